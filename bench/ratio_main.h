@@ -1,0 +1,51 @@
+#pragma once
+// A benchmark main that also prints, for each declared pair, how many times slower our code is
+// than the baseline measured in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ptlbench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+// pairs: {ours, baseline, allowed ratio}
+struct Pair {
+  std::string ours;
+  std::string baseline;
+  double target;
+};
+
+inline int runWithRatios(int argc, char** argv, const std::vector<Pair>& pairs) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-50s %10s %8s\n", "ratio (ours / baseline)", "ratio", "target");
+  bool ok = true;
+  for (const auto& p : pairs) {
+    auto a = reporter.times.find(p.ours), b = reporter.times.find(p.baseline);
+    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
+    double ratio = a->second / b->second;
+    ok = ok && ratio <= p.target;
+    std::printf("%-50s %10.2f %8.2f %s\n", (p.ours + " / " + p.baseline).c_str(), ratio, p.target,
+                ratio <= p.target ? "ok" : "OVER");
+  }
+  benchmark::Shutdown();
+  return ok ? 0 : 1;
+}
+
+} // namespace ptlbench

@@ -1,0 +1,37 @@
+# Shared settings for the project's own targets.
+
+# Warnings as errors on our code only.
+function(ptl_defaults target)
+  # GCC 12 gives false -Wrestrict alarms on std::string at -O3 (its bug 105329).
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-restrict)
+endfunction()
+
+# ptl_library(name DIR dir [DEPS ...]): a static library of every .cpp in dir (not its tests/).
+function(ptl_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  ptl_defaults(${name})
+endfunction()
+
+# ptl_tests(name DIR dir DEPS ...): one GoogleTest program of every *_test.cpp in dir/tests.
+function(ptl_tests name)
+  if(NOT PTL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  if(NOT ";${sources};" MATCHES "test_main.cpp;")
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  ptl_defaults(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()

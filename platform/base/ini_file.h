@@ -1,0 +1,48 @@
+#pragma once
+// Settings files of "[Section]" and "key=value" lines, read and written the way the workstation
+// settings have always been kept: names match without regard to case, and a write changes only the
+// line it must, leaving comments, order and unknown lines alone.
+
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class IniFile {
+public:
+  explicit IniFile(std::string path) : m_path(std::move(path)) {}
+
+  const std::string& path() const { return m_path; }
+
+  // The value of `key` in `section`, or `defaultValue` when the file, section or key is missing.
+  // Every call reads the file again: other programs change it while we run.
+  std::string get(const std::string& section, const std::string& key,
+                  const std::string& defaultValue = "") const;
+
+  // The value read as a whole number: leading blanks, an optional sign, then digits; anything
+  // after the digits is ignored, and a value without digits reads as 0. A missing key gives
+  // `defaultValue`.
+  int get(const std::string& section, const std::string& key, int defaultValue) const;
+
+  // Sets `key` in `section`, adding the key at the end of its section or the section at the end of
+  // the file. False when the file cannot be written (the old file then stays as it was) or when a
+  // name or value cannot be stored on one line.
+  bool put(const std::string& section, const std::string& key, const std::string& value);
+
+  // Removes the key; true when it is gone afterwards (also when it was never there).
+  bool removeKey(const std::string& section, const std::string& key);
+
+  // Removes the section header with all its lines up to the next section.
+  bool removeSection(const std::string& section);
+
+  // Section names in file order, as spelt in the file (the first spelling of a repeated name).
+  std::vector<std::string> sections() const;
+
+  // Key names of `section` in file order, as spelt in the file.
+  std::vector<std::string> keys(const std::string& section) const;
+
+private:
+  std::string m_path;
+};
+
+} // namespace ptl

@@ -1,0 +1,265 @@
+#include "platform/records/descriptor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace ptl {
+
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trim(std::string_view s) {
+  auto b = s.find_first_not_of(" \t\n");
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\n") - b + 1);
+}
+
+template <class T> T load(const void* rec, std::size_t off) {
+  T v;
+  std::memcpy(&v, static_cast<const char*>(rec) + off, sizeof v);
+  return v;
+}
+
+template <class T> void store(void* rec, std::size_t off, T v) {
+  std::memcpy(static_cast<char*>(rec) + off, &v, sizeof v);
+}
+
+template <class T> bool storeInt(void* rec, std::size_t off, std::int64_t v) {
+  if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+      v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+    return false;
+  store<T>(rec, off, static_cast<T>(v));
+  return true;
+}
+
+} // namespace
+
+int FileDesc::fieldIndex(std::string_view name) const {
+  auto colon = name.find(':');
+  if (colon != std::string_view::npos) {
+    if (!equalsNoCase(name.substr(0, colon), prefix)) return -1;
+    name = name.substr(colon + 1);
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (equalsNoCase(fields[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+int FileDesc::keyIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (equalsNoCase(keys[i].name, name) || equalsNoCase(keys[i].label, name))
+      return static_cast<int>(i);
+  return -1;
+}
+
+int FileDesc::recordBytes() const {
+  int n = 0;
+  for (const auto& f : fields)
+    n += f.bytes;
+  return n;
+}
+
+std::string FileDesc::signature() const {
+  std::string s;
+  for (const auto& f : fields) {
+    s += f.name + ":" + std::to_string(static_cast<int>(f.type)) + ":" + std::to_string(f.bytes) +
+         ":" + std::to_string(f.places) + ";";
+  }
+  s += "|";
+  for (const auto& k : keys) {
+    s += k.name + "(";
+    for (int c : k.components)
+      s += std::to_string(c) + ",";
+    s += ")" + std::to_string(k.unique) + std::to_string(k.nocase) + ";";
+  }
+  return s;
+}
+
+FileDesc buildFileDesc(FileInfo info, std::size_t recordSize, std::vector<FieldDesc> fields,
+                       std::vector<KeyDraft> keys) {
+  FileDesc d;
+  static_cast<FileInfo&>(d) = std::move(info);
+  if (d.diskName.empty()) d.diskName = d.label;
+  if (d.messageName.empty()) d.messageName = d.label;
+  d.recordSize = recordSize;
+  d.fields = std::move(fields);
+  for (const auto& k : keys) {
+    KeyDesc kd;
+    kd.name = k.name;
+    kd.label = k.label;
+    kd.unique = (k.attrs & KeyUnique) != 0;
+    kd.nocase = (k.attrs & KeyNoCase) != 0;
+    kd.primary = (k.attrs & KeyPrimary) == KeyPrimary;
+    kd.autoInc = (k.attrs & KeyAutoInc) != 0;
+    std::string_view rest = k.components;
+    while (!rest.empty()) {
+      auto comma = rest.find(',');
+      auto part = trim(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+      if (part.empty()) continue;
+      int fi = d.fieldIndex(part);
+      if (fi < 0)
+        throw std::logic_error(d.label + ": key " + kd.name + " names no field " +
+                               std::string(part));
+      kd.components.push_back(fi);
+    }
+    if (kd.components.empty())
+      throw std::logic_error(d.label + ": key " + kd.name + " has no components");
+    d.keys.push_back(std::move(kd));
+  }
+  return d;
+}
+
+FieldValue getField(const FileDesc& d, const void* rec, int field) {
+  const FieldDesc& f = d.fields[field];
+  const char* p = static_cast<const char*>(rec) + f.offset;
+  switch (f.type) {
+  case FieldType::String:
+    return std::string(clipped(std::string_view(p, f.bytes)));
+  case FieldType::CString:
+    return std::string(clipped(std::string_view(p, strnlen(p, f.bytes))));
+  case FieldType::Decimal:
+    return load<std::int64_t>(rec, f.offset);
+  case FieldType::Byte:
+    return static_cast<std::int64_t>(load<BYTE>(rec, f.offset));
+  case FieldType::Short:
+    return static_cast<std::int64_t>(load<SHORT>(rec, f.offset));
+  case FieldType::UShort:
+    return static_cast<std::int64_t>(load<USHORT>(rec, f.offset));
+  case FieldType::Long:
+    return static_cast<std::int64_t>(load<LONG>(rec, f.offset));
+  case FieldType::ULong:
+    return static_cast<std::int64_t>(load<ULONG>(rec, f.offset));
+  case FieldType::SReal:
+    return static_cast<double>(load<SREAL>(rec, f.offset));
+  case FieldType::Real:
+    return load<REAL>(rec, f.offset);
+  }
+  return std::int64_t{0};
+}
+
+bool setField(const FileDesc& d, void* rec, int field, const FieldValue& v) {
+  const FieldDesc& f = d.fields[field];
+  if (const auto* text = std::get_if<std::string>(&v)) {
+    if (f.type != FieldType::String && f.type != FieldType::CString)
+      return setFieldText(d, rec, field, *text);
+    char* p = static_cast<char*>(rec) + f.offset;
+    std::size_t n = fitUtf8(*text, f.width);
+    if (f.type == FieldType::String) {
+      std::memcpy(p, text->data(), n);
+      std::memset(p + n, ' ', f.bytes - n);
+    } else {
+      std::memset(p, 0, f.bytes);
+      std::memcpy(p, text->data(), n);
+    }
+    return true;
+  }
+  std::int64_t i = 0;
+  double r = 0;
+  bool isReal = std::holds_alternative<double>(v);
+  if (isReal)
+    r = std::get<double>(v);
+  else
+    i = std::get<std::int64_t>(v);
+  switch (f.type) {
+  case FieldType::String:
+  case FieldType::CString:
+    return setField(d, rec, field, isReal ? Number(r).toString() : std::to_string(i));
+  case FieldType::Decimal: {
+    int128 s = isReal ? Number(r).scaledTo(f.places) : static_cast<int128>(i);
+    if (!fitsDigits(s, f.digits)) return false;
+    store<std::int64_t>(rec, f.offset, static_cast<std::int64_t>(s));
+    return true;
+  }
+  case FieldType::SReal:
+    store<SREAL>(rec, f.offset, static_cast<SREAL>(isReal ? r : static_cast<double>(i)));
+    return true;
+  case FieldType::Real:
+    store<REAL>(rec, f.offset, isReal ? r : static_cast<double>(i));
+    return true;
+  default:
+    break;
+  }
+  if (isReal) {
+    if (!std::isfinite(r)) return false;
+    i = Number(r).toInt();
+  }
+  switch (f.type) {
+  case FieldType::Byte:
+    return storeInt<BYTE>(rec, f.offset, i);
+  case FieldType::Short:
+    return storeInt<SHORT>(rec, f.offset, i);
+  case FieldType::UShort:
+    return storeInt<USHORT>(rec, f.offset, i);
+  case FieldType::Long:
+    return storeInt<LONG>(rec, f.offset, i);
+  case FieldType::ULong:
+    return storeInt<ULONG>(rec, f.offset, i);
+  default:
+    return false;
+  }
+}
+
+std::string fieldText(const FileDesc& d, const void* rec, int field) {
+  const FieldDesc& f = d.fields[field];
+  FieldValue v = getField(d, rec, field);
+  if (f.type == FieldType::Decimal)
+    return Number::scaled(std::get<std::int64_t>(v), f.places).toString();
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  if (auto* r = std::get_if<double>(&v)) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*g", f.type == FieldType::SReal ? 7 : 15, *r);
+    return buf;
+  }
+  return std::to_string(std::get<std::int64_t>(v));
+}
+
+bool setFieldText(const FileDesc& d, void* rec, int field, std::string_view text) {
+  const FieldDesc& f = d.fields[field];
+  switch (f.type) {
+  case FieldType::String:
+  case FieldType::CString:
+    return setField(d, rec, field, std::string(text));
+  case FieldType::SReal:
+  case FieldType::Real: {
+    std::string t(trim(text));
+    if (t.empty()) return setField(d, rec, field, 0.0);
+    char* end = nullptr;
+    double r = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0') return false;
+    return setField(d, rec, field, r);
+  }
+  default:
+    break;
+  }
+  if (trim(text).empty()) return setField(d, rec, field, std::int64_t{0});
+  auto n = Number::parse(text);
+  if (!n) return false;
+  if (f.type == FieldType::Decimal) {
+    int128 s = n->scaledTo(f.places);
+    if (!fitsDigits(s, f.digits)) return false;
+    return setField(d, rec, field, static_cast<std::int64_t>(s));
+  }
+  int128 whole = n->scaledTo(0);
+  if (whole > std::numeric_limits<std::int64_t>::max() ||
+      whole < std::numeric_limits<std::int64_t>::min())
+    return false;
+  return setField(d, rec, field, static_cast<std::int64_t>(whole));
+}
+
+void clearRecord(const FileDesc& d, void* rec) {
+  std::memset(rec, 0, d.recordSize);
+  for (const auto& f : d.fields)
+    if (f.type == FieldType::String) std::memset(static_cast<char*>(rec) + f.offset, ' ', f.bytes);
+}
+
+} // namespace ptl

@@ -1,0 +1,621 @@
+#include "platform/records/store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace ptl {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+
+std::string quote(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) {
+    q += c;
+    if (c == '"') q += '"';
+  }
+  return q + "\"";
+}
+
+bool isText(const FieldDesc& f) {
+  return f.type == FieldType::String || f.type == FieldType::CString;
+}
+bool isReal(const FieldDesc& f) {
+  return f.type == FieldType::SReal || f.type == FieldType::Real;
+}
+
+// Decodes one UTF-8 character; invalid bytes stand for themselves.
+char32_t nextChar(std::string_view s, std::size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  if (more == 0 || i + more > s.size()) return c;
+  char32_t cp = c & (0x3F >> more);
+  for (int k = 0; k < more; ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  return cp;
+}
+
+char32_t fold(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 32;
+  // Latin-1 letters: à..þ fold to À..Þ (÷ is not a letter).
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  if (c == 0xFF) return 0x178;
+  return c;
+}
+
+int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
+  return compareNoCase({static_cast<const char*>(a), static_cast<std::size_t>(la)},
+                       {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
+}
+
+} // namespace
+
+int compareNoCase(std::string_view a, std::string_view b) {
+  a = clipped(a);
+  b = clipped(b);
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    char32_t x = fold(nextChar(a, i)), y = fold(nextChar(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+// ---- Statement ----
+
+Statement::Statement(sqlite3* db, const std::string& sql) {
+  m_rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+}
+Statement::~Statement() {
+  sqlite3_finalize(m_stmt);
+}
+void Statement::reset() {
+  sqlite3_reset(m_stmt);
+  sqlite3_clear_bindings(m_stmt);
+  m_rc = 0;
+}
+void Statement::bind(int i, std::int64_t v) {
+  sqlite3_bind_int64(m_stmt, i, v);
+}
+void Statement::bind(int i, double v) {
+  sqlite3_bind_double(m_stmt, i, v);
+}
+void Statement::bind(int i, const std::string& v) {
+  sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+void Statement::bind(int i, const FieldValue& v) {
+  std::visit([&](const auto& x) { bind(i, x); }, v);
+}
+bool Statement::step() {
+  m_rc = sqlite3_step(m_stmt);
+  return m_rc == SQLITE_ROW;
+}
+std::int64_t Statement::columnInt(int i) const {
+  return sqlite3_column_int64(m_stmt, i);
+}
+double Statement::columnReal(int i) const {
+  return sqlite3_column_double(m_stmt, i);
+}
+std::string Statement::columnText(int i) const {
+  auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+  return t ? std::string(t, sqlite3_column_bytes(m_stmt, i)) : std::string();
+}
+
+// ---- Database ----
+
+Database::~Database() {
+  m_statements.clear();
+  if (m_db) sqlite3_close_v2(m_db);
+}
+
+std::shared_ptr<Database> Database::open(const std::string& directory, DbResult* result) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(directory.empty() ? "." : directory, ec)) {
+    if (result) *result = {DbStatus::Missing, "the folder " + directory + " does not exist", 0};
+    return nullptr;
+  }
+  std::shared_ptr<Database> db(new Database(directory));
+  std::string path = (directory.empty() ? std::string(".") : directory) + "/" + kStoreFileName;
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    if (result)
+      *result = {DbStatus::Error, db->m_db ? sqlite3_errmsg(db->m_db) : sqlite3_errstr(rc), rc};
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db->m_db, kBusyTimeoutMs);
+  sqlite3_create_collation(db->m_db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
+  // WAL lets windows read while another writes; FULL keeps every commit through a crash.
+  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                             "CREATE TABLE IF NOT EXISTS _layouts(name TEXT PRIMARY KEY, "
+                             "version INTEGER NOT NULL, signature TEXT NOT NULL)"}) {
+    DbResult r = db->exec(pragma);
+    if (!r) {
+      if (result) *result = r;
+      return nullptr;
+    }
+  }
+  if (result) *result = DbResult::ok();
+  return db;
+}
+
+Statement& Database::prepare(const std::string& sql) {
+  auto it = m_statements.find(sql);
+  if (it == m_statements.end())
+    it = m_statements.emplace(sql, std::make_unique<Statement>(m_db, sql)).first;
+  it->second->reset();
+  return *it->second;
+}
+
+DbResult Database::lastError() const {
+  int code = sqlite3_errcode(m_db);
+  DbStatus st = DbStatus::Error;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    st = DbStatus::Busy;
+  else if (code == SQLITE_CONSTRAINT)
+    st = DbStatus::Duplicate;
+  return {st, sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db)};
+}
+
+DbResult Database::exec(const std::string& sql) {
+  char* err = nullptr;
+  int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err);
+  if (rc == SQLITE_OK) return DbResult::ok();
+  DbResult r = lastError();
+  if (err) {
+    r.text = err;
+    sqlite3_free(err);
+  }
+  return r;
+}
+
+DbResult Database::begin() {
+  DbResult r =
+      m_depth == 0 ? exec("BEGIN IMMEDIATE") : exec("SAVEPOINT sp" + std::to_string(m_depth));
+  if (r) ++m_depth;
+  return r;
+}
+
+DbResult Database::commit() {
+  if (m_depth == 0) return {DbStatus::Error, "no open transaction", 0};
+  DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
+  if (r) {
+    --m_depth;
+    return r;
+  }
+  // A commit that cannot be made leaves nothing half done.
+  rollback();
+  return r;
+}
+
+void Database::rollback() {
+  if (m_depth == 0) return;
+  if (m_depth == 1) {
+    exec("ROLLBACK");
+  } else {
+    std::string sp = "sp" + std::to_string(m_depth - 1);
+    exec("ROLLBACK TO " + sp);
+    exec("RELEASE " + sp);
+  }
+  --m_depth;
+}
+
+std::vector<std::string> Database::tableNames() {
+  std::vector<std::string> names;
+  Statement& s = prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                         "'sqlite_%' AND name <> '_layouts' ORDER BY name");
+  while (s.step())
+    names.push_back(s.columnText(0));
+  return names;
+}
+
+// ---- Table ----
+
+Table::Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tableName)
+    : m_db(std::move(db)), m_desc(&desc), m_name(std::move(tableName)), m_quoted(quote(m_name)) {
+  for (const auto& f : desc.fields) {
+    if (!m_columns.empty()) m_columns += ",";
+    m_columns += quote(f.name);
+  }
+}
+
+DbResult Table::fail(DbStatus st) const {
+  DbResult r = m_db->lastError();
+  if (r.status == DbStatus::Error) r.status = st;
+  return r;
+}
+
+std::optional<std::pair<std::string, int>> Table::storedLayout() {
+  Statement& s = m_db->prepare("SELECT signature, version FROM _layouts WHERE name = ?");
+  s.bind(1, m_name);
+  if (!s.step()) return std::nullopt;
+  return std::make_pair(s.columnText(0), static_cast<int>(s.columnInt(1)));
+}
+
+DbResult Table::check() {
+  Statement& s = m_db->prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?");
+  s.bind(1, m_name);
+  if (!s.step()) return s.ok() ? DbResult{DbStatus::Missing, "file not found", 2} : fail();
+  auto layout = storedLayout();
+  if (!layout || layout->first != m_desc->signature())
+    return {DbStatus::OldLayout, "the file " + m_name + " has an older record layout", 0};
+  return DbResult::ok();
+}
+
+DbResult Table::create() {
+  std::string sql = "CREATE TABLE " + m_quoted + "(_pos INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (const auto& f : m_desc->fields) {
+    sql += ", " + quote(f.name);
+    if (isText(f))
+      sql += " TEXT NOT NULL DEFAULT ''";
+    else if (isReal(f))
+      sql += " REAL NOT NULL DEFAULT 0";
+    else
+      sql += " INTEGER NOT NULL DEFAULT 0";
+  }
+  sql += ")";
+  Transaction tx(*m_db);
+  if (!tx.began()) return tx.began();
+  if (DbResult r = m_db->exec(sql); !r) return r;
+  for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
+    const KeyDesc& key = m_desc->keys[k];
+    std::string idx = std::string("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX " +
+                      quote(m_name + "__" + key.name) + " ON " + m_quoted + "(";
+    for (std::size_t c = 0; c < key.components.size(); ++c)
+      idx += (c ? "," : "") + keyExpr(static_cast<int>(k), static_cast<int>(c));
+    idx += ")";
+    if (DbResult r = m_db->exec(idx); !r) return r;
+  }
+  Statement& s = m_db->prepare("INSERT OR REPLACE INTO _layouts(name, version, signature) "
+                               "VALUES(?, ?, ?)");
+  s.bind(1, m_name);
+  s.bind(2, std::int64_t{m_desc->layoutVersion});
+  s.bind(3, m_desc->signature());
+  s.step();
+  if (!s.ok()) return fail();
+  return tx.commit();
+}
+
+std::string Table::keyExpr(int key, int component) const {
+  const KeyDesc& k = m_desc->keys[key];
+  const FieldDesc& f = m_desc->fields[k.components[component]];
+  std::string e = quote(f.name);
+  if (k.nocase && isText(f)) e += " COLLATE PTLNOCASE";
+  return e;
+}
+
+void Table::bindRecord(Statement& s, const void* record) const {
+  for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
+    s.bind(static_cast<int>(i) + 1, getField(*m_desc, record, static_cast<int>(i)));
+}
+
+void Table::bindKey(Statement& s, int firstParam, int key, int components,
+                    const void* record) const {
+  const KeyDesc& k = m_desc->keys[key];
+  for (int c = 0; c < components; ++c)
+    s.bind(firstParam + c, getField(*m_desc, record, k.components[c]));
+}
+
+void Table::readRow(Statement& s, void* record, int firstColumn) const {
+  clearRecord(*m_desc, record);
+  for (std::size_t i = 0; i < m_desc->fields.size(); ++i) {
+    const FieldDesc& f = m_desc->fields[i];
+    int col = firstColumn + static_cast<int>(i);
+    if (isText(f))
+      setField(*m_desc, record, static_cast<int>(i), s.columnText(col));
+    else if (isReal(f))
+      setField(*m_desc, record, static_cast<int>(i), s.columnReal(col));
+    else
+      setField(*m_desc, record, static_cast<int>(i), s.columnInt(col));
+  }
+}
+
+DbResult Table::insert(const void* record, std::int64_t* position) {
+  std::string params;
+  for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
+    params += i ? ",?" : "?";
+  Statement& s =
+      m_db->prepare("INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")");
+  bindRecord(s, record);
+  s.step();
+  if (!s.ok()) return fail();
+  if (position) *position = sqlite3_last_insert_rowid(m_db->handle());
+  return DbResult::ok();
+}
+
+DbResult Table::update(std::int64_t position, const void* record) {
+  std::string sets;
+  for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
+    sets += (i ? "," : "") + quote(m_desc->fields[i].name) + "=?";
+  Statement& s = m_db->prepare("UPDATE " + m_quoted + " SET " + sets + " WHERE _pos=?");
+  bindRecord(s, record);
+  s.bind(static_cast<int>(m_desc->fields.size()) + 1, position);
+  s.step();
+  if (!s.ok()) return fail();
+  if (sqlite3_changes(m_db->handle()) == 0)
+    return {DbStatus::NotFound, "the record is no longer there", 0};
+  return DbResult::ok();
+}
+
+DbResult Table::remove(std::int64_t position) {
+  Statement& s = m_db->prepare("DELETE FROM " + m_quoted + " WHERE _pos=?");
+  s.bind(1, position);
+  s.step();
+  if (!s.ok()) return fail();
+  if (sqlite3_changes(m_db->handle()) == 0)
+    return {DbStatus::NotFound, "the record is no longer there", 0};
+  return DbResult::ok();
+}
+
+DbResult Table::removeAll() {
+  Statement& s = m_db->prepare("DELETE FROM " + m_quoted);
+  s.step();
+  return s.ok() ? DbResult::ok() : fail();
+}
+
+DbResult Table::read(std::int64_t position, void* record) {
+  Statement& s = m_db->prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE _pos=?");
+  s.bind(1, position);
+  if (!s.step()) return s.ok() ? DbResult{DbStatus::NotFound, "record not found", 0} : fail();
+  readRow(s, record);
+  return DbResult::ok();
+}
+
+DbResult Table::fetchPrefix(int key, int components, const void* values, void* record,
+                            std::int64_t* position) {
+  std::string where, order;
+  for (int c = 0; c < components; ++c)
+    where += (c ? " AND " : "") + keyExpr(key, c) + "=?";
+  const KeyDesc& k = m_desc->keys[key];
+  for (std::size_t c = 0; c < k.components.size(); ++c)
+    order += keyExpr(key, static_cast<int>(c)) + ",";
+  Statement& s = m_db->prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE " +
+                               where + " ORDER BY " + order + "_pos LIMIT 1");
+  bindKey(s, 1, key, components, values);
+  if (!s.step()) return s.ok() ? DbResult{DbStatus::NotFound, "record not found", 0} : fail();
+  if (position) *position = s.columnInt(0);
+  readRow(s, record);
+  return DbResult::ok();
+}
+
+DbResult Table::fetch(int key, void* record, std::int64_t* position) {
+  return fetchPrefix(key, static_cast<int>(m_desc->keys[key].components.size()), record, record,
+                     position);
+}
+
+int Table::duplicateKey(const void* record, std::int64_t self) {
+  std::vector<char> scratch(m_desc->recordSize);
+  for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
+    if (!m_desc->keys[k].unique) continue;
+    std::int64_t pos = 0;
+    if (fetchPrefix(static_cast<int>(k), static_cast<int>(m_desc->keys[k].components.size()),
+                    record, scratch.data(), &pos) &&
+        pos != self)
+      return static_cast<int>(k);
+  }
+  return -1;
+}
+
+std::int64_t Table::count() {
+  Statement& s = m_db->prepare("SELECT count(*) FROM " + m_quoted);
+  return s.step() ? s.columnInt(0) : 0;
+}
+
+std::int64_t Table::maxValue(int field) {
+  Statement& s = m_db->prepare("SELECT coalesce(max(" + quote(m_desc->fields[field].name) +
+                               "),0) FROM " + m_quoted);
+  return s.step() ? s.columnInt(0) : 0;
+}
+
+// ---- Cursor ----
+
+Cursor::Cursor(Table& table, int key) : m_table(table), m_key(key) {}
+
+void Cursor::toStart() {
+  m_anchor = Anchor::Ends;
+  m_batch.clear();
+  m_batchAt = 0;
+  m_batchEnd = false;
+  m_hitEnd = false;
+}
+
+void Cursor::seek(const void* record) {
+  toStart();
+  if (m_key < 0) return;
+  m_anchor = Anchor::AtValues;
+  m_anchorRec.assign(static_cast<const char*>(record),
+                     static_cast<const char*>(record) + m_table.desc().recordSize);
+}
+
+void Cursor::seekAfter(const void* record, std::int64_t position) {
+  toStart();
+  m_anchor = Anchor::AfterRecord;
+  m_anchorRec.assign(static_cast<const char*>(record),
+                     static_cast<const char*>(record) + m_table.desc().recordSize);
+  m_anchorPos = position;
+  m_current = m_anchorRec;
+  m_currentPos = position;
+}
+
+void Cursor::refresh() {
+  if (m_current.empty()) {
+    m_batch.clear();
+    m_batchAt = 0;
+    m_batchEnd = false;
+    return;
+  }
+  seekAfter(m_current.data(), m_currentPos);
+}
+
+void Cursor::setRange(int components, const void* low, const void* high) {
+  m_rangeComponents = m_key < 0 ? 0 : components;
+  std::size_t n = m_table.desc().recordSize;
+  if (m_rangeComponents > 0) {
+    m_low.assign(static_cast<const char*>(low), static_cast<const char*>(low) + n);
+    m_high.assign(static_cast<const char*>(high), static_cast<const char*>(high) + n);
+  }
+  toStart();
+}
+
+std::string Cursor::orderBy(bool forward) const {
+  const char* dir = forward ? "" : " DESC";
+  std::string o;
+  if (m_key >= 0) {
+    const KeyDesc& k = m_table.desc().keys[m_key];
+    for (std::size_t c = 0; c < k.components.size(); ++c)
+      o += m_table.keyExpr(m_key, static_cast<int>(c)) + dir + ",";
+  }
+  return " ORDER BY " + o + "_pos" + dir;
+}
+
+namespace {
+std::string rowValue(const Table& t, int key, int components) {
+  std::string s = "(";
+  for (int c = 0; c < components; ++c)
+    s += (c ? "," : "") + t.keyExpr(key, c);
+  return s + ")";
+}
+std::string params(int n) {
+  std::string s = "(";
+  for (int c = 0; c < n; ++c)
+    s += c ? ",?" : "?";
+  return s + ")";
+}
+} // namespace
+
+std::string Cursor::rangeWhere(int&) const {
+  if (m_rangeComponents == 0) return "";
+  std::string rv = rowValue(m_table, m_key, m_rangeComponents);
+  return " AND " + rv + ">=" + params(m_rangeComponents) + " AND " + rv +
+         "<=" + params(m_rangeComponents);
+}
+
+void Cursor::bindRange(Statement& s, int& param) const {
+  if (m_rangeComponents == 0) return;
+  m_table.bindKey(s, param, m_key, m_rangeComponents, m_low.data());
+  param += m_rangeComponents;
+  m_table.bindKey(s, param, m_key, m_rangeComponents, m_high.data());
+  param += m_rangeComponents;
+}
+
+DbResult Cursor::fill(bool forward) {
+  m_batch.clear();
+  m_batchAt = 0;
+  m_batchForward = forward;
+  const Table& t = m_table;
+  std::string select = "SELECT _pos," + t.columnList() + " FROM " + "\"" + t.name() + "\"";
+  int n = m_key >= 0 ? static_cast<int>(t.desc().keys[m_key].components.size()) : 0;
+  int dummy = 0;
+  std::string range = rangeWhere(dummy);
+  std::string limit = " LIMIT " + std::to_string(m_batchSize);
+
+  auto run = [&](Statement& s) -> DbResult {
+    while (s.step()) {
+      std::vector<char> rec(t.desc().recordSize);
+      t.readRow(s, rec.data());
+      m_batch.emplace_back(s.columnInt(0), std::move(rec));
+    }
+    return s.ok() ? DbResult::ok() : m_table.db().lastError();
+  };
+
+  if (m_anchor == Anchor::Ends || (n == 0 && m_anchor == Anchor::AtValues)) {
+    Statement& s = m_table.db().prepare(select + " WHERE 1" + range + orderBy(forward) + limit);
+    int p = 1;
+    bindRange(s, p);
+    if (DbResult r = run(s); !r) return r;
+  } else if (m_anchor == Anchor::AtValues) {
+    Statement& s =
+        m_table.db().prepare(select + " WHERE " + rowValue(t, m_key, n) + (forward ? ">=" : "<=") +
+                             params(n) + range + orderBy(forward) + limit);
+    t.bindKey(s, 1, m_key, n, m_anchorRec.data());
+    int p = 1 + n;
+    bindRange(s, p);
+    if (DbResult r = run(s); !r) return r;
+  } else { // AfterRecord
+    const char* cmp = forward ? ">" : "<";
+    if (n == 0) {
+      Statement& s = m_table.db().prepare(select + " WHERE _pos" + cmp + "?" + range +
+                                          orderBy(forward) + limit);
+      s.bind(1, m_anchorPos);
+      if (DbResult r = run(s); !r) return r;
+    } else {
+      // Equal key values beyond the record's position first, then the keys beyond.
+      if (!t.desc().keys[m_key].unique) {
+        std::string eq;
+        for (int c = 0; c < n; ++c)
+          eq += t.keyExpr(m_key, c) + "=? AND ";
+        Statement& s = m_table.db().prepare(select + " WHERE " + eq + "_pos" + cmp + "?" + range +
+                                            " ORDER BY _pos" + (forward ? "" : " DESC") + limit);
+        t.bindKey(s, 1, m_key, n, m_anchorRec.data());
+        s.bind(n + 1, m_anchorPos);
+        int p = n + 2;
+        bindRange(s, p);
+        if (DbResult r = run(s); !r) return r;
+      }
+      if (static_cast<int>(m_batch.size()) < m_batchSize) {
+        Statement& s = m_table.db().prepare(select + " WHERE " + rowValue(t, m_key, n) + cmp +
+                                            params(n) + range + orderBy(forward) + limit);
+        t.bindKey(s, 1, m_key, n, m_anchorRec.data());
+        int p = 1 + n;
+        bindRange(s, p);
+        if (DbResult r = run(s); !r) return r;
+      }
+    }
+  }
+  if (static_cast<int>(m_batch.size()) > m_batchSize) m_batch.resize(m_batchSize);
+  m_batchEnd = m_batch.empty();
+  // The next batch goes on after the last row read ahead.
+  if (!m_batch.empty()) {
+    m_anchor = Anchor::AfterRecord;
+    m_anchorRec = m_batch.back().second;
+    m_anchorPos = m_batch.back().first;
+  }
+  return DbResult::ok();
+}
+
+DbResult Cursor::step(void* record, bool forward) {
+  if (m_batchForward != forward && (!m_batch.empty() || m_batchEnd)) {
+    // Turning round: go on from the record last handed out; after running off one end, the
+    // other direction starts again from that end.
+    if (m_hitEnd || m_current.empty())
+      toStart();
+    else
+      seekAfter(m_current.data(), m_currentPos);
+  }
+  m_batchForward = forward;
+  for (;;) {
+    if (m_batchAt >= m_batch.size()) {
+      if (!m_batchEnd) {
+        if (DbResult r = fill(forward); !r) return r;
+      }
+      if (m_batch.empty() || m_batchEnd) {
+        m_batchEnd = true;
+        m_hitEnd = true;
+        return {DbStatus::NotFound, "no more records", 33};
+      }
+    }
+    auto& row = m_batch[m_batchAt++];
+    m_current = row.second;
+    m_currentPos = row.first;
+    m_hitEnd = false;
+    if (m_filter && !m_filter(row.second.data())) continue;
+    std::memcpy(record, row.second.data(), row.second.size());
+    return DbResult::ok();
+  }
+}
+
+DbResult Cursor::next(void* record) {
+  return step(record, true);
+}
+DbResult Cursor::previous(void* record) {
+  return step(record, false);
+}
+
+} // namespace ptl

@@ -1,0 +1,240 @@
+#pragma once
+// Record files over SQLite. Every directory that holds data files has one store, "pastrel.db"; a
+// file's disk name picks the directory (its store) and the table. Only this folder speaks SQL, and
+// values always travel as bound parameters.
+
+#include "platform/records/descriptor.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ptl {
+
+inline constexpr const char* kStoreFileName = "pastrel.db";
+
+enum class DbStatus { Ok, NotFound, Duplicate, Busy, Missing, OldLayout, Error };
+
+struct DbResult {
+  DbStatus status = DbStatus::Ok;
+  std::string text; // the driver's error text
+  int code = 0;
+  explicit operator bool() const { return status == DbStatus::Ok; }
+  static DbResult ok() { return {}; }
+};
+
+class Statement;
+
+// One connection to one directory's store. Not shared between threads at the same time.
+class Database {
+public:
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens (creating when missing) the store of `directory`. The directory must exist.
+  static std::shared_ptr<Database> open(const std::string& directory, DbResult* result = nullptr);
+
+  const std::string& directory() const { return m_dir; }
+  sqlite3* handle() const { return m_db; }
+
+  // Cached prepared statement for this text; reset and cleared of bindings.
+  Statement& prepare(const std::string& sql);
+  DbResult exec(const std::string& sql);
+  DbResult lastError() const;
+
+  // Transactions nest: the outermost is BEGIN IMMEDIATE (2 s busy timeout); inner ones are
+  // savepoints.
+  DbResult begin();
+  DbResult commit();
+  void rollback();
+  int transactionDepth() const { return m_depth; }
+
+  std::vector<std::string> tableNames();
+
+private:
+  explicit Database(std::string dir) : m_dir(std::move(dir)) {}
+
+  std::string m_dir;
+  sqlite3* m_db = nullptr;
+  std::map<std::string, std::unique_ptr<Statement>> m_statements;
+  int m_depth = 0;
+};
+
+// An RAII transaction: rolled back when it goes out of scope without commit().
+class Transaction {
+public:
+  explicit Transaction(Database& db) : m_db(&db) {
+    m_result = db.begin();
+    m_open = static_cast<bool>(m_result);
+  }
+  ~Transaction() {
+    if (m_open) m_db->rollback();
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Whether BEGIN succeeded, and why not.
+  const DbResult& began() const { return m_result; }
+  DbResult commit() {
+    if (!m_open) return {DbStatus::Error, "no open transaction", 0};
+    m_open = false;
+    return m_db->commit();
+  }
+  void rollback() {
+    if (m_open) {
+      m_open = false;
+      m_db->rollback();
+    }
+  }
+
+private:
+  Database* m_db;
+  DbResult m_result;
+  bool m_open = false;
+};
+
+class Statement {
+public:
+  Statement(sqlite3* db, const std::string& sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool valid() const { return m_stmt != nullptr; }
+  void reset();
+  void bind(int i, std::int64_t v);
+  void bind(int i, double v);
+  void bind(int i, const std::string& v);
+  void bind(int i, const FieldValue& v);
+  // true while a row is available; false at the end (check ok()).
+  bool step();
+  bool ok() const { return m_rc == 0 || m_rc == 100 || m_rc == 101; }
+  int rc() const { return m_rc; }
+  std::int64_t columnInt(int i) const;
+  double columnReal(int i) const;
+  std::string columnText(int i) const;
+  sqlite3_stmt* raw() const { return m_stmt; }
+
+private:
+  sqlite3_stmt* m_stmt = nullptr;
+  int m_rc = 0;
+};
+
+// One data file's table in a store: created from its descriptor, read and written by position
+// (the record's stable row number) and by key.
+class Table {
+public:
+  Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tableName);
+
+  const FileDesc& desc() const { return *m_desc; }
+  Database& db() const { return *m_db; }
+  const std::string& name() const { return m_name; }
+
+  // Whether the table is there, and whether its stored layout is the descriptor's.
+  DbResult check();
+  // Creates the table with its key indexes and records its layout.
+  DbResult create();
+  // The stored layout of the table (signature, version), or nullopt when none is recorded.
+  std::optional<std::pair<std::string, int>> storedLayout();
+
+  DbResult insert(const void* record, std::int64_t* position = nullptr);
+  DbResult update(std::int64_t position, const void* record);
+  DbResult remove(std::int64_t position);
+  DbResult read(std::int64_t position, void* record);
+  // The first record (in key order, then position) whose key values equal those in `record`.
+  DbResult fetch(int key, void* record, std::int64_t* position = nullptr);
+  // The first record of a key whose first `components` values equal those in `values`.
+  DbResult fetchPrefix(int key, int components, const void* values, void* record,
+                       std::int64_t* position = nullptr);
+  // Which unique key the record's values collide with (excluding the record at `self`), or -1.
+  int duplicateKey(const void* record, std::int64_t self = 0);
+  std::int64_t count();
+  DbResult removeAll();
+  // Highest stored value of a numeric field (0 when the file is empty).
+  std::int64_t maxValue(int field);
+
+  // Used by cursors.
+  std::string columnList() const { return m_columns; }
+  std::string keyExpr(int key, int component) const;
+  void readRow(Statement& s, void* record, int firstColumn = 1) const;
+  void bindKey(Statement& s, int firstParam, int key, int components, const void* record) const;
+
+private:
+  void bindRecord(Statement& s, const void* record) const;
+  DbResult fail(DbStatus st = DbStatus::Error) const;
+
+  std::shared_ptr<Database> m_db;
+  const FileDesc* m_desc;
+  std::string m_name;
+  std::string m_quoted;
+  std::string m_columns;
+};
+
+// Key-ordered (or record-ordered, key -1) reading with read-ahead batches.
+class Cursor {
+public:
+  Cursor(Table& table, int key);
+
+  // At the ends of the file: next() gives the first record, previous() the last.
+  void toStart();
+  // next() gives the first record whose key is >= the key values in `record`; previous() the last
+  // one <= them.
+  void seek(const void* record);
+  // Continue after the record at `position` whose key values are in `record` (a RESET to a read
+  // record).
+  void seekAfter(const void* record, std::int64_t position);
+
+  // Restricts reading to records whose first `components` key values lie between those of `low` and
+  // `high` (inclusive). components 0 removes the range.
+  void setRange(int components, const void* low, const void* high);
+  // Skips records for which it returns false.
+  void setFilter(std::function<bool(const void*)> filter) { m_filter = std::move(filter); }
+
+  // After the file was written: go on from the record last read, reading afresh.
+  void refresh();
+
+  DbResult next(void* record);
+  DbResult previous(void* record);
+  std::int64_t position() const { return m_currentPos; }
+  void setBatch(int rows) { m_batchSize = rows; }
+
+private:
+  enum class Anchor { Ends, AtValues, AfterRecord };
+  DbResult step(void* record, bool forward);
+  DbResult fill(bool forward);
+  std::string orderBy(bool forward) const;
+  std::string rangeWhere(int& param) const;
+  void bindRange(Statement& s, int& param) const;
+
+  Table& m_table;
+  int m_key;
+  Anchor m_anchor = Anchor::Ends;
+  std::vector<char> m_anchorRec;
+  std::int64_t m_anchorPos = 0;
+  std::vector<char> m_current; // the record last read
+  std::int64_t m_currentPos = 0;
+  bool m_hitEnd = false; // the last read ran off the end in its direction
+  int m_rangeComponents = 0;
+  std::vector<char> m_low, m_high;
+  std::function<bool(const void*)> m_filter;
+  // Read-ahead: rows already fetched in the current direction.
+  bool m_batchForward = true;
+  std::vector<std::pair<std::int64_t, std::vector<char>>> m_batch;
+  std::size_t m_batchAt = 0;
+  bool m_batchEnd = false;
+  int m_batchSize = 64;
+};
+
+// Case-insensitive comparison used by keys that ignore case: folds ASCII and the accented Latin
+// letters, ignores trailing spaces.
+int compareNoCase(std::string_view a, std::string_view b);
+
+} // namespace ptl

@@ -1,0 +1,282 @@
+#include "platform/records/store.h"
+#include "platform/records/tests/test_records.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace ptl;
+using ptltest::TCAMP;
+using ptltest::TLINE;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("ptl-store-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    db = Database::open(dir.string());
+    ASSERT_TRUE(db);
+  }
+  void TearDown() override {
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  Table lines() {
+    Table t(db, TLINE::desc(), "TLINE");
+    if (t.check().status == DbStatus::Missing) {
+      EXPECT_TRUE(t.create());
+    }
+    return t;
+  }
+
+  static TLINE line(const char* animal, LONG date, BYTE code, const char* debit = "0") {
+    TLINE l;
+    l.clear();
+    l.AnimalCode = animal;
+    l.TrDate = date;
+    l.TrCode = code;
+    l.Debit = *Number::parse(debit);
+    return l;
+  }
+
+  // Reads the whole cursor in one direction as "animal/date" texts.
+  static std::vector<std::string> readAll(Cursor& c, bool forward = true) {
+    std::vector<std::string> out;
+    TLINE l;
+    while (forward ? c.next(&l) : c.previous(&l))
+      out.push_back(l.AnimalCode.str() + "/" + std::to_string(l.TrDate));
+    return out;
+  }
+
+  std::filesystem::path dir;
+  std::shared_ptr<Database> db;
+};
+
+} // namespace
+
+TEST_F(StoreTest, MissingTableIsCreatedAndOldLayoutIsNoticed) {
+  Table camps(db, TCAMP::desc(), "FLC10");
+  EXPECT_EQ(camps.check().status, DbStatus::Missing);
+  ASSERT_TRUE(camps.create());
+  EXPECT_TRUE(camps.check());
+  EXPECT_EQ(camps.count(), 0);
+  EXPECT_EQ(camps.storedLayout()->second, 1);
+
+  // The same table read through another layout is an old layout, not silently misread.
+  Table other(db, TLINE::desc(), "FLC10");
+  EXPECT_EQ(other.check().status, DbStatus::OldLayout);
+
+  // A store in a missing folder is refused.
+  DbResult r;
+  EXPECT_FALSE(Database::open((dir / "nope").string(), &r));
+  EXPECT_EQ(r.status, DbStatus::Missing);
+}
+
+TEST_F(StoreTest, EveryFieldTypeSurvivesTheRoundTrip) {
+  Table t = lines();
+  TLINE a = line("Bêla01", 80000, 6, "-12345678901.25");
+  a.Mass = 412.5f;
+  a.Note = "hello";
+  std::int64_t pos = 0;
+  ASSERT_TRUE(t.insert(&a, &pos));
+  TLINE b;
+  ASSERT_TRUE(t.read(pos, &b));
+  EXPECT_EQ(b.AnimalCode, "Bêla01");
+  EXPECT_EQ(b.TrDate, 80000);
+  EXPECT_EQ(b.TrCode, 6);
+  EXPECT_EQ(b.Debit.toString(), "-12345678901.25");
+  EXPECT_FLOAT_EQ(b.Mass, 412.5f);
+  EXPECT_EQ(b.Note, "hello");
+
+  b.Debit = Number(7);
+  ASSERT_TRUE(t.update(pos, &b));
+  ASSERT_TRUE(t.read(pos, &a));
+  EXPECT_EQ(a.Debit.toString(), "7.00");
+  ASSERT_TRUE(t.remove(pos));
+  EXPECT_EQ(t.read(pos, &a).status, DbStatus::NotFound);
+  EXPECT_EQ(t.remove(pos).status, DbStatus::NotFound);
+}
+
+TEST_F(StoreTest, CaseInsensitiveUniqueKeyRefusesDuplicates) {
+  Table t(db, TCAMP::desc(), "TCAMP");
+  ASSERT_TRUE(t.create());
+  TCAMP c;
+  c.clear();
+  c.CampCode = "k1";
+  ASSERT_TRUE(t.insert(&c));
+  c.CampCode = "K1 ";
+  EXPECT_EQ(t.duplicateKey(&c), TCAMP::CampCodeKey);
+  EXPECT_EQ(t.insert(&c).status, DbStatus::Duplicate);
+  c.CampCode = "é1";
+  ASSERT_TRUE(t.insert(&c));
+  c.CampCode = "É1";
+  EXPECT_EQ(t.insert(&c).status, DbStatus::Duplicate) << "accented letters fold too";
+
+  TCAMP found;
+  found.clear();
+  found.CampCode = "K1";
+  ASSERT_TRUE(t.fetch(TCAMP::CampCodeKey, &found));
+  EXPECT_EQ(found.CampCode.view(), "k1 ") << "the stored spelling comes back";
+  EXPECT_EQ(t.count(), 2);
+}
+
+TEST_F(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {
+  Table t = lines();
+  // Inserted out of order; equal keys must come back in insertion order.
+  for (auto l : {line("B", 3, 9), line("a", 2, 9), line("A", 2, 6), line("b", 1, 9),
+                 line("A", 1, 9), line("C", 1, 6), line("a", 2, 8)})
+    ASSERT_TRUE(t.insert(&l));
+
+  for (int batch : {1, 2, 64}) {
+    Cursor c(t, TLINE::AnimDateKey);
+    c.setBatch(batch);
+    EXPECT_EQ(readAll(c),
+              (std::vector<std::string>{"A/1", "a/2", "A/2", "a/2", "b/1", "B/3", "C/1"}))
+        << "batch " << batch;
+    c.toStart();
+    EXPECT_EQ(readAll(c, false),
+              (std::vector<std::string>{"C/1", "B/3", "b/1", "a/2", "A/2", "a/2", "A/1"}))
+        << "batch " << batch;
+
+    // Turning round in the middle of a run of equal keys.
+    c.toStart();
+    TLINE l;
+    ASSERT_TRUE(c.next(&l));
+    ASSERT_TRUE(c.next(&l));
+    ASSERT_TRUE(c.next(&l)); // the second a/2, inserted as "A",2,6
+    EXPECT_EQ(l.TrCode, 6);
+    ASSERT_TRUE(c.previous(&l));
+    EXPECT_EQ(l.TrCode, 9) << "previous gives the record before the current one";
+    ASSERT_TRUE(c.next(&l));
+    EXPECT_EQ(l.TrCode, 6);
+  }
+
+  // Seek: next gives the first >= the values, previous the last <= them.
+  Cursor c(t, TLINE::AnimDateKey);
+  TLINE at = line("A", 2, 0);
+  c.seek(&at);
+  TLINE l;
+  ASSERT_TRUE(c.next(&l));
+  EXPECT_EQ(l.AnimalCode.str() + std::to_string(l.TrDate), "a2");
+  c.seek(&at);
+  ASSERT_TRUE(c.previous(&l));
+  EXPECT_EQ(l.TrCode, 8) << "the last of the equal keys";
+
+  // Running off the end, then turning, starts again from that end.
+  c.toStart();
+  while (c.next(&l)) {
+  }
+  ASSERT_TRUE(c.previous(&l));
+  EXPECT_EQ(l.AnimalCode, "C");
+
+  // Record order.
+  Cursor raw(t, -1);
+  EXPECT_EQ(readAll(raw).front(), "B/3");
+}
+
+TEST_F(StoreTest, RangesAndFiltersLimitWhatIsRead) {
+  Table t = lines();
+  for (auto l :
+       {line("A", 1, 9), line("B", 1, 6), line("B", 5, 9), line("B", 9, 6), line("C", 1, 9)})
+    ASSERT_TRUE(t.insert(&l));
+  Cursor c(t, TLINE::AnimDateKey);
+  c.setBatch(2);
+  TLINE lo = line("b", 0, 0), hi = line("B", 0, 0);
+  c.setRange(1, &lo, &hi);
+  EXPECT_EQ(readAll(c), (std::vector<std::string>{"B/1", "B/5", "B/9"}));
+  c.setFilter([](const void* r) { return static_cast<const TLINE*>(r)->TrCode == 6; });
+  c.toStart();
+  EXPECT_EQ(readAll(c, false), (std::vector<std::string>{"B/9", "B/1"}));
+
+  // A range over two components.
+  Cursor d(t, TLINE::AnimDateKey);
+  lo = line("B", 2, 0);
+  hi = line("B", 9, 0);
+  d.setRange(2, &lo, &hi);
+  EXPECT_EQ(readAll(d), (std::vector<std::string>{"B/5", "B/9"}));
+}
+
+TEST_F(StoreTest, TransactionsLandWholeOrNotAtAll) {
+  Table t = lines();
+  {
+    Transaction tx(*db);
+    ASSERT_TRUE(tx.began());
+    auto l = line("A", 1, 1);
+    ASSERT_TRUE(t.insert(&l));
+    // No commit: the guard rolls back.
+  }
+  EXPECT_EQ(t.count(), 0);
+  {
+    Transaction outer(*db);
+    auto l = line("A", 1, 1);
+    ASSERT_TRUE(t.insert(&l));
+    {
+      Transaction inner(*db);
+      auto m = line("B", 1, 1);
+      ASSERT_TRUE(t.insert(&m));
+      inner.rollback();
+    }
+    ASSERT_TRUE(outer.commit());
+  }
+  EXPECT_EQ(t.count(), 1) << "the inner part rolled back alone";
+
+  // A writer on a second connection waits for the first and then gives up as busy.
+  auto other = Database::open(dir.string());
+  Transaction tx(*db);
+  ASSERT_TRUE(tx.began());
+  Transaction blocked(*other);
+  EXPECT_EQ(blocked.began().status, DbStatus::Busy);
+}
+
+TEST_F(StoreTest, TwoConnectionsKeepTheirOwnPositions) {
+  Table t = lines();
+  for (auto l : {line("A", 1, 1), line("B", 1, 1), line("C", 1, 1)})
+    ASSERT_TRUE(t.insert(&l));
+  auto db2 = Database::open(dir.string());
+  Table t2(db2, TLINE::desc(), "TLINE");
+  Cursor c1(t, TLINE::AnimDateKey), c2(t2, TLINE::AnimDateKey);
+  TLINE l;
+  ASSERT_TRUE(c1.next(&l));
+  ASSERT_TRUE(c1.next(&l));
+  ASSERT_TRUE(c2.next(&l));
+  EXPECT_EQ(l.AnimalCode, "A");
+  ASSERT_TRUE(c1.next(&l));
+  EXPECT_EQ(l.AnimalCode, "C");
+  // A record written through one connection is seen by the other when it reads again.
+  auto d = line("D", 1, 1);
+  ASSERT_TRUE(t2.insert(&d));
+  c1.refresh();
+  ASSERT_TRUE(c1.next(&l));
+  EXPECT_EQ(l.AnimalCode, "D");
+}
+
+TEST(Descriptor, FieldsAndKeysResolveAndReflect) {
+  const FileDesc& d = TLINE::desc();
+  EXPECT_EQ(d.fields.size(), 6u);
+  EXPECT_EQ(d.fieldIndex("TL:Debit"), 3);
+  EXPECT_EQ(d.fieldIndex("debit"), 3);
+  EXPECT_EQ(d.fieldIndex("XX:Debit"), -1);
+  EXPECT_EQ(d.keyIndex("TL:AnimDateKey"), 0);
+  EXPECT_EQ(d.keys[0].components, (std::vector<int>{0, 1}));
+  EXPECT_EQ(d.recordBytes(), 8 + 4 + 1 + 7 + 4 + 11);
+  EXPECT_EQ(d.fields[1].use, FieldUse::Date);
+
+  TLINE l;
+  l.clear();
+  EXPECT_EQ(l.AnimalCode.view(), "        ");
+  ASSERT_TRUE(setFieldText(d, &l, 3, "1234.567"));
+  EXPECT_EQ(fieldText(d, &l, 3), "1234.57");
+  EXPECT_FALSE(setFieldText(d, &l, 3, "1e30")) << "not a number";
+  EXPECT_FALSE(setFieldText(d, &l, 2, "256")) << "a byte holds at most 255";
+  EXPECT_FALSE(setFieldText(d, &l, 3, "99999999999999")) << "beyond 13 digits";
+  ASSERT_TRUE(setFieldText(d, &l, 0, "ABCDEFGHIJ"));
+  EXPECT_EQ(fieldText(d, &l, 0), "ABCDEFGH");
+}

@@ -1,0 +1,80 @@
+#pragma once
+// CRC-32 checksums of memory, text, names and files, and small string helpers of the data library.
+// The method names are in capitals because the rest of the application refers to them that way.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ptl {
+
+class UserPort;
+
+// One file found by a wildcard listing, shaped like the directory queue the application uses.
+struct WildFileEntry {
+  std::string NAME;
+  std::string SHORTNAME; // the first 13 characters of NAME
+  int32_t DATE = 0;      // day number: 4 + days since 1801-01-01 (local time of last change)
+  int32_t TIME = 0;      // hundredths of a second since midnight + 1
+  int64_t SIZE = 0;
+  int32_t ATTRIB = 0;
+  std::string FULLNAME; // the pattern's folder part + NAME
+};
+
+// The ordinary files matching a list of wildcard patterns, pattern by pattern, each pattern's files
+// sorted by name. Patterns are separated as CRC32WILDFILES describes.
+std::vector<WildFileEntry> listWildFiles(std::string_view patterns);
+
+class PROUTILCLASS {
+public:
+  // `port` shows the messages; null drops them.
+  explicit PROUTILCLASS(UserPort* port = nullptr) : m_port(port) {}
+
+  void INIT() {}
+  void KILL() {}
+
+  // One CRC-32 step of `byte` (its low 8 bits) on the running value.
+  static int32_t CALCCRC(int32_t byte, int32_t running);
+
+  // The standard (zip) CRC-32 of the bytes.
+  static int32_t CRC32BYTE(std::span<const std::byte> bytes);
+  static int32_t CRC32BYTE(const void* data, std::size_t size);
+
+  // CRC-32 of the text without its trailing spaces; a blank text gives 0.
+  static int32_t CRC32STR(std::string_view text);
+
+  // CRC-32 over a record file: each time readNext() reports a record read into `buffer`, the whole
+  // buffer is fed in.
+  static int32_t CRC32FILERECORDS(const std::function<bool()>& readNext,
+                                  std::span<const std::byte> buffer);
+
+  // Feeds the file's bytes into `running`. A file that cannot be opened is reported and leaves
+  // `running` unchanged.
+  void CALCFILECRC32(const std::string& name, uint32_t& running);
+
+  // CRC-32 of a file's content; 0 (after a message) when it cannot be opened.
+  int32_t CRC32FILE(const std::string& name);
+
+  // One CRC-32 over the contents of every file matching the patterns, in listing order. Patterns
+  // are separated by "," or else ";" or else "|" or else a space.
+  int32_t CRC32WILDFILES(const std::string& patterns);
+
+  // CRC-32 of the name's letters, reversed and upper-cased, in a 64-character space-filled buffer.
+  static int32_t NAMECRC(std::string_view name);
+
+  // Splits `text` (without trailing spaces) at every `separator` into `list`.
+  static void EXTRACTFIELDSTOQ(std::string_view separator, std::string_view text,
+                               std::vector<std::string>& list);
+
+  // Ends a non-blank path with "/".
+  static void ADDSLASHTOPATH(std::string& path);
+
+private:
+  UserPort* m_port;
+};
+
+} // namespace ptl
