@@ -42,7 +42,8 @@ void BM_RawIntCostLines(benchmark::State& state) {
       __int128 p = static_cast<__int128>(k) * perTon;
       __int128 d = 100000;
       __int128 q = p / d, r = p % d;
-      if ((r < 0 ? -r : r) * 2 >= d) q += p < 0 ? -1 : 1;
+      if ((r < 0 ? -r : r) * 2 >= d)
+        q += p < 0 ? -1 : 1;
       total += static_cast<std::int64_t>(q);
     }
     benchmark::DoNotOptimize(total);

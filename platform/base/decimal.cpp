@@ -25,13 +25,15 @@ const int128* powTable() {
 
 int128 checkedMul(int128 a, int128 b) {
   int128 r;
-  if (__builtin_mul_overflow(a, b, &r)) throw DecimalOverflow("decimal arithmetic overflow");
+  if (__builtin_mul_overflow(a, b, &r))
+    throw DecimalOverflow("decimal arithmetic overflow");
   return r;
 }
 
 int128 checkedAdd(int128 a, int128 b) {
   int128 r;
-  if (__builtin_add_overflow(a, b, &r)) throw DecimalOverflow("decimal arithmetic overflow");
+  if (__builtin_add_overflow(a, b, &r))
+    throw DecimalOverflow("decimal arithmetic overflow");
   return r;
 }
 
@@ -41,7 +43,8 @@ int128 divRound(int128 a, int128 b) {
   int128 r = a % b;
   int128 absR = r < 0 ? -r : r;
   int128 absB = b < 0 ? -b : b;
-  if (absR * 2 >= absB) q += ((a < 0) != (b < 0)) ? -1 : 1;
+  if (absR * 2 >= absB)
+    q += ((a < 0) != (b < 0)) ? -1 : 1;
   return q;
 }
 
@@ -62,16 +65,19 @@ void normalise(int128& m, int& places) {
 }
 
 std::string int128ToString(int128 v) {
-  if (v == 0) return "0";
+  if (v == 0)
+    return "0";
   bool neg = v < 0;
   std::string s;
   // Work on the negative side so the most negative value converts too.
-  if (!neg) v = -v;
+  if (!neg)
+    v = -v;
   while (v != 0) {
     s.push_back(static_cast<char>('0' - static_cast<int>(v % 10)));
     v /= 10;
   }
-  if (neg) s.push_back('-');
+  if (neg)
+    s.push_back('-');
   std::reverse(s.begin(), s.end());
   return s;
 }
@@ -79,7 +85,8 @@ std::string int128ToString(int128 v) {
 } // namespace
 
 int128 pow10i(int n) {
-  if (n < 0 || n > kMaxPow) throw DecimalOverflow("power of ten out of range");
+  if (n < 0 || n > kMaxPow)
+    throw DecimalOverflow("power of ten out of range");
   return powTable()[n];
 }
 
@@ -98,7 +105,8 @@ Number::Number(double v) {
   for (int prec = 1; prec <= 17; ++prec) {
     std::snprintf(buf, sizeof buf, "%.*e", prec - 1, v);
     back = std::strtod(buf, nullptr);
-    if (back == v) break;
+    if (back == v)
+      break;
   }
   auto n = parseScientific(buf);
   *this = n.rounded(std::min(n.places(), kWorkPlaces));
@@ -113,7 +121,8 @@ Number Number::parseScientific(const char* text) {
     s = s.substr(0, e);
   }
   auto n = parse(s);
-  if (!n) return Number();
+  if (!n)
+    return Number();
   int128 m = n->m_mant;
   int p = n->m_places - exp;
   if (p < 0) {
@@ -138,7 +147,8 @@ Number Number::scaled(int128 mantissa, int places) {
 
 std::optional<Number> Number::parse(std::string_view text) {
   auto b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos) return std::nullopt;
+  if (b == std::string_view::npos)
+    return std::nullopt;
   text = text.substr(b, text.find_last_not_of(' ') - b + 1);
   bool neg = false;
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
@@ -151,9 +161,11 @@ std::optional<Number> Number::parse(std::string_view text) {
   for (char c : text) {
     if (c >= '0' && c <= '9') {
       digit = true;
-      if (m > pow10i(36)) return std::nullopt;
+      if (m > pow10i(36))
+        return std::nullopt;
       m = m * 10 + (c - '0');
-      if (point) ++places;
+      if (point)
+        ++places;
     } else if (c == '.' && !point) {
       point = true;
     } else if (c == ',' && !point) {
@@ -162,12 +174,14 @@ std::optional<Number> Number::parse(std::string_view text) {
       return std::nullopt;
     }
   }
-  if (!digit || places > kMaxPow) return std::nullopt;
+  if (!digit || places > kMaxPow)
+    return std::nullopt;
   return scaled(neg ? -m : m, places);
 }
 
 Number Number::rounded(int places) const {
-  if (places >= m_places) return scaled(checkedMul(m_mant, pow10i(places - m_places)), places);
+  if (places >= m_places)
+    return scaled(checkedMul(m_mant, pow10i(places - m_places)), places);
   return scaled(divRound(m_mant, pow10i(m_places - places)), places);
 }
 
@@ -238,13 +252,15 @@ Number operator*(const Number& a, const Number& b) {
       mb = divRound(mb, 10);
       --pb;
     }
-    if (!__builtin_mul_overflow(ma, mb, &r)) return Number::scaled(r, pa + pb);
+    if (!__builtin_mul_overflow(ma, mb, &r))
+      return Number::scaled(r, pa + pb);
   }
   throw DecimalOverflow("decimal arithmetic overflow");
 }
 
 Number operator/(const Number& a, const Number& b) {
-  if (b.m_mant == 0) throw std::domain_error("division by zero");
+  if (b.m_mant == 0)
+    throw std::domain_error("division by zero");
   // a/b at kWorkPlaces places: (ma * 10^(P + pb - pa)) / mb.
   int shift = Number::kWorkPlaces + b.m_places - a.m_places;
   int128 num = a.m_mant, den = b.m_mant;
@@ -256,7 +272,8 @@ Number operator/(const Number& a, const Number& b) {
 }
 
 Number Number::pow(int exponent) const {
-  if (exponent < 0) return Number(1) / pow(-exponent);
+  if (exponent < 0)
+    return Number(1) / pow(-exponent);
   Number r(1);
   for (int i = 0; i < exponent; ++i)
     r = r * *this;

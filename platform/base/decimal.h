@@ -123,7 +123,8 @@ public:
   // Stores n rounded to Places and returns true, or leaves the value as it was and returns false.
   bool tryAssign(const Number& n) {
     int128 s = n.scaledTo(Places);
-    if (!fitsDigits(s, Digits)) return false;
+    if (!fitsDigits(s, Digits))
+      return false;
     m_raw = static_cast<std::int64_t>(s);
     return true;
   }
@@ -134,7 +135,8 @@ public:
   std::int64_t raw() const { return m_raw; }
   static Decimal fromRaw(std::int64_t raw) {
     Decimal d;
-    if (!fitsDigits(raw, Digits)) throw DecimalOverflow("stored value out of range");
+    if (!fitsDigits(raw, Digits))
+      throw DecimalOverflow("stored value out of range");
     d.m_raw = raw;
     return d;
   }

@@ -23,7 +23,8 @@ inline std::string_view clipped(std::string_view s) {
 
 // How many bytes of s fit in `width` without splitting a UTF-8 character.
 inline std::size_t fitUtf8(std::string_view s, std::size_t width) {
-  if (s.size() <= width) return s.size();
+  if (s.size() <= width)
+    return s.size();
   std::size_t n = width;
   // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
   while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)

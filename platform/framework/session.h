@@ -4,10 +4,16 @@
 // record buffer, a file position or a request.
 
 #include "platform/base/types.h"
+#include "platform/framework/file_manager.h"
+
+#include <map>
+#include <memory>
+#include <string>
 
 namespace ptl {
 
 class UserPort;
+class ErrorHandler;
 
 // Requests a window hands to the procedure it calls, and the answers.
 enum Request : BYTE {
@@ -25,17 +31,51 @@ public:
   explicit Session(UserPort* port = nullptr) : m_port(port) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
-  virtual ~Session() = default;
+  virtual ~Session();
 
   UserPort* userPort() const { return m_port; }
   void setUserPort(UserPort* port) { m_port = port; }
+
+  // The data set's folder: where file names without a folder lie ("" is the current directory).
+  std::string dataDir;
+  // The error handler of this session's file managers (null: a quiet one).
+  ErrorHandler* errors = nullptr;
 
   BYTE GLOBALREQUEST = 0;
   BYTE GLOBALRESPONSE = 0;
   LONG VCRREQUEST = 0;
 
+  // The session's file manager and record buffer of a data file, made on first use.
+  template <class R> FileManagerT<R>& access() {
+    auto& slot = m_files[&R::desc()];
+    if (!slot.file)
+      slot.file = std::make_unique<FileManagerT<R>>(*this), setUp(*slot.file);
+    return static_cast<FileManagerT<R>&>(*slot.file);
+  }
+  template <class R> R& buffer() { return access<R>().record; }
+  template <class R> RelationManager& relate() {
+    auto& fm = access<R>();
+    auto& slot = m_files[&R::desc()];
+    if (!slot.relation)
+      slot.relation = std::make_unique<RelationManager>(fm);
+    return *slot.relation;
+  }
+  // Whether this session has made a manager for the file.
+  bool hasManager(const FileDesc& desc) const { return m_files.count(&desc) > 0; }
+
+  // The session's connection to a folder's store, opened on first use.
+  std::shared_ptr<Database> database(const std::string& directory, DbResult* result = nullptr);
+
 private:
+  void setUp(FileManager& fm);
+
+  struct Managers {
+    std::unique_ptr<FileManager> file;
+    std::unique_ptr<RelationManager> relation;
+  };
   UserPort* m_port;
+  std::map<const FileDesc*, Managers> m_files;
+  std::map<std::string, std::shared_ptr<Database>> m_stores;
 };
 
 } // namespace ptl

@@ -19,7 +19,8 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 std::string_view trim(std::string_view s) {
   auto b = s.find_first_not_of(" \t\n");
-  if (b == std::string_view::npos) return {};
+  if (b == std::string_view::npos)
+    return {};
   return s.substr(b, s.find_last_not_of(" \t\n") - b + 1);
 }
 
@@ -46,11 +47,13 @@ template <class T> bool storeInt(void* rec, std::size_t off, std::int64_t v) {
 int FileDesc::fieldIndex(std::string_view name) const {
   auto colon = name.find(':');
   if (colon != std::string_view::npos) {
-    if (!equalsNoCase(name.substr(0, colon), prefix)) return -1;
+    if (!equalsNoCase(name.substr(0, colon), prefix))
+      return -1;
     name = name.substr(colon + 1);
   }
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (equalsNoCase(fields[i].name, name)) return static_cast<int>(i);
+    if (equalsNoCase(fields[i].name, name))
+      return static_cast<int>(i);
   return -1;
 }
 
@@ -88,8 +91,10 @@ FileDesc buildFileDesc(FileInfo info, std::size_t recordSize, std::vector<FieldD
                        std::vector<KeyDraft> keys) {
   FileDesc d;
   static_cast<FileInfo&>(d) = std::move(info);
-  if (d.diskName.empty()) d.diskName = d.label;
-  if (d.messageName.empty()) d.messageName = d.label;
+  if (d.diskName.empty())
+    d.diskName = d.label;
+  if (d.messageName.empty())
+    d.messageName = d.label;
   d.recordSize = recordSize;
   d.fields = std::move(fields);
   for (const auto& k : keys) {
@@ -105,7 +110,8 @@ FileDesc buildFileDesc(FileInfo info, std::size_t recordSize, std::vector<FieldD
       auto comma = rest.find(',');
       auto part = trim(rest.substr(0, comma));
       rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-      if (part.empty()) continue;
+      if (part.empty())
+        continue;
       int fi = d.fieldIndex(part);
       if (fi < 0)
         throw std::logic_error(d.label + ": key " + kd.name + " names no field " +
@@ -176,7 +182,8 @@ bool setField(const FileDesc& d, void* rec, int field, const FieldValue& v) {
     return setField(d, rec, field, isReal ? Number(r).toString() : std::to_string(i));
   case FieldType::Decimal: {
     int128 s = isReal ? Number(r).scaledTo(f.places) : static_cast<int128>(i);
-    if (!fitsDigits(s, f.digits)) return false;
+    if (!fitsDigits(s, f.digits))
+      return false;
     store<std::int64_t>(rec, f.offset, static_cast<std::int64_t>(s));
     return true;
   }
@@ -190,7 +197,8 @@ bool setField(const FileDesc& d, void* rec, int field, const FieldValue& v) {
     break;
   }
   if (isReal) {
-    if (!std::isfinite(r)) return false;
+    if (!std::isfinite(r))
+      return false;
     i = Number(r).toInt();
   }
   switch (f.type) {
@@ -214,7 +222,8 @@ std::string fieldText(const FileDesc& d, const void* rec, int field) {
   FieldValue v = getField(d, rec, field);
   if (f.type == FieldType::Decimal)
     return Number::scaled(std::get<std::int64_t>(v), f.places).toString();
-  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  if (auto* s = std::get_if<std::string>(&v))
+    return *s;
   if (auto* r = std::get_if<double>(&v)) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.*g", f.type == FieldType::SReal ? 7 : 15, *r);
@@ -232,21 +241,26 @@ bool setFieldText(const FileDesc& d, void* rec, int field, std::string_view text
   case FieldType::SReal:
   case FieldType::Real: {
     std::string t(trim(text));
-    if (t.empty()) return setField(d, rec, field, 0.0);
+    if (t.empty())
+      return setField(d, rec, field, 0.0);
     char* end = nullptr;
     double r = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0') return false;
+    if (end == t.c_str() || *end != '\0')
+      return false;
     return setField(d, rec, field, r);
   }
   default:
     break;
   }
-  if (trim(text).empty()) return setField(d, rec, field, std::int64_t{0});
+  if (trim(text).empty())
+    return setField(d, rec, field, std::int64_t{0});
   auto n = Number::parse(text);
-  if (!n) return false;
+  if (!n)
+    return false;
   if (f.type == FieldType::Decimal) {
     int128 s = n->scaledTo(f.places);
-    if (!fitsDigits(s, f.digits)) return false;
+    if (!fitsDigits(s, f.digits))
+      return false;
     return setField(d, rec, field, static_cast<std::int64_t>(s));
   }
   int128 whole = n->scaledTo(0);
@@ -259,7 +273,8 @@ bool setFieldText(const FileDesc& d, void* rec, int field, std::string_view text
 void clearRecord(const FileDesc& d, void* rec) {
   std::memset(rec, 0, d.recordSize);
   for (const auto& f : d.fields)
-    if (f.type == FieldType::String) std::memset(static_cast<char*>(rec) + f.offset, ' ', f.bytes);
+    if (f.type == FieldType::String)
+      std::memset(static_cast<char*>(rec) + f.offset, ' ', f.bytes);
 }
 
 } // namespace ptl

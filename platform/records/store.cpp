@@ -16,7 +16,8 @@ std::string quote(const std::string& name) {
   std::string q = "\"";
   for (char c : name) {
     q += c;
-    if (c == '"') q += '"';
+    if (c == '"')
+      q += '"';
   }
   return q + "\"";
 }
@@ -31,9 +32,11 @@ bool isReal(const FieldDesc& f) {
 // Decodes one UTF-8 character; invalid bytes stand for themselves.
 char32_t nextChar(std::string_view s, std::size_t& i) {
   unsigned char c = static_cast<unsigned char>(s[i++]);
-  if (c < 0x80) return c;
+  if (c < 0x80)
+    return c;
   int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (more == 0 || i + more > s.size()) return c;
+  if (more == 0 || i + more > s.size())
+    return c;
   char32_t cp = c & (0x3F >> more);
   for (int k = 0; k < more; ++k)
     cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
@@ -41,10 +44,13 @@ char32_t nextChar(std::string_view s, std::size_t& i) {
 }
 
 char32_t fold(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 32;
+  if (c >= U'a' && c <= U'z')
+    return c - 32;
   // Latin-1 letters: à..þ fold to À..Þ (÷ is not a letter).
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-  if (c == 0xFF) return 0x178;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+    return c - 32;
+  if (c == 0xFF)
+    return 0x178;
   return c;
 }
 
@@ -61,10 +67,13 @@ int compareNoCase(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     char32_t x = fold(nextChar(a, i)), y = fold(nextChar(b, j));
-    if (x != y) return x < y ? -1 : 1;
+    if (x != y)
+      return x < y ? -1 : 1;
   }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
+  if (i < a.size())
+    return 1;
+  if (j < b.size())
+    return -1;
   return 0;
 }
 
@@ -80,6 +89,9 @@ void Statement::reset() {
   sqlite3_reset(m_stmt);
   sqlite3_clear_bindings(m_stmt);
   m_rc = 0;
+}
+void Statement::finish() {
+  sqlite3_reset(m_stmt);
 }
 void Statement::bind(int i, std::int64_t v) {
   sqlite3_bind_int64(m_stmt, i, v);
@@ -112,13 +124,15 @@ std::string Statement::columnText(int i) const {
 
 Database::~Database() {
   m_statements.clear();
-  if (m_db) sqlite3_close_v2(m_db);
+  if (m_db)
+    sqlite3_close_v2(m_db);
 }
 
 std::shared_ptr<Database> Database::open(const std::string& directory, DbResult* result) {
   std::error_code ec;
   if (!std::filesystem::is_directory(directory.empty() ? "." : directory, ec)) {
-    if (result) *result = {DbStatus::Missing, "the folder " + directory + " does not exist", 0};
+    if (result)
+      *result = {DbStatus::Missing, "the folder " + directory + " does not exist", 0};
     return nullptr;
   }
   std::shared_ptr<Database> db(new Database(directory));
@@ -138,11 +152,13 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
                              "version INTEGER NOT NULL, signature TEXT NOT NULL)"}) {
     DbResult r = db->exec(pragma);
     if (!r) {
-      if (result) *result = r;
+      if (result)
+        *result = r;
       return nullptr;
     }
   }
-  if (result) *result = DbResult::ok();
+  if (result)
+    *result = DbResult::ok();
   return db;
 }
 
@@ -167,7 +183,8 @@ DbResult Database::lastError() const {
 DbResult Database::exec(const std::string& sql) {
   char* err = nullptr;
   int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err);
-  if (rc == SQLITE_OK) return DbResult::ok();
+  if (rc == SQLITE_OK)
+    return DbResult::ok();
   DbResult r = lastError();
   if (err) {
     r.text = err;
@@ -179,12 +196,14 @@ DbResult Database::exec(const std::string& sql) {
 DbResult Database::begin() {
   DbResult r =
       m_depth == 0 ? exec("BEGIN IMMEDIATE") : exec("SAVEPOINT sp" + std::to_string(m_depth));
-  if (r) ++m_depth;
+  if (r)
+    ++m_depth;
   return r;
 }
 
 DbResult Database::commit() {
-  if (m_depth == 0) return {DbStatus::Error, "no open transaction", 0};
+  if (m_depth == 0)
+    return {DbStatus::Error, "no open transaction", 0};
   DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
   if (r) {
     --m_depth;
@@ -196,7 +215,8 @@ DbResult Database::commit() {
 }
 
 void Database::rollback() {
-  if (m_depth == 0) return;
+  if (m_depth == 0)
+    return;
   if (m_depth == 1) {
     exec("ROLLBACK");
   } else {
@@ -211,6 +231,7 @@ std::vector<std::string> Database::tableNames() {
   std::vector<std::string> names;
   Statement& s = prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
                          "'sqlite_%' AND name <> '_layouts' ORDER BY name");
+  Statement::Scope scope(s);
   while (s.step())
     names.push_back(s.columnText(0));
   return names;
@@ -221,28 +242,39 @@ std::vector<std::string> Database::tableNames() {
 Table::Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tableName)
     : m_db(std::move(db)), m_desc(&desc), m_name(std::move(tableName)), m_quoted(quote(m_name)) {
   for (const auto& f : desc.fields) {
-    if (!m_columns.empty()) m_columns += ",";
+    if (!m_columns.empty())
+      m_columns += ",";
     m_columns += quote(f.name);
   }
+  m_noCaseColumn.assign(desc.fields.size(), false);
+  for (const auto& k : desc.keys)
+    if (k.nocase)
+      for (int c : k.components)
+        m_noCaseColumn[c] = isText(desc.fields[c]);
 }
 
 DbResult Table::fail(DbStatus st) const {
   DbResult r = m_db->lastError();
-  if (r.status == DbStatus::Error) r.status = st;
+  if (r.status == DbStatus::Error)
+    r.status = st;
   return r;
 }
 
 std::optional<std::pair<std::string, int>> Table::storedLayout() {
   Statement& s = m_db->prepare("SELECT signature, version FROM _layouts WHERE name = ?");
+  Statement::Scope scope(s);
   s.bind(1, m_name);
-  if (!s.step()) return std::nullopt;
+  if (!s.step())
+    return std::nullopt;
   return std::make_pair(s.columnText(0), static_cast<int>(s.columnInt(1)));
 }
 
 DbResult Table::check() {
   Statement& s = m_db->prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?");
+  Statement::Scope scope(s);
   s.bind(1, m_name);
-  if (!s.step()) return s.ok() ? DbResult{DbStatus::Missing, "file not found", 2} : fail();
+  if (!s.step())
+    return s.ok() ? DbResult{DbStatus::Missing, "file not found", 2} : fail();
   auto layout = storedLayout();
   if (!layout || layout->first != m_desc->signature())
     return {DbStatus::OldLayout, "the file " + m_name + " has an older record layout", 0};
@@ -251,10 +283,12 @@ DbResult Table::check() {
 
 DbResult Table::create() {
   std::string sql = "CREATE TABLE " + m_quoted + "(_pos INTEGER PRIMARY KEY AUTOINCREMENT";
-  for (const auto& f : m_desc->fields) {
+  for (std::size_t i = 0; i < m_desc->fields.size(); ++i) {
+    const FieldDesc& f = m_desc->fields[i];
     sql += ", " + quote(f.name);
     if (isText(f))
-      sql += " TEXT NOT NULL DEFAULT ''";
+      sql += m_noCaseColumn[i] ? " TEXT NOT NULL DEFAULT '' COLLATE PTLNOCASE"
+                               : " TEXT NOT NULL DEFAULT ''";
     else if (isReal(f))
       sql += " REAL NOT NULL DEFAULT 0";
     else
@@ -262,8 +296,10 @@ DbResult Table::create() {
   }
   sql += ")";
   Transaction tx(*m_db);
-  if (!tx.began()) return tx.began();
-  if (DbResult r = m_db->exec(sql); !r) return r;
+  if (!tx.began())
+    return tx.began();
+  if (DbResult r = m_db->exec(sql); !r)
+    return r;
   for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
     const KeyDesc& key = m_desc->keys[k];
     std::string idx = std::string("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX " +
@@ -271,15 +307,18 @@ DbResult Table::create() {
     for (std::size_t c = 0; c < key.components.size(); ++c)
       idx += (c ? "," : "") + keyExpr(static_cast<int>(k), static_cast<int>(c));
     idx += ")";
-    if (DbResult r = m_db->exec(idx); !r) return r;
+    if (DbResult r = m_db->exec(idx); !r)
+      return r;
   }
   Statement& s = m_db->prepare("INSERT OR REPLACE INTO _layouts(name, version, signature) "
                                "VALUES(?, ?, ?)");
+  Statement::Scope scope(s);
   s.bind(1, m_name);
   s.bind(2, std::int64_t{m_desc->layoutVersion});
   s.bind(3, m_desc->signature());
   s.step();
-  if (!s.ok()) return fail();
+  if (!s.ok())
+    return fail();
   return tx.commit();
 }
 
@@ -287,7 +326,10 @@ std::string Table::keyExpr(int key, int component) const {
   const KeyDesc& k = m_desc->keys[key];
   const FieldDesc& f = m_desc->fields[k.components[component]];
   std::string e = quote(f.name);
-  if (k.nocase && isText(f)) e += " COLLATE PTLNOCASE";
+  // The column's own collation serves the keys that share it (row-value seeks use the index only
+  // then); a case-sensitive key over a case-insensitive column says so.
+  if (!k.nocase && m_noCaseColumn[k.components[component]])
+    e += " COLLATE BINARY";
   return e;
 }
 
@@ -323,10 +365,13 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
     params += i ? ",?" : "?";
   Statement& s =
       m_db->prepare("INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")");
+  Statement::Scope scope(s);
   bindRecord(s, record);
   s.step();
-  if (!s.ok()) return fail();
-  if (position) *position = sqlite3_last_insert_rowid(m_db->handle());
+  if (!s.ok())
+    return fail();
+  if (position)
+    *position = sqlite3_last_insert_rowid(m_db->handle());
   return DbResult::ok();
 }
 
@@ -335,10 +380,12 @@ DbResult Table::update(std::int64_t position, const void* record) {
   for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
     sets += (i ? "," : "") + quote(m_desc->fields[i].name) + "=?";
   Statement& s = m_db->prepare("UPDATE " + m_quoted + " SET " + sets + " WHERE _pos=?");
+  Statement::Scope scope(s);
   bindRecord(s, record);
   s.bind(static_cast<int>(m_desc->fields.size()) + 1, position);
   s.step();
-  if (!s.ok()) return fail();
+  if (!s.ok())
+    return fail();
   if (sqlite3_changes(m_db->handle()) == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
   return DbResult::ok();
@@ -346,9 +393,11 @@ DbResult Table::update(std::int64_t position, const void* record) {
 
 DbResult Table::remove(std::int64_t position) {
   Statement& s = m_db->prepare("DELETE FROM " + m_quoted + " WHERE _pos=?");
+  Statement::Scope scope(s);
   s.bind(1, position);
   s.step();
-  if (!s.ok()) return fail();
+  if (!s.ok())
+    return fail();
   if (sqlite3_changes(m_db->handle()) == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
   return DbResult::ok();
@@ -356,14 +405,17 @@ DbResult Table::remove(std::int64_t position) {
 
 DbResult Table::removeAll() {
   Statement& s = m_db->prepare("DELETE FROM " + m_quoted);
+  Statement::Scope scope(s);
   s.step();
   return s.ok() ? DbResult::ok() : fail();
 }
 
 DbResult Table::read(std::int64_t position, void* record) {
   Statement& s = m_db->prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE _pos=?");
+  Statement::Scope scope(s);
   s.bind(1, position);
-  if (!s.step()) return s.ok() ? DbResult{DbStatus::NotFound, "record not found", 0} : fail();
+  if (!s.step())
+    return s.ok() ? DbResult{DbStatus::NotFound, "record not found", 0} : fail();
   readRow(s, record);
   return DbResult::ok();
 }
@@ -378,9 +430,12 @@ DbResult Table::fetchPrefix(int key, int components, const void* values, void* r
     order += keyExpr(key, static_cast<int>(c)) + ",";
   Statement& s = m_db->prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE " +
                                where + " ORDER BY " + order + "_pos LIMIT 1");
+  Statement::Scope scope(s);
   bindKey(s, 1, key, components, values);
-  if (!s.step()) return s.ok() ? DbResult{DbStatus::NotFound, "record not found", 0} : fail();
-  if (position) *position = s.columnInt(0);
+  if (!s.step())
+    return s.ok() ? DbResult{DbStatus::NotFound, "record not found", 0} : fail();
+  if (position)
+    *position = s.columnInt(0);
   readRow(s, record);
   return DbResult::ok();
 }
@@ -393,7 +448,8 @@ DbResult Table::fetch(int key, void* record, std::int64_t* position) {
 int Table::duplicateKey(const void* record, std::int64_t self) {
   std::vector<char> scratch(m_desc->recordSize);
   for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
-    if (!m_desc->keys[k].unique) continue;
+    if (!m_desc->keys[k].unique)
+      continue;
     std::int64_t pos = 0;
     if (fetchPrefix(static_cast<int>(k), static_cast<int>(m_desc->keys[k].components.size()),
                     record, scratch.data(), &pos) &&
@@ -405,12 +461,14 @@ int Table::duplicateKey(const void* record, std::int64_t self) {
 
 std::int64_t Table::count() {
   Statement& s = m_db->prepare("SELECT count(*) FROM " + m_quoted);
+  Statement::Scope scope(s);
   return s.step() ? s.columnInt(0) : 0;
 }
 
 std::int64_t Table::maxValue(int field) {
   Statement& s = m_db->prepare("SELECT coalesce(max(" + quote(m_desc->fields[field].name) +
                                "),0) FROM " + m_quoted);
+  Statement::Scope scope(s);
   return s.step() ? s.columnInt(0) : 0;
 }
 
@@ -428,7 +486,8 @@ void Cursor::toStart() {
 
 void Cursor::seek(const void* record) {
   toStart();
-  if (m_key < 0) return;
+  if (m_key < 0)
+    return;
   m_anchor = Anchor::AtValues;
   m_anchorRec.assign(static_cast<const char*>(record),
                      static_cast<const char*>(record) + m_table.desc().recordSize);
@@ -491,14 +550,16 @@ std::string params(int n) {
 } // namespace
 
 std::string Cursor::rangeWhere(int&) const {
-  if (m_rangeComponents == 0) return "";
+  if (m_rangeComponents == 0)
+    return "";
   std::string rv = rowValue(m_table, m_key, m_rangeComponents);
   return " AND " + rv + ">=" + params(m_rangeComponents) + " AND " + rv +
          "<=" + params(m_rangeComponents);
 }
 
 void Cursor::bindRange(Statement& s, int& param) const {
-  if (m_rangeComponents == 0) return;
+  if (m_rangeComponents == 0)
+    return;
   m_table.bindKey(s, param, m_key, m_rangeComponents, m_low.data());
   param += m_rangeComponents;
   m_table.bindKey(s, param, m_key, m_rangeComponents, m_high.data());
@@ -527,49 +588,61 @@ DbResult Cursor::fill(bool forward) {
 
   if (m_anchor == Anchor::Ends || (n == 0 && m_anchor == Anchor::AtValues)) {
     Statement& s = m_table.db().prepare(select + " WHERE 1" + range + orderBy(forward) + limit);
+    Statement::Scope scope(s);
     int p = 1;
     bindRange(s, p);
-    if (DbResult r = run(s); !r) return r;
+    if (DbResult r = run(s); !r)
+      return r;
   } else if (m_anchor == Anchor::AtValues) {
     Statement& s =
         m_table.db().prepare(select + " WHERE " + rowValue(t, m_key, n) + (forward ? ">=" : "<=") +
                              params(n) + range + orderBy(forward) + limit);
+    Statement::Scope scope(s);
     t.bindKey(s, 1, m_key, n, m_anchorRec.data());
     int p = 1 + n;
     bindRange(s, p);
-    if (DbResult r = run(s); !r) return r;
+    if (DbResult r = run(s); !r)
+      return r;
   } else { // AfterRecord
     const char* cmp = forward ? ">" : "<";
     if (n == 0) {
       Statement& s = m_table.db().prepare(select + " WHERE _pos" + cmp + "?" + range +
                                           orderBy(forward) + limit);
+      Statement::Scope scope(s);
       s.bind(1, m_anchorPos);
-      if (DbResult r = run(s); !r) return r;
+      if (DbResult r = run(s); !r)
+        return r;
     } else {
-      // Equal key values beyond the record's position first, then the keys beyond.
+      // Equal key values beyond the record's position first, then the keys beyond. Both are
+      // ordered by the whole key, so the planner walks the key's index rather than the rows.
       if (!t.desc().keys[m_key].unique) {
         std::string eq;
         for (int c = 0; c < n; ++c)
           eq += t.keyExpr(m_key, c) + "=? AND ";
         Statement& s = m_table.db().prepare(select + " WHERE " + eq + "_pos" + cmp + "?" + range +
-                                            " ORDER BY _pos" + (forward ? "" : " DESC") + limit);
+                                            orderBy(forward) + limit);
+        Statement::Scope scope(s);
         t.bindKey(s, 1, m_key, n, m_anchorRec.data());
         s.bind(n + 1, m_anchorPos);
         int p = n + 2;
         bindRange(s, p);
-        if (DbResult r = run(s); !r) return r;
+        if (DbResult r = run(s); !r)
+          return r;
       }
       if (static_cast<int>(m_batch.size()) < m_batchSize) {
         Statement& s = m_table.db().prepare(select + " WHERE " + rowValue(t, m_key, n) + cmp +
                                             params(n) + range + orderBy(forward) + limit);
+        Statement::Scope scope(s);
         t.bindKey(s, 1, m_key, n, m_anchorRec.data());
         int p = 1 + n;
         bindRange(s, p);
-        if (DbResult r = run(s); !r) return r;
+        if (DbResult r = run(s); !r)
+          return r;
       }
     }
   }
-  if (static_cast<int>(m_batch.size()) > m_batchSize) m_batch.resize(m_batchSize);
+  if (static_cast<int>(m_batch.size()) > m_batchSize)
+    m_batch.resize(m_batchSize);
   m_batchEnd = m_batch.empty();
   // The next batch goes on after the last row read ahead.
   if (!m_batch.empty()) {
@@ -593,7 +666,8 @@ DbResult Cursor::step(void* record, bool forward) {
   for (;;) {
     if (m_batchAt >= m_batch.size()) {
       if (!m_batchEnd) {
-        if (DbResult r = fill(forward); !r) return r;
+        if (DbResult r = fill(forward); !r)
+          return r;
       }
       if (m_batch.empty() || m_batchEnd) {
         m_batchEnd = true;
@@ -605,7 +679,8 @@ DbResult Cursor::step(void* record, bool forward) {
     m_current = row.second;
     m_currentPos = row.first;
     m_hitEnd = false;
-    if (m_filter && !m_filter(row.second.data())) continue;
+    if (m_filter && !m_filter(row.second.data()))
+      continue;
     std::memcpy(record, row.second.data(), row.second.size());
     return DbResult::ok();
   }

@@ -76,7 +76,8 @@ public:
     m_open = static_cast<bool>(m_result);
   }
   ~Transaction() {
-    if (m_open) m_db->rollback();
+    if (m_open)
+      m_db->rollback();
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -84,7 +85,8 @@ public:
   // Whether BEGIN succeeded, and why not.
   const DbResult& began() const { return m_result; }
   DbResult commit() {
-    if (!m_open) return {DbStatus::Error, "no open transaction", 0};
+    if (!m_open)
+      return {DbStatus::Error, "no open transaction", 0};
     m_open = false;
     return m_db->commit();
   }
@@ -109,6 +111,19 @@ public:
   Statement& operator=(const Statement&) = delete;
 
   bool valid() const { return m_stmt != nullptr; }
+  // Resets the statement when the scope ends: a statement left stepping would hold its read
+  // snapshot open, and the connection would not see other connections' writes.
+  class Scope {
+  public:
+    explicit Scope(Statement& s) : m_s(s) {}
+    ~Scope() { m_s.finish(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+  private:
+    Statement& m_s;
+  };
+  void finish();
   void reset();
   void bind(int i, std::int64_t v);
   void bind(int i, double v);
@@ -176,6 +191,9 @@ private:
   std::string m_name;
   std::string m_quoted;
   std::string m_columns;
+  // Text columns that a case-insensitive key uses compare without regard to case by default, so
+  // that row-value seeks on their keys can use the index.
+  std::vector<bool> m_noCaseColumn;
 };
 
 // Key-ordered (or record-ordered, key -1) reading with read-ahead batches.

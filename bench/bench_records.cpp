@@ -1,0 +1,203 @@
+// Record files: inserting transaction-line-sized records through a file manager in one
+// transaction, and a key-ordered scan of them, each against raw SQLite prepared statements on the
+// same rows in the same run. (The baseline is the one place outside platform/records that speaks
+// SQL: it is what we measure ourselves against.)
+
+#include "bench/ratio_main.h"
+#include "platform/framework/file_manager.h"
+#include "platform/framework/session.h"
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace benchrec {
+
+#define BLINE_FIELDS(F)                                                                            \
+  F(AnimalCode, ::ptl::String<8>, "@s8", "")                                                       \
+  F(TrDate, ::ptl::LONG, "@d17", "")                                                               \
+  F(TrCode, ::ptl::BYTE, "@n3", "")                                                                \
+  F(DocumentNumber, ::ptl::ULONG, "@n13", "")                                                      \
+  F(CampCode, ::ptl::String<3>, "@s3", "")                                                         \
+  F(AccCode, ::ptl::String<6>, "@s6", "")                                                          \
+  F(RationCode, ::ptl::String<6>, "@s6", "")                                                       \
+  F(Debit, PTL_DEC(7, 2), "@n-18.2", "")                                                           \
+  F(Credit, PTL_DEC(7, 2), "@n-18.2", "")                                                          \
+  F(Kilograms, PTL_DEC(5, 2), "@n10.2", "")                                                        \
+  F(Mass, PTL_DEC(5, 2), "@n10.2", "")                                                             \
+  F(RunningNumber, ::ptl::ULONG, "@n13", "")                                                       \
+  F(YearEnd, ::ptl::ULONG, "@n13", "")
+#define BLINE_KEYS(K)                                                                              \
+  K(AnimDateKey, "BL:AnimDateKey", ::ptl::KeyNoCase, AnimalCode, TrDate)                           \
+  K(DocKey, "BL:DocKey", ::ptl::KeyDup, DocumentNumber)                                            \
+  K(CodeDateKey, "BL:CodeDateKey", ::ptl::KeyDup, TrCode, TrDate)
+PTL_DECLARE_RECORD(BLINE, BLINE_FIELDS, BLINE_KEYS)
+PTL_DEFINE_RECORD(BLINE, BLINE_FIELDS, BLINE_KEYS, {.label = "BLINE", .prefix = "BL"})
+
+} // namespace benchrec
+
+namespace {
+
+using benchrec::BLINE;
+const int kRows =
+    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000000;
+
+std::filesystem::path freshDir(const char* name) {
+  auto d = std::filesystem::temp_directory_path() /
+           ("ptl-bench-" + std::to_string(::getpid()) + "-" + name);
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+void fill(BLINE& l, int i) {
+  char code[9];
+  std::snprintf(code, sizeof code, "AB%05d", i % 20000);
+  l.AnimalCode = code;
+  l.TrDate = 80000 + i / 20000;
+  l.TrCode = 6;
+  l.DocumentNumber = 1 + i / 20000;
+  l.CampCode = "K1";
+  l.AccCode = "FEED";
+  l.RationCode = "R1";
+  l.Debit = ptl::Number::scaled(1234 + i % 1000, 2);
+  l.Credit = ptl::Number(0);
+  l.Kilograms = ptl::Number::scaled(850 + i % 100, 2);
+  l.Mass = ptl::Number(400);
+  l.RunningNumber = i;
+  l.YearEnd = 0;
+}
+
+std::filesystem::path g_oursDir, g_rawDir;
+
+void BM_FileManagerInsert(benchmark::State& state) {
+  for (auto _ : state) {
+    g_oursDir = freshDir("ours");
+    ptl::Session s;
+    s.dataDir = g_oursDir.string();
+    auto& f = s.access<BLINE>();
+    f.open();
+    ptl::Transaction tx(f.database());
+    for (int i = 0; i < kRows; ++i) {
+      f.record.clear();
+      fill(f.record, i);
+      f.insert();
+    }
+    tx.commit();
+  }
+}
+BENCHMARK(BM_FileManagerInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+sqlite3* rawOpen(const std::filesystem::path& dir) {
+  sqlite3* db = nullptr;
+  sqlite3_open((dir / "raw.db").c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  return db;
+}
+
+void BM_RawSqliteInsert(benchmark::State& state) {
+  for (auto _ : state) {
+    g_rawDir = freshDir("raw");
+    sqlite3* db = rawOpen(g_rawDir);
+    sqlite3_exec(db,
+                 "CREATE TABLE t(_pos INTEGER PRIMARY KEY AUTOINCREMENT, a TEXT COLLATE NOCASE, "
+                 "d INT, c INT, doc INT, camp TEXT, acc TEXT, rat TEXT, deb INT, cred INT, kg INT, "
+                 "mass INT, run INT, ye INT);"
+                 "CREATE INDEX i1 ON t(a, d); CREATE INDEX i2 ON t(doc); "
+                 "CREATE INDEX i3 ON t(c, d);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO t(a,d,c,doc,camp,acc,rat,deb,cred,kg,mass,run,ye) "
+                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &st, nullptr);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    BLINE l;
+    for (int i = 0; i < kRows; ++i) {
+      fill(l, i);
+      std::string code(l.AnimalCode.clip());
+      sqlite3_bind_text(st, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 2, l.TrDate);
+      sqlite3_bind_int64(st, 3, l.TrCode);
+      sqlite3_bind_int64(st, 4, l.DocumentNumber);
+      sqlite3_bind_text(st, 5, "K1", -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 6, "FEED", -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 7, "R1", -1, SQLITE_STATIC);
+      sqlite3_bind_int64(st, 8, l.Debit.raw());
+      sqlite3_bind_int64(st, 9, l.Credit.raw());
+      sqlite3_bind_int64(st, 10, l.Kilograms.raw());
+      sqlite3_bind_int64(st, 11, l.Mass.raw());
+      sqlite3_bind_int64(st, 12, l.RunningNumber);
+      sqlite3_bind_int64(st, 13, l.YearEnd);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+}
+BENCHMARK(BM_RawSqliteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FileManagerKeyScan(benchmark::State& state) {
+  for (auto _ : state) {
+    ptl::Session s;
+    s.dataDir = g_oursDir.string();
+    auto& f = s.access<BLINE>();
+    f.open();
+    f.set(BLINE::AnimDateKey);
+    if (std::getenv("PTL_BENCH_BATCH"))
+      f.cursor().setBatch(std::atoi(std::getenv("PTL_BENCH_BATCH")));
+    std::int64_t n = 0, sum = 0;
+    while (f.next() == ptl::Level::Benign) {
+      ++n;
+      sum += f.record.Debit.raw();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["rows"] = static_cast<double>(n);
+  }
+}
+BENCHMARK(BM_FileManagerKeyScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_RawSqliteKeyScan(benchmark::State& state) {
+  for (auto _ : state) {
+    sqlite3* db = rawOpen(g_rawDir);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT _pos,a,d,c,doc,camp,acc,rat,deb,cred,kg,mass,run,ye FROM t "
+                       "ORDER BY a, d, _pos",
+                       -1, &st, nullptr);
+    std::int64_t n = 0, sum = 0;
+    BLINE l;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++n;
+      l.AnimalCode = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      l.TrDate = sqlite3_column_int(st, 2);
+      l.CampCode = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
+      l.AccCode = reinterpret_cast<const char*>(sqlite3_column_text(st, 6));
+      l.RationCode = reinterpret_cast<const char*>(sqlite3_column_text(st, 7));
+      sum += sqlite3_column_int64(st, 8);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["rows"] = static_cast<double>(n);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+}
+BENCHMARK(BM_RawSqliteKeyScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  int rc = ptlbench::runWithRatios(
+      argc, argv,
+      {{"BM_FileManagerInsert/iterations:1", "BM_RawSqliteInsert/iterations:1", 1.5},
+       {"BM_FileManagerKeyScan/iterations:3", "BM_RawSqliteKeyScan/iterations:3", 2.0}});
+  std::filesystem::remove_all(g_oursDir);
+  std::filesystem::remove_all(g_rawDir);
+  return rc;
+}

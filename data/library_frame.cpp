@@ -1,0 +1,173 @@
+#include "data/library_frame.h"
+
+#include "platform/framework/error_handler.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/framework/once.h"
+#include "platform/framework/session.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace ptl {
+namespace {
+
+const char* const kOwnIniPath = "./PTL01.INI";
+const char* const kAppNameDesc = "Pastrel v2";
+
+struct Frame {
+  std::mutex mutex; // guards the owned objects and the hooks
+  std::unique_ptr<ErrorHandler> ownErrors;
+  std::unique_ptr<IniManager> ownIni;
+  std::function<void(ErrorHandler&)> pointFileManagersAt;
+  std::function<void()> endTranslator;
+  std::atomic<ErrorHandler*> errors{nullptr};
+  std::atomic<IniManager*> ini{nullptr};
+  OnceFlag initDone;
+  OnceFlag killDone;
+};
+
+Frame& frame() {
+  static Frame f;
+  return f;
+}
+
+void activateOwnLocked(Frame& f) {
+  if (!f.ownErrors) f.ownErrors = std::make_unique<ErrorHandler>();
+  if (!f.ownIni) f.ownIni = std::make_unique<IniManager>(kOwnIniPath);
+  f.errors.store(f.ownErrors.get());
+  f.ini.store(f.ownIni.get());
+  globals().update([](Globals& g) { g.AppNameDesc = kAppNameDesc; });
+}
+
+} // namespace
+
+GlobalsStore& globals() {
+  static GlobalsStore store;
+  return store;
+}
+
+void loadLibrary() {
+  Frame& f = frame();
+  std::lock_guard lock(f.mutex);
+  activateOwnLocked(f);
+}
+
+ErrorHandler* activeErrorHandler() {
+  return frame().errors.load();
+}
+
+IniManager* activeIniManager() {
+  return frame().ini.load();
+}
+
+void PTL01_INIT(ErrorHandler* errors, IniManager* ini) {
+  Frame& f = frame();
+  if (!f.initDone.claim()) return;
+  if (errors) f.errors.store(errors);
+  if (ini) f.ini.store(ini);
+  std::function<void(ErrorHandler&)> hook;
+  {
+    std::lock_guard lock(f.mutex);
+    hook = f.pointFileManagersAt;
+  }
+  if (ErrorHandler* active = f.errors.load(); hook && active) hook(*active);
+}
+
+void PTL01_KILL() {
+  Frame& f = frame();
+  if (!f.killDone.claim()) return;
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(f.mutex);
+    hook = f.endTranslator;
+  }
+  if (hook) hook();
+}
+
+void setPointFileManagersAt(std::function<void(ErrorHandler&)> hook) {
+  Frame& f = frame();
+  std::lock_guard lock(f.mutex);
+  f.pointFileManagersAt = std::move(hook);
+}
+
+void setEndTranslator(std::function<void()> hook) {
+  Frame& f = frame();
+  std::lock_guard lock(f.mutex);
+  f.endTranslator = std::move(hook);
+}
+
+void resetForTests() {
+  Frame& f = frame();
+  std::lock_guard lock(f.mutex);
+  f.initDone.resetForTests();
+  f.killDone.resetForTests();
+  f.pointFileManagersAt = nullptr;
+  f.endTranslator = nullptr;
+  f.ownErrors.reset();
+  f.ownIni.reset();
+  globals().update([](Globals& g) { g = Globals{}; });
+  activateOwnLocked(f);
+}
+
+void SETCONTROLFILES() {
+  const auto [dir, language] = globals().read([](const Globals& g) {
+    return std::pair{g.PROGRAMDIR.str(), g.LANGUAGENO};
+  });
+  const bool afrikaans = language == 2;
+  globals().update([&](Globals& g) {
+    g.A90 = dir + (afrikaans ? "/FLA90a" : "/FLA90e");
+    g.T90 = dir + (afrikaans ? "/FLT90a" : "/FLT90e");
+    g.OV90 = dir + "/OVS90";
+    g.W01 = "FLW01";
+    g.HELPFILE = dir + (afrikaans ? "/Velmorn.Hlp" : "/Pastrel.Hlp");
+  });
+  // Without a program directory there is no settings file of ours to keep: the root directory
+  // is not one.
+  if (dir.empty()) return;
+  // Called on every event: IniManager rewrites the file only when a value changes.
+  IniManager secwin(dir + "/Secwin.Ini");
+  secwin.update("SecWin", "Path", "HERE");
+  secwin.update("SecWin", "LanguageFile", afrikaans ? "Afrik.Irf" : "Eng.Irf");
+  secwin.update("SecWin", "LanguagePath", "HERE");
+}
+
+std::string FCVERSION() {
+  return "2.0c";
+}
+
+void qAdd() {
+  globals().update([](Globals& g) {
+    g.APPNUMV2 = g.APPNUM2;
+    g.AppNumQueue.insert(g.AppNumQueue.begin(), g.APPNUM);
+    g.AppNumPosition = 1;
+  });
+}
+
+void qGet() {
+  globals().update([](Globals& g) {
+    if (!g.AppNumQueue.empty()) {
+      g.APPNUM = g.AppNumQueue.front();
+      g.AppNumPosition = 1;
+    }
+    g.APPNUM2 = g.APPNUMV2;
+  });
+}
+
+void qDelete() {
+  globals().update([](Globals& g) {
+    const std::size_t pos = g.AppNumPosition;
+    if (pos == 0 || pos > g.AppNumQueue.size()) return;
+    g.AppNumQueue.erase(g.AppNumQueue.begin() + static_cast<std::ptrdiff_t>(pos - 1));
+    // The entry is gone: nothing is current until the next read or add.
+    g.AppNumPosition = 0;
+  });
+}
+
+void SENDEMAIL(Session& session) {
+  if (ErrorHandler* errors = activeErrorHandler())
+    errors->throwMessage(Msg::ProcedureNotDefined, "SendEmail");
+  session.GLOBALRESPONSE = RequestCancelled;
+}
+
+} // namespace ptl

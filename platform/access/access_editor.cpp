@@ -1,0 +1,277 @@
+#include "platform/access/access_editor.h"
+
+#include "platform/access/access_control.h"
+#include "platform/access/access_records.h"
+#include "platform/access/access_texts.h"
+#include "platform/access/password_hash.h"
+
+#include <mutex>
+
+namespace ptl {
+
+namespace {
+
+AccessError checkUserName(std::string_view name) {
+  if (name.empty())
+    return AccessError::BlankName;
+  if (name.size() > kUserNameWidth)
+    return AccessError::NameTooLong;
+  return AccessError::None;
+}
+
+AccessError checkProcedure(std::string_view name) {
+  if (name.empty())
+    return AccessError::BlankProcedure;
+  if (name.size() > kProcedureWidth)
+    return AccessError::ProcedureTooLong;
+  return AccessError::None;
+}
+
+// Counts supervisors; the users table is small.
+int supervisorCount(Table& users) {
+  int n = 0;
+  Cursor c(users, SECUSERS::UserNameKey);
+  SECUSERS u;
+  while (c.next(&u))
+    n += u.Supervisor ? 1 : 0;
+  return n;
+}
+
+// Positions of the rows of one user, or of all users when the name is empty.
+std::vector<std::pair<std::int64_t, SECRIGHTS>> rightRows(Table& rights, std::string_view user) {
+  std::vector<std::pair<std::int64_t, SECRIGHTS>> out;
+  Cursor c(rights, SECRIGHTS::UserProcKey);
+  SECRIGHTS bound;
+  bound.clear();
+  if (!user.empty()) {
+    bound.UserName = user;
+    c.setRange(1, &bound, &bound);
+  }
+  SECRIGHTS r;
+  while (c.next(&r))
+    out.emplace_back(c.position(), r);
+  return out;
+}
+
+} // namespace
+
+AccessEditor::AccessEditor(AccessControl& control, std::string procedure)
+    : m_control(control), m_procedure(std::move(procedure)) {}
+
+AccessResult AccessEditor::fail(AccessError e, const std::string& detail) const {
+  return {e, accessErrorText(e, m_control.afrikaans()) + detail};
+}
+
+AccessResult AccessEditor::change(const std::function<AccessResult(Table&, Table&)>& body) {
+  std::lock_guard lock(m_control.m_mutex);
+  DbResult why;
+  auto db = m_control.storeLocked(&why);
+  if (!db)
+    return fail(AccessError::Store, why.text);
+  Transaction tx(*db);
+  if (!tx.began())
+    return fail(AccessError::Store, tx.began().text);
+  Table users = usersTable(db);
+  Table rights = rightsTable(db);
+  // A refused or failed change leaves nothing behind: the transaction rolls back.
+  if (AccessResult r = body(users, rights); !r)
+    return r;
+  if (DbResult r = tx.commit(); !r)
+    return fail(AccessError::Store, r.text);
+  return {};
+}
+
+std::vector<AccessUser> AccessEditor::users() {
+  std::vector<AccessUser> out;
+  std::lock_guard lock(m_control.m_mutex);
+  auto db = m_control.storeLocked();
+  if (!db)
+    return out;
+  Table users = usersTable(db);
+  Cursor c(users, SECUSERS::UserNameKey);
+  SECUSERS u;
+  while (c.next(&u))
+    out.push_back({u.UserName.str(), u.Supervisor != 0});
+  return out;
+}
+
+AccessResult AccessEditor::addUser(const std::string& name, const std::string& password,
+                                   bool supervisor) {
+  std::string_view n = trimmedName(name);
+  if (AccessError e = checkUserName(n); e != AccessError::None)
+    return fail(e);
+  if (password.empty())
+    return fail(AccessError::EmptyPassword);
+  // Hashing is slow on purpose; do it before taking the lock.
+  std::optional<std::string> hash = hashPassword(password);
+  if (!hash)
+    return fail(AccessError::HashFailed);
+
+  return change([&](Table& users, Table& rights) -> AccessResult {
+    (void)rights;
+    SECUSERS u;
+    u.clear();
+    u.UserName = n;
+    if (DbResult r = users.fetch(SECUSERS::UserNameKey, &u); r)
+      return fail(AccessError::DuplicateUser);
+    else if (r.status != DbStatus::NotFound)
+      return fail(AccessError::Store, r.text);
+    u.clear();
+    u.UserName = n;
+    u.PassHash = *hash;
+    u.Supervisor = supervisor ? 1 : 0;
+    if (DbResult r = users.insert(&u); !r)
+      return fail(r.status == DbStatus::Duplicate ? AccessError::DuplicateUser : AccessError::Store,
+                  r.status == DbStatus::Duplicate ? std::string() : r.text);
+    return {};
+  });
+}
+
+AccessResult AccessEditor::changePassword(const std::string& name, const std::string& password) {
+  std::string_view n = trimmedName(name);
+  if (AccessError e = checkUserName(n); e != AccessError::None)
+    return fail(e);
+  if (password.empty())
+    return fail(AccessError::EmptyPassword);
+  std::optional<std::string> hash = hashPassword(password);
+  if (!hash)
+    return fail(AccessError::HashFailed);
+
+  return change([&](Table& users, Table& rights) -> AccessResult {
+    (void)rights;
+    SECUSERS u;
+    u.clear();
+    u.UserName = n;
+    std::int64_t pos = 0;
+    if (DbResult r = users.fetch(SECUSERS::UserNameKey, &u, &pos); !r)
+      return r.status == DbStatus::NotFound ? fail(AccessError::NoSuchUser)
+                                            : fail(AccessError::Store, r.text);
+    u.PassHash = *hash;
+    if (DbResult r = users.update(pos, &u); !r)
+      return fail(AccessError::Store, r.text);
+    return {};
+  });
+}
+
+AccessResult AccessEditor::setSupervisor(const std::string& name, bool supervisor) {
+  std::string_view n = trimmedName(name);
+  if (AccessError e = checkUserName(n); e != AccessError::None)
+    return fail(e);
+
+  return change([&](Table& users, Table& rights) -> AccessResult {
+    (void)rights;
+    SECUSERS u;
+    u.clear();
+    u.UserName = n;
+    std::int64_t pos = 0;
+    if (DbResult r = users.fetch(SECUSERS::UserNameKey, &u, &pos); !r)
+      return r.status == DbStatus::NotFound ? fail(AccessError::NoSuchUser)
+                                            : fail(AccessError::Store, r.text);
+    if ((u.Supervisor != 0) == supervisor)
+      return {};
+    if (!supervisor && supervisorCount(users) <= 1)
+      return fail(AccessError::LastSupervisor);
+    u.Supervisor = supervisor ? 1 : 0;
+    if (DbResult r = users.update(pos, &u); !r)
+      return fail(AccessError::Store, r.text);
+    return {};
+  });
+}
+
+AccessResult AccessEditor::removeUser(const std::string& name) {
+  std::string_view n = trimmedName(name);
+  if (AccessError e = checkUserName(n); e != AccessError::None)
+    return fail(e);
+
+  return change([&](Table& users, Table& rights) -> AccessResult {
+    SECUSERS u;
+    u.clear();
+    u.UserName = n;
+    std::int64_t pos = 0;
+    if (DbResult r = users.fetch(SECUSERS::UserNameKey, &u, &pos); !r)
+      return r.status == DbStatus::NotFound ? fail(AccessError::NoSuchUser)
+                                            : fail(AccessError::Store, r.text);
+    if (u.Supervisor && supervisorCount(users) <= 1)
+      return fail(AccessError::LastSupervisor);
+    // The rights go with the user, so a new user of the same name starts unrestricted.
+    for (const auto& row : rightRows(rights, u.UserName.str()))
+      if (DbResult r = rights.remove(row.first); !r)
+        return fail(AccessError::Store, r.text);
+    if (DbResult r = users.remove(pos); !r)
+      return fail(AccessError::Store, r.text);
+    return {};
+  });
+}
+
+AccessResult AccessEditor::setRight(const std::string& user, const std::string& procedure,
+                                    bool allowed) {
+  std::string_view n = trimmedName(user);
+  std::string_view p = trimmedName(procedure);
+  if (AccessError e = checkUserName(n); e != AccessError::None)
+    return fail(e);
+  if (AccessError e = checkProcedure(p); e != AccessError::None)
+    return fail(e);
+
+  return change([&](Table& users, Table& rights) -> AccessResult {
+    SECUSERS u;
+    u.clear();
+    u.UserName = n;
+    if (DbResult r = users.fetch(SECUSERS::UserNameKey, &u); !r)
+      return r.status == DbStatus::NotFound ? fail(AccessError::NoSuchUser)
+                                            : fail(AccessError::Store, r.text);
+    SECRIGHTS row;
+    row.clear();
+    row.UserName = u.UserName;
+    row.Procedure = p;
+    std::int64_t pos = 0;
+    DbResult r = rights.fetch(SECRIGHTS::UserProcKey, &row, &pos);
+    if (!r && r.status != DbStatus::NotFound)
+      return fail(AccessError::Store, r.text);
+    row.Allowed = allowed ? 1 : 0;
+    r = r ? rights.update(pos, &row) : rights.insert(&row);
+    if (!r)
+      return fail(AccessError::Store, r.text);
+    return {};
+  });
+}
+
+AccessResult AccessEditor::clearRight(const std::string& user, const std::string& procedure) {
+  std::string_view n = trimmedName(user);
+  std::string_view p = trimmedName(procedure);
+  if (AccessError e = checkUserName(n); e != AccessError::None)
+    return fail(e);
+  if (AccessError e = checkProcedure(p); e != AccessError::None)
+    return fail(e);
+
+  return change([&](Table& users, Table& rights) -> AccessResult {
+    (void)users;
+    SECRIGHTS row;
+    row.clear();
+    row.UserName = n;
+    row.Procedure = p;
+    std::int64_t pos = 0;
+    DbResult r = rights.fetch(SECRIGHTS::UserProcKey, &row, &pos);
+    if (r.status == DbStatus::NotFound)
+      return {};
+    if (!r || !(r = rights.remove(pos)))
+      return fail(AccessError::Store, r.text);
+    return {};
+  });
+}
+
+std::vector<AccessRight> AccessEditor::rights(const std::string& user) {
+  std::vector<AccessRight> out;
+  std::string_view n = trimmedName(user);
+  if (n.size() > kUserNameWidth)
+    return out;
+  std::lock_guard lock(m_control.m_mutex);
+  auto db = m_control.storeLocked();
+  if (!db)
+    return out;
+  Table rights = rightsTable(db);
+  for (const auto& [pos, r] : rightRows(rights, n))
+    out.push_back({r.UserName.str(), r.Procedure.str(), r.Allowed != 0});
+  return out;
+}
+
+} // namespace ptl

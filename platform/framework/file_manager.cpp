@@ -1,0 +1,455 @@
+#include "platform/framework/file_manager.h"
+
+#include "platform/framework/session.h"
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace ptl {
+
+namespace {
+
+// Handler for managers nobody gave one: it shows nothing.
+ErrorHandler& quietHandler() {
+  static ErrorHandler handler;
+  return handler;
+}
+
+constexpr int kAutoIncTries = 3;
+
+struct SetupRegistry {
+  std::shared_mutex mutex;
+  std::unordered_map<const FileDesc*, FileSetup> setups;
+};
+SetupRegistry& setups() {
+  static SetupRegistry r;
+  return r;
+}
+
+} // namespace
+
+void registerFileSetup(const FileDesc& desc, FileSetup setup) {
+  std::unique_lock lock(setups().mutex);
+  setups().setups[&desc] = std::move(setup);
+}
+
+const FileSetup* findFileSetup(const FileDesc& desc) {
+  std::shared_lock lock(setups().mutex);
+  auto it = setups().setups.find(&desc);
+  return it == setups().setups.end() ? nullptr : &it->second;
+}
+
+// ---- Session ----
+
+Session::~Session() = default;
+
+void Session::setUp(FileManager& fm) {
+  fm.setErrorHandler(errors);
+  if (const FileSetup* s = findFileSetup(fm.desc()))
+    (*s)(fm);
+}
+
+std::shared_ptr<Database> Session::database(const std::string& directory, DbResult* result) {
+  std::error_code ec;
+  std::string key = std::filesystem::weakly_canonical(directory.empty() ? "." : directory, ec);
+  if (ec)
+    key = directory;
+  auto it = m_stores.find(key);
+  if (it != m_stores.end())
+    return it->second;
+  auto db = Database::open(key, result);
+  if (db)
+    m_stores.emplace(key, db);
+  return db;
+}
+
+// ---- FileManager ----
+
+FileManager::FileManager(Session& session, const FileDesc& desc, void* buffer)
+    : m_session(session), m_desc(&desc), m_buffer(buffer) {}
+
+FileManager::~FileManager() = default;
+
+ErrorHandler& FileManager::errors() const {
+  return m_errors ? *m_errors : quietHandler();
+}
+
+std::string FileManager::diskName() const {
+  return m_nameSource ? m_nameSource() : m_desc->diskName;
+}
+
+Level FileManager::report(int msg, const DbResult& r, const std::string& message) {
+  ErrorHandler::Context c;
+  c.file = name();
+  c.errorText = r.text;
+  c.errorCode = r.code;
+  c.message = message;
+  return errors().report(msg, c);
+}
+
+Level FileManager::useFile() {
+  // Keys become known to the manager on the file's first use in the session.
+  m_keysRegistered = true;
+  return m_table ? Level::Benign : openTable();
+}
+
+Level FileManager::open() {
+  m_keysRegistered = true;
+  if (m_openCount > 0) {
+    ++m_openCount;
+    return Level::Benign;
+  }
+  Level l = openTable();
+  if (l == Level::Benign)
+    m_openCount = 1;
+  return l;
+}
+
+Level FileManager::close() {
+  if (m_openCount > 0 && --m_openCount == 0) {
+    m_cursor.reset();
+    m_cursorKey = -2;
+    m_table.reset();
+  }
+  return Level::Benign;
+}
+
+Level FileManager::openTable() {
+  // The name is taken at each open, so a changed setting takes effect at the next one.
+  std::filesystem::path disk(clipped(diskName()));
+  std::filesystem::path dir = disk.parent_path();
+  if (dir.is_relative())
+    dir = std::filesystem::path(m_session.dataDir.empty() ? "." : m_session.dataDir) / dir;
+  std::string tableName = disk.filename().string();
+
+  DbResult r;
+  auto db = m_session.database(dir.lexically_normal().string(), &r);
+  if (!db)
+    return report(r.status == DbStatus::Missing ? Msg::CreateFailed : Msg::OpenFailed, r);
+  auto table = std::make_unique<Table>(db, *m_desc, tableName);
+  // Two tries: a missing file is created, a busy store is waited for once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    r = table->check();
+    if (r) {
+      m_table = std::move(table);
+      m_cursor.reset();
+      m_cursorKey = -2;
+      return Level::Benign;
+    }
+    if (r.status == DbStatus::Missing && CREATE) {
+      DbResult c = table->create();
+      if (!c)
+        return report(Msg::CreateFailed, c);
+      continue;
+    }
+    if (r.status == DbStatus::Busy && LOCKRECOVER > 0)
+      continue;
+    break;
+  }
+  if (r.status == DbStatus::OldLayout)
+    r.text += "; the integrity checker brings it to the current layout";
+  return report(Msg::OpenFailed, r);
+}
+
+Table& FileManager::table() {
+  if (!m_table)
+    useFile();
+  if (!m_table)
+    throw std::logic_error("the file " + name() + " could not be opened");
+  return *m_table;
+}
+
+Database& FileManager::database() {
+  return table().db();
+}
+
+Cursor& FileManager::cursor() {
+  if (!m_cursor)
+    set(-1);
+  return *m_cursor;
+}
+
+std::int64_t FileManager::records() {
+  return useFile() == Level::Benign ? table().count() : 0;
+}
+
+Level FileManager::tryFetch(int key) {
+  if (Level l = useFile(); l != Level::Benign)
+    return l;
+  std::vector<char> found(m_desc->recordSize);
+  std::int64_t pos = 0;
+  DbResult r = m_table->fetchPrefix(key, static_cast<int>(m_desc->keys[key].components.size()),
+                                    m_buffer, found.data(), &pos);
+  if (!r)
+    return r.status == DbStatus::NotFound ? Level::Notify : report(Msg::GetFailed, r);
+  std::memcpy(m_buffer, found.data(), found.size());
+  m_position = pos;
+  return Level::Benign;
+}
+
+Level FileManager::fetch(int key) {
+  return tryFetch(key);
+}
+
+void FileManager::set(int key) {
+  if (useFile() != Level::Benign)
+    return;
+  if (!m_cursor || m_cursorKey != key) {
+    m_cursor = std::make_unique<Cursor>(*m_table, key);
+    m_cursorKey = key;
+  }
+  m_cursor->toStart();
+}
+
+void FileManager::setAt(int key) {
+  set(key);
+  if (m_cursor)
+    m_cursor->seek(m_buffer);
+}
+
+Level FileManager::readStep(bool forward, bool quiet) {
+  if (Level l = useFile(); l != Level::Benign)
+    return l;
+  Cursor& c = cursor();
+  DbResult r = forward ? c.next(m_buffer) : c.previous(m_buffer);
+  if (r) {
+    m_position = c.position();
+    return Level::Benign;
+  }
+  if (r.status == DbStatus::NotFound || quiet)
+    return Level::Notify;
+  return report(Msg::GetFailed, r);
+}
+
+Level FileManager::next() {
+  return readStep(true, false);
+}
+Level FileManager::previous() {
+  return readStep(false, false);
+}
+Level FileManager::tryNext() {
+  return readStep(true, true);
+}
+Level FileManager::tryPrevious() {
+  return readStep(false, true);
+}
+
+Level FileManager::reget(std::int64_t position) {
+  if (Level l = useFile(); l != Level::Benign)
+    return l;
+  DbResult r = m_table->read(position, m_buffer);
+  if (!r)
+    return r.status == DbStatus::NotFound ? Level::Notify : report(Msg::GetFailed, r);
+  m_position = position;
+  return Level::Benign;
+}
+
+Level FileManager::primeRecord() {
+  if (Level l = useFile(); l != Level::Benign)
+    return l;
+  clearRecord(*m_desc, m_buffer);
+  if (PRIMEFIELDS)
+    PRIMEFIELDS(m_buffer);
+  m_autoIncPosition = 0;
+  for (const KeyDesc& k : m_desc->keys) {
+    if (!k.autoInc)
+      continue;
+    int field = k.components.front();
+    // Number from the highest stored value, and write at once so the number is held.
+    for (int attempt = 1;; ++attempt) {
+      std::int64_t pos = 0;
+      DbResult r;
+      if (setField(*m_desc, m_buffer, field, m_table->maxValue(field) + 1))
+        r = m_table->insert(m_buffer, &pos);
+      else
+        r = {DbStatus::Error, "no number is left for the key", 0};
+      if (r) {
+        m_autoIncPosition = m_position = pos;
+        break;
+      }
+      if (attempt < kAutoIncTries)
+        continue;
+      if (report(Msg::AutoIncError, r, k.label) == Level::Benign) {
+        attempt = 0; // the user asked to try again
+        continue;
+      }
+      return Level::Cancel;
+    }
+  }
+  return Level::Benign;
+}
+
+void FileManager::cancelAutoInc() {
+  if (m_autoIncPosition && m_table)
+    m_table->remove(m_autoIncPosition);
+  m_autoIncPosition = 0;
+}
+
+Level FileManager::doInsert(bool quiet) {
+  if (Level l = useFile(); l != Level::Benign)
+    return l;
+  if (m_autoIncPosition) {
+    // The record was written when it was numbered; adding it completes that row.
+    std::int64_t pos = m_autoIncPosition;
+    m_position = pos;
+    Level l = doUpdate(quiet);
+    if (l == Level::Benign)
+      m_autoIncPosition = 0;
+    return l;
+  }
+  std::int64_t pos = 0;
+  DbResult r = m_table->insert(m_buffer, &pos);
+  if (r) {
+    m_position = pos;
+    if (m_cursor)
+      m_cursor->refresh();
+    return Level::Benign;
+  }
+  if (r.status == DbStatus::Duplicate) {
+    if (quiet)
+      return Level::Notify;
+    int key = m_table->duplicateKey(m_buffer);
+    return report(Msg::DuplicateKey, r, key >= 0 ? m_desc->keys[key].label : std::string());
+  }
+  return quiet ? Level::Notify : report(Msg::AddFailed, r);
+}
+
+Level FileManager::insert() {
+  return doInsert(false);
+}
+Level FileManager::tryInsert() {
+  return doInsert(true);
+}
+
+Level FileManager::doUpdate(bool quiet) {
+  if (Level l = useFile(); l != Level::Benign)
+    return l;
+  DbResult r = m_position ? m_table->update(m_position, m_buffer)
+                          : DbResult{DbStatus::NotFound, "no record has been read", 0};
+  if (r) {
+    if (m_cursor)
+      m_cursor->refresh();
+    return Level::Benign;
+  }
+  if (r.status == DbStatus::Duplicate) {
+    if (quiet)
+      return Level::Notify;
+    int key = m_table->duplicateKey(m_buffer, m_position);
+    return report(Msg::DuplicateKey, r, key >= 0 ? m_desc->keys[key].label : std::string());
+  }
+  return quiet ? Level::Notify : report(Msg::PutFailed, r);
+}
+
+Level FileManager::update() {
+  return doUpdate(false);
+}
+Level FileManager::tryUpdate() {
+  return doUpdate(true);
+}
+
+Level FileManager::doRemove(bool quiet) {
+  if (Level l = useFile(); l != Level::Benign)
+    return l;
+  DbResult r = m_position ? m_table->remove(m_position)
+                          : DbResult{DbStatus::NotFound, "no record has been read", 0};
+  if (r) {
+    m_position = 0;
+    if (m_cursor)
+      m_cursor->refresh();
+    return Level::Benign;
+  }
+  return quiet ? Level::Notify : report(Msg::DeleteError, r);
+}
+
+Level FileManager::remove() {
+  return doRemove(false);
+}
+Level FileManager::tryRemove() {
+  return doRemove(true);
+}
+
+Level FileManager::validateField(int field, bool handleErrors) {
+  // The framework's own check has nothing to test on these files: every value that fits the
+  // field passes. The file's check follows.
+  if (VALIDATEFIELDSERVER)
+    return VALIDATEFIELDSERVER(*this, field, handleErrors);
+  return Level::Benign;
+}
+
+FileManager::State FileManager::saveState() const {
+  State s;
+  s.buffer.assign(static_cast<const char*>(m_buffer),
+                  static_cast<const char*>(m_buffer) + m_desc->recordSize);
+  s.position = m_position;
+  return s;
+}
+
+void FileManager::restoreState(const State& state) {
+  std::memcpy(m_buffer, state.buffer.data(), state.buffer.size());
+  m_position = state.position;
+}
+
+// ---- RelationManager ----
+
+Level RelationManager::remove(bool confirm) {
+  ErrorHandler& errors = m_file.errors();
+  if (confirm && errors.throwMessage(Msg::ConfirmDelete) != Level::Benign)
+    return Level::Cancel;
+  for (;;) {
+    Transaction tx(m_file.database());
+    if (!tx.began()) {
+      ErrorHandler::Context c;
+      c.file = m_file.name();
+      c.errorText = tx.began().text;
+      errors.report(Msg::AbortTransaction, c);
+      return Level::Notify;
+    }
+    if (beforeDelete) {
+      if (Level l = beforeDelete(*this); l != Level::Benign)
+        return l; // the guard rolls back
+    }
+    if (m_file.tryRemove() == Level::Benign) {
+      DbResult r = tx.commit();
+      if (r)
+        return Level::Benign;
+    }
+    tx.rollback();
+    ErrorHandler::Context c;
+    c.file = m_file.name();
+    if (errors.report(Msg::DeleteError, c) != Level::Benign)
+      return Level::Notify;
+  }
+}
+
+Level RelationManager::update() {
+  Transaction tx(m_file.database());
+  if (!tx.began()) {
+    ErrorHandler::Context c;
+    c.file = m_file.name();
+    c.errorText = tx.began().text;
+    m_file.errors().report(Msg::AbortTransaction, c);
+    return Level::Notify;
+  }
+  if (beforeUpdate) {
+    std::vector<char> old(m_file.desc().recordSize);
+    if (m_file.table().read(m_file.position(), old.data())) {
+      if (Level l = beforeUpdate(*this, old); l != Level::Benign)
+        return l;
+    }
+  }
+  if (Level l = m_file.update(); l != Level::Benign)
+    return l;
+  DbResult r = tx.commit();
+  if (!r) {
+    ErrorHandler::Context c;
+    c.file = m_file.name();
+    c.errorText = r.text;
+    return m_file.errors().report(Msg::PutFailed, c);
+  }
+  return Level::Benign;
+}
+
+} // namespace ptl

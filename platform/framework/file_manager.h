@@ -1,0 +1,164 @@
+#pragma once
+// The file manager and relation manager of one data file in one session: what every window,
+// posting and report opens, reads and writes a data file through.
+//
+// Levels follow the framework: Benign is success; a try-operation returns Notify when the record is
+// not there (or a duplicate) without showing anything; the plain operation shows the message and
+// returns its level.
+
+#include "platform/framework/error_handler.h"
+#include "platform/records/store.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class Session;
+
+class FileManager {
+public:
+  FileManager(Session& session, const FileDesc& desc, void* buffer);
+  virtual ~FileManager();
+  FileManager(const FileManager&) = delete;
+  FileManager& operator=(const FileManager&) = delete;
+
+  const FileDesc& desc() const { return *m_desc; }
+  void* buffer() { return m_buffer; }
+  Session& session() { return m_session; }
+
+  // ---- settings ----
+  // Create a missing file on open.
+  bool CREATE = true;
+  // Opens retried after the store was busy.
+  int LOCKRECOVER = 10;
+  // The disk name, asked afresh at each open (files whose names follow a global setting).
+  void setDiskNameSource(std::function<std::string()> source) { m_nameSource = std::move(source); }
+  std::string diskName() const;
+  // The name file messages show.
+  std::string name() const { return m_desc->messageName; }
+  void setErrorHandler(ErrorHandler* handler) { m_errors = handler; }
+  ErrorHandler& errors() const;
+  // New-record defaults of the file, applied by primeRecord() after the buffer is cleared.
+  std::function<void(void* record)> PRIMEFIELDS;
+  // The file's own check of a field: 0 (Benign) when it passes.
+  std::function<Level(FileManager&, int field, bool handleErrors)> VALIDATEFIELDSERVER;
+
+  // Keys are registered on the file's first use in the session.
+  bool keysRegistered() const { return m_keysRegistered; }
+
+  // ---- opening ----
+  Level useFile();
+  Level open();
+  Level close();
+  bool opened() const { return m_openCount > 0; }
+
+  // ---- reading ----
+  // The first record whose key values equal those in the buffer.
+  Level fetch(int key);
+  Level tryFetch(int key);
+  // Positions at the ends of a key (-1: record order); next() then reads the first record,
+  // previous() the last.
+  void set(int key = -1);
+  // Positions at the key values in the buffer.
+  void setAt(int key);
+  Level next();
+  Level previous();
+  Level tryNext();
+  Level tryPrevious();
+  // Reads the record at a stored position.
+  Level reget(std::int64_t position);
+  std::int64_t position() const { return m_position; }
+  // The reading cursor of the last set(), for ranges and filters.
+  Cursor& cursor();
+  std::int64_t records();
+
+  // ---- writing ----
+  Level primeRecord();
+  // Undoes the record that numbering wrote for a new record that was then abandoned.
+  void cancelAutoInc();
+  Level insert();
+  Level tryInsert();
+  Level update();
+  Level tryUpdate();
+  Level remove();
+  Level tryRemove();
+  // The framework's check of a field followed by the file's own.
+  Level validateField(int field, bool handleErrors = true);
+
+  // ---- state ----
+  struct State {
+    std::vector<char> buffer;
+    std::int64_t position = 0;
+  };
+  State saveState() const;
+  void restoreState(const State& state);
+
+  Table& table();
+  Database& database();
+
+protected:
+  Level report(int msg, const DbResult& r, const std::string& message = "");
+
+private:
+  Level openTable();
+  Level readStep(bool forward, bool quiet);
+  Level doInsert(bool quiet);
+  Level doUpdate(bool quiet);
+  Level doRemove(bool quiet);
+
+  Session& m_session;
+  const FileDesc* m_desc;
+  void* m_buffer;
+  ErrorHandler* m_errors = nullptr;
+  std::function<std::string()> m_nameSource;
+  bool m_keysRegistered = false;
+  int m_openCount = 0;
+  std::unique_ptr<Table> m_table;
+  std::unique_ptr<Cursor> m_cursor;
+  int m_cursorKey = -2;
+  std::int64_t m_position = 0;
+  std::int64_t m_autoIncPosition = 0; // the row numbering wrote for the record being added
+};
+
+template <class R> class FileManagerT : public FileManager {
+public:
+  explicit FileManagerT(Session& session) : FileManager(session, R::desc(), &record) {
+    record.clear();
+  }
+  R record;
+};
+
+// Deletes and key-changing updates, framed in one transaction with the integrity rules of the
+// file's relations.
+class RelationManager {
+public:
+  explicit RelationManager(FileManager& file) : m_file(file) {}
+  virtual ~RelationManager() = default;
+
+  FileManager& file() { return m_file; }
+
+  // The relations' work inside the transaction, before the record itself is written. A level
+  // other than Benign ends the operation and rolls everything back.
+  std::function<Level(RelationManager&)> beforeDelete;
+  std::function<Level(RelationManager&, const std::vector<char>& oldRecord)> beforeUpdate;
+
+  Level insert() { return m_file.insert(); }
+  // Deletes the current record; asks first when `confirm` is set.
+  Level remove(bool confirm = true);
+  // Writes the buffer over the current record.
+  Level update();
+
+private:
+  FileManager& m_file;
+};
+
+// Sets up the managers of a file when a session first uses it (defaults, checks, disk names).
+using FileSetup = std::function<void(FileManager&)>;
+void registerFileSetup(const FileDesc& desc, FileSetup setup);
+const FileSetup* findFileSetup(const FileDesc& desc);
+
+} // namespace ptl

@@ -1,0 +1,43 @@
+#pragma once
+// Procedures one library offers to others by name, so a caller needs no link-time knowledge of
+// the procedure. Names match without regard to case.
+
+#include <functional>
+#include <map>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class ErrorHandler;
+class Session;
+
+using Procedure = std::function<void(Session&)>;
+
+class ProcedureRegistry {
+public:
+  ProcedureRegistry() = default;
+  ProcedureRegistry(const ProcedureRegistry&) = delete;
+  ProcedureRegistry& operator=(const ProcedureRegistry&) = delete;
+
+  // The program's registry.
+  static ProcedureRegistry& instance();
+
+  // Adds `proc` under `name`, replacing a procedure of the same name.
+  void add(const std::string& name, Procedure proc);
+  bool has(const std::string& name) const;
+  // Names in upper case, sorted.
+  std::vector<std::string> names() const;
+
+  // Runs the procedure in `session` and returns true. An unknown name reports "Procedure not
+  // defined" through `errors` (when given) with `name` as the message, and returns false.
+  // The procedure runs without the registry locked, so it may add or call others.
+  bool call(const std::string& name, Session& session, ErrorHandler* errors) const;
+
+private:
+  mutable std::shared_mutex m_mutex;
+  std::map<std::string, Procedure> m_procedures;
+};
+
+} // namespace ptl

@@ -1,0 +1,186 @@
+#include "platform/framework/error_handler.h"
+
+#include "platform/framework/scripted_user_port.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+namespace ptl {
+namespace {
+
+// Every message the file and browse code relies on, with the file "Cattle", the field "Camp",
+// the driver text "disk full" and the message argument "KEY1" filled in.
+struct CatalogueCase {
+  int id;
+  const char* title;
+  const char* text;
+};
+
+const CatalogueCase kCatalogueCases[] = {
+    {Msg::ConfirmDelete, "Confirm Delete",
+     "Are you sure you want to delete the highlighted record?"},
+    {Msg::FieldNotInFile, "Field contents error",
+     "The value of Camp must be found in the KEY1 file."},
+    {Msg::AbortTransaction, "Transaction cancelled",
+     "Error: (disk full) attempting to frame the transaction on Cattle."},
+    {Msg::ProcedureNotDefined, "Procedure not defined", "The Procedure KEY1 has not been defined."},
+    {Msg::RestrictDelete, "Referential Integrity Delete Error",
+     "This record is referenced from the file Cattle. This record cannot be deleted while these "
+     "references exist."},
+    {Msg::RestrictUpdate, "Referential Integrity Update Error",
+     "This record is referenced from the file Cattle. Linking field(s) have been restricted from "
+     "change and have been reset to original values."},
+    {Msg::DeleteError, "Record Delete Error",
+     "An error was experienced deleting this record. Do you want to try to delete it again?"},
+    {Msg::CreateFailed, "File Creation Error", "Error: (disk full) creating Cattle."},
+    {Msg::DuplicateKey, "Duplicate Key Error",
+     "Adding this record creates a duplicate entry for the key: KEY1"},
+    {Msg::OpenFailed, "File Open Error", "Error: (disk full) attempting to open the file Cattle."},
+    {Msg::GetFailed, "Record Retrieval Error",
+     "Error: (disk full) attempting to access a record from the Cattle file."},
+    {Msg::AddFailed, "Record Insert Error",
+     "Error: (disk full) attempting to add a record to the Cattle file."},
+};
+
+TEST(ErrorHandlerCatalogue, TitlesAndTextsWithContextFilledIn) {
+  ErrorHandler errors;
+  errors.setFile("Cattle");
+  errors.setField("Camp");
+  errors.setErrorText("disk full", 28);
+  for (const auto& c : kCatalogueCases) {
+    SCOPED_TRACE(c.id);
+    MessageText m = errors.message(c.id, "KEY1");
+    EXPECT_EQ(m.title, c.title);
+    EXPECT_EQ(m.text, c.text);
+  }
+  MessageText autoInc = errors.message(Msg::AutoIncError, "KEY1");
+  EXPECT_EQ(autoInc.title, "Auto Increment Error");
+  EXPECT_NE(autoInc.text.find("Error: (disk full) attempting to number a new record for the key: "
+                              "KEY1"),
+            std::string::npos);
+}
+
+TEST(ErrorHandlerCatalogue, NumbersAreUniqueAndUnknownNumbersStillSaySomething) {
+  std::set<int> seen;
+  for (const auto& e : ErrorHandler::catalogue())
+    EXPECT_TRUE(seen.insert(e.id).second) << "message " << e.id << " is listed twice";
+
+  ErrorHandler errors;
+  MessageText m = errors.message(999);
+  EXPECT_EQ(m.title, "Unknown Error");
+  EXPECT_NE(m.text.find("999"), std::string::npos);
+}
+
+TEST(ErrorHandlerSubstitution, FillsEachPlaceholderOnceWithoutRescanning) {
+  ErrorHandler::Context c{"Cattle", "Camp", "locked", "%File and %Procedure", 5};
+  EXPECT_EQ(ErrorHandler::substitute("%Message|%File/%Field/%ErrorText/%ErrorCode in %Procedure", c,
+                                     "BrowseCattle"),
+            "%File and %Procedure|Cattle/Camp/locked/5 in BrowseCattle");
+  // Unknown names, a lone percent sign and a name cut short stay as written.
+  EXPECT_EQ(ErrorHandler::substitute("100% %Other %Fil", c, ""), "100% %Other %Fil");
+}
+
+struct QuestionCase {
+  int id;
+  Button answer;
+  Level expected;
+};
+
+TEST(ErrorHandlerShow, QuestionsReturnTheAnswer) {
+  const QuestionCase cases[] = {
+      {Msg::ConfirmDelete, ButtonYes, Level::Benign}, {Msg::ConfirmDelete, ButtonNo, Level::Cancel},
+      {Msg::DeleteError, ButtonYes, Level::Benign},   {Msg::DeleteError, ButtonNo, Level::Cancel},
+      {Msg::AutoIncError, ButtonYes, Level::Benign},  {Msg::AutoIncError, ButtonNo, Level::Cancel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ScriptedUserPort port;
+    ErrorHandler errors;
+    errors.setUserPort(&port);
+    port.answerButton(c.answer);
+    EXPECT_EQ(errors.throwMessage(c.id), c.expected);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].caption, ErrorHandler::entry(c.id).title);
+    EXPECT_EQ(port.shown[0].icon, Icon::Question);
+  }
+}
+
+TEST(ErrorHandlerShow, RetryQuestionsDefaultToNoSoAnUnansweredRetryCannotLoop) {
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+  EXPECT_EQ(errors.throwMessage(Msg::DeleteError), Level::Cancel);
+  EXPECT_EQ(errors.throwMessage(Msg::AutoIncError), Level::Cancel);
+}
+
+TEST(ErrorHandlerShow, NoPortOrSilencedShowsNothingAndStillReturnsTheLevel) {
+  ErrorHandler errors;
+  EXPECT_EQ(errors.throwMessage(Msg::FieldNotInFile), Level::User);
+  EXPECT_EQ(errors.throwMessage(Msg::ProcedureNotDefined), Level::Notify);
+
+  ScriptedUserPort port;
+  errors.setUserPort(&port);
+  errors.silence(Msg::DuplicateKey);
+  errors.silence(Msg::DeleteError);
+  EXPECT_EQ(errors.throwMessage(Msg::DuplicateKey), Level::User);
+  EXPECT_EQ(errors.throwMessage(Msg::DeleteError), Level::Cancel);
+  EXPECT_TRUE(port.shown.empty());
+
+  errors.unsilence(Msg::DuplicateKey);
+  EXPECT_EQ(errors.throwMessage(Msg::DuplicateKey, "CAMP"), Level::User);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Adding this record creates a duplicate entry for the key: CAMP");
+}
+
+TEST(ErrorHandlerContext, ReportKeepsTheContextButNotTheMessageArgument) {
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+  errors.report(Msg::FieldNotInFile, {"Cattle", "Camp", "", "Camps"});
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "The value of Camp must be found in the Camps file.");
+
+  ErrorHandler::Context kept = errors.context();
+  EXPECT_EQ(kept.file, "Cattle");
+  EXPECT_EQ(kept.field, "Camp");
+  EXPECT_EQ(errors.message(Msg::FieldNotInFile).text,
+            "The value of Camp must be found in the  file.");
+}
+
+TEST(ErrorHandlerContext, EachThreadHasItsOwnContextAndProcedureStack) {
+  ErrorHandler errors;
+  errors.setFile("Cattle");
+  ErrorHandler::ProcedureGuard outer(errors, "BrowseCattle");
+  MessageText other;
+  std::string otherProcedure = "unset";
+  std::thread([&] {
+    other = errors.message(Msg::OpenFailed);
+    otherProcedure = errors.procedureName();
+  }).join();
+  EXPECT_EQ(other.text, "Error: () attempting to open the file .");
+  EXPECT_EQ(otherProcedure, "");
+  EXPECT_EQ(errors.message(Msg::OpenFailed).text, "Error: () attempting to open the file Cattle.");
+}
+
+TEST(ErrorHandlerContext, ProcedureNamesNest) {
+  ErrorHandler errors;
+  EXPECT_EQ(errors.procedureName(), "");
+  {
+    ErrorHandler::ProcedureGuard outer(errors, "Main");
+    {
+      ErrorHandler::ProcedureGuard inner(errors, "UpdateCattle");
+      EXPECT_EQ(errors.procedureName(), "UpdateCattle");
+      errors.setProcedureName("UpdateCamp");
+      EXPECT_EQ(ErrorHandler::substitute("%Procedure", {}, errors.procedureName()), "UpdateCamp");
+    }
+    EXPECT_EQ(errors.procedureName(), "Main");
+  }
+  EXPECT_EQ(errors.procedureName(), "");
+  errors.popProcedure(); // one pop too many is harmless
+  EXPECT_EQ(errors.procedureName(), "");
+}
+
+} // namespace
+} // namespace ptl

@@ -1,0 +1,236 @@
+#include "platform/framework/file_manager.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+using namespace ptl;
+
+namespace fmtest {
+
+#define TACC_FIELDS(F)                                                                             \
+  F(AccCode, ::ptl::String<6>, "@s6", "The account code")                                          \
+  F(AccDesc, ::ptl::String<20>, "@s20", "The account")
+#define TACC_KEYS(K) K(AccCodeKey, "TA:AccCodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, AccCode)
+PTL_DECLARE_RECORD(TACC, TACC_FIELDS, TACC_KEYS)
+PTL_DEFINE_RECORD(TACC, TACC_FIELDS, TACC_KEYS, {.label = "TACC", .prefix = "TA"})
+
+// The same disk file under a second declaration.
+#define TACCA_FIELDS(F)                                                                            \
+  F(AccCode, ::ptl::String<6>, "@s6", "The account code")                                          \
+  F(AccDesc, ::ptl::String<20>, "@s20", "The account")
+#define TACCA_KEYS(K) K(AccCodeKey, "TAA:AccCodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, AccCode)
+PTL_DECLARE_RECORD(TACCA, TACCA_FIELDS, TACCA_KEYS)
+PTL_DEFINE_RECORD(TACCA, TACCA_FIELDS, TACCA_KEYS,
+                  {.label = "TACCA", .prefix = "TAA", .diskName = "TACC", .messageName = "TACCA"})
+
+#define TRATE_FIELDS(F)                                                                            \
+  F(RateNumber, ::ptl::BYTE, "@n3", "The number")                                                  \
+  F(InterestRate, PTL_DEC(3, 2), "@n6.2", "The rate")
+#define TRATE_KEYS(K) K(RateNumberKey, "TR:RateNumberKey", ::ptl::KeyPrimary | ::ptl::KeyAutoInc, RateNumber)
+PTL_DECLARE_RECORD(TRATE, TRATE_FIELDS, TRATE_KEYS)
+PTL_DEFINE_RECORD(TRATE, TRATE_FIELDS, TRATE_KEYS, {.label = "TRATE", .prefix = "TR"})
+
+} // namespace fmtest
+
+using fmtest::TACC;
+using fmtest::TACCA;
+using fmtest::TRATE;
+
+namespace {
+
+class FileManagerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("ptl-fm-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "prog");
+    errors.setUserPort(&port);
+    session = newSession();
+  }
+  void TearDown() override {
+    session.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::unique_ptr<Session> newSession() {
+    auto s = std::make_unique<Session>(&port);
+    s->dataDir = (dir / "data").string();
+    s->errors = &errors;
+    return s;
+  }
+  Level addAccount(Session& s, const char* code, const char* desc = "") {
+    auto& a = s.access<TACC>();
+    a.record.clear();
+    a.record.AccCode = code;
+    a.record.AccDesc = desc;
+    return a.insert();
+  }
+
+  std::filesystem::path dir;
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  std::unique_ptr<Session> session;
+};
+
+} // namespace
+
+TEST_F(FileManagerTest, MissingFileIsCreatedOnOpenAndKeysRegisterOnFirstUse) {
+  auto& acc = session->access<TACC>();
+  EXPECT_FALSE(acc.keysRegistered());
+  EXPECT_EQ(acc.open(), Level::Benign);
+  EXPECT_TRUE(acc.keysRegistered());
+  EXPECT_EQ(acc.records(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / kStoreFileName));
+  EXPECT_TRUE(port.shown.empty());
+  acc.close();
+
+  // A data folder that is not there cannot be opened, and says so.
+  Session lost(&port);
+  lost.dataDir = (dir / "gone").string();
+  lost.errors = &errors;
+  EXPECT_NE(lost.access<TACC>().open(), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "File Creation Error");
+}
+
+TEST_F(FileManagerTest, AliasSeesTheSameRecords) {
+  ASSERT_EQ(addAccount(*session, "BANK", "Bank"), Level::Benign);
+  auto& alias = session->access<TACCA>();
+  alias.record.AccCode = "bank";
+  ASSERT_EQ(alias.fetch(TACCA::AccCodeKey), Level::Benign);
+  EXPECT_EQ(alias.record.AccDesc, "Bank");
+
+  alias.record.clear();
+  alias.record.AccCode = "FEED";
+  ASSERT_EQ(alias.insert(), Level::Benign);
+  auto& acc = session->access<TACC>();
+  acc.record.AccCode = "FEED";
+  EXPECT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
+}
+
+TEST_F(FileManagerTest, DuplicateKeyMessageNamesTheKeyLabel) {
+  ASSERT_EQ(addAccount(*session, "BANK"), Level::Benign);
+  EXPECT_EQ(session->access<TACC>().tryInsert(), Level::Notify);
+  EXPECT_TRUE(port.shown.empty()) << "a try shows nothing";
+  EXPECT_NE(addAccount(*session, "bank"), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Duplicate Key Error");
+  EXPECT_EQ(port.shown[0].text, "Adding this record creates a duplicate entry for the key: "
+                                "TA:AccCodeKey");
+}
+
+TEST_F(FileManagerTest, DiskNameFromASettingIsTakenAtEachOpen) {
+  std::string language = "e";
+  std::string prog = (dir / "prog").string();
+  auto& acc = session->access<TACC>();
+  acc.setDiskNameSource([&] { return prog + "/FLA90" + language; });
+  acc.open();
+  acc.record.AccCode = "ONE";
+  ASSERT_EQ(acc.insert(), Level::Benign);
+  acc.close();
+
+  language = "a";
+  acc.open();
+  acc.record.AccCode = "ONE";
+  EXPECT_EQ(acc.fetch(TACC::AccCodeKey), Level::Notify) << "a file of its own per language";
+  acc.close();
+  EXPECT_TRUE(std::filesystem::exists(dir / "prog" / kStoreFileName));
+  EXPECT_FALSE(std::filesystem::exists(dir / "data" / kStoreFileName));
+}
+
+TEST_F(FileManagerTest, NumberingStartsFromTheHighestStoredValue) {
+  auto& rates = session->access<TRATE>();
+  std::vector<int> numbers;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(rates.primeRecord(), Level::Benign);
+    numbers.push_back(rates.record.RateNumber);
+    rates.record.InterestRate = Number(10 + i);
+    ASSERT_EQ(rates.insert(), Level::Benign);
+  }
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(rates.records(), 3) << "numbering wrote the row that insert then completed";
+
+  rates.record.RateNumber = 3;
+  ASSERT_EQ(rates.fetch(TRATE::RateNumberKey), Level::Benign);
+  EXPECT_EQ(rates.record.InterestRate, Number(12));
+  ASSERT_EQ(rates.remove(), Level::Benign);
+  ASSERT_EQ(rates.primeRecord(), Level::Benign);
+  EXPECT_EQ(rates.record.RateNumber, 3);
+  // An abandoned new record gives its number back.
+  rates.cancelAutoInc();
+  EXPECT_EQ(rates.records(), 2);
+}
+
+TEST_F(FileManagerTest, NumberingOfAOneByteKeyStopsAt255) {
+  auto& rates = session->access<TRATE>();
+  rates.record.clear();
+  rates.record.RateNumber = 255;
+  ASSERT_EQ(rates.insert(), Level::Benign);
+  port.answerButton(ButtonNo);
+  EXPECT_EQ(rates.primeRecord(), Level::Cancel);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Auto Increment Error");
+  EXPECT_NE(port.shown[0].text.find("TR:RateNumberKey"), std::string::npos);
+}
+
+TEST_F(FileManagerTest, SessionsKeepSeparateBuffersAndPositions) {
+  for (const char* c : {"A", "B", "C"})
+    ASSERT_EQ(addAccount(*session, c), Level::Benign);
+  auto other = newSession();
+  auto& a1 = session->access<TACC>();
+  auto& a2 = other->access<TACC>();
+  a1.set(TACC::AccCodeKey);
+  a2.set(TACC::AccCodeKey);
+  ASSERT_EQ(a1.next(), Level::Benign);
+  ASSERT_EQ(a1.next(), Level::Benign);
+  ASSERT_EQ(a2.next(), Level::Benign);
+  EXPECT_EQ(a1.record.AccCode, "B");
+  EXPECT_EQ(a2.record.AccCode, "A");
+  // A change through one session is seen by the other when it reads the record again.
+  a2.record.AccDesc = "changed";
+  ASSERT_EQ(a2.update(), Level::Benign);
+  EXPECT_EQ(a1.previous(), Level::Benign);
+  EXPECT_EQ(a1.record.AccDesc, "changed");
+  EXPECT_EQ(a1.next(), Level::Benign);
+  EXPECT_EQ(a1.next(), Level::Benign);
+  EXPECT_EQ(a1.record.AccCode, "C");
+  EXPECT_EQ(a1.next(), Level::Notify);
+}
+
+TEST_F(FileManagerTest, AFailedDeleteLeavesEverythingAsItWas) {
+  ASSERT_EQ(addAccount(*session, "A"), Level::Benign);
+  auto& acc = session->access<TACC>();
+  acc.record.AccCode = "A";
+  ASSERT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
+
+  // The user says no to the confirmation.
+  port.answerButton(ButtonNo);
+  RelationManager& rel = session->relate<TACC>();
+  EXPECT_EQ(rel.remove(), Level::Cancel);
+  EXPECT_EQ(acc.records(), 1);
+  EXPECT_EQ(port.shown.back().caption, "Confirm Delete");
+
+  // A relation's work fails half way: what it wrote is rolled back with the delete.
+  rel.beforeDelete = [&](RelationManager&) {
+    auto& alias = session->access<TACCA>();
+    alias.record.clear();
+    alias.record.AccCode = "CHILD";
+    EXPECT_EQ(alias.insert(), Level::Benign);
+    return Level::User;
+  };
+  EXPECT_EQ(rel.remove(false), Level::User);
+  EXPECT_EQ(acc.records(), 1);
+
+  rel.beforeDelete = nullptr;
+  acc.record.AccCode = "A";
+  ASSERT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
+  EXPECT_EQ(rel.remove(false), Level::Benign);
+  EXPECT_EQ(acc.records(), 0);
+}
