@@ -288,6 +288,16 @@ void FileManager::cancelAutoInc() {
   m_autoIncPosition = 0;
 }
 
+// A refused write: a duplicate names the key it collides with; a try shows nothing.
+Level FileManager::writeFailed(const DbResult& r, int msg, std::int64_t self, bool quiet) {
+  if (quiet)
+    return Level::Notify;
+  if (r.status != DbStatus::Duplicate)
+    return report(msg, r);
+  int key = m_table->duplicateKey(m_buffer, self);
+  return report(Msg::DuplicateKey, r, key >= 0 ? m_desc->keys[key].label : std::string());
+}
+
 Level FileManager::doInsert(bool quiet) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
@@ -308,13 +318,7 @@ Level FileManager::doInsert(bool quiet) {
       m_cursor->refresh();
     return Level::Benign;
   }
-  if (r.status == DbStatus::Duplicate) {
-    if (quiet)
-      return Level::Notify;
-    int key = m_table->duplicateKey(m_buffer);
-    return report(Msg::DuplicateKey, r, key >= 0 ? m_desc->keys[key].label : std::string());
-  }
-  return quiet ? Level::Notify : report(Msg::AddFailed, r);
+  return writeFailed(r, Msg::AddFailed, 0, quiet);
 }
 
 Level FileManager::insert() {
@@ -334,13 +338,7 @@ Level FileManager::doUpdate(bool quiet) {
       m_cursor->refresh();
     return Level::Benign;
   }
-  if (r.status == DbStatus::Duplicate) {
-    if (quiet)
-      return Level::Notify;
-    int key = m_table->duplicateKey(m_buffer, m_position);
-    return report(Msg::DuplicateKey, r, key >= 0 ? m_desc->keys[key].label : std::string());
-  }
-  return quiet ? Level::Notify : report(Msg::PutFailed, r);
+  return writeFailed(r, Msg::PutFailed, m_position, quiet);
 }
 
 Level FileManager::update() {

@@ -109,6 +109,7 @@ private:
   Level doInsert(bool quiet);
   Level doUpdate(bool quiet);
   Level doRemove(bool quiet);
+  Level writeFailed(const DbResult& r, int msg, std::int64_t self, bool quiet);
 
   Session& m_session;
   const FileDesc* m_desc;
