@@ -477,6 +477,7 @@ std::int64_t Table::maxValue(int field) {
 Cursor::Cursor(Table& table, int key) : m_table(table), m_key(key) {}
 
 void Cursor::toStart() {
+  m_rowsAhead = m_batchSize;
   m_anchor = Anchor::Ends;
   m_batch.clear();
   m_batchAt = 0;
@@ -575,7 +576,11 @@ DbResult Cursor::fill(bool forward) {
   int n = m_key >= 0 ? static_cast<int>(t.desc().keys[m_key].components.size()) : 0;
   int dummy = 0;
   std::string range = rangeWhere(dummy);
-  std::string limit = " LIMIT " + std::to_string(m_batchSize);
+  // A long run in one direction reads ahead in growing batches; a fresh position starts small,
+  // so a browse page costs one small read.
+  int rows = m_rowsAhead;
+  m_rowsAhead = std::min(m_rowsAhead * 2, std::max(m_batchSize, kMaxReadAhead));
+  std::string limit = " LIMIT " + std::to_string(rows);
 
   auto run = [&](Statement& s) -> DbResult {
     while (s.step()) {
@@ -629,7 +634,7 @@ DbResult Cursor::fill(bool forward) {
         if (DbResult r = run(s); !r)
           return r;
       }
-      if (static_cast<int>(m_batch.size()) < m_batchSize) {
+      if (static_cast<int>(m_batch.size()) < rows) {
         Statement& s = m_table.db().prepare(select + " WHERE " + rowValue(t, m_key, n) + cmp +
                                             params(n) + range + orderBy(forward) + limit);
         Statement::Scope scope(s);
@@ -641,8 +646,8 @@ DbResult Cursor::fill(bool forward) {
       }
     }
   }
-  if (static_cast<int>(m_batch.size()) > m_batchSize)
-    m_batch.resize(m_batchSize);
+  if (static_cast<int>(m_batch.size()) > rows)
+    m_batch.resize(rows);
   m_batchEnd = m_batch.empty();
   // The next batch goes on after the last row read ahead.
   if (!m_batch.empty()) {

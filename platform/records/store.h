@@ -222,7 +222,7 @@ public:
   DbResult next(void* record);
   DbResult previous(void* record);
   std::int64_t position() const { return m_currentPos; }
-  void setBatch(int rows) { m_batchSize = rows; }
+  void setBatch(int rows) { m_batchSize = m_rowsAhead = rows; }
 
 private:
   enum class Anchor { Ends, AtValues, AfterRecord };
@@ -248,7 +248,9 @@ private:
   std::vector<std::pair<std::int64_t, std::vector<char>>> m_batch;
   std::size_t m_batchAt = 0;
   bool m_batchEnd = false;
+  static constexpr int kMaxReadAhead = 1024;
   int m_batchSize = 64;
+  int m_rowsAhead = 64;
 };
 
 // Case-insensitive comparison used by keys that ignore case: folds ASCII and the accented Latin
