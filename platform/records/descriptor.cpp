@@ -74,7 +74,8 @@ int FileDesc::recordBytes() const {
 std::string FileDesc::signature() const {
   std::string s;
   for (const auto& f : fields) {
-    s += f.name + ":" + std::to_string(static_cast<int>(f.type)) + ":" + std::to_string(f.bytes) +
+    s += f.name + ":" + std::to_string(static_cast<int>(f.type)) + ":" + std::to_string(f.bytes) + ":" +
+         std::to_string(f.width) + ":" + std::to_string(f.digits) +
          ":" + std::to_string(f.places) + ";";
   }
   s += "|";
@@ -130,9 +131,9 @@ FieldValue getField(const FileDesc& d, const void* rec, int field) {
   const char* p = static_cast<const char*>(rec) + f.offset;
   switch (f.type) {
   case FieldType::String:
-    return std::string(clipped(std::string_view(p, f.bytes)));
+    return std::string(clipped(std::string_view(p, f.width)));
   case FieldType::CString:
-    return std::string(clipped(std::string_view(p, strnlen(p, f.bytes))));
+    return std::string(clipped(std::string_view(p, strnlen(p, f.width + 1u))));
   case FieldType::Decimal:
     return load<std::int64_t>(rec, f.offset);
   case FieldType::Byte:
@@ -162,9 +163,9 @@ bool setField(const FileDesc& d, void* rec, int field, const FieldValue& v) {
     std::size_t n = fitUtf8(*text, f.width);
     if (f.type == FieldType::String) {
       std::memcpy(p, text->data(), n);
-      std::memset(p + n, ' ', f.bytes - n);
+      std::memset(p + n, ' ', f.width - n);
     } else {
-      std::memset(p, 0, f.bytes);
+      std::memset(p, 0, f.width + 1u);
       std::memcpy(p, text->data(), n);
     }
     return true;
@@ -274,7 +275,7 @@ void clearRecord(const FileDesc& d, void* rec) {
   std::memset(rec, 0, d.recordSize);
   for (const auto& f : d.fields)
     if (f.type == FieldType::String)
-      std::memset(static_cast<char*>(rec) + f.offset, ' ', f.bytes);
+      std::memset(static_cast<char*>(rec) + f.offset, ' ', f.width);
 }
 
 } // namespace ptl

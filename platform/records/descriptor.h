@@ -144,15 +144,17 @@ PTL_SCALAR_TRAITS(SREAL, SReal)
 PTL_SCALAR_TRAITS(REAL, Real)
 #undef PTL_SCALAR_TRAITS
 
+// `layoutBytes` overrides the size the layout gives a field whose C++ type was made wider than
+// the layout so that totals and history copies never overflow (0: the type's own size).
 template <class T>
 FieldDesc fieldDesc(const char* name, std::size_t offset, const char* picture,
-                    const char* description, FieldUse use = FieldUse::Plain) {
+                    const char* description, FieldUse use = FieldUse::Plain, int layoutBytes = 0) {
   using Tr = FieldTraits<std::remove_cv_t<T>>;
   FieldDesc f;
   f.name = name;
   f.type = Tr::type;
   f.use = use;
-  f.bytes = Tr::bytes;
+  f.bytes = layoutBytes ? layoutBytes : Tr::bytes;
   f.width = Tr::width;
   f.digits = Tr::digits;
   f.places = Tr::places;

@@ -1,3 +1,4 @@
+#include "platform/base/testing/temp_dir.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
@@ -46,19 +47,12 @@ namespace {
 class FileManagerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("ptl-fm-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "data");
     std::filesystem::create_directories(dir / "prog");
     errors.setUserPort(&port);
     session = newSession();
   }
-  void TearDown() override {
-    session.reset();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { session.reset(); }
   std::unique_ptr<Session> newSession() {
     auto s = std::make_unique<Session>(&port);
     s->dataDir = (dir / "data").string();
@@ -73,7 +67,7 @@ protected:
     return a.insert();
   }
 
-  std::filesystem::path dir;
+  test::TempDir dir{"ptl-fm"};
   ScriptedUserPort port;
   ErrorHandler errors;
   std::unique_ptr<Session> session;

@@ -1,3 +1,4 @@
+#include "platform/base/testing/temp_dir.h"
 #include "platform/records/store.h"
 #include "platform/records/tests/test_records.h"
 
@@ -16,18 +17,10 @@ namespace {
 class StoreTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("ptl-store-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    db = Database::open(dir.string());
+    db = Database::open(dir.str());
     ASSERT_TRUE(db);
   }
-  void TearDown() override {
-    db.reset();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { db.reset(); }
 
   Table lines() {
     Table t(db, TLINE::desc(), "TLINE");
@@ -56,7 +49,7 @@ protected:
     return out;
   }
 
-  std::filesystem::path dir;
+  test::TempDir dir{"ptl-store"};
   std::shared_ptr<Database> db;
 };
 
@@ -229,7 +222,7 @@ TEST_F(StoreTest, TransactionsLandWholeOrNotAtAll) {
   EXPECT_EQ(t.count(), 1) << "the inner part rolled back alone";
 
   // A writer on a second connection waits for the first and then gives up as busy.
-  auto other = Database::open(dir.string());
+  auto other = Database::open(dir.str());
   Transaction tx(*db);
   ASSERT_TRUE(tx.began());
   Transaction blocked(*other);
@@ -240,7 +233,7 @@ TEST_F(StoreTest, TwoConnectionsKeepTheirOwnPositions) {
   Table t = lines();
   for (auto l : {line("A", 1, 1), line("B", 1, 1), line("C", 1, 1)})
     ASSERT_TRUE(t.insert(&l));
-  auto db2 = Database::open(dir.string());
+  auto db2 = Database::open(dir.str());
   Table t2(db2, TLINE::desc(), "TLINE");
   Cursor c1(t, TLINE::AnimDateKey), c2(t2, TLINE::AnimDateKey);
   TLINE l;
