@@ -85,7 +85,8 @@ constexpr ErrorHandler::Entry kUnknown{
     ButtonOk, ButtonOk};
 
 Icon iconFor(const ErrorHandler::Entry& e) {
-  if (e.buttons & ButtonYes) return Icon::Question;
+  if (e.buttons & ButtonYes)
+    return Icon::Question;
   switch (e.level) {
   case Level::Benign:
     return Icon::Information;
@@ -140,7 +141,8 @@ std::string ErrorHandler::substitute(std::string_view text, const Context& conte
         }
       }
     }
-    if (!filled) out += text[i++];
+    if (!filled)
+      out += text[i++];
   }
   return out;
 }
@@ -158,9 +160,11 @@ ErrorHandler::Prepared ErrorHandler::prepareLocked(int id, Context context) cons
   const Entry& e = entry(id);
   const ThreadState* state = findStateLocked();
   std::string_view procedure;
-  if (state && !state->procedures.empty()) procedure = state->procedures.back();
+  if (state && !state->procedures.empty())
+    procedure = state->procedures.back();
   // The unknown line names the number asked for in place of a driver code.
-  if (&e == &kUnknown) context.errorCode = id;
+  if (&e == &kUnknown)
+    context.errorCode = id;
   return {e,
           {substitute(e.title, context, procedure), substitute(e.text, context, procedure)},
           m_port,
@@ -169,10 +173,12 @@ ErrorHandler::Prepared ErrorHandler::prepareLocked(int id, Context context) cons
 
 Level ErrorHandler::show(const Prepared& p) {
   // Called outside the lock: a message box waits for the user, and other windows must not.
-  if (!p.port || p.quiet) return p.entry.level;
+  if (!p.port || p.quiet)
+    return p.entry.level;
   Button pressed = p.port->message(p.text.text, p.text.title, iconFor(p.entry), p.entry.buttons,
                                    p.entry.defaultButton);
-  if (p.entry.buttons & ButtonYes) return pressed == ButtonYes ? Level::Benign : Level::Cancel;
+  if (p.entry.buttons & ButtonYes)
+    return pressed == ButtonYes ? Level::Benign : Level::Cancel;
   return p.entry.level;
 }
 
@@ -227,11 +233,13 @@ void ErrorHandler::pushProcedure(std::string name) {
 void ErrorHandler::popProcedure() {
   std::lock_guard lock(m_mutex);
   auto it = m_threads.find(std::this_thread::get_id());
-  if (it == m_threads.end() || it->second.procedures.empty()) return;
+  if (it == m_threads.end() || it->second.procedures.empty())
+    return;
   it->second.procedures.pop_back();
   // The thread's outermost procedure has ended: forget the thread, so threads that come and go
   // do not pile up state here.
-  if (it->second.procedures.empty()) m_threads.erase(it);
+  if (it->second.procedures.empty())
+    m_threads.erase(it);
 }
 
 void ErrorHandler::setProcedureName(std::string name) {

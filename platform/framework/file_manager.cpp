@@ -2,6 +2,7 @@
 
 #include "platform/framework/session.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -93,6 +94,8 @@ Level FileManager::report(int msg, const DbResult& r, const std::string& message
 Level FileManager::useFile() {
   // Keys become known to the manager on the file's first use in the session.
   m_keysRegistered = true;
+  if (isText())
+    return m_text ? Level::Benign : openText();
   return m_table ? Level::Benign : openTable();
 }
 
@@ -102,7 +105,7 @@ Level FileManager::open() {
     ++m_openCount;
     return Level::Benign;
   }
-  Level l = openTable();
+  Level l = isText() ? openText() : openTable();
   if (l == Level::Benign)
     m_openCount = 1;
   return l;
@@ -113,20 +116,51 @@ Level FileManager::close() {
     m_cursor.reset();
     m_cursorKey = -2;
     m_table.reset();
+    m_text.reset();
   }
+  return Level::Benign;
+}
+
+std::string FileManager::resolvedPath(std::string* tableName) const {
+  std::filesystem::path disk(clipped(diskName()));
+  std::filesystem::path dir = disk.parent_path();
+  if (dir.is_relative())
+    dir = std::filesystem::path(m_session.dataDir.empty() ? "." : m_session.dataDir) / dir;
+  if (tableName)
+    *tableName = disk.filename().string();
+  return (dir / disk.filename()).lexically_normal().string();
+}
+
+Level FileManager::openText() {
+  m_textPath = resolvedPath();
+  if (!std::filesystem::exists(m_textPath) && CREATE)
+    std::ofstream(m_textPath, std::ios::app);
+  auto f =
+      std::make_unique<std::fstream>(m_textPath, std::ios::in | std::ios::out | std::ios::binary);
+  if (!f->is_open())
+    return report(Msg::OpenFailed, {DbStatus::Error, std::strerror(errno), errno});
+  m_text = std::move(f);
+  return Level::Benign;
+}
+
+Level FileManager::textStep() {
+  std::string line;
+  if (!std::getline(*m_text, line))
+    return Level::Notify;
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  clearRecord(*m_desc, m_buffer);
+  setField(*m_desc, m_buffer, 0, line);
   return Level::Benign;
 }
 
 Level FileManager::openTable() {
   // The name is taken at each open, so a changed setting takes effect at the next one.
-  std::filesystem::path disk(clipped(diskName()));
-  std::filesystem::path dir = disk.parent_path();
-  if (dir.is_relative())
-    dir = std::filesystem::path(m_session.dataDir.empty() ? "." : m_session.dataDir) / dir;
-  std::string tableName = disk.filename().string();
+  std::string tableName;
+  std::filesystem::path path = resolvedPath(&tableName);
 
   DbResult r;
-  auto db = m_session.database(dir.lexically_normal().string(), &r);
+  auto db = m_session.database(path.parent_path().string(), &r);
   if (!db)
     return report(r.status == DbStatus::Missing ? Msg::CreateFailed : Msg::OpenFailed, r);
   auto table = std::make_unique<Table>(db, *m_desc, tableName);
@@ -155,6 +189,8 @@ Level FileManager::openTable() {
 }
 
 Table& FileManager::table() {
+  if (isText())
+    throw std::logic_error("the text file " + name() + " has no table");
   if (!m_table)
     useFile();
   if (!m_table)
@@ -173,12 +209,23 @@ Cursor& FileManager::cursor() {
 }
 
 std::int64_t FileManager::records() {
-  return useFile() == Level::Benign ? table().count() : 0;
+  if (useFile() != Level::Benign)
+    return 0;
+  if (isText()) {
+    std::ifstream in(m_textPath, std::ios::binary);
+    std::int64_t n = 0;
+    for (std::string line; std::getline(in, line);)
+      ++n;
+    return n;
+  }
+  return table().count();
 }
 
 Level FileManager::tryFetch(int key) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
+  if (isText())
+    return report(Msg::GetFailed, {DbStatus::Error, "a text file has no keys or positions", 0});
   std::vector<char> found(m_desc->recordSize);
   std::int64_t pos = 0;
   DbResult r = m_table->fetchPrefix(key, static_cast<int>(m_desc->keys[key].components.size()),
@@ -197,6 +244,11 @@ Level FileManager::fetch(int key) {
 void FileManager::set(int key) {
   if (useFile() != Level::Benign)
     return;
+  if (isText()) {
+    m_text->clear();
+    m_text->seekg(0);
+    return;
+  }
   if (!m_cursor || m_cursorKey != key) {
     m_cursor = std::make_unique<Cursor>(*m_table, key);
     m_cursorKey = key;
@@ -213,6 +265,9 @@ void FileManager::setAt(int key) {
 Level FileManager::readStep(bool forward, bool quiet) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
+  if (isText())
+    return forward ? textStep()
+                   : report(Msg::GetFailed, {DbStatus::Error, "a text file is read forward only"});
   Cursor& c = cursor();
   DbResult r = forward ? c.next(m_buffer) : c.previous(m_buffer);
   if (r) {
@@ -240,6 +295,8 @@ Level FileManager::tryPrevious() {
 Level FileManager::reget(std::int64_t position) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
+  if (isText())
+    return report(Msg::GetFailed, {DbStatus::Error, "a text file has no keys or positions", 0});
   DbResult r = m_table->read(position, m_buffer);
   if (!r)
     return r.status == DbStatus::NotFound ? Level::Notify : report(Msg::GetFailed, r);
@@ -250,6 +307,10 @@ Level FileManager::reget(std::int64_t position) {
 Level FileManager::primeRecord() {
   if (Level l = useFile(); l != Level::Benign)
     return l;
+  if (isText()) {
+    clearRecord(*m_desc, m_buffer);
+    return Level::Benign;
+  }
   clearRecord(*m_desc, m_buffer);
   if (PRIMEFIELDS)
     PRIMEFIELDS(m_buffer);
@@ -301,6 +362,20 @@ Level FileManager::writeFailed(const DbResult& r, int msg, std::int64_t self, bo
 Level FileManager::doInsert(bool quiet) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
+  if (isText()) {
+    // A last line without its end gets one first, so the new line stays a line of its own.
+    bool needsEnd = false;
+    if (std::ifstream in(m_textPath, std::ios::binary | std::ios::ate); in && in.tellg() > 0) {
+      in.seekg(-1, std::ios::end);
+      needsEnd = in.get() != '\n';
+    }
+    std::ofstream out(m_textPath, std::ios::app | std::ios::binary);
+    if (needsEnd)
+      out << '\n';
+    out << fieldText(*m_desc, m_buffer, 0) << '\n';
+    return out ? Level::Benign
+               : writeFailed({DbStatus::Error, std::strerror(errno)}, Msg::AddFailed, 0, quiet);
+  }
   if (m_autoIncPosition) {
     // The record was written when it was numbered; adding it completes that row.
     std::int64_t pos = m_autoIncPosition;
@@ -331,6 +406,8 @@ Level FileManager::tryInsert() {
 Level FileManager::doUpdate(bool quiet) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
+  if (isText())
+    return report(Msg::PutFailed, {DbStatus::Error, "a text file has no keys or positions", 0});
   DbResult r = m_position ? m_table->update(m_position, m_buffer)
                           : DbResult{DbStatus::NotFound, "no record has been read", 0};
   if (r) {
@@ -351,6 +428,8 @@ Level FileManager::tryUpdate() {
 Level FileManager::doRemove(bool quiet) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
+  if (isText())
+    return report(Msg::DeleteError, {DbStatus::Error, "a text file has no keys or positions", 0});
   DbResult r = m_position ? m_table->remove(m_position)
                           : DbResult{DbStatus::NotFound, "no record has been read", 0};
   if (r) {

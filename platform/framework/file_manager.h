@@ -9,6 +9,7 @@
 #include "platform/framework/error_handler.h"
 #include "platform/records/store.h"
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,6 +106,10 @@ protected:
 
 private:
   Level openTable();
+  Level openText();
+  bool isText() const { return m_desc->driver == Driver::Text; }
+  std::string resolvedPath(std::string* tableName = nullptr) const;
+  Level textStep();
   Level readStep(bool forward, bool quiet);
   Level doInsert(bool quiet);
   Level doUpdate(bool quiet);
@@ -119,6 +124,9 @@ private:
   bool m_keysRegistered = false;
   int m_openCount = 0;
   std::unique_ptr<Table> m_table;
+  // A text file (one line a record, the record's first field) is read and appended line by line.
+  std::unique_ptr<std::fstream> m_text;
+  std::string m_textPath;
   std::unique_ptr<Cursor> m_cursor;
   int m_cursorKey = -2;
   std::int64_t m_position = 0;

@@ -12,13 +12,15 @@ namespace {
 const std::string kMissing = "\n";
 
 std::optional<int> readInt(const IniFile& ini, const std::string& section, const std::string& key) {
-  if (ini.get(section, key, kMissing) == kMissing) return std::nullopt;
+  if (ini.get(section, key, kMissing) == kMissing)
+    return std::nullopt;
   return ini.get(section, key, 0);
 }
 
 bool putIfChanged(IniFile& ini, const std::string& section, const std::string& key,
                   const std::string& value) {
-  if (ini.get(section, key, kMissing) == value) return true;
+  if (ini.get(section, key, kMissing) == value)
+    return true;
   return ini.put(section, key, value);
 }
 

@@ -9,7 +9,8 @@ namespace {
 
 std::string upper(std::string s) {
   for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
   return s;
 }
 
@@ -45,10 +46,12 @@ bool ProcedureRegistry::call(const std::string& name, Session& session,
   {
     std::shared_lock lock(m_mutex);
     auto it = m_procedures.find(upper(name));
-    if (it != m_procedures.end()) proc = it->second;
+    if (it != m_procedures.end())
+      proc = it->second;
   }
   if (!proc) {
-    if (errors) errors->throwMessage(Msg::ProcedureNotDefined, name);
+    if (errors)
+      errors->throwMessage(Msg::ProcedureNotDefined, name);
     return false;
   }
   proc(session);

@@ -28,7 +28,8 @@ public:
   Button message(const std::string& text, const std::string& caption, Icon icon, unsigned,
                  Button defaultButton) override {
     shown.push_back({"message", text, caption, icon, {}});
-    if (m_buttons.empty()) return defaultButton;
+    if (m_buttons.empty())
+      return defaultButton;
     Button b = m_buttons.front();
     m_buttons.pop_front();
     return b;
@@ -37,7 +38,8 @@ public:
   int choose(const std::string& text, const std::string& caption, Icon icon,
              const std::vector<std::string>& buttons, int defaultButton) override {
     shown.push_back({"choose", text, caption, icon, buttons});
-    if (m_choices.empty()) return defaultButton;
+    if (m_choices.empty())
+      return defaultButton;
     int n = m_choices.front();
     m_choices.pop_front();
     return n;
@@ -45,7 +47,8 @@ public:
 
   bool stop(const std::string& text) override {
     shown.push_back({"stop", text, "", Icon::Hand, {}});
-    if (m_stops.empty()) return true;
+    if (m_stops.empty())
+      return true;
     bool b = m_stops.front();
     m_stops.pop_front();
     return b;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace ptl;
@@ -32,7 +33,8 @@ PTL_DEFINE_RECORD(TACCA, TACCA_FIELDS, TACCA_KEYS,
 #define TRATE_FIELDS(F)                                                                            \
   F(RateNumber, ::ptl::BYTE, "@n3", "The number")                                                  \
   F(InterestRate, PTL_DEC(3, 2), "@n6.2", "The rate")
-#define TRATE_KEYS(K) K(RateNumberKey, "TR:RateNumberKey", ::ptl::KeyPrimary | ::ptl::KeyAutoInc, RateNumber)
+#define TRATE_KEYS(K)                                                                              \
+  K(RateNumberKey, "TR:RateNumberKey", ::ptl::KeyPrimary | ::ptl::KeyAutoInc, RateNumber)
 PTL_DECLARE_RECORD(TRATE, TRATE_FIELDS, TRATE_KEYS)
 PTL_DEFINE_RECORD(TRATE, TRATE_FIELDS, TRATE_KEYS, {.label = "TRATE", .prefix = "TR"})
 
@@ -227,4 +229,37 @@ TEST_F(FileManagerTest, AFailedDeleteLeavesEverythingAsItWas) {
   ASSERT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
   EXPECT_EQ(rel.remove(false), Level::Benign);
   EXPECT_EQ(acc.records(), 0);
+}
+
+namespace fmtest {
+#define TTEXT_FIELDS(F) F(TxtLine, ::ptl::String<250>, "@s250", "")
+#define TTEXT_KEYS(K)
+PTL_DECLARE_RECORD(TTEXT, TTEXT_FIELDS, TTEXT_KEYS)
+PTL_DEFINE_RECORD(TTEXT, TTEXT_FIELDS, TTEXT_KEYS,
+                  {.label = "TTEXT", .prefix = "TT", .driver = ::ptl::Driver::Text})
+} // namespace fmtest
+
+TEST_F(FileManagerTest, TextFileIsReadAndWrittenLineByLine) {
+  {
+    std::ofstream out(dir / "data" / "TTEXT", std::ios::binary);
+    out << "first,1\r\n" << std::string(300, 'x') << "\nlast";
+  }
+  auto& t = session->access<fmtest::TTEXT>();
+  ASSERT_EQ(t.open(), Level::Benign);
+  EXPECT_EQ(t.records(), 3);
+  t.set();
+  std::vector<std::string> lines;
+  while (t.next() == Level::Benign)
+    lines.push_back(t.record.TxtLine.str());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "first,1") << "a CR before the line end is not part of the line";
+  EXPECT_EQ(lines[1].size(), 250u) << "a longer line is cut at the record's width";
+  EXPECT_EQ(lines[2], "last");
+  EXPECT_NE(t.fetch(0), Level::Benign) << "no keys on a text file";
+
+  t.record.TxtLine = "added";
+  ASSERT_EQ(t.insert(), Level::Benign);
+  t.set();
+  t.next();
+  EXPECT_EQ(t.records(), 4);
 }
