@@ -43,7 +43,59 @@ const FileSetup* findFileSetup(const FileDesc& desc) {
   return it == setups().setups.end() ? nullptr : &it->second;
 }
 
+namespace {
+struct FactoryRegistry {
+  std::shared_mutex mutex;
+  std::unordered_map<const FileDesc*, ManagerFactory> factories;
+};
+FactoryRegistry& factories() {
+  static FactoryRegistry r;
+  return r;
+}
+} // namespace
+
+void registerManagerFactory(const FileDesc& desc, ManagerFactory factory) {
+  std::unique_lock lock(factories().mutex);
+  factories().factories[&desc] = factory;
+}
+
+ManagerFactory findManagerFactory(const FileDesc& desc) {
+  std::shared_lock lock(factories().mutex);
+  auto it = factories().factories.find(&desc);
+  return it == factories().factories.end() ? nullptr : it->second;
+}
+
+BufferedFileManager::BufferedFileManager(Session& session, const FileDesc& desc)
+    : BufferedFileManager(session, desc,
+                          std::vector<std::max_align_t>(
+                              (desc.recordSize + sizeof(std::max_align_t) - 1) /
+                              sizeof(std::max_align_t))) {}
+
+BufferedFileManager::BufferedFileManager(Session& session, const FileDesc& desc,
+                                         std::vector<std::max_align_t> storage)
+    : FileManager(session, desc, storage.data()), m_storage(std::move(storage)) {
+  clearRecord(desc, buffer());
+}
+
 // ---- Session ----
+
+FileManager& Session::manager(const FileDesc& desc) {
+  auto& slot = m_files[&desc];
+  if (!slot.file) {
+    ManagerFactory make = findManagerFactory(desc);
+    slot.file = make ? make(*this) : std::make_unique<BufferedFileManager>(*this, desc);
+    setUp(*slot.file);
+  }
+  return *slot.file;
+}
+
+RelationManager& Session::relation(const FileDesc& desc) {
+  FileManager& fm = manager(desc);
+  auto& slot = m_files[&desc];
+  if (!slot.relation)
+    slot.relation = std::make_unique<RelationManager>(fm);
+  return *slot.relation;
+}
 
 Session::~Session() = default;
 

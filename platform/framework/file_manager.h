@@ -10,6 +10,7 @@
 #include "platform/records/store.h"
 
 #include <fstream>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -140,6 +141,27 @@ public:
   }
   R record;
 };
+
+// A manager for a file known only by its descriptor, with a buffer of its own.
+class BufferedFileManager : public FileManager {
+public:
+  BufferedFileManager(Session& session, const FileDesc& desc);
+
+private:
+  BufferedFileManager(Session& session, const FileDesc& desc, std::vector<std::max_align_t> storage);
+  std::vector<std::max_align_t> m_storage;
+};
+
+// Makes the typed manager of a file for code that knows the file only by its descriptor (the
+// relation rules, the table browser), so that both ways reach the same manager and buffer.
+using ManagerFactory = std::unique_ptr<FileManager> (*)(Session&);
+void registerManagerFactory(const FileDesc& desc, ManagerFactory factory);
+ManagerFactory findManagerFactory(const FileDesc& desc);
+template <class R> void registerRecordType() {
+  registerManagerFactory(R::desc(), [](Session& s) -> std::unique_ptr<FileManager> {
+    return std::make_unique<FileManagerT<R>>(s);
+  });
+}
 
 // Deletes and key-changing updates, framed in one transaction with the integrity rules of the
 // file's relations.

@@ -7,6 +7,7 @@
 #include "platform/framework/file_manager.h"
 
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 
@@ -48,18 +49,23 @@ public:
   // The session's file manager and record buffer of a data file, made on first use.
   template <class R> FileManagerT<R>& access() {
     auto& slot = m_files[&R::desc()];
-    if (!slot.file)
-      slot.file = std::make_unique<FileManagerT<R>>(*this), setUp(*slot.file);
-    return static_cast<FileManagerT<R>&>(*slot.file);
+    if (!slot.file) {
+      slot.file = std::make_unique<FileManagerT<R>>(*this);
+      setUp(*slot.file);
+    }
+    auto* typed = dynamic_cast<FileManagerT<R>*>(slot.file.get());
+    if (!typed)
+      throw std::logic_error("the file " + R::desc().label + " has a manager of another type");
+    return *typed;
   }
   template <class R> R& buffer() { return access<R>().record; }
   template <class R> RelationManager& relate() {
-    auto& fm = access<R>();
-    auto& slot = m_files[&R::desc()];
-    if (!slot.relation)
-      slot.relation = std::make_unique<RelationManager>(fm);
-    return *slot.relation;
+    access<R>();
+    return relation(R::desc());
   }
+  // The same, for code that knows the file only by its descriptor.
+  FileManager& manager(const FileDesc& desc);
+  RelationManager& relation(const FileDesc& desc);
   // Whether this session has made a manager for the file.
   bool hasManager(const FileDesc& desc) const { return m_files.count(&desc) > 0; }
 

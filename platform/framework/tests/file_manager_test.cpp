@@ -263,3 +263,19 @@ TEST_F(FileManagerTest, TextFileIsReadAndWrittenLineByLine) {
   t.next();
   EXPECT_EQ(t.records(), 4);
 }
+
+TEST_F(FileManagerTest, ManagersByDescriptorShareTheTypedBuffer) {
+  registerRecordType<TACC>();
+  FileManager& generic = session->manager(TACC::desc());
+  auto& typed = session->access<TACC>();
+  EXPECT_EQ(&generic, &typed);
+  setFieldText(TACC::desc(), generic.buffer(), 0, "CODE");
+  EXPECT_EQ(typed.record.AccCode, "CODE");
+
+  // A file without a registered type still gets a manager with a buffer of its own.
+  FileManager& other = session->manager(TRATE::desc());
+  ASSERT_TRUE(setFieldText(TRATE::desc(), other.buffer(), 1, "12.5"));
+  ASSERT_EQ(other.insert(), Level::Benign);
+  EXPECT_EQ(other.records(), 1);
+  EXPECT_THROW(session->access<TRATE>(), std::logic_error);
+}
