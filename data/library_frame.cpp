@@ -1,5 +1,7 @@
 #include "data/library_frame.h"
 
+#include "data/dictionary.h"
+
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/once.h"
@@ -48,6 +50,7 @@ GlobalsStore& globals() {
 }
 
 void loadLibrary() {
+  registerDictionary();
   Frame& f = frame();
   std::lock_guard lock(f.mutex);
   activateOwnLocked(f);

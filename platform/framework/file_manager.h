@@ -46,7 +46,7 @@ public:
   ErrorHandler& errors() const;
   // New-record defaults of the file, applied by primeRecord() after the buffer is cleared.
   std::function<void(void* record)> PRIMEFIELDS;
-  // The file's own check of a field: 0 (Benign) when it passes.
+  // The file's own check of a field (numbered from 1 in record order): Benign when it passes.
   std::function<Level(FileManager&, int field, bool handleErrors)> VALIDATEFIELDSERVER;
 
   // Keys are registered on the file's first use in the session.
@@ -88,7 +88,7 @@ public:
   Level tryUpdate();
   Level remove();
   Level tryRemove();
-  // The framework's check of a field followed by the file's own.
+  // The framework's check of a field (numbered from 1) followed by the file's own.
   Level validateField(int field, bool handleErrors = true);
 
   // ---- state ----
