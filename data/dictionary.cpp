@@ -1,6 +1,7 @@
 #include "data/dictionary.h"
 
 #include "data/library_frame.h"
+#include "data/relations.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
 #include "tablebrowser/pro_dictionary.h"
@@ -91,6 +92,7 @@ void registerDictionary() {
   static std::once_flag once;
   std::call_once(once, [] {
     Dictionary::registerAll();
+    registerRelations();
     nameFrom(FLA90::desc(), &Globals::A90);
     nameFrom(FLT90::desc(), &Globals::T90);
     nameFrom(OVS90::desc(), &Globals::OV90);

@@ -1,5 +1,6 @@
 #include "platform/framework/file_manager.h"
 
+#include "platform/framework/relations.h"
 #include "platform/framework/session.h"
 
 #include <cerrno>
@@ -66,10 +67,10 @@ ManagerFactory findManagerFactory(const FileDesc& desc) {
 }
 
 BufferedFileManager::BufferedFileManager(Session& session, const FileDesc& desc)
-    : BufferedFileManager(session, desc,
-                          std::vector<std::max_align_t>(
-                              (desc.recordSize + sizeof(std::max_align_t) - 1) /
-                              sizeof(std::max_align_t))) {}
+    : BufferedFileManager(
+          session, desc,
+          std::vector<std::max_align_t>((desc.recordSize + sizeof(std::max_align_t) - 1) /
+                                        sizeof(std::max_align_t))) {}
 
 BufferedFileManager::BufferedFileManager(Session& session, const FileDesc& desc,
                                          std::vector<std::max_align_t> storage)
@@ -356,6 +357,12 @@ Level FileManager::reget(std::int64_t position) {
   return Level::Benign;
 }
 
+void FileManager::forgetPosition() {
+  m_position = 0;
+  if (m_cursor)
+    m_cursor->refresh();
+}
+
 Level FileManager::primeRecord() {
   if (Level l = useFile(); l != Level::Benign)
     return l;
@@ -527,25 +534,28 @@ Level RelationManager::remove(bool confirm) {
   ErrorHandler& errors = m_file.errors();
   if (confirm && errors.throwMessage(Msg::ConfirmDelete) != Level::Benign)
     return Level::Cancel;
+  if (m_file.useFile() != Level::Benign)
+    return Level::Notify;
+  const FileDesc& desc = m_file.desc();
   for (;;) {
-    Transaction tx(m_file.database());
-    if (!tx.began()) {
-      ErrorHandler::Context c;
-      c.file = m_file.name();
-      c.errorText = tx.began().text;
-      errors.report(Msg::AbortTransaction, c);
+    IntegrityRun run(m_file.session(), errors);
+    if (!run.frame(m_file.database(), m_file.name()))
       return Level::Notify;
-    }
     if (beforeDelete) {
       if (Level l = beforeDelete(*this); l != Level::Benign)
-        return l; // the guard rolls back
+        return l; // the run rolls back
     }
-    if (m_file.tryRemove() == Level::Benign) {
-      DbResult r = tx.commit();
-      if (r)
-        return Level::Benign;
+    // The children are found by the record as it is stored, not as the buffer may have been edited.
+    std::vector<char> stored(desc.recordSize);
+    Level l = m_file.table().read(m_file.position(), stored.data()) ? Level::Benign : Level::Fatal;
+    if (l == Level::Benign)
+      l = run.deleteRecord(desc, m_file.position(), stored.data());
+    if (l == Level::Benign && run.commit()) {
+      m_file.forgetPosition();
+      return Level::Benign;
     }
-    tx.rollback();
+    if (l != Level::Benign && l != Level::Fatal)
+      return l; // refused by a rule, or not framed: the message has been shown
     ErrorHandler::Context c;
     c.file = m_file.name();
     if (errors.report(Msg::DeleteError, c) != Level::Benign)
@@ -554,24 +564,30 @@ Level RelationManager::remove(bool confirm) {
 }
 
 Level RelationManager::update() {
-  Transaction tx(m_file.database());
-  if (!tx.began()) {
-    ErrorHandler::Context c;
-    c.file = m_file.name();
-    c.errorText = tx.began().text;
-    m_file.errors().report(Msg::AbortTransaction, c);
+  if (m_file.useFile() != Level::Benign)
     return Level::Notify;
-  }
+  const FileDesc& desc = m_file.desc();
+  IntegrityRun run(m_file.session(), m_file.errors());
+  if (!run.frame(m_file.database(), m_file.name()))
+    return Level::Notify;
+  std::vector<char> old(desc.recordSize);
+  if (!m_file.table().read(m_file.position(), old.data()))
+    return m_file.update(); // nothing stored to compare with: the manager reports it
   if (beforeUpdate) {
-    std::vector<char> old(m_file.desc().recordSize);
-    if (m_file.table().read(m_file.position(), old.data())) {
-      if (Level l = beforeUpdate(*this, old); l != Level::Benign)
-        return l;
-    }
+    if (Level l = beforeUpdate(*this, old); l != Level::Benign)
+      return l;
+  }
+  int restricted = -1;
+  if (Level l = run.updateChildren(desc, old.data(), m_file.buffer(), &restricted);
+      l != Level::Benign) {
+    // A restricted linking field goes back to the value it had.
+    if (restricted >= 0)
+      setField(desc, m_file.buffer(), restricted, getField(desc, old.data(), restricted));
+    return l;
   }
   if (Level l = m_file.update(); l != Level::Benign)
     return l;
-  DbResult r = tx.commit();
+  DbResult r = run.commit();
   if (!r) {
     ErrorHandler::Context c;
     c.file = m_file.name();

@@ -9,8 +9,8 @@
 #include "platform/framework/error_handler.h"
 #include "platform/records/store.h"
 
-#include <fstream>
 #include <cstddef>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,6 +74,8 @@ public:
   // Reads the record at a stored position.
   Level reget(std::int64_t position);
   std::int64_t position() const { return m_position; }
+  // After the record was deleted elsewhere (by the relation rules): nothing is current any more.
+  void forgetPosition();
   // The reading cursor of the last set(), for ranges and filters.
   Cursor& cursor();
   std::int64_t records();
@@ -148,7 +150,8 @@ public:
   BufferedFileManager(Session& session, const FileDesc& desc);
 
 private:
-  BufferedFileManager(Session& session, const FileDesc& desc, std::vector<std::max_align_t> storage);
+  BufferedFileManager(Session& session, const FileDesc& desc,
+                      std::vector<std::max_align_t> storage);
   std::vector<std::max_align_t> m_storage;
 };
 

@@ -1,0 +1,225 @@
+#include "platform/framework/relations.h"
+
+#include "platform/framework/session.h"
+#include "platform/records/store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+
+namespace ptl {
+
+namespace {
+
+struct RelationRegistry {
+  std::shared_mutex mutex;
+  std::vector<std::unique_ptr<Relation>> relations;
+};
+RelationRegistry& registry() {
+  static RelationRegistry r;
+  return r;
+}
+
+// Linking values compare as values of their types; texts without trailing spaces.
+bool sameValue(const FieldValue& a, const FieldValue& b) {
+  return a == b;
+}
+
+FieldValue linkValue(const FileDesc& d, const void* rec, int field) {
+  const FieldDesc& f = d.fields[field];
+  FieldValue v = getField(d, rec, field);
+  // Decimals carry their places so that values of different places compare as numbers.
+  if (f.type == FieldType::Decimal)
+    return Number::scaled(std::get<std::int64_t>(v), f.places).toDouble();
+  if (f.type == FieldType::SReal)
+    return Number(std::get<double>(v)).rounded(4).toDouble();
+  return v;
+}
+
+// Assigns a parent's linking value to a child's field with the child's conversion.
+bool assignLink(const FileDesc& child, void* rec, int field, const FileDesc& parent,
+                const void* parentRec, int parentField) {
+  if (parent.fields[parentField].type == FieldType::Decimal ||
+      parent.fields[parentField].type == FieldType::SReal ||
+      parent.fields[parentField].type == FieldType::Real)
+    return setFieldText(child, rec, field, fieldText(parent, parentRec, parentField));
+  return setField(child, rec, field, getField(parent, parentRec, parentField));
+}
+
+} // namespace
+
+void registerRelation(Relation relation) {
+  std::unique_lock lock(registry().mutex);
+  registry().relations.push_back(std::make_unique<Relation>(std::move(relation)));
+}
+
+std::vector<const Relation*> childRelations(const FileDesc& parent) {
+  std::shared_lock lock(registry().mutex);
+  std::vector<const Relation*> out;
+  for (const auto& r : registry().relations)
+    if (r->parent == &parent)
+      out.push_back(r.get());
+  return out;
+}
+
+std::vector<const Relation*> allRelations() {
+  std::shared_lock lock(registry().mutex);
+  std::vector<const Relation*> out;
+  for (const auto& r : registry().relations)
+    out.push_back(r.get());
+  return out;
+}
+
+void clearRelationsForTests() {
+  std::unique_lock lock(registry().mutex);
+  registry().relations.clear();
+}
+
+struct IntegrityRun::Frames {
+  // One transaction per store; the first is the parent's and is committed last.
+  std::vector<std::pair<Database*, std::unique_ptr<Transaction>>> open;
+};
+
+IntegrityRun::IntegrityRun(Session& session, ErrorHandler& errors)
+    : m_session(session), m_errors(errors), m_frames(std::make_unique<Frames>()) {}
+
+IntegrityRun::~IntegrityRun() = default;
+
+bool IntegrityRun::frame(Database& db, const std::string& fileName) {
+  for (const auto& f : m_frames->open)
+    if (f.first == &db)
+      return true;
+  auto tx = std::make_unique<Transaction>(db);
+  if (!tx->began()) {
+    ErrorHandler::Context c;
+    c.file = fileName;
+    c.errorText = tx->began().text;
+    m_errors.report(Msg::AbortTransaction, c);
+    return false;
+  }
+  m_frames->open.emplace_back(&db, std::move(tx));
+  return true;
+}
+
+DbResult IntegrityRun::commit() {
+  // Stores other than the parent's first: they only ever hold children.
+  for (auto it = m_frames->open.rbegin(); it != m_frames->open.rend(); ++it) {
+    DbResult r = it->second->commit();
+    if (!r)
+      return r;
+  }
+  m_frames->open.clear();
+  return DbResult::ok();
+}
+
+Database& IntegrityRun::storeOf(const FileDesc& desc) {
+  return m_session.manager(desc).database();
+}
+
+Level IntegrityRun::restrict(int msg, const FileDesc& child) {
+  ErrorHandler::Context c;
+  c.file = child.messageName;
+  return m_errors.report(msg, c);
+}
+
+std::vector<IntegrityRun::Child> IntegrityRun::children(const Relation& r,
+                                                        const void* parentRecord) {
+  std::vector<Child> out;
+  FileManager& fm = m_session.manager(*r.child);
+  if (fm.useFile() != Level::Benign)
+    return out;
+  std::vector<char> probe(r.child->recordSize);
+  clearRecord(*r.child, probe.data());
+  if (!assignLink(*r.child, probe.data(), r.childField, *r.parent, parentRecord, r.parentField))
+    return out; // a value the child's field cannot hold has no children
+  FieldValue want = linkValue(*r.child, probe.data(), r.childField);
+  Cursor c(fm.table(), r.childKey);
+  c.setRange(1, probe.data(), probe.data());
+  std::vector<char> rec(r.child->recordSize);
+  while (c.next(rec.data())) {
+    if (!sameValue(linkValue(*r.child, rec.data(), r.childField), want))
+      continue; // the key may fold case where the values differ
+    if (r.governs && !r.governs(rec.data()))
+      continue;
+    out.push_back({c.position(), rec});
+  }
+  return out;
+}
+
+Level IntegrityRun::deleteRecord(const FileDesc& desc, std::int64_t position, const void* record) {
+  if (!frame(storeOf(desc), desc.messageName))
+    return Level::Cancel;
+  for (const Relation* r : childRelations(desc)) {
+    if (r->remove == RelationRule::None)
+      continue;
+    auto kids = children(*r, record);
+    if (kids.empty())
+      continue;
+    if (!frame(storeOf(*r->child), r->child->messageName))
+      return Level::Cancel;
+    if (r->remove == RelationRule::Restrict)
+      return restrict(Msg::RestrictDelete, *r->child);
+    Table& table = m_session.manager(*r->child).table();
+    for (auto& kid : kids) {
+      if (r->remove == RelationRule::Cascade) {
+        if (Level l = deleteRecord(*r->child, kid.position, kid.record.data()); l != Level::Benign)
+          return l;
+        continue;
+      }
+      std::vector<char> cleared = kid.record;
+      setField(*r->child, cleared.data(), r->childField,
+               r->child->fields[r->childField].type == FieldType::String ||
+                       r->child->fields[r->childField].type == FieldType::CString
+                   ? FieldValue(std::string())
+                   : FieldValue(std::int64_t{0}));
+      if (Level l = updateChildren(*r->child, kid.record.data(), cleared.data());
+          l != Level::Benign)
+        return l;
+      if (!table.update(kid.position, cleared.data()))
+        return Level::Fatal;
+    }
+  }
+  DbResult d = m_session.manager(desc).table().remove(position);
+  return d ? Level::Benign : Level::Fatal;
+}
+
+Level IntegrityRun::updateChildren(const FileDesc& desc, const void* oldRecord,
+                                   const void* newRecord, int* restrictedField) {
+  for (const Relation* r : childRelations(desc)) {
+    if (r->update == RelationRule::None)
+      continue;
+    // An ordinary edit that leaves the linking field alone touches no child.
+    if (sameValue(linkValue(desc, oldRecord, r->parentField),
+                  linkValue(desc, newRecord, r->parentField)))
+      continue;
+    auto kids = children(*r, oldRecord);
+    if (kids.empty())
+      continue;
+    if (!frame(storeOf(*r->child), r->child->messageName))
+      return Level::Cancel;
+    if (r->update == RelationRule::Restrict) {
+      if (restrictedField)
+        *restrictedField = r->parentField;
+      return restrict(Msg::RestrictUpdate, *r->child);
+    }
+    Table& table = m_session.manager(*r->child).table();
+    for (auto& kid : kids) {
+      std::vector<char> changed = kid.record;
+      if (r->update == RelationRule::Cascade)
+        assignLink(*r->child, changed.data(), r->childField, desc, newRecord, r->parentField);
+      else
+        setFieldText(*r->child, changed.data(), r->childField, "");
+      // A change that reaches the child's own linking fields goes on down.
+      if (Level l = updateChildren(*r->child, kid.record.data(), changed.data());
+          l != Level::Benign)
+        return l;
+      if (!table.update(kid.position, changed.data()))
+        return Level::Fatal;
+    }
+  }
+  return Level::Benign;
+}
+
+} // namespace ptl

@@ -1,0 +1,76 @@
+#pragma once
+// The relations between data files and their integrity rules: what a delete or a change of a
+// parent record does to its children.
+
+#include "platform/framework/error_handler.h"
+#include "platform/records/descriptor.h"
+#include "platform/records/store.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ptl {
+
+class Session;
+class Database;
+
+enum class RelationRule : BYTE { None = 0, Clear = 1, Restrict = 2, Cascade = 3 };
+
+// One relation as its parent holds it: the child, the child's key that finds the children (its
+// first component is the child's linking field) and the linking pair.
+struct Relation {
+  const FileDesc* parent = nullptr;
+  const FileDesc* child = nullptr;
+  int childKey = -1;
+  int parentField = -1;
+  int childField = -1;
+  RelationRule update = RelationRule::None;
+  RelationRule remove = RelationRule::None;
+  // When set, only the children it accepts are governed by the rules.
+  std::function<bool(const void* child)> governs;
+};
+
+// Relations are registered once per process, in the order of the parent's list.
+void registerRelation(Relation relation);
+// The relations in which `parent` is the parent, in order.
+std::vector<const Relation*> childRelations(const FileDesc& parent);
+// Every registered relation.
+std::vector<const Relation*> allRelations();
+void clearRelationsForTests();
+
+// Carries out the rules for one delete or change, inside transactions on every store it touches.
+// Writes go straight to the tables: no window's record buffer or position changes. Results: Benign;
+// the level of a restrict message; Cancel when a transaction could not be framed (message 27
+// shown); Fatal when a write failed (nothing shown: the caller offers to try again).
+class IntegrityRun {
+public:
+  IntegrityRun(Session& session, ErrorHandler& errors);
+  ~IntegrityRun();
+
+  // Begins the transaction on the store of `desc` (once per store). False after a message 27.
+  bool frame(Database& db, const std::string& fileName);
+  // Deletes the record at `position` of `desc` after applying the delete rules to its children.
+  Level deleteRecord(const FileDesc& desc, std::int64_t position, const void* record);
+  // Applies the update rules for a record whose linking fields go from `oldRecord` to `newRecord`.
+  // On a restrict, `restrictedField` receives the parent field that must go back to its old value.
+  Level updateChildren(const FileDesc& desc, const void* oldRecord, const void* newRecord,
+                       int* restrictedField = nullptr);
+  DbResult commit();
+
+private:
+  struct Child {
+    std::int64_t position;
+    std::vector<char> record;
+  };
+  std::vector<Child> children(const Relation& r, const void* parentRecord);
+  Database& storeOf(const FileDesc& desc);
+  Level restrict(int msg, const FileDesc& child);
+
+  Session& m_session;
+  ErrorHandler& m_errors;
+  struct Frames;
+  std::unique_ptr<Frames> m_frames;
+};
+
+} // namespace ptl
