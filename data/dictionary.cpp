@@ -24,11 +24,13 @@ using Dictionary =
                 FLU01, FLS90, FLF01, FLF02, FLF03, FLF10, FLHT01, FLHT10, FLHB10, FLHS10, OVS90,
                 OVSY01, FLW90, FLW01, FLW02>;
 
-// The name a file takes from a setting, read at each open.
+// The name a file takes from a setting, read at each open; the file's own name while the setting
+// is blank (before the control files are set).
 void nameFrom(const FileDesc& desc, String<1024> Globals::*setting) {
-  registerFileSetup(desc, [setting](FileManager& fm) {
-    fm.setDiskNameSource([setting] {
-      return globals().read([setting](const Globals& g) { return (g.*setting).str(); });
+  registerFileSetup(desc, [setting, own = desc.diskName](FileManager& fm) {
+    fm.setDiskNameSource([setting, own] {
+      std::string name = globals().read([setting](const Globals& g) { return (g.*setting).str(); });
+      return name.empty() ? own : name;
     });
   });
 }
