@@ -1,0 +1,486 @@
+#include "platform/windows/browse_window.h"
+
+#include "platform/windows/qt_user_port.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace ptl {
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+} // namespace
+
+BrowseWindow::BrowseWindow(Session& session, WindowIdentity identity, FileManager& file,
+                           std::vector<ListColumn> columns, std::vector<BrowseOrder> orders,
+                           QWidget* parent)
+    : ProcedureWindow(session, std::move(identity), parent), m_file(file),
+      m_columns(std::move(columns)), m_orders(std::move(orders)) {
+  if (m_orders.empty())
+    m_orders.push_back({});
+}
+
+bool BrowseWindow::init() {
+  if (m_file.open() != Level::Benign)
+    return false;
+  buildControls();
+  setOrder(0);
+  return true;
+}
+
+void BrowseWindow::kill() {
+  if (m_editRow >= 0)
+    cancelEdit();
+  m_file.close();
+}
+
+void BrowseWindow::buildControls() {
+  auto* layout = new QVBoxLayout(this);
+  m_tabs = new QTabBar(this);
+  m_tabs->setObjectName("?CurrentTab");
+  for (const auto& o : m_orders)
+    m_tabs->addTab(QString::fromStdString(o.tab));
+  // A single untitled tab is no choice to offer.
+  m_tabs->setVisible(m_orders.size() > 1 || !m_orders.front().tab.empty());
+  layout->addWidget(m_tabs);
+  connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { setOrder(tab); });
+
+  m_model = new RecordListModel(m_file, m_columns, this);
+  m_model->setFileLoaded(m_fileLoaded);
+  m_list = new QTableView(this);
+  m_list->setObjectName("?List");
+  m_list->setModel(m_model);
+  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_list->verticalHeader()->hide();
+  m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+  m_list->horizontalHeader()->setStretchLastSection(true);
+  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_list->setStatusTip(QString::fromStdString(m_statusText));
+  m_list->installEventFilter(this);
+  int unit = m_list->fontMetrics().averageCharWidth();
+  // Widths are given in dialog units (a quarter of an average character); a header is never cut.
+  QFontMetrics header(m_list->horizontalHeader()->font());
+  for (std::size_t c = 0; c < m_columns.size(); ++c)
+    if (m_columns[c].width > 0)
+      m_list->setColumnWidth(
+          static_cast<int>(c),
+          std::max(m_columns[c].width * unit / 4 + 8,
+                   header.horizontalAdvance(QString::fromStdString(m_columns[c].header)) + 16));
+  layout->addWidget(m_list, 1);
+  connect(m_list, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (request() == SelectRecord)
+      selectCurrent();
+    else if (m_eip && request() != ViewRecord)
+      startEdit(index.row(), std::max(0, nextEditable(index.column() - 1, 1)), false);
+    else
+      changeRecord();
+  });
+  connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value != m_list->verticalScrollBar()->minimum() || editing())
+      return;
+    if (int added = m_model->fetchUp(); added > 0)
+      m_list->verticalScrollBar()->setValue(added);
+  });
+
+  auto* buttons = new QHBoxLayout;
+  auto make = [&](const std::string& text, const char* name, int tip) {
+    auto* b = new QPushButton(QString::fromStdString(text), this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    if (tip < static_cast<int>(m_buttonTexts.tips.size()))
+      b->setToolTip(QString::fromStdString(m_buttonTexts.tips[tip]));
+    buttons->addWidget(b);
+    return b;
+  };
+  m_select = make(m_buttonTexts.select, "?Select", 0);
+  m_insert = make(m_buttonTexts.insert, "?Insert", 1);
+  m_change = make(m_buttonTexts.change, "?Change", 2);
+  m_delete = make(m_buttonTexts.remove, "?Delete", 3);
+  buttons->addStretch(1);
+  m_close = make(m_buttonTexts.close, "?Close", 4);
+  m_help = make(m_buttonTexts.help, "?Help", 5);
+  layout->addLayout(buttons);
+
+  // The Select button is there only when the caller asked for a choice; a view changes nothing.
+  m_select->setVisible(request() == SelectRecord);
+  bool writes = request() != ViewRecord;
+  m_insert->setEnabled(writes);
+  m_change->setEnabled(writes);
+  m_delete->setEnabled(writes);
+  connect(m_select, &QPushButton::clicked, this, &BrowseWindow::selectCurrent);
+  connect(m_insert, &QPushButton::clicked, this, &BrowseWindow::insertRecord);
+  connect(m_change, &QPushButton::clicked, this, &BrowseWindow::changeRecord);
+  connect(m_delete, &QPushButton::clicked, this, &BrowseWindow::deleteRecord);
+  connect(m_close, &QPushButton::clicked, this, &BrowseWindow::closeWindow);
+
+  connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    for (QPushButton* b : {m_select, m_insert, m_change, m_delete}) {
+      if (!b->isVisible())
+        continue;
+      QAction* a = menu.addAction(b->text());
+      a->setEnabled(b->isEnabled());
+      connect(a, &QAction::triggered, b, &QPushButton::click);
+    }
+    menu.exec(m_list->viewport()->mapToGlobal(at));
+  });
+  resize(std::max(420, m_list->horizontalHeader()->length() + 40), 360);
+}
+
+void BrowseWindow::setOrder(int tab) {
+  if (tab < 0 || tab >= static_cast<int>(m_orders.size()))
+    tab = static_cast<int>(m_orders.size()) - 1;
+  m_order = tab;
+  m_locatorText.clear();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  m_model->setOrder(m_orders[tab].order);
+  m_model->reload();
+  QApplication::restoreOverrideCursor();
+  selectRow(0);
+  listReset();
+}
+
+int BrowseWindow::currentRow() const {
+  QModelIndex i = m_list->currentIndex();
+  return i.isValid() ? i.row() : -1;
+}
+
+void BrowseWindow::selectRow(int row) {
+  if (row < 0 || row >= m_model->rowCount())
+    return;
+  m_list->setCurrentIndex(m_model->index(row, 0));
+  m_list->scrollTo(m_model->index(row, 0));
+}
+
+void BrowseWindow::locate(const std::string& text) {
+  const BrowseOrder& o = m_orders[m_order];
+  if (o.locatorField < 0 || o.locator == LocatorKind::None)
+    return;
+  std::vector<char> probe(m_file.desc().recordSize);
+  clearRecord(m_file.desc(), probe.data());
+  if (o.order.range && o.order.rangeComponents > 0) {
+    std::vector<char> high(probe.size());
+    o.order.range(probe.data(), high.data());
+  }
+  setFieldText(m_file.desc(), probe.data(), o.locatorField, text);
+  selectRow(m_model->reloadAt(probe.data()));
+  listReset();
+}
+
+void BrowseWindow::afterWrite(std::int64_t position) {
+  selectRow(m_model->reloadAround(position));
+  listReset();
+}
+
+void BrowseWindow::selectCurrent() {
+  if (editing())
+    return;
+  int row = currentRow();
+  if (row < 0)
+    return;
+  // The chosen record is left in the file's buffer for the caller.
+  if (m_file.reget(m_model->position(row)) != Level::Benign)
+    return;
+  finish(RequestCompleted);
+}
+
+void BrowseWindow::closeWindow() {
+  if (editing() && !completeRow(EndBy::Focus))
+    return;
+  finish(request() == SelectRecord ? RequestCancelled : RequestCompleted);
+}
+
+void BrowseWindow::insertRecord() {
+  if (request() == ViewRecord || editing())
+    return;
+  if (m_eip) {
+    int row = currentRow();
+    startEdit(row < 0 ? m_model->rowCount() : row, nextEditable(-1, 1), true);
+    return;
+  }
+  if (!m_form)
+    return;
+  session().GLOBALREQUEST = InsertRecord;
+  if (m_form(session()) == RequestCompleted)
+    afterWrite(m_file.position());
+}
+
+void BrowseWindow::changeRecord() {
+  if (request() == ViewRecord || editing())
+    return;
+  int row = currentRow();
+  if (row < 0)
+    return;
+  if (m_eip) {
+    startEdit(row, nextEditable(-1, 1), false);
+    return;
+  }
+  if (!m_form || m_file.reget(m_model->position(row)) != Level::Benign)
+    return;
+  session().GLOBALREQUEST = ChangeRecord;
+  if (m_form(session()) == RequestCompleted)
+    afterWrite(m_file.position());
+}
+
+void BrowseWindow::deleteRecord() {
+  if (request() == ViewRecord || editing())
+    return;
+  int row = currentRow();
+  if (row < 0 || m_file.reget(m_model->position(row)) != Level::Benign)
+    return;
+  // In the list itself Delete needs no confirmation; elsewhere the framework asks first.
+  if (session().relation(m_file.desc()).remove(!m_eip) != Level::Benign)
+    return;
+  int keep = std::min(row, m_model->rowCount() - 2);
+  std::int64_t next = keep >= 0 && keep + 1 < m_model->rowCount() ? m_model->position(row + 1) : 0;
+  if (next == 0 && row > 0)
+    next = m_model->position(row - 1);
+  afterWrite(next);
+}
+
+bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_list && event->type() == QEvent::KeyPress && !editing()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (request() == SelectRecord)
+        selectCurrent();
+      else
+        changeRecord();
+      return true;
+    case Qt::Key_Insert:
+      insertRecord();
+      return true;
+    case Qt::Key_Delete:
+      deleteRecord();
+      return true;
+    case Qt::Key_Backspace:
+      if (!m_locatorText.empty()) {
+        m_locatorText.pop_back();
+        locate(m_locatorText);
+      }
+      return true;
+    default:
+      break;
+    }
+    QString typed = key->text();
+    const BrowseOrder& o = m_orders[m_order];
+    if (typed.size() == 1 && typed[0].isPrint() && o.locator != LocatorKind::None) {
+      if (o.locator == LocatorKind::Step)
+        m_locatorText = typed.toStdString();
+      else
+        m_locatorText += typed.toStdString();
+      locate(m_locatorText);
+      return true;
+    }
+    return false;
+  }
+  if (m_editor && watched == m_editor) {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      switch (key->key()) {
+      case Qt::Key_Tab: {
+        leaveCell(true);
+        int next = nextEditable(m_editColumn, 1);
+        if (next < 0)
+          completeRow(EndBy::Tab);
+        else {
+          m_editColumn = next;
+          showEditor();
+        }
+        return true;
+      }
+      case Qt::Key_Backtab: {
+        leaveCell(true);
+        int prev = nextEditable(m_editColumn, -1);
+        if (prev >= 0)
+          m_editColumn = prev;
+        showEditor();
+        return true;
+      }
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        leaveCell(true);
+        completeRow(EndBy::Enter);
+        return true;
+      case Qt::Key_Escape:
+        cancelEdit();
+        return true;
+      case Qt::Key_Down:
+      case Qt::Key_Up: {
+        bool down = key->key() == Qt::Key_Down;
+        int row = m_editRow, column = m_editColumn;
+        std::int64_t pos = m_model->position(row);
+        leaveCell(true);
+        if (!completeRow(down ? EndBy::Down : EndBy::Up))
+          return true;
+        // Go on editing the next (or previous) row, in the same column.
+        int now = pos ? m_model->rowOf(pos) : currentRow();
+        int target = (now < 0 ? row : now) + (down ? 1 : -1);
+        if (target >= 0 && target < m_model->rowCount())
+          startEdit(target, column, false);
+        return true;
+      }
+      default:
+        return false;
+      }
+    }
+    if (event->type() == QEvent::FocusOut && !m_completing) {
+      auto* f = static_cast<QFocusEvent*>(event);
+      // Clicking another control of the window saves the row; a message box does not.
+      if (f->reason() == Qt::MouseFocusReason || f->reason() == Qt::TabFocusReason ||
+          f->reason() == Qt::BacktabFocusReason) {
+        leaveCell(false);
+        completeRow(EndBy::Focus);
+      }
+      return false;
+    }
+  }
+  return ProcedureWindow::eventFilter(watched, event);
+}
+
+int BrowseWindow::nextEditable(int column, int step) const {
+  if (!m_eip)
+    return -1;
+  for (int c = column + step; c >= 0 && c < static_cast<int>(m_columns.size()); c += step) {
+    bool editable = c >= static_cast<int>(m_eip->columns.size()) || m_eip->columns[c].editable;
+    if (editable && m_columns[c].field >= 0)
+      return c;
+  }
+  return -1;
+}
+
+void BrowseWindow::startEdit(int row, int column, bool isNew) {
+  if (!m_eip || column < 0)
+    return;
+  if (isNew) {
+    // A new row starts from the file's defaults.
+    if (m_file.primeRecord() != Level::Benign)
+      return;
+    m_file.cancelAutoInc();
+    row = m_model->insertBlankRow(row, m_file.buffer());
+  }
+  const void* rec = m_model->record(row);
+  if (!rec)
+    return;
+  m_editRow = row;
+  m_editColumn = column;
+  m_editNew = isNew;
+  m_editOriginal.assign(static_cast<const char*>(rec),
+                        static_cast<const char*>(rec) + m_file.desc().recordSize);
+  selectRow(row);
+  showEditor();
+}
+
+void BrowseWindow::showEditor() {
+  if (!m_editor) {
+    m_editor = new QLineEdit(m_list->viewport());
+    m_editor->setObjectName("?EditInPlace");
+    m_editor->installEventFilter(this);
+  }
+  QModelIndex index = m_model->index(m_editRow, m_editColumn);
+  m_list->scrollTo(index);
+  m_editor->setGeometry(m_list->visualRect(index));
+  const ListColumn& c = m_columns[m_editColumn];
+  m_editor->setText(
+      QString::fromStdString(fieldText(m_file.desc(), m_model->record(m_editRow), c.field)));
+  m_editor->setAlignment(c.align);
+  m_editor->show();
+  m_editor->setFocus(Qt::OtherFocusReason);
+  m_editor->selectAll();
+}
+
+void BrowseWindow::leaveCell(bool byKey) {
+  if (!m_editor || m_editRow < 0)
+    return;
+  const ListColumn& c = m_columns[m_editColumn];
+  std::string text = m_editor->text().toStdString();
+  bool upperCase = m_editColumn < static_cast<int>(m_eip->columns.size()) &&
+                   m_eip->columns[m_editColumn].upperCase;
+  if (byKey && upperCase)
+    text = upper(text);
+  // A value the field cannot hold keeps what the row had.
+  setFieldText(m_file.desc(), m_model->editableRecord(m_editRow), c.field, text);
+  m_model->rowChanged(m_editRow);
+}
+
+bool BrowseWindow::completeRow(EndBy how) {
+  if (m_editRow < 0 || m_completing)
+    return false;
+  m_completing = true;
+  const FileDesc& d = m_file.desc();
+  std::vector<char> row(static_cast<const char*>(m_model->record(m_editRow)),
+                        static_cast<const char*>(m_model->record(m_editRow)) + d.recordSize);
+  std::int64_t position = m_model->position(m_editRow);
+  bool isNew = m_editNew;
+  if (m_editor)
+    m_editor->hide();
+  m_editRow = -1;
+
+  bool ok = !m_eip->complete || m_eip->complete(row.data());
+  if (!ok) {
+    if (how != EndBy::Escape && session().userPort())
+      session().userPort()->message(m_eip->incompleteMessage, "Pastrel", Icon::Exclamation,
+                                    ButtonOk, ButtonOk);
+    m_completing = false;
+    afterWrite(position);
+    m_list->setFocus();
+    return false;
+  }
+  Level level = Level::Benign;
+  if (isNew) {
+    m_file.primeRecord();
+  } else if (m_file.reget(position) != Level::Benign) {
+    level = Level::Notify;
+  }
+  if (level == Level::Benign) {
+    // Only the fields the list shows are taken from the row; the others keep what they hold.
+    for (const ListColumn& c : m_columns)
+      if (c.field >= 0)
+        setField(d, m_file.buffer(), c.field, getField(d, row.data(), c.field));
+    level = isNew ? m_file.insert() : session().relation(d).update();
+    if (isNew && level != Level::Benign)
+      m_file.cancelAutoInc();
+  }
+  m_completing = false;
+  afterWrite(level == Level::Benign ? m_file.position() : position);
+  m_list->setFocus();
+  return level == Level::Benign;
+}
+
+void BrowseWindow::cancelEdit() {
+  if (m_editRow < 0)
+    return;
+  if (m_editor)
+    m_editor->hide();
+  if (m_editNew) {
+    m_model->removeListRow(m_editRow);
+  } else if (void* rec = m_model->editableRecord(m_editRow)) {
+    std::memcpy(rec, m_editOriginal.data(), m_editOriginal.size());
+    m_model->rowChanged(m_editRow);
+  }
+  m_editRow = -1;
+  m_list->setFocus();
+}
+
+} // namespace ptl

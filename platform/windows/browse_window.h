@@ -1,0 +1,129 @@
+#pragma once
+// A window whose list shows one data file: sort orders on tabs, a locator, the Select, Insert,
+// Change, Delete and Close buttons with the same entries on the right-click menu, and either an
+// update form or editing in the list itself.
+
+#include "platform/windows/procedure_window.h"
+#include "platform/windows/record_list.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QTableView;
+
+namespace ptl {
+
+enum class LocatorKind { None, Step, Incremental };
+
+struct BrowseOrder {
+  std::string tab; // the tab's text ("" for an untitled tab)
+  SortOrder order;
+  int locatorField = -1;
+  LocatorKind locator = LocatorKind::None;
+};
+
+// How a column is edited in the list.
+struct ColumnEdit {
+  bool editable = true;
+  bool upperCase = false; // the code is upper-cased when its cell is left by a key
+};
+
+struct EditInPlace {
+  std::vector<ColumnEdit> columns;               // one per list column
+  std::function<bool(const void* row)> complete; // the row may be written
+  std::string incompleteMessage;                 // shown (caption "Pastrel") when it may not
+};
+
+struct BrowseButtons {
+  std::string select = "&Select", insert = "&Insert", change = "&Change", remove = "&Delete",
+              close = "Close", help = "Help";
+  // Tips, where the window has them: select, insert, change, delete, close, help.
+  std::vector<std::string> tips;
+};
+
+class BrowseWindow : public ProcedureWindow {
+  Q_OBJECT
+
+public:
+  BrowseWindow(Session& session, WindowIdentity identity, FileManager& file,
+               std::vector<ListColumn> columns, std::vector<BrowseOrder> orders,
+               QWidget* parent = nullptr);
+
+  // Editing in the list instead of an update form.
+  void setEditInPlace(EditInPlace eip) { m_eip = std::move(eip); }
+  // The update form run for Insert, Change and Delete (with the request set in the session); its
+  // response comes back. Without one, Delete deletes through the relation manager after asking.
+  void setUpdateForm(std::function<BYTE(Session&)> form) { m_form = std::move(form); }
+  void setButtons(BrowseButtons buttons) { m_buttonTexts = std::move(buttons); }
+  void setStatusText(std::string text) { m_statusText = std::move(text); }
+  void setFileLoaded(bool loaded) { m_fileLoaded = loaded; }
+
+  QTableView* list() const { return m_list; }
+  RecordListModel* model() const { return m_model; }
+  int currentRow() const;
+  void selectRow(int row);
+  // Positions the list by the current order's locator as if `text` had been typed.
+  void locate(const std::string& text);
+  bool editing() const { return m_editRow >= 0; }
+
+  // Actions of the buttons and keys (public for tests and the frame's toolbar).
+  void selectCurrent();
+  void insertRecord();
+  void changeRecord();
+  void deleteRecord();
+  void closeWindow();
+
+protected:
+  bool init() override;
+  void kill() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // The list was read again (a tab, a write, a lookup): windows with totals recompute them here.
+  virtual void listReset() {}
+
+private:
+  void buildControls();
+  void setOrder(int tab);
+  void afterWrite(std::int64_t position);
+  // In-place editing.
+  void startEdit(int row, int column, bool isNew);
+  void showEditor();
+  void leaveCell(bool byKey);
+  enum class EndBy { Tab, Enter, Escape, Down, Up, Focus };
+  bool completeRow(EndBy how);
+  void cancelEdit();
+  int nextEditable(int column, int step) const;
+
+  FileManager& m_file;
+  std::vector<ListColumn> m_columns;
+  std::vector<BrowseOrder> m_orders;
+  std::optional<EditInPlace> m_eip;
+  std::function<BYTE(Session&)> m_form;
+  BrowseButtons m_buttonTexts;
+  std::string m_statusText;
+  bool m_fileLoaded = false;
+
+  QTabBar* m_tabs = nullptr;
+  QTableView* m_list = nullptr;
+  RecordListModel* m_model = nullptr;
+  QPushButton *m_select = nullptr, *m_insert = nullptr, *m_change = nullptr, *m_delete = nullptr,
+              *m_close = nullptr, *m_help = nullptr;
+  int m_order = 0;
+  std::string m_locatorText;
+
+  // The row being edited in place: its list row, column, whether it is new, and its record as read.
+  int m_editRow = -1;
+  int m_editColumn = 0;
+  bool m_editNew = false;
+  std::vector<char> m_editOriginal;
+  QPointer<QLineEdit> m_editor;
+  bool m_completing = false;
+};
+
+} // namespace ptl

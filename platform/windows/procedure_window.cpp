@@ -1,0 +1,141 @@
+#include "platform/windows/procedure_window.h"
+
+#include "platform/framework/error_handler.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/windows/window_services.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace ptl {
+
+ProcedureWindow::ProcedureWindow(Session& session, WindowIdentity identity, QWidget* parent)
+    : QDialog(parent), m_session(session), m_identity(std::move(identity)) {
+  setObjectName(QString::fromStdString(m_identity.procedure));
+  setWindowTitle(QString::fromStdString(m_identity.caption));
+  setSizeGripEnabled(true);
+}
+
+ProcedureWindow::~ProcedureWindow() {
+  end();
+}
+
+bool ProcedureWindow::start() {
+  if (m_started)
+    return true;
+  m_started = true;
+  if (auto* errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr)
+    errors->pushProcedure(m_identity.procedure);
+  m_request = m_session.GLOBALREQUEST;
+  m_session.GLOBALREQUEST = 0;
+  m_session.GLOBALRESPONSE = 0;
+  // Closing a selection without choosing cancels; closing any other window completes it.
+  m_response = m_request == SelectRecord ? RequestCancelled : RequestCompleted;
+  if (!init()) {
+    m_response = RequestCancelled;
+    end();
+    return false;
+  }
+  if (windowServices().translate)
+    windowServices().translate(this, m_identity.structure, m_identity.procedure,
+                               m_identity.application);
+  if (windowServices().applyFont)
+    windowServices().applyFont(this);
+  restorePlace();
+  return true;
+}
+
+void ProcedureWindow::end() {
+  if (!m_started || m_ended)
+    return;
+  m_ended = true;
+  if (m_shown)
+    storePlace();
+  kill();
+  if (auto* errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr)
+    errors->popProcedure();
+  m_session.GLOBALRESPONSE = m_response;
+}
+
+BYTE ProcedureWindow::run() {
+  if (!start())
+    return m_session.GLOBALRESPONSE = RequestCancelled;
+  m_shown = true;
+  exec();
+  end();
+  return m_response;
+}
+
+void ProcedureWindow::open(QMdiArea* workspace) {
+  if (!start()) {
+    deleteLater();
+    return;
+  }
+  m_shown = true;
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (workspace) {
+    QMdiSubWindow* sub = workspace->addSubWindow(this);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+  } else {
+    show();
+  }
+}
+
+void ProcedureWindow::finish(BYTE response) {
+  m_response = response;
+  if (isModal() || !parentWidget())
+    done(response == RequestCompleted ? Accepted : Rejected);
+  else
+    close();
+}
+
+void ProcedureWindow::done(int r) {
+  storePlace();
+  QDialog::done(r);
+  if (!isModal()) {
+    end();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+      sub->close();
+  }
+}
+
+void ProcedureWindow::closeEvent(QCloseEvent* event) {
+  storePlace();
+  QDialog::closeEvent(event);
+  if (!isModal())
+    end();
+}
+
+void ProcedureWindow::restorePlace() {
+  IniManager* ini = windowServices().iniManager ? windowServices().iniManager() : nullptr;
+  WindowPlace place;
+  if (!ini || !ini->fetchWindow(m_identity.procedure, place) || place.width <= 0 ||
+      place.height <= 0)
+    return;
+  QWidget* w =
+      parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+  w->move(place.x, place.y);
+  w->resize(place.width, place.height);
+  if (place.maximized)
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
+
+void ProcedureWindow::storePlace() {
+  IniManager* ini = windowServices().iniManager ? windowServices().iniManager() : nullptr;
+  if (!ini || !m_shown || m_ended)
+    return;
+  const QWidget* w =
+      parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+  WindowPlace place;
+  place.maximized = w->isMaximized();
+  QRect g = w->isMaximized() ? w->normalGeometry() : w->geometry();
+  place.x = w->pos().x();
+  place.y = w->pos().y();
+  place.width = g.width();
+  place.height = g.height();
+  ini->updateWindow(m_identity.procedure, place);
+}
+
+} // namespace ptl

@@ -1,0 +1,69 @@
+#pragma once
+// A window procedure: takes its request from the session when it starts, leaves its response there
+// when it ends, keeps its position and size under its procedure name, and is translated when it
+// opens. Called by another window it runs modal to its caller; started from the menu it lives in
+// the main frame's workspace.
+
+#include "platform/framework/session.h"
+
+#include <QDialog>
+#include <string>
+
+class QMdiArea;
+
+namespace ptl {
+
+struct WindowIdentity {
+  std::string procedure; // mixed case: the INI section and the translator's name
+  std::string caption;   // the window's title
+  std::string structure = "QuickWindow";
+  std::string application = "PTL05";
+  std::string helpTopic;
+};
+
+class ProcedureWindow : public QDialog {
+  Q_OBJECT
+
+public:
+  ProcedureWindow(Session& session, WindowIdentity identity, QWidget* parent = nullptr);
+  ~ProcedureWindow() override;
+
+  Session& session() { return m_session; }
+  const WindowIdentity& identity() const { return m_identity; }
+  BYTE request() const { return m_request; }
+  BYTE response() const { return m_response; }
+  void setResponse(BYTE response) { m_response = response; }
+
+  // Runs the window modal to its caller and returns its response (also left in the session).
+  BYTE run();
+  // Opens the window in the workspace of the main frame, without waiting.
+  void open(QMdiArea* workspace);
+
+  // Ends the window with a response.
+  void finish(BYTE response);
+
+protected:
+  // Builds the window's controls and opens its files; false ends the window at once.
+  virtual bool init() { return true; }
+  // Closes what init opened.
+  virtual void kill() {}
+
+  void closeEvent(QCloseEvent* event) override;
+  void done(int r) override;
+
+private:
+  bool start();
+  void end();
+  void restorePlace();
+  void storePlace();
+
+  Session& m_session;
+  WindowIdentity m_identity;
+  BYTE m_request = 0;
+  BYTE m_response = 0;
+  bool m_started = false;
+  bool m_ended = false;
+  bool m_shown = false;
+};
+
+} // namespace ptl

@@ -1,0 +1,87 @@
+#include "platform/windows/qt_user_port.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ptl {
+
+namespace {
+
+QMessageBox::Icon qtIcon(Icon icon) {
+  switch (icon) {
+  case Icon::Information:
+    return QMessageBox::Information;
+  case Icon::Exclamation:
+    return QMessageBox::Warning;
+  case Icon::Question:
+    return QMessageBox::Question;
+  case Icon::Hand:
+    return QMessageBox::Critical;
+  case Icon::None:
+    break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+struct ButtonMap {
+  Button ours;
+  QMessageBox::StandardButton qt;
+};
+const ButtonMap kButtons[] = {
+    {ButtonOk, QMessageBox::Ok},         {ButtonYes, QMessageBox::Yes},
+    {ButtonNo, QMessageBox::No},         {ButtonAbort, QMessageBox::Abort},
+    {ButtonRetry, QMessageBox::Retry},   {ButtonIgnore, QMessageBox::Ignore},
+    {ButtonCancel, QMessageBox::Cancel},
+};
+
+} // namespace
+
+QString messageText(const std::string& text) {
+  return QString::fromStdString(text).replace('|', '\n');
+}
+
+Button QtUserPort::message(const std::string& text, const std::string& caption, Icon icon,
+                           unsigned buttons, Button defaultButton) {
+  QMessageBox box(qtIcon(icon), QString::fromStdString(caption), messageText(text),
+                  QMessageBox::NoButton, m_parent ? m_parent : QApplication::activeWindow());
+  for (const auto& b : kButtons)
+    if (buttons & b.ours)
+      box.addButton(b.qt);
+  if (buttons == 0)
+    box.addButton(QMessageBox::Ok);
+  for (const auto& b : kButtons)
+    if (b.ours == defaultButton)
+      box.setDefaultButton(b.qt);
+  auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (const auto& b : kButtons)
+    if (b.qt == pressed)
+      return b.ours;
+  return defaultButton;
+}
+
+int QtUserPort::choose(const std::string& text, const std::string& caption, Icon icon,
+                       const std::vector<std::string>& buttons, int defaultButton) {
+  QMessageBox box(qtIcon(icon), QString::fromStdString(caption), messageText(text),
+                  QMessageBox::NoButton, m_parent ? m_parent : QApplication::activeWindow());
+  std::vector<QPushButton*> made;
+  for (const auto& b : buttons)
+    made.push_back(box.addButton(QString::fromStdString(b), QMessageBox::AcceptRole));
+  if (defaultButton >= 1 && defaultButton <= static_cast<int>(made.size()))
+    box.setDefaultButton(made[defaultButton - 1]);
+  box.exec();
+  for (std::size_t i = 0; i < made.size(); ++i)
+    if (box.clickedButton() == made[i])
+      return static_cast<int>(i) + 1;
+  return defaultButton;
+}
+
+bool QtUserPort::stop(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), messageText(text),
+                  QMessageBox::Abort | QMessageBox::Ignore,
+                  m_parent ? m_parent : QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::Abort);
+  return box.exec() == QMessageBox::Ignore;
+}
+
+} // namespace ptl

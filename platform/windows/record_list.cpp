@@ -1,0 +1,252 @@
+#include "platform/windows/record_list.h"
+
+#include "platform/base/picture.h"
+
+#include <cstring>
+
+namespace ptl {
+
+RecordListModel::RecordListModel(FileManager& file, std::vector<ListColumn> columns,
+                                 QObject* parent)
+    : QAbstractTableModel(parent), m_file(file), m_columns(std::move(columns)) {}
+
+void RecordListModel::setOrder(SortOrder order) {
+  m_order = std::move(order);
+}
+
+void RecordListModel::prepare(Cursor& c) const {
+  if (m_order.rangeComponents > 0 && m_order.range) {
+    std::vector<char> low(m_file.desc().recordSize), high(m_file.desc().recordSize);
+    clearRecord(m_file.desc(), low.data());
+    clearRecord(m_file.desc(), high.data());
+    m_order.range(low.data(), high.data());
+    c.setRange(m_order.rangeComponents, low.data(), high.data());
+  }
+  if (m_order.filter)
+    c.setFilter(m_order.filter);
+}
+
+int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out) const {
+  std::vector<char> rec(m_file.desc().recordSize);
+  int n = 0;
+  while ((rows <= 0 || n < rows) && (forward ? c.next(rec.data()) : c.previous(rec.data()))) {
+    out.push_back({c.position(), rec});
+    ++n;
+  }
+  return n;
+}
+
+void RecordListModel::reload() {
+  beginResetModel();
+  m_rows.clear();
+  m_atStart = true;
+  m_atEnd = true;
+  if (m_file.useFile() == Level::Benign) {
+    Cursor c(m_file.table(), m_order.key);
+    prepare(c);
+    std::vector<Row> rows;
+    int want = m_fileLoaded ? 0 : m_pageSize;
+    int got = readInto(c, true, want, rows);
+    m_atEnd = m_fileLoaded || got < want;
+    m_rows.assign(rows.begin(), rows.end());
+  }
+  endResetModel();
+}
+
+int RecordListModel::reloadAt(const void* keyRecord) {
+  if (m_fileLoaded || m_order.key < 0) {
+    reload();
+    if (m_order.key < 0)
+      return m_rows.empty() ? -1 : 0;
+    // The first row not below the key values.
+    Cursor probe(m_file.table(), m_order.key);
+    prepare(probe);
+    probe.seek(keyRecord);
+    std::vector<char> rec(m_file.desc().recordSize);
+    if (!probe.next(rec.data()))
+      return m_rows.empty() ? -1 : static_cast<int>(m_rows.size()) - 1;
+    return rowOf(probe.position());
+  }
+  beginResetModel();
+  m_rows.clear();
+  std::vector<Row> before, after;
+  if (m_file.useFile() == Level::Benign) {
+    Cursor down(m_file.table(), m_order.key);
+    prepare(down);
+    down.seek(keyRecord);
+    int got = readInto(down, true, m_pageSize, after);
+    m_atEnd = got < m_pageSize;
+    // A few rows above the found one, so the list does not start at it.
+    Cursor up(m_file.table(), m_order.key);
+    prepare(up);
+    if (!after.empty())
+      up.seekAfter(after.front().record.data(), after.front().position);
+    else
+      up.toStart();
+    int above = after.empty() ? m_pageSize : m_pageSize / 4;
+    int gotUp = readInto(up, false, above, before);
+    m_atStart = gotUp < above;
+  }
+  for (auto it = before.rbegin(); it != before.rend(); ++it)
+    m_rows.push_back(std::move(*it));
+  int found = after.empty() ? static_cast<int>(m_rows.size()) - 1 : static_cast<int>(m_rows.size());
+  for (auto& r : after)
+    m_rows.push_back(std::move(r));
+  endResetModel();
+  return m_rows.empty() ? -1 : found;
+}
+
+int RecordListModel::reloadAround(std::int64_t position) {
+  std::vector<char> rec(m_file.desc().recordSize);
+  if (position == 0 || m_file.useFile() != Level::Benign ||
+      !m_file.table().read(position, rec.data())) {
+    reload();
+    return m_rows.empty() ? -1 : 0;
+  }
+  reloadAt(rec.data());
+  return rowOf(position);
+}
+
+const void* RecordListModel::record(int row) const {
+  return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[row].record.data() : nullptr;
+}
+
+std::int64_t RecordListModel::position(int row) const {
+  return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[row].position : 0;
+}
+
+int RecordListModel::rowOf(std::int64_t position) const {
+  for (std::size_t i = 0; i < m_rows.size(); ++i)
+    if (m_rows[i].position == position)
+      return static_cast<int>(i);
+  return -1;
+}
+
+int RecordListModel::fetchUp() {
+  if (m_atStart || m_rows.empty() || m_fileLoaded)
+    return 0;
+  Cursor up(m_file.table(), m_order.key);
+  prepare(up);
+  up.seekAfter(m_rows.front().record.data(), m_rows.front().position);
+  std::vector<Row> before;
+  int got = readInto(up, false, m_pageSize, before);
+  m_atStart = got < m_pageSize;
+  if (got == 0)
+    return 0;
+  beginInsertRows({}, 0, got - 1);
+  for (auto& r : before)
+    m_rows.push_front(std::move(r));
+  endInsertRows();
+  return got;
+}
+
+int RecordListModel::insertBlankRow(int at, const void* blank) {
+  if (at < 0 || at > static_cast<int>(m_rows.size()))
+    at = static_cast<int>(m_rows.size());
+  Row row{0, std::vector<char>(m_file.desc().recordSize)};
+  std::memcpy(row.record.data(), blank, row.record.size());
+  beginInsertRows({}, at, at);
+  m_rows.insert(m_rows.begin() + at, std::move(row));
+  endInsertRows();
+  return at;
+}
+
+void RecordListModel::removeListRow(int row) {
+  if (row < 0 || row >= static_cast<int>(m_rows.size()))
+    return;
+  beginRemoveRows({}, row, row);
+  m_rows.erase(m_rows.begin() + row);
+  endRemoveRows();
+}
+
+void* RecordListModel::editableRecord(int row) {
+  return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[row].record.data() : nullptr;
+}
+
+void RecordListModel::rowChanged(int row) {
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && !m_atEnd && !m_rows.empty();
+}
+
+void RecordListModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent))
+    return;
+  Cursor down(m_file.table(), m_order.key);
+  prepare(down);
+  down.seekAfter(m_rows.back().record.data(), m_rows.back().position);
+  std::vector<Row> after;
+  int got = readInto(down, true, m_pageSize, after);
+  m_atEnd = got < m_pageSize;
+  if (got == 0)
+    return;
+  int first = static_cast<int>(m_rows.size());
+  beginInsertRows({}, first, first + got - 1);
+  for (auto& r : after)
+    m_rows.push_back(std::move(r));
+  endInsertRows();
+}
+
+std::string RecordListModel::text(int row, int column) const {
+  const void* rec = record(row);
+  if (!rec || column < 0 || column >= static_cast<int>(m_columns.size()))
+    return {};
+  const ListColumn& c = m_columns[column];
+  if (c.compute)
+    return c.compute(rec);
+  if (c.field < 0)
+    return {};
+  const FileDesc& d = m_file.desc();
+  const FieldDesc& f = d.fields[c.field];
+  Picture pic = Picture::parse(c.picture.empty() ? f.picture : c.picture);
+  FieldValue v = getField(d, rec, c.field);
+  std::string out;
+  if (auto* s = std::get_if<std::string>(&v))
+    out = formatText(pic, *s);
+  else if (f.type == FieldType::Decimal)
+    out = formatNumber(pic, std::get<std::int64_t>(v), f.places);
+  else if (auto* r = std::get_if<double>(&v))
+    out = formatNumber(pic, *r);
+  else if (pic.kind == Picture::Kind::Date)
+    out = formatDate(pic, static_cast<std::int32_t>(std::get<std::int64_t>(v)));
+  else if (pic.kind == Picture::Kind::Time)
+    out = formatTime(pic, static_cast<std::int32_t>(std::get<std::int64_t>(v)));
+  else
+    out = formatNumber(pic, std::get<std::int64_t>(v), 0);
+  // Lists align their columns themselves.
+  auto b = out.find_first_not_of(' ');
+  auto e = out.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
+}
+
+int RecordListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int RecordListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid())
+    return {};
+  if (role == Qt::DisplayRole)
+    return QString::fromStdString(text(index.row(), index.column()));
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(m_columns[index.column()].align | Qt::AlignVCenter);
+  return {};
+}
+
+QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(m_columns.size()))
+    return {};
+  if (role == Qt::DisplayRole)
+    return QString::fromStdString(m_columns[section].header);
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(m_columns[section].align | Qt::AlignVCenter);
+  return {};
+}
+
+} // namespace ptl

@@ -1,0 +1,96 @@
+#pragma once
+// The rows of a list over one data file, in the order of a key: read a page at a time (only what is
+// shown, plus a read-ahead page), or all at once for a file-loaded list.
+
+#include "platform/framework/file_manager.h"
+
+#include <QAbstractTableModel>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+struct ListColumn {
+  std::string header;
+  std::string picture;
+  int field = -1; // the file's field shown; -1 for a computed column
+  int width = 0;  // dialog units
+  Qt::Alignment align = Qt::AlignLeft;
+  // A computed column's text from the row's record.
+  std::function<std::string(const void* record)> compute;
+};
+
+// One sort order of a list: a key, an optional range on its first components and a filter.
+struct SortOrder {
+  int key = -1;
+  int rangeComponents = 0;
+  std::function<void(void* low, void* high)> range; // fills the range's bounds
+  std::function<bool(const void* record)> filter;
+};
+
+class RecordListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+public:
+  RecordListModel(FileManager& file, std::vector<ListColumn> columns, QObject* parent = nullptr);
+
+  FileManager& file() { return m_file; }
+  const std::vector<ListColumn>& columns() const { return m_columns; }
+
+  void setOrder(SortOrder order);
+  const SortOrder& order() const { return m_order; }
+  void setFileLoaded(bool loaded) { m_fileLoaded = loaded; }
+  void setPageSize(int rows) { m_pageSize = rows; }
+
+  // Reads the list afresh from the start of the order.
+  void reload();
+  // Reads the list afresh from the first row whose key is not below the values in `keyRecord`
+  // (with a few rows before it), and returns that row's number (-1 when the order has none).
+  int reloadAt(const void* keyRecord);
+  // Reads afresh around the record at `position` (after a write), returning its row or -1.
+  int reloadAround(std::int64_t position);
+
+  const void* record(int row) const;
+  std::int64_t position(int row) const;
+  int rowOf(std::int64_t position) const;
+  // Reads rows before the first one; returns how many were added at the top.
+  int fetchUp();
+
+  // Rows edited in the list itself: a blank row put in before `at` (at the end when out of range),
+  // and the row's record as typed so far.
+  int insertBlankRow(int at, const void* blank);
+  void removeListRow(int row);
+  void* editableRecord(int row);
+  void rowChanged(int row);
+
+  // The column's text of a row, through its picture.
+  std::string text(int row, int column) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+private:
+  struct Row {
+    std::int64_t position;
+    std::vector<char> record;
+  };
+  void prepare(Cursor& c) const;
+  int readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out) const;
+
+  FileManager& m_file;
+  std::vector<ListColumn> m_columns;
+  SortOrder m_order;
+  bool m_fileLoaded = false;
+  int m_pageSize = 60;
+  std::deque<Row> m_rows;
+  bool m_atEnd = true;
+  bool m_atStart = true;
+};
+
+} // namespace ptl

@@ -1,0 +1,30 @@
+#pragma once
+// What every window asks of the program around it: the translator, the user's window font, where
+// window positions are kept and which error handler names the procedure. The program (and tests)
+// set these once; a window works without them.
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace ptl {
+
+class ErrorHandler;
+class IniManager;
+
+struct WindowServices {
+  // Translates a window that has just opened (structure, procedure and application names).
+  std::function<void(QWidget* window, const std::string& structure, const std::string& procedure,
+                     const std::string& application)>
+      translate;
+  // Applies the user's window font.
+  std::function<void(QWidget* window)> applyFont;
+  // Where window positions are kept, and the handler whose procedure-name stack names the window.
+  std::function<IniManager*()> iniManager;
+  std::function<ErrorHandler*()> errorHandler;
+};
+
+WindowServices& windowServices();
+
+} // namespace ptl
