@@ -1,0 +1,47 @@
+#include "data/clear_work_file.h"
+
+#include "data/dictionary.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+
+#include <string>
+
+namespace ptl {
+
+namespace {
+
+constexpr std::size_t kErrorTextWidth = 32;
+
+void reportFailure(Session& session, const std::string& errorText) {
+  UserPort* port = session.userPort();
+  if (!port)
+    return;
+  // The error text is shown cut or padded to a fixed width, as users have always seen it.
+  std::string text = errorText.substr(0, kErrorTextWidth);
+  text.resize(kErrorTextWidth, ' ');
+  port->message("Transaction Error - " + text, "", Icon::None, ButtonOk, ButtonOk);
+}
+
+} // namespace
+
+void FCCLEARW01(Session& session) {
+  auto& w01 = session.access<FLW01>();
+  w01.record.clear();
+  if (w01.useFile() != Level::Benign)
+    return; // the manager has reported why the file cannot be opened
+
+  DbResult r;
+  {
+    Transaction tx(w01.database());
+    r = tx.began();
+    if (r)
+      r = w01.table().removeAll();
+    if (r)
+      r = tx.commit();
+  } // rolled back unless committed: no row is deleted unless all are
+  w01.forgetPosition();
+  if (!r)
+    reportFailure(session, r.text);
+}
+
+} // namespace ptl
