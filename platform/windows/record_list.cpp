@@ -29,6 +29,8 @@ void RecordListModel::prepare(Cursor& c) const {
 int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out) const {
   std::vector<char> rec(m_file.desc().recordSize);
   int n = 0;
+  if (rows > 0)
+    c.setBatch(rows); // read no more than the list will show
   while ((rows <= 0 || n < rows) && (forward ? c.next(rec.data()) : c.previous(rec.data()))) {
     out.push_back({c.position(), rec});
     ++n;
