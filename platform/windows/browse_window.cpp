@@ -115,6 +115,7 @@ void BrowseWindow::buildControls() {
   m_insert = make(m_buttonTexts.insert, "?Insert", 1);
   m_change = make(m_buttonTexts.change, "?Change", 2);
   m_delete = make(m_buttonTexts.remove, "?Delete", 3);
+  m_buttonRow = buttons;
   buttons->addStretch(1);
   m_close = make(m_buttonTexts.close, "?Close", 4);
   m_help = make(m_buttonTexts.help, "?Help", 5);
@@ -157,6 +158,45 @@ void BrowseWindow::setOrder(int tab) {
   QApplication::restoreOverrideCursor();
   selectRow(0);
   listReset();
+}
+
+QPushButton* BrowseWindow::addButton(const std::string& text, const char* name,
+                                     std::function<void()> action, const std::string& tip) {
+  auto* b = new QPushButton(QString::fromStdString(text), this);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  if (!tip.empty())
+    b->setToolTip(QString::fromStdString(tip));
+  // After Select, Insert, Change, Delete and the window's earlier buttons.
+  m_buttonRow->insertWidget(4 + m_ownButtons++, b);
+  connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+  return b;
+}
+
+void BrowseWindow::forEachInView(const std::function<void(const void* record)>& row) {
+  if (m_file.useFile() != Level::Benign)
+    return;
+  const SortOrder& o = m_orders[m_order].order;
+  Cursor c(m_file.table(), o.key);
+  if (o.rangeComponents > 0 && o.range) {
+    std::vector<char> low(m_file.desc().recordSize), high(m_file.desc().recordSize);
+    clearRecord(m_file.desc(), low.data());
+    clearRecord(m_file.desc(), high.data());
+    o.range(low.data(), high.data());
+    c.setRange(o.rangeComponents, low.data(), high.data());
+  }
+  if (o.filter)
+    c.setFilter(o.filter);
+  std::vector<char> rec(m_file.desc().recordSize);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  while (c.next(rec.data()))
+    row(rec.data());
+  QApplication::restoreOverrideCursor();
+}
+
+void BrowseWindow::refresh() {
+  int row = currentRow();
+  afterWrite(row >= 0 ? m_model->position(row) : 0);
 }
 
 int BrowseWindow::currentRow() const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -72,6 +73,15 @@ public:
   void locate(const std::string& text);
   bool editing() const { return m_editRow >= 0; }
 
+  // A button of the window's own, placed after Delete; its action runs when it is pressed.
+  QPushButton* addButton(const std::string& text, const char* name, std::function<void()> action,
+                         const std::string& tip = "");
+  // Calls `row` for every record of the current tab's view (its order, range and filter), whatever
+  // part of it the list shows: the totals of a totals panel come from here.
+  void forEachInView(const std::function<void(const void* record)>& row);
+  // Reads the list again around the current row (after the window wrote records itself).
+  void refresh();
+
   // Actions of the buttons and keys (public for tests and the frame's toolbar).
   void selectCurrent();
   void insertRecord();
@@ -112,6 +122,8 @@ private:
   QTabBar* m_tabs = nullptr;
   QTableView* m_list = nullptr;
   RecordListModel* m_model = nullptr;
+  QHBoxLayout* m_buttonRow = nullptr;
+  int m_ownButtons = 0;
   QPushButton *m_select = nullptr, *m_insert = nullptr, *m_change = nullptr, *m_delete = nullptr,
               *m_close = nullptr, *m_help = nullptr;
   int m_order = 0;

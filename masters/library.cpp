@@ -1,0 +1,68 @@
+#include "masters/library.h"
+
+#include "data/library_frame.h"
+#include "masters/code_tables.h"
+#include "platform/framework/library_state.h"
+#include "platform/framework/procedure_registry.h"
+
+#include <atomic>
+
+namespace ptl {
+
+namespace {
+
+LibraryState& state() {
+  static LibraryState s("./PTL05.INI");
+  return s;
+}
+
+std::atomic<void (*)(ErrorHandler*, IniManager*)> g_ptl08Init{nullptr};
+std::atomic<void (*)()> g_ptl08Kill{nullptr};
+
+} // namespace
+
+void loadMastersLibrary() {
+  state().load();
+  ProcedureRegistry& r = ProcedureRegistry::instance();
+  r.add("CAMPS", CAMPS);
+  r.add("GRADES", GRADES);
+  r.add("LEFTHERDREASONS", LEFTHERDREASONS);
+  r.add("SALESITES", SALESITES);
+}
+
+ErrorHandler* mastersErrorHandler() {
+  return state().errors();
+}
+IniManager* mastersIniManager() {
+  return state().ini();
+}
+
+void setTransactionsLibrary(void (*init)(ErrorHandler*, IniManager*), void (*kill)()) {
+  g_ptl08Init = init;
+  g_ptl08Kill = kill;
+}
+
+void PTL05_INIT(ErrorHandler* errors, IniManager* ini) {
+  if (!state().init(errors, ini))
+    return;
+  // File managers take the active error handler when a window's session makes them.
+  if (auto init = g_ptl08Init.load())
+    init(errors, ini);
+  PTL01_INIT(errors, ini);
+}
+
+void PTL05_KILL() {
+  if (!state().kill())
+    return;
+  if (auto kill = g_ptl08Kill.load())
+    kill();
+  PTL01_KILL();
+}
+
+void resetMastersLibraryForTests() {
+  state().resetForTests();
+  g_ptl08Init = nullptr;
+  g_ptl08Kill = nullptr;
+}
+
+} // namespace ptl

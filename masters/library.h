@@ -1,0 +1,27 @@
+#pragma once
+// The master-files library's start and end, and its procedures by name.
+
+namespace ptl {
+
+class ErrorHandler;
+class IniManager;
+
+// At load: the library's own error handler and settings on "./PTL05.INI" are active, and its
+// window procedures are known by name.
+void loadMastersLibrary();
+ErrorHandler* mastersErrorHandler();
+IniManager* mastersIniManager();
+
+// Once only: adopts the caller's objects where given, then starts the transactions library and the
+// data library with the same arguments.
+void PTL05_INIT(ErrorHandler* errors, IniManager* ini);
+// Once only: ends the translator object, then the transactions and data libraries.
+void PTL05_KILL();
+
+// The transactions library, which this one starts and ends, registers itself here (the two
+// libraries call each other; each acts once).
+void setTransactionsLibrary(void (*init)(ErrorHandler*, IniManager*), void (*kill)());
+
+void resetMastersLibraryForTests();
+
+} // namespace ptl

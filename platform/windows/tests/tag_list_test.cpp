@@ -1,0 +1,67 @@
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/windows/tag_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+using namespace ptl;
+
+namespace tagtest {
+#define TTAG_FIELDS(F)                                                                             \
+  F(Code, ::ptl::String<3>, "@s3", "")                                                             \
+  F(Checked, ::ptl::BYTE, "@n3", "")
+#define TTAG_KEYS(K) K(CodeKey, "TG:CodeKey", ::ptl::KeyPrimary, Code)
+PTL_DECLARE_RECORD(TTAG, TTAG_FIELDS, TTAG_KEYS)
+PTL_DEFINE_RECORD(TTAG, TTAG_FIELDS, TTAG_KEYS, {.label = "TTAG", .prefix = "TG"})
+} // namespace tagtest
+
+using tagtest::TTAG;
+
+TEST(TagList, TagsOneRecordOrAllOfThemInOneGo) {
+  test::TempDir dir("ptl-tag");
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+  Session s(&port);
+  s.dataDir = dir.str();
+  s.errors = &errors;
+  auto& f = s.access<TTAG>();
+  std::vector<std::int64_t> positions;
+  for (const char* code : {"A", "B", "C"}) {
+    f.record.clear();
+    f.record.Code = code;
+    ASSERT_EQ(f.insert(), Level::Benign);
+    positions.push_back(f.position());
+  }
+  TagList tags(f, TTAG::desc().fieldIndex("Checked"));
+  EXPECT_EQ(tags.toggle(positions[1]), 1);
+  EXPECT_EQ(tags.toggle(positions[1]), 0);
+  EXPECT_EQ(tags.toggle(positions[1]), 1);
+
+  ASSERT_EQ(tags.setAll(1), Level::Benign);
+  auto count = [&](BYTE flag) {
+    int n = 0;
+    f.set();
+    while (f.next() == Level::Benign)
+      n += f.record.Checked == flag;
+    return n;
+  };
+  EXPECT_EQ(count(1), 3);
+
+  // While another writer holds the store, Remove all changes nothing and says why.
+  Session other(&port);
+  other.dataDir = dir.str();
+  auto& g = other.access<TTAG>();
+  g.useFile();
+  Transaction hold(g.database());
+  ASSERT_TRUE(hold.began());
+  EXPECT_NE(tags.setAll(0), Level::Benign);
+  EXPECT_EQ(port.shown.back().caption, "Transaction cancelled");
+  hold.rollback();
+  EXPECT_EQ(count(1), 3);
+  ASSERT_EQ(tags.setAll(0), Level::Benign);
+  EXPECT_EQ(count(0), 3);
+}
