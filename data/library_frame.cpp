@@ -4,11 +4,9 @@
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
-#include "platform/framework/once.h"
+#include "platform/framework/library_state.h"
 #include "platform/framework/session.h"
 
-#include <atomic>
-#include <memory>
 #include <mutex>
 
 namespace ptl {
@@ -18,15 +16,10 @@ const char* const kOwnIniPath = "./PTL01.INI";
 const char* const kAppNameDesc = "Pastrel v2";
 
 struct Frame {
-  std::mutex mutex; // guards the owned objects and the hooks
-  std::unique_ptr<ErrorHandler> ownErrors;
-  std::unique_ptr<IniManager> ownIni;
+  LibraryState state{kOwnIniPath};
+  std::mutex mutex; // guards the hooks
   std::function<void(ErrorHandler&)> pointFileManagersAt;
   std::function<void()> endTranslator;
-  std::atomic<ErrorHandler*> errors{nullptr};
-  std::atomic<IniManager*> ini{nullptr};
-  OnceFlag initDone;
-  OnceFlag killDone;
 };
 
 Frame& frame() {
@@ -34,11 +27,7 @@ Frame& frame() {
   return f;
 }
 
-void activateOwnLocked(Frame& f) {
-  if (!f.ownErrors) f.ownErrors = std::make_unique<ErrorHandler>();
-  if (!f.ownIni) f.ownIni = std::make_unique<IniManager>(kOwnIniPath);
-  f.errors.store(f.ownErrors.get());
-  f.ini.store(f.ownIni.get());
+void nameTheApplication() {
   globals().update([](Globals& g) { g.AppNameDesc = kAppNameDesc; });
 }
 
@@ -51,41 +40,42 @@ GlobalsStore& globals() {
 
 void loadLibrary() {
   registerDictionary();
-  Frame& f = frame();
-  std::lock_guard lock(f.mutex);
-  activateOwnLocked(f);
+  frame().state.load();
+  nameTheApplication();
 }
 
 ErrorHandler* activeErrorHandler() {
-  return frame().errors.load();
+  return frame().state.errors();
 }
 
 IniManager* activeIniManager() {
-  return frame().ini.load();
+  return frame().state.ini();
 }
 
 void PTL01_INIT(ErrorHandler* errors, IniManager* ini) {
   Frame& f = frame();
-  if (!f.initDone.claim()) return;
-  if (errors) f.errors.store(errors);
-  if (ini) f.ini.store(ini);
+  if (!f.state.init(errors, ini))
+    return;
   std::function<void(ErrorHandler&)> hook;
   {
     std::lock_guard lock(f.mutex);
     hook = f.pointFileManagersAt;
   }
-  if (ErrorHandler* active = f.errors.load(); hook && active) hook(*active);
+  if (ErrorHandler* active = f.state.errors(); hook && active)
+    hook(*active);
 }
 
 void PTL01_KILL() {
   Frame& f = frame();
-  if (!f.killDone.claim()) return;
+  if (!f.state.kill())
+    return;
   std::function<void()> hook;
   {
     std::lock_guard lock(f.mutex);
     hook = f.endTranslator;
   }
-  if (hook) hook();
+  if (hook)
+    hook();
 }
 
 void setPointFileManagersAt(std::function<void(ErrorHandler&)> hook) {
@@ -102,15 +92,14 @@ void setEndTranslator(std::function<void()> hook) {
 
 void resetForTests() {
   Frame& f = frame();
-  std::lock_guard lock(f.mutex);
-  f.initDone.resetForTests();
-  f.killDone.resetForTests();
-  f.pointFileManagersAt = nullptr;
-  f.endTranslator = nullptr;
-  f.ownErrors.reset();
-  f.ownIni.reset();
+  {
+    std::lock_guard lock(f.mutex);
+    f.pointFileManagersAt = nullptr;
+    f.endTranslator = nullptr;
+  }
+  f.state.resetForTests();
   globals().update([](Globals& g) { g = Globals{}; });
-  activateOwnLocked(f);
+  nameTheApplication();
 }
 
 void SETCONTROLFILES() {
@@ -127,7 +116,8 @@ void SETCONTROLFILES() {
   });
   // Without a program directory there is no settings file of ours to keep: the root directory
   // is not one.
-  if (dir.empty()) return;
+  if (dir.empty())
+    return;
   // Called on every event: IniManager rewrites the file only when a value changes.
   IniManager secwin(dir + "/Secwin.Ini");
   secwin.update("SecWin", "Path", "HERE");
@@ -160,7 +150,8 @@ void qGet() {
 void qDelete() {
   globals().update([](Globals& g) {
     const std::size_t pos = g.AppNumPosition;
-    if (pos == 0 || pos > g.AppNumQueue.size()) return;
+    if (pos == 0 || pos > g.AppNumQueue.size())
+      return;
     g.AppNumQueue.erase(g.AppNumQueue.begin() + static_cast<std::ptrdiff_t>(pos - 1));
     // The entry is gone: nothing is current until the next read or add.
     g.AppNumPosition = 0;
