@@ -1,4 +1,5 @@
-// Window tests need a QApplication, but not while the test runner only lists the tests.
+// The main of test programs that drive windows: a QApplication, but not while the runner only
+// lists the tests.
 #include <QApplication>
 #include <gtest/gtest.h>
 
