@@ -37,5 +37,6 @@ function(ptl_tests name)
   endif()
   ptl_defaults(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;PTL_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
 endfunction()
