@@ -1,15 +1,11 @@
 #include "data/check_date.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/tests/data_set_test.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/framework/session.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,26 +26,8 @@ std::string shown(LONG date) {
 
 enum Choice { Closed = 0, Yes = 1, No = 2, CurrentCamp = 3, NotAsked = -1 };
 
-class CheckDateTest : public ::testing::Test {
+class CheckDateTest : public test::DataSetTest {
 protected:
-  void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "prog");
-    globals().update([&](Globals& g) { g.PROGRAMDIR = (dir / "prog").string(); });
-    SETCONTROLFILES();
-    errors.setUserPort(&port);
-  }
-  void TearDown() override { resetForTests(); }
-
-  std::unique_ptr<Session> session(const std::string& dataSet) {
-    auto s = std::make_unique<Session>(&port);
-    s->dataDir = (dir / dataSet).string();
-    std::filesystem::create_directories(s->dataDir);
-    s->errors = &errors;
-    return s;
-  }
-
   // The herd every case starts from:
   //  K1 bought 10 March, moved from A1 to B2 on 20 May;
   //  K3 bought 10 March, never moved, in C1;
@@ -57,7 +35,7 @@ protected:
   //  K5 last moved on 20 May, but its camp-change line is missing;
   //  K0 and K2 have camp changes of their own around K1's lines.
   std::unique_ptr<Session> herd(const std::string& dataSet) {
-    auto s = session(dataSet);
+    auto s = newSession(dataSet);
     animal(*s, "K1", march(10), may(20), "B2");
     animal(*s, "K3", march(10), 0, "C1");
     animal(*s, "K4", march(10), may(20), "C3");
@@ -101,7 +79,7 @@ protected:
   }
   // The animal as stored, read through a session of its own.
   FLA01 stored(const std::string& dataSet, const char* code) {
-    auto s = session(dataSet);
+    auto s = newSession(dataSet);
     load(*s, code);
     return s->buffer<FLA01>();
   }
@@ -111,10 +89,6 @@ protected:
       k.push_back(m.kind);
     return k;
   }
-
-  test::TempDir dir{"ptl-date"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
 };
 
 using Kinds = std::vector<std::string>;
@@ -186,7 +160,7 @@ TEST_F(CheckDateTest, MessagesAreInTheChosenLanguageWithEnglishTitleAndButtons) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    setLanguage(c.language);
     auto s = herd("lang" + std::to_string(c.language));
     port.shown.clear();
 
@@ -224,7 +198,7 @@ TEST_F(CheckDateTest, EarlierCampKeepsAnotherUsersChangesAndTheCallersLinePositi
   s->buffer<FLT10>().Date = may(15);
 
   // Another user changes the animal after the posting read it.
-  auto other = session("data");
+  auto other = newSession("data");
   load(*other, "K1");
   other->buffer<FLA01>().Status = 1;
   other->buffer<FLA01>().LastMassDate = may(14);

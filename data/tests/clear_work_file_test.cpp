@@ -1,38 +1,26 @@
 #include "data/clear_work_file.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/framework/session.h"
+#include "data/tests/data_set_test.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace ptl;
 
 namespace {
 
-class ClearWorkFileTest : public ::testing::Test {
+class ClearWorkFileTest : public test::DataSetTest {
 protected:
   void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "prog");
-    std::filesystem::create_directories(dir / "data");
-    globals().update([&](Globals& g) { g.PROGRAMDIR = (dir / "prog").string(); });
-    SETCONTROLFILES();
-    errors.setUserPort(&port);
-    for (Session* x : {&s, &other}) {
-      x->dataDir = (dir / "data").string();
-      x->errors = &errors;
-    }
+    DataSetTest::SetUp();
+    s = newSession();
+    other = newSession();
   }
-  void TearDown() override { resetForTests(); }
 
   void addRows(int n) {
-    auto& w01 = s.access<FLW01>();
+    auto& w01 = s->access<FLW01>();
     ASSERT_EQ(w01.useFile(), Level::Benign);
     Transaction tx(w01.database());
     for (int i = 0; i < n; ++i) {
@@ -42,13 +30,10 @@ protected:
     }
     ASSERT_TRUE(tx.commit());
   }
-  std::int64_t rows() { return other.access<FLW01>().records(); }
+  std::int64_t rows() { return other->access<FLW01>().records(); }
 
-  test::TempDir dir{"ptl-clear"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session s{&port};
-  Session other{&port};
+  std::unique_ptr<Session> s;
+  std::unique_ptr<Session> other;
 };
 
 } // namespace
@@ -57,12 +42,12 @@ TEST_F(ClearWorkFileTest, EveryRowGoesAndTheBufferIsBlank) {
   for (int n : {0, 500}) {
     SCOPED_TRACE(n);
     addRows(n);
-    auto& w01 = s.access<FLW01>();
+    auto& w01 = s->access<FLW01>();
     w01.set();
     if (n > 0) {
       ASSERT_EQ(w01.next(), Level::Benign) << "the window was reading the file";
     }
-    FCCLEARW01(s);
+    FCCLEARW01(*s);
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(w01.record.AnimalCode.blank());
     EXPECT_NE(w01.next(), Level::Benign) << "nothing is left to read";
@@ -73,10 +58,10 @@ TEST_F(ClearWorkFileTest, EveryRowGoesAndTheBufferIsBlank) {
 TEST_F(ClearWorkFileTest, AWorkFileHeldByAnotherWriterIsLeftWholeAndTheUserTold) {
   addRows(20);
   {
-    auto& w01 = other.access<FLW01>();
+    auto& w01 = other->access<FLW01>();
     Transaction held(w01.database());
     ASSERT_TRUE(held.began());
-    FCCLEARW01(s);
+    FCCLEARW01(*s);
   }
   EXPECT_EQ(rows(), 20) << "no row is deleted without the transaction";
   ASSERT_EQ(port.shown.size(), 1u);
@@ -89,7 +74,7 @@ TEST_F(ClearWorkFileTest, AWorkFileHeldByAnotherWriterIsLeftWholeAndTheUserTold)
 
   // Once the other writer is done the work file empties.
   port.shown.clear();
-  FCCLEARW01(s);
+  FCCLEARW01(*s);
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(port.shown.empty());
 }

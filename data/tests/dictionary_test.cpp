@@ -1,13 +1,11 @@
 #include "data/dictionary.h"
-#include "data/library_frame.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/framework/session.h"
+#include "data/tests/data_set_test.h"
 #include "tablebrowser/pro_dictionary.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 using namespace ptl;
 
@@ -35,32 +33,15 @@ const FileRow kFiles[] = {
 };
 
 // A program directory and a data set with the library loaded on them.
-class DictionaryTest : public ::testing::Test {
+class DictionaryTest : public test::DataSetTest {
 protected:
   void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "prog");
-    std::filesystem::create_directories(dir / "data");
+    DataSetTest::SetUp();
     setLanguage(1);
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-  }
-  void TearDown() override { resetForTests(); }
-
-  void setLanguage(int language) {
-    globals().update([&](Globals& g) {
-      g.PROGRAMDIR = (dir / "prog").string();
-      g.LANGUAGENO = static_cast<SHORT>(language);
-    });
-    SETCONTROLFILES();
+    session = newSession();
   }
 
-  test::TempDir dir{"ptl-dict"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
+  std::unique_ptr<Session> session;
 };
 
 } // namespace
@@ -88,7 +69,7 @@ TEST(Dictionary, EveryFileHasTheLayoutOfTheFileList) {
 
 TEST_F(DictionaryTest, OpeningEveryFileInAnEmptyDataSetCreatesIt) {
   for (const FileDesc* d : dictionaryFiles()) {
-    FileManager& fm = session.manager(*d);
+    FileManager& fm = session->manager(*d);
     EXPECT_EQ(fm.open(), Level::Benign) << d->label;
     EXPECT_EQ(fm.records(), 0) << d->label;
     if (d->driver == Driver::Record) {
@@ -106,7 +87,7 @@ TEST_F(DictionaryTest, OpeningEveryFileInAnEmptyDataSetCreatesIt) {
 
 TEST_F(DictionaryTest, CodeFilesFollowTheLanguage) {
   setLanguage(2);
-  auto& types = session.access<FLA90>();
+  auto& types = session->access<FLA90>();
   types.open();
   types.record.clear();
   types.record.AccType = 1;
@@ -124,25 +105,25 @@ TEST_F(DictionaryTest, CodeFilesFollowTheLanguage) {
 }
 
 TEST_F(DictionaryTest, NewRecordsArePrimedWithTheirDefaults) {
-  auto& groups = session.access<FLB10>();
+  auto& groups = session->access<FLB10>();
   ASSERT_EQ(groups.primeRecord(), Level::Benign);
   EXPECT_EQ(groups.record.PriceSplit, "2");
   for (BYTE flag : {groups.record.MassPer, groups.record.PricePer, groups.record.AddCostPer,
                     groups.record.SexPer, groups.record.CampPer, groups.record.BreedPer,
                     groups.record.PrefixPer, groups.record.NumberPer})
     EXPECT_EQ(flag, 1);
-  auto& sales = session.access<FLS10>();
+  auto& sales = session->access<FLS10>();
   ASSERT_EQ(sales.primeRecord(), Level::Benign);
   EXPECT_EQ(sales.record.OutType, 1);
   EXPECT_EQ(sales.record.PricePer, 1);
-  auto& rations = session.access<FLF02>();
+  auto& rations = session->access<FLF02>();
   rations.record.CompType = 9;
   ASSERT_EQ(rations.primeRecord(), Level::Benign);
   EXPECT_EQ(rations.record.CompType, 0);
 }
 
 TEST_F(DictionaryTest, CodesMustBeBlankOrFoundInTheirFiles) {
-  auto& ration = session.access<FLF02>();
+  auto& ration = session->access<FLF02>();
   ration.record.clear();
   ration.record.RationCode = "R1";
   ASSERT_EQ(ration.insert(), Level::Benign);
@@ -151,7 +132,7 @@ TEST_F(DictionaryTest, CodesMustBeBlankOrFoundInTheirFiles) {
     const char* code;
     bool passes;
   } cases[] = {{"", true}, {"R1", true}, {"r1", true}, {"ZZ", false}};
-  auto& feeding = session.access<FLF10>();
+  auto& feeding = session->access<FLF10>();
   for (const auto& c : cases) {
     port.shown.clear();
     feeding.record.RationCode = c.code;
@@ -170,7 +151,7 @@ TEST_F(DictionaryTest, CodesMustBeBlankOrFoundInTheirFiles) {
   EXPECT_TRUE(port.shown.empty());
   EXPECT_EQ(ration.record.RationCode, "R1") << "the looked-up file's buffer is restored";
 
-  auto& rates = session.access<FLS90>();
+  auto& rates = session->access<FLS90>();
   rates.record.AccCode = "BANK";
   EXPECT_NE(rates.validateField(3), Level::Benign);
   EXPECT_EQ(port.shown.back().text,
@@ -178,7 +159,7 @@ TEST_F(DictionaryTest, CodesMustBeBlankOrFoundInTheirFiles) {
 }
 
 TEST_F(DictionaryTest, InterestRatesAreNumberedFromTheHighest) {
-  auto& rates = session.access<FLS90>();
+  auto& rates = session->access<FLS90>();
   std::vector<int> numbers;
   for (int i = 1; i <= 3; ++i) {
     ASSERT_EQ(rates.primeRecord(), Level::Benign);

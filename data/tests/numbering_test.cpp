@@ -1,16 +1,12 @@
 #include "data/dictionary.h"
-#include "data/library_frame.h"
 #include "data/numbering.h"
+#include "data/tests/data_set_test.h"
 #include "platform/base/date_time.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/framework/session.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -53,31 +49,7 @@ bool isBlank(FileManager& fm) {
   return true;
 }
 
-class NumberingTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "prog");
-    globals().update([&](Globals& g) { g.PROGRAMDIR = (dir / "prog").string(); });
-    SETCONTROLFILES();
-    errors.setUserPort(&port);
-  }
-  void TearDown() override { resetForTests(); }
-
-  // A session on a data set of its own (or on the one named).
-  std::unique_ptr<Session> session(const std::string& dataSet) {
-    auto s = std::make_unique<Session>(&port);
-    s->dataDir = (dir / dataSet).string();
-    std::filesystem::create_directories(s->dataDir);
-    s->errors = &errors;
-    return s;
-  }
-
-  test::TempDir dir{"ptl-num"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-};
+using NumberingTest = test::DataSetTest;
 
 // One of the procedures that number from the last record of a file and its history file.
 struct NumberProcedure {
@@ -140,7 +112,7 @@ TEST_F(NumberingTest, NewNumbersFollowTheCurrentFileThenTheHistoryThenStartAtOne
   for (const NumberProcedure& p : numberProcedures()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(p.name) + ": " + c.name);
-      auto s = session("set" + std::to_string(++dataSet));
+      auto s = newSession("set" + std::to_string(++dataSet));
       p.addCurrent(*s, c.current);
       p.addHistory(*s, c.history);
       // The caller's buffer holds something; the procedure leaves it blank.
@@ -151,7 +123,7 @@ TEST_F(NumberingTest, NewNumbersFollowTheCurrentFileThenTheHistoryThenStartAtOne
       EXPECT_EQ(p.next(*s), c.expected) << "asking again without a write gives the same number";
     }
     SCOPED_TRACE(std::string(p.name) + ": no number is left");
-    auto s = session("set" + std::to_string(++dataSet));
+    auto s = newSession("set" + std::to_string(++dataSet));
     p.addCurrent(*s, {p.largest, p.largest});
     p.addHistory(*s, {1, 90});
     EXPECT_EQ(p.next(*s), 0);
@@ -195,7 +167,7 @@ TEST_F(NumberingTest, RunningNumberFollowsTheNewestDocumentOfTheCode) {
   int dataSet = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto s = session("set" + std::to_string(++dataSet));
+    auto s = newSession("set" + std::to_string(++dataSet));
     {
       auto& t01 = s->access<FLT01>();
       ASSERT_EQ(t01.useFile(), Level::Benign);
@@ -229,7 +201,7 @@ TEST_F(NumberingTest, RunningNumberFollowsTheNewestDocumentOfTheCode) {
 }
 
 TEST_F(NumberingTest, MonthTextIsAddedToTheMonthsOnce) {
-  auto s = session("data");
+  auto s = newSession("data");
   struct Step {
     int year, month, day;
     const char* text;
@@ -246,7 +218,7 @@ TEST_F(NumberingTest, MonthTextIsAddedToTheMonthsOnce) {
     EXPECT_EQ(s->access<FLM01>().records(), st.months);
   }
   // A month another user added since is found, not added twice.
-  auto other = session("data");
+  auto other = newSession("data");
   EXPECT_EQ(GETMONTHDESC(*other, dateFromYmd(2022, 11, 30)).str(), "2022-11");
   EXPECT_EQ(s->access<FLM01>().records(), 3);
   EXPECT_TRUE(port.shown.empty());
@@ -275,8 +247,8 @@ ULONG postDocument(Session& s) {
 } // namespace
 
 TEST_F(NumberingTest, TwoUsersPostingAtOnceNeverShareADocumentNumber) {
-  auto first = session("data");
-  auto second = session("data");
+  auto first = newSession("data");
+  auto second = newSession("data");
   addRange<FLHT01>(*first, {1, 90}, [](FLHT01& x, std::int64_t n) { x.DOCUMENTNUMBER = ULONG(n); });
 
   EXPECT_EQ(postDocument(*first), 91u);

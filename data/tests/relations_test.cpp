@@ -1,43 +1,32 @@
 #include "data/dictionary.h"
-#include "data/library_frame.h"
-#include "platform/base/testing/temp_dir.h"
+#include "data/tests/data_set_test.h"
 #include "platform/framework/relations.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/framework/session.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 
 using namespace ptl;
 
 namespace {
 
-class RelationsTest : public ::testing::Test {
+class RelationsTest : public test::DataSetTest {
 protected:
   void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "prog");
-    std::filesystem::create_directories(dir / "data");
-    globals().update([&](Globals& g) { g.PROGRAMDIR = (dir / "prog").string(); });
-    SETCONTROLFILES();
-    errors.setUserPort(&port);
-    s.dataDir = (dir / "data").string();
-    s.errors = &errors;
+    DataSetTest::SetUp();
+    s = newSession();
   }
-  void TearDown() override { resetForTests(); }
 
   template <class R, class F> void add(F fill) {
-    auto& fm = s.access<R>();
+    auto& fm = s->access<R>();
     fm.record.clear();
     fill(fm.record);
     ASSERT_EQ(fm.insert(), Level::Benign) << R::desc().label;
   }
-  template <class R> std::int64_t count() { return s.access<R>().records(); }
+  template <class R> std::int64_t count() { return s->access<R>().records(); }
   // Fetches a record by the key values set in `fill`.
   template <class R, class F> bool fetch(int key, F fill) {
-    auto& fm = s.access<R>();
+    auto& fm = s->access<R>();
     fm.record.clear();
     fill(fm.record);
     return fm.fetch(key) == Level::Benign;
@@ -70,10 +59,7 @@ protected:
     add<FLA01>([&](FLA01& r) { r.AnimalCode = code; });
   }
 
-  test::TempDir dir{"ptl-rel"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session s{&port};
+  std::unique_ptr<Session> s;
 };
 
 } // namespace
@@ -95,7 +81,7 @@ TEST_F(RelationsTest, DeletingAnAccountIsRefusedWhileItIsUsed) {
     r.RateNumber = 1;
   });
   ASSERT_TRUE(fetch<FLA10>(FLA10::AccCodeKey, [](FLA10& r) { r.AccCode = "BANK"; }));
-  EXPECT_NE(s.relate<FLA10>().remove(false), Level::Benign);
+  EXPECT_NE(s->relate<FLA10>().remove(false), Level::Benign);
   EXPECT_EQ(port.shown.back().caption, "Referential Integrity Delete Error");
   EXPECT_EQ(lastMessage(), "This record is referenced from the file FLT10. This record cannot be "
                            "deleted while these references exist.")
@@ -106,10 +92,10 @@ TEST_F(RelationsTest, DeletingAnAccountIsRefusedWhileItIsUsed) {
   account("WORK");
   add<FLW01>([](FLW01& r) { r.AccCode = "WORK"; });
   ASSERT_TRUE(fetch<FLA10>(FLA10::AccCodeKey, [](FLA10& r) { r.AccCode = "WORK"; }));
-  EXPECT_EQ(s.relate<FLA10>().remove(false), Level::Benign);
-  s.access<FLW01>().set();
-  ASSERT_EQ(s.access<FLW01>().next(), Level::Benign);
-  EXPECT_EQ(s.access<FLW01>().record.AccCode, "WORK");
+  EXPECT_EQ(s->relate<FLA10>().remove(false), Level::Benign);
+  s->access<FLW01>().set();
+  ASSERT_EQ(s->access<FLW01>().next(), Level::Benign);
+  EXPECT_EQ(s->access<FLW01>().record.AccCode, "WORK");
 }
 
 TEST_F(RelationsTest, ChangingAnAccountCodeCarriesItIntoItsUsers) {
@@ -124,21 +110,21 @@ TEST_F(RelationsTest, ChangingAnAccountCodeCarriesItIntoItsUsers) {
   add<FLW01>([](FLW01& r) { r.AccCode = "OLD"; });
 
   ASSERT_TRUE(fetch<FLA10>(FLA10::AccCodeKey, [](FLA10& r) { r.AccCode = "OLD"; }));
-  s.buffer<FLA10>().AccCode = "NEW";
-  ASSERT_EQ(s.relate<FLA10>().update(), Level::Benign);
+  s->buffer<FLA10>().AccCode = "NEW";
+  ASSERT_EQ(s->relate<FLA10>().update(), Level::Benign);
 
   EXPECT_TRUE(fetch<FLT01>(FLT01::DocumentNoKey, [](FLT01& r) { r.DocumentNumber = 7; }));
-  EXPECT_EQ(s.buffer<FLT01>().AccCode, "NEW");
-  s.access<FLT10>().set();
-  ASSERT_EQ(s.access<FLT10>().next(), Level::Benign);
-  EXPECT_EQ(s.buffer<FLT10>().AccountCode, "NEW");
-  s.access<FLS10>().set();
-  ASSERT_EQ(s.access<FLS10>().next(), Level::Benign);
-  EXPECT_EQ(s.buffer<FLS10>().AccCode, "NEW");
-  EXPECT_EQ(s.buffer<FLS10>().TranspAccCode, "OLD") << "the transport account's rule is none";
-  s.access<FLW01>().set();
-  ASSERT_EQ(s.access<FLW01>().next(), Level::Benign);
-  EXPECT_EQ(s.buffer<FLW01>().AccCode, "OLD");
+  EXPECT_EQ(s->buffer<FLT01>().AccCode, "NEW");
+  s->access<FLT10>().set();
+  ASSERT_EQ(s->access<FLT10>().next(), Level::Benign);
+  EXPECT_EQ(s->buffer<FLT10>().AccountCode, "NEW");
+  s->access<FLS10>().set();
+  ASSERT_EQ(s->access<FLS10>().next(), Level::Benign);
+  EXPECT_EQ(s->buffer<FLS10>().AccCode, "NEW");
+  EXPECT_EQ(s->buffer<FLS10>().TranspAccCode, "OLD") << "the transport account's rule is none";
+  s->access<FLW01>().set();
+  ASSERT_EQ(s->access<FLW01>().next(), Level::Benign);
+  EXPECT_EQ(s->buffer<FLW01>().AccCode, "OLD");
 }
 
 TEST_F(RelationsTest, DocumentsTakeTheirLinesWithThemButNotTheirFeedings) {
@@ -158,17 +144,17 @@ TEST_F(RelationsTest, DocumentsTakeTheirLinesWithThemButNotTheirFeedings) {
 
   // A changed document number is refused while it has lines, and goes back in the buffer.
   ASSERT_TRUE(fetch<FLT01>(FLT01::DocumentNoKey, [](FLT01& r) { r.DocumentNumber = 5; }));
-  s.buffer<FLT01>().DocumentNumber = 50;
-  EXPECT_NE(s.relate<FLT01>().update(), Level::Benign);
+  s->buffer<FLT01>().DocumentNumber = 50;
+  EXPECT_NE(s->relate<FLT01>().update(), Level::Benign);
   EXPECT_EQ(port.shown.back().caption, "Referential Integrity Update Error");
-  EXPECT_EQ(s.buffer<FLT01>().DocumentNumber, 5u);
+  EXPECT_EQ(s->buffer<FLT01>().DocumentNumber, 5u);
 
-  ASSERT_EQ(s.relate<FLT01>().remove(false), Level::Benign);
+  ASSERT_EQ(s->relate<FLT01>().remove(false), Level::Benign);
   EXPECT_EQ(count<FLT10>(), 1);
   EXPECT_EQ(count<FLT02>(), 0);
 
   ASSERT_TRUE(fetch<FLT01>(FLT01::DocumentNoKey, [](FLT01& r) { r.DocumentNumber = 6; }));
-  EXPECT_NE(s.relate<FLT01>().remove(false), Level::Benign);
+  EXPECT_NE(s->relate<FLT01>().remove(false), Level::Benign);
   EXPECT_NE(lastMessage().find("FLF10"), std::string::npos);
   EXPECT_EQ(count<FLT10>(), 1) << "the refused delete kept the lines it had cascaded to";
 }
@@ -183,7 +169,7 @@ TEST_F(RelationsTest, DeletingAnAnimalCascadesOrIsRefusedWhole) {
   };
   auto remove = [&](const char* code) {
     EXPECT_TRUE(fetch<FLA01>(FLA01::AnimalCodeKey, [&](FLA01& r) { r.AnimalCode = code; }));
-    return s.relate<FLA01>().remove(false);
+    return s->relate<FLA01>().remove(false);
   };
 
   withChildren("FREE");
@@ -214,14 +200,14 @@ TEST_F(RelationsTest, RenamingAnAnimalKeepsItsHistoryLines) {
   add<FLHT10>([](FLHT10& r) { r.ANIMALCODE = "OLD1"; });
   line("OLD1", 0);
   ASSERT_TRUE(fetch<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "OLD1"; }));
-  s.buffer<FLA01>().AnimalCode = "NEW1";
-  ASSERT_EQ(s.relate<FLA01>().update(), Level::Benign);
-  s.access<FLHT10>().set();
-  ASSERT_EQ(s.access<FLHT10>().next(), Level::Benign);
-  EXPECT_EQ(s.buffer<FLHT10>().ANIMALCODE, "NEW1");
-  s.access<FLT10>().set();
-  ASSERT_EQ(s.access<FLT10>().next(), Level::Benign);
-  EXPECT_EQ(s.buffer<FLT10>().AnimalCode, "NEW1");
+  s->buffer<FLA01>().AnimalCode = "NEW1";
+  ASSERT_EQ(s->relate<FLA01>().update(), Level::Benign);
+  s->access<FLHT10>().set();
+  ASSERT_EQ(s->access<FLHT10>().next(), Level::Benign);
+  EXPECT_EQ(s->buffer<FLHT10>().ANIMALCODE, "NEW1");
+  s->access<FLT10>().set();
+  ASSERT_EQ(s->access<FLT10>().next(), Level::Benign);
+  EXPECT_EQ(s->buffer<FLT10>().AnimalCode, "NEW1");
 }
 
 TEST_F(RelationsTest, InterestRatesGovernOnlyInterestDocuments) {
@@ -233,31 +219,31 @@ TEST_F(RelationsTest, InterestRatesGovernOnlyInterestDocuments) {
   document(2, 6, "", "", "12.50"); // feeding with a live-mass percentage of 12.5
 
   ASSERT_TRUE(fetch<FLS90>(FLS90::RateNumberKey, [](FLS90& r) { r.RateNumber = 1; }));
-  s.buffer<FLS90>().InterestRate = 14.0f;
-  ASSERT_EQ(s.relate<FLS90>().update(), Level::Benign);
+  s->buffer<FLS90>().InterestRate = 14.0f;
+  ASSERT_EQ(s->relate<FLS90>().update(), Level::Benign);
   ASSERT_TRUE(fetch<FLT01>(FLT01::DocumentNoKey, [](FLT01& r) { r.DocumentNumber = 1; }));
-  EXPECT_EQ(s.buffer<FLT01>().Percentage.toString(), "14.00");
+  EXPECT_EQ(s->buffer<FLT01>().Percentage.toString(), "14.00");
   ASSERT_TRUE(fetch<FLT01>(FLT01::DocumentNoKey, [](FLT01& r) { r.DocumentNumber = 2; }));
-  EXPECT_EQ(s.buffer<FLT01>().Percentage.toString(), "12.50") << "a feeding is not an interest";
+  EXPECT_EQ(s->buffer<FLT01>().Percentage.toString(), "12.50") << "a feeding is not an interest";
 
   // A rate in use by an interest document cannot go; one that only a feeding matches can.
   ASSERT_TRUE(fetch<FLS90>(FLS90::RateNumberKey, [](FLS90& r) { r.RateNumber = 1; }));
-  EXPECT_NE(s.relate<FLS90>().remove(false), Level::Benign);
+  EXPECT_NE(s->relate<FLS90>().remove(false), Level::Benign);
   add<FLS90>([](FLS90& r) {
     r.RateNumber = 2;
     r.InterestRate = 12.5f;
   });
   ASSERT_TRUE(fetch<FLS90>(FLS90::RateNumberKey, [](FLS90& r) { r.RateNumber = 2; }));
-  EXPECT_EQ(s.relate<FLS90>().remove(false), Level::Benign);
+  EXPECT_EQ(s->relate<FLS90>().remove(false), Level::Benign);
 }
 
 TEST_F(RelationsTest, TransactionTypesInTheProgramDirectoryRestrictTheirLines) {
   add<FLT90>([](FLT90& r) { r.TrCode = 6; });
   line("A1", 0, "", 6);
   ASSERT_TRUE(fetch<FLT90>(FLT90::TrCodeKey, [](FLT90& r) { r.TrCode = 6; }));
-  s.buffer<FLT90>().TrCode = 16;
-  EXPECT_NE(s.relate<FLT90>().update(), Level::Benign);
-  EXPECT_EQ(s.buffer<FLT90>().TrCode, 6);
-  EXPECT_NE(s.relate<FLT90>().remove(false), Level::Benign);
+  s->buffer<FLT90>().TrCode = 16;
+  EXPECT_NE(s->relate<FLT90>().update(), Level::Benign);
+  EXPECT_EQ(s->buffer<FLT90>().TrCode, 6);
+  EXPECT_NE(s->relate<FLT90>().remove(false), Level::Benign);
   EXPECT_EQ(count<FLT90>(), 1);
 }

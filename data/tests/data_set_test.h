@@ -1,0 +1,53 @@
+#pragma once
+// The world the data-set tests run in: the library loaded, a program directory in a temporary
+// folder, and sessions on data folders beside it that report through one scripted user.
+
+#include "data/library_frame.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/error_handler.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace ptl::test {
+
+class DataSetTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetForTests();
+    loadLibrary();
+    std::filesystem::create_directories(dir / "prog");
+    globals().update([&](Globals& g) { g.PROGRAMDIR = (dir / "prog").string(); });
+    SETCONTROLFILES();
+    errors.setUserPort(&port);
+  }
+  // The library's state outlives the fixture; the next test must not meet this one's.
+  void TearDown() override { resetForTests(); }
+
+  // A session on the data folder named, created if it is not there yet. Several sessions on one
+  // folder act as several users of one data set.
+  std::unique_ptr<Session> newSession(const std::string& dataFolder = "data") {
+    auto s = std::make_unique<Session>(&port);
+    s->dataDir = (dir / dataFolder).string();
+    std::filesystem::create_directories(s->dataDir);
+    s->errors = &errors;
+    return s;
+  }
+
+  // Switches the language the way the application does: the control file names follow it.
+  void setLanguage(int language) {
+    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    SETCONTROLFILES();
+  }
+
+  TempDir dir{"ptl-data"};
+  ScriptedUserPort port;
+  ErrorHandler errors;
+};
+
+} // namespace ptl::test
