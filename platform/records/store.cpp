@@ -322,6 +322,63 @@ DbResult Table::create() {
   return tx.commit();
 }
 
+DbResult Table::upgrade(bool* converted) {
+  if (converted)
+    *converted = false;
+  DbResult state = check();
+  if (state || (state.status != DbStatus::OldLayout && state.status != DbStatus::Missing))
+    return state;
+  if (state.status == DbStatus::Missing)
+    return create(); // a new file, not a conversion
+  Transaction tx(*m_db);
+  if (!tx.began())
+    return tx.began();
+  // The columns the old table has, to carry over those the new layout keeps.
+  std::vector<std::string> old;
+  {
+    Statement& s = m_db->prepare("SELECT name FROM pragma_table_info(?)");
+    Statement::Scope scope(s);
+    s.bind(1, m_name);
+    while (s.step())
+      old.push_back(s.columnText(0));
+  }
+  std::string kept = "_pos";
+  for (const auto& f : m_desc->fields)
+    for (const auto& o : old)
+      if (compareNoCase(o, f.name) == 0) {
+        kept += "," + quote(f.name);
+        break;
+      }
+  std::string oldName = m_name + "__old";
+  if (DbResult r = m_db->exec("ALTER TABLE " + m_quoted + " RENAME TO " + quote(oldName)); !r)
+    return r;
+  // The old table's indexes go with it: the new ones take their names.
+  std::vector<std::string> indexes;
+  {
+    Statement& s = m_db->prepare(
+        "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL");
+    Statement::Scope scope(s);
+    s.bind(1, oldName);
+    while (s.step())
+      indexes.push_back(s.columnText(0));
+  }
+  for (const auto& i : indexes)
+    if (DbResult r = m_db->exec("DROP INDEX " + quote(i)); !r)
+      return r;
+  if (DbResult r = create(); !r)
+    return r;
+  if (DbResult r = m_db->exec("INSERT INTO " + m_quoted + "(" + kept + ") SELECT " + kept +
+                              " FROM " + quote(oldName));
+      !r)
+    return r;
+  if (DbResult r = m_db->exec("DROP TABLE " + quote(oldName)); !r)
+    return r;
+  DbResult r = tx.commit();
+  if (r && converted)
+    *converted = true;
+  return r;
+}
+
 std::string Table::keyExpr(int key, int component) const {
   const KeyDesc& k = m_desc->keys[key];
   const FieldDesc& f = m_desc->fields[k.components[component]];

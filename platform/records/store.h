@@ -157,6 +157,11 @@ public:
   DbResult check();
   // Creates the table with its key indexes and records its layout.
   DbResult create();
+  // Brings a table stored in an older layout to the descriptor's, keeping every record: fields are
+  // matched by name, added fields get blank values, widened fields keep theirs. All or nothing: a
+  // failure (say, values that collide under a new unique key) leaves the old table as it was.
+  // A missing table is created. `converted` tells whether an old table was converted.
+  DbResult upgrade(bool* converted = nullptr);
   // The stored layout of the table (signature, version), or nullopt when none is recorded.
   std::optional<std::pair<std::string, int>> storedLayout();
 

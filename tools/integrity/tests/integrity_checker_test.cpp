@@ -1,0 +1,134 @@
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "platform/base/testing/temp_dir.h"
+#include "tools/integrity/checker_window.h"
+#include "tools/integrity/integrity_checker.h"
+
+#include <QLabel>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace ptl;
+
+namespace oldlayout {
+// The camps file as an older program kept it: a narrower description, no tag flag, and no unique
+// key on the code.
+#define OLDC10_FIELDS(F)                                                                           \
+  F(CampCode, ::ptl::String<3>, "@s3", "")                                                         \
+  F(CampDesc, ::ptl::String<20>, "@s20", "")
+#define OLDC10_KEYS(K) K(CampCodeKey, "C10:CampCodeKey", ::ptl::KeyDup, CampCode)
+PTL_DECLARE_RECORD(OLDC10, OLDC10_FIELDS, OLDC10_KEYS)
+PTL_DEFINE_RECORD(OLDC10, OLDC10_FIELDS, OLDC10_KEYS, {.label = "FLC10", .prefix = "C10"})
+} // namespace oldlayout
+
+namespace {
+
+class IntegrityTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    loadLibrary();
+    std::filesystem::create_directories(data());
+    std::filesystem::create_directories(prog());
+  }
+  std::string data() const { return (dir / "data").string(); }
+  std::string prog() const { return (dir / "prog").string(); }
+  std::string storeBytes() const {
+    std::ifstream in(dir / "data" / kStoreFileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void oldCamps(std::initializer_list<const char*> codes) {
+    auto db = Database::open(data());
+    Table old(db, oldlayout::OLDC10::desc(), "FLC10");
+    ASSERT_TRUE(old.create());
+    for (const char* code : codes) {
+      oldlayout::OLDC10 r;
+      r.clear();
+      r.CampCode = code;
+      r.CampDesc = std::string("Camp ") + code;
+      ASSERT_TRUE(old.insert(&r));
+    }
+  }
+
+  test::TempDir dir{"ptl-conv"};
+};
+
+} // namespace
+
+TEST_F(IntegrityTest, ACurrentDataSetIsLeftUntouched) {
+  IntegrityChecker first(data(), prog());
+  ASSERT_TRUE(first.run()) << "an empty data set gets every file";
+  std::string before = storeBytes();
+  IntegrityChecker again(data(), prog());
+  ASSERT_TRUE(again.run());
+  for (const auto& f : again.files())
+    EXPECT_FALSE(f.converted) << f.label;
+  EXPECT_TRUE(again.report().empty());
+  EXPECT_EQ(storeBytes(), before);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(prog()) / kStoreFileName));
+}
+
+TEST_F(IntegrityTest, AnOlderLayoutIsBroughtUpKeepingEveryRecord) {
+  oldCamps({"K1", "K2"});
+  IntegrityChecker checker(data(), prog());
+  ASSERT_TRUE(checker.run());
+  ASSERT_EQ(checker.report().size(), 1u);
+  EXPECT_EQ(checker.report()[0], "FLC10: brought to the current layout");
+
+  auto db = Database::open(data());
+  Table camps(db, FLC10::desc(), "FLC10");
+  EXPECT_TRUE(camps.check());
+  EXPECT_EQ(camps.count(), 2);
+  FLC10 c;
+  c.clear();
+  c.CampCode = "K2";
+  ASSERT_TRUE(camps.fetch(FLC10::CampCodeKey, &c));
+  EXPECT_EQ(c.CampDesc, "Camp K2");
+  EXPECT_EQ(c.Checked, 0) << "an added field starts blank";
+}
+
+TEST_F(IntegrityTest, AConversionThatCannotBeMadeLeavesTheOldTable) {
+  oldCamps({"K1", "k1"}); // one code under the new case-insensitive unique key
+  IntegrityChecker checker(data(), prog());
+  EXPECT_FALSE(checker.run());
+  ASSERT_FALSE(checker.report().empty());
+  EXPECT_EQ(checker.report()[0].rfind("FLC10: ", 0), 0u);
+
+  auto db = Database::open(data());
+  Table old(db, oldlayout::OLDC10::desc(), "FLC10");
+  EXPECT_TRUE(old.check()) << "still the old layout";
+  EXPECT_EQ(old.count(), 2);
+}
+
+TEST_F(IntegrityTest, FoldersComeFromTheSettingsFiles) {
+  {
+    std::ofstream(dir / "data" / "Orvan.Ini") << "[SPECS]\r\nPath=" << prog() << "\r\n";
+    std::ofstream(dir / "prog" / "Orvan.Ini") << "[USER]\r\nDatadrive=" << data() << "\r\n";
+  }
+  CheckerFolders f = checkerFolders(data());
+  EXPECT_EQ(f.programDir, prog());
+  EXPECT_EQ(f.dataDir, data());
+}
+
+TEST_F(IntegrityTest, TheWindowSaysWhatWasDone) {
+  oldCamps({"K1"});
+  IntegrityChecker checker(data(), prog());
+  bool ok = checker.run();
+  auto window = makeCheckerWindow(checker, ok);
+  EXPECT_EQ(window->windowTitle(), "Pastrel File Integrity Checker");
+  auto* report = window->findChild<QLabel*>("?Report");
+  ASSERT_TRUE(report);
+  EXPECT_TRUE(report->text().contains("FLC10: brought to the current layout"));
+  window->resize(480, 200);
+  window->show();
+  if (const char* out = std::getenv("PTL_ARTIFACT_DIR")) {
+    std::filesystem::create_directories(out);
+    window->grab().save(QString::fromStdString(std::string(out) + "/ptlconv.png"));
+  }
+}
