@@ -248,3 +248,28 @@ TEST_F(CodeTablesTest, PicturesOfTheFourWindows) {
       window->grab().save(QString::fromStdString((folder / "grades-editing.png").string())));
   QTest::keyClick(editor(), Qt::Key_Escape);
 }
+
+TEST_F(CodeTablesTest, DeleteRemovesARowWithoutAskingUnlessRecordsStillUseIt) {
+  open(makeCampsWindow(session));
+  for (const char* code : {"K1", "K2", "K3"}) {
+    window->insertRecord();
+    type(code, Qt::Key_Tab);
+    type("Camp", Qt::Key_Return);
+  }
+  auto& animals = session.access<FLA01>();
+  animals.record.clear();
+  animals.record.AnimalCode = "A1";
+  animals.record.CampCode = "K3";
+  ASSERT_EQ(animals.insert(), Level::Benign);
+
+  window->selectRow(1);
+  QTest::keyClick(window->list(), Qt::Key_Delete);
+  EXPECT_TRUE(port.shown.empty()) << "no confirmation in the list itself";
+  EXPECT_EQ(session.access<FLC10>().records(), 2);
+  EXPECT_EQ(window->model()->text(window->currentRow(), 0), "K3") << "the next row is highlighted";
+
+  window->deleteRecord();
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().caption, "Referential Integrity Delete Error");
+  EXPECT_EQ(session.access<FLC10>().records(), 2);
+}

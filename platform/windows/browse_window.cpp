@@ -290,10 +290,9 @@ void BrowseWindow::deleteRecord() {
   // In the list itself Delete needs no confirmation; elsewhere the framework asks first.
   if (session().relation(m_file.desc()).remove(!m_eip) != Level::Benign)
     return;
-  int keep = std::min(row, m_model->rowCount() - 2);
-  std::int64_t next = keep >= 0 && keep + 1 < m_model->rowCount() ? m_model->position(row + 1) : 0;
-  if (next == 0 && row > 0)
-    next = m_model->position(row - 1);
+  // The row that took its place stays highlighted: the next one, or the one before at the end.
+  std::int64_t next =
+      row + 1 < m_model->rowCount() ? m_model->position(row + 1) : m_model->position(row - 1);
   afterWrite(next);
 }
 
