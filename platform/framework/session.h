@@ -7,9 +7,10 @@
 #include "platform/framework/file_manager.h"
 
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ptl {
 
@@ -69,6 +70,10 @@ public:
   // Whether this session has made a manager for the file.
   bool hasManager(const FileDesc& desc) const { return m_files.count(&desc) > 0; }
 
+  // Bytes a procedure keeps for the life of the session under a name of its own (a form's last
+  // saved record, say); empty on first use.
+  std::vector<char>& kept(const std::string& name) { return m_kept[name]; }
+
   // The session's connection to a folder's store, opened on first use.
   std::shared_ptr<Database> database(const std::string& directory, DbResult* result = nullptr);
 
@@ -82,6 +87,7 @@ private:
   UserPort* m_port;
   std::map<const FileDesc*, Managers> m_files;
   std::map<std::string, std::shared_ptr<Database>> m_stores;
+  std::map<std::string, std::vector<char>> m_kept;
 };
 
 } // namespace ptl
