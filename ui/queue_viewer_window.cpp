@@ -1,0 +1,346 @@
+#include "ui/queue_viewer_window.h"
+
+#include "platform/base/fixed_string.h"
+#include "platform/base/picture.h"
+#include "platform/framework/queue.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace ptl {
+
+using namespace queue_view;
+
+namespace {
+
+Qt::Alignment qtAlignment(ColumnAlign a) {
+  switch (a) {
+  case ColumnAlign::Right:
+    return Qt::AlignRight | Qt::AlignVCenter;
+  case ColumnAlign::Centre:
+    return Qt::AlignHCenter | Qt::AlignVCenter;
+  case ColumnAlign::Left:
+    break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+std::string trimmed(std::string_view s) {
+  s = clipped(s);
+  s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
+  return std::string(s);
+}
+
+} // namespace
+
+// The queue's entries in place, each column through its picture.
+class QueueViewModel : public QAbstractTableModel {
+public:
+  QueueViewModel(QueueBase& q, std::vector<ViewColumn>& columns, QObject* parent)
+      : QAbstractTableModel(parent), m_q(q), m_columns(columns) {
+    for (const ViewColumn& c : m_columns)
+      m_pictures.push_back(Picture::parse(c.PICTURE));
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(m_q.records());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid())
+      return {};
+    const ViewColumn& c = m_columns[static_cast<std::size_t>(index.column())];
+    if (role == Qt::TextAlignmentRole)
+      return QVariant::fromValue(qtAlignment(c.align));
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+      return {};
+    std::string v = reflect::value(m_q.desc(), m_q.entry(index.row()), c.field);
+    return QString::fromStdString(
+        trimmed(formatText(m_pictures[static_cast<std::size_t>(index.column())], v)));
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(m_columns.size()))
+      return {};
+    const ViewColumn& c = m_columns[static_cast<std::size_t>(section)];
+    if (role == Qt::DisplayRole)
+      return QString::fromStdString(c.FIELDNAME);
+    if (role == Qt::TextAlignmentRole)
+      return QVariant::fromValue(qtAlignment(c.align));
+    return {};
+  }
+  // The column's picture or alignment changed.
+  void columnChanged(int column) {
+    m_pictures[static_cast<std::size_t>(column)] =
+        Picture::parse(m_columns[static_cast<std::size_t>(column)].PICTURE);
+    if (rowCount() > 0)
+      emit dataChanged(index(0, column), index(rowCount() - 1, column));
+    emit headerDataChanged(Qt::Horizontal, column, column);
+  }
+
+private:
+  QueueBase& m_q;
+  std::vector<ViewColumn>& m_columns;
+  std::vector<Picture> m_pictures;
+};
+
+QueueViewWindow::QueueViewWindow(QueueViewer& owner, QueueBase& q, std::vector<ViewColumn> columns,
+                                 std::string title, QWidget* parent)
+    : QDialog(parent), m_owner(owner), m_q(q), m_columns(std::move(columns)),
+      m_title(std::move(title)) {
+  setObjectName("Queue");
+  setWindowTitle(QString::fromStdString(m_title.empty() ? std::string("Queue") : m_title));
+  setSizeGripEnabled(false);
+  buildControls();
+  fitToContent();
+  layOut();
+  if (m_model->rowCount() > 0)
+    m_list->setCurrentIndex(m_model->index(0, 0));
+  showRowStatus();
+  m_list->setFocus();
+}
+
+QueueViewWindow::~QueueViewWindow() {
+  // The list and its model read the columns, which go before the window's children would.
+  delete m_list;
+  delete m_model;
+}
+
+void QueueViewWindow::buildControls() {
+  auto place = [this](QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(dialogX(this, x), dialogY(this, y), dialogX(this, width), dialogY(this, height));
+  };
+
+  m_model = new QueueViewModel(m_q, m_columns, this);
+  m_list = new QTableView(this);
+  m_list->setObjectName("?LIST");
+  m_list->setModel(m_model);
+  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_list->setWordWrap(false);
+  m_list->verticalHeader()->hide();
+  m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+  m_list->horizontalHeader()->setStretchLastSection(false);
+  m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  // The widths are counted in average characters; where the font's digits or capitals are
+  // wider, the column still shows its header and values whole.
+  for (std::size_t c = 0; c < m_columns.size(); ++c) {
+    const int column = static_cast<int>(c);
+    m_list->resizeColumnToContents(column);
+    m_list->setColumnWidth(
+        column, std::max(dialogX(this, m_columns[c].width), m_list->columnWidth(column)));
+  }
+  place(m_list, kListX, kListY, kListWidth, kListHeight);
+  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_list->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { showRowStatus(); });
+  // A right click on a column edits its picture; with Ctrl held it is left alone, as nested
+  // viewing of queue references is not offered.
+  auto pictureAt = [this](int column) {
+    if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
+      startPictureEdit(column);
+  };
+  connect(m_list, &QWidget::customContextMenuRequested, this,
+          [this, pictureAt](const QPoint& at) { pictureAt(m_list->columnAt(at.x())); });
+  connect(m_list->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+          [this, pictureAt](const QPoint& at) {
+            pictureAt(m_list->horizontalHeader()->logicalIndexAt(at));
+          });
+
+  auto button = [&](const char* text, const char* name, int x) {
+    auto* b = new QPushButton(tr(text), this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    place(b, x, kButtonY, kButtonWidth, kButtonHeight);
+    return b;
+  };
+  m_view = button("View", "?VIEWBUTTON", kViewX);
+  m_export = button("Export", "?EXPORTBUTTON", kExportX);
+  m_close = button("Close", "?CLOSEBUTTON", kCloseX);
+  connect(m_view, &QPushButton::clicked, this, [this] { viewRow(); });
+  connect(m_export, &QPushButton::clicked, this, [this] { popExportMenu(); });
+  connect(m_close, &QPushButton::clicked, this, [this] { accept(); });
+
+  m_prompt = new QLabel(tr("Picture"), this);
+  m_prompt->setObjectName("?PICFIELD:PROMPT");
+  m_prompt->move(dialogX(this, kPromptX), dialogY(this, kPictureY));
+  m_prompt->hide();
+  m_picture = new QLineEdit(this);
+  m_picture->setObjectName("?PICFIELD");
+  m_picture->setMaxLength(20);
+  place(m_picture, kPictureX, kPictureY, kPictureWidth, kPictureHeight);
+  // A line edit needs more than ten units to show its text whole.
+  m_picture->resize(m_picture->width(),
+                    std::max(m_picture->height(), m_picture->sizeHint().height()));
+  m_picture->hide();
+  // Leaving the entry accepts it too, as does the Return key.
+  connect(m_picture, &QLineEdit::editingFinished, this, [this] { acceptPicture(); });
+
+  m_status = new QStatusBar(this);
+  m_status->setObjectName("?StatusBar");
+  m_status->setSizeGripEnabled(true);
+  for (int z = 0; z < 3; ++z) {
+    m_zones[z] = new QLabel(m_status);
+    m_zones[z]->setObjectName(QString("?StatusZone%1").arg(z + 1));
+    m_status->addWidget(m_zones[z]);
+  }
+
+  const int statusHeight = m_status->sizeHint().height();
+  m_laidOutSize = QSize(dialogX(this, kDesignWidth), dialogY(this, kDesignHeight) + statusHeight);
+  resize(m_laidOutSize);
+}
+
+// The window's size from its content: narrow when the columns leave the list half empty, low
+// when there are only a few entries.
+void QueueViewWindow::fitToContent() {
+  const int width = dialogX(this, windowWidth(m_columns));
+
+  const int row = m_list->verticalHeader()->defaultSectionSize();
+  const int fixed = m_list->horizontalHeader()->sizeHint().height() + 2 * m_list->frameWidth();
+  const int designList = m_list->height();
+  const int below = height() - (m_list->y() + designList);
+  const int shows = std::max(0, (designList - fixed) / std::max(row, 1));
+  const auto entries = m_q.records();
+  const int rows = shows > entries && entries >= 5 ? static_cast<int>(entries) : 5;
+  const int needed = m_list->y() + fixed + rows * row + below;
+  int height = this->height();
+  if (shows > entries && height > needed)
+    height = needed;
+
+  setMinimumSize(width, needed);
+  resize(width, height);
+}
+
+void QueueViewWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  layOut();
+}
+
+void QueueViewWindow::layOut() {
+  const QSize now = size();
+  const int dx = now.width() - m_laidOutSize.width();
+  const int dy = now.height() - m_laidOutSize.height();
+  if (dx != 0 || dy != 0) {
+    m_list->resize(std::max(0, m_list->width() + dx), std::max(0, m_list->height() + dy));
+    m_close->move(m_close->x() + dx, m_close->y() + dy);
+    for (QWidget* w : {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_export),
+                       static_cast<QWidget*>(m_prompt), static_cast<QWidget*>(m_picture)})
+      w->move(w->x(), w->y() + dy);
+    m_laidOutSize = now;
+  }
+  const int statusHeight = m_status->sizeHint().height();
+  m_status->setGeometry(0, now.height() - statusHeight, now.width(), statusHeight);
+  m_zones[0]->setFixedWidth(now.width() / 2);
+  m_zones[1]->setFixedWidth(std::max(0, now.width() / 2 - dialogX(this, 14)));
+  m_zones[2]->setFixedWidth(0);
+}
+
+QString QueueViewWindow::statusText(int zone) const {
+  return zone >= 1 && zone <= 3 ? m_zones[zone - 1]->text() : QString();
+}
+
+void QueueViewWindow::showRowStatus() {
+  QModelIndex i = m_list->currentIndex();
+  if (!i.isValid()) {
+    m_zones[0]->clear();
+    return;
+  }
+  m_zones[0]->setText(QString("Row %1 / %2").arg(i.row() + 1).arg(m_q.records()));
+}
+
+void QueueViewWindow::selectList() {
+  if (!m_list->currentIndex().isValid() && m_model->rowCount() > 0)
+    m_list->setCurrentIndex(m_model->index(0, 0));
+  m_list->setFocus();
+}
+
+void QueueViewWindow::viewRow() {
+  QModelIndex i = m_list->currentIndex();
+  if (!i.isValid())
+    return;
+  m_owner.VIEWRECORD(m_q.desc(), m_q.entry(i.row()), windowTitle().toStdString(), 1);
+  selectList();
+}
+
+void QueueViewWindow::popExportMenu() {
+  QMenu menu(this);
+  menu.setObjectName("?ExportMenu");
+  QAction* csv = menu.addAction("Csv");
+  QAction* xml = menu.addAction("Xml");
+  QAction* chosen = menu.exec(m_export->mapToGlobal(QPoint(0, m_export->height())));
+  if (chosen == csv)
+    exportQueue(Format::Csv);
+  else if (chosen == xml)
+    exportQueue(Format::Xml);
+  else
+    selectList();
+}
+
+void QueueViewWindow::exportQueue(Format format) {
+  const bool csv = format == Format::Csv;
+  SaveFileRequest request;
+  request.caption = csv ? "Save queue to csv file" : "Save queue to xml file";
+  request.filter = csv ? "CSV (*.csv)" : "xml (*.xml)";
+  request.suffix = csv ? "csv" : "xml";
+  request.fileName = exportName(m_title, csv ? ".csv" : ".xml");
+  std::string path = m_owner.saveName(request, this);
+  if (!clipped(path).empty()) {
+    BYTE done =
+        csv ? m_owner.EXPORTTOCSV(m_q, m_title, path, 1) : m_owner.EXPORTTOXML(m_q, "Queue", path);
+    if (done && m_owner.port())
+      m_owner.port()->message(path, "Exported", Icon::Information, ButtonOk, ButtonOk);
+  }
+  selectList();
+}
+
+void QueueViewWindow::startPictureEdit(int column) {
+  if (column < 0 || column >= static_cast<int>(m_columns.size()) || editingPicture())
+    return;
+  m_editColumn = column;
+  m_zones[1]->setText(QString("Column %1").arg(column + 1));
+  m_list->setEnabled(false);
+  m_prompt->setText(QString::fromStdString(
+      "Picture - " + m_columns[static_cast<std::size_t>(column)].FIELDNAME + ": "));
+  m_prompt->adjustSize();
+  m_picture->move(m_prompt->geometry().right() + 1 + dialogX(this, 2), m_picture->y());
+  m_prompt->move(m_prompt->x(), m_picture->y() + (m_picture->height() - m_prompt->height()) / 2);
+  m_picture->setText(QString::fromStdString(m_columns[static_cast<std::size_t>(column)].PICTURE));
+  m_prompt->show();
+  m_picture->show();
+  m_picture->setFocus();
+  m_picture->selectAll();
+}
+
+void QueueViewWindow::acceptPicture() {
+  if (!editingPicture())
+    return;
+  // Cleared first: hiding the entry takes its focus away, which reports the editing once more.
+  const int column = m_editColumn;
+  m_editColumn = -1;
+  ViewColumn& c = m_columns[static_cast<std::size_t>(column)];
+  c.PICTURE = std::string(clipped(m_picture->text().toStdString()));
+  c.align = alignmentFor(c.PICTURE, c.align);
+  m_model->columnChanged(column);
+  m_zones[1]->clear();
+  m_list->setEnabled(true);
+  m_list->setFocus();
+  m_prompt->hide();
+  m_picture->hide();
+  selectList();
+}
+
+} // namespace ptl
