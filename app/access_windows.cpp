@@ -1,0 +1,408 @@
+#include "app/access_windows.h"
+
+#include "platform/access/password_hash.h"
+#include "platform/windows/qt_user_port.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace ptl {
+
+namespace {
+
+QString say(bool afrikaans, const char* english, const char* afrikaansText) {
+  return QString::fromUtf8(afrikaans ? afrikaansText : english);
+}
+
+QLineEdit* entry(QWidget* parent, const char* name, bool secret) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  if (secret)
+    e->setEchoMode(QLineEdit::Password);
+  e->setMinimumWidth(220);
+  return e;
+}
+
+QDialogButtonBox* okCancel(QDialog* d, bool af) {
+  auto* box = new QDialogButtonBox(d);
+  auto* ok = box->addButton(say(af, "OK", "OK"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName("?OK");
+  ok->setDefault(true);
+  auto* cancel = box->addButton(say(af, "Cancel", "Kanselleer"), QDialogButtonBox::RejectRole);
+  cancel->setObjectName("?Cancel");
+  QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
+  QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  return box;
+}
+
+// Takes a password out of its entry and leaves the entry empty.
+std::string takeSecret(QLineEdit* e) {
+  QByteArray bytes = e->text().toUtf8();
+  std::string s(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  bytes.fill('\0');
+  e->clear();
+  return s;
+}
+
+} // namespace
+
+LoginDialog::LoginDialog(const std::string& title, int attempt, bool af, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName("Login");
+  setWindowTitle(QString::fromStdString(title));
+  auto* layout = new QVBoxLayout(this);
+  auto* heading = new QLabel(say(af, "Please log in.", "Teken asseblief aan."), this);
+  heading->setObjectName("?Heading");
+  layout->addWidget(heading);
+  if (attempt > 1) {
+    auto* problem =
+        new QLabel(say(af, "The name or the password was not accepted. Please try again.",
+                       "Die naam of die wagwoord is nie aanvaar nie. Probeer asseblief weer."),
+                   this);
+    problem->setObjectName("?Problem");
+    problem->setStyleSheet("color: darkred");
+    layout->addWidget(problem);
+  }
+  auto* form = new QFormLayout;
+  m_name = entry(this, "?UserName", false);
+  m_password = entry(this, "?Password", true);
+  form->addRow(say(af, "&User name:", "&Gebruikersnaam:"), m_name);
+  form->addRow(say(af, "&Password:", "&Wagwoord:"), m_password);
+  layout->addLayout(form);
+  layout->addWidget(okCancel(this, af));
+  m_name->setFocus();
+}
+
+std::pair<std::string, std::string> LoginDialog::take() {
+  return {m_name->text().toStdString(), takeSecret(m_password)};
+}
+
+UserDialog::UserDialog(Purpose purpose, bool af, const std::string& name, QWidget* parent)
+    : QDialog(parent), m_afrikaans(af) {
+  auto* layout = new QVBoxLayout(this);
+  switch (purpose) {
+  case Purpose::FirstSupervisor: {
+    setObjectName("SupervisorSetUp");
+    setWindowTitle(say(af, "New installation", "Nuwe installasie"));
+    auto* text = new QLabel(
+        say(af,
+            "No users have been set up yet.|Choose the supervisor's user name and password. The "
+            "supervisor may use every part of the program and decides what other users may do.",
+            "Geen gebruikers is nog opgestel nie.|Kies die toesighouer se gebruikersnaam en "
+            "wagwoord. Die toesighouer mag elke deel van die program gebruik en besluit wat "
+            "ander gebruikers mag doen.")
+            .replace('|', '\n'),
+        this);
+    text->setObjectName("?Heading");
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    break;
+  }
+  case Purpose::NewUser:
+    setObjectName("NewUser");
+    setWindowTitle(say(af, "New user", "Nuwe gebruiker"));
+    break;
+  case Purpose::NewPassword:
+    setObjectName("NewPassword");
+    setWindowTitle(say(af, "New password", "Nuwe wagwoord"));
+    break;
+  }
+  auto* form = new QFormLayout;
+  m_name = entry(this, "?UserName", false);
+  m_name->setText(QString::fromStdString(name));
+  m_name->setReadOnly(purpose == Purpose::NewPassword);
+  m_name->setMaxLength(static_cast<int>(kUserNameWidth));
+  m_password = entry(this, "?Password", true);
+  m_repeat = entry(this, "?Repeat", true);
+  form->addRow(say(af, "&User name:", "&Gebruikersnaam:"), m_name);
+  form->addRow(say(af, "&Password:", "&Wagwoord:"), m_password);
+  form->addRow(say(af, "&Repeat the password:", "&Herhaal die wagwoord:"), m_repeat);
+  if (purpose == Purpose::NewUser) {
+    m_supervisor = new QCheckBox(say(af, "&Supervisor", "&Toesighouer"), this);
+    m_supervisor->setObjectName("?Supervisor");
+    form->addRow(QString(), m_supervisor);
+  }
+  layout->addLayout(form);
+  m_problem = new QLabel(this);
+  m_problem->setObjectName("?Problem");
+  m_problem->setStyleSheet("color: darkred");
+  m_problem->setWordWrap(true);
+  m_problem->hide();
+  layout->addWidget(m_problem);
+  layout->addWidget(okCancel(this, af));
+  (purpose == Purpose::NewPassword ? m_password : m_name)->setFocus();
+}
+
+void UserDialog::accept() {
+  // Checked here so the user can correct the entry without starting again.
+  QString problem;
+  if (m_name->text().trimmed().isEmpty())
+    problem = say(m_afrikaans, "A user name is needed.", "'n Gebruikersnaam word benodig.");
+  else if (m_password->text().isEmpty())
+    problem =
+        say(m_afrikaans, "A password may not be empty.", "'n Wagwoord mag nie leeg wees nie.");
+  else if (m_password->text() != m_repeat->text())
+    problem = say(m_afrikaans, "The two passwords differ.", "Die twee wagwoorde verskil.");
+  if (problem.isEmpty()) {
+    QDialog::accept();
+    return;
+  }
+  m_problem->setText(problem);
+  m_problem->show();
+  m_repeat->clear();
+}
+
+std::pair<std::string, std::string> UserDialog::take() {
+  m_repeat->clear();
+  return {m_name->text().trimmed().toStdString(), takeSecret(m_password)};
+}
+
+bool UserDialog::supervisor() const {
+  return m_supervisor && m_supervisor->isChecked();
+}
+
+RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
+                                       std::vector<std::string> procedures, QWidget* parent)
+    : QDialog(parent), m_editor(editor), m_afrikaans(af) {
+  setObjectName("AccessRights");
+  setWindowTitle(say(af, "Access rights", "Toegangsregte"));
+  auto* layout = new QHBoxLayout(this);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(new QLabel(say(af, "Users", "Gebruikers"), this));
+  m_users = new QListWidget(this);
+  m_users->setObjectName("?Users");
+  left->addWidget(m_users, 1);
+  m_supervisor = new QCheckBox(say(af, "&Supervisor", "&Toesighouer"), this);
+  m_supervisor->setObjectName("?Supervisor");
+  left->addWidget(m_supervisor);
+  auto* userButtons = new QHBoxLayout;
+  auto button = [this](QBoxLayout* into, const QString& text, const char* name) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    into->addWidget(b);
+    return b;
+  };
+  QPushButton* add = button(userButtons, say(af, "&Add user...", "&Nuwe gebruiker..."), "?AddUser");
+  QPushButton* password =
+      button(userButtons, say(af, "&Password...", "&Wagwoord..."), "?ChangePassword");
+  QPushButton* remove = button(userButtons, say(af, "&Remove", "&Verwyder"), "?RemoveUser");
+  left->addLayout(userButtons);
+  layout->addLayout(left, 2);
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(
+      new QLabel(say(af, "Rights of the user (a procedure without a row is allowed)",
+                     "Regte van die gebruiker ('n prosedure sonder 'n ry is toegelaat)"),
+                 this));
+  m_rights = new QTableWidget(0, 2, this);
+  m_rights->setObjectName("?Rights");
+  m_rights->setHorizontalHeaderLabels(
+      {say(af, "Procedure", "Prosedure"), say(af, "Allowed", "Toegelaat")});
+  m_rights->horizontalHeader()->setStretchLastSection(true);
+  m_rights->setColumnWidth(0, 200);
+  m_rights->verticalHeader()->hide();
+  m_rights->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_rights->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_rights->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  right->addWidget(m_rights, 1);
+  auto* rightButtons = new QHBoxLayout;
+  m_procedure = new QComboBox(this);
+  m_procedure->setObjectName("?Procedure");
+  m_procedure->setEditable(true);
+  m_procedure->setMinimumWidth(180);
+  for (const std::string& p : procedures)
+    m_procedure->addItem(QString::fromStdString(p));
+  m_procedure->setCurrentIndex(-1);
+  if (!editor.openedFrom().empty())
+    m_procedure->setCurrentText(QString::fromStdString(editor.openedFrom()));
+  rightButtons->addWidget(m_procedure, 1);
+  QPushButton* allow = button(rightButtons, say(af, "A&llow", "&Laat toe"), "?Allow");
+  QPushButton* deny = button(rightButtons, say(af, "&Deny", "&Weier"), "?Deny");
+  QPushButton* clear = button(rightButtons, say(af, "&Clear", "&Vee uit"), "?ClearRight");
+  right->addLayout(rightButtons);
+  auto* close = new QPushButton(say(af, "Close", "Sluit"), this);
+  close->setObjectName("?Close");
+  auto* closeRow = new QHBoxLayout;
+  closeRow->addStretch(1);
+  closeRow->addWidget(close);
+  right->addLayout(closeRow);
+  layout->addLayout(right, 3);
+
+  connect(m_users, &QListWidget::currentRowChanged, this, [this] {
+    if (!m_filling)
+      fillRights();
+  });
+  connect(m_supervisor, &QCheckBox::clicked, this, [this](bool on) { setSupervisor(on); });
+  connect(add, &QPushButton::clicked, this, [this] {
+    UserDialog d(UserDialog::Purpose::NewUser, m_afrikaans, {}, this);
+    if (d.exec() != QDialog::Accepted)
+      return;
+    auto [name, secret] = d.take();
+    addUser(name, secret, d.supervisor());
+    wipe(secret);
+  });
+  connect(password, &QPushButton::clicked, this, [this] {
+    if (currentUser().empty())
+      return;
+    UserDialog d(UserDialog::Purpose::NewPassword, m_afrikaans, currentUser(), this);
+    if (d.exec() != QDialog::Accepted)
+      return;
+    auto secret = d.take().second;
+    changePassword(secret);
+    wipe(secret);
+  });
+  connect(remove, &QPushButton::clicked, this, [this] {
+    if (currentUser().empty())
+      return;
+    auto answer =
+        QMessageBox::question(this, windowTitle(),
+                              say(m_afrikaans, "Remove the user %1 and the user's rights?",
+                                  "Verwyder die gebruiker %1 en die gebruiker se regte?")
+                                  .arg(QString::fromStdString(currentUser())));
+    if (answer == QMessageBox::Yes)
+      removeUser();
+  });
+  connect(allow, &QPushButton::clicked, this,
+          [this] { setRight(m_procedure->currentText().toStdString(), true); });
+  connect(deny, &QPushButton::clicked, this,
+          [this] { setRight(m_procedure->currentText().toStdString(), false); });
+  connect(clear, &QPushButton::clicked, this, [this] { clearRight(); });
+  connect(m_rights, &QTableWidget::currentCellChanged, this, [this](int row) {
+    if (row >= 0 && m_rights->item(row, 0))
+      m_procedure->setCurrentText(m_rights->item(row, 0)->text());
+  });
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+  fillUsers({});
+  resize(720, 400);
+}
+
+bool RightsEditorWindow::report(const AccessResult& r) {
+  if (!r)
+    QMessageBox::warning(this, windowTitle(), QString::fromStdString(r.text));
+  return static_cast<bool>(r);
+}
+
+void RightsEditorWindow::fillUsers(const std::string& select) {
+  m_filling = true;
+  m_users->clear();
+  int row = 0;
+  for (const AccessUser& u : m_editor.users()) {
+    auto* item = new QListWidgetItem(QString::fromStdString(u.name), m_users);
+    item->setData(Qt::UserRole, u.supervisor);
+    if (u.supervisor)
+      item->setText(item->text() + say(m_afrikaans, "  (supervisor)", "  (toesighouer)"));
+    item->setData(Qt::UserRole + 1, QString::fromStdString(u.name));
+    if (!select.empty() && QString::fromStdString(u.name).compare(QString::fromStdString(select),
+                                                                  Qt::CaseInsensitive) == 0)
+      row = m_users->count() - 1;
+  }
+  m_filling = false;
+  m_users->setCurrentRow(m_users->count() > 0 ? row : -1);
+  fillRights();
+}
+
+void RightsEditorWindow::fillRights() {
+  QListWidgetItem* item = m_users->currentItem();
+  m_supervisor->setChecked(item && item->data(Qt::UserRole).toBool());
+  m_supervisor->setEnabled(item != nullptr);
+  m_rights->setRowCount(0);
+  if (!item)
+    return;
+  for (const AccessRight& r : m_editor.rights(currentUser())) {
+    int row = m_rights->rowCount();
+    m_rights->insertRow(row);
+    m_rights->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(r.procedure)));
+    m_rights->setItem(row, 1,
+                      new QTableWidgetItem(r.allowed ? say(m_afrikaans, "Yes", "Ja")
+                                                     : say(m_afrikaans, "No", "Nee")));
+  }
+}
+
+std::string RightsEditorWindow::currentUser() const {
+  QListWidgetItem* item = m_users->currentItem();
+  return item ? item->data(Qt::UserRole + 1).toString().toStdString() : std::string();
+}
+
+void RightsEditorWindow::selectUser(const std::string& name) {
+  fillUsers(name);
+}
+
+bool RightsEditorWindow::addUser(const std::string& name, const std::string& password,
+                                 bool supervisor) {
+  if (!report(m_editor.addUser(name, password, supervisor)))
+    return false;
+  fillUsers(name);
+  return true;
+}
+
+bool RightsEditorWindow::changePassword(const std::string& password) {
+  return report(m_editor.changePassword(currentUser(), password));
+}
+
+bool RightsEditorWindow::setSupervisor(bool on) {
+  std::string user = currentUser();
+  bool ok = report(m_editor.setSupervisor(user, on));
+  fillUsers(user);
+  return ok;
+}
+
+bool RightsEditorWindow::removeUser() {
+  bool ok = report(m_editor.removeUser(currentUser()));
+  fillUsers({});
+  return ok;
+}
+
+bool RightsEditorWindow::setRight(const std::string& procedure, bool allowed) {
+  std::string user = currentUser();
+  if (user.empty())
+    return false;
+  bool ok = report(m_editor.setRight(user, procedure, allowed));
+  fillRights();
+  return ok;
+}
+
+bool RightsEditorWindow::clearRight() {
+  std::string user = currentUser();
+  if (user.empty())
+    return false;
+  bool ok = report(m_editor.clearRight(user, m_procedure->currentText().toStdString()));
+  fillRights();
+  return ok;
+}
+
+std::optional<std::pair<std::string, std::string>>
+QtAccessPrompter::askLogin(const std::string& title, int attempt) {
+  LoginDialog d(title, attempt, m_control.afrikaans(), m_parent);
+  if (d.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return d.take();
+}
+
+std::optional<std::pair<std::string, std::string>> QtAccessPrompter::setUpSupervisor() {
+  UserDialog d(UserDialog::Purpose::FirstSupervisor, m_control.afrikaans(), {}, m_parent);
+  if (d.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return d.take();
+}
+
+void QtAccessPrompter::editRights(AccessEditor& editor) {
+  RightsEditorWindow w(editor, m_control.afrikaans(),
+                       m_names ? m_names() : std::vector<std::string>{}, m_parent);
+  w.exec();
+}
+
+} // namespace ptl

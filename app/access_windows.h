@@ -1,0 +1,114 @@
+#pragma once
+// The access component's windows: the log-in, the supervisor's set-up on a new installation and
+// the access-rights editor (users, passwords, supervisors and rights per procedure).
+
+#include "platform/access/access_control.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace ptl {
+
+// Name and password. Shows why the previous try failed from the second attempt on.
+class LoginDialog : public QDialog {
+  Q_OBJECT
+
+public:
+  LoginDialog(const std::string& title, int attempt, bool afrikaans, QWidget* parent = nullptr);
+  // The typed name and password; the password entry is emptied.
+  std::pair<std::string, std::string> take();
+
+private:
+  QLineEdit* m_name;
+  QLineEdit* m_password;
+};
+
+// A user's name and password, the password typed twice. Used for the first supervisor, for a new
+// user and for a new password (then the name is fixed).
+class UserDialog : public QDialog {
+  Q_OBJECT
+
+public:
+  enum class Purpose { FirstSupervisor, NewUser, NewPassword };
+  UserDialog(Purpose purpose, bool afrikaans, const std::string& name = {},
+             QWidget* parent = nullptr);
+  std::pair<std::string, std::string> take();
+  bool supervisor() const;
+
+  void accept() override;
+
+private:
+  QLineEdit* m_name;
+  QLineEdit* m_password;
+  QLineEdit* m_repeat;
+  QCheckBox* m_supervisor = nullptr;
+  QLabel* m_problem;
+  bool m_afrikaans;
+};
+
+// The access-rights editor over the component's tables.
+class RightsEditorWindow : public QDialog {
+  Q_OBJECT
+
+public:
+  RightsEditorWindow(AccessEditor& editor, bool afrikaans, std::vector<std::string> procedures,
+                     QWidget* parent = nullptr);
+
+  // The actions behind the buttons, for the buttons and for tests.
+  bool addUser(const std::string& name, const std::string& password, bool supervisor);
+  bool changePassword(const std::string& password);
+  bool setSupervisor(bool on);
+  bool removeUser();
+  bool setRight(const std::string& procedure, bool allowed);
+  bool clearRight();
+  void selectUser(const std::string& name);
+  std::string currentUser() const;
+
+private:
+  void fillUsers(const std::string& select);
+  void fillRights();
+  bool report(const AccessResult& r);
+
+  AccessEditor& m_editor;
+  bool m_afrikaans;
+  QListWidget* m_users;
+  QCheckBox* m_supervisor;
+  QTableWidget* m_rights;
+  QComboBox* m_procedure;
+  bool m_filling = false;
+};
+
+// The prompter the program hands to the access component.
+class QtAccessPrompter : public AccessPrompter {
+public:
+  explicit QtAccessPrompter(AccessControl& control, QWidget* parent = nullptr)
+      : m_control(control), m_parent(parent) {}
+  void setParent(QWidget* parent) { m_parent = parent; }
+  // The procedure names the rights editor offers.
+  void setProcedureNames(std::function<std::vector<std::string>()> names) {
+    m_names = std::move(names);
+  }
+
+  std::optional<std::pair<std::string, std::string>> askLogin(const std::string& title,
+                                                              int attempt) override;
+  std::optional<std::pair<std::string, std::string>> setUpSupervisor() override;
+  void editRights(AccessEditor& editor) override;
+
+private:
+  AccessControl& m_control;
+  QWidget* m_parent;
+  std::function<std::vector<std::string>()> m_names;
+};
+
+} // namespace ptl

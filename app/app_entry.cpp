@@ -1,0 +1,126 @@
+#include "app/app_entry.h"
+
+#include "app/access_windows.h"
+#include "app/app_state.h"
+#include "app/data_sets_window.h"
+#include "app/main_frame.h"
+#include "app/menu_table.h"
+#include "data/library_frame.h"
+#include "masters/library.h"
+#include "platform/access/access_control.h"
+#include "platform/base/host.h"
+#include "platform/base/ini_file.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/windows/qt_user_port.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QStyleFactory>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+namespace ptl {
+
+void loadMainProgram() {
+  loadLibrary();
+  loadMastersLibrary();
+  ProcedureRegistry& r = ProcedureRegistry::instance();
+  r.add("DataSets", DataSets);
+  r.add("EditDataSets", EditDataSetsProcedure);
+}
+
+StartEnvironment currentEnvironment() {
+  StartEnvironment env;
+  std::error_code ec;
+  env.currentDir = std::filesystem::current_path(ec).string();
+  env.programFileDir = QCoreApplication::applicationDirPath().toStdString();
+  env.computerName = hostName();
+  if (std::string user = loginName(); !user.empty())
+    env.userName = user;
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    env.colourDepth = screen->depth();
+  env.askMode = [] { return askTranslationMode(); };
+  env.applyStyle = applyStyleKit;
+  return env;
+}
+
+int askTranslationMode(QWidget* parent) {
+  QMenu menu(parent);
+  menu.setObjectName("?TranslationMode");
+  QFont big = menu.font();
+  big.setPointSize(16);
+  menu.setFont(big);
+  QAction* save = menu.addAction("Save Text for translation");
+  QAction* translate = menu.addAction("Translate Text");
+  QAction* chosen = menu.exec(QCursor::pos());
+  if (chosen == save)
+    return 1;
+  if (chosen == translate)
+    return 2;
+  return 0;
+}
+
+void applyStyleKit() {
+  const StyleKit& kit = styleKit();
+  IniFile styles(kit.styleFile);
+  std::string style = styles.get(kit.style, "Style", "");
+  if (!style.empty() &&
+      QStyleFactory::keys().contains(QString::fromStdString(style), Qt::CaseInsensitive))
+    QApplication::setStyle(QString::fromStdString(style));
+  std::string sheet = styles.get(kit.style, "StyleSheet", "");
+  if (sheet.empty())
+    return;
+  QFile file(QString::fromStdString(kit.graphicsPath + "/" + sheet));
+  if (file.open(QIODevice::ReadOnly))
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+std::vector<std::string> procedureNames() {
+  std::vector<std::string> names = {"Main"};
+  for (const MenuItem& item : menuItems())
+    if (item.command == MenuCommand::Start)
+      names.push_back(item.procedure);
+  for (const std::string& n : ProcedureRegistry::instance().names())
+    names.push_back(n);
+  // One entry per name, whatever its case.
+  std::set<std::string> seen;
+  std::vector<std::string> out;
+  for (const std::string& n : names) {
+    std::string key = n;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (seen.insert(key).second)
+      out.push_back(n);
+  }
+  return out;
+}
+
+int runProgram(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Pastrel");
+  // The frame ends the program, not the last window: the log-in closes before the frame opens.
+  QApplication::setQuitOnLastWindowClosed(false);
+  loadMainProgram();
+
+  QtUserPort port;
+  AccessControl& access = AccessControl::instance();
+  QtAccessPrompter prompter(access);
+  prompter.setProcedureNames(procedureNames);
+  access.setPrompter(&prompter);
+
+  Program program(currentEnvironment(), &port, access);
+  program.startUp();
+  MainFrame::Main(program);
+  program.shutDown();
+  access.setPrompter(nullptr);
+  return 0;
+}
+
+} // namespace ptl

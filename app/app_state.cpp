@@ -1,0 +1,41 @@
+#include "app/app_state.h"
+
+#include <mutex>
+
+namespace ptl {
+
+namespace {
+
+std::mutex& titleMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string& titleValue() {
+  static std::string t;
+  return t;
+}
+
+} // namespace
+
+std::string setTitle() {
+  std::lock_guard lock(titleMutex());
+  return titleValue();
+}
+
+void setSetTitle(std::string title) {
+  std::lock_guard lock(titleMutex());
+  titleValue() = std::move(title);
+}
+
+AnyFontSettings& anyFont() {
+  static AnyFontSettings f;
+  return f;
+}
+
+StyleKit& styleKit() {
+  static StyleKit s;
+  return s;
+}
+
+} // namespace ptl

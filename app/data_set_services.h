@@ -1,0 +1,29 @@
+#pragma once
+// What choosing a data set needs of the program around it.
+
+#include "platform/base/process.h"
+
+#include <functional>
+#include <string>
+
+namespace ptl {
+
+class ErrorHandler;
+class ProcedureRegistry;
+class UserPort;
+
+struct DataSetServices {
+  std::string programDir;
+  UserPort* port = nullptr;
+  ErrorHandler* errors = nullptr;
+  ProcedureRegistry* registry = nullptr; // where the data upgrades are found by name
+  // Runs the integrity checker and waits until it ends. Unset: runAndWait.
+  std::function<RunResult(const std::string& program, const std::string& workingDir)> runChecker;
+  // Told the chosen set's folder once the choice is recorded.
+  std::function<void(const std::string& folder)> chosen;
+};
+
+// The program's services, set when the frame opens.
+DataSetServices& dataSetServices();
+
+} // namespace ptl

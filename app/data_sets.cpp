@@ -1,0 +1,231 @@
+#include "app/data_sets.h"
+
+#include "app/app_state.h"
+#include "app/program.h"
+#include "data/files_codes.h"
+#include "data/library_frame.h"
+#include "platform/base/fixed_string.h"
+#include "platform/base/ini_file.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace ptl {
+
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string out(clipped(s));
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+std::string text(std::string_view s) {
+  return std::string(clipped(s));
+}
+
+// The folder with the same spelling whether or not it ends in a separator.
+std::string withoutTrailingSeparator(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  return folder;
+}
+
+struct DefaultUnit {
+  const char* code;
+  const char* description;
+  int perTon;
+};
+const DefaultUnit kDefaultUnits[] = {
+    {"t", "Ton", 1}, {"kg", "Kilogram", 1000}, {"50kg", "50 kilogram bag", 20}};
+
+} // namespace
+
+DataSetServices& dataSetServices() {
+  static DataSetServices services;
+  return services;
+}
+
+bool makeFolder(const std::string& folder) {
+  std::error_code ec;
+  fs::path path = fs::path(folder).lexically_normal();
+  fs::path prefix;
+  // Parents first, each on its own; one that already exists is fine.
+  for (const fs::path& part : path) {
+    prefix /= part;
+    if (part.empty() || prefix == path.root_path())
+      continue;
+    fs::create_directory(prefix, ec);
+  }
+  return fs::is_directory(path, ec);
+}
+
+std::string proposeFolder(const std::string& programDir, int count,
+                          const std::vector<std::string>& usedFolders) {
+  auto used = [&](const std::string& folder) {
+    return std::any_of(usedFolders.begin(), usedFolders.end(), [&](const std::string& u) {
+      return fs::path(withoutTrailingSeparator(text(u))).lexically_normal() ==
+             fs::path(folder).lexically_normal();
+    });
+  };
+  for (int n = std::max(count, 1);; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/DATA%03d", n);
+    std::string folder = withoutTrailingSeparator(programDir) + name;
+    if (!used(folder))
+      return folder;
+  }
+}
+
+bool isOldVersion(const std::string& versionText) {
+  std::string t(clipped(versionText));
+  double v = std::strtod(t.c_str(), nullptr);
+  return v <= 2.0;
+}
+
+DataSetChoice::DataSetChoice(DataSetServices services) : m_services(std::move(services)) {}
+
+bool DataSetChoice::afrikaans() const {
+  return globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
+}
+
+void DataSetChoice::tell(const std::string& message, const std::string& caption) {
+  if (m_services.port)
+    m_services.port->message(message, caption, Icon::Exclamation);
+}
+
+std::string DataSetChoice::folderOf(const OVS90& set) const {
+  fs::path folder(text(set.SetDirectory.view()));
+  if (folder.is_relative())
+    folder = fs::path(m_services.programDir) / folder;
+  return withoutTrailingSeparator(folder.lexically_normal().string());
+}
+
+bool DataSetChoice::openFolder(const std::string& folder) {
+  if (makeFolder(folder))
+    return true;
+  tell(folder, "Error Creating Directory");
+  return false;
+}
+
+void DataSetChoice::recordChoice(const OVS90& set, const std::string& folder) {
+  const std::string name = text(set.SetName.view());
+  IniManager program(m_services.programDir + "/" + kSettingsFile);
+  program.update("USER", "Name", name);
+  program.update("USER", "Datadrive", folder);
+  program.update("USER", "LastUsed", std::to_string(set.DataSetNumber));
+
+  IniManager specs(folder + "/" + kSettingsFile);
+  specs.update("SPECS", "Path", text(m_services.programDir));
+  specs.update("SPECS", "User", name);
+  specs.update("SPECS", "Add1", text(set.Add1.view()));
+  specs.update("SPECS", "Add2", text(set.Add2.view()));
+  specs.update("SPECS", "PCode", text(set.PCode.view()));
+  specs.update("SPECS", "Telephone", text(set.Telephone.view()));
+  specs.update("SPECS", "Faxnumber", text(set.FaxNumber.view()));
+
+  setSetTitle(name + " - " + folder);
+  globals().update([&](Globals& g) { g.DATADIR = folder; });
+  if (m_services.chosen)
+    m_services.chosen(folder);
+}
+
+VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
+  const std::string specsPath = folder + "/" + kSettingsFile;
+  std::string old = IniFile(specsPath).get("SPECS", "Version", "1").substr(0, 5);
+  if (upper(old) == upper(FCVERSION()))
+    return VersionOutcome::Current;
+
+  const bool af = afrikaans();
+  const std::string checker = m_services.programDir + "/ptlconv";
+  std::error_code ec;
+  if (!fs::is_regular_file(checker, ec)) {
+    tell(af ? "Die lêer-integriteitstoetser is nie gevind nie:|" + checker +
+                  "|Die datastel se weergawe word nie aangeteken nie."
+            : "The file integrity checker was not found:|" + checker +
+                  "|The data set's version is not recorded.",
+         "Pastrel File Integrity Checker");
+    return VersionOutcome::CheckerMissing;
+  }
+  RunResult r = m_services.runChecker ? m_services.runChecker(checker, folder)
+                                      : runAndWait(checker, {}, folder);
+  if (!r.started || r.exitCode != 0) {
+    std::string why = r.started ? "exit code " + std::to_string(r.exitCode) : r.error;
+    tell((af ? "Die lêer-integriteitstoetser het nie geslaag nie ("
+             : "The file integrity checker "
+               "did not succeed (") +
+             why +
+             (af ? ").|Die datastel se weergawe word nie aangeteken nie."
+                 : ").|The data set's version is not recorded."),
+         "Pastrel File Integrity Checker");
+    return VersionOutcome::CheckerFailed;
+  }
+
+  if (isOldVersion(old)) {
+    static const char* const kUpgrades[] = {"CONVFEEDS", "CONVERTOLD"};
+    ProcedureRegistry& registry =
+        m_services.registry ? *m_services.registry : ProcedureRegistry::instance();
+    // Both or neither: a version is recorded only once the set is fully upgraded.
+    for (const char* name : kUpgrades) {
+      if (!registry.has(name)) {
+        if (m_services.errors)
+          m_services.errors->throwMessage(Msg::ProcedureNotDefined, name);
+        return VersionOutcome::UpgradeMissing;
+      }
+    }
+    Session session(m_services.port);
+    session.errors = m_services.errors;
+    session.dataDir = folder;
+    for (const char* name : kUpgrades)
+      registry.call(name, session, m_services.errors);
+  }
+  IniManager(specsPath).update("SPECS", "Version", FCVERSION());
+  return VersionOutcome::Checked;
+}
+
+bool DataSetChoice::choose(const OVS90& set) {
+  const std::string folder = folderOf(set);
+  if (!openFolder(folder))
+    return false;
+  recordChoice(set, folder);
+  m_outcome = checkVersion(folder);
+  return true;
+}
+
+int seedDefaultUnits(Session& session) {
+  FileManagerT<FLU01>& units = session.access<FLU01>();
+  if (units.open() != Level::Benign)
+    return 0;
+  int added = 0;
+  if (units.records() == 0) {
+    Transaction tx(units.database());
+    for (const DefaultUnit& u : kDefaultUnits) {
+      units.record.clear();
+      units.record.UnitCode = u.code;
+      units.record.Description = u.description;
+      units.record.UnitsPerTon = Number(u.perTon);
+      if (units.insert() != Level::Benign) {
+        added = 0;
+        break;
+      }
+      ++added;
+    }
+    if (added > 0 && !tx.commit())
+      added = 0;
+  }
+  units.close();
+  return added;
+}
+
+} // namespace ptl

@@ -1,0 +1,66 @@
+#pragma once
+// Choosing a data set: its folder (made when missing), the settings that record the choice, the
+// frame's set title, the version check that runs the integrity checker and the data upgrades,
+// and the default units of a new set. Nothing here changes the process's current directory:
+// every file is named by its full path.
+
+#include "app/data_set_services.h"
+#include "data/files_control.h"
+#include "platform/framework/error_handler.h"
+
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class Session;
+
+// Makes the folder with every missing parent. True when the folder exists afterwards.
+bool makeFolder(const std::string& folder);
+
+// The folder offered to a new set: the program directory, "/DATA" and a three-digit number,
+// counting from the number of registered sets (the new one included) up to the first folder no
+// set uses.
+std::string proposeFolder(const std::string& programDir, int count,
+                          const std::vector<std::string>& usedFolders);
+
+// A stored version text read as a number is 2 or less ("1", "2.0b", blank).
+bool isOldVersion(const std::string& versionText);
+
+enum class VersionOutcome {
+  Current,        // the set was last opened by this version
+  Checked,        // the checker ran (and the upgrades where due); the version is recorded
+  CheckerMissing, // no checker in the program directory: nothing recorded
+  CheckerFailed,  // it could not start or ended with an error: nothing recorded
+  UpgradeMissing, // an upgrade the set needs is not in the program: nothing recorded
+};
+
+class DataSetChoice {
+public:
+  explicit DataSetChoice(DataSetServices services);
+
+  // Opens the set's folder, records the choice and checks the version. False when the folder
+  // cannot be made: then the message has been shown and nothing else has changed.
+  bool choose(const OVS90& set);
+  // The folder a set names, made absolute against the program directory.
+  std::string folderOf(const OVS90& set) const;
+
+  bool openFolder(const std::string& folder);
+  void recordChoice(const OVS90& set, const std::string& folder);
+  VersionOutcome checkVersion(const std::string& folder);
+
+  VersionOutcome lastOutcome() const { return m_outcome; }
+
+private:
+  void tell(const std::string& text, const std::string& caption);
+  bool afrikaans() const;
+
+  DataSetServices m_services;
+  VersionOutcome m_outcome = VersionOutcome::Current;
+};
+
+// Adds the three default units to the unit table of the session's data folder when it holds none.
+// Returns how many were added.
+int seedDefaultUnits(Session& session);
+
+} // namespace ptl

@@ -1,0 +1,221 @@
+#include "app/data_sets_window.h"
+
+#include "app/data_sets.h"
+#include "app/program.h"
+#include "data/files_control.h"
+#include "data/library_frame.h"
+#include "platform/base/ini_file.h"
+#include "platform/framework/user_port.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ptl {
+
+namespace {
+
+bool afrikaans() {
+  return globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
+}
+
+// The program directory's data-sets file: its disk name follows the program directory.
+void nameTheRegister(const std::string& programDir) {
+  globals().update([&](Globals& g) {
+    if (g.PROGRAMDIR.clip().empty())
+      g.PROGRAMDIR = programDir;
+  });
+  SETCONTROLFILES();
+}
+
+} // namespace
+
+DataSetsWindow::DataSetsWindow(Session& session, DataSetServices services, QWidget* parent)
+    : BrowseWindow(
+          session, {"DataSets", "Program Data Sets", "QuickWindow", "PTLAPP", "DataSets"},
+          session.access<OVS90>(),
+          {{"Set #", "@n6", OVS90::desc().fieldIndex("DataSetNumber"), 30, Qt::AlignRight, {}},
+           {"Data Set Name", "@s40", OVS90::desc().fieldIndex("SetName"), 120, Qt::AlignLeft, {}},
+           {"Set Directory",
+            "@s128",
+            OVS90::desc().fieldIndex("SetDirectory"),
+            160,
+            Qt::AlignLeft,
+            {}}},
+          {{"Set &Number",
+            {OVS90::DataSetNumberKey, 0, {}, {}},
+            OVS90::desc().fieldIndex("DataSetNumber"),
+            LocatorKind::Incremental},
+           {"Set N&ame",
+            {OVS90::SetNameKey, 0, {}, {}},
+            OVS90::desc().fieldIndex("SetName"),
+            LocatorKind::Incremental}},
+          parent),
+      m_services(std::move(services)), m_choice(std::make_unique<DataSetChoice>(m_services)) {
+  BrowseButtons buttons;
+  buttons.change = "&Edit";
+  setButtons(buttons);
+  std::string programDir = m_services.programDir;
+  setUpdateForm([programDir](Session& s) {
+    EditDataSets form(s, programDir);
+    return form.run();
+  });
+}
+
+DataSetsWindow::~DataSetsWindow() = default;
+
+bool DataSetsWindow::init() {
+  nameTheRegister(m_services.programDir);
+  if (!BrowseWindow::init())
+    return false;
+  m_busy = new QLabel("Busy with file integrity....", this);
+  m_busy->setObjectName("?BusyText");
+  m_busy->hide();
+  if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+    box->insertWidget(box->count() - 1, m_busy);
+  int lastUsed = IniFile(m_services.programDir + "/" + kSettingsFile).get("USER", "LastUsed", 1);
+  if (model()->rowCount() > 0)
+    locate(std::to_string(lastUsed));
+  // Wide enough for a folder below a usual program directory.
+  resize(std::max(width(), 640), height());
+  return true;
+}
+
+void DataSetsWindow::kill() {
+  BrowseWindow::kill();
+  if (!m_chosen)
+    return;
+  // A chosen set always has its units to weigh feed in.
+  Session units(m_services.port);
+  units.errors = m_services.errors;
+  units.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+  seedDefaultUnits(units);
+}
+
+bool DataSetsWindow::chooseInBuffer() {
+  m_busy->show();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool ok = m_choice->choose(session().buffer<OVS90>());
+  QApplication::restoreOverrideCursor();
+  m_busy->hide();
+  return ok;
+}
+
+bool DataSetsWindow::addFirstSet() {
+  auto& file = session().access<OVS90>();
+  OVS90& set = file.record;
+  set.clear();
+  set.DataSetNumber = 1;
+  set.SetName = "Data set 1";
+  set.SetDirectory = m_services.programDir + "/DATA001";
+  return file.insert() == Level::Benign;
+}
+
+bool DataSetsWindow::chooseBeforeClosing() {
+  if (m_chosen || m_closing)
+    return true;
+  if (response() == RequestCompleted) {
+    // Select: the row is in the buffer.
+    if (!chooseInBuffer()) {
+      setResponse(RequestCancelled);
+      return false;
+    }
+    m_chosen = true;
+    return true;
+  }
+  m_closing = true;
+  const bool af = afrikaans();
+  if (UserPort* port = m_services.port)
+    port->message(af ? "U het nie 'n datastel gekies nie ...|Kies nou outomaties die verligte een"
+                     : "You did not select a Data Set ...|Now automatically selecting the "
+                       "highlighted set",
+                  af ? "Waarskuwing! Geen Datastel" : "Warning! No Data Set selected",
+                  Icon::Exclamation);
+  int row = currentRow();
+  if (row < 0 && model()->rowCount() > 0)
+    row = 0;
+  if (row >= 0) {
+    if (session().access<OVS90>().reget(model()->position(row)) != Level::Benign)
+      return true;
+  } else if (!addFirstSet()) {
+    return true;
+  }
+  // A folder that cannot be made leaves no set chosen; the window closes all the same, so the
+  // frame can still be left.
+  m_chosen = chooseInBuffer();
+  return true;
+}
+
+void DataSetsWindow::done(int r) {
+  if (!chooseBeforeClosing())
+    return;
+  BrowseWindow::done(r);
+}
+
+void DataSetsWindow::closeEvent(QCloseEvent* event) {
+  if (!chooseBeforeClosing()) {
+    event->ignore();
+    return;
+  }
+  BrowseWindow::closeEvent(event);
+}
+
+EditDataSets::EditDataSets(Session& session, std::string programDir, QWidget* parent)
+    : UpdateForm(session,
+                 {"EditDataSets", "Edit Data Sets", "QuickWindow", "PTLAPP", "EditDataSets"},
+                 session.access<OVS90>(), parent),
+      m_programDir(std::move(programDir)) {
+  const FileDesc& d = OVS90::desc();
+  m_name = addEntry("Data Set Name .:", "?OV90:SetName", d.fieldIndex("SetName"), "@s40");
+  m_folder = addEntry("Where is the data stored? .:", "?OV90:SetDirectory",
+                      d.fieldIndex("SetDirectory"), "@s128");
+  // The whole folder stays readable without a form as wide as 128 characters.
+  m_folder->setFixedWidth(m_folder->fontMetrics().averageCharWidth() * 60 + 16);
+  addEntry("Address 1 .:", "?OV90:Add1", d.fieldIndex("Add1"), "@s25");
+  addEntry("Address 2 .:", "?OV90:Add2", d.fieldIndex("Add2"), "@s25");
+  addEntry("Post Code .:", "?OV90:PCode", d.fieldIndex("PCode"), "@s10");
+  addEntry("Telephone # .:", "?OV90:Telephone", d.fieldIndex("Telephone"), "@s40");
+  addEntry("Fax Number .:", "?OV90:FaxNumber", d.fieldIndex("FaxNumber"), "@s40");
+}
+
+void EditDataSets::primed() {
+  auto& file = session().access<OVS90>();
+  // The folders of the registered sets, read beside the form's own position.
+  std::vector<std::string> used;
+  OVS90 row;
+  Cursor c(file.table(), -1);
+  while (c.next(&row))
+    used.push_back(row.SetDirectory.str());
+  file.record.SetDirectory = proposeFolder(m_programDir, static_cast<int>(file.records()), used);
+}
+
+bool EditDataSets::init() {
+  if (!UpdateForm::init())
+    return false;
+  // The folder is set once, when the set is added; the name only while it is blank.
+  m_folder->setReadOnly(true);
+  m_folder->setFocusPolicy(Qt::NoFocus);
+  if (!clipped(session().buffer<OVS90>().SetName.view()).empty())
+    m_name->setReadOnly(true);
+  return true;
+}
+
+std::unique_ptr<DataSetsWindow> makeDataSetsWindow(Session& session, DataSetServices services) {
+  // The window always selects, whatever its caller asked.
+  session.GLOBALREQUEST = SelectRecord;
+  return std::make_unique<DataSetsWindow>(session, std::move(services));
+}
+
+void DataSets(Session& session) {
+  makeDataSetsWindow(session, dataSetServices())->run();
+}
+
+void EditDataSetsProcedure(Session& session) {
+  EditDataSets(session, dataSetServices().programDir).run();
+}
+
+} // namespace ptl

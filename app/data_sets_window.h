@@ -1,0 +1,72 @@
+#pragma once
+// The data-sets window "DataSets": the registered sets, choosing one (Select, a double click, or
+// closing without a choice, which takes the highlighted set), and the form "EditDataSets" for
+// adding and changing them.
+
+#include "app/data_set_services.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/update_form.h"
+
+#include <memory>
+
+class QLabel;
+
+namespace ptl {
+
+class DataSetChoice;
+
+class DataSetsWindow : public BrowseWindow {
+  Q_OBJECT
+
+public:
+  DataSetsWindow(Session& session, DataSetServices services, QWidget* parent = nullptr);
+  ~DataSetsWindow() override;
+
+  bool chosen() const { return m_chosen; }
+  QLabel* busyText() const { return m_busy; }
+  const DataSetChoice& choice() const { return *m_choice; }
+
+protected:
+  bool init() override;
+  void kill() override;
+  void done(int r) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  // Whatever closes the window chooses a set first. False keeps the window open (the chosen
+  // set's folder could not be made).
+  bool chooseBeforeClosing();
+  bool chooseInBuffer();
+  bool addFirstSet();
+
+  DataSetServices m_services;
+  std::unique_ptr<DataSetChoice> m_choice;
+  QLabel* m_busy = nullptr;
+  bool m_chosen = false;
+  bool m_closing = false;
+};
+
+class EditDataSets : public UpdateForm {
+  Q_OBJECT
+
+public:
+  EditDataSets(Session& session, std::string programDir, QWidget* parent = nullptr);
+
+protected:
+  bool init() override;
+  void primed() override;
+
+private:
+  std::string m_programDir;
+  QLineEdit* m_name = nullptr;
+  QLineEdit* m_folder = nullptr;
+};
+
+// The window with the request to select, ready to run or to open in the workspace.
+std::unique_ptr<DataSetsWindow> makeDataSetsWindow(Session& session, DataSetServices services);
+
+// The procedures by name: they run their windows with the program's data-set services.
+void DataSets(Session& session);
+void EditDataSetsProcedure(Session& session);
+
+} // namespace ptl

@@ -1,0 +1,424 @@
+#include "app/main_frame.h"
+
+#include "app/app_state.h"
+#include "app/data_sets_window.h"
+#include "app/help_viewer.h"
+#include "app/menu_table.h"
+#include "app/program.h"
+#include "app/translator_hooks.h"
+#include "app/window_font.h"
+#include "data/library_frame.h"
+#include "platform/access/access_control.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/procedure_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <thread>
+
+namespace ptl {
+
+namespace {
+
+// The frame's timer ticks once a second (100 hundredths).
+constexpr int kTimerInterval = 1000;
+
+QString text(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// Keeps a window's session as long as the window.
+class SessionHolder : public QObject {
+public:
+  using QObject::QObject;
+  std::shared_ptr<Session> session;
+};
+
+// Runs a program to its end while the windows still repaint (but take no input).
+RunResult runWhileWindowsWait(const std::string& program, const std::string& workingDir) {
+  RunResult result;
+  QEventLoop loop;
+  std::thread worker([&] {
+    result = runAndWait(program, {}, workingDir);
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  return result;
+}
+
+} // namespace
+
+MainFrame::MainFrame(Program& program, ProcedureRegistry* registry, QWidget* parent)
+    : QMainWindow(parent), m_program(program),
+      m_registry(registry ? *registry : ProcedureRegistry::instance()),
+      m_logic(program.access(), program.errors(), program.userPort(),
+              program.environment().currentDir) {
+  setObjectName("Main");
+  setWindowTitle("Pastrel");
+}
+
+MainFrame::~MainFrame() {
+  if (m_opened && !m_closed)
+    close();
+}
+
+void MainFrame::Main(Program& program) {
+  MainFrame frame(program);
+  if (!frame.open())
+    return;
+  QEventLoop loop;
+  connect(&frame, &MainFrame::frameClosed, &loop, &QEventLoop::quit);
+  frame.show();
+  frame.opened();
+  loop.exec();
+}
+
+bool MainFrame::open() {
+  if (!m_logic.open()) {
+    m_logic.close();
+    m_closed = true;
+    return false;
+  }
+  m_opened = true;
+
+  m_workspace = new QMdiArea(this);
+  m_workspace->setObjectName("?Workspace");
+  QString wallpaper = text(m_program.environment().currentDir + "/Pastrel.bmp");
+  if (QFile::exists(wallpaper))
+    m_workspace->setBackground(QBrush(QPixmap(wallpaper)));
+  else
+    m_workspace->setBackground(QColor(0x5f, 0x7f, 0x6a));
+  setCentralWidget(m_workspace);
+
+  m_date = new QLabel(this);
+  m_date->setObjectName("?Date");
+  m_time = new QLabel(this);
+  m_time->setObjectName("?Time");
+  m_date->setContentsMargins(8, 0, 8, 0);
+  m_time->setContentsMargins(8, 0, 8, 0);
+  statusBar()->addPermanentWidget(m_date);
+  statusBar()->addPermanentWidget(m_time);
+
+  buildMenus();
+  translateFrame(0);
+  buildLanguageMenu();
+
+  // The font settings are read once per process, from the program directory.
+  IniManager programIni(m_program.environment().currentDir + "/" + kWindowFile);
+  fetchAnyFont(programIni);
+  applyAnyFont(this);
+
+  resize(900, 640);
+  WindowPlace place;
+  if (m_program.ini().fetchWindow("Main", place) && place.width > 0 && place.height > 0) {
+    move(place.x, place.y);
+    resize(place.width, place.height);
+    if (place.maximized)
+      setWindowState(windowState() | Qt::WindowMaximized);
+  }
+  auto* ctrlF8 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
+  ctrlF8->setContext(Qt::ApplicationShortcut);
+  connect(ctrlF8, &QShortcut::activated, this, &MainFrame::editRights);
+
+  QIcon icon(text(m_program.environment().currentDir + "/PtlApp.ico"));
+  if (!icon.isNull()) {
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
+  }
+  installHelpHooks(this, [this] { return m_logic.helpFile(); });
+  DataSetServices& sets = dataSetServices();
+  sets.programDir = m_program.environment().currentDir;
+  sets.port = m_program.userPort();
+  sets.errors = &m_program.errors();
+  sets.registry = &m_registry;
+  sets.runChecker = runWhileWindowsWait;
+
+  m_timer = new QTimer(this);
+  m_timer->setInterval(kTimerInterval);
+  connect(m_timer, &QTimer::timeout, this, [this] {
+    showStatus();
+    afterEvent();
+  });
+  m_timer->start();
+  afterEvent();
+  showStatus();
+  return true;
+}
+
+void MainFrame::opened() {
+  QTimer::singleShot(0, this, [this] { command(kDataSetsItem); });
+}
+
+void MainFrame::buildMenus() {
+  for (const MenuDef& d : menuDefs()) {
+    QMenu* m = d.parent == 0 ? menuBar()->addMenu(text(d.text)) : nullptr;
+    if (!m) {
+      QMenu* parentMenu = m_menus.at(d.parent);
+      if (d.line)
+        parentMenu->addSeparator();
+      m = parentMenu->addMenu(text(d.text));
+    }
+    m->setObjectName(QString("?Menu%1").arg(-d.number));
+    m->setProperty("ptlControl", d.number);
+    m->menuAction()->setStatusTip(text(d.hint));
+    m_menus[d.number] = m;
+    for (const MenuItem& item : menuItems()) {
+      if (item.menu != d.number)
+        continue;
+      if (item.line)
+        m->addSeparator();
+      QAction* a = m->addAction(text(item.text));
+      a->setObjectName(QString("?Item%1").arg(-item.number));
+      a->setProperty("ptlControl", item.number);
+      a->setStatusTip(text(item.hint));
+      if (item.command == MenuCommand::Start)
+        a->setProperty("ptlProcedure", text(item.procedure));
+      int number = item.number;
+      // After the menu has closed, so a window the item opens gets the focus.
+      connect(a, &QAction::triggered, this,
+              [this, number] { QTimer::singleShot(0, this, [this, number] { command(number); }); });
+      m_actions[item.number] = a;
+    }
+  }
+}
+
+QAction* MainFrame::action(int number) const {
+  auto it = m_actions.find(number);
+  return it == m_actions.end() ? nullptr : it->second;
+}
+
+QMenu* MainFrame::menu(int number) const {
+  auto it = m_menus.find(number);
+  return it == m_menus.end() ? nullptr : it->second;
+}
+
+void MainFrame::translateFrame(SHORT language) {
+  translator().translateWindow(this, "AppFrame", "Main", "PTLAPP", kLastMenuControl, language);
+}
+
+void MainFrame::buildLanguageMenu() {
+  if (m_languageMenu) {
+    menuBar()->removeAction(m_languageMenu->menuAction());
+    m_languageMenu->deleteLater();
+    m_languageMenu = nullptr;
+  }
+  LanguageMenu model = m_logic.languageMenu();
+  m_languages = model.entries;
+  if (!model.shown)
+    return;
+  m_languageMenu = menuBar()->addMenu(text(model.text));
+  m_languageMenu->setObjectName("?LanguageMenu");
+  for (std::size_t i = 0; i < model.entries.size(); ++i) {
+    QAction* a = m_languageMenu->addAction(text(model.entries[i].name));
+    a->setObjectName(QString("?Language%1").arg(model.entries[i].number));
+    a->setCheckable(true);
+    a->setChecked(model.entries[i].checked);
+    int index = static_cast<int>(i);
+    connect(a, &QAction::triggered, this,
+            [this, index](bool checked) { languageChosen(index, checked); });
+  }
+}
+
+void MainFrame::languageChosen(int index, bool checked) {
+  if (index < 0 || index >= static_cast<int>(m_languages.size()) || !m_languageMenu)
+    return;
+  if (!checked) {
+    // The language already in force: its mark stays and nothing changes.
+    if (QAction* a = m_languageMenu->actions().value(index))
+      a->setChecked(true);
+    return;
+  }
+  SHORT number = m_languages[static_cast<std::size_t>(index)].number;
+  m_logic.chooseLanguage(number);
+  translateFrame(number);
+  // Rebuilt after this click has been handled: the clicked item belongs to the old menu.
+  QTimer::singleShot(0, this, [this] {
+    buildLanguageMenu();
+    afterEvent();
+  });
+}
+
+void MainFrame::command(int number) {
+  const MenuItem* item = findMenuItem(number);
+  if (!item)
+    return;
+  switch (item->command) {
+  case MenuCommand::Start:
+    startProcedure(item->procedure);
+    break;
+  case MenuCommand::Backup:
+    m_logic.startBackup();
+    break;
+  case MenuCommand::PrintSetup:
+    printSetup();
+    break;
+  case MenuCommand::Fonts:
+    chooseFont();
+    break;
+  case MenuCommand::Exit:
+    close();
+    return;
+  case MenuCommand::HelpContents:
+    showHelp("contents");
+    break;
+  case MenuCommand::HelpSearch:
+    showHelp("contents");
+    if (HelpViewer* v = helpViewer())
+      v->findChild<QWidget*>("?Search")->setFocus();
+    break;
+  case MenuCommand::HelpOnHelp:
+    showHelp("HowToUseHelp");
+    break;
+  }
+  afterEvent();
+}
+
+void MainFrame::startProcedure(const std::string& procedure) {
+  if (procedure == "DataSets") {
+    if (m_logic.mayRun(procedure))
+      openDataSets();
+    return;
+  }
+  if (!m_logic.mayRun(procedure))
+    return;
+  // Windows on the data files wait for a data set, so none opens its files in the program
+  // directory.
+  if (!m_logic.hasDataSet()) {
+    if (UserPort* port = m_program.userPort())
+      port->message(m_logic.language() == 2 ? "Kies asseblief eers 'n datastel."
+                                            : "Please choose a data set first.",
+                    "Pastrel", Icon::Exclamation);
+    openDataSets();
+    return;
+  }
+  m_logic.startProcedure(procedure, m_registry);
+}
+
+ProcedureWindow* MainFrame::openDataSets() {
+  // One data-sets window at a time: a second choice while one is open would race the first.
+  for (QMdiSubWindow* sub : m_workspace->subWindowList()) {
+    if (sub->isVisible() && sub->widget() && sub->widget()->objectName() == "DataSets") {
+      m_workspace->setActiveSubWindow(sub);
+      return qobject_cast<ProcedureWindow*>(sub->widget());
+    }
+  }
+  std::shared_ptr<Session> session = m_logic.newSession();
+  session->dataDir = m_program.environment().currentDir;
+  DataSetServices services = dataSetServices();
+  services.chosen = [this](const std::string& folder) {
+    m_program.setWorkingFolder(folder);
+    afterEvent();
+  };
+  QPointer<ProcedureWindow> window = makeDataSetsWindow(*session, std::move(services)).release();
+  // The window is Qt's from here on: it deletes itself when closed.
+  window->open(m_workspace);
+  if (window) {
+    // Its last child, so the session outlives everything the window made on it.
+    auto* holder = new SessionHolder(window);
+    holder->session = std::move(session);
+  }
+  return window;
+}
+
+void MainFrame::editRights() {
+  m_program.access().ds_SetAccess(m_logic.loginHandle(), "Access" + std::string(250, '|'), "Main");
+}
+
+void MainFrame::chooseFont() {
+  if (anyFont().disable)
+    return;
+  bool ok = false;
+  QFont font = QFontDialog::getFont(&ok, chosenFont(this->font()), this, "Select Font");
+  if (!ok)
+    return;
+  IniManager programIni(m_program.environment().currentDir + "/" + kWindowFile);
+  storeAnyFont(font, programIni);
+  applyAnyFont(this);
+}
+
+QPrinter& MainFrame::printer() {
+  if (!m_printer)
+    m_printer = std::make_unique<QPrinter>();
+  return *m_printer;
+}
+
+void MainFrame::printSetup() {
+  QPrintDialog dialog(&printer(), this);
+  dialog.setObjectName("PrintSetup");
+  dialog.exec();
+}
+
+void MainFrame::afterEvent() {
+  if (m_logic.refresh()) {
+    SHORT language = m_logic.language();
+    QLocale::Language l = language == 2 ? QLocale::Afrikaans : QLocale::English;
+    QLocale::setDefault(QLocale(l, QLocale::system().territory()));
+  }
+  QString title = text(m_logic.title());
+  if (windowTitle() != title)
+    setWindowTitle(title);
+}
+
+void MainFrame::showStatus() {
+  SHORT language = m_logic.language();
+  m_date->setText(text(statusDate(language, clock().today())));
+  m_time->setText(text(statusTime(clock().now())));
+}
+
+void MainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_opened && !m_closed)
+    m_logic.activated();
+}
+
+void MainFrame::storePlace() {
+  WindowPlace place;
+  place.maximized = isMaximized();
+  QRect g = isMaximized() ? normalGeometry() : geometry();
+  place.x = pos().x();
+  place.y = pos().y();
+  place.width = g.width();
+  place.height = g.height();
+  m_program.ini().updateWindow("Main", place);
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+  if (m_closed || !m_opened) {
+    event->accept();
+    return;
+  }
+  m_workspace->closeAllSubWindows();
+  const QList<QMdiSubWindow*> left = m_workspace->subWindowList();
+  if (std::any_of(left.begin(), left.end(), [](QMdiSubWindow* w) { return w->isVisible(); })) {
+    event->ignore();
+    return;
+  }
+  m_closed = true;
+  if (m_timer)
+    m_timer->stop();
+  m_logic.close();
+  storePlace();
+  event->accept();
+  Q_EMIT frameClosed();
+}
+
+} // namespace ptl

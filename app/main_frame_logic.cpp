@@ -1,0 +1,231 @@
+#include "app/main_frame_logic.h"
+
+#include "app/app_state.h"
+#include "app/program.h"
+#include "app/translator_hooks.h"
+#include "data/library_frame.h"
+#include "platform/access/access_control.h"
+#include "platform/base/date_time.h"
+#include "platform/base/fixed_string.h"
+#include "platform/base/ini_file.h"
+#include "platform/framework/error_handler.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+
+#include <array>
+#include <cstdio>
+
+namespace ptl {
+
+namespace {
+
+const std::array<const char*, 7> kDaysEnglish = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                 "Thursday", "Friday", "Saturday"};
+const std::array<const char*, 7> kDaysAfrikaans = {"Sondag",    "Maandag", "Dinsdag", "Woensdag",
+                                                   "Donderdag", "Vrydag",  "Saterdag"};
+const std::array<const char*, 12> kMonthsEnglish = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+const std::array<const char*, 12> kMonthsAfrikaans = {
+    "Januarie", "Februarie", "Maart",     "April",   "Mei",      "Junie",
+    "Julie",    "Augustus",  "September", "Oktober", "November", "Desember"};
+
+std::string settingsPath(const std::string& programDir) {
+  return programDir + "/" + kSettingsFile;
+}
+
+} // namespace
+
+std::string frameTitle(SHORT language, const std::string& version, const std::string& title) {
+  return std::string(language == 2 ? "Velmoraan w" : "Pastrel v") + version + "-[ " +
+         std::string(clipped(title)) + " ]";
+}
+
+std::string dayName(SHORT language, int weekday) {
+  if (weekday < 0 || weekday > 6)
+    return {};
+  return (language == 2 ? kDaysAfrikaans : kDaysEnglish)[static_cast<std::size_t>(weekday)];
+}
+
+std::string statusDate(SHORT language, std::int32_t date) {
+  Ymd d = ymdFromDate(date);
+  if (d.month < 1 || d.month > 12)
+    return {};
+  const auto& months = language == 2 ? kMonthsAfrikaans : kMonthsEnglish;
+  return dayName(language, weekday(date)) + ", " + months[static_cast<std::size_t>(d.month - 1)] +
+         " " + std::to_string(d.day) + ", " + std::to_string(d.year);
+}
+
+std::string statusTime(std::int32_t time) {
+  Hms t = hmsFromTime(time);
+  int hour = t.hour % 12 == 0 ? 12 : t.hour % 12;
+  char out[16];
+  std::snprintf(out, sizeof out, "%d:%02d %s", hour, t.minute, t.hour % 24 < 12 ? "AM" : "PM");
+  return out;
+}
+
+MainFrameLogic::MainFrameLogic(AccessControl& access, ErrorHandler& errors, UserPort* port,
+                               std::string programDir)
+    : m_access(access), m_errors(errors), m_port(port), m_programDir(std::move(programDir)) {}
+
+bool MainFrameLogic::open() {
+  m_errors.pushProcedure("Main");
+  m_procedurePushed = true;
+  globals().update([this](Globals& g) { g.PROGRAMDIR = m_programDir; });
+
+  std::string app = globals().read([](const Globals& g) { return g.AppNameDesc.str(); });
+  LONG handle = m_access.ds_LoginText(std::string(clipped(app)) + " | Main", "", "", 5);
+  globals().update([handle](Globals& g) { g.APPNUM = handle; });
+  if (handle == 0) {
+    qGet();
+    return false;
+  }
+  qAdd();
+
+  IniManager settings(settingsPath(m_programDir));
+  setSetTitle(settings.fetch("USER", "Name", kNoSetTitle));
+  settings.update("USER", "Prog", "Ptl");
+
+  askAccess();
+  m_skipActivation = true;
+  if (!m_accessText.starts_with('1')) {
+    m_access.ds_SecwinMessage("AccessRestricted");
+    return false;
+  }
+  return true;
+}
+
+void MainFrameLogic::close() {
+  if (LONG handle = loginHandle(); handle != 0) {
+    m_access.ds_Logout(handle);
+    qDelete();
+    qGet();
+    // The entry is gone; an empty queue leaves no handle behind.
+    globals().update([](Globals& g) {
+      if (g.AppNumQueue.empty())
+        g.APPNUM = 0;
+    });
+  }
+  IniManager(settingsPath(m_programDir)).update("USER", "Prog", "Ptl");
+  IniManager(m_programDir + "/" + kSecwinFile)
+      .update("Secwin", "LanguageFile", language() == 2 ? "Afrik.Irf" : "Eng.Irf");
+  if (m_procedurePushed) {
+    m_errors.popProcedure();
+    m_procedurePushed = false;
+  }
+}
+
+LONG MainFrameLogic::loginHandle() const {
+  return globals().read([](const Globals& g) { return g.APPNUM; });
+}
+
+void MainFrameLogic::askAccess() {
+  m_accessText = m_access.ds_UserAllowed(loginHandle(), 0, 0, 1, "", "Main");
+  (void)m_access.ds_GetOldAllowed(m_accessText);
+  ++m_accessChecks;
+}
+
+void MainFrameLogic::activated() {
+  if (m_skipActivation) {
+    m_skipActivation = false;
+    return;
+  }
+  askAccess();
+}
+
+bool MainFrameLogic::mayRun(const std::string& procedure) {
+  std::string text = m_access.ds_UserAllowed(loginHandle(), 0, 0, 1, "", procedure);
+  if (text.starts_with('1'))
+    return true;
+  m_access.ds_SecwinMessage("AccessRestricted");
+  return false;
+}
+
+bool MainFrameLogic::hasDataSet() const {
+  return globals().read([](const Globals& g) { return !g.DATADIR.clip().empty(); });
+}
+
+SHORT MainFrameLogic::language() const {
+  return globals().read([](const Globals& g) { return g.LANGUAGENO; });
+}
+
+bool MainFrameLogic::refresh() {
+  SHORT lang = language();
+  std::string dir = globals().read([](const Globals& g) { return g.PROGRAMDIR.str(); });
+  if (lang == m_refreshedLanguage && dir == m_refreshedDir)
+    return false;
+  m_refreshedLanguage = lang;
+  m_refreshedDir = dir;
+  SETCONTROLFILES();
+  m_access.ds_SetLanguage(lang == 2 ? "Afrik.Irf" : "Eng.Irf");
+  return true;
+}
+
+std::string MainFrameLogic::title() const {
+  return frameTitle(language(), FCVERSION(), setTitle());
+}
+
+std::string MainFrameLogic::helpFile() const {
+  return globals().read([](const Globals& g) { return g.HELPFILE.str(); });
+}
+
+LanguageMenu MainFrameLogic::languageMenu() {
+  LanguageMenu menu;
+  menu.text = std::string(
+      clipped(translator().translateString("Language", "LanguageMenu", "Main", "PTLAPP", 0)));
+  if (translator().mode() != 1)
+    return menu;
+  std::vector<std::string> list = translator().languages();
+  if (list.size() <= 1)
+    return menu;
+  if (list.size() > kMaxLanguages) {
+    if (m_port)
+      m_port->message("More than " + std::to_string(kMaxLanguages) + " languages",
+                      "No Of Languages: " + std::to_string(list.size()), Icon::Exclamation);
+    list.resize(kMaxLanguages);
+  }
+  menu.shown = true;
+  SHORT current = translator().language();
+  for (const std::string& entry : list) {
+    LanguageEntry e = parseLanguageEntry(entry);
+    menu.entries.push_back({e.number, e.name, e.number == current});
+  }
+  return menu;
+}
+
+void MainFrameLogic::chooseLanguage(SHORT number) {
+  globals().update([number](Globals& g) { g.LANGUAGENO = number; });
+  translator().setLanguage(number);
+  std::string path = globals().read([](const Globals& g) { return g.INIFILE.str(); });
+  if (!path.empty())
+    IniManager(path).update("Language", "No", std::to_string(number));
+}
+
+std::unique_ptr<Session> MainFrameLogic::newSession() const {
+  auto session = std::make_unique<Session>(m_port);
+  session->errors = &m_errors;
+  session->dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+  return session;
+}
+
+bool MainFrameLogic::startProcedure(const std::string& procedure, ProcedureRegistry& registry) {
+  if (!mayRun(procedure))
+    return false;
+  std::unique_ptr<Session> session = newSession();
+  return registry.call(procedure, *session, &m_errors);
+}
+
+RunResult MainFrameLogic::startBackup() {
+  const auto [programDir, dataDir] = globals().read([](const Globals& g) {
+    return std::pair{g.PROGRAMDIR.str(), g.DATADIR.str()};
+  });
+  RunResult r = startDetached(programDir + "/ptlback", {}, dataDir.empty() ? programDir : dataDir);
+  if (!r.started && m_port)
+    m_port->message("The backup program could not be started:|" + r.error, "Back Up / Restore",
+                    Icon::Exclamation);
+  return r;
+}
+
+} // namespace ptl

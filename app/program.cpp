@@ -1,0 +1,177 @@
+#include "app/program.h"
+
+#include "app/app_state.h"
+#include "app/translator_hooks.h"
+#include "app/window_font.h"
+#include "data/library_frame.h"
+#include "masters/library.h"
+#include "platform/access/access_control.h"
+#include "platform/base/fixed_string.h"
+#include "platform/base/ini_file.h"
+#include "platform/windows/window_services.h"
+
+#include <algorithm>
+#include <cctype>
+#include <tuple>
+
+namespace ptl {
+
+namespace {
+
+std::string upperClipped(std::string_view s) {
+  std::string out(clipped(s));
+  // Leading blanks are not clipped: " SAVE" is no mode text.
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+} // namespace
+
+LibraryEntries LibraryEntries::standard() {
+  LibraryEntries e;
+  e.initData = PTL01_INIT;
+  e.initMasters = PTL05_INIT;
+  e.initReports = [](ErrorHandler*, IniManager*) {};
+  e.initTransactions = [](ErrorHandler*, IniManager*) {};
+  e.killData = PTL01_KILL;
+  e.killMasters = PTL05_KILL;
+  e.killReports = [] {};
+  e.killTransactions = [] {};
+  return e;
+}
+
+std::string perUserLanguageKey(const std::string& computerName, const std::string& userName) {
+  return "No_" + std::string(clipped(computerName)) + "_" + std::string(clipped(userName));
+}
+
+SHORT readLanguageNumber(const IniFile& settings, const std::string& perUserKey) {
+  int language = settings.get("Language", perUserKey, 0);
+  if (language == 0)
+    language = settings.get("Language", "No", 1);
+  return static_cast<SHORT>(language);
+}
+
+ModeChoice chooseMode(const std::string& modeText, SHORT language,
+                      const std::function<int()>& ask) {
+  const std::string mode = upperClipped(modeText);
+  if (mode == "SAVE" || mode == "2")
+    return {2, 1, false};
+  if (mode == "TRANSLATE" || mode == "1")
+    return {1, language, true};
+  if (mode == "ASK" || mode == "3") {
+    int item = ask ? ask() : 0;
+    if (item == 1)
+      return {2, 1, false};
+    if (item == 2)
+      return {1, language, true};
+    return {2, language, false};
+  }
+  return {1, 1, false};
+}
+
+Program::Program(StartEnvironment env, UserPort* port, AccessControl& access,
+                 LibraryEntries libraries)
+    : m_env(std::move(env)), m_port(port), m_access(access), m_libraries(std::move(libraries)),
+      m_ini(m_env.currentDir + "/" + kWindowFile) {}
+
+Program::~Program() {
+  if (m_started && !m_ended)
+    shutDown();
+}
+
+void Program::setWorkingFolder(const std::string& folder) {
+  m_ini.setPath((folder.empty() ? m_env.currentDir : folder) + "/" + kWindowFile);
+}
+
+void Program::startUp() {
+  if (m_started)
+    return;
+  m_started = true;
+  m_errors.setUserPort(m_port);
+  setWorkingFolder(m_env.currentDir);
+  // "Program Path": the translator finds its language file beside the program file.
+  translator().init("Program Path", "PTL", 1, 1, true, true);
+
+  const std::string settingsPath = m_env.currentDir + "/" + kSettingsFile;
+  globals().update([&](Globals& g) {
+    g.INIFILE = settingsPath;
+    g.LANGUAGEMODE = 1;
+    g.COMPUTERNAME = m_env.computerName;
+    if (m_env.userName)
+      g.WINDOWSUSERNAME = *m_env.userName;
+  });
+
+  const auto [computer, user] = globals().read([](const Globals& g) {
+    return std::pair{g.COMPUTERNAME.str(), g.WINDOWSUSERNAME.str()};
+  });
+  IniFile settings(settingsPath);
+  SHORT language = readLanguageNumber(settings, perUserLanguageKey(computer, user));
+  ModeChoice mode = chooseMode(settings.get("Language", "Mode", "1"), language, m_env.askMode);
+  if (mode.setLanguage)
+    translator().setLanguage(mode.language);
+  translator().setMode(mode.mode);
+  globals().update([&](Globals& g) {
+    g.LANGUAGENO = mode.language;
+    g.LANGUAGEMODE = mode.mode;
+  });
+
+  anyFont() = AnyFontSettings{};
+  StyleKit& style = styleKit();
+  style.styleFile = m_env.programFileDir + "/PtlS.Ini";
+  style.controlOffset = 1000;
+  style.graphicsPath = m_env.programFileDir;
+  style.style = "Basic" + std::to_string(m_env.colourDepth);
+  if (m_env.applyStyle)
+    m_env.applyStyle();
+
+  m_access.setUserPort(m_port);
+  m_access.ds_InitFileCallback();
+  m_access.ds_SetAppName(kAppName);
+  m_access.ds_SetPath("", "", m_env.accessPath, 0, 1, 1);
+  globals().update([](Globals& g) { g.AppNameDesc = kAppName; });
+  m_access.ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
+
+  // Windows of every library keep their places in our INI manager and name their procedure in
+  // our error handler.
+  WindowServices& services = windowServices();
+  services.iniManager = [this] { return &m_ini; };
+  services.errorHandler = [this] { return &m_errors; };
+  services.applyFont = [](QWidget* w) { applyAnyFont(w); };
+  services.translate = [](QWidget* w, const std::string& structure, const std::string& procedure,
+                          const std::string& application) {
+    translator().translateWindow(w, structure, procedure, application, 0, 0);
+  };
+  setEndTranslator([] { translator().kill(); });
+
+  for (auto* init : {&m_libraries.initData, &m_libraries.initMasters, &m_libraries.initReports,
+                     &m_libraries.initTransactions})
+    if (*init)
+      (*init)(&m_errors, &m_ini);
+}
+
+void Program::shutDown() {
+  if (!m_started || m_ended)
+    return;
+  m_ended = true;
+  for (auto* kill : {&m_libraries.killData, &m_libraries.killMasters, &m_libraries.killReports,
+                     &m_libraries.killTransactions})
+    if (*kill)
+      (*kill)();
+  m_access.ds_CloseTables();
+
+  const auto [path, key, language] = globals().read([](const Globals& g) {
+    return std::tuple{g.INIFILE.str(),
+                      perUserLanguageKey(g.COMPUTERNAME.str(), g.WINDOWSUSERNAME.str()),
+                      g.LANGUAGENO};
+  });
+  IniManager(path).update("Language", key, std::to_string(language));
+
+  translator().kill();
+  WindowServices& services = windowServices();
+  services.iniManager = nullptr;
+  services.errorHandler = nullptr;
+  m_access.setUserPort(nullptr);
+}
+
+} // namespace ptl

@@ -1,0 +1,100 @@
+#pragma once
+// The main program's start-up and shut-down: the process-wide error handler and INI manager, the
+// language and translation mode read from the settings file, the window-font and style kits, the
+// access-control component and the libraries' INIT and KILL, in their fixed order.
+
+#include "platform/base/types.h"
+#include "platform/framework/error_handler.h"
+#include "platform/framework/ini_manager.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ptl {
+
+class AccessControl;
+class IniFile;
+class UserPort;
+
+// Settings file names. The program directory's settings file has one spelling throughout.
+inline constexpr const char* kSettingsFile = "Orvan.ini";
+inline constexpr const char* kSecwinFile = "Secwin.Ini";
+inline constexpr const char* kWindowFile = "PTLAPP.INI";
+inline constexpr const char* kAppName = "Pastrel v2";
+
+// What the program finds around it when it starts.
+struct StartEnvironment {
+  std::string currentDir;     // the program directory: where the program was started
+  std::string programFileDir; // the folder of the program file (language and style files)
+  std::string computerName;
+  std::optional<std::string> userName; // none when the system will not tell
+  int colourDepth = 24;
+  // The "ASK" pop-up: 1 "Save Text for translation", 2 "Translate Text", 0 closed without a choice.
+  std::function<int()> askMode;
+  // Where the access component keeps its tables ("EXEDIR": the program file's folder).
+  std::string accessPath = "EXEDIR";
+  // Applies the style the style kit loaded (the program's look); may be empty.
+  std::function<void()> applyStyle;
+};
+
+// The libraries' entries, called in the order of the members' names: 01, 05, 02, 08.
+struct LibraryEntries {
+  std::function<void(ErrorHandler*, IniManager*)> initData, initMasters, initReports,
+      initTransactions;
+  std::function<void()> killData, killMasters, killReports, killTransactions;
+  // The data library and the master-files library; reports and transactions are not built yet,
+  // so their entries do nothing.
+  static LibraryEntries standard();
+};
+
+// "No_" + computer name + "_" + user name, both clipped.
+std::string perUserLanguageKey(const std::string& computerName, const std::string& userName);
+
+// The language number: the per-user key of section "Language", and when that gives 0, the key
+// "No" (default 1).
+SHORT readLanguageNumber(const IniFile& settings, const std::string& perUserKey);
+
+// What the "Mode" text decides.
+struct ModeChoice {
+  BYTE mode = 1;
+  SHORT language = 1;
+  bool setLanguage = false; // the translator's language is set to `language`
+};
+ModeChoice chooseMode(const std::string& modeText, SHORT language, const std::function<int()>& ask);
+
+class Program {
+public:
+  Program(StartEnvironment env, UserPort* port, AccessControl& access,
+          LibraryEntries libraries = LibraryEntries::standard());
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Everything before the frame runs. Reports nothing: missing settings give the defaults.
+  void startUp();
+  // Everything after the frame has returned.
+  void shutDown();
+
+  ErrorHandler& errors() { return m_errors; }
+  IniManager& ini() { return m_ini; }
+  AccessControl& access() { return m_access; }
+  UserPort* userPort() const { return m_port; }
+  const StartEnvironment& environment() const { return m_env; }
+
+  // The folder whose "PTLAPP.INI" keeps the window positions: the program directory until a
+  // data set is chosen, then the set's folder. The process's current directory never changes.
+  void setWorkingFolder(const std::string& folder);
+
+private:
+  StartEnvironment m_env;
+  UserPort* m_port;
+  AccessControl& m_access;
+  LibraryEntries m_libraries;
+  ErrorHandler m_errors;
+  IniManager m_ini;
+  bool m_started = false;
+  bool m_ended = false;
+};
+
+} // namespace ptl

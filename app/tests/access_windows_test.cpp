@@ -1,0 +1,137 @@
+#include "app/access_windows.h"
+#include "app_test_support.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/scripted_user_port.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace ptl;
+using ptl::test::click;
+using ptl::test::screenshot;
+using ptl::test::typeInto;
+using ptl::test::whenModal;
+
+namespace {
+
+class AccessWindowsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    access.setProgramDir(dir.str());
+    access.setPrompter(&prompter);
+    access.setUserPort(&port);
+  }
+
+  // Sets up the installation's supervisor through the windows.
+  LONG setUpSupervisor() {
+    auto answer = whenModal("SupervisorSetUp", [](QWidget* w) {
+      typeInto(w, "?UserName", "boss");
+      typeInto(w, "?Password", "s3cret");
+      typeInto(w, "?Repeat", "s3cret");
+      click(w, "?OK");
+    });
+    return access.ds_LoginText("Pastrel v2 | Main", "", "", 5);
+  }
+
+  test::TempDir dir{"ptl-access-ui"};
+  AccessControl access;
+  QtAccessPrompter prompter{access};
+  ScriptedUserPort port;
+};
+
+} // namespace
+
+TEST_F(AccessWindowsTest, TheFirstStartAsksForTheSupervisorAndChecksThePasswordTwice) {
+  bool refusedMismatch = false;
+  auto answer = whenModal("SupervisorSetUp", [&](QWidget* w) {
+    typeInto(w, "?UserName", "boss");
+    typeInto(w, "?Password", "s3cret");
+    typeInto(w, "?Repeat", "s3creX");
+    click(w, "?OK");
+    // The window stays, says why, and empties the repeated password.
+    auto* problem = w->findChild<QLabel*>("?Problem");
+    refusedMismatch = w->isVisible() && problem && problem->isVisible() &&
+                      w->findChild<QLineEdit*>("?Repeat")->text().isEmpty();
+    typeInto(w, "?Repeat", "s3cret");
+    screenshot(w, "app_supervisor_setup");
+    click(w, "?OK");
+  });
+  LONG handle = access.ds_LoginText("Pastrel v2 | Main", "", "", 5);
+  EXPECT_TRUE(refusedMismatch);
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(access.userName(handle), "boss");
+  EXPECT_TRUE(access.isSupervisor(handle));
+}
+
+TEST_F(AccessWindowsTest, ALogInIsAskedAgainAfterAWrongPasswordAndMayBeCancelled) {
+  access.ds_Logout(setUpSupervisor());
+  bool secondSaysWhy = false;
+  auto first = whenModal("Login", [&](QWidget* w) {
+    EXPECT_EQ(w->windowTitle(), "Pastrel v2 | Main");
+    EXPECT_EQ(w->findChild<QLabel*>("?Problem"), nullptr);
+    typeInto(w, "?UserName", "boss");
+    typeInto(w, "?Password", "wrong");
+    click(w, "?OK");
+  });
+  std::unique_ptr<QTimer> second;
+  QObject::connect(first.get(), &QTimer::timeout, [&] {
+    if (second || first->isActive())
+      return;
+    second = whenModal("Login", [&](QWidget* w) {
+      auto* problem = w->findChild<QLabel*>("?Problem");
+      secondSaysWhy = problem && problem->isVisible();
+      typeInto(w, "?UserName", "BOSS");
+      typeInto(w, "?Password", "s3cret");
+      screenshot(w, "app_login_second_try");
+      click(w, "?OK");
+    });
+  });
+  LONG handle = access.ds_LoginText("Pastrel v2 | Main", "", "", 5);
+  EXPECT_TRUE(secondSaysWhy);
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(access.userName(handle), "boss");
+
+  auto cancel = whenModal("Login", [](QWidget* w) { click(w, "?Cancel"); });
+  EXPECT_EQ(access.ds_LoginText("Pastrel v2 | Main", "", "", 5), 0);
+
+  // The window keeps no password once it has handed it over.
+  LoginDialog login("Pastrel v2 | Main", 1, false);
+  typeInto(&login, "?UserName", "boss");
+  typeInto(&login, "?Password", "s3cret");
+  EXPECT_EQ(login.take(), (std::pair<std::string, std::string>{"boss", "s3cret"}));
+  EXPECT_TRUE(login.findChild<QLineEdit*>("?Password")->text().isEmpty());
+}
+
+TEST_F(AccessWindowsTest, TheRightsEditorKeepsUsersAndTheirRights) {
+  LONG boss = setUpSupervisor();
+  ASSERT_NE(boss, 0);
+  AccessEditor editor(access, "Main");
+  RightsEditorWindow w(editor, false, {"Main", "CAMPS", "GRADES"});
+  w.show();
+  ASSERT_TRUE(w.addUser("clerk", "pw1", false));
+  EXPECT_EQ(w.currentUser(), "clerk");
+  ASSERT_TRUE(w.setRight("CAMPS", false));
+  ASSERT_TRUE(w.setRight("grades", true));
+  auto* rights = w.findChild<QTableWidget*>("?Rights");
+  ASSERT_EQ(rights->rowCount(), 2);
+  screenshot(&w, "app_rights_editor");
+
+  LONG clerk = access.loginWithPassword("clerk", "pw1");
+  ASSERT_NE(clerk, 0);
+  EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "CAMPS")[0], '0');
+  EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "GRADES")[0], '1');
+  EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "Main")[0], '1');
+
+  // The last supervisor cannot be demoted; the refusal is shown and nothing changes.
+  w.selectUser("boss");
+  auto dismiss = whenModal("", [](QWidget* m) { m->close(); });
+  EXPECT_FALSE(w.setSupervisor(false));
+  EXPECT_TRUE(access.isSupervisor(boss));
+  EXPECT_TRUE(w.findChild<QCheckBox*>("?Supervisor")->isChecked());
+
+  w.selectUser("clerk");
+  ASSERT_TRUE(w.removeUser());
+  EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "Main")[0], '0');
+}

@@ -1,0 +1,260 @@
+#include "app/app_state.h"
+#include "app/data_sets.h"
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+using namespace ptl;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DataSetsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetForTests();
+    loadLibrary();
+    fs::create_directories(prog);
+    errors.setUserPort(&port);
+    services.programDir = prog.string();
+    services.port = &port;
+    services.errors = &errors;
+    registry = std::make_unique<ProcedureRegistry>();
+    services.registry = registry.get();
+    services.chosen = [this](const std::string& folder) { chosenFolders.push_back(folder); };
+    setSetTitle("");
+    chosenFolders.clear();
+    port.shown.clear();
+  }
+  void TearDown() override { resetForTests(); }
+
+  OVS90 set(const std::string& folder, const char* name = "North yard") {
+    OVS90 s;
+    s.clear();
+    s.DataSetNumber = 7;
+    s.SetName = name;
+    s.SetDirectory = folder;
+    s.Add1 = "Farm 12";
+    s.Add2 = "Vryburg";
+    s.PCode = "8600";
+    s.Telephone = "053 927 1234";
+    s.FaxNumber = "053 927 4321";
+    return s;
+  }
+
+  // A checker that notes the folder it worked in and ends with `exitCode`.
+  void writeChecker(int exitCode) {
+    fs::path checker = prog / "ptlconv";
+    std::ofstream(checker) << "#!/bin/sh\npwd >> \"" << (dir / "checker-ran").string()
+                           << "\"\nexit " << exitCode << "\n";
+    fs::permissions(checker, fs::perms::owner_all);
+  }
+  std::vector<std::string> checkerRuns() {
+    std::vector<std::string> runs;
+    std::ifstream in(dir / "checker-ran");
+    for (std::string line; std::getline(in, line);)
+      runs.push_back(line);
+    return runs;
+  }
+  IniFile settingsOf(const fs::path& folder) { return IniFile((folder / "Orvan.ini").string()); }
+
+  test::TempDir dir{"ptl-sets"};
+  fs::path prog = dir / "prog";
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  std::unique_ptr<ProcedureRegistry> registry;
+  DataSetServices services;
+  std::vector<std::string> chosenFolders;
+};
+
+} // namespace
+
+TEST_F(DataSetsTest, FoldersAreMadeWithTheirParents) {
+  std::string deep = (dir / "Yards" / "North" / "2024").string();
+  // A folder of 128 characters whose parents are all missing.
+  std::string longest = (dir / "y").string();
+  while (longest.size() < 120)
+    longest += "/abcdefg";
+  longest = longest.substr(0, 128);
+  for (const std::string& folder : {deep, deep + "/", longest}) {
+    SCOPED_TRACE(folder);
+    EXPECT_TRUE(makeFolder(folder));
+    EXPECT_TRUE(fs::is_directory(folder));
+  }
+  // Below a plain file no folder can be made.
+  std::ofstream(dir / "file") << "x";
+  EXPECT_FALSE(makeFolder((dir / "file" / "sub").string()));
+}
+
+TEST_F(DataSetsTest, ChoosingRecordsTheSetInBothSettingsFiles) {
+  for (const char* tail : {"", "/"}) {
+    SCOPED_TRACE(std::string("folder ending in '") + tail + "'");
+    SetUp();
+    fs::path folder = dir / "sets" / "north";
+    DataSetChoice choice(services);
+    ASSERT_TRUE(choice.choose(set(folder.string() + tail)));
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    IniFile program = settingsOf(prog);
+    EXPECT_EQ(program.get("USER", "Name", ""), "North yard");
+    EXPECT_EQ(program.get("USER", "Datadrive", ""), folder.string());
+    EXPECT_EQ(program.get("USER", "LastUsed", ""), "7");
+    IniFile specs = settingsOf(folder);
+    EXPECT_EQ(specs.get("SPECS", "Path", ""), prog.string());
+    EXPECT_EQ(specs.get("SPECS", "User", ""), "North yard");
+    EXPECT_EQ(specs.get("SPECS", "Add1", ""), "Farm 12");
+    EXPECT_EQ(specs.get("SPECS", "Add2", ""), "Vryburg");
+    EXPECT_EQ(specs.get("SPECS", "PCode", ""), "8600");
+    EXPECT_EQ(specs.get("SPECS", "Telephone", ""), "053 927 1234");
+    EXPECT_EQ(specs.get("SPECS", "Faxnumber", ""), "053 927 4321");
+
+    EXPECT_EQ(setTitle(), "North yard - " + folder.string());
+    EXPECT_EQ(globals().snapshot().DATADIR.str(), folder.string());
+    EXPECT_EQ(chosenFolders, std::vector<std::string>{folder.string()});
+    fs::remove_all(dir / "sets");
+    fs::remove_all(prog);
+    fs::create_directories(prog);
+  }
+}
+
+TEST_F(DataSetsTest, AFolderThatCannotBeMadeRefusesTheChoice) {
+  std::ofstream(dir / "file") << "x";
+  std::string folder = (dir / "file" / "set").string();
+  globals().update([](Globals& g) { g.DATADIR = "/previous"; });
+  DataSetChoice choice(services);
+  EXPECT_FALSE(choice.choose(set(folder)));
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, folder);
+  EXPECT_EQ(port.shown[0].caption, "Error Creating Directory");
+  // Nothing of the refused set is recorded anywhere.
+  EXPECT_EQ(globals().snapshot().DATADIR.str(), "/previous");
+  EXPECT_FALSE(fs::exists(prog / "Orvan.ini"));
+  EXPECT_TRUE(chosenFolders.empty());
+}
+
+TEST_F(DataSetsTest, ANewSetIsOfferedAFolderNoOtherSetUses) {
+  std::string p = prog.string();
+  // Sets 1, 2 and 3 registered and set 2 deleted: two rows plus the new one count 3, and the
+  // folder of set 3 is taken.
+  EXPECT_EQ(proposeFolder(p, 3, {p + "/DATA001", p + "/DATA003"}), p + "/DATA004");
+  EXPECT_EQ(proposeFolder(p, 3, {p + "/DATA001", p + "/DATA002"}), p + "/DATA003");
+  EXPECT_EQ(proposeFolder(p, 1, {}), p + "/DATA001");
+  EXPECT_EQ(proposeFolder(p + "/", 2, {p + "/DATA002/"}), p + "/DATA003");
+}
+
+TEST_F(DataSetsTest, OldVersionsAreTwoOrLess) {
+  for (const char* v : {"1", "2", "2.0", "2.0b", "2.0c", "", "1.9z"})
+    EXPECT_TRUE(isOldVersion(v)) << v;
+  for (const char* v : {"2.1", "3", "10.0"})
+    EXPECT_FALSE(isOldVersion(v)) << v;
+}
+
+namespace {
+
+struct VersionCase {
+  const char* what;
+  std::optional<std::string> stored; // the set's "Version" key
+  std::optional<int> checkerExit;    // none: no checker in the program directory
+  bool upgradesRegistered;
+  VersionOutcome outcome;
+  bool checkerRuns;
+  bool upgradesRun;
+  std::optional<std::string> versionAfter;
+};
+
+const VersionCase kVersionCases[] = {
+    {"the same version in other case", "2.0C", 0, true, VersionOutcome::Current, false, false,
+     "2.0C"},
+    {"a new set", std::nullopt, 0, true, VersionOutcome::Checked, true, true, "2.0c"},
+    {"an old set", "2.0b", 0, true, VersionOutcome::Checked, true, true, "2.0c"},
+    {"a later set needs no upgrades", "2.5", 0, true, VersionOutcome::Checked, true, false, "2.0c"},
+    {"no checker", std::nullopt, std::nullopt, true, VersionOutcome::CheckerMissing, false, false,
+     std::nullopt},
+    {"the checker fails", "2.0b", 3, true, VersionOutcome::CheckerFailed, true, false, "2.0b"},
+    {"the upgrades are missing", "1", 0, false, VersionOutcome::UpgradeMissing, true, false, "1"},
+};
+
+} // namespace
+
+TEST_F(DataSetsTest, TheVersionIsRecordedOnlyAfterASuccessfulCheck) {
+  for (const VersionCase& c : kVersionCases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    fs::remove_all(dir / "checker-ran");
+    fs::remove(prog / "ptlconv");
+    fs::path folder = dir / "set";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (c.stored)
+      settingsOf(folder).put("SPECS", "Version", *c.stored);
+    if (c.checkerExit)
+      writeChecker(*c.checkerExit);
+    std::vector<std::string> upgrades;
+    if (c.upgradesRegistered) {
+      registry->add("CONVFEEDS", [&](Session& s) { upgrades.push_back("CONVFEEDS " + s.dataDir); });
+      registry->add("CONVERTOLD",
+                    [&](Session& s) { upgrades.push_back("CONVERTOLD " + s.dataDir); });
+    }
+    port.shown.clear();
+
+    DataSetChoice choice(services);
+    EXPECT_EQ(choice.checkVersion(folder.string()), c.outcome);
+    if (c.checkerRuns)
+      EXPECT_EQ(checkerRuns(), std::vector<std::string>{folder.string()});
+    else
+      EXPECT_TRUE(checkerRuns().empty());
+    if (c.upgradesRun)
+      EXPECT_EQ(upgrades, (std::vector<std::string>{"CONVFEEDS " + folder.string(),
+                                                    "CONVERTOLD " + folder.string()}));
+    else
+      EXPECT_TRUE(upgrades.empty());
+    EXPECT_EQ(settingsOf(folder).get("SPECS", "Version", "(none)"),
+              c.versionAfter.value_or("(none)"));
+    // Whatever kept the version from being recorded was told.
+    bool told = c.outcome == VersionOutcome::CheckerMissing ||
+                c.outcome == VersionOutcome::CheckerFailed ||
+                c.outcome == VersionOutcome::UpgradeMissing;
+    EXPECT_EQ(port.shown.size(), told ? 1u : 0u);
+    if (c.outcome == VersionOutcome::UpgradeMissing && !port.shown.empty()) {
+      EXPECT_NE(port.shown[0].text.find("CONVFEEDS"), std::string::npos);
+    }
+
+    // A recorded version is not checked again.
+    if (c.outcome == VersionOutcome::Checked) {
+      fs::remove_all(dir / "checker-ran");
+      EXPECT_EQ(choice.checkVersion(folder.string()), VersionOutcome::Current);
+      EXPECT_TRUE(checkerRuns().empty());
+    }
+  }
+}
+
+TEST_F(DataSetsTest, DefaultUnitsGoIntoAnEmptyUnitTableOnly) {
+  fs::create_directories(dir / "set");
+  Session session(&port);
+  session.errors = &errors;
+  session.dataDir = (dir / "set").string();
+  EXPECT_EQ(seedDefaultUnits(session), 3);
+  auto& units = session.access<FLU01>();
+  ASSERT_EQ(units.open(), Level::Benign);
+  units.set(-1);
+  std::vector<std::string> rows;
+  while (units.next() == Level::Benign)
+    rows.push_back(units.record.UnitCode.str() + "|" + units.record.Description.str() + "|" +
+                   units.record.UnitsPerTon.toString());
+  units.close();
+  EXPECT_EQ(rows, (std::vector<std::string>{"t|Ton|1.0000", "kg|Kilogram|1000.0000",
+                                            "50kg|50 kilogram bag|20.0000"}));
+  EXPECT_EQ(seedDefaultUnits(session), 0);
+  EXPECT_TRUE(port.shown.empty());
+}

@@ -1,0 +1,172 @@
+#include "app/app_state.h"
+#include "app/data_sets.h"
+#include "app/data_sets_window.h"
+#include "app_test_support.h"
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/windows/window_services.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace ptl;
+using ptl::test::click;
+using ptl::test::screenshot;
+using ptl::test::typeInto;
+using ptl::test::whenModal;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DataSetsWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetForTests();
+    loadLibrary();
+    fs::create_directories(prog);
+    globals().update([this](Globals& g) { g.PROGRAMDIR = prog.string(); });
+    SETCONTROLFILES();
+    errors.setUserPort(&port);
+    ini = std::make_unique<IniManager>((prog / "PTLAPP.INI").string());
+    windowServices().iniManager = [this] { return ini.get(); };
+    windowServices().errorHandler = [this] { return &errors; };
+    services.programDir = prog.string();
+    services.port = &port;
+    services.errors = &errors;
+    session.errors = &errors;
+    session.dataDir = prog.string();
+  }
+  void TearDown() override {
+    window.reset();
+    windowServices() = {};
+    resetForTests();
+  }
+
+  void addSet(int number, const char* name, const std::string& folder) {
+    auto& file = session.access<OVS90>();
+    file.record.clear();
+    file.record.DataSetNumber = static_cast<USHORT>(number);
+    file.record.SetName = name;
+    file.record.SetDirectory = folder;
+    ASSERT_EQ(file.insert(), Level::Benign);
+  }
+  DataSetsWindow& open() {
+    window = makeDataSetsWindow(session, services);
+    window->open(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::setActiveWindow(window.get());
+    return *window;
+  }
+  std::string highlightedName() {
+    int row = window->currentRow();
+    return row < 0 ? "" : window->model()->text(row, 1);
+  }
+  bool shown(const std::string& caption) {
+    for (const auto& s : port.shown)
+      if (s.caption == caption)
+        return true;
+    return false;
+  }
+
+  test::TempDir dir{"ptl-sets-ui"};
+  fs::path prog = dir / "prog";
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  std::unique_ptr<IniManager> ini;
+  DataSetServices services;
+  Session session{&port};
+  std::unique_ptr<DataSetsWindow> window;
+};
+
+} // namespace
+
+TEST_F(DataSetsWindowTest, ClosingWithoutAChoiceTakesTheHighlightedSet) {
+  addSet(1, "North yard", (dir / "north").string());
+  addSet(2, "South yard", (dir / "south").string());
+  addSet(3, "East yard", (dir / "east").string());
+  IniFile((prog / "Orvan.ini").string()).put("USER", "LastUsed", "2");
+  DataSetsWindow& w = open();
+  EXPECT_EQ(highlightedName(), "South yard") << "the last used set is highlighted";
+  EXPECT_FALSE(w.busyText()->isVisible());
+  screenshot(&w, "app_data_sets");
+
+  click(&w, "?Close");
+  EXPECT_TRUE(w.chosen());
+  EXPECT_TRUE(shown("Warning! No Data Set selected"));
+  EXPECT_EQ(globals().snapshot().DATADIR.str(), (dir / "south").string());
+  EXPECT_TRUE(fs::is_directory(dir / "south"));
+  EXPECT_EQ(setTitle(), "South yard - " + (dir / "south").string());
+  Session units;
+  units.dataDir = (dir / "south").string();
+  EXPECT_EQ(units.access<FLU01>().records(), 3);
+}
+
+TEST_F(DataSetsWindowTest, SelectChoosesWithoutWarningAndARefusedFolderKeepsTheWindowOpen) {
+  std::ofstream(dir / "file") << "x";
+  addSet(1, "Broken", (dir / "file" / "set").string());
+  addSet(2, "Good", (dir / "good").string());
+  DataSetsWindow& w = open();
+  w.selectRow(0);
+  click(&w, "?Select");
+  EXPECT_TRUE(shown("Error Creating Directory"));
+  EXPECT_FALSE(w.chosen());
+  EXPECT_TRUE(w.isVisible()) << "the window stays for another choice";
+  EXPECT_TRUE(globals().snapshot().DATADIR.str().empty());
+
+  port.shown.clear();
+  w.selectRow(1);
+  click(&w, "?Select");
+  EXPECT_TRUE(w.chosen());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.response(), RequestCompleted);
+  EXPECT_FALSE(shown("Warning! No Data Set selected"));
+  EXPECT_EQ(globals().snapshot().DATADIR.str(), (dir / "good").string());
+}
+
+TEST_F(DataSetsWindowTest, ANewSetGetsAFreeFolderAndAStoredSetKeepsItsNameAndFolder) {
+  addSet(1, "North yard", prog.string() + "/DATA001");
+  addSet(2, "South yard", prog.string() + "/DATA002");
+  addSet(3, "East yard", prog.string() + "/DATA003");
+  session.access<OVS90>().record.DataSetNumber = 2;
+  ASSERT_EQ(session.access<OVS90>().fetch(OVS90::DataSetNumberKey), Level::Benign);
+  ASSERT_EQ(session.relate<OVS90>().remove(false), Level::Benign);
+
+  DataSetsWindow& w = open();
+  bool nameEditable = false;
+  std::string proposed;
+  auto form = whenModal("EditDataSets", [&](QWidget* f) {
+    auto* name = f->findChild<QLineEdit*>("?OV90:SetName");
+    auto* folder = f->findChild<QLineEdit*>("?OV90:SetDirectory");
+    nameEditable = !name->isReadOnly();
+    proposed = folder->text().toStdString();
+    EXPECT_TRUE(folder->isReadOnly());
+    typeInto(f, "?OV90:SetName", "West yard");
+    typeInto(f, "?OV90:Add1", "Farm 9");
+    screenshot(f, "app_edit_data_set");
+    click(f, "?OK");
+  });
+  click(&w, "?Insert");
+  EXPECT_TRUE(nameEditable);
+  // Two stored sets and the new one count three, but DATA003 is set 3's.
+  EXPECT_EQ(proposed, prog.string() + "/DATA004");
+  ASSERT_EQ(w.model()->rowCount(), 3);
+  EXPECT_EQ(highlightedName(), "West yard");
+
+  bool nameLocked = false;
+  auto change = whenModal("EditDataSets", [&](QWidget* f) {
+    nameLocked = f->findChild<QLineEdit*>("?OV90:SetName")->isReadOnly();
+    click(f, "?Cancel");
+  });
+  click(&w, "?Change");
+  EXPECT_TRUE(nameLocked);
+}

@@ -1,0 +1,482 @@
+#include "app/app_entry.h"
+#include "app/app_state.h"
+#include "app/data_sets.h"
+#include "app/help_viewer.h"
+#include "app/main_frame.h"
+#include "app/menu_table.h"
+#include "app/program.h"
+#include "app/translator_hooks.h"
+#include "app_test_support.h"
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "masters/library.h"
+#include "platform/access/access_control.h"
+#include "platform/base/date_time.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/windows/procedure_window.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+using namespace ptl;
+using ptl::test::click;
+using ptl::test::screenshot;
+using ptl::test::whenModal;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers the log-in without windows.
+class FakePrompter : public AccessPrompter {
+public:
+  std::optional<std::pair<std::string, std::string>> login;
+  std::optional<std::pair<std::string, std::string>> supervisor;
+  int rightsEditorOpened = 0;
+
+  std::optional<std::pair<std::string, std::string>> askLogin(const std::string&, int) override {
+    return login;
+  }
+  std::optional<std::pair<std::string, std::string>> setUpSupervisor() override {
+    return supervisor;
+  }
+  void editRights(AccessEditor&) override { ++rightsEditorOpened; }
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetForTests();
+    resetMastersLibraryForTests();
+    loadMainProgram();
+    translator() = Translator{};
+    fs::create_directories(prog);
+    access.setProgramDir(prog.string());
+    access.setPrompter(&prompter);
+    prompter.supervisor = {{"boss", "pw"}};
+    prompter.login = {{"boss", "pw"}};
+    env.currentDir = prog.string();
+    env.programFileDir = prog.string();
+    env.computerName = "YARD-PC";
+    env.userName = "anna";
+    env.accessPath = prog.string();
+    program = std::make_unique<Program>(env, &port, access);
+    program->startUp();
+  }
+  void TearDown() override {
+    frame.reset();
+    program->shutDown();
+    program.reset();
+    access.setPrompter(nullptr);
+    translator() = Translator{};
+    resetForTests();
+    resetMastersLibraryForTests();
+  }
+
+  // The installation with its supervisor and a clerk whose rights the test sets.
+  void addClerk(std::vector<std::pair<std::string, bool>> rights) {
+    ASSERT_NE(access.loginWithPassword("boss", "pw"), 0) << "set up the supervisor first";
+    AccessEditor editor(access);
+    ASSERT_TRUE(editor.addUser("clerk", "pw2", false));
+    for (const auto& [procedure, allowed] : rights)
+      ASSERT_TRUE(editor.setRight("clerk", procedure, allowed));
+    prompter.login = {{"clerk", "pw2"}};
+  }
+  void setUpSupervisor() {
+    LONG h = access.ds_LoginText("x", "", "", 1);
+    ASSERT_NE(h, 0);
+    access.ds_Logout(h);
+  }
+
+  MainFrame& openFrame() {
+    frame = std::make_unique<MainFrame>(*program);
+    EXPECT_TRUE(frame->open());
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    return *frame;
+  }
+  // Chooses a data set without the data-sets window.
+  void chooseSet(const char* name) {
+    OVS90 set;
+    set.clear();
+    set.DataSetNumber = 1;
+    set.SetName = name;
+    set.SetDirectory = (prog / "DATA001").string();
+    DataSetChoice choice(dataSetServices());
+    ASSERT_TRUE(choice.choose(set));
+  }
+  ProcedureWindow* dataSetsWindow() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QMdiSubWindow* sub : frame->workspace()->subWindowList())
+      if (sub->isVisible() && sub->widget() && sub->widget()->objectName() == "DataSets")
+        return qobject_cast<ProcedureWindow*>(sub->widget());
+    return nullptr;
+  }
+  bool shown(const std::string& caption, const std::string& textPart = "") {
+    for (const auto& s : port.shown)
+      if (s.caption == caption && s.text.find(textPart) != std::string::npos)
+        return true;
+    return false;
+  }
+  IniFile settings() { return IniFile((prog / "Orvan.ini").string()); }
+
+  test::TempDir dir{"ptl-frame"};
+  fs::path prog = dir / "prog";
+  StartEnvironment env;
+  ScriptedUserPort port;
+  AccessControl access;
+  FakePrompter prompter;
+  std::unique_ptr<Program> program;
+  std::unique_ptr<MainFrame> frame;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, ARefusedLogInEndsWithoutTheFrame) {
+  prompter.supervisor.reset();
+  MainFrame::Main(*program);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->objectName() == "Main" && w->isVisible());
+  EXPECT_EQ(globals().snapshot().APPNUM, 0);
+  // Only the closing's two settings are written.
+  EXPECT_EQ(settings().sections(), std::vector<std::string>{"USER"});
+  EXPECT_EQ(settings().keys("USER"), std::vector<std::string>{"Prog"});
+  EXPECT_EQ(IniFile((prog / "Secwin.Ini").string()).get("Secwin", "LanguageFile", ""), "Eng.Irf");
+  program->shutDown();
+  EXPECT_EQ(settings().get("Language", "No_YARD-PC_anna", ""), "1");
+}
+
+TEST_F(MainFrameTest, ADeniedUserIsToldAndLoggedOut) {
+  setUpSupervisor();
+  addClerk({{"Main", false}});
+  MainFrame f(*program);
+  EXPECT_FALSE(f.open());
+  EXPECT_TRUE(shown("Access Restricted"));
+  EXPECT_TRUE(globals().snapshot().AppNumQueue.empty());
+  EXPECT_EQ(globals().snapshot().APPNUM, 0);
+}
+
+TEST_F(MainFrameTest, TheFirstRunChoosesASetAndShowsItInTheTitle) {
+  MainFrame& f = openFrame();
+  f.opened();
+  QApplication::processEvents();
+  ProcedureWindow* sets = dataSetsWindow();
+  ASSERT_NE(sets, nullptr) << "the data-sets window opens with the frame";
+  sets->parentWidget()->resize(560, 300);
+  screenshot(&f, "app_frame_with_data_sets");
+
+  click(sets, "?Close");
+  QApplication::processEvents();
+  EXPECT_EQ(dataSetsWindow(), nullptr);
+  EXPECT_TRUE(shown("Warning! No Data Set selected",
+                    "You did not select a Data Set ...|Now automatically selecting the "
+                    "highlighted set"));
+  const fs::path folder = prog / "DATA001";
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(settings().get("USER", "Datadrive", ""), folder.string());
+  EXPECT_EQ(settings().get("USER", "LastUsed", ""), "1");
+  EXPECT_EQ(settings().get("USER", "Prog", ""), "Ptl");
+  EXPECT_EQ(IniFile((folder / "Orvan.ini").string()).get("SPECS", "Path", ""), prog.string());
+  EXPECT_EQ(globals().snapshot().DATADIR.str(), folder.string());
+
+  Session s;
+  s.dataDir = folder.string();
+  EXPECT_EQ(s.access<FLU01>().records(), 3) << "the default units";
+
+  std::string name = settings().get("USER", "Name", "");
+  EXPECT_EQ(f.windowTitle().toStdString(),
+            "Pastrel v2.0c-[ " + name + " - " + folder.string() + " ]");
+  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  f.afterEvent();
+  EXPECT_EQ(f.windowTitle().toStdString(),
+            "Velmoraan w2.0c-[ " + name + " - " + folder.string() + " ]");
+  EXPECT_EQ(globals().snapshot().HELPFILE.str(), (prog / "Velmorn.Hlp").string());
+  EXPECT_EQ(access.languageFile(), "Afrik.Irf");
+
+  // Window places now belong to the chosen set.
+  f.close();
+  EXPECT_TRUE(IniFile((folder / "PTLAPP.INI").string()).get("Main", "Width", 0) > 0);
+  EXPECT_EQ(IniFile((prog / "Secwin.Ini").string()).get("Secwin", "LanguageFile", ""), "Afrik.Irf");
+  EXPECT_TRUE(globals().snapshot().AppNumQueue.empty()) << "logged out";
+}
+
+TEST_F(MainFrameTest, HelpOpensAtTheWindowsTopicInTheLanguagesHelpFile) {
+  MainFrame& f = openFrame();
+  ProcedureWindow* sets = f.openDataSets();
+  ASSERT_NE(sets, nullptr);
+  QApplication::processEvents();
+  click(sets, "?Help");
+  ASSERT_NE(helpViewer(), nullptr);
+  EXPECT_TRUE(helpViewer()->isVisible());
+  EXPECT_EQ(helpViewer()->topic(), "datasets");
+  EXPECT_TRUE(helpViewer()->browser()->toPlainText().contains("Pastrel help"));
+  helpViewer()->close();
+
+  QTest::keyClick(sets->findChild<QWidget*>("?List"), Qt::Key_F1);
+  EXPECT_TRUE(helpViewer()->isVisible());
+  EXPECT_EQ(helpViewer()->topic(), "datasets");
+  screenshot(helpViewer(), "app_help");
+
+  // The Afrikaans help file, shipped with the program when the program directory has none.
+  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  f.afterEvent();
+  f.command(-122);
+  EXPECT_EQ(helpViewer()->topic(), "contents");
+  EXPECT_TRUE(helpViewer()->browser()->toPlainText().contains("Velmoraan hulp"));
+  EXPECT_TRUE(helpViewer()->search("kampe"));
+}
+
+TEST_F(MainFrameTest, TheMenuFollowsItsTable) {
+  MainFrame& f = openFrame();
+  for (const MenuItem& item : menuItems()) {
+    SCOPED_TRACE(item.text);
+    QAction* a = f.action(item.number);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text().toStdString(), item.text);
+    EXPECT_EQ(a->statusTip().toStdString(), item.hint);
+    QMenu* menu = f.menu(item.menu);
+    ASSERT_NE(menu, nullptr);
+    QList<QAction*> actions = menu->actions();
+    qsizetype at = actions.indexOf(a);
+    ASSERT_GE(at, 0) << "in its menu";
+    EXPECT_EQ(at > 0 && actions[at - 1]->isSeparator(), item.line);
+  }
+  for (const MenuDef& d : menuDefs()) {
+    QMenu* m = f.menu(d.number);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->title().toStdString(), d.text);
+    if (d.parent != 0) {
+      EXPECT_TRUE(f.menu(d.parent)->actions().contains(m->menuAction()));
+    }
+  }
+}
+
+TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
+  MainFrame& f = openFrame();
+  chooseSet("North yard");
+  ProcedureRegistry& registry = ProcedureRegistry::instance();
+  for (const MenuItem& item : menuItems()) {
+    if (item.command != MenuCommand::Start)
+      continue;
+    SCOPED_TRACE(item.procedure);
+    port.shown.clear();
+    QString opened;
+    auto closer = whenModal("", [&](QWidget* w) {
+      opened = w->objectName();
+      w->close();
+    });
+    f.command(item.number);
+    QApplication::processEvents();
+    if (std::string(item.procedure) == "DataSets") {
+      ProcedureWindow* sets = dataSetsWindow();
+      ASSERT_NE(sets, nullptr);
+      sets->parentWidget()->close();
+      QApplication::processEvents();
+    } else if (registry.has(item.procedure)) {
+      EXPECT_FALSE(opened.isEmpty()) << "its window opened";
+    } else {
+      EXPECT_TRUE(shown("Procedure not defined",
+                        "The Procedure " + std::string(item.procedure) + " has not been defined."));
+    }
+  }
+
+  // The frame's own commands.
+  port.shown.clear();
+  f.command(-8);
+  EXPECT_TRUE(shown("Back Up / Restore", "could not be started"));
+  for (int number : {-11, -15}) {
+    bool dialog = false;
+    auto closer = whenModal("", [&](QWidget* w) {
+      dialog = true;
+      w->close();
+    });
+    f.command(number);
+    EXPECT_TRUE(dialog) << number;
+  }
+  f.command(-124);
+  ASSERT_NE(helpViewer(), nullptr);
+  EXPECT_TRUE(helpViewer()->isVisible());
+  EXPECT_EQ(helpViewer()->topic(), "howtousehelp");
+  QSignalSpy closed(&f, &MainFrame::frameClosed);
+  f.command(-16);
+  EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(MainFrameTest, EachCommandChecksTheRightToItsProcedure) {
+  setUpSupervisor();
+  addClerk({{"CAMPS", false}, {"DataSets", false}});
+  MainFrame& f = openFrame();
+  chooseSet("North yard");
+  for (int number : {-30, -3}) {
+    port.shown.clear();
+    f.command(number);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown("Access Restricted")) << number;
+    EXPECT_EQ(dataSetsWindow(), nullptr);
+  }
+  port.shown.clear();
+  QString opened;
+  auto closer = whenModal("", [&](QWidget* w) {
+    opened = w->objectName();
+    w->close();
+  });
+  f.command(-38);
+  EXPECT_EQ(opened, "Grades");
+  EXPECT_FALSE(shown("Access Restricted"));
+}
+
+TEST_F(MainFrameTest, NoWindowOpensOnTheDataFilesBeforeASetIsChosen) {
+  MainFrame& f = openFrame();
+  bool opened = false;
+  auto closer = whenModal("", [&](QWidget* w) {
+    opened = true;
+    w->close();
+  });
+  f.command(-30);
+  QApplication::processEvents();
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(shown("Pastrel", "Please choose a data set first."));
+  EXPECT_NE(dataSetsWindow(), nullptr);
+}
+
+TEST_F(MainFrameTest, CtrlF8OpensTheRightsEditorForSupervisorsOnly) {
+  MainFrame& f = openFrame();
+  QTest::keyClick(&f, Qt::Key_F8, Qt::ControlModifier);
+  EXPECT_EQ(prompter.rightsEditorOpened, 1);
+  f.close();
+  frame.reset();
+
+  addClerk({});
+  port.shown.clear();
+  MainFrame& clerk = openFrame();
+  QTest::keyClick(&clerk, Qt::Key_F8, Qt::ControlModifier);
+  EXPECT_EQ(prompter.rightsEditorOpened, 1);
+  EXPECT_TRUE(shown("Access Restricted"));
+}
+
+namespace {
+
+struct LanguageMenuCase {
+  const char* what;
+  BYTE mode;
+  int languages;
+  bool shown;
+  int items;
+  bool tooMany;
+};
+
+const LanguageMenuCase kLanguageMenuCases[] = {
+    {"two languages", 1, 2, true, 2, false},
+    {"one language", 1, 1, false, 0, false},
+    {"capture mode", 2, 2, false, 0, false},
+    {"twelve languages", 1, 12, true, 10, true},
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, TheLanguageMenuOffersUpToTenLanguages) {
+  for (const LanguageMenuCase& c : kLanguageMenuCases) {
+    SCOPED_TRACE(c.what);
+    translator().hooks.mode = [&] { return c.mode; };
+    translator().hooks.language = [] { return SHORT(1); };
+    translator().hooks.languages = [&] {
+      std::vector<std::string> list;
+      for (int i = 1; i <= c.languages; ++i)
+        list.push_back((i < 10 ? "0" : "") + std::to_string(i) + "-Language " + std::to_string(i));
+      return list;
+    };
+    port.shown.clear();
+    MainFrame& f = openFrame();
+    ASSERT_EQ(f.languageMenu() != nullptr, c.shown);
+    if (c.shown) {
+      EXPECT_EQ(f.languageMenu()->title(), "Language");
+      QList<QAction*> items = f.languageMenu()->actions();
+      EXPECT_EQ(items.size(), c.items);
+      EXPECT_TRUE(items[0]->isChecked());
+      EXPECT_EQ(items[1]->text(), "Language 2");
+    }
+    EXPECT_EQ(shown("No Of Languages: 12", "More than 10 languages"), c.tooMany);
+    f.close();
+    frame.reset();
+  }
+}
+
+TEST_F(MainFrameTest, ChoosingALanguageTranslatesTheFrameAndKeepsTheChoice) {
+  std::vector<SHORT> steltaal;
+  std::vector<int> translatedIn;
+  SHORT current = 1;
+  translator().hooks.mode = [] { return BYTE(1); };
+  translator().hooks.language = [&] { return current; };
+  translator().hooks.setLanguage = [&](SHORT l) {
+    steltaal.push_back(l);
+    current = l;
+  };
+  translator().hooks.languages = [] {
+    return std::vector<std::string>{"01-English", "02-Afrikaans"};
+  };
+  translator().hooks.translateWindow = [&](QWidget*, const std::string& structure,
+                                           const std::string& procedure, const std::string& app,
+                                           int last, SHORT language) {
+    EXPECT_EQ(structure + procedure + app, "AppFrameMainPTLAPP");
+    EXPECT_EQ(last, -124);
+    translatedIn.push_back(language);
+  };
+  MainFrame& f = openFrame();
+  EXPECT_EQ(translatedIn, std::vector<int>{0});
+
+  // The language in force: its mark stays and nothing changes.
+  QAction* english = f.languageMenu()->actions()[0];
+  english->trigger();
+  EXPECT_TRUE(english->isChecked());
+  EXPECT_TRUE(steltaal.empty());
+
+  f.languageMenu()->actions()[1]->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(steltaal, std::vector<SHORT>{2});
+  EXPECT_EQ(translatedIn, (std::vector<int>{0, 2}));
+  EXPECT_EQ(globals().snapshot().LANGUAGENO, 2);
+  EXPECT_EQ(settings().get("Language", "No", ""), "2");
+  ASSERT_NE(f.languageMenu(), nullptr);
+  EXPECT_TRUE(f.languageMenu()->actions()[1]->isChecked());
+  EXPECT_FALSE(f.languageMenu()->actions()[0]->isChecked());
+  EXPECT_TRUE(f.windowTitle().startsWith("Velmoraan w2.0c-[ "));
+}
+
+TEST_F(MainFrameTest, TheStatusBarShowsTheDayDateAndClock) {
+  FixedClock fixed(dateFromYmd(2024, 3, 4), timeFromHms(14, 5, 0));
+  ScopedClock useIt(fixed);
+  MainFrame& f = openFrame();
+  f.showStatus();
+  EXPECT_EQ(f.dateZone()->text(), "Monday, March 4, 2024");
+  EXPECT_EQ(f.timeZone()->text(), "2:05 PM");
+  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  fixed.setNow(timeFromHms(0, 30, 0));
+  f.showStatus();
+  EXPECT_EQ(f.dateZone()->text(), "Maandag, Maart 4, 2024");
+  EXPECT_EQ(f.timeZone()->text(), "12:30 AM");
+}
+
+TEST_F(MainFrameTest, OnlyLaterActivationsAskForTheAccessAgain) {
+  MainFrame& f = openFrame();
+  ASSERT_TRUE(f.isActiveWindow());
+  // The opening asked; the activation that followed it did not.
+  EXPECT_EQ(f.logic().accessChecks(), 1);
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QApplication::setActiveWindow(&f);
+  EXPECT_EQ(f.logic().accessChecks(), 2);
+}

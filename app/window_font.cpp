@@ -1,0 +1,85 @@
+#include "app/window_font.h"
+
+#include "app/app_state.h"
+#include "platform/framework/ini_manager.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ptl {
+
+namespace {
+
+const char* const kMissing = "\n";
+
+void fetchLong(IniManager& ini, const std::string& section, const char* key, LONG& value) {
+  std::string v = ini.fetch(section, key, kMissing);
+  if (v != kMissing)
+    value = std::atol(v.c_str());
+}
+
+} // namespace
+
+QFont chosenFont(const QFont& own) {
+  const AnyFontSettings& s = anyFont();
+  QFont f = own;
+  if (!s.fontName.empty())
+    f.setFamily(QString::fromStdString(s.fontName));
+  if (s.fontSize > 0)
+    f.setPointSize(static_cast<int>(s.fontSize));
+  if (s.fontStyle >= 0) {
+    // The style keeps the weight (100..900) and the italic flag (bit 4096).
+    int weight = static_cast<int>(s.fontStyle & 0xfff);
+    if (weight > 0)
+      f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
+    f.setItalic((s.fontStyle & 4096) != 0);
+  }
+  return f;
+}
+
+void applyAnyFont(QWidget* window) {
+  if (!window || anyFont().disable)
+    return;
+  const AnyFontSettings& s = anyFont();
+  if (s.fontName.empty() && s.fontSize <= 0 && s.fontStyle < 0)
+    return;
+  window->setFont(chosenFont(window->font()));
+}
+
+void fetchAnyFont(IniManager& ini) {
+  AnyFontSettings& s = anyFont();
+  if (s.save & 4)
+    return;
+  std::string v = ini.fetch(s.saveSection, "FontName", kMissing);
+  if (v != kMissing)
+    s.fontName = v;
+  fetchLong(ini, s.saveSection, "FontSize", s.fontSize);
+  fetchLong(ini, s.saveSection, "FontColor", s.fontColor);
+  fetchLong(ini, s.saveSection, "FontStyle", s.fontStyle);
+  fetchLong(ini, s.saveSection, "FontCharset", s.fontCharset);
+  fetchLong(ini, s.saveSection, "Disable", s.disable);
+  s.save += 4;
+}
+
+void storeAnyFont(const QFont& font, IniManager& ini) {
+  AnyFontSettings& s = anyFont();
+  s.fontName = font.family().toStdString();
+  s.fontSize = font.pointSize();
+  s.fontStyle = static_cast<LONG>(font.weight()) + (font.italic() ? 4096 : 0);
+  if (s.fontColor < 0)
+    s.fontColor = 0;
+  if (s.fontCharset < 0)
+    s.fontCharset = 0;
+  if ((s.save & 3) == 0)
+    return;
+  ini.update(s.saveSection, "FontName", s.fontName);
+  ini.update(s.saveSection, "FontSize", std::to_string(s.fontSize));
+  ini.update(s.saveSection, "FontColor", std::to_string(s.fontColor));
+  ini.update(s.saveSection, "FontStyle", std::to_string(s.fontStyle));
+  ini.update(s.saveSection, "FontCharset", std::to_string(s.fontCharset));
+}
+
+} // namespace ptl
