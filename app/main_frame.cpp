@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include "platform/windows/window_registry.h"
+
 #include "app/app_state.h"
 #include "app/data_sets_window.h"
 #include "app/help_viewer.h"
@@ -308,6 +310,15 @@ void MainFrame::startProcedure(const std::string& procedure) {
                                             : "Please choose a data set first.",
                     "Pastrel", Icon::Exclamation);
     openDataSets();
+    return;
+  }
+  // A window opens in the workspace with a session of its own; other procedures run as they are.
+  if (WindowFactory factory = WindowRegistry::instance().find(procedure)) {
+    std::shared_ptr<Session> session = m_logic.newSession();
+    QPointer<ProcedureWindow> window = factory(*session).release();
+    window->open(m_workspace);
+    if (window)
+      (new SessionHolder(window))->session = std::move(session);
     return;
   }
   m_logic.startProcedure(procedure, m_registry);

@@ -4,6 +4,8 @@
 #include "masters/code_tables.h"
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/window_registry.h"
 
 #include <atomic>
 
@@ -28,6 +30,12 @@ void loadMastersLibrary() {
   r.add("GRADES", GRADES);
   r.add("LEFTHERDREASONS", LEFTHERDREASONS);
   r.add("SALESITES", SALESITES);
+  // From the menu these windows open beside the others.
+  WindowRegistry& w = WindowRegistry::instance();
+  w.add("CAMPS", makeCampsWindow);
+  w.add("GRADES", makeGradesWindow);
+  w.add("LEFTHERDREASONS", makeLeftHerdReasonsWindow);
+  w.add("SALESITES", makeSaleSitesWindow);
 }
 
 ErrorHandler* mastersErrorHandler() {

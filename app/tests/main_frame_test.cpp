@@ -18,6 +18,7 @@
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "platform/windows/procedure_window.h"
+#include "platform/windows/window_registry.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -285,6 +286,16 @@ TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
       ASSERT_NE(sets, nullptr);
       sets->parentWidget()->close();
       QApplication::processEvents();
+    } else if (WindowRegistry::instance().find(item.procedure)) {
+      // A window from the menu opens in the workspace beside the others.
+      auto* workspace = f.findChild<QMdiArea*>("?Workspace");
+      ASSERT_NE(workspace, nullptr);
+      QMdiSubWindow* sub = workspace->activeSubWindow();
+      ASSERT_NE(sub, nullptr);
+      EXPECT_NE(qobject_cast<ProcedureWindow*>(sub->widget()), nullptr);
+      EXPECT_TRUE(opened.isEmpty()) << "it does not wait";
+      sub->close();
+      QApplication::processEvents();
     } else if (registry.has(item.procedure)) {
       EXPECT_FALSE(opened.isEmpty()) << "its window opened";
     } else {
@@ -328,13 +339,12 @@ TEST_F(MainFrameTest, EachCommandChecksTheRightToItsProcedure) {
     EXPECT_EQ(dataSetsWindow(), nullptr);
   }
   port.shown.clear();
-  QString opened;
-  auto closer = whenModal("", [&](QWidget* w) {
-    opened = w->objectName();
-    w->close();
-  });
   f.command(-38);
-  EXPECT_EQ(opened, "Grades");
+  QApplication::processEvents();
+  auto* workspace = f.findChild<QMdiArea*>("?Workspace");
+  ASSERT_NE(workspace, nullptr);
+  ASSERT_NE(workspace->activeSubWindow(), nullptr);
+  EXPECT_EQ(workspace->activeSubWindow()->widget()->objectName(), "Grades");
   EXPECT_FALSE(shown("Access Restricted"));
 }
 
