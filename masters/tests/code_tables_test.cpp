@@ -8,6 +8,7 @@
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -272,4 +273,28 @@ TEST_F(CodeTablesTest, DeleteRemovesARowWithoutAskingUnlessRecordsStillUseIt) {
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown.back().caption, "Referential Integrity Delete Error");
   EXPECT_EQ(session.access<FLC10>().records(), 2);
+}
+
+TEST_F(CodeTablesTest, AColumnHeaderReSortsTheListAndAgainRestoresIt) {
+  open(makeGradesWindow(session));
+  addGrade("A1", "Zebu", "3");
+  addGrade("B1", "Angus", "1");
+  addGrade("C1", "Merino", "2");
+  auto column = [&](int c) {
+    std::vector<std::string> v;
+    for (int r = 0; r < window->model()->rowCount(); ++r)
+      v.push_back(window->model()->text(r, c));
+    return v;
+  };
+  EXPECT_EQ(column(0), (std::vector<std::string>{"A1", "B1", "C1"}));
+  window->list()->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(column(1), (std::vector<std::string>{"Angus", "Merino", "Zebu"}));
+  window->list()->horizontalHeader()->sectionClicked(2);
+  EXPECT_EQ(column(2), (std::vector<std::string>{"1.00", "2.00", "3.00"}));
+  // Typing locates on the sorted column.
+  window->list()->horizontalHeader()->sectionClicked(1);
+  window->locate("M");
+  EXPECT_EQ(window->model()->text(window->currentRow(), 1), "Merino");
+  window->list()->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"A1", "B1", "C1"}));
 }

@@ -379,6 +379,10 @@ DbResult Table::upgrade(bool* converted) {
   return r;
 }
 
+std::string Table::fieldExpr(int field) const {
+  return quote(m_desc->fields[field].name);
+}
+
 std::string Table::keyExpr(int key, int component) const {
   const KeyDesc& k = m_desc->keys[key];
   const FieldDesc& f = m_desc->fields[k.components[component]];
@@ -531,7 +535,33 @@ std::int64_t Table::maxValue(int field) {
 
 // ---- Cursor ----
 
-Cursor::Cursor(Table& table, int key) : m_table(table), m_key(key) {}
+Cursor::Cursor(Table& table, int key) : m_table(table) {
+  if (key < 0)
+    return;
+  const KeyDesc& k = table.desc().keys[key];
+  m_fields = k.components;
+  for (std::size_t c = 0; c < k.components.size(); ++c)
+    m_exprs.push_back(table.keyExpr(key, static_cast<int>(c)));
+  m_unique = k.unique;
+}
+
+Cursor::Cursor(Table& table, std::vector<int> fields)
+    : m_table(table), m_fields(std::move(fields)) {
+  for (int f : m_fields)
+    m_exprs.push_back(table.fieldExpr(f));
+}
+
+std::string Cursor::rowValue(int components) const {
+  std::string s = "(";
+  for (int c = 0; c < components; ++c)
+    s += (c ? "," : "") + m_exprs[c];
+  return s + ")";
+}
+
+void Cursor::bindFields(Statement& s, int firstParam, int components, const void* record) const {
+  for (int c = 0; c < components; ++c)
+    s.bind(firstParam + c, getField(m_table.desc(), record, m_fields[c]));
+}
 
 void Cursor::toStart() {
   m_rowsAhead = m_batchSize;
@@ -544,7 +574,7 @@ void Cursor::toStart() {
 
 void Cursor::seek(const void* record) {
   toStart();
-  if (m_key < 0)
+  if (m_fields.empty())
     return;
   m_anchor = Anchor::AtValues;
   m_anchorRec.assign(static_cast<const char*>(record),
@@ -572,7 +602,7 @@ void Cursor::refresh() {
 }
 
 void Cursor::setRange(int components, const void* low, const void* high) {
-  m_rangeComponents = m_key < 0 ? 0 : components;
+  m_rangeComponents = m_fields.empty() ? 0 : components;
   std::size_t n = m_table.desc().recordSize;
   if (m_rangeComponents > 0) {
     m_low.assign(static_cast<const char*>(low), static_cast<const char*>(low) + n);
@@ -584,21 +614,12 @@ void Cursor::setRange(int components, const void* low, const void* high) {
 std::string Cursor::orderBy(bool forward) const {
   const char* dir = forward ? "" : " DESC";
   std::string o;
-  if (m_key >= 0) {
-    const KeyDesc& k = m_table.desc().keys[m_key];
-    for (std::size_t c = 0; c < k.components.size(); ++c)
-      o += m_table.keyExpr(m_key, static_cast<int>(c)) + dir + ",";
-  }
+  for (const auto& e : m_exprs)
+    o += e + dir + ",";
   return " ORDER BY " + o + "_pos" + dir;
 }
 
 namespace {
-std::string rowValue(const Table& t, int key, int components) {
-  std::string s = "(";
-  for (int c = 0; c < components; ++c)
-    s += (c ? "," : "") + t.keyExpr(key, c);
-  return s + ")";
-}
 std::string params(int n) {
   std::string s = "(";
   for (int c = 0; c < n; ++c)
@@ -610,7 +631,7 @@ std::string params(int n) {
 std::string Cursor::rangeWhere(int&) const {
   if (m_rangeComponents == 0)
     return "";
-  std::string rv = rowValue(m_table, m_key, m_rangeComponents);
+  std::string rv = rowValue(m_rangeComponents);
   return " AND " + rv + ">=" + params(m_rangeComponents) + " AND " + rv +
          "<=" + params(m_rangeComponents);
 }
@@ -618,9 +639,9 @@ std::string Cursor::rangeWhere(int&) const {
 void Cursor::bindRange(Statement& s, int& param) const {
   if (m_rangeComponents == 0)
     return;
-  m_table.bindKey(s, param, m_key, m_rangeComponents, m_low.data());
+  bindFields(s, param, m_rangeComponents, m_low.data());
   param += m_rangeComponents;
-  m_table.bindKey(s, param, m_key, m_rangeComponents, m_high.data());
+  bindFields(s, param, m_rangeComponents, m_high.data());
   param += m_rangeComponents;
 }
 
@@ -630,7 +651,7 @@ DbResult Cursor::fill(bool forward) {
   m_batchForward = forward;
   const Table& t = m_table;
   std::string select = "SELECT _pos," + t.columnList() + " FROM " + "\"" + t.name() + "\"";
-  int n = m_key >= 0 ? static_cast<int>(t.desc().keys[m_key].components.size()) : 0;
+  int n = static_cast<int>(m_fields.size());
   int dummy = 0;
   std::string range = rangeWhere(dummy);
   // A long run in one direction reads ahead in growing batches; a fresh position starts small,
@@ -656,11 +677,10 @@ DbResult Cursor::fill(bool forward) {
     if (DbResult r = run(s); !r)
       return r;
   } else if (m_anchor == Anchor::AtValues) {
-    Statement& s =
-        m_table.db().prepare(select + " WHERE " + rowValue(t, m_key, n) + (forward ? ">=" : "<=") +
-                             params(n) + range + orderBy(forward) + limit);
+    Statement& s = m_table.db().prepare(select + " WHERE " + rowValue(n) + (forward ? ">=" : "<=") +
+                                        params(n) + range + orderBy(forward) + limit);
     Statement::Scope scope(s);
-    t.bindKey(s, 1, m_key, n, m_anchorRec.data());
+    bindFields(s, 1, n, m_anchorRec.data());
     int p = 1 + n;
     bindRange(s, p);
     if (DbResult r = run(s); !r)
@@ -677,14 +697,14 @@ DbResult Cursor::fill(bool forward) {
     } else {
       // Equal key values beyond the record's position first, then the keys beyond. Both are
       // ordered by the whole key, so the planner walks the key's index rather than the rows.
-      if (!t.desc().keys[m_key].unique) {
+      if (!m_unique) {
         std::string eq;
         for (int c = 0; c < n; ++c)
-          eq += t.keyExpr(m_key, c) + "=? AND ";
+          eq += m_exprs[c] + "=? AND ";
         Statement& s = m_table.db().prepare(select + " WHERE " + eq + "_pos" + cmp + "?" + range +
                                             orderBy(forward) + limit);
         Statement::Scope scope(s);
-        t.bindKey(s, 1, m_key, n, m_anchorRec.data());
+        bindFields(s, 1, n, m_anchorRec.data());
         s.bind(n + 1, m_anchorPos);
         int p = n + 2;
         bindRange(s, p);
@@ -692,10 +712,10 @@ DbResult Cursor::fill(bool forward) {
           return r;
       }
       if (static_cast<int>(m_batch.size()) < rows) {
-        Statement& s = m_table.db().prepare(select + " WHERE " + rowValue(t, m_key, n) + cmp +
-                                            params(n) + range + orderBy(forward) + limit);
+        Statement& s = m_table.db().prepare(select + " WHERE " + rowValue(n) + cmp + params(n) +
+                                            range + orderBy(forward) + limit);
         Statement::Scope scope(s);
-        t.bindKey(s, 1, m_key, n, m_anchorRec.data());
+        bindFields(s, 1, n, m_anchorRec.data());
         int p = 1 + n;
         bindRange(s, p);
         if (DbResult r = run(s); !r)

@@ -184,6 +184,7 @@ public:
   // Used by cursors.
   std::string columnList() const { return m_columns; }
   std::string keyExpr(int key, int component) const;
+  std::string fieldExpr(int field) const;
   void readRow(Statement& s, void* record, int firstColumn = 1) const;
   void bindKey(Statement& s, int firstParam, int key, int components, const void* record) const;
 
@@ -205,6 +206,9 @@ private:
 class Cursor {
 public:
   Cursor(Table& table, int key);
+  // An order of the caller's choosing over fields that no key has (a list re-sorted by a column):
+  // the fields in turn, then the record position.
+  Cursor(Table& table, std::vector<int> fields);
 
   // At the ends of the file: next() gives the first record, previous() the last.
   void toStart();
@@ -235,10 +239,15 @@ private:
   DbResult fill(bool forward);
   std::string orderBy(bool forward) const;
   std::string rangeWhere(int& param) const;
+  std::string rowValue(int components) const;
+  void bindFields(Statement& s, int firstParam, int components, const void* record) const;
   void bindRange(Statement& s, int& param) const;
 
   Table& m_table;
-  int m_key;
+  // The order: its fields, their expressions, and whether their values are unique.
+  std::vector<int> m_fields;
+  std::vector<std::string> m_exprs;
+  bool m_unique = false;
   Anchor m_anchor = Anchor::Ends;
   std::vector<char> m_anchorRec;
   std::int64_t m_anchorPos = 0;

@@ -86,6 +86,9 @@ void BrowseWindow::buildControls() {
           std::max(m_columns[c].width * unit / 4 + 8,
                    header.horizontalAdvance(QString::fromStdString(m_columns[c].header)) + 16));
   layout->addWidget(m_list, 1);
+  m_list->horizontalHeader()->setSectionsClickable(true);
+  connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { sortByColumn(column); });
   connect(m_list, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (request() == SelectRecord)
       selectCurrent();
@@ -151,6 +154,8 @@ void BrowseWindow::setOrder(int tab) {
   if (tab < 0 || tab >= static_cast<int>(m_orders.size()))
     tab = static_cast<int>(m_orders.size()) - 1;
   m_order = tab;
+  m_sortColumn = -1;
+  m_list->horizontalHeader()->setSortIndicatorShown(false);
   m_locatorText.clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_model->setOrder(m_orders[tab].order);
@@ -199,6 +204,58 @@ void BrowseWindow::refresh() {
   afterWrite(row >= 0 ? m_model->position(row) : 0);
 }
 
+void BrowseWindow::sortByColumn(int column) {
+  if (editing() || column < 0 || column >= static_cast<int>(m_columns.size()) ||
+      m_columns[column].field < 0)
+    return;
+  if (column == m_sortColumn) {
+    setOrder(m_order);
+    return;
+  }
+  SortOrder order = m_orders[m_order].order;
+  const FileDesc& d = m_file.desc();
+  // The tab's range becomes a filter: the new order has no key to range over.
+  if (order.rangeComponents > 0 && order.range && order.key >= 0) {
+    auto low = std::make_shared<std::vector<char>>(d.recordSize);
+    auto high = std::make_shared<std::vector<char>>(d.recordSize);
+    clearRecord(d, low->data());
+    clearRecord(d, high->data());
+    order.range(low->data(), high->data());
+    const KeyDesc& key = d.keys[order.key];
+    std::vector<int> fields(key.components.begin(), key.components.begin() + order.rangeComponents);
+    auto within = [&d, fields, low, high, nocase = key.nocase](const void* rec) {
+      for (int f : fields) {
+        FieldValue v = getField(d, rec, f), lo = getField(d, low->data(), f),
+                   hi = getField(d, high->data(), f);
+        if (auto* s = std::get_if<std::string>(&v)) {
+          auto cmp = [nocase](const std::string& a, const std::string& b) {
+            return nocase ? compareNoCase(a, b) : a.compare(b);
+          };
+          if (cmp(*s, std::get<std::string>(lo)) < 0 || cmp(*s, std::get<std::string>(hi)) > 0)
+            return false;
+        } else if (v < lo || v > hi) {
+          return false;
+        }
+      }
+      return true;
+    };
+    order.filter = [within, filter = order.filter](const void* rec) {
+      return within(rec) && (!filter || filter(rec));
+    };
+    order.rangeComponents = 0;
+    order.range = nullptr;
+  }
+  order.fields = {m_columns[column].field};
+  m_sortColumn = column;
+  m_locatorText.clear();
+  m_model->setOrder(order);
+  m_model->reload();
+  m_list->horizontalHeader()->setSortIndicatorShown(true);
+  m_list->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+  selectRow(0);
+  listReset();
+}
+
 int BrowseWindow::currentRow() const {
   QModelIndex i = m_list->currentIndex();
   return i.isValid() ? i.row() : -1;
@@ -213,15 +270,17 @@ void BrowseWindow::selectRow(int row) {
 
 void BrowseWindow::locate(const std::string& text) {
   const BrowseOrder& o = m_orders[m_order];
-  if (o.locatorField < 0 || o.locator == LocatorKind::None)
+  // A list re-sorted by a column locates on that column.
+  int field = m_sortColumn >= 0 ? m_columns[m_sortColumn].field : o.locatorField;
+  if (field < 0 || (o.locator == LocatorKind::None && m_sortColumn < 0))
     return;
   std::vector<char> probe(m_file.desc().recordSize);
   clearRecord(m_file.desc(), probe.data());
-  if (o.order.range && o.order.rangeComponents > 0) {
+  if (m_sortColumn < 0 && o.order.range && o.order.rangeComponents > 0) {
     std::vector<char> high(probe.size());
     o.order.range(probe.data(), high.data());
   }
-  setFieldText(m_file.desc(), probe.data(), o.locatorField, text);
+  setFieldText(m_file.desc(), probe.data(), field, text);
   selectRow(m_model->reloadAt(probe.data()));
   listReset();
 }
@@ -324,8 +383,9 @@ bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     QString typed = key->text();
     const BrowseOrder& o = m_orders[m_order];
-    if (typed.size() == 1 && typed[0].isPrint() && o.locator != LocatorKind::None) {
-      if (o.locator == LocatorKind::Step)
+    if (typed.size() == 1 && typed[0].isPrint() &&
+        (o.locator != LocatorKind::None || m_sortColumn >= 0)) {
+      if (o.locator == LocatorKind::Step && m_sortColumn < 0)
         m_locatorText = typed.toStdString();
       else
         m_locatorText += typed.toStdString();

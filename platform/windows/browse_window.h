@@ -100,6 +100,8 @@ protected:
 private:
   void buildControls();
   void setOrder(int tab);
+  // Re-sorts the list by a column (clicking its header); clicking it again restores the tab's sort.
+  void sortByColumn(int column);
   void afterWrite(std::int64_t position);
   // In-place editing.
   void startEdit(int row, int column, bool isNew);
@@ -127,6 +129,7 @@ private:
   QPushButton *m_select = nullptr, *m_insert = nullptr, *m_change = nullptr, *m_delete = nullptr,
               *m_close = nullptr, *m_help = nullptr;
   int m_order = 0;
+  int m_sortColumn = -1; // the column the list is re-sorted by, or -1 for the tab's own sort
   std::string m_locatorText;
 
   // The row being edited in place: its list row, column, whether it is new, and its record as read.

@@ -14,6 +14,11 @@ void RecordListModel::setOrder(SortOrder order) {
   m_order = std::move(order);
 }
 
+Cursor RecordListModel::makeCursor() const {
+  return m_order.fields.empty() ? Cursor(m_file.table(), m_order.key)
+                                : Cursor(m_file.table(), m_order.fields);
+}
+
 void RecordListModel::prepare(Cursor& c) const {
   if (m_order.rangeComponents > 0 && m_order.range) {
     std::vector<char> low(m_file.desc().recordSize), high(m_file.desc().recordSize);
@@ -44,7 +49,7 @@ void RecordListModel::reload() {
   m_atStart = true;
   m_atEnd = true;
   if (m_file.useFile() == Level::Benign) {
-    Cursor c(m_file.table(), m_order.key);
+    Cursor c = makeCursor();
     prepare(c);
     std::vector<Row> rows;
     int want = m_fileLoaded ? 0 : m_pageSize;
@@ -56,12 +61,12 @@ void RecordListModel::reload() {
 }
 
 int RecordListModel::reloadAt(const void* keyRecord) {
-  if (m_fileLoaded || m_order.key < 0) {
+  if (m_fileLoaded || (m_order.key < 0 && m_order.fields.empty())) {
     reload();
-    if (m_order.key < 0)
+    if (m_order.key < 0 && m_order.fields.empty())
       return m_rows.empty() ? -1 : 0;
     // The first row not below the key values.
-    Cursor probe(m_file.table(), m_order.key);
+    Cursor probe = makeCursor();
     prepare(probe);
     probe.seek(keyRecord);
     std::vector<char> rec(m_file.desc().recordSize);
@@ -73,13 +78,13 @@ int RecordListModel::reloadAt(const void* keyRecord) {
   m_rows.clear();
   std::vector<Row> before, after;
   if (m_file.useFile() == Level::Benign) {
-    Cursor down(m_file.table(), m_order.key);
+    Cursor down = makeCursor();
     prepare(down);
     down.seek(keyRecord);
     int got = readInto(down, true, m_pageSize, after);
     m_atEnd = got < m_pageSize;
     // A few rows above the found one, so the list does not start at it.
-    Cursor up(m_file.table(), m_order.key);
+    Cursor up = makeCursor();
     prepare(up);
     if (!after.empty())
       up.seekAfter(after.front().record.data(), after.front().position);
@@ -127,7 +132,7 @@ int RecordListModel::rowOf(std::int64_t position) const {
 int RecordListModel::fetchUp() {
   if (m_atStart || m_rows.empty() || m_fileLoaded)
     return 0;
-  Cursor up(m_file.table(), m_order.key);
+  Cursor up = makeCursor();
   prepare(up);
   up.seekAfter(m_rows.front().record.data(), m_rows.front().position);
   std::vector<Row> before;
@@ -176,7 +181,7 @@ bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
 void RecordListModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent))
     return;
-  Cursor down(m_file.table(), m_order.key);
+  Cursor down = makeCursor();
   prepare(down);
   down.seekAfter(m_rows.back().record.data(), m_rows.back().position);
   std::vector<Row> after;

@@ -28,6 +28,8 @@ struct SortOrder {
   int rangeComponents = 0;
   std::function<void(void* low, void* high)> range; // fills the range's bounds
   std::function<bool(const void* record)> filter;
+  // Instead of a key, fields of the caller's choosing (a list re-sorted by a column header).
+  std::vector<int> fields = {};
 };
 
 class RecordListModel : public QAbstractTableModel {
@@ -80,6 +82,7 @@ private:
     std::int64_t position;
     std::vector<char> record;
   };
+  Cursor makeCursor() const;
   void prepare(Cursor& c) const;
   int readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out) const;
 
