@@ -1,0 +1,120 @@
+#pragma once
+// The translator over Qt windows. A window's controls are numbered in the order its widgets were
+// created (the object tree, depth first): 0 is the window, then each control; a tab page's
+// controls follow their tab, a group box's follow the box. Widgets that hold no text of the design
+// (plain containers, Qt's own parts of a composite widget, other windows, the workspace of a
+// frame) are not numbered. The entries of the window's menu bar are numbered -1, -2 ... in menu
+// order, each menu before its items.
+//
+// Texts map as: the window's title; a label's, button's or action's text; a group box's title; an
+// entry field's placeholder; a tab's text. The status-bar message is the statusTip, the tip the
+// toolTip; a list's column format holds its model's horizontal headers.
+
+#include "ui/translator.h"
+
+#include <QPointer>
+#include <string>
+#include <vector>
+
+class QAction;
+class QObject;
+class QWidget;
+
+namespace ptl {
+
+// Control type codes of our window layer (rows of pro110 name them).
+namespace ControlType {
+inline constexpr LONG String = 2;  // QLabel
+inline constexpr LONG Entry = 8;   // QLineEdit
+inline constexpr LONG Button = 9;  // QPushButton, QToolButton
+inline constexpr LONG Prompt = 10; // QLabel with a buddy
+inline constexpr LONG Check = 12;  // QCheckBox
+inline constexpr LONG Group = 13;  // QGroupBox
+inline constexpr LONG List = kTypeList;
+inline constexpr LONG Spin = 16;   // spin boxes, date and time edits
+inline constexpr LONG Text = 17;   // QTextEdit, QPlainTextEdit
+inline constexpr LONG Custom = 18; // calendars, charts, graphics views
+inline constexpr LONG Menu = kTypeMenu;
+inline constexpr LONG Item = kTypeMenuItem;
+inline constexpr LONG Radio = 21;                 // QRadioButton
+inline constexpr LONG Application = 24;           // QMainWindow (a frame)
+inline constexpr LONG Window = 25;                // any other window
+inline constexpr LONG DropList = kTypeDropList;   // QComboBox
+inline constexpr LONG DropCombo = kTypeDropCombo; // editable QComboBox
+inline constexpr LONG Progress = 35;
+inline constexpr LONG Slider = 36;
+inline constexpr LONG Sheet = 37;   // QTabWidget, a QTabBar of its own
+inline constexpr LONG Tab = 38;     // one tab
+inline constexpr LONG Toolbar = 42; // QToolBar
+} // namespace ControlType
+
+// The control types above with the texts a language file normally lets be translated: what a
+// shipped language file's pro110 holds.
+const ControlTypeList& qtControlTypes();
+
+class QtWindowControls : public WindowControls {
+public:
+  explicit QtWindowControls(QWidget* window);
+
+  // The highest control number (0 when the window has no controls).
+  LONG lastControl() const { return static_cast<LONG>(m_controls.size()) - 1; }
+  // The lowest menu number (0 when the window has no menu bar).
+  LONG lowestMenu() const { return -static_cast<LONG>(m_menus.size()); }
+  // The widget or action behind a number, for tests and diagnostics.
+  QObject* object(LONG control) const;
+
+  LONG type(LONG control) const override;
+  std::string text(LONG control) const override;
+  void setText(LONG control, const std::string& text) override;
+  std::string message(LONG control) const override;
+  void setMessage(LONG control, const std::string& message) override;
+  std::string tip(LONG control) const override;
+  void setTip(LONG control, const std::string& tip) override;
+  std::string format(LONG control) const override;
+  void setFormat(LONG control, const std::string& format) override;
+
+private:
+  enum class Kind {
+    Window,
+    Label,
+    Button,
+    ActionButton,
+    Group,
+    LineEdit,
+    TextEdit,
+    PlainTextEdit,
+    ItemView,
+    Plain, // a control without a text of its own
+    ToolBar,
+    TabWidgetTab,
+    TabBarTab,
+    Action,
+  };
+  struct Control {
+    LONG type = 0;
+    Kind kind = Kind::Plain;
+    QPointer<QObject> object;
+    int tab = -1;
+  };
+
+  void collect(QWidget* parent);
+  void visit(QWidget* w);
+  void collectMenu(QWidget* menu);
+  void add(LONG type, Kind kind, QObject* object, int tab = -1);
+  const Control* find(LONG control) const;
+
+  std::vector<Control> m_controls; // 0 up
+  std::vector<Control> m_menus;    // -1 down
+};
+
+// Translates (or records) a window with its controls from 1 up; its menus are left alone.
+void translateWindow(QWidget* window, const std::string& structure, const std::string& procedure,
+                     const std::string& application, SHORT language = 0);
+// Translates (or records) a frame: the frame itself and its menu bar, 0 down to its lowest menu.
+void translateFrame(QWidget* frame, const std::string& structure, const std::string& procedure,
+                    const std::string& application, SHORT language = 0);
+// What every window calls when it opens (install it as windowServices().translate).
+void translateOpenedWindow(QWidget* window, const std::string& structure,
+                           const std::string& procedure, const std::string& application);
+
+} // namespace ptl
