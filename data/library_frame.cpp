@@ -1,6 +1,7 @@
 #include "data/library_frame.h"
 
 #include "data/dictionary.h"
+#include "ui/translator.h"
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
@@ -42,6 +43,10 @@ void loadLibrary() {
   registerDictionary();
   frame().state.load();
   nameTheApplication();
+  // The library's translator object ends the one translation state of the process.
+  std::lock_guard lock(frame().mutex);
+  if (!frame().endTranslator)
+    frame().endTranslator = [] { PROTAALCLASS().KILL(); };
 }
 
 ErrorHandler* activeErrorHandler() {
@@ -56,6 +61,8 @@ void PTL01_INIT(ErrorHandler* errors, IniManager* ini) {
   Frame& f = frame();
   if (!f.state.init(errors, ini))
     return;
+  // Joins the translation state the program set up, changing nothing.
+  PROTAALCLASS().INIT("", "", 0, 0, 0, 0);
   std::function<void(ErrorHandler&)> hook;
   {
     std::lock_guard lock(f.mutex);

@@ -256,4 +256,15 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
   return {};
 }
 
+bool RecordListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                    int role) {
+  if (orientation != Qt::Horizontal || section < 0 ||
+      section >= static_cast<int>(m_columns.size()) ||
+      (role != Qt::EditRole && role != Qt::DisplayRole))
+    return false;
+  m_columns[section].header = value.toString().toStdString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
 } // namespace ptl
