@@ -3,8 +3,10 @@
 #include "app/access_windows.h"
 #include "app/app_state.h"
 #include "app/data_sets_window.h"
+#include "app/email_backup_window.h"
 #include "app/main_frame.h"
 #include "app/menu_table.h"
+#include "app/scale_programs_window.h"
 #include "data/library_frame.h"
 #include "masters/library.h"
 #include "platform/access/access_control.h"
@@ -12,6 +14,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/qt_user_port.h"
+#include "platform/windows/window_registry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +37,12 @@ void loadMainProgram() {
   ProcedureRegistry& r = ProcedureRegistry::instance();
   r.add("DataSets", DataSets);
   r.add("EditDataSets", EditDataSetsProcedure);
+  r.add("MainExtProgs", MainExtProgs);
+  r.add("EditExternal", EditExternal);
+  r.add("EmailBackup", EmailBackupProcedure);
+  // From the menu these windows open beside the others.
+  WindowRegistry::instance().add("MainExtProgs", makeScaleProgramsWindow);
+  WindowRegistry::instance().add("EmailBackup", makeEmailBackupWindow);
 }
 
 StartEnvironment currentEnvironment() {

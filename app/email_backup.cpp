@@ -1,0 +1,198 @@
+#include "app/email_backup.h"
+
+#include "platform/base/ini_file.h"
+#include "platform/base/process.h"
+#include "platform/framework/user_port.h"
+#include "platform/records/snapshot.h"
+#include "platform/records/store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+namespace ptl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCaption = "Orvanta";
+
+// Folders of archives a mail client was given: the client may read the attachment only when the
+// user sends, so they stay until the program ends.
+class HandedOff {
+public:
+  static HandedOff& instance() {
+    static HandedOff h;
+    return h;
+  }
+  ~HandedOff() { removeAll(); }
+  void add(const fs::path& folder) {
+    std::lock_guard lock(m_mutex);
+    m_folders.push_back(folder);
+  }
+  void removeAll() {
+    std::lock_guard lock(m_mutex);
+    for (const fs::path& f : m_folders) {
+      std::error_code ec;
+      fs::remove_all(f, ec);
+    }
+    m_folders.clear();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::vector<fs::path> m_folders;
+};
+
+// A new folder of our own for one run: nobody else's archive or half-written file is in it.
+fs::path freshFolder(const std::string& root) {
+  std::error_code ec;
+  fs::path base = root.empty() ? fs::temp_directory_path(ec) : fs::path(root);
+  std::string pattern = (base / "ptl-email-XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!::mkdtemp(name.data()))
+    return {};
+  return fs::path(name.data());
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+} // namespace
+
+SHORT runCommand(const std::vector<std::string>& command, const std::string& workingDir) {
+  if (command.empty())
+    return -1;
+  RunResult r = runAndWait(
+      command.front(), std::vector<std::string>(command.begin() + 1, command.end()), workingDir);
+  if (!r.started)
+    return -1;
+  return static_cast<SHORT>(r.exitCode);
+}
+
+EmailBackupTools emailBackupTools(const std::string& settingsFile, const std::string& programDir) {
+  EmailBackupTools tools;
+  tools.programDir = programDir;
+  if (settingsFile.empty())
+    return tools;
+  IniFile settings(settingsFile);
+  tools.zip = settings.get("EmailBackup", "ZipProgram", tools.zip);
+  tools.unzip = settings.get("EmailBackup", "UnzipProgram", tools.unzip);
+  tools.mail = settings.get("EmailBackup", "MailProgram", tools.mail);
+  return tools;
+}
+
+EmailBackup::EmailBackup(UserPort* port, EmailBackupTools tools)
+    : m_port(port), m_tools(std::move(tools)) {
+  if (!m_tools.run)
+    m_tools.run = runCommand;
+}
+
+std::vector<std::string> EmailBackup::settingsFiles(const std::string& dataDir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dataDir.empty() ? "." : dataDir, ec)) {
+    if (entry.is_regular_file(ec) && lower(entry.path().extension().string()) == ".ini")
+      names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void EmailBackup::removeHandedOffArchives() {
+  HandedOff::instance().removeAll();
+}
+
+void EmailBackup::tell(const std::string& english, const std::string& afrikaans, SHORT language) {
+  if (m_port)
+    m_port->message(language == 2 ? afrikaans : english, kCaption, Icon::Exclamation);
+}
+
+std::string EmailBackup::packAndTest(const std::string& dataDir) {
+  const fs::path run = freshFolder(m_tools.workRoot);
+  if (run.empty())
+    return {};
+  const fs::path files = run / "files";
+  const fs::path archive = run / kBackupArchiveName;
+  std::error_code ec;
+  bool ok = fs::create_directory(files, ec);
+
+  // The store as it stood at one moment, and the settings as they are now.
+  std::vector<std::string> members;
+  if (ok && snapshotStore(dataDir, (files / kStoreFileName).string()))
+    members.push_back(kStoreFileName);
+  else
+    ok = false;
+  for (const std::string& name : settingsFiles(dataDir)) {
+    if (!ok)
+      break;
+    ok = fs::copy_file(fs::path(dataDir) / name, files / name, ec);
+    members.push_back(name);
+  }
+
+  auto resolve = [this](const std::string& program) {
+    std::string found = findProgram(program, m_tools.programDir);
+    return found.empty() ? program : found;
+  };
+  if (ok) {
+    // The members are named one by one: no shell expands a pattern, whatever the names hold.
+    std::vector<std::string> zip = {resolve(m_tools.zip), "-q", "-X", archive.string()};
+    zip.insert(zip.end(), members.begin(), members.end());
+    ok = m_tools.run(zip, files.string()) == 0;
+  }
+  // The test runs only on an archive the zip program says it made.
+  if (ok)
+    ok = m_tools.run({resolve(m_tools.unzip), "-tqq", archive.string()}, run.string()) == 0;
+  fs::remove_all(files, ec);
+  if (!ok) {
+    fs::remove_all(run, ec);
+    return {};
+  }
+  return archive.string();
+}
+
+EmailBackupOutcome EmailBackup::send(const EmailBackupRequest& request) {
+  const std::string archive = packAndTest(request.dataDir);
+  if (archive.empty()) {
+    tell("Back-up failed please contact Orvanta", "Rugsteun foutief kontak Orvanta asb.",
+         request.language);
+    return EmailBackupOutcome::BackupFailed;
+  }
+  const fs::path folder = fs::path(archive).parent_path();
+
+  tell("If you get an error message click on Send", "As daar 'n foutboodskap verskyn kliek op Send",
+       request.language);
+  std::string mail = findProgram(m_tools.mail, m_tools.programDir);
+  std::vector<std::string> command = {mail.empty() ? m_tools.mail : mail};
+  if (!request.subject.empty())
+    command.insert(command.end(), {"--subject", request.subject});
+  if (!request.text.empty())
+    command.insert(command.end(), {"--body", request.text});
+  command.insert(command.end(), {"--attach", archive});
+  if (!request.recipient.empty())
+    command.push_back(request.recipient);
+  const SHORT code = m_tools.run(command, request.dataDir);
+  if (code != 0) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    const std::string n = std::to_string(code);
+    tell("The back-up could not be handed to your e-mail program (error code " + n + ").",
+         "Die rugsteun kon nie aan jou e-pos program gegee word nie (foutkode " + n + ").",
+         request.language);
+    return EmailBackupOutcome::MailFailed;
+  }
+  HandedOff::instance().add(folder);
+  tell("Please connect to the Internet and then|open your e-mail program and click on "
+       "Send/Receive",
+       "Koppel asb. met die internet |en Send/Receive met jou e-pos program", request.language);
+  return EmailBackupOutcome::HandedOff;
+}
+
+} // namespace ptl

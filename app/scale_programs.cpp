@@ -1,0 +1,121 @@
+#include "app/scale_programs.h"
+
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "platform/records/store.h"
+
+namespace ptl {
+
+namespace {
+
+struct SeededScale {
+  USHORT number;
+  const char* description;
+  const char* extension;
+  USHORT lineStart;
+};
+
+// Both are comma-separated exports with the animal code and the mass in fields 1 and 2.
+constexpr SeededScale kSeeded[] = {
+    {1, "AXXON / TRU-TEST", "csv", 6},
+    {2, "LMI - Libra measuring equipment", "dat", 2},
+};
+
+constexpr const char* kRunCaption = "Scale imports";
+
+} // namespace
+
+int seedScalePrograms(Session& session) {
+  FileManagerT<FLW90>& file = session.access<FLW90>();
+  if (file.open() != Level::Benign)
+    return 0;
+  int added = 0;
+  if (file.records() == 0) {
+    Transaction tx(file.database());
+    for (const SeededScale& s : kSeeded) {
+      FLW90 scale;
+      scale.clear();
+      scale.ProgNumber = s.number;
+      scale.ProgDescription = s.description;
+      scale.FileExt = s.extension;
+      scale.ImportType = 1;
+      scale.LineStart = s.lineStart;
+      scale.IDFieldNo = 1;
+      scale.MassFieldNo = 2;
+      // Straight to the table: the stop message wants the driver's own text.
+      DbResult r = file.table().insert(&scale);
+      if (!r) {
+        if (UserPort* port = session.userPort())
+          port->stop(r.text);
+        added = 0;
+        break;
+      }
+      ++added;
+    }
+    if (added > 0) {
+      if (DbResult r = tx.commit(); !r) {
+        if (UserPort* port = session.userPort())
+          port->stop(r.text);
+        added = 0;
+      }
+    }
+  }
+  file.close();
+  return added;
+}
+
+bool isProtectedScaleProgram(const FLW90& scale) {
+  return scale.ProgNumber <= kLastProtectedScaleProgram;
+}
+
+bool mayRunScaleProgram(const FLW90& scale) {
+  return scale.ImportType == 0;
+}
+
+ScaleFormState switchImportType(FLW90& scale, bool comma) {
+  if (comma) {
+    scale.ProgName = "";
+    scale.IdStart = 0;
+    scale.IDLength = 0;
+    scale.MassStart = 0;
+    scale.MassLength = 0;
+    return {false, false, true};
+  }
+  scale.IDFieldNo = 0;
+  scale.MassFieldNo = 0;
+  return {true, true, false};
+}
+
+std::string scaleRunFailure(const FLW90& scale, const RunResult& result) {
+  const std::string name = scale.ProgName.str();
+  if (!result.started)
+    return "The scale program " + name + " could not be started:|" + result.error;
+  if (result.exitCode != 0)
+    return "The scale program " + name + " ended with the error code " +
+           std::to_string(result.exitCode) + ".";
+  return {};
+}
+
+bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* port) {
+  RunResult result;
+  const std::string name = scale.ProgName.str();
+  if (name.empty()) {
+    result.error = "no program is named in the specification";
+  } else {
+    // The export file lands in the data set's folder, where the import looks for it.
+    result = runAndWait(name, {}, dataDir);
+  }
+  std::string failure = scaleRunFailure(scale, result);
+  if (!failure.empty() && port)
+    port->message(failure, kRunCaption, Icon::Exclamation);
+  return failure.empty();
+}
+
+bool readScaleFile(Session& session, const FLW90& scale, ProcedureRegistry& registry,
+                   ErrorHandler* errors) {
+  session.buffer<FLW90>() = scale;
+  return registry.call("IMPORTRUDDSCALE", session, errors);
+}
+
+} // namespace ptl

@@ -1,0 +1,53 @@
+#pragma once
+// The scale-program specifications (FLW90): the two common scales every data set starts with, which
+// rows may be edited or run, the form's switch between a program with fixed columns and a
+// comma-separated file, running a scale program and handing a specification to the scale-file
+// import. UI-free, so the browse "MainExtProgs" and its form "EditExternal" only gather input.
+
+#include "data/files_control.h"
+#include "platform/base/process.h"
+
+#include <string>
+
+namespace ptl {
+
+class ErrorHandler;
+class ProcedureRegistry;
+class Session;
+class UserPort;
+
+// Numbers up to this one are the seeded specifications: never edited or deleted.
+inline constexpr USHORT kLastProtectedScaleProgram = 2;
+
+// Adds the two seeded specifications when the file holds no records, in one transaction. A failed
+// add shows the runtime's stop message with the driver's error text. Returns how many were added.
+int seedScalePrograms(Session& session);
+
+bool isProtectedScaleProgram(const FLW90& scale);
+// Only a program whose export file has fixed columns is run from the list.
+bool mayRunScaleProgram(const FLW90& scale);
+
+// Which parts of the form take input for an import type.
+struct ScaleFormState {
+  bool programEnabled = true;      // path and name with its look-up button
+  bool positionsEnabled = true;    // ID and mass start positions and lengths
+  bool fieldNumbersEnabled = true; // ID and mass field numbers
+};
+// The form's check box "ASCII file import" changed to `comma`: clears what the other kind of
+// import would use and says which controls take input.
+ScaleFormState switchImportType(FLW90& scale, bool comma);
+
+// Runs the specification's program by its path (no shell, no arguments) in the data set's folder
+// and waits until it ends. A program that cannot be started or that fails is reported through
+// `port`. Returns true when it ran and ended with 0.
+bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* port);
+// The text a failed run is reported with; empty for a run that succeeded.
+std::string scaleRunFailure(const FLW90& scale, const RunResult& result);
+
+// Hands `scale` to the scale-file import: it goes into the session's FLW90 record buffer, where the
+// import reads it, and IMPORTRUDDSCALE runs in that session. False when no import is registered
+// (reported as "Procedure not defined").
+bool readScaleFile(Session& session, const FLW90& scale, ProcedureRegistry& registry,
+                   ErrorHandler* errors);
+
+} // namespace ptl

@@ -1,0 +1,264 @@
+#include "app/email_backup.h"
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/process.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/records/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace ptl;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines(const fs::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p);
+  for (std::string line; std::getline(in, line);)
+    out.push_back(line);
+  return out;
+}
+
+class EmailBackupTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (findProgram("zip").empty() || findProgram("unzip").empty())
+      GTEST_SKIP() << "zip and unzip are needed";
+    resetForTests();
+    loadLibrary();
+    for (const fs::path& p : {data, prog, outbox, work})
+      fs::create_directories(p);
+    session.dataDir = data.string();
+    addPrograms({"Scale A", "Scale B"});
+    std::ofstream(data / "PTL05.INI") << "[Window]\nX=10\n";
+    std::ofstream(data / "Orvan.ini") << "[USER]\nLastUsed=2\n";
+    std::ofstream(data / "notes.txt") << "not a data file";
+    // Left by an older back-up: it must never be what is sent.
+    std::ofstream(data / "backup.zip") << "stale";
+    // The fake mail client keeps its arguments and a copy of the attachment.
+    mailClient(0);
+    IniFile(settings.string()).put("EmailBackup", "MailProgram", (prog / "mailer").string());
+  }
+  void TearDown() override {
+    EmailBackup::removeHandedOffArchives();
+    resetForTests();
+  }
+
+  void addPrograms(std::initializer_list<const char*> names) {
+    auto& file = session.access<FLW90>();
+    for (const char* name : names) {
+      ASSERT_EQ(file.primeRecord(), Level::Benign);
+      file.record.ProgDescription = name;
+      ASSERT_EQ(file.insert(), Level::Benign);
+    }
+  }
+  void script(const fs::path& p, const std::string& body) {
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  void mailClient(int exitCode) {
+    script(prog / "mailer", "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
+                                (outbox / "args").string() +
+                                "'; done\n"
+                                "while [ $# -gt 0 ]; do\n"
+                                "  if [ \"$1\" = --attach ]; then cp \"$2\" '" +
+                                (outbox / "sent.zip").string() +
+                                "'; fi\n"
+                                "  shift\n"
+                                "done\n"
+                                "exit " +
+                                std::to_string(exitCode));
+  }
+  EmailBackupTools tools() {
+    EmailBackupTools t = emailBackupTools(settings.string(), prog.string());
+    t.workRoot = work.string();
+    return t;
+  }
+  EmailBackupRequest request(SHORT language = 1) {
+    return {data.string(), "Month end back-up", "vet@example.com", "Pastrel back-up", language};
+  }
+  bool workIsEmpty() { return fs::is_empty(work); }
+
+  test::TempDir dir{"ptl-email"};
+  fs::path data = dir / "data set";
+  fs::path prog = dir / "prog";
+  fs::path outbox = dir / "outbox";
+  fs::path work = dir / "work";
+  fs::path settings = dir / "Orvan.ini";
+  ScriptedUserPort port;
+  Session session{&port};
+};
+
+} // namespace
+
+TEST_F(EmailBackupTest, TheMailClientGetsATestedArchiveOfTheStoreAndTheSettings) {
+  // A write in progress elsewhere is not in the archive: it is of one committed moment.
+  Session writer;
+  writer.dataDir = data.string();
+  auto& other = writer.access<FLW90>();
+  ASSERT_EQ(other.open(), Level::Benign);
+  Transaction pending(other.database());
+  ASSERT_TRUE(pending.began());
+  ASSERT_EQ(other.primeRecord(), Level::Benign);
+  other.record.ProgDescription = "Not yet committed";
+  ASSERT_EQ(other.insert(), Level::Benign);
+
+  EmailBackup backup(&port, tools());
+  EXPECT_EQ(backup.send(request()), EmailBackupOutcome::HandedOff);
+  pending.rollback();
+  other.close();
+
+  std::vector<std::string> args = lines(outbox / "args");
+  ASSERT_EQ(args.size(), 7u);
+  EXPECT_EQ(args[0], "--subject");
+  EXPECT_EQ(args[1], "Pastrel back-up");
+  EXPECT_EQ(args[2], "--body");
+  EXPECT_EQ(args[3], "Month end back-up");
+  EXPECT_EQ(args[4], "--attach");
+  EXPECT_EQ(fs::path(args[5]).filename(), "backup.zip");
+  EXPECT_NE(fs::path(args[5]).parent_path(), data) << "a fresh archive, not the one in the set";
+  EXPECT_EQ(args[6], "vet@example.com");
+
+  fs::path sent = outbox / "sent.zip";
+  ASSERT_TRUE(fs::exists(sent));
+  EXPECT_EQ(runAndWait("unzip", {"-tqq", sent.string()}).exitCode, 0);
+  RunOptions listing;
+  listing.captureOutput = true;
+  RunResult names = runAndWait("unzip", {"-Z1", sent.string()}, listing);
+  EXPECT_EQ(names.output, "pastrel.db\nOrvan.ini\nPTL05.INI\n");
+
+  fs::path unpacked = dir / "unpacked";
+  ASSERT_EQ(runAndWait("unzip", {"-qq", sent.string(), "-d", unpacked.string()}).exitCode, 0);
+  EXPECT_EQ(readAll(unpacked / "Orvan.ini"), readAll(data / "Orvan.ini"));
+  EXPECT_EQ(readAll(unpacked / "PTL05.INI"), readAll(data / "PTL05.INI"));
+  Session restored;
+  restored.dataDir = unpacked.string();
+  EXPECT_EQ(restored.access<FLW90>().records(), 2);
+
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[0].text, "If you get an error message click on Send");
+  EXPECT_EQ(port.shown[1].text, "Please connect to the Internet and then|open your e-mail program "
+                                "and click on Send/Receive");
+  for (const auto& s : port.shown)
+    EXPECT_EQ(s.caption, "Orvanta");
+
+  // The archive waits for the client, then goes; the set's own files are left alone.
+  EXPECT_TRUE(fs::exists(args[5]));
+  EmailBackup::removeHandedOffArchives();
+  EXPECT_FALSE(fs::exists(args[5]));
+  EXPECT_TRUE(workIsEmpty());
+  EXPECT_EQ(readAll(data / "backup.zip"), "stale");
+}
+
+TEST_F(EmailBackupTest, AFailedPackOrTestStopsBeforeTheHandOff) {
+  struct Case {
+    const char* name;
+    const char* zipBody;   // empty: the real zip
+    const char* unzipBody; // empty: the real unzip
+    const char* zipName;   // a zip program that does not exist
+    bool removeStore;
+    SHORT language;
+    const char* message;
+  } cases[] = {
+      {"zip fails", "exit 12", "", "", false, 1, "Back-up failed please contact Orvanta"},
+      {"test fails", "", "exit 2", "", false, 2, "Rugsteun foutief kontak Orvanta asb."},
+      {"zip missing", "", "", "no-such-zip", false, 1, "Back-up failed please contact Orvanta"},
+      {"no store", "", "", "", true, 1, "Back-up failed please contact Orvanta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.shown.clear();
+    fs::remove(outbox / "args");
+    fs::remove(outbox / "ran");
+    EmailBackupTools t = tools();
+    if (*c.zipBody) {
+      script(prog / "fakezip", c.zipBody);
+      t.zip = "fakezip";
+    }
+    // The test program notes that it ran: it must not after a failed pack.
+    script(prog / "fakeunzip", std::string("echo ran >> '") + (outbox / "ran").string() + "'\n" +
+                                   (*c.unzipBody ? c.unzipBody : "exec unzip \"$@\""));
+    t.unzip = "fakeunzip";
+    if (*c.zipName)
+      t.zip = c.zipName;
+    fs::path storeAside = dir / "store-aside";
+    if (c.removeStore)
+      fs::rename(data / kStoreFileName, storeAside);
+
+    EmailBackup backup(&port, t);
+    EXPECT_EQ(backup.send(request(c.language)), EmailBackupOutcome::BackupFailed);
+    if (c.removeStore)
+      fs::rename(storeAside, data / kStoreFileName);
+
+    EXPECT_FALSE(fs::exists(outbox / "args")) << "the mail client was never called";
+    EXPECT_EQ(fs::exists(outbox / "ran"), !*c.zipBody && !*c.zipName && !c.removeStore)
+        << "the test runs only after a good pack";
+    ASSERT_EQ(port.shown.size(), 1u) << "one failure message, nothing more";
+    EXPECT_EQ(port.shown[0].text, c.message);
+    EXPECT_EQ(port.shown[0].caption, "Orvanta");
+    EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    EXPECT_TRUE(workIsEmpty()) << "a failed archive is removed at once";
+  }
+}
+
+TEST_F(EmailBackupTest, AMailClientThatFailsIsReportedAndEachRunPacksAfresh) {
+  mailClient(3);
+  EmailBackup failing(&port, tools());
+  EXPECT_EQ(failing.send(request()), EmailBackupOutcome::MailFailed);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().text,
+            "The back-up could not be handed to your e-mail program (error code 3).");
+  EXPECT_TRUE(workIsEmpty());
+
+  // A client found by name in the program directory, before PATH; no recipient, no text.
+  mailClient(0);
+  fs::rename(prog / "mailer", prog / "xdg-email");
+  EmailBackupTools t = tools();
+  t.mail = "xdg-email";
+  EmailBackup backup(&port, t);
+  EmailBackupRequest r = request();
+  r.text.clear();
+  r.recipient.clear();
+  std::vector<std::string> attached;
+  for (int run = 0; run < 2; ++run) {
+    fs::remove(outbox / "args");
+    if (run == 1)
+      addPrograms({"Scale C"});
+    ASSERT_EQ(backup.send(r), EmailBackupOutcome::HandedOff);
+    std::vector<std::string> args = lines(outbox / "args");
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[2], "--attach");
+    attached.push_back(args[3]);
+    fs::path unpacked = dir / ("run" + std::to_string(run));
+    ASSERT_EQ(runAndWait("unzip", {"-qq", (outbox / "sent.zip").string(), "-d", unpacked.string()})
+                  .exitCode,
+              0);
+    Session restored;
+    restored.dataDir = unpacked.string();
+    EXPECT_EQ(restored.access<FLW90>().records(), 2 + run);
+  }
+  EXPECT_NE(attached[0], attached[1]);
+}
+
+TEST(StoreSnapshot, AFolderWithoutAStoreGivesNoCopy) {
+  test::TempDir dir{"ptl-snapshot"};
+  DbResult r = snapshotStore(dir.str(), (dir / "copy.db").string());
+  EXPECT_EQ(r.status, DbStatus::Missing);
+  EXPECT_FALSE(fs::exists(dir / "copy.db"));
+  EXPECT_FALSE(fs::exists(dir / kStoreFileName)) << "looking made no store";
+}

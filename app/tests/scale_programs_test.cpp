@@ -1,0 +1,221 @@
+#include "app/scale_programs.h"
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace ptl;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScaleProgramsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetForTests();
+    loadLibrary();
+    errors.setUserPort(&port);
+    session.errors = &errors;
+    session.dataDir = dir.str();
+  }
+  void TearDown() override { resetForTests(); }
+
+  std::vector<FLW90> stored() {
+    std::vector<FLW90> rows;
+    auto& file = session.access<FLW90>();
+    EXPECT_EQ(file.open(), Level::Benign);
+    FLW90 row;
+    Cursor c(file.table(), FLW90::ProgNumberKey);
+    while (c.next(&row))
+      rows.push_back(row);
+    file.close();
+    return rows;
+  }
+  FLW90 addProgram(const char* description, const std::string& path) {
+    auto& file = session.access<FLW90>();
+    EXPECT_EQ(file.primeRecord(), Level::Benign);
+    file.record.ProgDescription = description;
+    file.record.ProgName = path;
+    file.record.ImportType = 0;
+    EXPECT_EQ(file.insert(), Level::Benign);
+    return file.record;
+  }
+  std::string script(const char* name, const std::string& body) {
+    fs::path p = dir / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(p, fs::perms::owner_all);
+    return p.string();
+  }
+
+  test::TempDir dir{"ptl-scales"};
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  Session session{&port};
+};
+
+} // namespace
+
+TEST_F(ScaleProgramsTest, AnEmptyFileGetsTheTwoCommonScalesOnceAndAFileInUseGetsNone) {
+  EXPECT_EQ(seedScalePrograms(session), 2);
+  std::vector<FLW90> rows = stored();
+  ASSERT_EQ(rows.size(), 2u);
+  struct Expected {
+    int number;
+    const char* description;
+    const char* extension;
+    int lineStart;
+  } expected[] = {{1, "AXXON / TRU-TEST", "csv", 6},
+                  {2, "LMI - Libra measuring equipment", "dat", 2}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].ProgNumber, expected[i].number);
+    EXPECT_EQ(rows[i].ProgDescription.str(), expected[i].description);
+    EXPECT_EQ(rows[i].FileExt.str(), expected[i].extension);
+    EXPECT_EQ(rows[i].LineStart, expected[i].lineStart);
+    EXPECT_EQ(rows[i].ImportType, 1);
+    EXPECT_EQ(rows[i].IDFieldNo, 1);
+    EXPECT_EQ(rows[i].MassFieldNo, 2);
+    EXPECT_TRUE(rows[i].ProgName.blank());
+    EXPECT_EQ(rows[i].IdStart + rows[i].IDLength + rows[i].MassStart + rows[i].MassLength, 0);
+    EXPECT_TRUE(isProtectedScaleProgram(rows[i]));
+    EXPECT_FALSE(mayRunScaleProgram(rows[i])) << "a comma-separated import has nothing to run";
+  }
+  EXPECT_EQ(seedScalePrograms(session), 0);
+  EXPECT_EQ(stored().size(), 2u);
+
+  // A file whose seeded rows were deleted keeps the user's own rows alone.
+  Session other{&port};
+  other.dataDir = (dir / "other").string();
+  fs::create_directories(other.dataDir);
+  auto& file = other.access<FLW90>();
+  ASSERT_EQ(file.primeRecord(), Level::Benign);
+  file.record.ProgDescription = "Own scale";
+  ASSERT_EQ(file.insert(), Level::Benign);
+  EXPECT_EQ(seedScalePrograms(other), 0);
+  EXPECT_EQ(file.records(), 1);
+  EXPECT_TRUE(port.shown.empty());
+}
+
+TEST_F(ScaleProgramsTest, OnlyTheSeededNumbersAreProtectedAndOnlyFixedColumnProgramsRun) {
+  struct Case {
+    int number;
+    int importType;
+    bool protectedRow;
+    bool runs;
+  } cases[] = {{0, 0, true, true},  {1, 1, true, false},  {2, 0, true, true},
+               {3, 0, false, true}, {3, 1, false, false}, {400, 2, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    FLW90 scale;
+    scale.clear();
+    scale.ProgNumber = static_cast<USHORT>(c.number);
+    scale.ImportType = static_cast<BYTE>(c.importType);
+    EXPECT_EQ(isProtectedScaleProgram(scale), c.protectedRow);
+    EXPECT_EQ(mayRunScaleProgram(scale), c.runs);
+  }
+}
+
+TEST_F(ScaleProgramsTest, SwitchingTheImportTypeClearsWhatTheOtherKindUsesForGood) {
+  FLW90 scale;
+  scale.clear();
+  scale.ProgName = "/opt/scale/download";
+  scale.IdStart = 3;
+  scale.IDLength = 8;
+  scale.MassStart = 12;
+  scale.MassLength = 5;
+  scale.IDFieldNo = 4;
+  scale.MassFieldNo = 6;
+  scale.FileExt = "txt";
+  scale.LineStart = 3;
+
+  ScaleFormState comma = switchImportType(scale, true);
+  EXPECT_TRUE(scale.ProgName.blank());
+  EXPECT_EQ(scale.IdStart + scale.IDLength + scale.MassStart + scale.MassLength, 0);
+  EXPECT_EQ(scale.IDFieldNo, 4);
+  EXPECT_EQ(scale.MassFieldNo, 6);
+  EXPECT_FALSE(comma.programEnabled);
+  EXPECT_FALSE(comma.positionsEnabled);
+  EXPECT_TRUE(comma.fieldNumbersEnabled);
+
+  ScaleFormState fixed = switchImportType(scale, false);
+  EXPECT_TRUE(scale.ProgName.blank()) << "clearing the box again brings nothing back";
+  EXPECT_EQ(scale.IdStart, 0);
+  EXPECT_EQ(scale.IDFieldNo, 0);
+  EXPECT_EQ(scale.MassFieldNo, 0);
+  EXPECT_TRUE(fixed.programEnabled);
+  EXPECT_TRUE(fixed.positionsEnabled);
+  EXPECT_FALSE(fixed.fieldNumbersEnabled);
+  // Used by both kinds of import.
+  EXPECT_EQ(scale.FileExt.str(), "txt");
+  EXPECT_EQ(scale.LineStart, 3);
+}
+
+TEST_F(ScaleProgramsTest, AScaleProgramRunsInTheDataSetFolderAndAFailureIsReported) {
+  fs::path data = dir / "data set";
+  fs::create_directories(data);
+  struct Case {
+    const char* name;
+    std::string program;
+    bool ok;
+    const char* reported;
+  } cases[] = {
+      {"ends well", script("good scale", "pwd > ran.txt; exit 0"), true, ""},
+      {"fails", script("bad", "pwd > ran.txt; exit 3"), false, "ended with the error code 3"},
+      {"missing", (dir / "no such program").string(), false, "could not be started"},
+      {"not executable", (dir / "plain.txt").string(), false, "could not be started"},
+      {"unnamed", "", false, "could not be started"},
+  };
+  std::ofstream(dir / "plain.txt") << "text";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.shown.clear();
+    fs::remove(data / "ran.txt");
+    FLW90 scale;
+    scale.clear();
+    scale.ProgName = c.program;
+    EXPECT_EQ(runScaleProgram(scale, data.string(), &port), c.ok);
+    if (c.ok) {
+      EXPECT_TRUE(port.shown.empty());
+      std::ifstream ran(data / "ran.txt");
+      std::string where;
+      std::getline(ran, where);
+      EXPECT_EQ(fs::path(where), data) << "the export file lands in the data set's folder";
+    } else {
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_NE(port.shown[0].text.find(c.reported), std::string::npos) << port.shown[0].text;
+      EXPECT_EQ(port.shown[0].caption, "Scale imports");
+    }
+  }
+}
+
+TEST_F(ScaleProgramsTest, ReadHandsTheChosenSpecificationToTheImportOrSaysItIsMissing) {
+  seedScalePrograms(session);
+  FLW90 own = addProgram("Own scale", "/opt/own");
+  ASSERT_EQ(own.ProgNumber, 3);
+  // The session's buffer holds another row, as after the list read the file.
+  session.buffer<FLW90>().ProgNumber = 1;
+
+  ProcedureRegistry registry;
+  int seen = -1;
+  std::string seenPath;
+  registry.add("IMPORTRUDDSCALE", [&](Session& s) {
+    seen = s.buffer<FLW90>().ProgNumber;
+    seenPath = s.buffer<FLW90>().ProgName.str();
+  });
+  EXPECT_TRUE(readScaleFile(session, own, registry, &errors));
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(seenPath, "/opt/own");
+
+  ProcedureRegistry empty;
+  EXPECT_FALSE(readScaleFile(session, own, empty, &errors));
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_NE(port.shown.back().text.find("IMPORTRUDDSCALE"), std::string::npos)
+      << port.shown.back().text;
+}

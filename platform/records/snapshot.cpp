@@ -1,0 +1,75 @@
+#include "platform/records/snapshot.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace ptl {
+
+namespace {
+
+constexpr int kSnapshotBusyMs = 5000;
+
+struct CloseDb {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DbHandle = std::unique_ptr<sqlite3, CloseDb>;
+
+DbResult failure(sqlite3* db, int rc) {
+  return {rc == SQLITE_BUSY ? DbStatus::Busy : DbStatus::Error,
+          db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc};
+}
+
+DbResult openHandle(const std::string& path, int flags, DbHandle& out) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  out.reset(raw);
+  if (rc != SQLITE_OK)
+    return failure(raw, rc);
+  sqlite3_busy_timeout(raw, kSnapshotBusyMs);
+  return DbResult::ok();
+}
+
+} // namespace
+
+DbResult snapshotStore(const std::string& directory, const std::string& file) {
+  namespace fs = std::filesystem;
+  const fs::path source = fs::path(directory.empty() ? "." : directory) / kStoreFileName;
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec))
+    return {DbStatus::Missing, "the folder " + directory + " holds no store", 0};
+  fs::remove(file, ec);
+
+  DbHandle from, to;
+  // Read-only, so the copy can never change the live store.
+  if (DbResult r = openHandle(source.string(), SQLITE_OPEN_READONLY, from); !r)
+    return r;
+  if (DbResult r = openHandle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, to); !r)
+    return r;
+  sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+  if (!backup)
+    return failure(to.get(), sqlite3_errcode(to.get()));
+  // All pages in one step: one read transaction, so the copy is of one moment.
+  int rc = sqlite3_backup_step(backup, -1);
+  sqlite3_backup_finish(backup);
+  if (rc != SQLITE_DONE) {
+    DbResult r = failure(from.get(), rc);
+    to.reset();
+    fs::remove(file, ec);
+    return r;
+  }
+  // The copy travels alone: a rollback journal needs no file beside it, unlike the live WAL.
+  char* error = nullptr;
+  rc = sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    DbResult r{DbStatus::Error, error ? error : sqlite3_errstr(rc), rc};
+    sqlite3_free(error);
+    to.reset();
+    fs::remove(file, ec);
+    return r;
+  }
+  return DbResult::ok();
+}
+
+} // namespace ptl
