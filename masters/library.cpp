@@ -1,6 +1,8 @@
 #include "masters/library.h"
 
 #include "data/library_frame.h"
+#include "masters/accounts.h"
+#include "masters/buyers_clients.h"
 #include "masters/code_tables.h"
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
@@ -30,12 +32,17 @@ void loadMastersLibrary() {
   r.add("GRADES", GRADES);
   r.add("LEFTHERDREASONS", LEFTHERDREASONS);
   r.add("SALESITES", SALESITES);
+  registerAccountsProcedures(r);
+  registerBuyersClientsProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("CAMPS", makeCampsWindow);
   w.add("GRADES", makeGradesWindow);
   w.add("LEFTHERDREASONS", makeLeftHerdReasonsWindow);
   w.add("SALESITES", makeSaleSitesWindow);
+  w.add("ACCOUNTS", makeAccountsWindow);
+  w.add("BUYERS", makeBuyersWindow);
+  w.add("OUTCLIENTS", makeOutClientsWindow);
 }
 
 ErrorHandler* mastersErrorHandler() {

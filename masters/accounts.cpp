@@ -1,0 +1,469 @@
+#include "masters/accounts.h"
+
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/windows/browse_window.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace ptl {
+
+namespace {
+
+// The text of a field of the record that `fill` keys, read without disturbing the file's buffer or
+// position (a caller may hold a record there): blank when there is no such record.
+template <class R>
+std::string lookedUp(FileManagerT<R>& file, int key, const std::function<void(R&)>& fill,
+                     int field) {
+  if (!file.opened())
+    return {};
+  FileManager::State kept = file.saveState();
+  file.record.clear();
+  fill(file.record);
+  std::string text;
+  if (file.tryFetch(key) == Level::Benign)
+    text = fieldText(R::desc(), &file.record, field);
+  file.restoreState(kept);
+  return text;
+}
+
+// The controls that stand above or below a list's columns follow the columns' places as they are
+// resized or scrolled.
+void followColumns(QWidget* strip, QTableView* list, const std::function<void()>& place) {
+  QObject::connect(list->horizontalHeader(), &QHeaderView::sectionResized, strip, place);
+  QObject::connect(list->horizontalHeader(), &QHeaderView::geometriesChanged, strip, place);
+  QObject::connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, strip, place);
+}
+
+// Where a column lies, in the coordinates of a widget beside the list in the same window.
+std::pair<int, int> columnSpan(const QWidget* strip, QTableView* list, int first, int last) {
+  QHeaderView* h = list->horizontalHeader();
+  int origin = h->mapTo(strip->parentWidget(), QPoint(0, 0)).x() - strip->x();
+  int left = h->sectionViewportPosition(first);
+  int right = h->sectionViewportPosition(last) + h->sectionSize(last);
+  return {origin + left, origin + right};
+}
+
+// Headings over groups of a list's columns ("Ration" over the ration's code and description).
+class ColumnGroups : public QWidget {
+public:
+  struct Group {
+    int first, last;
+    QString text;
+  };
+  ColumnGroups(QTableView* list, std::vector<Group> groups, QWidget* parent)
+      : QWidget(parent), m_list(list), m_groups(std::move(groups)) {
+    setObjectName("?ColumnGroups");
+    setFixedHeight(list->horizontalHeader()->sizeHint().height());
+    followColumns(this, list, [this] { update(); });
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QHeaderView* h = m_list->horizontalHeader();
+    int origin = h->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+    p.setClipRect(origin, 0, h->width(), height());
+    for (const Group& g : m_groups) {
+      auto [left, right] = columnSpan(this, m_list, g.first, g.last);
+      QStyleOptionHeader opt;
+      opt.initFrom(this);
+      opt.rect = QRect(left, 0, right - left, height());
+      opt.text = g.text;
+      opt.textAlignment = Qt::AlignCenter;
+      opt.position = QStyleOptionHeader::OnlyOneSection;
+      style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+    }
+  }
+
+private:
+  QTableView* m_list;
+  std::vector<Group> m_groups;
+};
+
+// Fields placed under columns of a list (a column's total under the column).
+class ColumnFields : public QWidget {
+public:
+  ColumnFields(QTableView* list, QWidget* parent) : QWidget(parent), m_list(list) {
+    setObjectName("?ColumnFields");
+    followColumns(this, list, [this] { place(); });
+  }
+  QLineEdit* add(const char* name, int column) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setAlignment(Qt::AlignRight);
+    m_fields.push_back({e, column});
+    setFixedHeight(e->sizeHint().height());
+    place();
+    return e;
+  }
+
+protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  void moveEvent(QMoveEvent*) override { place(); }
+
+private:
+  void place() {
+    for (auto [field, column] : m_fields) {
+      auto [left, right] = columnSpan(this, m_list, column, column);
+      field->setGeometry(left, 0, right - left, height());
+    }
+  }
+  QTableView* m_list;
+  std::vector<std::pair<QLineEdit*, int>> m_fields;
+};
+
+std::string amountText(const PTL_DEC(7, 2) & amount) {
+  std::string s = formatNumber(Picture::parse("@n15.2"), amount.raw(), 2);
+  auto b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+const std::vector<std::string> kTips = {
+    "Select the highlighted record", "Add a new record",  "Edit the highlighted record",
+    "Delete the highlighted record", "Close this window", "Help on this topic"};
+
+// ---- the accounts list ----
+
+class AccountsWindow : public BrowseWindow {
+public:
+  AccountsWindow(Session& session, std::vector<ListColumn> columns, std::vector<BrowseOrder> orders)
+      : BrowseWindow(session, {"Accounts", "Accounts", "QuickWindow", "PTL05", "Accounts"},
+                     session.access<FLA10>(), std::move(columns), std::move(orders)),
+        m_types(session.access<FLA90>()) {}
+
+protected:
+  bool init() override {
+    // The account types are read for the list's third column.
+    m_typesOpen = m_types.open() == Level::Benign;
+    if (!BrowseWindow::init())
+      return false;
+    addButton(
+        "&Transactions", "?Transactions", [this] { showTransactions(); },
+        "View the transactions for this account");
+    return true;
+  }
+  void kill() override {
+    BrowseWindow::kill();
+    if (m_typesOpen)
+      m_types.close();
+    m_typesOpen = false;
+  }
+
+private:
+  void showTransactions() {
+    int row = currentRow();
+    if (row < 0 || editing())
+      return;
+    // The lines window shows the account in the accounts buffer.
+    if (model()->file().reget(model()->position(row)) != Level::Benign)
+      return;
+    session().GLOBALREQUEST = NoRequest;
+    VIEWACCTRANS(session());
+    refresh();
+  }
+
+  FileManagerT<FLA90>& m_types;
+  bool m_typesOpen = false;
+};
+
+// ---- the lines of one account ----
+
+class AccountTransactionsWindow : public BrowseWindow {
+public:
+  AccountTransactionsWindow(Session& session, std::vector<ListColumn> columns,
+                            std::vector<BrowseOrder> orders, std::string account)
+      : BrowseWindow(
+            session,
+            {"ViewAccTrans", "View Transactions for", "QuickWindow", "PTL05", "ViewAccTrans"},
+            session.access<FLT10>(), std::move(columns), std::move(orders)),
+        m_account(std::move(account)) {}
+
+protected:
+  bool init() override {
+    Session& s = session();
+    for (FileManager* f : {static_cast<FileManager*>(&s.access<FLA10>()),
+                           static_cast<FileManager*>(&s.access<FLT90>()),
+                           static_cast<FileManager*>(&s.access<FLF02>()),
+                           static_cast<FileManager*>(&s.access<FLV01>())})
+      if (f->open() == Level::Benign)
+        m_opened.push_back(f);
+    if (!BrowseWindow::init())
+      return false;
+    // The title names the account; set before the window is translated.
+    setWindowTitle(
+        QString::fromStdString(accountTransactionsCaption(s.buffer<FLA10>().Description.clip())));
+    // Nothing here is inserted, changed, deleted or chosen: Close is the only button.
+    for (const char* name : {"?Select", "?Insert", "?Change", "?Delete", "?Help"})
+      if (auto* b = findChild<QPushButton*>(name))
+        b->hide();
+
+    // Our dates are written wider than the column was designed for: it takes a whole one.
+    int dateWidth = list()->fontMetrics().horizontalAdvance(
+                        QString::fromStdString(formatDate("@d17", dateFromYmd(2028, 9, 30)))) +
+                    12;
+    if (int wider = dateWidth - list()->columnWidth(2); wider > 0) {
+      list()->setColumnWidth(2, dateWidth);
+      resize(width() + wider, height());
+    }
+
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    int at = box->indexOf(list());
+    box->insertWidget(at,
+                      new ColumnGroups(list(), {{8, 9, "Ration"}, {10, 11, "Veterinary"}}, this));
+    auto* fields = new ColumnFields(list(), this);
+    m_debit = fields->add("?LOC:DEBIT", 5);
+    m_credit = fields->add("?LOC:CREDIT", 6);
+    box->insertWidget(at + 2, fields);
+    showTotals();
+    return true;
+  }
+  void kill() override {
+    BrowseWindow::kill();
+    for (FileManager* f : m_opened)
+      f->close();
+    m_opened.clear();
+  }
+  // Every reset of the list recomputes the totals over all the account's lines.
+  void listReset() override {
+    if (auto t = accountTotals(model()->file(), m_account))
+      m_totals = *t;
+    showTotals();
+  }
+  void showTotals() {
+    if (!m_debit)
+      return;
+    m_debit->setText(QString::fromStdString(amountText(m_totals.debit)));
+    m_credit->setText(QString::fromStdString(amountText(m_totals.credit)));
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The list's keys for Insert and Delete do nothing here.
+    if (watched == list() && event->type() == QEvent::KeyPress) {
+      int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Insert || key == Qt::Key_Delete)
+        return true;
+    }
+    return BrowseWindow::eventFilter(watched, event);
+  }
+
+private:
+  std::string m_account;
+  std::vector<FileManager*> m_opened;
+  AccountTotals m_totals;
+  QLineEdit* m_debit = nullptr;
+  QLineEdit* m_credit = nullptr;
+};
+
+} // namespace
+
+std::optional<AccountTotals> accountTotals(FileManager& lines, std::string_view account) {
+  if (&lines.desc() != &FLT10::desc() || lines.useFile() != Level::Benign)
+    return std::nullopt;
+  FLT10 bound;
+  bound.clear();
+  bound.AccountCode = account;
+  Cursor c(lines.table(), FLT10::AccKey);
+  c.setRange(1, &bound, &bound);
+  // Summed in floating point, as the totals have always been; amounts are whole cents.
+  double debit = 0, credit = 0;
+  FLT10 line;
+  for (;;) {
+    DbResult r = c.next(&line);
+    if (r.status == DbStatus::NotFound)
+      break;
+    if (!r)
+      return std::nullopt;
+    debit += line.Debit.toDouble();
+    credit += line.Credit.toDouble();
+  }
+  AccountTotals t;
+  if (!t.debit.tryAssign(Number(debit)) || !t.credit.tryAssign(Number(credit)))
+    return std::nullopt;
+  return t;
+}
+
+std::vector<Choice> accountTypeChoices(Session& session) {
+  auto& types = session.access<FLA90>();
+  std::vector<Choice> choices;
+  if (types.open() != Level::Benign)
+    return choices;
+  Cursor c(types.table(), FLA90::TypeDescKey);
+  FLA90 type;
+  while (c.next(&type))
+    choices.push_back({std::string(type.Description.clip()), std::to_string(type.AccType)});
+  types.close();
+  return choices;
+}
+
+std::string accountTransactionsCaption(std::string_view description) {
+  return "View Transactions for - " + std::string(clipped(description));
+}
+
+std::unique_ptr<BrowseWindow> makeAccountsWindow(Session& session) {
+  const FileDesc& d = FLA10::desc();
+  FileManagerT<FLA90>* types = &session.access<FLA90>();
+  ListColumn type{"Account Type", "@s25", -1, 106, Qt::AlignLeft, [types](const void* r) {
+                    BYTE code = static_cast<const FLA10*>(r)->AccType;
+                    return lookedUp<FLA90>(
+                        *types, FLA90::AccTypeKey, [code](FLA90& t) { t.AccType = code; },
+                        FLA90::desc().fieldIndex("Description"));
+                  }};
+  std::vector<ListColumn> columns{
+      {"Code", "@s4", d.fieldIndex("AccCode"), 26, Qt::AlignLeft, {}},
+      {"Description", "@s25", d.fieldIndex("Description"), 106, Qt::AlignLeft, {}},
+      type};
+  BrowseOrder order;
+  order.order.key = FLA10::AccCodeKey;
+  order.locatorField = d.fieldIndex("AccCode");
+  order.locator = LocatorKind::Incremental;
+  auto w = std::make_unique<AccountsWindow>(session, std::move(columns),
+                                            std::vector<BrowseOrder>{order});
+  BrowseButtons buttons;
+  buttons.change = "&Edit";
+  buttons.tips = kTips;
+  w->setButtons(buttons);
+  w->setStatusText("List of Financial Accounts");
+  w->setUpdateForm([](Session& s) {
+    EDITACCOUNTS(s);
+    return s.GLOBALRESPONSE;
+  });
+  return w;
+}
+
+std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
+  const FileDesc& d = FLA10::desc();
+  auto form = std::make_unique<UpdateForm>(
+      session,
+      WindowIdentity{"EditAccounts", "Edit Accounts", "QuickWindow", "PTL05", "EditAccounts"},
+      session.access<FLA10>());
+  // One sheet with one tab holds the fields.
+  auto* sheet = new QTabWidget(form.get());
+  sheet->setObjectName("?CurrentTab");
+  auto* page = new QWidget(sheet);
+  page->setObjectName("?Tab:1");
+  auto* rows = new QFormLayout(page);
+  rows->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+  sheet->addTab(page, QString("Tab 1"));
+  form->formLayout()->addRow(sheet);
+
+  form->addEntry("Account Code :", "?A10:AccCode", d.fieldIndex("AccCode"), "@s4",
+                 "The Account Code", rows);
+  form->addEntry("Description :", "?A10:Description", d.fieldIndex("Description"), "@s25",
+                 "A description", rows);
+  // The type is chosen by its description; its number goes into the account.
+  QComboBox* type =
+      form->bindDropList("?A90:Description", d.fieldIndex("AccType"), accountTypeChoices(session));
+  type->setEditable(true);
+  type->setInsertPolicy(QComboBox::NoInsert);
+  type->setToolTip(QString("A description"));
+  type->setMinimumContentsLength(25);
+  auto* choices = new QTableView(type);
+  choices->verticalHeader()->hide();
+  choices->horizontalHeader()->setStretchLastSection(true);
+  choices->setSelectionBehavior(QAbstractItemView::SelectRows);
+  choices->setShowGrid(false);
+  type->setView(choices);
+  type->model()->setHeaderData(0, Qt::Horizontal, QString("Which Account Type?"));
+  form->addRow("Account T&ype :", type, nullptr, rows);
+  return form;
+}
+
+std::unique_ptr<BrowseWindow> makeAccountTransactionsWindow(Session& session) {
+  const FileDesc& d = FLT10::desc();
+  auto& types = session.access<FLT90>();
+  auto& rations = session.access<FLF02>();
+  auto& treatments = session.access<FLV01>();
+  auto field = [&](const char* name) { return d.fieldIndex(name); };
+  ListColumn typeDesc{"Description", "@s25", -1, 42, Qt::AlignLeft, [&types](const void* r) {
+                        BYTE code = static_cast<const FLT10*>(r)->TrCode;
+                        return lookedUp<FLT90>(
+                            types, FLT90::TrCodeKey, [code](FLT90& t) { t.TrCode = code; },
+                            FLT90::desc().fieldIndex("Description"));
+                      }};
+  ListColumn rationDesc{"Description", "@s25", -1, 42, Qt::AlignLeft, [&rations](const void* r) {
+                          std::string code(static_cast<const FLT10*>(r)->RationCode.clip());
+                          if (code.empty())
+                            return std::string();
+                          return lookedUp<FLF02>(
+                              rations, FLF02::RationCodeKey,
+                              [&code](FLF02& f) { f.RationCode = code; },
+                              FLF02::desc().fieldIndex("Description"));
+                        }};
+  ListColumn treatmentDesc{
+      "Description", "@s25", -1, 100, Qt::AlignRight, [&treatments](const void* r) {
+        std::string code(static_cast<const FLT10*>(r)->VetTreatCode.clip());
+        if (code.empty())
+          return std::string();
+        return lookedUp<FLV01>(
+            treatments, FLV01::TreatmentCodeKey, [&code](FLV01& v) { v.TreatmentCode = code; },
+            FLV01::desc().fieldIndex("TreatDesc"));
+      }};
+  std::vector<ListColumn> columns{
+      {"Doc", "@n13", field("DocumentNumber"), 14, Qt::AlignRight, {}},
+      {"AnimCd", "@s10", field("AnimalCode"), 25, Qt::AlignLeft, {}},
+      {"Date", "@d17", field("Date"), 34, Qt::AlignRight, {}},
+      {"Cd", "@n3", field("TrCode"), 12, Qt::AlignRight, {}},
+      typeDesc,
+      {"Debit", "@N15.2B", field("Debit"), 40, Qt::AlignRight, {}},
+      {"Credit", "@N15.2B", field("Credit"), 40, Qt::AlignRight, {}},
+      {"Kg Feed", "@N8.2B", field("KgFeed"), 30, Qt::AlignRight, {}},
+      {"Ration Code", "@s6", field("RationCode"), 12, Qt::AlignRight, {}},
+      rationDesc,
+      {"Code", "@s4", field("VetTreatCode"), 13, Qt::AlignRight, {}},
+      treatmentDesc};
+
+  // Only the lines of the account in the accounts buffer, as it was when the window was made.
+  std::string account(session.buffer<FLA10>().AccCode.clip());
+  BrowseOrder order;
+  order.order.key = FLT10::AccKey;
+  order.order.rangeComponents = 1;
+  order.order.range = [account](void* low, void* high) {
+    static_cast<FLT10*>(low)->AccountCode = account;
+    static_cast<FLT10*>(high)->AccountCode = account;
+  };
+  order.locatorField = field("AccountCode");
+  order.locator = LocatorKind::Step;
+  auto w = std::make_unique<AccountTransactionsWindow>(session, std::move(columns),
+                                                       std::vector<BrowseOrder>{order}, account);
+  BrowseButtons buttons;
+  buttons.tips = {"", "", "", "", "Close this window", ""};
+  w->setButtons(buttons);
+  w->setStatusText("Browsing Records");
+  w->setFileLoaded(true);
+  return w;
+}
+
+void ACCOUNTS(Session& session) {
+  makeAccountsWindow(session)->run();
+}
+void EDITACCOUNTS(Session& session) {
+  makeEditAccountsForm(session)->run();
+}
+void VIEWACCTRANS(Session& session) {
+  makeAccountTransactionsWindow(session)->run();
+}
+
+void registerAccountsProcedures(ProcedureRegistry& registry) {
+  registry.add("ACCOUNTS", ACCOUNTS);
+  registry.add("EDITACCOUNTS", EDITACCOUNTS);
+  registry.add("VIEWACCTRANS", VIEWACCTRANS);
+}
+
+} // namespace ptl

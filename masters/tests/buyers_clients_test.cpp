@@ -1,0 +1,341 @@
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "masters/buyers_clients.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/update_form.h"
+#include "platform/windows/window_services.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+using namespace ptl;
+
+namespace {
+
+// One of the two tables, as the tests see it.
+struct Party {
+  const char* name;
+  const FileDesc& desc;
+  const char* codeField;
+  std::unique_ptr<BrowseWindow> (*makeWindow)(Session&);
+  const char* listProcedure;
+  const char* caption;
+  const char* formProcedure;
+  const char* formCaption;
+  std::size_t emailWidth;
+  const char* addressPrompt;
+};
+
+const Party kParties[] = {{"buyers", FLB01::desc(), "BuyersCode", makeBuyersWindow, "Buyers",
+                           "Buyers", "BuyersEdit", "Edit buyer", 30, "Address :"},
+                          {"outclients", FLC01::desc(), "ClientsCode", makeOutClientsWindow,
+                           "OutClients", "Out clients", "OutClientEdit", "Edit Out client", 20,
+                           "Adress :"}};
+
+class BuyersClientsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetForTests();
+    loadLibrary();
+    std::filesystem::create_directories(dir / "data");
+    errors.setUserPort(&port);
+    session.dataDir = (dir / "data").string();
+    session.errors = &errors;
+    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
+    windowServices().iniManager = [this] { return ini.get(); };
+    windowServices().errorHandler = [this] { return &errors; };
+  }
+  void TearDown() override {
+    window.reset();
+    windowServices() = {};
+    resetForTests();
+  }
+
+  // Writes a party with the given fields (by name); the others stay blank.
+  void add(const Party& p, const std::map<std::string, std::string>& fields) {
+    FileManager& f = session.manager(p.desc);
+    clearRecord(p.desc, f.buffer());
+    for (const auto& [name, value] : fields)
+      ASSERT_TRUE(setFieldText(p.desc, f.buffer(), p.desc.fieldIndex(name), value)) << name;
+    ASSERT_EQ(f.insert(), Level::Benign);
+  }
+  void addTwo(const Party& p) {
+    add(p, {{p.codeField, "B2"},
+            {"Name", "Second party"},
+            {"Add1", "2 Long Street"},
+            {"Add2", "Suburb"},
+            {"Add3", "Bloemfontein"},
+            {"PostCode", "9301"},
+            {"ContactName", "Piet"},
+            {"TelNumber", "051 222"},
+            {"FaxNumber", "051 223"},
+            {"Email", "piet@example.org"}});
+    add(p, {{p.codeField, "A1"}, {"Name", "First party"}, {"ContactName", "Anna"}});
+  }
+  // The field's value in the record of that code; "?" when there is no such record.
+  std::string stored(const Party& p, const char* code, const char* field) {
+    FileManager& f = session.manager(p.desc);
+    clearRecord(p.desc, f.buffer());
+    setFieldText(p.desc, f.buffer(), p.desc.fieldIndex(p.codeField), code);
+    if (f.tryFetch(0) != Level::Benign)
+      return "?";
+    return fieldText(p.desc, f.buffer(), p.desc.fieldIndex(field));
+  }
+  std::string panel(const Party& p, const char* field) {
+    auto* l = window->findChild<QLabel*>(
+        QString::fromStdString("?" + p.desc.fieldLabel(p.desc.fieldIndex(field))));
+    EXPECT_TRUE(l) << field;
+    return l ? l->text().toStdString() : "";
+  }
+
+  BrowseWindow& open(std::unique_ptr<BrowseWindow> w) {
+    window = std::move(w);
+    window->open(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::setActiveWindow(window.get());
+    return *window;
+  }
+  void whenShown(const char* procedure, std::function<void(UpdateForm&)> act) {
+    QTimer::singleShot(0, [procedure, act] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == procedure && w->isVisible())
+          if (auto* form = qobject_cast<UpdateForm*>(w)) {
+            act(*form);
+            return;
+          }
+      ADD_FAILURE() << procedure << " did not show";
+    });
+  }
+  static QLineEdit* entry(UpdateForm& f, const Party& p, const char* field) {
+    return f.findChild<QLineEdit*>(
+        QString::fromStdString("?" + p.desc.fieldLabel(p.desc.fieldIndex(field))));
+  }
+  static void typeInto(UpdateForm& f, const Party& p, const char* field, const std::string& text) {
+    QLineEdit* e = entry(f, p, field);
+    ASSERT_TRUE(e) << field;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, QString::fromStdString(text));
+  }
+  std::filesystem::path artifacts() {
+    const char* out = std::getenv("PTL_ARTIFACT_DIR");
+    std::filesystem::path folder = out ? out : (dir / "artifacts").string();
+    std::filesystem::create_directories(folder);
+    return folder;
+  }
+  void picture(QWidget& w, const std::string& name) {
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QString::fromStdString((artifacts() / name).string())));
+  }
+
+  test::TempDir dir{"ptl-parties"};
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  Session session{&port};
+  std::unique_ptr<IniManager> ini;
+  std::unique_ptr<BrowseWindow> window;
+};
+
+} // namespace
+
+TEST_F(BuyersClientsTest, ThePanelFollowsTheHighlightFromTheListsOwnRows) {
+  for (const Party& p : kParties) {
+    SCOPED_TRACE(p.name);
+    addTwo(p);
+    open(p.makeWindow(session));
+    EXPECT_EQ(window->windowTitle(), p.caption);
+    ASSERT_EQ(window->model()->rowCount(), 2);
+    EXPECT_EQ(window->model()->text(0, 0), "A1");
+    EXPECT_EQ(window->model()->text(0, 1), "First party");
+    EXPECT_EQ(panel(p, "ContactName"), "Anna");
+    EXPECT_EQ(panel(p, "Add1"), "");
+
+    // The file changes behind the list: the panel still shows what the list read.
+    FileManager& f = session.manager(p.desc);
+    clearRecord(p.desc, f.buffer());
+    setFieldText(p.desc, f.buffer(), 0, "B2");
+    ASSERT_EQ(f.fetch(0), Level::Benign);
+    setFieldText(p.desc, f.buffer(), p.desc.fieldIndex("ContactName"), "Changed");
+    ASSERT_EQ(f.update(), Level::Benign);
+
+    window->selectRow(1);
+    const std::pair<const char*, const char*> expected[] = {
+        {"ContactName", "Piet"},  {"Add1", "2 Long Street"},    {"Add2", "Suburb"},
+        {"Add3", "Bloemfontein"}, {"PostCode", "9301"},         {"TelNumber", "051 222"},
+        {"FaxNumber", "051 223"}, {"Email", "piet@example.org"}};
+    for (auto [field, value] : expected)
+      EXPECT_EQ(panel(p, field), value) << field;
+
+    // A code typed in lower case finds its row.
+    window->selectRow(0);
+    window->locate("b2");
+    EXPECT_EQ(window->currentRow(), 1);
+    EXPECT_EQ(panel(p, "Add3"), "Bloemfontein");
+    window->closeWindow();
+  }
+}
+
+TEST_F(BuyersClientsTest, APartyIsAddedThroughItsFormWithItsOwnEmailWidth) {
+  for (const Party& p : kParties) {
+    SCOPED_TRACE(p.name);
+    open(p.makeWindow(session));
+    const std::string email = "someone.with.a.long.name@example.org";
+    whenShown(p.formProcedure, [&](UpdateForm& f) {
+      EXPECT_EQ(f.windowTitle(), p.formCaption);
+      // Ten entries, in the order of the form.
+      std::vector<std::string> order;
+      for (QWidget* w = entry(f, p, p.codeField); w && order.size() < 10; w = w->nextInFocusChain())
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+          order.push_back(e->objectName().toStdString().substr(5));
+      EXPECT_EQ(order,
+                (std::vector<std::string>{p.codeField, "Name", "Add1", "Add2", "Add3", "PostCode",
+                                          "TelNumber", "FaxNumber", "Email", "ContactName"}));
+      auto* prompt = f.findChild<QLabel*>(entry(f, p, "Add1")->objectName() + ":Prompt");
+      ASSERT_TRUE(prompt);
+      EXPECT_EQ(prompt->text().toStdString(), p.addressPrompt);
+      typeInto(f, p, p.codeField, "c3");
+      typeInto(f, p, "Name", "Third party");
+      typeInto(f, p, "Add3", "Kimberley");
+      typeInto(f, p, "Email", email);
+      typeInto(f, p, "ContactName", "Sipho");
+      picture(f, std::string(p.name) + "-form.png");
+      f.completeForm();
+    });
+    window->insertRecord();
+    EXPECT_EQ(stored(p, "C3", "Name"), "Third party") << "codes match without regard to case";
+    EXPECT_EQ(stored(p, "c3", "Add3"), "Kimberley");
+    EXPECT_EQ(stored(p, "c3", "ContactName"), "Sipho");
+    EXPECT_EQ(stored(p, "c3", "Email"), email.substr(0, p.emailWidth));
+    EXPECT_EQ(panel(p, "ContactName"), "Sipho") << "the new row is highlighted";
+    window->closeWindow();
+  }
+}
+
+TEST_F(BuyersClientsTest, PartiesInUseCannotBeDeletedAndARenameReachesTheirGroups) {
+  struct Use {
+    const Party& party;
+    std::function<void(const char* code)> addGroup;
+    std::function<std::string()> groupsCode;
+  } uses[] = {{kParties[0],
+               [&](const char* code) {
+                 auto& g = session.access<FLB10>();
+                 g.record.clear();
+                 g.record.PurchaseGroup = 1;
+                 g.record.BuyersCode = code;
+                 ASSERT_EQ(g.insert(), Level::Benign);
+               },
+               [&] {
+                 auto& g = session.access<FLB10>();
+                 g.record.PurchaseGroup = 1;
+                 EXPECT_EQ(g.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+                 return std::string(g.record.BuyersCode.clip());
+               }},
+              {kParties[1],
+               [&](const char* code) {
+                 auto& g = session.access<FLS10>();
+                 g.record.clear();
+                 g.record.SalesGroup = 1;
+                 g.record.ClientsCode = code;
+                 ASSERT_EQ(g.insert(), Level::Benign);
+               },
+               [&] {
+                 auto& g = session.access<FLS10>();
+                 g.record.SalesGroup = 1;
+                 EXPECT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
+                 return std::string(g.record.ClientsCode.clip());
+               }}};
+  for (Use& u : uses) {
+    const Party& p = u.party;
+    SCOPED_TRACE(p.name);
+    addTwo(p);
+    u.addGroup("A1");
+    open(p.makeWindow(session));
+    port.shown.clear();
+    window->selectRow(0);
+    window->deleteRecord();
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown.back().caption, "Referential Integrity Delete Error");
+    EXPECT_EQ(session.manager(p.desc).records(), 2);
+
+    whenShown(p.formProcedure, [&](UpdateForm& f) {
+      EXPECT_EQ(entry(f, p, "ContactName")->text(), "Anna") << "the form shows the record";
+      typeInto(f, p, p.codeField, "A7");
+      f.completeForm();
+    });
+    window->selectRow(0);
+    window->changeRecord();
+    EXPECT_EQ(stored(p, "A7", "Name"), "First party");
+    EXPECT_EQ(u.groupsCode(), "A7");
+
+    window->selectRow(1);
+    window->deleteRecord();
+    EXPECT_EQ(session.manager(p.desc).records(), 1) << "a party nobody names goes";
+    window->closeWindow();
+  }
+}
+
+TEST_F(BuyersClientsTest, ALookUpLeavesTheChosenPartyInTheBuffer) {
+  for (const Party& p : kParties) {
+    SCOPED_TRACE(p.name);
+    addTwo(p);
+    FileManager& f = session.manager(p.desc);
+    clearRecord(p.desc, f.buffer());
+    auto choose = [&](bool pickIt) {
+      auto w = p.makeWindow(session);
+      BrowseWindow* raw = w.get();
+      QTimer::singleShot(0, raw, [raw, pickIt] {
+        EXPECT_TRUE(raw->findChild<QPushButton*>("?Select")->isVisible());
+        raw->locate("B");
+        if (pickIt)
+          raw->selectCurrent();
+        else
+          raw->closeWindow();
+      });
+      session.GLOBALREQUEST = SelectRecord;
+      return w->run();
+    };
+    EXPECT_EQ(choose(false), RequestCancelled);
+    EXPECT_EQ(fieldText(p.desc, f.buffer(), 0), "");
+    EXPECT_EQ(choose(true), RequestCompleted);
+    EXPECT_EQ(session.GLOBALRESPONSE, RequestCompleted);
+    EXPECT_EQ(fieldText(p.desc, f.buffer(), 0), "B2");
+    EXPECT_EQ(fieldText(p.desc, f.buffer(), p.desc.fieldIndex("Email")), "piet@example.org");
+
+    // As a view it changes nothing.
+    session.GLOBALREQUEST = ViewRecord;
+    open(p.makeWindow(session));
+    EXPECT_FALSE(window->findChild<QPushButton*>("?Insert")->isEnabled());
+    EXPECT_FALSE(window->findChild<QPushButton*>("?Select")->isVisibleTo(window.get()));
+    window->closeWindow();
+  }
+  ProcedureRegistry registry;
+  registerBuyersClientsProcedures(registry);
+  for (const char* name : {"BUYERS", "BUYERSEDIT", "OUTCLIENTS", "OUTCLIENTEDIT"})
+    EXPECT_TRUE(registry.has(name)) << name;
+}
+
+// Pictures of the two lists, for a person to look at (not compared).
+TEST_F(BuyersClientsTest, PicturesOfTheLists) {
+  for (const Party& p : kParties) {
+    addTwo(p);
+    open(p.makeWindow(session));
+    window->selectRow(1);
+    picture(*window, std::string(p.name) + ".png");
+    window->closeWindow();
+  }
+}
