@@ -4,6 +4,8 @@
 #include "masters/accounts.h"
 #include "masters/buyers_clients.h"
 #include "masters/code_tables.h"
+#include "masters/sales_groups.h"
+#include "masters/selections.h"
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/browse_window.h"
@@ -34,6 +36,8 @@ void loadMastersLibrary() {
   r.add("SALESITES", SALESITES);
   registerAccountsProcedures(r);
   registerBuyersClientsProcedures(r);
+  registerSelectionProcedures(r);
+  registerSalesGroupProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("CAMPS", makeCampsWindow);

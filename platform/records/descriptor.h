@@ -188,6 +188,10 @@ FileDesc buildFileDesc(FileInfo info, std::size_t recordSize, std::vector<FieldD
 #define PTL_RECORD_KEYDRAFT_(name, label, attrs, ...)                                              \
   ::ptl::KeyDraft{#name, label, attrs, #__VA_ARGS__},
 
+#ifdef Q_MOC_RUN
+// Qt's meta-object compiler reads headers that include the dictionary; it needs no records.
+#define PTL_DECLARE_RECORD(Rec, FIELDS, KEYS) struct Rec;
+#else
 #define PTL_DECLARE_RECORD(Rec, FIELDS, KEYS)                                                      \
   struct Rec {                                                                                     \
     FIELDS(PTL_RECORD_MEMBER_)                                                                     \
@@ -196,6 +200,8 @@ FileDesc buildFileDesc(FileInfo info, std::size_t recordSize, std::vector<FieldD
     void clear() { ::ptl::clearRecord(desc(), this); }                                             \
   };                                                                                               \
   static_assert(std::is_trivially_copyable_v<Rec> && std::is_standard_layout_v<Rec>);
+
+#endif
 
 #define PTL_DEFINE_RECORD(Rec, FIELDS, KEYS, ...)                                                  \
   const ::ptl::FileDesc& Rec::desc() {                                                             \
