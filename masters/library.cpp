@@ -4,6 +4,8 @@
 #include "masters/accounts.h"
 #include "masters/buyers_clients.h"
 #include "masters/code_tables.h"
+#include "masters/rations.h"
+#include "masters/treatments.h"
 #include "masters/sales_groups.h"
 #include "masters/selections.h"
 #include "platform/framework/library_state.h"
@@ -38,6 +40,8 @@ void loadMastersLibrary() {
   registerBuyersClientsProcedures(r);
   registerSelectionProcedures(r);
   registerSalesGroupProcedures(r);
+  registerTreatmentProcedures(r);
+  registerRationProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("CAMPS", makeCampsWindow);
