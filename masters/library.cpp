@@ -51,6 +51,7 @@ void loadMastersLibrary() {
   w.add("ACCOUNTS", makeAccountsWindow);
   w.add("BUYERS", makeBuyersWindow);
   w.add("OUTCLIENTS", makeOutClientsWindow);
+  w.add("TREATMENTS", makeTreatmentsWindow);
 }
 
 ErrorHandler* mastersErrorHandler() {
