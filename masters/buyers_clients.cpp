@@ -139,7 +139,10 @@ std::unique_ptr<BrowseWindow> makePartyWindow(Session& session, const PartyTable
 template <class R>
 std::unique_ptr<UpdateForm> makePartyForm(Session& session, const PartyTable& t) {
   const FileDesc& d = R::desc();
-  auto form = std::make_unique<UpdateForm>(session, t.form, session.access<R>());
+  // The buyer and client forms are shown as designed: they make no translator call.
+  WindowIdentity identity = t.form;
+  identity.translated = false;
+  auto form = std::make_unique<UpdateForm>(session, identity, session.access<R>());
   form->setHistoryFields(false);
   struct Entry {
     std::string prompt;

@@ -37,7 +37,7 @@ bool ProcedureWindow::start() {
     end();
     return false;
   }
-  if (windowServices().translate)
+  if (m_identity.translated && windowServices().translate)
     windowServices().translate(this, m_identity.structure, m_identity.procedure,
                                m_identity.application);
   if (windowServices().applyFont)

@@ -19,6 +19,8 @@ struct WindowIdentity {
   std::string structure = "QuickWindow";
   std::string application = "PTL05";
   std::string helpTopic;
+  // Most windows are translated when they open; a few are not.
+  bool translated = true;
 };
 
 class ProcedureWindow : public QDialog {
