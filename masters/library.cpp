@@ -2,6 +2,8 @@
 
 #include "data/library_frame.h"
 #include "masters/accounts.h"
+#include "masters/animal_transactions.h"
+#include "masters/animals.h"
 #include "masters/buyers_clients.h"
 #include "masters/code_tables.h"
 #include "masters/rations.h"
@@ -42,6 +44,8 @@ void loadMastersLibrary() {
   registerSalesGroupProcedures(r);
   registerTreatmentProcedures(r);
   registerRationProcedures(r);
+  registerAnimalTransactionProcedures(r);
+  registerAnimalsProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("CAMPS", makeCampsWindow);

@@ -1,0 +1,381 @@
+#include "masters/animal_transactions.h"
+
+#include "data/library_frame.h"
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/windows/browse_window.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace ptl {
+
+namespace {
+
+// The text of a field of the record that `fill` keys, read without disturbing the file's buffer or
+// position: blank when there is no such record (an outer join's missing side).
+template <class R>
+std::string lookedUp(FileManagerT<R>& file, int key, const std::function<void(R&)>& fill,
+                     int field) {
+  if (!file.opened())
+    return {};
+  FileManager::State kept = file.saveState();
+  file.record.clear();
+  fill(file.record);
+  std::string text;
+  if (file.tryFetch(key) == Level::Benign)
+    text = fieldText(R::desc(), &file.record, field);
+  file.restoreState(kept);
+  return text;
+}
+
+// Widens a column that is too narrow for `sample` (our dates are written wider than the columns
+// were designed for), and the window with it.
+void fitColumn(QWidget* window, QTableView* list, int column, const QString& sample) {
+  int needed = list->fontMetrics().horizontalAdvance(sample) + 12;
+  if (int wider = needed - list->columnWidth(column); wider > 0) {
+    list->setColumnWidth(column, needed);
+    window->resize(window->width() + wider, window->height());
+  }
+}
+
+QString longestDate() {
+  return QString::fromStdString(formatDate("@d17", dateFromYmd(2028, 9, 30)));
+}
+
+// Read-only fields placed under columns of a list (a column's total under the column); they
+// follow the columns as they are resized or scrolled.
+class ColumnFields : public QWidget {
+public:
+  ColumnFields(QTableView* list, QWidget* parent) : QWidget(parent), m_list(list) {
+    setObjectName("?ColumnFields");
+    auto place = [this] { this->place(); };
+    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, place);
+    connect(list->horizontalHeader(), &QHeaderView::geometriesChanged, this, place);
+    connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, this, place);
+  }
+  QLineEdit* add(const char* name, int column) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setAlignment(Qt::AlignRight);
+    m_fields.push_back({e, column});
+    setFixedHeight(e->sizeHint().height());
+    place();
+    return e;
+  }
+
+protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  void moveEvent(QMoveEvent*) override { place(); }
+
+private:
+  void place() {
+    QHeaderView* h = m_list->horizontalHeader();
+    int origin = h->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+    for (auto [field, column] : m_fields) {
+      int left = origin + h->sectionViewportPosition(column);
+      field->setGeometry(left, 0, h->sectionSize(column), height());
+    }
+  }
+  QTableView* m_list;
+  std::vector<std::pair<QLineEdit*, int>> m_fields;
+};
+
+std::string amountText(const PTL_DEC(7, 2) & amount) {
+  std::string s = formatNumber(Picture::parse("@n15.2"), amount.raw(), 2);
+  auto b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+// What the two views share: only Close shows, the list's Insert and Delete keys do nothing, and
+// the animals file is open while the window is.
+class AnimalRecordsWindow : public BrowseWindow {
+public:
+  AnimalRecordsWindow(Session& session, WindowIdentity identity, FileManager& file,
+                      std::vector<ListColumn> columns, std::vector<BrowseOrder> orders,
+                      std::vector<FileManager*> joined)
+      : BrowseWindow(session, std::move(identity), file, std::move(columns), std::move(orders)),
+        m_joined(std::move(joined)) {}
+
+protected:
+  bool init() override {
+    for (FileManager* f : m_joined)
+      if (f->open() == Level::Benign)
+        m_opened.push_back(f);
+    if (!BrowseWindow::init())
+      return false;
+    for (const char* name : {"?Select", "?Insert", "?Change", "?Delete", "?Help"})
+      if (auto* b = findChild<QPushButton*>(name))
+        b->hide();
+    return true;
+  }
+  void kill() override {
+    BrowseWindow::kill();
+    for (FileManager* f : m_opened)
+      f->close();
+    m_opened.clear();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == list() && event->type() == QEvent::KeyPress) {
+      int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Insert || key == Qt::Key_Delete)
+        return true;
+    }
+    return BrowseWindow::eventFilter(watched, event);
+  }
+
+private:
+  std::vector<FileManager*> m_joined;
+  std::vector<FileManager*> m_opened;
+};
+
+class AnimalLinesWindow : public AnimalRecordsWindow {
+public:
+  AnimalLinesWindow(Session& session, std::vector<ListColumn> columns,
+                    std::vector<BrowseOrder> orders, std::string animal)
+      : AnimalRecordsWindow(session, {"AnimTransFLT10", "Transactions for ", "Window", "PTL05", ""},
+                            session.access<FLT10>(), std::move(columns), std::move(orders),
+                            {&session.access<FLA01>(), &session.access<FLV01>(),
+                             &session.access<FLA10>(), &session.access<FLT90>()}),
+        m_animal(std::move(animal)) {}
+
+protected:
+  bool init() override {
+    if (!AnimalRecordsWindow::init())
+      return false;
+    // The title names the animal; set before the window is translated.
+    int language = globals().read([](const Globals& g) { return int(g.LANGUAGENO); });
+    setWindowTitle(QString::fromStdString(animalLinesCaption(m_animal, language)));
+    fitColumn(this, list(), 0, longestDate());
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    auto* fields = new ColumnFields(list(), this);
+    m_debit = fields->add("?LOC:DEBIT", 3);
+    m_credit = fields->add("?LOC:CREDIT", 4);
+    box->insertWidget(box->indexOf(list()) + 1, fields);
+    showTotals();
+    return true;
+  }
+  // Every reset of the list recomputes the totals over all the animal's lines.
+  void listReset() override {
+    if (auto t = animalLineTotals(model()->file(), m_animal))
+      m_totals = *t;
+    showTotals();
+  }
+
+private:
+  void showTotals() {
+    if (!m_debit)
+      return;
+    m_debit->setText(QString::fromStdString(amountText(m_totals.debit)));
+    m_credit->setText(QString::fromStdString(amountText(m_totals.credit)));
+  }
+
+  std::string m_animal;
+  AnimalLineTotals m_totals;
+  QLineEdit* m_debit = nullptr;
+  QLineEdit* m_credit = nullptr;
+};
+
+class SharedChargesWindow : public AnimalRecordsWindow {
+public:
+  SharedChargesWindow(Session& session, std::vector<ListColumn> columns,
+                      std::vector<BrowseOrder> orders, std::string animal)
+      : AnimalRecordsWindow(
+            session,
+            {"AnimTransFLT01", "Transactions for", "QuickWindow", "PTL05", "AnimalTransactions"},
+            session.access<FLT02>(), std::move(columns), std::move(orders),
+            {&session.access<FLA01>(), &session.access<FLT01>(), &session.access<FLT90>()}),
+        m_animal(std::move(animal)) {}
+
+protected:
+  bool init() override {
+    if (!AnimalRecordsWindow::init())
+      return false;
+    setWindowTitle(QString::fromStdString(sharedChargesCaption(identity().caption, m_animal)));
+    fitColumn(this, list(), 0, longestDate());
+    return true;
+  }
+
+private:
+  std::string m_animal;
+};
+
+} // namespace
+
+std::optional<AnimalLineTotals> animalLineTotals(FileManager& lines, std::string_view animal) {
+  if (&lines.desc() != &FLT10::desc() || lines.useFile() != Level::Benign)
+    return std::nullopt;
+  FLT10 bound;
+  bound.clear();
+  bound.AnimalCode = animal;
+  Cursor c(lines.table(), FLT10::AnimKey);
+  c.setRange(1, &bound, &bound);
+  // Summed in floating point and stored with 2 places; amounts are whole cents.
+  double debit = 0, credit = 0;
+  FLT10 line;
+  for (;;) {
+    DbResult r = c.next(&line);
+    if (r.status == DbStatus::NotFound)
+      break;
+    if (!r)
+      return std::nullopt;
+    debit += line.Debit.toDouble();
+    credit += line.Credit.toDouble();
+  }
+  AnimalLineTotals t;
+  if (!t.debit.tryAssign(Number(debit)) || !t.credit.tryAssign(Number(credit)))
+    return std::nullopt;
+  return t;
+}
+
+std::string animalLinesCaption(std::string_view animalCode, int languageNo) {
+  return std::string(languageNo == 2 ? "Transaksies vir  " : "Transactions for  ") +
+         std::string(clipped(animalCode));
+}
+
+std::string sharedChargesCaption(std::string_view designed, std::string_view animalCode) {
+  std::string code(animalCode.substr(0, 8));
+  code.resize(8, ' ');
+  return std::string(designed) + " - (" + code + ")";
+}
+
+std::unique_ptr<BrowseWindow> makeAnimalLinesWindow(Session& session) {
+  const FileDesc& d = FLT10::desc();
+  auto field = [&](const char* name) { return d.fieldIndex(name); };
+  auto& types = session.access<FLT90>();
+  auto& accounts = session.access<FLA10>();
+  auto& treatments = session.access<FLV01>();
+  ListColumn typeDesc{"Description", "@s25", -1, 42, Qt::AlignLeft, [&types](const void* r) {
+                        BYTE code = static_cast<const FLT10*>(r)->TrCode;
+                        return lookedUp<FLT90>(
+                            types, FLT90::TrCodeKey, [code](FLT90& t) { t.TrCode = code; },
+                            FLT90::desc().fieldIndex("Description"));
+                      }};
+  ListColumn accountDesc{"Description", "@s25", -1, 34, Qt::AlignLeft, [&accounts](const void* r) {
+                           std::string code(static_cast<const FLT10*>(r)->AccountCode.clip());
+                           if (code.empty())
+                             return std::string();
+                           return lookedUp<FLA10>(
+                               accounts, FLA10::AccCodeKey, [&code](FLA10& a) { a.AccCode = code; },
+                               FLA10::desc().fieldIndex("Description"));
+                         }};
+  ListColumn treatmentDesc{
+      "Description", "@s25", -1, 34, Qt::AlignLeft, [&treatments](const void* r) {
+        std::string code(static_cast<const FLT10*>(r)->VetTreatCode.clip());
+        if (code.empty())
+          return std::string();
+        return lookedUp<FLV01>(
+            treatments, FLV01::TreatmentCodeKey, [&code](FLV01& v) { v.TreatmentCode = code; },
+            FLV01::desc().fieldIndex("TreatDesc"));
+      }};
+  std::vector<ListColumn> columns{
+      {"TrDate", "@d17", field("Date"), 36, Qt::AlignRight, {}},
+      {"Doc#", "@n13", field("DocumentNumber"), 13, Qt::AlignRight, {}},
+      {"Camp Code", "@s3", field("CampCode"), 23, Qt::AlignLeft, {}},
+      {"Debit", "@N15.2B", field("Debit"), 40, Qt::AlignRight, {}},
+      {"Credit", "@N15.2B", field("Credit"), 40, Qt::AlignRight, {}},
+      {"Weight", "@N7.2B", field("Weight"), 30, Qt::AlignRight, {}},
+      {"Cd", "@n3", field("TrCode"), 15, Qt::AlignRight, {}},
+      typeDesc,
+      {"Account Code", "@s6", field("AccountCode"), 18, Qt::AlignLeft, {}},
+      accountDesc,
+      {"Camp Code", "@s3", field("CampChangedFrom"), 14, Qt::AlignLeft, {}},
+      {"Code", "@s4", field("VetTreatCode"), 16, Qt::AlignLeft, {}},
+      treatmentDesc,
+      {"Sale Grp", "@N6B", field("SalesGroup"), 24, Qt::AlignRight, {}}};
+
+  std::string animal(session.buffer<FLA01>().AnimalCode.clip());
+  BrowseOrder order;
+  order.order.key = FLT10::AnimKey;
+  order.order.rangeComponents = 1;
+  order.order.range = [animal](void* low, void* high) {
+    static_cast<FLT10*>(low)->AnimalCode = animal;
+    static_cast<FLT10*>(high)->AnimalCode = animal;
+  };
+  order.locatorField = field("AnimalCode");
+  order.locator = LocatorKind::Step;
+  auto w = std::make_unique<AnimalLinesWindow>(session, std::move(columns),
+                                               std::vector<BrowseOrder>{order}, animal);
+  w->setStatusText("Browsing Records");
+  w->setFileLoaded(true);
+  return w;
+}
+
+std::unique_ptr<BrowseWindow> makeAnimalSharedChargesWindow(Session& session) {
+  const FileDesc& d = FLT02::desc();
+  auto field = [&](const char* name) { return d.fieldIndex(name); };
+  auto& documents = session.access<FLT01>();
+  auto& types = session.access<FLT90>();
+  // The type shown is that of the entry's document, so it is looked up through the document.
+  ListColumn typeDesc{
+      "Transaction Type", "@s25", -1, 80, Qt::AlignLeft, [&documents, &types](const void* r) {
+        ULONG doc = static_cast<const FLT02*>(r)->DocumentNumber;
+        std::string code = lookedUp<FLT01>(
+            documents, FLT01::DocumentNoKey, [doc](FLT01& t) { t.DocumentNumber = doc; },
+            FLT01::desc().fieldIndex("TrCode"));
+        if (code.empty())
+          return std::string();
+        BYTE trCode = static_cast<BYTE>(std::stoi(code));
+        return lookedUp<FLT90>(
+            types, FLT90::TrCodeKey, [trCode](FLT90& t) { t.TrCode = trCode; },
+            FLT90::desc().fieldIndex("Description"));
+      }};
+  ListColumn documentDesc{
+      "Description", "@s25", -1, 100, Qt::AlignLeft, [&documents](const void* r) {
+        ULONG doc = static_cast<const FLT02*>(r)->DocumentNumber;
+        return lookedUp<FLT01>(
+            documents, FLT01::DocumentNoKey, [doc](FLT01& t) { t.DocumentNumber = doc; },
+            FLT01::desc().fieldIndex("Description"));
+      }};
+  std::vector<ListColumn> columns{{"Date", "@d17", field("TrDate"), 40, Qt::AlignRight, {}},
+                                  typeDesc,
+                                  documentDesc,
+                                  {"Kg Feed", "@n8b", field("KgFeed"), 36, Qt::AlignRight, {}},
+                                  {"Amount", "@n10.2", field("Amount"), 44, Qt::AlignRight, {}}};
+
+  std::string animal(session.buffer<FLA01>().AnimalCode.view());
+  BrowseOrder order;
+  order.order.key = FLT02::AnimalDateKey;
+  order.order.rangeComponents = 1;
+  order.order.range = [animal](void* low, void* high) {
+    static_cast<FLT02*>(low)->AnimalCode = animal;
+    static_cast<FLT02*>(high)->AnimalCode = animal;
+  };
+  order.locatorField = field("LookUpDate");
+  order.locator = LocatorKind::Incremental;
+  auto w = std::make_unique<SharedChargesWindow>(session, std::move(columns),
+                                                 std::vector<BrowseOrder>{order}, animal);
+  BrowseButtons buttons;
+  buttons.tips = {"", "", "", "", "To close this window", ""};
+  w->setButtons(buttons);
+  w->setStatusText("Browsing Records");
+  return w;
+}
+
+void ANIMTRANSFLT10(Session& session) {
+  // Nothing is chosen here, whatever the caller asked.
+  session.GLOBALREQUEST = NoRequest;
+  makeAnimalLinesWindow(session)->run();
+}
+
+void ANIMTRANSFLT01(Session& session) {
+  session.GLOBALREQUEST = NoRequest;
+  makeAnimalSharedChargesWindow(session)->run();
+}
+
+void registerAnimalTransactionProcedures(ProcedureRegistry& registry) {
+  registry.add("ANIMTRANSFLT10", ANIMTRANSFLT10);
+  registry.add("ANIMTRANSFLT01", ANIMTRANSFLT01);
+}
+
+} // namespace ptl
