@@ -2,6 +2,7 @@
 
 #include "data/library_frame.h"
 #include "masters/accounts.h"
+#include "masters/animal_query.h"
 #include "masters/animal_transactions.h"
 #include "masters/animals.h"
 #include "masters/buyers_clients.h"
@@ -46,6 +47,7 @@ void loadMastersLibrary() {
   registerRationProcedures(r);
   registerAnimalTransactionProcedures(r);
   registerAnimalsProcedures(r);
+  registerAnimalQueryProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("CAMPS", makeCampsWindow);
@@ -56,6 +58,7 @@ void loadMastersLibrary() {
   w.add("BUYERS", makeBuyersWindow);
   w.add("OUTCLIENTS", makeOutClientsWindow);
   w.add("TREATMENTS", makeTreatmentsWindow);
+  w.add("VIEWANIMALS", makeAnimalQueryWindow);
 }
 
 ErrorHandler* mastersErrorHandler() {
