@@ -6,7 +6,10 @@
 // limited to its declared digits. Storing a Number into fewer places rounds half away from zero; a
 // value that does not fit the declared digits is refused (DecimalOverflow), never wrapped or cut.
 
+// Qt's meta-object compiler cannot read <compare>; it does not need it.
+#ifndef Q_MOC_RUN
 #include <compare>
+#endif
 #include <cstdint>
 #include <optional>
 #include <stdexcept>

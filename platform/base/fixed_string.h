@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+// Qt's meta-object compiler cannot read <compare>; it does not need it.
+#ifndef Q_MOC_RUN
 #include <compare>
+#endif
 #include <cstddef>
 #include <cstring>
 #include <string>
