@@ -1,27 +1,11 @@
-#include "data/dictionary.h"
-#include "data/library_frame.h"
 #include "masters/accounts.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/ini_manager.h"
+#include "masters/tests/masters_test.h"
 #include "platform/framework/procedure_registry.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/windows/browse_window.h"
-#include "platform/windows/update_form.h"
-#include "platform/windows/window_services.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 
 using namespace ptl;
 
@@ -31,26 +15,15 @@ int32_t day(const char* ddmmyyyy) {
   return *parseDate(Picture::parse("@d6"), ddmmyyyy);
 }
 
-class AccountsTest : public ::testing::Test {
+class AccountsTest : public test::WindowTest<> {
 protected:
+  AccountsTest() : WindowTest("ptl-accounts") {}
+
   void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "data");
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
+    WindowTest::SetUp();
     addType(1, "Expenses");
     addType(2, "Income");
     addType(3, "Assets");
-  }
-  void TearDown() override {
-    window.reset();
-    windowServices() = {};
-    resetForTests();
   }
 
   void addType(BYTE type, const char* desc) {
@@ -59,14 +32,6 @@ protected:
     t.record.AccType = type;
     t.record.Description = desc;
     ASSERT_EQ(t.insert(), Level::Benign);
-  }
-  void addAccount(const char* code, const char* desc, BYTE type) {
-    auto& a = session.access<FLA10>();
-    a.record.clear();
-    a.record.AccCode = code;
-    a.record.Description = desc;
-    a.record.AccType = type;
-    ASSERT_EQ(a.insert(), Level::Benign);
   }
   struct Line {
     const char* account;
@@ -106,32 +71,6 @@ protected:
     return a.record;
   }
 
-  BrowseWindow& open(std::unique_ptr<BrowseWindow> w) {
-    window = std::move(w);
-    window->open(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QApplication::setActiveWindow(window.get());
-    return *window;
-  }
-  // Runs `act` once the window of that procedure shows (a form or a window called modally).
-  template <class W> void whenShown(const char* procedure, std::function<void(W&)> act) {
-    QTimer::singleShot(0, [procedure, act] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == procedure && w->isVisible())
-          if (auto* typed = qobject_cast<W*>(w)) {
-            act(*typed);
-            return;
-          }
-      ADD_FAILURE() << procedure << " did not show";
-    });
-  }
-  static void typeInto(QWidget& form, const char* control, const char* text) {
-    auto* e = form.findChild<QLineEdit*>(control);
-    ASSERT_TRUE(e) << control;
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-  }
   static void chooseType(QWidget& form, const char* type) {
     auto* c = form.findChild<QComboBox*>("?A90:Description");
     ASSERT_TRUE(c);
@@ -140,23 +79,6 @@ protected:
     c->setCurrentIndex(i);
     c->activated(i);
   }
-  std::filesystem::path artifacts() {
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? out : (dir / "artifacts").string();
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
-  void picture(QWidget& w, const char* name) {
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((artifacts() / name).string())));
-  }
-
-  test::TempDir dir{"ptl-accounts"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
-  std::unique_ptr<IniManager> ini;
-  std::unique_ptr<BrowseWindow> window;
 };
 
 } // namespace
@@ -373,20 +295,7 @@ TEST_F(AccountsTest, ASelectionLeavesTheChosenAccountInTheBuffer) {
   addAccount("A1", "Animals", 1);
   addAccount("B1", "Bank", 3);
   session.buffer<FLA10>().clear();
-  auto choose = [&](bool pickIt) {
-    auto w = makeAccountsWindow(session);
-    BrowseWindow* raw = w.get();
-    QTimer::singleShot(0, raw, [raw, pickIt] {
-      EXPECT_TRUE(raw->findChild<QPushButton*>("?Select")->isVisible());
-      raw->locate("B");
-      if (pickIt)
-        raw->selectCurrent();
-      else
-        raw->closeWindow();
-    });
-    session.GLOBALREQUEST = SelectRecord;
-    return w->run();
-  };
+  auto choose = [&](bool pickIt) { return lookUp(makeAccountsWindow(session), "B", pickIt); };
   EXPECT_EQ(choose(false), RequestCancelled);
   EXPECT_EQ(session.GLOBALRESPONSE, RequestCancelled);
   EXPECT_EQ(session.buffer<FLA10>().AccCode, "") << "the caller takes no account";

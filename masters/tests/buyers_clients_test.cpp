@@ -1,26 +1,10 @@
-#include "data/dictionary.h"
-#include "data/library_frame.h"
 #include "masters/buyers_clients.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/ini_manager.h"
+#include "masters/tests/masters_test.h"
 #include "platform/framework/procedure_registry.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/windows/browse_window.h"
-#include "platform/windows/update_form.h"
-#include "platform/windows/window_services.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <map>
 
 using namespace ptl;
@@ -47,24 +31,9 @@ const Party kParties[] = {{"buyers", FLB01::desc(), "BuyersCode", makeBuyersWind
                            "OutClients", "Out clients", "OutClientEdit", "Edit Out client", 20,
                            "Adress :"}};
 
-class BuyersClientsTest : public ::testing::Test {
+class BuyersClientsTest : public test::WindowTest<> {
 protected:
-  void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "data");
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-  }
-  void TearDown() override {
-    window.reset();
-    windowServices() = {};
-    resetForTests();
-  }
+  BuyersClientsTest() : WindowTest("ptl-parties") {}
 
   // Writes a party with the given fields (by name); the others stay blank.
   void add(const Party& p, const std::map<std::string, std::string>& fields) {
@@ -97,58 +66,21 @@ protected:
     return fieldText(p.desc, f.buffer(), p.desc.fieldIndex(field));
   }
   std::string panel(const Party& p, const char* field) {
-    auto* l = window->findChild<QLabel*>(
-        QString::fromStdString("?" + p.desc.fieldLabel(p.desc.fieldIndex(field))));
+    auto* l = window->findChild<QLabel*>(QString::fromStdString(control(p, field)));
     EXPECT_TRUE(l) << field;
     return l ? l->text().toStdString() : "";
   }
 
-  BrowseWindow& open(std::unique_ptr<BrowseWindow> w) {
-    window = std::move(w);
-    window->open(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QApplication::setActiveWindow(window.get());
-    return *window;
-  }
-  void whenShown(const char* procedure, std::function<void(UpdateForm&)> act) {
-    QTimer::singleShot(0, [procedure, act] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == procedure && w->isVisible())
-          if (auto* form = qobject_cast<UpdateForm*>(w)) {
-            act(*form);
-            return;
-          }
-      ADD_FAILURE() << procedure << " did not show";
-    });
+  // The name of the control that shows the party's field, in the panel and in the form.
+  static std::string control(const Party& p, const char* field) {
+    return "?" + p.desc.fieldLabel(p.desc.fieldIndex(field));
   }
   static QLineEdit* entry(UpdateForm& f, const Party& p, const char* field) {
-    return f.findChild<QLineEdit*>(
-        QString::fromStdString("?" + p.desc.fieldLabel(p.desc.fieldIndex(field))));
+    return f.findChild<QLineEdit*>(QString::fromStdString(control(p, field)));
   }
   static void typeInto(UpdateForm& f, const Party& p, const char* field, const std::string& text) {
-    QLineEdit* e = entry(f, p, field);
-    ASSERT_TRUE(e) << field;
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, QString::fromStdString(text));
+    WindowTest::typeInto(f, control(p, field), text);
   }
-  std::filesystem::path artifacts() {
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? out : (dir / "artifacts").string();
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
-  void picture(QWidget& w, const std::string& name) {
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((artifacts() / name).string())));
-  }
-
-  test::TempDir dir{"ptl-parties"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
-  std::unique_ptr<IniManager> ini;
-  std::unique_ptr<BrowseWindow> window;
 };
 
 } // namespace
@@ -295,20 +227,7 @@ TEST_F(BuyersClientsTest, ALookUpLeavesTheChosenPartyInTheBuffer) {
     addTwo(p);
     FileManager& f = session.manager(p.desc);
     clearRecord(p.desc, f.buffer());
-    auto choose = [&](bool pickIt) {
-      auto w = p.makeWindow(session);
-      BrowseWindow* raw = w.get();
-      QTimer::singleShot(0, raw, [raw, pickIt] {
-        EXPECT_TRUE(raw->findChild<QPushButton*>("?Select")->isVisible());
-        raw->locate("B");
-        if (pickIt)
-          raw->selectCurrent();
-        else
-          raw->closeWindow();
-      });
-      session.GLOBALREQUEST = SelectRecord;
-      return w->run();
-    };
+    auto choose = [&](bool pickIt) { return lookUp(p.makeWindow(session), "B", pickIt); };
     EXPECT_EQ(choose(false), RequestCancelled);
     EXPECT_EQ(fieldText(p.desc, f.buffer(), 0), "");
     EXPECT_EQ(choose(true), RequestCompleted);

@@ -1,83 +1,31 @@
-#include "data/dictionary.h"
-#include "data/library_frame.h"
 #include "masters/code_tables.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/ini_manager.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/windows/browse_window.h"
-#include "platform/windows/window_services.h"
+#include "masters/tests/masters_test.h"
 
-#include <QApplication>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <tuple>
 
 using namespace ptl;
 
 namespace {
 
-class CodeTablesTest : public ::testing::Test {
+class CodeTablesTest : public test::WindowTest<> {
 protected:
-  void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "data");
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-  }
-  void TearDown() override {
-    windowServices() = {};
-    resetForTests();
-  }
+  CodeTablesTest() : WindowTest("ptl-codes") {}
 
-  // Opens a window without waiting, as the menu does.
-  BrowseWindow& open(std::unique_ptr<BrowseWindow> w) {
-    window = std::move(w);
-    window->open(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QApplication::setActiveWindow(window.get());
-    return *window;
-  }
-  QLineEdit* editor() { return window->findChild<QLineEdit*>("?EditInPlace"); }
-  void type(const QString& text, Qt::Key then) {
-    QLineEdit* e = editor();
-    ASSERT_TRUE(e && e->isVisible());
-    e->selectAll();
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, then);
-  }
-  void addGrade(const char* code, const char* desc, const char* price) {
+  // A grade typed into a new row of the list.
+  void typeGrade(const char* code, const char* desc, const char* price) {
     window->insertRecord();
-    type(code, Qt::Key_Tab);
-    type(desc, Qt::Key_Tab);
-    type(price, Qt::Key_Tab);
+    typeRow({code, desc, price});
   }
-
-  test::TempDir dir{"ptl-codes"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
-  std::unique_ptr<IniManager> ini;
-  std::unique_ptr<BrowseWindow> window;
 };
 
 } // namespace
 
 TEST_F(CodeTablesTest, AGradeIsInsertedInPlaceWithItsCodeUpperCased) {
   open(makeGradesWindow(session));
-  addGrade("a1", "Prime", "12.5");
+  typeGrade("a1", "Prime", "12.5");
   EXPECT_TRUE(port.shown.empty());
   EXPECT_FALSE(window->editing());
   auto& g = session.access<FLG01>();
@@ -93,9 +41,7 @@ TEST_F(CodeTablesTest, AnIncompleteRowIsRefusedWithTheMessageButEscIsSilent) {
   open(makeGradesWindow(session));
   // Price 0 cannot be saved; a negative price can.
   window->insertRecord();
-  type("b1", Qt::Key_Tab);
-  type("Lean", Qt::Key_Tab);
-  type("0", Qt::Key_Return);
+  typeRow({"b1", "Lean", "0"}, Qt::Key_Return);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, "No Gradecode/description/unit price inserted. Action cancelled");
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
@@ -103,7 +49,7 @@ TEST_F(CodeTablesTest, AnIncompleteRowIsRefusedWithTheMessageButEscIsSilent) {
   EXPECT_EQ(session.access<FLG01>().records(), 0);
   EXPECT_EQ(window->model()->rowCount(), 0) << "the new row is gone";
 
-  addGrade("c1", "Reject", "-1");
+  typeGrade("c1", "Reject", "-1");
   EXPECT_EQ(session.access<FLG01>().records(), 1);
 
   port.shown.clear();
@@ -116,16 +62,14 @@ TEST_F(CodeTablesTest, AnIncompleteRowIsRefusedWithTheMessageButEscIsSilent) {
 TEST_F(CodeTablesTest, CodesAreUniqueWithoutRegardToCase) {
   open(makeCampsWindow(session));
   window->insertRecord();
-  type("a1", Qt::Key_Tab);
-  type("Kraal", Qt::Key_Return);
+  typeRow({"a1", "Kraal"}, Qt::Key_Return);
   auto& c = session.access<FLC10>();
   c.record.CampCode = "a1";
   ASSERT_EQ(c.fetch(FLC10::CampCodeKey), Level::Benign);
   EXPECT_EQ(c.record.CampCode.view(), "a1 ") << "camp codes keep the case they were typed in";
 
   window->insertRecord();
-  type("A1", Qt::Key_Tab);
-  type("Other", Qt::Key_Return);
+  typeRow({"A1", "Other"}, Qt::Key_Return);
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown.back().caption, "Duplicate Key Error");
   EXPECT_EQ(c.records(), 1);
@@ -133,12 +77,11 @@ TEST_F(CodeTablesTest, CodesAreUniqueWithoutRegardToCase) {
 
 TEST_F(CodeTablesTest, DownSavesTheRowAndGoesOnEditingTheNext) {
   open(makeGradesWindow(session));
-  addGrade("A1", "One", "1");
-  addGrade("B1", "Two", "2");
+  typeGrade("A1", "One", "1");
+  typeGrade("B1", "Two", "2");
   window->selectRow(0);
   window->changeRecord();
-  type("A1", Qt::Key_Tab);
-  type("First", Qt::Key_Down);
+  typeRow({"A1", "First"}, Qt::Key_Down);
   ASSERT_TRUE(window->editing()) << "editing goes on in the next row";
   EXPECT_EQ(editor()->text(), "Two") << "in the same column";
   QTest::keyClick(editor(), Qt::Key_Escape);
@@ -149,28 +92,12 @@ TEST_F(CodeTablesTest, DownSavesTheRowAndGoesOnEditingTheNext) {
 }
 
 TEST_F(CodeTablesTest, ASelectionReturnsTheChosenRecordOrCancels) {
-  for (const char* code : {"AA", "BB"}) {
-    auto& s = session.access<FLS01>();
-    s.record.clear();
-    s.record.SaleSiteCode = code;
-    s.record.Description = "Site";
-    ASSERT_EQ(s.insert(), Level::Benign);
-  }
+  for (const char* code : {"AA", "BB"})
+    addSaleSite(code, "Site");
   session.buffer<FLS01>().clear();
 
   auto chooseSecond = [&](bool pickIt) {
-    auto w = makeSaleSitesWindow(session);
-    BrowseWindow* raw = w.get();
-    QTimer::singleShot(0, raw, [raw, pickIt] {
-      EXPECT_TRUE(raw->findChild<QPushButton*>("?Select")->isVisibleTo(raw));
-      raw->locate("b");
-      if (pickIt)
-        raw->selectCurrent();
-      else
-        raw->closeWindow();
-    });
-    session.GLOBALREQUEST = SelectRecord;
-    return w->run();
+    return lookUp(makeSaleSitesWindow(session), "b", pickIt);
   };
   EXPECT_EQ(chooseSecond(true), RequestCompleted);
   EXPECT_EQ(session.GLOBALRESPONSE, RequestCompleted);
@@ -203,9 +130,6 @@ TEST_F(CodeTablesTest, AWindowComesBackWhereItWasLeft) {
 
 // Pictures of the four windows with a few rows, for a person to look at (not compared).
 TEST_F(CodeTablesTest, PicturesOfTheFourWindows) {
-  const char* out = std::getenv("PTL_ARTIFACT_DIR");
-  std::filesystem::path folder = out ? out : (dir / "artifacts").string();
-  std::filesystem::create_directories(folder);
   auto& c = session.access<FLC10>();
   for (auto [code, desc] : {std::pair{"K1", "Kraal one"}, {"K2", "Kraal two"}, {"B7", "Bult"}}) {
     c.record.clear();
@@ -213,16 +137,10 @@ TEST_F(CodeTablesTest, PicturesOfTheFourWindows) {
     c.record.CampDesc = desc;
     c.insert();
   }
-  auto& g = session.access<FLG01>();
   for (auto [code, desc, price] : {std::tuple{"A1", "Prime young", "38.75"},
                                    {"B2", "Medium", "34.10"},
-                                   {"C3", "Older", "29.95"}}) {
-    g.record.clear();
-    g.record.GradeCode = code;
-    g.record.Description = desc;
-    g.record.SalesUnitPrice = *Number::parse(price);
-    g.insert();
-  }
+                                   {"C3", "Older", "29.95"}})
+    addGrade(code, desc, price);
   struct Shot {
     const char* name;
     std::unique_ptr<BrowseWindow> (*make)(Session&);
@@ -233,9 +151,7 @@ TEST_F(CodeTablesTest, PicturesOfTheFourWindows) {
   for (const auto& s : shots) {
     open(s.make(session));
     window->resize(520, 300);
-    QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(
-        QString::fromStdString((folder / (std::string(s.name) + ".png")).string())));
+    picture(*window, std::string(s.name) + ".png");
     window->closeWindow();
   }
   // A row being edited in place.
@@ -244,9 +160,7 @@ TEST_F(CodeTablesTest, PicturesOfTheFourWindows) {
   window->selectRow(1);
   window->changeRecord();
   QTest::keyClick(editor(), Qt::Key_Tab);
-  QApplication::processEvents();
-  EXPECT_TRUE(
-      window->grab().save(QString::fromStdString((folder / "grades-editing.png").string())));
+  picture(*window, "grades-editing.png");
   QTest::keyClick(editor(), Qt::Key_Escape);
 }
 
@@ -254,8 +168,7 @@ TEST_F(CodeTablesTest, DeleteRemovesARowWithoutAskingUnlessRecordsStillUseIt) {
   open(makeCampsWindow(session));
   for (const char* code : {"K1", "K2", "K3"}) {
     window->insertRecord();
-    type(code, Qt::Key_Tab);
-    type("Camp", Qt::Key_Return);
+    typeRow({code, "Camp"}, Qt::Key_Return);
   }
   auto& animals = session.access<FLA01>();
   animals.record.clear();
@@ -277,15 +190,9 @@ TEST_F(CodeTablesTest, DeleteRemovesARowWithoutAskingUnlessRecordsStillUseIt) {
 
 TEST_F(CodeTablesTest, AColumnHeaderReSortsTheListAndAgainRestoresIt) {
   open(makeGradesWindow(session));
-  addGrade("A1", "Zebu", "3");
-  addGrade("B1", "Angus", "1");
-  addGrade("C1", "Merino", "2");
-  auto column = [&](int c) {
-    std::vector<std::string> v;
-    for (int r = 0; r < window->model()->rowCount(); ++r)
-      v.push_back(window->model()->text(r, c));
-    return v;
-  };
+  typeGrade("A1", "Zebu", "3");
+  typeGrade("B1", "Angus", "1");
+  typeGrade("C1", "Merino", "2");
   EXPECT_EQ(column(0), (std::vector<std::string>{"A1", "B1", "C1"}));
   window->list()->horizontalHeader()->sectionClicked(1);
   EXPECT_EQ(column(1), (std::vector<std::string>{"Angus", "Merino", "Zebu"}));

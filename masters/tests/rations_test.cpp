@@ -1,23 +1,8 @@
-#include "data/dictionary.h"
-#include "data/library_frame.h"
 #include "masters/rations.h"
-#include "masters/treatments.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/ini_manager.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/windows/window_services.h"
+#include "masters/tests/masters_test.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 using namespace ptl;
 
@@ -52,27 +37,16 @@ TEST(RationLineCost, APercentageLiesBetweenATenthAndWhatRemains) {
         << c.percentage << " of " << c.remaining;
 }
 
-class RationsTest : public ::testing::Test {
+class RationsTest : public test::WindowTest<> {
 protected:
+  RationsTest() : WindowTest("ptl-rations") {}
+
   void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "data");
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
+    WindowTest::SetUp();
     addFeed("F1", "Maize meal", "2500.00");
     addFeed("F2", "Lucerne hay", "1200.00");
     addFeed("F3", "Protein lick", "8000.00");
     addRation("GROW", "Grower mix", "999.00");
-  }
-  void TearDown() override {
-    window.reset();
-    windowServices() = {};
-    resetForTests();
   }
 
   void addFeed(const char* code, const char* desc, const char* cost) {
@@ -116,44 +90,20 @@ protected:
     return l.record;
   }
 
-  BrowseWindow& open(std::unique_ptr<BrowseWindow> w) {
-    window = std::move(w);
-    window->open(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QApplication::setActiveWindow(window.get());
-    return *window;
-  }
   // The composition of a ration, opened as the rations list opens it.
   BrowseWindow& compose(
       const char* code, Procedure pick = [](Session& s) { s.GLOBALRESPONSE = RequestCancelled; }) {
     session.buffer<FLF02>() = ration(code);
     return open(makeRationCompositionWindow(session, std::move(pick)));
   }
-  QLineEdit* editor() { return window->findChild<QLineEdit*>("?EditInPlace"); }
-  int editColumn() { return static_cast<CellEditBrowse*>(window.get())->editColumn(); }
-  void type(const QString& text, Qt::Key then) {
-    QLineEdit* e = editor();
-    ASSERT_TRUE(e && e->isVisible());
-    e->selectAll();
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, then);
-  }
   void addLineInWindow(const char* feed, const char* perc, Qt::Key last = Qt::Key_Tab) {
     window->findChild<QPushButton*>("?Insert")->click();
-    type(feed, Qt::Key_Tab);
-    type(perc, last);
+    typeRow({feed, perc}, last);
   }
   std::string total(const char* name) {
     return window->findChild<QLabel*>(name)->text().trimmed().toStdString();
   }
   bool insertEnabled() { return window->findChild<QPushButton*>("?Insert")->isEnabled(); }
-
-  test::TempDir dir{"ptl-rations"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
-  std::unique_ptr<IniManager> ini;
-  std::unique_ptr<BrowseWindow> window;
 };
 
 } // namespace
@@ -341,8 +291,7 @@ TEST_F(RationsTest, TheRationsListKeepsRationsAndOpensTheirComposition) {
   open(makeOldRationsWindow(session));
   EXPECT_EQ(window->windowTitle(), "Feeding Rations");
   window->insertRecord();
-  type("st1", Qt::Key_Tab);
-  type("Starter", Qt::Key_Tab);
+  typeRow({"st1", "Starter"});
   EXPECT_FALSE(window->editing()) << "leaving the description saves the row";
   FLF02 r = ration("ST1");
   EXPECT_EQ(r.Description.str(), "Starter");
@@ -352,13 +301,11 @@ TEST_F(RationsTest, TheRationsListKeepsRationsAndOpensTheirComposition) {
   window->locate("ST1");
   ASSERT_EQ(window->model()->text(window->currentRow(), 0), "ST1");
   bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* c = qobject_cast<BrowseWindow*>(QApplication::activeModalWidget());
-    ASSERT_TRUE(c);
+  whenModal([&](BrowseWindow& c) {
     seen = true;
-    EXPECT_EQ(c->windowTitle(), "Ration Composition for Starter");
-    EXPECT_EQ(c->model()->rowCount(), 2);
-    c->findChild<QPushButton*>("?Close")->click();
+    EXPECT_EQ(c.windowTitle(), "Ration Composition for Starter");
+    EXPECT_EQ(c.model()->rowCount(), 2);
+    c.findChild<QPushButton*>("?Close")->click();
   });
   window->findChild<QPushButton*>("?Composition")->click();
   EXPECT_TRUE(seen);
@@ -391,24 +338,13 @@ TEST_F(RationsTest, DeletingARationTakesItsLinesUnlessDocumentsUseIt) {
 TEST_F(RationsTest, APickerLeavesTheChosenRationInTheCallersBuffer) {
   addRation("FIN", "Finisher", "1234.50");
   session.buffer<FLF02>().clear();
-  auto w = makeOldRationsWindow(session);
-  BrowseWindow* raw = w.get();
-  QTimer::singleShot(0, raw, [raw] {
-    EXPECT_TRUE(raw->findChild<QPushButton*>("?Select")->isVisibleTo(raw));
-    raw->locate("F");
-    raw->selectCurrent();
-  });
-  session.GLOBALREQUEST = SelectRecord;
-  EXPECT_EQ(w->run(), RequestCompleted);
+  EXPECT_EQ(lookUp(makeOldRationsWindow(session), "F", true), RequestCompleted);
   EXPECT_EQ(session.buffer<FLF02>().RationCode.str(), "FIN");
   EXPECT_EQ(session.buffer<FLF02>().RationCostPerTon.toString(), "1234.50");
 }
 
 // Pictures of the two windows, for a person to look at (not compared).
 TEST_F(RationsTest, PicturesOfTheWindows) {
-  const char* out = std::getenv("PTL_ARTIFACT_DIR");
-  std::filesystem::path folder = out ? out : (dir / "artifacts").string();
-  std::filesystem::create_directories(folder);
   addLine("GROW", "F1", "70.0", "1750.00");
   addLine("GROW", "F2", "25.0", "300.00");
   addLine("GROW", "F3", "5.0", "400.00");
@@ -416,8 +352,7 @@ TEST_F(RationsTest, PicturesOfTheWindows) {
 
   open(makeOldRationsWindow(session));
   window->resize(560, 300);
-  QApplication::processEvents();
-  EXPECT_TRUE(window->grab().save(QString::fromStdString((folder / "oldrations.png").string())));
+  picture(*window, "oldrations.png");
   window->closeWindow();
 
   compose("GROW");
@@ -425,8 +360,6 @@ TEST_F(RationsTest, PicturesOfTheWindows) {
   window->selectRow(1);
   window->changeRecord();
   QTest::keyClick(editor(), Qt::Key_Tab);
-  QApplication::processEvents();
-  EXPECT_TRUE(
-      window->grab().save(QString::fromStdString((folder / "rationcomposition.png").string())));
+  picture(*window, "rationcomposition.png");
   QTest::keyClick(editor(), Qt::Key_Escape);
 }

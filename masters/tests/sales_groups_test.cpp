@@ -1,51 +1,23 @@
-#include "data/dictionary.h"
-#include "data/library_frame.h"
 #include "masters/sales_groups.h"
+#include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
-#include "platform/framework/scripted_user_port.h"
 #include "platform/records/store.h"
-#include "platform/windows/window_services.h"
 
-#include <QApplication>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <map>
 
 using namespace ptl;
 
 namespace {
 
-class SalesGroupsTest : public ::testing::Test {
+class SalesGroupsTest : public test::WindowTest<SalesGroupTagWindow> {
 protected:
-  void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "data");
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-  }
-  void TearDown() override {
-    window.reset();
-    windowServices() = {};
-    resetForTests();
-  }
+  SalesGroupsTest() : WindowTest("ptl-salesgroups") {}
 
   void addGroup(LONG group, const char* client, const char* out, int32_t date, BYTE checked,
                 BYTE outType = 2) {
@@ -90,13 +62,15 @@ protected:
     ASSERT_EQ(s.update(), Level::Benign);
   }
 
-  SalesGroupTagWindow& openTags() {
-    window = makeSalesGroupTagWindow(session);
-    window->open(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QApplication::setActiveWindow(window.get());
-    return *window;
+  void addLeftHerdReason(const char* code, const char* desc) {
+    auto& o = session.access<FLO01>();
+    o.record.clear();
+    o.record.OutCode = code;
+    o.record.Description = desc;
+    ASSERT_EQ(o.insert(), Level::Benign);
   }
+
+  SalesGroupTagWindow& openTags() { return open(makeSalesGroupTagWindow(session)); }
   int rowOf(LONG group) {
     for (int r = 0; r < window->model()->rowCount(); ++r)
       if (window->model()->text(r, 0) == std::to_string(group))
@@ -108,13 +82,6 @@ protected:
   }
   // Lets the double-click interval pass, so a waiting right click has done what it does.
   static void waitOutDoubleClick() { QTest::qWait(QApplication::doubleClickInterval() + 150); }
-
-  test::TempDir dir{"ptl-salesgroups"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
-  std::unique_ptr<IniManager> ini;
-  std::unique_ptr<SalesGroupTagWindow> window;
 };
 
 using Flags = std::map<LONG, int>;
@@ -157,12 +124,6 @@ TEST_F(SalesGroupsTest, TheTagListShowsEverySalesGroupByTheChosenTab) {
   for (const char* name : {"?Select", "?Insert", "?Change", "?Delete"})
     EXPECT_FALSE(w.findChild<QPushButton*>(name)->isVisibleTo(&w)) << name;
 
-  auto groups = [&] {
-    std::vector<std::string> out;
-    for (int r = 0; r < w.model()->rowCount(); ++r)
-      out.push_back(w.model()->text(r, 0));
-    return out;
-  };
   using Texts = std::vector<std::string>;
   auto* tabs = w.findChild<QTabBar*>("?CurrentTab");
   ASSERT_EQ(tabs->count(), 3);
@@ -178,7 +139,7 @@ TEST_F(SalesGroupsTest, TheTagListShowsEverySalesGroupByTheChosenTab) {
     SCOPED_TRACE(tabCases[t].text);
     tabs->setCurrentIndex(t);
     EXPECT_EQ(tabs->tabText(t), tabCases[t].text);
-    EXPECT_EQ(groups(), tabCases[t].order);
+    EXPECT_EQ(column(0), tabCases[t].order);
     QTest::keyClicks(w.list(), tabCases[t].typed);
     EXPECT_EQ(w.model()->text(w.currentRow(), 0), tabCases[t].found);
   }
@@ -320,13 +281,8 @@ TEST_F(SalesGroupsTest, AnEmptyFileHasNothingToTag) {
 
 TEST_F(SalesGroupsTest, SalesGroupsAndLeftHerdReasonsArePicked) {
   seed();
-  for (auto [code, desc] : {std::pair{"SL", "Slaughtered"}, {"SO", "Sold"}, {"DD", "Died"}}) {
-    auto& o = session.access<FLO01>();
-    o.record.clear();
-    o.record.OutCode = code;
-    o.record.Description = desc;
-    ASSERT_EQ(o.insert(), Level::Benign);
-  }
+  for (auto [code, desc] : {std::pair{"SL", "Slaughtered"}, {"SO", "Sold"}, {"DD", "Died"}})
+    addLeftHerdReason(code, desc);
   session.buffer<FLO01>().clear();
 
   struct Case {
@@ -356,9 +312,8 @@ TEST_F(SalesGroupsTest, SalesGroupsAndLeftHerdReasonsArePicked) {
                 "s"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.procedure);
-    auto w = c.make(session);
-    BrowseWindow* raw = w.get();
-    QTimer::singleShot(0, raw, [&c, raw] {
+    BYTE response = runModal(c.make(session), SelectRecord, [&c](BrowseWindow& w) {
+      BrowseWindow* raw = &w;
       // Whatever is checked below, the window is not left open.
       QTimer::singleShot(0, raw, [raw] { raw->closeWindow(); });
       EXPECT_EQ(raw->windowTitle().toStdString(), c.caption);
@@ -383,8 +338,7 @@ TEST_F(SalesGroupsTest, SalesGroupsAndLeftHerdReasonsArePicked) {
       QTest::keyClicks(raw->list(), c.typed);
       QTest::keyClick(raw->list(), Qt::Key_Return);
     });
-    session.GLOBALREQUEST = SelectRecord;
-    EXPECT_EQ(w->run(), RequestCompleted);
+    EXPECT_EQ(response, RequestCompleted);
   }
   EXPECT_EQ(session.buffer<FLS10>().SalesGroup, 30);
   EXPECT_EQ(session.buffer<FLO01>().OutCode, "SL");
@@ -398,11 +352,9 @@ TEST_F(SalesGroupsTest, TheWindowsAreCalledByName) {
   for (const char* name : {"SELECTFLS10", "SELECTSALESGROUP", "SELECTFLO01"}) {
     SCOPED_TRACE(name);
     bool seen = false;
-    QTimer::singleShot(0, [&seen] {
-      auto* w = qobject_cast<BrowseWindow*>(QApplication::activeModalWidget());
-      ASSERT_NE(w, nullptr);
+    whenModal([&seen](BrowseWindow& w) {
       seen = true;
-      w->closeWindow();
+      w.closeWindow();
     });
     session.GLOBALREQUEST = SelectRecord;
     ASSERT_TRUE(registry.call(name, session, &errors));
@@ -414,30 +366,17 @@ TEST_F(SalesGroupsTest, TheWindowsAreCalledByName) {
 // Pictures of the three windows with a few rows, for a person to look at (not compared).
 TEST_F(SalesGroupsTest, PicturesOfTheThreeWindows) {
   seed();
-  for (auto [code, desc] : {std::pair{"DD", "Died"}, {"SL", "Slaughtered"}, {"SO", "Sold"}}) {
-    auto& o = session.access<FLO01>();
-    o.record.clear();
-    o.record.OutCode = code;
-    o.record.Description = desc;
-    o.insert();
-  }
-  const char* out = std::getenv("PTL_ARTIFACT_DIR");
-  std::filesystem::path folder = out ? out : (dir / "artifacts").string();
-  std::filesystem::create_directories(folder);
-  auto save = [&](QWidget& w, const char* name) {
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / name).string())));
-  };
+  for (auto [code, desc] : {std::pair{"DD", "Died"}, {"SL", "Slaughtered"}, {"SO", "Sold"}})
+    addLeftHerdReason(code, desc);
   openTags();
-  save(*window, "SelectFLS10.png");
+  picture(*window, "SelectFLS10.png");
   window->closeWindow();
   for (auto [make, name] : {std::pair{&makeSelectSalesGroupWindow, "SelectSalesGroup.png"},
                             {&makeSelectLeftHerdReasonWindow, "SelectFLO01.png"}}) {
     session.GLOBALREQUEST = SelectRecord;
     auto w = make(session);
-    w->open(nullptr);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    save(*w, name);
+    openModeless(*w);
+    picture(*w, name);
     w->closeWindow();
   }
 }

@@ -1,61 +1,19 @@
-#include "data/dictionary.h"
-#include "data/library_frame.h"
 #include "masters/selections.h"
+#include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/windows/window_services.h"
 
-#include <QApplication>
-#include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 
 using namespace ptl;
 
 namespace {
 
-class SelectionsTest : public ::testing::Test {
+class SelectionsTest : public test::WindowTest<> {
 protected:
-  void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "data");
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-  }
-  void TearDown() override {
-    windowServices() = {};
-    resetForTests();
-  }
+  SelectionsTest() : WindowTest("ptl-selections") {}
 
-  void addGrade(const char* code, const char* desc) {
-    auto& g = session.access<FLG01>();
-    g.record.clear();
-    g.record.GradeCode = code;
-    g.record.Description = desc;
-    ASSERT_EQ(g.insert(), Level::Benign);
-  }
-  void addSaleSite(const char* code, const char* desc) {
-    auto& s = session.access<FLS01>();
-    s.record.clear();
-    s.record.SaleSiteCode = code;
-    s.record.Description = desc;
-    ASSERT_EQ(s.insert(), Level::Benign);
-  }
   void addPurchase(ULONG group, int32_t date, const char* buyer, const char* site,
                    const char* mass = "0") {
     auto& b = session.access<FLB10>();
@@ -82,34 +40,6 @@ protected:
     session.buffer<FLS01>().clear();
     session.buffer<FLB10>().clear();
   }
-
-  // Runs a window modal with `request`, lets `act` work in it, and returns the response.
-  BYTE run(std::unique_ptr<BrowseWindow> w, BYTE request,
-           const std::function<void(BrowseWindow&)>& act) {
-    BrowseWindow* raw = w.get();
-    QTimer::singleShot(0, raw, [raw, act] { act(*raw); });
-    session.GLOBALREQUEST = request;
-    return w->run();
-  }
-
-  BrowseWindow& open(std::unique_ptr<BrowseWindow> w) {
-    window = std::move(w);
-    window->open(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QApplication::setActiveWindow(window.get());
-    return *window;
-  }
-  static bool shown(BrowseWindow& w, const char* button) {
-    auto* b = w.findChild<QPushButton*>(button);
-    return b && b->isVisibleTo(&w);
-  }
-
-  test::TempDir dir{"ptl-selections"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
-  std::unique_ptr<IniManager> ini;
-  std::unique_ptr<BrowseWindow> window;
 };
 
 struct Family {
@@ -160,7 +90,7 @@ TEST_F(SelectionsTest, EachLookUpShowsItsListAndHandsTheChosenRecordToItsCaller)
   seed();
   for (const Family& f : kFamily) {
     SCOPED_TRACE(f.procedure);
-    BYTE response = run(f.make(session), SelectRecord, [&](BrowseWindow& w) {
+    BYTE response = runModal(f.make(session), SelectRecord, [&](BrowseWindow& w) {
       EXPECT_EQ(w.windowTitle().toStdString(), f.caption);
       EXPECT_EQ(w.identity().procedure, f.procedure);
       EXPECT_EQ(w.identity().helpTopic, f.procedure);
@@ -189,7 +119,7 @@ TEST_F(SelectionsTest, EachLookUpShowsItsListAndHandsTheChosenRecordToItsCaller)
     EXPECT_EQ(f.chosen(session), f.expected);
 
     // Closed without choosing: cancelled, and the buffer keeps what it held.
-    response = run(f.make(session), SelectRecord, [](BrowseWindow& w) {
+    response = runModal(f.make(session), SelectRecord, [](BrowseWindow& w) {
       w.selectRow(0);
       w.findChild<QPushButton*>("?Close")->click();
     });
@@ -202,12 +132,6 @@ TEST_F(SelectionsTest, EachLookUpShowsItsListAndHandsTheChosenRecordToItsCaller)
 TEST_F(SelectionsTest, PurchaseGroupsAreListedByNumberBuyerOrSaleSite) {
   seed();
   open(makeSelectPurchaseGroupWindow(session));
-  auto column = [&](int c) {
-    std::vector<std::string> out;
-    for (int r = 0; r < window->model()->rowCount(); ++r)
-      out.push_back(window->model()->text(r, c));
-    return out;
-  };
   using Texts = std::vector<std::string>;
   EXPECT_EQ(column(0), (Texts{"3", "5", "7", "9"}));
   EXPECT_EQ(window->model()->text(2, 2), "1,235") << "the mass without its decimals";
@@ -236,7 +160,7 @@ TEST_F(SelectionsTest, OpenedWithoutTheSelectRequestItOnlyListsAndChangesNothing
   seed();
   for (const Family& f : kFamily) {
     SCOPED_TRACE(f.procedure);
-    BYTE response = run(f.make(session), NoRequest, [&](BrowseWindow& w) {
+    BYTE response = runModal(f.make(session), NoRequest, [&](BrowseWindow& w) {
       EXPECT_FALSE(shown(w, "?Select"));
       w.selectRow(1);
       // Neither Enter, Delete nor Insert does anything in a look-up.
@@ -256,7 +180,7 @@ TEST_F(SelectionsTest, OpenedWithoutTheSelectRequestItOnlyListsAndChangesNothing
 TEST_F(SelectionsTest, AnEmptyFileGivesAnEmptyListThatCanOnlyBeClosed) {
   for (const Family& f : kFamily) {
     SCOPED_TRACE(f.procedure);
-    BYTE response = run(f.make(session), SelectRecord, [](BrowseWindow& w) {
+    BYTE response = runModal(f.make(session), SelectRecord, [](BrowseWindow& w) {
       EXPECT_EQ(w.model()->rowCount(), 0);
       w.selectCurrent();
       EXPECT_TRUE(w.isVisible()) << "nothing to select";
@@ -272,11 +196,9 @@ TEST_F(SelectionsTest, TheLookUpsAreCalledByName) {
   registerSelectionProcedures(registry);
   for (const char* name : {"SELECTFLG01", "SELECTFLS01", "SELECTFLB10"}) {
     SCOPED_TRACE(name);
-    QTimer::singleShot(0, [] {
-      auto* w = qobject_cast<BrowseWindow*>(QApplication::activeModalWidget());
-      ASSERT_NE(w, nullptr);
-      w->selectRow(0);
-      w->selectCurrent();
+    whenModal([](BrowseWindow& w) {
+      w.selectRow(0);
+      w.selectCurrent();
     });
     session.GLOBALREQUEST = SelectRecord;
     ASSERT_TRUE(registry.call(name, session, &errors));
@@ -290,15 +212,10 @@ TEST_F(SelectionsTest, TheLookUpsAreCalledByName) {
 // Pictures of the three windows with a few rows, for a person to look at (not compared).
 TEST_F(SelectionsTest, PicturesOfTheThreeWindows) {
   seed();
-  const char* out = std::getenv("PTL_ARTIFACT_DIR");
-  std::filesystem::path folder = out ? out : (dir / "artifacts").string();
-  std::filesystem::create_directories(folder);
   for (const Family& f : kFamily) {
     session.GLOBALREQUEST = SelectRecord;
     open(f.make(session));
-    QApplication::processEvents();
-    std::string name = std::string(f.procedure) + ".png";
-    EXPECT_TRUE(window->grab().save(QString::fromStdString((folder / name).string())));
+    picture(*window, std::string(f.procedure) + ".png");
     window->closeWindow();
   }
 }

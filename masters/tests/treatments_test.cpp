@@ -1,23 +1,10 @@
-#include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "masters/tests/masters_test.h"
 #include "masters/treatments.h"
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/ini_manager.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/windows/window_services.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
 
 using namespace ptl;
@@ -79,48 +66,14 @@ TEST(TreatmentUnitCost, ARowNeedsCodeDescriptionCostAndUnits) {
   }
 }
 
-class TreatmentsTest : public ::testing::Test {
+class TreatmentsTest : public test::WindowTest<> {
 protected:
-  void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "data");
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-  }
-  void TearDown() override {
-    window.reset();
-    windowServices() = {};
-    resetForTests();
-  }
+  TreatmentsTest() : WindowTest("ptl-treat") {}
 
-  BrowseWindow& open(std::unique_ptr<BrowseWindow> w) {
-    window = std::move(w);
-    window->open(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QApplication::setActiveWindow(window.get());
-    return *window;
-  }
-  QLineEdit* editor() { return window->findChild<QLineEdit*>("?EditInPlace"); }
-  int editColumn() { return static_cast<CellEditBrowse*>(window.get())->editColumn(); }
-  void type(const QString& text, Qt::Key then, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QLineEdit* e = editor();
-    ASSERT_TRUE(e && e->isVisible());
-    e->selectAll();
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, then, mods);
-  }
   void addTreatment(const char* code, const char* desc, const char* cost, const char* units,
                     Qt::Key last = Qt::Key_Tab) {
     window->insertRecord();
-    type(code, Qt::Key_Tab);
-    type(desc, Qt::Key_Tab);
-    type(cost, Qt::Key_Tab);
-    type(units, last);
+    typeRow({code, desc, cost, units}, last);
   }
   FLV01 treatment(const char* code) {
     auto& v = session.access<FLV01>();
@@ -129,23 +82,9 @@ protected:
     EXPECT_EQ(v.fetch(FLV01::TreatmentCodeKey), Level::Benign) << code;
     return v.record;
   }
-  void addAccount(const char* code, const char* desc) {
-    auto& a = session.access<FLA10>();
-    a.record.clear();
-    a.record.AccCode = code;
-    a.record.Description = desc;
-    ASSERT_EQ(a.insert(), Level::Benign);
-  }
   std::string statusText() {
     return window->findChild<QStatusBar*>("?StatusBar")->currentMessage().toStdString();
   }
-
-  test::TempDir dir{"ptl-treat"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
-  std::unique_ptr<IniManager> ini;
-  std::unique_ptr<BrowseWindow> window;
 };
 
 } // namespace
@@ -204,9 +143,7 @@ TEST_F(TreatmentsTest, AChangedPriceNeverLeavesAStaleUnitCost) {
   // The price changed, and the row is completed from the cost cell without passing the units.
   window->selectRow(0);
   window->changeRecord();
-  type("DIP", Qt::Key_Tab);
-  type("Cattle dip", Qt::Key_Tab);
-  type("360", Qt::Key_Return);
+  typeRow({"DIP", "Cattle dip", "360"}, Qt::Key_Return);
   EXPECT_FALSE(window->editing());
   EXPECT_EQ(treatment("DIP").UnitCost.toString(), "30.00");
   EXPECT_EQ(window->model()->text(0, 4), "30.00");
@@ -229,8 +166,7 @@ TEST_F(TreatmentsTest, EachCellPromptsInTheStatusBar) {
   EXPECT_EQ(statusText(), "Browsing Records");
   window->insertRecord();
   EXPECT_EQ(statusText(), "Enter a Treatment Code, {Esc} to cancel");
-  type("DIP", Qt::Key_Tab);
-  type("Dip", Qt::Key_Tab);
+  typeRow({"DIP", "Dip"});
   EXPECT_EQ(statusText(), "The price of the packaging, {Esc} to cancel");
   type("300", Qt::Key_Tab);
   EXPECT_EQ(statusText(), "For how many units is the price?, {Esc} to cancel");
@@ -250,15 +186,7 @@ TEST_F(TreatmentsTest, APickerLeavesTheChosenTreatmentInTheCallersBuffer) {
     ASSERT_EQ(v.insert(), Level::Benign);
   }
   session.buffer<FLV01>().clear();
-  auto w = makeTreatmentsWindow(session);
-  BrowseWindow* raw = w.get();
-  QTimer::singleShot(0, raw, [raw] {
-    EXPECT_TRUE(raw->findChild<QPushButton*>("?Select")->isVisibleTo(raw));
-    raw->locate("b");
-    raw->selectCurrent();
-  });
-  session.GLOBALREQUEST = SelectRecord;
-  EXPECT_EQ(w->run(), RequestCompleted);
+  EXPECT_EQ(lookUp(makeTreatmentsWindow(session), "b", true), RequestCompleted);
   EXPECT_EQ(session.GLOBALRESPONSE, RequestCompleted);
   EXPECT_EQ(session.buffer<FLV01>().TreatmentCode.str(), "BBB");
   EXPECT_EQ(session.buffer<FLV01>().UnitCost.toString(), "5.00");
@@ -316,9 +244,7 @@ TEST_F(TreatmentsTest, AProcessingRowTakesItsAccountsStoredCodeOrOneChosenFromTh
   open(makeProcessWindow(session, pick));
   EXPECT_EQ(window->windowTitle(), "Processing");
   window->insertRecord();
-  type("proc1", Qt::Key_Tab);
-  type("Processing at arrival", Qt::Key_Tab);
-  type("bk01", Qt::Key_Tab);
+  typeRow({"proc1", "Processing at arrival", "bk01"});
   EXPECT_EQ(picks, 0);
   EXPECT_EQ(editColumn(), 4) << "the account's description is passed over";
   EXPECT_EQ(window->model()->text(0, 3), "Bank");
@@ -337,9 +263,7 @@ TEST_F(TreatmentsTest, AProcessingRowTakesItsAccountsStoredCodeOrOneChosenFromTh
   // A code of no account opens the accounts list; closing it blanks the code and stays there.
   window->selectRow(0);
   window->changeRecord();
-  type("PROC1", Qt::Key_Tab);
-  type("Processing at arrival", Qt::Key_Tab);
-  type("?", Qt::Key_Tab);
+  typeRow({"PROC1", "Processing at arrival", "?"});
   EXPECT_EQ(picks, 1);
   EXPECT_EQ(editColumn(), 2);
   EXPECT_EQ(editor()->text(), "");
@@ -356,8 +280,7 @@ TEST_F(TreatmentsTest, AProcessingRowTakesItsAccountsStoredCodeOrOneChosenFromTh
 
   // Completed from the description, without visiting the account, the row has none.
   window->insertRecord();
-  type("P2", Qt::Key_Tab);
-  type("No account", Qt::Key_Return);
+  typeRow({"P2", "No account"}, Qt::Key_Return);
   p.record.ProcessCode = "P2";
   ASSERT_EQ(p.fetch(FLP01::ProcessCodeKey), Level::Benign);
   EXPECT_TRUE(p.record.AccCode.blank());
@@ -381,9 +304,6 @@ TEST_F(TreatmentsTest, AProcessingRowWhoseAccountIsGoneStillShows) {
 
 // Pictures of the two windows with a few rows, for a person to look at (not compared).
 TEST_F(TreatmentsTest, PicturesOfTheWindows) {
-  const char* out = std::getenv("PTL_ARTIFACT_DIR");
-  std::filesystem::path folder = out ? out : (dir / "artifacts").string();
-  std::filesystem::create_directories(folder);
   auto& v = session.access<FLV01>();
   struct T {
     const char* code;
@@ -417,13 +337,11 @@ TEST_F(TreatmentsTest, PicturesOfTheWindows) {
   window->changeRecord();
   QTest::keyClick(editor(), Qt::Key_Tab);
   QTest::keyClick(editor(), Qt::Key_Tab);
-  QApplication::processEvents();
-  EXPECT_TRUE(window->grab().save(QString::fromStdString((folder / "treatments.png").string())));
+  picture(*window, "treatments.png");
   QTest::keyClick(editor(), Qt::Key_Escape);
   window->closeWindow();
 
   open(makeProcessWindow(session, [](Session&) {}));
   window->resize(700, 300);
-  QApplication::processEvents();
-  EXPECT_TRUE(window->grab().save(QString::fromStdString((folder / "process.png").string())));
+  picture(*window, "process.png");
 }
