@@ -274,29 +274,7 @@ private:
 } // namespace
 
 std::optional<AccountTotals> accountTotals(FileManager& lines, std::string_view account) {
-  if (&lines.desc() != &FLT10::desc() || lines.useFile() != Level::Benign)
-    return std::nullopt;
-  FLT10 bound;
-  bound.clear();
-  bound.AccountCode = account;
-  Cursor c(lines.table(), FLT10::AccKey);
-  c.setRange(1, &bound, &bound);
-  // Summed in floating point, as the totals have always been; amounts are whole cents.
-  double debit = 0, credit = 0;
-  FLT10 line;
-  for (;;) {
-    DbResult r = c.next(&line);
-    if (r.status == DbStatus::NotFound)
-      break;
-    if (!r)
-      return std::nullopt;
-    debit += line.Debit.toDouble();
-    credit += line.Credit.toDouble();
-  }
-  AccountTotals t;
-  if (!t.debit.tryAssign(Number(debit)) || !t.credit.tryAssign(Number(credit)))
-    return std::nullopt;
-  return t;
+  return lineTotals(lines, FLT10::AccKey, account);
 }
 
 std::vector<Choice> accountTypeChoices(Session& session) {

@@ -12,16 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "masters/line_totals.h"
+
 namespace ptl {
 
 class BrowseWindow;
 class ProcedureRegistry;
 
 // The debit and credit totals of an account's transaction lines, as the totals fields hold them.
-struct AccountTotals {
-  PTL_DEC(7, 2) debit;
-  PTL_DEC(7, 2) credit;
-};
+using AccountTotals = LineTotals;
 
 // Adds up the debit and the credit of every line booked against `account` (each line counts in
 // both totals, whatever its type or document). Nothing when reading the lines fails part-way or a

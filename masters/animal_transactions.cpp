@@ -213,29 +213,7 @@ private:
 } // namespace
 
 std::optional<AnimalLineTotals> animalLineTotals(FileManager& lines, std::string_view animal) {
-  if (&lines.desc() != &FLT10::desc() || lines.useFile() != Level::Benign)
-    return std::nullopt;
-  FLT10 bound;
-  bound.clear();
-  bound.AnimalCode = animal;
-  Cursor c(lines.table(), FLT10::AnimKey);
-  c.setRange(1, &bound, &bound);
-  // Summed in floating point and stored with 2 places; amounts are whole cents.
-  double debit = 0, credit = 0;
-  FLT10 line;
-  for (;;) {
-    DbResult r = c.next(&line);
-    if (r.status == DbStatus::NotFound)
-      break;
-    if (!r)
-      return std::nullopt;
-    debit += line.Debit.toDouble();
-    credit += line.Credit.toDouble();
-  }
-  AnimalLineTotals t;
-  if (!t.debit.tryAssign(Number(debit)) || !t.credit.tryAssign(Number(credit)))
-    return std::nullopt;
-  return t;
+  return lineTotals(lines, FLT10::AnimKey, animal);
 }
 
 std::string animalLinesCaption(std::string_view animalCode, int languageNo) {

@@ -11,16 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "masters/line_totals.h"
+
 namespace ptl {
 
 class BrowseWindow;
 class ProcedureRegistry;
 
 // The debit and credit totals of an animal's transaction lines, as the totals fields hold them.
-struct AnimalLineTotals {
-  PTL_DEC(7, 2) debit;
-  PTL_DEC(7, 2) credit;
-};
+using AnimalLineTotals = LineTotals;
 
 // Adds up the debit and the credit of every line of `animal` (a blank code adds the lines without
 // an animal). Nothing when reading fails part-way or a total does not fit, so the caller keeps
