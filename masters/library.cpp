@@ -7,10 +7,11 @@
 #include "masters/animals.h"
 #include "masters/buyers_clients.h"
 #include "masters/code_tables.h"
+#include "masters/old_scale_import_window.h"
 #include "masters/rations.h"
-#include "masters/treatments.h"
 #include "masters/sales_groups.h"
 #include "masters/selections.h"
+#include "masters/treatments.h"
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/browse_window.h"
@@ -48,6 +49,7 @@ void loadMastersLibrary() {
   registerAnimalTransactionProcedures(r);
   registerAnimalsProcedures(r);
   registerAnimalQueryProcedures(r);
+  registerOldScaleImportProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("CAMPS", makeCampsWindow);

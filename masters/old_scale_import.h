@@ -1,0 +1,98 @@
+#pragma once
+// The old scale import, without its windows: a fixed-column scale file read into the work file
+// FLW01, and the rows posted as weighings (FLA02) and last masses (FLA01).
+//
+// The work file is shared with every other window of the data set, so an import marks the rows it
+// writes and never reads, posts or deletes any other row. The mark lives in W01:Description: the
+// import uses only W01:ClientsCode, W01:TrDate and W01:SoldMass, and the mark starts with a control
+// character that no entry can type and no report copies from a data file, so no other window's row
+// can carry it. The rest of the mark is random per import, so two imports running at once keep
+// apart too.
+
+#include "data/dictionary.h"
+#include "platform/base/types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ptl {
+
+class Session;
+
+// Where the animal code and the mass lie in a line: 1-based column and length of each.
+struct ScaleLayout {
+  USHORT idStart = 0;
+  USHORT idLength = 0;
+  USHORT massStart = 0;
+  USHORT massLength = 0;
+};
+ScaleLayout scaleLayoutOf(const FLW90& program);
+
+// One line of the scale file, taken apart.
+struct ScaleReading {
+  std::string code; // at most 6 characters, without leading or trailing spaces
+  ULONG mass = 0;   // whole kilograms, cut (not rounded); 0 when the text is not a number
+};
+ScaleReading readScaleLine(std::string_view line, const ScaleLayout& layout);
+
+// The gains of one weighing against an earlier one: (mass - earlierMass) / (date - earlierDate). A
+// weighing on the earlier one's date has no days to divide by: its gain is 0.
+SREAL dailyGain(const Number& mass, LONG date, const Number& earlierMass, LONG earlierDate);
+
+struct PostResult {
+  int posted = 0;      // rows written to the animals and deleted from the work file
+  int remaining = 0;   // this import's rows still in the work file
+  bool failed = false; // the transaction could not begin or commit: nothing was written
+  std::string error;   // the driver's text when failed
+};
+
+// One import: its mark, the rows it wrote, and what it does with them.
+class OldScaleImport {
+public:
+  explicit OldScaleImport(Session& session);
+  // A given mark (tests, or a caller that already holds rows).
+  OldScaleImport(Session& session, std::string mark);
+
+  const std::string& mark() const { return m_mark; }
+  // Whether a work-file record is one of this import's rows.
+  bool owns(const FLW01& row) const;
+  // Marks the work-file buffer as one of this import's rows (a row the user inserts or edits).
+  void markRow(FLW01& row) const;
+
+  // Reads the text file (FLW02, whose disk name must already be set) from its first line into the
+  // work file, one row per line, all dated `weighDate`, in one transaction. Returns the rows added
+  // (0 when the file cannot be read or the transaction fails).
+  int importLines(const ScaleLayout& layout, LONG weighDate);
+
+  // How many of this import's rows the work file holds.
+  int rowCount();
+
+  // Posts this import's rows in code order, all in one transaction: a row whose animal is known
+  // gets a weighing, the animal's weighings get their gains again and the animal its last mass,
+  // and the row leaves the work file. A row stays when its code matches no animal or its mass does
+  // not fit a weighing; each row lands whole or not at all.
+  PostResult post();
+
+  // Deletes this import's rows (none of any other window's), in one transaction.
+  bool discard();
+
+private:
+  // Positions of this import's rows, in W01:ClientsCodeKey order.
+  std::vector<std::int64_t> ownRows();
+  struct LastWeighing {
+    Number mass;
+    LONG date = 0;
+    bool failed = false;
+  };
+  bool postRow(const FLW01& row);
+  // Walks the animal's weighings by date, giving each its gains again; returns the last one (the
+  // purchase when there is none).
+  LastWeighing regain(const FLA01& animal);
+
+  Session& m_session;
+  std::string m_mark;
+};
+
+} // namespace ptl
