@@ -407,16 +407,40 @@ void Table::bindKey(Statement& s, int firstParam, int key, int components,
 }
 
 void Table::readRow(Statement& s, void* record, int firstColumn) const {
-  clearRecord(*m_desc, record);
+  // Straight from the row into the record: this runs for every row a list or a total reads.
+  sqlite3_stmt* st = s.raw();
+  char* rec = static_cast<char*>(record);
   for (std::size_t i = 0; i < m_desc->fields.size(); ++i) {
     const FieldDesc& f = m_desc->fields[i];
     int col = firstColumn + static_cast<int>(i);
-    if (isText(f))
-      setField(*m_desc, record, static_cast<int>(i), s.columnText(col));
-    else if (isReal(f))
-      setField(*m_desc, record, static_cast<int>(i), s.columnReal(col));
-    else
-      setField(*m_desc, record, static_cast<int>(i), s.columnInt(col));
+    char* at = rec + f.offset;
+    switch (f.type) {
+    case FieldType::String:
+    case FieldType::CString: {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      std::string_view v(text ? text : "", text ? sqlite3_column_bytes(st, col) : 0);
+      std::size_t n = fitUtf8(v, f.width);
+      std::memcpy(at, v.data(), n);
+      if (f.type == FieldType::String)
+        std::memset(at + n, ' ', f.width - n);
+      else
+        std::memset(at + n, 0, f.width + 1u - n);
+      break;
+    }
+    case FieldType::SReal:
+    case FieldType::Real:
+      setField(*m_desc, record, static_cast<int>(i), sqlite3_column_double(st, col));
+      break;
+    case FieldType::Decimal: {
+      std::int64_t v = sqlite3_column_int64(st, col);
+      std::memcpy(at, &v, sizeof v);
+      break;
+    }
+    default:
+      // Whole numbers are checked against their field's range by setField.
+      setField(*m_desc, record, static_cast<int>(i), std::int64_t{sqlite3_column_int64(st, col)});
+      break;
+    }
   }
 }
 
@@ -566,7 +590,7 @@ void Cursor::bindFields(Statement& s, int firstParam, int components, const void
 void Cursor::toStart() {
   m_rowsAhead = m_batchSize;
   m_anchor = Anchor::Ends;
-  m_batch.clear();
+  recycle();
   m_batchAt = 0;
   m_batchEnd = false;
   m_hitEnd = false;
@@ -593,7 +617,7 @@ void Cursor::seekAfter(const void* record, std::int64_t position) {
 
 void Cursor::refresh() {
   if (m_current.empty()) {
-    m_batch.clear();
+    recycle();
     m_batchAt = 0;
     m_batchEnd = false;
     return;
@@ -646,7 +670,7 @@ void Cursor::bindRange(Statement& s, int& param) const {
 }
 
 DbResult Cursor::fill(bool forward) {
-  m_batch.clear();
+  recycle();
   m_batchAt = 0;
   m_batchForward = forward;
   const Table& t = m_table;
@@ -662,7 +686,13 @@ DbResult Cursor::fill(bool forward) {
 
   auto run = [&](Statement& s) -> DbResult {
     while (s.step()) {
-      std::vector<char> rec(t.desc().recordSize);
+      // Rows read before lend their buffers: a long scan allocates nothing per row.
+      std::vector<char> rec;
+      if (!m_spare.empty()) {
+        rec = std::move(m_spare.back());
+        m_spare.pop_back();
+      }
+      rec.resize(t.desc().recordSize);
       t.readRow(s, rec.data());
       m_batch.emplace_back(s.columnInt(0), std::move(rec));
     }
@@ -758,7 +788,7 @@ DbResult Cursor::step(void* record, bool forward) {
       }
     }
     auto& row = m_batch[m_batchAt++];
-    m_current = row.second;
+    m_current.assign(row.second.begin(), row.second.end());
     m_currentPos = row.first;
     m_hitEnd = false;
     if (m_filter && !m_filter(row.second.data()))
@@ -766,6 +796,12 @@ DbResult Cursor::step(void* record, bool forward) {
     std::memcpy(record, row.second.data(), row.second.size());
     return DbResult::ok();
   }
+}
+
+void Cursor::recycle() {
+  for (auto& row : m_batch)
+    m_spare.push_back(std::move(row.second));
+  m_batch.clear();
 }
 
 DbResult Cursor::next(void* record) {

@@ -240,6 +240,7 @@ private:
   std::string orderBy(bool forward) const;
   std::string rangeWhere(int& param) const;
   std::string rowValue(int components) const;
+  void recycle();
   void bindFields(Statement& s, int firstParam, int components, const void* record) const;
   void bindRange(Statement& s, int& param) const;
 
@@ -261,6 +262,7 @@ private:
   bool m_batchForward = true;
   std::vector<std::pair<std::int64_t, std::vector<char>>> m_batch;
   std::size_t m_batchAt = 0;
+  std::vector<std::vector<char>> m_spare;
   bool m_batchEnd = false;
   static constexpr int kMaxReadAhead = 1024;
   int m_batchSize = 64;

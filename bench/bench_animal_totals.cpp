@@ -1,0 +1,111 @@
+// The animal query's totals panel over 100,000 animals, against a raw SQLite aggregate of the same
+// figures in the same run.
+
+#include "bench/ratio_main.h"
+#include "data/dictionary.h"
+#include "masters/animal_figures.h"
+#include "platform/framework/session.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using ptl::FLA01;
+
+const int kAnimals =
+    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 100000;
+std::filesystem::path g_dir;
+
+void setUp() {
+  if (!g_dir.empty())
+    return;
+  ptl::registerDictionary();
+  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-totals-" + std::to_string(getpid()));
+  std::filesystem::remove_all(g_dir);
+  std::filesystem::create_directories(g_dir);
+  ptl::Session s;
+  s.dataDir = g_dir.string();
+  auto& a = s.access<FLA01>();
+  a.open();
+  ptl::Transaction tx(a.database());
+  for (int i = 0; i < kAnimals; ++i) {
+    a.record.clear();
+    a.record.AnimalCode = std::to_string(10000000 + i);
+    a.record.PurchaseDate = 80000 + i % 300;
+    a.record.PurchasePrice = ptl::Number::scaled(400000 + i % 50000, 2);
+    a.record.AnimalFeedCosts = ptl::Number::scaled(100000 + i % 9000, 2);
+    a.record.AnimalInterest = ptl::Number::scaled(5000 + i % 700, 2);
+    a.record.AnimalIncome = ptl::Number::scaled(i % 3 ? 0 : 800000, 2);
+    a.record.LastMass = ptl::Number(300 + i % 200);
+    a.record.Status = static_cast<ptl::BYTE>(i % 3 ? 0 : 2);
+    a.insert();
+  }
+  tx.commit();
+}
+
+void BM_TotalsPanel(benchmark::State& state) {
+  setUp();
+  for (auto _ : state) {
+    ptl::Session s;
+    s.dataDir = g_dir.string();
+    auto& a = s.access<FLA01>();
+    a.open();
+    ptl::AnimalTotalsWalk walk(80400);
+    ptl::Cursor c(a.table(), -1); // totals do not depend on the order
+    FLA01 r;
+    while (c.next(&r))
+      walk.add(r);
+    benchmark::DoNotOptimize(walk.totals());
+  }
+}
+BENCHMARK(BM_TotalsPanel)->Unit(benchmark::kMillisecond);
+
+void BM_ScanOnly(benchmark::State& state) {
+  setUp();
+  for (auto _ : state) {
+    ptl::Session s;
+    s.dataDir = g_dir.string();
+    auto& a = s.access<FLA01>();
+    a.open();
+    ptl::Cursor c(a.table(), -1); // totals do not depend on the order
+    FLA01 r;
+    int n = 0;
+    while (c.next(&r))
+      ++n;
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_ScanOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RawAggregate(benchmark::State& state) {
+  setUp();
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_open((g_dir / "pastrel.db").c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT count(*), sum(Status=0), sum(Status=2), sum(PurchasePrice), "
+                       "sum(AnimalFeedCosts), sum(AnimalInterest), sum(AnimalIncome), "
+                       "sum(AnimalOtherCosts), sum(AnimalVetCosts), sum(KgFeedIntake), "
+                       "sum(80400 - PurchaseDate), avg(LastMass) FROM FLA01",
+                       -1, &st, nullptr);
+    sqlite3_step(st);
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 3));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+}
+BENCHMARK(BM_RawAggregate)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  int rc = ptlbench::runWithRatios(argc, argv, {{"BM_TotalsPanel", "BM_RawAggregate", 3.0}});
+  std::filesystem::remove_all(g_dir);
+  return rc;
+}
