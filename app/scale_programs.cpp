@@ -101,7 +101,7 @@ bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* p
   RunResult result;
   const std::string name = scale.ProgName.str();
   if (name.empty()) {
-    result.error = "no program is named in the specification";
+    result.error = "no program is named in this scale-program entry";
   } else {
     // The export file lands in the data set's folder, where the import looks for it.
     result = runAndWait(name, {}, dataDir);

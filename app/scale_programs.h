@@ -37,7 +37,7 @@ struct ScaleFormState {
 // import would use and says which controls take input.
 ScaleFormState switchImportType(FLW90& scale, bool comma);
 
-// Runs the specification's program by its path (no shell, no arguments) in the data set's folder
+// Runs the scale-program entry's program by its path (no shell, no arguments) in the data set's folder
 // and waits until it ends. A program that cannot be started or that fails is reported through
 // `port`. Returns true when it ran and ended with 0.
 bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* port);
