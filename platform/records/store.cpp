@@ -427,10 +427,16 @@ void Table::readRow(Statement& s, void* record, int firstColumn) const {
         std::memset(at + n, 0, f.width + 1u - n);
       break;
     }
-    case FieldType::SReal:
-    case FieldType::Real:
-      setField(*m_desc, record, static_cast<int>(i), sqlite3_column_double(st, col));
+    case FieldType::SReal: {
+      float v = static_cast<float>(sqlite3_column_double(st, col));
+      std::memcpy(at, &v, sizeof v);
       break;
+    }
+    case FieldType::Real: {
+      double v = sqlite3_column_double(st, col);
+      std::memcpy(at, &v, sizeof v);
+      break;
+    }
     case FieldType::Decimal: {
       std::int64_t v = sqlite3_column_int64(st, col);
       std::memcpy(at, &v, sizeof v);
