@@ -1,5 +1,7 @@
 #include "masters/animal_transactions.h"
 
+#include "masters/list_helpers.h"
+
 #include "data/library_frame.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
@@ -19,83 +21,6 @@
 namespace ptl {
 
 namespace {
-
-// The text of a field of the record that `fill` keys, read without disturbing the file's buffer or
-// position: blank when there is no such record (an outer join's missing side).
-template <class R>
-std::string lookedUp(FileManagerT<R>& file, int key, const std::function<void(R&)>& fill,
-                     int field) {
-  if (!file.opened())
-    return {};
-  FileManager::State kept = file.saveState();
-  file.record.clear();
-  fill(file.record);
-  std::string text;
-  if (file.tryFetch(key) == Level::Benign)
-    text = fieldText(R::desc(), &file.record, field);
-  file.restoreState(kept);
-  return text;
-}
-
-// Widens a column that is too narrow for `sample` (our dates are written wider than the columns
-// were designed for), and the window with it.
-void fitColumn(QWidget* window, QTableView* list, int column, const QString& sample) {
-  int needed = list->fontMetrics().horizontalAdvance(sample) + 12;
-  if (int wider = needed - list->columnWidth(column); wider > 0) {
-    list->setColumnWidth(column, needed);
-    window->resize(window->width() + wider, window->height());
-  }
-}
-
-QString longestDate() {
-  return QString::fromStdString(formatDate("@d17", dateFromYmd(2028, 9, 30)));
-}
-
-// Read-only fields placed under columns of a list (a column's total under the column); they
-// follow the columns as they are resized or scrolled.
-class ColumnFields : public QWidget {
-public:
-  ColumnFields(QTableView* list, QWidget* parent) : QWidget(parent), m_list(list) {
-    setObjectName("?ColumnFields");
-    auto place = [this] { this->place(); };
-    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, place);
-    connect(list->horizontalHeader(), &QHeaderView::geometriesChanged, this, place);
-    connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, this, place);
-  }
-  QLineEdit* add(const char* name, int column) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setAlignment(Qt::AlignRight);
-    m_fields.push_back({e, column});
-    setFixedHeight(e->sizeHint().height());
-    place();
-    return e;
-  }
-
-protected:
-  void resizeEvent(QResizeEvent*) override { place(); }
-  void moveEvent(QMoveEvent*) override { place(); }
-
-private:
-  void place() {
-    QHeaderView* h = m_list->horizontalHeader();
-    int origin = h->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
-    for (auto [field, column] : m_fields) {
-      int left = origin + h->sectionViewportPosition(column);
-      field->setGeometry(left, 0, h->sectionSize(column), height());
-    }
-  }
-  QTableView* m_list;
-  std::vector<std::pair<QLineEdit*, int>> m_fields;
-};
-
-std::string amountText(const PTL_DEC(7, 2) & amount) {
-  std::string s = formatNumber(Picture::parse("@n15.2"), amount.raw(), 2);
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
 
 // What the two views share: only Close shows, the list's Insert and Delete keys do nothing, and
 // the animals file is open while the window is.

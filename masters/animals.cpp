@@ -1,5 +1,7 @@
 #include "masters/animals.h"
 
+#include "masters/list_helpers.h"
+
 #include "platform/base/date_time.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/browse_window.h"
@@ -19,62 +21,6 @@
 namespace ptl {
 
 namespace {
-
-// Widens a column that is too narrow for `sample` (our dates are written wider than the columns
-// were designed for), and the window with it.
-void fitColumn(QWidget* window, QTableView* list, int column, const QString& sample) {
-  int needed = list->fontMetrics().horizontalAdvance(sample) + 12;
-  if (int wider = needed - list->columnWidth(column); wider > 0) {
-    list->setColumnWidth(column, needed);
-    window->resize(window->width() + wider, window->height());
-  }
-}
-
-QString longestDate() {
-  return QString::fromStdString(formatDate("@d17", dateFromYmd(2028, 9, 30)));
-}
-
-// Headings over groups of a list's columns ("Purchase" over the purchase columns); they follow
-// the columns as they are resized or scrolled.
-class ColumnGroups : public QWidget {
-public:
-  struct Group {
-    int first, last;
-    QString text;
-  };
-  ColumnGroups(QTableView* list, std::vector<Group> groups, QWidget* parent)
-      : QWidget(parent), m_list(list), m_groups(std::move(groups)) {
-    setObjectName("?ColumnGroups");
-    setFixedHeight(list->horizontalHeader()->sizeHint().height());
-    auto repaint = [this] { update(); };
-    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, repaint);
-    connect(list->horizontalHeader(), &QHeaderView::geometriesChanged, this, repaint);
-    connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QHeaderView* h = m_list->horizontalHeader();
-    int origin = h->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
-    p.setClipRect(origin, 0, h->width(), height());
-    for (const Group& g : m_groups) {
-      int left = origin + h->sectionViewportPosition(g.first);
-      int right = origin + h->sectionViewportPosition(g.last) + h->sectionSize(g.last);
-      QStyleOptionHeader opt;
-      opt.initFrom(this);
-      opt.rect = QRect(left, 0, right - left, height());
-      opt.text = g.text;
-      opt.textAlignment = Qt::AlignCenter;
-      opt.position = QStyleOptionHeader::OnlyOneSection;
-      style()->drawControl(QStyle::CE_Header, &opt, &p, this);
-    }
-  }
-
-private:
-  QTableView* m_list;
-  std::vector<Group> m_groups;
-};
 
 // A code of the animal that must be found in another file, unless blank.
 struct CodeCheck {
