@@ -42,6 +42,9 @@ void setUp() {
     a.record.AnimalInterest = ptl::Number::scaled(5000 + i % 700, 2);
     a.record.AnimalIncome = ptl::Number::scaled(i % 3 ? 0 : 800000, 2);
     a.record.LastMass = ptl::Number(300 + i % 200);
+    a.record.SlaughterMass = ptl::Number(i % 3 ? 0 : 150 + i % 100);
+    a.record.SalesGroup = i % 3 ? 0 : 1 + i % 40;
+    a.record.OutDate = i % 3 ? 0 : 80300 + i % 90;
     a.record.Status = static_cast<ptl::BYTE>(i % 3 ? 0 : 2);
     a.insert();
   }
@@ -56,7 +59,9 @@ void BM_TotalsPanel(benchmark::State& state) {
     auto& a = s.access<FLA01>();
     a.open();
     ptl::AnimalTotalsWalk walk(80400);
-    ptl::Cursor c(a.table(), -1); // totals do not depend on the order
+    // As the window's "All " tab reads it: in code order, the fields the totals need.
+    ptl::Cursor c(a.table(), FLA01::AnimalCodeKey);
+    c.readOnly(ptl::AnimalTotalsWalk::fieldsRead());
     FLA01 r;
     while (c.next(&r))
       walk.add(r);
@@ -92,7 +97,9 @@ void BM_RawAggregate(benchmark::State& state) {
                        "SELECT count(*), sum(Status=0), sum(Status=2), sum(PurchasePrice), "
                        "sum(AnimalFeedCosts), sum(AnimalInterest), sum(AnimalIncome), "
                        "sum(AnimalOtherCosts), sum(AnimalVetCosts), sum(KgFeedIntake), "
-                       "sum(80400 - PurchaseDate), avg(LastMass) FROM FLA01",
+                       "sum(80400 - PurchaseDate), avg(LastMass), "
+                       "sum(CASE WHEN LastMass<>0 THEN round(SlaughterMass*100.0/LastMass,1) END) "
+                       "FROM FLA01",
                        -1, &st, nullptr);
     sqlite3_step(st);
     benchmark::DoNotOptimize(sqlite3_column_int64(st, 3));

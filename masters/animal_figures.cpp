@@ -4,17 +4,31 @@
 
 namespace ptl {
 
-AnimalRowFigures animalRowFigures(const FLA01& a, std::int32_t today) {
-  AnimalRowFigures f;
-  if (!a.LastMass.isZero())
-    f.slaughterPercent = (a.SlaughterMass.value() / a.LastMass.value() * Number(100)).rounded(1);
+namespace {
 
-  // Whole day numbers, never cut to 16 bits: a missing date must not become a stay of thousands
-  // of days.
+constexpr int kMoneyPlaces = 2;
+
+// Whole day numbers, never cut to 16 bits: a missing date must not become a stay of thousands of
+// days.
+std::optional<std::int32_t> daysIn(const FLA01& a, std::int32_t today) {
   std::int32_t end = a.SalesGroup != 0 ? a.OutDate : today;
   if (a.PurchaseDate != kNoDate && end != kNoDate && end >= a.PurchaseDate)
-    f.daysIn = end - a.PurchaseDate + 1;
+    return end - a.PurchaseDate + 1;
+  return std::nullopt;
+}
 
+std::optional<Number> slaughterPercent(const FLA01& a) {
+  if (a.LastMass.isZero())
+    return std::nullopt;
+  return (a.SlaughterMass.value() / a.LastMass.value() * Number(100)).rounded(1);
+}
+
+} // namespace
+
+AnimalRowFigures animalRowFigures(const FLA01& a, std::int32_t today) {
+  AnimalRowFigures f;
+  f.slaughterPercent = slaughterPercent(a);
+  f.daysIn = daysIn(a, today);
   f.profit = (a.AnimalIncome.value() -
               (a.PurchasePrice.value() + a.AnimalFeedCosts.value() + a.AnimalInterest.value() +
                a.AnimalOtherCosts.value() + a.AnimalVetCosts.value()))
@@ -26,24 +40,47 @@ bool isSlaughtered(const FLA01& a) {
   return !a.SlaughterMass.isZero() || !a.SlaughterIncome.isZero();
 }
 
+const std::vector<int>& AnimalTotalsWalk::fieldsRead() {
+  static const std::vector<int> fields = [] {
+    const FileDesc& d = FLA01::desc();
+    std::vector<int> f;
+    for (const char* name :
+         {"LastMass", "SlaughterMass", "SlaughterIncome", "SalesGroup", "OutDate", "PurchaseDate",
+          "PurchasePrice", "AnimalFeedCosts", "AnimalInterest", "AnimalOtherCosts",
+          "AnimalVetCosts", "AnimalIncome", "LastADG", "KgFeedIntake"})
+      f.push_back(d.fieldIndex(name));
+    return f;
+  }();
+  return fields;
+}
+
+// The money fields all have two places: their stored values add up exactly as they are, and the
+// profit of the lot is its income less its costs, the same as the sum of the animals' profits.
+static_assert(decltype(FLA01::PurchasePrice)::kPlaces == kMoneyPlaces &&
+              decltype(FLA01::AnimalFeedCosts)::kPlaces == kMoneyPlaces &&
+              decltype(FLA01::AnimalInterest)::kPlaces == kMoneyPlaces &&
+              decltype(FLA01::AnimalOtherCosts)::kPlaces == kMoneyPlaces &&
+              decltype(FLA01::AnimalVetCosts)::kPlaces == kMoneyPlaces &&
+              decltype(FLA01::AnimalIncome)::kPlaces == kMoneyPlaces);
+
 void AnimalTotalsWalk::add(const FLA01& a) {
-  AnimalRowFigures f = animalRowFigures(a, m_today);
+  m_purchases += a.PurchasePrice.raw();
+  m_feed += a.AnimalFeedCosts.raw();
+  m_interest += a.AnimalInterest.raw();
+  m_other += a.AnimalOtherCosts.raw();
+  m_vet += a.AnimalVetCosts.raw();
+  m_income += a.AnimalIncome.raw();
+  m_adg += a.LastADG.raw();
+  m_kgFeed += a.KgFeedIntake.raw();
   AnimalTotals& t = m_totals;
-  t.other += a.AnimalOtherCosts.value();
-  t.feed += a.AnimalFeedCosts.value();
-  t.interest += a.AnimalInterest.value();
-  t.purchases += a.PurchasePrice.value();
-  t.vet += a.AnimalVetCosts.value();
-  t.income += a.AnimalIncome.value();
-  t.profit += f.profit;
-  if (f.daysIn) {
-    t.sumDays += *f.daysIn;
+  if (std::optional<std::int32_t> days = daysIn(a, m_today)) {
+    t.sumDays += *days;
     ++t.animalsWithDays;
   }
-  t.sumAdg += a.LastADG.value();
-  if (f.slaughterPercent)
-    t.sumSlaughterPercent += *f.slaughterPercent;
-  m_kgFeed += a.KgFeedIntake.value();
+  // A slaughter mass of 0 adds 0%: only the others need the division.
+  if (!a.SlaughterMass.isZero())
+    if (std::optional<Number> pc = slaughterPercent(a))
+      t.sumSlaughterPercent += *pc;
   ++t.count;
   if (a.SalesGroup == 0)
     ++t.inHerd;
@@ -55,8 +92,17 @@ void AnimalTotalsWalk::add(const FLA01& a) {
 
 AnimalTotals AnimalTotalsWalk::totals() const {
   AnimalTotals t = m_totals;
-  t.sumKgFeed = static_cast<std::int64_t>(m_kgFeed.integerPart().mantissa());
-  t.sumAdg = t.sumAdg.rounded(3);
+  auto money = [](int128 sum) { return Number::scaled(sum, kMoneyPlaces); };
+  t.purchases = money(m_purchases);
+  t.feed = money(m_feed);
+  t.interest = money(m_interest);
+  t.other = money(m_other);
+  t.vet = money(m_vet);
+  t.income = money(m_income);
+  t.profit = t.income - t.totalCost();
+  t.sumAdg = Number::scaled(m_adg, decltype(FLA01::LastADG)::kPlaces).rounded(3);
+  t.sumKgFeed = static_cast<std::int64_t>(
+      Number::scaled(m_kgFeed, decltype(FLA01::KgFeedIntake)::kPlaces).integerPart().mantissa());
   t.sumSlaughterPercent = t.sumSlaughterPercent.rounded(1);
   return t;
 }

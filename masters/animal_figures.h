@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace ptl {
 
@@ -56,6 +57,8 @@ struct AnimalTotals {
 class AnimalTotalsWalk {
 public:
   explicit AnimalTotalsWalk(std::int32_t today) : m_today(today) {}
+  // The fields of an animal that add() looks at: a scan for the totals needs to read no others.
+  static const std::vector<int>& fieldsRead();
   void add(const FLA01& animal);
   // The totals of what was added so far.
   AnimalTotals totals() const;
@@ -63,7 +66,9 @@ public:
 private:
   std::int32_t m_today;
   AnimalTotals m_totals;
-  Number m_kgFeed; // exact sum, cut to whole kilograms at the end
+  // Sums of the stored values, each at its field's places.
+  int128 m_purchases = 0, m_feed = 0, m_interest = 0, m_other = 0, m_vet = 0,
+                 m_income = 0, m_adg = 0, m_kgFeed = 0;
 };
 
 } // namespace ptl

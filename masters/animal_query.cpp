@@ -92,6 +92,13 @@ std::vector<ListColumn> animalColumns() {
   };
 }
 
+// The fields the tabs' filters look at.
+const std::vector<int>& filterFields() {
+  static const std::vector<int> fields = {FLA01::desc().fieldIndex("Status"),
+                                          FLA01::desc().fieldIndex("SalesGroup")};
+  return fields;
+}
+
 bool activeOnly(const void* r) {
   return animal(r).Status == 0;
 }
@@ -379,7 +386,10 @@ void AnimalQueryWindow::kill() {
 
 void AnimalQueryWindow::listReset() {
   AnimalTotalsWalk walk(clock().today());
-  forEachInView([&](const void* r) { walk.add(animal(r)); });
+  // A long herd is read for the panel's fields only.
+  std::vector<int> fields = AnimalTotalsWalk::fieldsRead();
+  fields.insert(fields.end(), filterFields().begin(), filterFields().end());
+  forEachInView([&](const void* r) { walk.add(animal(r)); }, fields);
   m_totals = walk.totals();
   showTotals();
   updateButtons();

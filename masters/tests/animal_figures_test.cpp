@@ -1,4 +1,5 @@
 #include "masters/animal_figures.h"
+#include "masters/animal_query.h"
 
 #include "platform/base/date_time.h"
 
@@ -192,4 +193,26 @@ TEST(AnimalFiguresTest, FeedIntakeDropsTheFractionOfTheSum) {
   AnimalTotals t = walk.totals();
   EXPECT_EQ(t.sumKgFeed, 21);
   EXPECT_EQ(t.averageFeedIntake(), num("10.50"));
+}
+
+// A long herd is scanned for the fields the totals read and nothing else: totals from records
+// holding only those fields must be the totals of the whole records.
+TEST(AnimalFiguresTest, TotalsNeedOnlyTheFieldsTheyRead) {
+  FLA01 incomeOnly = animalX();
+  incomeOnly.SlaughterMass.clear();
+  incomeOnly.SlaughterIncome = num("7000.00");
+  FLA01 undated = animalY();
+  undated.PurchaseDate = 0;
+  const FileDesc& d = FLA01::desc();
+  AnimalTotalsWalk whole(kToday), part(kToday);
+  for (const FLA01& a : {animalX(), animalY(), incomeOnly, undated}) {
+    whole.add(a);
+    FLA01 few{};
+    clearRecord(d, &few);
+    for (int f : AnimalTotalsWalk::fieldsRead())
+      ASSERT_TRUE(setField(d, &few, f, getField(d, &a, f)));
+    part.add(few);
+  }
+  EXPECT_EQ(animalTotalsTexts(part.totals()), animalTotalsTexts(whole.totals()));
+  EXPECT_EQ(part.totals().sumDays, whole.totals().sumDays);
 }

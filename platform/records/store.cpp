@@ -137,8 +137,10 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
   }
   std::shared_ptr<Database> db(new Database(directory));
   std::string path = (directory.empty() ? std::string(".") : directory) + "/" + kStoreFileName;
-  int rc =
-      sqlite3_open_v2(path.c_str(), &db->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A connection belongs to one session, and a session to one thread at a time: SQLite's own
+  // locking of each call would only slow every column read.
+  int rc = sqlite3_open_v2(path.c_str(), &db->m_db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     if (result)
       *result = {DbStatus::Error, db->m_db ? sqlite3_errmsg(db->m_db) : sqlite3_errstr(rc), rc};
@@ -406,48 +408,69 @@ void Table::bindKey(Statement& s, int firstParam, int key, int components,
     s.bind(firstParam + c, getField(*m_desc, record, k.components[c]));
 }
 
-void Table::readRow(Statement& s, void* record, int firstColumn) const {
-  // Straight from the row into the record: this runs for every row a list or a total reads.
-  sqlite3_stmt* st = s.raw();
-  char* rec = static_cast<char*>(record);
-  for (std::size_t i = 0; i < m_desc->fields.size(); ++i) {
-    const FieldDesc& f = m_desc->fields[i];
-    int col = firstColumn + static_cast<int>(i);
-    char* at = rec + f.offset;
-    switch (f.type) {
-    case FieldType::String:
-    case FieldType::CString: {
-      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      std::string_view v(text ? text : "", text ? sqlite3_column_bytes(st, col) : 0);
-      std::size_t n = fitUtf8(v, f.width);
-      std::memcpy(at, v.data(), n);
-      if (f.type == FieldType::String)
-        std::memset(at + n, ' ', f.width - n);
-      else
-        std::memset(at + n, 0, f.width + 1u - n);
-      break;
-    }
-    case FieldType::SReal: {
-      float v = static_cast<float>(sqlite3_column_double(st, col));
-      std::memcpy(at, &v, sizeof v);
-      break;
-    }
-    case FieldType::Real: {
-      double v = sqlite3_column_double(st, col);
-      std::memcpy(at, &v, sizeof v);
-      break;
-    }
-    case FieldType::Decimal: {
-      std::int64_t v = sqlite3_column_int64(st, col);
-      std::memcpy(at, &v, sizeof v);
-      break;
-    }
-    default:
-      // Whole numbers are checked against their field's range by setField.
-      setField(*m_desc, record, static_cast<int>(i), std::int64_t{sqlite3_column_int64(st, col)});
-      break;
-    }
+namespace {
+
+// One column of a row into its field: this runs for every field of every row a list or a total
+// reads, so it goes straight into the record.
+void readColumn(sqlite3_stmt* st, int col, const FileDesc& d, int field, char* rec) {
+  const FieldDesc& f = d.fields[field];
+  char* at = rec + f.offset;
+  switch (f.type) {
+  case FieldType::String:
+  case FieldType::CString: {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    std::string_view v(text ? text : "", text ? sqlite3_column_bytes(st, col) : 0);
+    std::size_t n = fitUtf8(v, f.width);
+    std::memcpy(at, v.data(), n);
+    if (f.type == FieldType::String)
+      std::memset(at + n, ' ', f.width - n);
+    else
+      std::memset(at + n, 0, f.width + 1u - n);
+    break;
   }
+  case FieldType::SReal: {
+    float v = static_cast<float>(sqlite3_column_double(st, col));
+    std::memcpy(at, &v, sizeof v);
+    break;
+  }
+  case FieldType::Real: {
+    double v = sqlite3_column_double(st, col);
+    std::memcpy(at, &v, sizeof v);
+    break;
+  }
+  case FieldType::Decimal: {
+    std::int64_t v = sqlite3_column_int64(st, col);
+    std::memcpy(at, &v, sizeof v);
+    break;
+  }
+  default:
+    // Whole numbers are checked against their field's range by setField.
+    setField(d, rec, field, std::int64_t{sqlite3_column_int64(st, col)});
+    break;
+  }
+}
+
+} // namespace
+
+void Table::readRow(Statement& s, void* record, int firstColumn) const {
+  char* rec = static_cast<char*>(record);
+  const int n = static_cast<int>(m_desc->fields.size());
+  for (int i = 0; i < n; ++i)
+    readColumn(s.raw(), firstColumn + i, *m_desc, i, rec);
+}
+
+void Table::readFields(Statement& s, void* record, const std::vector<int>& fields,
+                       int firstColumn) const {
+  char* rec = static_cast<char*>(record);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    readColumn(s.raw(), firstColumn + static_cast<int>(i), *m_desc, fields[i], rec);
+}
+
+std::string Table::columnList(const std::vector<int>& fields) const {
+  std::string list;
+  for (int f : fields)
+    list += (list.empty() ? "" : ",") + quote(m_desc->fields[f].name);
+  return list;
 }
 
 DbResult Table::insert(const void* record, std::int64_t* position) {
@@ -593,6 +616,17 @@ void Cursor::bindFields(Statement& s, int firstParam, int components, const void
     s.bind(firstParam + c, getField(m_table.desc(), record, m_fields[c]));
 }
 
+void Cursor::readOnly(std::vector<int> fields) {
+  fields.insert(fields.end(), m_fields.begin(), m_fields.end());
+  std::sort(fields.begin(), fields.end());
+  fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+  m_only = std::move(fields);
+  recycle();
+  m_spare.clear(); // buffers of whole records would carry fields no longer read
+  m_batchAt = 0;
+  m_batchEnd = false;
+}
+
 void Cursor::toStart() {
   m_rowsAhead = m_batchSize;
   m_anchor = Anchor::Ends;
@@ -680,7 +714,8 @@ DbResult Cursor::fill(bool forward) {
   m_batchAt = 0;
   m_batchForward = forward;
   const Table& t = m_table;
-  std::string select = "SELECT _pos," + t.columnList() + " FROM " + "\"" + t.name() + "\"";
+  std::string select = "SELECT _pos," + (m_only.empty() ? t.columnList() : t.columnList(m_only)) +
+                       " FROM " + "\"" + t.name() + "\"";
   int n = static_cast<int>(m_fields.size());
   int dummy = 0;
   std::string range = rangeWhere(dummy);
@@ -697,9 +732,15 @@ DbResult Cursor::fill(bool forward) {
       if (!m_spare.empty()) {
         rec = std::move(m_spare.back());
         m_spare.pop_back();
+      } else {
+        // The fields not read stay blank in every record this buffer carries.
+        rec.resize(t.desc().recordSize);
+        clearRecord(t.desc(), rec.data());
       }
-      rec.resize(t.desc().recordSize);
-      t.readRow(s, rec.data());
+      if (m_only.empty())
+        t.readRow(s, rec.data());
+      else
+        t.readFields(s, rec.data(), m_only);
       m_batch.emplace_back(s.columnInt(0), std::move(rec));
     }
     return s.ok() ? DbResult::ok() : m_table.db().lastError();

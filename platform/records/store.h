@@ -183,9 +183,13 @@ public:
 
   // Used by cursors.
   std::string columnList() const { return m_columns; }
+  std::string columnList(const std::vector<int>& fields) const;
   std::string keyExpr(int key, int component) const;
   std::string fieldExpr(int field) const;
   void readRow(Statement& s, void* record, int firstColumn = 1) const;
+  // Reads the columns of `fields` only, in that order; the record's other fields are untouched.
+  void readFields(Statement& s, void* record, const std::vector<int>& fields,
+                  int firstColumn = 1) const;
   void bindKey(Statement& s, int firstParam, int key, int components, const void* record) const;
 
 private:
@@ -224,6 +228,10 @@ public:
   void setRange(int components, const void* low, const void* high);
   // Skips records for which it returns false.
   void setFilter(std::function<bool(const void*)> filter) { m_filter = std::move(filter); }
+  // Reads only these fields (and those of the order) from the file; the other fields of the
+  // records it gives are blank. A filter may look at these fields only. For long scans that need
+  // a few fields of wide records.
+  void readOnly(std::vector<int> fields);
 
   // After the file was written: go on from the record last read, reading afresh.
   void refresh();
@@ -258,6 +266,7 @@ private:
   int m_rangeComponents = 0;
   std::vector<char> m_low, m_high;
   std::function<bool(const void*)> m_filter;
+  std::vector<int> m_only; // the fields read, when not all of them
   // Read-ahead: rows already fetched in the current direction.
   bool m_batchForward = true;
   std::vector<std::pair<std::int64_t, std::vector<char>>> m_batch;

@@ -178,7 +178,8 @@ QPushButton* BrowseWindow::addButton(const std::string& text, const char* name,
   return b;
 }
 
-void BrowseWindow::forEachInView(const std::function<void(const void* record)>& row) {
+void BrowseWindow::forEachInView(const std::function<void(const void* record)>& row,
+                                 const std::vector<int>& fields) {
   if (m_file.useFile() != Level::Benign)
     return;
   const SortOrder& o = m_orders[m_order].order;
@@ -192,6 +193,8 @@ void BrowseWindow::forEachInView(const std::function<void(const void* record)>& 
   }
   if (o.filter)
     c.setFilter(o.filter);
+  if (!fields.empty())
+    c.readOnly(fields);
   std::vector<char> rec(m_file.desc().recordSize);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   while (c.next(rec.data()))

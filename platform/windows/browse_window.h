@@ -77,8 +77,11 @@ public:
   QPushButton* addButton(const std::string& text, const char* name, std::function<void()> action,
                          const std::string& tip = "");
   // Calls `row` for every record of the current tab's view (its order, range and filter), whatever
-  // part of it the list shows: the totals of a totals panel come from here.
-  void forEachInView(const std::function<void(const void* record)>& row);
+  // part of it the list shows: the totals of a totals panel come from here. With `fields`, only
+  // those (and the tab's key) are read and the others are blank: they must include every field
+  // the tab's filter looks at.
+  void forEachInView(const std::function<void(const void* record)>& row,
+                     const std::vector<int>& fields = {});
   // Reads the list again around the current row (after the window wrote records itself).
   void refresh();
 

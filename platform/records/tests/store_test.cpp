@@ -197,6 +197,32 @@ TEST_F(StoreTest, RangesAndFiltersLimitWhatIsRead) {
   EXPECT_EQ(readAll(d), (std::vector<std::string>{"B/5", "B/9"}));
 }
 
+TEST_F(StoreTest, ACursorCanReadAFewFieldsOnly) {
+  Table t = lines();
+  for (auto l : {line("A", 1, 9, "1.50"), line("B", 2, 6, "2.25"), line("C", 3, 9, "-4.00")}) {
+    l.Mass = 300;
+    l.Note = "kept";
+    ASSERT_TRUE(t.insert(&l));
+  }
+  Cursor c(t, TLINE::AnimDateKey);
+  c.setBatch(1); // more than one batch, so recycled buffers are read into too
+  c.readOnly({TLINE::desc().fieldIndex("Debit")});
+  c.setFilter([](const void* r) { return static_cast<const TLINE*>(r)->Debit.raw() >= 0; });
+  TLINE l;
+  std::vector<std::string> read;
+  while (c.next(&l)) {
+    // The key's fields and the ones asked for; the others blank.
+    read.push_back(l.AnimalCode.str() + "/" + std::to_string(l.TrDate) + "/" + l.Debit.toString());
+    EXPECT_EQ(l.TrCode, 0);
+    EXPECT_EQ(l.Mass, 0.0f);
+    EXPECT_EQ(l.Note.str(), "");
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"A/1/1.50", "B/2/2.25"}));
+  // Turning round goes on from the last record read.
+  ASSERT_TRUE(c.previous(&l));
+  EXPECT_EQ(l.AnimalCode, "B");
+}
+
 TEST_F(StoreTest, TransactionsLandWholeOrNotAtAll) {
   Table t = lines();
   {
