@@ -9,6 +9,7 @@
 #include "app/scale_programs_window.h"
 #include "data/library_frame.h"
 #include "masters/library.h"
+#include "transactions/library.h"
 #include "platform/access/access_control.h"
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"
@@ -34,6 +35,7 @@ namespace ptl {
 void loadMainProgram() {
   loadLibrary();
   loadMastersLibrary();
+  loadTransactionsLibrary();
   ProcedureRegistry& r = ProcedureRegistry::instance();
   r.add("DataSets", DataSets);
   r.add("EditDataSets", EditDataSetsProcedure);

@@ -5,6 +5,7 @@
 #include "app/window_font.h"
 #include "data/library_frame.h"
 #include "masters/library.h"
+#include "transactions/library.h"
 #include "platform/access/access_control.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
@@ -33,11 +34,11 @@ LibraryEntries LibraryEntries::standard() {
   e.initData = PTL01_INIT;
   e.initMasters = PTL05_INIT;
   e.initReports = [](ErrorHandler*, IniManager*) {};
-  e.initTransactions = [](ErrorHandler*, IniManager*) {};
+  e.initTransactions = PTL08_INIT;
   e.killData = PTL01_KILL;
   e.killMasters = PTL05_KILL;
   e.killReports = [] {};
-  e.killTransactions = [] {};
+  e.killTransactions = PTL08_KILL;
   return e;
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// The transactions library's start and end, and its procedures by name.
+
+namespace ptl {
+
+class ErrorHandler;
+class IniManager;
+
+// At load: the library's own error handler and settings on "./PTL08.INI" are active, its window
+// procedures are known by name, and the master-files library knows how to start and end it.
+void loadTransactionsLibrary();
+ErrorHandler* transactionsErrorHandler();
+IniManager* transactionsIniManager();
+
+// Once only: adopts the caller's objects where given, then starts the master-files library and the
+// data library with the same arguments.
+void PTL08_INIT(ErrorHandler* errors, IniManager* ini);
+// Once only: ends the translator object, then the master-files and data libraries.
+void PTL08_KILL();
+
+void resetTransactionsLibraryForTests();
+
+} // namespace ptl

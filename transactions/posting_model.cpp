@@ -1,0 +1,60 @@
+#include "transactions/posting_model.h"
+
+#include "data/library_frame.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/session.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace ptl {
+
+namespace {
+
+std::atomic<BYTE> g_addOrChange{static_cast<BYTE>(PostingMode::Add)};
+
+} // namespace
+
+void setAddOrChange(PostingMode mode) {
+  g_addOrChange = static_cast<BYTE>(mode);
+}
+
+PostingMode addOrChange() {
+  return static_cast<PostingMode>(g_addOrChange.load());
+}
+
+bool afrikaans() {
+  return globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
+}
+
+std::string productTitle() {
+  return afrikaans() ? "Velmoraan" : "Pastrel";
+}
+
+std::string lookUpdateText(LONG date) {
+  if (date == kNoDate)
+    return std::string();
+  Ymd d = ymdFromDate(date);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", d.year % 10000, d.month, d.day);
+  return text;
+}
+
+std::vector<std::string> chosenAnimals(Session& session, bool allAnimals) {
+  std::vector<std::string> codes;
+  FileManager& animals = session.access<FLA01>();
+  bool opened = animals.opened();
+  if (!opened && animals.open() != Level::Benign)
+    return codes;
+  Cursor c(animals.table(), FLA01::AnimalCodeKey);
+  c.readOnly({FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("Checked")});
+  FLA01 a;
+  while (c.next(&a))
+    if (a.Status == kInHerd && (allAnimals || a.Checked == 1))
+      codes.push_back(a.AnimalCode.str());
+  if (!opened)
+    animals.close();
+  return codes;
+}
+
+} // namespace ptl

@@ -1,0 +1,70 @@
+#pragma once
+// What every posting shares: the transaction codes, the animal's status, the out types, the feed
+// specification, the add-or-change mode of a posting form, and the animals a group posting takes.
+
+#include "data/dictionary.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class Session;
+
+// Transaction codes of documents (T01:TrCode) and lines (T10:TrCode).
+enum TrCode : BYTE {
+  kTrPurchase = 1,
+  kTrSold = 2,
+  kTrTreatmentMix = 3, // the document of a treatment mix; its lines are treatments
+  kTrInterest = 5,
+  kTrFeeding = 6,
+  kTrTreatment = 7,
+  kTrCampChange = 8,
+  kTrWeighing = 9,
+  kTrAdditionalDebit = 10,
+  kTrAdditionalCredit = 11,
+  kTrLeftHerd = 12,
+  kTrSlaughtered = 13,
+  kTrSlaughterIncome = 14,
+  kTrOpening = 15, // the line that states an upgraded animal's totals
+};
+
+// A01:Status.
+enum AnimalStatus : BYTE {
+  kInHerd = 0,
+  kAwaitingGrading = 1, // slaughtered, not yet graded
+  kOutOfHerd = 2,       // left herd, sold, or graded and moved to history
+};
+
+// S10:OutType.
+enum OutType : BYTE { kOutLeftHerd = 1, kOutSold = 2, kOutSlaughtered = 3 };
+
+// T01:FeedSpec.
+enum FeedSpec : BYTE {
+  kFeedSpecNone = 0,
+  kFeedKgPerDay = 1,     // kilograms a day for the whole group
+  kFeedPercentMass = 2,  // percentage of live mass per animal and day
+  kFeedKgForPeriod = 3,  // kilograms for the whole period
+};
+
+// Whether a posting form adds a new posting or changes the one its browse names. A browse sets
+// the process-wide value just before it calls its form; the form reads it once, when it opens,
+// and keeps that mode whatever other browses set later.
+enum class PostingMode : BYTE { Add = 0, Change = 1 };
+void setAddOrChange(PostingMode mode);
+PostingMode addOrChange();
+
+// The title of the postings' message boxes: "Pastrel", or "Velmoraan" in Afrikaans.
+std::string productTitle();
+// True when the messages are to be given in Afrikaans (language number 2).
+bool afrikaans();
+
+// A date as eight digits, year, month and day (T01:LookUpdate); blank for no date.
+std::string lookUpdateText(LONG date);
+
+// The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
+// or only the tagged ones in the herd.
+std::vector<std::string> chosenAnimals(Session& session, bool allAnimals);
+
+} // namespace ptl
