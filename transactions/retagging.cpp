@@ -1,0 +1,205 @@
+#include "transactions/retagging.h"
+
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "transactions/posting_model.h"
+
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace ptl {
+
+namespace {
+
+// Opens the files for the procedure and closes what it opened when it ends.
+class Using {
+public:
+  Using(std::initializer_list<FileManager*> files) {
+    for (FileManager* f : files) {
+      if (f->open() != Level::Benign) {
+        m_ok = false; // the manager has reported why
+        return;
+      }
+      m_opened.push_back(f);
+    }
+  }
+  ~Using() {
+    for (FileManager* f : m_opened)
+      f->close();
+  }
+  bool ok() const { return m_ok; }
+
+private:
+  std::vector<FileManager*> m_opened;
+  bool m_ok = true;
+};
+
+// A failure is shown once the data set is no longer held.
+bool reportFailure(Session& session, const DbResult& r) {
+  if (UserPort* port = session.userPort())
+    port->stop(r.text);
+  return false;
+}
+
+// Every animal's status, by code as the lines carry it.
+std::unordered_map<std::string, BYTE> animalStatuses(Table& animals) {
+  std::unordered_map<std::string, BYTE> status;
+  Cursor c(animals, -1);
+  c.readOnly({FLA01::desc().fieldIndex("AnimalCode"), FLA01::desc().fieldIndex("Status")});
+  FLA01 a;
+  while (c.next(&a))
+    status.emplace(a.AnimalCode.str(), a.Status);
+  return status;
+}
+
+} // namespace
+
+bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  Using files{&a01, &t10};
+  if (!files.ok())
+    return false;
+
+  int outLines = 0;
+  DbResult r;
+  {
+    Transaction tx(a01.database());
+    r = tx.began();
+    // The document's animals, each line counted.
+    std::vector<std::string> lineAnimals;
+    if (r) {
+      FLT10 probe;
+      probe.clear();
+      probe.DocumentNumber = documentNumber;
+      Cursor lines(t10.table(), FLT10::DocNumKey);
+      lines.setRange(1, &probe, &probe);
+      lines.readOnly({FLT10::desc().fieldIndex("AnimalCode")});
+      FLT10 l;
+      while (lines.next(&l))
+        lineAnimals.push_back(l.AnimalCode.str());
+    }
+    std::set<std::string> tag;
+    if (r) {
+      std::unordered_map<std::string, BYTE> status = animalStatuses(a01.table());
+      for (const std::string& code : lineAnimals) {
+        auto it = status.find(code);
+        if (it == status.end())
+          continue; // a line without its animal: nothing to tag
+        if (it->second == kInHerd)
+          tag.insert(code);
+        else
+          ++outLines;
+      }
+    }
+    if (r) {
+      Cursor c(a01.table(), -1);
+      FLA01 a;
+      while (r && c.next(&a)) {
+        BYTE want = tag.count(a.AnimalCode.str()) ? 1 : 0;
+        if (a.Checked == want)
+          continue;
+        a.Checked = want;
+        r = a01.table().update(c.position(), &a);
+      }
+    }
+    if (r)
+      r = tx.commit();
+  }
+  if (!r)
+    return reportFailure(session, r);
+  if (UserPort* port = session.userPort())
+    for (int i = 0; i < outLines; ++i)
+      port->message("Animal marked that is Out!", "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+  return true;
+}
+
+bool RESETCOUNTERS(Session& session) {
+  auto& a01 = session.access<FLA01>();
+  auto& b10 = session.access<FLB10>();
+  auto& t01 = session.access<FLT01>();
+  auto& t10 = session.access<FLT10>();
+  Using files{&a01, &b10, &t01, &t10};
+  if (!files.ok())
+    return false;
+
+  DbResult r;
+  {
+    Transaction tx(a01.database());
+    r = tx.began();
+    std::unordered_map<std::string, BYTE> status;
+    if (r)
+      status = animalStatuses(a01.table());
+    auto isOut = [&](const std::string& code) {
+      auto it = status.find(code);
+      return it != status.end() && it->second != kInHerd;
+    };
+
+    // Lines: removable when their animal is out; the out animals of each document, once each,
+    // and the out lines of each document for the purchase groups.
+    std::unordered_map<ULONG, std::set<std::string>> outAnimals;
+    std::unordered_map<ULONG, LONG> outLines;
+    if (r) {
+      Cursor c(t10.table(), -1);
+      FLT10 l;
+      while (r && c.next(&l)) {
+        std::string code = l.AnimalCode.str();
+        bool out = isOut(code);
+        if (out) {
+          outAnimals[l.DocumentNumber].insert(code);
+          ++outLines[l.DocumentNumber];
+        }
+        BYTE removable = out ? 1 : 0;
+        if (l.Removable != removable) {
+          l.Removable = removable;
+          r = t10.table().update(c.position(), &l);
+        }
+      }
+    }
+    if (r) {
+      Cursor c(t01.table(), -1);
+      FLT01 d;
+      while (r && c.next(&d)) {
+        auto it = outAnimals.find(d.DocumentNumber);
+        LONG count = it == outAnimals.end() ? 0 : static_cast<LONG>(it->second.size());
+        if (d.AnimOutCount != count) {
+          d.AnimOutCount = count;
+          r = t01.table().update(c.position(), &d);
+        }
+      }
+    }
+    if (r) {
+      Cursor c(b10.table(), -1);
+      FLB10 g;
+      while (r && c.next(&g)) {
+        // A group without its purchase document has no lines to count (the lines without a
+        // document carry number 0 too).
+        auto it = g.DocumentNumber == 0 ? outLines.end() : outLines.find(g.DocumentNumber);
+        LONG count = it == outLines.end() ? 0 : it->second;
+        if (g.AnimOutCount != count) {
+          g.AnimOutCount = count;
+          r = b10.table().update(c.position(), &g);
+        }
+      }
+    }
+    // Animals that are out lose their tag.
+    if (r) {
+      Cursor c(a01.table(), -1);
+      FLA01 a;
+      while (r && c.next(&a)) {
+        if (a.Status != kInHerd && a.Checked != 0) {
+          a.Checked = 0;
+          r = a01.table().update(c.position(), &a);
+        }
+      }
+    }
+    if (r)
+      r = tx.commit();
+  }
+  return r ? true : reportFailure(session, r);
+}
+
+} // namespace ptl
