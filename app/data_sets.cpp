@@ -187,8 +187,14 @@ VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
     Session session(m_services.port);
     session.errors = m_services.errors;
     session.dataDir = folder;
-    for (const char* name : kUpgrades)
+    for (const char* name : kUpgrades) {
+      session.GLOBALRESPONSE = NoResponse;
       registry.call(name, session, m_services.errors);
+      // An upgrade that could not be written leaves the set as it was: the version stays, so
+      // the upgrades run again when the set is next opened.
+      if (session.GLOBALRESPONSE == RequestCancelled)
+        return VersionOutcome::UpgradeFailed;
+    }
   }
   IniManager(specsPath).update("SPECS", "Version", FCVERSION());
   return VersionOutcome::Checked;

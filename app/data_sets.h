@@ -33,6 +33,7 @@ enum class VersionOutcome {
   CheckerMissing, // no checker in the program directory: nothing recorded
   CheckerFailed,  // it could not start or ended with an error: nothing recorded
   UpgradeMissing, // an upgrade the set needs is not in the program: nothing recorded
+  UpgradeFailed,  // an upgrade failed (and said why): nothing recorded, it runs again next time
 };
 
 class DataSetChoice {

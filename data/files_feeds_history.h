@@ -140,7 +140,7 @@ PTL_DECLARE_RECORD(FLHT01, FLHT01_FIELDS, FLHT01_KEYS)
   F(CREDIT, PTL_DEC(7, 2), "@n-18.2", "")                                                          \
   F(WEIGHT, PTL_DEC(4, 2), "@n-10.2", "")                                                          \
   F(DOSAGE, PTL_DEC(4, 2), "@n-10.2", "")                                                          \
-  F(KGFEED, PTL_DEC(4, 2), "@n-10.2", "")                                                          \
+  F(KGFEED, PTL_DEC(7, 2), "@n-10.2", "", ::ptl::FieldUse::Plain, 4)                               \
   F(TRCODE, ::ptl::BYTE, "@n3", "")                                                                \
   F(ACCOUNTCODE, ::ptl::String<6>, "@s6", "")                                                      \
   F(PROCESSCODE, ::ptl::String<6>, "@s6", "")                                                      \

@@ -51,6 +51,8 @@ namespace ptl {
   K(PercentageKey, "T01:PercentageKey", ::ptl::KeyNoCase, Percentage)
 PTL_DECLARE_RECORD(FLT01, FLT01_FIELDS, FLT01_KEYS)
 
+// A line's KgFeed is wider than its layout bytes too: the opening line of an upgraded animal
+// states the kilograms of its whole stay.
 #define FLT10_FIELDS(F)                                                                            \
   F(AnimalCode, ::ptl::String<12>, "@s12", "From FLA01")                                           \
   F(Date, ::ptl::LONG, "@d17", "The transaction date", ::ptl::FieldUse::Date)                      \
@@ -60,7 +62,7 @@ PTL_DECLARE_RECORD(FLT01, FLT01_FIELDS, FLT01_KEYS)
   F(Credit, PTL_DEC(7, 2), "@N15.2B", "A credit amount (Income on animal)")                        \
   F(Weight, PTL_DEC(4, 2), "@N7.2B", "The animal's weight reading")                                \
   F(Dosage, PTL_DEC(4, 2), "@N8.2B", "The dosage applied")                                         \
-  F(KgFeed, PTL_DEC(4, 2), "@N8.2B", "The kilograms fed")                                          \
+  F(KgFeed, PTL_DEC(7, 2), "@N8.2B", "The kilograms fed", ::ptl::FieldUse::Plain, 4)               \
   F(TrCode, ::ptl::BYTE, "@n3", "The transaction code")                                            \
   F(AccountCode, ::ptl::String<6>, "@s6", "From FLA10")                                            \
   F(ProcessCode, ::ptl::String<6>, "@s6", "From FLP01")                                            \

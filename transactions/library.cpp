@@ -5,6 +5,7 @@
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/window_registry.h"
+#include "transactions/old_data_upgrade.h"
 
 namespace ptl {
 
@@ -20,7 +21,8 @@ LibraryState& state() {
 void loadTransactionsLibrary() {
   state().load();
   setTransactionsLibrary(PTL08_INIT, PTL08_KILL);
-  [[maybe_unused]] ProcedureRegistry& r = ProcedureRegistry::instance();
+  ProcedureRegistry& r = ProcedureRegistry::instance();
+  registerOldDataUpgradeProcedures(r);
   [[maybe_unused]] WindowRegistry& w = WindowRegistry::instance();
 }
 

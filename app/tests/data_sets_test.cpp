@@ -171,18 +171,23 @@ struct VersionCase {
   bool checkerRuns;
   bool upgradesRun;
   std::optional<std::string> versionAfter;
+  bool upgradeFails; // the second upgrade ends cancelled (it has told the user why)
 };
 
 const VersionCase kVersionCases[] = {
     {"the same version in other case", "2.0C", 0, true, VersionOutcome::Current, false, false,
-     "2.0C"},
-    {"a new set", std::nullopt, 0, true, VersionOutcome::Checked, true, true, "2.0c"},
-    {"an old set", "2.0b", 0, true, VersionOutcome::Checked, true, true, "2.0c"},
-    {"a later set needs no upgrades", "2.5", 0, true, VersionOutcome::Checked, true, false, "2.0c"},
+     "2.0C", false},
+    {"a new set", std::nullopt, 0, true, VersionOutcome::Checked, true, true, "2.0c", false},
+    {"an old set", "2.0b", 0, true, VersionOutcome::Checked, true, true, "2.0c", false},
+    {"a later set needs no upgrades", "2.5", 0, true, VersionOutcome::Checked, true, false, "2.0c",
+     false},
     {"no checker", std::nullopt, std::nullopt, true, VersionOutcome::CheckerMissing, false, false,
-     std::nullopt},
-    {"the checker fails", "2.0b", 3, true, VersionOutcome::CheckerFailed, true, false, "2.0b"},
-    {"the upgrades are missing", "1", 0, false, VersionOutcome::UpgradeMissing, true, false, "1"},
+     std::nullopt, false},
+    {"the checker fails", "2.0b", 3, true, VersionOutcome::CheckerFailed, true, false, "2.0b",
+     false},
+    {"the upgrades are missing", "1", 0, false, VersionOutcome::UpgradeMissing, true, false, "1",
+     false},
+    {"an upgrade fails", "1", 0, true, VersionOutcome::UpgradeFailed, true, true, "1", true},
 };
 
 } // namespace
@@ -203,8 +208,10 @@ TEST_F(DataSetsTest, TheVersionIsRecordedOnlyAfterASuccessfulCheck) {
     std::vector<std::string> upgrades;
     if (c.upgradesRegistered) {
       registry->add("CONVFEEDS", [&](Session& s) { upgrades.push_back("CONVFEEDS " + s.dataDir); });
-      registry->add("CONVERTOLD",
-                    [&](Session& s) { upgrades.push_back("CONVERTOLD " + s.dataDir); });
+      registry->add("CONVERTOLD", [&](Session& s) {
+        upgrades.push_back("CONVERTOLD " + s.dataDir);
+        s.GLOBALRESPONSE = c.upgradeFails ? RequestCancelled : RequestCompleted;
+      });
     }
     port.shown.clear();
 

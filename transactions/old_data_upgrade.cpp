@@ -1,0 +1,135 @@
+#include "transactions/old_data_upgrade.h"
+
+#include "platform/base/date_time.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/progress_window.h"
+#include "transactions/posting_model.h"
+
+#include <algorithm>
+
+namespace ptl {
+
+namespace {
+
+// The animal's last weighing gains in the old weight file, 0 when it has none.
+void lastOldGains(Table& weights, const FLA01& animal, FLT10& line) {
+  FLA02 probe;
+  probe.clear();
+  probe.AnimalCode = animal.AnimalCode;
+  Cursor c(weights, FLA02::AnimKey);
+  c.setRange(1, &probe, &probe);
+  FLA02 last;
+  if (!c.previous(&last))
+    return;
+  line.ADG = Number(static_cast<double>(last.ADG)).rounded(2);
+  line.PDG = Number(static_cast<double>(last.PDG)).rounded(2);
+}
+
+FLT10 openingLine(const FLA01& a) {
+  FLT10 l;
+  l.clear();
+  l.AnimalCode = a.AnimalCode.str();
+  l.DocumentNumber = 0;
+  l.CampCode = a.CampCode;
+  // What the animal cost besides its purchase, and what it brought in.
+  l.Debit = a.AnimalFeedCosts.value() + a.AnimalInterest.value() + a.AnimalOtherCosts.value() +
+            a.AnimalVetCosts.value();
+  l.Credit = a.AnimalIncome;
+  l.Weight = a.LastMass;
+  l.KgFeed = a.KgFeedIntake;
+  l.TrCode = kTrOpening;
+  if (a.OutDate != kNoDate) {
+    l.Date = a.OutDate;
+    l.SalesGroup = static_cast<LONG>(a.SalesGroup);
+    l.Removable = 1;
+  } else {
+    l.Date = std::max({a.PurchaseDate, a.LastMassDate, a.LastFeedDate, a.LastInterestDate});
+  }
+  return l;
+}
+
+} // namespace
+
+bool convertOldAnimals(Session& session,
+                       const std::function<void(std::int64_t, std::int64_t)>& progress) {
+  auto& a01 = session.access<FLA01>();
+  auto& a02 = session.access<FLA02>();
+  auto& t01 = session.access<FLT01>();
+  auto& t10 = session.access<FLT10>();
+  std::vector<FileManager*> opened;
+  bool ok = true;
+  for (FileManager* f : {static_cast<FileManager*>(&a01), static_cast<FileManager*>(&a02),
+                         static_cast<FileManager*>(&t01), static_cast<FileManager*>(&t10)}) {
+    if (f->open() != Level::Benign) {
+      ok = false; // the manager has said why
+      break;
+    }
+    opened.push_back(f);
+  }
+
+  DbResult r;
+  if (ok) {
+    const std::int64_t total = a01.table().count();
+    std::int64_t done = 0;
+    Transaction tx(a01.database());
+    r = tx.began();
+    Cursor c(a01.table(), FLA01::AnimalCodeKey);
+    FLA01 a;
+    while (r && c.next(&a)) {
+      if (a.OutDate != kNoDate && a.Status != kOutOfHerd) {
+        a.Status = kOutOfHerd;
+        r = a01.table().update(c.position(), &a);
+      }
+      FLT10 line = openingLine(a);
+      if (r) {
+        lastOldGains(a02.table(), a, line);
+        r = t10.table().insert(&line);
+      }
+      if (progress)
+        progress(++done, total);
+    }
+    if (r) {
+      // The document the opening lines belong to. A set upgraded before has it already: the
+      // store refuses the duplicate and the whole pass is undone.
+      FLT01 doc;
+      doc.clear();
+      doc.DocumentNumber = 0;
+      if (t01.table().duplicateKey(&doc) >= 0)
+        r = {DbStatus::Duplicate, "Document 0 of the upgraded data is there already", 0};
+      else
+        r = t01.table().insert(&doc);
+    }
+    if (r)
+      r = tx.commit();
+    if (!r)
+      tx.rollback();
+  }
+  for (FileManager* f : opened)
+    f->close();
+  if (ok && !r) {
+    if (UserPort* port = session.userPort())
+      port->stop(r.text);
+  }
+  return ok && static_cast<bool>(r);
+}
+
+void CONVERTOLD(Session& session) {
+  WindowIdentity id;
+  id.procedure = "ConvertOld";
+  id.caption = "Upgrading old Animals to transactions";
+  id.structure = "ProgressWindow";
+  id.application = "PTL08";
+  id.translated = false;
+  ProgressWindow window(session, id, [&session](const ProgressWindow::Progress& progress) {
+    return convertOldAnimals(session, progress);
+  });
+  window.run();
+}
+
+void registerOldDataUpgradeProcedures(ProcedureRegistry& registry) {
+  registry.add("CONVERTOLD", CONVERTOLD);
+}
+
+} // namespace ptl

@@ -1,0 +1,28 @@
+#pragma once
+// Bringing a data set of the older generation to transaction lines: every animal gets one opening
+// line that states its totals, so that figures built from lines start from what the old data held.
+
+#include "data/dictionary.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace ptl {
+
+class ProcedureRegistry;
+class Session;
+
+// Writes the opening lines (code 15, document 0) and the document 0 that carries them, and marks
+// the animals with an out date as out. All or nothing: a failure (a data set upgraded before
+// already holds document 0) is reported and leaves the data set as it was. `progress` is told how
+// many of how many animals are done. Returns whether the upgrade was written.
+bool convertOldAnimals(Session& session,
+                       const std::function<void(std::int64_t, std::int64_t)>& progress = {});
+
+// The window "Upgrading old Animals to transactions" that does the whole pass when it opens; its
+// response is completed only when the upgrade was written.
+void CONVERTOLD(Session& session);
+
+void registerOldDataUpgradeProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl
