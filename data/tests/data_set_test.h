@@ -16,7 +16,7 @@
 
 namespace ptl::test {
 
-class DataSetTest : public ::testing::Test {
+class DataFolderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     resetForTests();
@@ -49,5 +49,9 @@ protected:
   ScriptedUserPort port;
   ErrorHandler errors;
 };
+
+// Test programs that also hold the window tests' fixture of the same old name must not meet two
+// classes of one name: the name is an alias of a class of its own.
+using DataSetTest = DataFolderTest;
 
 } // namespace ptl::test
