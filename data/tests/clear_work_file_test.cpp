@@ -14,7 +14,7 @@ namespace {
 class ClearWorkFileTest : public test::DataSetTest {
 protected:
   void SetUp() override {
-    DataSetTest::SetUp();
+    DataFolderTest::SetUp();
     s = newSession();
     other = newSession();
   }

@@ -36,7 +36,7 @@ const FileRow kFiles[] = {
 class DictionaryTest : public test::DataSetTest {
 protected:
   void SetUp() override {
-    DataSetTest::SetUp();
+    DataFolderTest::SetUp();
     setLanguage(1);
     session = newSession();
   }

@@ -13,7 +13,7 @@ namespace {
 class RelationsTest : public test::DataSetTest {
 protected:
   void SetUp() override {
-    DataSetTest::SetUp();
+    DataFolderTest::SetUp();
     s = newSession();
   }
 

@@ -17,7 +17,7 @@ Number num(const char* text) {
 class OldDataUpgradeTest : public test::DataSetTest {
 protected:
   void SetUp() override {
-    DataSetTest::SetUp();
+    DataFolderTest::SetUp();
     s = newSession();
     ASSERT_EQ(s->access<FLA01>().open(), Level::Benign);
     ASSERT_EQ(s->access<FLA02>().open(), Level::Benign);

@@ -15,7 +15,7 @@ namespace {
 class RetaggingTest : public test::DataSetTest {
 protected:
   void SetUp() override {
-    DataSetTest::SetUp();
+    DataFolderTest::SetUp();
     s = newSession();
     for (FileManager* f : {static_cast<FileManager*>(&s->access<FLA01>()),
                            static_cast<FileManager*>(&s->access<FLT01>()),
