@@ -5,7 +5,16 @@
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/window_registry.h"
+#include "transactions/animal_tags.h"
+#include "transactions/camp_changes.h"
+#include "transactions/feeding_windows.h"
+#include "transactions/interest.h"
 #include "transactions/old_data_upgrade.h"
+#include "transactions/ration_setup.h"
+#include "transactions/single_treatments.h"
+#include "transactions/treatment_mixes.h"
+#include "transactions/type_pickers.h"
+#include "transactions/weighings.h"
 
 namespace ptl {
 
@@ -23,7 +32,22 @@ void loadTransactionsLibrary() {
   setTransactionsLibrary(PTL08_INIT, PTL08_KILL);
   ProcedureRegistry& r = ProcedureRegistry::instance();
   registerOldDataUpgradeProcedures(r);
-  [[maybe_unused]] WindowRegistry& w = WindowRegistry::instance();
+  registerRationMixProcedures(r);
+  registerTagListProcedures(r);
+  registerWeighingTreatmentProcedures(r);
+  registerFeedingProcedures(r);
+  registerCampInterestProcedures(r);
+  // From the menu these windows open beside the others.
+  WindowRegistry& w = WindowRegistry::instance();
+  w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
+  w.add("VETMIX", [](Session& s) { return makeVetMixWindow(s); });
+  w.add("SELECTANIMALS", makeSelectAnimalsWindow);
+  w.add("TRTYPES", makeTrTypesWindow);
+  w.add("ANIMALWEIGHING", makeAnimalWeighingWindow);
+  w.add("ANIMTREATTRANSACTIONS", makeAnimalTreatmentWindow);
+  w.add("FEEDING", makeFeedingWindow);
+  w.add("CHANGECAMPS", makeChangeCampsWindow);
+  w.add("INTEREST", makeInterestWindow);
 }
 
 ErrorHandler* transactionsErrorHandler() {

@@ -1,0 +1,691 @@
+#include "transactions/feeding.h"
+
+#include "data/check_date.h"
+#include "data/dictionary.h"
+#include "data/numbering.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+namespace {
+
+// Intermediates of a feeding (shares, kilograms a day, cost per kilogram) carry 5 places.
+constexpr int kWorkPlaces = 5;
+
+Number work(const Number& n) {
+  return n.rounded(kWorkPlaces);
+}
+
+// Opens the files for the posting and closes what it opened when it ends.
+class Using {
+public:
+  Using(std::initializer_list<FileManager*> files) {
+    for (FileManager* f : files) {
+      if (f->open() != Level::Benign) {
+        m_ok = false; // the manager has reported why
+        return;
+      }
+      m_opened.push_back(f);
+    }
+  }
+  ~Using() {
+    for (FileManager* f : m_opened)
+      f->close();
+  }
+  Using(const Using&) = delete;
+  Using& operator=(const Using&) = delete;
+  bool ok() const { return m_ok; }
+
+private:
+  std::vector<FileManager*> m_opened;
+  bool m_ok = true;
+};
+
+void tellTitled(Session& session, const std::string& text, const std::string& title) {
+  if (UserPort* port = session.userPort())
+    port->message(text, title, Icon::Exclamation, ButtonOk, ButtonOk);
+}
+
+void tell(Session& session, const char* english, const char* afrikaansText) {
+  tellTitled(session, afrikaans() ? afrikaansText : english, productTitle());
+}
+
+// Shown once the data set is no longer held.
+void reportFailure(Session& session, const DbResult& r) {
+  if (UserPort* port = session.userPort())
+    port->stop(r.text);
+}
+
+DbResult failure(const std::string& text) {
+  return {DbStatus::Error, text, 0};
+}
+
+bool checkDays(Session& session, LONG start, LONG end) {
+  if (feedingDayCount(start, end) >= 1)
+    return true;
+  tell(session, "End date before start date. Please change! ",
+       "Eind datum voor begin datum. Verander asb! ");
+  return false;
+}
+
+// The animal's mass on `date`: the weight of its latest weighing or purchase line dated on or
+// before it, else `kept` (the mass an earlier feeding stored).
+Number massOnDate(Table& lines, const std::string& code, LONG date, const Number& kept) {
+  FLT10 from;
+  from.clear();
+  from.AnimalCode = code;
+  from.Date = date;
+  Cursor c(lines, FLT10::AnimDateKey);
+  c.setRange(1, &from, &from);
+  c.readOnly({FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("Weight")});
+  c.seek(&from);
+  FLT10 line;
+  while (c.previous(&line))
+    if (line.TrCode == kTrWeighing || line.TrCode == kTrPurchase)
+      return line.Weight.value();
+  return kept;
+}
+
+struct Chosen {
+  std::string code;
+  Number mass;
+};
+
+// The chosen animals with their mass on the start date, and the whole-kilogram sum of the masses.
+DbResult chooseAnimals(Session& session, const FeedingInput& in, std::vector<Chosen>& chosen,
+                       LONG& totalMass) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  chosen.clear();
+  Number total;
+  for (const std::string& code : chosenAnimals(session, in.allAnimals)) {
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = code;
+    if (DbResult r = a01.table().fetch(FLA01::AnimalCodeKey, &a); !r)
+      return r;
+    Number mass = massOnDate(t10.table(), code, in.startDate, a.DateMass.value());
+    chosen.push_back({code, mass});
+    total = (total + mass).rounded(0);
+  }
+  totalMass = static_cast<LONG>(total.toInt());
+  return {};
+}
+
+// Stores each animal's mass on the start date (inside the caller's transaction).
+DbResult storeMass(Table& animals, const std::string& code, const Number& mass) {
+  FLA01 a;
+  a.clear();
+  a.AnimalCode = code;
+  std::int64_t position = 0;
+  if (DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+    return r;
+  if (a.DateMass == mass)
+    return {};
+  a.DateMass = mass;
+  return animals.update(position, &a);
+}
+
+// Puts back the camp the date check wrote for a posting to an earlier camp: the posting writes the
+// earlier camp on its lines only, and the animal stays in its current camp.
+DbResult restoreCamp(Table& animals, const std::string& code, const std::string& camp) {
+  Transaction tx(animals.db());
+  if (!tx.began())
+    return tx.began();
+  FLA01 a;
+  a.clear();
+  a.AnimalCode = code;
+  std::int64_t position = 0;
+  if (DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+    return r;
+  a.CampCode = camp;
+  if (DbResult r = animals.update(position, &a); !r)
+    return r;
+  return tx.commit();
+}
+
+// One animal's decision of the date check.
+struct Plan {
+  std::string code;
+  Number mass;
+  bool post = false;
+  bool earlierCamp = false; // posted to the camp it was in before its last change
+  std::string lineCamp;     // the camp its lines carry
+};
+
+// The last camp change of the animal dated on or after the start date and before the end date;
+// kNoDate when there is none.
+LONG campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG end) {
+  FLT10 from;
+  from.clear();
+  from.AnimalCode = code;
+  from.Date = start;
+  Cursor c(lines, FLT10::AnimDateKey);
+  c.setRange(1, &from, &from);
+  c.readOnly({FLT10::desc().fieldIndex("TrCode")});
+  c.seek(&from);
+  LONG change = kNoDate;
+  FLT10 line;
+  while (c.next(&line) && line.Date <= end)
+    if (line.TrCode == kTrCampChange && line.Date < end)
+      change = line.Date;
+  return change;
+}
+
+struct Totals {
+  Number kg;
+  Number cost;
+};
+
+// What one posting writes, inside its transaction.
+class FeedingWriter {
+public:
+  FeedingWriter(Session& session, const FeedingInput& in, LONG totalMass, const Number& costPerKg,
+                const Number& groupKgPerDay)
+      : m_session(session), m_in(in), m_totalMass(totalMass), m_costPerKg(costPerKg),
+        m_groupKg(groupKgPerDay), m_animals(session.access<FLA01>().table()),
+        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()) {}
+
+  DbResult number() {
+    if (m_in.mode == PostingMode::Add) {
+      m_document.clear();
+      m_documentNumber = GETT01DOCNO(m_session);
+      m_trNumber = GETT01TRNUMBER(m_session, kTrFeeding);
+      if (m_documentNumber == 0 || m_trNumber == 0)
+        return failure("No document number is left for a new feeding.");
+      return {};
+    }
+    m_document.clear();
+    m_document.DocumentNumber = m_in.documentNumber;
+    if (DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &m_document, &m_documentPosition); !r)
+      return r.status == DbStatus::NotFound
+                 ? failure("Feeding " + std::to_string(m_in.documentNumber) + " is not on file.")
+                 : r;
+    m_documentNumber = m_document.DocumentNumber;
+    m_trNumber = m_document.TrNumber;
+    return {};
+  }
+
+  DbResult postAnimal(const Plan& plan) {
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = plan.code;
+    std::int64_t position = 0;
+    if (DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+      return r;
+    a.DateMass = plan.mass;
+    if (!plan.post)
+      return m_animals.update(position, &a);
+
+    Number kgPerDay;
+    if (m_in.feedSpec == kFeedPercentMass) {
+      kgPerDay = work(m_in.percentage / Number(100) * a.DateMass.value());
+    } else {
+      Number share = work(a.DateMass.value() / Number(m_totalMass));
+      kgPerDay = work(m_groupKg * share);
+    }
+
+    // An animal that changed camp inside the period is posted to one camp only: the earlier camp
+    // up to the day before the change, or the current camp from the change on.
+    LONG first = m_in.startDate, last = m_in.endDate;
+    if (LONG change = campChangeInPeriod(m_lines, plan.code, first, last); change != kNoDate) {
+      if (plan.earlierCamp)
+        last = change - 1;
+      else
+        first = change;
+    }
+
+    FLT10 line;
+    for (LONG day = first; day <= last; ++day) {
+      line.clear();
+      line.AnimalCode = plan.code;
+      line.Date = day;
+      line.DocumentNumber = m_documentNumber;
+      std::int64_t linePosition = 0;
+      bool stored = false;
+      if (m_in.mode == PostingMode::Change) {
+        DbResult r = m_lines.fetch(FLT10::AnimDateDocKey, &line, &linePosition);
+        if (!r && r.status != DbStatus::NotFound)
+          return r;
+        stored = static_cast<bool>(r);
+        if (stored) {
+          a.KgFeedIntake -= line.KgFeed.value();
+          a.AnimalFeedCosts -= line.Debit.value();
+        } else {
+          line.clear();
+          line.AnimalCode = plan.code;
+          line.Date = day;
+          line.DocumentNumber = m_documentNumber;
+        }
+      }
+      line.CampCode = plan.lineCamp;
+      line.TrCode = kTrFeeding;
+      line.AccountCode = m_in.accountCode;
+      line.RationCode = m_in.rationCode;
+      line.KgFeed = kgPerDay;
+      line.Debit = (kgPerDay * m_costPerKg).rounded(2);
+      line.Weight = a.DateMass;
+      if (DbResult r = stored ? m_lines.update(linePosition, &line) : m_lines.insert(&line); !r)
+        return r;
+      m_totals.kg = (m_totals.kg + kgPerDay).rounded(2);
+      m_totals.cost += line.Debit.value();
+      a.KgFeedIntake += kgPerDay;
+      a.AnimalFeedCosts += line.Debit.value();
+    }
+    if (m_in.mode == PostingMode::Change)
+      if (DbResult r = removeLinesOutside(a, plan.code, first, last); !r)
+        return r;
+    a.LastFeedDate = m_in.endDate;
+    // The animal's camp is as stored: the date check's earlier camp went on the lines only.
+    if (DbResult r = m_animals.update(position, &a); !r)
+      return r;
+    ++m_count;
+    return {};
+  }
+
+  DbResult writeDocument() {
+    FLT01& d = m_document;
+    if (m_in.mode == PostingMode::Add) {
+      d.clear();
+      d.DocumentNumber = m_documentNumber;
+      d.TrNumber = m_trNumber;
+    }
+    d.TrCode = kTrFeeding;
+    d.TrDate = m_in.startDate;
+    d.TrEndDate = m_in.endDate;
+    d.RationCode = m_in.rationCode;
+    d.AccCode = m_in.accountCode;
+    d.FeedSpec = m_in.feedSpec;
+    d.NumberAnimals = m_count;
+    d.MonthDesc = GETMONTHDESC(m_session, m_in.endDate);
+    d.LookUpdate = lookUpdateText(m_in.endDate);
+    d.TrDebit = m_totals.cost;
+    d.TotalMass = static_cast<ULONG>(m_totalMass < 0 ? 0 : m_totalMass);
+    d.KgFeed = m_totals.kg;
+    d.Percentage = m_in.feedSpec == kFeedPercentMass ? m_in.percentage : Number(0);
+    d.Description = feedingDescription(m_totals.kg);
+    return m_in.mode == PostingMode::Add ? m_documents.insert(&d)
+                                         : m_documents.update(m_documentPosition, &d);
+  }
+
+  int count() const { return m_count; }
+  const Totals& totals() const { return m_totals; }
+  ULONG documentNumber() const { return m_documentNumber; }
+  ULONG trNumber() const { return m_trNumber; }
+
+private:
+  // The document's lines of the animal on days it is no longer posted for (its camp answer
+  // differs from the first posting's): their amounts come off the animal and they go.
+  DbResult removeLinesOutside(FLA01& a, const std::string& code, LONG first, LONG last) {
+    FLT10 probe;
+    probe.clear();
+    probe.AnimalCode = code;
+    probe.DocumentNumber = m_documentNumber;
+    Cursor c(m_lines, FLT10::AnimDocKey);
+    c.setRange(2, &probe, &probe);
+    std::vector<std::int64_t> gone;
+    FLT10 line;
+    while (c.next(&line)) {
+      if (line.TrCode != kTrFeeding || (line.Date >= first && line.Date <= last))
+        continue;
+      a.KgFeedIntake -= line.KgFeed.value();
+      a.AnimalFeedCosts -= line.Debit.value();
+      gone.push_back(c.position());
+    }
+    for (std::int64_t at : gone)
+      if (DbResult r = m_lines.remove(at); !r)
+        return r;
+    return {};
+  }
+
+  Session& m_session;
+  const FeedingInput& m_in;
+  LONG m_totalMass;
+  Number m_costPerKg;
+  Number m_groupKg;
+  Table& m_animals;
+  Table& m_lines;
+  Table& m_documents;
+  FLT01 m_document;
+  std::int64_t m_documentPosition = 0;
+  ULONG m_documentNumber = 0;
+  ULONG m_trNumber = 0;
+  Totals m_totals;
+  int m_count = 0;
+};
+
+// Sums the feeding lines of every animal and gives each animal those totals (inside the caller's
+// transaction). Only animals whose totals change are written.
+DbResult rebuildInside(Table& animals, Table& lines) {
+  struct Feed {
+    Number cost;
+    Number kg;
+    LONG last = kNoDate;
+  };
+  std::map<std::string, Feed> fed;
+  {
+    const FileDesc& d = FLT10::desc();
+    Cursor c(lines, FLT10::AnimDateKey);
+    c.readOnly({d.fieldIndex("TrCode"), d.fieldIndex("Debit"), d.fieldIndex("KgFeed")});
+    FLT10 line;
+    while (c.next(&line)) {
+      if (line.TrCode != kTrFeeding)
+        continue;
+      Feed& f = fed[line.AnimalCode.str()];
+      f.cost += line.Debit.value();
+      f.kg = (f.kg + line.KgFeed.value()).rounded(0);
+      f.last = line.Date;
+    }
+  }
+  Cursor c(animals, FLA01::AnimalCodeKey);
+  FLA01 a;
+  while (c.next(&a)) {
+    Feed f;
+    if (auto it = fed.find(a.AnimalCode.str()); it != fed.end())
+      f = it->second;
+    if (a.AnimalFeedCosts == f.cost && a.KgFeedIntake == f.kg && a.LastFeedDate == f.last)
+      continue;
+    a.AnimalFeedCosts = f.cost;
+    a.KgFeedIntake = f.kg;
+    a.LastFeedDate = f.last;
+    if (DbResult r = animals.update(c.position(), &a); !r)
+      return r;
+  }
+  return {};
+}
+
+} // namespace
+
+LONG feedingDayCount(LONG startDate, LONG endDate) {
+  return endDate - startDate + 1;
+}
+
+Number groupKgPerDay(const Number& storedTotalKg, LONG startDate, LONG endDate) {
+  LONG days = feedingDayCount(startDate, endDate);
+  if (days < 1)
+    return Number(0);
+  return (storedTotalKg / Number(days)).rounded(2);
+}
+
+std::string plainNumber(const Number& value) {
+  std::string text = value.toString();
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+      text.pop_back();
+  }
+  return text == "-0" ? "0" : text;
+}
+
+std::string feedingDescription(const Number& totalKg) {
+  return ("Feed * " + plainNumber(totalKg) + " kg").substr(0, 25);
+}
+
+FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
+  FeedingCalculation out;
+  const bool byMass = in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
+  if (!byMass && in.feedSpec != kFeedPercentMass) {
+    out.stop = FeedingStop::FeedSpec;
+    return out;
+  }
+  checkDays(session, in.startDate, in.endDate); // told, but the calculation goes on
+  if (byMass && in.kgFeed.isZero()) {
+    out.stop = FeedingStop::KgFeed;
+    return out;
+  }
+  if (!byMass && in.percentage.isZero()) {
+    out.stop = FeedingStop::Percentage;
+    return out;
+  }
+
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  Using files{&a01, &t10};
+  if (!files.ok()) {
+    out.stop = FeedingStop::Failed;
+    return out;
+  }
+  const LONG days = feedingDayCount(in.startDate, in.endDate);
+  std::vector<Chosen> chosen;
+  DbResult r;
+  {
+    Transaction tx(a01.database());
+    r = tx.began();
+    if (r)
+      r = chooseAnimals(session, in, chosen, out.totalMass);
+    for (std::size_t i = 0; r && i < chosen.size(); ++i)
+      r = storeMass(a01.table(), chosen[i].code, chosen[i].mass);
+    if (r)
+      r = tx.commit();
+  }
+  if (!r) {
+    reportFailure(session, r);
+    out.stop = FeedingStop::Failed;
+    return out;
+  }
+  out.count = static_cast<int>(chosen.size());
+  if (!byMass)
+    for (const Chosen& c : chosen)
+      out.periodKgs =
+          (out.periodKgs + Number(days) * c.mass * in.percentage / Number(100)).rounded(2);
+
+  if (in.feedSpec == kFeedKgPerDay && out.totalMass != 0)
+    out.percentage = (in.kgFeed / Number(out.totalMass) * Number(100)).rounded(2);
+  else if (in.feedSpec == kFeedKgForPeriod && out.totalMass != 0 && days != 0)
+    out.percentage = (in.kgFeed / Number(days) / Number(out.totalMass) * Number(100)).rounded(2);
+  else if (in.feedSpec == kFeedPercentMass && days != 0)
+    out.dayKgs = (out.periodKgs / Number(days)).rounded(2);
+
+  if (out.count == 0)
+    tellTitled(session,
+               afrikaans() ? "Geen diere gekies, geen berekening."
+                           : "No animals selected, no calculation.",
+               "Pastrel");
+  return out;
+}
+
+FeedingResult postFeeding(Session& session, const FeedingInput& in) {
+  FeedingResult out;
+  if (!checkDays(session, in.startDate, in.endDate)) {
+    out.stop = FeedingStop::EndDate;
+    return out;
+  }
+
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  auto& f02 = session.access<FLF02>();
+  Using files{&a01, &t10, &t01, &f02};
+  if (!files.ok()) {
+    out.stop = FeedingStop::Failed;
+    return out;
+  }
+
+  // A ration that is not on file has no cost either.
+  FLF02 ration;
+  ration.clear();
+  ration.RationCode = in.rationCode;
+  if (!f02.table().fetch(FLF02::RationCodeKey, &ration))
+    ration.clear();
+  if (ration.RationCostPerTon.value() <= Number(0)) {
+    tell(session, "No cost per ton for ration!", "Geen koste per ton vir rantsoen!");
+    out.stop = FeedingStop::RationCost;
+    return out;
+  }
+  const bool byMass = in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
+  if (in.feedSpec == kFeedSpecNone || in.feedSpec > kFeedKgForPeriod) {
+    out.stop = FeedingStop::FeedSpec;
+    return out;
+  }
+  if (byMass && in.kgFeed.isZero()) {
+    out.stop = FeedingStop::KgFeed;
+    return out;
+  }
+  if (!byMass && in.percentage.isZero()) {
+    out.stop = FeedingStop::Percentage;
+    return out;
+  }
+
+  // The masses on the start date, summed over every chosen animal (also those the date check
+  // skips later).
+  std::vector<Chosen> chosen;
+  if (DbResult r = chooseAnimals(session, in, chosen, out.totalMass); !r) {
+    reportFailure(session, r);
+    out.stop = FeedingStop::Failed;
+    return out;
+  }
+  if (byMass && !chosen.empty() && out.totalMass == 0) {
+    tell(session, "The chosen animals have no mass on the start date. Nothing is posted.",
+         "Die gekose diere het geen massa op die begin datum nie. Niks is gepos nie.");
+    out.stop = FeedingStop::NoMass;
+    return out;
+  }
+
+  // The date check of each animal, asked before anything is held.
+  std::vector<Plan> plans;
+  for (const Chosen& c : chosen) {
+    Plan plan{c.code, c.mass, false, false, {}};
+    a01.record.clear();
+    a01.record.AnimalCode = c.code;
+    if (a01.tryFetch(FLA01::AnimalCodeKey) == Level::Benign) {
+      const std::string current = a01.record.CampCode.str();
+      plan.post = CHECKDATE(session, c.code, in.startDate) == 1;
+      plan.lineCamp = a01.record.CampCode.str();
+      plan.earlierCamp = plan.post && plan.lineCamp != current;
+      if (plan.earlierCamp)
+        if (DbResult r = restoreCamp(a01.table(), c.code, current); !r) {
+          reportFailure(session, r);
+          out.stop = FeedingStop::Failed;
+          return out;
+        }
+    }
+    plans.push_back(std::move(plan));
+  }
+
+  Number groupKg = in.kgFeed;
+  if (in.feedSpec == kFeedKgForPeriod)
+    groupKg = (in.kgFeed / Number(feedingDayCount(in.startDate, in.endDate))).rounded(2);
+  const Number costPerKg = work(ration.RationCostPerTon.value() / Number(1000));
+
+  FeedingWriter writer(session, in, out.totalMass, costPerKg, groupKg);
+  DbResult r;
+  {
+    Transaction tx(a01.database());
+    r = tx.began();
+    try {
+      if (r)
+        r = writer.number();
+      for (std::size_t i = 0; r && i < plans.size(); ++i)
+        r = writer.postAnimal(plans[i]);
+      if (r && writer.count() > 0)
+        r = writer.writeDocument();
+    } catch (const DecimalOverflow& e) {
+      r = failure(std::string("A quantity of the feeding does not fit its field: ") + e.what());
+    }
+    if (r)
+      r = tx.commit();
+  }
+  // The number procedures leave the document buffer blank; so does a posting.
+  t01.record.clear();
+  if (!r) {
+    reportFailure(session, r);
+    out.stop = FeedingStop::Failed;
+    return out;
+  }
+
+  out.animalsPosted = writer.count();
+  out.totalKg = writer.totals().kg;
+  out.totalCost = writer.totals().cost;
+  if (out.animalsPosted == 0) {
+    tell(session, "Warning! No animals selected", "Waarskuwing! Geen diere gekies");
+    return out;
+  }
+  out.documentNumber = writer.documentNumber();
+  out.trNumber = writer.trNumber();
+  const std::string count = std::to_string(out.animalsPosted);
+  const std::string cost = plainNumber(out.totalCost);
+  tellTitled(session,
+             afrikaans()
+                 ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
+                 : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost,
+             productTitle());
+  return out;
+}
+
+bool rebuildFeedTotals(Session& session) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  Using files{&a01, &t10};
+  if (!files.ok())
+    return false;
+  DbResult r;
+  {
+    Transaction tx(a01.database());
+    r = tx.began();
+    if (r)
+      r = rebuildInside(a01.table(), t10.table());
+    if (r)
+      r = tx.commit();
+  }
+  if (!r)
+    reportFailure(session, r);
+  return static_cast<bool>(r);
+}
+
+bool deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  if (ask && t01.errors().throwMessage(Msg::ConfirmDelete) != Level::Benign) {
+    rebuildFeedTotals(session);
+    return false;
+  }
+  Using files{&a01, &t10, &t01};
+  if (!files.ok())
+    return false;
+  DbResult r;
+  {
+    Transaction tx(a01.database());
+    r = tx.began();
+    FLT01 d;
+    d.clear();
+    d.DocumentNumber = documentNumber;
+    std::int64_t position = 0;
+    if (r)
+      r = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
+    std::vector<std::int64_t> lines;
+    if (r) {
+      FLT10 probe;
+      probe.clear();
+      probe.DocumentNumber = documentNumber;
+      Cursor c(t10.table(), FLT10::DocNumKey);
+      c.setRange(1, &probe, &probe);
+      c.readOnly({FLT10::desc().fieldIndex("DocumentNumber")});
+      FLT10 line;
+      while (c.next(&line))
+        lines.push_back(c.position());
+    }
+    for (std::size_t i = 0; r && i < lines.size(); ++i)
+      r = t10.table().remove(lines[i]);
+    if (r)
+      r = t01.table().remove(position);
+    if (r)
+      r = rebuildInside(a01.table(), t10.table());
+    if (r)
+      r = tx.commit();
+  }
+  t01.forgetPosition();
+  if (!r)
+    reportFailure(session, r);
+  return static_cast<bool>(r);
+}
+
+} // namespace ptl

@@ -1,0 +1,149 @@
+#pragma once
+// Interest postings: on one date and at one yearly rate every chosen animal is charged daily
+// compounded interest on the debits booked on it up to that date, for the days since its last
+// interest date. One line (code 5) per charged animal, the interest added to the animal's total
+// and its last interest date moved on, and one interest document over them. Deleting a document
+// removes its lines and rebuilds every animal's interest total and last interest date from the
+// lines that remain.
+//
+// The postings are free of windows and atomic: each runs in one transaction on the data set, and a
+// failed write leaves every file as it was.
+
+#include "data/dictionary.h"
+#include "platform/base/decimal.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/procedure_window.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ptl {
+
+class ProcedureRegistry;
+class Session;
+
+// 1 + rate / 100 / 365, kept to 8 places: the growth of one day at a yearly rate in percent.
+Number dailyFactor(const Number& ratePercent);
+// The interest on `debits` over `days` days: factor ^ days x debits - debits, to the cent.
+// Throws DecimalOverflow when the growth passes what can be computed.
+Number interestOn(const Number& debits, const Number& ratePercent, LONG days);
+
+// What the interest form gathered.
+struct InterestPosting {
+  LONG date = 0;
+  bool allAnimals = true; // else the tagged animals in the herd
+  Number rate;            // yearly, in percent
+  std::string account;
+  // Opened by the animals-out form: the animals already out in this sales group are charged
+  // too, and the lines and document carry the group.
+  bool forSalesGroup = false;
+  ULONG salesGroup = 0;
+};
+
+// What the posting did. When `charged` is 0 nothing was written; when `error` is set a write
+// failed and nothing was written.
+struct InterestOutcome {
+  int charged = 0;
+  Number total;
+  ULONG documentNumber = 0;
+  ULONG trNumber = 0;
+  std::vector<std::string> refusals; // one message per animal passed over, in order
+  std::string error;
+  bool failed() const { return !error.empty(); }
+};
+
+InterestOutcome postInterest(Session& session, const InterestPosting& posting);
+
+// Deletes the interest document with its lines, then rebuilds the animals' interest. Returns the
+// failure's text, "" when done.
+std::string deleteInterestDocument(Session& session, ULONG documentNumber);
+
+// Rebuilds every animal that has lines: its interest total is the sum of its interest lines, and
+// its last interest date that of its latest interest line, or its purchase date when it has none.
+// Returns the failure's text, "" when done.
+std::string recalculateInterest(Session& session);
+
+inline constexpr const char* kNoAnimalsChargedText = "No animals selected. No transaction posted!";
+inline constexpr const char* kNoAnimalsChargedTextAf = "Geen diere gekies. Geen transaksie gepos!";
+
+// ---- windows ----
+
+// INTEREST: the interest documents, with Insert (a new posting) and Delete.
+class InterestWindow : public BrowseWindow {
+  Q_OBJECT
+
+public:
+  explicit InterestWindow(Session& session);
+
+  void insertPosting();
+  void deleteHighlighted();
+
+protected:
+  bool init() override;
+  void kill() override;
+  void listReset() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  bool m_a10Opened = false;
+  QPushButton* m_insert = nullptr;
+  QPushButton* m_delete = nullptr;
+};
+
+// INTERESTFORM: the posting, for the herd or (with a date) for one sales group on its out date.
+class InterestForm : public ProcedureWindow {
+  Q_OBJECT
+
+public:
+  InterestForm(Session& session, LONG salesGroup = 0, LONG date = 0);
+
+  ULONG documentNumber() const { return m_documentNumber; }
+  void post();
+  void selectAnimals();
+  void pickDate();
+  // The rate's look-up (on entering the rate) and the account's (on accepting it).
+  void lookUpRate();
+  void lookUpAccount();
+
+protected:
+  bool init() override;
+  void kill() override;
+  void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  std::optional<Number> rate();
+  void showAccount();
+
+  LONG m_salesGroup;
+  LONG m_outDate;
+  ULONG m_documentNumber = 0;
+  bool m_picking = false;
+  std::vector<FileManager*> m_opened;
+  QCheckBox* m_all = nullptr;
+  QPushButton* m_select = nullptr;
+  QLineEdit* m_date = nullptr;
+  QPushButton* m_calendar = nullptr;
+  QLineEdit* m_rate = nullptr;
+  QLineEdit* m_account = nullptr;
+  QLabel* m_description = nullptr;
+};
+
+std::unique_ptr<ProcedureWindow> makeInterestWindow(Session& session);
+
+void INTEREST(Session& session);
+// The animals-out form calls it with its sales group and out date; the menu's form, without.
+void INTERESTFORM(Session& session, LONG salesGroup = 0, LONG date = 0);
+// Rebuilds the interest of every animal; a failure is shown.
+void RECALCULATEINTEREST(Session& session);
+
+void registerInterestProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl

@@ -1,0 +1,494 @@
+#include "transactions/treatment_mixes.h"
+
+#include "masters/list_helpers.h"
+#include "masters/treatments.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/update_form.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace ptl {
+
+// ---- what the mixes compute ----
+
+Number mixLineCost(const Number& dosage, const Number& unitCost, const Number& previousCost) {
+  if (dosage.isZero() || unitCost.isZero())
+    return previousCost;
+  return (dosage * unitCost).rounded(2);
+}
+
+Number mixTotalCost(Session& session, std::string_view processCode) {
+  auto& lines = session.access<FLP02>();
+  if (lines.useFile() != Level::Benign)
+    return Number(0);
+  FLP02 low{}, high{}, rec{};
+  low.clear();
+  low.ProcessCode = std::string(processCode);
+  high = low;
+  Cursor c(lines.table(), FLP02::KeyProcess);
+  c.setRange(1, &low, &high);
+  double sum = 0;
+  while (c.next(&rec))
+    sum += rec.Cost.toDouble();
+  return Number(sum).rounded(2);
+}
+
+Level storeMixCost(Session& session, std::string_view processCode, const Number& cost) {
+  auto& mixes = session.access<FLP01>();
+  if (clipped(processCode).empty() || mixes.useFile() != Level::Benign)
+    return Level::Benign;
+  mixes.record.clear();
+  mixes.record.ProcessCode = std::string(processCode);
+  if (mixes.tryFetch(FLP01::ProcessCodeKey) != Level::Benign)
+    return Level::Notify;
+  decltype(FLP01::Cost) stored;
+  if (!stored.tryAssign(cost))
+    return Level::Notify;
+  if (mixes.record.Cost == stored)
+    return Level::Benign;
+  Transaction tx(mixes.database());
+  if (!tx.began())
+    return Level::Notify;
+  auto before = mixes.record.Cost;
+  mixes.record.Cost = stored;
+  if (mixes.tryUpdate() != Level::Benign || !tx.commit()) {
+    // The runtime wrote this without a word on failure; the mix keeps its cost.
+    mixes.record.Cost = before;
+    return Level::Notify;
+  }
+  return Level::Benign;
+}
+
+bool mixRowComplete(const FLP01& mix) {
+  return !mix.ProcessCode.blank() && !mix.Description.blank() && !mix.AccCode.blank();
+}
+
+std::string mixCompositionCaption(std::string_view description) {
+  return "Composition of " + std::string(clipped(description));
+}
+
+// ---- the windows ----
+
+namespace {
+
+ListColumn fieldColumn(const FileDesc& d, const char* header, const char* field,
+                       const char* picture, int width, Qt::Alignment align = Qt::AlignLeft) {
+  return {header, picture, d.fieldIndex(field), width, align, {}};
+}
+
+Procedure orRegistered(Procedure pick, const char* name) {
+  if (pick)
+    return pick;
+  return [name](Session& s) { ProcedureRegistry::instance().call(name, s, s.errors); };
+}
+
+// Runs a picker with the select request; true when the user chose a record.
+bool pickWith(Session& session, const Procedure& pick) {
+  session.GLOBALREQUEST = SelectRecord;
+  session.GLOBALRESPONSE = NoResponse;
+  pick(session);
+  session.GLOBALREQUEST = NoRequest;
+  return session.GLOBALRESPONSE == RequestCompleted;
+}
+
+// ---- the treatment line form ----
+
+class VetMixCompForm : public UpdateForm {
+public:
+  VetMixCompForm(Session& session, Procedure pickTreatment)
+      : UpdateForm(session, {"VetMixCompForm", "Treatment", "Window", "PTL08", "", false},
+                   session.access<FLP02>()),
+        m_pick(orRegistered(std::move(pickTreatment), "TREATMENTS")) {
+    const FileDesc& d = FLP02::desc();
+    auto& treatments = session.access<FLV01>();
+    m_code = bindEntry("?P02:TreatCode", d.fieldIndex("TreatCode"));
+    addRow("Treatment :", m_code,
+           bindDisplay("?V01:TreatDesc", treatments, FLV01::desc().fieldIndex("TreatDesc")));
+    addRow("Unit cost :", bindDisplay("?V01:UnitCost", treatments,
+                                      FLV01::desc().fieldIndex("UnitCost"), "@n13.2"));
+    addEntry("Dosage :", "?P02:Quantity", d.fieldIndex("Quantity"), "@N-7B");
+    addRow("Cost per animal :", bindDisplay("?P02:Cost", file(), d.fieldIndex("Cost"), "@N-13.2B"));
+    addLookup(treatments, FLV01::TreatmentCodeKey, d.fieldIndex("TreatCode"), [this, &treatments] {
+      treatments.record.clear();
+      treatments.record.TreatmentCode = line().TreatCode;
+    });
+    cancelButton()->setText("Cancel");
+  }
+
+protected:
+  bool init() override {
+    if (!UpdateForm::init())
+      return false;
+    if (request() == DeleteRecord)
+      return true;
+    m_previous = file().VALIDATEFIELDSERVER;
+    m_installed = true;
+    // OK takes the treatment code like any other acceptance: a code not on file is chosen from
+    // the treatments list, or the form stays open on it.
+    const int codeField = FLP02::desc().fieldIndex("TreatCode") + 1;
+    file().VALIDATEFIELDSERVER = [this, codeField, previous = m_previous](FileManager& m, int field,
+                                                                          bool handle) {
+      if (field == codeField && !treatmentFound()) {
+        m_code->setFocus();
+        return Level::User;
+      }
+      if (field == codeField)
+        priceLine();
+      return previous ? previous(m, field, handle) : Level::Benign;
+    };
+    if (request() == InsertRecord && line().TreatCode.blank())
+      QMetaObject::invokeMethod(
+          this, [this] { chooseAtOpen(); }, Qt::QueuedConnection);
+    return true;
+  }
+  void kill() override {
+    if (m_installed)
+      file().VALIDATEFIELDSERVER = m_previous;
+    m_installed = false;
+    UpdateForm::kill();
+  }
+
+  void primed() override { line().ProcessCode = session().buffer<FLP01>().ProcessCode; }
+
+  void fieldAccepted(int field) override {
+    if (field == FLP02::desc().fieldIndex("TreatCode") && !treatmentFound())
+      m_code->setFocus();
+    priceLine();
+  }
+
+private:
+  FLP02& line() { return session().buffer<FLP02>(); }
+
+  // A new line starts from the treatments list; left without a choice its code stays blank.
+  void chooseAtOpen() {
+    auto& treatments = session().access<FLV01>();
+    treatments.record.clear();
+    if (pickWith(session(), m_pick))
+      line().TreatCode = treatments.record.TreatmentCode;
+    reset();
+    focusNextChild();
+  }
+
+  // The line's treatment, from the list when the code is not on file; false when the list was
+  // closed without a choice. The treatment is left in its buffer.
+  bool treatmentFound() {
+    auto& treatments = session().access<FLV01>();
+    treatments.record.clear();
+    treatments.record.TreatmentCode = line().TreatCode;
+    if (!line().TreatCode.blank() && treatments.tryFetch(FLV01::TreatmentCodeKey) == Level::Benign)
+      return true;
+    if (line().TreatCode.blank())
+      return false;
+    treatments.record.clear();
+    if (!pickWith(session(), m_pick)) {
+      treatments.record.clear();
+      return false;
+    }
+    line().TreatCode = treatments.record.TreatmentCode;
+    m_code->setModified(false);
+    reset();
+    return true;
+  }
+
+  void priceLine() {
+    auto& treatments = session().access<FLV01>();
+    FileManager::State kept = treatments.saveState();
+    treatments.record.clear();
+    treatments.record.TreatmentCode = line().TreatCode;
+    Number unitCost;
+    if (treatments.tryFetch(FLV01::TreatmentCodeKey) == Level::Benign)
+      unitCost = treatments.record.UnitCost.value();
+    treatments.restoreState(kept);
+    Number cost = mixLineCost(line().Quantity, unitCost, line().Cost);
+    if (!line().Cost.tryAssign(cost))
+      line().Cost.clear();
+  }
+
+  Procedure m_pick;
+  QLineEdit* m_code = nullptr;
+  std::function<Level(FileManager&, int, bool)> m_previous;
+  bool m_installed = false;
+};
+
+// ---- the composition of one mix ----
+
+enum CompositionColumn { CCode, CDescription, CUnitCost, CDosage, CCost };
+
+class VetMixCompositionBrowse : public BrowseWindow {
+public:
+  VetMixCompositionBrowse(Session& session, Procedure pickTreatment)
+      : BrowseWindow(session,
+                     {"VetMixComposition",
+                      mixCompositionCaption(session.buffer<FLP01>().Description.str()), "Window",
+                      "PTL08", ""},
+                     session.access<FLP02>(), columns(session), orders(session)),
+        m_code(session.buffer<FLP01>().ProcessCode.str()) {
+    BrowseButtons buttons;
+    buttons.change = "&Edit";
+    buttons.help = "&Help";
+    setButtons(buttons);
+    setUpdateForm([pick = std::move(pickTreatment)](Session& s) {
+      return makeVetMixCompForm(s, pick)->run();
+    });
+  }
+
+  Number totalCost() const { return m_total; }
+
+protected:
+  bool init() override {
+    // The mix is written when the window ends: its file stays open until then.
+    if (session().access<FLP01>().open() != Level::Benign)
+      return false;
+    session().access<FLV01>().open();
+    m_opened = true;
+    if (!BrowseWindow::init())
+      return false;
+    // The list edits the mix's lines; it chooses nothing.
+    if (auto* select = findChild<QPushButton*>("?Select"))
+      select->setVisible(false);
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    auto* fields = new ColumnFields(list(), this);
+    m_totalField = fields->add("?LOC:TOTALCOST", CCost);
+    box->insertWidget(box->indexOf(list()) + 1, fields);
+    // Close warns about a mix without cost; the window's close box does not.
+    if (auto* close = findChild<QPushButton*>("?Close")) {
+      disconnect(close, &QPushButton::clicked, this, nullptr);
+      connect(close, &QPushButton::clicked, this, [this] {
+        if (m_total.isZero() && session().userPort())
+          session().userPort()->message(kMixNoCostText, "Pastrel", Icon::Exclamation, ButtonOk,
+                                        ButtonOk);
+        closeWindow();
+      });
+    }
+    listReset();
+    return true;
+  }
+
+  void kill() override {
+    BrowseWindow::kill();
+    if (!m_opened)
+      return;
+    m_opened = false;
+    session().access<FLV01>().close();
+    storeMixCost(session(), m_code, m_total);
+    session().access<FLP01>().close();
+  }
+
+  void listReset() override {
+    m_total = mixTotalCost(session(), m_code);
+    if (m_totalField) {
+      decltype(FLP02::Cost) shown;
+      if (shown.tryAssign(m_total))
+        m_totalField->setText(
+            QString::fromStdString(formatNumber("@N-13.2B", shown.raw(), 2)).trimmed());
+    }
+  }
+
+private:
+  static std::vector<ListColumn> columns(Session& session) {
+    const FileDesc& d = FLP02::desc();
+    auto treatment = [&session](int field) {
+      return [&session, field](const void* r) {
+        return lookedUp<FLV01>(
+            session.access<FLV01>(), FLV01::TreatmentCodeKey,
+            [r](FLV01& v) { v.TreatmentCode = static_cast<const FLP02*>(r)->TreatCode; }, field);
+      };
+    };
+    ListColumn description{"Treatment description",
+                           "@s25",
+                           -1,
+                           100,
+                           Qt::AlignLeft,
+                           treatment(FLV01::desc().fieldIndex("TreatDesc"))};
+    ListColumn unitCost{"Unit Cost", "@n13.2", -1, 52, Qt::AlignRight, {}};
+    unitCost.compute = [&session](const void* r) {
+      std::string text = lookedUp<FLV01>(
+          session.access<FLV01>(), FLV01::TreatmentCodeKey,
+          [r](FLV01& v) { v.TreatmentCode = static_cast<const FLP02*>(r)->TreatCode; },
+          FLV01::desc().fieldIndex("UnitCost"));
+      auto n = Number::parse(text);
+      return n ? QString::fromStdString(
+                     formatNumber("@n13.2", static_cast<std::int64_t>(n->scaledTo(2)), 2))
+                     .trimmed()
+                     .toStdString()
+               : std::string();
+    };
+    return {fieldColumn(d, "Code", "TreatCode", "@s4", 24), description, unitCost,
+            fieldColumn(d, "Dosage", "Quantity", "@n-7", 32, Qt::AlignRight),
+            fieldColumn(d, "Cost", "Cost", "@N-13.2B", 52, Qt::AlignRight)};
+  }
+  static std::vector<BrowseOrder> orders(Session& session) {
+    BrowseOrder order;
+    order.order.key = FLP02::KeyProcess;
+    order.order.rangeComponents = 1;
+    std::string code = session.buffer<FLP01>().ProcessCode.str();
+    order.order.range = [code](void* low, void* high) {
+      static_cast<FLP02*>(low)->ProcessCode = code;
+      static_cast<FLP02*>(high)->ProcessCode = code;
+    };
+    return {order};
+  }
+
+  std::string m_code;
+  Number m_total;
+  QLineEdit* m_totalField = nullptr;
+  bool m_opened = false;
+};
+
+// ---- the mixes ----
+
+enum MixColumn { MCode, MDescription, MAccCode, MAccDescription, MCost };
+
+class VetMixBrowse : public CellEditBrowse {
+public:
+  VetMixBrowse(Session& session, Procedure pickAccount)
+      : CellEditBrowse(session, {"VetMix", "Vetenary treatment-mix", "QuickWindow", "PTL08", ""},
+                       session.access<FLP01>(), columns(session), orders()),
+        m_pickAccount(orRegistered(std::move(pickAccount), "ACCOUNTS")) {
+    EditInPlace eip;
+    eip.columns.assign(5, ColumnEdit{});
+    eip.columns[MAccDescription].editable = false;
+    // The cost per animal comes from the composition, never from the keyboard.
+    eip.columns[MCost].editable = false;
+    eip.complete = [](const void* row) { return mixRowComplete(*static_cast<const FLP01*>(row)); };
+    eip.incompleteMessage = kMixIncompleteText;
+    setCells(std::move(eip), {});
+    BrowseButtons buttons;
+    buttons.change = "&Edit";
+    setButtons(buttons);
+  }
+
+protected:
+  bool init() override {
+    if (session().access<FLA10>().open() != Level::Benign)
+      return false;
+    m_accountsOpen = true;
+    if (!CellEditBrowse::init())
+      return false;
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(box->indexOf(list()),
+                      new ColumnGroups(list(), {{MAccCode, MAccDescription, "Account"}}, this));
+    m_composition = addButton("&Composition", "?BUTTON7", [this] { compose(); });
+    connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { enableComposition(); });
+    enableComposition();
+    return true;
+  }
+  void kill() override {
+    CellEditBrowse::kill();
+    if (m_accountsOpen)
+      session().access<FLA10>().close();
+    m_accountsOpen = false;
+  }
+  void listReset() override { enableComposition(); }
+
+  bool leavingCell(int column, Leave&, std::string& text) override {
+    // A mix needs its code before anything else.
+    if (column == MCode)
+      return !clipped(text).empty();
+    if (column == MAccCode)
+      return lookUpAccount(text);
+    return true;
+  }
+
+private:
+  void enableComposition() {
+    if (!m_composition)
+      return;
+    const auto* mix =
+        static_cast<const FLP01*>(currentRow() >= 0 ? model()->record(currentRow()) : nullptr);
+    m_composition->setEnabled(mix && !mix->ProcessCode.blank() && !editing());
+  }
+
+  void compose() {
+    int row = currentRow();
+    if (editing() || row < 0 || model()->file().reget(model()->position(row)) != Level::Benign)
+      return;
+    session().GLOBALREQUEST = SelectRecord;
+    VETMIXCOMPOSITION(session());
+    // The list shows the mix's new cost per animal.
+    refresh();
+  }
+
+  // The account typed, or the one chosen from the accounts list; false when none was chosen.
+  bool lookUpAccount(std::string& code) {
+    auto& accounts = session().access<FLA10>();
+    accounts.record.clear();
+    accounts.record.AccCode = code;
+    if (clipped(code).empty() || accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign) {
+      accounts.record.clear();
+      if (!pickWith(session(), m_pickAccount)) {
+        accounts.record.clear();
+        code.clear();
+        return false;
+      }
+    }
+    code = accounts.record.AccCode.str();
+    return true;
+  }
+
+  static std::vector<ListColumn> columns(Session& session) {
+    const FileDesc& d = FLP01::desc();
+    ListColumn account{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
+    account.compute = [&session](const void* r) {
+      return lookedUp<FLA10>(
+          session.access<FLA10>(), FLA10::AccCodeKey,
+          [r](FLA10& a) { a.AccCode = static_cast<const FLP01*>(r)->AccCode; },
+          FLA10::desc().fieldIndex("Description"));
+    };
+    return {fieldColumn(d, "Code", "ProcessCode", "@s6", 32),
+            fieldColumn(d, "Description", "Description", "@s25", 100),
+            fieldColumn(d, "Code", "AccCode", "@s4", 24), account,
+            fieldColumn(d, "Cost per animal", "Cost", "@n15.2", 60, Qt::AlignRight)};
+  }
+  static std::vector<BrowseOrder> orders() {
+    BrowseOrder order;
+    order.order.key = FLP01::ProcessCodeKey;
+    order.locatorField = FLP01::desc().fieldIndex("ProcessCode");
+    order.locator = LocatorKind::Incremental;
+    return {order};
+  }
+
+  Procedure m_pickAccount;
+  QPushButton* m_composition = nullptr;
+  bool m_accountsOpen = false;
+};
+
+} // namespace
+
+std::unique_ptr<BrowseWindow> makeVetMixWindow(Session& session, Procedure pickAccount) {
+  return std::make_unique<VetMixBrowse>(session, std::move(pickAccount));
+}
+
+std::unique_ptr<BrowseWindow> makeVetMixCompositionWindow(Session& session,
+                                                          Procedure pickTreatment) {
+  return std::make_unique<VetMixCompositionBrowse>(session, std::move(pickTreatment));
+}
+
+std::unique_ptr<UpdateForm> makeVetMixCompForm(Session& session, Procedure pickTreatment) {
+  return std::make_unique<VetMixCompForm>(session, std::move(pickTreatment));
+}
+
+void VETMIX(Session& session) {
+  makeVetMixWindow(session)->run();
+}
+
+void VETMIXCOMPOSITION(Session& session) {
+  makeVetMixCompositionWindow(session)->run();
+}
+
+void VETMIXCOMPFORM(Session& session) {
+  makeVetMixCompForm(session)->run();
+}
+
+void registerTreatmentMixProcedures(ProcedureRegistry& registry) {
+  registry.add("VETMIX", VETMIX);
+  registry.add("VETMIXCOMPOSITION", VETMIXCOMPOSITION);
+  registry.add("VETMIXCOMPFORM", VETMIXCOMPFORM);
+}
+
+} // namespace ptl

@@ -1,0 +1,58 @@
+#pragma once
+// Treatment mixes: a fixed set of veterinary treatments, each with a dosage, given to a group of
+// animals at one time. The mix carries its cost per animal (the sum of its lines' costs, taken
+// when its composition window closes) and the account it is booked to.
+
+#include "data/dictionary.h"
+#include "platform/base/decimal.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ptl {
+
+class BrowseWindow;
+class UpdateForm;
+
+// A line's cost per animal: dosage times the treatment's unit cost, to 2 places. While either is
+// 0 the line keeps `previousCost`.
+Number mixLineCost(const Number& dosage, const Number& unitCost, const Number& previousCost);
+
+// The sum of the mix's line costs, added in floating point and stored with 2 places.
+Number mixTotalCost(Session& session, std::string_view processCode);
+
+// Gives the mix `cost` as its cost per animal, in one transaction. The mix is left in the FLP01
+// buffer. Returns the level of a failed write (Benign when written or nothing to write).
+Level storeMixCost(Session& session, std::string_view processCode, const Number& cost);
+
+// A mix row may be written: code, description and account are all given.
+bool mixRowComplete(const FLP01& mix);
+
+// "Composition of " and the mix's description.
+std::string mixCompositionCaption(std::string_view description);
+
+inline constexpr const char* kMixIncompleteText =
+    "No code/description/account inserted. Action cancelled";
+inline constexpr const char* kMixNoCostText = "Warning! : No cost for process";
+
+// ---- the windows ----
+
+// `pickAccount` runs the accounts list with the select request; empty, the registered ACCOUNTS.
+std::unique_ptr<BrowseWindow> makeVetMixWindow(Session& session, Procedure pickAccount = {});
+// The composition of the mix in the session's FLP01 buffer. `pickTreatment`: the treatments list
+// for its form; empty, the registered TREATMENTS.
+std::unique_ptr<BrowseWindow> makeVetMixCompositionWindow(Session& session,
+                                                          Procedure pickTreatment = {});
+std::unique_ptr<UpdateForm> makeVetMixCompForm(Session& session, Procedure pickTreatment = {});
+
+void VETMIX(Session& session);
+void VETMIXCOMPOSITION(Session& session);
+void VETMIXCOMPFORM(Session& session);
+
+// Adds VETMIX, VETMIXCOMPOSITION and VETMIXCOMPFORM.
+void registerTreatmentMixProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl
