@@ -3,6 +3,7 @@
 #include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -29,31 +30,6 @@
 namespace ptl {
 
 namespace {
-
-// Opens the files a posting needs and closes what it opened when it ends.
-class OpenFiles {
-public:
-  OpenFiles(std::initializer_list<FileManager*> files) {
-    for (FileManager* f : files) {
-      if (f->open() != Level::Benign) {
-        m_ok = false; // the manager has reported why
-        return;
-      }
-      m_opened.push_back(f);
-    }
-  }
-  ~OpenFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-  }
-  OpenFiles(const OpenFiles&) = delete;
-  OpenFiles& operator=(const OpenFiles&) = delete;
-  bool ok() const { return m_ok; }
-
-private:
-  std::vector<FileManager*> m_opened;
-  bool m_ok = true;
-};
 
 bool sameCode(std::string_view a, std::string_view b) {
   return compareNoCase(a, b) == 0;

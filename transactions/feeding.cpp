@@ -4,6 +4,7 @@
 #include "data/dictionary.h"
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 
@@ -23,31 +24,6 @@ constexpr int kWorkPlaces = 5;
 Number work(const Number& n) {
   return n.rounded(kWorkPlaces);
 }
-
-// Opens the files for the posting and closes what it opened when it ends.
-class Using {
-public:
-  Using(std::initializer_list<FileManager*> files) {
-    for (FileManager* f : files) {
-      if (f->open() != Level::Benign) {
-        m_ok = false; // the manager has reported why
-        return;
-      }
-      m_opened.push_back(f);
-    }
-  }
-  ~Using() {
-    for (FileManager* f : m_opened)
-      f->close();
-  }
-  Using(const Using&) = delete;
-  Using& operator=(const Using&) = delete;
-  bool ok() const { return m_ok; }
-
-private:
-  std::vector<FileManager*> m_opened;
-  bool m_ok = true;
-};
 
 void tellTitled(Session& session, const std::string& text, const std::string& title) {
   if (UserPort* port = session.userPort())
@@ -448,7 +424,7 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
 
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  Using files{&a01, &t10};
+  OpenFiles files{&a01, &t10};
   if (!files.ok()) {
     out.stop = FeedingStop::Failed;
     return out;
@@ -503,7 +479,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
   auto& f02 = session.access<FLF02>();
-  Using files{&a01, &t10, &t01, &f02};
+  OpenFiles files{&a01, &t10, &t01, &f02};
   if (!files.ok()) {
     out.stop = FeedingStop::Failed;
     return out;
@@ -623,7 +599,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
 bool rebuildFeedTotals(Session& session) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  Using files{&a01, &t10};
+  OpenFiles files{&a01, &t10};
   if (!files.ok())
     return false;
   DbResult r;
@@ -648,7 +624,7 @@ bool deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
     rebuildFeedTotals(session);
     return false;
   }
-  Using files{&a01, &t10, &t01};
+  OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
     return false;
   DbResult r;

@@ -1,6 +1,7 @@
 #include "transactions/old_data_upgrade.h"
 
 #include "platform/base/date_time.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -58,17 +59,8 @@ bool convertOldAnimals(Session& session,
   auto& a02 = session.access<FLA02>();
   auto& t01 = session.access<FLT01>();
   auto& t10 = session.access<FLT10>();
-  std::vector<FileManager*> opened;
-  bool ok = true;
-  for (FileManager* f : {static_cast<FileManager*>(&a01), static_cast<FileManager*>(&a02),
-                         static_cast<FileManager*>(&t01), static_cast<FileManager*>(&t10)}) {
-    if (f->open() != Level::Benign) {
-      ok = false; // the manager has said why
-      break;
-    }
-    opened.push_back(f);
-  }
-
+  OpenFiles files{&a01, &a02, &t01, &t10};
+  const bool ok = files.ok();
   DbResult r;
   if (ok) {
     const std::int64_t total = a01.table().count();
@@ -106,8 +98,6 @@ bool convertOldAnimals(Session& session,
     if (!r)
       tx.rollback();
   }
-  for (FileManager* f : opened)
-    f->close();
   if (ok && !r) {
     if (UserPort* port = session.userPort())
       port->stop(r.text);

@@ -1,5 +1,6 @@
 #include "transactions/retagging.h"
 
+#include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "transactions/posting_model.h"
@@ -13,29 +14,6 @@
 namespace ptl {
 
 namespace {
-
-// Opens the files for the procedure and closes what it opened when it ends.
-class Using {
-public:
-  Using(std::initializer_list<FileManager*> files) {
-    for (FileManager* f : files) {
-      if (f->open() != Level::Benign) {
-        m_ok = false; // the manager has reported why
-        return;
-      }
-      m_opened.push_back(f);
-    }
-  }
-  ~Using() {
-    for (FileManager* f : m_opened)
-      f->close();
-  }
-  bool ok() const { return m_ok; }
-
-private:
-  std::vector<FileManager*> m_opened;
-  bool m_ok = true;
-};
 
 // A failure is shown once the data set is no longer held.
 bool reportFailure(Session& session, const DbResult& r) {
@@ -60,7 +38,7 @@ std::unordered_map<std::string, BYTE> animalStatuses(Table& animals) {
 bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  Using files{&a01, &t10};
+  OpenFiles files{&a01, &t10};
   if (!files.ok())
     return false;
 
@@ -122,7 +100,7 @@ bool RESETCOUNTERS(Session& session) {
   auto& b10 = session.access<FLB10>();
   auto& t01 = session.access<FLT01>();
   auto& t10 = session.access<FLT10>();
-  Using files{&a01, &b10, &t01, &t10};
+  OpenFiles files{&a01, &b10, &t01, &t10};
   if (!files.ok())
     return false;
 

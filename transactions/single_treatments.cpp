@@ -183,26 +183,9 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
 }
 
 Level deleteTreatmentLine(Session& session, std::int64_t position) {
-  auto& t10 = session.access<FLT10>();
-  if (Level l = t10.useFile(); l != Level::Benign)
-    return l;
-  Transaction tx(t10.database());
-  if (!tx.began()) {
-    reportStore(session, tx.began());
-    return Level::Program;
-  }
-  if (Level l = t10.reget(position); l != Level::Benign)
-    return l;
-  const std::string animal = t10.record.AnimalCode.str();
-  if (Level l = t10.remove(); l != Level::Benign)
-    return l;
-  if (Level l = syncVetCosts(session, animal).level; l != Level::Benign && l != Level::Notify)
-    return l;
-  if (DbResult r = tx.commit(); !r) {
-    reportStore(session, r);
-    return Level::Program;
-  }
-  return Level::Benign;
+  return deleteAnimalLine(session, position, [&session](const std::string& animal) {
+    return syncVetCosts(session, animal).level;
+  });
 }
 
 // ---- the window ----

@@ -236,7 +236,8 @@ RowResult postWeighingRow(Session& session, const WeighingRow& row) {
   return result;
 }
 
-Level deleteWeighingLine(Session& session, std::int64_t position) {
+Level deleteAnimalLine(Session& session, std::int64_t position,
+                       const std::function<Level(const std::string& animal)>& refresh) {
   auto& t10 = session.access<FLT10>();
   if (Level l = t10.useFile(); l != Level::Benign)
     return l;
@@ -250,13 +251,19 @@ Level deleteWeighingLine(Session& session, std::int64_t position) {
   const std::string animal = t10.record.AnimalCode.str();
   if (Level l = t10.remove(); l != Level::Benign)
     return l;
-  if (Level l = walkWeighingGains(session, animal).level; l != Level::Benign && l != Level::Notify)
+  if (Level l = refresh(animal); l != Level::Benign && l != Level::Notify)
     return l;
   if (DbResult r = tx.commit(); !r) {
     reportStore(session, r);
     return Level::Program;
   }
   return Level::Benign;
+}
+
+Level deleteWeighingLine(Session& session, std::int64_t position) {
+  return deleteAnimalLine(session, position, [&session](const std::string& animal) {
+    return walkWeighingGains(session, animal).level;
+  });
 }
 
 // ---- the window shape of the single-animal postings ----

@@ -100,6 +100,10 @@ inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";
 RowResult postWeighingRow(Session& session, const WeighingRow& row);
 // Deletes the weighing line at `position` and walks its animal, in one transaction.
 Level deleteWeighingLine(Session& session, std::int64_t position);
+// Deletes the line at `position` and brings its animal up to date with `refresh` (given the
+// animal's code), in one transaction: a failure reported on the way leaves both as they were.
+Level deleteAnimalLine(Session& session, std::int64_t position,
+                       const std::function<Level(const std::string& animal)>& refresh);
 
 // ---- the window shape of the single-animal postings ----
 
