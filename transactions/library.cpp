@@ -10,6 +10,7 @@
 #include "transactions/feeding_windows.h"
 #include "transactions/interest.h"
 #include "transactions/old_data_upgrade.h"
+#include "transactions/purchase_windows.h"
 #include "transactions/ration_setup.h"
 #include "transactions/single_treatments.h"
 #include "transactions/treatment_mixes.h"
@@ -37,6 +38,7 @@ void loadTransactionsLibrary() {
   registerWeighingTreatmentProcedures(r);
   registerFeedingProcedures(r);
   registerCampInterestProcedures(r);
+  registerPurchaseProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
@@ -48,6 +50,7 @@ void loadTransactionsLibrary() {
   w.add("FEEDING", makeFeedingWindow);
   w.add("CHANGECAMPS", makeChangeCampsWindow);
   w.add("INTEREST", makeInterestWindow);
+  w.add("PURCHASE", makePurchaseWindow);
 }
 
 ErrorHandler* transactionsErrorHandler() {
