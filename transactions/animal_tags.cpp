@@ -323,7 +323,7 @@ std::vector<BrowseOrder> orders(Session& s) {
 } // namespace
 
 AnimalTagWindow::AnimalTagWindow(Session& session)
-    : SelectBrowseWindow(
+    : TagBrowseWindow(
           session,
           WindowIdentity{"SelectAnimals", "Select animals", "Window", "PTL08", "SelectAnimals"},
           session.access<FLA01>(),
@@ -391,8 +391,7 @@ bool AnimalTagWindow::init() {
 
   QTableView* view = list();
   showTagIcons(view, model(), kCheckedColumn, FLA01::desc(), FLA01::desc().fieldIndex("Checked"));
-  m_mouse = new TagListMouse(
-      view, [this] { tagOne(); }, [this] { tagByTab(); }, [this] { removeAll(); });
+  watchMouse([this] { tagOne(); }, [this] { tagByTab(); }, [this] { removeAll(); });
 
   setMinimumSize(0, 0);
   resize(size().expandedTo(sizeHint()));
@@ -400,13 +399,22 @@ bool AnimalTagWindow::init() {
   return true;
 }
 
-void AnimalTagWindow::kill() {
+void TagBrowseWindow::watchMouse(std::function<void()> tagOne, std::function<void()> tagAll,
+                                 std::function<void()> removeAll) {
+  m_mouse = new TagListMouse(list(), std::move(tagOne), std::move(tagAll), std::move(removeAll));
+}
+
+void TagBrowseWindow::forgetRightClick() {
   if (m_mouse)
     m_mouse->stop();
+}
+
+void TagBrowseWindow::kill() {
+  forgetRightClick();
   SelectBrowseWindow::kill();
 }
 
-bool AnimalTagWindow::eventFilter(QObject* watched, QEvent* event) {
+bool TagBrowseWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list() && event->type() == QEvent::KeyPress) {
     int key = static_cast<QKeyEvent*>(event)->key();
     // Enter neither selects nor changes a row here.
@@ -422,7 +430,7 @@ void AnimalTagWindow::tabChanged(int index) {
 }
 
 void AnimalTagWindow::tagByTab() {
-  m_mouse->stop();
+  forgetRightClick();
   {
     WaitCursor wait;
     m_tags.tagBy(tagChoiceFromBuffers(session(), tab()));
@@ -431,7 +439,7 @@ void AnimalTagWindow::tagByTab() {
 }
 
 void AnimalTagWindow::removeAll() {
-  m_mouse->stop();
+  forgetRightClick();
   {
     WaitCursor wait;
     m_tags.removeAll();

@@ -85,9 +85,30 @@ private:
   bool m_skipRelease = false; // the release that ends a right double click
 };
 
+// A list whose rows are tagged: the mouse gestures above, and Enter neither selects nor changes a
+// row.
+class TagBrowseWindow : public SelectBrowseWindow {
+  Q_OBJECT
+
+public:
+  using SelectBrowseWindow::SelectBrowseWindow;
+
+protected:
+  // The list's gestures start these actions; called once the list is built.
+  void watchMouse(std::function<void()> tagOne, std::function<void()> tagAll,
+                  std::function<void()> removeAll);
+  // A right click still waiting is forgotten: the list was tagged otherwise.
+  void forgetRightClick();
+  void kill() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  TagListMouse* m_mouse = nullptr;
+};
+
 // ---- the window ----
 
-class AnimalTagWindow : public SelectBrowseWindow {
+class AnimalTagWindow : public TagBrowseWindow {
   Q_OBJECT
 
 public:
@@ -103,8 +124,6 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void tabChanged(int tab);
@@ -113,7 +132,6 @@ private:
 
   AnimalTags m_tags;
   QStackedWidget* m_pages = nullptr;
-  TagListMouse* m_mouse = nullptr;
 };
 
 std::unique_ptr<AnimalTagWindow> makeSelectAnimalsWindow(Session& session);

@@ -73,14 +73,14 @@ const std::vector<std::string> kPickerTips = {"Select the highlighted record", "
 } // namespace
 
 TransactionTypeTagWindow::TransactionTypeTagWindow(Session& session)
-    : SelectBrowseWindow(
-          session, WindowIdentity{"TrTypes", "Transaction types", "Window", "PTL08", "TrTypes"},
-          session.access<FLT90>(),
-          {column<FLT90>("Cd", "TrCode", "@n3", 16, Qt::AlignRight),
-           column<FLT90>("Description", "Description", "@s25", 100),
-           column<FLT90>("Checked", "Checked", "@n3", 36, Qt::AlignRight)},
-          // The file's own record order: no key, no locator.
-          {order("Tab 1", -1, -1, LocatorKind::None)}),
+    : TagBrowseWindow(session,
+                      WindowIdentity{"TrTypes", "Transaction types", "Window", "PTL08", "TrTypes"},
+                      session.access<FLT90>(),
+                      {column<FLT90>("Cd", "TrCode", "@n3", 16, Qt::AlignRight),
+                       column<FLT90>("Description", "Description", "@s25", 100),
+                       column<FLT90>("Checked", "Checked", "@n3", 36, Qt::AlignRight)},
+                      // The file's own record order: no key, no locator.
+                      {order("Tab 1", -1, -1, LocatorKind::None)}),
       m_tags(session) {}
 
 bool TransactionTypeTagWindow::init() {
@@ -101,28 +101,11 @@ bool TransactionTypeTagWindow::init() {
   // The description takes the spare width, so the flag keeps its icon beside it.
   view->horizontalHeader()->setStretchLastSection(false);
   view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  m_mouse = new TagListMouse(
-      view, [this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); });
+  watchMouse([this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); });
   setMinimumSize(0, 0);
   resize(size().expandedTo(sizeHint()));
   setMinimumSize(size());
   return true;
-}
-
-void TransactionTypeTagWindow::kill() {
-  if (m_mouse)
-    m_mouse->stop();
-  SelectBrowseWindow::kill();
-}
-
-bool TransactionTypeTagWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    // Enter neither selects nor changes a row here.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-      return true;
-  }
-  return SelectBrowseWindow::eventFilter(watched, event);
 }
 
 void TransactionTypeTagWindow::tagOne() {
@@ -137,7 +120,7 @@ void TransactionTypeTagWindow::tagOne() {
 }
 
 void TransactionTypeTagWindow::tagAll() {
-  m_mouse->stop();
+  forgetRightClick();
   {
     WaitCursor wait;
     m_tags.tagAll();
@@ -146,7 +129,7 @@ void TransactionTypeTagWindow::tagAll() {
 }
 
 void TransactionTypeTagWindow::removeAll() {
-  m_mouse->stop();
+  forgetRightClick();
   {
     WaitCursor wait;
     m_tags.removeAll();

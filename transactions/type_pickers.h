@@ -6,13 +6,13 @@
 
 #include "masters/selections.h"
 #include "platform/windows/tag_list.h"
+#include "transactions/animal_tags.h"
 
 #include <memory>
 
 namespace ptl {
 
 class ProcedureRegistry;
-class TagListMouse;
 
 // The tagging of transaction types, without a window.
 class TransactionTypeTags {
@@ -32,7 +32,7 @@ private:
   TagList m_tags;
 };
 
-class TransactionTypeTagWindow : public SelectBrowseWindow {
+class TransactionTypeTagWindow : public TagBrowseWindow {
   Q_OBJECT
 
 public:
@@ -44,12 +44,9 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   TransactionTypeTags m_tags;
-  TagListMouse* m_mouse = nullptr;
 };
 
 // A picker of one row. Closed without a choice it leaves in the file's buffer the row its list
