@@ -6,9 +6,12 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/window_registry.h"
 #include "transactions/animal_tags.h"
+#include "transactions/breeds_units.h"
 #include "transactions/camp_changes.h"
 #include "transactions/feeding_windows.h"
+#include "transactions/feeds.h"
 #include "transactions/interest.h"
+#include "transactions/interest_rates.h"
 #include "transactions/old_data_upgrade.h"
 #include "transactions/purchase_windows.h"
 #include "transactions/ration_setup.h"
@@ -39,6 +42,7 @@ void loadTransactionsLibrary() {
   registerFeedingProcedures(r);
   registerCampInterestProcedures(r);
   registerPurchaseProcedures(r);
+  registerSetupTableProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
@@ -51,6 +55,10 @@ void loadTransactionsLibrary() {
   w.add("CHANGECAMPS", makeChangeCampsWindow);
   w.add("INTEREST", makeInterestWindow);
   w.add("PURCHASE", makePurchaseWindow);
+  w.add("BREEDS", makeBreedsWindow);
+  w.add("UNITS", makeUnitsWindow);
+  w.add("FEEDS", [](Session& s) { return makeFeedsWindow(s); });
+  w.add("INTERESTRATES", [](Session& s) { return makeInterestRatesWindow(s); });
 }
 
 ErrorHandler* transactionsErrorHandler() {

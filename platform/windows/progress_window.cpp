@@ -15,7 +15,7 @@ bool ProgressWindow::init() {
   auto* layout = new QVBoxLayout(this);
   m_bar = new QProgressBar(this);
   m_bar->setObjectName("?PROGRESS1");
-  m_bar->setRange(0, 100);
+  m_bar->setRange(0, 0);
   m_bar->setValue(0);
   m_bar->setMinimumWidth(300);
   layout->addWidget(m_bar);
@@ -25,11 +25,14 @@ bool ProgressWindow::init() {
 }
 
 void ProgressWindow::show(std::int64_t done, std::int64_t total) {
+  // The bar counts the steps themselves; the screen is brought up to date once a percent.
+  if (m_bar->maximum() != total)
+    m_bar->setRange(0, static_cast<int>(total));
+  m_bar->setValue(static_cast<int>(done));
   int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
   if (percent == m_shownPercent)
     return;
   m_shownPercent = percent;
-  m_bar->setValue(percent);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

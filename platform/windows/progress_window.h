@@ -16,7 +16,8 @@ class ProgressWindow : public ProcedureWindow {
   Q_OBJECT
 
 public:
-  // Reports how many of how many steps are done; cheap enough to call for every step.
+  // Reports how many of how many steps are done (the bar's value and upper bound); cheap enough
+  // to call for every step.
   using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
   // The pass: true when it did its work, false when it failed (it has told the user why).
   using Work = std::function<bool(const Progress& progress)>;

@@ -1,0 +1,44 @@
+#pragma once
+// The once-only upgrade of the feed data of an old data set: old feeds were priced per ton only and
+// old rations composed by percentages only. Feeds without a unit become feeds bought by the ton,
+// rations without a cost per ton take their feed cost, and ration lines without an amount take
+// their percentage as a fraction of a ton. Records already converted are left alone.
+
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class ProcedureWindow;
+
+struct FeedUpgradeResult {
+  int records = 0;                       // feeds, rations and ration lines read
+  int feeds = 0, rations = 0, lines = 0; // records rewritten
+  // Feeds left without a unit: a cost per ton too large for the cost per unit field.
+  std::vector<std::string> feedsTooDear;
+  // A write failed: every change was rolled back, and the error (shown once) is here.
+  bool failed = false;
+  std::string error;
+};
+
+// The number of records the upgrade reads (the progress bar's upper bound).
+int feedUpgradeRecordCount(Session& session);
+
+// Upgrades the three files in one transaction: all of it lands, or none. `step` is called once per
+// record read.
+FeedUpgradeResult upgradeFeedData(Session& session, const std::function<void()>& step = {});
+
+// The small progress window that runs the upgrade as soon as it shows and then closes by itself.
+std::unique_ptr<ProcedureWindow> makeConvertFeedsWindow(Session& session);
+
+void CONVFEEDS(Session& session);
+
+// Adds CONVFEEDS.
+void registerFeedUpgradeProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl

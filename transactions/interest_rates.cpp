@@ -1,0 +1,130 @@
+#include "transactions/interest_rates.h"
+
+#include "data/dictionary.h"
+#include "masters/list_helpers.h"
+#include "transactions/breeds_units.h"
+
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace ptl {
+
+namespace {
+
+enum RateColumn { RNumber, RRate, RAccount, RAccountName };
+
+ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
+                  int width, Qt::Alignment align = Qt::AlignLeft) {
+  return {header, picture, d.fieldIndex(field), width, align, {}};
+}
+
+class InterestRatesBrowse : public SetupTableBrowse {
+public:
+  InterestRatesBrowse(Session& session, Procedure pickAccount)
+      : SetupTableBrowse(session,
+                         {"InterestRates", "Interest rates", "Window", "PTL08", "InterestRates"},
+                         session.access<FLS90>(), columns(session), orders(), -1),
+        m_pickAccount(setupLookup(std::move(pickAccount), "ACCOUNTS")) {
+    EditInPlace eip;
+    eip.columns.assign(4, ColumnEdit{});
+    // The file numbers the rates: the number cell hands editing straight on to the rate.
+    eip.columns[RNumber].editable = false;
+    eip.columns[RAccountName].editable = false;
+    // No completion test: a row is written with whatever rate and account it holds.
+    setCells(std::move(eip), std::vector<std::string>(4));
+    BrowseButtons buttons;
+    buttons.change = "&Edit";
+    buttons.help = "&Help";
+    setButtons(buttons);
+  }
+
+protected:
+  bool init() override {
+    if (!SetupTableBrowse::init())
+      return false;
+    session().access<FLA10>().open();
+    // The account's code and description stand under one caption.
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+      box->insertWidget(box->indexOf(list()),
+                        new ColumnGroups(list(), {{RAccount, RAccountName, "Account"}}, this));
+    return true;
+  }
+  void kill() override {
+    SetupTableBrowse::kill();
+    session().access<FLA10>().close();
+  }
+
+  bool leavingCell(int column, Leave& how, std::string& text) override {
+    if (column == RAccount) {
+      bool found = lookUpAccount(text);
+      storeText(column, text);
+      return found;
+    }
+    return SetupTableBrowse::leavingCell(column, how, text);
+  }
+
+private:
+  // The account of the code typed, or the one chosen from the accounts list when no account has
+  // that code; false (and a blank code) when the list was closed without a choice. A rate needs
+  // no account, so a blank code is taken as it is.
+  bool lookUpAccount(std::string& code) {
+    if (clipped(code).empty()) {
+      code.clear();
+      return true;
+    }
+    auto& accounts = session().access<FLA10>();
+    accounts.record.clear();
+    accounts.record.AccCode = code;
+    if (accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign && !pick(m_pickAccount)) {
+      accounts.record.clear();
+      code.clear();
+      return false;
+    }
+    code = accounts.record.AccCode.str();
+    return true;
+  }
+
+  static std::vector<ListColumn> columns(Session& session) {
+    const FileDesc& d = FLS90::desc();
+    // The joined account: blank when the rate's account does not exist.
+    ListColumn account{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
+    account.compute = [&session](const void* r) {
+      const auto& rate = *static_cast<const FLS90*>(r);
+      if (rate.AccCode.blank())
+        return std::string();
+      auto& accounts = session.access<FLA10>();
+      return lookedUp<FLA10>(
+          accounts, FLA10::AccCodeKey, [&rate](FLA10& a) { a.AccCode = rate.AccCode; },
+          FLA10::desc().fieldIndex("Description"));
+    };
+    return {column(d, "#", "RateNumber", "@N4", 20, Qt::AlignRight),
+            column(d, "Int%", "InterestRate", "@N5.2", 28, Qt::AlignRight),
+            column(d, "Code", "AccCode", "@s4", 24), account};
+  }
+  static std::vector<BrowseOrder> orders() {
+    BrowseOrder order;
+    order.tab = "Number";
+    order.order.key = FLS90::RateNumberKey;
+    order.locatorField = FLS90::desc().fieldIndex("RateNumber");
+    order.locator = LocatorKind::Step;
+    return {order};
+  }
+
+  Procedure m_pickAccount;
+};
+
+} // namespace
+
+std::unique_ptr<BrowseWindow> makeInterestRatesWindow(Session& session, Procedure pickAccount) {
+  return std::make_unique<InterestRatesBrowse>(session, std::move(pickAccount));
+}
+
+void INTERESTRATES(Session& session) {
+  makeInterestRatesWindow(session)->run();
+}
+
+void registerInterestRateProcedures(ProcedureRegistry& registry) {
+  registry.add("INTERESTRATES", INTERESTRATES);
+}
+
+} // namespace ptl
