@@ -164,14 +164,8 @@ std::unique_ptr<BrowseWindow> makeAnimalLinesWindow(Session& session) {
                             types, FLT90::TrCodeKey, [code](FLT90& t) { t.TrCode = code; },
                             FLT90::desc().fieldIndex("Description"));
                       }};
-  ListColumn accountDesc{"Description", "@s25", -1, 34, Qt::AlignLeft, [&accounts](const void* r) {
-                           std::string code(static_cast<const FLT10*>(r)->AccountCode.clip());
-                           if (code.empty())
-                             return std::string();
-                           return lookedUp<FLA10>(
-                               accounts, FLA10::AccCodeKey, [&code](FLA10& a) { a.AccCode = code; },
-                               FLA10::desc().fieldIndex("Description"));
-                         }};
+  ListColumn accountDesc = accountDescriptionColumn(
+      accounts, 34, [](const void* r) { return static_cast<const FLT10*>(r)->AccountCode.str(); });
   ListColumn treatmentDesc{
       "Description", "@s25", -1, 34, Qt::AlignLeft, [&treatments](const void* r) {
         std::string code(static_cast<const FLT10*>(r)->VetTreatCode.clip());

@@ -2,9 +2,11 @@
 // Small pieces the list windows of the master files share: look-ups for computed columns, headings
 // over groups of columns, fields under columns, and column widths that fit their text.
 
+#include "data/dictionary.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/file_manager.h"
+#include "platform/windows/record_list.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -36,6 +38,29 @@ std::string lookedUp(FileManagerT<R>& file, int key, const std::function<void(R&
     text = fieldText(R::desc(), &file.record, field);
   file.restoreState(kept);
   return text;
+}
+
+// The description of an account, read without disturbing the accounts file: blank for a blank code
+// or one that is not on file.
+inline std::string accountDescription(FileManagerT<FLA10>& accounts, std::string_view code) {
+  if (clipped(code).empty())
+    return {};
+  return lookedUp<FLA10>(
+      accounts, FLA10::AccCodeKey, [code](FLA10& a) { a.AccCode = code; },
+      FLA10::desc().fieldIndex("Description"));
+}
+
+// A list's column "Description" of the account its row names.
+inline ListColumn accountDescriptionColumn(FileManagerT<FLA10>& accounts, int width,
+                                           std::function<std::string(const void* row)> codeOf) {
+  return {"Description",
+          "@s25",
+          -1,
+          width,
+          Qt::AlignLeft,
+          [&accounts, codeOf = std::move(codeOf)](const void* row) {
+            return accountDescription(accounts, codeOf(row));
+          }};
 }
 
 // The controls that stand above or below a list's columns follow the columns' places as they are

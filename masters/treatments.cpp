@@ -1,6 +1,7 @@
 #include "masters/treatments.h"
 
 #include "data/dictionary.h"
+#include "masters/list_helpers.h"
 #include "platform/base/picture.h"
 
 #include <QHeaderView>
@@ -455,20 +456,9 @@ private:
   static std::vector<ListColumn> columns(Session& session) {
     const FileDesc& d = FLP01::desc();
     // The joined account: blank when the record's account does not exist.
-    ListColumn account{"Description", "@s25", -1, 104, Qt::AlignLeft, {}};
-    account.compute = [&session](const void* r) {
-      const auto& p = *static_cast<const FLP01*>(r);
-      if (p.AccCode.blank())
-        return std::string();
-      auto& accounts = session.access<FLA10>();
-      FileManager::State saved = accounts.saveState();
-      accounts.record.AccCode = p.AccCode;
-      std::string description;
-      if (accounts.tryFetch(FLA10::AccCodeKey) == Level::Benign)
-        description = accounts.record.Description.str();
-      accounts.restoreState(saved);
-      return description;
-    };
+    ListColumn account = accountDescriptionColumn(session.access<FLA10>(), 104, [](const void* r) {
+      return static_cast<const FLP01*>(r)->AccCode.str();
+    });
     return {column(d, "Code", "ProcessCode", "@s6", 28),
             column(d, "Description", "Description", "@s25", 106),
             column(d, "Code", "AccCode", "@s4", 24), account,

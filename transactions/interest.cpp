@@ -329,10 +329,7 @@ std::vector<ListColumn> interestColumns(Session& session) {
   auto f = [&](const char* name) { return d.fieldIndex(name); };
   auto* accounts = &session.access<FLA10>();
   auto description = [accounts](const void* r) {
-    auto* doc = static_cast<const FLT01*>(r);
-    return lookedUp<FLA10>(
-        *accounts, FLA10::AccCodeKey, [doc](FLA10& a) { a.AccCode = doc->AccCode; },
-        FLA10::desc().fieldIndex("Description"));
+    return accountDescription(*accounts, static_cast<const FLT01*>(r)->AccCode.str());
   };
   return {{"#", "@N10B", f("TrNumber"), 40, Qt::AlignRight, {}},
           {"Date", "@d17", f("TrDate"), 48, Qt::AlignRight, {}},

@@ -87,16 +87,9 @@ private:
   static std::vector<ListColumn> columns(Session& session) {
     const FileDesc& d = FLS90::desc();
     // The joined account: blank when the rate's account does not exist.
-    ListColumn account{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
-    account.compute = [&session](const void* r) {
-      const auto& rate = *static_cast<const FLS90*>(r);
-      if (rate.AccCode.blank())
-        return std::string();
-      auto& accounts = session.access<FLA10>();
-      return lookedUp<FLA10>(
-          accounts, FLA10::AccCodeKey, [&rate](FLA10& a) { a.AccCode = rate.AccCode; },
-          FLA10::desc().fieldIndex("Description"));
-    };
+    ListColumn account = accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+      return static_cast<const FLS90*>(r)->AccCode.str();
+    });
     return {column(d, "#", "RateNumber", "@N4", 20, Qt::AlignRight),
             column(d, "Int%", "InterestRate", "@N5.2", 28, Qt::AlignRight),
             column(d, "Code", "AccCode", "@s4", 24), account};

@@ -433,13 +433,9 @@ private:
 
   static std::vector<ListColumn> columns(Session& session) {
     const FileDesc& d = FLP01::desc();
-    ListColumn account{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
-    account.compute = [&session](const void* r) {
-      return lookedUp<FLA10>(
-          session.access<FLA10>(), FLA10::AccCodeKey,
-          [r](FLA10& a) { a.AccCode = static_cast<const FLP01*>(r)->AccCode; },
-          FLA10::desc().fieldIndex("Description"));
-    };
+    ListColumn account = accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+      return static_cast<const FLP01*>(r)->AccCode.str();
+    });
     return {fieldColumn(d, "Code", "ProcessCode", "@s6", 32),
             fieldColumn(d, "Description", "Description", "@s25", 100),
             fieldColumn(d, "Code", "AccCode", "@s4", 24), account,
