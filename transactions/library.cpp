@@ -19,6 +19,7 @@
 #include "transactions/treatment_mixes.h"
 #include "transactions/type_pickers.h"
 #include "transactions/weighings.h"
+#include "transactions/year_end_windows.h"
 
 namespace ptl {
 
@@ -43,6 +44,7 @@ void loadTransactionsLibrary() {
   registerCampInterestProcedures(r);
   registerPurchaseProcedures(r);
   registerSetupTableProcedures(r);
+  registerYearEndProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
@@ -59,6 +61,7 @@ void loadTransactionsLibrary() {
   w.add("UNITS", makeUnitsWindow);
   w.add("FEEDS", [](Session& s) { return makeFeedsWindow(s); });
   w.add("INTERESTRATES", [](Session& s) { return makeInterestRatesWindow(s); });
+  w.add("YEARCLOSING", makeYearClosingWindow);
 }
 
 ErrorHandler* transactionsErrorHandler() {
