@@ -10,6 +10,7 @@
 #include "transactions/camp_changes.h"
 #include "transactions/feeding_windows.h"
 #include "transactions/feeds.h"
+#include "transactions/group_weighing.h"
 #include "transactions/interest.h"
 #include "transactions/interest_rates.h"
 #include "transactions/old_data_upgrade.h"
@@ -45,6 +46,7 @@ void loadTransactionsLibrary() {
   registerPurchaseProcedures(r);
   registerSetupTableProcedures(r);
   registerYearEndProcedures(r);
+  registerGroupWeighingScaleProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });

@@ -1,0 +1,674 @@
+#include "transactions/scale_import.h"
+
+#include "masters/list_helpers.h"
+#include "platform/base/date_time.h"
+#include "platform/base/decimal.h"
+#include "platform/base/picture.h"
+#include "platform/framework/error_handler.h"
+#include "platform/framework/open_files.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "transactions/posting_model.h"
+#include "transactions/weighings.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cctype>
+#include <fstream>
+#include <limits>
+#include <random>
+
+namespace ptl {
+
+namespace {
+
+// A mark no typed text or copied description can hold (see the header).
+constexpr char kMarkLead = '\x1f';
+constexpr std::string_view kMarkName = "WEIGH ";
+constexpr const char* kMarkSlot = "ScaleImport.mark";
+
+std::string randomToken() {
+  std::random_device device;
+  std::mt19937_64 engine((static_cast<std::uint64_t>(device()) << 32) ^ device());
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::uint64_t bits = engine();
+  std::string token;
+  for (int i = 0; i < 16; ++i, bits >>= 4)
+    token += kHex[bits & 0xF];
+  return token;
+}
+
+bool isLetter(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The part of `line` from 1-based column `start`, `length` characters long; empty from column 0.
+std::string_view columns(std::string_view line, USHORT start, USHORT length) {
+  if (start == 0 || start > line.size())
+    return {};
+  return line.substr(start - 1, length);
+}
+
+// Field `number` (1-based) of a comma-separated line, at most 128 characters, without an opening
+// double quote; empty when the line has fewer fields.
+std::string_view csvField(std::string_view line, USHORT number) {
+  if (number == 0)
+    return {};
+  std::size_t from = 0;
+  for (USHORT n = 1; n < number; ++n) {
+    std::size_t comma = line.find(',', from);
+    if (comma == std::string_view::npos)
+      return {};
+    from = comma + 1;
+  }
+  std::size_t comma = line.find(',', from);
+  std::string_view field =
+      line.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+  field = field.substr(0, 128);
+  if (!field.empty() && field.front() == '"')
+    field.remove_prefix(1);
+  return field;
+}
+
+void tell(Session& session, const std::string& text) {
+  if (UserPort* port = session.userPort())
+    port->message(text, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+}
+
+void reportFailure(Session& session, const DbResult& r) {
+  if (UserPort* port = session.userPort())
+    port->stop(r.text);
+}
+
+void warnRemaining(Session& session) {
+  if (UserPort* port = session.userPort()) {
+    if (afrikaans())
+      port->message("Die diere wat oor is kon nie gekry word nie", "Waarskuwing!",
+                    Icon::Exclamation, ButtonOk, ButtonOk);
+    else
+      port->message("The animals remaining could not be found", "Warning!", Icon::Exclamation,
+                    ButtonOk, ButtonOk);
+  }
+}
+
+// The wait cursor for the life of a step.
+class WaitCursor {
+public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+// ---- taking a line apart ----
+
+ScaleFileSpec scaleFileSpecOf(const FLW90& p) {
+  ScaleFileSpec s;
+  s.commaSeparated = p.ImportType != 0;
+  s.lineStart = p.LineStart;
+  s.idField = p.IDFieldNo;
+  s.massField = p.MassFieldNo;
+  s.idStart = p.IdStart;
+  s.idLength = p.IDLength;
+  s.massStart = p.MassStart;
+  s.massLength = p.MassLength;
+  return s;
+}
+
+std::optional<ULONG> scaleMassOf(std::string_view text) {
+  auto blankOrQuote = [](char c) { return c == ' ' || c == '"' || c == '\t'; };
+  while (!text.empty() && blankOrQuote(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && blankOrQuote(text.back()))
+    text.remove_suffix(1);
+  if (text.empty())
+    return ULONG{0};
+  // Only digits with at most one decimal point: a sign, letters or a second point are no mass.
+  int points = 0;
+  for (char c : text) {
+    if (c == '.')
+      ++points;
+    else if (!isDigit(c))
+      return std::nullopt;
+  }
+  if (points > 1 || text == ".")
+    return std::nullopt;
+  std::optional<Number> n = Number::parse(text);
+  if (!n)
+    return std::nullopt;
+  Number whole = n->rounded(0);
+  if (whole > Number(static_cast<long long>(std::numeric_limits<ULONG>::max())))
+    return std::nullopt;
+  return static_cast<ULONG>(whole.toInt());
+}
+
+ScaleLine readScaleFileLine(std::string_view raw, const ScaleFileSpec& spec) {
+  std::string line(raw.substr(0, kScaleLineWidth));
+  line.resize(kScaleLineWidth, ' ');
+  ScaleLine out;
+  std::string_view id, mass;
+  if (spec.commaSeparated) {
+    id = csvField(line, spec.idField);
+    if (spec.massField != spec.idField)
+      mass = csvField(line, spec.massField);
+  } else {
+    id = columns(line, spec.idStart, spec.idLength);
+    std::size_t first = id.find_first_not_of(' ');
+    id = first == std::string_view::npos ? std::string_view{} : id.substr(first);
+    mass = columns(line, spec.massStart, spec.massLength);
+  }
+  out.identifier = std::string(id.substr(0, 8));
+  out.mass = scaleMassOf(mass);
+  return out;
+}
+
+std::string scaleAnimalCode(std::string_view identifier) {
+  std::string prefix, digits;
+  for (std::size_t i = 0; i < identifier.size() && i < 3 && isLetter(identifier[i]); ++i)
+    prefix += identifier[i];
+  for (char c : identifier)
+    if (isDigit(c))
+      digits += c;
+  std::string number;
+  if (!digits.empty() && digits.size() <= 5)
+    number = std::string(5 - digits.size(), '0') + digits;
+  return (prefix + number).substr(0, 8);
+}
+
+// ---- one import ----
+
+ScaleImport::ScaleImport(Session& session)
+    : ScaleImport(session, std::string(1, kMarkLead) + std::string(kMarkName) + randomToken()) {}
+
+ScaleImport::ScaleImport(Session& session, std::string mark)
+    : m_session(session), m_mark(std::move(mark)) {}
+
+bool ScaleImport::owns(const FLW01& row) const {
+  return row.Description == std::string_view(m_mark);
+}
+
+void ScaleImport::markRow(FLW01& row) const {
+  row.Description = m_mark;
+}
+
+ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSpec& spec,
+                                      LONG weighDate) {
+  ScaleReadResult out;
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    out.readable = false;
+    tell(m_session, "The scale file " + path + " could not be opened.");
+    return out;
+  }
+  // The rows are gathered first, so that the data set is held only while they are written.
+  std::vector<FLW01> rows;
+  std::vector<std::string> notices;
+  std::string line;
+  long lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (spec.lineStart != 0 && lineNo < spec.lineStart)
+      continue;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    // A stray NUL would end a stored text early: it reads as a blank.
+    for (char& c : line)
+      if (c == '\0')
+        c = ' ';
+    ScaleLine taken = readScaleFileLine(line, spec);
+    if (taken.identifier.find(',') != std::string::npos) {
+      notices.push_back(taken.identifier + kIdInconsistent);
+      continue;
+    }
+    if (!taken.mass) {
+      notices.push_back(taken.identifier + kMassInconsistent);
+      continue;
+    }
+    FLW01 row;
+    row.clear();
+    row.AnimalCode = scaleAnimalCode(taken.identifier);
+    row.TrDate = weighDate;
+    row.SoldMass = *taken.mass;
+    row.TrCode = 0;
+    markRow(row);
+    rows.push_back(row);
+  }
+  if (in.bad()) {
+    out.readable = false;
+    tell(m_session, "The scale file " + path + " could not be read.");
+    return out;
+  }
+  out.skipped = static_cast<int>(notices.size());
+  for (const std::string& n : notices)
+    tell(m_session, n);
+
+  auto& w01 = m_session.access<FLW01>();
+  if (w01.useFile() != Level::Benign) {
+    out.failed = true;
+    return out;
+  }
+  DbResult r;
+  {
+    Transaction tx(w01.database());
+    r = tx.began();
+    for (std::size_t i = 0; r && i < rows.size(); ++i)
+      r = w01.table().insert(&rows[i]);
+    if (r)
+      r = tx.commit();
+  }
+  w01.forgetPosition();
+  if (!r) {
+    reportFailure(m_session, r);
+    out.failed = true;
+    return out;
+  }
+  out.rows = static_cast<int>(rows.size());
+  return out;
+}
+
+std::vector<std::int64_t> ScaleImport::ownRows() {
+  auto& w01 = m_session.access<FLW01>();
+  std::vector<std::int64_t> rows;
+  if (w01.useFile() != Level::Benign)
+    return rows;
+  Cursor c(w01.table(), FLW01::AnimCodeTrDateKey);
+  FLW01 row;
+  while (c.next(&row))
+    if (owns(row))
+      rows.push_back(c.position());
+  return rows;
+}
+
+int ScaleImport::rowCount() {
+  return static_cast<int>(ownRows().size());
+}
+
+ScaleUpdateResult ScaleImport::update() {
+  ScaleUpdateResult out;
+  auto& a01 = m_session.access<FLA01>();
+  auto& t10 = m_session.access<FLT10>();
+  auto& w01 = m_session.access<FLW01>();
+  OpenFiles files{&a01, &t10, &w01};
+  if (!files.ok()) {
+    out.failed = true;
+    return out;
+  }
+  const std::vector<std::int64_t> rows = ownRows();
+  if (rows.empty())
+    return out;
+
+  GainWalkOptions options;
+  options.zeroMassCounts = true;
+  options.setAnimalGains = false;
+  DbResult r;
+  bool walkFailed = false;
+  {
+    Transaction tx(w01.database());
+    r = tx.began();
+    for (std::size_t i = 0; r && i < rows.size(); ++i) {
+      FLW01 row;
+      if (r = w01.table().read(rows[i], &row); !r)
+        break;
+      if (!owns(row))
+        continue; // no longer ours
+      FLA01 animal;
+      animal.clear();
+      animal.AnimalCode = row.AnimalCode.str();
+      DbResult found = row.AnimalCode.str().empty()
+                           ? DbResult{DbStatus::NotFound, "", 0}
+                           : a01.table().fetch(FLA01::AnimalCodeKey, &animal);
+      if (!found) {
+        if (found.status != DbStatus::NotFound) {
+          r = found;
+          break;
+        }
+        ++out.remaining; // stays for the user to correct
+        continue;
+      }
+      FLT10 line;
+      line.clear();
+      line.AnimalCode = animal.AnimalCode.str();
+      line.Date = row.TrDate;
+      line.TrCode = kTrWeighing;
+      if (!line.Weight.tryAssign(Number(static_cast<unsigned long>(row.SoldMass)))) {
+        ++out.remaining; // a mass no weighing can hold: left to be corrected
+        continue;
+      }
+      if (r = t10.table().insert(&line); !r)
+        break;
+      GainWalkResult walked = walkWeighingGains(m_session, animal.AnimalCode.str(), options);
+      if (walked.level != Level::Benign) {
+        walkFailed = true; // reported by the walk
+        r = DbResult{DbStatus::Error, "", 0};
+        break;
+      }
+      if (r = w01.table().remove(rows[i]); !r)
+        break;
+      ++out.posted;
+    }
+    if (r)
+      r = tx.commit();
+  }
+  w01.forgetPosition();
+  if (!r) {
+    if (!walkFailed)
+      reportFailure(m_session, r);
+    return ScaleUpdateResult{true, 0, static_cast<int>(rows.size())};
+  }
+  if (out.remaining > 0)
+    warnRemaining(m_session);
+  return out;
+}
+
+bool ScaleImport::discard() {
+  auto& w01 = m_session.access<FLW01>();
+  const std::vector<std::int64_t> rows = ownRows();
+  if (rows.empty())
+    return true;
+  DbResult r;
+  {
+    Transaction tx(w01.database());
+    r = tx.began();
+    for (std::size_t i = 0; r && i < rows.size(); ++i)
+      r = w01.table().remove(rows[i]);
+    if (r)
+      r = tx.commit();
+  }
+  w01.forgetPosition();
+  w01.record.clear();
+  if (!r)
+    reportFailure(m_session, r);
+  return static_cast<bool>(r);
+}
+
+// ---- the windows ----
+
+std::string runningScaleImportMark(Session& session) {
+  const std::vector<char>& kept = session.kept(kMarkSlot);
+  return {kept.begin(), kept.end()};
+}
+
+void setRunningScaleImportMark(Session& session, const std::string& mark) {
+  session.kept(kMarkSlot).assign(mark.begin(), mark.end());
+}
+
+ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
+    : ProcedureWindow(session,
+                      {"ImportRuddScale", "Import Ruddweigh Scale Weighing Data", "QuickWindow",
+                       "PTL08", "ImportRuddScale"},
+                      parent),
+      m_program(session.buffer<FLW90>()) {
+  chooseFile = [this](const std::string& title, const std::string& filter) {
+    return QFileDialog::getOpenFileName(this, QString::fromStdString(title), QString(),
+                                        QString::fromStdString(filter))
+        .toStdString();
+  };
+  validate = VIEWIMPORTEDMASSES;
+
+  auto* grid = new QGridLayout;
+  m_fileName = new QLineEdit(this);
+  m_fileName->setObjectName("?LOC:FILENAME");
+  m_fileName->setMaxLength(129);
+  m_fileName->setMinimumWidth(m_fileName->fontMetrics().horizontalAdvance(QString(40, 'x')));
+  auto* look = new QPushButton("...", this);
+  look->setObjectName("?LOOKUPFILE");
+  look->setAutoDefault(false);
+  look->setMaximumWidth(32);
+  auto* filePrompt = new QLabel("Scale file .:", this);
+  filePrompt->setObjectName("?LOC:FILENAME:PROMPT");
+  grid->addWidget(filePrompt, 0, 0);
+  grid->addWidget(m_fileName, 0, 1);
+  grid->addWidget(look, 0, 2);
+
+  m_weighDate = new QLineEdit(this);
+  m_weighDate->setObjectName("?LOC:WEIGHDATE");
+  m_weighDate->setToolTip("The weighing date");
+  m_weighDate->setMaximumWidth(m_weighDate->fontMetrics().horizontalAdvance("00/00/00000") + 12);
+  m_weighDate->setText(QString::fromStdString(formatDate("@d17", clock().today())).trimmed());
+  auto* datePrompt = new QLabel("&Weigh Date .:", this);
+  datePrompt->setObjectName("?LOC:WEIGHDATE:PROMPT");
+  datePrompt->setBuddy(m_weighDate);
+  grid->addWidget(datePrompt, 1, 0);
+  grid->addWidget(m_weighDate, 1, 1, Qt::AlignLeft);
+
+  auto* heading = new QLabel("Imported Data", this);
+  m_lines = new QListWidget(this);
+  m_lines->setObjectName("?LIST");
+  m_lines->setFont(QFont("Monospace"));
+  m_lines->setMinimumSize(520, 220);
+  m_lines->installEventFilter(this);
+
+  m_import = new QPushButton("I&mport", this);
+  m_import->setObjectName("?UPDATEMASS");
+  m_import->setDefault(true);
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setObjectName("?CANCEL");
+  cancel->setAutoDefault(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(m_import);
+  buttons->addWidget(cancel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(heading);
+  layout->addWidget(m_lines, 1);
+  layout->addLayout(buttons);
+
+  connect(look, &QPushButton::clicked, this, [this] { lookUpFile(); });
+  connect(m_import, &QPushButton::clicked, this, [this] { importFile(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
+}
+
+std::string ScaleImportWindow::fileFilter(const FLW90& program) {
+  std::string ext = program.FileExt.str();
+  if (ext.empty())
+    return "Txt Files (*.*)";
+  return ext + " Files (*." + ext + ")";
+}
+
+bool ScaleImportWindow::init() {
+  if (session().access<FLW01>().open() != Level::Benign)
+    return false;
+  m_w01Opened = true;
+  // The file dialog comes up at once, as if "..." had been pressed.
+  QTimer::singleShot(0, this, [this] { lookUpFile(); });
+  return true;
+}
+
+void ScaleImportWindow::kill() {
+  if (m_w01Opened)
+    session().access<FLW01>().close();
+  m_w01Opened = false;
+}
+
+bool ScaleImportWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The list shows the file named in the entry whenever it receives the focus.
+  if (watched == m_lines && event->type() == QEvent::FocusIn)
+    showFile();
+  return ProcedureWindow::eventFilter(watched, event);
+}
+
+void ScaleImportWindow::lookUpFile() {
+  std::string chosen = chooseFile("Select the Mass File please ...", fileFilter(m_program));
+  if (chosen.empty())
+    return;
+  m_fileName->setText(QString::fromStdString(chosen.substr(0, 129)));
+  showFile();
+  m_lines->setFocus();
+}
+
+void ScaleImportWindow::showFile() {
+  m_lines->clear();
+  const std::string name = m_fileName->text().toStdString();
+  if (name.empty())
+    return;
+  std::ifstream in(name, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    m_lines->addItem(QString::fromLocal8Bit(line.substr(0, 250)));
+  }
+}
+
+void ScaleImportWindow::importFile() {
+  std::optional<int32_t> date =
+      parseDate(Picture::parse("@d17"), m_weighDate->text().toStdString());
+  if (!date || *date == 0) {
+    m_weighDate->setFocus();
+    return;
+  }
+  const std::string name = m_fileName->text().toStdString();
+  if (name.empty()) {
+    m_fileName->setFocus();
+    return;
+  }
+  ScaleImport run(session());
+  ScaleReadResult read;
+  {
+    WaitCursor wait;
+    read = run.readFile(name, scaleFileSpecOf(m_program), *date);
+  }
+  if (read.rows > 0) {
+    const std::string previous = runningScaleImportMark(session());
+    setRunningScaleImportMark(session(), run.mark());
+    validate(session());
+    setRunningScaleImportMark(session(), previous);
+    // What the user left unposted goes; other windows' rows stay.
+    run.discard();
+  }
+  finish(RequestCompleted);
+}
+
+namespace {
+
+class ImportedMassesWindow : public BrowseWindow {
+public:
+  ImportedMassesWindow(Session& session, std::vector<ListColumn> columns,
+                       std::vector<BrowseOrder> orders, std::string mark)
+      : BrowseWindow(session,
+                     {"ViewImportedMasses", "Validate Imported Masses", "QuickWindow", "PTL08",
+                      "ViewImportedMasses"},
+                     session.access<FLW01>(), std::move(columns), std::move(orders)),
+        m_run(session, std::move(mark)) {}
+
+  void update() {
+    {
+      WaitCursor wait;
+      m_run.update();
+    }
+    refresh();
+  }
+
+protected:
+  bool init() override {
+    if (session().access<FLA01>().open() != Level::Benign)
+      return false;
+    m_a01Opened = true;
+    if (!BrowseWindow::init())
+      return false;
+    if (auto* insert = findChild<QPushButton*>("?Insert"))
+      insert->hide(); // the rows come from the scale file only
+    fitColumn(this, list(), 1, longestDate());
+    addButton("&Update", "?Update", [this] { update(); });
+    return true;
+  }
+  void kill() override {
+    BrowseWindow::kill();
+    if (m_a01Opened)
+      session().access<FLA01>().close();
+    m_a01Opened = false;
+  }
+
+private:
+  ScaleImport m_run;
+  bool m_a01Opened = false;
+};
+
+} // namespace
+
+std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session) {
+  const FileDesc& d = FLW01::desc();
+  std::vector<ListColumn> columns = {
+      {"AnimCd", "@s8", d.fieldIndex("AnimalCode"), 40, Qt::AlignLeft, {}},
+      {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
+      {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}};
+  const std::string mark = runningScaleImportMark(session);
+  BrowseOrder order;
+  order.order.key = FLW01::AnimCodeTrDateKey;
+  // Only the running import's rows: other windows' rows in the shared work file are not ours.
+  order.order.filter = [mark](const void* r) {
+    return static_cast<const FLW01*>(r)->Description == std::string_view(mark);
+  };
+  order.locatorField = d.fieldIndex("AnimalCode");
+  order.locator = LocatorKind::Incremental;
+  auto w = std::make_unique<ImportedMassesWindow>(session, std::move(columns),
+                                                  std::vector<BrowseOrder>{order}, mark);
+  BrowseButtons buttons;
+  buttons.change = "&Edit";
+  w->setButtons(buttons);
+  w->setUpdateForm([](Session& s) {
+    EDITIMPORTEDMASSES(s);
+    return s.GLOBALRESPONSE;
+  });
+  return w;
+}
+
+std::unique_ptr<UpdateForm> makeEditImportedMassForm(Session& session) {
+  const FileDesc& d = FLW01::desc();
+  auto form =
+      std::make_unique<UpdateForm>(session,
+                                   WindowIdentity{"EditImportedMasses", "Changing a FLW01 Record",
+                                                  "QuickWindow", "PTL08", "EditImportedMasses"},
+                                   session.access<FLW01>());
+  form->addEntry("Animal Code .:", "?W01:AnimalCode", d.fieldIndex("AnimalCode"), "@s8");
+  form->addEntry("Weigh date .:", "?W01:TrDate", d.fieldIndex("TrDate"), "@d17");
+  form->addEntry("Mass .:", "?W01:SoldMass", d.fieldIndex("SoldMass"), "@n13");
+  return form;
+}
+
+void IMPORTRUDDSCALE(Session& session) {
+  ScaleImportWindow w(session);
+  w.run();
+}
+
+void VIEWIMPORTEDMASSES(Session& session) {
+  makeValidateMassesWindow(session)->run();
+}
+
+void EDITIMPORTEDMASSES(Session& session) {
+  if (session.GLOBALREQUEST == InsertRecord) {
+    session.GLOBALREQUEST = NoRequest;
+    if (UserPort* port = session.userPort())
+      port->message("This form cannot be used to insert a record", "Invalid Request",
+                    Icon::Exclamation, ButtonOk, ButtonOk);
+    session.GLOBALRESPONSE = RequestCancelled;
+    return;
+  }
+  makeEditImportedMassForm(session)->run();
+}
+
+void registerScaleImportProcedures(ProcedureRegistry& registry) {
+  registry.add("IMPORTRUDDSCALE", IMPORTRUDDSCALE);
+  registry.add("VIEWIMPORTEDMASSES", VIEWIMPORTEDMASSES);
+  registry.add("EDITIMPORTEDMASSES", EDITIMPORTEDMASSES);
+}
+
+} // namespace ptl

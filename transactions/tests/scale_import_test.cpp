@@ -1,0 +1,352 @@
+#include "transactions/scale_import.h"
+
+#include "masters/tests/masters_test.h"
+#include "platform/base/date_time.h"
+#include "platform/windows/record_list.h"
+#include "transactions/posting_model.h"
+
+#include <QListWidget>
+
+#include <fstream>
+#include <map>
+
+using namespace ptl;
+
+namespace {
+
+const LONG kBought = dateFromYmd(2025, 3, 1);
+const LONG kWeighed = kBought + 20;
+
+Number num(const char* text) {
+  return *Number::parse(text);
+}
+
+ScaleFileSpec commaSpec(USHORT lineStart, USHORT idField, USHORT massField) {
+  ScaleFileSpec s;
+  s.commaSeparated = true;
+  s.lineStart = lineStart;
+  s.idField = idField;
+  s.massField = massField;
+  return s;
+}
+
+ScaleFileSpec fixedSpec(USHORT idStart, USHORT idLength, USHORT massStart, USHORT massLength) {
+  ScaleFileSpec s;
+  s.idStart = idStart;
+  s.idLength = idLength;
+  s.massStart = massStart;
+  s.massLength = massLength;
+  return s;
+}
+
+TEST(ScaleAnimalCode, IsTheLeadingLettersAndTheDigitsPaddedToFive) {
+  struct Case {
+    const char* identifier;
+    const char* code;
+  } cases[] = {
+      {"AB123", "AB00123"},
+      {"7", "00007"},
+      {"XYZW12", "XYZ00012"},
+      {"1234567", ""},
+      {"ABC", "ABC"},
+      {"12345", "12345"},
+      {"AB123\"", "AB00123"},
+      {"A1B2", "A00012"},
+      {"", ""},
+      {"ABCDE12345", "ABC12345"},
+      {"AB 12", "AB00012"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(scaleAnimalCode(c.identifier), c.code) << c.identifier;
+}
+
+TEST(ScaleFileLine, GivesTheIdentifierAndTheMassOfBothKindsOfFile) {
+  struct Case {
+    const char* line;
+    ScaleFileSpec spec;
+    const char* identifier;
+    std::optional<ULONG> mass;
+  } cases[] = {
+      {"AB123,456", commaSpec(6, 1, 2), "AB123", 456},
+      {"\"AB123\",\"456\"", commaSpec(0, 1, 2), "AB123\"", 456},
+      {"x,AB123,,456.5", commaSpec(0, 2, 4), "AB123", 457}, // a fraction rounds
+      {"AB123,456", commaSpec(0, 1, 1), "AB123", 0},        // one field: the identifier only
+      {"AB123", commaSpec(0, 1, 3), "AB123   ", 0}, // the line's padding; no such field: no mass
+      {"LONGIDENTIFIER9,12", commaSpec(0, 1, 2), "LONGIDEN", 12},
+      {"AB123,-5", commaSpec(0, 1, 2), "AB123", std::nullopt},
+      {"AB123,12kg", commaSpec(0, 1, 2), "AB123", std::nullopt},
+      {"  AB123   456", fixedSpec(1, 8, 11, 4), "AB123 ", 456},
+      {"XY7       0380", fixedSpec(1, 10, 11, 4), "XY7     ", 380},
+      {"AB1", fixedSpec(1, 3, 300, 4), "AB1", 0}, // columns beyond the line's 255
+  };
+  for (const Case& c : cases) {
+    ScaleLine got = readScaleFileLine(c.line, c.spec);
+    EXPECT_EQ(got.identifier, c.identifier) << c.line;
+    EXPECT_EQ(got.mass, c.mass) << c.line;
+  }
+}
+
+class ScaleImportTest : public test::WindowTest<BrowseWindow> {
+protected:
+  ScaleImportTest() : WindowTest("ptl-scaleimport") {}
+
+  void addAnimal(const char* code, const char* mass = "200") {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    a.record.PurchaseDate = kBought;
+    a.record.PurchaseMass = num(mass);
+    a.record.LastMass = num(mass);
+    a.record.LastMassDate = kBought;
+    a.record.LastADG = num("0.75");
+    ASSERT_EQ(a.insert(), Level::Benign);
+    auto& t = session.access<FLT10>();
+    t.record.clear();
+    t.record.AnimalCode = code;
+    t.record.TrCode = kTrPurchase;
+    t.record.Date = kBought;
+    t.record.Weight = num(mass);
+    ASSERT_EQ(t.insert(), Level::Benign);
+  }
+  // A row another window wrote into the shared work file.
+  void addForeignRow(const char* code) {
+    auto& w = session.access<FLW01>();
+    w.record.clear();
+    w.record.AnimalCode = code;
+    w.record.Description = "report row";
+    ASSERT_EQ(w.insert(), Level::Benign);
+  }
+  std::string writeFile(const std::string& name, const std::string& text) {
+    std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  FLA01 animal(const char* code) {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
+    return a.record;
+  }
+  std::vector<FLT10> weighings(const char* code) {
+    auto& t = session.access<FLT10>();
+    EXPECT_EQ(t.useFile(), Level::Benign);
+    FLT10 from;
+    from.clear();
+    from.AnimalCode = code;
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.setRange(1, &from, &from);
+    std::vector<FLT10> out;
+    FLT10 line;
+    while (c.next(&line))
+      if (line.TrCode == kTrWeighing)
+        out.push_back(line);
+    return out;
+  }
+  // Every row of the work file: (code, mass, whose) in key order.
+  std::vector<std::string> workRows(const ScaleImport& run) {
+    auto& w = session.access<FLW01>();
+    EXPECT_EQ(w.useFile(), Level::Benign);
+    Cursor c(w.table(), FLW01::AnimCodeTrDateKey);
+    std::vector<std::string> out;
+    FLW01 row;
+    while (c.next(&row))
+      out.push_back(row.AnimalCode.str() + "=" + std::to_string(row.SoldMass) +
+                    (run.owns(row) ? "" : " (other)"));
+    return out;
+  }
+  std::vector<std::string> shownTexts() {
+    std::vector<std::string> out;
+    for (const auto& s : port.shown)
+      out.push_back(s.text);
+    return out;
+  }
+};
+
+// Both kinds of file become rows of this import; what cannot be read is told and skipped.
+TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
+  struct Case {
+    const char* name;
+    const char* text;
+    ScaleFileSpec spec;
+    std::vector<std::string> rows;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"comma.csv",
+       "Scale export\nsession 4\n\nid,mass\n----\nAB123,456\n\"AB124\",300\r\nAB125,x7\n",
+       commaSpec(6, 1, 2),
+       {"AB00123=456", "AB00124=300"},
+       {std::string("AB125") + kMassInconsistent}},
+      {"fixed.txt",
+       "  AB123 0456\nCD,12   0300\n      7 1200\n1234567 0010\n",
+       fixedSpec(1, 7, 9, 4),
+       {"=10", "00007=1200", "AB00123=456"},
+       {std::string("CD,12  ") + kIdInconsistent}},
+  };
+  for (const Case& c : cases) {
+    port.shown.clear();
+    ScaleImport run(session);
+    ScaleReadResult r = run.readFile(writeFile(c.name, c.text), c.spec, kWeighed);
+    EXPECT_TRUE(r.readable) << c.name;
+    EXPECT_EQ(r.rows, static_cast<int>(c.rows.size())) << c.name;
+    EXPECT_EQ(workRows(run), c.rows) << c.name;
+    EXPECT_EQ(shownTexts(), c.told) << c.name;
+    EXPECT_TRUE(run.discard());
+  }
+}
+
+TEST_F(ScaleImportTest, AFileThatCannotBeReadIsToldAndGivesNoRows) {
+  addForeignRow("R1");
+  ScaleImport run(session);
+  ScaleReadResult r = run.readFile((dir / "missing.csv").string(), commaSpec(0, 1, 2), kWeighed);
+  EXPECT_FALSE(r.readable);
+  EXPECT_EQ(run.rowCount(), 0);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_NE(port.shown[0].text.find("could not be opened"), std::string::npos);
+  EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});
+}
+
+// "&Update" posts the rows of known animals and leaves the rest, and only this import's rows.
+TEST_F(ScaleImportTest, UpdatePostsKnownAnimalsAndLeavesTheRestForCorrection) {
+  addAnimal("AB00123", "200");
+  addAnimal("AB00124", "300");
+  addForeignRow("AB00123"); // a report's row of the same animal: never posted, never deleted
+  ScaleImport run(session);
+  ScaleImport other(session); // another import running at the same time
+  ASSERT_EQ(run.readFile(writeFile("s.csv", "AB123,240\nAB124,0\nAB123,250\nZZ9,100\n"),
+                         commaSpec(0, 1, 2), kWeighed)
+                .rows,
+            4);
+  ASSERT_EQ(other.readFile(writeFile("o.csv", "AB124,999\n"), commaSpec(0, 1, 2), kWeighed).rows,
+            1);
+
+  port.shown.clear();
+  ScaleUpdateResult r = run.update();
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.posted, 3);
+  EXPECT_EQ(r.remaining, 1);
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"The animals remaining could not be found"});
+  EXPECT_EQ(port.shown[0].caption, "Warning!");
+
+  // Two rows of one animal and date are two weighings; the walk sets the last mass only.
+  std::vector<FLT10> a = weighings("AB00123");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].ADG, num("2.00"));
+  EXPECT_EQ(a[1].ADG, num("2.50"));
+  EXPECT_TRUE(a[0].CampCode.str().empty());
+  FLA01 first = animal("AB00123");
+  EXPECT_EQ(first.LastMassDate, kWeighed);
+  EXPECT_EQ(first.LastADG, num("0.75"));
+  // A weighing of mass 0 counts: it becomes the animal's last mass.
+  ASSERT_EQ(weighings("AB00124").size(), 1u);
+  EXPECT_EQ(animal("AB00124").LastMass, num("0"));
+
+  EXPECT_EQ(workRows(run),
+            (std::vector<std::string>{"AB00123=0 (other)", "AB00124=999 (other)", "ZZ00009=100"}));
+  // The row corrected and posted again goes; the other import's row stays for it.
+  auto& w = session.access<FLW01>();
+  Cursor c(w.table(), FLW01::AnimCodeTrDateKey);
+  FLW01 row;
+  while (c.next(&row))
+    if (run.owns(row)) {
+      row.AnimalCode = "AB00124";
+      ASSERT_TRUE(w.table().update(c.position(), &row));
+    }
+  EXPECT_EQ(run.update().posted, 1);
+  EXPECT_EQ(run.rowCount(), 0);
+  EXPECT_EQ(other.rowCount(), 1);
+  EXPECT_TRUE(other.discard());
+  EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00123=0 (other)"});
+}
+
+TEST_F(ScaleImportTest, AFailedWriteWhilePostingLeavesEveryFileAsItWas) {
+  addAnimal("AB00123", "200");
+  addAnimal("AB00124", "300");
+  ScaleImport run(session);
+  ASSERT_EQ(
+      run.readFile(writeFile("s.csv", "AB123,240\nAB124,330\n"), commaSpec(0, 1, 2), kWeighed).rows,
+      2);
+  auto& a01 = session.access<FLA01>();
+  ASSERT_EQ(a01.useFile(), Level::Benign);
+  ASSERT_TRUE(a01.database().exec("CREATE TRIGGER fail_second BEFORE UPDATE ON \"" +
+                                  a01.table().name() +
+                                  "\" WHEN rtrim(NEW.AnimalCode) = 'AB00124' BEGIN SELECT "
+                                  "RAISE(ABORT, 'disk is full'); END"));
+  ScaleUpdateResult r = run.update();
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.posted, 0);
+  EXPECT_TRUE(weighings("AB00123").empty());
+  EXPECT_EQ(animal("AB00123").LastMass, num("200"));
+  EXPECT_EQ(run.rowCount(), 2);
+}
+
+// ---- the windows ----
+
+TEST_F(ScaleImportTest, TheImportWindowReadsTheFileRunsTheValidationAndLeavesNoRowsBehind) {
+  addAnimal("AB00123", "200");
+  addForeignRow("R1");
+  const std::string path = writeFile("scale.csv", "AB123,260\nQQ1,100\n");
+  FLW90& program = session.buffer<FLW90>();
+  program.clear();
+  program.FileExt = "csv";
+  program.ImportType = 1;
+  program.IDFieldNo = 1;
+  program.MassFieldNo = 2;
+
+  ScaleImportWindow w(session);
+  std::string askedFilter;
+  w.chooseFile = [&](const std::string& title, const std::string& filter) {
+    EXPECT_EQ(title, "Select the Mass File please ...");
+    askedFilter = filter;
+    return path;
+  };
+  std::vector<std::string> validated;
+  w.validate = [&](Session& s) {
+    auto view = makeValidateMassesWindow(s);
+    BrowseWindow* raw = view.get();
+    QTimer::singleShot(0, raw, [&, raw] {
+      for (int r = 0; r < raw->model()->rowCount(); ++r)
+        validated.push_back(raw->model()->text(r, 0));
+      picture(*raw, "validate_imported_masses.png");
+      raw->findChild<QPushButton*>("?Update")->click();
+      EXPECT_EQ(raw->model()->rowCount(), 1); // QQ00001 is not on file
+      // The row's form, as "&Edit" opens it.
+      whenShown("EditImportedMasses", [&](UpdateForm& f) {
+        EXPECT_EQ(f.windowTitle(), "Changing a FLW01 Record");
+        picture(f, "edit_imported_masses.png");
+        f.cancelForm();
+      });
+      raw->changeRecord();
+      raw->closeWindow();
+    });
+    view->run();
+  };
+  auto work = [&] {
+    // The file dialog came up by itself as the window opened; the list shows the chosen file.
+    EXPECT_EQ(w.findChild<QListWidget*>("?LIST")->count(), 2);
+    typeInto(w, "?LOC:WEIGHDATE", formatDate("@d17", kWeighed));
+    picture(w, "import_scale.png");
+    w.findChild<QPushButton*>("?UPDATEMASS")->click();
+  };
+  // After the window's own first event, the dialog.
+  QTimer::singleShot(0, &w, [&] { QTimer::singleShot(0, &w, work); });
+  w.run();
+
+  EXPECT_EQ(askedFilter, "csv Files (*.csv)");
+  EXPECT_EQ(validated, (std::vector<std::string>{"AB00123", "QQ00001"}));
+  ASSERT_EQ(weighings("AB00123").size(), 1u);
+  EXPECT_EQ(weighings("AB00123")[0].Weight, num("260"));
+  EXPECT_EQ(weighings("AB00123")[0].Date, kWeighed);
+  ScaleImport none(session, "nobody");
+  EXPECT_EQ(workRows(none), std::vector<std::string>{"R1=0 (other)"});
+}
+
+TEST_F(ScaleImportTest, TheRowFormRefusesToInsert) {
+  session.GLOBALREQUEST = InsertRecord;
+  EDITIMPORTEDMASSES(session);
+  EXPECT_EQ(session.GLOBALRESPONSE, RequestCancelled);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "This form cannot be used to insert a record");
+}
+
+} // namespace
