@@ -10,6 +10,7 @@
 #include "transactions/camp_changes.h"
 #include "transactions/feeding_windows.h"
 #include "transactions/feeds.h"
+#include "transactions/grading_windows.h"
 #include "transactions/group_weighing.h"
 #include "transactions/interest.h"
 #include "transactions/interest_rates.h"
@@ -47,6 +48,7 @@ void loadTransactionsLibrary() {
   registerSetupTableProcedures(r);
   registerYearEndProcedures(r);
   registerGroupWeighingScaleProcedures(r);
+  registerGradingProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
@@ -64,6 +66,7 @@ void loadTransactionsLibrary() {
   w.add("FEEDS", [](Session& s) { return makeFeedsWindow(s); });
   w.add("INTERESTRATES", [](Session& s) { return makeInterestRatesWindow(s); });
   w.add("YEARCLOSING", makeYearClosingWindow);
+  w.add("GRADING", [](Session& s) { return makeGradingWindow(s); });
 }
 
 ErrorHandler* transactionsErrorHandler() {

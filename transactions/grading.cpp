@@ -1,0 +1,339 @@
+#include "transactions/grading.h"
+
+#include "platform/base/fixed_string.h"
+#include "platform/framework/open_files.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "transactions/posting_model.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+namespace {
+
+DbResult failure(const std::string& text) {
+  return {DbStatus::Error, text, 0};
+}
+
+// Shown once the data set is no longer held.
+void reportFailure(Session& session, const DbResult& r) {
+  if (UserPort* port = session.userPort())
+    port->stop(r.text);
+}
+
+template <class D> DbResult storeInto(D& field, const Number& value, const char* what) {
+  if (field.tryAssign(value))
+    return {};
+  return failure("The " + std::string(what) + " " + value.toString() + " is too large to store.");
+}
+
+// Runs `work` inside one transaction on the data set; a failure rolls all of it back and is
+// reported after the transaction has ended.
+bool inTransaction(Session& session, Database& db, const std::function<DbResult()>& work) {
+  DbResult r;
+  {
+    Transaction tx(db);
+    r = tx.began();
+    if (r)
+      r = work();
+    if (r)
+      r = tx.commit();
+  }
+  if (!r)
+    reportFailure(session, r);
+  return static_cast<bool>(r);
+}
+
+// The animals of a sales group with their positions, in animal-code order.
+struct GroupAnimal {
+  std::int64_t position = 0;
+  FLA01 record;
+};
+std::vector<GroupAnimal> animalsOfGroup(Table& animals, LONG salesGroup) {
+  FLA01 bound;
+  bound.clear();
+  bound.SalesGroup = static_cast<ULONG>(salesGroup);
+  Cursor c(animals, FLA01::SalesGroupKey);
+  c.setRange(1, &bound, &bound);
+  std::vector<GroupAnimal> out;
+  GroupAnimal a;
+  while (c.next(&a.record)) {
+    a.position = c.position();
+    out.push_back(a);
+  }
+  return out;
+}
+
+// The animal's slaughter line of its sales group, when there is one.
+DbResult findSlaughterLine(Table& lines, const FLA01& animal, FLT10& line, std::int64_t& position) {
+  line.clear();
+  line.SalesGroup = static_cast<LONG>(animal.SalesGroup);
+  line.AnimalCode = animal.AnimalCode.view();
+  line.TrCode = kTrSlaughterIncome;
+  return lines.fetch(FLT10::SalegrAnimTrcdKey, &line, &position);
+}
+
+DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& animal, std::int64_t& position) {
+  animal.clear();
+  animal.AnimalCode = code;
+  DbResult r = animals.fetch(FLA01::AnimalCodeKey, &animal, &position);
+  if (r.status == DbStatus::NotFound)
+    return failure("Animal " + std::string(code) + " is not on file.");
+  return r;
+}
+
+} // namespace
+
+Number slaughterIncome(const Number& pricePerKg, const Number& slaughterMass) {
+  return (pricePerKg * slaughterMass).rounded(2);
+}
+
+std::optional<FLG01> findGrade(Session& session, std::string_view code) {
+  if (clipped(code).empty())
+    return std::nullopt;
+  auto& g01 = session.access<FLG01>();
+  OpenFiles files{&g01};
+  if (!files.ok())
+    return std::nullopt;
+  FLG01 grade;
+  grade.clear();
+  grade.GradeCode = code;
+  if (!g01.table().fetch(FLG01::GradeCodeKey, &grade))
+    return std::nullopt;
+  return grade;
+}
+
+bool gradingRowValid(const FLA01& row, LONG outDate) {
+  return !row.GradeCode.blank() && !row.SlaughterMass.value().isZero() && row.GradeDate != 0 &&
+         row.GradeDate >= outDate;
+}
+
+GradingResult gradeAnimal(Session& session, const GradingInput& in) {
+  GradingResult out;
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  OpenFiles files{&a01, &t10};
+  if (!files.ok()) {
+    out.error = "The animal files could not be opened.";
+    return out;
+  }
+  Table& animals = a01.table();
+  Table& lines = t10.table();
+  out.ok = inTransaction(session, a01.database(), [&]() -> DbResult {
+    FLA01 a;
+    std::int64_t animalPosition = 0;
+    if (DbResult r = fetchAnimal(animals, in.animalCode, a, animalPosition); !r)
+      return r;
+    const Number income = slaughterIncome(in.pricePerKg, in.slaughterMass);
+    // The previous slaughter income leaves the income total and the new one takes its place.
+    const Number total = a.AnimalIncome.value() - a.SlaughterIncome.value() + income;
+    a.GradeCode = in.gradeCode;
+    a.GradeDate = in.gradeDate;
+    if (DbResult r = storeInto(a.SalesUnitPrice, in.pricePerKg, "price per kilogram"); !r)
+      return r;
+    if (DbResult r = storeInto(a.SlaughterMass, in.slaughterMass, "slaughter mass"); !r)
+      return r;
+    if (DbResult r = storeInto(a.SlaughterIncome, income, "slaughter income"); !r)
+      return r;
+    if (DbResult r = storeInto(a.AnimalIncome, total, "income total"); !r)
+      return r;
+
+    FLT10 line;
+    std::int64_t linePosition = 0;
+    DbResult found = findSlaughterLine(lines, a, line, linePosition);
+    if (!found && found.status != DbStatus::NotFound)
+      return found;
+    if (!found) {
+      // A new line is empty but for what the grading gives it.
+      line.clear();
+      line.SalesGroup = static_cast<LONG>(a.SalesGroup);
+      line.AnimalCode = a.AnimalCode.view();
+      line.TrCode = kTrSlaughterIncome;
+    }
+    line.Date = in.gradeDate;
+    line.CampCode = a.CampCode.view();
+    line.Credit = a.SlaughterIncome;
+    line.AccountCode = in.accountCode;
+    line.Removable = 1;
+    if (DbResult r = found ? lines.update(linePosition, &line) : lines.insert(&line); !r)
+      return r;
+    if (DbResult r = animals.update(animalPosition, &a); !r)
+      return r;
+    out.slaughterIncome = a.SlaughterIncome.value();
+    out.incomeTotal = a.AnimalIncome.value();
+    return {};
+  });
+  if (!out.ok) {
+    out.slaughterIncome = Number();
+    out.incomeTotal = Number();
+    out.error = "The grading was not written.";
+  }
+  return out;
+}
+
+bool clearGrading(Session& session, std::string_view animalCode, bool keepGrade) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  OpenFiles files{&a01, &t10};
+  if (!files.ok())
+    return false;
+  Table& animals = a01.table();
+  Table& lines = t10.table();
+  return inTransaction(session, a01.database(), [&]() -> DbResult {
+    FLA01 a;
+    std::int64_t animalPosition = 0;
+    if (DbResult r = fetchAnimal(animals, animalCode, a, animalPosition); !r)
+      return r;
+    FLT10 line;
+    std::int64_t linePosition = 0;
+    DbResult found = findSlaughterLine(lines, a, line, linePosition);
+    if (!found && found.status != DbStatus::NotFound)
+      return found;
+    if (found)
+      if (DbResult r = lines.remove(linePosition); !r)
+        return r;
+    if (DbResult r = storeInto(a.AnimalIncome, a.AnimalIncome.value() - a.SlaughterIncome.value(),
+                               "income total");
+        !r)
+      return r;
+    a.SlaughterIncome = Number();
+    a.SlaughterMass = Number();
+    if (!keepGrade) {
+      a.GradeCode = "";
+      a.GradeDate = 0;
+      a.SalesUnitPrice = Number();
+    }
+    return animals.update(animalPosition, &a);
+  });
+}
+
+GroupGradingTotals groupGradingTotals(Session& session, LONG salesGroup) {
+  GroupGradingTotals out;
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01};
+  if (!files.ok())
+    return out;
+  for (const GroupAnimal& a : animalsOfGroup(a01.table(), salesGroup)) {
+    if (a.record.Status != kAwaitingGrading)
+      continue;
+    out.income += a.record.SlaughterIncome.value();
+    if (!a.record.SlaughterIncome.value().isZero())
+      ++out.graded;
+  }
+  return out;
+}
+
+bool storeGroupTotals(Session& session, LONG salesGroup, const GroupGradingTotals& totals) {
+  auto& s10 = session.access<FLS10>();
+  OpenFiles files{&s10};
+  if (!files.ok())
+    return false;
+  Table& groups = s10.table();
+  FLS10 g;
+  g.clear();
+  g.SalesGroup = salesGroup;
+  std::int64_t position = 0;
+  if (!groups.fetch(FLS10::SalesGroupKey, &g, &position) || g.SalesIncome.value() == totals.income)
+    return false;
+  return inTransaction(session, s10.database(), [&]() -> DbResult {
+    // Read again inside the transaction: another window may have written the group meanwhile.
+    if (DbResult r = groups.read(position, &g); !r)
+      return r;
+    if (DbResult r = storeInto(g.SalesIncome, totals.income, "group income"); !r)
+      return r;
+    g.AnimOutCount = totals.graded;
+    return groups.update(position, &g);
+  });
+}
+
+int moveGroupToHistoric(Session& session, LONG salesGroup) {
+  auto& a01 = session.access<FLA01>();
+  auto& s10 = session.access<FLS10>();
+  OpenFiles files{&a01, &s10};
+  if (!files.ok())
+    return -1;
+  Table& animals = a01.table();
+  Table& groups = s10.table();
+  int moved = 0;
+  bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
+    moved = 0;
+    for (GroupAnimal& a : animalsOfGroup(animals, salesGroup)) {
+      if (a.record.Status != kAwaitingGrading)
+        continue;
+      a.record.Status = kOutOfHerd;
+      if (DbResult r = animals.update(a.position, &a.record); !r)
+        return r;
+      ++moved;
+    }
+    FLS10 g;
+    g.clear();
+    g.SalesGroup = salesGroup;
+    std::int64_t position = 0;
+    if (DbResult r = groups.fetch(FLS10::SalesGroupKey, &g, &position); !r)
+      return r.status == DbStatus::NotFound
+                 ? failure("Sales group " + std::to_string(salesGroup) + " is not on file.")
+                 : r;
+    g.PricePer = 3; // the group has left the grading list
+    return groups.update(position, &g);
+  });
+  return ok ? moved : -1;
+}
+
+int fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate, std::string_view gradeCode,
+                     const Number& pricePerKg) {
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01};
+  if (!files.ok())
+    return -1;
+  Table& animals = a01.table();
+  int filled = 0;
+  bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
+    filled = 0;
+    for (GroupAnimal& a : animalsOfGroup(animals, salesGroup)) {
+      if (a.record.Status != kAwaitingGrading || !a.record.GradeCode.blank())
+        continue;
+      a.record.GradeDate = gradeDate;
+      a.record.GradeCode = gradeCode;
+      if (DbResult r = storeInto(a.record.SalesUnitPrice, pricePerKg, "price per kilogram"); !r)
+        return r;
+      if (DbResult r = animals.update(a.position, &a.record); !r)
+        return r;
+      ++filled;
+    }
+    return {};
+  });
+  return ok ? filled : -1;
+}
+
+int clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode) {
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01};
+  if (!files.ok())
+    return -1;
+  Table& animals = a01.table();
+  const std::string code(clipped(gradeCode));
+  if (code.empty())
+    return 0;
+  int cleared = 0;
+  bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
+    cleared = 0;
+    for (GroupAnimal& a : animalsOfGroup(animals, salesGroup)) {
+      if (a.record.GradeCode.str() != code || !a.record.SlaughterMass.value().isZero())
+        continue;
+      a.record.GradeDate = 0;
+      a.record.GradeCode = "";
+      a.record.SalesUnitPrice = Number();
+      if (DbResult r = animals.update(a.position, &a.record); !r)
+        return r;
+      ++cleared;
+    }
+    return {};
+  });
+  return ok ? cleared : -1;
+}
+
+} // namespace ptl

@@ -1,0 +1,107 @@
+#pragma once
+// Grading of slaughtered animals without windows. A slaughtered sales group leaves its animals
+// awaiting grading (status 1); each gets a grade, a grading date, a price per kilogram and a
+// slaughter mass. Its slaughter income (price x mass) is booked as a credit line of code 14 under
+// its sales group and replaces the previous slaughter income in its income total. The group's
+// income follows the sum of its animals' slaughter incomes, and a fully graded group is moved to
+// history.
+//
+// Every write below lands in one transaction: a write error rolls it back and is reported once
+// (the stop message with the driver's text), leaving every file as it was.
+
+#include "data/dictionary.h"
+#include "platform/base/decimal.h"
+#include "platform/base/types.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ptl {
+
+class Session;
+
+// ---- texts (English whatever the language) ----
+inline constexpr const char* kGradingCaption = "Pastrel";
+inline constexpr const char* kGradeDateBeforeOutText = "Grading date can not be before Out date!";
+inline constexpr const char* kNoValidGradingText =
+    "No valid date/grade/mass inserted. Action cancelled!";
+inline constexpr const char* kFillDateBeforeOutText = "Grading date must be after Out date.";
+inline constexpr const char* kClearGradingQuestion = "Are you sure you want to clear the grading?";
+inline constexpr const char* kMoveToHistoricQuestion =
+    "Are you sure you want to move the animals to historic?";
+
+// ---- one animal ----
+
+// Price per kilogram x slaughter mass, at the income's 2 places (half away from zero).
+Number slaughterIncome(const Number& pricePerKg, const Number& slaughterMass);
+
+// The grade of that code, or nothing when it is not on file (or the code is blank).
+std::optional<FLG01> findGrade(Session& session, std::string_view code);
+
+// A row of the grading list may be written: a grade, a slaughter mass, and a grading date that is
+// given and not before the group's out date.
+bool gradingRowValid(const FLA01& row, LONG outDate);
+
+// What a completed row gives one animal.
+struct GradingInput {
+  std::string animalCode;
+  LONG gradeDate = 0;
+  std::string gradeCode;
+  Number pricePerKg;
+  Number slaughterMass;
+  // The account of the group being graded: the slaughter line's account, also for an animal of
+  // another group that the group grading lists.
+  std::string accountCode;
+};
+
+struct GradingResult {
+  bool ok = false;
+  Number slaughterIncome; // as stored
+  Number incomeTotal;     // A01:AnimalIncome as stored
+  std::string error;      // the failure's text (already reported)
+};
+
+// Writes the animal's grading (grade, date, price, mass, slaughter income, income total less the
+// previous slaughter income plus the new one) and its slaughter line of its own sales group
+// (rewritten when there is one, else added) in one transaction.
+GradingResult gradeAnimal(Session& session, const GradingInput& input);
+
+// Takes the animal's slaughter income out of its income total, clears its slaughter mass and
+// income and deletes its slaughter line, in one transaction. With `keepGrade` false the grade,
+// grading date and price are cleared too (the grading list's Delete); with true they stay, so the
+// animal stays filled in the group grading ("Clear record"). An animal without a slaughter line
+// is cleared all the same. False when it failed (reported, nothing changed).
+bool clearGrading(Session& session, std::string_view animalCode, bool keepGrade);
+
+// ---- the group ----
+
+struct GroupGradingTotals {
+  Number income;  // the sum of the slaughter incomes of the group's animals awaiting grading
+  int graded = 0; // how many of them have a slaughter income other than 0
+};
+GroupGradingTotals groupGradingTotals(Session& session, LONG salesGroup);
+
+// When the group's stored income differs from `totals`, the group takes the income and the graded
+// count. True when the group was written.
+bool storeGroupTotals(Session& session, LONG salesGroup, const GroupGradingTotals& totals);
+
+// A group is moved to history only when every one of its animals is graded.
+inline bool mayMoveToHistoric(int graded, LONG numberAnimals) {
+  return graded == numberAnimals;
+}
+
+// The group's animals awaiting grading get status 2 and the group leaves the grading list
+// (S10:PricePer 3), in one transaction. The number of animals moved, or -1 when it failed.
+int moveGroupToHistoric(Session& session, LONG salesGroup);
+
+// "Fill list": every animal of the group awaiting grading and without a grade gets the grading
+// date, the grade and its price. The number filled, or -1 when it failed.
+int fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate, std::string_view gradeCode,
+                     const Number& pricePerKg);
+
+// "Clear list" and closing the group grading: the group's animals of that grade that got no
+// slaughter mass lose grade, grading date and price. The number cleared, or -1 when it failed.
+int clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode);
+
+} // namespace ptl
