@@ -5,6 +5,7 @@
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/window_registry.h"
+#include "transactions/additional.h"
 #include "transactions/animal_tags.h"
 #include "transactions/breeds_units.h"
 #include "transactions/camp_changes.h"
@@ -18,6 +19,7 @@
 #include "transactions/purchase_windows.h"
 #include "transactions/ration_setup.h"
 #include "transactions/single_treatments.h"
+#include "transactions/transaction_browses.h"
 #include "transactions/treatment_mixes.h"
 #include "transactions/type_pickers.h"
 #include "transactions/weighings.h"
@@ -49,6 +51,7 @@ void loadTransactionsLibrary() {
   registerYearEndProcedures(r);
   registerGroupWeighingScaleProcedures(r);
   registerGradingProcedures(r);
+  registerAdditionalProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
@@ -67,6 +70,8 @@ void loadTransactionsLibrary() {
   w.add("INTERESTRATES", [](Session& s) { return makeInterestRatesWindow(s); });
   w.add("YEARCLOSING", makeYearClosingWindow);
   w.add("GRADING", [](Session& s) { return makeGradingWindow(s); });
+  w.add("TRANSACTIONS", makeTransactionsWindow);
+  w.add("ANIMTRANSACTIONS", makeAnimalTransactionsWindow);
 }
 
 ErrorHandler* transactionsErrorHandler() {
