@@ -15,6 +15,7 @@
 #include "transactions/group_weighing.h"
 #include "transactions/interest.h"
 #include "transactions/interest_rates.h"
+#include "transactions/mix_posting_windows.h"
 #include "transactions/old_data_upgrade.h"
 #include "transactions/purchase_windows.h"
 #include "transactions/ration_setup.h"
@@ -52,6 +53,7 @@ void loadTransactionsLibrary() {
   registerGroupWeighingScaleProcedures(r);
   registerGradingProcedures(r);
   registerAdditionalProcedures(r);
+  registerMixPostingProcedures(r);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
@@ -72,6 +74,7 @@ void loadTransactionsLibrary() {
   w.add("GRADING", [](Session& s) { return makeGradingWindow(s); });
   w.add("TRANSACTIONS", makeTransactionsWindow);
   w.add("ANIMTRANSACTIONS", makeAnimalTransactionsWindow);
+  w.add("VETMIXTRANSACTIONS", [](Session& s) { return makeMixTransactionsWindow(s); });
 }
 
 ErrorHandler* transactionsErrorHandler() {

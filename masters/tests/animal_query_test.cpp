@@ -214,7 +214,7 @@ TEST_F(AnimalQueryTest, TabsChooseTheirAnimals) {
 
 TEST_F(AnimalQueryTest, ALookupSetsTheRangeOfItsTab) {
   int calls = 0;
-  ProcedureRegistry::instance().add("SELECTFLG01", [&](Session& s) {
+  ScopedProcedure pick("SELECTFLG01", [&](Session& s) {
     ++calls;
     EXPECT_EQ(s.GLOBALREQUEST, SelectRecord);
     s.buffer<FLG01>().GradeCode = "A";
@@ -282,7 +282,7 @@ TEST_F(AnimalQueryTest, CodeAndSexAreCorrectedInTheList) {
 
 TEST_F(AnimalQueryTest, TransactionsOpenForTheHighlightedAnimalUnlessPutAway) {
   std::string shownFor;
-  ProcedureRegistry::instance().add("ANIMTRANSFLT10", [&](Session& s) {
+  ScopedProcedure transactions("ANIMTRANSFLT10", [&](Session& s) {
     shownFor = std::string(clipped(s.buffer<FLA01>().AnimalCode.view()));
   });
   // X is closed by a year-end: status 2 with a year-end number.

@@ -26,6 +26,11 @@ void ProcedureRegistry::add(const std::string& name, Procedure proc) {
   m_procedures[upper(name)] = std::move(proc);
 }
 
+void ProcedureRegistry::remove(const std::string& name) {
+  std::unique_lock lock(m_mutex);
+  m_procedures.erase(upper(name));
+}
+
 bool ProcedureRegistry::has(const std::string& name) const {
   std::shared_lock lock(m_mutex);
   return m_procedures.contains(upper(name));

@@ -26,6 +26,7 @@ public:
 
   // Adds `proc` under `name`, replacing a procedure of the same name.
   void add(const std::string& name, Procedure proc);
+  void remove(const std::string& name);
   bool has(const std::string& name) const;
   // Names in upper case, sorted.
   std::vector<std::string> names() const;
@@ -38,6 +39,24 @@ public:
 private:
   mutable std::shared_mutex m_mutex;
   std::map<std::string, Procedure> m_procedures;
+};
+
+// A procedure known by name for as long as this lives (a stand-in a test gives the program): the
+// name is forgotten again at the end, whatever it stood for before.
+class ScopedProcedure {
+public:
+  ScopedProcedure(std::string name, Procedure proc,
+                  ProcedureRegistry& registry = ProcedureRegistry::instance())
+      : m_name(std::move(name)), m_registry(registry) {
+    m_registry.add(m_name, std::move(proc));
+  }
+  ~ScopedProcedure() { m_registry.remove(m_name); }
+  ScopedProcedure(const ScopedProcedure&) = delete;
+  ScopedProcedure& operator=(const ScopedProcedure&) = delete;
+
+private:
+  std::string m_name;
+  ProcedureRegistry& m_registry;
 };
 
 } // namespace ptl

@@ -303,7 +303,7 @@ TEST_F(AnimalTagWindowTest, APickedCampNarrowsTheListAndItsTagAndNamesTheWindow)
       ASSERT_EQ(c.insert(), Level::Benign);
     }
   }
-  ProcedureRegistry::instance().add("CAMPS", CAMPS);
+  ScopedProcedure camps("CAMPS", CAMPS);
   AnimalTagWindow& w = openWindow();
   showTab(AnimalTagTab::Camp);
   bool picked = false;

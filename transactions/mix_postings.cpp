@@ -1,0 +1,347 @@
+#include "transactions/mix_postings.h"
+
+#include "data/check_date.h"
+#include "data/numbering.h"
+#include "platform/framework/error_handler.h"
+#include "platform/framework/open_files.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "transactions/feeding.h"
+#include "transactions/posting_model.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+namespace {
+
+void tell(Session& session, const std::string& text) {
+  if (UserPort* port = session.userPort())
+    port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+}
+
+// Shown once the data set is no longer held.
+void reportFailure(Session& session, const DbResult& r) {
+  if (UserPort* port = session.userPort())
+    port->stop(r.text);
+}
+
+DbResult failure(const std::string& text) {
+  return {DbStatus::Error, text, 0};
+}
+
+// Puts back the camp the date check wrote when the user chose the earlier camp: that camp goes on
+// the lines only, and the animal stays where it is now.
+DbResult restoreCamp(Table& animals, const std::string& code, const std::string& camp) {
+  Transaction tx(animals.db());
+  if (!tx.began())
+    return tx.began();
+  FLA01 a;
+  a.clear();
+  a.AnimalCode = code;
+  std::int64_t position = 0;
+  if (DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+    return r;
+  a.CampCode = camp;
+  if (DbResult r = animals.update(position, &a); !r)
+    return r;
+  return tx.commit();
+}
+
+// One animal the posting takes, and the camp its lines carry.
+struct Plan {
+  std::string code;
+  std::string lineCamp;
+};
+
+// What one posting writes, inside its transaction.
+class MixWriter {
+public:
+  MixWriter(Session& session, const MixPostingInput& in, const FLP01& mix,
+            const std::vector<MixComponent>& components)
+      : m_session(session), m_in(in), m_mix(mix), m_components(components),
+        m_animals(session.access<FLA01>().table()), m_lines(session.access<FLT10>().table()),
+        m_documents(session.access<FLT01>().table()) {}
+
+  DbResult number() {
+    m_documentNumber = GETT01DOCNO(m_session);
+    m_trNumber = GETT01TRNUMBER(m_session, kTrTreatmentMix);
+    if (m_documentNumber == 0 || m_trNumber == 0)
+      return failure("No document number is left for a new treatment mix.");
+    return {};
+  }
+
+  DbResult postAnimal(const Plan& plan) {
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = plan.code;
+    std::int64_t position = 0;
+    if (DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+      return r;
+    // The lines of one animal differ only in the component's fields.
+    FLT10 line;
+    line.clear();
+    line.AnimalCode = plan.code;
+    line.Date = m_in.date;
+    line.DocumentNumber = m_documentNumber;
+    line.CampCode = plan.lineCamp;
+    line.TrCode = kTrTreatment;
+    line.AccountCode = m_mix.AccCode.str();
+    line.ProcessCode = m_mix.ProcessCode.str();
+    for (const MixComponent& c : m_components) {
+      line.VetTreatCode = c.treatmentCode;
+      line.Dosage = c.quantity;
+      line.Debit = c.cost;
+      if (DbResult r = m_lines.insert(&line); !r)
+        return r;
+      ++m_lineCount;
+    }
+    a.AnimalVetCosts += m_mix.Cost.value();
+    if (DbResult r = m_animals.update(position, &a); !r)
+      return r;
+    ++m_count;
+    return {};
+  }
+
+  DbResult writeDocument() {
+    FLT01 d;
+    d.clear();
+    d.DocumentNumber = m_documentNumber;
+    d.TrDate = m_in.date;
+    d.TrCode = kTrTreatmentMix;
+    d.Description = m_mix.Description;
+    d.AccCode = m_mix.AccCode;
+    d.MonthDesc = GETMONTHDESC(m_session, m_in.date);
+    d.ProcessCode = m_mix.ProcessCode;
+    d.TrDebit = m_mix.Cost.value() * Number(m_count);
+    d.NumberAnimals = m_count;
+    d.CostPerAnimal = m_mix.Cost;
+    d.LookUpdate = lookUpdateText(m_in.date);
+    d.TrNumber = m_trNumber;
+    m_totalCost = d.TrDebit.value();
+    return m_documents.insert(&d);
+  }
+
+  int count() const { return m_count; }
+  int lineCount() const { return m_lineCount; }
+  ULONG documentNumber() const { return m_documentNumber; }
+  ULONG trNumber() const { return m_trNumber; }
+  const Number& totalCost() const { return m_totalCost; }
+
+private:
+  Session& m_session;
+  const MixPostingInput& m_in;
+  const FLP01& m_mix;
+  const std::vector<MixComponent>& m_components;
+  Table& m_animals;
+  Table& m_lines;
+  Table& m_documents;
+  ULONG m_documentNumber = 0;
+  ULONG m_trNumber = 0;
+  int m_count = 0;
+  int m_lineCount = 0;
+  Number m_totalCost;
+};
+
+} // namespace
+
+std::vector<MixComponent> mixComponents(Session& session, std::string_view processCode) {
+  std::vector<MixComponent> out;
+  auto& p02 = session.access<FLP02>();
+  if (p02.useFile() != Level::Benign)
+    return out;
+  FLP02 probe;
+  probe.clear();
+  probe.ProcessCode = std::string(processCode);
+  Cursor c(p02.table(), FLP02::KeyProcess);
+  c.setRange(1, &probe, &probe);
+  FLP02 row;
+  while (c.next(&row))
+    out.push_back({row.TreatCode.str(), row.Quantity.value(), row.Cost.value()});
+  return out;
+}
+
+MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
+                                  const MixProgress& progress) {
+  MixPostingResult out;
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  auto& p01 = session.access<FLP01>();
+  auto& p02 = session.access<FLP02>();
+  OpenFiles files{&a01, &t10, &t01, &p01, &p02};
+  if (!files.ok()) {
+    out.stop = MixStop::Failed;
+    return out;
+  }
+
+  // Without a mix there is nothing to book: the form lets the user choose one.
+  FLP01 mix;
+  mix.clear();
+  mix.ProcessCode = std::string(clipped(in.processCode));
+  if (mix.ProcessCode.blank() || !p01.table().fetch(FLP01::ProcessCodeKey, &mix)) {
+    out.stop = MixStop::NoProcess;
+    return out;
+  }
+  // Read once for the whole posting.
+  const std::vector<MixComponent> components = mixComponents(session, mix.ProcessCode.str());
+
+  // The date check of each animal, asked before anything is held.
+  std::vector<Plan> plans;
+  for (const std::string& code : chosenAnimals(session, in.allAnimals)) {
+    a01.record.clear();
+    a01.record.AnimalCode = code;
+    if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
+      continue;
+    const std::string current = a01.record.CampCode.str();
+    if (CHECKDATE(session, code, in.date) != 1)
+      continue;
+    Plan plan{code, a01.record.CampCode.str()};
+    if (plan.lineCamp != current)
+      if (DbResult r = restoreCamp(a01.table(), code, current); !r) {
+        reportFailure(session, r);
+        out.stop = MixStop::Failed;
+        return out;
+      }
+    plans.push_back(std::move(plan));
+  }
+
+  MixWriter writer(session, in, mix, components);
+  DbResult r;
+  {
+    Transaction tx(a01.database());
+    r = tx.began();
+    try {
+      if (r && !plans.empty())
+        r = writer.number();
+      const int total = static_cast<int>(plans.size());
+      for (int i = 0; r && i < total; ++i) {
+        r = writer.postAnimal(plans[static_cast<std::size_t>(i)]);
+        if (progress)
+          progress(i + 1, total);
+      }
+      if (r && writer.count() > 0)
+        r = writer.writeDocument();
+    } catch (const DecimalOverflow& e) {
+      r = failure(std::string("An amount of the treatment mix does not fit its field: ") +
+                  e.what());
+    }
+    if (r)
+      r = tx.commit();
+  }
+  // The number procedures leave the document buffer blank; so does a posting.
+  t01.record.clear();
+  if (!r) {
+    reportFailure(session, r);
+    out.stop = MixStop::Failed;
+    return out;
+  }
+
+  out.animalsPosted = writer.count();
+  out.linesWritten = writer.lineCount();
+  if (out.animalsPosted == 0) {
+    tell(session, afrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
+    return out;
+  }
+  out.documentNumber = writer.documentNumber();
+  out.trNumber = writer.trNumber();
+  out.totalCost = writer.totalCost();
+  const std::string count = std::to_string(out.animalsPosted);
+  const std::string cost = plainNumber(out.totalCost);
+  tell(session, afrikaans()
+                    ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
+                    : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost);
+  return out;
+}
+
+bool mixDocumentDeletable(const FLT01& document) {
+  return document.AnimOutCount == 0 && document.TrNumber != 0;
+}
+
+MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  OpenFiles files{&a01, &t10, &t01};
+  if (!files.ok())
+    return MixDeleteOutcome::Failed;
+
+  auto deletable = [](const FLT01& d) {
+    return d.TrCode == kTrTreatmentMix && mixDocumentDeletable(d);
+  };
+  FLT01 d;
+  d.clear();
+  d.DocumentNumber = documentNumber;
+  if (!t01.table().fetch(FLT01::DocumentNoKey, &d) || !deletable(d))
+    return MixDeleteOutcome::Refused;
+  if (ask && t01.errors().throwMessage(Msg::ConfirmDelete) != Level::Benign)
+    return MixDeleteOutcome::Cancelled;
+
+  bool refused = false;
+  DbResult r;
+  {
+    Transaction tx(a01.database());
+    r = tx.began();
+    std::int64_t position = 0;
+    // Read again under the lock: another user may have changed it since the question.
+    if (r) {
+      d.clear();
+      d.DocumentNumber = documentNumber;
+      r = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
+      refused = r && !deletable(d);
+      if (refused)
+        r = failure("");
+    }
+    std::vector<std::int64_t> lines;
+    std::map<std::string, Number> debits; // per animal
+    if (r) {
+      FLT10 probe;
+      probe.clear();
+      probe.DocumentNumber = documentNumber;
+      Cursor c(t10.table(), FLT10::DocNumKey);
+      c.setRange(1, &probe, &probe);
+      FLT10 line;
+      while (c.next(&line)) {
+        lines.push_back(c.position());
+        debits[line.AnimalCode.str()] += line.Debit.value();
+      }
+    }
+    try {
+      for (auto it = debits.begin(); r && it != debits.end(); ++it) {
+        FLA01 a;
+        a.clear();
+        a.AnimalCode = it->first;
+        std::int64_t at = 0;
+        // An animal no longer on file has no costs left to correct.
+        if (DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &at); !found) {
+          if (found.status != DbStatus::NotFound)
+            r = found;
+          continue;
+        }
+        a.AnimalVetCosts -= it->second;
+        r = a01.table().update(at, &a);
+      }
+    } catch (const DecimalOverflow& e) {
+      r = failure(std::string("A veterinary cost does not fit its field: ") + e.what());
+    }
+    for (std::size_t i = 0; r && i < lines.size(); ++i)
+      r = t10.table().remove(lines[i]);
+    if (r)
+      r = t01.table().remove(position);
+    if (r)
+      r = tx.commit();
+  }
+  t01.forgetPosition();
+  if (refused)
+    return MixDeleteOutcome::Refused;
+  if (!r) {
+    reportFailure(session, r);
+    return MixDeleteOutcome::Failed;
+  }
+  return MixDeleteOutcome::Deleted;
+}
+
+} // namespace ptl

@@ -1,0 +1,81 @@
+#pragma once
+// The treatment-mix posting without windows: one mix (a process of FLP01 with its treatments in
+// FLP02) given on one date to every animal in the herd or to the tagged ones. Per animal one
+// treatment line (code 7) per component of the mix with that component's treatment, dosage and
+// cost; the animal's veterinary costs grow by the mix's cost per animal; one document (code 3)
+// sums the posting. Deleting the document takes the lines' debits off the animals again.
+//
+// Every posting and every delete lands in one transaction: a write error rolls it all back and is
+// reported once. The date questions are asked before that transaction begins, and the outcome is
+// told after it ends, so no question waits while the data set is held.
+
+#include "data/dictionary.h"
+#include "platform/base/decimal.h"
+#include "platform/base/types.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ptl {
+
+class Session;
+
+// What the posting form gathered.
+struct MixPostingInput {
+  bool allAnimals = true; // false: the tagged animals in the herd
+  LONG date = 0;
+  std::string processCode;
+};
+
+// One treatment of a mix as the posting books it.
+struct MixComponent {
+  std::string treatmentCode;
+  Number quantity; // the dosage of the line
+  Number cost;     // the debit of the line
+};
+
+// The components of the mix, in the order of P02:KeyProcess; empty when it has none or the file
+// cannot be read.
+std::vector<MixComponent> mixComponents(Session& session, std::string_view processCode);
+
+enum class MixStop {
+  None,
+  NoProcess, // no process code, or none of that code on file (no message; the form lets the
+             // user choose one)
+  Failed,    // a read or write failed, or an amount did not fit its field: rolled back, reported
+};
+
+struct MixPostingResult {
+  MixStop stop = MixStop::None;
+  int animalsPosted = 0;
+  int linesWritten = 0;
+  ULONG documentNumber = 0;
+  ULONG trNumber = 0;
+  Number totalCost; // the document's debit: the cost per animal times the animals posted
+  bool posted() const { return stop == MixStop::None && animalsPosted > 0; }
+};
+
+// Called once per animal taken, with how many are done out of how many.
+using MixProgress = std::function<void(int done, int total)>;
+
+// Asks the date check of every chosen animal (an animal refused by it is skipped), then writes the
+// lines, the animals' veterinary costs and the document in one transaction, and tells the user
+// "posted" or "no animals selected" (after which the form opens the animal tag list). The numbers
+// are taken inside the transaction, so two users never get the same one.
+MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& input,
+                                  const MixProgress& progress = {});
+
+// A treatment-mix document may be deleted: none of its animals has left the herd and it carries
+// a running number.
+bool mixDocumentDeletable(const FLT01& document);
+
+enum class MixDeleteOutcome { Deleted, Cancelled, Refused, Failed };
+
+// Asks the framework's delete question when `ask` is set; on yes takes each line's debit off its
+// animal's veterinary costs and deletes the lines and the document, in one transaction. A document
+// that is not deletable (or not a treatment-mix document, or not on file) is refused unasked.
+MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask = true);
+
+} // namespace ptl
