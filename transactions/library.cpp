@@ -7,6 +7,7 @@
 #include "platform/windows/window_registry.h"
 #include "transactions/additional.h"
 #include "transactions/animal_tags.h"
+#include "transactions/animals_out_windows.h"
 #include "transactions/breeds_units.h"
 #include "transactions/camp_changes.h"
 #include "transactions/feeding_windows.h"
@@ -54,6 +55,13 @@ void loadTransactionsLibrary() {
   registerGradingProcedures(r);
   registerAdditionalProcedures(r);
   registerMixPostingProcedures(r);
+  registerAnimalsOutProcedures(r);
+  // The animals-out form posts the interest, additional transactions and weighing of its sales
+  // group through these.
+  AnimalsOutCalls calls;
+  calls.additional = [](Session& s, LONG group, LONG date) { ADDITTRANS(s, group, date); };
+  calls.groupWeighing = [](Session& s, LONG date) { GROUPWEIGHING(s, date); };
+  setAnimalsOutCalls(calls);
   // From the menu these windows open beside the others.
   WindowRegistry& w = WindowRegistry::instance();
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
@@ -75,6 +83,7 @@ void loadTransactionsLibrary() {
   w.add("TRANSACTIONS", makeTransactionsWindow);
   w.add("ANIMTRANSACTIONS", makeAnimalTransactionsWindow);
   w.add("VETMIXTRANSACTIONS", [](Session& s) { return makeMixTransactionsWindow(s); });
+  w.add("ANIMALSOUTTRANS", makeAnimalsOutWindow);
 }
 
 ErrorHandler* transactionsErrorHandler() {

@@ -1,0 +1,702 @@
+#include "transactions/animals_out.h"
+
+#include "data/numbering.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/open_files.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "transactions/interest.h"
+#include "transactions/retagging.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ptl {
+
+namespace {
+
+DbResult failure(const std::string& text) {
+  return {DbStatus::Error, text, 0};
+}
+
+std::string failureText(const DbResult& r, const char* fallback) {
+  return r.text.empty() ? fallback : r.text;
+}
+
+bool readNext(Cursor& c, void* record, DbResult& r) {
+  DbResult got = c.next(record);
+  if (got)
+    return true;
+  if (got.status != DbStatus::NotFound)
+    r = got;
+  return false;
+}
+
+void tell(Session& session, const std::string& text) {
+  if (UserPort* port = session.userPort())
+    port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+}
+
+bool blank(std::string_view s) {
+  return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Whether the animal has a line dated after `date`.
+bool hasLineAfter(Table& lines, const std::string& code, LONG date) {
+  FLT10 from;
+  from.clear();
+  from.AnimalCode = code;
+  from.Date = date + 1;
+  Cursor c(lines, FLT10::AnimDateKey);
+  c.setRange(1, &from, &from);
+  c.readOnly({FLT10::desc().fieldIndex("Date")});
+  c.seek(&from);
+  FLT10 line;
+  return static_cast<bool>(c.next(&line));
+}
+
+// The animal at its key, with its position.
+DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64_t& position) {
+  a.clear();
+  a.AnimalCode = code;
+  return animals.fetch(FLA01::AnimalCodeKey, &a, &position);
+}
+
+// Deletes one additional document with its lines, taking each line's debit off the animal's other
+// costs and its credit off its income (inside the caller's transaction).
+DbResult deleteAdditionalDocument(Table& animals, Table& lines, Table& documents, ULONG number,
+                                  std::int64_t documentPosition) {
+  FLT10 probe;
+  probe.clear();
+  probe.DocumentNumber = number;
+  std::vector<std::pair<std::int64_t, FLT10>> found;
+  {
+    Cursor c(lines, FLT10::DocNumKey);
+    c.setRange(1, &probe, &probe);
+    DbResult r;
+    FLT10 line;
+    while (readNext(c, &line, r))
+      found.emplace_back(c.position(), line);
+    if (!r)
+      return r;
+  }
+  for (auto& [position, line] : found) {
+    FLA01 a;
+    std::int64_t at = 0;
+    if (DbResult r = fetchAnimal(animals, line.AnimalCode.view(), a, at); !r) {
+      if (r.status != DbStatus::NotFound)
+        return r;
+    } else {
+      a.AnimalOtherCosts -= line.Debit.value();
+      a.AnimalIncome -= line.Credit.value();
+      if (DbResult w = animals.update(at, &a); !w)
+        return w;
+    }
+    if (DbResult d = lines.remove(position); !d)
+      return d;
+  }
+  return documents.remove(documentPosition);
+}
+
+// The interest and additional documents of the group with their lines (inside the caller's
+// transaction). `interestGone` tells whether an interest document went, so that the animals'
+// interest is to be rebuilt.
+DbResult deletePreviousInside(Table& animals, Table& lines, Table& documents, LONG salesGroup,
+                              bool& interestGone) {
+  FLT01 probe;
+  probe.clear();
+  probe.SalesGroup = static_cast<ULONG>(salesGroup);
+  std::vector<std::pair<std::int64_t, FLT01>> docs;
+  {
+    Cursor c(documents, FLT01::SalesGroupKey);
+    c.setRange(1, &probe, &probe);
+    DbResult r;
+    FLT01 d;
+    while (readNext(c, &d, r))
+      docs.emplace_back(c.position(), d);
+    if (!r)
+      return r;
+  }
+  for (auto& [position, d] : docs) {
+    if (d.TrCode == kTrInterest) {
+      FLT10 lineProbe;
+      lineProbe.clear();
+      lineProbe.SalesGroup = salesGroup;
+      std::vector<std::int64_t> gone;
+      {
+        Cursor c(lines, FLT10::SalesGroupKey);
+        c.setRange(1, &lineProbe, &lineProbe);
+        c.readOnly({FLT10::desc().fieldIndex("TrCode")});
+        DbResult r;
+        FLT10 line;
+        while (readNext(c, &line, r))
+          if (line.TrCode == kTrInterest)
+            gone.push_back(c.position());
+        if (!r)
+          return r;
+      }
+      for (std::int64_t at : gone)
+        if (DbResult r = lines.remove(at); !r)
+          return r;
+      if (DbResult r = documents.remove(position); !r)
+        return r;
+      interestGone = true;
+    } else if (d.TrCode == kTrAdditionalDebit || d.TrCode == kTrAdditionalCredit) {
+      if (DbResult r =
+              deleteAdditionalDocument(animals, lines, documents, d.DocumentNumber, position);
+          !r)
+        return r;
+    }
+  }
+  return {};
+}
+
+// The group's record and position.
+DbResult fetchGroup(Table& groups, LONG salesGroup, FLS10& g, std::int64_t& position) {
+  g.clear();
+  g.SalesGroup = salesGroup;
+  return groups.fetch(FLS10::SalesGroupKey, &g, &position);
+}
+
+// One listed animal's decision before the transaction.
+struct Plan {
+  std::string code;
+  Number lastMass;
+  bool refused = false;
+  Number price; // a price per animal as entered (0: cancelled)
+};
+
+// What one posting writes, inside its transaction.
+class OutWriter {
+public:
+  OutWriter(Session& session, const AnimalsOutInput& in, const ListedAnimals& listed)
+      : m_session(session), m_in(in), m_g(in.group), m_listed(listed),
+        m_animals(session.access<FLA01>().table()), m_lines(session.access<FLT10>().table()),
+        m_documents(session.access<FLT01>().table()), m_groups(session.access<FLS10>().table()) {}
+
+  DbResult begin() {
+    m_sold = m_g.OutType == kOutSold;
+    m_groupPrice = m_sold && m_g.PricePer == 1;
+    if (m_groupPrice)
+      m_total = m_g.SalesIncome.value();
+    if (m_groupPrice && m_g.PriceSplit == 2 && m_listed.count() > 0)
+      m_perAnimal = (m_g.SalesIncome.value() / Number(m_listed.count())).rounded(2);
+    m_documentNumber = m_sold ? m_g.DocumentNumber : 0;
+    if (m_sold && m_documentNumber == 0) {
+      m_documentNumber = GETT01DOCNO(m_session);
+      if (m_documentNumber == 0)
+        return failure("No document number is left for the sale.");
+    }
+    return {};
+  }
+
+  DbResult bookOut(const Plan& plan, bool lastListed) {
+    FLA01 a;
+    std::int64_t animalAt = 0;
+    if (DbResult r = fetchAnimal(m_animals, plan.code, a, animalAt); !r)
+      return r;
+    FLT10 line;
+    line.clear();
+    std::int64_t lineAt = 0;
+    bool stored = false;
+    Number oldCredit;
+    if (m_in.mode == PostingMode::Change) {
+      line.SalesGroup = m_g.SalesGroup;
+      line.AnimalCode = plan.code;
+      line.TrCode = outTrCode(m_in.typeAtOpen);
+      DbResult r = m_lines.fetch(FLT10::SalegrAnimTrcdKey, &line, &lineAt);
+      if (!r && r.status != DbStatus::NotFound)
+        return r;
+      stored = static_cast<bool>(r);
+      if (stored) {
+        oldCredit = line.Credit.value();
+        a.AnimalIncome -= oldCredit;
+      } else {
+        line.clear();
+      }
+    }
+    line.AnimalCode = plan.code;
+    line.SalesGroup = m_g.SalesGroup;
+    line.Date = m_g.OutDate;
+    line.DocumentNumber = m_documentNumber;
+    line.CampCode = a.CampCode;
+    line.TrCode = outTrCode(m_g.OutType);
+    line.AccountCode = m_g.AccCode.view();
+    line.Removable = 1;
+
+    Number credit;
+    if (m_sold) {
+      if (m_groupPrice && m_g.PriceSplit == 1) {
+        credit = (plan.lastMass / Number(m_listed.totalMass) * m_g.SalesIncome.value()).rounded(2);
+      } else if (m_groupPrice && m_g.PriceSplit == 2) {
+        credit = lastListed ? m_g.SalesIncome.value() - m_perAnimal * Number(m_listed.count() - 1)
+                            : m_perAnimal;
+      } else if (m_g.PricePer == 2) {
+        credit = plan.price.isZero() ? oldCredit : plan.price;
+        m_total += credit;
+      } else {
+        credit = line.Credit.value(); // no price chosen: as it was
+      }
+    }
+    line.Credit = credit;
+    if (DbResult r = stored ? m_lines.update(lineAt, &line) : m_lines.insert(&line); !r)
+      return r;
+    a.AnimalIncome += credit;
+    a.OutCode = m_g.OutCode;
+    a.OutDate = m_g.OutDate;
+    a.SalesGroup = static_cast<ULONG>(m_g.SalesGroup);
+    a.Status = m_g.OutType == kOutSlaughtered ? kAwaitingGrading : kOutOfHerd;
+    if (DbResult r = m_animals.update(animalAt, &a); !r)
+      return r;
+    ++m_booked;
+    return {};
+  }
+
+  // The sale document of a sold group; a group no longer sold loses the one it had.
+  DbResult writeDocument() {
+    FLT01 d;
+    d.clear();
+    std::int64_t at = 0;
+    if (!m_sold) {
+      if (m_g.DocumentNumber == 0)
+        return {};
+      d.DocumentNumber = m_g.DocumentNumber;
+      DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &d, &at);
+      if (r.status == DbStatus::NotFound || (r && d.TrCode != kTrSold))
+        return {};
+      return r ? m_documents.remove(at) : r;
+    }
+    d.DocumentNumber = m_documentNumber;
+    DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &d, &at);
+    if (!r && r.status != DbStatus::NotFound)
+      return r;
+    const bool exists = static_cast<bool>(r);
+    if (!exists) {
+      d.clear();
+      d.DocumentNumber = m_documentNumber;
+    }
+    d.TrCode = kTrSold;
+    d.TrDate = m_g.OutDate;
+    d.Description = saleDescription(m_booked, m_g.SalesGroup);
+    d.TrCredit = m_total;
+    d.AccCode = m_g.AccCode;
+    d.MonthDesc = GETMONTHDESC(m_session, m_g.OutDate);
+    d.SalesGroup = static_cast<ULONG>(m_g.SalesGroup);
+    d.NumberAnimals = m_booked;
+    d.CostPerAnimal = m_groupPrice && m_g.PriceSplit == 2 ? m_perAnimal : Number(0);
+    d.TotalMass = m_listed.totalMass;
+    d.LookUpdate = lookUpdateText(m_g.OutDate);
+    return exists ? m_documents.update(at, &d) : m_documents.insert(&d);
+  }
+
+  // The group itself: its stored fields that the form does not show are kept.
+  DbResult writeGroup(FLS10& saved) {
+    std::int64_t at = 0;
+    bool exists = false;
+    if (m_in.mode == PostingMode::Change) {
+      DbResult r = fetchGroup(m_groups, m_g.SalesGroup, saved, at);
+      if (!r && r.status != DbStatus::NotFound)
+        return r;
+      exists = static_cast<bool>(r);
+    }
+    if (!exists)
+      saved = m_g;
+    saved.OutDate = m_g.OutDate;
+    saved.OutType = m_g.OutType;
+    saved.OutCode = m_g.OutCode;
+    saved.Remark = m_g.Remark;
+    saved.ClientsCode = m_g.ClientsCode;
+    saved.AccCode = m_g.AccCode;
+    saved.PricePer = m_g.PricePer;
+    saved.PriceSplit = m_g.PriceSplit;
+    if (m_sold)
+      saved.SalesIncome = m_total;
+    else if (m_in.mode == PostingMode::Change && m_in.typeAtOpen == kOutSlaughtered)
+      saved.SalesIncome = m_in.incomeAtOpen; // the income from grading stays
+    else
+      saved.SalesIncome = Number(0);
+    saved.DocumentNumber = m_sold ? m_documentNumber : 0;
+    saved.NumberAnimals = m_booked;
+    saved.SoldMass = m_listed.totalMass;
+    return exists ? m_groups.update(at, &saved) : m_groups.insert(&saved);
+  }
+
+  int booked() const { return m_booked; }
+  ULONG documentNumber() const { return m_sold ? m_documentNumber : 0; }
+
+private:
+  Session& m_session;
+  const AnimalsOutInput& m_in;
+  const FLS10& m_g;
+  const ListedAnimals& m_listed;
+  Table& m_animals;
+  Table& m_lines;
+  Table& m_documents;
+  Table& m_groups;
+  bool m_sold = false;
+  bool m_groupPrice = false;
+  Number m_total;
+  Number m_perAnimal;
+  ULONG m_documentNumber = 0;
+  int m_booked = 0;
+};
+
+// The checks of OK that need no file, in the form's order after the out type and the list.
+AnimalsOutStop checkFields(const FLS10& g) {
+  switch (g.OutType) {
+  case kOutLeftHerd:
+    if (blank(g.OutCode.view()))
+      return AnimalsOutStop::OutCode;
+    break;
+  case kOutSold:
+    if (blank(g.ClientsCode.view()))
+      return AnimalsOutStop::Client;
+    if (blank(g.AccCode.view()))
+      return AnimalsOutStop::Account;
+    if (g.PricePer == 1 && g.SalesIncome.isZero())
+      return AnimalsOutStop::Price;
+    if (g.PricePer == 1 && g.PriceSplit != 1 && g.PriceSplit != 2)
+      return AnimalsOutStop::PriceSplit;
+    break;
+  default:
+    if (blank(g.ClientsCode.view()))
+      return AnimalsOutStop::Client;
+    if (blank(g.AccCode.view()))
+      return AnimalsOutStop::Account;
+    break;
+  }
+  return AnimalsOutStop::None;
+}
+
+} // namespace
+
+BYTE outTrCode(BYTE outType) {
+  switch (outType) {
+  case kOutLeftHerd:
+    return kTrLeftHerd;
+  case kOutSold:
+    return kTrSold;
+  case kOutSlaughtered:
+    return kTrSlaughtered;
+  default:
+    return 0;
+  }
+}
+
+ListedAnimals listedAnimals(Session& session) {
+  ListedAnimals out;
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01};
+  if (!files.ok())
+    return out;
+  const FileDesc& d = FLA01::desc();
+  Cursor c(a01.table(), FLA01::AnimalCodeKey);
+  c.readOnly({d.fieldIndex("Checked"), d.fieldIndex("LastMass")});
+  c.setFilter([](const void* r) { return static_cast<const FLA01*>(r)->Checked == 1; });
+  Number total;
+  FLA01 a;
+  while (c.next(&a)) {
+    out.animals.push_back({a.AnimalCode.str(), a.LastMass.value()});
+    total += a.LastMass.value();
+  }
+  out.totalMass = total.isNegative() ? 0 : static_cast<ULONG>(total.integerPart().toInt());
+  return out;
+}
+
+std::string tagSalesGroupAnimals(Session& session, LONG salesGroup) {
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01};
+  if (!files.ok())
+    return "The animals could not be opened";
+  Table& animals = a01.table();
+  Transaction tx(a01.database());
+  DbResult r = tx.began();
+  std::vector<std::pair<std::int64_t, FLA01>> changed;
+  if (r) {
+    Cursor c(animals, FLA01::AnimalCodeKey);
+    FLA01 a;
+    while (readNext(c, &a, r)) {
+      const BYTE tag = salesGroup != 0 && a.SalesGroup == static_cast<ULONG>(salesGroup) ? 1 : 0;
+      if (a.Checked == tag)
+        continue;
+      a.Checked = tag;
+      changed.emplace_back(c.position(), a);
+    }
+  }
+  for (std::size_t i = 0; r && i < changed.size(); ++i)
+    r = animals.update(changed[i].first, &changed[i].second);
+  if (r)
+    r = tx.commit();
+  return r ? std::string() : failureText(r, "The animals could not be tagged");
+}
+
+std::string outRefusalText(const std::string& animalCode, LONG outDate) {
+  const Ymd d = ymdFromDate(outDate);
+  const std::string date =
+      std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
+  if (afrikaans())
+    return "Transaksies gepos op dier " + animalCode + " na " + date +
+           "|Dier kan nie uit gaan nie!";
+  return "Transactions posted on Animal " + animalCode + " after " + date +
+         "|Animal can not be moved out!";
+}
+
+std::string saleDescription(int bookedOut, LONG salesGroup) {
+  return (std::to_string(bookedOut) + "-Sold" + " Outgroup#" + std::to_string(salesGroup))
+      .substr(0, 25);
+}
+
+AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
+  AnimalsOutResult out;
+  const FLS10& g = in.group;
+  if (outTrCode(g.OutType) == 0) {
+    out.stop = AnimalsOutStop::OutType;
+    return out;
+  }
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  auto& s10 = session.access<FLS10>();
+  OpenFiles files{&a01, &t10, &t01, &s10};
+  if (!files.ok()) {
+    out.stop = AnimalsOutStop::Failed;
+    return out;
+  }
+  const ListedAnimals listed = listedAnimals(session);
+  out.listed = listed.count();
+  out.totalMass = listed.totalMass;
+  if (listed.count() == 0) {
+    tell(session, afrikaans() ? "Geen diere gekies!" : "No animals selected!");
+    out.stop = AnimalsOutStop::NoAnimals;
+    return out;
+  }
+  if (AnimalsOutStop stop = checkFields(g); stop != AnimalsOutStop::None) {
+    out.stop = stop;
+    return out;
+  }
+  const bool sold = g.OutType == kOutSold;
+  if (sold && g.PricePer == 1 && g.PriceSplit == 1 && listed.totalMass == 0) {
+    tell(session, afrikaans() ? "Die gekose diere het geen massa nie. Die prys kan nie volgens "
+                                "massa verdeel word nie."
+                              : "The chosen animals have no mass. The price cannot be split by "
+                                "mass.");
+    out.stop = AnimalsOutStop::NoMass;
+    return out;
+  }
+
+  // Each animal's test and price, before anything is held: an animal passed over is told now.
+  std::vector<Plan> plans;
+  for (const ListedAnimal& l : listed.animals) {
+    Plan plan{l.code, l.lastMass, false, {}};
+    plan.refused = hasLineAfter(t10.table(), l.code, g.OutDate);
+    if (plan.refused) {
+      tell(session, outRefusalText(l.code, g.OutDate));
+      out.refused.push_back(l.code);
+    } else if (sold && g.PricePer == 2 && in.askPrice) {
+      plan.price = in.askPrice(l.code);
+    }
+    plans.push_back(std::move(plan));
+  }
+
+  OutWriter writer(session, in, listed);
+  FLS10 saved;
+  saved.clear();
+  DbResult r;
+  {
+    Transaction tx(a01.database());
+    r = tx.began();
+    try {
+      if (r)
+        r = writer.begin();
+      for (std::size_t i = 0; r && i < plans.size(); ++i)
+        if (!plans[i].refused)
+          r = writer.bookOut(plans[i], i + 1 == plans.size());
+      if (r && writer.booked() > 0) {
+        r = writer.writeDocument();
+        if (r)
+          r = writer.writeGroup(saved);
+        if (r)
+          r = tx.commit();
+      }
+      // With nothing booked out the transaction ends unwritten.
+    } catch (const DecimalOverflow& e) {
+      r = failure(std::string("An amount of the sale does not fit its field: ") + e.what());
+    }
+  }
+  // The number procedures leave the document buffer blank; so does a posting.
+  t01.record.clear();
+  if (!r) {
+    if (UserPort* port = session.userPort())
+      port->stop(failureText(r, "The animals could not be booked out"));
+    out.stop = AnimalsOutStop::Failed;
+    return out;
+  }
+  out.bookedOut = writer.booked();
+  if (out.bookedOut > 0) {
+    out.group = saved;
+    out.documentNumber = writer.documentNumber();
+    out.income = saved.SalesIncome.value();
+  }
+  return out;
+}
+
+std::string deletePreviousTransactions(Session& session, LONG salesGroup) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  OpenFiles files{&a01, &t10, &t01};
+  if (!files.ok())
+    return "The files could not be opened";
+  Transaction tx(a01.database());
+  DbResult r = tx.began();
+  bool interestGone = false;
+  if (r)
+    r = deletePreviousInside(a01.table(), t10.table(), t01.table(), salesGroup, interestGone);
+  if (r && interestGone)
+    if (std::string error = recalculateInterest(session); !error.empty())
+      return error; // the transaction rolls back
+  if (r)
+    r = tx.commit();
+  return r ? std::string() : failureText(r, "The previous transactions could not be deleted");
+}
+
+std::string deleteSalesGroup(Session& session, LONG salesGroup) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  auto& s10 = session.access<FLS10>();
+  OpenFiles files{&a01, &t10, &t01, &s10};
+  if (!files.ok())
+    return "The files could not be opened";
+  Table& animals = a01.table();
+  Table& lines = t10.table();
+  Table& documents = t01.table();
+  {
+    FLS10 g;
+    std::int64_t at = 0;
+    if (fetchGroup(s10.table(), salesGroup, g, at) && g.AnimOutCount > 0)
+      return "Sales group " + std::to_string(salesGroup) + " is graded and cannot be deleted.";
+  }
+  {
+    Transaction tx(a01.database());
+    DbResult r = tx.began();
+    bool interestGone = false;
+    if (r)
+      r = deletePreviousInside(animals, lines, documents, salesGroup, interestGone);
+    if (r && interestGone)
+      if (std::string error = recalculateInterest(session); !error.empty())
+        return error;
+
+    // The group's lines but its weighings: each one's credit comes off its animal.
+    std::vector<std::pair<std::int64_t, FLT10>> found;
+    if (r) {
+      FLT10 probe;
+      probe.clear();
+      probe.SalesGroup = salesGroup;
+      Cursor c(lines, FLT10::SalesGroupKey);
+      c.setRange(1, &probe, &probe);
+      FLT10 line;
+      while (readNext(c, &line, r))
+        if (line.TrCode != kTrWeighing)
+          found.emplace_back(c.position(), line);
+    }
+    for (std::size_t i = 0; r && i < found.size(); ++i) {
+      const FLT10& line = found[i].second;
+      FLA01 a;
+      std::int64_t at = 0;
+      r = fetchAnimal(animals, line.AnimalCode.view(), a, at);
+      if (r) {
+        a.AnimalIncome -= line.Credit.value();
+        a.OutCode = "";
+        a.GradeCode = "";
+        a.OutDate = 0;
+        a.SalesGroup = 0;
+        a.Status = kInHerd;
+        a.Checked = 0;
+        a.SlaughterMass = Number(0);
+        a.SalesUnitPrice = Number(0);
+        r = animals.update(at, &a);
+      } else if (r.status == DbStatus::NotFound) {
+        r = {};
+      }
+      if (r)
+        r = lines.remove(found[i].first);
+    }
+
+    // The sale document, then the group.
+    std::vector<std::int64_t> saleDocuments;
+    if (r) {
+      FLT01 probe;
+      probe.clear();
+      probe.SalesGroup = static_cast<ULONG>(salesGroup);
+      Cursor c(documents, FLT01::SalesGroupKey);
+      c.setRange(1, &probe, &probe);
+      FLT01 d;
+      while (readNext(c, &d, r))
+        if (d.TrCode == kTrSold)
+          saleDocuments.push_back(c.position());
+    }
+    for (std::size_t i = 0; r && i < saleDocuments.size(); ++i)
+      r = documents.remove(saleDocuments[i]);
+    if (r) {
+      FLS10 g;
+      std::int64_t at = 0;
+      DbResult got = fetchGroup(s10.table(), salesGroup, g, at);
+      if (got)
+        r = s10.table().remove(at);
+      else if (got.status != DbStatus::NotFound)
+        r = got;
+    }
+    if (r)
+      r = tx.commit();
+    if (!r)
+      return failureText(r, "The sales group could not be deleted");
+  }
+  t01.forgetPosition();
+  s10.forgetPosition();
+  // Recounted once the group's writes are in: it reports its own failure.
+  RESETCOUNTERS(session);
+  return {};
+}
+
+std::string moveBackForGrading(Session& session, LONG salesGroup) {
+  auto& a01 = session.access<FLA01>();
+  auto& s10 = session.access<FLS10>();
+  OpenFiles files{&a01, &s10};
+  if (!files.ok())
+    return "The files could not be opened";
+  Table& animals = a01.table();
+  Transaction tx(a01.database());
+  DbResult r = tx.began();
+  std::vector<std::pair<std::int64_t, FLA01>> moved;
+  if (r) {
+    FLA01 probe;
+    probe.clear();
+    probe.SalesGroup = static_cast<ULONG>(salesGroup);
+    Cursor c(animals, FLA01::SalesGroupKey);
+    c.setRange(1, &probe, &probe);
+    FLA01 a;
+    while (readNext(c, &a, r) && a.Status == kOutOfHerd) {
+      a.Status = kAwaitingGrading;
+      moved.emplace_back(c.position(), a);
+    }
+  }
+  for (std::size_t i = 0; r && i < moved.size(); ++i)
+    r = animals.update(moved[i].first, &moved[i].second);
+  if (r) {
+    FLS10 g;
+    std::int64_t at = 0;
+    if (fetchGroup(s10.table(), salesGroup, g, at)) {
+      g.PricePer = 0;
+      r = s10.table().update(at, &g);
+    }
+  }
+  if (r)
+    r = tx.commit();
+  s10.forgetPosition();
+  return r ? std::string() : failureText(r, "The animals could not be moved back");
+}
+
+} // namespace ptl
