@@ -7,6 +7,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/procedure_window.h"
+#include "transactions/posting_model.h"
 #include "transactions/retagging.h"
 #include "transactions/transaction_browses.h"
 #include "ui/calendar.h"
@@ -78,24 +79,6 @@ bool lineOf(Table& lines, const std::string& code, ULONG document, FLT10& line,
   line.AnimalCode = code;
   line.DocumentNumber = document;
   return static_cast<bool>(lines.fetch(FLT10::AnimDocKey, &line, position));
-}
-
-// Puts back the camp the date check wrote for a posting to an earlier camp: only the line carries
-// the earlier camp, the animal stays where it is.
-DbResult restoreCamp(Table& animals, const std::string& code, const std::string& camp) {
-  Transaction tx(animals.db());
-  if (!tx.began())
-    return tx.began();
-  FLA01 a;
-  a.clear();
-  a.AnimalCode = code;
-  std::int64_t position = 0;
-  if (DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
-    return r;
-  a.CampCode = camp;
-  if (DbResult r = animals.update(position, &a); !r)
-    return r;
-  return tx.commit();
 }
 
 // One animal as the questions left it.
@@ -289,7 +272,7 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
       continue;
     Plan plan{code, a01.record.CampCode.str(), false, Number()};
     if (plan.lineCamp != current)
-      if (DbResult r = restoreCamp(a01.table(), code, current); !r) {
+      if (DbResult r = restoreAnimalCamp(a01.table(), code, current); !r) {
         reportFailure(session, r);
         out.stop = AdditionalStop::Failed;
         return out;

@@ -7,6 +7,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "transactions/posting_model.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -108,24 +109,6 @@ DbResult storeMass(Table& animals, const std::string& code, const Number& mass) 
     return {};
   a.DateMass = mass;
   return animals.update(position, &a);
-}
-
-// Puts back the camp the date check wrote for a posting to an earlier camp: the posting writes the
-// earlier camp on its lines only, and the animal stays in its current camp.
-DbResult restoreCamp(Table& animals, const std::string& code, const std::string& camp) {
-  Transaction tx(animals.db());
-  if (!tx.began())
-    return tx.began();
-  FLA01 a;
-  a.clear();
-  a.AnimalCode = code;
-  std::int64_t position = 0;
-  if (DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
-    return r;
-  a.CampCode = camp;
-  if (DbResult r = animals.update(position, &a); !r)
-    return r;
-  return tx.commit();
 }
 
 // One animal's decision of the date check.
@@ -537,7 +520,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
       plan.lineCamp = a01.record.CampCode.str();
       plan.earlierCamp = plan.post && plan.lineCamp != current;
       if (plan.earlierCamp)
-        if (DbResult r = restoreCamp(a01.table(), c.code, current); !r) {
+        if (DbResult r = restoreAnimalCamp(a01.table(), c.code, current); !r) {
           reportFailure(session, r);
           out.stop = FeedingStop::Failed;
           return out;

@@ -63,23 +63,6 @@ DbResult fetchWeighing(Table& lines, LONG date, const std::string& code, FLT10& 
   return lines.fetch(FLT10::DateAnimalTrcodeKey, &line, position);
 }
 
-// Puts the animal's camp back after the date check moved it to an earlier one.
-DbResult restoreCamp(Table& animals, const std::string& code, const std::string& camp) {
-  Transaction tx(animals.db());
-  if (!tx.began())
-    return tx.began();
-  FLA01 a;
-  std::int64_t position = 0;
-  if (DbResult r = fetchAnimal(animals, code, a, &position); !r)
-    return r;
-  if (a.CampCode.str() == camp)
-    return {};
-  a.CampCode = camp;
-  if (DbResult r = animals.update(position, &a); !r)
-    return r;
-  return tx.commit();
-}
-
 // The animals a split takes: without a sales group, all or the tagged ones.
 std::vector<std::string> splitAnimals(Table& animals, bool allAnimals) {
   std::vector<std::string> codes;
@@ -139,7 +122,7 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
         plan.add = true;
         plan.camp = a01.record.CampCode.str();
         if (plan.camp != current)
-          if (DbResult r = restoreCamp(a01.table(), code, current); !r) {
+          if (DbResult r = restoreAnimalCamp(a01.table(), code, current); !r) {
             reportFailure(session, r);
             out.failed = true;
             return out;

@@ -33,24 +33,6 @@ DbResult failure(const std::string& text) {
   return {DbStatus::Error, text, 0};
 }
 
-// Puts back the camp the date check wrote when the user chose the earlier camp: that camp goes on
-// the lines only, and the animal stays where it is now.
-DbResult restoreCamp(Table& animals, const std::string& code, const std::string& camp) {
-  Transaction tx(animals.db());
-  if (!tx.began())
-    return tx.began();
-  FLA01 a;
-  a.clear();
-  a.AnimalCode = code;
-  std::int64_t position = 0;
-  if (DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
-    return r;
-  a.CampCode = camp;
-  if (DbResult r = animals.update(position, &a); !r)
-    return r;
-  return tx.commit();
-}
-
 // One animal the posting takes, and the camp its lines carry.
 struct Plan {
   std::string code;
@@ -201,7 +183,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
       continue;
     Plan plan{code, a01.record.CampCode.str()};
     if (plan.lineCamp != current)
-      if (DbResult r = restoreCamp(a01.table(), code, current); !r) {
+      if (DbResult r = restoreAnimalCamp(a01.table(), code, current); !r) {
         reportFailure(session, r);
         out.stop = MixStop::Failed;
         return out;

@@ -3,6 +3,7 @@
 // specification, the add-or-change mode of a posting form, and the animals a group posting takes.
 
 #include "data/dictionary.h"
+#include "platform/records/store.h"
 
 #include <cstdint>
 #include <string>
@@ -43,9 +44,9 @@ enum OutType : BYTE { kOutLeftHerd = 1, kOutSold = 2, kOutSlaughtered = 3 };
 // T01:FeedSpec.
 enum FeedSpec : BYTE {
   kFeedSpecNone = 0,
-  kFeedKgPerDay = 1,     // kilograms a day for the whole group
-  kFeedPercentMass = 2,  // percentage of live mass per animal and day
-  kFeedKgForPeriod = 3,  // kilograms for the whole period
+  kFeedKgPerDay = 1,    // kilograms a day for the whole group
+  kFeedPercentMass = 2, // percentage of live mass per animal and day
+  kFeedKgForPeriod = 3, // kilograms for the whole period
 };
 
 // Whether a posting form adds a new posting or changes the one its browse names. A browse sets
@@ -62,6 +63,11 @@ bool afrikaans();
 
 // A date as eight digits, year, month and day (T01:LookUpdate); blank for no date.
 std::string lookUpdateText(LONG date);
+
+// Puts back the camp that the date check wrote when the user chose to post to the animal's earlier
+// camp: a posting writes that camp on its lines only, and the animal stays where it is now. Run
+// before the posting's own transaction, in one of its own.
+DbResult restoreAnimalCamp(Table& animals, const std::string& code, const std::string& camp);
 
 // The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
 // or only the tagged ones in the herd.
