@@ -146,7 +146,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  FLW90 m_program; // the specification the caller left in the buffer
+  FLW90 m_program; // the scale program the caller left in the buffer
   bool m_w01Opened = false;
   QLineEdit* m_fileName = nullptr;
   QLineEdit* m_weighDate = nullptr;

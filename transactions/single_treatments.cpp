@@ -121,31 +121,16 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
   if (a01.useFile() != Level::Benign || t10.useFile() != Level::Benign)
     return result;
 
-  // The date check may ask the user and move the animal's camp: inside the posting's
-  // transaction, so that a later failure undoes that too.
+  // The date check may ask the user: before the row's transaction, so no question waits while
+  // the data set is held.
+  const std::optional<std::string> lineCamp =
+      checkRowDate(session, row.animalCode, row.date, result);
+  if (!lineCamp)
+    return result;
   Transaction tx(a01.database());
   if (!tx.began()) {
     reportStore(session, tx.began());
     return result;
-  }
-  a01.record.clear();
-  a01.record.AnimalCode = row.animalCode;
-  if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
-    return result;
-  const std::string keptCamp = a01.record.CampCode.str();
-  if (!CHECKDATE(session, row.animalCode, row.date)) {
-    result.outcome = RowOutcome::Refused;
-    return result;
-  }
-  const std::string lineCamp = a01.record.CampCode.str();
-  a01.record.clear();
-  a01.record.AnimalCode = row.animalCode;
-  if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
-    return result;
-  if (a01.record.CampCode.str() != keptCamp) {
-    a01.record.CampCode = keptCamp;
-    if (a01.update() != Level::Benign)
-      return result;
   }
 
   if (row.position == 0) {
@@ -157,7 +142,7 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
   t10.record.Date = row.date;
   t10.record.AccountCode = row.accountCode;
   t10.record.VetTreatCode = row.treatmentCode;
-  t10.record.CampCode = lineCamp;
+  t10.record.CampCode = *lineCamp;
   t10.record.TrCode = kTrTreatment;
   if (!t10.record.Dosage.tryAssign(row.dosage) ||
       !t10.record.Debit.tryAssign(

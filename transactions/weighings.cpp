@@ -157,21 +157,29 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
 
 // ---- posting a weighing row ----
 
-namespace {
+namespace {} // namespace
 
-// Puts `camp` back into the stored animal when CHECKDATE moved it to an earlier one.
-Level restoreCamp(FileManagerT<FLA01>& a01, std::string_view code, const std::string& camp) {
+std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
+                                        RowResult& result) {
+  auto& a01 = session.access<FLA01>();
   a01.record.clear();
-  a01.record.AnimalCode = code;
-  if (Level l = a01.fetch(FLA01::AnimalCodeKey); l != Level::Benign)
-    return l;
-  if (a01.record.CampCode.str() == camp)
-    return Level::Benign;
-  a01.record.CampCode = camp;
-  return a01.update();
+  a01.record.AnimalCode = animalCode;
+  if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
+    return std::nullopt;
+  const std::string keptCamp = a01.record.CampCode.str();
+  if (!CHECKDATE(session, animalCode, date)) {
+    result.outcome = RowOutcome::Refused;
+    return std::nullopt;
+  }
+  std::string lineCamp = a01.record.CampCode.str();
+  if (lineCamp != keptCamp) {
+    if (DbResult r = restoreAnimalCamp(a01.table(), std::string(animalCode), keptCamp); !r) {
+      reportStore(session, r);
+      return std::nullopt;
+    }
+  }
+  return lineCamp;
 }
-
-} // namespace
 
 RowResult postWeighingRow(Session& session, const WeighingRow& row) {
   RowResult result;
@@ -186,25 +194,17 @@ RowResult postWeighingRow(Session& session, const WeighingRow& row) {
   if (a01.useFile() != Level::Benign || t10.useFile() != Level::Benign)
     return result;
 
-  // The date check may ask the user and write the animal's camp: inside the posting's
-  // transaction, so that a later failure undoes that too.
+  // The date check may ask the user: before the row's transaction, so no question waits while
+  // the data set is held.
+  const std::optional<std::string> lineCamp =
+      checkRowDate(session, row.animalCode, row.date, result);
+  if (!lineCamp)
+    return result;
   Transaction tx(a01.database());
   if (!tx.began()) {
     reportStore(session, tx.began());
     return result;
   }
-  a01.record.clear();
-  a01.record.AnimalCode = row.animalCode;
-  if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
-    return result;
-  const std::string keptCamp = a01.record.CampCode.str();
-  if (!CHECKDATE(session, row.animalCode, row.date)) {
-    result.outcome = RowOutcome::Refused;
-    return result;
-  }
-  const std::string lineCamp = a01.record.CampCode.str();
-  if (restoreCamp(a01, row.animalCode, keptCamp) != Level::Benign)
-    return result;
 
   if (row.position == 0) {
     t10.record.clear();
@@ -220,7 +220,7 @@ RowResult postWeighingRow(Session& session, const WeighingRow& row) {
     return result;
   }
   t10.record.TrCode = kTrWeighing;
-  t10.record.CampCode = lineCamp;
+  t10.record.CampCode = *lineCamp;
   if ((row.position == 0 ? t10.insert() : t10.update()) != Level::Benign)
     return result;
   const std::int64_t written = t10.position();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,11 @@ inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";
 RowResult postWeighingRow(Session& session, const WeighingRow& row);
 // Deletes the weighing line at `position` and walks its animal, in one transaction.
 Level deleteWeighingLine(Session& session, std::int64_t position);
+// The date check of one animal's row, asked before the row's own transaction: the camp its line
+// carries (the earlier camp when the user chose it; the animal itself stays where it is), or
+// nothing when the row is refused (the result says so) or the animal cannot be read.
+std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
+                                        RowResult& result);
 // Deletes the line at `position` and brings its animal up to date with `refresh` (given the
 // animal's code), in one transaction: a failure reported on the way leaves both as they were.
 Level deleteAnimalLine(Session& session, std::int64_t position,
