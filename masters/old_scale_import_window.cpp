@@ -68,105 +68,18 @@ void setCurrentScaleImportMark(Session& session, const std::string& mark) {
 // ---- the import window ----
 
 OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
-    : ProcedureWindow(session,
+    : ScaleFileWindow(session,
                       {"OldImportRuddScale", "Import Ruddweigh Scale Weighing Data", "QuickWindow",
                        "PTL05", ""},
+                      {"?LookupFile", "?LOC:FILENAME:Prompt", "?LOC:WEIGHDATE:Prompt", "?List",
+                       "?OK", "?Cancel"},
                       parent) {
-  chooseFile = [this](const std::string& title, const std::string& filter) {
-    return QFileDialog::getOpenFileName(this, QString::fromStdString(title), QString(),
-                                        QString::fromStdString(filter))
-        .toStdString();
-  };
   validate = OLDVIEWIMPORTEDMASSES;
-
-  auto* grid = new QGridLayout;
-  m_fileName = new QLineEdit(this);
-  m_fileName->setObjectName("?LOC:FILENAME");
-  m_fileName->setMaxLength(129);
-  auto* look = new QPushButton("...", this);
-  look->setObjectName("?LookupFile");
-  look->setAutoDefault(false);
-  look->setMaximumWidth(32);
-  auto* filePrompt = new QLabel("Scale file .:", this);
-  filePrompt->setObjectName("?LOC:FILENAME:Prompt");
-  grid->addWidget(filePrompt, 0, 0);
-  grid->addWidget(m_fileName, 0, 1);
-  grid->addWidget(look, 0, 2);
-
-  m_weighDate = new QLineEdit(this);
-  m_weighDate->setObjectName("?LOC:WEIGHDATE");
-  m_weighDate->setToolTip("The weighing date");
-  m_weighDate->setText(QString::fromStdString(formatDate("@d17", clock().today())));
-  auto* datePrompt = new QLabel("&Weigh Date .:", this);
-  datePrompt->setObjectName("?LOC:WEIGHDATE:Prompt");
-  datePrompt->setBuddy(m_weighDate);
-  grid->addWidget(datePrompt, 1, 0);
-  grid->addWidget(m_weighDate, 1, 1);
-
-  auto* heading = new QLabel("Imported Data", this);
-  m_lines = new QListWidget(this);
-  m_lines->setObjectName("?List");
-  m_lines->setFont(QFont("Monospace"));
-  m_lines->setMinimumSize(520, 220);
-
-  m_import = new QPushButton("I&mport", this);
-  m_import->setObjectName("?OK");
-  m_import->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("?Cancel");
-  cancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(m_import);
-  buttons->addWidget(cancel);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addWidget(heading);
-  layout->addWidget(m_lines, 1);
-  layout->addLayout(buttons);
-
-  connect(look, &QPushButton::clicked, this, [this] { lookUpFile(); });
   connect(m_fileName, &QLineEdit::editingFinished, this, [this] { showFile(); });
-  connect(m_import, &QPushButton::clicked, this, [this] { importFile(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
 }
 
-std::string OldScaleImportWindow::fileFilter(const FLW90& program) {
-  std::string ext = program.FileExt.str();
-  if (ext.empty())
-    return "Txt Files (*.*)";
-  return ext + " Files (*." + ext + ")";
-}
-
-bool OldScaleImportWindow::init() {
-  // The file look-up comes up at once, as if "..." had been pressed.
-  QTimer::singleShot(0, this, [this] { lookUpFile(); });
-  return true;
-}
-
-void OldScaleImportWindow::lookUpFile() {
-  std::string chosen =
-      chooseFile("Select the Mass File please ...", fileFilter(session().buffer<FLW90>()));
-  if (chosen.empty())
-    return;
-  m_fileName->setText(QString::fromStdString(chosen.substr(0, 129)));
-  showFile();
-}
-
-void OldScaleImportWindow::showFile() {
-  m_lines->clear();
-  std::string name = m_fileName->text().toStdString();
-  if (name.empty())
-    return;
-  std::ifstream in(name, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    m_lines->addItem(QString::fromStdString(line.substr(0, 250)));
-  }
-  m_lines->setFocus();
+const FLW90& OldScaleImportWindow::program() {
+  return session().buffer<FLW90>();
 }
 
 void OldScaleImportWindow::importFile() {

@@ -5,6 +5,7 @@
 // see only the rows this session's import wrote.
 
 #include "masters/old_scale_import.h"
+#include "masters/scale_file_window.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/update_form.h"
@@ -25,33 +26,16 @@ class ProcedureRegistry;
 std::string currentScaleImportMark(Session& session);
 void setCurrentScaleImportMark(Session& session, const std::string& mark);
 
-class OldScaleImportWindow : public ProcedureWindow {
+class OldScaleImportWindow : public ScaleFileWindow {
   Q_OBJECT
 
 public:
   explicit OldScaleImportWindow(Session& session, QWidget* parent = nullptr);
 
-  // Asks for the scale file: (dialog title, filter) -> the chosen name, "" when none. A file
-  // dialog unless replaced (tests).
-  std::function<std::string(const std::string& title, const std::string& filter)> chooseFile;
-  // Runs the validation browse once rows are in; OLDVIEWIMPORTEDMASSES unless replaced.
-  std::function<void(Session&)> validate;
-
-  // The file type the look-up offers, from W90:FileExt of the scale program in the buffer.
-  static std::string fileFilter(const FLW90& program);
-
-  void lookUpFile();
-  void showFile();
-  void importFile();
+  void importFile() override;
 
 protected:
-  bool init() override;
-
-private:
-  QLineEdit* m_fileName;
-  QLineEdit* m_weighDate;
-  QListWidget* m_lines;
-  QPushButton* m_import;
+  const FLW90& program() override;
 };
 
 std::unique_ptr<BrowseWindow> makeImportedMassesWindow(Session& session);

@@ -409,87 +409,22 @@ void setRunningScaleImportMark(Session& session, const std::string& mark) {
 }
 
 ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
-    : ProcedureWindow(session,
+    : ScaleFileWindow(session,
                       {"ImportRuddScale", "Import Ruddweigh Scale Weighing Data", "QuickWindow",
                        "PTL08", "ImportRuddScale"},
+                      {"?LOOKUPFILE", "?LOC:FILENAME:PROMPT", "?LOC:WEIGHDATE:PROMPT", "?LIST",
+                       "?UPDATEMASS", "?CANCEL"},
                       parent),
       m_program(session.buffer<FLW90>()) {
-  chooseFile = [this](const std::string& title, const std::string& filter) {
-    return QFileDialog::getOpenFileName(this, QString::fromStdString(title), QString(),
-                                        QString::fromStdString(filter))
-        .toStdString();
-  };
   validate = VIEWIMPORTEDMASSES;
-
-  auto* grid = new QGridLayout;
-  m_fileName = new QLineEdit(this);
-  m_fileName->setObjectName("?LOC:FILENAME");
-  m_fileName->setMaxLength(129);
-  m_fileName->setMinimumWidth(m_fileName->fontMetrics().horizontalAdvance(QString(40, 'x')));
-  auto* look = new QPushButton("...", this);
-  look->setObjectName("?LOOKUPFILE");
-  look->setAutoDefault(false);
-  look->setMaximumWidth(32);
-  auto* filePrompt = new QLabel("Scale file .:", this);
-  filePrompt->setObjectName("?LOC:FILENAME:PROMPT");
-  grid->addWidget(filePrompt, 0, 0);
-  grid->addWidget(m_fileName, 0, 1);
-  grid->addWidget(look, 0, 2);
-
-  m_weighDate = new QLineEdit(this);
-  m_weighDate->setObjectName("?LOC:WEIGHDATE");
-  m_weighDate->setToolTip("The weighing date");
-  m_weighDate->setMaximumWidth(m_weighDate->fontMetrics().horizontalAdvance("00/00/00000") + 12);
-  m_weighDate->setText(QString::fromStdString(formatDate("@d17", clock().today())).trimmed());
-  auto* datePrompt = new QLabel("&Weigh Date .:", this);
-  datePrompt->setObjectName("?LOC:WEIGHDATE:PROMPT");
-  datePrompt->setBuddy(m_weighDate);
-  grid->addWidget(datePrompt, 1, 0);
-  grid->addWidget(m_weighDate, 1, 1, Qt::AlignLeft);
-
-  auto* heading = new QLabel("Imported Data", this);
-  m_lines = new QListWidget(this);
-  m_lines->setObjectName("?LIST");
-  m_lines->setFont(QFont("Monospace"));
-  m_lines->setMinimumSize(520, 220);
   m_lines->installEventFilter(this);
-
-  m_import = new QPushButton("I&mport", this);
-  m_import->setObjectName("?UPDATEMASS");
-  m_import->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("?CANCEL");
-  cancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(m_import);
-  buttons->addWidget(cancel);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addWidget(heading);
-  layout->addWidget(m_lines, 1);
-  layout->addLayout(buttons);
-
-  connect(look, &QPushButton::clicked, this, [this] { lookUpFile(); });
-  connect(m_import, &QPushButton::clicked, this, [this] { importFile(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
-}
-
-std::string ScaleImportWindow::fileFilter(const FLW90& program) {
-  std::string ext = program.FileExt.str();
-  if (ext.empty())
-    return "Txt Files (*.*)";
-  return ext + " Files (*." + ext + ")";
 }
 
 bool ScaleImportWindow::init() {
   if (session().access<FLW01>().open() != Level::Benign)
     return false;
   m_w01Opened = true;
-  // The file dialog comes up at once, as if "..." had been pressed.
-  QTimer::singleShot(0, this, [this] { lookUpFile(); });
-  return true;
+  return ScaleFileWindow::init();
 }
 
 void ScaleImportWindow::kill() {
@@ -502,30 +437,7 @@ bool ScaleImportWindow::eventFilter(QObject* watched, QEvent* event) {
   // The list shows the file named in the entry whenever it receives the focus.
   if (watched == m_lines && event->type() == QEvent::FocusIn)
     showFile();
-  return ProcedureWindow::eventFilter(watched, event);
-}
-
-void ScaleImportWindow::lookUpFile() {
-  std::string chosen = chooseFile("Select the Mass File please ...", fileFilter(m_program));
-  if (chosen.empty())
-    return;
-  m_fileName->setText(QString::fromStdString(chosen.substr(0, 129)));
-  showFile();
-  m_lines->setFocus();
-}
-
-void ScaleImportWindow::showFile() {
-  m_lines->clear();
-  const std::string name = m_fileName->text().toStdString();
-  if (name.empty())
-    return;
-  std::ifstream in(name, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    m_lines->addItem(QString::fromLocal8Bit(line.substr(0, 250)));
-  }
+  return ScaleFileWindow::eventFilter(watched, event);
 }
 
 void ScaleImportWindow::importFile() {

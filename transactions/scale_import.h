@@ -12,6 +12,7 @@
 // too: a write error rolls every row's posting back and is reported once.
 
 #include "data/dictionary.h"
+#include "masters/scale_file_window.h"
 #include "platform/base/types.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
@@ -121,37 +122,23 @@ std::string runningScaleImportMark(Session& session);
 void setRunningScaleImportMark(Session& session, const std::string& mark);
 
 // IMPORTRUDDSCALE's window: the scale file and the weigh date.
-class ScaleImportWindow : public ProcedureWindow {
+class ScaleImportWindow : public ScaleFileWindow {
   Q_OBJECT
 
 public:
   explicit ScaleImportWindow(Session& session, QWidget* parent = nullptr);
 
-  // Asks for the scale file: (dialog title, filter) -> the chosen name, "" when none. A file
-  // dialog unless replaced (tests).
-  std::function<std::string(const std::string& title, const std::string& filter)> chooseFile;
-  // Runs the validation window once rows are in; VIEWIMPORTEDMASSES unless replaced.
-  std::function<void(Session&)> validate;
-
-  // The file type the dialog offers, from W90:FileExt.
-  static std::string fileFilter(const FLW90& program);
-
-  void lookUpFile();
-  void showFile();
-  void importFile();
+  void importFile() override;
 
 protected:
   bool init() override;
   void kill() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  const FLW90& program() override { return m_program; }
 
 private:
   FLW90 m_program; // the scale program the caller left in the buffer
   bool m_w01Opened = false;
-  QLineEdit* m_fileName = nullptr;
-  QLineEdit* m_weighDate = nullptr;
-  QListWidget* m_lines = nullptr;
-  QPushButton* m_import = nullptr;
 };
 
 // VIEWIMPORTEDMASSES's window: the running import's rows.
