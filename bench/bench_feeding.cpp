@@ -1,0 +1,150 @@
+// A feeding posting for a herd of 1,000 animals over 30 days (30,000 lines, the animals' totals
+// and the document), against writing the same 30,000 lines straight into the store in the same run.
+
+#include "bench/ratio_main.h"
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "transactions/feeding.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace ptl;
+
+const int kAnimals =
+    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000;
+constexpr int kDays = 30;
+const LONG kStart = dateFromYmd(2026, 3, 1);
+
+std::filesystem::path freshSet(int n) {
+  static int serial = 0;
+  auto dir = std::filesystem::temp_directory_path() /
+             ("ptl-bench-feeding-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Session s;
+  s.dataDir = dir.string();
+  auto& a = s.access<FLA01>();
+  a.open();
+  auto& t = s.access<FLT10>();
+  t.open();
+  Transaction tx(a.database());
+  for (int i = 0; i < n; ++i) {
+    a.record.clear();
+    a.record.AnimalCode = std::to_string(10000000 + i);
+    a.record.PurchaseDate = kStart - 10;
+    a.record.PurchaseMass = Number(250 + i % 100);
+    a.record.LastMass = Number(300 + i % 100);
+    a.record.LastMassDate = kStart - 1;
+    a.insert();
+    // Its purchase line: the mass a feeding shares the group's kilograms by.
+    t.record.clear();
+    t.record.AnimalCode = a.record.AnimalCode.str();
+    t.record.Date = kStart - 10;
+    t.record.TrCode = 1;
+    t.record.Weight = a.record.PurchaseMass;
+    t.insert();
+  }
+  tx.commit();
+  auto& r = s.access<FLF02>();
+  r.open();
+  r.record.clear();
+  r.record.RationCode = "R1";
+  r.record.RationCostPerTon = *Number::parse("2450.00");
+  r.insert();
+  auto& acc = s.access<FLA10>();
+  acc.open();
+  acc.record.clear();
+  acc.record.AccCode = "F1";
+  acc.insert();
+  return dir;
+}
+
+void setUp() {
+  static bool done = false;
+  if (done)
+    return;
+  done = true;
+  loadLibrary();
+}
+
+FeedingInput feedingInput() {
+  FeedingInput in;
+  in.startDate = kStart;
+  in.endDate = kStart + kDays - 1;
+  in.rationCode = std::string("R1");
+  in.accountCode = std::string("F1");
+  in.feedSpec = kFeedKgPerDay;
+  in.kgFeed = Number(kAnimals * 10);
+  return in;
+}
+
+void BM_FeedingPosting(benchmark::State& state) {
+  setUp();
+  const FeedingInput in = feedingInput();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dir = freshSet(kAnimals);
+    ScriptedUserPort port;
+    Session s(&port);
+    s.dataDir = dir.string();
+    state.ResumeTiming();
+    FeedingResult r = postFeeding(s, in);
+    if (r.animalsPosted != kAnimals) {
+      std::fprintf(stderr, "posted %d animals, stop %d, %zu messages: %s\n", r.animalsPosted,
+                   static_cast<int>(r.stop), port.shown.size(),
+                   port.shown.empty() ? "" : port.shown.front().text.c_str());
+      std::abort();
+    }
+    state.PauseTiming();
+    std::filesystem::remove_all(dir);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FeedingPosting)->Unit(benchmark::kMillisecond);
+
+void BM_RawLines(benchmark::State& state) {
+  setUp();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dir = freshSet(kAnimals);
+    Session s;
+    s.dataDir = dir.string();
+    auto& t = s.access<FLT10>();
+    t.open();
+    state.ResumeTiming();
+    Transaction tx(t.database());
+    FLT10 l;
+    for (int i = 0; i < kAnimals; ++i)
+      for (int d = 0; d < kDays; ++d) {
+        l.clear();
+        l.AnimalCode = std::to_string(10000000 + i);
+        l.Date = kStart + d;
+        l.DocumentNumber = 1;
+        l.TrCode = 6;
+        l.KgFeed = Number(10);
+        l.Debit = *Number::parse("24.50");
+        t.table().insert(&l);
+      }
+    tx.commit();
+    state.PauseTiming();
+    t.close();
+    std::filesystem::remove_all(dir);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RawLines)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  return ptlbench::runWithRatios(argc, argv, {{"BM_FeedingPosting", "BM_RawLines", 3.0}});
+}
