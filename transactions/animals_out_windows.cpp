@@ -1003,17 +1003,8 @@ private:
 
   static std::vector<BrowseOrder> orders() {
     const FileDesc& d = FLS10::desc();
-    BrowseOrder all;
-    all.tab = "&All";
-    all.order.key = FLS10::SalesGroupKey;
-    all.locatorField = d.fieldIndex("SalesGroup");
-    all.locator = LocatorKind::Step;
-    BrowseOrder byDate;
-    byDate.tab = "&Out date";
-    byDate.order.key = FLS10::OutdateKey;
-    byDate.locatorField = d.fieldIndex("OutDate");
-    byDate.locator = LocatorKind::Step;
-    return {all, byDate};
+    return {tabOrder("&All", FLS10::SalesGroupKey, LocatorKind::Step, d.fieldIndex("SalesGroup")),
+            tabOrder("&Out date", FLS10::OutdateKey, LocatorKind::Step, d.fieldIndex("OutDate"))};
   }
 
   bool m_accountsOpened = false;

@@ -312,19 +312,10 @@ std::vector<ListColumn> herdColumns() {
 std::vector<BrowseOrder> herdOrders() {
   const FileDesc& d = FLA01::desc();
   auto inHerd = [](const void* r) { return static_cast<const FLA01*>(r)->Status == kInHerd; };
-  BrowseOrder all;
-  all.tab = "&All In Herd Animals";
-  all.order.key = FLA01::AnimalCodeKey;
-  all.order.filter = inHerd;
-  all.locatorField = d.fieldIndex("AnimalCode");
-  all.locator = LocatorKind::Incremental;
-  BrowseOrder camp;
-  camp.tab = "&Camp";
-  camp.order.key = FLA01::CampCodeKey;
-  camp.order.filter = inHerd;
-  camp.locatorField = d.fieldIndex("CampCode");
-  camp.locator = LocatorKind::Step;
-  return {all, camp};
+  return {
+      tabOrder("&All In Herd Animals", FLA01::AnimalCodeKey, LocatorKind::Incremental,
+               d.fieldIndex("AnimalCode"), inHerd),
+      tabOrder("&Camp", FLA01::CampCodeKey, LocatorKind::Step, d.fieldIndex("CampCode"), inHerd)};
 }
 
 std::vector<ListColumn> lineColumns() {

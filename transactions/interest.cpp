@@ -343,19 +343,9 @@ std::vector<ListColumn> interestColumns(Session& session) {
 std::vector<BrowseOrder> interestOrders() {
   const FileDesc& d = FLT01::desc();
   auto interest = [](const void* r) { return static_cast<const FLT01*>(r)->TrCode == kTrInterest; };
-  BrowseOrder byNumber;
-  byNumber.tab = "&Trans#";
-  byNumber.order.key = FLT01::TrNumberDocNo;
-  byNumber.order.filter = interest;
-  byNumber.locatorField = d.fieldIndex("DocumentNumber");
-  byNumber.locator = LocatorKind::Step;
-  BrowseOrder byDate;
-  byDate.tab = "D&ate";
-  byDate.order.key = FLT01::DateKey;
-  byDate.order.filter = interest;
-  byDate.locatorField = d.fieldIndex("TrDate");
-  byDate.locator = LocatorKind::Step;
-  return {byNumber, byDate};
+  return {tabOrder("&Trans#", FLT01::TrNumberDocNo, LocatorKind::Step,
+                   d.fieldIndex("DocumentNumber"), interest),
+          tabOrder("D&ate", FLT01::DateKey, LocatorKind::Step, d.fieldIndex("TrDate"), interest)};
 }
 
 } // namespace

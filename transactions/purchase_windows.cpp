@@ -765,11 +765,8 @@ std::unique_ptr<PurchaseBrowse> makePurchaseWindow(Session& session) {
       {"Buyer", "@s30", -1, 80, Qt::AlignLeft, [s](const void* r) { return buyerName(*s, r); }},
       {"Sale site", "@s25", -1, 70, Qt::AlignLeft,
        [s](const void* r) { return siteDescription(*s, r); }}};
-  BrowseOrder byGroup;
-  byGroup.tab = "&Group";
-  byGroup.order.key = FLB10::PurchaseGroupKey;
-  byGroup.locatorField = f("PurchaseGroup");
-  byGroup.locator = LocatorKind::Step;
+  BrowseOrder byGroup =
+      tabOrder("&Group", FLB10::PurchaseGroupKey, LocatorKind::Step, f("PurchaseGroup"));
   BrowseOrder byBuyer;
   byBuyer.tab = "&Buyer";
   byBuyer.order.key = FLB10::BuyersDateKey;

@@ -50,12 +50,7 @@ ListColumn column(const char* header, const char* field, const char* picture, in
 }
 
 BrowseOrder order(const char* tab, int key, int locatorField, LocatorKind locator) {
-  BrowseOrder o;
-  o.tab = tab;
-  o.order.key = key;
-  o.locatorField = locatorField;
-  o.locator = locator;
-  return o;
+  return tabOrder(tab, key, locator, locatorField);
 }
 
 // Waits for a walk over the file; restored however the walk ends.

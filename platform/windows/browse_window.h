@@ -29,6 +29,18 @@ struct BrowseOrder {
   LocatorKind locator = LocatorKind::None;
 };
 
+// A tab of a list: its text, its key, its locator and the filter of the records it shows.
+inline BrowseOrder tabOrder(std::string tab, int key, LocatorKind locator, int locatorField,
+                            std::function<bool(const void*)> filter = {}) {
+  BrowseOrder o;
+  o.tab = std::move(tab);
+  o.order.key = key;
+  o.order.filter = std::move(filter);
+  o.locator = locator;
+  o.locatorField = locatorField;
+  return o;
+}
+
 // How a column is edited in the list.
 struct ColumnEdit {
   bool editable = true;
