@@ -1,8 +1,10 @@
 #include "data/dictionary.h"
+
 #include "data/library_frame.h"
 #include "masters/animal_query.h"
 #include "masters/animal_transactions.h"
 #include "masters/selections.h"
+#include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
@@ -35,18 +37,12 @@ const std::int32_t kToday = kPurchase + 59;
 
 enum Tab { Active, All, SaleSite, PurchaseGroup, SalesGroup, Grade, Camps, OutAnimals };
 
-class AnimalQueryTest : public ::testing::Test {
+class AnimalQueryTest : public test::DataSetTest {
 protected:
+  AnimalQueryTest() : DataSetTest("ptl-animal-query") {}
+
   void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "data");
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
+    DataSetTest::SetUp();
     addAnimals();
   }
   void TearDown() override {
@@ -56,8 +52,7 @@ protected:
     // The look-ups and the lines window faked here are put back.
     registerSelectionProcedures(ProcedureRegistry::instance());
     registerAnimalTransactionProcedures(ProcedureRegistry::instance());
-    windowServices() = {};
-    resetForTests();
+    DataSetTest::TearDown();
   }
 
   void addAnimals() {
@@ -144,13 +139,8 @@ protected:
     return r;
   }
 
-  test::TempDir dir{"ptl-animal-query"};
   FixedClock today{kToday};
   ScopedClock clockInForce{today};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
-  std::unique_ptr<IniManager> ini;
   std::unique_ptr<AnimalQueryWindow> window;
 };
 

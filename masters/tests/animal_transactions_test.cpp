@@ -1,6 +1,8 @@
 #include "data/dictionary.h"
+
 #include "data/library_frame.h"
 #include "masters/animal_transactions.h"
+#include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/base/testing/temp_dir.h"
@@ -29,23 +31,14 @@ int32_t day(const char* ddmmyyyy) {
   return *parseDate(Picture::parse("@d6"), ddmmyyyy);
 }
 
-class AnimalTransactionsTest : public ::testing::Test {
+class AnimalTransactionsTest : public test::DataSetTest {
 protected:
-  void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "data");
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-  }
+  AnimalTransactionsTest() : DataSetTest("ptl-animtrans") {}
+
+  void SetUp() override { DataSetTest::SetUp(); }
   void TearDown() override {
     window.reset();
-    windowServices() = {};
-    resetForTests();
+    DataSetTest::TearDown();
   }
 
   struct Line {
@@ -118,11 +111,6 @@ protected:
     EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / name).string())));
   }
 
-  test::TempDir dir{"ptl-animtrans"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
-  std::unique_ptr<IniManager> ini;
   std::unique_ptr<BrowseWindow> window;
 };
 

@@ -1,6 +1,8 @@
 #include "data/dictionary.h"
+
 #include "data/library_frame.h"
 #include "masters/animals.h"
+#include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/base/testing/temp_dir.h"
@@ -31,18 +33,12 @@ int32_t day(const char* ddmmyyyy) {
   return *parseDate(Picture::parse("@d6"), ddmmyyyy);
 }
 
-class AnimalsTest : public ::testing::Test {
+class AnimalsTest : public test::DataSetTest {
 protected:
+  AnimalsTest() : DataSetTest("ptl-animals") {}
+
   void SetUp() override {
-    resetForTests();
-    loadLibrary();
-    std::filesystem::create_directories(dir / "data");
-    errors.setUserPort(&port);
-    session.dataDir = (dir / "data").string();
-    session.errors = &errors;
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
+    DataSetTest::SetUp();
 
     auto& c = session.access<FLC10>();
     c.record.clear();
@@ -75,8 +71,7 @@ protected:
   }
   void TearDown() override {
     window.reset();
-    windowServices() = {};
-    resetForTests();
+    DataSetTest::TearDown();
   }
 
   void addAnimal(const char* code, const char* camp = "", ULONG group = 0) {
@@ -141,11 +136,6 @@ protected:
     EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / name).string())));
   }
 
-  test::TempDir dir{"ptl-animals"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  Session session{&port};
-  std::unique_ptr<IniManager> ini;
   std::unique_ptr<BrowseWindow> window;
 };
 
