@@ -1,0 +1,426 @@
+#include "tools/backup/backup_job.h"
+
+#include "data/dictionary.h"
+#include "platform/base/date_time.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/process.h"
+#include "platform/framework/user_port.h"
+#include "platform/records/snapshot.h"
+#include "platform/records/store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+namespace ptl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBackupCaption = "Backup";
+constexpr const char* kRestoreCaption = "Restore";
+constexpr const char* kInsertDisk = "If not internal drive, insert disk/CD in drive ";
+constexpr const char* kKeptStore = "pastrel.db.before-restore";
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+// The file operations of rotation and roll-back: a failure leaves that generation as it is, which
+// the roll-back's own copies then cover.
+void removeQuietly(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);
+}
+
+void copyQuietly(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
+void renameQuietly(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+}
+
+// A new folder of our own under `root`: nobody else's file is in it.
+fs::path freshFolder(const fs::path& root, const std::string& prefix) {
+  std::string pattern = (root / (prefix + "XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!::mkdtemp(name.data()))
+    return {};
+  return fs::path(name.data());
+}
+
+// Removes a staging folder when the scope ends, whatever happened in it.
+class FolderGuard {
+public:
+  explicit FolderGuard(fs::path p) : m_path(std::move(p)) {}
+  ~FolderGuard() {
+    std::error_code ec;
+    if (!m_path.empty())
+      fs::remove_all(m_path, ec);
+  }
+  FolderGuard(const FolderGuard&) = delete;
+  FolderGuard& operator=(const FolderGuard&) = delete;
+
+private:
+  fs::path m_path;
+};
+
+// The settings files of a folder (".ini" in any case), sorted.
+std::vector<std::string> settingsFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.is_regular_file(ec) && lower(entry.path().extension().string()) == ".ini")
+      names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> toolCommand(const BackupSettings& s, const std::string& program) {
+  std::string found = findProgram(program, s.programDir);
+  return {found.empty() ? program : found};
+}
+
+std::string absoluteDir(const std::string& dir) {
+  std::error_code ec;
+  fs::path p = fs::absolute(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+  return p.lexically_normal().string();
+}
+
+} // namespace
+
+int runBackupCommand(const std::vector<std::string>& command, const std::string& workingDir) {
+  if (command.empty())
+    return -1;
+  RunResult r = runAndWait(
+      command.front(), std::vector<std::string>(command.begin() + 1, command.end()), workingDir);
+  return r.started ? r.exitCode : -1;
+}
+
+BackupSettings readBackupSettings(const std::string& currentDir) {
+  BackupSettings s;
+  // A data set without settings names the folder "1", which holds none either: the defaults hold.
+  std::string path =
+      IniFile((fs::path(currentDir) / "Orvan.Ini").string()).get("Specs", "Path", "1");
+  fs::path programDir = fs::path(path).is_absolute() ? fs::path(path) : fs::path(currentDir) / path;
+  IniFile program((programDir / "Orvan.Ini").string());
+  s.programDir = programDir.string();
+  s.baseName = program.get("USER", "Prog", "OvSys").substr(0, 7);
+  if (s.baseName.empty())
+    s.baseName = "OvSys";
+  s.dataDir = absoluteDir(program.get("USER", "Datadrive", currentDir));
+  s.zip = program.get("EmailBackup", "ZipProgram", s.zip);
+  s.unzip = program.get("EmailBackup", "UnzipProgram", s.unzip);
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Making a backup
+
+BackupMaker::BackupMaker(BackupSettings settings, UserPort* port, BackupRunner run)
+    : m_settings(std::move(settings)), m_port(port), m_run(std::move(run)) {
+  m_settings.dataDir = absoluteDir(m_settings.dataDir);
+  if (!m_run)
+    m_run = runBackupCommand;
+}
+
+std::vector<std::string> BackupMaker::tool(const std::string& program) const {
+  return toolCommand(m_settings, program);
+}
+
+std::string BackupMaker::generation(int n) const {
+  return (fs::path(m_settings.dataDir) / (m_settings.baseName + "0" + std::to_string(n) + ".Zip"))
+      .string();
+}
+
+std::string BackupMaker::targetArchive(const std::string& target) const {
+  return (fs::path(target) / (m_settings.baseName + ".Zip")).string();
+}
+
+void BackupMaker::rotate() {
+  auto old = [](const std::string& zip) { return fs::path(zip).replace_extension(".Old"); };
+  if (present(generation(3))) {
+    copyQuietly(generation(3), old(generation(3)));
+    removeQuietly(generation(3));
+  }
+  for (int n : {2, 1}) {
+    if (present(generation(n))) {
+      copyQuietly(generation(n), old(generation(n)));
+      renameQuietly(generation(n), generation(n + 1));
+    }
+  }
+}
+
+void BackupMaker::rollBack() {
+  for (int n : {1, 2, 3}) {
+    const fs::path zip = generation(n);
+    removeQuietly(zip);
+    const fs::path old = fs::path(zip).replace_extension(".Old");
+    if (present(old))
+      copyQuietly(old, zip);
+  }
+}
+
+void BackupMaker::dropOld() {
+  for (int n : {1, 2, 3})
+    removeQuietly(fs::path(generation(n)).replace_extension(".Old"));
+}
+
+bool BackupMaker::packStaging(const std::string& staging) {
+  const fs::path files = fs::path(staging) / "files";
+  std::error_code ec;
+  if (!fs::create_directory(files, ec))
+    return false;
+  // The store as it stood at one moment, never the live file another program may be writing.
+  std::vector<std::string> members;
+  if (!snapshotStore(m_settings.dataDir, (files / kStoreFileName).string()))
+    return false;
+  members.push_back(kStoreFileName);
+  for (const std::string& name : settingsFiles(m_settings.dataDir)) {
+    if (!fs::copy_file(fs::path(m_settings.dataDir) / name, files / name, ec))
+      return false;
+    members.push_back(name);
+  }
+  // The members are named one by one: no shell expands a pattern, whatever the names hold.
+  std::vector<std::string> zip = tool(m_settings.zip);
+  zip.insert(zip.end(), {"-q", "-X", (fs::path(staging) / "backup.zip").string()});
+  zip.insert(zip.end(), members.begin(), members.end());
+  return m_run(zip, files.string()) == 0;
+}
+
+bool BackupMaker::placeAndTest(const std::string& staged, const std::string& archive) {
+  std::error_code ec;
+  if (!fs::copy_file(staged, archive, fs::copy_options::overwrite_existing, ec))
+    return false;
+  // Tested where it lies, so a bad medium shows up now rather than at the restore.
+  std::vector<std::string> test = tool(m_settings.unzip);
+  test.insert(test.end(), {"-tqq", archive});
+  return m_run(test, m_settings.dataDir) == 0;
+}
+
+BackupOutcome BackupMaker::make(const std::string& target) {
+  if (target.empty())
+    return BackupOutcome::NoTarget;
+  rotate();
+  if (m_port)
+    m_port->message(kInsertDisk + target + " ...", kBackupCaption, Icon::Information);
+
+  BackupOutcome outcome = BackupOutcome::Done;
+  {
+    std::error_code ec;
+    const fs::path staging = freshFolder(fs::temp_directory_path(ec), "ptl-backup-");
+    FolderGuard guard(staging);
+    const std::string staged = (staging / "backup.zip").string();
+    if (staging.empty() || !packStaging(staging.string()) || !placeAndTest(staged, generation(1))) {
+      outcome = BackupOutcome::LocalFailed;
+      if (m_port)
+        m_port->message("Error in ZIP file on harddisk ", kBackupCaption, Icon::Exclamation);
+    } else {
+      removeQuietly(targetArchive(target));
+      if (!placeAndTest(staged, targetArchive(target))) {
+        outcome = BackupOutcome::TargetFailed;
+        if (m_port)
+          m_port->message("Error with ZIP file on disk " + target, kBackupCaption,
+                          Icon::Exclamation);
+      }
+    }
+  }
+  if (outcome == BackupOutcome::Done) {
+    if (m_port)
+      m_port->message("Data backup was successful", kBackupCaption, Icon::Information);
+    recordTransactionCount();
+  } else {
+    rollBack();
+  }
+  dropOld();
+  return outcome;
+}
+
+bool BackupMaker::recordTransactionCount() {
+  DbResult result;
+  auto db = Database::open(m_settings.dataDir, &result);
+  if (db) {
+    std::int64_t lines = 0;
+    Table flt10(db, FLT10::desc(), FLT10::desc().diskName);
+    if (flt10.check())
+      lines = flt10.count();
+    Table flw90(db, FLW90::desc(), FLW90::desc().diskName);
+    result = flw90.check();
+    if (result.status == DbStatus::Missing)
+      result = flw90.create();
+    if (result) {
+      FLW90 rec;
+      rec.clear();
+      Cursor first(flw90, -1);
+      first.toStart();
+      if (first.next(&rec)) {
+        rec.LastTransaction = static_cast<LONG>(lines);
+        result = flw90.update(first.position(), &rec);
+      } else {
+        // An empty file gets its first record.
+        rec.clear();
+        rec.ProgNumber = 1;
+        rec.LastTransaction = static_cast<LONG>(lines);
+        result = flw90.insert(&rec);
+      }
+    }
+  }
+  if (!result && m_port)
+    m_port->stop("FLW90: " + result.text);
+  return static_cast<bool>(result);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Restoring a backup
+
+std::vector<RegisterRow> listArchives(const std::string& dir) {
+  std::vector<RegisterRow> rows;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file(ec) || lower(entry.path().extension().string()) != ".zip")
+      continue;
+    RegisterRow row;
+    row.name = entry.path().filename().string();
+    row.size = static_cast<std::int64_t>(entry.file_size(ec));
+    const auto sys = std::chrono::file_clock::to_sys(entry.last_write_time(ec));
+    const std::time_t t = std::chrono::system_clock::to_time_t(sys);
+    std::tm local{};
+    if (::localtime_r(&t, &local)) {
+      row.date = dateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+      row.time = timeFromHms(local.tm_hour, local.tm_min, local.tm_sec);
+    }
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const RegisterRow& a, const RegisterRow& b) { return a.name < b.name; });
+  rows.push_back({0, kExtDriveRow, 0, 0, 0});
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    rows[i].number = static_cast<int>(i + 1);
+  return rows;
+}
+
+bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>& rows) {
+  auto db = Database::open(dataDir);
+  if (!db)
+    return false;
+  Table reg(db, OVSY01::desc(), OVSY01::desc().diskName);
+  DbResult r = reg.check();
+  if (r.status == DbStatus::Missing)
+    r = reg.create();
+  if (!r)
+    return false;
+  // One transaction: the list is either the old one or the new one.
+  Transaction tx(*db);
+  if (!tx.began() || !reg.removeAll())
+    return false;
+  for (const RegisterRow& row : rows) {
+    OVSY01 rec;
+    rec.clear();
+    rec.BACKUPNUMBER = static_cast<USHORT>(row.number);
+    rec.BACKUPNAME = row.name;
+    rec.BACKUPDATE = row.date;
+    rec.BACKUPTIME = row.time;
+    rec.SIZE = static_cast<LONG>(row.size);
+    rec.BACKUPSUCCESS = 0;
+    if (!reg.insert(&rec))
+      return false;
+  }
+  return static_cast<bool>(tx.commit());
+}
+
+BackupRestorer::BackupRestorer(BackupSettings settings, UserPort* port, BackupRunner run)
+    : m_settings(std::move(settings)), m_port(port), m_run(std::move(run)) {
+  m_settings.dataDir = absoluteDir(m_settings.dataDir);
+  if (!m_run)
+    m_run = runBackupCommand;
+}
+
+std::vector<std::string> BackupRestorer::tool(const std::string& program) const {
+  return toolCommand(m_settings, program);
+}
+
+std::string BackupRestorer::sourceArchive(const RegisterRow& row, const std::string& target) const {
+  if (!target.empty())
+    return (fs::path(target) / (m_settings.baseName + ".Zip")).string();
+  if (row.name == kExtDriveRow)
+    return {};
+  return (fs::path(m_settings.dataDir) / row.name).string();
+}
+
+bool BackupRestorer::unpackAndSwap(const std::string& archive) {
+  std::vector<std::string> test = tool(m_settings.unzip);
+  test.insert(test.end(), {"-tqq", archive});
+  if (m_run(test, m_settings.dataDir) != 0)
+    return false;
+
+  // Unpacked beside the store, so that putting it in place is a rename on one file system.
+  const fs::path dataDir(m_settings.dataDir);
+  const fs::path fresh = freshFolder(dataDir, ".ptl-restore-");
+  if (fresh.empty())
+    return false;
+  FolderGuard guard(fresh);
+  std::vector<std::string> unpack = tool(m_settings.unzip);
+  unpack.insert(unpack.end(), {"-qq", "-o", archive, "-d", fresh.string()});
+  if (m_run(unpack, m_settings.dataDir) != 0)
+    return false;
+  std::error_code ec;
+  if (!fs::is_regular_file(fresh / kStoreFileName, ec))
+    return false;
+
+  // The old store, with its write-ahead log, steps aside and comes back when the new one cannot
+  // take its place.
+  const std::vector<std::string> suffixes = {"", "-wal", "-shm"};
+  const fs::path store = dataDir / kStoreFileName;
+  const fs::path kept = dataDir / kKeptStore;
+  for (const auto& s : suffixes) {
+    removeQuietly(kept.string() + s);
+    if (present(store.string() + s) && (fs::rename(store.string() + s, kept.string() + s, ec), ec))
+      return false;
+  }
+  fs::rename(fresh / kStoreFileName, store, ec);
+  if (ec) {
+    for (const auto& s : suffixes)
+      renameQuietly(kept.string() + s, store.string() + s);
+    return false;
+  }
+  for (const auto& s : suffixes)
+    removeQuietly(kept.string() + s);
+
+  for (const std::string& name : settingsFiles(fresh))
+    renameQuietly(fresh / name, dataDir / name);
+  return true;
+}
+
+RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string& target) {
+  const std::string archive = sourceArchive(row, target);
+  if (archive.empty())
+    return RestoreOutcome::NoTarget;
+  if (!target.empty() && m_port)
+    m_port->message(kInsertDisk + target, kRestoreCaption, Icon::Information);
+  const bool ok = unpackAndSwap(archive);
+  if (m_port) {
+    if (ok)
+      m_port->message("Restore was successful", kRestoreCaption, Icon::Information);
+    else
+      m_port->message("Error - Restore was unsuccessful", kRestoreCaption, Icon::Exclamation);
+  }
+  return ok ? RestoreOutcome::Done : RestoreOutcome::Failed;
+}
+
+} // namespace ptl

@@ -1,0 +1,112 @@
+#pragma once
+// The backup program without its windows: where it works (read from the settings files), making a
+// backup into three rotating generations in the data set's folder plus a copy on a chosen drive or
+// folder, and restoring one. Archives are made and tested with the outside zip programs, always
+// through an argument vector and never a shell, so the user's paths reach them verbatim.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class UserPort;
+
+// Runs one command (program and arguments) in a folder and returns its exit code; a program that
+// cannot be started answers a code other than 0.
+using BackupRunner =
+    std::function<int(const std::vector<std::string>& command, const std::string& workingDir)>;
+
+// Runs the command and waits, without a window.
+int runBackupCommand(const std::vector<std::string>& command, const std::string& workingDir);
+
+struct BackupSettings {
+  std::string dataDir;            // the data set's folder: the generations lie here
+  std::string baseName = "OvSys"; // the archives' base name, at most 7 characters
+  std::string programDir;         // searched first for the zip programs
+  std::string zip = "zip";        // Info-ZIP zip
+  std::string unzip = "unzip";    // Info-ZIP unzip
+};
+
+// The settings as the main program leaves them: the settings file "Orvan.Ini" of `currentDir`
+// names the program folder ("Path" of "Specs"); the program folder's settings file gives the base
+// name ("Prog" of "USER") and the data folder ("Datadrive" of "USER", else `currentDir`), and may
+// name the zip programs ("ZipProgram", "UnzipProgram" of "EmailBackup", as the e-mail backup reads
+// them).
+BackupSettings readBackupSettings(const std::string& currentDir);
+
+enum class BackupOutcome { NoTarget, LocalFailed, TargetFailed, Done };
+
+class BackupMaker {
+public:
+  BackupMaker(BackupSettings settings, UserPort* port, BackupRunner run = runBackupCommand);
+
+  // The generation `n` (1 newest .. 3 oldest) in the data folder.
+  std::string generation(int n) const;
+  // The copy in the chosen folder `target`.
+  std::string targetArchive(const std::string& target) const;
+
+  // "Backup": rotates the generations, makes and tests the newest one and the copy in `target`,
+  // and on success stores the number of transaction lines in the scale-program record. Any failed
+  // zip step puts the former generations back.
+  BackupOutcome make(const std::string& target);
+
+  // The number of FLT10 records stored in W90:LastTransaction of FLW90's first record (the record
+  // is added when the file is empty). False, after telling the user, when it cannot be written.
+  bool recordTransactionCount();
+
+private:
+  bool packStaging(const std::string& staging);
+  bool placeAndTest(const std::string& staged, const std::string& archive);
+  void rotate();
+  void rollBack();
+  void dropOld();
+  std::vector<std::string> tool(const std::string& program) const;
+
+  BackupSettings m_settings;
+  UserPort* m_port;
+  BackupRunner m_run;
+};
+
+// One row of the restore list, as the backup register OVSY01 holds it.
+struct RegisterRow {
+  int number = 0;
+  std::string name;      // the archive's file name, or "Ext drive"
+  std::int32_t date = 0; // day number of the file's time; 0 for "Ext drive"
+  std::int32_t time = 0; // time of day of the file's time; 0 for "Ext drive"
+  std::int64_t size = 0;
+};
+
+inline constexpr const char* kExtDriveRow = "Ext drive";
+
+// The ".zip" files of `dir` (any case), sorted by name, then the "Ext drive" row.
+std::vector<RegisterRow> listArchives(const std::string& dir);
+// Empties OVSY01 of `dataDir` and writes `rows` into it; false when the store cannot be written.
+bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>& rows);
+
+enum class RestoreOutcome { NoTarget, Failed, Done };
+
+class BackupRestorer {
+public:
+  BackupRestorer(BackupSettings settings, UserPort* port, BackupRunner run = runBackupCommand);
+
+  // The archive a restore reads: the copy in `target` when a target is chosen (whichever row is
+  // highlighted), else the highlighted archive of the data folder.
+  std::string sourceArchive(const RegisterRow& row, const std::string& target) const;
+
+  // "Restore": tests the archive, unpacks it into a fresh folder and only then puts its store and
+  // settings files in place of the data set's. The replaced store steps aside until the new one is
+  // in place, and comes back when that fails, so a failed restore loses nothing.
+  RestoreOutcome restore(const RegisterRow& row, const std::string& target);
+
+private:
+  bool unpackAndSwap(const std::string& archive);
+  std::vector<std::string> tool(const std::string& program) const;
+
+  BackupSettings m_settings;
+  UserPort* m_port;
+  BackupRunner m_run;
+};
+
+} // namespace ptl

@@ -1,0 +1,337 @@
+#include "tools/backup/backup_windows.h"
+
+#include "platform/base/picture.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/windows/qt_user_port.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace ptl {
+
+namespace {
+
+QString qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+void restorePlace(QWidget* w, IniManager* ini, const std::string& procedure) {
+  WindowPlace place;
+  if (ini && ini->fetchWindow(procedure, place) && place.width > 0)
+    w->setGeometry(place.x, place.y, place.width, place.height);
+}
+
+void keepPlace(QWidget* w, IniManager* ini, const std::string& procedure) {
+  if (ini)
+    ini->updateWindow(procedure, {w->x(), w->y(), w->width(), w->height(), w->isMaximized()});
+}
+
+UserPort* portFor(BackupWindowServices& services, std::unique_ptr<UserPort>& own, QWidget* w) {
+  if (!services.port) {
+    own = std::make_unique<QtUserPort>(w);
+    services.port = own.get();
+  }
+  return services.port;
+}
+
+QPushButton* button(const char* name, const char* text, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  return b;
+}
+
+QLineEdit* displayField(const char* name, QWidget* parent) {
+  auto* f = new QLineEdit(parent);
+  f->setObjectName(name);
+  f->setReadOnly(true);
+  f->setMinimumWidth(420);
+  return f;
+}
+
+} // namespace
+
+std::string chooseFolder(QWidget* parent) {
+  const QString before = QDir::currentPath();
+  const QString chosen =
+      QFileDialog::getExistingDirectory(parent, QString(), before, QFileDialog::ShowDirsOnly);
+  QDir::setCurrent(before);
+  return QDir::toNativeSeparators(chosen).toStdString();
+}
+
+BackupRunner busyRunner(QWidget* parent) {
+  return [parent](const std::vector<std::string>& command, const std::string& workingDir) {
+    QDialog busy(parent);
+    busy.setObjectName("fcBackupRestore");
+    busy.setWindowTitle("Backup / Restore");
+    auto* layout = new QVBoxLayout(&busy);
+    layout->addWidget(new QLabel("System busy ...... please wait", &busy));
+    busy.setModal(true);
+    busy.show();
+
+    // The command runs on a thread of its own while this loop keeps the windows painted.
+    QEventLoop loop;
+    std::atomic<int> code{-1};
+    std::thread worker([&] {
+      code = runBackupCommand(command, workingDir);
+      QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    return code.load();
+  };
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MakeBackupWindow::MakeBackupWindow(BackupSettings settings, BackupWindowServices services,
+                                   QWidget* parent)
+    : QDialog(parent), m_settings(std::move(settings)), m_services(std::move(services)) {
+  setObjectName("MakeBackups");
+  setWindowTitle("Make a Backup");
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  portFor(m_services, m_ownPort, this);
+
+  auto* grid = new QGridLayout(this);
+  auto* dataLabel = new QLabel("Backup Data .:", this);
+  dataLabel->setObjectName("?STRING1");
+  auto* dataDir = displayField("?GLO:DATADIR", this);
+  dataDir->setText(qs(m_settings.dataDir));
+  auto* targetLabel = new QLabel("Backup To ? .:", this);
+  targetLabel->setObjectName("?STRING4");
+  m_targetField = displayField("?LOC:BACKUPTODRIVE:2", this);
+  m_drive = button("?BUTTON3", "Drive", this);
+  grid->addWidget(dataLabel, 0, 0);
+  grid->addWidget(dataDir, 0, 1, 1, 2);
+  grid->addWidget(targetLabel, 1, 0);
+  grid->addWidget(m_targetField, 1, 1);
+  grid->addWidget(m_drive, 1, 2);
+
+  auto* buttons = new QHBoxLayout;
+  auto* go = button("?BACKUP", "&Backup", this);
+  auto* cancel = button("?CANCEL", "Cancel", this);
+  go->setDefault(true);
+  buttons->addStretch();
+  buttons->addWidget(go);
+  buttons->addWidget(cancel);
+  grid->addLayout(buttons, 2, 0, 1, 3);
+
+  connect(m_drive, &QPushButton::clicked, this, [this] { pickDrive(); });
+  connect(go, &QPushButton::clicked, this, [this] { backup(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  restorePlace(this, m_services.ini, "MakeBackups");
+}
+
+MakeBackupWindow::~MakeBackupWindow() = default;
+
+void MakeBackupWindow::done(int result) {
+  keepPlace(this, m_services.ini, "MakeBackups");
+  QDialog::done(result);
+}
+
+void MakeBackupWindow::pickDrive() {
+  std::string chosen = m_services.folder ? m_services.folder(this) : chooseFolder(this);
+  if (chosen.empty())
+    return;
+  m_target = chosen;
+  m_targetField->setText(qs(m_target));
+}
+
+void MakeBackupWindow::backup() {
+  if (m_target.empty()) {
+    m_drive->setFocus();
+    return;
+  }
+  BackupMaker maker(m_settings, m_services.port,
+                    m_services.run ? m_services.run : busyRunner(this));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  m_outcome = maker.make(m_target);
+  QApplication::restoreOverrideCursor();
+  accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RestoreBackupWindow::RestoreBackupWindow(BackupSettings settings, BackupWindowServices services,
+                                         QWidget* parent)
+    : QDialog(parent), m_settings(std::move(settings)), m_services(std::move(services)) {
+  setObjectName("RestoreBackups");
+  setWindowTitle("Restore a Backup");
+  portFor(m_services, m_ownPort, this);
+
+  // The register is rebuilt from the folder at every opening: it carries no history.
+  m_rows = listArchives(m_settings.dataDir);
+  rebuildRegister(m_settings.dataDir, m_rows);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* heading = new QLabel("Select which file to restore from please", this);
+  layout->addWidget(heading);
+  m_list = new QTreeWidget(this);
+  m_list->setObjectName("?LIST");
+  m_list->setRootIsDecorated(false);
+  m_list->setHeaderLabels({"#", "Backup File", "Date", "Time", "Size"});
+  for (const RegisterRow& row : m_rows) {
+    auto* item = new QTreeWidgetItem(m_list);
+    item->setText(0, QString::number(row.number));
+    item->setText(1, qs(row.name));
+    item->setText(2, qs(formatDate("@d17b", row.date)));
+    item->setText(3, qs(formatTime("@t1b", row.time)));
+    item->setText(4, row.size ? QLocale().toString(static_cast<qlonglong>(row.size)) : QString());
+    item->setTextAlignment(0, Qt::AlignRight);
+    item->setTextAlignment(4, Qt::AlignRight);
+  }
+  m_list->headerItem()->setTextAlignment(4, Qt::AlignRight);
+  m_list->header()->setStretchLastSection(false);
+  for (int c = 0; c < 5; ++c)
+    m_list->resizeColumnToContents(c);
+  m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  m_list->setColumnWidth(4, std::max(m_list->columnWidth(4), 100));
+  layout->addWidget(m_list);
+
+  auto* row = new QHBoxLayout;
+  auto* label = new QLabel("Restore From ? .:", this);
+  label->setObjectName("?STRING1");
+  m_targetField = displayField("?LOC:BACKUPTODRIVE", this);
+  m_drive = button("?BUTTON3", "Drive", this);
+  row->addWidget(label);
+  row->addWidget(m_targetField, 1);
+  row->addWidget(m_drive);
+  layout->addLayout(row);
+
+  auto* buttons = new QHBoxLayout;
+  auto* go = button("?RESTORE", "&Restore", this);
+  auto* cancel = button("?CANCEL", "Cancel", this);
+  buttons->addStretch();
+  buttons->addWidget(go);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+
+  connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { rowChanged(); });
+  connect(m_drive, &QPushButton::clicked, this, [this] { pickDrive(); });
+  connect(go, &QPushButton::clicked, this, [this] { restore(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  if (m_list->topLevelItemCount() > 0)
+    m_list->setCurrentItem(m_list->topLevelItem(0));
+  rowChanged();
+  resize(480, 300);
+  restorePlace(this, m_services.ini, "RestoreBackups");
+}
+
+RestoreBackupWindow::~RestoreBackupWindow() = default;
+
+void RestoreBackupWindow::done(int result) {
+  keepPlace(this, m_services.ini, "RestoreBackups");
+  QDialog::done(result);
+}
+
+const RegisterRow* RestoreBackupWindow::currentRow() const {
+  const int i = m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1;
+  return i >= 0 && i < static_cast<int>(m_rows.size()) ? &m_rows[static_cast<std::size_t>(i)]
+                                                       : nullptr;
+}
+
+void RestoreBackupWindow::rowChanged() {
+  const RegisterRow* row = currentRow();
+  m_drive->setEnabled(row && row->date == 0);
+}
+
+void RestoreBackupWindow::pickDrive() {
+  std::string chosen = m_services.folder ? m_services.folder(this) : chooseFolder(this);
+  if (chosen.empty())
+    return;
+  m_target = chosen;
+  m_targetField->setText(qs(m_target));
+}
+
+void RestoreBackupWindow::restore() {
+  const RegisterRow* row = currentRow();
+  if (!row)
+    return;
+  if (row->date == 0 && m_target.empty()) {
+    m_drive->setFocus();
+    return;
+  }
+  BackupRestorer restorer(m_settings, m_services.port,
+                          m_services.run ? m_services.run : busyRunner(this));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  m_outcome = restorer.restore(*row, m_target);
+  QApplication::restoreOverrideCursor();
+  accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BackupFrame::BackupFrame(BackupSettings settings, BackupWindowServices services, QWidget* parent)
+    : QMainWindow(parent), m_settings(std::move(settings)), m_services(std::move(services)) {
+  setObjectName("Main");
+  setWindowTitle("Orvanta Backup / Restore");
+
+  auto* file = menuBar()->addMenu("&File");
+  file->setObjectName("?FILEMENU");
+  auto* backup = file->addAction("&Backup /Rugsteun", this, [this] { openBackup(); });
+  backup->setObjectName("?FILEBACKUP");
+  auto* restore = file->addAction("&Restore /Herstel", this, [this] { openRestore(); });
+  restore->setObjectName("?FILERESTORE");
+  file->addSeparator();
+  auto* exit = file->addAction("E&xit", this, &QWidget::close);
+  exit->setObjectName("?EXIT");
+
+  auto* tools = addToolBar("Tools");
+  tools->setObjectName("?TOOLBAR");
+  tools->setMovable(false);
+  auto* backupTool = tools->addAction("&Backup", this, [this] { openBackup(); });
+  backupTool->setObjectName("?BACKUP");
+  auto* restoreTool = tools->addAction("&Restore", this, [this] { openRestore(); });
+  restoreTool->setObjectName("?RESTORE");
+
+  // Which data set the windows work on, so the user can see it before backing up or restoring.
+  auto* where =
+      new QLabel(qs("Data set: " + m_settings.dataDir + "\nArchives: " + m_settings.baseName +
+                    "01.Zip to " + m_settings.baseName + "03.Zip"),
+                 this);
+  where->setObjectName("?DATASET");
+  where->setMargin(12);
+  where->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setCentralWidget(where);
+  resize(520, 200);
+  restorePlace(this, m_services.ini, "Main");
+}
+
+MakeBackupWindow* BackupFrame::openBackup() {
+  auto* w = new MakeBackupWindow(m_settings, m_services, this);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->show();
+  return w;
+}
+
+RestoreBackupWindow* BackupFrame::openRestore() {
+  auto* w = new RestoreBackupWindow(m_settings, m_services, this);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->show();
+  return w;
+}
+
+void BackupFrame::closeEvent(QCloseEvent* event) {
+  keepPlace(this, m_services.ini, "Main");
+  QMainWindow::closeEvent(event);
+}
+
+} // namespace ptl

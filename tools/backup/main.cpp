@@ -1,0 +1,21 @@
+// The backup program: started by the main program in a data set's folder, without arguments. It
+// keeps three rotating backup generations of the data set and a copy on a chosen drive, and
+// restores one of them.
+
+#include "data/library_frame.h"
+#include "platform/framework/ini_manager.h"
+#include "tools/backup/backup_windows.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ptl::loadLibrary();
+  ptl::IniManager ini("./PTLBACK.INI");
+  ptl::BackupWindowServices services;
+  services.ini = &ini;
+  ptl::BackupFrame frame(ptl::readBackupSettings(QDir::currentPath().toStdString()), services);
+  frame.show();
+  return app.exec();
+}
