@@ -59,23 +59,7 @@ fs::path freshFolder(const std::string& root) {
   return fs::path(name.data());
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 } // namespace
-
-SHORT runCommand(const std::vector<std::string>& command, const std::string& workingDir) {
-  if (command.empty())
-    return -1;
-  RunResult r = runAndWait(
-      command.front(), std::vector<std::string>(command.begin() + 1, command.end()), workingDir);
-  if (!r.started)
-    return -1;
-  return static_cast<SHORT>(r.exitCode);
-}
 
 EmailBackupTools emailBackupTools(const std::string& settingsFile, const std::string& programDir) {
   EmailBackupTools tools;
@@ -92,18 +76,13 @@ EmailBackupTools emailBackupTools(const std::string& settingsFile, const std::st
 EmailBackup::EmailBackup(UserPort* port, EmailBackupTools tools)
     : m_port(port), m_tools(std::move(tools)) {
   if (!m_tools.run)
-    m_tools.run = runCommand;
+    m_tools.run = [](const std::vector<std::string>& command, const std::string& dir) {
+      return static_cast<SHORT>(runCommand(command, dir));
+    };
 }
 
 std::vector<std::string> EmailBackup::settingsFiles(const std::string& dataDir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dataDir.empty() ? "." : dataDir, ec)) {
-    if (entry.is_regular_file(ec) && lower(entry.path().extension().string()) == ".ini")
-      names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return iniFilesIn(dataDir);
 }
 
 void EmailBackup::removeHandedOffArchives() {

@@ -6,6 +6,8 @@
 
 #include "platform/base/types.h"
 
+#include "platform/base/process.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,8 +21,7 @@ class UserPort;
 using CommandRunner =
     std::function<SHORT(const std::vector<std::string>& command, const std::string& workingDir)>;
 
-// Runs the command and waits, without a window.
-SHORT runCommand(const std::vector<std::string>& command, const std::string& workingDir);
+// The command runs and is waited for, without a window, by runCommand (platform/base/process.h).
 
 // The outside programs. Bare names are looked for in `programDir`, then along PATH.
 struct EmailBackupTools {
@@ -30,7 +31,9 @@ struct EmailBackupTools {
   std::string programDir;
   // Where each run makes its fresh folder; empty: the system's temporary folder.
   std::string workRoot;
-  CommandRunner run = runCommand;
+  CommandRunner run = [](const std::vector<std::string>& command, const std::string& dir) {
+    return static_cast<SHORT>(runCommand(command, dir));
+  };
 };
 
 // The tools as the settings file names them (section "EmailBackup", keys "ZipProgram",

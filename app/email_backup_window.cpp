@@ -47,7 +47,7 @@ void BackupRestoreWindow::showEvent(QShowEvent* event) {
   m_started = true;
   // Off the window's thread, so the window keeps painting while the command works.
   m_running = std::async(std::launch::async, [command = m_command, dir = m_workingDir] {
-    return runCommand(command, dir);
+    return static_cast<SHORT>(runCommand(command, dir));
   });
   m_poll->start();
 }

@@ -1,6 +1,8 @@
 #include "platform/base/ini_file.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -24,16 +26,19 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view trim(std::string_view text) {
   const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos)
+    return {};
   const auto last = text.find_last_not_of(kBlanks);
   return text.substr(first, last - first + 1);
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (lower(a[i]) != lower(b[i]))
+      return false;
   }
   return true;
 }
@@ -48,16 +53,19 @@ struct LineInfo {
 
 LineInfo classify(std::string_view line) {
   const auto text = trim(line);
-  if (text.empty() || text.front() == ';') return {};
+  if (text.empty() || text.front() == ';')
+    return {};
   if (text.front() == '[') {
     const auto close = text.find(']');
     const auto inner = text.substr(1, close == std::string_view::npos ? close : close - 1);
     return {LineInfo::Section, trim(inner), {}};
   }
   const auto equals = text.find('=');
-  if (equals == std::string_view::npos) return {};
+  if (equals == std::string_view::npos)
+    return {};
   const auto key = trim(text.substr(0, equals));
-  if (key.empty()) return {};
+  if (key.empty())
+    return {};
   return {LineInfo::Key, key, trim(text.substr(equals + 1))};
 }
 
@@ -79,13 +87,15 @@ Document load(const std::string& path) {
   char buffer[8192];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR)
+      continue;
     if (n < 0) {
       ::close(fd);
       doc.state = Document::Unreadable;
       return doc;
     }
-    if (n == 0) break;
+    if (n == 0)
+      break;
     data.append(buffer, std::size_t(n));
   }
   ::close(fd);
@@ -102,7 +112,8 @@ Document load(const std::string& path) {
   while (!rest.empty()) {
     const auto newline = rest.find('\n');
     auto line = rest.substr(0, newline);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
     doc.lines.emplace_back(line);
     rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
   }
@@ -114,7 +125,8 @@ std::optional<std::size_t> findSection(const Document& doc, std::string_view sec
   section = trim(section);
   for (std::size_t i = 0; i < doc.lines.size(); ++i) {
     const auto info = classify(doc.lines[i]);
-    if (info.kind == LineInfo::Section && sameName(info.name, section)) return i;
+    if (info.kind == LineInfo::Section && sameName(info.name, section))
+      return i;
   }
   return std::nullopt;
 }
@@ -132,7 +144,8 @@ std::optional<std::size_t> findKey(const Document& doc, std::size_t header, std:
   const auto end = sectionEnd(doc, header);
   for (std::size_t i = header + 1; i < end; ++i) {
     const auto info = classify(doc.lines[i]);
-    if (info.kind == LineInfo::Key && sameName(info.name, key)) return i;
+    if (info.kind == LineInfo::Key && sameName(info.name, key))
+      return i;
   }
   return std::nullopt;
 }
@@ -151,7 +164,8 @@ std::mutex& writeMutex(const std::string& canonicalPath) {
 std::string canonicalPath(const std::string& path) {
   std::error_code ec;
   auto absolute = fs::absolute(path, ec);
-  if (ec) return path;
+  if (ec)
+    return path;
   auto canonical = fs::weakly_canonical(absolute, ec);
   return ec ? absolute.lexically_normal().string() : canonical.string();
 }
@@ -159,8 +173,10 @@ std::string canonicalPath(const std::string& path) {
 bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
     data.remove_prefix(std::size_t(n));
   }
   return true;
@@ -180,11 +196,13 @@ bool save(const std::string& target, const Document& doc) {
                                    std::to_string(::getpid()) + "-" + std::to_string(counter++)))
           .string();
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return false;
 
   bool ok = true;
   struct stat original {};
-  if (::stat(target.c_str(), &original) == 0) ok = ::fchmod(fd, original.st_mode & 07777) == 0;
+  if (::stat(target.c_str(), &original) == 0)
+    ok = ::fchmod(fd, original.st_mode & 07777) == 0;
   ok = ok && writeAll(fd, data) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
@@ -213,9 +231,11 @@ template <typename Change> bool modify(const std::string& path, Change change) {
   std::lock_guard lock(writeMutex(target));
   auto doc = load(target);
   // Never overwrite a file we could not read: its contents would be lost.
-  if (doc.state == Document::Unreadable) return false;
+  if (doc.state == Document::Unreadable)
+    return false;
   const std::optional<bool> changed = change(doc);
-  if (!changed) return true;
+  if (!changed)
+    return true;
   return *changed && save(target, doc);
 }
 
@@ -223,9 +243,11 @@ std::optional<std::string> lookup(const std::string& path, const std::string& se
                                   const std::string& key) {
   const auto doc = load(path);
   const auto header = findSection(doc, section);
-  if (!header) return std::nullopt;
+  if (!header)
+    return std::nullopt;
   const auto line = findKey(doc, *header, key);
-  if (!line) return std::nullopt;
+  if (!line)
+    return std::nullopt;
   return std::string(classify(doc.lines[*line]).value);
 }
 
@@ -238,10 +260,13 @@ std::string IniFile::get(const std::string& section, const std::string& key,
 
 int IniFile::get(const std::string& section, const std::string& key, int defaultValue) const {
   const auto value = lookup(m_path, section, key);
-  if (!value) return defaultValue;
+  if (!value)
+    return defaultValue;
   const long number = std::strtol(value->c_str(), nullptr, 10);
-  if (number > INT_MAX) return INT_MAX;
-  if (number < INT_MIN) return INT_MIN;
+  if (number > INT_MAX)
+    return INT_MAX;
+  if (number < INT_MIN)
+    return INT_MIN;
   return int(number);
 }
 
@@ -258,14 +283,16 @@ bool IniFile::put(const std::string& section, const std::string& key, const std:
   return modify(m_path, [&](Document& doc) -> std::optional<bool> {
     const auto header = findSection(doc, cleanSection);
     if (!header) {
-      if (!doc.lines.empty() && !trim(doc.lines.back()).empty()) doc.lines.emplace_back();
+      if (!doc.lines.empty() && !trim(doc.lines.back()).empty())
+        doc.lines.emplace_back();
       doc.lines.push_back("[" + std::string(cleanSection) + "]");
       doc.lines.push_back(std::string(cleanKey) + "=" + std::string(cleanValue));
       return true;
     }
     if (const auto line = findKey(doc, *header, cleanKey)) {
       auto& text = doc.lines[*line];
-      if (classify(text).value == cleanValue) return std::nullopt;
+      if (classify(text).value == cleanValue)
+        return std::nullopt;
       // Keep the key's spelling and the spacing around "=" as the file had them.
       const auto equals = text.find('=');
       const auto valueStart = text.find_first_not_of(kBlanks, equals + 1);
@@ -278,7 +305,8 @@ bool IniFile::put(const std::string& section, const std::string& key, const std:
     auto insertAt = *header + 1;
     const auto end = sectionEnd(doc, *header);
     for (auto i = *header + 1; i < end; ++i)
-      if (classify(doc.lines[i]).kind == LineInfo::Key) insertAt = i + 1;
+      if (classify(doc.lines[i]).kind == LineInfo::Key)
+        insertAt = i + 1;
     doc.lines.insert(doc.lines.begin() + std::ptrdiff_t(insertAt),
                      std::string(cleanKey) + "=" + std::string(cleanValue));
     return true;
@@ -288,7 +316,8 @@ bool IniFile::put(const std::string& section, const std::string& key, const std:
 bool IniFile::removeKey(const std::string& section, const std::string& key) {
   return modify(m_path, [&](Document& doc) -> std::optional<bool> {
     const auto header = findSection(doc, section);
-    if (!header) return std::nullopt;
+    if (!header)
+      return std::nullopt;
     bool removed = false;
     // Repeated lines of the key go too; otherwise a later one would show through.
     while (const auto line = findKey(doc, *header, key)) {
@@ -327,11 +356,13 @@ std::vector<std::string> IniFile::sections() const {
   std::vector<std::string> names;
   for (const auto& line : doc.lines) {
     const auto info = classify(line);
-    if (info.kind != LineInfo::Section) continue;
+    if (info.kind != LineInfo::Section)
+      continue;
     bool seen = false;
     for (const auto& name : names)
       seen = seen || sameName(name, info.name);
-    if (!seen) names.emplace_back(info.name);
+    if (!seen)
+      names.emplace_back(info.name);
   }
   return names;
 }
@@ -340,16 +371,33 @@ std::vector<std::string> IniFile::keys(const std::string& section) const {
   const auto doc = load(m_path);
   std::vector<std::string> names;
   const auto header = findSection(doc, section);
-  if (!header) return names;
+  if (!header)
+    return names;
   const auto end = sectionEnd(doc, *header);
   for (auto i = *header + 1; i < end; ++i) {
     const auto info = classify(doc.lines[i]);
-    if (info.kind != LineInfo::Key) continue;
+    if (info.kind != LineInfo::Key)
+      continue;
     bool seen = false;
     for (const auto& name : names)
       seen = seen || sameName(name, info.name);
-    if (!seen) names.emplace_back(info.name);
+    if (!seen)
+      names.emplace_back(info.name);
   }
+  return names;
+}
+
+std::vector<std::string> iniFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+    std::string ext = entry.path().extension().string();
+    for (char& c : ext)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (entry.is_regular_file(ec) && ext == ".ini")
+      names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -8,6 +8,10 @@
 
 namespace ptl {
 
+// The names of the settings files (*.ini, any case) in a folder, sorted: what a backup of a data
+// set takes beside its store.
+std::vector<std::string> iniFilesIn(const std::string& folder);
+
 class IniFile {
 public:
   explicit IniFile(std::string path) : m_path(std::move(path)) {}

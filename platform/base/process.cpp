@@ -37,11 +37,13 @@ std::string absolutePath(const std::string& path) {
 }
 
 std::string searchPath() {
-  if (const char* path = std::getenv("PATH")) return path;
+  if (const char* path = std::getenv("PATH"))
+    return path;
   // No PATH at all: the system's standard one, as the shell would use.
   const std::size_t size = ::confstr(_CS_PATH, nullptr, 0);
   std::string path(size, '\0');
-  if (size > 0) ::confstr(_CS_PATH, path.data(), size);
+  if (size > 0)
+    ::confstr(_CS_PATH, path.data(), size);
   path.resize(path.find('\0') == std::string::npos ? path.size() : path.find('\0'));
   return path;
 }
@@ -53,13 +55,16 @@ struct Target {
 };
 
 Target resolve(const std::string& program, const RunOptions& options) {
-  if (program.empty()) return {{}, "no program given"};
+  if (program.empty())
+    return {{}, "no program given"};
   if (!options.workingDir.empty() && !fs::is_directory(options.workingDir))
     return {{}, "working directory not found: " + options.workingDir};
   // A path is not looked up; whether it exists and may be executed the start itself reports.
-  if (program.find('/') != std::string::npos) return {absolutePath(program), {}};
+  if (program.find('/') != std::string::npos)
+    return {absolutePath(program), {}};
   auto path = findProgram(program, options.programDir);
-  if (path.empty()) return {{}, "program not found: " + program};
+  if (path.empty())
+    return {{}, "program not found: " + program};
   return {path, {}};
 }
 
@@ -76,15 +81,19 @@ std::vector<char*> argumentVector(const std::string& program,
 }
 
 int exitCodeOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status);
+  if (WIFSIGNALED(status))
+    return 128 + WTERMSIG(status);
   return -1;
 }
 
 bool waitFor(pid_t pid, int& status) {
   for (;;) {
-    if (::waitpid(pid, &status, 0) == pid) return true;
-    if (errno != EINTR) return false;
+    if (::waitpid(pid, &status, 0) == pid)
+      return true;
+    if (errno != EINTR)
+      return false;
   }
 }
 
@@ -92,8 +101,10 @@ void readAll(int fd, std::string& into) {
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
     into.append(buffer, std::size_t(n));
   }
 }
@@ -138,7 +149,8 @@ public:
   Fd& operator=(const Fd&) = delete;
   int get() const { return m_fd; }
   void reset(int fd = -1) {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0)
+      ::close(m_fd);
     m_fd = fd;
   }
 
@@ -149,7 +161,8 @@ private:
 bool makePipe(Fd& readEnd, Fd& writeEnd) {
   int fds[2];
   // Close-on-exec so programs started meanwhile by other threads do not hold the pipe open.
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return false;
   readEnd.reset(fds[0]);
   writeEnd.reset(fds[1]);
   return true;
@@ -174,14 +187,16 @@ constexpr int kStageExec = 3;
 } // namespace
 
 std::string findProgram(const std::string& name, const std::string& programDir) {
-  if (name.empty()) return {};
+  if (name.empty())
+    return {};
   if (name.find('/') != std::string::npos) {
     auto path = absolutePath(name);
     return isExecutableFile(path) ? path : std::string();
   }
   if (!programDir.empty()) {
     auto candidate = absolutePath((fs::path(programDir) / name).string());
-    if (isExecutableFile(candidate)) return candidate;
+    if (isExecutableFile(candidate))
+      return candidate;
   }
   const auto path = searchPath();
   std::string_view rest = path;
@@ -190,8 +205,10 @@ std::string findProgram(const std::string& name, const std::string& programDir) 
     const auto dir = rest.substr(0, colon);
     // An empty PATH entry stands for the current directory.
     auto candidate = absolutePath((fs::path(dir.empty() ? "." : std::string(dir)) / name).string());
-    if (isExecutableFile(candidate)) return candidate;
-    if (colon == std::string_view::npos) break;
+    if (isExecutableFile(candidate))
+      return candidate;
+    if (colon == std::string_view::npos)
+      break;
     rest.remove_prefix(colon + 1);
   }
   return {};
@@ -294,13 +311,16 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
   if (middle == 0) {
     const int report = writeEnd.get();
     const pid_t grandchild = ::fork();
-    if (grandchild < 0) failChild(report, kStageFork, errno);
-    if (grandchild > 0) ::_exit(0);
+    if (grandchild < 0)
+      failChild(report, kStageFork, errno);
+    if (grandchild > 0)
+      ::_exit(0);
     ::setsid();
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig)
       ::sigaction(sig, &defaultAction, nullptr);
-    if (directory && ::chdir(directory) != 0) failChild(report, kStageDirectory, errno);
+    if (directory && ::chdir(directory) != 0)
+      failChild(report, kStageDirectory, errno);
     // Our other files close at exec; the report pipe too, which tells the parent exec succeeded.
     ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
     ::execv(path, argv.data());
@@ -323,6 +343,14 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
   else
     result.error = "cannot start " + target.path + ": " + errorText(failure.error);
   return result;
+}
+
+int runCommand(const std::vector<std::string>& command, const std::string& workingDir) {
+  if (command.empty())
+    return -1;
+  RunResult r = runAndWait(
+      command.front(), std::vector<std::string>(command.begin() + 1, command.end()), workingDir);
+  return r.started ? r.exitCode : -1;
 }
 
 } // namespace ptl

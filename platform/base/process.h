@@ -31,6 +31,10 @@ RunResult runAndWait(const std::string& program, const std::vector<std::string>&
 RunResult runAndWait(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options);
 
+// Runs a command line given as its words (the program first) and waits: the program's exit code,
+// or -1 when it could not be started.
+int runCommand(const std::vector<std::string>& command, const std::string& workingDir = "");
+
 // Starts the program and returns at once; the program lives on by itself, in a session of its own,
 // and leaves no zombie behind. Output is never captured.
 RunResult startDetached(const std::string& program, const std::vector<std::string>& args,

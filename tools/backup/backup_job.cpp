@@ -82,14 +82,7 @@ private:
 
 // The settings files of a folder (".ini" in any case), sorted.
 std::vector<std::string> settingsFiles(const fs::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.is_regular_file(ec) && lower(entry.path().extension().string()) == ".ini")
-      names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return iniFilesIn(dir.string());
 }
 
 std::vector<std::string> toolCommand(const BackupSettings& s, const std::string& program) {
@@ -106,11 +99,7 @@ std::string absoluteDir(const std::string& dir) {
 } // namespace
 
 int runBackupCommand(const std::vector<std::string>& command, const std::string& workingDir) {
-  if (command.empty())
-    return -1;
-  RunResult r = runAndWait(
-      command.front(), std::vector<std::string>(command.begin() + 1, command.end()), workingDir);
-  return r.started ? r.exitCode : -1;
+  return runCommand(command, workingDir);
 }
 
 BackupSettings readBackupSettings(const std::string& currentDir) {
