@@ -449,6 +449,28 @@ private:
     m_moveOut->setEnabled(g && mayMoveToHistoric(m_totals.graded, g->NumberAnimals));
   }
 
+  // The groups' step locator: a character typed goes to the first group whose field of the tab
+  // (the group, or the out date) is at least what was typed; a list sorted by a header column
+  // does not locate.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_groupList && event->type() == QEvent::KeyPress && m_groupSort < 0) {
+      const QString typed = static_cast<QKeyEvent*>(event)->text();
+      if (typed.size() == 1 && typed[0].isPrint()) {
+        const FileDesc& d = FLS10::desc();
+        FLS10 probe;
+        probe.clear();
+        const char* field = m_groupTabs->currentIndex() == 1 ? "OutDate" : "SalesGroup";
+        if (setFieldText(d, &probe, d.fieldIndex(field), typed.toStdString())) {
+          int row = m_groupModel->reloadAt(&probe);
+          if (row >= 0 && row < m_groupModel->rowCount())
+            m_groupList->setCurrentIndex(m_groupModel->index(row, 0));
+        }
+        return true;
+      }
+    }
+    return GradingEditBrowse::eventFilter(watched, event);
+  }
+
   SortOrder groupOrder(int tab) const {
     SortOrder o;
     o.key = tab == 1 ? FLS10::OutdateKey : FLS10::SalesGroupKey;
@@ -483,6 +505,7 @@ private:
       reloadGroups(0);
     });
     m_groupList = makeList(this, "?List:Groups", m_groupModel, cols);
+    m_groupList->installEventFilter(this);
     m_groupList->horizontalHeader()->setSectionsClickable(true);
     connect(m_groupList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this, cols](int column) {

@@ -279,3 +279,18 @@ TEST_F(GradingWindowsTest, ClearRecordKeepsTheFillAndClearListUndoesIt) {
 }
 
 } // namespace
+
+TEST_F(GradingWindowsTest, ACharacterTypedInTheGroupsStepsToTheFirstGroupFromIt) {
+  open(makeGradingWindow(session, picker(true)));
+  QTableView* list = groups();
+  ASSERT_NE(list, nullptr);
+  auto current = [list] {
+    return list->model()->data(list->currentIndex().siblingAtColumn(0)).toString();
+  };
+  QTest::keyClick(list, Qt::Key_8);
+  EXPECT_EQ(current(), "8");
+  EXPECT_EQ(column(0), std::vector<std::string>{"C9"}) << "the lower list follows";
+  QTest::keyClick(list, Qt::Key_1);
+  EXPECT_EQ(current(), "7");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+}
