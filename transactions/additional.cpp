@@ -345,16 +345,9 @@ bool deleteAdditional(Session& session, ULONG documentNumber) {
     if (r)
       r = t01.table().fetch(FLT01::DocumentNoKey, &d, &documentPosition);
     std::vector<std::int64_t> lines;
-    if (r) {
-      FLT10 probe;
-      probe.clear();
-      probe.DocumentNumber = documentNumber;
-      Cursor c(t10.table(), FLT10::DocNumKey);
-      c.setRange(1, &probe, &probe);
-      FLT10 line;
-      while (c.next(&line))
-        lines.push_back(c.position());
-    }
+    if (r)
+      r = forEachDocumentLine(t10.table(), documentNumber,
+                              [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
     try {
       for (std::size_t i = 0; r && i < lines.size(); ++i) {
         FLT10 line;

@@ -6,6 +6,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "transactions/interest.h"
+#include "transactions/posting_model.h"
 #include "transactions/retagging.h"
 
 #include <cstdint>
@@ -68,20 +69,12 @@ DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64
 // costs and its credit off its income (inside the caller's transaction).
 DbResult deleteAdditionalDocument(Table& animals, Table& lines, Table& documents, ULONG number,
                                   std::int64_t documentPosition) {
-  FLT10 probe;
-  probe.clear();
-  probe.DocumentNumber = number;
   std::vector<std::pair<std::int64_t, FLT10>> found;
-  {
-    Cursor c(lines, FLT10::DocNumKey);
-    c.setRange(1, &probe, &probe);
-    DbResult r;
-    FLT10 line;
-    while (readNext(c, &line, r))
-      found.emplace_back(c.position(), line);
-    if (!r)
-      return r;
-  }
+  if (DbResult r = forEachDocumentLine(
+          lines, number,
+          [&found](std::int64_t at, const FLT10& line) { found.emplace_back(at, line); });
+      !r)
+    return r;
   for (auto& [position, line] : found) {
     FLA01 a;
     std::int64_t at = 0;

@@ -621,17 +621,9 @@ bool deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
     if (r)
       r = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
     std::vector<std::int64_t> lines;
-    if (r) {
-      FLT10 probe;
-      probe.clear();
-      probe.DocumentNumber = documentNumber;
-      Cursor c(t10.table(), FLT10::DocNumKey);
-      c.setRange(1, &probe, &probe);
-      c.readOnly({FLT10::desc().fieldIndex("DocumentNumber")});
-      FLT10 line;
-      while (c.next(&line))
-        lines.push_back(c.position());
-    }
+    if (r)
+      r = forEachDocumentLine(t10.table(), documentNumber,
+                              [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
     for (std::size_t i = 0; r && i < lines.size(); ++i)
       r = t10.table().remove(lines[i]);
     if (r)

@@ -279,18 +279,11 @@ MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool
     }
     std::vector<std::int64_t> lines;
     std::map<std::string, Number> debits; // per animal
-    if (r) {
-      FLT10 probe;
-      probe.clear();
-      probe.DocumentNumber = documentNumber;
-      Cursor c(t10.table(), FLT10::DocNumKey);
-      c.setRange(1, &probe, &probe);
-      FLT10 line;
-      while (c.next(&line)) {
-        lines.push_back(c.position());
+    if (r)
+      r = forEachDocumentLine(t10.table(), documentNumber, [&](std::int64_t at, const FLT10& line) {
+        lines.push_back(at);
         debits[line.AnimalCode.str()] += line.Debit.value();
-      }
-    }
+      });
     try {
       for (auto it = debits.begin(); r && it != debits.end(); ++it) {
         FLA01 a;

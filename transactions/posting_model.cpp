@@ -56,6 +56,22 @@ DbResult restoreAnimalCamp(Table& animals, const std::string& code, const std::s
   return tx.commit();
 }
 
+DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
+                             const std::function<void(std::int64_t, const FLT10&)>& line) {
+  FLT10 probe;
+  probe.clear();
+  probe.DocumentNumber = documentNumber;
+  Cursor c(lines, FLT10::DocNumKey);
+  c.setRange(1, &probe, &probe);
+  FLT10 l;
+  for (;;) {
+    DbResult got = c.next(&l);
+    if (!got)
+      return got.status == DbStatus::NotFound ? DbResult::ok() : got;
+    line(c.position(), l);
+  }
+}
+
 std::vector<std::string> chosenAnimals(Session& session, bool allAnimals) {
   std::vector<std::string> codes;
   FileManager& animals = session.access<FLA01>();

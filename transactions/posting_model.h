@@ -6,6 +6,7 @@
 #include "platform/records/store.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,12 @@ std::string lookUpdateText(LONG date);
 // camp: a posting writes that camp on its lines only, and the animal stays where it is now. Run
 // before the posting's own transaction, in one of its own.
 DbResult restoreAnimalCamp(Table& animals, const std::string& code, const std::string& camp);
+
+// Calls `line` with the position and record of every line of a document, in the lines' order;
+// returns the error when they could not be read (a document without lines is no error).
+DbResult
+forEachDocumentLine(Table& lines, ULONG documentNumber,
+                    const std::function<void(std::int64_t position, const FLT10& line)>& line);
 
 // The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
 // or only the tagged ones in the herd.

@@ -377,16 +377,11 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
       r = b10.table().fetch(FLB10::PurchaseGroupKey, &g, &groupPos);
     // The document's lines, and whether any of their animals has a line besides its purchase.
     std::vector<std::pair<std::int64_t, std::string>> lines;
-    if (r) {
-      FLT10 probe;
-      probe.clear();
-      probe.DocumentNumber = g.DocumentNumber;
-      Cursor c(t10.table(), FLT10::DocNumKey);
-      c.setRange(1, &probe, &probe);
-      FLT10 l;
-      while (c.next(&l))
-        lines.emplace_back(c.position(), l.AnimalCode.str());
-    }
+    if (r)
+      r = forEachDocumentLine(t10.table(), g.DocumentNumber,
+                              [&lines](std::int64_t at, const FLT10& l) {
+                                lines.emplace_back(at, l.AnimalCode.str());
+                              });
     for (const auto& [pos, code] : lines) {
       if (!r)
         break;
