@@ -266,24 +266,14 @@ std::unique_ptr<BrowseWindow> makeAccountTransactionsWindow(Session& session) {
                             types, FLT90::TrCodeKey, [code](FLT90& t) { t.TrCode = code; },
                             FLT90::desc().fieldIndex("Description"));
                       }};
-  ListColumn rationDesc{"Description", "@s25", -1, 42, Qt::AlignLeft, [&rations](const void* r) {
-                          std::string code(static_cast<const FLT10*>(r)->RationCode.clip());
-                          if (code.empty())
-                            return std::string();
-                          return lookedUp<FLF02>(
-                              rations, FLF02::RationCodeKey,
-                              [&code](FLF02& f) { f.RationCode = code; },
-                              FLF02::desc().fieldIndex("Description"));
-                        }};
-  ListColumn treatmentDesc{
-      "Description", "@s25", -1, 100, Qt::AlignRight, [&treatments](const void* r) {
-        std::string code(static_cast<const FLT10*>(r)->VetTreatCode.clip());
-        if (code.empty())
-          return std::string();
-        return lookedUp<FLV01>(
-            treatments, FLV01::TreatmentCodeKey, [&code](FLV01& v) { v.TreatmentCode = code; },
-            FLV01::desc().fieldIndex("TreatDesc"));
-      }};
+  ListColumn rationDesc = descriptionColumn<FLF02>(
+      rations, FLF02::RationCodeKey, "Description", 42,
+      [](const void* r) { return static_cast<const FLT10*>(r)->RationCode.str(); },
+      [](FLF02& f, const std::string& code) { f.RationCode = code; });
+  ListColumn treatmentDesc = descriptionColumn<FLV01>(
+      treatments, FLV01::TreatmentCodeKey, "TreatDesc", 100,
+      [](const void* r) { return static_cast<const FLT10*>(r)->VetTreatCode.str(); },
+      [](FLV01& v, const std::string& code) { v.TreatmentCode = code; }, Qt::AlignRight);
   std::vector<ListColumn> columns{
       {"Doc", "@n13", field("DocumentNumber"), 14, Qt::AlignRight, {}},
       {"AnimCd", "@s10", field("AnimalCode"), 25, Qt::AlignLeft, {}},

@@ -166,15 +166,10 @@ std::unique_ptr<BrowseWindow> makeAnimalLinesWindow(Session& session) {
                       }};
   ListColumn accountDesc = accountDescriptionColumn(
       accounts, 34, [](const void* r) { return static_cast<const FLT10*>(r)->AccountCode.str(); });
-  ListColumn treatmentDesc{
-      "Description", "@s25", -1, 34, Qt::AlignLeft, [&treatments](const void* r) {
-        std::string code(static_cast<const FLT10*>(r)->VetTreatCode.clip());
-        if (code.empty())
-          return std::string();
-        return lookedUp<FLV01>(
-            treatments, FLV01::TreatmentCodeKey, [&code](FLV01& v) { v.TreatmentCode = code; },
-            FLV01::desc().fieldIndex("TreatDesc"));
-      }};
+  ListColumn treatmentDesc = descriptionColumn<FLV01>(
+      treatments, FLV01::TreatmentCodeKey, "TreatDesc", 34,
+      [](const void* r) { return static_cast<const FLT10*>(r)->VetTreatCode.str(); },
+      [](FLV01& v, const std::string& code) { v.TreatmentCode = code; });
   std::vector<ListColumn> columns{
       {"TrDate", "@d17", field("Date"), 36, Qt::AlignRight, {}},
       {"Doc#", "@n13", field("DocumentNumber"), 13, Qt::AlignRight, {}},

@@ -40,6 +40,28 @@ std::string lookedUp(FileManagerT<R>& file, int key, const std::function<void(R&
   return text;
 }
 
+// A list's column "Description" of the record of another file that its row names by a code (`fill`
+// puts the code into a record of that file): blank for a blank code or one that is not on file.
+template <class R>
+ListColumn descriptionColumn(FileManagerT<R>& file, int key, const char* field, int width,
+                             std::function<std::string(const void* row)> codeOf,
+                             std::function<void(R&, const std::string&)> fill,
+                             Qt::Alignment align = Qt::AlignLeft) {
+  const int shown = R::desc().fieldIndex(field);
+  return {"Description",
+          "@s25",
+          -1,
+          width,
+          align,
+          [&file, key, shown, codeOf = std::move(codeOf), fill = std::move(fill)](const void* row) {
+            std::string code(clipped(codeOf(row)));
+            if (code.empty())
+              return std::string();
+            return lookedUp<R>(
+                file, key, [&](R& r) { fill(r, code); }, shown);
+          }};
+}
+
 // The description of an account, read without disturbing the accounts file: blank for a blank code
 // or one that is not on file.
 inline std::string accountDescription(FileManagerT<FLA10>& accounts, std::string_view code) {
