@@ -121,12 +121,12 @@ bool DataSetChoice::openFolder(const std::string& folder) {
 
 void DataSetChoice::recordChoice(const OVS90& set, const std::string& folder) {
   const std::string name = text(set.SetName.view());
-  IniManager program(m_services.programDir + "/" + kSettingsFile);
+  IniManager program(settingsFileIn(m_services.programDir));
   program.update("USER", "Name", name);
   program.update("USER", "Datadrive", folder);
   program.update("USER", "LastUsed", std::to_string(set.DataSetNumber));
 
-  IniManager specs(folder + "/" + kSettingsFile);
+  IniManager specs(settingsFileIn(folder));
   specs.update("SPECS", "Path", text(m_services.programDir));
   specs.update("SPECS", "User", name);
   specs.update("SPECS", "Add1", text(set.Add1.view()));
@@ -142,7 +142,7 @@ void DataSetChoice::recordChoice(const OVS90& set, const std::string& folder) {
 }
 
 VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
-  const std::string specsPath = folder + "/" + kSettingsFile;
+  const std::string specsPath = settingsFileIn(folder);
   std::string old = IniFile(specsPath).get("SPECS", "Version", "1").substr(0, 5);
   if (upper(old) == upper(FCVERSION()))
     return VersionOutcome::Current;

@@ -105,10 +105,9 @@ int runBackupCommand(const std::vector<std::string>& command, const std::string&
 BackupSettings readBackupSettings(const std::string& currentDir) {
   BackupSettings s;
   // A data set without settings names the folder "1", which holds none either: the defaults hold.
-  std::string path =
-      IniFile((fs::path(currentDir) / "Orvan.Ini").string()).get("Specs", "Path", "1");
+  std::string path = IniFile(settingsFileIn(currentDir)).get("Specs", "Path", "1");
   fs::path programDir = fs::path(path).is_absolute() ? fs::path(path) : fs::path(currentDir) / path;
-  IniFile program((programDir / "Orvan.Ini").string());
+  IniFile program(settingsFileIn(programDir.string()));
   s.programDir = programDir.string();
   s.baseName = program.get("USER", "Prog", "OvSys").substr(0, 7);
   if (s.baseName.empty())

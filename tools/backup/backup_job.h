@@ -29,7 +29,7 @@ struct BackupSettings {
   std::string unzip = "unzip";    // Info-ZIP unzip
 };
 
-// The settings as the main program leaves them: the settings file "Orvan.Ini" of `currentDir`
+// The settings as the main program leaves them: the settings file (kSettingsFile) of `currentDir`
 // names the program folder ("Path" of "Specs"); the program folder's settings file gives the base
 // name ("Prog" of "USER") and the data folder ("Datadrive" of "USER", else `currentDir`), and may
 // name the zip programs ("ZipProgram", "UnzipProgram" of "EmailBackup", as the e-mail backup reads

@@ -64,8 +64,8 @@ std::vector<std::string> IntegrityChecker::report() const {
 
 CheckerFolders checkerFolders(const std::string& currentDir) {
   CheckerFolders f;
-  f.programDir = IniFile(currentDir + "/Orvan.Ini").get("Specs", "Path", currentDir);
-  f.dataDir = IniFile(f.programDir + "/Orvan.Ini").get("USER", "Datadrive", currentDir);
+  f.programDir = IniFile(settingsFileIn(currentDir)).get("Specs", "Path", currentDir);
+  f.dataDir = IniFile(settingsFileIn(f.programDir)).get("USER", "Datadrive", currentDir);
   return f;
 }
 

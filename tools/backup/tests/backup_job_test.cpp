@@ -121,8 +121,10 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
       {"long base name is cut to 7", "[Specs]\nPath=@PROG@\n", "[USER]\nProg=Feedyard2\n",
        "Feedyar", false},
   };
+  // As the main program writes them, and as an older install left them.
+  for (const char* spelling : {"Orvan.ini", "Orvan.Ini"})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + " in " + spelling);
     const fs::path current = dir.path() / "current";
     const fs::path prog = dir.path() / "prog";
     fs::remove_all(current);
@@ -137,9 +139,9 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
       return s;
     };
     if (c.dataSetIni)
-      writeFile(current / "Orvan.Ini", fill(*c.dataSetIni));
+      writeFile(current / spelling, fill(*c.dataSetIni));
     if (c.programIni)
-      writeFile(prog / "Orvan.Ini", fill(*c.programIni));
+      writeFile(prog / spelling, fill(*c.programIni));
     BackupSettings s = readBackupSettings(current.string());
     EXPECT_EQ(s.baseName, c.base);
     EXPECT_EQ(fs::path(s.dataDir), c.dataDirIsProgramDatadrive ? data() : current);

@@ -107,13 +107,19 @@ TEST_F(IntegrityTest, AConversionThatCannotBeMadeLeavesTheOldTable) {
 }
 
 TEST_F(IntegrityTest, FoldersComeFromTheSettingsFiles) {
-  {
-    std::ofstream(dir / "data" / "Orvan.Ini") << "[SPECS]\r\nPath=" << prog() << "\r\n";
-    std::ofstream(dir / "prog" / "Orvan.Ini") << "[USER]\r\nDatadrive=" << data() << "\r\n";
+  // As the main program writes them, and as an older install left them.
+  for (const char* spelling : {"Orvan.ini", "Orvan.Ini"}) {
+    SCOPED_TRACE(spelling);
+    std::filesystem::remove(dir / "data" / "Orvan.ini");
+    std::filesystem::remove(dir / "data" / "Orvan.Ini");
+    std::filesystem::remove(dir / "prog" / "Orvan.ini");
+    std::filesystem::remove(dir / "prog" / "Orvan.Ini");
+    std::ofstream(dir / "data" / spelling) << "[SPECS]\r\nPath=" << prog() << "\r\n";
+    std::ofstream(dir / "prog" / spelling) << "[USER]\r\nDatadrive=" << data() << "\r\n";
+    CheckerFolders f = checkerFolders(data());
+    EXPECT_EQ(f.programDir, prog());
+    EXPECT_EQ(f.dataDir, data());
   }
-  CheckerFolders f = checkerFolders(data());
-  EXPECT_EQ(f.programDir, prog());
-  EXPECT_EQ(f.dataDir, data());
 }
 
 TEST_F(IntegrityTest, TheWindowSaysWhatWasDone) {
