@@ -133,13 +133,13 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
     const int ours = t.desc->layoutVersion;
     if (layout != seen.layouts.end() && layout->second.version > ours)
       c.state = TableState::Newer;
-    else if (layout != seen.layouts.end() && layout->second.signature == t.desc->signature())
-      c.state = TableState::Current;
     // Fields we do not know, in a layout not older than ours: a later program added them, and
     // converting would throw their values away.
     else if (!c.unknownColumns.empty() &&
              (layout == seen.layouts.end() || layout->second.version >= ours))
       c.state = TableState::Newer;
+    else if (layout != seen.layouts.end() && layout->second.signature == t.desc->signature())
+      c.state = TableState::Current;
     else
       c.state = TableState::Older;
     check.tables.push_back(std::move(c));
