@@ -211,8 +211,7 @@ bool DataSetChoice::refuseNewer(const std::string& folder) {
          "Velmoraan");
   else
     tell("This data set was last used by version " + stored + " of the program.|" +
-             "This program is version " + ours + ": open it with version " + stored +
-             " or later.",
+             "This program is version " + ours + ": open it with version " + stored + " or later.",
          "Pastrel");
   return true;
 }
@@ -287,9 +286,10 @@ bool DataSetChoice::choose(const OVS90& set) {
   DataSetLock lock = DataSetLock::shared(folder);
   if (lock.outcome() == DataSetLock::Outcome::InUse) {
     const bool af = afrikaans();
-    tell(af ? "Die rugsteunprogram herstel tans hierdie datastel.|Probeer weer wanneer dit klaar is."
-            : "The backup program is restoring this data set.|Try again when it has finished.",
-         af ? "Velmoraan" : "Pastrel");
+    tell(
+        af ? "Die rugsteunprogram herstel tans hierdie datastel.|Probeer weer wanneer dit klaar is."
+           : "The backup program is restoring this data set.|Try again when it has finished.",
+        af ? "Velmoraan" : "Pastrel");
     return false;
   }
   if (refuseNewer(folder)) {

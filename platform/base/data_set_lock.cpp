@@ -16,8 +16,7 @@ DataSetLock::~DataSetLock() {
 }
 
 DataSetLock::DataSetLock(DataSetLock&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)),
-      m_outcome(std::exchange(other.m_outcome, Outcome::None)),
+    : m_fd(std::exchange(other.m_fd, -1)), m_outcome(std::exchange(other.m_outcome, Outcome::None)),
       m_folder(std::move(other.m_folder)), m_error(std::move(other.m_error)) {}
 
 DataSetLock& DataSetLock::operator=(DataSetLock&& other) noexcept {

@@ -93,8 +93,7 @@ StoreInspection inspectStore(const std::string& file) {
     return out;
   }
   std::vector<std::string> names;
-  r = query(raw,
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+  r = query(raw, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
             nullptr, [&](sqlite3_stmt* s) { names.push_back(text(s, 0)); });
   for (const std::string& name : names) {
     if (!r)

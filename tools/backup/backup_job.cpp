@@ -422,8 +422,7 @@ std::string unlikeABackup(const std::vector<ArchiveEntry>& entries) {
     if (!e.mode.empty() && e.mode.front() == 'l')
       return "it holds the link \"" + name + "\"";
     const bool plainName =
-        !name.empty() && name.front() != '.' &&
-        std::none_of(name.begin(), name.end(), [](char c) {
+        !name.empty() && name.front() != '.' && std::none_of(name.begin(), name.end(), [](char c) {
           return c == '/' || c == '\\' || c == '^' || static_cast<unsigned char>(c) < 0x20 ||
                  c == 0x7f;
         });
@@ -484,7 +483,8 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive) {
 
   // The store is looked at before it replaces anything: sound, of this program's layouts or
   // older, and holding the data set's files.
-  const StoreCheck store = checkStore(files.string(), dataSetTables());
+  const StoreCheck store =
+      checkStore(files.string(), dataSetTables(), std::string(kStoreFileName) + " in the archive");
   std::vector<std::string> problems = store.problems();
   if (problems.empty() && !store.any(TableState::Current) && !store.any(TableState::Older))
     problems.push_back("it holds none of the data set's files");
@@ -547,12 +547,12 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
     if (alone.held()) {
       std::int32_t date = 0, time = 0;
       fileStamp(archive, date, time);
-      if (m_port && m_port->message("Restore the backup " + archive + " of " +
-                                        formatDate("@d17", date) + " " + formatTime("@t1", time) +
-                                        "?|It replaces the data set's files in " +
-                                        m_settings.dataDir + ".",
-                                    kRestoreCaption, Icon::Question, ButtonYes | ButtonNo,
-                                    ButtonNo) != ButtonYes)
+      if (m_port &&
+          m_port->message("Restore the backup " + archive + " of " + formatDate("@d17", date) +
+                              " " + formatTime("@t1", time) +
+                              "?|It replaces the data set's files in " + m_settings.dataDir + ".",
+                          kRestoreCaption, Icon::Question, ButtonYes | ButtonNo,
+                          ButtonNo) != ButtonYes)
         return RestoreOutcome::Cancelled;
       outcome = unpackCheckAndSwap(archive);
       if (outcome == RestoreOutcome::Refused)

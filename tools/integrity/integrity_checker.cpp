@@ -16,9 +16,9 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
     for (const std::string& line : found.problems())
       m_problems.push_back(line);
     m_problems.push_back(found.damaged()
-                             ? found.store + ": nothing has been changed; restore a backup of it"
-                             : found.store + ": left as it is; it needs the newer version of "
-                                             "the program");
+                             ? "Nothing in it has been changed: restore a backup of the data set."
+                             : "It is left as it is: open the data set with the newer version of "
+                               "the program.");
     return false;
   }
   DbResult opened;

@@ -84,9 +84,11 @@ std::vector<std::string> StoreCheck::problems() const {
   return lines;
 }
 
-StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable>& tables) {
+StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable>& tables,
+                      const std::string& shownAs) {
   StoreCheck check;
   check.store = (fs::path(directory.empty() ? "." : directory) / kStoreFileName).string();
+  const std::string name = shownAs.empty() ? check.store : shownAs;
   std::error_code ec;
   check.exists = fs::exists(fs::symlink_status(check.store, ec));
   if (!check.exists) {
@@ -95,24 +97,24 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
     return check;
   }
   if (!fs::is_regular_file(fs::symlink_status(check.store, ec))) {
-    check.damage.push_back("the store " + check.store + " is not a plain file");
+    check.damage.push_back("The store " + name + " is not a plain file");
     return check;
   }
   // Every store this program makes records its layouts at once: an empty file has lost its
   // contents.
   if (fs::file_size(check.store, ec) == 0) {
-    check.damage.push_back("the store " + check.store + " is empty: its contents are lost");
+    check.damage.push_back("The store " + name + " is empty: its contents are lost");
     return check;
   }
   StoreInspection seen = inspectStore(check.store);
   for (const std::string& finding : seen.damage)
-    check.damage.push_back("the store " + check.store + " is damaged: " + finding);
+    check.damage.push_back("The store " + name + " is damaged: " + finding);
   if (!seen.result && seen.damage.empty())
-    check.damage.push_back("the store " + check.store + " cannot be read: " + seen.result.text);
+    check.damage.push_back("The store " + name + " cannot be read: " + seen.result.text);
   if (check.damaged())
     return check;
   if (!seen.recordsLayouts) {
-    check.damage.push_back("the file " + check.store + " is not a store of this program");
+    check.damage.push_back("The file " + name + " is not a store of this program");
     return check;
   }
 

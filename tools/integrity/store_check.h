@@ -53,7 +53,8 @@ struct StoreCheck {
 };
 
 // Checks the store of `directory` without changing it. A folder without a store is not damaged:
-// it is a new one (every file New).
-StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable>& tables);
+// it is a new one (every file New). The findings name the store `shownAs`, or its path.
+StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable>& tables,
+                      const std::string& shownAs = "");
 
 } // namespace ptl

@@ -89,7 +89,7 @@ void writeZip(const fs::path& file, const std::vector<ZipMember>& members) {
     put(out, nameLength, 2);
     put(out, 0, 2);
     out += m.name + m.data;
-    put(central, 0x02014b50, 4); // central directory header
+    put(central, 0x02014b50, 4);      // central directory header
     put(central, (3u << 8) | 30u, 2); // made on Unix
     put(central, 10, 2);
     put(central, 0, 2);
@@ -242,29 +242,30 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
   };
   // As the main program writes them, and as an older install left them.
   for (const char* spelling : {"Orvan.ini", "Orvan.Ini"})
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " in " + spelling);
-    const fs::path current = dir.path() / "current";
-    const fs::path prog = dir.path() / "prog";
-    fs::remove_all(current);
-    fs::remove_all(prog);
-    fs::create_directories(current);
-    fs::create_directories(prog);
-    auto fill = [&](std::string s) {
-      for (const auto& [key, value] : {std::pair<std::string, std::string>{"@PROG@", prog.string()},
-                                       {"@DATA@", data().string()}})
-        if (auto at = s.find(key); at != std::string::npos)
-          s.replace(at, key.size(), value);
-      return s;
-    };
-    if (c.dataSetIni)
-      writeFile(current / spelling, fill(*c.dataSetIni));
-    if (c.programIni)
-      writeFile(prog / spelling, fill(*c.programIni));
-    BackupSettings s = readBackupSettings(current.string());
-    EXPECT_EQ(s.baseName, c.base);
-    EXPECT_EQ(fs::path(s.dataDir), c.dataDirIsProgramDatadrive ? data() : current);
-  }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + spelling);
+      const fs::path current = dir.path() / "current";
+      const fs::path prog = dir.path() / "prog";
+      fs::remove_all(current);
+      fs::remove_all(prog);
+      fs::create_directories(current);
+      fs::create_directories(prog);
+      auto fill = [&](std::string s) {
+        for (const auto& [key, value] :
+             {std::pair<std::string, std::string>{"@PROG@", prog.string()},
+              {"@DATA@", data().string()}})
+          if (auto at = s.find(key); at != std::string::npos)
+            s.replace(at, key.size(), value);
+        return s;
+      };
+      if (c.dataSetIni)
+        writeFile(current / spelling, fill(*c.dataSetIni));
+      if (c.programIni)
+        writeFile(prog / spelling, fill(*c.programIni));
+      BackupSettings s = readBackupSettings(current.string());
+      EXPECT_EQ(s.baseName, c.base);
+      EXPECT_EQ(fs::path(s.dataDir), c.dataDirIsProgramDatadrive ? data() : current);
+    }
 }
 
 TEST_F(BackupJobTest, FourBackupsKeepTheLastThreeAndACopyOnTheTarget) {
@@ -490,21 +491,26 @@ TEST_F(BackupJobTest, AnArchiveHoldingWhatABackupNeverWritesIsRefusedWhole) {
     const char* why;
   };
   const Case cases[] = {
-      {"the store as a link", {{kStoreFileName, (outside / "x.db").string(), 0120777}, settings},
+      {"the store as a link",
+       {{kStoreFileName, (outside / "x.db").string(), 0120777}, settings},
        "it holds the link \"pastrel.db\""},
       {"a settings file as a link",
        {{kStoreFileName, store}, {"Orvan.ini", (outside / "Orvan.ini").string(), 0120777}},
        "it holds the link \"Orvan.ini\""},
-      {"a path out of the folder", {{kStoreFileName, store}, {"../Orvan.ini", "[X]\n"}},
+      {"a path out of the folder",
+       {{kStoreFileName, store}, {"../Orvan.ini", "[X]\n"}},
        "it holds \"../Orvan.ini\", which a backup never writes"},
       {"an absolute path",
        {{kStoreFileName, store}, {(outside / "Orvan.ini").string(), "[X]\n"}},
        "which a backup never writes"},
-      {"a folder", {{kStoreFileName, store}, {"sub/", "", 040755}},
+      {"a folder",
+       {{kStoreFileName, store}, {"sub/", "", 040755}},
        "it holds \"sub/\", which a backup never writes"},
-      {"another kind of file", {{kStoreFileName, store}, {"notes.txt", "x"}},
+      {"another kind of file",
+       {{kStoreFileName, store}, {"notes.txt", "x"}},
        "it holds \"notes.txt\", which a backup never writes"},
-      {"a name twice", {{kStoreFileName, store}, settings, settings},
+      {"a name twice",
+       {{kStoreFileName, store}, settings, settings},
        "it holds \"Orvan.ini\" twice"},
       {"no store", {settings}, "it holds no store (pastrel.db)"},
   };
@@ -514,9 +520,9 @@ TEST_F(BackupJobTest, AnArchiveHoldingWhatABackupNeverWritesIsRefusedWhole) {
     EXPECT_EQ(restoreFrom(c.members), RestoreOutcome::Refused);
     ASSERT_FALSE(port.shown.empty());
     const std::string& told = port.shown.back().text;
-    EXPECT_EQ(told.rfind("The archive " + (data() / "Ptl09.Zip").string() + " cannot be restored: ",
-                         0),
-              0u)
+    EXPECT_EQ(
+        told.rfind("The archive " + (data() / "Ptl09.Zip").string() + " cannot be restored: ", 0),
+        0u)
         << told;
     EXPECT_NE(told.find(c.why), std::string::npos) << told;
     EXPECT_EQ(dataSetBytes(), before) << "nothing of the data set is replaced";
@@ -600,19 +606,19 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredAndTheUserConfirmsFirst) {
   EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Cancelled);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].icon, Icon::Question);
-  EXPECT_EQ(port.shown[0].text, "Restore the backup " + (data() / newest.name).string() + " of " +
-                                    formatDate("@d17", newest.date) + " " +
-                                    formatTime("@t1", newest.time) +
-                                    "?|It replaces the data set's files in " + data().string() +
-                                    ".");
+  EXPECT_EQ(port.shown[0].text,
+            "Restore the backup " + (data() / newest.name).string() + " of " +
+                formatDate("@d17", newest.date) + " " + formatTime("@t1", newest.time) +
+                "?|It replaces the data set's files in " + data().string() + ".");
   EXPECT_EQ(dataSetBytes(), later);
 
   port.answer = ButtonYes;
   EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Done);
   EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=kept\n");
 
-  // The lock file beside the store is never packed.
-  ASSERT_TRUE(fs::exists(data() / kDataSetLockFile));
+  // A set in use can still be backed up; the lock file beside its store is never packed.
+  DataSetLock clerk = DataSetLock::shared(data().string());
+  ASSERT_TRUE(clerk.held());
   ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
   EXPECT_EQ(member(data() / "Ptl01.Zip", kDataSetLockFile), "<missing>");
   EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=kept\n");

@@ -36,7 +36,8 @@ namespace newlayout {
   F(CampDesc, ::ptl::String<25>, "@s25", "")                                                       \
   F(Checked, ::ptl::BYTE, "@n3", "")                                                               \
   F(Hectares, ::ptl::LONG, "@n6", "")
-#define NEWC10_KEYS(K) K(CampCodeKey, "C10:CampCodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, CampCode)
+#define NEWC10_KEYS(K)                                                                             \
+  K(CampCodeKey, "C10:CampCodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, CampCode)
 PTL_DECLARE_RECORD(NEWC10, NEWC10_FIELDS, NEWC10_KEYS)
 PTL_DEFINE_RECORD(NEWC10, NEWC10_FIELDS, NEWC10_KEYS, {.label = "FLC10", .prefix = "C10"})
 // ... or a narrower description under a later layout version.
@@ -267,4 +268,18 @@ TEST_F(IntegrityTest, TheWindowSaysWhatWasDone) {
     std::filesystem::create_directories(out);
     window->grab().save(QString::fromStdString(std::string(out) + "/ptlconv.png"));
   }
+
+  // A damaged store: the window says what was found and that nothing was changed.
+  std::filesystem::resize_file(std::filesystem::path(data()) / kStoreFileName, 0);
+  IntegrityChecker damaged(data(), prog());
+  ASSERT_FALSE(damaged.run());
+  auto failed = makeCheckerWindow(damaged, false);
+  auto* findings = failed->findChild<QLabel*>("?Report");
+  ASSERT_TRUE(findings);
+  EXPECT_TRUE(findings->text().contains("is empty: its contents are lost"));
+  EXPECT_TRUE(findings->text().contains("Nothing in it has been changed"));
+  failed->resize(480, 200);
+  failed->show();
+  if (const char* out = std::getenv("PTL_ARTIFACT_DIR"))
+    failed->grab().save(QString::fromStdString(std::string(out) + "/ptlconv_damaged.png"));
 }
