@@ -94,6 +94,63 @@ bool isOldVersion(const std::string& versionText) {
   return v <= 2.0;
 }
 
+namespace {
+
+// A version text as its numbers and the letters after the last one ("2.0c": 2, 0 and "C").
+struct VersionParts {
+  bool readable = false;
+  std::vector<long> numbers;
+  std::string letters;
+};
+
+VersionParts versionParts(const std::string& text) {
+  VersionParts v;
+  std::string t = upper(text);
+  std::size_t i = 0;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+    v.readable = true;
+    long n = 0;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) && n < 100000000)
+      n = n * 10 + (t[i++] - '0');
+    v.numbers.push_back(n);
+    if (i + 1 < t.size() && t[i] == '.' && std::isdigit(static_cast<unsigned char>(t[i + 1])))
+      ++i;
+    else
+      break;
+  }
+  v.letters = t.substr(i);
+  return v;
+}
+
+} // namespace
+
+int compareVersions(const std::string& a, const std::string& b) {
+  const VersionParts x = versionParts(a), y = versionParts(b);
+  if (x.readable != y.readable)
+    return x.readable ? 1 : -1;
+  for (std::size_t i = 0; i < std::max(x.numbers.size(), y.numbers.size()); ++i) {
+    const long p = i < x.numbers.size() ? x.numbers[i] : 0;
+    const long q = i < y.numbers.size() ? y.numbers[i] : 0;
+    if (p != q)
+      return p < q ? -1 : 1;
+  }
+  const int letters = x.letters.compare(y.letters);
+  return letters < 0 ? -1 : letters > 0 ? 1 : 0;
+}
+
+namespace {
+
+DataSetLock& heldDataSetLock() {
+  static DataSetLock lock;
+  return lock;
+}
+
+} // namespace
+
+const DataSetLock& openDataSetLock() {
+  return heldDataSetLock();
+}
+
 DataSetChoice::DataSetChoice(DataSetServices services) : m_services(std::move(services)) {}
 
 bool DataSetChoice::afrikaans() const {
@@ -121,12 +178,12 @@ bool DataSetChoice::openFolder(const std::string& folder) {
 
 void DataSetChoice::recordChoice(const OVS90& set, const std::string& folder) {
   const std::string name = text(set.SetName.view());
-  IniManager program(m_services.programDir + "/" + kSettingsFile);
+  IniManager program(settingsFileIn(m_services.programDir));
   program.update("USER", "Name", name);
   program.update("USER", "Datadrive", folder);
   program.update("USER", "LastUsed", std::to_string(set.DataSetNumber));
 
-  IniManager specs(folder + "/" + kSettingsFile);
+  IniManager specs(settingsFileIn(folder));
   specs.update("SPECS", "Path", text(m_services.programDir));
   specs.update("SPECS", "User", name);
   specs.update("SPECS", "Add1", text(set.Add1.view()));
@@ -141,11 +198,31 @@ void DataSetChoice::recordChoice(const OVS90& set, const std::string& folder) {
     m_services.chosen(folder);
 }
 
+bool DataSetChoice::refuseNewer(const std::string& folder) {
+  const std::string stored = text(IniFile(settingsFileIn(folder)).get("SPECS", "Version", "1"));
+  const std::string ours = FCVERSION();
+  if (compareVersions(stored, ours) <= 0)
+    return false;
+  // Converting its files to this version's layouts would lose what the newer version added.
+  if (afrikaans())
+    tell("Hierdie datastel is laas deur weergawe " + stored + " van die program gebruik.|" +
+             "Hierdie program is weergawe " + ours + ": gebruik weergawe " + stored +
+             " of later om dit oop te maak.",
+         "Velmoraan");
+  else
+    tell("This data set was last used by version " + stored + " of the program.|" +
+             "This program is version " + ours + ": open it with version " + stored + " or later.",
+         "Pastrel");
+  return true;
+}
+
 VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
-  const std::string specsPath = folder + "/" + kSettingsFile;
+  const std::string specsPath = settingsFileIn(folder);
   std::string old = IniFile(specsPath).get("SPECS", "Version", "1").substr(0, 5);
   if (upper(old) == upper(FCVERSION()))
     return VersionOutcome::Current;
+  if (refuseNewer(folder))
+    return VersionOutcome::Newer;
 
   const bool af = afrikaans();
   const std::string checker = m_services.programDir + "/ptlconv";
@@ -204,7 +281,24 @@ bool DataSetChoice::choose(const OVS90& set) {
   const std::string folder = folderOf(set);
   if (!openFolder(folder))
     return false;
+  // Held from here on, so that no restore starts between the check and the use. A lock file
+  // that cannot be made (a read-only folder) keeps nobody out: a restore there fails anyway.
+  DataSetLock lock = DataSetLock::shared(folder);
+  if (lock.outcome() == DataSetLock::Outcome::InUse) {
+    const bool af = afrikaans();
+    tell(
+        af ? "Die rugsteunprogram herstel tans hierdie datastel.|Probeer weer wanneer dit klaar is."
+           : "The backup program is restoring this data set.|Try again when it has finished.",
+        af ? "Velmoraan" : "Pastrel");
+    return false;
+  }
+  if (refuseNewer(folder)) {
+    m_outcome = VersionOutcome::Newer;
+    return false;
+  }
   recordChoice(set, folder);
+  // The set chosen before is let go of only now.
+  heldDataSetLock() = std::move(lock);
   m_outcome = checkVersion(folder);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "app/data_set_services.h"
 #include "data/files_control.h"
+#include "platform/base/data_set_lock.h"
 #include "platform/framework/error_handler.h"
 
 #include <string>
@@ -27,6 +28,15 @@ std::string proposeFolder(const std::string& programDir, int count,
 // A stored version text read as a number is 2 or less ("1", "2.0b", blank).
 bool isOldVersion(const std::string& versionText);
 
+// Orders two version texts ("2.0c", "2.5", "10.1"): their numbers part by part, then the letters
+// after the last number, without regard to case; below, equal or above zero like strcmp. A text
+// that does not start with a digit is older than any that does.
+int compareVersions(const std::string& a, const std::string& b);
+
+// The data set the program has open: its lock, held until another set is chosen, so that no
+// restore replaces the files under the program's feet.
+const DataSetLock& openDataSetLock();
+
 enum class VersionOutcome {
   Current,        // the set was last opened by this version
   Checked,        // the checker ran (and the upgrades where due); the version is recorded
@@ -34,6 +44,7 @@ enum class VersionOutcome {
   CheckerFailed,  // it could not start or ended with an error: nothing recorded
   UpgradeMissing, // an upgrade the set needs is not in the program: nothing recorded
   UpgradeFailed,  // an upgrade failed (and said why): nothing recorded, it runs again next time
+  Newer,          // written by a newer version of the program: not opened, nothing changed
 };
 
 class DataSetChoice {
@@ -41,7 +52,8 @@ public:
   explicit DataSetChoice(DataSetServices services);
 
   // Opens the set's folder, records the choice and checks the version. False when the folder
-  // cannot be made: then the message has been shown and nothing else has changed.
+  // cannot be made, when a newer version of the program wrote the set, or while the backup
+  // program restores it: then the message has been shown and nothing else has changed.
   bool choose(const OVS90& set);
   // The folder a set names, made absolute against the program directory.
   std::string folderOf(const OVS90& set) const;
@@ -53,6 +65,8 @@ public:
   VersionOutcome lastOutcome() const { return m_outcome; }
 
 private:
+  // Tells the user and answers true when the set was last opened by a newer version.
+  bool refuseNewer(const std::string& folder);
   void tell(const std::string& text, const std::string& caption);
   bool afrikaans() const;
 

@@ -77,7 +77,7 @@ bool DataSetsWindow::init() {
   m_busy->hide();
   if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
     box->insertWidget(box->count() - 1, m_busy);
-  int lastUsed = IniFile(m_services.programDir + "/" + kSettingsFile).get("USER", "LastUsed", 1);
+  int lastUsed = IniFile(settingsFileIn(m_services.programDir)).get("USER", "LastUsed", 1);
   if (model()->rowCount() > 0)
     locate(std::to_string(lastUsed));
   // Wide enough for a folder below a usual program directory.

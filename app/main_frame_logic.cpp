@@ -33,7 +33,7 @@ const std::array<const char*, 12> kMonthsAfrikaans = {
     "Julie",    "Augustus",  "September", "Oktober", "November", "Desember"};
 
 std::string settingsPath(const std::string& programDir) {
-  return programDir + "/" + kSettingsFile;
+  return settingsFileIn(programDir);
 }
 
 } // namespace

@@ -94,7 +94,7 @@ void Program::startUp() {
   // "Program Path": the translator finds its language file beside the program file.
   translator().init("Program Path", "PTL", 1, 1, true, true);
 
-  const std::string settingsPath = m_env.currentDir + "/" + kSettingsFile;
+  const std::string settingsPath = settingsFileIn(m_env.currentDir);
   globals().update([&](Globals& g) {
     g.INIFILE = settingsPath;
     g.LANGUAGEMODE = 1;

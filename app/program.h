@@ -3,6 +3,7 @@
 // language and translation mode read from the settings file, the window-font and style kits, the
 // access-control component and the libraries' INIT and KILL, in their fixed order.
 
+#include "platform/base/ini_file.h"
 #include "platform/base/types.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
@@ -17,8 +18,8 @@ class AccessControl;
 class IniFile;
 class UserPort;
 
-// Settings file names. The program directory's settings file has one spelling throughout.
-inline constexpr const char* kSettingsFile = "Orvan.ini";
+// Settings file names. The settings file itself (kSettingsFile, found with settingsFileIn) is
+// named in platform/base, for the backup program and the integrity checker too.
 inline constexpr const char* kSecwinFile = "Secwin.Ini";
 inline constexpr const char* kWindowFile = "PTLAPP.INI";
 inline constexpr const char* kAppName = "Pastrel v2";

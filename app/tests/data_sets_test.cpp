@@ -179,8 +179,10 @@ const VersionCase kVersionCases[] = {
      "2.0C", false},
     {"a new set", std::nullopt, 0, true, VersionOutcome::Checked, true, true, "2.0c", false},
     {"an old set", "2.0b", 0, true, VersionOutcome::Checked, true, true, "2.0c", false},
-    {"a later set needs no upgrades", "2.5", 0, true, VersionOutcome::Checked, true, false, "2.0c",
-     false},
+    {"a set of a later version is never converted down", "2.5", 0, true, VersionOutcome::Newer,
+     false, false, "2.5", false},
+    {"a later letter of the same version too", "2.0D", 0, true, VersionOutcome::Newer, false, false,
+     "2.0D", false},
     {"no checker", std::nullopt, std::nullopt, true, VersionOutcome::CheckerMissing, false, false,
      std::nullopt, false},
     {"the checker fails", "2.0b", 3, true, VersionOutcome::CheckerFailed, true, false, "2.0b",
@@ -231,7 +233,7 @@ TEST_F(DataSetsTest, TheVersionIsRecordedOnlyAfterASuccessfulCheck) {
     // Whatever kept the version from being recorded was told.
     bool told = c.outcome == VersionOutcome::CheckerMissing ||
                 c.outcome == VersionOutcome::CheckerFailed ||
-                c.outcome == VersionOutcome::UpgradeMissing;
+                c.outcome == VersionOutcome::UpgradeMissing || c.outcome == VersionOutcome::Newer;
     EXPECT_EQ(port.shown.size(), told ? 1u : 0u);
     if (c.outcome == VersionOutcome::UpgradeMissing && !port.shown.empty()) {
       EXPECT_NE(port.shown[0].text.find("CONVFEEDS"), std::string::npos);
@@ -244,6 +246,74 @@ TEST_F(DataSetsTest, TheVersionIsRecordedOnlyAfterASuccessfulCheck) {
       EXPECT_TRUE(checkerRuns().empty());
     }
   }
+}
+
+TEST_F(DataSetsTest, VersionsCompareByTheirNumbersThenLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Case cases[] = {
+      {"2.0c", "2.0C", 0}, {"2.0c", "2.0d", -1}, {"2.0", "2.0c", -1}, {"2.5", "2.0c", 1},
+      {"10.0", "9.9", 1},  {"2", "2.0", 0},      {"1", "2.0c", -1},   {"", "1", -1},
+      {"x", "1", -1},      {"2.10", "2.9", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(compareVersions(c.a, c.b), c.order) << c.a << " : " << c.b;
+    EXPECT_EQ(compareVersions(c.b, c.a), -c.order) << c.b << " : " << c.a;
+  }
+}
+
+TEST_F(DataSetsTest, ASetOfANewerVersionIsNotOpened) {
+  writeChecker(0);
+  fs::path folder = dir / "later";
+  fs::create_directories(folder);
+  settingsOf(folder).put("SPECS", "Version", "2.5");
+  globals().update([](Globals& g) { g.DATADIR = "/previous"; });
+  DataSetChoice choice(services);
+  EXPECT_FALSE(choice.choose(set(folder.string())));
+  EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Newer);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_NE(port.shown[0].text.find("version 2.5 or later"), std::string::npos)
+      << port.shown[0].text;
+  // Nothing ran and nothing of the set is recorded.
+  EXPECT_TRUE(checkerRuns().empty());
+  EXPECT_EQ(settingsOf(folder).get("SPECS", "Version", ""), "2.5");
+  EXPECT_EQ(settingsOf(folder).get("SPECS", "Path", "(none)"), "(none)");
+  EXPECT_FALSE(fs::exists(prog / "Orvan.ini"));
+  EXPECT_EQ(globals().snapshot().DATADIR.str(), "/previous");
+  EXPECT_TRUE(chosenFolders.empty());
+}
+
+TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
+  writeChecker(0);
+  const fs::path north = dir / "north", south = dir / "south";
+  auto restorePossible = [](const fs::path& folder) {
+    return DataSetLock::exclusive(folder.string()).held();
+  };
+  DataSetChoice choice(services);
+  ASSERT_TRUE(choice.choose(set(north.string())));
+  EXPECT_FALSE(restorePossible(north)) << "the open set is in use";
+  ASSERT_TRUE(choice.choose(set(south.string(), "South yard")));
+  EXPECT_TRUE(restorePossible(north)) << "choosing another set lets go of the first";
+  EXPECT_FALSE(restorePossible(south));
+
+  // While a restore holds the set, it cannot be opened.
+  const fs::path west = dir / "west";
+  fs::create_directories(west);
+  DataSetLock restoring = DataSetLock::exclusive(west.string());
+  ASSERT_TRUE(restoring.held());
+  port.shown.clear();
+  chosenFolders.clear();
+  EXPECT_FALSE(choice.choose(set(west.string(), "West yard")));
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text,
+            "The backup program is restoring this data set.|Try again when it has finished.");
+  EXPECT_TRUE(chosenFolders.empty());
+  EXPECT_FALSE(restorePossible(south)) << "the set open before stays open";
+  restoring.release();
+  EXPECT_TRUE(choice.choose(set(west.string(), "West yard")));
 }
 
 TEST_F(DataSetsTest, DefaultUnitsGoIntoAnEmptyUnitTableOnly) {

@@ -387,6 +387,22 @@ std::vector<std::string> IniFile::keys(const std::string& section) const {
   return names;
 }
 
+std::string settingsFileIn(const std::string& folder) {
+  const fs::path dir(folder);
+  std::error_code ec;
+  if (fs::exists(dir / kSettingsFile, ec))
+    return (dir / kSettingsFile).string();
+  // The first spelling in name order, so every program picks the same file.
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec))
+    if (sameName(entry.path().filename().string(), kSettingsFile))
+      found.push_back(entry.path().filename().string());
+  if (found.empty())
+    return (dir / kSettingsFile).string();
+  std::sort(found.begin(), found.end());
+  return (dir / found.front()).string();
+}
+
 std::vector<std::string> iniFilesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;

@@ -8,6 +8,14 @@
 
 namespace ptl {
 
+// The settings file of the program directory and of every data set: one name for every program.
+inline constexpr const char* kSettingsFile = "Orvan.ini";
+
+// The settings file of `folder`. An existing file whose name matches kSettingsFile in any case is
+// taken (an older install may have written "Orvan.Ini"), so reads find it and writes go to it;
+// without one, the folder followed by kSettingsFile, where a new file is written.
+std::string settingsFileIn(const std::string& folder);
+
 // The names of the settings files (*.ini, any case) in a folder, sorted: what a backup of a data
 // set takes beside its store.
 std::vector<std::string> iniFilesIn(const std::string& folder);

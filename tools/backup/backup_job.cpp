@@ -1,12 +1,15 @@
 #include "tools/backup/backup_job.h"
 
 #include "data/dictionary.h"
+#include "platform/base/data_set_lock.h"
 #include "platform/base/date_time.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/snapshot.h"
 #include "platform/records/store.h"
+#include "tools/integrity/store_check.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +17,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 namespace ptl {
 
@@ -90,6 +95,23 @@ std::vector<std::string> toolCommand(const BackupSettings& s, const std::string&
   return {found.empty() ? program : found};
 }
 
+// The day and time of day a file was last written, as the register keeps them.
+void fileStamp(const fs::path& file, std::int32_t& date, std::int32_t& time) {
+  std::error_code ec;
+  date = 0;
+  time = 0;
+  const auto written = fs::last_write_time(file, ec);
+  if (ec)
+    return;
+  const std::time_t t =
+      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+  std::tm local{};
+  if (::localtime_r(&t, &local)) {
+    date = dateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    time = timeFromHms(local.tm_hour, local.tm_min, local.tm_sec);
+  }
+}
+
 std::string absoluteDir(const std::string& dir) {
   std::error_code ec;
   fs::path p = fs::absolute(dir.empty() ? fs::path(".") : fs::path(dir), ec);
@@ -105,10 +127,9 @@ int runBackupCommand(const std::vector<std::string>& command, const std::string&
 BackupSettings readBackupSettings(const std::string& currentDir) {
   BackupSettings s;
   // A data set without settings names the folder "1", which holds none either: the defaults hold.
-  std::string path =
-      IniFile((fs::path(currentDir) / "Orvan.Ini").string()).get("Specs", "Path", "1");
+  std::string path = IniFile(settingsFileIn(currentDir)).get("Specs", "Path", "1");
   fs::path programDir = fs::path(path).is_absolute() ? fs::path(path) : fs::path(currentDir) / path;
-  IniFile program((programDir / "Orvan.Ini").string());
+  IniFile program(settingsFileIn(programDir.string()));
   s.programDir = programDir.string();
   s.baseName = program.get("USER", "Prog", "OvSys").substr(0, 7);
   if (s.baseName.empty())
@@ -287,13 +308,7 @@ std::vector<RegisterRow> listArchives(const std::string& dir) {
     RegisterRow row;
     row.name = entry.path().filename().string();
     row.size = static_cast<std::int64_t>(entry.file_size(ec));
-    const auto sys = std::chrono::file_clock::to_sys(entry.last_write_time(ec));
-    const std::time_t t = std::chrono::system_clock::to_time_t(sys);
-    std::tm local{};
-    if (::localtime_r(&t, &local)) {
-      row.date = dateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-      row.time = timeFromHms(local.tm_hour, local.tm_min, local.tm_sec);
-    }
+    fileStamp(entry.path(), row.date, row.time);
     rows.push_back(row);
   }
   std::sort(rows.begin(), rows.end(),
@@ -352,48 +367,159 @@ std::string BackupRestorer::sourceArchive(const RegisterRow& row, const std::str
   return (fs::path(m_settings.dataDir) / row.name).string();
 }
 
-bool BackupRestorer::unpackAndSwap(const std::string& archive) {
-  std::vector<std::string> test = tool(m_settings.unzip);
-  test.insert(test.end(), {"-tqq", archive});
-  if (m_run(test, m_settings.dataDir) != 0)
+bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string& archive,
+                        std::vector<ArchiveEntry>& entries) {
+  entries.clear();
+  if (unzip.empty())
     return false;
+  // The zip program's own listing ("-Z"): a header of two lines, then one line per entry with
+  // seven fields (mode, version, system, size, type, method, and the time as one number because
+  // of "-T") and the name after one blank; control characters in a name are shown as "^X".
+  RunOptions options;
+  options.captureOutput = true;
+  std::vector<std::string> args(unzip.begin() + 1, unzip.end());
+  args.insert(args.end(), {"-Z", "-s", "-T", archive});
+  RunResult r = runAndWait(unzip.front(), args, options);
+  if (!r.started || r.exitCode != 0)
+    return false;
+  std::vector<std::string> lines;
+  std::istringstream in(r.output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  constexpr std::string_view kCount = "number of entries: ";
+  const auto at = lines.size() > 1 ? lines[1].find(kCount) : std::string::npos;
+  if (at == std::string::npos)
+    return false;
+  const long count = std::strtol(lines[1].c_str() + at + kCount.size(), nullptr, 10);
+  if (count < 0 || lines.size() < 2 + static_cast<std::size_t>(count))
+    return false;
+  for (long i = 0; i < count; ++i) {
+    const std::string& line = lines[2 + static_cast<std::size_t>(i)];
+    std::size_t pos = 0;
+    std::string mode;
+    for (int field = 0; field < 7; ++field) {
+      const std::size_t begin = line.find_first_not_of(' ', pos);
+      if (begin == std::string::npos)
+        return false;
+      pos = line.find(' ', begin);
+      if (pos == std::string::npos)
+        return false;
+      if (field == 0)
+        mode = line.substr(begin, pos - begin);
+    }
+    entries.push_back({mode, line.substr(pos + 1)});
+  }
+  return true;
+}
 
+std::string unlikeABackup(const std::vector<ArchiveEntry>& entries) {
+  std::set<std::string> seen;
+  for (const ArchiveEntry& e : entries) {
+    const std::string& name = e.name;
+    if (!e.mode.empty() && e.mode.front() == 'l')
+      return "it holds the link \"" + name + "\"";
+    const bool plainName =
+        !name.empty() && name.front() != '.' && std::none_of(name.begin(), name.end(), [](char c) {
+          return c == '/' || c == '\\' || c == '^' || static_cast<unsigned char>(c) < 0x20 ||
+                 c == 0x7f;
+        });
+    const bool ours =
+        name == kStoreFileName || lower(fs::path(name).extension().string()) == ".ini";
+    if (e.mode.empty() || e.mode.front() != '-' || !plainName || !ours)
+      return "it holds \"" + name + "\", which a backup never writes";
+    if (!seen.insert(name).second)
+      return "it holds \"" + name + "\" twice";
+  }
+  if (!seen.count(kStoreFileName))
+    return std::string("it holds no store (") + kStoreFileName + ")";
+  return {};
+}
+
+RestoreOutcome BackupRestorer::refuse(const std::string& archive, const std::string& why) {
+  if (m_port)
+    m_port->message("The archive " + archive + " cannot be restored: " + why +
+                        ".|Nothing has been changed.",
+                    kRestoreCaption, Icon::Exclamation);
+  return RestoreOutcome::Refused;
+}
+
+RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive) {
   // Unpacked beside the store, so that putting it in place is a rename on one file system.
   const fs::path dataDir(m_settings.dataDir);
   const fs::path fresh = freshFolder(dataDir, ".ptl-restore-");
   if (fresh.empty())
-    return false;
+    return RestoreOutcome::Failed;
   FolderGuard guard(fresh);
-  std::vector<std::string> unpack = tool(m_settings.unzip);
-  unpack.insert(unpack.end(), {"-qq", "-o", archive, "-d", fresh.string()});
-  if (m_run(unpack, m_settings.dataDir) != 0)
-    return false;
+  // A copy of our own: the archive that is listed is the one that is unpacked, whatever happens
+  // to the original meanwhile.
+  const fs::path copy = fresh / "archive.zip";
+  const fs::path files = fresh / "files";
   std::error_code ec;
-  if (!fs::is_regular_file(fresh / kStoreFileName, ec))
-    return false;
+  if (!fs::copy_file(archive, copy, ec) || !fs::create_directory(files, ec))
+    return RestoreOutcome::Failed;
+
+  std::vector<ArchiveEntry> entries;
+  if (!listArchiveEntries(tool(m_settings.unzip), copy.string(), entries))
+    return RestoreOutcome::Failed;
+  if (std::string why = unlikeABackup(entries); !why.empty())
+    return refuse(archive, why);
+
+  std::vector<std::string> unpack = tool(m_settings.unzip);
+  unpack.insert(unpack.end(), {"-qq", "-o", copy.string(), "-d", files.string()});
+  if (m_run(unpack, m_settings.dataDir) != 0)
+    return RestoreOutcome::Failed;
+  // What came out must be just the files listed, each a plain file.
+  std::set<std::string> listed;
+  for (const ArchiveEntry& e : entries)
+    listed.insert(e.name);
+  for (const auto& entry : fs::directory_iterator(files, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!listed.count(name) || !fs::is_regular_file(fs::symlink_status(entry.path(), ec)))
+      return refuse(archive, "it holds \"" + name + "\", which a backup never writes");
+  }
+
+  // The store is looked at before it replaces anything: sound, of this program's layouts or
+  // older, and holding the data set's files.
+  const StoreCheck store =
+      checkStore(files.string(), dataSetTables(), std::string(kStoreFileName) + " in the archive");
+  std::vector<std::string> problems = store.problems();
+  if (problems.empty() && !store.any(TableState::Current) && !store.any(TableState::Older))
+    problems.push_back("it holds none of the data set's files");
+  if (!problems.empty()) {
+    std::string why = "its store is not a sound store of a data set";
+    const std::size_t shown = std::min<std::size_t>(problems.size(), 3);
+    for (std::size_t i = 0; i < shown; ++i)
+      why += "|" + problems[i];
+    if (problems.size() > shown)
+      why += "|...";
+    return refuse(archive, why);
+  }
 
   // The old store, with its write-ahead log, steps aside and comes back when the new one cannot
   // take its place.
   const std::vector<std::string> suffixes = {"", "-wal", "-shm"};
-  const fs::path store = dataDir / kStoreFileName;
+  const fs::path live = dataDir / kStoreFileName;
   const fs::path kept = dataDir / kKeptStore;
   for (const auto& s : suffixes) {
     removeQuietly(kept.string() + s);
-    if (present(store.string() + s) && (fs::rename(store.string() + s, kept.string() + s, ec), ec))
-      return false;
+    if (present(live.string() + s) && (fs::rename(live.string() + s, kept.string() + s, ec), ec))
+      return RestoreOutcome::Failed;
   }
-  fs::rename(fresh / kStoreFileName, store, ec);
+  fs::rename(files / kStoreFileName, live, ec);
   if (ec) {
     for (const auto& s : suffixes)
-      renameQuietly(kept.string() + s, store.string() + s);
-    return false;
+      renameQuietly(kept.string() + s, live.string() + s);
+    return RestoreOutcome::Failed;
   }
   for (const auto& s : suffixes)
     removeQuietly(kept.string() + s);
 
-  for (const std::string& name : settingsFiles(fresh))
-    renameQuietly(fresh / name, dataDir / name);
-  return true;
+  for (const std::string& name : settingsFiles(files))
+    renameQuietly(files / name, dataDir / name);
+  return RestoreOutcome::Done;
 }
 
 RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string& target) {
@@ -402,14 +528,44 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
     return RestoreOutcome::NoTarget;
   if (!target.empty() && m_port)
     m_port->message(kInsertDisk + target, kRestoreCaption, Icon::Information);
-  const bool ok = unpackAndSwap(archive);
+
+  RestoreOutcome outcome = RestoreOutcome::Failed;
+  std::vector<std::string> test = tool(m_settings.unzip);
+  test.insert(test.end(), {"-tqq", archive});
+  if (m_run(test, m_settings.dataDir) == 0) {
+    // Held until the new files are in place: no program opens the set halfway.
+    DataSetLock alone = DataSetLock::exclusive(m_settings.dataDir);
+    if (alone.outcome() == DataSetLock::Outcome::InUse) {
+      if (m_port)
+        m_port->message("The data set is in use: another program has it open.|Close it there, "
+                        "or choose another data set there, and restore again.|Nothing has been "
+                        "changed.",
+                        kRestoreCaption, Icon::Exclamation);
+      return RestoreOutcome::InUse;
+    }
+    // A lock file that cannot be made: the folder cannot take the new files either.
+    if (alone.held()) {
+      std::int32_t date = 0, time = 0;
+      fileStamp(archive, date, time);
+      if (m_port &&
+          m_port->message("Restore the backup " + archive + " of " + formatDate("@d17", date) +
+                              " " + formatTime("@t1", time) +
+                              "?|It replaces the data set's files in " + m_settings.dataDir + ".",
+                          kRestoreCaption, Icon::Question, ButtonYes | ButtonNo,
+                          ButtonNo) != ButtonYes)
+        return RestoreOutcome::Cancelled;
+      outcome = unpackCheckAndSwap(archive);
+      if (outcome == RestoreOutcome::Refused)
+        return outcome;
+    }
+  }
   if (m_port) {
-    if (ok)
+    if (outcome == RestoreOutcome::Done)
       m_port->message("Restore was successful", kRestoreCaption, Icon::Information);
     else
       m_port->message("Error - Restore was unsuccessful", kRestoreCaption, Icon::Exclamation);
   }
-  return ok ? RestoreOutcome::Done : RestoreOutcome::Failed;
+  return outcome;
 }
 
 } // namespace ptl

@@ -29,7 +29,7 @@ struct BackupSettings {
   std::string unzip = "unzip";    // Info-ZIP unzip
 };
 
-// The settings as the main program leaves them: the settings file "Orvan.Ini" of `currentDir`
+// The settings as the main program leaves them: the settings file (kSettingsFile) of `currentDir`
 // names the program folder ("Path" of "Specs"); the program folder's settings file gives the base
 // name ("Prog" of "USER") and the data folder ("Datadrive" of "USER", else `currentDir`), and may
 // name the zip programs ("ZipProgram", "UnzipProgram" of "EmailBackup", as the e-mail backup reads
@@ -85,7 +85,30 @@ std::vector<RegisterRow> listArchives(const std::string& dir);
 // Empties OVSY01 of `dataDir` and writes `rows` into it; false when the store cannot be written.
 bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>& rows);
 
-enum class RestoreOutcome { NoTarget, Failed, Done };
+enum class RestoreOutcome {
+  NoTarget,  // the outside row without a drive: nothing happened
+  Cancelled, // the user did not confirm: nothing happened
+  InUse,     // another program has the data set open: nothing happened
+  Refused,   // the archive or its store is not a sound backup of a data set: nothing happened
+  Failed,    // the archive could not be read or put in place: the data set is as it was
+  Done,
+};
+
+// One entry of an archive, as the zip program lists it.
+struct ArchiveEntry {
+  std::string mode; // "-rw-r--r--": the first letter tells a file ('-'), link ('l'), folder ('d')
+  std::string name; // as stored, with any path in it
+};
+
+// The entries of `archive`, listed by the unzip program `unzip` (run by argument vector). False
+// when it cannot be listed.
+bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string& archive,
+                        std::vector<ArchiveEntry>& entries);
+
+// Why the entries are not those of a backup (empty when they are): a backup holds the store and
+// settings files, each a plain file by its bare name, and nothing else - no link, folder, path,
+// and no name twice.
+std::string unlikeABackup(const std::vector<ArchiveEntry>& entries);
 
 class BackupRestorer {
 public:
@@ -95,13 +118,18 @@ public:
   // highlighted), else the highlighted archive of the data folder.
   std::string sourceArchive(const RegisterRow& row, const std::string& target) const;
 
-  // "Restore": tests the archive, unpacks it into a fresh folder and only then puts its store and
-  // settings files in place of the data set's. The replaced store steps aside until the new one is
-  // in place, and comes back when that fails, so a failed restore loses nothing.
+  // "Restore": tests the archive; takes the data set for itself alone (refused while another
+  // program has it open) and asks the user to confirm, naming the archive and its date; unpacks
+  // a copy of it into a fresh folder, refusing an archive that holds anything a backup never
+  // writes; checks the unpacked store (SQLite's integrity check and the layouts); and only then
+  // puts its store and settings files in place of the data set's. The replaced store steps aside
+  // until the new one is in place, and comes back when that fails, so a failed restore loses
+  // nothing.
   RestoreOutcome restore(const RegisterRow& row, const std::string& target);
 
 private:
-  bool unpackAndSwap(const std::string& archive);
+  RestoreOutcome unpackCheckAndSwap(const std::string& archive);
+  RestoreOutcome refuse(const std::string& archive, const std::string& why);
   std::vector<std::string> tool(const std::string& program) const;
 
   BackupSettings m_settings;

@@ -274,6 +274,9 @@ void RestoreBackupWindow::restore() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_outcome = restorer.restore(*row, m_target);
   QApplication::restoreOverrideCursor();
+  // Not confirmed: nothing happened, and the user may choose another archive.
+  if (m_outcome == RestoreOutcome::Cancelled)
+    return;
   accept();
 }
 

@@ -253,5 +253,38 @@ TEST_F(IniFileTest, WritersInOneProcessLoseNoUpdates) {
   EXPECT_EQ(ini.get("S", "K7_19", -1), 19);
 }
 
+TEST_F(IniFileTest, TheSettingsFileIsFoundInAnyCase) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> present; // settings files already in the folder
+    std::string taken;
+  };
+  const Case cases[] = {
+      {"none yet: the one name", {}, kSettingsFile},
+      {"written by this version", {"Orvan.ini"}, "Orvan.ini"},
+      {"written by an older install", {"Orvan.Ini"}, "Orvan.Ini"},
+      {"upper case", {"ORVAN.INI"}, "ORVAN.INI"},
+      {"the one name wins over other spellings", {"ORVAN.INI", "Orvan.ini"}, "Orvan.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = m_dir / "set";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& name : c.present)
+      std::ofstream(folder / name) << "[SPECS]\nPath=" << name << "\n";
+    const std::string file = settingsFileIn(folder.string());
+    EXPECT_EQ(file, (folder / c.taken).string());
+    if (!c.present.empty()) {
+      EXPECT_EQ(IniFile(file).get("SPECS", "Path", ""), c.taken);
+    }
+    // A write goes to the file found, never to a second spelling beside it.
+    ASSERT_TRUE(IniFile(settingsFileIn(folder.string())).put("SPECS", "Version", "2.0c"));
+    EXPECT_EQ(IniFile(settingsFileIn(folder.string())).get("SPECS", "Version", ""), "2.0c");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(std::max<std::size_t>(c.present.size(), 1)));
+  }
+}
+
 } // namespace
 } // namespace ptl

@@ -1,5 +1,7 @@
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "platform/base/data_set_lock.h"
+#include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
@@ -8,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 
 using namespace ptl;
 namespace fs = std::filesystem;
@@ -35,6 +41,96 @@ std::string member(const fs::path& archive, const std::string& name) {
   RunResult r = runAndWait("unzip", {"-p", archive.string(), name}, o);
   return r.started && r.exitCode == 0 ? r.output : "<missing>";
 }
+
+// A zip archive written byte by byte, so that a test can put in it what no zip program would:
+// links, absolute paths, names twice. Every member is stored uncompressed, made on Unix.
+struct ZipMember {
+  std::string name;
+  std::string data;
+  unsigned mode = 0100644; // a plain file; 0120777 a link whose data is its target
+};
+
+std::uint32_t crc32(const std::string& data) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k)
+        c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : data)
+    c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void writeZip(const fs::path& file, const std::vector<ZipMember>& members) {
+  std::string out, central;
+  auto put = [](std::string& s, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  for (const ZipMember& m : members) {
+    const auto offset = static_cast<std::uint32_t>(out.size());
+    const std::uint32_t crc = crc32(m.data), size = static_cast<std::uint32_t>(m.data.size());
+    const auto nameLength = static_cast<std::uint32_t>(m.name.size());
+    put(out, 0x04034b50, 4); // local header
+    put(out, 10, 2);         // version needed
+    put(out, 0, 2);          // flags
+    put(out, 0, 2);          // stored
+    put(out, 0, 2);          // time
+    put(out, 0x21, 2);       // 1 January 1980
+    put(out, crc, 4);
+    put(out, size, 4);
+    put(out, size, 4);
+    put(out, nameLength, 2);
+    put(out, 0, 2);
+    out += m.name + m.data;
+    put(central, 0x02014b50, 4);      // central directory header
+    put(central, (3u << 8) | 30u, 2); // made on Unix
+    put(central, 10, 2);
+    put(central, 0, 2);
+    put(central, 0, 2);
+    put(central, 0, 2);
+    put(central, 0x21, 2);
+    put(central, crc, 4);
+    put(central, size, 4);
+    put(central, size, 4);
+    put(central, nameLength, 2);
+    put(central, 0, 2); // extra
+    put(central, 0, 2); // comment
+    put(central, 0, 2); // disk
+    put(central, 0, 2); // internal attributes
+    put(central, m.mode << 16, 4);
+    put(central, offset, 4);
+    central += m.name;
+  }
+  const auto centralAt = static_cast<std::uint32_t>(out.size());
+  out += central;
+  put(out, 0x06054b50, 4); // end of central directory
+  put(out, 0, 2);
+  put(out, 0, 2);
+  put(out, static_cast<std::uint32_t>(members.size()), 2);
+  put(out, static_cast<std::uint32_t>(members.size()), 2);
+  put(out, static_cast<std::uint32_t>(central.size()), 4);
+  put(out, centralAt, 4);
+  put(out, 0, 2);
+  writeFile(file, out);
+}
+
+// Answers every question with `answer` and everything else from the script.
+class AnsweringPort : public ScriptedUserPort {
+public:
+  Button answer = ButtonYes;
+  Button message(const std::string& text, const std::string& caption, Icon icon, unsigned buttons,
+                 Button defaultButton) override {
+    Button b = ScriptedUserPort::message(text, caption, icon, buttons, defaultButton);
+    return icon == Icon::Question ? answer : b;
+  }
+};
 
 class BackupJobTest : public ::testing::Test {
 protected:
@@ -101,8 +197,31 @@ protected:
     return g;
   }
 
+  // The bytes of a store made in a folder of its own by `make`, as a backup would pack it.
+  std::string storeMadeBy(const std::function<void(const std::shared_ptr<Database>&)>& make) {
+    const fs::path folder = dir.path() / "made";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    {
+      auto db = Database::open(folder.string());
+      make(db);
+    }
+    return readFile(folder / kStoreFileName);
+  }
+  // The data set as it stands: its store and settings file, byte for byte.
+  std::string dataSetBytes() const {
+    return readFile(data() / kStoreFileName) + "|" + readFile(data() / "PTLAPP.INI");
+  }
+  RestoreOutcome restoreFrom(const std::vector<ZipMember>& members) {
+    writeZip(data() / "Ptl09.Zip", members);
+    RegisterRow row;
+    row.name = "Ptl09.Zip";
+    port.shown.clear();
+    return BackupRestorer(settings(), &port).restore(row, "");
+  }
+
   test::TempDir dir{"ptl-back"};
-  ScriptedUserPort port;
+  AnsweringPort port;
 };
 
 TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
@@ -121,29 +240,32 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
       {"long base name is cut to 7", "[Specs]\nPath=@PROG@\n", "[USER]\nProg=Feedyard2\n",
        "Feedyar", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path current = dir.path() / "current";
-    const fs::path prog = dir.path() / "prog";
-    fs::remove_all(current);
-    fs::remove_all(prog);
-    fs::create_directories(current);
-    fs::create_directories(prog);
-    auto fill = [&](std::string s) {
-      for (const auto& [key, value] : {std::pair<std::string, std::string>{"@PROG@", prog.string()},
-                                       {"@DATA@", data().string()}})
-        if (auto at = s.find(key); at != std::string::npos)
-          s.replace(at, key.size(), value);
-      return s;
-    };
-    if (c.dataSetIni)
-      writeFile(current / "Orvan.Ini", fill(*c.dataSetIni));
-    if (c.programIni)
-      writeFile(prog / "Orvan.Ini", fill(*c.programIni));
-    BackupSettings s = readBackupSettings(current.string());
-    EXPECT_EQ(s.baseName, c.base);
-    EXPECT_EQ(fs::path(s.dataDir), c.dataDirIsProgramDatadrive ? data() : current);
-  }
+  // As the main program writes them, and as an older install left them.
+  for (const char* spelling : {"Orvan.ini", "Orvan.Ini"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + spelling);
+      const fs::path current = dir.path() / "current";
+      const fs::path prog = dir.path() / "prog";
+      fs::remove_all(current);
+      fs::remove_all(prog);
+      fs::create_directories(current);
+      fs::create_directories(prog);
+      auto fill = [&](std::string s) {
+        for (const auto& [key, value] :
+             {std::pair<std::string, std::string>{"@PROG@", prog.string()},
+              {"@DATA@", data().string()}})
+          if (auto at = s.find(key); at != std::string::npos)
+            s.replace(at, key.size(), value);
+        return s;
+      };
+      if (c.dataSetIni)
+        writeFile(current / spelling, fill(*c.dataSetIni));
+      if (c.programIni)
+        writeFile(prog / spelling, fill(*c.programIni));
+      BackupSettings s = readBackupSettings(current.string());
+      EXPECT_EQ(s.baseName, c.base);
+      EXPECT_EQ(fs::path(s.dataDir), c.dataDirIsProgramDatadrive ? data() : current);
+    }
 }
 
 TEST_F(BackupJobTest, FourBackupsKeepTheLastThreeAndACopyOnTheTarget) {
@@ -352,6 +474,154 @@ TEST_F(BackupJobTest, RestorePutsBackTheArchivedStoreAndSettings) {
       EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos);
     EXPECT_FALSE(fs::exists(data() / "pastrel.db.before-restore"));
   }
+}
+
+TEST_F(BackupJobTest, AnArchiveHoldingWhatABackupNeverWritesIsRefusedWhole) {
+  mark("live");
+  const std::string store = storeMadeBy([](const auto& db) {
+    Table t(db, FLW01::desc(), FLW01::desc().diskName);
+    ASSERT_TRUE(t.create());
+  });
+  const fs::path outside = dir.path() / "outside";
+  fs::create_directories(outside);
+  const ZipMember settings{"Orvan.ini", "[SPECS]\nUser=archived\n"};
+  struct Case {
+    const char* what;
+    std::vector<ZipMember> members;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the store as a link",
+       {{kStoreFileName, (outside / "x.db").string(), 0120777}, settings},
+       "it holds the link \"pastrel.db\""},
+      {"a settings file as a link",
+       {{kStoreFileName, store}, {"Orvan.ini", (outside / "Orvan.ini").string(), 0120777}},
+       "it holds the link \"Orvan.ini\""},
+      {"a path out of the folder",
+       {{kStoreFileName, store}, {"../Orvan.ini", "[X]\n"}},
+       "it holds \"../Orvan.ini\", which a backup never writes"},
+      {"an absolute path",
+       {{kStoreFileName, store}, {(outside / "Orvan.ini").string(), "[X]\n"}},
+       "which a backup never writes"},
+      {"a folder",
+       {{kStoreFileName, store}, {"sub/", "", 040755}},
+       "it holds \"sub/\", which a backup never writes"},
+      {"another kind of file",
+       {{kStoreFileName, store}, {"notes.txt", "x"}},
+       "it holds \"notes.txt\", which a backup never writes"},
+      {"a name twice",
+       {{kStoreFileName, store}, settings, settings},
+       "it holds \"Orvan.ini\" twice"},
+      {"no store", {settings}, "it holds no store (pastrel.db)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = dataSetBytes();
+    EXPECT_EQ(restoreFrom(c.members), RestoreOutcome::Refused);
+    ASSERT_FALSE(port.shown.empty());
+    const std::string& told = port.shown.back().text;
+    EXPECT_EQ(
+        told.rfind("The archive " + (data() / "Ptl09.Zip").string() + " cannot be restored: ", 0),
+        0u)
+        << told;
+    EXPECT_NE(told.find(c.why), std::string::npos) << told;
+    EXPECT_EQ(dataSetBytes(), before) << "nothing of the data set is replaced";
+    EXPECT_TRUE(fs::is_empty(outside)) << "nothing is written outside the data set";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data() / kStoreFileName)));
+    EXPECT_FALSE(fs::exists(data() / "Orvan.ini"));
+  }
+}
+
+TEST_F(BackupJobTest, AnUnsoundStoreIsRefusedAndTheLiveOneKept) {
+  mark("live");
+  std::mt19937 random(7);
+  std::string noise(16384, '\0');
+  for (char& b : noise)
+    b = static_cast<char>(random());
+  struct Case {
+    const char* what;
+    std::string store;
+    const char* finding;
+  };
+  const Case cases[] = {
+      {"random bytes", noise, "is damaged: file is not a database"},
+      {"an empty file", "", "is empty"},
+      {"a store of a newer layout", storeMadeBy([](const auto& db) {
+         Table t(db, FLW01::desc(), FLW01::desc().diskName);
+         ASSERT_TRUE(t.create());
+         ASSERT_TRUE(db->exec("UPDATE _layouts SET version = 9 WHERE name = 'FLW01'"));
+       }),
+       "FLW01: written by a newer version of the program (layout 9"},
+      {"a store that lost a file", storeMadeBy([](const auto& db) {
+         Table t(db, FLW01::desc(), FLW01::desc().diskName);
+         ASSERT_TRUE(t.create());
+         Table u(db, FLU01::desc(), FLU01::desc().diskName);
+         ASSERT_TRUE(u.create());
+         ASSERT_TRUE(db->exec("DROP TABLE FLU01"));
+       }),
+       "FLU01: the file is missing from the store"},
+      {"a store of none of the data set's files", storeMadeBy([](const auto&) {}),
+       "it holds none of the data set's files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = dataSetBytes();
+    EXPECT_EQ(restoreFrom({{kStoreFileName, c.store}, {"PTLAPP.INI", "[Run]\nNo=archived\n"}}),
+              RestoreOutcome::Refused);
+    ASSERT_FALSE(port.shown.empty());
+    const std::string& told = port.shown.back().text;
+    EXPECT_NE(told.find("cannot be restored: "), std::string::npos) << told;
+    EXPECT_NE(told.find(c.finding), std::string::npos) << told;
+    EXPECT_EQ(dataSetBytes(), before);
+    auto db = Database::open(data().string());
+    Table w01(db, FLW01::desc(), FLW01::desc().diskName);
+    EXPECT_EQ(w01.count(), 1) << "the live store is untouched";
+  }
+}
+
+TEST_F(BackupJobTest, ASetInUseIsNotRestoredAndTheUserConfirmsFirst) {
+  mark("kept");
+  BackupMaker maker(settings(), nullptr);
+  ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  const RegisterRow newest = listArchives(data().string()).front();
+  mark("later");
+  const std::string later = dataSetBytes();
+
+  // The main program has the set open.
+  {
+    DataSetLock clerk = DataSetLock::shared(data().string());
+    ASSERT_TRUE(clerk.held());
+    port.shown.clear();
+    EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::InUse);
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown.back().text.rfind("The data set is in use", 0), 0u);
+    for (const auto& shown : port.shown)
+      EXPECT_NE(shown.icon, Icon::Question) << "nothing is asked of a set in use";
+    EXPECT_EQ(dataSetBytes(), later);
+  }
+
+  // Closed there: the user is asked, naming the archive and its date, and may say no.
+  port.answer = ButtonNo;
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Cancelled);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].icon, Icon::Question);
+  EXPECT_EQ(port.shown[0].text,
+            "Restore the backup " + (data() / newest.name).string() + " of " +
+                formatDate("@d17", newest.date) + " " + formatTime("@t1", newest.time) +
+                "?|It replaces the data set's files in " + data().string() + ".");
+  EXPECT_EQ(dataSetBytes(), later);
+
+  port.answer = ButtonYes;
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Done);
+  EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=kept\n");
+
+  // A set in use can still be backed up; the lock file beside its store is never packed.
+  DataSetLock clerk = DataSetLock::shared(data().string());
+  ASSERT_TRUE(clerk.held());
+  ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  EXPECT_EQ(member(data() / "Ptl01.Zip", kDataSetLockFile), "<missing>");
+  EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=kept\n");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "data/dictionary.h"
 #include "data/library_frame.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
@@ -155,6 +156,46 @@ TEST_F(BackupWindowsTest, FrameOpensWindowsAndKeepsTheirPlaces) {
     EXPECT_EQ(place.x, opened->x());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+TEST_F(BackupWindowsTest, ARestoreNotConfirmedLeavesTheWindowOpen) {
+  {
+    auto db = Database::open(data().string());
+    ASSERT_TRUE(Table(db, FLW01::desc(), FLW01::desc().diskName).create());
+  }
+  {
+    MakeBackupWindow make(settings, services);
+    QTest::mouseClick(child<QPushButton>(&make, "?BUTTON3"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&make, "?BACKUP"), Qt::LeftButton);
+    ASSERT_EQ(make.outcome(), BackupOutcome::Done);
+  }
+  std::ofstream(data() / "PTLAPP.INI") << "[Main]\nXPos=2\n";
+  RestoreBackupWindow w(settings, services);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* list = child<QTreeWidget>(&w, "?LIST");
+  ASSERT_EQ(list->topLevelItem(0)->text(1), "Ptl01.Zip");
+  list->setCurrentItem(list->topLevelItem(0));
+
+  port.shown.clear();
+  port.answerButton(ButtonNo);
+  QTest::mouseClick(child<QPushButton>(&w, "?RESTORE"), Qt::LeftButton);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.outcome(), RestoreOutcome::Cancelled);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].icon, Icon::Question);
+  EXPECT_NE(port.shown[0].text.find("Ptl01.Zip"), std::string::npos);
+
+  port.answerButton(ButtonYes);
+  QTest::mouseClick(child<QPushButton>(&w, "?RESTORE"), Qt::LeftButton);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.outcome(), RestoreOutcome::Done);
+  EXPECT_EQ(port.shown.back().text, "Restore was successful");
+  std::ifstream in(data() / "PTLAPP.INI");
+  std::string first;
+  std::getline(in, first);
+  std::getline(in, first);
+  EXPECT_EQ(first, "XPos=1");
 }
 
 } // namespace

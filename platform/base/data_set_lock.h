@@ -1,0 +1,52 @@
+#pragma once
+// Marks a data set as in use. Every program that has a data set open holds a shared lock on the
+// lock file in its folder for as long as it is open (several clerks may share one set); replacing
+// the set's files (a restore) needs the lock alone, and is refused while anyone else holds it.
+// The locks are the system's advisory file locks: they go with the process, also when it dies.
+
+#include <string>
+
+namespace ptl {
+
+// The lock file in a data set's folder. It holds nothing and is never put in a backup.
+inline constexpr const char* kDataSetLockFile = "pastrel.lock";
+
+class DataSetLock {
+public:
+  enum class Outcome {
+    None,  // no lock asked for, or released
+    Held,  // the lock is ours
+    InUse, // another holder keeps us out
+    Failed // the lock file cannot be made or opened; see error()
+  };
+
+  DataSetLock() = default;
+  ~DataSetLock();
+  DataSetLock(DataSetLock&& other) noexcept;
+  DataSetLock& operator=(DataSetLock&& other) noexcept;
+  DataSetLock(const DataSetLock&) = delete;
+  DataSetLock& operator=(const DataSetLock&) = delete;
+
+  // A shared lock on the set in `folder`: any number of programs hold one at once. Refused
+  // (InUse) only while the set is locked alone. Never waits.
+  static DataSetLock shared(const std::string& folder);
+  // The lock alone: refused (InUse) while any other program holds the set. Never waits.
+  static DataSetLock exclusive(const std::string& folder);
+
+  Outcome outcome() const { return m_outcome; }
+  bool held() const { return m_outcome == Outcome::Held; }
+  const std::string& folder() const { return m_folder; }
+  const std::string& error() const { return m_error; }
+
+  void release();
+
+private:
+  static DataSetLock take(const std::string& folder, bool alone);
+
+  int m_fd = -1;
+  Outcome m_outcome = Outcome::None;
+  std::string m_folder;
+  std::string m_error;
+};
+
+} // namespace ptl

@@ -1,0 +1,91 @@
+#include "platform/base/data_set_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ptl {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Outcome = DataSetLock::Outcome;
+
+class DataSetLockTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "data_set_lock_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+  std::string folder() const { return m_dir.string(); }
+
+  // What another program gets when it asks for the lock now: the child opens the lock file on
+  // its own, as a second program would.
+  Outcome inAnotherProcess(bool alone) const {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      DataSetLock other = alone ? DataSetLock::exclusive(folder()) : DataSetLock::shared(folder());
+      ::_exit(static_cast<int>(other.outcome()));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<Outcome>(WEXITSTATUS(status));
+  }
+
+  fs::path m_dir;
+};
+
+TEST_F(DataSetLockTest, ProgramsShareASetAndARestoreNeedsItAlone) {
+  {
+    DataSetLock clerk1 = DataSetLock::shared(folder());
+    ASSERT_TRUE(clerk1.held());
+    EXPECT_EQ(inAnotherProcess(false), Outcome::Held) << "a second clerk opens the set as well";
+    EXPECT_EQ(inAnotherProcess(true), Outcome::InUse) << "a restore is refused while it is open";
+    // Two opens in one process are two holders too.
+    EXPECT_EQ(DataSetLock::exclusive(folder()).outcome(), Outcome::InUse);
+    DataSetLock clerk2 = DataSetLock::shared(folder());
+    EXPECT_TRUE(clerk2.held());
+  }
+  // Everyone has closed the set.
+  {
+    DataSetLock restore = DataSetLock::exclusive(folder());
+    ASSERT_TRUE(restore.held());
+    EXPECT_EQ(inAnotherProcess(false), Outcome::InUse) << "nobody opens a set being restored";
+    EXPECT_EQ(DataSetLock::shared(folder()).outcome(), Outcome::InUse);
+  }
+  EXPECT_EQ(inAnotherProcess(false), Outcome::Held);
+}
+
+TEST_F(DataSetLockTest, MovingOrReleasingTheLockLetsGoOfTheOldSet) {
+  const fs::path other = m_dir / "other";
+  fs::create_directories(other);
+  DataSetLock open = DataSetLock::shared(folder());
+  ASSERT_TRUE(open.held());
+  DataSetLock moved = std::move(open);
+  EXPECT_FALSE(open.held());
+  EXPECT_EQ(inAnotherProcess(true), Outcome::InUse) << "the moved lock still holds the set";
+  // Choosing another set: the new lock takes the place of the old one.
+  moved = DataSetLock::shared(other.string());
+  ASSERT_TRUE(moved.held());
+  EXPECT_EQ(inAnotherProcess(true), Outcome::Held);
+  moved.release();
+  EXPECT_TRUE(DataSetLock::exclusive(other.string()).held());
+}
+
+TEST_F(DataSetLockTest, ALockFileThatCannotBeMadeIsAFailureNotInUse) {
+  const DataSetLock missing = DataSetLock::exclusive((m_dir / "no such folder").string());
+  EXPECT_EQ(missing.outcome(), Outcome::Failed);
+  EXPECT_FALSE(missing.error().empty());
+  // A link in place of the lock file is never followed.
+  fs::create_symlink(m_dir / "elsewhere", m_dir / kDataSetLockFile);
+  EXPECT_EQ(DataSetLock::shared(folder()).outcome(), Outcome::Failed);
+  EXPECT_FALSE(fs::exists(m_dir / "elsewhere"));
+}
+
+} // namespace
+} // namespace ptl

@@ -1,0 +1,118 @@
+#include "platform/records/inspect.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace ptl {
+
+namespace {
+
+constexpr int kInspectBusyMs = 5000;
+// Enough findings to tell the user what is wrong; SQLite stops counting there.
+constexpr int kMostFindings = 20;
+
+struct CloseDb {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct Finalize {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using DbHandle = std::unique_ptr<sqlite3, CloseDb>;
+using StmtHandle = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+// The collation of the stores' case-insensitive keys: the integrity check walks their indexes.
+int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
+  return compareNoCase({static_cast<const char*>(a), static_cast<std::size_t>(la)},
+                       {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
+}
+
+DbResult failure(sqlite3* db, int rc) {
+  return {rc == SQLITE_BUSY ? DbStatus::Busy : DbStatus::Error,
+          db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc};
+}
+
+std::string text(sqlite3_stmt* s, int column) {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+  return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
+           : std::string();
+}
+
+// Runs `sql` (with `param` bound when given) and hands each row to `row`.
+template <class Row>
+DbResult query(sqlite3* db, const std::string& sql, const std::string* param, Row row) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
+  StmtHandle stmt(raw);
+  if (rc != SQLITE_OK)
+    return failure(db, rc);
+  if (param)
+    sqlite3_bind_text(raw, 1, param->c_str(), static_cast<int>(param->size()), SQLITE_TRANSIENT);
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+    row(raw);
+  return rc == SQLITE_DONE ? DbResult::ok() : failure(db, rc);
+}
+
+} // namespace
+
+StoreInspection inspectStore(const std::string& file) {
+  StoreInspection out;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    out.result = {DbStatus::Missing, "the store " + file + " does not exist", 0};
+    return out;
+  }
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  DbHandle db(raw);
+  if (rc != SQLITE_OK) {
+    out.result = failure(raw, rc);
+    return out;
+  }
+  sqlite3_busy_timeout(raw, kInspectBusyMs);
+  sqlite3_create_collation(raw, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
+  // One read transaction: every answer is of the same moment.
+  if (rc = sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+    out.result = failure(raw, rc);
+    return out;
+  }
+
+  DbResult r = query(raw, "PRAGMA integrity_check(" + std::to_string(kMostFindings) + ")", nullptr,
+                     [&](sqlite3_stmt* s) {
+                       std::string finding = text(s, 0);
+                       if (finding != "ok")
+                         out.damage.push_back(finding);
+                     });
+  if (!r) {
+    // A store too damaged to be walked at all, or no store: either way it cannot be used.
+    const int primary = r.code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+      out.damage.push_back(r.text);
+    out.result = r;
+    return out;
+  }
+  std::vector<std::string> names;
+  r = query(raw, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+            nullptr, [&](sqlite3_stmt* s) { names.push_back(text(s, 0)); });
+  for (const std::string& name : names) {
+    if (!r)
+      break;
+    if (name == "_layouts") {
+      out.recordsLayouts = true;
+      continue;
+    }
+    std::vector<std::string>& columns = out.tables[name];
+    r = query(raw, "SELECT name FROM pragma_table_info(?)", &name,
+              [&](sqlite3_stmt* s) { columns.push_back(text(s, 0)); });
+  }
+  if (r && out.recordsLayouts)
+    r = query(raw, "SELECT name, version, signature FROM _layouts", nullptr, [&](sqlite3_stmt* s) {
+      out.layouts[text(s, 0)] = {text(s, 2), sqlite3_column_int(s, 1)};
+    });
+  sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+  out.result = r;
+  return out;
+}
+
+} // namespace ptl

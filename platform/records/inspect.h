@@ -1,0 +1,31 @@
+#pragma once
+// A store read without changing it: what the integrity checker and a restore look at before a
+// store is used, converted or put in place of another.
+
+#include "platform/records/store.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+struct StoredLayout {
+  std::string signature;
+  int version = 0;
+};
+
+struct StoreInspection {
+  DbResult result;                 // whether the store could be read at all
+  std::vector<std::string> damage; // what SQLite's integrity check found; empty when sound
+  bool recordsLayouts = false;     // the store keeps its tables' layouts, as every store of ours
+  std::map<std::string, std::vector<std::string>> tables; // each table's columns, in table order
+  std::map<std::string, StoredLayout> layouts;            // the layout recorded for each table
+};
+
+// Reads the store file `file` read-only: its integrity check, its tables with their columns and
+// the layouts it records. A file that is not there answers Missing; one that is no store, or
+// cannot be read, answers Error with SQLite's reason.
+StoreInspection inspectStore(const std::string& file);
+
+} // namespace ptl
