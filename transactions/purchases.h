@@ -67,10 +67,11 @@ struct PurchaseResult {
 };
 
 // Posts a purchase in one transaction: the animals, their purchase lines, the purchase document
-// and the group record land whole or not at all. A new group takes the next document number; an
-// existing one keeps its document and rewrites its animals, lines and document with the new
-// values (the animals' other lines are left alone). Afterwards the session's FLB10 buffer holds
-// the stored group, positioned on it.
+// and the group record land whole or not at all. A group without animals is refused. A new group
+// takes the next document number; an existing one keeps its document and rewrites its animals,
+// lines and document with the new values (the animals' other lines are left alone, and their
+// other costs keep the additional debits booked on them since). Afterwards the session's FLB10
+// buffer holds the stored group, positioned on it.
 //
 // Money is exact to the cent: a group price (and group additional costs) split by mass or by
 // number of animals adds up to the group's amount, the rounding remainder going to the last
