@@ -67,19 +67,10 @@ inline void movePurchase(Session& s, const char* code, LONG date) {
     }
 }
 
-// An amount an earlier posting left on the animal: a line of `trCode` without a document, and the
-// animal's running total that the code moves (5 interest, 6 feed, 7 veterinary, 10 and 11 other
-// costs and income, 2 and 14 income), so that the books agree as a posting would leave them.
-inline void bookEarlier(Session& s, const char* code, BYTE trCode, LONG date, const char* debit,
+// Moves the animal's running total that a line of `trCode` moves (5 interest, 6 feed, 7
+// veterinary, 10 and 11 other costs and income, 2 and 14 income), as the posting would have.
+inline void addToTotals(Session& s, const char* code, BYTE trCode, const char* debit,
                         const char* credit = "0") {
-  auto& t = s.access<FLT10>();
-  t.record.clear();
-  t.record.AnimalCode = code;
-  t.record.Date = date;
-  t.record.TrCode = trCode;
-  t.record.Debit = num(debit);
-  t.record.Credit = num(credit);
-  ASSERT_EQ(t.insert(), Level::Benign);
   auto& a = s.access<FLA01>();
   a.record.clear();
   a.record.AnimalCode = code;
@@ -103,6 +94,23 @@ inline void bookEarlier(Session& s, const char* code, BYTE trCode, LONG date, co
   }
   a.record.AnimalIncome += num(credit);
   ASSERT_EQ(a.update(), Level::Benign);
+}
+
+// An amount an earlier posting left on the animal: a line of `trCode` (without a document unless
+// one is named) and the running total that the code moves, so that the books agree as a posting
+// would leave them.
+inline void bookEarlier(Session& s, const char* code, BYTE trCode, LONG date, const char* debit,
+                        const char* credit = "0", ULONG document = 0) {
+  auto& t = s.access<FLT10>();
+  t.record.clear();
+  t.record.AnimalCode = code;
+  t.record.Date = date;
+  t.record.TrCode = trCode;
+  t.record.DocumentNumber = document;
+  t.record.Debit = num(debit);
+  t.record.Credit = num(credit);
+  ASSERT_EQ(t.insert(), Level::Benign);
+  addToTotals(s, code, trCode, debit, credit);
 }
 
 // A weighing line of the animal.
