@@ -92,9 +92,11 @@ struct Plan {
 // What one run writes, inside its transaction.
 class AdditionalWriter {
 public:
-  AdditionalWriter(Session& session, const AdditionalInput& in, int chosen)
-      : m_session(session), m_in(in), m_chosen(chosen), m_animals(session.access<FLA01>().table()),
-        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()) {}
+  // `shares`: split by number, each posted animal's part of the total, in the order posted.
+  AdditionalWriter(Session& session, const AdditionalInput& in, std::vector<Number> shares)
+      : m_session(session), m_in(in), m_shares(std::move(shares)),
+        m_animals(session.access<FLA01>().table()), m_lines(session.access<FLT10>().table()),
+        m_documents(session.access<FLT01>().table()) {}
 
   DbResult number() {
     m_document.clear();
@@ -115,7 +117,7 @@ public:
     return {};
   }
 
-  DbResult postAnimal(const Plan& plan) {
+  DbResult postAnimal(const Plan& plan, std::size_t index) {
     FLA01 a;
     a.clear();
     a.AnimalCode = plan.code;
@@ -143,8 +145,9 @@ public:
 
     bool keep = true;
     if (m_in.splitOption == kSplitByNumber) {
-      line.Debit = (m_in.debit / Number(m_chosen)).rounded(2);
-      line.Credit = (m_in.credit / Number(m_chosen)).rounded(2);
+      const bool debit = m_in.trCode == kTrAdditionalDebit;
+      line.Debit = debit ? m_shares.at(index) : Number(0);
+      line.Credit = debit ? Number(0) : m_shares.at(index);
     } else {
       const bool debit = m_in.trCode == kTrAdditionalDebit;
       // A negative answer keeps the amount the line had; it still counts in the document.
@@ -154,8 +157,6 @@ public:
         else
           line.Credit = plan.answer;
       }
-      m_debit += line.Debit.value();
-      m_credit += line.Credit.value();
       keep = !line.Debit.isZero() || !line.Credit.isZero();
     }
 
@@ -183,16 +184,23 @@ public:
     d.TrDate = m_in.date;
     d.Description = m_in.description;
     d.AccCode = m_in.accountCode;
-    if (m_in.splitOption == kSplitByNumber) {
-      d.TrDebit = m_in.trCode == kTrAdditionalDebit ? m_in.debit : Number(0);
-      d.TrCredit = m_in.trCode == kTrAdditionalCredit ? m_in.credit : Number(0);
-    } else {
-      d.TrDebit = m_debit;
-      d.TrCredit = m_credit;
-    }
+    // The document holds what its lines hold: in a change, also the lines of animals this run
+    // did not take.
+    Number debit, credit;
+    LONG lines = 0;
+    if (DbResult r = forEachDocumentLine(m_lines, m_documentNumber,
+                                         [&](std::int64_t, const FLT10& l) {
+                                           debit += l.Debit.value();
+                                           credit += l.Credit.value();
+                                           ++lines;
+                                         });
+        !r)
+      return r;
+    d.TrDebit = debit;
+    d.TrCredit = credit;
     d.MonthDesc = GETMONTHDESC(m_session, m_in.date);
     d.LookUpdate = lookUpdateText(m_in.date);
-    d.NumberAnimals = m_written;
+    d.NumberAnimals = lines;
     d.SalesGroup = static_cast<ULONG>(m_in.salesGroup < 0 ? 0 : m_in.salesGroup);
     d.SplitOption = m_in.splitOption;
     return m_in.mode == PostingMode::Add ? m_documents.insert(&d)
@@ -206,7 +214,7 @@ public:
 private:
   Session& m_session;
   const AdditionalInput& m_in;
-  int m_chosen;
+  std::vector<Number> m_shares;
   Table& m_animals;
   Table& m_lines;
   Table& m_documents;
@@ -214,8 +222,6 @@ private:
   std::int64_t m_position = 0;
   ULONG m_documentNumber = 0;
   int m_written = 0;
-  Number m_debit;
-  Number m_credit;
 };
 
 } // namespace
@@ -289,7 +295,13 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   }
   a01.record.clear();
 
-  AdditionalWriter writer(session, in, out.chosen);
+  // Split by number, the total goes over the animals actually posted, the last taking the
+  // rounding remainder, so that the lines add up to the document.
+  std::vector<Number> shares;
+  if (in.splitOption == kSplitByNumber)
+    shares = splitAmount(in.trCode == kTrAdditionalDebit ? in.debit : in.credit,
+                         std::vector<Number>(plans.size(), Number(1)));
+  AdditionalWriter writer(session, in, std::move(shares));
   DbResult r;
   {
     Transaction tx(a01.database());
@@ -298,7 +310,7 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
       if (r)
         r = writer.number();
       for (std::size_t i = 0; r && i < plans.size(); ++i)
-        r = writer.postAnimal(plans[i]);
+        r = writer.postAnimal(plans[i], i);
       if (r && writer.written() > 0)
         r = writer.writeDocument();
     } catch (const DecimalOverflow& e) {

@@ -1,8 +1,9 @@
 #pragma once
 // Additional debits (code 10) and credits (code 11): a further cost or income booked on a group of
 // animals outside the other postings. One document and one line per posted animal; the amount is
-// one total split evenly over the chosen animals, or entered animal by animal. The line's debit is
-// carried in the animal's other costs, its credit in its income.
+// one total split evenly over the posted animals (to the cent, the last one taking the rounding
+// remainder), or entered animal by animal. The document holds the sum of its lines. The line's
+// debit is carried in the animal's other costs, its credit in its income.
 //
 // Every posting and every delete lands whole in one transaction on the data set: a write error
 // rolls it back, is reported once with its text, and leaves every file as it was. The questions
@@ -25,7 +26,7 @@ class ProcedureWindow;
 // T01:SplitOption of an additional document.
 enum AdditionalSplit : BYTE {
   kSplitNone = 0,      // none chosen yet: OK is refused
-  kSplitByNumber = 1,  // the total divided by the number of chosen animals
+  kSplitByNumber = 1,  // the total divided over the animals posted
   kSplitPerAnimal = 2, // each animal's amount asked in turn
 };
 
@@ -58,7 +59,7 @@ enum class AdditionalStop {
 
 struct AdditionalResult {
   AdditionalStop stop = AdditionalStop::None;
-  int chosen = 0;       // the animals the posting took (the divisor of a split by number)
+  int chosen = 0;       // the animals chosen, before the date check passed any over
   int linesWritten = 0; // T01:NumberAnimals
   ULONG documentNumber = 0;
   Number totalDebit;

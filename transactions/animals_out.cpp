@@ -159,23 +159,24 @@ struct Plan {
   Number lastMass;
   bool refused = false;
   Number price; // a price per animal as entered (0: cancelled)
+  Number share; // a group price: the animal's part of it
 };
 
 // What one posting writes, inside its transaction.
 class OutWriter {
 public:
-  OutWriter(Session& session, const AnimalsOutInput& in, const ListedAnimals& listed)
-      : m_session(session), m_in(in), m_g(in.group), m_listed(listed),
-        m_animals(session.access<FLA01>().table()), m_lines(session.access<FLT10>().table()),
-        m_documents(session.access<FLT01>().table()), m_groups(session.access<FLS10>().table()) {}
+  // `booked` and `bookedMass`: how many of the listed animals are booked out, and their mass.
+  OutWriter(Session& session, const AnimalsOutInput& in, int booked, ULONG bookedMass)
+      : m_session(session), m_in(in), m_g(in.group), m_bookedCount(booked),
+        m_bookedMass(bookedMass), m_animals(session.access<FLA01>().table()),
+        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()),
+        m_groups(session.access<FLS10>().table()) {}
 
   DbResult begin() {
     m_sold = m_g.OutType == kOutSold;
     m_groupPrice = m_sold && m_g.PricePer == 1;
-    if (m_groupPrice)
-      m_total = m_g.SalesIncome.value();
-    if (m_groupPrice && m_g.PriceSplit == 2 && m_listed.count() > 0)
-      m_perAnimal = (m_g.SalesIncome.value() / Number(m_listed.count())).rounded(2);
+    if (m_groupPrice && m_g.PriceSplit == 2 && m_bookedCount > 0)
+      m_perAnimal = (m_g.SalesIncome.value() / Number(m_bookedCount)).rounded(2);
     m_documentNumber = m_sold ? m_g.DocumentNumber : 0;
     if (m_sold && m_documentNumber == 0) {
       m_documentNumber = GETT01DOCNO(m_session);
@@ -185,7 +186,7 @@ public:
     return {};
   }
 
-  DbResult bookOut(const Plan& plan, bool lastListed) {
+  DbResult bookOut(const Plan& plan) {
     FLA01 a;
     std::int64_t animalAt = 0;
     if (DbResult r = fetchAnimal(m_animals, plan.code, a, animalAt); !r)
@@ -221,17 +222,12 @@ public:
 
     Number credit;
     if (m_sold) {
-      if (m_groupPrice && m_g.PriceSplit == 1) {
-        credit = (plan.lastMass / Number(m_listed.totalMass) * m_g.SalesIncome.value()).rounded(2);
-      } else if (m_groupPrice && m_g.PriceSplit == 2) {
-        credit = lastListed ? m_g.SalesIncome.value() - m_perAnimal * Number(m_listed.count() - 1)
-                            : m_perAnimal;
-      } else if (m_g.PricePer == 2) {
+      if (m_groupPrice)
+        credit = plan.share;
+      else if (m_g.PricePer == 2)
         credit = plan.price.isZero() ? oldCredit : plan.price;
-        m_total += credit;
-      } else {
+      else
         credit = line.Credit.value(); // no price chosen: as it was
-      }
     }
     line.Credit = credit;
     if (DbResult r = stored ? m_lines.update(lineAt, &line) : m_lines.insert(&line); !r)
@@ -270,6 +266,14 @@ public:
       d.clear();
       d.DocumentNumber = m_documentNumber;
     }
+    // The sale holds what its lines hold (in a change, also a line this run did not book again).
+    Number total;
+    if (DbResult lines = forEachDocumentLine(
+            m_lines, m_documentNumber,
+            [&total](std::int64_t, const FLT10& l) { total += l.Credit.value(); });
+        !lines)
+      return lines;
+    m_total = total;
     d.TrCode = kTrSold;
     d.TrDate = m_g.OutDate;
     d.Description = saleDescription(m_booked, m_g.SalesGroup);
@@ -279,7 +283,7 @@ public:
     d.SalesGroup = static_cast<ULONG>(m_g.SalesGroup);
     d.NumberAnimals = m_booked;
     d.CostPerAnimal = m_groupPrice && m_g.PriceSplit == 2 ? m_perAnimal : Number(0);
-    d.TotalMass = m_listed.totalMass;
+    d.TotalMass = m_bookedMass;
     d.LookUpdate = lookUpdateText(m_g.OutDate);
     return exists ? m_documents.update(at, &d) : m_documents.insert(&d);
   }
@@ -312,7 +316,7 @@ public:
       saved.SalesIncome = Number(0);
     saved.DocumentNumber = m_sold ? m_documentNumber : 0;
     saved.NumberAnimals = m_booked;
-    saved.SoldMass = m_listed.totalMass;
+    saved.SoldMass = m_bookedMass;
     return exists ? m_groups.update(at, &saved) : m_groups.insert(&saved);
   }
 
@@ -323,7 +327,8 @@ private:
   Session& m_session;
   const AnimalsOutInput& m_in;
   const FLS10& m_g;
-  const ListedAnimals& m_listed;
+  int m_bookedCount;
+  ULONG m_bookedMass;
   Table& m_animals;
   Table& m_lines;
   Table& m_documents;
@@ -482,7 +487,7 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   // Each animal's test and price, before anything is held: an animal passed over is told now.
   std::vector<Plan> plans;
   for (const ListedAnimal& l : listed.animals) {
-    Plan plan{l.code, l.lastMass, false, {}};
+    Plan plan{l.code, l.lastMass, false, {}, {}};
     plan.refused = hasLineAfter(t10.table(), l.code, g.OutDate);
     if (plan.refused) {
       tell(session, outRefusalText(l.code, g.OutDate));
@@ -493,7 +498,26 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
     plans.push_back(std::move(plan));
   }
 
-  OutWriter writer(session, in, listed);
+  // A group price goes over the animals booked out, by their masses or in equal parts, the last
+  // one taking the rounding remainder: the lines add up to the price.
+  std::vector<Number> weights;
+  Number bookedMass;
+  for (const Plan& plan : plans)
+    if (!plan.refused) {
+      weights.push_back(g.PriceSplit == 1 ? plan.lastMass : Number(1));
+      bookedMass += plan.lastMass;
+    }
+  if (sold && g.PricePer == 1) {
+    std::vector<Number> shares = splitAmount(g.SalesIncome.value(), weights);
+    std::size_t next = 0;
+    for (Plan& plan : plans)
+      if (!plan.refused)
+        plan.share = shares[next++];
+  }
+  out.totalMass =
+      bookedMass.isNegative() ? 0 : static_cast<ULONG>(bookedMass.integerPart().toInt());
+
+  OutWriter writer(session, in, static_cast<int>(weights.size()), out.totalMass);
   FLS10 saved;
   saved.clear();
   DbResult r;
@@ -505,7 +529,7 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
         r = writer.begin();
       for (std::size_t i = 0; r && i < plans.size(); ++i)
         if (!plans[i].refused)
-          r = writer.bookOut(plans[i], i + 1 == plans.size());
+          r = writer.bookOut(plans[i]);
       if (r && writer.booked() > 0) {
         r = writer.writeDocument();
         if (r)

@@ -94,10 +94,11 @@ std::string saleDescription(int bookedOut, LONG salesGroup);
 // document (added, rewritten, or deleted when the group is no longer sold) and the sales group
 // itself (added or rewritten) are written. With no animal booked out nothing is written.
 //
-// A group price split by mass gives each animal its last mass / the whole-kilogram total mass x the
-// price, to the cent, as the group's sale has always been booked (the shares may pass the price by
-// the cut fraction of the total). Split by number, each animal gets the price / the listed count
-// to the cent, and the last listed animal the remainder, so the shares add up to the price.
+// A group price goes over the animals booked out (an animal passed over has no share of it): split
+// by mass each gets the price in proportion to its last mass, split by number an equal part, to
+// the cent, and the last one booked out the rounding remainder, so the lines add up to the price.
+// The sale document and the group hold the sum of the sale's lines, and its sold mass is the mass
+// of the animals booked out.
 AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& input);
 
 // Deletes the interest and additional documents booked on the sales group with their lines, takes

@@ -340,7 +340,8 @@ DbResult rebuildInside(Table& animals, Table& lines) {
         continue;
       Feed& f = fed[line.AnimalCode.str()];
       f.cost += line.Debit.value();
-      f.kg = (f.kg + line.KgFeed.value()).rounded(0);
+      // Exact, as the postings add them: the total is the sum of the lines.
+      f.kg += line.KgFeed.value();
       f.last = line.Date;
     }
   }

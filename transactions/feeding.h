@@ -91,8 +91,9 @@ FeedingResult postFeeding(Session& session, const FeedingInput& input);
 
 // ---- the browse's delete ----
 
-// Rebuilds every animal's feed cost, kilograms (whole, after each line) and last feed date from its
-// feeding lines, in one transaction. False when it failed (reported, nothing changed).
+// Rebuilds every animal's feed cost, kilograms and last feed date from its feeding lines (the sums
+// of the lines, as the postings keep them), in one transaction. False when it failed (reported,
+// nothing changed).
 bool rebuildFeedTotals(Session& session);
 // Asks the framework's delete question when `ask` is set; on yes deletes the document with its
 // lines and rebuilds the feed totals in one transaction. On no the totals are rebuilt alone, as the

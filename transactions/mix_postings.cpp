@@ -46,7 +46,11 @@ public:
             const std::vector<MixComponent>& components)
       : m_session(session), m_in(in), m_mix(mix), m_components(components),
         m_animals(session.access<FLA01>().table()), m_lines(session.access<FLT10>().table()),
-        m_documents(session.access<FLT01>().table()) {}
+        m_documents(session.access<FLT01>().table()) {
+    // What an animal is charged is what its lines carry, whatever cost the mix has stored.
+    for (const MixComponent& c : m_components)
+      m_perAnimal += decltype(FLT10::Debit)(c.cost).value();
+  }
 
   DbResult number() {
     m_documentNumber = GETT01DOCNO(m_session);
@@ -81,7 +85,7 @@ public:
         return r;
       ++m_lineCount;
     }
-    a.AnimalVetCosts += m_mix.Cost.value();
+    a.AnimalVetCosts += m_perAnimal;
     if (DbResult r = m_animals.update(position, &a); !r)
       return r;
     ++m_count;
@@ -98,9 +102,9 @@ public:
     d.AccCode = m_mix.AccCode;
     d.MonthDesc = GETMONTHDESC(m_session, m_in.date);
     d.ProcessCode = m_mix.ProcessCode;
-    d.TrDebit = m_mix.Cost.value() * Number(m_count);
+    d.TrDebit = m_perAnimal * Number(m_count);
     d.NumberAnimals = m_count;
-    d.CostPerAnimal = m_mix.Cost;
+    d.CostPerAnimal = m_perAnimal;
     d.LookUpdate = lookUpdateText(m_in.date);
     d.TrNumber = m_trNumber;
     m_totalCost = d.TrDebit.value();
@@ -125,6 +129,7 @@ private:
   ULONG m_trNumber = 0;
   int m_count = 0;
   int m_lineCount = 0;
+  Number m_perAnimal;
   Number m_totalCost;
 };
 
@@ -168,8 +173,13 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
     out.stop = MixStop::NoProcess;
     return out;
   }
-  // Read once for the whole posting.
+  // Read once for the whole posting. A mix with nothing in it has nothing to book: the user
+  // chooses another.
   const std::vector<MixComponent> components = mixComponents(session, mix.ProcessCode.str());
+  if (components.empty()) {
+    out.stop = MixStop::NoProcess;
+    return out;
+  }
 
   // The date check of each animal, asked before anything is held.
   std::vector<Plan> plans;

@@ -42,8 +42,8 @@ std::vector<MixComponent> mixComponents(Session& session, std::string_view proce
 
 enum class MixStop {
   None,
-  NoProcess, // no process code, or none of that code on file (no message; the form lets the
-             // user choose one)
+  NoProcess, // no process code, none of that code on file, or a mix without treatments (no
+             // message; the form lets the user choose one)
   Failed,    // a read or write failed, or an amount did not fit its field: rolled back, reported
 };
 
@@ -53,7 +53,7 @@ struct MixPostingResult {
   int linesWritten = 0;
   ULONG documentNumber = 0;
   ULONG trNumber = 0;
-  Number totalCost; // the document's debit: the cost per animal times the animals posted
+  Number totalCost; // the document's debit: the sum of its lines
   bool posted() const { return stop == MixStop::None && animalsPosted > 0; }
 };
 

@@ -57,9 +57,8 @@ bool convertOldAnimals(Session& session,
                        const std::function<void(std::int64_t, std::int64_t)>& progress) {
   auto& a01 = session.access<FLA01>();
   auto& a02 = session.access<FLA02>();
-  auto& t01 = session.access<FLT01>();
   auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &a02, &t01, &t10};
+  OpenFiles files{&a01, &a02, &t10};
   const bool ok = files.ok();
   DbResult r;
   if (ok) {
@@ -67,6 +66,11 @@ bool convertOldAnimals(Session& session,
     std::int64_t done = 0;
     Transaction tx(a01.database());
     r = tx.began();
+    // Lines are what the upgrade makes, and what a data set of the current generation holds: a
+    // set with lines is not upgraded (again), or its animals would be counted twice.
+    if (r && t10.table().count() > 0)
+      r = {DbStatus::Duplicate,
+           "The data set holds transaction lines already: its animals are not upgraded again.", 0};
     Cursor c(a01.table(), FLA01::AnimalCodeKey);
     FLA01 a;
     while (r && c.next(&a)) {
@@ -82,17 +86,8 @@ bool convertOldAnimals(Session& session,
       if (progress)
         progress(++done, total);
     }
-    if (r) {
-      // The document the opening lines belong to. A set upgraded before has it already: the
-      // store refuses the duplicate and the whole pass is undone.
-      FLT01 doc;
-      doc.clear();
-      doc.DocumentNumber = 0;
-      if (t01.table().duplicateKey(&doc) >= 0)
-        r = {DbStatus::Duplicate, "Document 0 of the upgraded data is there already", 0};
-      else
-        r = t01.table().insert(&doc);
-    }
+    // The opening lines carry document number 0, as lines posted without a document do: no
+    // document record is written for them, so none shows as an empty posting.
     if (r)
       r = tx.commit();
     if (!r)

@@ -12,10 +12,11 @@ namespace ptl {
 class ProcedureRegistry;
 class Session;
 
-// Writes the opening lines (code 15, document 0) and the document 0 that carries them, and marks
-// the animals with an out date as out. All or nothing: a failure (a data set upgraded before
-// already holds document 0) is reported and leaves the data set as it was. `progress` is told how
-// many of how many animals are done. Returns whether the upgrade was written.
+// Writes the opening lines (code 15, document number 0, as lines without a document carry; no
+// document record) and marks the animals with an out date as out. All or nothing: a failure is
+// reported and leaves the data set as it was; a data set that holds lines already (upgraded before,
+// or of the current generation) is refused that way. `progress` is told how many of how many
+// animals are done. Returns whether the upgrade was written.
 bool convertOldAnimals(Session& session,
                        const std::function<void(std::int64_t, std::int64_t)>& progress = {});
 

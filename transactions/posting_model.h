@@ -3,6 +3,7 @@
 // specification, the add-or-change mode of a posting form, and the animals a group posting takes.
 
 #include "data/dictionary.h"
+#include "platform/base/decimal.h"
 #include "platform/records/store.h"
 
 #include <cstdint>
@@ -75,6 +76,13 @@ DbResult restoreAnimalCamp(Table& animals, const std::string& code, const std::s
 DbResult
 forEachDocumentLine(Table& lines, ULONG documentNumber,
                     const std::function<void(std::int64_t position, const FLT10& line)>& line);
+
+// Shares of `total` in proportion to `weights` (equal shares when every weight is 0), each at
+// `places` places, rounded half away from zero; the last share takes the rounding remainder, so
+// the shares always add up exactly to the total. Money a posting splits over animals goes through
+// here, so that the animals' lines add up to the document.
+std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& weights,
+                                int places = 2);
 
 // The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
 // or only the tagged ones in the herd.

@@ -25,6 +25,24 @@ Number wholeKilograms(const Number& mass) {
   return mass.rounded(0);
 }
 
+// The debits of the animal's additional transactions: with the purchase's share of the group's
+// additional costs they make its other costs.
+DbResult addedDebits(Table& lines, const std::string& code, Number& sum) {
+  FLT10 probe;
+  probe.clear();
+  probe.AnimalCode = code;
+  Cursor c(lines, FLT10::AnimKey);
+  c.setRange(1, &probe, &probe);
+  FLT10 line;
+  for (;;) {
+    DbResult got = c.next(&line);
+    if (!got)
+      return got.status == DbStatus::NotFound ? DbResult::ok() : got;
+    if (line.TrCode == kTrAdditionalDebit || line.TrCode == kTrAdditionalCredit)
+      sum += line.Debit.value();
+  }
+}
+
 bool isLetter(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) != 0;
 }
@@ -77,32 +95,16 @@ USHORT proposeStartNumber(Session& session, std::string_view prefix) {
   return 1;
 }
 
-std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& weights,
-                                int places) {
-  std::vector<Number> shares;
-  if (weights.empty())
-    return shares;
-  Number sum;
-  for (const Number& w : weights)
-    sum += w;
-  const bool equal = sum.isZero();
-  if (equal)
-    sum = Number(static_cast<long long>(weights.size()));
-  Number given;
-  for (std::size_t i = 0; i + 1 < weights.size(); ++i) {
-    Number share = (total * (equal ? Number(1) : weights[i]) / sum).rounded(places);
-    shares.push_back(share);
-    given += share;
-  }
-  // The last animal takes what rounding left over, so the shares add up to the total.
-  shares.push_back(total - given);
-  return shares;
-}
-
 PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
   PurchaseResult res;
   FLB10 g = posting.group;
   const std::size_t n = static_cast<std::size_t>(std::max<LONG>(g.NumberAnimals, 0));
+  // Without an animal the group's price and costs would be booked on no line.
+  if (n == 0) {
+    res.refusal = afrikaans() ? "'n Aankoopgroep moet ten minste een dier hê"
+                              : "A purchase group needs at least one animal";
+    return res;
+  }
   const bool whole = wholeGroupEntry(g);
   if (!whole && posting.animals.size() != n) {
     res.refusal = "Every animal of the group must be entered";
@@ -246,7 +248,13 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
         a.PurchaseGroup = g.PurchaseGroup;
         a.PurchaseMass = row.mass;
         a.PurchasePrice = row.price;
-        a.AnimalOtherCosts = row.otherCosts;
+        // An animal of an edited group keeps the additional debits booked on it since.
+        Number booked;
+        if (found)
+          r = addedDebits(t10.table(), row.code, booked);
+        if (!r)
+          break;
+        a.AnimalOtherCosts = row.otherCosts + booked;
         a.LastMass = row.lastMass;
         a.LastMassDate = g.PurchaseDate;
         a.SaleSiteCode = g.SaleSiteCode;

@@ -10,6 +10,7 @@
 
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
+#include "transactions/posting_model.h"
 
 #include <string>
 #include <string_view>
@@ -30,12 +31,6 @@ bool wholeGroupEntry(const FLB10& group);
 // code of the last animal (in code order) that carries the prefix followed by a digit (any code
 // not starting with a letter for a blank prefix), or 1 when there is none.
 USHORT proposeStartNumber(Session& session, std::string_view prefix);
-
-// Shares of `total` in proportion to `weights` (equal shares when every weight is 0), each at
-// `places` places, rounded half away from zero; the last share takes the rounding remainder, so
-// the shares always add up exactly to the total.
-std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& weights,
-                                int places = 2);
 
 // One animal as its per-animal form took it. For an attribute given for the whole group, the
 // group's value is used whatever the entry holds.
@@ -72,10 +67,11 @@ struct PurchaseResult {
 };
 
 // Posts a purchase in one transaction: the animals, their purchase lines, the purchase document
-// and the group record land whole or not at all. A new group takes the next document number; an
-// existing one keeps its document and rewrites its animals, lines and document with the new
-// values (the animals' other lines are left alone). Afterwards the session's FLB10 buffer holds
-// the stored group, positioned on it.
+// and the group record land whole or not at all. A group without animals is refused. A new group
+// takes the next document number; an existing one keeps its document and rewrites its animals,
+// lines and document with the new values (the animals' other lines are left alone, and their
+// other costs keep the additional debits booked on them since). Afterwards the session's FLB10
+// buffer holds the stored group, positioned on it.
 //
 // Money is exact to the cent: a group price (and group additional costs) split by mass or by
 // number of animals adds up to the group's amount, the rounding remainder going to the last

@@ -11,6 +11,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/windows/window_services.h"
+#include "transactions/tests/books_check.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -49,6 +50,8 @@ protected:
     if (window)
       window->close();
     window.reset();
+    // A corrected code is carried to the animal's lines: the books still agree.
+    test::expectBooksAgree(session);
     // The look-ups and the lines window faked here are put back.
     registerSelectionProcedures(ProcedureRegistry::instance());
     registerAnimalTransactionProcedures(ProcedureRegistry::instance());
@@ -96,6 +99,28 @@ protected:
     g.record.Checked = 1;
     ASSERT_EQ(g.insert(), Level::Benign);
     g.record.clear();
+
+    // The lines the animals' totals come from.
+    struct Line {
+      const char* animal;
+      BYTE code;
+      const char *debit, *credit, *kg;
+    };
+    for (const Line& l : {Line{"X", 1, "5000.00", "0", "0"},
+                          Line{"X", 6, "1200.00", "0", "1000.50"}, Line{"X", 7, "150.00", "0", "0"},
+                          Line{"X", 10, "50.00", "0", "0"}, Line{"X", 5, "100.00", "0", "0"},
+                          Line{"X", 11, "0", "8000.00", "0"}, Line{"Y", 1, "4000.00", "0", "0"},
+                          Line{"Y", 6, "800.00", "0", "600.40"}, Line{"Y", 5, "50.00", "0", "0"}}) {
+      auto& t = session.access<FLT10>();
+      t.record.clear();
+      t.record.AnimalCode = l.animal;
+      t.record.Date = kPurchase;
+      t.record.TrCode = l.code;
+      t.record.Debit = num(l.debit);
+      t.record.Credit = num(l.credit);
+      t.record.KgFeed = num(l.kg);
+      ASSERT_EQ(t.insert(), Level::Benign);
+    }
   }
 
   AnimalQueryWindow& open() {

@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,12 @@ namespace {
 
 class AdditionalTest : public DataFolderTest {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    DataFolderTest::TearDown();
+  }
+
   void SetUp() override {
     DataFolderTest::SetUp();
     s = newSession();
@@ -83,12 +90,15 @@ protected:
 
 } // namespace
 
+// The lines add up to the document: the last animal takes the rounding remainder.
 TEST_F(AdditionalTest, SplitByNumberDividesTheTotalOverTheChosenAnimals) {
   struct Case {
     BYTE code;
     const char* total;
     const char* share;
-  } cases[] = {{kTrAdditionalDebit, "100.00", "33.33"}, {kTrAdditionalCredit, "50.00", "16.67"}};
+    const char* last; // the share of A3, the last animal posted
+  } cases[] = {{kTrAdditionalDebit, "100.00", "33.33", "33.34"},
+               {kTrAdditionalCredit, "50.00", "16.67", "16.66"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.code));
     const FLA01 before = animalOf(*s, "A2");
@@ -117,7 +127,8 @@ TEST_F(AdditionalTest, SplitByNumberDividesTheTotalOverTheChosenAnimals) {
     std::vector<FLT10> lines = linesOf(r.documentNumber);
     ASSERT_EQ(lines.size(), 3u);
     for (const FLT10& l : lines) {
-      EXPECT_EQ((debit ? l.Debit : l.Credit).value(), num(c.share));
+      const bool last = l.AnimalCode.str() == "A3";
+      EXPECT_EQ((debit ? l.Debit : l.Credit).value(), num(last ? c.last : c.share));
       EXPECT_EQ((debit ? l.Credit : l.Debit).value(), num("0"));
       EXPECT_EQ(l.TrCode, c.code);
       EXPECT_EQ(l.Date, march(10));
@@ -208,12 +219,12 @@ TEST_F(AdditionalTest, NothingChosenWarnsAndTheNextRunDividesByItsOwnAnimals) {
 
 TEST_F(AdditionalTest, TheDateCheckSkipsOrMovesTheLineToTheEarlierCamp) {
   // A3 was bought after the posting date; A2 moved from C1 to C5 after it.
-  setAnimal("A3", [](FLA01& a) { a.PurchaseDate = march(20); });
+  movePurchase(*s, "A3", march(20));
   addCampChange(*s, "A2", march(15), "C1", "C5");
   port.answerChoice(1); // post to the camp A2 was in on the date
   AdditionalResult r = postAdditional(*s, debitByNumber("90"), {});
   ASSERT_TRUE(r.posted());
-  EXPECT_EQ(r.chosen, 3); // the divisor counts the skipped animal too
+  EXPECT_EQ(r.chosen, 3);
   std::vector<FLT10> lines = linesOf(r.documentNumber);
   ASSERT_EQ(lines.size(), 2u);
   std::map<std::string, FLT10> byAnimal;
@@ -221,7 +232,9 @@ TEST_F(AdditionalTest, TheDateCheckSkipsOrMovesTheLineToTheEarlierCamp) {
     byAnimal[l.AnimalCode.str()] = l;
   EXPECT_EQ(byAnimal.count("A3"), 0u);
   EXPECT_EQ(byAnimal["A2"].CampCode.str(), "C1");
-  EXPECT_EQ(byAnimal["A2"].Debit.value(), num("30.00"));
+  // The total goes over the animals posted: no share of it is left on the skipped one.
+  EXPECT_EQ(byAnimal["A1"].Debit.value(), num("45.00"));
+  EXPECT_EQ(byAnimal["A2"].Debit.value(), num("45.00"));
   EXPECT_EQ(animalOf(*s, "A2").CampCode.str(), "C5"); // the animal stays where it is
   FLT01 d = documentOf(*s, r.documentNumber);
   EXPECT_EQ(d.TrDebit.value(), num("90.00"));
@@ -229,7 +242,7 @@ TEST_F(AdditionalTest, TheDateCheckSkipsOrMovesTheLineToTheEarlierCamp) {
 }
 
 TEST_F(AdditionalTest, ChangeMovesTheTotalsByTheDifference) {
-  setAnimal("A1", [](FLA01& a) { a.AnimalOtherCosts = num("5.00"); });
+  bookEarlier(*s, "A1", kTrAdditionalDebit, march(1), "5.00");
   AdditionalResult added = postAdditional(*s, debitByNumber("90"), {});
   ASSERT_TRUE(added.posted());
 
@@ -309,21 +322,19 @@ TEST_F(AdditionalTest, ASalesGroupTakesTheTaggedAnimalsWhateverTheirStatus) {
 
 TEST_F(AdditionalTest, AWriteFailureLeavesEveryFileAsItWas) {
   // A3's other costs (13 digits) cannot take another 10.00: the third animal's write fails.
-  setAnimal("A3", [](FLA01& a) { a.AnimalOtherCosts = num("99999999995.00"); });
+  bookEarlier(*s, "A3", kTrAdditionalDebit, march(1), "99999999995.00");
   AdditionalResult r = postAdditional(*s, debitByNumber("30"), {});
   EXPECT_EQ(r.stop, AdditionalStop::Failed);
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
-  EXPECT_EQ(recordsOf(*s, FLT10::desc()), 3); // the purchase lines only
+  EXPECT_EQ(recordsOf(*s, FLT10::desc()), 4); // the purchase lines and A3's earlier debit
   EXPECT_EQ(animalOf(*s, "A1").AnimalOtherCosts.value(), num("0"));
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].kind, "stop");
 }
 
 TEST_F(AdditionalTest, DeleteTakesTheAmountsBackOut) {
-  setAnimal("A1", [](FLA01& a) {
-    a.AnimalOtherCosts = num("5.00");
-    a.AnimalIncome = num("3.00");
-  });
+  bookEarlier(*s, "A1", kTrAdditionalDebit, march(1), "5.00");
+  bookEarlier(*s, "A1", kTrAdditionalCredit, march(1), "0", "3.00");
   AdditionalResult kept = postAdditional(*s, debitByNumber("30"), {});
   std::map<std::string, FLA01> before;
   for (const char* code : {"A1", "A2", "A3"})

@@ -1,6 +1,7 @@
 #include "transactions/animals_out.h"
 
 #include "data/tests/data_set_test.h"
+#include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,12 @@ constexpr LONG kGroup = 1;
 
 class AnimalsOutTest : public test::DataFolderTest {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataFolderTest::TearDown();
+  }
+
   void SetUp() override {
     test::DataFolderTest::SetUp();
     s = newSession();
@@ -32,8 +39,8 @@ protected:
     ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
     a.record.LastMass = num(lastMass);
     a.record.Checked = checked;
-    a.record.AnimalIncome = num("10.00"); // an earlier income the sale adds to
     ASSERT_EQ(a.update(), Level::Benign);
+    bookEarlier(*s, code, kTrAdditionalCredit, march(1), "0", "10.00"); // the sale adds to it
   }
 
   static AnimalsOutInput sold(const char* price, BYTE split) {
@@ -88,11 +95,15 @@ protected:
     return out;
   }
 
-  void addDocument(ULONG number, BYTE trCode, ULONG salesGroup) {
+  void addDocument(ULONG number, BYTE trCode, ULONG salesGroup, const char* debit = "0",
+                   const char* credit = "0") {
     auto& d = s->access<FLT01>();
     d.record.clear();
     d.record.DocumentNumber = number;
     d.record.TrCode = trCode;
+    d.record.TrDate = march(20);
+    d.record.TrDebit = num(debit);
+    d.record.TrCredit = num(credit);
     d.record.SalesGroup = salesGroup;
     ASSERT_EQ(d.insert(), Level::Benign);
   }
@@ -132,8 +143,8 @@ TEST_F(AnimalsOutTest, AGroupPriceIsSplitByMassOrByNumberIntoTheLinesAndTheSaleD
     const char* costPerAnimal;
   };
   const Case cases[] = {
-      // The total mass is cut to 501 kg, so the shares pass the price by the cut fraction.
-      {"by mass", "9000.00", 1, "5400.00", "3603.59", "0.00"},
+      // The shares follow the masses and make the price: the last animal takes the remainder.
+      {"by mass", "9000.00", 1, "5397.85", "3602.15", "0.00"},
       {"by number", "9000.00", 2, "4500.00", "4500.00", "4500.00"},
       // The cent that does not divide goes to the last animal: the shares make the price.
       {"by number, odd cent", "9000.01", 2, "4500.01", "4500.00", "4500.01"},
@@ -275,24 +286,35 @@ TEST_F(AnimalsOutTest, WhatTheFormMustCorrectIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(AnimalsOutTest, AnAnimalWithALineAfterTheOutDateIsPassedOver) {
-  animal("A1", "300");
-  animal("A2", "200");
-  addWeighing(*s, "A1", march(21), "310"); // the day after the out date: refused
-  addWeighing(*s, "A2", march(20), "210"); // on the out date: booked out
-  AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 2));
-  ASSERT_TRUE(r.posted());
-  EXPECT_EQ(r.refused, std::vector<std::string>{"A1"});
-  EXPECT_EQ(r.bookedOut, 1);
-  EXPECT_EQ(messages(), std::vector<std::string>{"Transactions posted on Animal A1 after "
-                                                 "20/3/2026|Animal can not be moved out!"});
-  EXPECT_EQ(port.shown[0].caption, "Pastrel");
-  EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
-  EXPECT_EQ(animalOf(*s, "A1").Status, kInHerd);
-  EXPECT_TRUE(outLines("A1").empty());
-  // The price is divided by the listed count, so A2 gets its half.
-  ASSERT_EQ(outLines("A2").size(), 1u);
-  EXPECT_EQ(outLines("A2")[0].Credit.value(), num("500.00"));
-  EXPECT_EQ(group().NumberAnimals, 1);
+  // Split by number or by mass, the price goes over the animals booked out: the one passed over
+  // has no share of it, and the lines add up to the sale.
+  for (BYTE split : {BYTE{2}, BYTE{1}}) {
+    SCOPED_TRACE(int(split));
+    s = newSession("split" + std::to_string(split));
+    port.shown.clear();
+    animal("A1", "300");
+    animal("A2", "200");
+    addWeighing(*s, "A1", march(21), "310"); // the day after the out date: refused
+    addWeighing(*s, "A2", march(20), "210"); // on the out date: booked out
+    AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", split));
+    ASSERT_TRUE(r.posted());
+    EXPECT_EQ(r.refused, std::vector<std::string>{"A1"});
+    EXPECT_EQ(r.bookedOut, 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Transactions posted on Animal A1 after "
+                                                   "20/3/2026|Animal can not be moved out!"});
+    EXPECT_EQ(port.shown[0].caption, "Pastrel");
+    EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    EXPECT_EQ(animalOf(*s, "A1").Status, kInHerd);
+    EXPECT_TRUE(outLines("A1").empty());
+    ASSERT_EQ(outLines("A2").size(), 1u);
+    EXPECT_EQ(outLines("A2")[0].Credit.value(), num("1000.00"));
+    EXPECT_EQ(documentOf(*s, r.documentNumber).TrCredit.value(), num("1000.00"));
+    // The sold mass is the mass of the animals sold.
+    EXPECT_EQ(documentOf(*s, r.documentNumber).TotalMass, 200u);
+    EXPECT_EQ(group().SoldMass, 200u);
+    EXPECT_EQ(group().SalesIncome.value(), num("1000.00"));
+    EXPECT_EQ(group().NumberAnimals, 1);
+  }
 
   // Every animal refused: nothing is written and the group is not saved.
   addWeighing(*s, "A2", march(25), "220");
@@ -410,7 +432,7 @@ TEST_F(AnimalsOutTest, DeletingAGroupPutsItsAnimalsBackAndRemovesItsPostingsButI
   AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
   ASSERT_TRUE(r.posted());
   // An additional debit and an interest charge booked on the group, and a weighing on its date.
-  addDocument(50, kTrAdditionalDebit, kGroup);
+  addDocument(50, kTrAdditionalDebit, kGroup, "25.00");
   addLine("A1", march(20), kTrAdditionalDebit, 50, "25.00", "0", kGroup);
   {
     auto& a = s->access<FLA01>();
@@ -421,7 +443,7 @@ TEST_F(AnimalsOutTest, DeletingAGroupPutsItsAnimalsBackAndRemovesItsPostingsButI
     a.record.AnimalInterest = num("7.00");
     ASSERT_EQ(a.update(), Level::Benign);
   }
-  addDocument(51, kTrInterest, kGroup);
+  addDocument(51, kTrInterest, kGroup, "7.00");
   addLine("A1", march(20), kTrInterest, 51, "7.00", "0", kGroup);
   addLine("A2", march(20), kTrWeighing, 0, "0", "0", kGroup);
 
@@ -447,14 +469,22 @@ TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupS
   animal("A1", "300");
   AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
   ASSERT_TRUE(r.posted());
-  addDocument(50, kTrAdditionalCredit, kGroup);
+  addDocument(50, kTrAdditionalCredit, kGroup, "0", "40.00");
   addLine("A1", march(20), kTrAdditionalCredit, 50, "0", "40.00", kGroup);
+  {
+    auto& a = s->access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "A1";
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.AnimalIncome += num("40.00");
+    ASSERT_EQ(a.update(), Level::Benign);
+  }
   addDocument(52, kTrAdditionalDebit, kGroup + 1); // another group's
   ASSERT_EQ(deletePreviousTransactions(*s, kGroup), "");
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 2);
   EXPECT_EQ(documentOf(*s, 50).DocumentNumber, 0u);
-  // The credit came off the income the test never added: 10 + 1000 - 40.
-  EXPECT_EQ(animalOf(*s, "A1").AnimalIncome.value(), num("970.00"));
+  // The credit came off the income again: 10 + 1000 + 40 - 40.
+  EXPECT_EQ(animalOf(*s, "A1").AnimalIncome.value(), num("1010.00"));
 
   auto& g = s->access<FLS10>();
   g.record.clear();

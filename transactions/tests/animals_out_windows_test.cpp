@@ -4,6 +4,7 @@
 
 #include "masters/tests/masters_test.h"
 
+#include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 
 #include <QCheckBox>
@@ -49,6 +50,8 @@ protected:
     setAnimalsOutCalls(calls);
   }
   void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
     setAnimalsOutCalls({});
     WindowTest<BrowseWindow>::TearDown();
   }
@@ -183,8 +186,9 @@ TEST_F(AnimalsOutWindowsTest, InsertBooksTheTaggedAnimalsOutThroughTheForm) {
   EXPECT_EQ(w.model()->text(0, 6), "9,000.00");
   EXPECT_EQ(w.model()->text(0, 8), "Sales");
   EXPECT_EQ(text(w, "?LOC:TOTAL"), "9,000.00");
-  EXPECT_EQ(animalOf(session, "A1").AnimalIncome.value(), num("5400.00"));
-  EXPECT_EQ(animalOf(session, "A2").AnimalIncome.value(), num("3603.59"));
+  // The price split by mass, to the cent: the shares make the price.
+  EXPECT_EQ(animalOf(session, "A1").AnimalIncome.value(), num("5397.85"));
+  EXPECT_EQ(animalOf(session, "A2").AnimalIncome.value(), num("3602.15"));
   // Closing the form cleared the tags of the animals now out.
   EXPECT_EQ(animalOf(session, "A1").Checked, 0);
   w.selectRow(0);
@@ -264,8 +268,8 @@ TEST_F(AnimalsOutWindowsTest, EditShowsTheGroupsAnimalsBooksOnThemAndAsksEachPri
   EXPECT_EQ(asked, (std::vector<std::string>{"A1", "A2"}));
   // A2's cancelled price keeps its earlier share.
   EXPECT_EQ(animalOf(session, "A1").AnimalIncome.value(), num("1000.00"));
-  EXPECT_EQ(animalOf(session, "A2").AnimalIncome.value(), num("3603.59"));
-  EXPECT_EQ(w.model()->text(0, 6), "4,603.59");
+  EXPECT_EQ(animalOf(session, "A2").AnimalIncome.value(), num("3602.15"));
+  EXPECT_EQ(w.model()->text(0, 6), "4,602.15");
   EXPECT_EQ(animalOf(session, "A3").Checked, 0);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/base/date_time.h"
 #include "platform/framework/procedure_registry.h"
 #include "transactions/posting_model.h"
+#include "transactions/tests/books_check.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +27,13 @@ std::string d6(int32_t date) {
 
 class CampChangesTest : public test::WindowTest<ChangeCampsWindow> {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::WindowTest<ChangeCampsWindow>::TearDown();
+  }
+
   CampChangesTest() : WindowTest("ptl-camps") {}
 
   void SetUp() override {
@@ -51,14 +59,15 @@ protected:
     a.record.Checked = checked;
     a.record.Status = status;
     ASSERT_EQ(a.insert(), Level::Benign);
-    addLine(code, day(1, 5), kTrPurchase);
+    addLine(code, day(1, 5), kTrPurchase, Number(212));
   }
-  void addLine(const char* code, int32_t date, BYTE trCode) {
+  void addLine(const char* code, int32_t date, BYTE trCode, const Number& weight = Number()) {
     auto& t = session.access<FLT10>();
     t.record.clear();
     t.record.AnimalCode = code;
     t.record.Date = date;
     t.record.TrCode = trCode;
+    t.record.Weight = weight;
     ASSERT_EQ(t.insert(), Level::Benign);
   }
   FLA01 animal(const char* code) {

@@ -44,6 +44,75 @@ inline void addAnimal(Session& s, const char* code, const char* camp, LONG bough
   ASSERT_EQ(t.insert(), Level::Benign);
 }
 
+// The animal was bought on `date` after all: its purchase date and its purchase line move.
+inline void movePurchase(Session& s, const char* code, LONG date) {
+  auto& a = s.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = code;
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  a.record.PurchaseDate = date;
+  ASSERT_EQ(a.update(), Level::Benign);
+  auto& t = s.access<FLT10>();
+  t.useFile();
+  FLT10 probe;
+  probe.clear();
+  probe.AnimalCode = code;
+  Cursor c(t.table(), FLT10::AnimKey);
+  c.setRange(1, &probe, &probe);
+  FLT10 line;
+  while (c.next(&line))
+    if (line.TrCode == kTrPurchase) {
+      line.Date = date;
+      ASSERT_TRUE(t.table().update(c.position(), &line));
+    }
+}
+
+// Moves the animal's running total that a line of `trCode` moves (5 interest, 6 feed, 7
+// veterinary, 10 and 11 other costs and income, 2 and 14 income), as the posting would have.
+inline void addToTotals(Session& s, const char* code, BYTE trCode, const char* debit,
+                        const char* credit = "0") {
+  auto& a = s.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = code;
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  switch (trCode) {
+  case kTrInterest:
+    a.record.AnimalInterest += num(debit);
+    break;
+  case kTrFeeding:
+    a.record.AnimalFeedCosts += num(debit);
+    break;
+  case kTrTreatment:
+    a.record.AnimalVetCosts += num(debit);
+    break;
+  case kTrSlaughterIncome:
+    a.record.SlaughterIncome += num(credit);
+    break;
+  default:
+    a.record.AnimalOtherCosts += num(debit);
+    break;
+  }
+  a.record.AnimalIncome += num(credit);
+  ASSERT_EQ(a.update(), Level::Benign);
+}
+
+// An amount an earlier posting left on the animal: a line of `trCode` (without a document unless
+// one is named) and the running total that the code moves, so that the books agree as a posting
+// would leave them.
+inline void bookEarlier(Session& s, const char* code, BYTE trCode, LONG date, const char* debit,
+                        const char* credit = "0", ULONG document = 0) {
+  auto& t = s.access<FLT10>();
+  t.record.clear();
+  t.record.AnimalCode = code;
+  t.record.Date = date;
+  t.record.TrCode = trCode;
+  t.record.DocumentNumber = document;
+  t.record.Debit = num(debit);
+  t.record.Credit = num(credit);
+  ASSERT_EQ(t.insert(), Level::Benign);
+  addToTotals(s, code, trCode, debit, credit);
+}
+
 // A weighing line of the animal.
 inline void addWeighing(Session& s, const char* code, LONG date, const char* mass) {
   auto& t = s.access<FLT10>();
@@ -115,8 +184,8 @@ inline FLT01 documentOf(Session& s, ULONG number) {
   return rec;
 }
 
-// The feeding lines of an animal, in date order.
-inline std::vector<FLT10> feedLinesOf(Session& s, const char* code) {
+// The feeding lines of an animal, in date order (of one document when one is named).
+inline std::vector<FLT10> feedLinesOf(Session& s, const char* code, ULONG document = 0) {
   auto& t = s.access<FLT10>();
   t.useFile();
   FLT10 probe;
@@ -127,7 +196,7 @@ inline std::vector<FLT10> feedLinesOf(Session& s, const char* code) {
   std::vector<FLT10> out;
   FLT10 line;
   while (c.next(&line))
-    if (line.TrCode == kTrFeeding)
+    if (line.TrCode == kTrFeeding && (document == 0 || line.DocumentNumber == document))
       out.push_back(line);
   return out;
 }

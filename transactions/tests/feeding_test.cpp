@@ -1,6 +1,7 @@
 #include "transactions/feeding.h"
 
 #include "data/tests/data_set_test.h"
+#include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,12 @@ namespace {
 
 class FeedingTest : public test::DataFolderTest {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataFolderTest::TearDown();
+  }
+
   void SetUp() override {
     test::DataFolderTest::SetUp();
     s = seeded("data");
@@ -55,8 +62,8 @@ protected:
 
 // Every line of an animal carries the same day's kilograms and cost.
 void expectLines(Session& s, const char* code, int days, const char* kg, const char* debit,
-                 const char* camp = "C1") {
-  std::vector<FLT10> lines = feedLinesOf(s, code);
+                 const char* camp = "C1", ULONG document = 0) {
+  std::vector<FLT10> lines = feedLinesOf(s, code, document);
   ASSERT_EQ(static_cast<int>(lines.size()), days) << code;
   for (const FLT10& l : lines) {
     EXPECT_EQ(l.KgFeed.value(), num(kg)) << code;
@@ -305,14 +312,14 @@ TEST_F(FeedingTest, ChangingAFeedingMovesTheTotalsByTheDifferenceOnly) {
     a.record.AnimalCode = code;
     ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
     a.record.Checked = 1;
-    a.record.AnimalFeedCosts += Number(1000); // a feeding posted before this one
     ASSERT_EQ(a.update(), Level::Benign);
+    bookEarlier(*s, code, kTrFeeding, march(1), "1000"); // a feeding posted before this one
   }
   FeedingResult r = postFeeding(*s, again);
   ASSERT_TRUE(r.posted());
   EXPECT_EQ(r.documentNumber, first.documentNumber);
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 1);
-  expectLines(*s, "A1", 3, "30", "73.50");
+  expectLines(*s, "A1", 3, "30", "73.50", "C1", first.documentNumber);
   FLA01 a1 = animalOf(*s, "A1");
   EXPECT_EQ(a1.KgFeedIntake.value(), num("90"));
   EXPECT_EQ(a1.AnimalFeedCosts.value(), num("1220.50"));
@@ -327,7 +334,7 @@ TEST_F(FeedingTest, ChangingAFeedingMovesTheTotalsByTheDifferenceOnly) {
   port.answerChoice(1); // A2: the earlier camp, day 10 only
   r = postFeeding(*s, again);
   ASSERT_TRUE(r.posted());
-  expectLines(*s, "A2", 1, "20", "49.00");
+  expectLines(*s, "A2", 1, "20", "49.00", "C1", first.documentNumber);
   EXPECT_EQ(animalOf(*s, "A2").KgFeedIntake.value(), num("20"));
 }
 
@@ -419,14 +426,15 @@ TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
   later.endDate = march(22);
   FeedingResult second = postFeeding(*s, later);
   ASSERT_TRUE(first.posted() && second.posted());
-  // A1's 10 days at 150.40 kg: 1 504.00 kg posted, 1 500 whole kilograms after the rebuild.
+  // A1's 10 days at 150.40 kg: 1 504.00 kg posted, and as many after the rebuild.
   EXPECT_EQ(feedLinesOf(*s, "A1").at(4).KgFeed.value(), num("150.40"));
   EXPECT_EQ(animalOf(*s, "A1").KgFeedIntake.value(), num("1684.00"));
 
   ASSERT_TRUE(deleteFeeding(*s, first.documentNumber, false));
   EXPECT_EQ(documentOf(*s, first.documentNumber).DocumentNumber, 0u);
   FLA01 a1 = animalOf(*s, "A1");
-  EXPECT_EQ(a1.KgFeedIntake.value(), num("1500"));
+  EXPECT_EQ(a1.KgFeedIntake.value(), num("1504.00"));
+  expectBooksAgree(*s);
   EXPECT_EQ(a1.AnimalFeedCosts.value(), num("3684.80")); // 10 x 368.48
   EXPECT_EQ(a1.LastFeedDate, march(22));
   EXPECT_EQ(feedLinesOf(*s, "A1").size(), 10u);

@@ -4,6 +4,7 @@
 
 #include "masters/tests/masters_test.h"
 
+#include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 
 #include <QCheckBox>
@@ -18,6 +19,13 @@ namespace {
 
 class FeedingWindowsTest : public WindowTest<BrowseWindow> {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    WindowTest<BrowseWindow>::TearDown();
+  }
+
   FeedingWindowsTest() : WindowTest<BrowseWindow>("ptl-feeding-windows") {}
 
   void SetUp() override {

@@ -47,6 +47,16 @@ inline void addSlaughtered(Session& s, const char* code, LONG group, const char*
   a.record.LastMass = num("480");
   a.record.AnimalIncome = num(income);
   ASSERT_EQ(a.insert(), Level::Benign);
+  if (num(income).isZero())
+    return;
+  // The income came from an earlier additional credit.
+  auto& t = s.access<FLT10>();
+  t.record.clear();
+  t.record.AnimalCode = code;
+  t.record.Date = may(1);
+  t.record.TrCode = kTrAdditionalCredit;
+  t.record.Credit = num(income);
+  ASSERT_EQ(t.insert(), Level::Benign);
 }
 
 inline void addGradeRecord(Session& s, const char* code, const char* description,
@@ -75,13 +85,13 @@ inline FLS10 salesGroup(Session& s, LONG group) {
   return g.record;
 }
 
-// Every line of the animal, in file order.
+// The animal's slaughter lines (the only lines grading writes), in file order.
 inline std::vector<FLT10> linesOf(Session& s, const char* code) {
   auto& t = s.access<FLT10>();
   std::vector<FLT10> out;
   t.set();
   while (t.next() == Level::Benign)
-    if (t.record.AnimalCode.str() == code)
+    if (t.record.AnimalCode.str() == code && t.record.TrCode == kTrSlaughterIncome)
       out.push_back(t.record);
   return out;
 }

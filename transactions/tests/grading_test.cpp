@@ -1,6 +1,7 @@
 #include "transactions/grading.h"
 
 #include "data/tests/data_set_test.h"
+#include "transactions/tests/books_check.h"
 #include "transactions/tests/grading_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,12 @@ namespace {
 
 class GradingTest : public test::DataFolderTest {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataFolderTest::TearDown();
+  }
+
   void SetUp() override {
     test::DataFolderTest::SetUp();
     s = newSession("data");

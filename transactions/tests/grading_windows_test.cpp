@@ -4,6 +4,7 @@
 
 #include "masters/tests/masters_test.h"
 
+#include "transactions/tests/books_check.h"
 #include "transactions/tests/grading_fixture.h"
 
 #include <QTableView>
@@ -16,6 +17,13 @@ namespace {
 
 class GradingWindowsTest : public WindowTest<BrowseWindow> {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    WindowTest<BrowseWindow>::TearDown();
+  }
+
   GradingWindowsTest() : WindowTest<BrowseWindow>("ptl-grading-windows") {}
 
   void SetUp() override {

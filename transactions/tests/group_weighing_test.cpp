@@ -4,6 +4,7 @@
 #include "platform/base/date_time.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
+#include "transactions/tests/books_check.h"
 
 #include <QCheckBox>
 #include <QTableView>
@@ -23,6 +24,13 @@ Number num(const char* text) {
 
 class GroupWeighingTest : public test::WindowTest<GroupWeighingWindow> {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::WindowTest<GroupWeighingWindow>::TearDown();
+  }
+
   GroupWeighingTest() : WindowTest("ptl-groupweigh") {}
 
   struct Animal {
@@ -164,6 +172,12 @@ TEST_F(GroupWeighingTest, FillBooksTheCampTheDateCheckChoseAndTagsRefusedAnimals
   ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
   a.record.PurchaseDate = kWeighed + 1;
   ASSERT_EQ(a.update(), Level::Benign);
+  auto& t = session.access<FLT10>();
+  t.record.clear();
+  t.record.AnimalCode = "EARLY";
+  ASSERT_EQ(t.fetch(FLT10::AnimKey), Level::Benign); // its purchase line
+  t.record.Date = kWeighed + 1;
+  ASSERT_EQ(t.update(), Level::Benign);
 
   port.answerChoice(1); // post to the camp it was in on the date
   GroupFillResult r = fillGroupWeighing(session, true, kWeighed);

@@ -3,6 +3,7 @@
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "transactions/posting_model.h"
+#include "transactions/tests/books_check.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -21,6 +22,13 @@ Number num(const char* text) {
 
 class InterestTest : public test::WindowTest<InterestWindow> {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::WindowTest<InterestWindow>::TearDown();
+  }
+
   InterestTest() : WindowTest("ptl-interest") {}
 
   // An animal bought on 1 January for `price`, its purchase line a debit of that price.
@@ -34,9 +42,11 @@ protected:
     a.record.Checked = checked;
     a.record.Status = status;
     a.record.SalesGroup = salesGroup;
+    a.record.PurchasePrice = num(price);
     ASSERT_EQ(a.insert(), Level::Benign);
     addLine(code, day(1, 1), kTrPurchase, price);
   }
+  // A line of an earlier posting; its amounts go to the animal's totals as that posting's would.
   void addLine(const char* code, int32_t date, BYTE trCode, const char* debit,
                const char* credit = "0") {
     auto& t = session.access<FLT10>();
@@ -47,6 +57,20 @@ protected:
     t.record.Debit = num(debit);
     t.record.Credit = num(credit);
     ASSERT_EQ(t.insert(), Level::Benign);
+    if (trCode == kTrPurchase)
+      return;
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    if (trCode == kTrFeeding)
+      a.record.AnimalFeedCosts += num(debit);
+    else if (trCode == kTrTreatment)
+      a.record.AnimalVetCosts += num(debit);
+    else
+      a.record.AnimalOtherCosts += num(debit);
+    a.record.AnimalIncome += num(credit);
+    ASSERT_EQ(a.update(), Level::Benign);
   }
   FLA01 animal(const char* code) {
     auto& a = session.access<FLA01>();
@@ -275,6 +299,11 @@ TEST_F(InterestTest, DeletingADocumentRecalculatesEveryAnimalsInterest) {
   FLA01 z9 = animal("Z9");
   EXPECT_EQ(z9.AnimalInterest.value(), num("12.34"));
   EXPECT_EQ(z9.LastInterestDate, day(1, 9));
+  // Its interest was never booked on a line: it leaves before the books are checked.
+  a.record.clear();
+  a.record.AnimalCode = "Z9";
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  ASSERT_EQ(a.remove(), Level::Benign);
   EXPECT_NE(deleteInterestDocument(session, first.documentNumber), ""); // gone already
 
   // The stored totals can be rebuilt on their own as well.

@@ -4,6 +4,7 @@
 
 #include "masters/tests/masters_test.h"
 
+#include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 
 #include <QCheckBox>
@@ -20,6 +21,13 @@ namespace {
 
 class MixPostingWindowsTest : public WindowTest<BrowseWindow> {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    WindowTest<BrowseWindow>::TearDown();
+  }
+
   MixPostingWindowsTest() : WindowTest<BrowseWindow>("ptl-mix-windows") {}
 
   void SetUp() override {

@@ -1,6 +1,7 @@
 #include "transactions/mix_postings.h"
 
 #include "data/tests/data_set_test.h"
+#include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 
 #include <gtest/gtest.h>
@@ -40,16 +41,13 @@ void addMix(Session& s, const char* code, const char* description, const char* c
   }
 }
 
+// Earlier single treatments of the animal, costing `costs` together.
 void setVetCosts(Session& s, const char* code, const char* costs) {
-  auto& a = s.access<FLA01>();
-  a.record.clear();
-  a.record.AnimalCode = code;
-  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
-  a.record.AnimalVetCosts = num(costs);
-  ASSERT_EQ(a.update(), Level::Benign);
+  if (!num(costs).isZero())
+    bookEarlier(s, code, kTrTreatment, march(1), costs);
 }
 
-// Every line of the documents of code 7, in document and animal order.
+// Every line of code 7 under a document, in document and animal order.
 std::vector<FLT10> treatmentLines(Session& s) {
   auto& t = s.access<FLT10>();
   t.useFile();
@@ -57,13 +55,19 @@ std::vector<FLT10> treatmentLines(Session& s) {
   std::vector<FLT10> out;
   FLT10 line;
   while (c.next(&line))
-    if (line.TrCode == kTrTreatment)
+    if (line.TrCode == kTrTreatment && line.DocumentNumber != 0)
       out.push_back(line);
   return out;
 }
 
 class MixPostingTest : public test::DataFolderTest {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataFolderTest::TearDown();
+  }
+
   void SetUp() override {
     test::DataFolderTest::SetUp();
     s = seeded("data");
@@ -189,29 +193,22 @@ TEST_F(MixPostingTest, AMixOfTwoToThreeAnimalsBooksEveryComponentToTheCent) {
   EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("10.00"));
 }
 
-TEST_F(MixPostingTest, DeletingTakesOffTheLinesDebitsNotTheMixCost) {
-  // A mix whose cost per animal is not the sum of its components: the posting adds the mix's
-  // cost, the delete takes off what the lines carry.
-  struct Case {
-    const char* mixCost;
-    const char* afterPosting;
-    const char* afterDelete;
-  };
-  const Case cases[] = {
-      {"37.45", "47.45", "10.00"},
-      {"40.00", "50.00", "12.55"},
-      {"30.00", "40.00", "2.55"},
-  };
+TEST_F(MixPostingTest, TheAnimalsAndTheDocumentAreChargedWhatTheLinesCarry) {
+  // A mix whose stored cost per animal is not the sum of its components: the posting books the
+  // components, as the lines carry them, and the delete takes the same amounts off again.
   int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mixCost);
-    s = seeded("cost" + std::to_string(++n), c.mixCost);
+  for (const char* mixCost : {"37.45", "40.00", "30.00"}) {
+    SCOPED_TRACE(mixCost);
+    s = seeded("cost" + std::to_string(++n), mixCost);
     MixPostingResult r = postTreatmentMix(*s, input());
     ASSERT_TRUE(r.posted());
-    EXPECT_EQ(documentOf(*s, r.documentNumber).TrDebit.value(), num(c.mixCost) * Number(3));
-    EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num(c.afterPosting));
+    EXPECT_EQ(r.totalCost, num("112.35"));
+    FLT01 d = documentOf(*s, r.documentNumber);
+    EXPECT_EQ(d.TrDebit.value(), num("112.35"));
+    EXPECT_EQ(d.CostPerAnimal.value(), num("37.45"));
+    EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("47.45"));
     ASSERT_EQ(deleteTreatmentMix(*s, r.documentNumber, false), MixDeleteOutcome::Deleted);
-    EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num(c.afterDelete));
+    EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("10.00"));
   }
 }
 
@@ -325,14 +322,16 @@ TEST_F(MixPostingTest, WithoutAMixNothingIsPostedAndNothingSaid) {
   EXPECT_TRUE(treatmentLines(*s).empty());
   EXPECT_TRUE(animalOf(*s, "A1").AnimalVetCosts.isZero());
 
-  // A mix with no components still charges its cost: the document is the record of it.
+  // A mix with no components has no line to book its cost on: it is not posted either.
   addMix(*s, "EMPTY", "Nothing in it", "5.00", "V1", {});
   MixPostingInput in = input();
   in.processCode = "empty";
   MixPostingResult r = postTreatmentMix(*s, in);
-  ASSERT_TRUE(r.posted());
-  EXPECT_EQ(r.linesWritten, 0);
-  EXPECT_EQ(animalOf(*s, "A1").AnimalVetCosts.value(), num("5.00"));
+  EXPECT_EQ(r.stop, MixStop::NoProcess);
+  EXPECT_FALSE(r.posted());
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
+  EXPECT_TRUE(animalOf(*s, "A1").AnimalVetCosts.isZero());
 }
 
 TEST_F(MixPostingTest, AFailureRollsTheWholePostingBack) {
@@ -412,6 +411,15 @@ TEST_F(MixPostingTest, WhatTheDeleteRefusesOrIsToldNot) {
     EXPECT_EQ(animalOf(*s, "A1").AnimalVetCosts.value(), num("37.45"));
   }
   EXPECT_EQ(deleteTreatmentMix(*s, 999, false), MixDeleteOutcome::Refused);
+  // The document as it was posted, so the books agree again.
+  auto& d = s->access<FLT01>();
+  d.record.clear();
+  d.record.DocumentNumber = r.documentNumber;
+  ASSERT_EQ(d.fetch(FLT01::DocumentNoKey), Level::Benign);
+  d.record.AnimOutCount = 0;
+  d.record.TrNumber = r.trNumber;
+  d.record.TrCode = kTrTreatmentMix;
+  ASSERT_EQ(d.update(), Level::Benign);
 }
 
 TEST_F(MixPostingTest, InAfrikaansTheMessagesAndTitleFollow) {

@@ -3,6 +3,7 @@
 #include "data/tests/data_set_test.h"
 #include "platform/base/date_time.h"
 #include "transactions/posting_model.h"
+#include "transactions/tests/books_check.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,12 @@ Number num(const char* text) {
 
 class OldDataUpgradeTest : public test::DataSetTest {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataSetTest::TearDown();
+  }
+
   void SetUp() override {
     DataFolderTest::SetUp();
     s = newSession();
@@ -53,6 +60,13 @@ protected:
     EXPECT_EQ(t.open(), Level::Benign);
     std::int64_t n = t.records();
     t.close();
+    return n;
+  }
+  std::int64_t documents() {
+    auto& d = s->access<FLT01>();
+    EXPECT_EQ(d.open(), Level::Benign);
+    std::int64_t n = d.records();
+    d.close();
     return n;
   }
 
@@ -123,17 +137,27 @@ TEST_F(OldDataUpgradeTest, EachAnimalGetsAnOpeningLineStatingItsTotals) {
 }
 
 TEST_F(OldDataUpgradeTest, ASecondRunIsRefusedAndChangesNothing) {
-  ASSERT_TRUE(convertOldAnimals(*s)); // an empty set: no line, one document 0
+  // An empty set, as a new one is when it is first opened, is upgraded to nothing at all: no line
+  // and no document, which would show as an empty posting.
+  ASSERT_TRUE(convertOldAnimals(*s));
   EXPECT_EQ(lines(), 0);
-  newAnimal("A1").OutDate = dateFromYmd(2004, 8, 1);
+  EXPECT_EQ(documents(), 0);
+  newAnimal("A1");
+  save();
+  ASSERT_TRUE(convertOldAnimals(*s));
+  EXPECT_EQ(lines(), 1);
+  EXPECT_EQ(documents(), 0);
+
+  // Once it holds lines, a set is not upgraded again.
+  newAnimal("A2").OutDate = dateFromYmd(2004, 8, 1);
   save();
   EXPECT_FALSE(convertOldAnimals(*s));
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].kind, "stop");
-  EXPECT_EQ(lines(), 0);
+  EXPECT_EQ(lines(), 1);
   auto& a = s->access<FLA01>();
   a.record.clear();
-  a.record.AnimalCode = "A1";
+  a.record.AnimalCode = "A2";
   ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
   EXPECT_EQ(a.record.Status, kInHerd); // rolled back with the rest
 }

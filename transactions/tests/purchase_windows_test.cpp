@@ -2,6 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "transactions/tests/books_check.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -14,6 +15,13 @@ namespace {
 
 class PurchaseWindowsTest : public test::WindowTest<PurchaseBrowse> {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::WindowTest<PurchaseBrowse>::TearDown();
+  }
+
   PurchaseWindowsTest() : WindowTest("ptl-purchase-windows") {}
 
   void SetUp() override {

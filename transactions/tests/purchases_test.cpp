@@ -3,6 +3,7 @@
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "transactions/posting_model.h"
+#include "transactions/tests/books_check.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,12 @@ std::vector<std::string> texts(const std::vector<Number>& values) {
 
 class PurchasesTest : public test::DataSetTest {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataSetTest::TearDown();
+  }
+
   PurchasesTest() : DataSetTest("ptl-purchases") {}
 
   template <class R> std::vector<R> all() {
@@ -338,7 +345,7 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
   g.GroupMass = num("600");
   g.PurchasePrice = num("2000");
   ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posted);
-  // Life after the purchase: a weighing line and a later mass, and another document.
+  // Life after the purchase: a weighing and a later mass, a feeding and an additional debit.
   FLT10 w;
   w.clear();
   w.AnimalCode = "AB00007";
@@ -346,11 +353,25 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
   w.TrCode = kTrWeighing;
   w.Weight = num("350");
   add(w);
-  FLT01 other;
-  other.clear();
-  other.DocumentNumber = 2;
-  other.TrCode = kTrFeeding;
-  add(other);
+  struct Later {
+    ULONG document;
+    BYTE code;
+    const char* debit;
+  };
+  for (const Later& l : {Later{2, kTrFeeding, "12.50"}, Later{3, kTrAdditionalDebit, "20.00"}}) {
+    FLT01 d;
+    d.clear();
+    d.DocumentNumber = l.document;
+    d.TrCode = l.code;
+    d.TrDate = w.Date;
+    d.TrDebit = num(l.debit);
+    add(d);
+    FLT10 line = w;
+    line.TrCode = l.code;
+    line.DocumentNumber = l.document;
+    line.Debit = num(l.debit);
+    add(line);
+  }
   {
     auto& a = s->access<FLA01>();
     ASSERT_EQ(a.open(), Level::Benign);
@@ -360,6 +381,7 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
     a.record.LastMass = num("350");
     a.record.LastMassDate = w.Date;
     a.record.AnimalFeedCosts = num("12.50");
+    a.record.AnimalOtherCosts += num("20.00");
     ASSERT_EQ(a.update(), Level::Benign);
     a.close();
   }
@@ -379,8 +401,10 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
   EXPECT_EQ(a.LastMassDate, g.PurchaseDate); // back to the purchase
   EXPECT_EQ(a.CampCode.str(), "C9");
   EXPECT_EQ(a.AnimalFeedCosts.toString(), "12.50"); // other totals stay
+  // The purchase's other costs are rewritten, the additional debit booked since stays.
+  EXPECT_EQ(a.AnimalOtherCosts.toString(), "20.00");
   std::vector<FLT10> lines = all<FLT10>();
-  ASSERT_EQ(lines.size(), 3u); // rewritten, not added
+  ASSERT_EQ(lines.size(), 5u); // rewritten, not added
   int purchaseLines = 0;
   for (const FLT10& l : lines) {
     if (l.TrCode != kTrPurchase) {
@@ -393,7 +417,7 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
   }
   EXPECT_EQ(purchaseLines, 2);
   std::vector<FLT01> docs = all<FLT01>();
-  ASSERT_EQ(docs.size(), 2u);
+  ASSERT_EQ(docs.size(), 3u);
   EXPECT_EQ(docs[0].TrDebit.toString(), "2400.00");
   EXPECT_EQ(docs[0].TotalMass, 700u);
   ASSERT_EQ(all<FLB10>().size(), 1u);
@@ -411,11 +435,15 @@ TEST_F(PurchasesTest, ARefusedOrFailedPostingWritesNothing) {
   FLB10 taken = group(2, 3); // its second code, AB00008, is on file
   FLB10 heavy = group(3, 1);
   heavy.GroupMass = num("250000"); // too heavy for an animal's mass
+  FLB10 none = group(6, 0);
+  none.PurchasePrice = num("100");
   FLB10 twice = group(4, 2);
   twice.NumberPer = 0;
   const Case cases[] = {
       {"a code already on file", taken, {}, "That number already exists! AB00008", false},
       {"a value that does not fit", heavy, {}, "the value", true},
+      // Its price would be booked on no animal.
+      {"no animal", none, {}, "A purchase group needs at least one animal", false},
       {"the same number twice",
        twice,
        {entry(5, "1"), entry(5, "1")},
@@ -477,7 +505,20 @@ TEST_F(PurchasesTest, DeletingAGroupNeedsAnimalsWithOnlyTheirPurchase) {
     FLB10 g = group(5, c.emptyGroup ? 0 : 2);
     g.GroupMass = num("100");
     g.PurchasePrice = num("100");
-    ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posted);
+    if (c.emptyGroup) {
+      // Such a group cannot be posted; it is left by other means, with its empty document.
+      g.PurchasePrice = Number(0);
+      g.DocumentNumber = 2;
+      add(g);
+      FLT01 d;
+      d.clear();
+      d.DocumentNumber = 2;
+      d.TrCode = kTrPurchase;
+      d.TrDate = g.PurchaseDate;
+      add(d);
+    } else {
+      ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posted);
+    }
     if (c.weighing) {
       FLT10 w;
       w.clear();

@@ -2,6 +2,7 @@
 
 #include "data/tests/data_set_test.h"
 #include "transactions/posting_model.h"
+#include "transactions/tests/books_check.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,12 @@ namespace {
 
 class RetaggingTest : public test::DataSetTest {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataSetTest::TearDown();
+  }
+
   void SetUp() override {
     DataFolderTest::SetUp();
     s = newSession();
@@ -37,6 +44,7 @@ protected:
     d.record.clear();
     d.record.DocumentNumber = number;
     d.record.TrCode = code;
+    d.record.TrDate = 1;
     d.record.AnimOutCount = outCount;
     ASSERT_EQ(d.insert(), Level::Benign);
   }
@@ -99,6 +107,7 @@ TEST_F(RetaggingTest, ADocumentsAnimalsAreTaggedAgainAndOnlyThey) {
     line("A", 7, day, kTrFeeding);
     line("C", 7, day, kTrFeeding);
   }
+  document(8, kTrFeeding);
   line("D", 8, 1, kTrFeeding);
 
   ASSERT_TRUE(REMARKPREVANIMALS(*s, 7));

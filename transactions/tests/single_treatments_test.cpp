@@ -4,6 +4,7 @@
 #include "platform/base/date_time.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
+#include "transactions/tests/books_check.h"
 
 #include <QLineEdit>
 
@@ -19,6 +20,13 @@ Number num(const char* text) {
 
 class SingleTreatmentTest : public test::WindowTest<AnimalLinesBrowse> {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::WindowTest<AnimalLinesBrowse>::TearDown();
+  }
+
   SingleTreatmentTest() : WindowTest("ptl-single-treat") {}
 
   void SetUp() override {
@@ -43,7 +51,7 @@ protected:
     a.record.AnimalVetCosts = num(vetCosts);
     ASSERT_EQ(a.insert(), Level::Benign);
   }
-  // A line of a treatment mix, as the mix posting writes it.
+  // A line of a treatment mix, as the mix posting writes it, under its document.
   void addMixLine(const char* animal, const char* debit) {
     auto& t = session.access<FLT10>();
     t.record.clear();
@@ -54,6 +62,18 @@ protected:
     t.record.ProcessCode = "MIX";
     t.record.Debit = num(debit);
     ASSERT_EQ(t.insert(), Level::Benign);
+    auto& d = session.access<FLT01>();
+    d.record.clear();
+    d.record.DocumentNumber = 7;
+    const bool there = d.tryFetch(FLT01::DocumentNoKey) == Level::Benign;
+    if (!there) {
+      d.record.clear();
+      d.record.DocumentNumber = 7;
+      d.record.TrCode = kTrTreatmentMix;
+      d.record.TrDate = kBought + 1;
+    }
+    d.record.TrDebit += num(debit);
+    ASSERT_EQ(there ? d.update() : d.insert(), Level::Benign);
   }
   Number vetCosts(const char* code) {
     auto& a = session.access<FLA01>();
@@ -173,6 +193,7 @@ TEST_F(SingleTreatmentTest, TheWindowPostsARowTypedInTheListAndKeepsTheTotals) {
   addAnimal("A1", "5"); // disagrees with its lines: corrected when shown
   addMixLine("A1", "10");
   addAnimal("B2", "7");
+  addMixLine("B2", "7");
   AnimalLinesBrowse& w = open(makeAnimalTreatmentWindow(session));
   EXPECT_EQ(w.windowTitle(), "Veterinary treatments for A1");
   EXPECT_EQ(w.animalCode(), "A1");

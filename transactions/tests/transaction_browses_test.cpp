@@ -4,6 +4,7 @@
 
 #include "masters/tests/masters_test.h"
 
+#include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 
 #include <QCheckBox>
@@ -42,10 +43,13 @@ protected:
 
   // The flag is the process's: the next test starts in add mode, as the program does.
   void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
     setAddOrChange(PostingMode::Add);
     WindowTest<BrowseWindow>::TearDown();
   }
 
+  // A document with its line on A1, booked on A1's totals.
   void addDocument(ULONG number, BYTE code, const char* debit, LONG out = 0, ULONG group = 0) {
     auto& d = session.access<FLT01>();
     d.record.clear();
@@ -59,6 +63,7 @@ protected:
     d.record.MonthDesc = "2026-03";
     d.record.LookUpdate = lookUpdateText(d.record.TrDate);
     ASSERT_EQ(d.insert(), Level::Benign);
+    bookEarlier(session, "A1", code, d.record.TrDate, debit, "0", number);
   }
 
   void addLine(const char* animal, LONG date, BYTE code, const char* debit, BYTE removable = 0,
@@ -72,6 +77,7 @@ protected:
     t.record.Debit = num(debit);
     t.record.Removable = removable;
     ASSERT_EQ(t.insert(), Level::Benign);
+    addToTotals(session, animal, code, debit);
   }
 
   static void click(QWidget& w, const char* control) {

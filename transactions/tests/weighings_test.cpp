@@ -4,6 +4,7 @@
 #include "platform/base/date_time.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
+#include "transactions/tests/books_check.h"
 
 #include <QTableView>
 
@@ -21,6 +22,13 @@ Number num(const char* text) {
 
 class WeighingTest : public test::WindowTest<AnimalLinesBrowse> {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::WindowTest<AnimalLinesBrowse>::TearDown();
+  }
+
   WeighingTest() : WindowTest("ptl-weigh") {}
 
   struct Line {
@@ -227,7 +235,7 @@ TEST_F(WeighingTest, TheWalksVariantsDropZeroMassesOrKeepTheAnimalsGains) {
   addLine("G1", {kTrPurchase, 0, "200"});
   addLine("G1", {kTrWeighing, 10, "220"});
   addLine("G1", {kTrWeighing, 20, "0"});
-  addLine("G1", {kTrPurchase, 25, "0"}); // a purchase line is never deleted
+  const std::int64_t second = addLine("G1", {kTrPurchase, 25, "0"}); // never deleted by a walk
 
   GainWalkOptions group;
   group.zeroMassCounts = false;
@@ -253,6 +261,8 @@ TEST_F(WeighingTest, TheWalksVariantsDropZeroMassesOrKeepTheAnimalsGains) {
   EXPECT_EQ(lines("G1").back().ADG, num("-6.67"));
 
   EXPECT_EQ(walkWeighingGains(session, "NOSUCH").level, Level::Notify);
+  // No animal is bought twice: the second purchase line was there for the walk only.
+  ASSERT_TRUE(session.access<FLT10>().table().remove(second));
 }
 
 TEST_F(WeighingTest, ARowWithoutDateOrMassOrBeforeThePurchaseIsNotWritten) {

@@ -4,6 +4,7 @@
 #include "platform/base/date_time.h"
 #include "transactions/posting_model.h"
 #include "transactions/retagging.h"
+#include "transactions/tests/books_check.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,12 @@ template <class R> std::string wholeRecord(const R& r) {
 
 class YearEndTest : public test::DataSetTest {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataSetTest::TearDown();
+  }
+
   void SetUp() override {
     DataFolderTest::SetUp();
     s = newSession();
@@ -71,12 +78,18 @@ protected:
       p.clear();
     return p;
   }
-  void animal(const char* code, BYTE status, LONG outDate = 0) {
+  // An animal; bought for `price` on `bought` when a purchase line is to go with it.
+  void animal(const char* code, BYTE status, LONG outDate = 0, LONG bought = 0,
+              const char* price = "0") {
     FLA01 a;
     a.clear();
     a.AnimalCode = code;
     a.Status = status;
     a.OutDate = outDate;
+    a.PurchaseDate = bought;
+    a.PurchasePrice = *Number::parse(price);
+    if (bought != 0)
+      a.PurchaseMass = *Number::parse("231.50"); // as its lines weigh
     ASSERT_TRUE(file<FLA01>().table().insert(&a));
   }
   FLA01 animalOf(const char* code) {
@@ -99,14 +112,14 @@ protected:
     l.Weight = *Number::parse("231.50");
     ASSERT_TRUE(file<FLT10>().table().insert(&l));
   }
-  void document(ULONG number, LONG date, BYTE trCode) {
+  void document(ULONG number, LONG date, BYTE trCode, const char* debit = "0") {
     FLT01 d;
     d.clear();
     d.DocumentNumber = number;
     d.TrDate = date;
     d.TrCode = trCode;
     d.Description = "Document " + std::to_string(number);
-    d.TrDebit = *Number::parse("1234.56");
+    d.TrDebit = *Number::parse(debit);
     d.LookUpdate = lookUpdateText(date);
     ASSERT_TRUE(file<FLT01>().table().insert(&d));
   }
@@ -168,15 +181,15 @@ protected:
   void season() {
     period(1, day(2025, 1, 1), day(2025, 12, 31));
     period(2, day(2026, 1, 1), day(2026, 12, 31));
-    animal("A1", kOutOfHerd, day(2025, 11, 1));
-    animal("A2", kInHerd);
+    animal("A1", kOutOfHerd, day(2025, 11, 1), day(2025, 3, 1), "5000.00");
+    animal("A2", kInHerd, 0, day(2026, 2, 1), "4100.00");
     purchaseGroup(1, day(2025, 3, 1));
     purchaseGroup(2, day(2026, 2, 1));
     salesGroup(1, day(2025, 11, 1));
     salesGroup(2, day(2026, 3, 1));
-    document(1, day(2025, 3, 1), kTrPurchase);
+    document(1, day(2025, 3, 1), kTrPurchase, "5000.00");
     document(2, day(2025, 11, 1), kTrSold);
-    document(3, day(2026, 2, 1), kTrPurchase);
+    document(3, day(2026, 2, 1), kTrPurchase, "4100.00");
     line("A1", day(2025, 3, 1), 1, kTrPurchase, "5000.00");
     line("A1", day(2025, 6, 30), 0, kTrWeighing);
     line("A1", day(2025, 12, 31), 2, kTrSold);
@@ -239,6 +252,7 @@ TEST_F(YearEndTest, ANewPeriodFollowsTheLastOne) {
 }
 
 TEST_F(YearEndTest, ThePeriodsDatesAreChecked) {
+  animal("A1", kInHerd);
   line("A1", day(2025, 3, 1), 0, kTrWeighing);
   struct Case {
     const char* name;
@@ -269,6 +283,7 @@ TEST_F(YearEndTest, ThePeriodsDatesAreChecked) {
 }
 
 TEST_F(YearEndTest, TheBackupTestComparesTheLineCountWithTheLastBackup) {
+  animal("A1", kInHerd);
   line("A1", day(2025, 3, 1), 0, kTrWeighing);
   EXPECT_FALSE(backupIsCurrent(*s)) << "no backup yet counts no lines";
   backup();

@@ -3,6 +3,7 @@
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "transactions/posting_model.h"
+#include "transactions/tests/books_check.h"
 #include "transactions/year_end.h"
 
 #include <QProgressBar>
@@ -24,6 +25,13 @@ std::string dateText(LONG date) {
 
 class YearEndWindowsTest : public WindowTest<BrowseWindow> {
 protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    WindowTest<BrowseWindow>::TearDown();
+  }
+
   YearEndWindowsTest() : WindowTest<BrowseWindow>("ptl-year-end-windows") {}
 
   void period(ULONG number, LONG start, LONG end, BYTE closed = 0) {
