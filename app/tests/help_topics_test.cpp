@@ -24,6 +24,8 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QTimer>
@@ -264,4 +266,23 @@ TEST_F(HelpFilesTest, HelpOpensTheTopicInTheLanguageOfTheWindows) {
   EXPECT_EQ(v->file().language().toStdString(), "af");
   EXPECT_TRUE(v->windowTitle().startsWith("Velmoraan hulp"));
   test::screenshot(v, "app_help_af_grading");
+}
+
+TEST_F(HelpFilesTest, F1OnAnItemOfTheFramesMenuOpensWhatTheItemOpens) {
+  struct Case {
+    int menu;
+    int item;
+    const char* topic;
+  };
+  for (const Case& c : {Case{-17, -30, "camps"}, Case{-39, -42, "feeding"},
+                        Case{-2, -8, "backup"}, Case{-118, -120, kNotAvailableTopic}}) {
+    QMenu* menu = frame->menu(c.menu);
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    menu->setActiveAction(frame->action(c.item));
+    QTest::keyClick(menu, Qt::Key_F1);
+    ASSERT_NE(helpViewer(), nullptr);
+    EXPECT_EQ(helpViewer()->topic(), c.topic) << c.item;
+    menu->close();
+  }
 }
