@@ -1,5 +1,6 @@
 #include "app/help_viewer.h"
 
+#include "app/menu_table.h"
 #include "platform/windows/procedure_window.h"
 
 #include <QAbstractButton>
@@ -10,10 +11,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -43,8 +46,20 @@ ProcedureWindow* procedureWindowOf(QObject* o) {
   return nullptr;
 }
 
-std::string topicOf(ProcedureWindow* w) {
-  return w->identity().helpTopic.empty() ? w->identity().procedure : w->identity().helpTopic;
+// The topic of the highlighted entry of an open menu of the frame.
+std::string menuTopic(QMenu* menu) {
+  QAction* a = menu->activeAction();
+  if (!a)
+    return kMainTopic;
+  if (a->menu() == nullptr) {
+    bool numbered = false;
+    int number = a->property("ptlControl").toInt(&numbered);
+    if (const MenuItem* item = numbered ? findMenuItem(number) : nullptr)
+      return menuItemTopic(*item);
+  }
+  if (menu->objectName() == "?LanguageMenu" || a->objectName().startsWith("?Language"))
+    return "language";
+  return kMainTopic;
 }
 
 // Watches the application's windows as they show and the F1 key.
@@ -57,12 +72,26 @@ protected:
     if (event->type() == QEvent::Show) {
       if (auto* w = qobject_cast<ProcedureWindow*>(watched))
         connectHelpButtons(w);
-    } else if (event->type() == QEvent::KeyPress &&
-               static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-      if (auto* w = procedureWindowOf(watched)) {
-        showHelp(topicOf(w));
-        return true;
-      }
+      return false;
+    }
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+      return false;
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+      showHelp(menuTopic(menu));
+      return true;
+    }
+    if (auto* w = procedureWindowOf(watched)) {
+      showHelp(windowTopics(w->identity()));
+      return true;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && helpOwner() && widget->window() == helpOwner().data()) {
+      showHelp(kMainTopic);
+      return true;
+    }
+    if (widget && widget->window() == helpViewer()) {
+      showHelp(kHowToUseHelpTopic);
+      return true;
     }
     return false;
   }
@@ -77,11 +106,18 @@ private:
       QPointer<ProcedureWindow> window(w);
       QObject::connect(b, &QAbstractButton::clicked, b, [window] {
         if (window)
-          showHelp(topicOf(window));
+          showHelp(windowTopics(window->identity()));
       });
     }
   }
 };
+
+QPushButton* button(const char* name, QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
 
 } // namespace
 
@@ -96,57 +132,114 @@ QString helpFileText(const std::string& helpFile) {
   return QString::fromUtf8(file.readAll());
 }
 
-QString helpAnchor(const std::string& topic) {
-  return QString::fromStdString(topic).toLower();
-}
-
 HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent) {
   setObjectName("HelpViewer");
-  setWindowTitle("Help");
   auto* layout = new QVBoxLayout(this);
   auto* searchRow = new QHBoxLayout;
-  searchRow->addWidget(new QLabel("Search:", this));
+  m_back = button("?Back", this);
+  searchRow->addWidget(m_back);
+  m_contents = button("?Contents", this);
+  searchRow->addWidget(m_contents);
+  searchRow->addSpacing(12);
+  m_searchLabel = new QLabel(this);
+  searchRow->addWidget(m_searchLabel);
   m_search = new QLineEdit(this);
   m_search->setObjectName("?Search");
   searchRow->addWidget(m_search, 1);
-  auto* find = new QPushButton("&Find", this);
-  find->setObjectName("?Find");
-  find->setAutoDefault(false);
-  searchRow->addWidget(find);
-  auto* contents = new QPushButton("&Contents", this);
-  contents->setObjectName("?Contents");
-  contents->setAutoDefault(false);
-  searchRow->addWidget(contents);
+  m_find = button("?Find", this);
+  searchRow->addWidget(m_find);
   layout->addLayout(searchRow);
   m_browser = new QTextBrowser(this);
   m_browser->setObjectName("?HelpText");
-  m_browser->setOpenLinks(true);
+  // Links between topics are followed here, one topic to a page.
+  m_browser->setOpenLinks(false);
   layout->addWidget(m_browser, 1);
-  auto* close = new QPushButton("Close", this);
-  close->setObjectName("?Close");
+  m_close = button("?Close", this);
   auto* closeRow = new QHBoxLayout;
   closeRow->addStretch(1);
-  closeRow->addWidget(close);
+  closeRow->addWidget(m_close);
   layout->addLayout(closeRow);
-  connect(close, &QPushButton::clicked, this, &QDialog::close);
-  connect(find, &QPushButton::clicked, this, [this] { search(m_search->text()); });
+  connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+  connect(m_find, &QPushButton::clicked, this, [this] { search(m_search->text()); });
   connect(m_search, &QLineEdit::returnPressed, this, [this] { search(m_search->text()); });
-  connect(contents, &QPushButton::clicked, this, [this] { showTopic(m_file, "contents"); });
-  resize(560, 480);
+  connect(m_contents, &QPushButton::clicked, this, [this] { showPage(kContentsTopic, true); });
+  connect(m_back, &QPushButton::clicked, this, [this] { back(); });
+  connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
+  applyLanguage();
+  resize(620, 520);
 }
 
-void HelpViewer::showTopic(const std::string& helpFile, const std::string& topic) {
-  if (helpFile != m_file || m_text.isEmpty()) {
-    m_file = helpFile;
-    m_text = helpFileText(helpFile);
-    m_browser->setHtml(m_text);
+void HelpViewer::load(const std::string& helpFile) {
+  if (helpFile == m_file && !m_help.empty())
+    return;
+  m_file = helpFile;
+  m_help = HelpFile(helpFileText(helpFile));
+  m_history.clear();
+  m_topic.clear();
+  applyLanguage();
+}
+
+void HelpViewer::showTopics(const std::string& helpFile, const std::vector<std::string>& topics) {
+  load(helpFile);
+  QString anchor = kContentsTopic;
+  for (const std::string& t : topics) {
+    QString a = helpAnchor(t);
+    if (a == kContentsTopic || m_help.find(a)) {
+      anchor = a;
+      break;
+    }
   }
-  QString anchor = helpAnchor(topic);
-  bool known = !anchor.isEmpty() && m_text.contains("name=\"" + anchor + "\"");
-  m_topic = known ? anchor.toStdString() : "contents";
-  m_browser->scrollToAnchor(QString::fromStdString(m_topic));
-  if (m_topic == "contents")
-    m_browser->verticalScrollBar()->setValue(0);
+  showPage(anchor, true);
+}
+
+void HelpViewer::showPage(const QString& anchor, bool remember) {
+  const HelpFile::Topic* t = m_help.find(anchor);
+  QString shown = t ? anchor.toLower() : QString(kContentsTopic);
+  if (remember && !m_topic.empty() && m_topic != shown.toStdString())
+    m_history.push_back(m_topic);
+  m_topic = shown.toStdString();
+  QString title = m_help.title().isEmpty() ? QString("Help") : m_help.title();
+  QString page;
+  if (t) {
+    // A way back to the contents above every topic.
+    page = "<p><small><a href=\"#contents\">" + title.toHtmlEscaped() + "</a> &gt; " +
+           t->heading.toHtmlEscaped() + "</small></p>" + t->html;
+    setWindowTitle(title + " - " + t->heading);
+  } else {
+    page = m_help.contentsHtml();
+    setWindowTitle(title);
+  }
+  m_browser->setHtml("<html><body>" + page + "</body></html>");
+  m_browser->moveCursor(QTextCursor::Start);
+  m_browser->verticalScrollBar()->setValue(0);
+  m_back->setEnabled(!m_history.empty());
+}
+
+bool HelpViewer::back() {
+  if (m_history.empty())
+    return false;
+  std::string previous = m_history.back();
+  m_history.pop_back();
+  showPage(QString::fromStdString(previous), false);
+  return true;
+}
+
+void HelpViewer::followLink(const QUrl& url) {
+  if (url.scheme().isEmpty() && url.path().isEmpty() && !url.fragment().isEmpty())
+    showPage(url.fragment(), true);
+}
+
+std::vector<QString> HelpViewer::pages() const {
+  std::vector<QString> all{kContentsTopic};
+  for (const HelpFile::Topic& t : m_help.topics())
+    if (!t.anchors.empty())
+      all.push_back(t.anchors.front());
+  return all;
+}
+
+QString HelpViewer::pageText(const QString& anchor) const {
+  const HelpFile::Topic* t = m_help.find(anchor);
+  return QTextDocumentFragment::fromHtml(t ? t->html : m_help.contentsHtml()).toPlainText();
 }
 
 bool HelpViewer::search(const QString& text) {
@@ -154,8 +247,30 @@ bool HelpViewer::search(const QString& text) {
     return false;
   if (m_browser->find(text))
     return true;
-  m_browser->moveCursor(QTextCursor::Start);
-  return m_browser->find(text);
+  std::vector<QString> all = pages();
+  std::size_t here = 0;
+  const HelpFile::Topic* current = m_help.find(QString::fromStdString(m_topic));
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (current ? m_help.find(all[i]) == current : all[i] == kContentsTopic)
+      here = i;
+  // The pages after this one, then round to this one again from its top.
+  for (std::size_t step = 1; step <= all.size(); ++step) {
+    const QString& anchor = all[(here + step) % all.size()];
+    if (!pageText(anchor).contains(text, Qt::CaseInsensitive))
+      continue;
+    showPage(anchor, step != all.size());
+    return m_browser->find(text);
+  }
+  return false;
+}
+
+void HelpViewer::applyLanguage() {
+  bool af = m_help.language() == "af";
+  m_back->setText(af ? "&Terug" : "&Back");
+  m_contents->setText(af ? "&Inhoud" : "&Contents");
+  m_searchLabel->setText(af ? "Soek:" : "Search:");
+  m_find->setText(af ? "&Vind" : "&Find");
+  m_close->setText(af ? "Sluit" : "Close");
 }
 
 HelpViewer* helpViewer() {
@@ -168,14 +283,18 @@ HelpViewer* helpViewer() {
   return viewer;
 }
 
-void showHelp(const std::string& topic) {
+void showHelp(const std::vector<std::string>& topics) {
   HelpViewer* v = helpViewer();
   if (!v)
     return;
-  v->showTopic(helpFileSource() ? helpFileSource()() : std::string("Pastrel.Hlp"), topic);
+  v->showTopics(helpFileSource() ? helpFileSource()() : std::string("Pastrel.Hlp"), topics);
   v->show();
   v->raise();
   v->activateWindow();
+}
+
+void showHelp(const std::string& topic) {
+  showHelp(std::vector<std::string>{topic});
 }
 
 void installHelpHooks(QWidget* owner, std::function<std::string()> helpFile) {

@@ -1,0 +1,288 @@
+// Every window and menu item of the program has a topic of its own in both help files, and the
+// help files hold the same topics, reachable from their contents.
+
+#include "app/app_entry.h"
+#include "app/app_state.h"
+#include "app/data_sets.h"
+#include "app/help_topics.h"
+#include "app/help_viewer.h"
+#include "app/main_frame.h"
+#include "app/menu_table.h"
+#include "app/program.h"
+#include "app/translator_hooks.h"
+#include "app_test_support.h"
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "masters/library.h"
+#include "platform/access/access_control.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/windows/procedure_window.h"
+
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+using namespace ptl;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kHelpFiles[] = {"Pastrel.Hlp", "Velmorn.Hlp"};
+
+// The shipped copy of a help file.
+HelpFile shipped(const char* name) {
+  return HelpFile(helpFileText("/no/such/folder/" + std::string(name)));
+}
+
+// Windows that open only in the middle of a posting or another window's work, so that opening
+// every registered procedure on an empty data set does not show them.
+const std::vector<WindowIdentity> kInnerWindows = {
+    {"PurchaseForm", "Purchase form animal", "Window", "PTL08", "PurchaseForm"},
+    {"AskAmount", "Enter cost", "Window", "PTL08", ""},
+    {"OutPriceForm", "Enter cost", "Window", "PTL08", ""},
+    {"Calendar", "Calendar", "CalWindow", "PTL01", ""},
+    {"fcBackupRestore", "Backup / Restore", "Window", "PTLAPP", "BackupRestore"},
+    {"EditImportedMasses", "Changing a FLW01 Record", "QuickWindow", "PTL08",
+     "EditImportedMasses"},
+    {"OldEditImportedMasses", "Edit Imported Masses", "QuickWindow", "PTL05",
+     "EditImportedMasses"},
+};
+
+class NoPrompter : public AccessPrompter {
+public:
+  std::optional<std::pair<std::string, std::string>> askLogin(const std::string&, int) override {
+    return std::pair<std::string, std::string>{"boss", "pw"};
+  }
+  std::optional<std::pair<std::string, std::string>> setUpSupervisor() override {
+    return std::pair<std::string, std::string>{"boss", "pw"};
+  }
+  void editRights(AccessEditor&) override {}
+};
+
+// Notes every procedure window as it shows and closes it again, with whatever dialog it opens
+// first (a file choice, a picker).
+class WindowCatcher : public QObject {
+public:
+  std::map<std::string, WindowIdentity> seen;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show)
+      return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w)
+      return false;
+    if (auto* p = qobject_cast<ProcedureWindow*>(w))
+      seen[helpAnchor(p->identity().procedure).toStdString()] = p->identity();
+    else if (!w->isWindow() || !qobject_cast<QDialog*>(w))
+      return false;
+    QPointer<QWidget> window(w);
+    QTimer::singleShot(0, w, [window] {
+      if (window)
+        window->close();
+    });
+    return false;
+  }
+};
+
+class HelpFilesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetForTests();
+    resetMastersLibraryForTests();
+    loadMainProgram();
+    translator() = Translator{};
+    fs::create_directories(prog);
+    access.setProgramDir(prog.string());
+    access.setPrompter(&prompter);
+    env.currentDir = prog.string();
+    env.programFileDir = prog.string();
+    env.computerName = "YARD-PC";
+    env.userName = "anna";
+    env.accessPath = prog.string();
+    program = std::make_unique<Program>(env, &port, access);
+    program->startUp();
+    frame = std::make_unique<MainFrame>(*program);
+    ASSERT_TRUE(frame->open());
+    frame->show();
+    OVS90 set;
+    set.clear();
+    set.DataSetNumber = 1;
+    set.SetName = "North yard";
+    set.SetDirectory = (prog / "DATA001").string();
+    DataSetChoice choice(dataSetServices());
+    ASSERT_TRUE(choice.choose(set));
+  }
+  void TearDown() override {
+    frame.reset();
+    program->shutDown();
+    program.reset();
+    access.setPrompter(nullptr);
+    translator() = Translator{};
+    resetForTests();
+    resetMastersLibraryForTests();
+  }
+
+  // Every window the menu and the registered procedures open, by its procedure's anchor.
+  std::map<std::string, WindowIdentity> everyWindow() {
+    WindowCatcher catcher;
+    qApp->installEventFilter(&catcher);
+    for (const MenuItem& item : menuItems()) {
+      if (item.command != MenuCommand::Start)
+        continue;
+      frame->command(item.number);
+      QApplication::processEvents();
+      for (QMdiSubWindow* sub : frame->workspace()->subWindowList())
+        sub->close();
+      QApplication::processEvents();
+    }
+    // A form opens on an insert request; a list on none.
+    for (const std::string& name : ProcedureRegistry::instance().names()) {
+      for (BYTE request : {BYTE(0), BYTE(InsertRecord)}) {
+        std::size_t before = catcher.seen.size();
+        Session session(&port);
+        session.errors = &program->errors();
+        session.dataDir = (prog / "DATA001").string();
+        session.GLOBALREQUEST = request;
+        ProcedureRegistry::instance().call(name, session, &program->errors());
+        QApplication::processEvents();
+        if (catcher.seen.size() != before)
+          break;
+      }
+    }
+    qApp->removeEventFilter(&catcher);
+    for (const WindowIdentity& w : kInnerWindows)
+      catcher.seen[helpAnchor(w.procedure).toStdString()] = w;
+    return catcher.seen;
+  }
+
+  test::TempDir dir{"ptl-help-files"};
+  fs::path prog = dir / "prog";
+  StartEnvironment env;
+  ScriptedUserPort port;
+  AccessControl access;
+  NoPrompter prompter;
+  std::unique_ptr<Program> program;
+  std::unique_ptr<MainFrame> frame;
+};
+
+} // namespace
+
+TEST_F(HelpFilesTest, EveryWindowHasATopicOfItsOwnInBothHelpFiles) {
+  std::map<std::string, WindowIdentity> windows = everyWindow();
+  ASSERT_GE(windows.size(), 80u) << "the walk opened the program's windows";
+  for (const char* name : kHelpFiles) {
+    SCOPED_TRACE(name);
+    HelpFile help = shipped(name);
+    std::map<const HelpFile::Topic*, std::string> owner;
+    for (const auto& [anchor, w] : windows) {
+      SCOPED_TRACE(w.procedure);
+      const HelpFile::Topic* own = help.find(QString::fromStdString(anchor));
+      EXPECT_NE(own, nullptr) << "no topic \"" << anchor << "\"";
+      if (!w.helpTopic.empty()) {
+        EXPECT_NE(help.find(helpAnchor(w.helpTopic)), nullptr)
+            << "no topic for the help topic \"" << w.helpTopic << "\"";
+      }
+      if (!own)
+        continue;
+      auto [it, fresh] = owner.emplace(own, w.procedure);
+      EXPECT_TRUE(fresh) << "shares its topic with " << it->second;
+    }
+  }
+}
+
+TEST_F(HelpFilesTest, EveryMenuItemOpensATopicInBothHelpFiles) {
+  for (const char* name : kHelpFiles) {
+    SCOPED_TRACE(name);
+    HelpFile help = shipped(name);
+    for (const MenuItem& item : menuItems()) {
+      std::string topic = menuItemTopic(item);
+      if (topic != kContentsTopic) {
+        EXPECT_NE(help.find(QString::fromStdString(topic)), nullptr)
+            << item.text << ": no topic \"" << topic << "\"";
+      }
+    }
+    for (const char* topic : {kMainTopic, kHowToUseHelpTopic, kNotAvailableTopic, "language"})
+      EXPECT_NE(help.find(topic), nullptr) << topic;
+  }
+}
+
+TEST(HelpFileContentsTest, BothFilesHoldTheSameTopicsReachableFromTheirContents) {
+  std::map<std::string, std::set<std::string>> anchors;
+  for (const char* name : kHelpFiles) {
+    SCOPED_TRACE(name);
+    HelpFile help = shipped(name);
+    ASSERT_FALSE(help.empty());
+    std::set<QString> linked;
+    for (const QString& l : help.contentsLinks())
+      linked.insert(l);
+    for (const QString& l : help.links())
+      EXPECT_TRUE(l == kContentsTopic || help.find(l)) << "a link to \"#" << l.toStdString()
+                                                        << "\" leads nowhere";
+    std::set<std::string>& all = anchors[name];
+    for (const HelpFile::Topic& t : help.topics()) {
+      ASSERT_FALSE(t.anchors.empty()) << t.heading.toStdString();
+      EXPECT_TRUE(linked.count(t.anchors.front())) << "the contents do not lead to \""
+                                                   << t.heading.toStdString() << "\"";
+      EXPECT_TRUE(t.html.contains("href=\"#contents\"")) << "no way back from \""
+                                                        << t.heading.toStdString() << "\"";
+      for (const QString& a : t.anchors)
+        EXPECT_TRUE(all.insert(a.toStdString()).second)
+            << "two topics hold \"" << a.toStdString() << "\"";
+    }
+  }
+  EXPECT_EQ(anchors["Pastrel.Hlp"], anchors["Velmorn.Hlp"]);
+  EXPECT_EQ(shipped("Pastrel.Hlp").language().toStdString(), "en");
+  EXPECT_EQ(shipped("Velmorn.Hlp").language().toStdString(), "af");
+}
+
+TEST_F(HelpFilesTest, HelpOpensTheTopicInTheLanguageOfTheWindows) {
+  showHelp(windowTopics({"FeedTrans", "Feeding number : 1", "Window", "PTL08", ""}));
+  HelpViewer* v = helpViewer();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->topic(), "feedtrans");
+  EXPECT_TRUE(v->browser()->toPlainText().contains("Feed spesification"));
+  v->resize(680, 620);
+  test::screenshot(v, "app_help_en_feedtrans");
+
+  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  frame->afterEvent();
+  showHelp(windowTopics({"Grading", "Sales Group Gradings", "QuickWindow", "PTL08", ""}));
+  EXPECT_EQ(v->topic(), "grading");
+  EXPECT_EQ(v->file().language().toStdString(), "af");
+  EXPECT_TRUE(v->windowTitle().startsWith("Velmoraan hulp"));
+  test::screenshot(v, "app_help_af_grading");
+}
+
+TEST_F(HelpFilesTest, F1OnAnItemOfTheFramesMenuOpensWhatTheItemOpens) {
+  struct Case {
+    int menu;
+    int item;
+    const char* topic;
+  };
+  for (const Case& c : {Case{-17, -30, "camps"}, Case{-39, -42, "feeding"},
+                        Case{-2, -8, "backup"}, Case{-118, -120, kNotAvailableTopic}}) {
+    QMenu* menu = frame->menu(c.menu);
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    menu->setActiveAction(frame->action(c.item));
+    QTest::keyClick(menu, Qt::Key_F1);
+    ASSERT_NE(helpViewer(), nullptr);
+    EXPECT_EQ(helpViewer()->topic(), c.topic) << c.item;
+    menu->close();
+  }
+}
