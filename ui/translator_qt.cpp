@@ -63,6 +63,13 @@ QHeaderView* columnHeader(QObject* o) {
   return nullptr;
 }
 
+// The list whose column headers a list-type control shows: its own, or a drop list's popup.
+QAbstractItemView* headedList(QObject* o) {
+  if (auto* c = qobject_cast<QComboBox*>(o))
+    o = c->view();
+  return columnHeader(o) ? static_cast<QAbstractItemView*>(o) : nullptr;
+}
+
 } // namespace
 
 const ControlTypeList& qtControlTypes() {
@@ -150,7 +157,7 @@ void QtWindowControls::visit(QWidget* w) {
   } else if (qobject_cast<QPlainTextEdit*>(w)) {
     add(T::Text, Kind::PlainTextEdit, w);
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-    add(c->isEditable() ? T::DropCombo : T::DropList, Kind::Plain, w);
+    add(c->isEditable() ? T::DropCombo : T::DropList, Kind::Combo, w);
   } else if (qobject_cast<QAbstractItemView*>(w)) {
     add(T::List, Kind::ItemView, w);
   } else if (qobject_cast<QAbstractSpinBox*>(w)) {
@@ -244,6 +251,7 @@ std::string QtWindowControls::text(LONG control) const {
   case Kind::Action:
     return str(static_cast<QAction*>(o)->text());
   case Kind::ItemView:
+  case Kind::Combo:
   case Kind::Plain:
     break;
   }
@@ -292,6 +300,7 @@ void QtWindowControls::setText(LONG control, const std::string& text) {
     static_cast<QAction*>(o)->setText(t);
     break;
   case Kind::ItemView:
+  case Kind::Combo:
   case Kind::Plain:
     break;
   }
@@ -385,9 +394,10 @@ void QtWindowControls::setTip(LONG control, const std::string& tip) {
 
 std::string QtWindowControls::format(LONG control) const {
   const Control* c = find(control);
-  if (!c || c->kind != Kind::ItemView || !columnHeader(c->object))
+  if (!c || (c->kind != Kind::ItemView && c->kind != Kind::Combo))
     return {};
-  QAbstractItemModel* model = static_cast<QAbstractItemView*>(c->object.data())->model();
+  QAbstractItemView* list = headedList(c->object);
+  QAbstractItemModel* model = list ? list->model() : nullptr;
   if (!model)
     return {};
   std::string f;
@@ -398,9 +408,10 @@ std::string QtWindowControls::format(LONG control) const {
 
 void QtWindowControls::setFormat(LONG control, const std::string& format) {
   const Control* c = find(control);
-  if (!c || c->kind != Kind::ItemView || !columnHeader(c->object))
+  if (!c || (c->kind != Kind::ItemView && c->kind != Kind::Combo))
     return;
-  QAbstractItemModel* model = static_cast<QAbstractItemView*>(c->object.data())->model();
+  QAbstractItemView* list = headedList(c->object);
+  QAbstractItemModel* model = list ? list->model() : nullptr;
   if (!model)
     return;
   const std::vector<std::string> headers = formatHeaders(format);

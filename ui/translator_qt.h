@@ -84,6 +84,7 @@ private:
     TextEdit,
     PlainTextEdit,
     ItemView,
+    Combo, // a drop list: its popup list may have column headers
     Plain, // a control without a text of its own
     ToolBar,
     TabWidgetTab,
