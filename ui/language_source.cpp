@@ -380,8 +380,13 @@ SourceStructure capturedStructure(std::string_view application, std::string_view
       // A list without headers keeps nothing worth translating.
       if (p == 0 && isListType(e.TIPE) && text == "~")
         text.clear();
+      // A text without a letter (a number, a date, "...") is the window's own and reads the
+      // same in every language.
+      const bool letters = std::any_of(text.begin(), text.end(), [](unsigned char ch) {
+        return std::isalpha(ch) || ch >= 0x80;
+      });
       if (!text.empty())
-        c.parts[p] = SourceText{{text}, false};
+        c.parts[p] = SourceText{{text}, !letters};
     }
     s.controls.push_back(std::move(c));
   }

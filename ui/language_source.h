@@ -81,7 +81,8 @@ ControlList sourceEntries(const SourceStructure& structure, SHORT language);
 std::string sourceDefinition(const SourceStructure& structure, SHORT language);
 
 // A captured window as a source structure: each non-blank part has its design text as language 1
-// and nothing else yet. `names` gives each control's object name, in the list's order.
+// and nothing else yet; a text without a letter is taken as one the window sets itself. `names`
+// gives each control's object name, in the list's order.
 SourceStructure capturedStructure(std::string_view application, std::string_view procedure,
                                   std::string_view structure, const ControlList& live,
                                   const std::vector<std::string>& names);

@@ -137,7 +137,9 @@ void QtWindowControls::visit(QWidget* w) {
   if (qobject_cast<QMenuBar*>(w) || qobject_cast<QStatusBar*>(w) || qobject_cast<QMdiArea*>(w) ||
       qobject_cast<QScrollBar*>(w) || qobject_cast<QSizeGrip*>(w) || qobject_cast<QRubberBand*>(w))
     return;
-  if (auto* l = qobject_cast<QLabel*>(w)) {
+  if (w->property(kHeadingsProperty).isValid()) {
+    add(T::List, Kind::Headings, w);
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
     add(l->buddy() ? T::Prompt : T::String, Kind::Label, w);
   } else if (auto* b = qobject_cast<QToolButton*>(w)) {
     add(T::Button, b->defaultAction() ? Kind::ActionButton : Kind::Button, w);
@@ -252,6 +254,7 @@ std::string QtWindowControls::text(LONG control) const {
     return str(static_cast<QAction*>(o)->text());
   case Kind::ItemView:
   case Kind::Combo:
+  case Kind::Headings:
   case Kind::Plain:
     break;
   }
@@ -301,6 +304,7 @@ void QtWindowControls::setText(LONG control, const std::string& text) {
     break;
   case Kind::ItemView:
   case Kind::Combo:
+  case Kind::Headings:
   case Kind::Plain:
     break;
   }
@@ -394,6 +398,12 @@ void QtWindowControls::setTip(LONG control, const std::string& tip) {
 
 std::string QtWindowControls::format(LONG control) const {
   const Control* c = find(control);
+  if (c && c->kind == Kind::Headings) {
+    std::string f;
+    for (const QString& h : c->object->property(kHeadingsProperty).toStringList())
+      f += "~" + str(h) + "~";
+    return f;
+  }
   if (!c || (c->kind != Kind::ItemView && c->kind != Kind::Combo))
     return {};
   QAbstractItemView* list = headedList(c->object);
@@ -408,6 +418,14 @@ std::string QtWindowControls::format(LONG control) const {
 
 void QtWindowControls::setFormat(LONG control, const std::string& format) {
   const Control* c = find(control);
+  if (c && c->kind == Kind::Headings) {
+    QStringList headings;
+    for (const std::string& h : formatHeaders(format))
+      headings << qstr(h);
+    c->object->setProperty(kHeadingsProperty, headings);
+    static_cast<QWidget*>(c->object.data())->update();
+    return;
+  }
   if (!c || (c->kind != Kind::ItemView && c->kind != Kind::Combo))
     return;
   QAbstractItemView* list = headedList(c->object);

@@ -97,10 +97,11 @@ TEST(LanguageSource, ACaptureKeepsTheTranslationsOfUnchangedTexts) {
       {2, ControlType::String, "3 accounts", "", ""},
       {3, ControlType::Button, "Help", "", ""},
       {4, ControlType::Button, "Close", "", "Close this window\nnow"},
+      {5, ControlType::String, "0.00", "", ""},
   };
   SourceStructure merged = mergeSource(
       capturedStructure("PTL05", "Accounts", "QuickWindow", live,
-                        {"Accounts", "?List", "?Count", "?Help", "?Close"}),
+                        {"Accounts", "?List", "?Count", "?Help", "?Close", "?Total"}),
       earlier.structures[0]);
   EXPECT_EQ(merged.controls[0].parts[0]->texts,
             (std::vector<std::string>{"Accounts", "Rekeninge"}));
@@ -112,6 +113,7 @@ TEST(LanguageSource, ACaptureKeepsTheTranslationsOfUnchangedTexts) {
   EXPECT_EQ(merged.controls[4].parts[0]->texts,
             (std::vector<std::string>{"Close", "Maak toe"}));
   EXPECT_EQ(merged.controls[4].parts[2]->texts[1], "Maak hierdie venster toe");
+  EXPECT_TRUE(merged.controls[5].parts[0]->live);
 
   std::vector<std::string> gaps = untranslatedParts(merged, 2);
   EXPECT_EQ(gaps, (std::vector<std::string>{

@@ -263,6 +263,34 @@ TEST_F(TranslatorWindowTest, ADropListsColumnHeaderIsTranslated) {
   EXPECT_EQ(combo->currentText(), "Feed costs");
 }
 
+TEST_F(TranslatorWindowTest, HeadingsAWidgetDrawsItselfAreTranslatedLikeAListsHeaders) {
+  // The headings over groups of a list's columns, drawn by a widget of the window's own.
+  auto make = [] {
+    auto w = std::make_unique<QDialog>();
+    auto* groups = new QWidget(w.get());
+    groups->setObjectName("?ColumnGroups");
+    groups->setProperty(kHeadingsProperty, QStringList{"Ration", "Account"});
+    new QPushButton("Close", w.get());
+    return w;
+  };
+  auto design = make();
+  translator.SETTAALMODE(2);
+  translateWindow(design.get(), "QuickWindow", "Feeding", "PTL08");
+  ControlList stored = unpackDefinition(definition(1, 1));
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[1], (ControlEntry{1, T::List, "~Ration~Account~", "", ""}));
+  stored[1].TEKS = "~Rantsoen~Rekening~";
+  putDefinition(1, 2, packDefinition(stored));
+
+  auto w = make();
+  translator.SETTAALMODE(1);
+  translator.STELTAAL(2);
+  translateWindow(w.get(), "QuickWindow", "Feeding", "PTL08");
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(child<QWidget>(w.get(), "?ColumnGroups")->property(kHeadingsProperty).toStringList(),
+            (QStringList{"Rantsoen", "Rekening"}));
+}
+
 TEST_F(TranslatorWindowTest, TranslationsStayOnTheirControlsWhenAControlIsAdded) {
   auto v1 = campWindow();
   recordWithAfrikaans(v1.get());
