@@ -39,6 +39,8 @@ constexpr const char* kUser = "walker";
 constexpr const char* kPassword = "walk the windows";
 
 // Logs the walk in as the supervisor of a new installation.
+} // namespace
+
 class WalkPrompter : public AccessPrompter {
 public:
   std::optional<std::pair<std::string, std::string>> askLogin(const std::string&,
@@ -52,6 +54,8 @@ public:
   }
   void editRights(AccessEditor&) override {}
 };
+
+namespace {
 
 std::string key(const std::string& a, const std::string& p, const std::string& s) {
   std::string k = a + "\n" + p + "\n" + s;
@@ -83,7 +87,9 @@ void closeWindow(QWidget* w) {
 
 WindowWalk::WindowWalk(WalkSettings settings) : m_settings(std::move(settings)) {}
 
-WindowWalk::~WindowWalk() = default;
+WindowWalk::~WindowWalk() {
+  finish();
+}
 
 void WindowWalk::record(WalkedWindow w) {
   const std::string k = key(w.application, w.procedure, w.structure);
@@ -115,6 +121,12 @@ void WindowWalk::call(const std::string& procedure, BYTE request) {
 }
 
 void WindowWalk::run() {
+  if (start())
+    walkAll();
+  finish();
+}
+
+bool WindowWalk::start() {
   namespace fs = std::filesystem;
   const fs::path prog = m_settings.programDir;
   fs::create_directories(prog);
@@ -138,10 +150,10 @@ void WindowWalk::run() {
   settings.put("Language", "No", std::to_string(m_settings.language));
   settings.put("Language", "Mode", "1");
 
-  AccessControl access;
-  WalkPrompter prompter;
-  access.setProgramDir(prog.string());
-  access.setPrompter(&prompter);
+  m_access = std::make_unique<AccessControl>();
+  m_prompter = std::make_unique<WalkPrompter>();
+  m_access->setProgramDir(prog.string());
+  m_access->setPrompter(m_prompter.get());
 
   StartEnvironment env;
   env.currentDir = prog.string();
@@ -150,8 +162,8 @@ void WindowWalk::run() {
   env.userName = kUser;
   env.accessPath = prog.string();
   env.shippedData = m_settings.shippedData;
-  Program program(env, &port, access);
-  program.startUp();
+  m_program = std::make_unique<Program>(env, &port, *m_access);
+  m_program->startUp();
 
   // Every window the procedures open is captured, translated as the program translates it, and
   // closed once it shows.
@@ -213,10 +225,8 @@ void WindowWalk::run() {
 
   // Windows that are not translated (posting forms, file dialogs) are closed as they show; a
   // translated one that does not close when asked is closed all the same, and told.
-  QTimer watchdog;
-  QPointer<QWidget> stuck;
-  int ticks = 0;
-  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+  m_watchdog = std::make_unique<QTimer>();
+  QObject::connect(m_watchdog.get(), &QTimer::timeout, [this] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
       return;
@@ -225,61 +235,77 @@ void WindowWalk::run() {
       closeWindow(modal);
       return;
     }
-    if (modal != stuck) {
-      stuck = modal;
-      ticks = 0;
+    if (modal != m_stuck) {
+      m_stuck = modal;
+      m_ticks = 0;
     }
-    if (++ticks < 200)
+    if (++m_ticks < 200)
       return;
     m_problems.push_back(m_current + ": the window " + modal->objectName().toStdString() +
                          " did not close");
     modal->hide();
-    ticks = 0;
+    m_ticks = 0;
   });
-  watchdog.start(10);
+  m_watchdog->start(10);
 
-  {
-    m_current = "Main";
-    MainFrame frame(program);
-    if (!frame.open()) {
-      m_problems.push_back("the frame did not open");
-      return;
-    }
-    frame.show();
-    if (m_settings.shown && !m_windows.empty() && m_windows.front().structure == "AppFrame")
-      m_settings.shown(&frame, m_windows.front());
-
-    // A data set of the program's version, so no upgrade runs when it is chosen.
-    const fs::path data = prog / "DATA001";
-    fs::create_directories(data);
-    IniFile((data / kSettingsFile).string()).put("SPECS", "Version", FCVERSION());
-    OVS90 set;
-    set.clear();
-    set.DataSetNumber = 1;
-    set.SetName = "Walk";
-    set.SetDirectory = data.string();
-    DataSetChoice choice(dataSetServices());
-    if (!choice.choose(set))
-      m_problems.push_back("the data set could not be chosen");
-    frame.afterEvent();
-
-    for (const std::string& procedure : ProcedureRegistry::instance().names())
-      for (BYTE request : {BYTE(NoRequest), BYTE(InsertRecord)})
-        call(procedure, request);
-    // Windows that only other windows open, outside the procedures known by name.
-    m_current = "CALENDAR";
-    Session session(&port);
-    session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
-    CALENDAR(session, clock().today());
-    m_current = "ASKAMOUNT";
-    ASKAMOUNT(session, "A1", Number());
-
-    frame.close();
+  m_current = "Main";
+  m_frame = std::make_unique<MainFrame>(*m_program);
+  if (!m_frame->open()) {
+    m_problems.push_back("the frame did not open");
+    return false;
   }
-  watchdog.stop();
-  program.shutDown();
+  m_frame->show();
+  if (m_settings.shown && !m_windows.empty() && m_windows.front().structure == "AppFrame")
+    m_settings.shown(m_frame.get(), m_windows.front());
+
+  // A data set of the program's version, so no upgrade runs when it is chosen.
+  const fs::path data = prog / "DATA001";
+  fs::create_directories(data);
+  IniFile((data / kSettingsFile).string()).put("SPECS", "Version", FCVERSION());
+  OVS90 set;
+  set.clear();
+  set.DataSetNumber = 1;
+  set.SetName = "Walk";
+  set.SetDirectory = data.string();
+  DataSetChoice choice(dataSetServices());
+  if (!choice.choose(set)) {
+    m_problems.push_back("the data set could not be chosen");
+    return false;
+  }
+  m_frame->afterEvent();
+  return true;
+}
+
+void WindowWalk::walkAll() {
+  for (const std::string& procedure : ProcedureRegistry::instance().names())
+    for (BYTE request : {BYTE(NoRequest), BYTE(InsertRecord)})
+      call(procedure, request);
+  // Windows that only other windows open, outside the procedures known by name.
+  m_current = "CALENDAR";
+  Session session(&port);
+  session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+  CALENDAR(session, clock().today());
+  m_current = "ASKAMOUNT";
+  ASKAMOUNT(session, "A1", Number());
+}
+
+void WindowWalk::finish() {
+  if (m_finished)
+    return;
+  m_finished = true;
+  if (m_frame) {
+    m_frame->close();
+    m_frame.reset();
+  }
+  if (m_watchdog)
+    m_watchdog->stop();
+  if (m_program)
+    m_program->shutDown();
+  m_program.reset();
   windowServices() = {};
-  access.setPrompter(nullptr);
+  if (m_access)
+    m_access->setPrompter(nullptr);
+  LanguageFile& file = LanguageFile::instance();
   file.setUserPort(nullptr);
   file.setListViewer({});
   file.setHalt({});

@@ -12,14 +12,23 @@
 #include "platform/framework/scripted_user_port.h"
 #include "ui/translator_definition.h"
 
+#include <QPointer>
+
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class QTimer;
 class QWidget;
 
 namespace ptl {
+
+class AccessControl;
+class MainFrame;
+class Program;
+class WalkPrompter;
 
 struct WalkedWindow {
   std::string application;
@@ -50,7 +59,18 @@ public:
   WindowWalk(const WindowWalk&) = delete;
   WindowWalk& operator=(const WindowWalk&) = delete;
 
+  // Starts, walks every window and finishes.
   void run();
+  // The program started and logged in, the frame open and a data set chosen; false when that
+  // failed (see problems()).
+  bool start();
+  // Calls every procedure the program knows by name, and the windows only others open.
+  void walkAll();
+  // Calls one procedure in a session of its own with a request.
+  void call(const std::string& procedure, BYTE request);
+  // Closes the frame and shuts the program down.
+  void finish();
+  MainFrame* frame() const { return m_frame.get(); }
 
   // Each structure once, in the order first opened; the frame first.
   const std::vector<WalkedWindow>& windows() const { return m_windows; }
@@ -63,9 +83,16 @@ public:
 
 private:
   void record(WalkedWindow w);
-  void call(const std::string& procedure, BYTE request);
 
   WalkSettings m_settings;
+  std::unique_ptr<AccessControl> m_access;
+  std::unique_ptr<WalkPrompter> m_prompter;
+  std::unique_ptr<Program> m_program;
+  std::unique_ptr<MainFrame> m_frame;
+  std::unique_ptr<QTimer> m_watchdog;
+  QPointer<QWidget> m_stuck;
+  int m_ticks = 0;
+  bool m_finished = false;
   std::vector<WalkedWindow> m_windows;
   std::vector<std::string> m_problems;
   std::string m_current;

@@ -1,12 +1,19 @@
 // The shipped language file and type files: the sources are whole, and every translated window
 // of the system opens in Afrikaans with its texts, as a user who chose Afrikaans sees it.
+#include "app/main_frame.h"
 #include "app/shipped_data.h"
+#include "data/library_frame.h"
 #include "lang/window_walk.h"
+#include "masters/accounts.h"
+#include "platform/framework/session.h"
 #include "platform/base/testing/temp_dir.h"
 #include "ui/language_source.h"
 
-#include <QAbstractItemView>
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -130,6 +137,76 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   EXPECT_EQ(titles["EditAccounts"], "Wysig rekeninge");
   EXPECT_EQ(titles["Calendar"], "Kalender");
   EXPECT_EQ(titles["TrTypes"], "Transaksietipes");
+}
+
+// The user who works in English chooses Afrikaans in the Language menu: the frame speaks
+// Afrikaans at once, every window opened afterwards too, and the transaction and account types
+// are the Afrikaans copies; choosing English again puts everything back.
+TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) {
+  test::TempDir dir("ptl-lang-switch");
+  std::vector<std::string> titles;
+  WalkSettings settings;
+  settings.programDir = dir / "prog";
+  settings.language = 1;
+  settings.shippedData = PTL_LANG_SOURCES;
+  settings.shown = [&](QWidget* w, const WalkedWindow& what) {
+    if (what.procedure == "Accounts")
+      titles.push_back(w->windowTitle().toStdString());
+  };
+  WindowWalk walk(settings);
+  ASSERT_TRUE(walk.start());
+  MainFrame& frame = *walk.frame();
+  auto menuTitles = [&] {
+    std::vector<std::string> out;
+    for (QAction* a : frame.menuBar()->actions())
+      out.push_back(a->text().toStdString());
+    return out;
+  };
+  auto accountTypes = [] {
+    Session session;
+    session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+    std::vector<std::string> out;
+    for (const Choice& c : accountTypeChoices(session))
+      out.push_back(c.text);
+    return out;
+  };
+  auto choose = [&](int item) {
+    ASSERT_NE(frame.languageMenu(), nullptr);
+    frame.languageMenu()->actions()[item]->trigger();
+    QApplication::processEvents();
+  };
+
+  ASSERT_NE(frame.languageMenu(), nullptr);
+  EXPECT_EQ(frame.languageMenu()->actions().size(), 2);
+  EXPECT_EQ(menuTitles().front(), "&File");
+  EXPECT_EQ(menuTitles().back(), "Language");
+  walk.call("ACCOUNTS", NoRequest);
+  EXPECT_EQ(accountTypes().front(), "Animal purchases");
+
+  choose(1);
+  EXPECT_EQ(globals().snapshot().LANGUAGENO, 2);
+  EXPECT_EQ(menuTitles().front(), "&Lêer");
+  EXPECT_EQ(menuTitles().back(), "Taal");
+  EXPECT_EQ(frame.action(-3)->text(), "Data&stelle");
+  EXPECT_EQ(frame.action(-3)->statusTip(), "Kies 'n ander datastel");
+  walk.call("ACCOUNTS", NoRequest);
+  EXPECT_EQ(accountTypes().front(), "Ander inkomste");
+  EXPECT_TRUE(frame.windowTitle().startsWith("Velmoraan w"));
+
+  choose(0);
+  EXPECT_EQ(globals().snapshot().LANGUAGENO, 1);
+  EXPECT_EQ(menuTitles().front(), "&File");
+  EXPECT_EQ(menuTitles().back(), "Language");
+  EXPECT_EQ(frame.action(-3)->text(), "Data &Sets");
+  walk.call("ACCOUNTS", NoRequest);
+  EXPECT_EQ(accountTypes().front(), "Animal purchases");
+
+  EXPECT_EQ(titles, (std::vector<std::string>{"Accounts", "Rekeninge", "Accounts"}));
+  walk.finish();
+  for (const std::string& p : walk.problems())
+    ADD_FAILURE() << p;
+  for (const auto& m : walk.translatorPort.shown)
+    ADD_FAILURE() << m.caption << ": " << m.text;
 }
 
 } // namespace
