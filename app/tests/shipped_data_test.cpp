@@ -192,3 +192,15 @@ TEST_F(ShippedDataTest, TheProgramInstallsThemWhenItStarts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShippedData, TheProgramCarriesItsSources) {
+  ShippedSources s = readShippedSources(kShippedSources);
+  EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+  EXPECT_EQ(s.languages.size(), 2u);
+  EXPECT_GT(s.structures.size(), 60u);
+  EXPECT_EQ(s.codeTables.size(), 2u);
+}
+
+} // namespace
