@@ -66,8 +66,7 @@ template <class R> std::int64_t rowsOf(const std::string& diskName) {
 // types are only added when missing. A row whose text another code already has is left out.
 template <class R>
 bool putTypes(Session& s, const std::string& diskName, const SourceCodeTable& table,
-              std::size_t language, std::unique_ptr<Transaction>& transaction,
-              std::string& error) {
+              std::size_t language, std::unique_ptr<Transaction>& transaction, std::string& error) {
   auto& f = s.access<R>();
   f.close();
   f.setDiskNameSource([diskName] { return diskName; });
@@ -136,7 +135,8 @@ ShippedSources readShippedSources(const std::string& folder) {
       out.languages = parseLanguages(text, &errors);
       languageText += file + "\n" + text;
     } else {
-      LanguageSource s = parseLanguageSource(text, QFileInfo(name).completeBaseName().toStdString());
+      LanguageSource s =
+          parseLanguageSource(text, QFileInfo(name).completeBaseName().toStdString());
       errors = std::move(s.errors);
       for (SourceStructure& st : s.structures)
         out.structures.push_back(std::move(st));
@@ -213,9 +213,9 @@ ShippedInstall installShippedData(const ShippedSources& sources, const std::stri
     }
   }
 
-  const bool typesDue = !sources.typesStamp.empty() &&
-                        (stampIn(programDir, "TypeFiles") != sources.typesStamp ||
-                         rowsOf<FLT90>(programDir + "/FLT90e") == 0);
+  const bool typesDue =
+      !sources.typesStamp.empty() && (stampIn(programDir, "TypeFiles") != sources.typesStamp ||
+                                      rowsOf<FLT90>(programDir + "/FLT90e") == 0);
   if (typesDue) {
     std::string error = installTypeFiles(sources.codeTables, programDir);
     if (error.empty()) {

@@ -172,9 +172,14 @@ bool WindowWalk::start() {
                                                  const std::string& procedure,
                                                  const std::string& application) {
     QtWindowControls controls(w);
-    WalkedWindow walked{application, procedure, structure, false, {},
+    WalkedWindow walked{application,
+                        procedure,
+                        structure,
+                        false,
+                        {},
                         captureControls(controls, controls.lastControl()),
-                        objectNames(controls, controls.lastControl()), m_current};
+                        objectNames(controls, controls.lastControl()),
+                        m_current};
     if (translate)
       translate(w, structure, procedure, application);
     QPointer<QWidget> guard(w);
@@ -191,37 +196,40 @@ bool WindowWalk::start() {
   };
   // The frame is captured as the translator walks it, when it opens.
   auto frameTranslation = translator().hooks.translateWindow;
-  translator().hooks.translateWindow = [this, frameTranslation](
-                                           QWidget* w, const std::string& structure,
-                                           const std::string& procedure,
-                                           const std::string& application, int lastControl,
-                                           SHORT language) {
-    // Windows come here too, with last control 0; they are captured as they open.
-    if (language == 0 && lastControl < 0) {
-      QtWindowControls controls(w);
-      record({application, procedure, structure, false, {}, captureControls(controls, lastControl),
-              objectNames(controls, lastControl), m_current});
-    }
-    if (frameTranslation)
-      frameTranslation(w, structure, procedure, application, lastControl, language);
-  };
+  translator().hooks.translateWindow =
+      [this, frameTranslation](QWidget* w, const std::string& structure,
+                               const std::string& procedure, const std::string& application,
+                               int lastControl, SHORT language) {
+        // Windows come here too, with last control 0; they are captured as they open.
+        if (language == 0 && lastControl < 0) {
+          QtWindowControls controls(w);
+          record({application,
+                  procedure,
+                  structure,
+                  false,
+                  {},
+                  captureControls(controls, lastControl),
+                  objectNames(controls, lastControl),
+                  m_current});
+        }
+        if (frameTranslation)
+          frameTranslation(w, structure, procedure, application, lastControl, language);
+      };
   // Single texts are captured as they are asked for.
   auto single = translator().hooks.translateString;
-  translator().hooks.translateString = [this, single](const std::string& text,
-                                                      const std::string& name,
-                                                      const std::string& procedure,
-                                                      const std::string& application,
-                                                      SHORT language) {
-    WalkedWindow w;
-    w.application = application;
-    w.procedure = procedure;
-    w.structure = name;
-    w.single = true;
-    w.text = text;
-    w.openedBy = m_current;
-    record(std::move(w));
-    return single ? single(text, name, procedure, application, language) : text;
-  };
+  translator().hooks.translateString =
+      [this, single](const std::string& text, const std::string& name, const std::string& procedure,
+                     const std::string& application, SHORT language) {
+        WalkedWindow w;
+        w.application = application;
+        w.procedure = procedure;
+        w.structure = name;
+        w.single = true;
+        w.text = text;
+        w.openedBy = m_current;
+        record(std::move(w));
+        return single ? single(text, name, procedure, application, language) : text;
+      };
 
   // Windows that are not translated (posting forms, file dialogs) are closed as they show; a
   // translated one that does not close when asked is closed all the same, and told.

@@ -202,7 +202,8 @@ protected:
       QStyleOptionHeader opt;
       opt.initFrom(this);
       opt.rect = QRect(left, 0, right - left, height());
-      opt.text = static_cast<qsizetype>(i) < texts.size() ? texts[static_cast<qsizetype>(i)] : g.text;
+      opt.text =
+          static_cast<qsizetype>(i) < texts.size() ? texts[static_cast<qsizetype>(i)] : g.text;
       opt.textAlignment = Qt::AlignCenter;
       opt.position = QStyleOptionHeader::OnlyOneSection;
       style()->drawControl(QStyle::CE_Header, &opt, &p, this);

@@ -55,8 +55,7 @@ std::string CalendarState::dateText() const {
     return {};
   // The month's name in the language the program speaks (the frame sets the locale).
   return QLocale().monthName(d.month, QLocale::LongFormat).toStdString() + " " +
-         std::to_string(d.day) + ", " +
-         std::to_string(d.year);
+         std::to_string(d.day) + ", " + std::to_string(d.year);
 }
 
 void CalendarState::today() {

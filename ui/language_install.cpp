@@ -26,8 +26,8 @@ public:
   std::string errorText() const { return m_errors.context().errorText; }
 
   bool open(std::string& error) {
-    for (FileManager* f : std::initializer_list<FileManager*>{
-             &file<PRO100>(), &file<PRO101>(), &file<PRO102>(), &file<PRO110>()}) {
+    for (FileManager* f : std::initializer_list<FileManager*>{&file<PRO100>(), &file<PRO101>(),
+                                                              &file<PRO102>(), &file<PRO110>()}) {
       f->CREATE = true;
       if (f->open() != Level::Benign) {
         error = "Open " + f->diskName() + "|" + errorText();

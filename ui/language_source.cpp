@@ -220,13 +220,14 @@ LanguageSource parseLanguageSource(std::string_view text, std::string_view appli
       continue;
     }
 
-    const bool control = std::isdigit(static_cast<unsigned char>(t.front())) ||
-                         (t.front() == '-' && t.size() > 1 &&
-                          std::isdigit(static_cast<unsigned char>(t[1])));
+    const bool control =
+        std::isdigit(static_cast<unsigned char>(t.front())) ||
+        (t.front() == '-' && t.size() > 1 && std::isdigit(static_cast<unsigned char>(t[1])));
     if (control) {
       std::size_t space = t.find(' ');
       std::string_view num = t.substr(0, space);
-      std::string_view rest = space == std::string_view::npos ? std::string_view() : t.substr(space);
+      std::string_view rest =
+          space == std::string_view::npos ? std::string_view() : t.substr(space);
       rest = trimmed(rest);
       std::size_t typeEnd = rest.find(' ');
       std::string_view typeName = rest.substr(0, typeEnd);
@@ -289,8 +290,8 @@ LanguageSource parseLanguageSource(std::string_view text, std::string_view appli
       error("a text before the first control");
       continue;
     }
-    auto& slot = current->controls.back().parts[static_cast<std::size_t>(
-        part - kSourcePartNames.begin())];
+    auto& slot =
+        current->controls.back().parts[static_cast<std::size_t>(part - kSourcePartNames.begin())];
     if (slot)
       error("the control has its " + k->key + " twice");
     slot = std::move(st);
@@ -410,9 +411,7 @@ SourceStructure mergeSource(SourceStructure captured, const SourceStructure& ear
         return e.type == c.type && e.parts[p] && !e.parts[p]->live &&
                designText(*e.parts[p]) == design;
       };
-      auto liveAt = [&](const SourceControl* e) {
-        return e && e->parts[p] && e->parts[p]->live;
-      };
+      auto liveAt = [&](const SourceControl* e) { return e && e->parts[p] && e->parts[p]->live; };
       const SourceControl* from = nullptr;
       if (liveAt(place)) {
         c.parts[p]->live = true;
@@ -444,16 +443,16 @@ SourceStructure mergeSource(SourceStructure captured, const SourceStructure& ear
         c.parts[p] = from->parts[p];
     }
   }
-  if (captured.single && earlier.single && designText(captured.singleText) ==
-                                               designText(earlier.singleText))
+  if (captured.single && earlier.single &&
+      designText(captured.singleText) == designText(earlier.singleText))
     captured.singleText = earlier.singleText;
   return captured;
 }
 
 std::vector<std::string> untranslatedParts(const SourceStructure& structure, int languages) {
   std::vector<std::string> gaps;
-  const std::string where = structure.application + " [" + structure.procedure + " " +
-                            structure.structure + "]";
+  const std::string where =
+      structure.application + " [" + structure.procedure + " " + structure.structure + "]";
   auto check = [&](const SourceText& t, const std::string& what) {
     if (t.live || blankText(designText(t)))
       return;
@@ -470,8 +469,7 @@ std::vector<std::string> untranslatedParts(const SourceStructure& structure, int
   for (const SourceControl& c : structure.controls)
     for (std::size_t p = 0; p < c.parts.size(); ++p)
       if (c.parts[p])
-        check(*c.parts[p], "control " + std::to_string(c.number) + " " +
-                               kSourcePartNames[p]);
+        check(*c.parts[p], "control " + std::to_string(c.number) + " " + kSourcePartNames[p]);
   return gaps;
 }
 
@@ -500,8 +498,8 @@ std::vector<SourceLanguage> parseLanguages(std::string_view text,
                           "<choose> | <close> | <help>\"");
       continue;
     }
-    out.push_back({static_cast<SHORT>(*n), parts[0], parts[1], parts[2], parts[3], parts[4],
-                   parts[5]});
+    out.push_back(
+        {static_cast<SHORT>(*n), parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]});
   }
   return out;
 }

@@ -52,10 +52,10 @@ struct SourceStructure {
   std::string application;
   std::string procedure;
   std::string structure;
-  bool single = false;     // one text (translated with VERTAALSTRING), not a window
-  SourceText singleText;   // when single
+  bool single = false;   // one text (translated with VERTAALSTRING), not a window
+  SourceText singleText; // when single
   std::vector<SourceControl> controls;
-  int line = 0;            // where the section starts, for messages
+  int line = 0; // where the section starts, for messages
   // The structure's type: its control 0's type, or that of a single text.
   BYTE type() const;
 };

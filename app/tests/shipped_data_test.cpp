@@ -148,10 +148,10 @@ TEST_F(ShippedDataTest, AnUpgradeKeepsTheTagsAndTheYardsOwnAccountTypes) {
             (std::map<int, std::string>{{1, "Purchase"}, {6, "Feeding (daily) (tagged)"}}));
   EXPECT_EQ((rows<FLT90>("FLT90a")),
             (std::map<int, std::string>{{1, "Aankoop"}, {6, "Voeding (daagliks)"}}));
-  EXPECT_EQ((rows<FLA90>("FLA90e")), (std::map<int, std::string>{{1, "Sales income"},
-                                                                  {3, "Cattle bought"},
-                                                                  {9, "Transport costs"},
-                                                                  {20, "Lucerne"}}));
+  EXPECT_EQ(
+      (rows<FLA90>("FLA90e")),
+      (std::map<int, std::string>{
+          {1, "Sales income"}, {3, "Cattle bought"}, {9, "Transport costs"}, {20, "Lucerne"}}));
 }
 
 TEST_F(ShippedDataTest, AnEmptiedCopyIsInstalledAgainAndDamagedSourcesInstallNothing) {

@@ -5,8 +5,8 @@
 #include "data/library_frame.h"
 #include "lang/window_walk.h"
 #include "masters/accounts.h"
-#include "platform/framework/session.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/framework/session.h"
 #include "ui/language_source.h"
 
 #include <QAbstractItemModel>
@@ -95,9 +95,9 @@ TEST(ShippedSources, HaveTheTransactionCodesAndAccountTypesInBothLanguages) {
 // translated", no "Not Afrikaans", no outdated or differing definition.
 TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   test::TempDir dir("ptl-lang-walk");
-  const std::set<std::string> pictured = {"Main",          "Accounts", "EditAccounts", "Feeding",
-                                          "Calendar",      "TrTypes",  "ViewAnimals",  "Rations",
-                                          "AnimalsOutTrans", "DataSets"};
+  const std::set<std::string> pictured = {
+      "Main",    "Accounts",    "EditAccounts", "Feeding",         "Calendar",
+      "TrTypes", "ViewAnimals", "Rations",      "AnimalsOutTrans", "DataSets"};
   std::map<std::string, std::string> titles;
   WalkSettings settings;
   settings.programDir = dir / "prog";

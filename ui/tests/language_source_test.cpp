@@ -99,10 +99,10 @@ TEST(LanguageSource, ACaptureKeepsTheTranslationsOfUnchangedTexts) {
       {4, ControlType::Button, "Close", "", "Close this window\nnow"},
       {5, ControlType::String, "0.00", "", ""},
   };
-  SourceStructure merged = mergeSource(
-      capturedStructure("PTL05", "Accounts", "QuickWindow", live,
-                        {"Accounts", "?List", "?Count", "?Help", "?Close", "?Total"}),
-      earlier.structures[0]);
+  SourceStructure merged =
+      mergeSource(capturedStructure("PTL05", "Accounts", "QuickWindow", live,
+                                    {"Accounts", "?List", "?Count", "?Help", "?Close", "?Total"}),
+                  earlier.structures[0]);
   EXPECT_EQ(merged.controls[0].parts[0]->texts,
             (std::vector<std::string>{"Accounts", "Rekeninge"}));
   EXPECT_EQ(merged.controls[1].parts[0]->texts,
@@ -110,8 +110,7 @@ TEST(LanguageSource, ACaptureKeepsTheTranslationsOfUnchangedTexts) {
   EXPECT_EQ(merged.controls[1].parts[1]->texts.size(), 2u);
   EXPECT_TRUE(merged.controls[2].parts[0]->live);
   EXPECT_EQ(merged.controls[3].parts[0]->texts, std::vector<std::string>{"Help"});
-  EXPECT_EQ(merged.controls[4].parts[0]->texts,
-            (std::vector<std::string>{"Close", "Maak toe"}));
+  EXPECT_EQ(merged.controls[4].parts[0]->texts, (std::vector<std::string>{"Close", "Maak toe"}));
   EXPECT_EQ(merged.controls[4].parts[2]->texts[1], "Maak hierdie venster toe");
   EXPECT_TRUE(merged.controls[5].parts[0]->live);
 
