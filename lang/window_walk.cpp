@@ -38,9 +38,9 @@ namespace {
 constexpr const char* kUser = "walker";
 constexpr const char* kPassword = "walk the windows";
 
-// Logs the walk in as the supervisor of a new installation.
 } // namespace
 
+// Logs the walk in as the supervisor of a new installation.
 class WalkPrompter : public AccessPrompter {
 public:
   std::optional<std::pair<std::string, std::string>> askLogin(const std::string&,
