@@ -5,6 +5,7 @@
 #include "app/data_sets_window.h"
 #include "app/email_backup_window.h"
 #include "app/main_frame.h"
+#include "app/shipped_data.h"
 #include "app/menu_table.h"
 #include "app/scale_programs_window.h"
 #include "data/library_frame.h"
@@ -59,6 +60,7 @@ StartEnvironment currentEnvironment() {
     env.colourDepth = screen->depth();
   env.askMode = [] { return askTranslationMode(); };
   env.applyStyle = applyStyleKit;
+  env.shippedData = kShippedSources;
   return env;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/procedure_window.h"
+#include "ui/translator_qt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,6 +122,9 @@ bool MainFrame::open() {
   statusBar()->addPermanentWidget(m_time);
 
   buildMenus();
+  // The translator walks the menus down to the last item of the menu table; the Language menu,
+  // added after it, lies beyond and is never walked (its items change with the languages).
+  m_lastMenuControl = QtWindowControls(this).lowestMenu();
   translateFrame(0);
   buildLanguageMenu();
 
@@ -214,7 +218,7 @@ QMenu* MainFrame::menu(int number) const {
 }
 
 void MainFrame::translateFrame(SHORT language) {
-  translator().translateWindow(this, "AppFrame", "Main", "PTLAPP", kLastMenuControl, language);
+  translator().translateWindow(this, "AppFrame", "Main", "PTLAPP", m_lastMenuControl, language);
 }
 
 void MainFrame::buildLanguageMenu() {

@@ -89,6 +89,8 @@ private:
   std::map<int, QAction*> m_actions;
   std::map<int, QMenu*> m_menus;
   QMenu* m_languageMenu = nullptr;
+  // The translator's number of the frame's last menu item.
+  int m_lastMenuControl = 0;
   std::vector<LanguageMenuEntry> m_languages;
   std::unique_ptr<QPrinter> m_printer;
   bool m_opened = false;

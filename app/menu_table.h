@@ -40,7 +40,7 @@ const std::vector<MenuDef>& menuDefs();
 const std::vector<MenuItem>& menuItems();
 const MenuItem* findMenuItem(int number);
 
-// The frame's last control: its last menu item.
+// The frame's last menu item.
 inline constexpr int kLastMenuControl = -124;
 inline constexpr int kDataSetsItem = -3;
 

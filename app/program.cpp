@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/app_state.h"
+#include "app/shipped_data.h"
 #include "app/translator_hooks.h"
 #include "app/window_font.h"
 #include "data/library_frame.h"
@@ -91,6 +92,11 @@ void Program::startUp() {
   m_started = true;
   m_errors.setUserPort(m_port);
   setWorkingFolder(m_env.currentDir);
+  // A first start or an upgrade brings the language file and the type files to this release
+  // before the translator opens them.
+  if (!m_env.shippedData.empty())
+    installShippedData(readShippedSources(m_env.shippedData), m_env.programFileDir,
+                       m_env.currentDir, m_port);
   // "Program Path": the translator finds its language file beside the program file.
   translator().init("Program Path", "PTL", 1, 1, true, true);
 

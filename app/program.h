@@ -37,6 +37,9 @@ struct StartEnvironment {
   std::string accessPath = "EXEDIR";
   // Applies the style the style kit loaded (the program's look); may be empty.
   std::function<void()> applyStyle;
+  // Where the sources of the shipped language file and type files are (the program's built-in
+  // copy); empty: nothing is installed.
+  std::string shippedData;
 };
 
 // The libraries' entries, called in the order of the members' names: 01, 05, 02, 08.

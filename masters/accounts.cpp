@@ -1,5 +1,6 @@
 #include "masters/accounts.h"
 
+#include "data/library_frame.h"
 #include "masters/list_helpers.h"
 
 #include "platform/base/date_time.h"
@@ -241,6 +242,14 @@ std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
       form->bindDropList("?A90:Description", d.fieldIndex("AccType"), accountTypeChoices(session));
   type->setEditable(true);
   type->setInsertPolicy(QComboBox::NoInsert);
+  // A typed type must be one of the list's: the types are the yard's rows, none is made here.
+  const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
+  form->setUnlistedMessage(type,
+                           afrikaans ? "\"%1\" is nie 'n rekeningtipe nie.|Kies een van die "
+                                       "tipes in die lys."
+                                     : "\"%1\" is not an account type.|Choose one of the types "
+                                       "in the list.",
+                           afrikaans ? "Velmoraan" : "Pastrel");
   type->setToolTip(QString("A description"));
   type->setMinimumContentsLength(25);
   auto* choices = new QTableView(type);

@@ -3,6 +3,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
+#include "ui/translator_qt.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -174,6 +175,11 @@ public:
   ColumnGroupHeadings(QTableView* list, std::vector<Group> groups, QWidget* parent)
       : QWidget(parent), m_list(list), m_groups(std::move(groups)) {
     setObjectName("?ColumnGroups");
+    // The headings are kept where the translator finds them, and drawn from there.
+    QStringList texts;
+    for (const Group& g : m_groups)
+      texts << g.text;
+    setProperty(kHeadingsProperty, texts);
     setFixedHeight(list->horizontalHeader()->sizeHint().height());
     QHeaderView* h = list->horizontalHeader();
     auto repaint = [this] { update(); };
@@ -188,13 +194,16 @@ protected:
     QHeaderView* h = m_list->horizontalHeader();
     int origin = h->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
     p.setClipRect(origin, 0, h->width(), height());
-    for (const Group& g : m_groups) {
+    const QStringList texts = property(kHeadingsProperty).toStringList();
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+      const Group& g = m_groups[i];
       int left = origin + h->sectionViewportPosition(g.first);
       int right = origin + h->sectionViewportPosition(g.last) + h->sectionSize(g.last);
       QStyleOptionHeader opt;
       opt.initFrom(this);
       opt.rect = QRect(left, 0, right - left, height());
-      opt.text = g.text;
+      opt.text =
+          static_cast<qsizetype>(i) < texts.size() ? texts[static_cast<qsizetype>(i)] : g.text;
       opt.textAlignment = Qt::AlignCenter;
       opt.position = QStyleOptionHeader::OnlyOneSection;
       style()->drawControl(QStyle::CE_Header, &opt, &p, this);
@@ -255,7 +264,7 @@ std::map<std::string, std::string> animalTotalsTexts(const AnimalTotals& t) {
 }
 
 AnimalQueryWindow::AnimalQueryWindow(Session& session)
-    : BrowseWindow(session, {"ViewAnimals", "Animals", "QuickWindow", "PTL05023", "Animals"},
+    : BrowseWindow(session, {"ViewAnimals", "Animals", "QuickWindow", "PTL05", "Animals"},
                    session.access<FLA01>(), animalColumns(), animalOrders(session)) {
   EditInPlace eip;
   eip.columns.assign(animalColumns().size(), ColumnEdit{false, false});

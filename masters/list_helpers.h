@@ -7,6 +7,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/file_manager.h"
 #include "platform/windows/record_list.h"
+#include "ui/translator_qt.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -112,6 +113,11 @@ public:
   ColumnGroups(QTableView* list, std::vector<Group> groups, QWidget* parent)
       : QWidget(parent), m_list(list), m_groups(std::move(groups)) {
     setObjectName("?ColumnGroups");
+    // The headings are kept where the translator finds them, and drawn from there.
+    QStringList texts;
+    for (const Group& g : m_groups)
+      texts << g.text;
+    setProperty(kHeadingsProperty, texts);
     setFixedHeight(list->horizontalHeader()->sizeHint().height());
     followColumns(this, list, [this] { update(); });
   }
@@ -122,12 +128,15 @@ protected:
     QHeaderView* h = m_list->horizontalHeader();
     int origin = h->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
     p.setClipRect(origin, 0, h->width(), height());
-    for (const Group& g : m_groups) {
+    const QStringList texts = property(kHeadingsProperty).toStringList();
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+      const Group& g = m_groups[i];
       auto [left, right] = columnSpan(this, m_list, g.first, g.last);
       QStyleOptionHeader opt;
       opt.initFrom(this);
       opt.rect = QRect(left, 0, right - left, height());
-      opt.text = g.text;
+      opt.text =
+          static_cast<qsizetype>(i) < texts.size() ? texts[static_cast<qsizetype>(i)] : g.text;
       opt.textAlignment = Qt::AlignCenter;
       opt.position = QStyleOptionHeader::OnlyOneSection;
       style()->drawControl(QStyle::CE_Header, &opt, &p, this);

@@ -3,16 +3,14 @@
 #include "platform/base/date_time.h"
 #include "ui/calendar_window.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cstdio>
 
 namespace ptl {
 
 namespace {
-
-constexpr const char* kMonthNames[] = {"January",   "February", "March",    "April",
-                                       "May",       "June",     "July",     "August",
-                                       "September", "October",  "November", "December"};
 
 std::string twoDigits(int n) {
   char text[8];
@@ -55,8 +53,9 @@ std::string CalendarState::dateText() const {
   Ymd d = ymdFromDate(m_workingDate);
   if (d.month < 1)
     return {};
-  return std::string(kMonthNames[d.month - 1]) + " " + std::to_string(d.day) + ", " +
-         std::to_string(d.year);
+  // The month's name in the language the program speaks (the frame sets the locale).
+  return QLocale().monthName(d.month, QLocale::LongFormat).toStdString() + " " +
+         std::to_string(d.day) + ", " + std::to_string(d.year);
 }
 
 void CalendarState::today() {

@@ -63,6 +63,13 @@ QHeaderView* columnHeader(QObject* o) {
   return nullptr;
 }
 
+// The list whose column headers a list-type control shows: its own, or a drop list's popup.
+QAbstractItemView* headedList(QObject* o) {
+  if (auto* c = qobject_cast<QComboBox*>(o))
+    o = c->view();
+  return columnHeader(o) ? static_cast<QAbstractItemView*>(o) : nullptr;
+}
+
 } // namespace
 
 const ControlTypeList& qtControlTypes() {
@@ -130,7 +137,9 @@ void QtWindowControls::visit(QWidget* w) {
   if (qobject_cast<QMenuBar*>(w) || qobject_cast<QStatusBar*>(w) || qobject_cast<QMdiArea*>(w) ||
       qobject_cast<QScrollBar*>(w) || qobject_cast<QSizeGrip*>(w) || qobject_cast<QRubberBand*>(w))
     return;
-  if (auto* l = qobject_cast<QLabel*>(w)) {
+  if (w->property(kHeadingsProperty).isValid()) {
+    add(T::List, Kind::Headings, w);
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
     add(l->buddy() ? T::Prompt : T::String, Kind::Label, w);
   } else if (auto* b = qobject_cast<QToolButton*>(w)) {
     add(T::Button, b->defaultAction() ? Kind::ActionButton : Kind::Button, w);
@@ -150,7 +159,7 @@ void QtWindowControls::visit(QWidget* w) {
   } else if (qobject_cast<QPlainTextEdit*>(w)) {
     add(T::Text, Kind::PlainTextEdit, w);
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-    add(c->isEditable() ? T::DropCombo : T::DropList, Kind::Plain, w);
+    add(c->isEditable() ? T::DropCombo : T::DropList, Kind::Combo, w);
   } else if (qobject_cast<QAbstractItemView*>(w)) {
     add(T::List, Kind::ItemView, w);
   } else if (qobject_cast<QAbstractSpinBox*>(w)) {
@@ -244,6 +253,8 @@ std::string QtWindowControls::text(LONG control) const {
   case Kind::Action:
     return str(static_cast<QAction*>(o)->text());
   case Kind::ItemView:
+  case Kind::Combo:
+  case Kind::Headings:
   case Kind::Plain:
     break;
   }
@@ -292,6 +303,8 @@ void QtWindowControls::setText(LONG control, const std::string& text) {
     static_cast<QAction*>(o)->setText(t);
     break;
   case Kind::ItemView:
+  case Kind::Combo:
+  case Kind::Headings:
   case Kind::Plain:
     break;
   }
@@ -385,9 +398,16 @@ void QtWindowControls::setTip(LONG control, const std::string& tip) {
 
 std::string QtWindowControls::format(LONG control) const {
   const Control* c = find(control);
-  if (!c || c->kind != Kind::ItemView || !columnHeader(c->object))
+  if (c && c->kind == Kind::Headings) {
+    std::string f;
+    for (const QString& h : c->object->property(kHeadingsProperty).toStringList())
+      f += "~" + str(h) + "~";
+    return f;
+  }
+  if (!c || (c->kind != Kind::ItemView && c->kind != Kind::Combo))
     return {};
-  QAbstractItemModel* model = static_cast<QAbstractItemView*>(c->object.data())->model();
+  QAbstractItemView* list = headedList(c->object);
+  QAbstractItemModel* model = list ? list->model() : nullptr;
   if (!model)
     return {};
   std::string f;
@@ -398,9 +418,18 @@ std::string QtWindowControls::format(LONG control) const {
 
 void QtWindowControls::setFormat(LONG control, const std::string& format) {
   const Control* c = find(control);
-  if (!c || c->kind != Kind::ItemView || !columnHeader(c->object))
+  if (c && c->kind == Kind::Headings) {
+    QStringList headings;
+    for (const std::string& h : formatHeaders(format))
+      headings << qstr(h);
+    c->object->setProperty(kHeadingsProperty, headings);
+    static_cast<QWidget*>(c->object.data())->update();
     return;
-  QAbstractItemModel* model = static_cast<QAbstractItemView*>(c->object.data())->model();
+  }
+  if (!c || (c->kind != Kind::ItemView && c->kind != Kind::Combo))
+    return;
+  QAbstractItemView* list = headedList(c->object);
+  QAbstractItemModel* model = list ? list->model() : nullptr;
   if (!model)
     return;
   const std::vector<std::string> headers = formatHeaders(format);

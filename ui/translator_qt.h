@@ -48,6 +48,11 @@ inline constexpr LONG Tab = 38;     // one tab
 inline constexpr LONG Toolbar = 42; // QToolBar
 } // namespace ControlType
 
+// A widget that draws headings of its own (the headings over groups of a list's columns) keeps
+// them in this property, a QStringList, and draws what it holds: the translator takes it for a
+// list whose column headers are those headings.
+inline constexpr const char* kHeadingsProperty = "ptlHeadings";
+
 // The control types above with the texts a language file normally lets be translated: what a
 // shipped language file's pro110 holds.
 const ControlTypeList& qtControlTypes();
@@ -84,6 +89,8 @@ private:
     TextEdit,
     PlainTextEdit,
     ItemView,
+    Combo,    // a drop list: its popup list may have column headers
+    Headings, // headings drawn by a widget of our own (kHeadingsProperty)
     Plain, // a control without a text of its own
     ToolBar,
     TabWidgetTab,

@@ -19,6 +19,7 @@
 #include "platform/framework/session.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/window_registry.h"
+#include "ui/translator_qt.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -437,11 +438,13 @@ TEST_F(MainFrameTest, ChoosingALanguageTranslatesTheFrameAndKeepsTheChoice) {
   translator().hooks.languages = [] {
     return std::vector<std::string>{"01-English", "02-Afrikaans"};
   };
-  translator().hooks.translateWindow = [&](QWidget*, const std::string& structure,
+  translator().hooks.translateWindow = [&](QWidget* w, const std::string& structure,
                                            const std::string& procedure, const std::string& app,
                                            int last, SHORT language) {
     EXPECT_EQ(structure + procedure + app, "AppFrameMainPTLAPP");
-    EXPECT_EQ(last, -124);
+    // The walk ends at the last item of the menu table, before the Language menu.
+    auto* frame = static_cast<MainFrame*>(w);
+    EXPECT_EQ(QtWindowControls(w).object(last), frame->action(kLastMenuControl));
     translatedIn.push_back(language);
   };
   MainFrame& f = openFrame();

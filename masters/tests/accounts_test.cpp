@@ -3,6 +3,7 @@
 #include "platform/framework/procedure_registry.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableView>
 
 #include <algorithm>
@@ -191,6 +192,44 @@ TEST_F(AccountsTest, AnAccountIsAddedAndChangedThroughItsForm) {
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown.back().caption, "Duplicate Key Error");
   EXPECT_EQ(session.access<FLA10>().records(), 1);
+}
+
+TEST_F(AccountsTest, ATypedTypeMustBeOneOfTheList) {
+  struct Case {
+    const char* typed;
+    bool taken;
+    BYTE type;
+  } cases[] = {
+      {"assets", true, 3},     // any case names the entry
+      {"Vehicles", false, 3},  // no such type: refused, the account keeps its type
+      {" Expenses ", true, 1}, // blanks around it do not count
+  };
+  addAccount("FD", "Feed", 2);
+  open(makeAccountsWindow(session));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    port.shown.clear();
+    bool stayed = false;
+    whenShown<UpdateForm>("EditAccounts", [&](UpdateForm& f) {
+      auto* combo = f.findChild<QComboBox*>("?A90:Description");
+      combo->lineEdit()->setText(c.typed);
+      f.completeForm();
+      stayed = f.isVisible();
+      if (stayed)
+        f.cancelForm();
+    });
+    window->changeRecord();
+    EXPECT_EQ(stayed, !c.taken);
+    EXPECT_EQ(account("FD").AccType, c.type);
+    if (c.taken) {
+      EXPECT_TRUE(port.shown.empty());
+    } else {
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text,
+                "\"Vehicles\" is not an account type.|Choose one of the types in the list.");
+      EXPECT_EQ(port.shown[0].caption, "Pastrel");
+    }
+  }
 }
 
 TEST_F(AccountsTest, UsedAccountsCannotBeDeletedAndARenameReachesTheirLines) {

@@ -1,6 +1,7 @@
 #include "platform/windows/update_form.h"
 
 #include "platform/framework/error_handler.h"
+#include "platform/framework/user_port.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@ struct UpdateForm::Binding {
   std::vector<Choice> choices;
   QButtonGroup* group = nullptr;
   bool history = true;
+  std::string unlisted = "\"%1\" is not in the list.|Choose one of its entries.";
+  std::string unlistedCaption = "Pastrel";
 };
 
 struct UpdateForm::Lookup {
@@ -305,6 +308,13 @@ QComboBox* UpdateForm::bindDropList(const std::string& control, int field,
   Binding* bp = &b;
   connect(c, &QComboBox::activated, this, [this, bp] { userChanged(*bp); });
   return c;
+}
+
+void UpdateForm::setUnlistedMessage(QComboBox* list, std::string text, std::string caption) {
+  if (Binding* b = bindingOf(list)) {
+    b->unlisted = std::move(text);
+    b->unlistedCaption = std::move(caption);
+  }
 }
 
 void UpdateForm::setHistoryField(QWidget* control, bool on) {
@@ -583,7 +593,23 @@ bool UpdateForm::take(Binding& b) {
     return id < 0 || setFieldText(d, rec, b.field, b.choices[id].value);
   }
   case Kind::DropList: {
-    int i = static_cast<QComboBox*>(b.widget)->currentIndex();
+    auto* c = static_cast<QComboBox*>(b.widget);
+    int i = c->currentIndex();
+    // What is typed into an editable list counts only when it names one of the entries.
+    if (c->isEditable()) {
+      const QString typed = c->currentText().trimmed();
+      if (typed.isEmpty())
+        return true;
+      i = c->findText(typed, Qt::MatchFixedString);
+      if (i < 0) {
+        if (UserPort* port = session().userPort())
+          port->message(QString::fromStdString(b.unlisted).arg(typed).toStdString(),
+                        b.unlistedCaption, Icon::Exclamation);
+        return false;
+      }
+      if (i != c->currentIndex())
+        c->setCurrentIndex(i);
+    }
     return i < 0 || setFieldText(d, rec, b.field, b.choices[i].value);
   }
   case Kind::Display:

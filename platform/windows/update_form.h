@@ -63,6 +63,10 @@ public:
   QGroupBox* bindOptions(const std::string& control, int field, const std::string& title,
                          std::vector<Choice> choices);
   QComboBox* bindDropList(const std::string& control, int field, std::vector<Choice> choices);
+  // An editable drop list takes a typed text only when it names one of its entries (in any
+  // case); any other text is refused with this message ("%1" stands for the typed text) and the
+  // field keeps its value. By default the message is English, captioned "Pastrel".
+  void setUnlistedMessage(QComboBox* list, std::string text, std::string caption);
 
   // ---- layout ----
   // The rows of the form, top to bottom; the default place of addRow().

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +46,11 @@ TEST(CalendarState, FebruaryTwentyTwentyFourFillsCellsFiveToThirtyThree) {
   EXPECT_EQ(s.yearText(), "2024");
   EXPECT_EQ(s.monthText(), "02");
   EXPECT_EQ(s.dateText(), "February 8, 2024");
+  // In Afrikaans the month has its Afrikaans name.
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Afrikaans));
+  EXPECT_EQ(s.dateText(), "Februarie 8, 2024");
+  QLocale::setDefault(before);
 }
 
 TEST(CalendarState, StepsAndChoicesCarryDaysTheMonthDoesNotHave) {

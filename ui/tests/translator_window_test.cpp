@@ -232,6 +232,65 @@ TEST_F(TranslatorWindowTest, AWindowRecordedInEnglishIsShownInAfrikaans) {
   ASSERT_TRUE(w->grab().save(QString::fromStdString(file.string())));
 }
 
+TEST_F(TranslatorWindowTest, ADropListsColumnHeaderIsTranslated) {
+  // An editable drop list whose popup list has a header, as the accounts form's type list.
+  auto make = [] {
+    auto w = std::make_unique<QDialog>();
+    auto* combo = new QComboBox(w.get());
+    combo->setObjectName("?Type");
+    combo->setEditable(true);
+    combo->addItem("Feed costs");
+    auto* view = new QTableView(combo);
+    combo->setView(view);
+    combo->model()->setHeaderData(0, Qt::Horizontal, QString("Which Account Type?"));
+    return w;
+  };
+  auto design = make();
+  translator.SETTAALMODE(2);
+  translateWindow(design.get(), "QuickWindow", "Types", "PTL05");
+  ControlList stored = unpackDefinition(definition(1, 1));
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1], (ControlEntry{1, T::DropCombo, "~Which Account Type?~", "", ""}));
+  stored[1].TEKS = "~Watter rekeningtipe?~";
+  putDefinition(1, 2, packDefinition(stored));
+
+  auto w = make();
+  translator.SETTAALMODE(1);
+  translator.STELTAAL(2);
+  translateWindow(w.get(), "QuickWindow", "Types", "PTL05");
+  auto* combo = child<QComboBox>(w.get(), "?Type");
+  EXPECT_EQ(combo->model()->headerData(0, Qt::Horizontal).toString(), "Watter rekeningtipe?");
+  EXPECT_EQ(combo->currentText(), "Feed costs");
+}
+
+TEST_F(TranslatorWindowTest, HeadingsAWidgetDrawsItselfAreTranslatedLikeAListsHeaders) {
+  // The headings over groups of a list's columns, drawn by a widget of the window's own.
+  auto make = [] {
+    auto w = std::make_unique<QDialog>();
+    auto* groups = new QWidget(w.get());
+    groups->setObjectName("?ColumnGroups");
+    groups->setProperty(kHeadingsProperty, QStringList{"Ration", "Account"});
+    new QPushButton("Close", w.get());
+    return w;
+  };
+  auto design = make();
+  translator.SETTAALMODE(2);
+  translateWindow(design.get(), "QuickWindow", "Feeding", "PTL08");
+  ControlList stored = unpackDefinition(definition(1, 1));
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[1], (ControlEntry{1, T::List, "~Ration~Account~", "", ""}));
+  stored[1].TEKS = "~Rantsoen~Rekening~";
+  putDefinition(1, 2, packDefinition(stored));
+
+  auto w = make();
+  translator.SETTAALMODE(1);
+  translator.STELTAAL(2);
+  translateWindow(w.get(), "QuickWindow", "Feeding", "PTL08");
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(child<QWidget>(w.get(), "?ColumnGroups")->property(kHeadingsProperty).toStringList(),
+            (QStringList{"Rantsoen", "Rekening"}));
+}
+
 TEST_F(TranslatorWindowTest, TranslationsStayOnTheirControlsWhenAControlIsAdded) {
   auto v1 = campWindow();
   recordWithAfrikaans(v1.get());

@@ -1,0 +1,213 @@
+// The shipped language file and type files: the sources are whole, and every translated window
+// of the system opens in Afrikaans with its texts, as a user who chose Afrikaans sees it.
+#include "app/main_frame.h"
+#include "app/shipped_data.h"
+#include "data/library_frame.h"
+#include "lang/window_walk.h"
+#include "masters/accounts.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/session.h"
+#include "ui/language_source.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace ptl {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string id(const std::string& a, const std::string& p, const std::string& s) {
+  return upper(a + " [" + p + " " + s + "]");
+}
+
+fs::path artifacts() {
+  const char* out = std::getenv("PTL_ARTIFACT_DIR");
+  fs::path folder = out ? fs::path(out) : fs::temp_directory_path() / "ptl-artifacts";
+  fs::create_directories(folder);
+  return folder;
+}
+
+TEST(ShippedSources, AreWholeInBothLanguages) {
+  ShippedSources s = readShippedSources(PTL_LANG_SOURCES);
+  for (const std::string& e : s.errors)
+    ADD_FAILURE() << e;
+  ASSERT_EQ(s.languages.size(), 2u);
+  EXPECT_EQ(s.languages[0].name, "English");
+  EXPECT_EQ(s.languages[1].name, "Afrikaans");
+  std::vector<std::string> gaps;
+  for (const SourceStructure& st : s.structures)
+    for (const std::string& g : untranslatedParts(st, 2))
+      gaps.push_back(g);
+  EXPECT_TRUE(gaps.empty()) << gaps.size() << " texts without Afrikaans, the first: " << gaps[0];
+  EXPECT_FALSE(s.languageStamp.empty());
+  EXPECT_FALSE(s.typesStamp.empty());
+}
+
+TEST(ShippedSources, HaveTheTransactionCodesAndAccountTypesInBothLanguages) {
+  ShippedSources s = readShippedSources(PTL_LANG_SOURCES);
+  std::map<std::string, const SourceCodeTable*> tables;
+  for (const SourceCodeTable& t : s.codeTables)
+    tables[t.name] = &t;
+  ASSERT_TRUE(tables.count("FLT90") && tables.count("FLA90"));
+
+  std::set<int> codes;
+  for (const SourceCode& row : tables["FLT90"]->rows)
+    codes.insert(row.code);
+  // The posting model's codes; 4 is not used.
+  EXPECT_EQ(codes, (std::set<int>{1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+  EXPECT_GE(tables["FLA90"]->rows.size(), 5u);
+
+  for (const auto& [name, table] : tables) {
+    for (std::size_t language = 0; language < 2; ++language) {
+      std::set<std::string> texts;
+      for (const SourceCode& row : table->rows) {
+        ASSERT_EQ(row.texts.size(), 2u) << name << " " << row.code;
+        const std::string& text = row.texts[language];
+        EXPECT_FALSE(text.empty()) << name << " " << row.code;
+        // The descriptions are 25 characters wide and unique.
+        EXPECT_LE(QString::fromStdString(text).size(), 25) << text;
+        EXPECT_TRUE(texts.insert(upper(text)).second) << name << " has " << text << " twice";
+        EXPECT_TRUE(row.code > 0 && row.code < 256) << name << " " << row.code;
+      }
+    }
+  }
+}
+
+// Every window the system translates, opened in Afrikaans with both warnings on: no "Not
+// translated", no "Not Afrikaans", no outdated or differing definition.
+TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
+  test::TempDir dir("ptl-lang-walk");
+  const std::set<std::string> pictured = {
+      "Main",    "Accounts",    "EditAccounts", "Feeding",         "Calendar",
+      "TrTypes", "ViewAnimals", "Rations",      "AnimalsOutTrans", "DataSets"};
+  std::map<std::string, std::string> titles;
+  WalkSettings settings;
+  settings.programDir = dir / "prog";
+  settings.language = 2;
+  settings.shippedData = PTL_LANG_SOURCES;
+  settings.shown = [&](QWidget* w, const WalkedWindow& what) {
+    if (what.single)
+      return;
+    titles[what.procedure] = w->windowTitle().toStdString();
+    if (pictured.count(what.procedure))
+      w->grab().save(QString::fromStdString(
+          (artifacts() / ("afrikaans_" + what.procedure + ".png")).string()));
+  };
+  WindowWalk walk(settings);
+  walk.run();
+
+  for (const std::string& p : walk.problems())
+    ADD_FAILURE() << p;
+  for (const auto& m : walk.translatorPort.shown)
+    ADD_FAILURE() << m.caption << ": " << m.text;
+
+  // The sources hold exactly the structures the windows have.
+  ShippedSources sources = readShippedSources(PTL_LANG_SOURCES);
+  std::set<std::string> shipped, walked;
+  for (const SourceStructure& s : sources.structures)
+    shipped.insert(id(s.application, s.procedure, s.structure));
+  for (const WalkedWindow& w : walk.windows())
+    walked.insert(id(w.application, w.procedure, w.structure));
+  for (const std::string& w : walked)
+    EXPECT_TRUE(shipped.count(w)) << w << " has no texts: run ptllang capture";
+  for (const std::string& s : shipped)
+    EXPECT_TRUE(walked.count(s)) << s << " was not opened: is it still a window?";
+  EXPECT_GT(walked.size(), 60u);
+
+  // A few windows as the user sees them.
+  EXPECT_EQ(titles["Accounts"], "Rekeninge");
+  EXPECT_EQ(titles["EditAccounts"], "Wysig rekeninge");
+  EXPECT_EQ(titles["Calendar"], "Kalender");
+  EXPECT_EQ(titles["TrTypes"], "Transaksietipes");
+}
+
+// The user who works in English chooses Afrikaans in the Language menu: the frame speaks
+// Afrikaans at once, every window opened afterwards too, and the transaction and account types
+// are the Afrikaans copies; choosing English again puts everything back.
+TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) {
+  test::TempDir dir("ptl-lang-switch");
+  std::vector<std::string> titles;
+  WalkSettings settings;
+  settings.programDir = dir / "prog";
+  settings.language = 1;
+  settings.shippedData = PTL_LANG_SOURCES;
+  settings.shown = [&](QWidget* w, const WalkedWindow& what) {
+    if (what.procedure == "Accounts")
+      titles.push_back(w->windowTitle().toStdString());
+  };
+  WindowWalk walk(settings);
+  ASSERT_TRUE(walk.start());
+  MainFrame& frame = *walk.frame();
+  auto menuTitles = [&] {
+    std::vector<std::string> out;
+    for (QAction* a : frame.menuBar()->actions())
+      out.push_back(a->text().toStdString());
+    return out;
+  };
+  auto accountTypes = [] {
+    Session session;
+    session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+    std::vector<std::string> out;
+    for (const Choice& c : accountTypeChoices(session))
+      out.push_back(c.text);
+    return out;
+  };
+  auto choose = [&](int item) {
+    ASSERT_NE(frame.languageMenu(), nullptr);
+    frame.languageMenu()->actions()[item]->trigger();
+    QApplication::processEvents();
+  };
+
+  ASSERT_NE(frame.languageMenu(), nullptr);
+  EXPECT_EQ(frame.languageMenu()->actions().size(), 2);
+  EXPECT_EQ(menuTitles().front(), "&File");
+  EXPECT_EQ(menuTitles().back(), "Language");
+  walk.call("ACCOUNTS", NoRequest);
+  EXPECT_EQ(accountTypes().front(), "Animal purchases");
+
+  choose(1);
+  EXPECT_EQ(globals().snapshot().LANGUAGENO, 2);
+  EXPECT_EQ(menuTitles().front(), "&Lêer");
+  EXPECT_EQ(menuTitles().back(), "Taal");
+  EXPECT_EQ(frame.action(-3)->text(), "Data&stelle");
+  EXPECT_EQ(frame.action(-3)->statusTip(), "Kies 'n ander datastel");
+  walk.call("ACCOUNTS", NoRequest);
+  EXPECT_EQ(accountTypes().front(), "Ander inkomste");
+  EXPECT_TRUE(frame.windowTitle().startsWith("Velmoraan w"));
+
+  choose(0);
+  EXPECT_EQ(globals().snapshot().LANGUAGENO, 1);
+  EXPECT_EQ(menuTitles().front(), "&File");
+  EXPECT_EQ(menuTitles().back(), "Language");
+  EXPECT_EQ(frame.action(-3)->text(), "Data &Sets");
+  walk.call("ACCOUNTS", NoRequest);
+  EXPECT_EQ(accountTypes().front(), "Animal purchases");
+
+  EXPECT_EQ(titles, (std::vector<std::string>{"Accounts", "Rekeninge", "Accounts"}));
+  walk.finish();
+  for (const std::string& p : walk.problems())
+    ADD_FAILURE() << p;
+  for (const auto& m : walk.translatorPort.shown)
+    ADD_FAILURE() << m.caption << ": " << m.text;
+}
+
+} // namespace
+} // namespace ptl

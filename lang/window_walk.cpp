@@ -1,0 +1,324 @@
+#include "lang/window_walk.h"
+
+#include "app/app_entry.h"
+#include "app/data_set_services.h"
+#include "app/data_sets.h"
+#include "app/main_frame.h"
+#include "app/program.h"
+#include "app/translator_connection.h"
+#include "app/translator_hooks.h"
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "masters/library.h"
+#include "platform/access/access_control.h"
+#include "platform/base/date_time.h"
+#include "platform/base/ini_file.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "platform/windows/window_services.h"
+#include "transactions/additional.h"
+#include "transactions/library.h"
+#include "ui/calendar.h"
+#include "ui/language_file.h"
+#include "ui/translator_qt.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace ptl {
+
+namespace {
+
+constexpr const char* kUser = "walker";
+constexpr const char* kPassword = "walk the windows";
+
+} // namespace
+
+// Logs the walk in as the supervisor of a new installation.
+class WalkPrompter : public AccessPrompter {
+public:
+  std::optional<std::pair<std::string, std::string>> askLogin(const std::string&,
+                                                              int attempt) override {
+    if (attempt > 1)
+      return std::nullopt;
+    return std::pair<std::string, std::string>{kUser, kPassword};
+  }
+  std::optional<std::pair<std::string, std::string>> setUpSupervisor() override {
+    return std::pair<std::string, std::string>{kUser, kPassword};
+  }
+  void editRights(AccessEditor&) override {}
+};
+
+namespace {
+
+std::string key(const std::string& a, const std::string& p, const std::string& s) {
+  std::string k = a + "\n" + p + "\n" + s;
+  std::transform(k.begin(), k.end(), k.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return k;
+}
+
+std::vector<std::string> objectNames(const QtWindowControls& controls, LONG lastControl) {
+  std::vector<std::string> names;
+  const LONG step = lastControl > 0 ? 1 : -1;
+  for (LONG c = 0;; c += step) {
+    QObject* o = controls.object(c);
+    names.push_back(o ? o->objectName().toStdString() : std::string());
+    if (c == lastControl)
+      break;
+  }
+  return names;
+}
+
+void closeWindow(QWidget* w) {
+  if (auto* d = qobject_cast<QDialog*>(w))
+    d->reject();
+  else
+    w->close();
+}
+
+} // namespace
+
+WindowWalk::WindowWalk(WalkSettings settings) : m_settings(std::move(settings)) {}
+
+WindowWalk::~WindowWalk() {
+  finish();
+}
+
+void WindowWalk::record(WalkedWindow w) {
+  const std::string k = key(w.application, w.procedure, w.structure);
+  for (const WalkedWindow& seen : m_windows) {
+    if (key(seen.application, seen.procedure, seen.structure) != k)
+      continue;
+    // The translator finds controls by number and type: both must be the same every time.
+    bool same = seen.controls.size() == w.controls.size();
+    for (std::size_t i = 0; same && i < seen.controls.size(); ++i)
+      same = seen.controls[i].NO == w.controls[i].NO && seen.controls[i].TIPE == w.controls[i].TIPE;
+    if (!same)
+      m_problems.push_back(w.application + " " + w.procedure + " " + w.structure +
+                           ": its controls differ when opened by " + w.openedBy + " and by " +
+                           seen.openedBy);
+    return;
+  }
+  m_windows.push_back(std::move(w));
+}
+
+void WindowWalk::call(const std::string& procedure, BYTE request) {
+  m_current = procedure + ", request " + std::to_string(request);
+  Session session(&port);
+  session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+  session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
+  session.GLOBALREQUEST = request;
+  ProcedureRegistry::instance().call(procedure, session, session.errors);
+  // Windows closed with deleteLater are gone before the next one opens.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void WindowWalk::run() {
+  if (start())
+    walkAll();
+  finish();
+}
+
+bool WindowWalk::start() {
+  namespace fs = std::filesystem;
+  const fs::path prog = m_settings.programDir;
+  fs::create_directories(prog);
+
+  resetForTests();
+  resetMastersLibraryForTests();
+  resetTransactionsLibraryForTests();
+  loadMainProgram();
+  translator() = Translator{};
+  connectTranslator();
+  LanguageFile& file = LanguageFile::instance();
+  file.resetForTests();
+  file.setUserPort(&translatorPort);
+  file.setProgramFile((prog / "ptlapp").string());
+  file.setListViewer([this](const ControlList&, const std::string& title) {
+    m_problems.push_back(m_current + ": the translator showed the list " + title);
+  });
+  file.setHalt([this](const std::string& text) { m_problems.push_back(text); });
+
+  IniFile settings((prog / kSettingsFile).string());
+  settings.put("Language", "No", std::to_string(m_settings.language));
+  settings.put("Language", "Mode", "1");
+
+  m_access = std::make_unique<AccessControl>();
+  m_prompter = std::make_unique<WalkPrompter>();
+  m_access->setProgramDir(prog.string());
+  m_access->setPrompter(m_prompter.get());
+
+  StartEnvironment env;
+  env.currentDir = prog.string();
+  env.programFileDir = prog.string();
+  env.computerName = "WALK";
+  env.userName = kUser;
+  env.accessPath = prog.string();
+  env.shippedData = m_settings.shippedData;
+  m_program = std::make_unique<Program>(env, &port, *m_access);
+  m_program->startUp();
+
+  // Every window the procedures open is captured, translated as the program translates it, and
+  // closed once it shows.
+  auto translate = windowServices().translate;
+  windowServices().translate = [this, translate](QWidget* w, const std::string& structure,
+                                                 const std::string& procedure,
+                                                 const std::string& application) {
+    QtWindowControls controls(w);
+    WalkedWindow walked{application,
+                        procedure,
+                        structure,
+                        false,
+                        {},
+                        captureControls(controls, controls.lastControl()),
+                        objectNames(controls, controls.lastControl()),
+                        m_current};
+    if (translate)
+      translate(w, structure, procedure, application);
+    QPointer<QWidget> guard(w);
+    w->setProperty("ptlWalkClosing", true);
+    QTimer::singleShot(0, w, [this, guard, walked] {
+      if (!guard)
+        return;
+      if (m_settings.shown)
+        m_settings.shown(guard, walked);
+      if (guard)
+        closeWindow(guard);
+    });
+    record(std::move(walked));
+  };
+  // The frame is captured as the translator walks it, when it opens.
+  auto frameTranslation = translator().hooks.translateWindow;
+  translator().hooks.translateWindow =
+      [this, frameTranslation](QWidget* w, const std::string& structure,
+                               const std::string& procedure, const std::string& application,
+                               int lastControl, SHORT language) {
+        // Windows come here too, with last control 0; they are captured as they open.
+        if (language == 0 && lastControl < 0) {
+          QtWindowControls controls(w);
+          record({application,
+                  procedure,
+                  structure,
+                  false,
+                  {},
+                  captureControls(controls, lastControl),
+                  objectNames(controls, lastControl),
+                  m_current});
+        }
+        if (frameTranslation)
+          frameTranslation(w, structure, procedure, application, lastControl, language);
+      };
+  // Single texts are captured as they are asked for.
+  auto single = translator().hooks.translateString;
+  translator().hooks.translateString =
+      [this, single](const std::string& text, const std::string& name, const std::string& procedure,
+                     const std::string& application, SHORT language) {
+        WalkedWindow w;
+        w.application = application;
+        w.procedure = procedure;
+        w.structure = name;
+        w.single = true;
+        w.text = text;
+        w.openedBy = m_current;
+        record(std::move(w));
+        return single ? single(text, name, procedure, application, language) : text;
+      };
+
+  // Windows that are not translated (posting forms, file dialogs) are closed as they show; a
+  // translated one that does not close when asked is closed all the same, and told.
+  m_watchdog = std::make_unique<QTimer>();
+  QObject::connect(m_watchdog.get(), &QTimer::timeout, [this] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+      return;
+    if (!modal->property("ptlWalkClosing").toBool()) {
+      modal->setProperty("ptlWalkClosing", true);
+      closeWindow(modal);
+      return;
+    }
+    if (modal != m_stuck) {
+      m_stuck = modal;
+      m_ticks = 0;
+    }
+    if (++m_ticks < 200)
+      return;
+    m_problems.push_back(m_current + ": the window " + modal->objectName().toStdString() +
+                         " did not close");
+    modal->hide();
+    m_ticks = 0;
+  });
+  m_watchdog->start(10);
+
+  m_current = "Main";
+  m_frame = std::make_unique<MainFrame>(*m_program);
+  if (!m_frame->open()) {
+    m_problems.push_back("the frame did not open");
+    return false;
+  }
+  m_frame->show();
+  if (m_settings.shown && !m_windows.empty() && m_windows.front().structure == "AppFrame")
+    m_settings.shown(m_frame.get(), m_windows.front());
+
+  // A data set of the program's version, so no upgrade runs when it is chosen.
+  const fs::path data = prog / "DATA001";
+  fs::create_directories(data);
+  IniFile((data / kSettingsFile).string()).put("SPECS", "Version", FCVERSION());
+  OVS90 set;
+  set.clear();
+  set.DataSetNumber = 1;
+  set.SetName = "Walk";
+  set.SetDirectory = data.string();
+  DataSetChoice choice(dataSetServices());
+  if (!choice.choose(set)) {
+    m_problems.push_back("the data set could not be chosen");
+    return false;
+  }
+  m_frame->afterEvent();
+  return true;
+}
+
+void WindowWalk::walkAll() {
+  for (const std::string& procedure : ProcedureRegistry::instance().names())
+    for (BYTE request : {BYTE(NoRequest), BYTE(InsertRecord)})
+      call(procedure, request);
+  // Windows that only other windows open, outside the procedures known by name.
+  m_current = "CALENDAR";
+  Session session(&port);
+  session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+  CALENDAR(session, clock().today());
+  m_current = "ASKAMOUNT";
+  ASKAMOUNT(session, "A1", Number());
+}
+
+void WindowWalk::finish() {
+  if (m_finished)
+    return;
+  m_finished = true;
+  if (m_frame) {
+    m_frame->close();
+    m_frame.reset();
+  }
+  if (m_watchdog)
+    m_watchdog->stop();
+  if (m_program)
+    m_program->shutDown();
+  m_program.reset();
+  windowServices() = {};
+  if (m_access)
+    m_access->setPrompter(nullptr);
+  LanguageFile& file = LanguageFile::instance();
+  file.setUserPort(nullptr);
+  file.setListViewer({});
+  file.setHalt({});
+  file.setProgramFile({});
+  translator() = Translator{};
+}
+
+} // namespace ptl
