@@ -68,10 +68,11 @@ protected:
     session->errors = &errors;
     Session& s = *session;
     sessions.push_back(std::move(session));
-    auto* w = new BrowseWindow(
-        s, {procedure, "Codes", "QuickWindow", "PTLTEST", procedure}, s.access<PWCODE>(),
-        {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}, {"Description", "@s20", 1, 80, Qt::AlignLeft, {}}},
-        {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+    auto* w = new BrowseWindow(s, {procedure, "Codes", "QuickWindow", "PTLTEST", procedure},
+                               s.access<PWCODE>(),
+                               {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}},
+                                {"Description", "@s20", 1, 80, Qt::AlignLeft, {}}},
+                               {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
     w->open(&workspace);
     return w;
   }
