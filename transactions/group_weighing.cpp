@@ -352,16 +352,17 @@ WindowIdentity groupIdentity() {
 }
 
 std::vector<ListColumn> groupColumns(Session& session) {
-  auto lastMass = [&session](const void* r) {
+  ListColumn lastMass{"LastMass", "@N7.2B", -1, 40, Qt::AlignRight, {}};
+  lastMass.number = [&session](const void* r) -> std::optional<Number> {
     const auto* line = static_cast<const FLT10*>(r);
     auto& a01 = session.access<FLA01>();
     FLA01 a;
     if (!a01.opened() || !fetchAnimal(a01.table(), line->AnimalCode.str(), a))
-      return std::string();
-    return formatNumber("@N7.2B", a.LastMass.raw(), 2);
+      return std::nullopt;
+    return a.LastMass.value();
   };
   return {{"Animal Cd", "@s12", fieldOf("AnimalCode"), 48, Qt::AlignLeft, {}},
-          {"LastMass", "@N7.2B", -1, 40, Qt::AlignRight, lastMass},
+          lastMass,
           {"Weight", "@N7.2B", fieldOf("Weight"), 40, Qt::AlignRight, {}}};
 }
 
