@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -182,7 +183,7 @@ EditDataSets::EditDataSets(Session& session, std::string programDir, QWidget* pa
   addEntry("Fax Number .:", "?OV90:FaxNumber", d.fieldIndex("FaxNumber"), "@s40");
 }
 
-void EditDataSets::primed() {
+std::string EditDataSets::freeFolder() {
   auto& file = session().access<OVS90>();
   // The folders of the registered sets, read beside the form's own position.
   std::vector<std::string> used;
@@ -190,12 +191,49 @@ void EditDataSets::primed() {
   Cursor c(file.table(), -1);
   while (c.next(&row))
     used.push_back(row.SetDirectory.str());
-  file.record.SetDirectory = proposeFolder(m_programDir, static_cast<int>(file.records()), used);
+  return proposeFolder(m_programDir, static_cast<int>(file.records()), used);
+}
+
+void EditDataSets::primed() {
+  session().access<OVS90>().record.SetDirectory = freeFolder();
+}
+
+void EditDataSets::accept() {
+  okPressed();
+}
+
+void EditDataSets::okPressed() {
+  const bool af = afrikaans();
+  const char* missing = nullptr;
+  QLineEdit* entry = nullptr;
+  if (m_name->text().trimmed().isEmpty()) {
+    missing = af ? "Gee asseblief die datastel 'n naam." : "Please give the data set a name.";
+    entry = m_name;
+  } else if (m_folder->text().trimmed().isEmpty()) {
+    missing = af ? "Die datastel het geen gids vir sy data nie."
+                 : "The data set has no folder for its data.";
+    entry = m_folder;
+  }
+  if (!missing) {
+    completeForm();
+    return;
+  }
+  if (UserPort* port = session().userPort())
+    port->message(missing, af ? "Velmoraan" : "Pastrel", Icon::Exclamation);
+  entry->setFocus(Qt::OtherFocusReason);
 }
 
 bool EditDataSets::init() {
   if (!UpdateForm::init())
     return false;
+  disconnect(okButton(), &QPushButton::clicked, this, &UpdateForm::completeForm);
+  connect(okButton(), &QPushButton::clicked, this, &EditDataSets::okPressed);
+  // A set stored without a folder is offered a free one, as a new set is.
+  auto& set = session().access<OVS90>().record;
+  if (request() == ChangeRecord && clipped(set.SetDirectory.view()).empty()) {
+    set.SetDirectory = freeFolder();
+    refresh();
+  }
   // The folder is set once, when the set is added; the name only while it is blank.
   m_folder->setReadOnly(true);
   m_folder->setFocusPolicy(Qt::NoFocus);

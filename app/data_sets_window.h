@@ -55,8 +55,14 @@ public:
 protected:
   bool init() override;
   void primed() override;
+  void accept() override;
 
 private:
+  // OK: a set needs a name and a folder before it is written (a nameless set would also block
+  // every later new set, whose blank name it already holds).
+  void okPressed();
+  std::string freeFolder();
+
   std::string m_programDir;
   QLineEdit* m_name = nullptr;
   QLineEdit* m_folder = nullptr;

@@ -105,6 +105,8 @@ bool MainFrame::open() {
 
   m_workspace = new QMdiArea(this);
   m_workspace->setObjectName("?Workspace");
+  // Closing a window brings back the one used before it.
+  m_workspace->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   QString wallpaper = text(m_program.environment().currentDir + "/Pastrel.bmp");
   if (QFile::exists(wallpaper))
     m_workspace->setBackground(QBrush(QPixmap(wallpaper)));
@@ -134,8 +136,10 @@ bool MainFrame::open() {
   applyAnyFont(this);
 
   resize(900, 640);
+  // The frame opens before a data set is chosen, so its place is read from the program
+  // directory's window file, and it is written back there (storePlace).
   WindowPlace place;
-  if (m_program.ini().fetchWindow("Main", place) && place.width > 0 && place.height > 0) {
+  if (programIni.fetchWindow("Main", place) && place.width > 0 && place.height > 0) {
     move(place.x, place.y);
     resize(place.width, place.height);
     if (place.maximized)
@@ -413,7 +417,7 @@ void MainFrame::storePlace() {
   place.y = pos().y();
   place.width = g.width();
   place.height = g.height();
-  m_program.ini().updateWindow("Main", place);
+  IniManager(m_program.environment().currentDir + "/" + kWindowFile).updateWindow("Main", place);
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

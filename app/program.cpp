@@ -6,11 +6,11 @@
 #include "app/window_font.h"
 #include "data/library_frame.h"
 #include "masters/library.h"
-#include "transactions/library.h"
 #include "platform/access/access_control.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
 #include "platform/windows/window_services.h"
+#include "transactions/library.h"
 
 #include <algorithm>
 #include <cctype>
@@ -144,6 +144,9 @@ void Program::startUp() {
   WindowServices& services = windowServices();
   services.iniManager = [this] { return &m_ini; };
   services.errorHandler = [this] { return &m_errors; };
+  services.language = [] {
+    return int(globals().read([](const Globals& g) { return g.LANGUAGENO; }));
+  };
   services.applyFont = [](QWidget* w) { applyAnyFont(w); };
   services.translate = [](QWidget* w, const std::string& structure, const std::string& procedure,
                           const std::string& application) {

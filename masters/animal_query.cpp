@@ -50,12 +50,14 @@ std::vector<ListColumn> animalColumns() {
                    Qt::Alignment align = Qt::AlignRight) {
     return ListColumn{header, picture, d.fieldIndex(name), width, align, {}};
   };
-  auto computed = [](const char* header, int width,
-                     std::function<std::string(const AnimalRowFigures&)> text) {
-    return ListColumn{
-        header, "", -1, width, Qt::AlignRight, [text = std::move(text)](const void* r) {
-          return text(animalRowFigures(animal(r), clock().today()));
-        }};
+  // A figure computed per row, shown through the column's picture.
+  auto computed = [](const char* header, const char* picture, int width,
+                     std::function<std::optional<Number>(const AnimalRowFigures&)> value) {
+    ListColumn c{header, picture, -1, width, Qt::AlignRight, {}};
+    c.number = [value = std::move(value)](const void* r) {
+      return value(animalRowFigures(animal(r), clock().today()));
+    };
+    return c;
   };
   return {
       field("Code", "AnimalCode", "@s8", 36, Qt::AlignLeft),
@@ -67,12 +69,13 @@ std::vector<ListColumn> animalColumns() {
       field("Interest", "AnimalInterest", "@n-15.2b", 36),
       field("Income", "AnimalIncome", "@n-15.2b", 36),
       // A stay that cannot be known (a missing date) is left blank rather than guessed.
-      computed("Days", 19,
-               [](const AnimalRowFigures& f) {
-                 return f.daysIn ? trimmed(formatNumber("@n6b", *f.daysIn, 0)) : std::string();
+      computed("Days", "@n4b", 19,
+               [](const AnimalRowFigures& f) -> std::optional<Number> {
+                 if (!f.daysIn)
+                   return std::nullopt;
+                 return Number(*f.daysIn);
                }),
-      computed("Profit", 40,
-               [](const AnimalRowFigures& f) { return numberText("@n(15.2)b", f.profit, 2); }),
+      computed("Profit", "@n(15.2)b", 40, [](const AnimalRowFigures& f) { return f.profit; }),
       field("Purch", "PurchaseGroup", "@n_6b", 26),
       field("InDate", "PurchaseDate", "@d17", 40),
       field("SaleSt", "SaleSiteCode", "@s6", 28, Qt::AlignLeft),
@@ -86,10 +89,9 @@ std::vector<ListColumn> animalColumns() {
       field("KgFeed", "KgFeedIntake", "@n13b", 30),
       field("Grd", "GradeCode", "@s2", 14, Qt::AlignLeft),
       field("Mass", "SlaughterMass", "@n4b", 21),
-      // A percentage of 0 is shown as such; only one without a last mass is blank.
-      computed(
-          "Slaug%", 25,
-          [](const AnimalRowFigures& f) { return optionalText("@n-6.1", f.slaughterPercent, 1); }),
+      // Without a last mass there is no percentage either.
+      computed("Slaug%", "@n-6.1b", 25,
+               [](const AnimalRowFigures& f) { return f.slaughterPercent; }),
   };
 }
 

@@ -8,6 +8,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -83,12 +84,9 @@ const FLW90& OldScaleImportWindow::program() {
 }
 
 void OldScaleImportWindow::importFile() {
-  std::optional<int32_t> date =
-      parseDate(Picture::parse("@d17"), m_weighDate->text().toStdString());
-  if (!date) {
-    m_weighDate->setFocus();
+  std::optional<int32_t> date = takeDate(session(), m_weighDate, "@d17");
+  if (!date)
     return;
-  }
   const std::string name = m_fileName->text().toStdString();
   OldScaleImport run(session());
   int rows = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/windows/date_entry.h"
 
 #include <QFileDialog>
 #include <QFont>
@@ -43,6 +44,7 @@ ScaleFileWindow::ScaleFileWindow(Session& session, WindowIdentity identity,
   grid->addWidget(look, 0, 2);
 
   m_weighDate = new QLineEdit(this);
+  markDateEntry(m_weighDate, "@d17");
   m_weighDate->setObjectName("?LOC:WEIGHDATE");
   m_weighDate->setToolTip("The weighing date");
   m_weighDate->setMaximumWidth(m_weighDate->fontMetrics().horizontalAdvance("00/00/00000") + 12);

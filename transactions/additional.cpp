@@ -6,6 +6,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
 #include "platform/windows/procedure_window.h"
 #include "transactions/posting_model.h"
 #include "transactions/retagging.h"
@@ -627,6 +628,7 @@ private:
     m_number->setFocusPolicy(Qt::NoFocus);
     m_number->setAlignment(Qt::AlignRight);
     m_dateEntry = entry("?T01:TRDATE", 110, 0);
+    markDateEntry(m_dateEntry, "@d17");
     m_calendar = makeButton(this, "", "?BUTTON3");
     m_calendar->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     m_calendar->setToolTip("Calendar");
@@ -793,12 +795,9 @@ private:
     if (m_salesGroup != 0) {
       in.date = m_date;
     } else {
-      const std::string text = m_dateEntry->text().trimmed().toStdString();
-      std::optional<int32_t> date = parseDate(Picture::parse("@d17"), text);
-      if (!date) {
-        m_dateEntry->setFocus();
+      std::optional<int32_t> date = takeDate(session(), m_dateEntry, "@d17");
+      if (!date)
         return std::nullopt;
-      }
       in.date = *date;
     }
     in.description = m_description->text().toStdString();

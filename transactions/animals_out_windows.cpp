@@ -6,6 +6,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/date_entry.h"
 #include "transactions/animals_out.h"
 #include "transactions/interest.h"
 #include "transactions/retagging.h"
@@ -268,6 +269,7 @@ private:
     auto* top = new QGridLayout;
     m_number = shownField(this, "?S10:SALESGROUP", 70);
     m_date = entry(this, "?S10:OUTDATE", 100);
+    markDateEntry(m_date, "@d17");
     m_calendar = button(this, "...", "?CAL");
     m_calendar->setMaximumWidth(28);
     m_select = button(this, "Select animals", "?SELECTANIMALS");
@@ -661,8 +663,10 @@ private:
 
   // The interest or the additional transactions of the group on its out date.
   void book(bool additional) {
-    std::optional<LONG> date = outDate();
-    if (!date || *date == 0) {
+    std::optional<LONG> date = takeDate(session(), m_date, "@d17");
+    if (!date)
+      return;
+    if (*date == 0) {
       m_date->setFocus();
       return;
     }
@@ -688,8 +692,10 @@ private:
   }
 
   void enterWeights() {
-    std::optional<LONG> date = outDate();
-    if (!date || *date == 0) {
+    std::optional<LONG> date = takeDate(session(), m_date, "@d17");
+    if (!date)
+      return;
+    if (*date == 0) {
       m_date->setFocus();
       return;
     }
@@ -704,11 +710,9 @@ private:
     in.mode = m_mode;
     in.typeAtOpen = m_typeAtOpen;
     in.incomeAtOpen = m_incomeAtOpen;
-    std::optional<LONG> date = outDate();
-    if (!date) {
-      m_date->setFocus();
+    std::optional<LONG> date = takeDate(session(), m_date, "@d17");
+    if (!date)
       return std::nullopt;
-    }
     std::optional<std::int64_t> price =
         parseNumber(Picture::parse("@n-15.2"), m_price->text().toStdString(), 2);
     if (!price) {

@@ -7,6 +7,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
 #include "transactions/interest.h"
 #include "transactions/posting_model.h"
 #include "ui/calendar.h"
@@ -548,6 +549,11 @@ CampFormBase::CampFormBase(Session& session, WindowIdentity identity,
   grid->addWidget(datePrompt, 0, 0);
   grid->addWidget(m_date, 0, 1);
   grid->addWidget(calendar, 0, 2, Qt::AlignLeft);
+  // This form reads its date in an order of its own, whatever the other forms read.
+  markDateEntry(m_date, datePicture);
+  auto* dateOrder = new QLabel(QString::fromStdString(dateHint(datePicture)), this);
+  dateOrder->setObjectName("?LOC:DATE:Order");
+  grid->addWidget(dateOrder, 0, 3);
 
   m_camp = new QLineEdit(this);
   m_camp->setObjectName("?LOC:CAMPCODE");
@@ -631,12 +637,9 @@ void CampFormBase::pickDate() {
 }
 
 bool CampFormBase::takeDate() {
-  std::optional<int32_t> typed =
-      parseDate(Picture::parse(m_datePicture), m_date->text().toStdString());
-  if (!typed) {
-    m_date->setFocus();
+  std::optional<int32_t> typed = ptl::takeDate(session(), m_date, m_datePicture);
+  if (!typed)
     return false;
-  }
   setDate(*typed);
   return true;
 }

@@ -7,6 +7,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/date_entry.h"
 #include "transactions/feeding.h"
 #include "transactions/retagging.h"
 #include "ui/calendar.h"
@@ -169,6 +170,8 @@ private:
     m_start = entry("?T01:TRDATE");
     m_startCalendar = button("...", "?STDLOOKUP");
     m_end = entry("?T01:TRENDDATE");
+    markDateEntry(m_start, "@d17");
+    markDateEntry(m_end, "@d17");
     m_endCalendar = button("...", "?ENDLOOKUP");
     m_ration = entry("?T01:RATIONCODE", 60);
     m_rationName = new QLabel(this);
@@ -353,17 +356,12 @@ private:
     in.mode = m_mode;
     in.documentNumber = m_documentNumber;
     in.allAnimals = m_all->isChecked();
-    const Picture date = Picture::parse("@d17");
-    std::optional<int32_t> start = parseDate(date, m_start->text().toStdString());
-    std::optional<int32_t> end = parseDate(date, m_end->text().toStdString());
-    if (!start) {
-      m_start->setFocus();
+    std::optional<int32_t> start = takeDate(session(), m_start, "@d17");
+    if (!start)
       return std::nullopt;
-    }
-    if (!end) {
-      m_end->setFocus();
+    std::optional<int32_t> end = takeDate(session(), m_end, "@d17");
+    if (!end)
       return std::nullopt;
-    }
     in.startDate = *start;
     in.endDate = *end;
     in.rationCode = m_ration->text().trimmed().toUpper().toStdString();

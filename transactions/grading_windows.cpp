@@ -7,6 +7,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/date_entry.h"
 #include "transactions/grading.h"
 #include "transactions/posting_model.h"
 #include "ui/calendar.h"
@@ -228,8 +229,11 @@ private:
     const auto* row = static_cast<const FLA01*>(editRecord());
     if (editColumn() != dateColumn() || dateColumn() < 0 || !row)
       return;
-    std::optional<int32_t> day = parseDate(Picture::parse("@d17"), e.text().toStdString());
-    // A text that is no date keeps what the row had.
+    const Picture picture = Picture::parse("@d17");
+    std::optional<int32_t> day = parseDate(picture, e.text().toStdString());
+    // A text that is no date keeps what the row had, and the user is told.
+    if (!day)
+      tellNotADate(session(), e.text().trimmed().toStdString(), picture);
     e.setText(QString::number(day ? *day : row->GradeDate));
   }
 
@@ -637,9 +641,10 @@ public:
     fill();
   }
   void fill() {
-    std::optional<int32_t> date =
-        parseDate(Picture::parse("@d17"), m_dateEntry->text().toStdString());
-    LONG day = date ? *date : 0;
+    std::optional<int32_t> date = ptl::takeDate(session(), m_dateEntry, "@d17");
+    if (!date)
+      return;
+    LONG day = *date;
     std::string code = upperCase(std::string(clipped(m_gradeEntry->text().toStdString())));
     if (day != 0 && day < outDate()) {
       tell(session(), kFillDateBeforeOutText);
@@ -781,6 +786,7 @@ private:
     m_dateEntry->setObjectName("?LOC:GRADEDATE");
     m_dateEntry->setMaximumWidth(m_dateEntry->fontMetrics().horizontalAdvance("00/00/00000") + 12);
     m_dateEntry->setText(QString::fromStdString(dateText(m_date)));
+    markDateEntry(m_dateEntry, "@d17");
     m_calendar = new QPushButton("...", this);
     m_calendar->setObjectName("?CAL");
     m_calendar->setAutoDefault(false);

@@ -9,6 +9,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
 #include "transactions/posting_model.h"
 #include "transactions/scale_import.h"
 #include "transactions/weighings.h"
@@ -351,16 +352,17 @@ WindowIdentity groupIdentity() {
 }
 
 std::vector<ListColumn> groupColumns(Session& session) {
-  auto lastMass = [&session](const void* r) {
+  ListColumn lastMass{"LastMass", "@N7.2B", -1, 40, Qt::AlignRight, {}};
+  lastMass.number = [&session](const void* r) -> std::optional<Number> {
     const auto* line = static_cast<const FLT10*>(r);
     auto& a01 = session.access<FLA01>();
     FLA01 a;
     if (!a01.opened() || !fetchAnimal(a01.table(), line->AnimalCode.str(), a))
-      return std::string();
-    return formatNumber("@N7.2B", a.LastMass.raw(), 2);
+      return std::nullopt;
+    return a.LastMass.value();
   };
   return {{"Animal Cd", "@s12", fieldOf("AnimalCode"), 48, Qt::AlignLeft, {}},
-          {"LastMass", "@N7.2B", -1, 40, Qt::AlignRight, lastMass},
+          lastMass,
           {"Weight", "@N7.2B", fieldOf("Weight"), 40, Qt::AlignRight, {}}};
 }
 
@@ -430,6 +432,7 @@ bool GroupWeighingWindow::init() {
   m_dateEntry->setObjectName("?LOC:DATE");
   m_dateEntry->setMaximumWidth(m_dateEntry->fontMetrics().horizontalAdvance("00/00/00000") + 12);
   dateLabel->setBuddy(m_dateEntry);
+  markDateEntry(m_dateEntry, "@d17");
   m_calendar = new QPushButton("...", top);
   m_calendar->setObjectName("?BUTTON8");
   m_calendar->setToolTip("Calendar");
@@ -548,8 +551,7 @@ bool GroupWeighingWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool GroupWeighingWindow::takeDate() {
-  std::optional<int32_t> typed =
-      parseDate(Picture::parse("@d17"), m_dateEntry->text().toStdString());
+  std::optional<int32_t> typed = ptl::takeDate(session(), m_dateEntry, "@d17");
   if (!typed)
     return false;
   m_date = *typed;
@@ -592,7 +594,9 @@ void GroupWeighingWindow::reloadList() {
 void GroupWeighingWindow::fillList() {
   if (m_filled)
     return;
-  if (!takeDate() || m_date == 0) {
+  if (!takeDate())
+    return;
+  if (m_date == 0) {
     m_dateEntry->setFocus();
     return;
   }
@@ -657,7 +661,9 @@ void GroupWeighingWindow::clearList() {
 void GroupWeighingWindow::pickDate() {
   if (m_filled)
     return;
-  takeDate();
+  // The calendar starts from the typed date, or from the one before when it is no date.
+  if (auto typed = parseDate(Picture::parse("@d17"), m_dateEntry->text().toStdString()))
+    m_date = *typed;
   m_date = CALENDAR(session(), m_date, this);
   showDate();
   fillList();

@@ -8,6 +8,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
 #include "transactions/posting_model.h"
 #include "ui/calendar.h"
 
@@ -467,6 +468,7 @@ InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
   m_date = new QLineEdit(this);
   m_date->setObjectName("?LOC:DATE");
   m_date->setMaximumWidth(m_date->fontMetrics().horizontalAdvance(QString(14, '0')));
+  markDateEntry(m_date, "@d17");
   m_calendar = new QPushButton("...", this);
   m_calendar->setObjectName("?BUTTON3");
   m_calendar->setAutoDefault(false);
@@ -643,12 +645,9 @@ void InterestForm::pickDate() {
 void InterestForm::post() {
   InterestPosting p;
   std::optional<int32_t> date =
-      m_outDate != 0 ? std::optional<int32_t>(m_outDate)
-                     : parseDate(Picture::parse("@d17"), m_date->text().toStdString());
-  if (!date) {
-    m_date->setFocus();
+      m_outDate != 0 ? std::optional<int32_t>(m_outDate) : takeDate(session(), m_date, "@d17");
+  if (!date)
     return;
-  }
   std::optional<Number> r = rate();
   if (!r) {
     m_rate->setFocus();

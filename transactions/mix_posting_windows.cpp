@@ -7,6 +7,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/date_entry.h"
 #include "transactions/mix_postings.h"
 #include "transactions/posting_model.h"
 #include "ui/calendar.h"
@@ -137,6 +138,7 @@ private:
     m_date = new QLineEdit(this);
     m_date->setObjectName("?LOC:DATE");
     m_date->setMaximumWidth(m_date->fontMetrics().horizontalAdvance(QString(14, '0')));
+    markDateEntry(m_date, kDatePicture);
     m_calendar = button("...", "?CALENDAR");
     m_calendar->setMaximumWidth(32);
     grid->addWidget(prompt("Date :", m_date), 1, 0);
@@ -256,9 +258,10 @@ private:
   }
 
   void post() {
-    std::optional<int32_t> date =
-        parseDate(Picture::parse(kDatePicture), m_date->text().toStdString());
-    if (!date || *date == 0) {
+    std::optional<int32_t> date = takeDate(session(), m_date, kDatePicture);
+    if (!date)
+      return;
+    if (*date == 0) {
       m_date->setFocus();
       return;
     }

@@ -9,6 +9,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
 #include "transactions/posting_model.h"
 #include "transactions/weighings.h"
 
@@ -441,9 +442,10 @@ bool ScaleImportWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ScaleImportWindow::importFile() {
-  std::optional<int32_t> date =
-      parseDate(Picture::parse("@d17"), m_weighDate->text().toStdString());
-  if (!date || *date == 0) {
+  std::optional<int32_t> date = takeDate(session(), m_weighDate, "@d17");
+  if (!date)
+    return;
+  if (*date == 0) {
     m_weighDate->setFocus();
     return;
   }

@@ -386,12 +386,11 @@ private:
           FLV01::desc().fieldIndex("TreatDesc"));
     };
     ListColumn unitCost{"Unit Cost", "@N13.2B", -1, 44, Qt::AlignRight, {}};
-    unitCost.compute = [&session](const void* r) {
+    unitCost.number = [&session](const void* r) -> std::optional<Number> {
       std::string code = static_cast<const FLT10*>(r)->VetTreatCode.str();
       if (code.empty())
-        return std::string();
-      Number cost = unitCostOf(session, code);
-      return cost.isZero() ? std::string() : moneyText(cost, "@N13.2B");
+        return std::nullopt;
+      return unitCostOf(session, code);
     };
     return {col(d, "Date", "Date", "@d17", 44),
             col(d, "Code", "AccountCode", "@s6", 26),

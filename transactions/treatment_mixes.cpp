@@ -305,17 +305,11 @@ private:
                            Qt::AlignLeft,
                            treatment(FLV01::desc().fieldIndex("TreatDesc"))};
     ListColumn unitCost{"Unit Cost", "@n13.2", -1, 52, Qt::AlignRight, {}};
-    unitCost.compute = [&session](const void* r) {
-      std::string text = lookedUp<FLV01>(
+    unitCost.number = [&session](const void* r) {
+      return Number::parse(lookedUp<FLV01>(
           session.access<FLV01>(), FLV01::TreatmentCodeKey,
           [r](FLV01& v) { v.TreatmentCode = static_cast<const FLP02*>(r)->TreatCode; },
-          FLV01::desc().fieldIndex("UnitCost"));
-      auto n = Number::parse(text);
-      return n ? QString::fromStdString(
-                     formatNumber("@n13.2", static_cast<std::int64_t>(n->scaledTo(2)), 2))
-                     .trimmed()
-                     .toStdString()
-               : std::string();
+          FLV01::desc().fieldIndex("UnitCost")));
     };
     return {fieldColumn(d, "Code", "TreatCode", "@s4", 24), description, unitCost,
             fieldColumn(d, "Dosage", "Quantity", "@n-7", 32, Qt::AlignRight),

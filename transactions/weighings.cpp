@@ -4,6 +4,7 @@
 #include "masters/list_helpers.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
 #include "transactions/single_treatments.h"
@@ -620,7 +621,8 @@ void AnimalLinesBrowse::takeDate(QLineEdit& e) {
   const ListColumn& c = model()->columns()[column];
   auto day = parseDate(Picture::parse(c.picture), e.text().toStdString());
   if (!day) {
-    // A text that is no date keeps what the row had.
+    // A text that is no date keeps what the row had, and the user is told.
+    tellNotADate(session(), e.text().trimmed().toStdString(), Picture::parse(c.picture));
     FieldValue v = getField(FLT10::desc(), row, c.field);
     const std::int64_t* old = std::get_if<std::int64_t>(&v);
     day = old ? static_cast<std::int32_t>(*old) : 0;

@@ -170,3 +170,51 @@ TEST_F(DataSetsWindowTest, ANewSetGetsAFreeFolderAndAStoredSetKeepsItsNameAndFol
   click(&w, "?Change");
   EXPECT_TRUE(nameLocked);
 }
+
+TEST_F(DataSetsWindowTest, ABlankNameIsRefusedWithAMessageAndTheNextSetIsAddedAsUsual) {
+  addSet(1, "North yard", prog.string() + "/DATA001");
+  DataSetsWindow& w = open();
+
+  bool stillOpen = false;
+  auto blank = whenModal("EditDataSets", [&](QWidget* f) {
+    typeInto(f, "?OV90:SetName", "   ");
+    click(f, "?OK");
+    stillOpen = f->isVisible();
+    screenshot(f, "app_edit_data_set_blank_name");
+    click(f, "?Cancel");
+  });
+  click(&w, "?Insert");
+  EXPECT_TRUE(stillOpen) << "the form stays for a name";
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Please give the data set a name.");
+  EXPECT_EQ(port.shown[0].caption, "Pastrel");
+  EXPECT_EQ(session.access<OVS90>().records(), 1);
+
+  port.shown.clear();
+  auto named = whenModal("EditDataSets", [&](QWidget* f) {
+    typeInto(f, "?OV90:SetName", "West yard");
+    click(f, "?OK");
+  });
+  click(&w, "?Insert");
+  EXPECT_TRUE(port.shown.empty()) << (port.shown.empty() ? "" : port.shown[0].text);
+  EXPECT_EQ(session.access<OVS90>().records(), 2);
+  EXPECT_EQ(highlightedName(), "West yard");
+}
+
+TEST_F(DataSetsWindowTest, AStoredSetWithoutANameOrFolderMustBeGivenOneBeforeItIsSaved) {
+  addSet(1, "", "");
+  DataSetsWindow& w = open();
+  std::string folder;
+  auto change = whenModal("EditDataSets", [&](QWidget* f) {
+    folder = f->findChild<QLineEdit*>("?OV90:SetDirectory")->text().toStdString();
+    click(f, "?OK");
+    typeInto(f, "?OV90:SetName", "North yard");
+    click(f, "?OK");
+  });
+  w.selectRow(0);
+  click(&w, "?Change");
+  EXPECT_EQ(folder, prog.string() + "/DATA001") << "a set without a folder is offered one";
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Please give the data set a name.");
+  EXPECT_EQ(highlightedName(), "North yard");
+}

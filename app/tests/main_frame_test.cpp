@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -208,9 +209,11 @@ TEST_F(MainFrameTest, TheFirstRunChoosesASetAndShowsItInTheTitle) {
   EXPECT_EQ(globals().snapshot().HELPFILE.str(), (prog / "Velmorn.Hlp").string());
   EXPECT_EQ(access.languageFile(), "Afrik.Irf");
 
-  // Window places now belong to the chosen set.
+  // The frame's place goes back where it was read from when the frame opened: the program
+  // directory's window file, since no set is chosen at that moment.
   f.close();
-  EXPECT_TRUE(IniFile((folder / "PTLAPP.INI").string()).get("Main", "Width", 0) > 0);
+  EXPECT_TRUE(IniFile((prog / "PTLAPP.INI").string()).get("Main", "Width", 0) > 0);
+  EXPECT_EQ(IniFile((folder / "PTLAPP.INI").string()).get("Main", "Width", 0), 0);
   EXPECT_EQ(IniFile((prog / "Secwin.Ini").string()).get("Secwin", "LanguageFile", ""), "Afrik.Irf");
   EXPECT_TRUE(globals().snapshot().AppNumQueue.empty()) << "logged out";
 }
@@ -492,4 +495,78 @@ TEST_F(MainFrameTest, OnlyLaterActivationsAskForTheAccessAgain) {
   QApplication::setActiveWindow(&other);
   QApplication::setActiveWindow(&f);
   EXPECT_EQ(f.logic().accessChecks(), 2);
+}
+
+TEST_F(MainFrameTest, TheFrameComesBackAsLargeAsItWasLeftAfterASetWasChosen) {
+  MainFrame& f = openFrame();
+  f.showNormal();
+  f.setGeometry(60, 40, 812, 566);
+  const QSize left = f.size();
+  const QPoint leftAt = f.pos();
+  chooseSet("North yard");
+  program->setWorkingFolder((prog / "DATA001").string());
+  f.close();
+  frame.reset();
+
+  // The next start: the program directory again, until a set is chosen.
+  program->setWorkingFolder(prog.string());
+  MainFrame& again = openFrame();
+  EXPECT_EQ(again.size(), left);
+  EXPECT_EQ(again.pos(), leftAt);
+}
+
+TEST_F(MainFrameTest, AWindowFromTheMenuComesToTheFrontWithTheFocusAndEscClosesIt) {
+  MainFrame& f = openFrame();
+  chooseSet("North yard");
+  QMdiArea* workspace = f.workspace();
+  f.command(-30); // Camps: stays open behind the others
+  QApplication::processEvents();
+  QMdiSubWindow* camps = workspace->activeSubWindow();
+  ASSERT_NE(camps, nullptr);
+  for (const MenuItem& item : menuItems()) {
+    if (item.command != MenuCommand::Start || std::string(item.procedure) == "DataSets" ||
+        !WindowRegistry::instance().find(item.procedure))
+      continue;
+    SCOPED_TRACE(item.procedure);
+    port.shown.clear();
+    auto answer = whenModal("", [](QWidget* w) { w->close(); });
+    f.command(item.number);
+    QApplication::processEvents();
+    QMdiSubWindow* sub = workspace->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(sub, camps) << "the new window is in front";
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(sub->isAncestorOf(focus)) << "and has the focus";
+    if (item.number == -56)
+      screenshot(&f, "app_frame_new_window_in_front");
+    QPointer<QMdiSubWindow> open = sub;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull() || !open->isVisible()) << "Esc closed it";
+    EXPECT_EQ(workspace->activeSubWindow(), camps) << "and the window before it is in front again";
+  }
+}
+
+TEST_F(MainFrameTest, ABrowseReopenedFromTheMenuComesBackWhereItWasLeft) {
+  MainFrame& f = openFrame();
+  chooseSet("North yard");
+  program->setWorkingFolder((prog / "DATA001").string());
+  f.command(-30); // Camps
+  QApplication::processEvents();
+  QPointer<QMdiSubWindow> camps = f.workspace()->activeSubWindow();
+  ASSERT_TRUE(camps);
+  const QRect left(220, 90, 430, 260);
+  camps->setGeometry(left);
+  camps->close();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  f.command(-30);
+  QApplication::processEvents();
+  QMdiSubWindow* again = f.workspace()->activeSubWindow();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->geometry(), left);
+  screenshot(&f, "app_frame_browse_reopened");
 }

@@ -182,7 +182,7 @@ TEST_F(AnimalQueryTest, TheAllTabShowsEachAnimalsFiguresAndTheTotals) {
   EXPECT_EQ(m.text(0, slaughter), "60.0");
   EXPECT_EQ(m.text(1, days), "60");
   EXPECT_EQ(m.text(1, profit), "(4,850.00)");
-  EXPECT_EQ(m.text(1, slaughter), "0.0");
+  EXPECT_EQ(m.text(1, slaughter), "") << "a percentage of 0 is blank, as its picture says";
 
   EXPECT_EQ(panel("LOC:TOTALPURCHASES"), "9,000.00");
   EXPECT_EQ(panel("LOC:TOTALFEED"), "2,000.00");

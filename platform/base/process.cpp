@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -184,6 +185,21 @@ constexpr int kStageExec = 3;
   ::_exit(127);
 }
 
+// When the process in between has exited, its orphan goes to the nearest sub-reaper or to the
+// first process of the system or container. That is us when we are either (a program started as
+// a container's first process, or a desktop session's reaper): then we must collect the program
+// when it ends, or it stays a zombie until we exit. A thread of its own waits for it.
+void reapIfOurs(pid_t program) {
+  int status = 0;
+  const pid_t r = ::waitpid(program, &status, WNOHANG);
+  if (r != 0)
+    return; // not ours (ECHILD), or it has already ended and is collected now
+  std::thread([program] {
+    int ended = 0;
+    waitFor(program, ended);
+  }).detach();
+}
+
 } // namespace
 
 std::string findProgram(const std::string& name, const std::string& programDir) {
@@ -296,7 +312,10 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
 
   Fd readEnd;
   Fd writeEnd;
-  if (!makePipe(readEnd, writeEnd)) {
+  // The process in between tells us the program's process id through a pipe of its own.
+  Fd pidRead;
+  Fd pidWrite;
+  if (!makePipe(readEnd, writeEnd) || !makePipe(pidRead, pidWrite)) {
     result.error = "cannot start " + target.path + ": " + errorText(errno);
     return result;
   }
@@ -313,8 +332,10 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
     const pid_t grandchild = ::fork();
     if (grandchild < 0)
       failChild(report, kStageFork, errno);
-    if (grandchild > 0)
+    if (grandchild > 0) {
+      [[maybe_unused]] auto written = ::write(pidWrite.get(), &grandchild, sizeof grandchild);
       ::_exit(0);
+    }
     ::setsid();
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig)
@@ -328,8 +349,16 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
   }
 
   writeEnd.reset();
+  pidWrite.reset();
   int status = 0;
   waitFor(middle, status);
+  std::string programPid;
+  readAll(pidRead.get(), programPid);
+  if (programPid.size() == sizeof(pid_t)) {
+    pid_t program = 0;
+    programPid.copy(reinterpret_cast<char*>(&program), sizeof program);
+    reapIfOurs(program);
+  }
   std::string report;
   readAll(readEnd.get(), report);
   if (report.size() < sizeof(StartFailure)) {

@@ -36,7 +36,9 @@ RunResult runAndWait(const std::string& program, const std::vector<std::string>&
 int runCommand(const std::vector<std::string>& command, const std::string& workingDir = "");
 
 // Starts the program and returns at once; the program lives on by itself, in a session of its own,
-// and leaves no zombie behind. Output is never captured.
+// and leaves no zombie behind, also where its orphan comes back to us (we are a sub-reaper or the
+// first process of a container): then a thread of ours collects it when it ends. Output is never
+// captured.
 RunResult startDetached(const std::string& program, const std::vector<std::string>& args,
                         const std::string& workingDir = "", const std::string& programDir = "");
 RunResult startDetached(const std::string& program, const std::vector<std::string>& args,

@@ -7,6 +7,9 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QShortcut>
+
+#include <memory>
 
 namespace ptl {
 
@@ -15,6 +18,11 @@ ProcedureWindow::ProcedureWindow(Session& session, WindowIdentity identity, QWid
   setObjectName(QString::fromStdString(m_identity.procedure));
   setWindowTitle(QString::fromStdString(m_identity.caption));
   setSizeGripEnabled(true);
+  // Ctrl+F4 closes the window that has the focus. In the workspace its frame's own Close does
+  // (two keys for it would cancel each other out).
+  m_closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+  m_closeKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(m_closeKey, &QShortcut::activated, this, [this] { close(); });
 }
 
 ProcedureWindow::~ProcedureWindow() {
@@ -42,7 +50,6 @@ bool ProcedureWindow::start() {
                                m_identity.application);
   if (windowServices().applyFont)
     windowServices().applyFont(this);
-  restorePlace();
   return true;
 }
 
@@ -62,6 +69,7 @@ BYTE ProcedureWindow::run() {
   if (!start())
     return m_session.GLOBALRESPONSE = RequestCancelled;
   m_shown = true;
+  restorePlace();
   exec();
   end();
   return m_response;
@@ -74,13 +82,26 @@ void ProcedureWindow::open(QMdiArea* workspace) {
   }
   m_shown = true;
   setAttribute(Qt::WA_DeleteOnClose);
-  if (workspace) {
-    QMdiSubWindow* sub = workspace->addSubWindow(this);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
+  if (!workspace) {
+    restorePlace();
     show();
+    return;
   }
+  QMdiSubWindow* sub = workspace->addSubWindow(this);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  m_closeKey->setEnabled(false);
+  // The place is the frame's in the workspace, so it is given once the frame exists.
+  restorePlace();
+  sub->show();
+  // The new window is the one the user works in next: in front, with the focus.
+  workspace->setActiveSubWindow(sub);
+  sub->raise();
+  QWidget* first = focusWidget();
+  for (QWidget* w = nextInFocusChain(); !first && w && w != this; w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
+      first = w;
+  if (first)
+    first->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ProcedureWindow::finish(BYTE response) {
@@ -110,9 +131,11 @@ void ProcedureWindow::closeEvent(QCloseEvent* event) {
 
 void ProcedureWindow::restorePlace() {
   IniManager* ini = windowServices().iniManager ? windowServices().iniManager() : nullptr;
+  if (!ini)
+    return;
+  m_placeFile = ini->path();
   WindowPlace place;
-  if (!ini || !ini->fetchWindow(m_identity.procedure, place) || place.width <= 0 ||
-      place.height <= 0)
+  if (!ini->fetchWindow(m_identity.procedure, place) || place.width <= 0 || place.height <= 0)
     return;
   QWidget* w =
       parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
@@ -126,13 +149,25 @@ void ProcedureWindow::storePlace() {
   IniManager* ini = windowServices().iniManager ? windowServices().iniManager() : nullptr;
   if (!ini || !m_shown || m_ended)
     return;
+  std::unique_ptr<IniManager> readFrom;
+  if (!m_placeFile.empty() && m_placeFile != ini->path()) {
+    readFrom = std::make_unique<IniManager>(m_placeFile);
+    ini = readFrom.get();
+  }
   const QWidget* w =
       parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
   WindowPlace place;
+  if (w->isMaximized() && !w->isWindow()) {
+    // A maximized frame in the workspace knows no normal place of its own: the stored one stays.
+    ini->fetchWindow(m_identity.procedure, place);
+    place.maximized = true;
+    ini->updateWindow(m_identity.procedure, place);
+    return;
+  }
   place.maximized = w->isMaximized();
   QRect g = w->isMaximized() ? w->normalGeometry() : w->geometry();
-  place.x = w->pos().x();
-  place.y = w->pos().y();
+  place.x = w->isMaximized() ? g.x() : w->pos().x();
+  place.y = w->isMaximized() ? g.y() : w->pos().y();
   place.width = g.width();
   place.height = g.height();
   ini->updateWindow(m_identity.procedure, place);

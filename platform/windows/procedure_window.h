@@ -10,6 +10,7 @@
 #include <string>
 
 class QMdiArea;
+class QShortcut;
 
 namespace ptl {
 
@@ -38,7 +39,8 @@ public:
 
   // Runs the window modal to its caller and returns its response (also left in the session).
   BYTE run();
-  // Opens the window in the workspace of the main frame, without waiting.
+  // Opens the window in the workspace of the main frame, without waiting: it comes to the front
+  // with the focus on its first control.
   void open(QMdiArea* workspace);
 
   // Ends the window with a response.
@@ -66,6 +68,10 @@ private:
   bool m_started = false;
   bool m_ended = false;
   bool m_shown = false;
+  // The window file its place was read from: it is written back there, even when the program's
+  // window file has changed meanwhile (a data set was chosen while it was open).
+  std::string m_placeFile;
+  QShortcut* m_closeKey = nullptr;
 };
 
 } // namespace ptl

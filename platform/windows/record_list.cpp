@@ -201,14 +201,40 @@ std::string RecordListModel::text(int row, int column) const {
   if (!rec || column < 0 || column >= static_cast<int>(m_columns.size()))
     return {};
   const ListColumn& c = m_columns[column];
-  if (c.compute)
-    return c.compute(rec);
-  if (c.field < 0)
-    return {};
   const FileDesc& d = m_file.desc();
-  const FieldDesc& f = d.fields[c.field];
-  Picture pic = Picture::parse(c.picture.empty() ? f.picture : c.picture);
-  FieldValue v = getField(d, rec, c.field);
+  Picture pic = Picture::parse(columnPicture(c, d));
+  std::string out;
+  if (c.number) {
+    std::optional<Number> n = c.number(rec);
+    if (!n)
+      return {};
+    const int places = pic.kind == Picture::Kind::Number ? pic.places : 0;
+    out = formatNumber(pic, static_cast<std::int64_t>(n->scaledTo(places)), places);
+  } else if (c.compute) {
+    out = c.compute(rec);
+    if (pic.kind == Picture::Kind::Text && pic.size > 0)
+      out = formatText(pic, out);
+  } else if (c.field < 0) {
+    return {};
+  } else {
+    out = fieldValueText(d, rec, c.field, pic);
+  }
+  // Lists align their columns themselves.
+  auto b = out.find_first_not_of(' ');
+  auto e = out.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
+}
+
+std::string columnPicture(const ListColumn& column, const FileDesc& file) {
+  if (!column.picture.empty() || column.field < 0)
+    return column.picture;
+  return file.fields[static_cast<std::size_t>(column.field)].picture;
+}
+
+std::string RecordListModel::fieldValueText(const FileDesc& d, const void* rec, int field,
+                                            const Picture& pic) {
+  const FieldDesc& f = d.fields[field];
+  FieldValue v = getField(d, rec, field);
   std::string out;
   if (auto* s = std::get_if<std::string>(&v))
     out = formatText(pic, *s);
@@ -222,10 +248,7 @@ std::string RecordListModel::text(int row, int column) const {
     out = formatTime(pic, static_cast<std::int32_t>(std::get<std::int64_t>(v)));
   else
     out = formatNumber(pic, std::get<std::int64_t>(v), 0);
-  // Lists align their columns themselves.
-  auto b = out.find_first_not_of(' ');
-  auto e = out.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
+  return out;
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {

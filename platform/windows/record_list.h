@@ -2,11 +2,14 @@
 // The rows of a list over one data file, in the order of a key: read a page at a time (only what is
 // shown, plus a read-ahead page), or all at once for a file-loaded list.
 
+#include "platform/base/decimal.h"
+#include "platform/base/picture.h"
 #include "platform/framework/file_manager.h"
 
 #include <QAbstractTableModel>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +21,14 @@ struct ListColumn {
   int field = -1; // the file's field shown; -1 for a computed column
   int width = 0;  // dialog units
   Qt::Alignment align = Qt::AlignLeft;
-  // A computed column's text from the row's record.
+  // A computed column's text from the row's record; a text picture cuts it to its width.
   std::function<std::string(const void* record)> compute;
+  // A computed number, shown through the column's picture like a field; nothing shows blank.
+  std::function<std::optional<Number>(const void* record)> number = {};
 };
+
+// The picture a column shows its values through: its own, else its field's.
+std::string columnPicture(const ListColumn& column, const FileDesc& file);
 
 // One sort order of a list: a key, an optional range on its first components and a filter.
 struct SortOrder {
@@ -85,6 +93,8 @@ private:
     std::int64_t position;
     std::vector<char> record;
   };
+  static std::string fieldValueText(const FileDesc& d, const void* rec, int field,
+                                    const Picture& pic);
   Cursor makeCursor() const;
   void prepare(Cursor& c) const;
   int readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out) const;

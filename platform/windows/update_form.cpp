@@ -2,6 +2,7 @@
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
@@ -250,6 +251,7 @@ QLineEdit* UpdateForm::bindEntry(const std::string& control, int field,
     e->setAlignment(Qt::AlignRight);
   }
   e->setFixedWidth(e->fontMetrics().averageCharWidth() * charsOf(b.picture, f) + 16);
+  markDateEntry(e, picture.empty() ? f.picture : picture);
   e->installEventFilter(this);
   Binding* bp = &b;
   connect(e, &QLineEdit::editingFinished, this, [this, bp] { userChanged(*bp); });
@@ -481,8 +483,7 @@ void UpdateForm::completeForm() {
     if (b->file != &m_file || b->kind == Kind::Display)
       continue;
     if (!take(*b)) {
-      QApplication::beep();
-      focusOn(*b);
+      refuse(*b, true);
       return;
     }
   }
@@ -625,12 +626,22 @@ void UpdateForm::userChanged(Binding& b) {
   FieldValue before = getField(d, b.file->buffer(), b.field);
   if (!take(b)) {
     // The text stays for the user to correct; the field keeps its value.
-    QApplication::beep();
+    refuse(b, false);
     return;
   }
   show(b);
   if (getField(d, b.file->buffer(), b.field) != before)
     changed(b);
+}
+
+void UpdateForm::refuse(Binding& b, bool onOk) {
+  if (b.kind != Kind::Entry || b.picture.kind != Picture::Kind::Date) {
+    QApplication::beep();
+    if (onOk)
+      focusOn(b);
+    return;
+  }
+  refuseDate(session(), static_cast<QLineEdit*>(b.widget), b.picture);
 }
 
 void UpdateForm::changed(Binding& b) {

@@ -132,6 +132,9 @@ private:
   // Takes a control's value into its field; false when the text is not a value of the field.
   bool take(Binding& b);
   void userChanged(Binding& b);
+  // A control's text is not a value of its field: a date entry says which form it reads and gets
+  // the focus; any other control beeps, and gets the focus when OK was pressed.
+  void refuse(Binding& b, bool onOk);
   void changed(Binding& b);
   void runLookups(int changedField);
   void focusOn(Binding& b);

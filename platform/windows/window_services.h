@@ -23,6 +23,8 @@ struct WindowServices {
   // Where window positions are kept, and the handler whose procedure-name stack names the window.
   std::function<IniManager*()> iniManager;
   std::function<ErrorHandler*()> errorHandler;
+  // The language number of the windows' own messages (2 Afrikaans); English without it.
+  std::function<int()> language;
 };
 
 WindowServices& windowServices();

@@ -274,6 +274,37 @@ TEST_F(CampChangesTest, TheHerdWindowEditsAndTakesBackAnAnimalsMove) {
   EXPECT_FALSE(remove->isEnabled());
 }
 
+TEST_F(CampChangesTest, TheFormSaysItReadsTheDayFirstAndRefusesADateOfAnotherOrder) {
+  addAnimal("A1", "K1");
+  ChangeCampsWindow& w = open(std::make_unique<ChangeCampsWindow>(session));
+  w.selectRow(0);
+  bool formShown = false;
+  whenShown<CampChangeForm>("CampChangeForm", [&](CampChangeForm& f) {
+    formShown = true;
+    auto* order = f.findChild<QLabel*>("?LOC:DATE:Order");
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->text(), "DD/MM/YYYY, day first");
+    // The twelfth of February, month first as other forms may read it: no 12th month's 2nd day
+    // is meant, and 2/30 is no date at all.
+    typeInto(f, "?LOC:DATE", "2/30/2026");
+    typeInto(f, "?LOC:CAMPCODE", "K3");
+    f.campEntry()->editingFinished();
+    port.shown.clear();
+    f.findChild<QPushButton*>("?OK")->click();
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_TRUE(port.shown[0].text.starts_with(
+        "\"2/30/2026\" is not a date.|Type the date as DD/MM/YYYY, day first (for example "))
+        << port.shown[0].text;
+    EXPECT_TRUE(f.isVisible());
+    picture(f, "camp_change_form_date_order.png");
+    typeInto(f, "?LOC:DATE", "12/2/2026");
+    f.findChild<QPushButton*>("?OK")->click();
+  });
+  w.findChild<QPushButton*>("?Change")->click();
+  EXPECT_TRUE(formShown);
+  EXPECT_EQ(moves("A1"), std::vector<std::string>{move(day(2, 12), "K3", "K1")});
+}
+
 TEST_F(CampChangesTest, TheLinesWindowRunsTheGroupFormAndTakesBackALine) {
   addAnimal("A1", "K1");
   addAnimal("A2", "K1");

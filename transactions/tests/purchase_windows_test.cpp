@@ -2,6 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/windows/date_entry.h"
 #include "transactions/tests/books_check.h"
 
 #include <QCheckBox>
@@ -199,6 +200,29 @@ TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {
   EXPECT_EQ(animals[2].PurchasePrice.toString(), "333.34");
   EXPECT_EQ(animals[0].CampCode.str(), "C1");
   EXPECT_EQ(addOrChange(), PostingMode::Add);
+}
+
+TEST_F(PurchaseWindowsTest, ADateOfAnotherOrderIsRefusedWithTheFormThePurchaseReads) {
+  PurchaseBrowse& w = open(makePurchaseWindow(session));
+  whenShown("EditPurchase", [&](UpdateForm& f) {
+    typeInto(f, "?B10:PurchaseDate", "2026/11/01");
+    typeInto(f, "?B10:NumberAnimals", "3");
+    port.shown.clear();
+    f.okButton()->click();
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_FALSE(port.shown.empty()) << "not refused silently";
+    EXPECT_EQ(port.shown[0].text,
+              "\"2026/11/01\" is not a date.|Type the date as " + dateForm(Picture::parse("@d17")) +
+                  ", " + dateOrderWords(Picture::parse("@d17")) + " (for example " +
+                  QString::fromStdString(formatDate("@d17", ptl::clock().today()))
+                      .trimmed()
+                      .toStdString() +
+                  ").");
+    EXPECT_EQ(f.focusWidget(), f.findChild<QLineEdit*>("?B10:PurchaseDate"));
+    f.cancelButton()->click();
+  });
+  w.ownInsert();
+  EXPECT_EQ(count(FLB10::desc()), 0u);
 }
 
 TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <chrono>
+#include <thread>
+
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,6 +175,56 @@ TEST_F(ProcessTest, DetachedProgramRunsWithItsArgumentsAndLeavesNoZombie) {
   int status = 0;
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+// The processes whose parent is this one, as "pid state" texts (state Z: a zombie).
+std::vector<std::string> childrenOfThisProcess() {
+  std::vector<std::string> children;
+  const std::string me = std::to_string(::getpid());
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line))
+      continue;
+    // "pid (name) state ppid ...": the name may hold spaces, so read after its last ")".
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid == me)
+      children.push_back(entry.path().filename().string() + " " + state);
+  }
+  return children;
+}
+
+// A program started without waiting is reaped when it ends, also when the orphans of its start
+// come back to us: a program that is the first process of its container, or a desktop session's
+// sub-reaper, inherits the started program when the process in between exits.
+TEST_F(ProcessTest, ADetachedProgramThatEndsLeavesNoZombieWhenOrphansComeBackToUs) {
+  const pid_t scenario = ::fork();
+  ASSERT_GE(scenario, 0);
+  if (scenario == 0) {
+    // In a process of its own, so that this test process stays as it was.
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+      ::_exit(2);
+    for (const char* script : {"exit 0", "exit 3"})
+      if (!startDetached("/bin/sh", {"-c", script}).started)
+        ::_exit(3);
+    // Wait until both have ended and nothing of them is left; a zombie never goes away.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!childrenOfThisProcess().empty()) {
+      if (std::chrono::steady_clock::now() > deadline)
+        ::_exit(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(scenario, &status, 0), scenario);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a zombie was left; 2: no sub-reaper; 3: no start";
 }
 
 } // namespace

@@ -1,19 +1,24 @@
+#include "platform/base/date_time.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/windows/qt_user_port.h"
 #include "platform/windows/update_form.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -422,6 +427,66 @@ TEST_F(UpdateFormTest, NumbersAndDatesRoundTripThroughTheirPictures) {
   makeCurrent("A1");
   EXPECT_EQ(a.Mass.toString(), "1.00");
   EXPECT_EQ(a.BuyDate, date("31/12/2024"));
+}
+
+TEST_F(UpdateFormTest, ADateInAnotherOrderIsRefusedWithAMessageShowingTheFormTheEntryReads) {
+  FixedClock today(date("01/11/2026"));
+  ScopedClock fixed(today);
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // month first
+  auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+  addAnimal("A1", "K1");
+  makeCurrent("A1");
+  // The entry's own picture reads the day first; a second entry reads the locale's short date.
+  auto f = animalForm(*session);
+  QFormLayout* rows = f->formLayout();
+  f->addEntry("Short date :", "?UA:ShortDate", field(UFANIM::desc(), "BuyDate"), "@d17", {}, rows);
+  open(std::move(f), ChangeRecord);
+  EXPECT_EQ(control("?UA:BuyDate")->placeholderText(), "DD/MM/YYYY");
+  EXPECT_EQ(control("?UA:ShortDate")->placeholderText(), "MM/DD/YY");
+
+  struct Case {
+    const char* control;
+    const char* message;
+  } cases[] = {
+      {"?UA:BuyDate", "\"2026/11/01\" is not a date.|Type the date as DD/MM/YYYY, day first "
+                      "(for example 1/11/2026)."},
+      {"?UA:ShortDate", "\"2026/11/01\" is not a date.|Type the date as MM/DD/YY, month first "
+                        "(for example 11/1/26)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    // Leaving the entry says it, and so does OK; the record keeps its date.
+    port.shown.clear();
+    type(c.control, "2026/11/01");
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, c.message);
+    EXPECT_EQ(port.shown[0].caption, "Pastrel");
+    EXPECT_EQ(form->focusWidget(), control(c.control));
+    QApplication::processEvents();
+    port.shown.clear();
+    form->completeForm();
+    EXPECT_TRUE(stillOpen());
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, c.message);
+    EXPECT_EQ(form->focusWidget(), control(c.control));
+    if (std::string(c.control) == "?UA:BuyDate") {
+      // Pictures for a person to look at: the form, and the message as the windows show it.
+      QDir().mkpath(QDir::temp().filePath("ptl-artifacts"));
+      form->grab().save(QDir::temp().filePath("ptl-artifacts/update_form_date.png"));
+    }
+    type(c.control, "");
+  }
+  port.shown.clear();
+  type("?UA:BuyDate", "1/11/2026");
+  form->completeForm();
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_FALSE(stillOpen());
+  makeCurrent("A1");
+  EXPECT_EQ(session->buffer<UFANIM>().BuyDate, date("01/11/2026"));
+
+  QMessageBox box(QMessageBox::Warning, "Pastrel", messageText(cases[0].message));
+  box.show();
+  box.grab().save(QDir::temp().filePath("ptl-artifacts/update_form_date_message.png"));
 }
 
 TEST_F(UpdateFormTest, ADeleteAsksAndDeletesWithoutShowingTheForm) {

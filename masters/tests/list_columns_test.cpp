@@ -1,0 +1,208 @@
+// Every list of the master files shows the columns its window is designed with: the headings in
+// order, each with the picture its values are shown through (a number's sign, places, blank zero).
+
+#include "masters/accounts.h"
+#include "masters/animal_query.h"
+#include "masters/animal_transactions.h"
+#include "masters/animals.h"
+#include "masters/buyers_clients.h"
+#include "masters/code_tables.h"
+#include "masters/old_scale_import_window.h"
+#include "masters/rations.h"
+#include "masters/sales_groups.h"
+#include "masters/selections.h"
+#include "masters/tests/masters_test.h"
+#include "masters/treatments.h"
+
+#include <QTableView>
+
+#include <cctype>
+
+using namespace ptl;
+
+namespace {
+
+struct Column {
+  const char* header;
+  const char* picture;
+};
+
+struct ListWindow {
+  const char* procedure;
+  std::function<std::unique_ptr<BrowseWindow>(Session&)> make;
+  std::vector<Column> columns;
+};
+
+// Pictures are compared as the runtime reads them: without "@" and whatever the letters' case.
+std::string normal(std::string picture) {
+  if (!picture.empty() && picture.front() == '@')
+    picture.erase(0, 1);
+  for (char& c : picture)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return picture;
+}
+
+template <class F> std::function<std::unique_ptr<BrowseWindow>(Session&)> window(F make) {
+  return [make](Session& s) -> std::unique_ptr<BrowseWindow> { return make(s); };
+}
+
+const std::vector<ListWindow>& listWindows() {
+  static const std::vector<ListWindow> lists = {
+      {"VIEWANIMALS",
+       window(makeAnimalQueryWindow),
+       {{"Code", "s8"},          {"S", "s1"},
+        {"Purchase", "n15.2b"},  {"Feed Costs", "n-15.2b"},
+        {"Vet Costs", "n13.2b"}, {"Other", "n-15.2b"},
+        {"Interest", "n-15.2b"}, {"Income", "n-15.2b"},
+        {"Days", "n4b"},         {"Profit", "n(15.2)b"},
+        {"Purch", "n_6b"},       {"InDate", "d17"},
+        {"SaleSt", "s6"},        {"Sales", "n_6b"},
+        {"Out Date", "d17"},     {"LH", "s2"},
+        {"Last Intere", "D17"},  {"Purchase", "n4"},
+        {"Last", "n4"},          {"ADG", "N-7.3"},
+        {"KgFeed", "n13b"},      {"Grd", "s2"},
+        {"Mass", "n4b"},         {"Slaug%", "n-6.1b"}}},
+      {"ANIMTRANSFLT10",
+       window(makeAnimalLinesWindow),
+       {{"TrDate", "d17"},
+        {"Doc#", "n13"},
+        {"Camp Code", "s3"},
+        {"Debit", "N15.2B"},
+        {"Credit", "N15.2B"},
+        {"Weight", "N7.2B"},
+        {"Cd", "n3"},
+        {"Description", "s25"},
+        {"Account Code", "s6"},
+        {"Description", "s25"},
+        {"Camp Code", "s3"},
+        {"Code", "s4"},
+        {"Description", "s25"},
+        {"Sale Grp", "N6B"}}},
+      {"ANIMTRANSFLT01",
+       window(makeAnimalSharedChargesWindow),
+       {{"Date", "d17"},
+        {"Transaction Type", "s25"},
+        {"Description", "s25"},
+        {"Kg Feed", "n8b"},
+        {"Amount", "n10.2"}}},
+      {"ANIMALS",
+       window(makeAnimalsWindow),
+       {{"Code", "s6"},
+        {"Date", "d17"},
+        {"Mass", "n4"},
+        {"Price", "n15.2"},
+        {"Group", "n_6"},
+        {"Sale", "s6"},
+        {"Mass", "n4"},
+        {"Date", "d17"}}},
+      {"SELECTFLG01", window(makeSelectGradeWindow), {{"Cd", "s2"}, {"Description", "s25"}}},
+      {"SELECTFLS01", window(makeSelectSaleSiteWindow), {{"Code", "s6"}, {"Description", "s25"}}},
+      {"SELECTFLB10",
+       window(makeSelectPurchaseGroupWindow),
+       {{"Group", "n_6"},
+        {"Date", "d17"},
+        {"Mass", "n13"},
+        {"Price", "n15.2"},
+        {"Add Costs", "n15.2b"},
+        {"Buyer", "s4"},
+        {"SaleSt", "s6"}}},
+      {"ACCOUNTS",
+       window(makeAccountsWindow),
+       {{"Code", "s4"}, {"Description", "s25"}, {"Account Type", "s25"}}},
+      {"VIEWACCTRANS",
+       window(makeAccountTransactionsWindow),
+       {{"Doc", "n13"},
+        {"AnimCd", "s10"},
+        {"Date", "d17"},
+        {"Cd", "n3"},
+        {"Description", "s25"},
+        {"Debit", "N15.2B"},
+        {"Credit", "N15.2B"},
+        {"Kg Feed", "N8.2B"},
+        {"Ration Code", "s6"},
+        {"Description", "s25"},
+        {"Code", "s4"},
+        {"Description", "s25"}}},
+      {"BUYERS", window(makeBuyersWindow), {{"Code", "s4"}, {"Name", "s30"}}},
+      {"OUTCLIENTS", window(makeOutClientsWindow), {{"Code", "s6"}, {"Name", "s30"}}},
+      {"SELECTFLS10",
+       window(makeSalesGroupTagWindow),
+       {{"Group", "n_6"},
+        {"Cd", "s2"},
+        {"Date", "d17"},
+        {"Client", "s6"},
+        {"Sold Mass", "n8"},
+        {"Checked", "n3"}}},
+      {"SELECTSALESGROUP",
+       window(makeSelectSalesGroupWindow),
+       {{"Sale Grp", "n6"},
+        {"Code", "s6"},
+        {"Date", "d17"},
+        {"Income", "n-15.2"},
+        {"Out Type", "n3"}}},
+      {"SELECTFLO01",
+       window(makeSelectLeftHerdReasonWindow),
+       {{"Cd", "s2"}, {"Description", "s25"}}},
+      {"OLDVIEWIMPORTEDMASSES",
+       window(makeImportedMassesWindow),
+       {{"Code", "s6"}, {"Date", "d17"}, {"Mass", "n4"}}},
+      {"CAMPS", window(makeCampsWindow), {{"Code", "s3"}, {"Description", "s25"}}},
+      {"GRADES",
+       window(makeGradesWindow),
+       {{"Code", "s2"}, {"Description", "s25"}, {"Sales Unit Price", "n15.2"}}},
+      {"LEFTHERDREASONS",
+       window(makeLeftHerdReasonsWindow),
+       {{"Code", "s2"}, {"Description", "s25"}, {"Official Code", "s4"}}},
+      {"SALESITES",
+       window(makeSaleSitesWindow),
+       {{"Code", "s6"}, {"Description", "s25"}, {"Contact number", "s20"}}},
+      {"TREATMENTS",
+       window(makeTreatmentsWindow),
+       {{"Code", "s4"},
+        {"Description", "s25"},
+        {"Cost", "n13.2"},
+        {"Units", "n8.1"},
+        {"Unit Cost", "n13.2"}}},
+      {"PROCESS",
+       window([](Session& s) { return makeProcessWindow(s); }),
+       {{"Code", "s6"},
+        {"Description", "s25"},
+        {"Code", "s4"},
+        {"Description", "s25"},
+        {"Cost per animal", "n15.2"}}},
+      {"OLDRATIONS",
+       window([](Session& s) { return makeOldRationsWindow(s); }),
+       {{"Code", "s4"}, {"Description", "s25"}, {"Cost", "n15.2b"}}},
+      {"RATIONCOMPOSITION",
+       window([](Session& s) { return makeRationCompositionWindow(s); }),
+       {{"Code", "s4"}, {"Description", "s25"}, {"%", "n5.1"}, {"Cost", "n15.2b"}}},
+  };
+  return lists;
+}
+
+class ListColumnsTest : public test::DataSetTest {
+protected:
+  ListColumnsTest() : DataSetTest("ptl-master-columns") {}
+};
+
+} // namespace
+
+TEST_F(ListColumnsTest, EveryListShowsItsColumnsThroughTheirPictures) {
+  for (const ListWindow& l : listWindows()) {
+    SCOPED_TRACE(l.procedure);
+    std::unique_ptr<BrowseWindow> w = l.make(session);
+    openModeless(*w);
+    ASSERT_TRUE(w->isVisible());
+    const std::vector<ListColumn>& shown = w->model()->columns();
+    std::vector<std::string> got, want;
+    for (std::size_t c = 0; c < shown.size(); ++c)
+      if (!w->list()->isColumnHidden(static_cast<int>(c)))
+        got.push_back(shown[c].header + " " +
+                      normal(columnPicture(shown[c], w->model()->file().desc())));
+    for (const Column& c : l.columns)
+      want.push_back(std::string(c.header) + " " + normal(c.picture));
+    EXPECT_EQ(got, want);
+    w->closeWindow();
+    QApplication::processEvents();
+  }
+}

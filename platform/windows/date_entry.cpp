@@ -1,0 +1,167 @@
+#include "platform/windows/date_entry.h"
+
+#include "platform/base/date_time.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/window_services.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+
+namespace ptl {
+
+namespace {
+
+enum class Order { DayFirst, MonthFirst, YearFirst };
+
+struct Form {
+  Order order = Order::DayFirst;
+  char separator = '/';
+  bool longYear = true;
+};
+
+// The short date of the locale: which part comes first, what stands between them and whether the
+// year has four digits.
+Form localeForm() {
+  const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+  Form f;
+  qsizetype d = -1, m = -1, y = -1;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    if (c == QLatin1Char('\'')) {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted)
+      continue;
+    if (c == QLatin1Char('d') && d < 0 && !(i + 2 < format.size() && format[i + 2] == c))
+      d = i;
+    else if (c == QLatin1Char('M') && m < 0)
+      m = i;
+    else if (c == QLatin1Char('y') && y < 0) {
+      y = i;
+      f.longYear = format.mid(i, 4) == QLatin1String("yyyy");
+    } else if (!c.isLetter() && !c.isSpace() && f.separator == '/' && c.toLatin1() != 0)
+      f.separator = c.toLatin1();
+  }
+  if (y >= 0 && (m < 0 || y < m) && (d < 0 || y < d))
+    f.order = Order::YearFirst;
+  else if (m >= 0 && d >= 0 && m < d)
+    f.order = Order::MonthFirst;
+  return f;
+}
+
+Form formOf(const Picture& p) {
+  if (p.style == 17 || p.style == 18)
+    return localeForm();
+  switch (p.style) {
+  case 2:
+    return {Order::MonthFirst, '/', true};
+  case 5:
+    return {Order::DayFirst, '/', false};
+  case 6:
+    return {Order::DayFirst, '/', true};
+  case 10:
+    return {Order::YearFirst, '/', true};
+  case 12:
+    return {Order::YearFirst, '\0', true};
+  default:
+    return {Order::MonthFirst, '/', false};
+  }
+}
+
+bool afrikaansWindows() {
+  return windowServices().language && windowServices().language() == 2;
+}
+
+} // namespace
+
+std::string dateForm(const Picture& picture, bool afrikaans) {
+  const Form f = formOf(picture);
+  const std::string dd = "DD", mm = "MM";
+  const std::string yy = afrikaans ? (f.longYear ? "JJJJ" : "JJ") : (f.longYear ? "YYYY" : "YY");
+  const std::string sep = f.separator ? std::string(1, f.separator) : std::string();
+  switch (f.order) {
+  case Order::DayFirst:
+    return dd + sep + mm + sep + yy;
+  case Order::MonthFirst:
+    return mm + sep + dd + sep + yy;
+  case Order::YearFirst:
+    return yy + sep + mm + sep + dd;
+  }
+  return {};
+}
+
+std::string dateOrderWords(const Picture& picture, bool afrikaans) {
+  switch (formOf(picture).order) {
+  case Order::DayFirst:
+    return afrikaans ? "dag eerste" : "day first";
+  case Order::MonthFirst:
+    return afrikaans ? "maand eerste" : "month first";
+  case Order::YearFirst:
+    return afrikaans ? "jaar eerste" : "year first";
+  }
+  return {};
+}
+
+std::string notADateMessage(const std::string& typed, const Picture& picture, bool afrikaans) {
+  std::string example = formatDate(picture, clock().today());
+  const auto b = example.find_first_not_of(' ');
+  example = b == std::string::npos ? std::string() : example.substr(b);
+  const std::string form = dateForm(picture, afrikaans);
+  const std::string order = dateOrderWords(picture, afrikaans);
+  if (afrikaans)
+    return "\"" + typed + "\" is nie 'n datum nie.|Tik die datum as " + form + ", " + order +
+           " (byvoorbeeld " + example + ").";
+  return "\"" + typed + "\" is not a date.|Type the date as " + form + ", " + order +
+         " (for example " + example + ").";
+}
+
+std::string dateHint(const std::string& picture) {
+  const Picture p = Picture::parse(picture);
+  const bool af = afrikaansWindows();
+  return dateForm(p, af) + ", " + dateOrderWords(p, af);
+}
+
+void markDateEntry(QLineEdit* entry, const std::string& picture) {
+  const Picture p = Picture::parse(picture);
+  if (!entry || p.kind != Picture::Kind::Date)
+    return;
+  entry->setPlaceholderText(QString::fromStdString(dateForm(p, afrikaansWindows())));
+  if (entry->toolTip().isEmpty())
+    entry->setToolTip(QString::fromStdString(dateHint(picture)));
+}
+
+void tellNotADate(Session& session, const std::string& typed, const Picture& picture) {
+  const bool af = afrikaansWindows();
+  if (UserPort* port = session.userPort())
+    port->message(notADateMessage(typed, picture, af), af ? "Velmoraan" : "Pastrel",
+                  Icon::Exclamation, ButtonOk, ButtonOk);
+}
+
+void refuseDate(Session& session, QLineEdit* entry, const Picture& picture) {
+  // Said once per keystroke: leaving the entry with Enter also presses OK, and the message box
+  // itself takes the focus from the entry.
+  static QPointer<QLineEdit> refusing;
+  if (refusing != entry) {
+    refusing = entry;
+    tellNotADate(session, entry->text().trimmed().toStdString(), picture);
+    QTimer::singleShot(0, entry, [] { refusing = nullptr; });
+  }
+  entry->setFocus(Qt::OtherFocusReason);
+  entry->selectAll();
+}
+
+std::optional<std::int32_t> takeDate(Session& session, QLineEdit* entry,
+                                     const std::string& picture) {
+  const Picture p = Picture::parse(picture);
+  std::optional<std::int32_t> date = parseDate(p, entry->text().toStdString());
+  if (!date)
+    refuseDate(session, entry, p);
+  return date;
+}
+
+} // namespace ptl

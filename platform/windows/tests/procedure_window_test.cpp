@@ -1,0 +1,175 @@
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/window_services.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace ptl;
+
+namespace pwtest {
+#define PWCODE_FIELDS(F)                                                                           \
+  F(Code, ::ptl::String<3>, "@s3", "The code")                                                     \
+  F(Description, ::ptl::String<20>, "@s20", "The description")
+#define PWCODE_KEYS(K) K(CodeKey, "PW:CodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, Code)
+PTL_DECLARE_RECORD(PWCODE, PWCODE_FIELDS, PWCODE_KEYS)
+PTL_DEFINE_RECORD(PWCODE, PWCODE_FIELDS, PWCODE_KEYS, {.label = "PWCODE", .prefix = "PW"})
+} // namespace pwtest
+
+using pwtest::PWCODE;
+
+namespace {
+
+// Windows of the workspace as the main frame opens them from its menu: each with a session of
+// its own, each deleting itself when it closes.
+class WorkspaceWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    errors.setUserPort(&port);
+    ini = std::make_unique<IniManager>((dir.path() / "PTLAPP.INI").string());
+    windowServices().iniManager = [this] { return ini.get(); };
+    windowServices().errorHandler = [this] { return &errors; };
+    Session s(&port);
+    s.dataDir = dir.str();
+    s.errors = &errors;
+    for (const char* code : {"A", "B", "C"}) {
+      auto& f = s.access<PWCODE>();
+      f.record.clear();
+      f.record.Code = code;
+      ASSERT_EQ(f.insert(), Level::Benign);
+    }
+    // As the main frame's: closing a window goes back to the one used before it.
+    workspace.setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    workspace.resize(1000, 760);
+    workspace.show();
+    QApplication::setActiveWindow(&workspace);
+  }
+  void TearDown() override {
+    workspace.closeAllSubWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    windowServices() = {};
+  }
+
+  // Opens the browse "Codes" (procedure `procedure`) in the workspace.
+  QPointer<BrowseWindow> open(const std::string& procedure = "Codes") {
+    auto session = std::make_unique<Session>(&port);
+    session->dataDir = dir.str();
+    session->errors = &errors;
+    Session& s = *session;
+    sessions.push_back(std::move(session));
+    auto* w = new BrowseWindow(s, {procedure, "Codes", "QuickWindow", "PTLTEST", procedure},
+                               s.access<PWCODE>(),
+                               {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}},
+                                {"Description", "@s20", 1, 80, Qt::AlignLeft, {}}},
+                               {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+    w->open(&workspace);
+    return w;
+  }
+  static QMdiSubWindow* frameOf(QWidget* w) {
+    return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+  }
+  // Waits until the window has gone (it deletes itself when closed).
+  static bool gone(QPointer<BrowseWindow>& w) {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }, 5000);
+  }
+
+  test::TempDir dir{"ptl-workspace"};
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  std::unique_ptr<IniManager> ini;
+  std::vector<std::unique_ptr<Session>> sessions;
+  QMdiArea workspace;
+};
+
+} // namespace
+
+TEST_F(WorkspaceWindowTest, AWindowComesBackWhereAndAsLargeAsItWasLeft) {
+  QPointer<BrowseWindow> w = open();
+  ASSERT_TRUE(frameOf(w));
+  const QRect left(130, 70, 520, 310);
+  frameOf(w)->setGeometry(left);
+  w->closeWindow();
+  ASSERT_TRUE(gone(w));
+
+  QPointer<BrowseWindow> again = open();
+  ASSERT_TRUE(frameOf(again));
+  EXPECT_EQ(frameOf(again)->geometry(), left);
+
+  // Closed and opened once more without being touched, it does not creep or grow.
+  again->closeWindow();
+  ASSERT_TRUE(gone(again));
+  QPointer<BrowseWindow> third = open();
+  EXPECT_EQ(frameOf(third)->geometry(), left);
+}
+
+TEST_F(WorkspaceWindowTest, AWindowKeepsItsPlaceInTheFileItWasReadFrom) {
+  const std::string first = ini->path();
+  QPointer<BrowseWindow> w = open();
+  // While it is open the program's window file changes (another data set was chosen).
+  ini->setPath((dir.path() / "set" / "PTLAPP.INI").string());
+  std::filesystem::create_directories(dir.path() / "set");
+  const QRect left(40, 50, 480, 300);
+  frameOf(w)->setGeometry(left);
+  w->closeWindow();
+  ASSERT_TRUE(gone(w));
+
+  WindowPlace inFirst, inSecond;
+  EXPECT_TRUE(IniManager(first).fetchWindow("Codes", inFirst));
+  EXPECT_FALSE(ini->fetchWindow("Codes", inSecond)) << "written where it was not read";
+  EXPECT_EQ(QRect(inFirst.x, inFirst.y, inFirst.width, inFirst.height), left);
+}
+
+TEST_F(WorkspaceWindowTest, ANewWindowIsActiveEscClosesABrowseAndCtrlF4TheActiveWindow) {
+  QPointer<BrowseWindow> oldest = open("Oldest");
+  QPointer<BrowseWindow> older = open("Older");
+  QPointer<BrowseWindow> newer = open("Newer");
+  ASSERT_TRUE(oldest && older && newer);
+  EXPECT_EQ(workspace.activeSubWindow(), frameOf(newer)) << "the new window is in front";
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(newer->isAncestorOf(focus)) << "the new window has the focus";
+  EXPECT_EQ(focus, newer->list()) << "on its list";
+
+  // Esc in the list closes the browse, as it closes a form.
+  QTest::keyClick(newer->list(), Qt::Key_Escape);
+  ASSERT_TRUE(gone(newer));
+  EXPECT_EQ(workspace.activeSubWindow(), frameOf(older));
+
+  // Ctrl+F4 closes the active window and no other.
+  ASSERT_TRUE(QApplication::focusWidget());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_TRUE(gone(older));
+  EXPECT_TRUE(oldest && oldest->isVisible());
+}
+
+TEST_F(WorkspaceWindowTest, CtrlF4ClosesAWindowOfItsOwnAsWell) {
+  Session s(&port);
+  s.dataDir = dir.str();
+  s.errors = &errors;
+  BrowseWindow w(s, {"Codes", "Codes", "QuickWindow", "PTLTEST", "Codes"}, s.access<PWCODE>(),
+                 {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
+                 {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+  bool closed = false;
+  QTimer::singleShot(0, &w, [&] {
+    QApplication::setActiveWindow(&w);
+    w.list()->setFocus();
+    QTest::keyClick(w.list(), Qt::Key_F4, Qt::ControlModifier);
+    closed = !w.isVisible();
+    if (!closed)
+      w.closeWindow();
+  });
+  w.run();
+  EXPECT_TRUE(closed);
+}
