@@ -247,3 +247,35 @@ TEST_F(RelationsTest, TransactionTypesInTheProgramDirectoryRestrictTheirLines) {
   EXPECT_NE(s->relate<FLT90>().remove(false), Level::Benign);
   EXPECT_EQ(count<FLT90>(), 1);
 }
+
+// In a fresh data set most child files are not there yet. A refused delete must leave every file
+// of the session usable afterwards, the files it looked into for children included.
+TEST_F(RelationsTest, ARefusedDeleteInAFreshDataSetLeavesEveryFileUsable) {
+  animal("A1");
+  document(9, 6, "", "A1");
+  ASSERT_TRUE(fetch<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A1"; }));
+  EXPECT_NE(s->relate<FLA01>().remove(false), Level::Benign);
+  EXPECT_NE(lastMessage().find("file FLT01."), std::string::npos);
+
+  std::size_t shown = port.shown.size();
+  EXPECT_EQ(count<FLA02>(), 0);
+  s->access<FLA02>().set();
+  EXPECT_EQ(s->access<FLA02>().next(), Level::Notify);
+  add<FLA02>([](FLA02& r) { r.AnimalCode = "A1"; });
+  EXPECT_EQ(count<FLA02>(), 1);
+  EXPECT_EQ(port.shown.size(), shown);
+
+  // An account refused for its document: its lines' file still reads (as empty), quietly.
+  account("BANK");
+  document(10, 6, "BANK");
+  ASSERT_TRUE(fetch<FLA10>(FLA10::AccCodeKey, [](FLA10& r) { r.AccCode = "BANK"; }));
+  EXPECT_NE(s->relate<FLA10>().remove(false), Level::Benign);
+  shown = port.shown.size();
+  auto& lines = s->access<FLT10>();
+  ASSERT_EQ(lines.useFile(), Level::Benign);
+  Cursor c(lines.table(), FLT10::AccKey);
+  FLT10 l;
+  EXPECT_EQ(c.next(&l).status, DbStatus::NotFound);
+  EXPECT_EQ(count<FLT10>(), 0);
+  EXPECT_EQ(port.shown.size(), shown) << port.shown.back().text;
+}

@@ -149,7 +149,22 @@ Level FileManager::useFile() {
   m_keysRegistered = true;
   if (isText())
     return m_text ? Level::Benign : openText();
-  return m_table ? Level::Benign : openTable();
+  if (!m_table)
+    return openTable();
+  return m_table->db().rollbacks() == m_tableRollbacks ? Level::Benign : recheckTable();
+}
+
+Level FileManager::recheckTable() {
+  DbResult r = m_table->check();
+  if (r.status == DbStatus::Missing && CREATE) {
+    r = m_table->create();
+    if (!r)
+      return report(Msg::CreateFailed, r);
+  } else if (!r) {
+    return report(Msg::OpenFailed, r);
+  }
+  m_tableRollbacks = m_table->db().rollbacks();
+  return Level::Benign;
 }
 
 Level FileManager::open() {
@@ -221,6 +236,7 @@ Level FileManager::openTable() {
   for (int attempt = 0; attempt < 2; ++attempt) {
     r = table->check();
     if (r) {
+      m_tableRollbacks = db->rollbacks();
       m_table = std::move(table);
       m_cursor.reset();
       m_cursorKey = -2;
@@ -244,8 +260,7 @@ Level FileManager::openTable() {
 Table& FileManager::table() {
   if (isText())
     throw std::logic_error("the text file " + name() + " has no table");
-  if (!m_table)
-    useFile();
+  useFile();
   if (!m_table)
     throw std::logic_error("the file " + name() + " could not be opened");
   return *m_table;

@@ -109,6 +109,9 @@ protected:
 
 private:
   Level openTable();
+  // The table taken as open may have gone with a rollback (it was created inside the transaction):
+  // it is looked for again, and created again when missing.
+  Level recheckTable();
   Level openText();
   bool isText() const { return m_desc->driver == Driver::Text; }
   std::string resolvedPath(std::string* tableName = nullptr) const;
@@ -127,6 +130,7 @@ private:
   bool m_keysRegistered = false;
   int m_openCount = 0;
   std::unique_ptr<Table> m_table;
+  std::uint64_t m_tableRollbacks = 0; // the store's rollback count when the table was last seen
   // A text file (one line a record, the record's first field) is read and appended line by line.
   std::unique_ptr<std::fstream> m_text;
   std::string m_textPath;

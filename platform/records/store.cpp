@@ -81,31 +81,50 @@ int compareNoCase(std::string_view a, std::string_view b) {
 
 Statement::Statement(sqlite3* db, const std::string& sql) {
   m_rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+  if (!m_stmt)
+    m_prepareRc = m_rc == SQLITE_OK ? SQLITE_MISUSE : m_rc; // an empty text prepares to nothing
 }
 Statement::~Statement() {
   sqlite3_finalize(m_stmt);
 }
+void Statement::unprepared(int rc) {
+  sqlite3_finalize(m_stmt);
+  m_stmt = nullptr;
+  m_rc = m_prepareRc = rc;
+}
+// Without a handle the driver's calls would dereference nothing: every call below is a no-op then,
+// and step() gives the prepare's error.
 void Statement::reset() {
+  if (!m_stmt)
+    return;
   sqlite3_reset(m_stmt);
   sqlite3_clear_bindings(m_stmt);
   m_rc = 0;
 }
 void Statement::finish() {
-  sqlite3_reset(m_stmt);
+  if (m_stmt)
+    sqlite3_reset(m_stmt);
 }
 void Statement::bind(int i, std::int64_t v) {
-  sqlite3_bind_int64(m_stmt, i, v);
+  if (m_stmt)
+    sqlite3_bind_int64(m_stmt, i, v);
 }
 void Statement::bind(int i, double v) {
-  sqlite3_bind_double(m_stmt, i, v);
+  if (m_stmt)
+    sqlite3_bind_double(m_stmt, i, v);
 }
 void Statement::bind(int i, const std::string& v) {
-  sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  if (m_stmt)
+    sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
 }
 void Statement::bind(int i, const FieldValue& v) {
   std::visit([&](const auto& x) { bind(i, x); }, v);
 }
 bool Statement::step() {
+  if (!m_stmt) {
+    m_rc = m_prepareRc;
+    return false;
+  }
   m_rc = sqlite3_step(m_stmt);
   return m_rc == SQLITE_ROW;
 }
@@ -166,8 +185,18 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
 
 Statement& Database::prepare(const std::string& sql) {
   auto it = m_statements.find(sql);
-  if (it == m_statements.end())
-    it = m_statements.emplace(sql, std::make_unique<Statement>(m_db, sql)).first;
+  if (it == m_statements.end()) {
+    auto s = std::make_unique<Statement>(m_db, sql);
+    if (!s->valid()) {
+      // The driver's error stays with the connection for lastError() until the next call.
+      if (!m_unprepared)
+        m_unprepared = std::move(s);
+      else
+        m_unprepared->unprepared(s->rc() == SQLITE_OK ? SQLITE_MISUSE : s->rc());
+      return *m_unprepared;
+    }
+    it = m_statements.emplace(sql, std::move(s)).first;
+  }
   it->second->reset();
   return *it->second;
 }
@@ -219,6 +248,7 @@ DbResult Database::commit() {
 void Database::rollback() {
   if (m_depth == 0)
     return;
+  ++m_rollbacks;
   if (m_depth == 1) {
     exec("ROLLBACK");
   } else {
