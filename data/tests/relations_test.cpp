@@ -279,3 +279,30 @@ TEST_F(RelationsTest, ARefusedDeleteInAFreshDataSetLeavesEveryFileUsable) {
   EXPECT_EQ(count<FLT10>(), 0);
   EXPECT_EQ(port.shown.size(), shown) << port.shown.back().text;
 }
+
+// A child file that cannot be read is not a file without children: the delete is refused with the
+// read's message, and nothing is deleted. Here another program has converted the lines' file to
+// another layout, once under an open file and once before a session first opens it.
+TEST_F(RelationsTest, ADeleteIsRefusedWhenTheChildrenCannotBeRead) {
+  animal("A1");
+  add<FLA02>([](FLA02& r) { r.AnimalCode = "A1"; });
+  line("A1", 0);
+  auto store = Database::open(s->dataDir);
+  ASSERT_TRUE(store);
+  Table converted(store, FLA02::desc(), "FLT10");
+  ASSERT_TRUE(converted.upgrade());
+
+  auto other = newSession();
+  for (Session* who : {s.get(), other.get()}) {
+    auto& a01 = who->access<FLA01>();
+    a01.record.clear();
+    a01.record.AnimalCode = "A1";
+    ASSERT_EQ(a01.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    std::size_t shown = port.shown.size();
+    EXPECT_NE(who->relate<FLA01>().remove(false), Level::Benign);
+    ASSERT_GT(port.shown.size(), shown);
+    EXPECT_NE(port.shown[shown].text.find("FLT10"), std::string::npos) << port.shown[shown].text;
+    EXPECT_EQ(who->access<FLA01>().records(), 1);
+    EXPECT_EQ(who->access<FLA02>().records(), 1) << "the weighing is not deleted either";
+  }
+}

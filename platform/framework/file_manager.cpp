@@ -330,7 +330,7 @@ void FileManager::setAt(int key) {
     m_cursor->seek(m_buffer);
 }
 
-Level FileManager::readStep(bool forward, bool quiet) {
+Level FileManager::readStep(bool forward) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
   if (isText())
@@ -342,22 +342,24 @@ Level FileManager::readStep(bool forward, bool quiet) {
     m_position = c.position();
     return Level::Benign;
   }
-  if (r.status == DbStatus::NotFound || quiet)
+  if (r.status == DbStatus::NotFound)
     return Level::Notify;
   return report(Msg::GetFailed, r);
 }
 
 Level FileManager::next() {
-  return readStep(true, false);
+  return readStep(true);
 }
 Level FileManager::previous() {
-  return readStep(false, false);
+  return readStep(false);
 }
+// The end of the file is never a message; a read that failed always is, so a loop that reads to
+// the end never takes a failure for the end.
 Level FileManager::tryNext() {
-  return readStep(true, true);
+  return readStep(true);
 }
 Level FileManager::tryPrevious() {
-  return readStep(false, true);
+  return readStep(false);
 }
 
 Level FileManager::reget(std::int64_t position) {

@@ -67,6 +67,8 @@ public:
   void set(int key = -1);
   // Positions at the key values in the buffer.
   void setAt(int key);
+  // Notify at the end of the file, without a message; a failed read shows its message and returns
+  // its level, also from the try-operations.
   Level next();
   Level previous();
   Level tryNext();
@@ -116,7 +118,7 @@ private:
   bool isText() const { return m_desc->driver == Driver::Text; }
   std::string resolvedPath(std::string* tableName = nullptr) const;
   Level textStep();
-  Level readStep(bool forward, bool quiet);
+  Level readStep(bool forward);
   Level doInsert(bool quiet);
   Level doUpdate(bool quiet);
   Level doRemove(bool quiet);

@@ -166,6 +166,10 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
     return nullptr;
   }
   sqlite3_busy_timeout(db->m_db, kBusyTimeoutMs);
+  // A quoted name that is no column must be an error, not a text: a file whose table lacks a
+  // field is then refused rather than read with the field's name as its value.
+  sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_create_collation(db->m_db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
   // WAL lets windows read while another writes; FULL keeps every commit through a crash.
   for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
@@ -773,7 +777,13 @@ DbResult Cursor::fill(bool forward) {
         t.readFields(s, rec.data(), m_only);
       m_batch.emplace_back(s.columnInt(0), std::move(rec));
     }
-    return s.ok() ? DbResult::ok() : m_table.db().lastError();
+    if (s.ok())
+      return DbResult::ok();
+    // Rows read before the failure are dropped: a read tried again starts where this one did and
+    // must not give them twice.
+    DbResult failed = m_table.db().lastError();
+    recycle();
+    return failed;
   };
 
   if (m_anchor == Anchor::Ends || (n == 0 && m_anchor == Anchor::AtValues)) {

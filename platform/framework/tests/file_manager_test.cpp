@@ -200,6 +200,39 @@ TEST_F(FileManagerTest, SessionsKeepSeparateBuffersAndPositions) {
   EXPECT_EQ(a1.next(), Level::Notify);
 }
 
+namespace fmtest {
+// The accounts file without its description.
+#define TNARROW_FIELDS(F) F(AccCode, ::ptl::String<6>, "@s6", "The account code")
+#define TNARROW_KEYS(K)
+PTL_DECLARE_RECORD(TNARROW, TNARROW_FIELDS, TNARROW_KEYS)
+PTL_DEFINE_RECORD(TNARROW, TNARROW_FIELDS, TNARROW_KEYS, {.label = "TNARROW", .prefix = "TN"})
+} // namespace fmtest
+
+// Another program converts the file to another layout while this session reads it: the read fails,
+// and even a try-read says so rather than ending as if the file had no more records.
+TEST_F(FileManagerTest, AReadThatFailsIsReportedNeverTakenForTheEnd) {
+  for (const char* c : {"A", "B"})
+    ASSERT_EQ(addAccount(*session, c), Level::Benign);
+  auto& acc = session->access<TACC>();
+  acc.set(TACC::AccCodeKey);
+  acc.cursor().setBatch(1);
+  ASSERT_EQ(acc.tryNext(), Level::Benign);
+
+  auto store = Database::open((dir / "data").string());
+  ASSERT_TRUE(store);
+  Table converted(store, fmtest::TNARROW::desc(), "TACC");
+  ASSERT_TRUE(converted.upgrade());
+
+  for (auto read : {&FileManager::tryNext, &FileManager::next}) {
+    std::size_t shown = port.shown.size();
+    Level got = (acc.*read)();
+    EXPECT_NE(got, Level::Notify);
+    EXPECT_NE(got, Level::Benign);
+    ASSERT_EQ(port.shown.size(), shown + 1);
+    EXPECT_EQ(port.shown.back().caption, "Record Retrieval Error");
+  }
+}
+
 TEST_F(FileManagerTest, AFailedDeleteLeavesEverythingAsItWas) {
   ASSERT_EQ(addAccount(*session, "A"), Level::Benign);
   auto& acc = session->access<TACC>();
