@@ -41,8 +41,9 @@ constexpr std::array kCatalogue{
                         "Error: (%ErrorText) attempting to close the file %File.", ButtonOk,
                         ButtonOk},
     ErrorHandler::Entry{Msg::RecordChanged, Level::User, "Record Changed",
-                        "This record was changed by another station since it was read.|The "
-                        "values now on file are shown: make your changes again.",
+                        "This record was changed by another window or user since it was "
+                        "read, so your changes were not saved.|The values now on file are "
+                        "shown: make your changes again.",
                         ButtonOk, ButtonOk},
     ErrorHandler::Entry{Msg::ConfirmDelete, Level::Benign, "Confirm Delete",
                         "Are you sure you want to delete the highlighted record?", kYesNo,

@@ -302,6 +302,7 @@ Level FileManager::tryFetch(int key) {
     return r.status == DbStatus::NotFound ? Level::Notify : report(Msg::GetFailed, r);
   std::memcpy(m_buffer, found.data(), found.size());
   m_position = pos;
+  noteRead();
   return Level::Benign;
 }
 
@@ -340,6 +341,7 @@ Level FileManager::readStep(bool forward) {
   DbResult r = forward ? c.next(m_buffer) : c.previous(m_buffer);
   if (r) {
     m_position = c.position();
+    noteRead();
     return Level::Benign;
   }
   if (r.status == DbStatus::NotFound)
@@ -371,7 +373,20 @@ Level FileManager::reget(std::int64_t position) {
   if (!r)
     return r.status == DbStatus::NotFound ? Level::Notify : report(Msg::GetFailed, r);
   m_position = position;
+  noteRead();
   return Level::Benign;
+}
+
+void FileManager::noteRead() {
+  m_asRead.assign(static_cast<const char*>(m_buffer),
+                  static_cast<const char*>(m_buffer) + m_desc->recordSize);
+  m_asReadPosition = m_position;
+}
+
+bool FileManager::changedSinceRead(const void* stored) const {
+  if (m_asReadPosition == 0 || m_asReadPosition != m_position)
+    return false;
+  return !sameFields(*m_desc, m_asRead.data(), stored);
 }
 
 void FileManager::forgetPosition() {
@@ -465,6 +480,7 @@ Level FileManager::doInsert(bool quiet) {
   DbResult r = m_table->insert(m_buffer, &pos);
   if (r) {
     m_position = pos;
+    noteRead();
     if (m_cursor)
       m_cursor->refresh();
     return Level::Benign;
@@ -487,6 +503,7 @@ Level FileManager::doUpdate(bool quiet) {
   DbResult r = m_position ? m_table->update(m_position, m_buffer)
                           : DbResult{DbStatus::NotFound, "no record has been read", 0};
   if (r) {
+    noteRead();
     if (m_cursor)
       m_cursor->refresh();
     return Level::Benign;
@@ -537,12 +554,16 @@ FileManager::State FileManager::saveState() const {
   s.buffer.assign(static_cast<const char*>(m_buffer),
                   static_cast<const char*>(m_buffer) + m_desc->recordSize);
   s.position = m_position;
+  s.asRead = m_asRead;
+  s.asReadPosition = m_asReadPosition;
   return s;
 }
 
 void FileManager::restoreState(const State& state) {
   std::memcpy(m_buffer, state.buffer.data(), state.buffer.size());
   m_position = state.position;
+  m_asRead = state.asRead;
+  m_asReadPosition = state.asReadPosition;
 }
 
 // ---- RelationManager ----
@@ -590,6 +611,17 @@ Level RelationManager::update() {
   std::vector<char> old(desc.recordSize);
   if (!m_file.table().read(m_file.position(), old.data()))
     return m_file.update(); // nothing stored to compare with: the manager reports it
+  // Read inside the transaction, so nobody can change it between this look and the write.
+  if (m_file.changedSinceRead(old.data())) {
+    // Writing the buffer would undo what another window or user wrote since it was read: the
+    // record is not written, and the buffer takes the stored values for the user to see.
+    std::memcpy(m_file.buffer(), old.data(), desc.recordSize);
+    m_file.noteRead();
+    ErrorHandler::Context c;
+    c.file = m_file.name();
+    Level l = m_file.errors().report(Msg::RecordChanged, c);
+    return l == Level::Benign ? Level::User : l;
+  }
   if (beforeUpdate) {
     if (Level l = beforeUpdate(*this, old); l != Level::Benign)
       return l;

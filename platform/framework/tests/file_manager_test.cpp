@@ -233,6 +233,38 @@ TEST_F(FileManagerTest, AReadThatFailsIsReportedNeverTakenForTheEnd) {
   }
 }
 
+// Two users of one data set: the update through the relation manager does not write over a change
+// the other made since this one read the record.
+TEST_F(FileManagerTest, AnUpdateDoesNotWriteOverAChangeMadeSinceTheRead) {
+  ASSERT_EQ(addAccount(*session, "A", "first"), Level::Benign);
+  auto other = newSession();
+  auto& mine = session->access<TACC>();
+  auto& theirs = other->access<TACC>();
+  for (auto* fm : {&mine, &theirs}) {
+    fm->record.AccCode = "A";
+    ASSERT_EQ(fm->fetch(TACC::AccCodeKey), Level::Benign);
+  }
+  theirs.record.AccDesc = "theirs";
+  ASSERT_EQ(theirs.update(), Level::Benign);
+
+  mine.record.AccDesc = "mine";
+  EXPECT_NE(session->relate<TACC>().update(), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  EXPECT_EQ(mine.record.AccDesc, "theirs") << "the buffer holds what is stored";
+  ASSERT_EQ(theirs.reget(theirs.position()), Level::Benign);
+  EXPECT_EQ(theirs.record.AccDesc, "theirs");
+
+  // Changed again from what is stored now, it is written; so is a record read afresh.
+  mine.record.AccDesc = "mine";
+  EXPECT_EQ(session->relate<TACC>().update(), Level::Benign);
+  ASSERT_EQ(theirs.reget(theirs.position()), Level::Benign);
+  EXPECT_EQ(theirs.record.AccDesc, "mine");
+  theirs.record.AccDesc = "theirs again";
+  EXPECT_EQ(other->relate<TACC>().update(), Level::Benign);
+  EXPECT_EQ(port.shown.size(), 1u);
+}
+
 TEST_F(FileManagerTest, AFailedDeleteLeavesEverythingAsItWas) {
   ASSERT_EQ(addAccount(*session, "A"), Level::Benign);
   auto& acc = session->access<TACC>();
