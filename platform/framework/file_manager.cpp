@@ -98,7 +98,22 @@ RelationManager& Session::relation(const FileDesc& desc) {
   return *slot.relation;
 }
 
-Session::~Session() = default;
+Session::~Session() {
+  // A store may outlive the session (a table kept elsewhere): it must not call back into it.
+  for (auto& [dir, db] : m_stores)
+    db->setBusyHandler(nullptr);
+}
+
+bool Session::askToRetryBusy(const Database& busy) {
+  for (const auto& [dir, db] : m_stores)
+    if (db.get() != &busy && db->transactionDepth() > 0)
+      return false;
+  if (!errors)
+    return false;
+  ErrorHandler::Context c;
+  c.file = busy.directory();
+  return errors->report(Msg::DataSetBusy, c) == Level::Benign;
+}
 
 void Session::setUp(FileManager& fm) {
   fm.setErrorHandler(errors);
@@ -115,8 +130,11 @@ std::shared_ptr<Database> Session::database(const std::string& directory, DbResu
   if (it != m_stores.end())
     return it->second;
   auto db = Database::open(key, result);
-  if (db)
-    m_stores.emplace(key, db);
+  if (!db)
+    return db;
+  Database* raw = db.get();
+  db->setBusyHandler([this, raw] { return askToRetryBusy(*raw); });
+  m_stores.emplace(key, db);
   return db;
 }
 

@@ -228,11 +228,45 @@ DbResult Database::exec(const std::string& sql) {
   return r;
 }
 
+namespace {
+constexpr const char* kInUseText = "the data set is in use";
+}
+
+void Database::setBusyTimeout(int milliseconds) {
+  sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+bool Database::retryWhenBusy(int rc) {
+  // Inside a transaction this connection holds the store itself: nothing to wait for, and no
+  // question may wait while it holds it.
+  if ((rc & 0xff) != SQLITE_BUSY || m_depth > 0 || !m_busyHandler)
+    return false;
+  return m_busyHandler();
+}
+
+void Database::stepWrite(Statement& s) {
+  s.step();
+  while (!s.ok() && retryWhenBusy(s.rc())) {
+    s.finish();
+    s.step();
+  }
+}
+
 DbResult Database::begin() {
-  DbResult r =
-      m_depth == 0 ? exec("BEGIN IMMEDIATE") : exec("SAVEPOINT sp" + std::to_string(m_depth));
+  DbResult r;
+  if (m_depth > 0) {
+    r = exec("SAVEPOINT sp" + std::to_string(m_depth));
+  } else {
+    for (;;) {
+      r = exec("BEGIN IMMEDIATE");
+      if (r || r.status != DbStatus::Busy || !retryWhenBusy(SQLITE_BUSY))
+        break;
+    }
+  }
   if (r)
     ++m_depth;
+  else if (r.status == DbStatus::Busy)
+    r.text = kInUseText;
   return r;
 }
 
@@ -293,6 +327,8 @@ DbResult Table::fail(DbStatus st) const {
   DbResult r = m_db->lastError();
   if (r.status == DbStatus::Error)
     r.status = st;
+  else if (r.status == DbStatus::Busy)
+    r.text = kInUseText;
   return r;
 }
 
@@ -515,7 +551,7 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
       m_db->prepare("INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")");
   Statement::Scope scope(s);
   bindRecord(s, record);
-  s.step();
+  m_db->stepWrite(s);
   if (!s.ok())
     return fail();
   if (position)
@@ -531,7 +567,7 @@ DbResult Table::update(std::int64_t position, const void* record) {
   Statement::Scope scope(s);
   bindRecord(s, record);
   s.bind(static_cast<int>(m_desc->fields.size()) + 1, position);
-  s.step();
+  m_db->stepWrite(s);
   if (!s.ok())
     return fail();
   if (sqlite3_changes(m_db->handle()) == 0)
@@ -543,7 +579,7 @@ DbResult Table::remove(std::int64_t position) {
   Statement& s = m_db->prepare("DELETE FROM " + m_quoted + " WHERE _pos=?");
   Statement::Scope scope(s);
   s.bind(1, position);
-  s.step();
+  m_db->stepWrite(s);
   if (!s.ok())
     return fail();
   if (sqlite3_changes(m_db->handle()) == 0)
@@ -554,7 +590,7 @@ DbResult Table::remove(std::int64_t position) {
 DbResult Table::removeAll() {
   Statement& s = m_db->prepare("DELETE FROM " + m_quoted);
   Statement::Scope scope(s);
-  s.step();
+  m_db->stepWrite(s);
   return s.ok() ? DbResult::ok() : fail();
 }
 

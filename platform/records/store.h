@@ -64,7 +64,20 @@ public:
 
   std::vector<std::string> tableNames();
 
+  // When another connection holds the store for longer than the wait, a transaction cannot begin
+  // and a write outside a transaction cannot be made. The handler is then asked whether to try
+  // again (true) or give up; without one, or when it says no, the operation fails as busy, with a
+  // text that says the data set is in use.
+  void setBusyHandler(std::function<bool()> handler) { m_busyHandler = std::move(handler); }
+  // How long a busy store is waited for before it counts as busy.
+  void setBusyTimeout(int milliseconds);
+  // Steps a statement that writes; a write outside a transaction that finds the store busy is
+  // offered to the busy handler and made again when it says so.
+  void stepWrite(Statement& s);
+
 private:
+  bool retryWhenBusy(int rc);
+
   explicit Database(std::string dir) : m_dir(std::move(dir)) {}
 
   std::string m_dir;
@@ -75,6 +88,7 @@ private:
   std::unique_ptr<Statement> m_unprepared;
   int m_depth = 0;
   std::uint64_t m_rollbacks = 0;
+  std::function<bool()> m_busyHandler;
 };
 
 // An RAII transaction: rolled back when it goes out of scope without commit().

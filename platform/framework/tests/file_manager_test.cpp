@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 
 using namespace ptl;
 
@@ -343,4 +345,70 @@ TEST_F(FileManagerTest, ManagersByDescriptorShareTheTypedBuffer) {
   ASSERT_EQ(other.insert(), Level::Benign);
   EXPECT_EQ(other.records(), 1);
   EXPECT_THROW(session->access<TRATE>(), std::logic_error);
+}
+
+namespace {
+// A user who, asked whether to try again, first lets the other writer finish.
+class PatientUser : public ScriptedUserPort {
+public:
+  std::function<void()> whenAsked;
+  Button message(const std::string& text, const std::string& caption, Icon icon,
+                 unsigned buttons, Button defaultButton) override {
+    if (caption == "Data Set In Use" && whenAsked)
+      std::exchange(whenAsked, nullptr)();
+    return ScriptedUserPort::message(text, caption, icon, buttons, defaultButton);
+  }
+};
+} // namespace
+
+// Another user holds the data set for longer than the wait: the user is asked, by a titled
+// message, whether to try again; Retry makes the operation after all, Cancel gives it up with a
+// text that says why.
+TEST(FileManagerBusy, ABusyDataSetOffersToTryAgain) {
+  test::TempDir dir("ptl-busy");
+  PatientUser port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+  auto session = [&] {
+    auto s = std::make_unique<Session>(&port);
+    s->dataDir = dir.str();
+    s->errors = &errors;
+    return s;
+  };
+  auto mine = session(), theirs = session();
+  auto& acc = mine->access<TACC>();
+  acc.record.clear();
+  acc.record.AccCode = "A";
+  ASSERT_EQ(acc.insert(), Level::Benign);
+  acc.database().setBusyTimeout(20);
+  auto& other = theirs->access<TACC>();
+  ASSERT_EQ(other.useFile(), Level::Benign);
+
+  // Retry, once the other is done: the change is made.
+  auto hold = std::make_unique<Transaction>(other.database());
+  ASSERT_TRUE(hold->began());
+  port.whenAsked = [&] { ASSERT_TRUE(hold->commit()); };
+  port.answerButton(ButtonRetry);
+  acc.record.AccDesc = "changed";
+  EXPECT_EQ(mine->relate<TACC>().update(), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
+  EXPECT_NE(port.shown[0].text.find("in use by another window or user"), std::string::npos);
+  ASSERT_EQ(other.reget(acc.position()), Level::Benign);
+  EXPECT_EQ(other.record.AccDesc, "changed");
+
+  // Cancel: nothing is written, and the failure says the data set is in use.
+  port.shown.clear();
+  hold = std::make_unique<Transaction>(other.database());
+  ASSERT_TRUE(hold->began());
+  port.answerButton(ButtonCancel);
+  acc.record.clear();
+  acc.record.AccCode = "B";
+  EXPECT_NE(acc.insert(), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
+  EXPECT_NE(port.shown[1].text.find("the data set is in use"), std::string::npos)
+      << port.shown[1].text;
+  hold->rollback();
+  EXPECT_EQ(acc.records(), 1);
 }
