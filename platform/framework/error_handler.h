@@ -61,8 +61,8 @@ struct MessageText {
 class ErrorHandler {
 public:
   // One catalogue line. A question (buttons Yes|No, or Retry|Cancel) returns Benign for Yes (or
-  // Retry) and Cancel for the other answer when asked; `level` is what every message returns when nobody is asked (no port, or the
-  // message is silenced).
+  // Retry) and Cancel for the other answer when asked; `level` is what every message returns when
+  // nobody is asked (no port, or the message is silenced).
   struct Entry {
     int id;
     Level level;

@@ -124,8 +124,7 @@ Level IntegrityRun::restrict(int msg, const FileDesc& child) {
   return m_errors.report(msg, c);
 }
 
-Level IntegrityRun::children(const Relation& r, const void* parentRecord,
-                             std::vector<Child>& out) {
+Level IntegrityRun::children(const Relation& r, const void* parentRecord, std::vector<Child>& out) {
   out.clear();
   FileManager& fm = m_session.manager(*r.child);
   if (Level l = fm.useFile(); l != Level::Benign)

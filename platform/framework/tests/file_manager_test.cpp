@@ -352,8 +352,8 @@ namespace {
 class PatientUser : public ScriptedUserPort {
 public:
   std::function<void()> whenAsked;
-  Button message(const std::string& text, const std::string& caption, Icon icon,
-                 unsigned buttons, Button defaultButton) override {
+  Button message(const std::string& text, const std::string& caption, Icon icon, unsigned buttons,
+                 Button defaultButton) override {
     if (caption == "Data Set In Use" && whenAsked)
       std::exchange(whenAsked, nullptr)();
     return ScriptedUserPort::message(text, caption, icon, buttons, defaultButton);

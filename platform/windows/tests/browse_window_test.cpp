@@ -23,8 +23,7 @@ PTL_DEFINE_RECORD(TBROWSE, TBROWSE_FIELDS, TBROWSE_KEYS, {.label = "TBROWSE", .p
 #define TBROWSEN_FIELDS(F) F(Code, ::ptl::String<3>, "@s3", "The code")
 #define TBROWSEN_KEYS(K)
 PTL_DECLARE_RECORD(TBROWSEN, TBROWSEN_FIELDS, TBROWSEN_KEYS)
-PTL_DEFINE_RECORD(TBROWSEN, TBROWSEN_FIELDS, TBROWSEN_KEYS,
-                  {.label = "TBROWSEN", .prefix = "TBN"})
+PTL_DEFINE_RECORD(TBROWSEN, TBROWSEN_FIELDS, TBROWSEN_KEYS, {.label = "TBROWSEN", .prefix = "TBN"})
 } // namespace bwtest
 
 using bwtest::TBROWSE;
@@ -53,8 +52,8 @@ TEST(BrowseWindow, AWalkOverTheViewThatCannotReadItSaysSo) {
     ListColumn code;
     code.header = "Code";
     code.field = 0;
-    BrowseWindow w(s, WindowIdentity{"BrowseTest", "Browse Test", "QuickWindow", "PTLTEST", ""},
-                   f, {code}, {tabOrder("", TBROWSE::CodeKey, LocatorKind::None, -1)});
+    BrowseWindow w(s, WindowIdentity{"BrowseTest", "Browse Test", "QuickWindow", "PTLTEST", ""}, f,
+                   {code}, {tabOrder("", TBROWSE::CodeKey, LocatorKind::None, -1)});
     long total = 0;
     auto add = [&](const void* r) { total += static_cast<const TBROWSE*>(r)->Amount; };
     EXPECT_TRUE(w.forEachInView(add));
