@@ -64,8 +64,10 @@ TEST_F(ClearWorkFileTest, AWorkFileHeldByAnotherWriterIsLeftWholeAndTheUserTold)
     FCCLEARW01(*s);
   }
   EXPECT_EQ(rows(), 20) << "no row is deleted without the transaction";
-  ASSERT_EQ(port.shown.size(), 1u);
-  const auto& m = port.shown.front();
+  // The user is asked whether to try again first, and gives up.
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown.front().caption, "Data Set In Use");
+  const auto& m = port.shown.back();
   EXPECT_EQ(m.text.rfind("Transaction Error - ", 0), 0u) << m.text;
   EXPECT_EQ(m.text.size(), std::string("Transaction Error - ").size() + 32)
       << "the error text is shown in a fixed width";

@@ -265,6 +265,10 @@ TEST_F(NumberingTest, TwoUsersPostingAtOnceNeverShareADocumentNumber) {
     {
       Transaction blocked(second->access<FLT01>().database());
       EXPECT_EQ(blocked.began().status, DbStatus::Busy);
+      // The second user was asked whether to try again, and gave up.
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
+      port.shown.clear();
     }
     t01.record.clear();
     t01.record.DocumentNumber = held;

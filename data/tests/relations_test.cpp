@@ -247,3 +247,62 @@ TEST_F(RelationsTest, TransactionTypesInTheProgramDirectoryRestrictTheirLines) {
   EXPECT_NE(s->relate<FLT90>().remove(false), Level::Benign);
   EXPECT_EQ(count<FLT90>(), 1);
 }
+
+// In a fresh data set most child files are not there yet. A refused delete must leave every file
+// of the session usable afterwards, the files it looked into for children included.
+TEST_F(RelationsTest, ARefusedDeleteInAFreshDataSetLeavesEveryFileUsable) {
+  animal("A1");
+  document(9, 6, "", "A1");
+  ASSERT_TRUE(fetch<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A1"; }));
+  EXPECT_NE(s->relate<FLA01>().remove(false), Level::Benign);
+  EXPECT_NE(lastMessage().find("file FLT01."), std::string::npos);
+
+  std::size_t shown = port.shown.size();
+  EXPECT_EQ(count<FLA02>(), 0);
+  s->access<FLA02>().set();
+  EXPECT_EQ(s->access<FLA02>().next(), Level::Notify);
+  add<FLA02>([](FLA02& r) { r.AnimalCode = "A1"; });
+  EXPECT_EQ(count<FLA02>(), 1);
+  EXPECT_EQ(port.shown.size(), shown);
+
+  // An account refused for its document: its lines' file still reads (as empty), quietly.
+  account("BANK");
+  document(10, 6, "BANK");
+  ASSERT_TRUE(fetch<FLA10>(FLA10::AccCodeKey, [](FLA10& r) { r.AccCode = "BANK"; }));
+  EXPECT_NE(s->relate<FLA10>().remove(false), Level::Benign);
+  shown = port.shown.size();
+  auto& lines = s->access<FLT10>();
+  ASSERT_EQ(lines.useFile(), Level::Benign);
+  Cursor c(lines.table(), FLT10::AccKey);
+  FLT10 l;
+  EXPECT_EQ(c.next(&l).status, DbStatus::NotFound);
+  EXPECT_EQ(count<FLT10>(), 0);
+  EXPECT_EQ(port.shown.size(), shown) << port.shown.back().text;
+}
+
+// A child file that cannot be read is not a file without children: the delete is refused with the
+// read's message, and nothing is deleted. Here another program has converted the lines' file to
+// another layout, once under an open file and once before a session first opens it.
+TEST_F(RelationsTest, ADeleteIsRefusedWhenTheChildrenCannotBeRead) {
+  animal("A1");
+  add<FLA02>([](FLA02& r) { r.AnimalCode = "A1"; });
+  line("A1", 0);
+  auto store = Database::open(s->dataDir);
+  ASSERT_TRUE(store);
+  Table converted(store, FLA02::desc(), "FLT10");
+  ASSERT_TRUE(converted.upgrade());
+
+  auto other = newSession();
+  for (Session* who : {s.get(), other.get()}) {
+    auto& a01 = who->access<FLA01>();
+    a01.record.clear();
+    a01.record.AnimalCode = "A1";
+    ASSERT_EQ(a01.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    std::size_t shown = port.shown.size();
+    EXPECT_NE(who->relate<FLA01>().remove(false), Level::Benign);
+    ASSERT_GT(port.shown.size(), shown);
+    EXPECT_NE(port.shown[shown].text.find("FLT10"), std::string::npos) << port.shown[shown].text;
+    EXPECT_EQ(who->access<FLA01>().records(), 1);
+    EXPECT_EQ(who->access<FLA02>().records(), 1) << "the weighing is not deleted either";
+  }
+}

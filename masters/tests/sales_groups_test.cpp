@@ -217,8 +217,10 @@ TEST_F(SalesGroupsTest, TagOneReportsAGroupItCannotReadOrWrite) {
   ASSERT_TRUE(hold.began());
   w.selectRow(rowOf(30));
   w.tagOne();
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].caption, "Record Update Error");
+  // The user is asked whether to try again first, and gives up.
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
+  EXPECT_EQ(port.shown[1].caption, "Record Update Error");
   hold.rollback();
   EXPECT_EQ(flags()[30], 0);
 }
@@ -240,8 +242,9 @@ TEST_F(SalesGroupsTest, TagAllAndRemoveAllChangeEveryGroupOrNone) {
     Transaction hold(held.database());
     ASSERT_TRUE(hold.began());
     w.removeAll();
-    ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].caption, "Transaction cancelled");
+    ASSERT_EQ(port.shown.size(), 2u);
+    EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
+    EXPECT_EQ(port.shown[1].caption, "Transaction cancelled");
   }
   EXPECT_EQ(flags(), (Flags{{10, 1}, {20, 1}, {30, 1}, {40, 1}}));
 

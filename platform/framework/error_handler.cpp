@@ -8,6 +8,7 @@ namespace ptl {
 namespace {
 
 constexpr unsigned kYesNo = ButtonYes | ButtonNo;
+constexpr unsigned kRetryCancel = ButtonRetry | ButtonCancel;
 
 // Questions that offer a retry default to No, so an error that keeps coming back cannot loop
 // forever when nobody answers; the delete confirmation defaults to Yes, as the user has just
@@ -41,8 +42,9 @@ constexpr std::array kCatalogue{
                         "Error: (%ErrorText) attempting to close the file %File.", ButtonOk,
                         ButtonOk},
     ErrorHandler::Entry{Msg::RecordChanged, Level::User, "Record Changed",
-                        "This record was changed by another station since it was read.|The "
-                        "values now on file are shown: make your changes again.",
+                        "This record was changed by another window or user since it was "
+                        "read, so your changes were not saved.|The values now on file are "
+                        "shown: make your changes again.",
                         ButtonOk, ButtonOk},
     ErrorHandler::Entry{Msg::ConfirmDelete, Level::Benign, "Confirm Delete",
                         "Are you sure you want to delete the highlighted record?", kYesNo,
@@ -78,6 +80,10 @@ constexpr std::array kCatalogue{
                         "An error was experienced deleting this record. Do you want to try to "
                         "delete it again?",
                         kYesNo, ButtonNo},
+    ErrorHandler::Entry{Msg::DataSetBusy, Level::Cancel, "Data Set In Use",
+                        "The data set is in use by another window or user.|Retry when they "
+                        "are done, or Cancel to give up this change.",
+                        kRetryCancel, ButtonCancel},
 };
 
 constexpr ErrorHandler::Entry kUnknown{
@@ -87,6 +93,8 @@ constexpr ErrorHandler::Entry kUnknown{
 Icon iconFor(const ErrorHandler::Entry& e) {
   if (e.buttons & ButtonYes)
     return Icon::Question;
+  if (e.buttons & ButtonRetry)
+    return Icon::Exclamation;
   switch (e.level) {
   case Level::Benign:
     return Icon::Information;
@@ -179,6 +187,8 @@ Level ErrorHandler::show(const Prepared& p) {
                                    p.entry.defaultButton);
   if (p.entry.buttons & ButtonYes)
     return pressed == ButtonYes ? Level::Benign : Level::Cancel;
+  if (p.entry.buttons & ButtonRetry)
+    return pressed == ButtonRetry ? Level::Benign : Level::Cancel;
   return p.entry.level;
 }
 

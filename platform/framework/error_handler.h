@@ -49,6 +49,7 @@ inline constexpr int ProcedureNotDefined = 30;
 inline constexpr int RestrictDelete = 36;
 inline constexpr int RestrictUpdate = 37;
 inline constexpr int DeleteError = 39;
+inline constexpr int DataSetBusy = 50;
 } // namespace Msg
 
 // A message with its placeholders filled in.
@@ -59,9 +60,9 @@ struct MessageText {
 
 class ErrorHandler {
 public:
-  // One catalogue line. A question (buttons Yes|No) returns Benign for Yes and Cancel for No
-  // when asked; `level` is what every message returns when nobody is asked (no port, or the
-  // message is silenced).
+  // One catalogue line. A question (buttons Yes|No, or Retry|Cancel) returns Benign for Yes (or
+  // Retry) and Cancel for the other answer when asked; `level` is what every message returns when
+  // nobody is asked (no port, or the message is silenced).
   struct Entry {
     int id;
     Level level;

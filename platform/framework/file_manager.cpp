@@ -98,7 +98,22 @@ RelationManager& Session::relation(const FileDesc& desc) {
   return *slot.relation;
 }
 
-Session::~Session() = default;
+Session::~Session() {
+  // A store may outlive the session (a table kept elsewhere): it must not call back into it.
+  for (auto& [dir, db] : m_stores)
+    db->setBusyHandler(nullptr);
+}
+
+bool Session::askToRetryBusy(const Database& busy) {
+  for (const auto& [dir, db] : m_stores)
+    if (db.get() != &busy && db->transactionDepth() > 0)
+      return false;
+  if (!errors)
+    return false;
+  ErrorHandler::Context c;
+  c.file = busy.directory();
+  return errors->report(Msg::DataSetBusy, c) == Level::Benign;
+}
 
 void Session::setUp(FileManager& fm) {
   fm.setErrorHandler(errors);
@@ -115,8 +130,11 @@ std::shared_ptr<Database> Session::database(const std::string& directory, DbResu
   if (it != m_stores.end())
     return it->second;
   auto db = Database::open(key, result);
-  if (db)
-    m_stores.emplace(key, db);
+  if (!db)
+    return db;
+  Database* raw = db.get();
+  db->setBusyHandler([this, raw] { return askToRetryBusy(*raw); });
+  m_stores.emplace(key, db);
   return db;
 }
 
@@ -149,7 +167,22 @@ Level FileManager::useFile() {
   m_keysRegistered = true;
   if (isText())
     return m_text ? Level::Benign : openText();
-  return m_table ? Level::Benign : openTable();
+  if (!m_table)
+    return openTable();
+  return m_table->db().rollbacks() == m_tableRollbacks ? Level::Benign : recheckTable();
+}
+
+Level FileManager::recheckTable() {
+  DbResult r = m_table->check();
+  if (r.status == DbStatus::Missing && CREATE) {
+    r = m_table->create();
+    if (!r)
+      return report(Msg::CreateFailed, r);
+  } else if (!r) {
+    return report(Msg::OpenFailed, r);
+  }
+  m_tableRollbacks = m_table->db().rollbacks();
+  return Level::Benign;
 }
 
 Level FileManager::open() {
@@ -221,6 +254,7 @@ Level FileManager::openTable() {
   for (int attempt = 0; attempt < 2; ++attempt) {
     r = table->check();
     if (r) {
+      m_tableRollbacks = db->rollbacks();
       m_table = std::move(table);
       m_cursor.reset();
       m_cursorKey = -2;
@@ -244,8 +278,7 @@ Level FileManager::openTable() {
 Table& FileManager::table() {
   if (isText())
     throw std::logic_error("the text file " + name() + " has no table");
-  if (!m_table)
-    useFile();
+  useFile();
   if (!m_table)
     throw std::logic_error("the file " + name() + " could not be opened");
   return *m_table;
@@ -287,6 +320,7 @@ Level FileManager::tryFetch(int key) {
     return r.status == DbStatus::NotFound ? Level::Notify : report(Msg::GetFailed, r);
   std::memcpy(m_buffer, found.data(), found.size());
   m_position = pos;
+  noteRead();
   return Level::Benign;
 }
 
@@ -315,7 +349,7 @@ void FileManager::setAt(int key) {
     m_cursor->seek(m_buffer);
 }
 
-Level FileManager::readStep(bool forward, bool quiet) {
+Level FileManager::readStep(bool forward) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
   if (isText())
@@ -325,24 +359,27 @@ Level FileManager::readStep(bool forward, bool quiet) {
   DbResult r = forward ? c.next(m_buffer) : c.previous(m_buffer);
   if (r) {
     m_position = c.position();
+    noteRead();
     return Level::Benign;
   }
-  if (r.status == DbStatus::NotFound || quiet)
+  if (r.status == DbStatus::NotFound)
     return Level::Notify;
   return report(Msg::GetFailed, r);
 }
 
 Level FileManager::next() {
-  return readStep(true, false);
+  return readStep(true);
 }
 Level FileManager::previous() {
-  return readStep(false, false);
+  return readStep(false);
 }
+// The end of the file is never a message; a read that failed always is, so a loop that reads to
+// the end never takes a failure for the end.
 Level FileManager::tryNext() {
-  return readStep(true, true);
+  return readStep(true);
 }
 Level FileManager::tryPrevious() {
-  return readStep(false, true);
+  return readStep(false);
 }
 
 Level FileManager::reget(std::int64_t position) {
@@ -354,7 +391,20 @@ Level FileManager::reget(std::int64_t position) {
   if (!r)
     return r.status == DbStatus::NotFound ? Level::Notify : report(Msg::GetFailed, r);
   m_position = position;
+  noteRead();
   return Level::Benign;
+}
+
+void FileManager::noteRead() {
+  m_asRead.assign(static_cast<const char*>(m_buffer),
+                  static_cast<const char*>(m_buffer) + m_desc->recordSize);
+  m_asReadPosition = m_position;
+}
+
+bool FileManager::changedSinceRead(const void* stored) const {
+  if (m_asReadPosition == 0 || m_asReadPosition != m_position)
+    return false;
+  return !sameFields(*m_desc, m_asRead.data(), stored);
 }
 
 void FileManager::forgetPosition() {
@@ -448,6 +498,7 @@ Level FileManager::doInsert(bool quiet) {
   DbResult r = m_table->insert(m_buffer, &pos);
   if (r) {
     m_position = pos;
+    noteRead();
     if (m_cursor)
       m_cursor->refresh();
     return Level::Benign;
@@ -470,6 +521,7 @@ Level FileManager::doUpdate(bool quiet) {
   DbResult r = m_position ? m_table->update(m_position, m_buffer)
                           : DbResult{DbStatus::NotFound, "no record has been read", 0};
   if (r) {
+    noteRead();
     if (m_cursor)
       m_cursor->refresh();
     return Level::Benign;
@@ -520,12 +572,16 @@ FileManager::State FileManager::saveState() const {
   s.buffer.assign(static_cast<const char*>(m_buffer),
                   static_cast<const char*>(m_buffer) + m_desc->recordSize);
   s.position = m_position;
+  s.asRead = m_asRead;
+  s.asReadPosition = m_asReadPosition;
   return s;
 }
 
 void FileManager::restoreState(const State& state) {
   std::memcpy(m_buffer, state.buffer.data(), state.buffer.size());
   m_position = state.position;
+  m_asRead = state.asRead;
+  m_asReadPosition = state.asReadPosition;
 }
 
 // ---- RelationManager ----
@@ -573,6 +629,17 @@ Level RelationManager::update() {
   std::vector<char> old(desc.recordSize);
   if (!m_file.table().read(m_file.position(), old.data()))
     return m_file.update(); // nothing stored to compare with: the manager reports it
+  // Read inside the transaction, so nobody can change it between this look and the write.
+  if (m_file.changedSinceRead(old.data())) {
+    // Writing the buffer would undo what another window or user wrote since it was read: the
+    // record is not written, and the buffer takes the stored values for the user to see.
+    std::memcpy(m_file.buffer(), old.data(), desc.recordSize);
+    m_file.noteRead();
+    ErrorHandler::Context c;
+    c.file = m_file.name();
+    Level l = m_file.errors().report(Msg::RecordChanged, c);
+    return l == Level::Benign ? Level::User : l;
+  }
   if (beforeUpdate) {
     if (Level l = beforeUpdate(*this, old); l != Level::Benign)
       return l;

@@ -67,6 +67,8 @@ public:
   void set(int key = -1);
   // Positions at the key values in the buffer.
   void setAt(int key);
+  // Notify at the end of the file, without a message; a failed read shows its message and returns
+  // its level, also from the try-operations.
   Level next();
   Level previous();
   Level tryNext();
@@ -93,10 +95,22 @@ public:
   // The framework's check of a field (numbered from 1) followed by the file's own.
   Level validateField(int field, bool handleErrors = true);
 
+  // ---- the record as read ----
+  // The manager keeps the current record as it last read or wrote it, so that a change made
+  // meanwhile by another window or user can be noticed before the buffer is written over it.
+  // True when `stored` (the current record as it is stored now) differs from that copy; false
+  // when the manager has no copy of the current record.
+  bool changedSinceRead(const void* stored) const;
+  // Takes the buffer as the current record as read (after the buffer was filled from the file
+  // other than through this manager's reads).
+  void noteRead();
+
   // ---- state ----
   struct State {
     std::vector<char> buffer;
     std::int64_t position = 0;
+    std::vector<char> asRead;
+    std::int64_t asReadPosition = 0;
   };
   State saveState() const;
   void restoreState(const State& state);
@@ -109,11 +123,14 @@ protected:
 
 private:
   Level openTable();
+  // The table taken as open may have gone with a rollback (it was created inside the transaction):
+  // it is looked for again, and created again when missing.
+  Level recheckTable();
   Level openText();
   bool isText() const { return m_desc->driver == Driver::Text; }
   std::string resolvedPath(std::string* tableName = nullptr) const;
   Level textStep();
-  Level readStep(bool forward, bool quiet);
+  Level readStep(bool forward);
   Level doInsert(bool quiet);
   Level doUpdate(bool quiet);
   Level doRemove(bool quiet);
@@ -127,12 +144,15 @@ private:
   bool m_keysRegistered = false;
   int m_openCount = 0;
   std::unique_ptr<Table> m_table;
+  std::uint64_t m_tableRollbacks = 0; // the store's rollback count when the table was last seen
   // A text file (one line a record, the record's first field) is read and appended line by line.
   std::unique_ptr<std::fstream> m_text;
   std::string m_textPath;
   std::unique_ptr<Cursor> m_cursor;
   int m_cursorKey = -2;
   std::int64_t m_position = 0;
+  std::vector<char> m_asRead; // the record at m_asReadPosition as last read or written
+  std::int64_t m_asReadPosition = 0;
   std::int64_t m_autoIncPosition = 0; // the row numbering wrote for the record being added
 };
 
@@ -183,7 +203,9 @@ public:
   Level insert() { return m_file.insert(); }
   // Deletes the current record; asks first when `confirm` is set.
   Level remove(bool confirm = true);
-  // Writes the buffer over the current record.
+  // Writes the buffer over the current record. A record that another window or user changed
+  // since this manager read it is not written: "Record Changed" is shown, the buffer takes the
+  // stored values, and the result is the message's level (never Benign).
   Level update();
 
 private:

@@ -124,28 +124,37 @@ Level IntegrityRun::restrict(int msg, const FileDesc& child) {
   return m_errors.report(msg, c);
 }
 
-std::vector<IntegrityRun::Child> IntegrityRun::children(const Relation& r,
-                                                        const void* parentRecord) {
-  std::vector<Child> out;
+Level IntegrityRun::children(const Relation& r, const void* parentRecord, std::vector<Child>& out) {
+  out.clear();
   FileManager& fm = m_session.manager(*r.child);
-  if (fm.useFile() != Level::Benign)
-    return out;
+  if (Level l = fm.useFile(); l != Level::Benign)
+    return l == Level::Notify ? Level::Program : l;
   std::vector<char> probe(r.child->recordSize);
   clearRecord(*r.child, probe.data());
   if (!assignLink(*r.child, probe.data(), r.childField, *r.parent, parentRecord, r.parentField))
-    return out; // a value the child's field cannot hold has no children
+    return Level::Benign; // a value the child's field cannot hold has no children
   FieldValue want = linkValue(*r.child, probe.data(), r.childField);
   Cursor c(fm.table(), r.childKey);
   c.setRange(1, probe.data(), probe.data());
   std::vector<char> rec(r.child->recordSize);
-  while (c.next(rec.data())) {
+  for (;;) {
+    DbResult got = c.next(rec.data());
+    if (got.status == DbStatus::NotFound)
+      return Level::Benign;
+    if (!got) {
+      ErrorHandler::Context context;
+      context.file = r.child->messageName;
+      context.errorText = got.text;
+      context.errorCode = got.code;
+      Level l = m_errors.report(Msg::GetFailed, context);
+      return l == Level::Benign || l == Level::Notify ? Level::Program : l;
+    }
     if (!sameValue(linkValue(*r.child, rec.data(), r.childField), want))
       continue; // the key may fold case where the values differ
     if (r.governs && !r.governs(rec.data()))
       continue;
     out.push_back({c.position(), rec});
   }
-  return out;
 }
 
 Level IntegrityRun::deleteRecord(const FileDesc& desc, std::int64_t position, const void* record) {
@@ -154,7 +163,9 @@ Level IntegrityRun::deleteRecord(const FileDesc& desc, std::int64_t position, co
   for (const Relation* r : childRelations(desc)) {
     if (r->remove == RelationRule::None)
       continue;
-    auto kids = children(*r, record);
+    std::vector<Child> kids;
+    if (Level l = children(*r, record, kids); l != Level::Benign)
+      return l;
     if (kids.empty())
       continue;
     if (!frame(storeOf(*r->child), r->child->messageName))
@@ -194,7 +205,9 @@ Level IntegrityRun::updateChildren(const FileDesc& desc, const void* oldRecord,
     if (sameValue(linkValue(desc, oldRecord, r->parentField),
                   linkValue(desc, newRecord, r->parentField)))
       continue;
-    auto kids = children(*r, oldRecord);
+    std::vector<Child> kids;
+    if (Level l = children(*r, oldRecord, kids); l != Level::Benign)
+      return l;
     if (kids.empty())
       continue;
     if (!frame(storeOf(*r->child), r->child->messageName))

@@ -41,7 +41,8 @@ void clearRelationsForTests();
 
 // Carries out the rules for one delete or change, inside transactions on every store it touches.
 // Writes go straight to the tables: no window's record buffer or position changes. Results: Benign;
-// the level of a restrict message; Cancel when a transaction could not be framed (message 27
+// the level of a restrict message, or of the message that a child file could not be opened or
+// read; Cancel when a transaction could not be framed (message 27
 // shown); Fatal when a write failed (nothing shown: the caller offers to try again).
 class IntegrityRun {
 public:
@@ -63,7 +64,9 @@ private:
     std::int64_t position;
     std::vector<char> record;
   };
-  std::vector<Child> children(const Relation& r, const void* parentRecord);
+  // The children of a parent record. A child file that cannot be opened or read ends the lookup
+  // with its message shown and its level: children that could not be seen are never taken as none.
+  Level children(const Relation& r, const void* parentRecord, std::vector<Child>& out);
   Database& storeOf(const FileDesc& desc);
   Level restrict(int msg, const FileDesc& child);
 

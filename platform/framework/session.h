@@ -74,11 +74,14 @@ public:
   // saved record, say); empty on first use.
   std::vector<char>& kept(const std::string& name) { return m_kept[name]; }
 
-  // The session's connection to a folder's store, opened on first use.
+  // The session's connection to a folder's store, opened on first use. When the store stays busy
+  // beyond the wait, the user is asked whether to try again ("Data Set In Use", Retry/Cancel),
+  // unless the session holds another store meanwhile: no question waits while it holds one.
   std::shared_ptr<Database> database(const std::string& directory, DbResult* result = nullptr);
 
 private:
   void setUp(FileManager& fm);
+  bool askToRetryBusy(const Database& busy);
 
   struct Managers {
     std::unique_ptr<FileManager> file;

@@ -154,6 +154,13 @@ FieldValue getField(const FileDesc& d, const void* rec, int field) {
   return std::int64_t{0};
 }
 
+bool sameFields(const FileDesc& d, const void* a, const void* b) {
+  for (int f = 0; f < static_cast<int>(d.fields.size()); ++f)
+    if (getField(d, a, f) != getField(d, b, f))
+      return false;
+  return true;
+}
+
 bool setField(const FileDesc& d, void* rec, int field, const FieldValue& v) {
   const FieldDesc& f = d.fields[field];
   if (const auto* text = std::get_if<std::string>(&v)) {

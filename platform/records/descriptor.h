@@ -114,6 +114,8 @@ std::string fieldText(const FileDesc& d, const void* record, int field);
 bool setFieldText(const FileDesc& d, void* record, int field, std::string_view text);
 // Blank texts, zero numbers.
 void clearRecord(const FileDesc& d, void* record);
+// Whether every field holds the same value in both records (bytes between fields do not count).
+bool sameFields(const FileDesc& d, const void* a, const void* b);
 
 // ---- building descriptors from the declaration lists ----
 

@@ -81,31 +81,50 @@ int compareNoCase(std::string_view a, std::string_view b) {
 
 Statement::Statement(sqlite3* db, const std::string& sql) {
   m_rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+  if (!m_stmt)
+    m_prepareRc = m_rc == SQLITE_OK ? SQLITE_MISUSE : m_rc; // an empty text prepares to nothing
 }
 Statement::~Statement() {
   sqlite3_finalize(m_stmt);
 }
+void Statement::unprepared(int rc) {
+  sqlite3_finalize(m_stmt);
+  m_stmt = nullptr;
+  m_rc = m_prepareRc = rc;
+}
+// Without a handle the driver's calls would dereference nothing: every call below is a no-op then,
+// and step() gives the prepare's error.
 void Statement::reset() {
+  if (!m_stmt)
+    return;
   sqlite3_reset(m_stmt);
   sqlite3_clear_bindings(m_stmt);
   m_rc = 0;
 }
 void Statement::finish() {
-  sqlite3_reset(m_stmt);
+  if (m_stmt)
+    sqlite3_reset(m_stmt);
 }
 void Statement::bind(int i, std::int64_t v) {
-  sqlite3_bind_int64(m_stmt, i, v);
+  if (m_stmt)
+    sqlite3_bind_int64(m_stmt, i, v);
 }
 void Statement::bind(int i, double v) {
-  sqlite3_bind_double(m_stmt, i, v);
+  if (m_stmt)
+    sqlite3_bind_double(m_stmt, i, v);
 }
 void Statement::bind(int i, const std::string& v) {
-  sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  if (m_stmt)
+    sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
 }
 void Statement::bind(int i, const FieldValue& v) {
   std::visit([&](const auto& x) { bind(i, x); }, v);
 }
 bool Statement::step() {
+  if (!m_stmt) {
+    m_rc = m_prepareRc;
+    return false;
+  }
   m_rc = sqlite3_step(m_stmt);
   return m_rc == SQLITE_ROW;
 }
@@ -147,6 +166,10 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
     return nullptr;
   }
   sqlite3_busy_timeout(db->m_db, kBusyTimeoutMs);
+  // A quoted name that is no column must be an error, not a text: a file whose table lacks a
+  // field is then refused rather than read with the field's name as its value.
+  sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_create_collation(db->m_db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
   // WAL lets windows read while another writes; FULL keeps every commit through a crash.
   for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
@@ -166,8 +189,18 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
 
 Statement& Database::prepare(const std::string& sql) {
   auto it = m_statements.find(sql);
-  if (it == m_statements.end())
-    it = m_statements.emplace(sql, std::make_unique<Statement>(m_db, sql)).first;
+  if (it == m_statements.end()) {
+    auto s = std::make_unique<Statement>(m_db, sql);
+    if (!s->valid()) {
+      // The driver's error stays with the connection for lastError() until the next call.
+      if (!m_unprepared)
+        m_unprepared = std::move(s);
+      else
+        m_unprepared->unprepared(s->rc() == SQLITE_OK ? SQLITE_MISUSE : s->rc());
+      return *m_unprepared;
+    }
+    it = m_statements.emplace(sql, std::move(s)).first;
+  }
   it->second->reset();
   return *it->second;
 }
@@ -195,11 +228,45 @@ DbResult Database::exec(const std::string& sql) {
   return r;
 }
 
+namespace {
+constexpr const char* kInUseText = "the data set is in use";
+}
+
+void Database::setBusyTimeout(int milliseconds) {
+  sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+bool Database::retryWhenBusy(int rc) {
+  // Inside a transaction this connection holds the store itself: nothing to wait for, and no
+  // question may wait while it holds it.
+  if ((rc & 0xff) != SQLITE_BUSY || m_depth > 0 || !m_busyHandler)
+    return false;
+  return m_busyHandler();
+}
+
+void Database::stepWrite(Statement& s) {
+  s.step();
+  while (!s.ok() && retryWhenBusy(s.rc())) {
+    s.finish();
+    s.step();
+  }
+}
+
 DbResult Database::begin() {
-  DbResult r =
-      m_depth == 0 ? exec("BEGIN IMMEDIATE") : exec("SAVEPOINT sp" + std::to_string(m_depth));
+  DbResult r;
+  if (m_depth > 0) {
+    r = exec("SAVEPOINT sp" + std::to_string(m_depth));
+  } else {
+    for (;;) {
+      r = exec("BEGIN IMMEDIATE");
+      if (r || r.status != DbStatus::Busy || !retryWhenBusy(SQLITE_BUSY))
+        break;
+    }
+  }
   if (r)
     ++m_depth;
+  else if (r.status == DbStatus::Busy)
+    r.text = kInUseText;
   return r;
 }
 
@@ -219,6 +286,7 @@ DbResult Database::commit() {
 void Database::rollback() {
   if (m_depth == 0)
     return;
+  ++m_rollbacks;
   if (m_depth == 1) {
     exec("ROLLBACK");
   } else {
@@ -259,6 +327,8 @@ DbResult Table::fail(DbStatus st) const {
   DbResult r = m_db->lastError();
   if (r.status == DbStatus::Error)
     r.status = st;
+  else if (r.status == DbStatus::Busy)
+    r.text = kInUseText;
   return r;
 }
 
@@ -481,7 +551,7 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
       m_db->prepare("INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")");
   Statement::Scope scope(s);
   bindRecord(s, record);
-  s.step();
+  m_db->stepWrite(s);
   if (!s.ok())
     return fail();
   if (position)
@@ -497,7 +567,7 @@ DbResult Table::update(std::int64_t position, const void* record) {
   Statement::Scope scope(s);
   bindRecord(s, record);
   s.bind(static_cast<int>(m_desc->fields.size()) + 1, position);
-  s.step();
+  m_db->stepWrite(s);
   if (!s.ok())
     return fail();
   if (sqlite3_changes(m_db->handle()) == 0)
@@ -509,7 +579,7 @@ DbResult Table::remove(std::int64_t position) {
   Statement& s = m_db->prepare("DELETE FROM " + m_quoted + " WHERE _pos=?");
   Statement::Scope scope(s);
   s.bind(1, position);
-  s.step();
+  m_db->stepWrite(s);
   if (!s.ok())
     return fail();
   if (sqlite3_changes(m_db->handle()) == 0)
@@ -520,7 +590,7 @@ DbResult Table::remove(std::int64_t position) {
 DbResult Table::removeAll() {
   Statement& s = m_db->prepare("DELETE FROM " + m_quoted);
   Statement::Scope scope(s);
-  s.step();
+  m_db->stepWrite(s);
   return s.ok() ? DbResult::ok() : fail();
 }
 
@@ -743,7 +813,13 @@ DbResult Cursor::fill(bool forward) {
         t.readFields(s, rec.data(), m_only);
       m_batch.emplace_back(s.columnInt(0), std::move(rec));
     }
-    return s.ok() ? DbResult::ok() : m_table.db().lastError();
+    if (s.ok())
+      return DbResult::ok();
+    // Rows read before the failure are dropped: a read tried again starts where this one did and
+    // must not give them twice.
+    DbResult failed = m_table.db().lastError();
+    recycle();
+    return failed;
   };
 
   if (m_anchor == Anchor::Ends || (n == 0 && m_anchor == Anchor::AtValues)) {

@@ -45,7 +45,9 @@ public:
   const std::string& directory() const { return m_dir; }
   sqlite3* handle() const { return m_db; }
 
-  // Cached prepared statement for this text; reset and cleared of bindings.
+  // Cached prepared statement for this text; reset and cleared of bindings. A text that does not
+  // prepare (its table is not there, say) is not cached: the statement returned then steps to its
+  // error, and the next prepare of the text tries afresh.
   Statement& prepare(const std::string& sql);
   DbResult exec(const std::string& sql);
   DbResult lastError() const;
@@ -56,16 +58,37 @@ public:
   DbResult commit();
   void rollback();
   int transactionDepth() const { return m_depth; }
+  // Counts the rollbacks of this connection. A table created inside a transaction that was rolled
+  // back is gone again: whoever took a table to exist before the count changed asks afresh.
+  std::uint64_t rollbacks() const { return m_rollbacks; }
 
   std::vector<std::string> tableNames();
 
+  // When another connection holds the store for longer than the wait, a transaction cannot begin
+  // and a write outside a transaction cannot be made. The handler is then asked whether to try
+  // again (true) or give up; without one, or when it says no, the operation fails as busy, with a
+  // text that says the data set is in use.
+  void setBusyHandler(std::function<bool()> handler) { m_busyHandler = std::move(handler); }
+  // How long a busy store is waited for before it counts as busy.
+  void setBusyTimeout(int milliseconds);
+  // Steps a statement that writes; a write outside a transaction that finds the store busy is
+  // offered to the busy handler and made again when it says so.
+  void stepWrite(Statement& s);
+
 private:
+  bool retryWhenBusy(int rc);
+
   explicit Database(std::string dir) : m_dir(std::move(dir)) {}
 
   std::string m_dir;
   sqlite3* m_db = nullptr;
   std::map<std::string, std::unique_ptr<Statement>> m_statements;
+  // What prepare() hands out for a text that failed; it lives as long as the connection, so a
+  // caller holding it never holds a dangling statement.
+  std::unique_ptr<Statement> m_unprepared;
   int m_depth = 0;
+  std::uint64_t m_rollbacks = 0;
+  std::function<bool()> m_busyHandler;
 };
 
 // An RAII transaction: rolled back when it goes out of scope without commit().
@@ -111,6 +134,9 @@ public:
   Statement& operator=(const Statement&) = delete;
 
   bool valid() const { return m_stmt != nullptr; }
+  // A statement that failed to prepare takes no bindings and steps to the error `rc` (the driver's
+  // code of the failed prepare).
+  void unprepared(int rc);
   // Resets the statement when the scope ends: a statement left stepping would hold its read
   // snapshot open, and the connection would not see other connections' writes.
   class Scope {
@@ -141,6 +167,7 @@ public:
 private:
   sqlite3_stmt* m_stmt = nullptr;
   int m_rc = 0;
+  int m_prepareRc = 0; // the failed prepare's code, for a statement without a handle
 };
 
 // One data file's table in a store: created from its descriptor, read and written by position

@@ -178,10 +178,10 @@ QPushButton* BrowseWindow::addButton(const std::string& text, const char* name,
   return b;
 }
 
-void BrowseWindow::forEachInView(const std::function<void(const void* record)>& row,
+bool BrowseWindow::forEachInView(const std::function<void(const void* record)>& row,
                                  const std::vector<int>& fields) {
   if (m_file.useFile() != Level::Benign)
-    return;
+    return false;
   const SortOrder& o = m_orders[m_order].order;
   Cursor c(m_file.table(), o.key);
   if (o.rangeComponents > 0 && o.range) {
@@ -197,9 +197,18 @@ void BrowseWindow::forEachInView(const std::function<void(const void* record)>& 
     c.readOnly(fields);
   std::vector<char> rec(m_file.desc().recordSize);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  while (c.next(rec.data()))
+  DbResult r;
+  while ((r = c.next(rec.data())))
     row(rec.data());
   QApplication::restoreOverrideCursor();
+  if (r.status == DbStatus::NotFound)
+    return true;
+  ErrorHandler::Context context;
+  context.file = m_file.name();
+  context.errorText = r.text;
+  context.errorCode = r.code;
+  m_file.errors().report(Msg::GetFailed, context);
+  return false;
 }
 
 void BrowseWindow::refresh() {

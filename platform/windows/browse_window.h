@@ -91,8 +91,9 @@ public:
   // Calls `row` for every record of the current tab's view (its order, range and filter), whatever
   // part of it the list shows: the totals of a totals panel come from here. With `fields`, only
   // those (and the tab's key) are read and the others are blank: they must include every field
-  // the tab's filter looks at.
-  void forEachInView(const std::function<void(const void* record)>& row,
+  // the tab's filter looks at. False when the view could not be read to its end: the error
+  // handler has said why, and what `row` was given is not the whole view (store no totals then).
+  bool forEachInView(const std::function<void(const void* record)>& row,
                      const std::vector<int>& fields = {});
   // Reads the list again around the current row (after the window wrote records itself).
   void refresh();

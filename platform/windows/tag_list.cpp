@@ -27,8 +27,17 @@ Level TagList::setAll(BYTE flag) {
   std::vector<std::pair<std::int64_t, std::vector<char>>> records;
   Cursor c(table, -1);
   std::vector<char> rec(d.recordSize);
-  while (c.next(rec.data()))
+  DbResult read;
+  while ((read = c.next(rec.data())))
     records.emplace_back(c.position(), rec);
+  if (read.status != DbStatus::NotFound) {
+    // Records that could not be read would keep their flags: tag none of them.
+    ErrorHandler::Context ctx;
+    ctx.file = m_file.name();
+    ctx.errorText = read.text;
+    ctx.errorCode = read.code;
+    return m_file.errors().report(Msg::GetFailed, ctx);
+  }
   for (auto& [position, record] : records) {
     if (std::get<std::int64_t>(getField(d, record.data(), m_flag)) == flag)
       continue;

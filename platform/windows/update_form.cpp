@@ -502,8 +502,9 @@ void UpdateForm::completeForm() {
   }
   Level l = req == InsertRecord ? m_file.insert() : session().relation(m_file.desc()).update();
   if (l != Level::Benign) {
-    // The message has been shown; a rule may have put a field back.
-    refresh();
+    // The message has been shown; a rule may have put a field back, or the record changed on
+    // file and the buffer holds what is stored now: show it, descriptions included.
+    reset();
     return;
   }
   m_written = true;

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 
 using namespace ptl;
 
@@ -200,6 +202,71 @@ TEST_F(FileManagerTest, SessionsKeepSeparateBuffersAndPositions) {
   EXPECT_EQ(a1.next(), Level::Notify);
 }
 
+namespace fmtest {
+// The accounts file without its description.
+#define TNARROW_FIELDS(F) F(AccCode, ::ptl::String<6>, "@s6", "The account code")
+#define TNARROW_KEYS(K)
+PTL_DECLARE_RECORD(TNARROW, TNARROW_FIELDS, TNARROW_KEYS)
+PTL_DEFINE_RECORD(TNARROW, TNARROW_FIELDS, TNARROW_KEYS, {.label = "TNARROW", .prefix = "TN"})
+} // namespace fmtest
+
+// Another program converts the file to another layout while this session reads it: the read fails,
+// and even a try-read says so rather than ending as if the file had no more records.
+TEST_F(FileManagerTest, AReadThatFailsIsReportedNeverTakenForTheEnd) {
+  for (const char* c : {"A", "B"})
+    ASSERT_EQ(addAccount(*session, c), Level::Benign);
+  auto& acc = session->access<TACC>();
+  acc.set(TACC::AccCodeKey);
+  acc.cursor().setBatch(1);
+  ASSERT_EQ(acc.tryNext(), Level::Benign);
+
+  auto store = Database::open((dir / "data").string());
+  ASSERT_TRUE(store);
+  Table converted(store, fmtest::TNARROW::desc(), "TACC");
+  ASSERT_TRUE(converted.upgrade());
+
+  for (auto read : {&FileManager::tryNext, &FileManager::next}) {
+    std::size_t shown = port.shown.size();
+    Level got = (acc.*read)();
+    EXPECT_NE(got, Level::Notify);
+    EXPECT_NE(got, Level::Benign);
+    ASSERT_EQ(port.shown.size(), shown + 1);
+    EXPECT_EQ(port.shown.back().caption, "Record Retrieval Error");
+  }
+}
+
+// Two users of one data set: the update through the relation manager does not write over a change
+// the other made since this one read the record.
+TEST_F(FileManagerTest, AnUpdateDoesNotWriteOverAChangeMadeSinceTheRead) {
+  ASSERT_EQ(addAccount(*session, "A", "first"), Level::Benign);
+  auto other = newSession();
+  auto& mine = session->access<TACC>();
+  auto& theirs = other->access<TACC>();
+  for (auto* fm : {&mine, &theirs}) {
+    fm->record.AccCode = "A";
+    ASSERT_EQ(fm->fetch(TACC::AccCodeKey), Level::Benign);
+  }
+  theirs.record.AccDesc = "theirs";
+  ASSERT_EQ(theirs.update(), Level::Benign);
+
+  mine.record.AccDesc = "mine";
+  EXPECT_NE(session->relate<TACC>().update(), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  EXPECT_EQ(mine.record.AccDesc, "theirs") << "the buffer holds what is stored";
+  ASSERT_EQ(theirs.reget(theirs.position()), Level::Benign);
+  EXPECT_EQ(theirs.record.AccDesc, "theirs");
+
+  // Changed again from what is stored now, it is written; so is a record read afresh.
+  mine.record.AccDesc = "mine";
+  EXPECT_EQ(session->relate<TACC>().update(), Level::Benign);
+  ASSERT_EQ(theirs.reget(theirs.position()), Level::Benign);
+  EXPECT_EQ(theirs.record.AccDesc, "mine");
+  theirs.record.AccDesc = "theirs again";
+  EXPECT_EQ(other->relate<TACC>().update(), Level::Benign);
+  EXPECT_EQ(port.shown.size(), 1u);
+}
+
 TEST_F(FileManagerTest, AFailedDeleteLeavesEverythingAsItWas) {
   ASSERT_EQ(addAccount(*session, "A"), Level::Benign);
   auto& acc = session->access<TACC>();
@@ -278,4 +345,70 @@ TEST_F(FileManagerTest, ManagersByDescriptorShareTheTypedBuffer) {
   ASSERT_EQ(other.insert(), Level::Benign);
   EXPECT_EQ(other.records(), 1);
   EXPECT_THROW(session->access<TRATE>(), std::logic_error);
+}
+
+namespace {
+// A user who, asked whether to try again, first lets the other writer finish.
+class PatientUser : public ScriptedUserPort {
+public:
+  std::function<void()> whenAsked;
+  Button message(const std::string& text, const std::string& caption, Icon icon, unsigned buttons,
+                 Button defaultButton) override {
+    if (caption == "Data Set In Use" && whenAsked)
+      std::exchange(whenAsked, nullptr)();
+    return ScriptedUserPort::message(text, caption, icon, buttons, defaultButton);
+  }
+};
+} // namespace
+
+// Another user holds the data set for longer than the wait: the user is asked, by a titled
+// message, whether to try again; Retry makes the operation after all, Cancel gives it up with a
+// text that says why.
+TEST(FileManagerBusy, ABusyDataSetOffersToTryAgain) {
+  test::TempDir dir("ptl-busy");
+  PatientUser port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+  auto session = [&] {
+    auto s = std::make_unique<Session>(&port);
+    s->dataDir = dir.str();
+    s->errors = &errors;
+    return s;
+  };
+  auto mine = session(), theirs = session();
+  auto& acc = mine->access<TACC>();
+  acc.record.clear();
+  acc.record.AccCode = "A";
+  ASSERT_EQ(acc.insert(), Level::Benign);
+  acc.database().setBusyTimeout(20);
+  auto& other = theirs->access<TACC>();
+  ASSERT_EQ(other.useFile(), Level::Benign);
+
+  // Retry, once the other is done: the change is made.
+  auto hold = std::make_unique<Transaction>(other.database());
+  ASSERT_TRUE(hold->began());
+  port.whenAsked = [&] { ASSERT_TRUE(hold->commit()); };
+  port.answerButton(ButtonRetry);
+  acc.record.AccDesc = "changed";
+  EXPECT_EQ(mine->relate<TACC>().update(), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
+  EXPECT_NE(port.shown[0].text.find("in use by another window or user"), std::string::npos);
+  ASSERT_EQ(other.reget(acc.position()), Level::Benign);
+  EXPECT_EQ(other.record.AccDesc, "changed");
+
+  // Cancel: nothing is written, and the failure says the data set is in use.
+  port.shown.clear();
+  hold = std::make_unique<Transaction>(other.database());
+  ASSERT_TRUE(hold->began());
+  port.answerButton(ButtonCancel);
+  acc.record.clear();
+  acc.record.AccCode = "B";
+  EXPECT_NE(acc.insert(), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
+  EXPECT_NE(port.shown[1].text.find("the data set is in use"), std::string::npos)
+      << port.shown[1].text;
+  hold->rollback();
+  EXPECT_EQ(acc.records(), 1);
 }

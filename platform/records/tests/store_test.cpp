@@ -255,6 +255,27 @@ TEST_F(StoreTest, TransactionsLandWholeOrNotAtAll) {
   EXPECT_EQ(blocked.began().status, DbStatus::Busy);
 }
 
+// A statement over a table that is not there fails with the driver's error, and is not kept:
+// once the table exists the same statement works.
+TEST_F(StoreTest, AStatementThatFailsToPrepareIsNotKept) {
+  Table t(db, TLINE::desc(), "TLINE");
+  TLINE l = line("A", 1, 1);
+  DbResult r = t.insert(&l);
+  EXPECT_EQ(r.status, DbStatus::Error);
+  EXPECT_NE(r.text.find("no such table"), std::string::npos) << r.text;
+  EXPECT_FALSE(t.read(1, &l));
+  Cursor c(t, TLINE::AnimDateKey);
+  r = c.next(&l);
+  EXPECT_EQ(r.status, DbStatus::Error) << "a read error is not the end of the file";
+
+  ASSERT_TRUE(t.create());
+  ASSERT_TRUE(t.insert(&l));
+  EXPECT_EQ(t.count(), 1);
+  c.toStart();
+  ASSERT_TRUE(c.next(&l));
+  EXPECT_EQ(l.AnimalCode, "A");
+}
+
 TEST_F(StoreTest, TwoConnectionsKeepTheirOwnPositions) {
   Table t = lines();
   for (auto l : {line("A", 1, 1), line("B", 1, 1), line("C", 1, 1)})

@@ -16,6 +16,11 @@ namespace tagtest {
 #define TTAG_KEYS(K) K(CodeKey, "TG:CodeKey", ::ptl::KeyPrimary, Code)
 PTL_DECLARE_RECORD(TTAG, TTAG_FIELDS, TTAG_KEYS)
 PTL_DEFINE_RECORD(TTAG, TTAG_FIELDS, TTAG_KEYS, {.label = "TTAG", .prefix = "TG"})
+// The same file without its flag.
+#define TTAGN_FIELDS(F) F(Code, ::ptl::String<3>, "@s3", "")
+#define TTAGN_KEYS(K)
+PTL_DECLARE_RECORD(TTAGN, TTAGN_FIELDS, TTAGN_KEYS)
+PTL_DEFINE_RECORD(TTAGN, TTAGN_FIELDS, TTAGN_KEYS, {.label = "TTAGN", .prefix = "TN"})
 } // namespace tagtest
 
 using tagtest::TTAG;
@@ -64,4 +69,28 @@ TEST(TagList, TagsOneRecordOrAllOfThemInOneGo) {
   EXPECT_EQ(count(1), 3);
   ASSERT_EQ(tags.setAll(0), Level::Benign);
   EXPECT_EQ(count(0), 3);
+}
+
+// A file that cannot be read to its end is not tagged in part, nor reported as done.
+TEST(TagList, TagAllThatCannotReadTheFileSaysSo) {
+  test::TempDir dir("ptl-tag");
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+  Session s(&port);
+  s.dataDir = dir.str();
+  s.errors = &errors;
+  auto& f = s.access<TTAG>();
+  f.record.clear();
+  f.record.Code = "A";
+  ASSERT_EQ(f.insert(), Level::Benign);
+  // Another program converts the file to a layout without the flag.
+  auto store = Database::open(dir.str());
+  Table converted(store, tagtest::TTAGN::desc(), "TTAG");
+  ASSERT_TRUE(converted.upgrade());
+
+  TagList tags(f, TTAG::desc().fieldIndex("Checked"));
+  EXPECT_NE(tags.setAll(1), Level::Benign);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().caption, "Record Retrieval Error");
 }

@@ -489,6 +489,46 @@ TEST_F(UpdateFormTest, ADateInAnotherOrderIsRefusedWithAMessageShowingTheFormThe
   box.grab().save(QDir::temp().filePath("ptl-artifacts/update_form_date_message.png"));
 }
 
+// Two users of one data set: a form open on an animal, and another writer (a posting, say) that
+// changes the same animal meanwhile. OK must not write the form's copy over the other's change.
+TEST_F(UpdateFormTest, ARecordChangedSinceTheFormReadItIsNotWrittenOver) {
+  addAnimal("A1", "K1");
+  makeCurrent("A1");
+  open(animalForm(*session), ChangeRecord);
+  type("?UA:CampCode", "K2");
+
+  auto other = newSession();
+  auto& theirs = other->access<UFANIM>();
+  theirs.record.AnimalCode = "A1";
+  ASSERT_EQ(theirs.fetch(UFANIM::AnimalCodeKey), Level::Benign);
+  theirs.record.Mass = *Number::parse("1300.25");
+  ASSERT_EQ(theirs.update(), Level::Benign);
+
+  form->completeForm();
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  EXPECT_TRUE(stillOpen());
+  EXPECT_EQ(session->GLOBALRESPONSE, NoResponse);
+  // The form now shows what is on file, descriptions included.
+  EXPECT_EQ(control("?UA:Mass")->text(), "1,300.25");
+  EXPECT_EQ(control("?UA:CampCode")->text(), "K1");
+  EXPECT_EQ(control<QLabel>("?UC:CampDesc")->text(), "Kraal one");
+  theirs.record.AnimalCode = "A1";
+  ASSERT_EQ(theirs.fetch(UFANIM::AnimalCodeKey), Level::Benign);
+  EXPECT_EQ(theirs.record.CampCode.clip(), "K1") << "nothing was written";
+  EXPECT_EQ(theirs.record.Mass.toString(), "1300.25");
+
+  // Made again on the values now shown, the change lands and keeps the other's.
+  type("?UA:CampCode", "K2");
+  form->completeForm();
+  EXPECT_FALSE(stillOpen());
+  EXPECT_EQ(session->GLOBALRESPONSE, RequestCompleted);
+  ASSERT_EQ(theirs.fetch(UFANIM::AnimalCodeKey), Level::Benign);
+  EXPECT_EQ(theirs.record.CampCode.clip(), "K2");
+  EXPECT_EQ(theirs.record.Mass.toString(), "1300.25");
+  EXPECT_EQ(port.shown.size(), 1u);
+}
+
 TEST_F(UpdateFormTest, ADeleteAsksAndDeletesWithoutShowingTheForm) {
   struct Case {
     Button answer;

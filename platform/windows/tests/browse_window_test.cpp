@@ -1,0 +1,70 @@
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/window_services.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ptl;
+
+namespace bwtest {
+#define TBROWSE_FIELDS(F)                                                                          \
+  F(Code, ::ptl::String<3>, "@s3", "The code")                                                     \
+  F(Amount, ::ptl::LONG, "@n6", "The amount")
+#define TBROWSE_KEYS(K) K(CodeKey, "TB:CodeKey", ::ptl::KeyPrimary, Code)
+PTL_DECLARE_RECORD(TBROWSE, TBROWSE_FIELDS, TBROWSE_KEYS)
+PTL_DEFINE_RECORD(TBROWSE, TBROWSE_FIELDS, TBROWSE_KEYS, {.label = "TBROWSE", .prefix = "TB"})
+
+// The same file without its amount.
+#define TBROWSEN_FIELDS(F) F(Code, ::ptl::String<3>, "@s3", "The code")
+#define TBROWSEN_KEYS(K)
+PTL_DECLARE_RECORD(TBROWSEN, TBROWSEN_FIELDS, TBROWSEN_KEYS)
+PTL_DEFINE_RECORD(TBROWSEN, TBROWSEN_FIELDS, TBROWSEN_KEYS, {.label = "TBROWSEN", .prefix = "TBN"})
+} // namespace bwtest
+
+using bwtest::TBROWSE;
+
+// The totals of a list come from a walk over its whole view: a walk that cannot read the view to
+// its end says so, and tells its caller the totals are not whole.
+TEST(BrowseWindow, AWalkOverTheViewThatCannotReadItSaysSo) {
+  test::TempDir dir("ptl-browse");
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+  IniManager ini((dir.path() / "PTLTEST.INI").string());
+  windowServices().iniManager = [&] { return &ini; };
+  windowServices().errorHandler = [&] { return &errors; };
+  {
+    Session s(&port);
+    s.dataDir = dir.str();
+    s.errors = &errors;
+    auto& f = s.access<TBROWSE>();
+    for (const char* code : {"A", "B"}) {
+      f.record.clear();
+      f.record.Code = code;
+      f.record.Amount = 5;
+      ASSERT_EQ(f.insert(), Level::Benign);
+    }
+    ListColumn code;
+    code.header = "Code";
+    code.field = 0;
+    BrowseWindow w(s, WindowIdentity{"BrowseTest", "Browse Test", "QuickWindow", "PTLTEST", ""}, f,
+                   {code}, {tabOrder("", TBROWSE::CodeKey, LocatorKind::None, -1)});
+    long total = 0;
+    auto add = [&](const void* r) { total += static_cast<const TBROWSE*>(r)->Amount; };
+    EXPECT_TRUE(w.forEachInView(add));
+    EXPECT_EQ(total, 10);
+
+    auto store = Database::open(dir.str());
+    Table converted(store, bwtest::TBROWSEN::desc(), "TBROWSE");
+    ASSERT_TRUE(converted.upgrade());
+    EXPECT_FALSE(w.forEachInView(add));
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown.back().caption, "Record Retrieval Error");
+  }
+  windowServices() = {};
+}

@@ -1,0 +1,47 @@
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/error_handler.h"
+#include "platform/windows/qt_user_port.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace ptl;
+
+// A data set held by another user: the message box has a title, says the data set is in use and
+// offers Retry and Cancel; Retry asks for the operation to be made again.
+TEST(QtUserPort, TheBusyDataSetMessageIsTitledAndOffersToTryAgain) {
+  test::TempDir dir("ptl-port");
+  const char* out = std::getenv("PTL_ARTIFACT_DIR");
+  std::filesystem::path folder = out ? std::filesystem::path(out) : dir.path() / "artifacts";
+  std::filesystem::create_directories(folder);
+
+  QtUserPort port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+  for (auto [button, expected] : {std::pair{QMessageBox::Retry, Level::Benign},
+                                  std::pair{QMessageBox::Cancel, Level::Cancel}}) {
+    bool seen = false;
+    QTimer::singleShot(0, [&, button = button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      seen = true;
+      EXPECT_EQ(box->windowTitle(), "Data Set In Use");
+      EXPECT_TRUE(box->text().contains("The data set is in use")) << box->text().toStdString();
+      EXPECT_EQ(box->standardButtons(), QMessageBox::Retry | QMessageBox::Cancel);
+      EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()),
+                box->button(QMessageBox::Cancel));
+      box->grab().save(QString::fromStdString((folder / "data_set_in_use.png").string()));
+      box->button(button)->click();
+    });
+    EXPECT_EQ(errors.report(Msg::DataSetBusy, {}), expected);
+    EXPECT_TRUE(seen);
+  }
+}
