@@ -1,6 +1,9 @@
 #include "masters/old_scale_import.h"
 
+#include "masters/scale_file_reading.h"
+#include "platform/framework/error_handler.h"
 #include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
 #include "platform/records/store.h"
 
 #include <algorithm>
@@ -23,12 +26,13 @@ std::string_view columns(std::string_view line, USHORT start, USHORT length) {
   return line.substr(start - 1, length);
 }
 
-// The mass text read as a number: leading spaces, an optional sign, digits and a decimal part.
-// Anything after the number is ignored; no number at all reads as 0.
-ULONG massOf(std::string_view text) {
+// The mass text read as a number: leading spaces, an optional sign, digits and a decimal part;
+// anything after the number is ignored, and the kilograms are cut to a whole number. Nothing when
+// that is no positive number: no weighing of "abc", "-250" or 0 kg is made.
+std::optional<ULONG> massOf(std::string_view text) {
   std::size_t i = text.find_first_not_of(' ');
   if (i == std::string_view::npos)
-    return 0;
+    return std::nullopt;
   std::size_t end = i;
   if (end < text.size() && (text[end] == '-' || text[end] == '+'))
     ++end;
@@ -36,11 +40,19 @@ ULONG massOf(std::string_view text) {
     ++end;
   std::optional<Number> n = Number::parse(text.substr(i, end - i));
   if (!n || n->isNegative())
-    return 0;
+    return std::nullopt;
   Number whole = n->integerPart();
+  if (!(whole > Number(0)))
+    return std::nullopt;
   if (whole > Number(static_cast<long long>(std::numeric_limits<ULONG>::max())))
     return std::numeric_limits<ULONG>::max();
   return static_cast<ULONG>(whole.toInt());
+}
+
+UserPort* portOf(Session& session) {
+  if (session.errors && session.errors->userPort())
+    return session.errors->userPort();
+  return session.userPort();
 }
 
 std::string randomToken() {
@@ -68,7 +80,11 @@ ScaleReading readScaleLine(std::string_view line, const ScaleLayout& layout) {
   code = code.substr(0, 6);
   // Trailing spaces mean nothing in a stored code; dropping them keeps the reading comparable.
   out.code = std::string(code.substr(0, code.find_last_not_of(' ') + 1));
-  out.mass = massOf(columns(line, layout.massStart, layout.massLength));
+  std::string_view mass = columns(line, layout.massStart, layout.massLength);
+  out.mass = massOf(mass);
+  first = mass.find_first_not_of(' ');
+  mass = first == std::string_view::npos ? std::string_view{} : mass.substr(first);
+  out.massText = std::string(mass.substr(0, mass.find_last_not_of(' ') + 1));
   return out;
 }
 
@@ -100,30 +116,45 @@ int OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
     return 0;
   text.CREATE = false; // a missing scale file is not made: it simply gives no rows
   if (text.open() != Level::Benign)
-    return 0;
+    return 0; // told by the error handler
 
   int added = 0;
+  bool ok = true;
+  ScaleFileReading reading;
   {
     Transaction tx(w01.database());
-    bool ok = static_cast<bool>(tx.began());
+    ok = static_cast<bool>(tx.began());
     text.set();
-    while (ok && text.next() == Level::Benign) {
-      ScaleReading reading = readScaleLine(text.record.TxtLine.view(), layout);
+    auto next = [&](std::string& line) {
+      if (!ok || text.next() != Level::Benign)
+        return false;
+      line = text.record.TxtLine.str();
+      return true;
+    };
+    reading.read(next, 0, [&](std::string_view line) {
+      ScaleReading taken = readScaleLine(line, layout);
+      if (!taken.mass)
+        return ScaleLineYield::refused(taken.code + " mass \"" + taken.massText +
+                                       "\" is not a positive number, ignored!");
       w01.record.clear();
-      w01.record.ClientsCode = reading.code;
+      w01.record.ClientsCode = taken.code;
       w01.record.TrDate = weighDate;
-      w01.record.SoldMass = reading.mass;
+      w01.record.SoldMass = *taken.mass;
       markRow(w01.record);
-      ok = w01.insert() == Level::Benign;
-      ++added;
-    }
+      ok = ok && w01.insert() == Level::Benign;
+      return ScaleLineYield::row();
+    });
     if (ok)
       ok = static_cast<bool>(tx.commit());
-    if (!ok)
-      added = 0; // rolled back: none of the file's rows stay
+    if (ok)
+      added = reading.rows();
+    // else rolled back: none of the file's rows stay
   }
+  const std::string fileName = text.diskName();
   text.close();
   w01.forgetPosition();
+  if (ok)
+    reading.tell(portOf(m_session), fileName);
   return added;
 }
 
@@ -223,6 +254,12 @@ PostResult OldScaleImport::post() {
     if (w01.reget(at) != Level::Benign || !owns(w01.record))
       continue; // gone meanwhile, or no longer ours: not this import's to post
     const FLW01 row = w01.record;
+    if (row.SoldMass == 0) {
+      // No weighing of 0 kg: the animal's last mass would become 0. Left to be given a mass.
+      ++result.remaining;
+      ++result.massless;
+      continue;
+    }
     // Each row lands whole or not at all, within the one transaction of the update.
     Transaction rowTx(w01.database());
     if (rowTx.began() && postRow(row) && w01.reget(at) == Level::Benign &&

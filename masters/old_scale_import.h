@@ -13,6 +13,7 @@
 #include "platform/base/types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,9 @@ ScaleLayout scaleLayoutOf(const FLW90& program);
 
 // One line of the scale file, taken apart.
 struct ScaleReading {
-  std::string code; // at most 6 characters, without leading or trailing spaces
-  ULONG mass = 0;   // whole kilograms, cut (not rounded); 0 when the text is not a number
+  std::string code;          // at most 6 characters, without leading or trailing spaces
+  std::optional<ULONG> mass; // whole kilograms, cut (not rounded); none when not positive
+  std::string massText;      // the mass as the line gives it, without blanks around it
 };
 ScaleReading readScaleLine(std::string_view line, const ScaleLayout& layout);
 
@@ -44,6 +46,7 @@ SREAL dailyGain(const Number& mass, LONG date, const Number& earlierMass, LONG e
 struct PostResult {
   int posted = 0;      // rows written to the animals and deleted from the work file
   int remaining = 0;   // this import's rows still in the work file
+  int massless = 0;    // of them, rows left because their mass is 0
   bool failed = false; // the transaction could not begin or commit: nothing was written
   std::string error;   // the driver's text when failed
 };
@@ -62,8 +65,9 @@ public:
   void markRow(FLW01& row) const;
 
   // Reads the text file (FLW02, whose disk name must already be set) from its first line into the
-  // work file, one row per line, all dated `weighDate`, in one transaction. Returns the rows added
-  // (0 when the file cannot be read or the transaction fails).
+  // work file, one row per line that gives a positive mass, all dated `weighDate`, in one
+  // transaction. The lines refused, or a file that gives no row, are told in one message. Returns
+  // the rows added (0 when the file cannot be read or the transaction fails).
   int importLines(const ScaleLayout& layout, LONG weighDate);
 
   // How many of this import's rows the work file holds.
@@ -71,8 +75,8 @@ public:
 
   // Posts this import's rows in code order, all in one transaction: a row whose animal is known
   // gets a weighing, the animal's weighings get their gains again and the animal its last mass,
-  // and the row leaves the work file. A row stays when its code matches no animal or its mass does
-  // not fit a weighing; each row lands whole or not at all.
+  // and the row leaves the work file. A row stays when its code matches no animal or its mass is 0
+  // or does not fit a weighing; each row lands whole or not at all.
   PostResult post();
 
   // Deletes this import's rows (none of any other window's), in one transaction.

@@ -44,15 +44,24 @@ public:
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-void warnRemaining(Session& session) {
+// `massless` of the rows remaining have a mass of 0, which is never posted.
+void warnRemaining(Session& session, int massless) {
   UserPort* port = session.userPort();
   if (!port)
     return;
   const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
-  if (afrikaans)
-    port->message("Die diere wat oor is kon nie gekry word nie", "Waarskuwing!", Icon::Exclamation);
-  else
-    port->message("The animals remaining could not be updated", "Warning!", Icon::Exclamation);
+  const std::string count = std::to_string(massless);
+  if (afrikaans) {
+    std::string text = "Die diere wat oor is kon nie gekry word nie";
+    if (massless > 0)
+      text += "|" + count + " daarvan het geen massa nie: 'n massa moet meer as 0 kg wees.";
+    port->message(text, "Waarskuwing!", Icon::Exclamation);
+  } else {
+    std::string text = "The animals remaining could not be updated";
+    if (massless > 0)
+      text += "|" + count + " of them have no mass: a mass must be more than 0 kg.";
+    port->message(text, "Warning!", Icon::Exclamation);
+  }
 }
 
 } // namespace
@@ -95,17 +104,20 @@ void OldScaleImportWindow::importFile() {
     session().access<FLW02>().setDiskNameSource([name] { return name; });
     rows = name.empty() ? 0 : run.importLines(scaleLayoutOf(session().buffer<FLW90>()), *date);
   }
-  if (rows > 0) {
-    const std::string previous = currentScaleImportMark(session());
-    setCurrentScaleImportMark(session(), run.mark());
-    validate(session());
-    setCurrentScaleImportMark(session(), previous);
-    // What the user left unposted goes; other windows' rows stay.
-    if (!run.discard())
-      if (UserPort* port = portOf(session()))
-        port->message("The imported rows could not be removed from the work file", "Warning!",
-                      Icon::Exclamation);
+  if (rows == 0) {
+    // Refused (and told why): another file may be chosen.
+    m_fileName->setFocus();
+    return;
   }
+  const std::string previous = currentScaleImportMark(session());
+  setCurrentScaleImportMark(session(), run.mark());
+  validate(session());
+  setCurrentScaleImportMark(session(), previous);
+  // What the user left unposted goes; other windows' rows stay.
+  if (!run.discard())
+    if (UserPort* port = portOf(session()))
+      port->message("The imported rows could not be removed from the work file", "Warning!",
+                    Icon::Exclamation);
   finish(RequestCompleted);
 }
 
@@ -136,7 +148,7 @@ public:
       return;
     }
     if (r.remaining > 0)
-      warnRemaining(session());
+      warnRemaining(session(), r.massless);
   }
 
 protected:

@@ -1,7 +1,8 @@
 #pragma once
 // The window both scale imports share: the scale file with its look-up, the weigh date, the file's
 // lines under "Imported Data", and Import and Cancel. An import supplies its own control names,
-// the scale program it reads by, and what Import does.
+// the scale program it reads by, and what Import does; both read the file through
+// ScaleFileReading (masters/scale_file_reading.h), which tells the user once what a file gave.
 
 #include "data/dictionary.h"
 #include "platform/windows/procedure_window.h"

@@ -1,6 +1,7 @@
 #include "transactions/scale_import.h"
 
 #include "masters/list_helpers.h"
+#include "masters/scale_file_reading.h"
 #include "platform/base/date_time.h"
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
@@ -219,45 +220,36 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   }
   // The rows are gathered first, so that the data set is held only while they are written.
   std::vector<FLW01> rows;
-  std::vector<std::string> notices;
-  std::string line;
-  long lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (spec.lineStart != 0 && lineNo < spec.lineStart)
-      continue;
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    // A stray NUL would end a stored text early: it reads as a blank.
-    for (char& c : line)
-      if (c == '\0')
-        c = ' ';
+  ScaleFileReading reading;
+  reading.read(ScaleFileReading::linesOf(in), spec.lineStart, [&](std::string_view line) {
     ScaleLine taken = readScaleFileLine(line, spec);
-    if (taken.identifier.find(',') != std::string::npos) {
-      notices.push_back(taken.identifier + kIdInconsistent);
-      continue;
-    }
-    if (!taken.mass) {
-      notices.push_back(taken.identifier + kMassInconsistent);
-      continue;
-    }
+    if (taken.identifier.find(',') != std::string::npos)
+      return ScaleLineYield::refused(taken.identifier + kIdInconsistent);
+    if (!taken.mass)
+      return ScaleLineYield::refused(taken.identifier + kMassInconsistent);
     FLW01 row;
     row.clear();
     row.AnimalCode = scaleAnimalCode(taken.identifier);
+    // Nothing the user could correct into a weighing: no row.
+    if (row.AnimalCode.str().empty() && *taken.mass == 0)
+      return ScaleLineYield::refused(kNoCodeNoMass);
     row.TrDate = weighDate;
     row.SoldMass = *taken.mass;
     row.TrCode = 0;
     markRow(row);
     rows.push_back(row);
-  }
+    return ScaleLineYield::row();
+  });
   if (in.bad()) {
     out.readable = false;
     tell(m_session, "The scale file " + path + " could not be read.");
     return out;
   }
-  out.skipped = static_cast<int>(notices.size());
-  for (const std::string& n : notices)
-    tell(m_session, n);
+  out.skipped = reading.problems().count();
+  if (rows.empty()) {
+    reading.tell(m_session.userPort(), path);
+    return out;
+  }
 
   auto& w01 = m_session.access<FLW01>();
   if (w01.useFile() != Level::Benign) {
@@ -280,6 +272,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     return out;
   }
   out.rows = static_cast<int>(rows.size());
+  reading.tell(m_session.userPort(), path);
   return out;
 }
 
@@ -460,14 +453,17 @@ void ScaleImportWindow::importFile() {
     WaitCursor wait;
     read = run.readFile(name, scaleFileSpecOf(m_program), *date);
   }
-  if (read.rows > 0) {
-    const std::string previous = runningScaleImportMark(session());
-    setRunningScaleImportMark(session(), run.mark());
-    validate(session());
-    setRunningScaleImportMark(session(), previous);
-    // What the user left unposted goes; other windows' rows stay.
-    run.discard();
+  if (read.rows == 0) {
+    // Refused (and told why): another file may be chosen.
+    m_fileName->setFocus();
+    return;
   }
+  const std::string previous = runningScaleImportMark(session());
+  setRunningScaleImportMark(session(), run.mark());
+  validate(session());
+  setRunningScaleImportMark(session(), previous);
+  // What the user left unposted goes; other windows' rows stay.
+  run.discard();
   finish(RequestCompleted);
 }
 

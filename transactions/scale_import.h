@@ -7,9 +7,10 @@
 // The work file is shared by every window and user of the data set, so an import marks the rows
 // it writes (W01:Description holds a mark that starts with a control character no entry can type,
 // followed by a random token per import) and reads, posts and deletes only those. The file is read
-// defensively: a line that cannot be taken apart is reported and skipped, a file that cannot be
-// read is reported, and the rows of one file land in one transaction. Posting is one transaction
-// too: a write error rolls every row's posting back and is reported once.
+// defensively: the lines that cannot be taken apart are skipped and told in one message, a file
+// that cannot be read or gives no row is told so, and the rows of one file land in one
+// transaction. Posting is one transaction too: a write error rolls every row's posting back and is
+// reported once.
 
 #include "data/dictionary.h"
 #include "masters/scale_file_window.h"
@@ -65,6 +66,7 @@ std::optional<ULONG> scaleMassOf(std::string_view text);
 
 inline constexpr const char* kIdInconsistent = " id inconsistent, ignored!";
 inline constexpr const char* kMassInconsistent = " mass inconsistent, ignored!";
+inline constexpr const char* kNoCodeNoMass = "no animal code and no mass, ignored!";
 
 // ---- one import ----
 
@@ -92,8 +94,9 @@ public:
   void markRow(FLW01& row) const;
 
   // Reads the file at `path` into this import's rows, all dated `weighDate`, in one transaction.
-  // Lines that cannot be taken apart, and a file that cannot be read, are reported after the
-  // transaction ends.
+  // A line that gives neither an animal code nor a mass gives no row. The lines that cannot be
+  // taken apart are told in one message after the transaction ends; a file that gives no row, or
+  // cannot be read, is told so and writes nothing.
   ScaleReadResult readFile(const std::string& path, const ScaleFileSpec& spec, LONG weighDate);
 
   int rowCount();

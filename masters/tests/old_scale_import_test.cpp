@@ -5,6 +5,7 @@
 
 #include <QListWidget>
 
+#include <algorithm>
 #include <fstream>
 
 namespace ptl::test {
@@ -16,22 +17,28 @@ TEST(ScaleLine, TakesCodeAndMassFromTheirColumns) {
     const char* line;
     ScaleLayout layout;
     const char* code;
-    ULONG mass;
+    std::optional<ULONG> mass; // none: no positive number, no row
+    const char* massText;
   } cases[] = {
-      {"01  AB12   0345 x", layout, "AB12", 345},
-      {"01ABCDEFGH 12345", layout, "ABCDEF", 12345}, // a long code is cut to 6
-      {"01  AB12   0345.9", layout, "AB12", 345},    // cut, not rounded
-      {"01  AB12   kg   ", layout, "AB12", 0},       // no number
-      {"01  AB12   -12  ", layout, "AB12", 0},       // no negative mass
-      {"01  AB12   77999", layout, "AB12", 77999},   // larger than a weighing holds: kept
-      {"01  AB12", layout, "AB12", 0},               // the line ends before the mass
-      {"anything at all 123", ScaleLayout{}, "", 0}, // a blank specification
-      {"", layout, "", 0},
+      {"01  AB12   0345 x", layout, "AB12", 345, "0345"},
+      {"01ABCDEFGH 12345", layout, "ABCDEF", 12345, "12345"}, // a long code is cut to 6
+      {"01  AB12   0345.9", layout, "AB12", 345, "0345."},    // cut, not rounded
+      {"01  AB12   +250 ", layout, "AB12", 250, "+250"},
+      {"01  AB12   kg   ", layout, "AB12", std::nullopt, "kg"}, // no number
+      {"01  AB12   abc  ", layout, "AB12", std::nullopt, "abc"},
+      {"01  AB12   -250 ", layout, "AB12", std::nullopt, "-250"}, // no negative mass
+      {"01  AB12   0000 ", layout, "AB12", std::nullopt, "0000"}, // no mass of 0
+      {"01  AB12   0.6  ", layout, "AB12", std::nullopt, "0.6"},  // cut to 0
+      {"01  AB12   77999", layout, "AB12", 77999, "77999"}, // larger than a weighing holds: kept
+      {"01  AB12", layout, "AB12", std::nullopt, ""},       // the line ends before the mass
+      {"anything at all 123", ScaleLayout{}, "", std::nullopt, ""}, // a blank specification
+      {"", layout, "", std::nullopt, ""},
   };
   for (const Case& c : cases) {
     ScaleReading r = readScaleLine(c.line, c.layout);
     EXPECT_EQ(r.code, c.code) << c.line;
     EXPECT_EQ(r.mass, c.mass) << c.line;
+    EXPECT_EQ(r.massText, c.massText) << c.line;
   }
 }
 
@@ -125,10 +132,15 @@ TEST_F(OldScaleImportTest, ImportAddsOneMarkedRowPerLineAndLeavesOtherRowsAlone)
   addForeignRow("A1");
   scaleFile({"ID    MASS", "    A1 0250", "B22    0301"});
   OldScaleImport run(session);
-  EXPECT_EQ(run.importLines(kLayout, kBought + 10), 3);
-  EXPECT_EQ(run.rowCount(), 3); // the heading line gives a row too
+  EXPECT_EQ(run.importLines(kLayout, kBought + 10), 2);
+  EXPECT_EQ(run.rowCount(), 2);
+  // The heading line has no mass: it gives no row, and is told.
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "The scale file scale.txt was imported, but 1 line was "
+                                "ignored:|line 1: ID mass \"ASS\" is not a positive number, "
+                                "ignored!");
   std::vector<FLW01> rows = workRows();
-  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows.size(), 3u);
   int foreign = 0;
   for (const FLW01& r : rows) {
     if (!run.owns(r)) {
@@ -150,6 +162,69 @@ TEST_F(OldScaleImportTest, ImportAddsOneMarkedRowPerLineAndLeavesOtherRowsAlone)
   rows = workRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Description, std::string_view("Feed report"));
+}
+
+// No weighing is made of a mass that is no positive number: not "abc", not "-250", not 0 kg.
+TEST_F(OldScaleImportTest, AMassThatIsNoPositiveNumberIsNeverPosted) {
+  scaleFile({"A1     abc", "A1     -250", "B22    0", "B22    0260", ""});
+  OldScaleImport run(session);
+  ASSERT_EQ(run.importLines(kLayout, kBought + 10), 1);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "The scale file scale.txt was imported, but 3 lines were ignored:"
+                                "|line 1: A1 mass \"abc\" is not a positive number, ignored!"
+                                "|line 2: A1 mass \"-250\" is not a positive number, ignored!"
+                                "|line 3: B22 mass \"0\" is not a positive number, ignored!");
+
+  // A row given 0 kg in the validation stays unposted, and the animal keeps its mass.
+  auto& a = session.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = "A1";
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  a.record.LastMass = *Number::parse("230");
+  a.record.LastMassDate = kBought + 5;
+  ASSERT_EQ(a.update(), Level::Benign);
+  scaleFile({"A1     0250"});
+  OldScaleImport edited(session);
+  ASSERT_EQ(edited.importLines(kLayout, kBought + 10), 1);
+  auto& w = session.access<FLW01>();
+  w.set(FLW01::ClientsCodeKey);
+  while (w.tryNext() == Level::Benign)
+    if (edited.owns(w.record)) {
+      w.record.SoldMass = 0;
+      ASSERT_EQ(w.update(), Level::Benign);
+    }
+  PostResult r = edited.post();
+  EXPECT_EQ(r.posted, 0);
+  EXPECT_EQ(r.remaining, 1);
+  EXPECT_EQ(r.massless, 1);
+  EXPECT_TRUE(weighings("A1").empty());
+  EXPECT_EQ(Number(animal("A1").LastMass), Number(230));
+  EXPECT_EQ(animal("A1").LastMassDate, kBought + 5);
+  EXPECT_EQ(run.post().posted, 1);
+  EXPECT_EQ(Number(animal("B22").LastMass), Number(260));
+}
+
+// A file of garbage writes nothing and is refused with one message, however many lines it has.
+TEST_F(OldScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
+  addForeignRow("A1");
+  std::vector<std::string> lines;
+  for (int n = 0; n < 2000; ++n)
+    lines.push_back(std::string("\x01#") + std::to_string(n % 97) + "?!~~ \xff" + "@^&*");
+  scaleFile(lines);
+  OldScaleImport run(session);
+  EXPECT_EQ(run.importLines(kLayout, kBought), 0);
+  EXPECT_EQ(run.rowCount(), 0);
+  ASSERT_EQ(port.shown.size(), 1u);
+  const std::string& told = port.shown[0].text;
+  EXPECT_EQ(told.rfind("The scale file scale.txt gave nothing to import.|2000 lines were ignored:"
+                       "|line 1: ?#0?!~ mass \"?@^\" is not a positive number, ignored!|line 2: ",
+                       0),
+            0u)
+      << told;
+  EXPECT_NE(told.find("|line 10: "), std::string::npos) << told;
+  EXPECT_EQ(told.substr(told.rfind('|')), "|and 1990 more");
+  EXPECT_EQ(std::count(told.begin(), told.end(), '|'), 12) << "the first ten lines, then a count";
+  ASSERT_EQ(workRows().size(), 1u) << "only the other window's row";
 }
 
 TEST_F(OldScaleImportTest, AMissingFileGivesNoRows) {
@@ -316,6 +391,33 @@ TEST_F(OldScaleImportWindowTest, ImportShowsTheFileValidatesItsRowsAndCleansUpOn
   EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(OldScaleImportWindowTest, AFileThatGivesNothingLeavesTheWindowOpenForAnother) {
+  scaleFile({"Weigh list", "", "A1     abc"});
+  const std::string path = (dir / "scale.txt").string();
+  session.buffer<FLW90>() = FLW90{};
+  session.buffer<FLW90>().IdStart = 1;
+  session.buffer<FLW90>().IDLength = 6;
+  session.buffer<FLW90>().MassStart = 8;
+  session.buffer<FLW90>().MassLength = 4;
+  OldScaleImportWindow w(session);
+  w.chooseFile = [&](const std::string&, const std::string&) { return path; };
+  bool validated = false;
+  w.validate = [&](Session&) { validated = true; };
+  w.open(nullptr);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  QApplication::processEvents(); // the file look-up comes up by itself
+  press(w, "?OK");
+  EXPECT_FALSE(validated);
+  EXPECT_TRUE(w.isVisible());
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text,
+            "The scale file scale.txt gave nothing to import.|2 lines were ignored:"
+            "|line 1: Weigh mass \"ist\" is not a positive number, ignored!"
+            "|line 3: A1 mass \"abc\" is not a positive number, ignored!");
+  EXPECT_EQ(workRows().size(), 0u);
+  w.finish(RequestCancelled);
+}
+
 TEST_F(OldScaleImportWindowTest, TheLookUpOffersEveryFileWithoutAnExtension) {
   FLW90 program{};
   EXPECT_EQ(OldScaleImportWindow::fileFilter(program), "Txt Files (*.*)");
@@ -325,19 +427,55 @@ TEST_F(OldScaleImportWindowTest, UpdateWarnsInTheUsersLanguageOnlyWhenRowsRemain
   struct Case {
     SHORT language;
     std::vector<std::string> lines;
-    const char* caption; // "" for no warning
+    bool firstGivenNoMass; // as the user may in the row's form
+    const char* caption;   // "" for no warning
     const char* text;
+    std::vector<std::string> left;
   } cases[] = {
-      {1, {"A1     0250", "B22    0260"}, "", ""},
-      {1, {"A1     0250", "NOPE   0260"}, "Warning!", "The animals remaining could not be updated"},
-      {2, {"NOPE   0260"}, "Waarskuwing!", "Die diere wat oor is kon nie gekry word nie"},
+      {1, {"A1     0250", "B22    0260"}, false, "", "", {}},
+      {1,
+       {"A1     0250", "NOPE   0260"},
+       false,
+       "Warning!",
+       "The animals remaining could not be updated",
+       {"NOPE"}},
+      {2,
+       {"NOPE   0260"},
+       false,
+       "Waarskuwing!",
+       "Die diere wat oor is kon nie gekry word nie",
+       {"NOPE"}},
+      {1,
+       {"A1     0250", "NOPE   0260"},
+       true,
+       "Warning!",
+       "The animals remaining could not be updated|1 of them have no mass: a mass must be more "
+       "than 0 kg.",
+       {"A1", "NOPE"}},
+      {2,
+       {"A1     0250"},
+       true,
+       "Waarskuwing!",
+       "Die diere wat oor is kon nie gekry word nie|1 daarvan het geen massa nie: 'n massa moet "
+       "meer as 0 kg wees.",
+       {"A1"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.caption);
+    SCOPED_TRACE(c.text);
     globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
     port.shown.clear();
     std::unique_ptr<OldScaleImport> run;
     auto w = browse(c.lines, run);
+    if (c.firstGivenNoMass) {
+      auto& rows = session.access<FLW01>();
+      rows.record.clear();
+      rows.record.ClientsCode = "A1";
+      rows.setAt(FLW01::ClientsCodeKey);
+      ASSERT_EQ(rows.tryNext(), Level::Benign);
+      ASSERT_TRUE(run->owns(rows.record));
+      rows.record.SoldMass = 0;
+      ASSERT_EQ(rows.update(), Level::Benign);
+    }
     press(*w, "?Update");
     if (*c.caption == '\0') {
       EXPECT_TRUE(port.shown.empty());
@@ -347,7 +485,7 @@ TEST_F(OldScaleImportWindowTest, UpdateWarnsInTheUsersLanguageOnlyWhenRowsRemain
       EXPECT_EQ(port.shown[0].caption, c.caption);
       EXPECT_EQ(port.shown[0].text, c.text);
       EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
-      EXPECT_EQ(codesShown(*w), std::vector<std::string>{"NOPE"});
+      EXPECT_EQ(codesShown(*w), c.left);
     }
     w->closeWindow();
     run->discard();

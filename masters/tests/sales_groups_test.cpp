@@ -3,6 +3,7 @@
 #include "platform/base/date_time.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/records/store.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -80,8 +81,10 @@ protected:
   QPoint cellCentre(int row, int column = 0) {
     return window->list()->visualRect(window->model()->index(row, column)).center();
   }
-  // Lets the double-click interval pass, so a waiting right click has done what it does.
-  static void waitOutDoubleClick() { QTest::qWait(QApplication::doubleClickInterval() + 150); }
+  // Lets a right click waiting to be known as no double click do all it will do.
+  static void waitOutDoubleClick() {
+    ASSERT_TRUE(test::letTimersDueWithin(2 * QApplication::doubleClickInterval()));
+  }
 };
 
 using Flags = std::map<LONG, int>;
@@ -257,6 +260,7 @@ TEST_F(SalesGroupsTest, ARightClickTagsAllAndARightDoubleClickOnlyRemovesAll) {
   auto& w = openTags();
   QSignalSpy resets(w.model(), &QAbstractItemModel::modelReset);
   QTest::mouseClick(w.list()->viewport(), Qt::RightButton, {}, cellCentre(1));
+  ASSERT_TRUE(test::waitUntil([&] { return resets.count() > 0; })) << "the click tagged all";
   waitOutDoubleClick();
   EXPECT_EQ(flags(), (Flags{{10, 1}, {20, 1}, {30, 1}, {40, 1}}));
   EXPECT_EQ(resets.count(), 1);

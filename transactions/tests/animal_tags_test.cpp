@@ -3,10 +3,10 @@
 #include "data/tests/data_set_test.h"
 #include "masters/code_tables.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/testing/event_waits.h"
 #include "transactions/posting_model.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -342,13 +342,11 @@ TEST_F(AnimalTagWindowTest, TheMouseTagsOneRemovesAllOrTagsByTheTab) {
   QTest::mouseClick(cells, Qt::RightButton, {}, cellCentre(1));
   QTest::mouseDClick(cells, Qt::RightButton, {}, cellCentre(1));
   QTest::mouseRelease(cells, Qt::RightButton, {}, cellCentre(1));
-  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  ASSERT_TRUE(test::letTimersDueWithin(2 * QApplication::doubleClickInterval()));
   EXPECT_EQ(flags(), (Flags{{"A1", 0}, {"A2", 0}, {"A3", 0}, {"A4", 0}, {"O1", 0}, {"O2", 0}}));
   // A single right click tags by the tab, once it is known to be no double click.
   QTest::mouseClick(cells, Qt::RightButton, {}, cellCentre(1));
-  QDeadlineTimer deadline(5000);
-  while (flags()["A2"] != 1 && !deadline.hasExpired())
-    QTest::qWait(20);
+  EXPECT_TRUE(test::waitUntil([&] { return flags()["A2"] == 1; }));
   EXPECT_EQ(flags(), (Flags{{"A1", 1}, {"A2", 1}, {"A3", 1}, {"A4", 1}, {"O1", 0}, {"O2", 0}}));
 }
 

@@ -3,9 +3,11 @@
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/testing/event_waits.h"
 #include "transactions/tests/books_check.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFocusEvent>
 #include <QRadioButton>
 #include <QTableView>
@@ -68,8 +70,10 @@ protected:
     f.close();
     return n;
   }
-  // Runs `act` in the form with that title once it shows, looking again until it does.
-  static void whenTitled(QString title, std::function<void(UpdateForm&)> act, int tries = 500) {
+  // Runs `act` in the form with that title once it shows, looking again until it does (however
+  // long a busy machine takes to get there).
+  static void whenTitled(QString title, std::function<void(UpdateForm&)> act,
+                         QDeadlineTimer patience = QDeadlineTimer(test::kPatience)) {
     QTimer::singleShot(1, [=] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowTitle() == title && w->isVisible())
@@ -77,8 +81,8 @@ protected:
             act(*form);
             return;
           }
-      if (tries > 0)
-        whenTitled(title, act, tries - 1);
+      if (!patience.hasExpired())
+        whenTitled(title, act, patience);
       else
         ADD_FAILURE() << title.toStdString() << " did not show";
     });

@@ -2,13 +2,17 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/windows/qt_user_port.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
 
 #include <QListWidget>
+#include <QMessageBox>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 
 using namespace ptl;
 
@@ -163,7 +167,7 @@ protected:
   }
 };
 
-// Both kinds of file become rows of this import; what cannot be read is told and skipped.
+// Both kinds of file become rows of this import; what cannot be read is skipped and told once.
 TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
   struct Case {
     const char* name;
@@ -176,12 +180,21 @@ TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
        "Scale export\nsession 4\n\nid,mass\n----\nAB123,456\n\"AB124\",300\r\nAB125,x7\n",
        commaSpec(6, 1, 2),
        {"AB00123=456", "AB00124=300"},
-       {std::string("AB125") + kMassInconsistent}},
+       {"The scale file comma.csv was imported, but 1 line was ignored:|line 8: AB125 mass "
+        "inconsistent, ignored!"}},
       {"fixed.txt",
        "  AB123 0456\nCD,12   0300\n      7 1200\n1234567 0010\n",
        fixedSpec(1, 7, 9, 4),
        {"=10", "00007=1200", "AB00123=456"},
-       {std::string("CD,12  ") + kIdInconsistent}},
+       {"The scale file fixed.txt was imported, but 1 line was ignored:|line 2: CD,12   id "
+        "inconsistent, ignored!"}},
+      // Blank lines give nothing; a line with neither an animal code nor a mass gives no row.
+      {"sparse.csv",
+       "AB123,456\n\n   \n-- ,  \n,0\nAB124,\n,300\n",
+       commaSpec(0, 1, 2),
+       {"=300", "AB00123=456", "AB00124=0"},
+       {"The scale file sparse.csv was imported, but 2 lines were ignored:|line 4: no animal code "
+        "and no mass, ignored!|line 5: no animal code and no mass, ignored!"}},
   };
   for (const Case& c : cases) {
     port.shown.clear();
@@ -192,6 +205,40 @@ TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
     EXPECT_EQ(workRows(run), c.rows) << c.name;
     EXPECT_EQ(shownTexts(), c.told) << c.name;
     EXPECT_TRUE(run.discard());
+  }
+}
+
+// A file of garbage writes nothing and is refused with one message, however many lines it has.
+TEST_F(ScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
+  addForeignRow("R1");
+  std::mt19937 random(15);
+  const std::string junk = "!#$%&*+-/:;<=>?@[]^_`{}~\x01\x02\x7f\x80\xfe\xff\t ,.\"";
+  std::string text;
+  for (int line = 0; line < 3000; ++line) {
+    for (int n = 0; n < 40; ++n)
+      text += junk[random() % junk.size()];
+    text += line % 7 == 0 ? "\r\n" : "\n";
+  }
+  for (ScaleFileSpec spec : {commaSpec(0, 1, 2), fixedSpec(1, 8, 10, 5)}) {
+    port.shown.clear();
+    ScaleImport run(session);
+    ScaleReadResult r = run.readFile(writeFile("garbage.bin", text), spec, kWeighed);
+    EXPECT_EQ(r.rows, 0);
+    EXPECT_GT(r.skipped, 2900);
+    EXPECT_EQ(run.rowCount(), 0);
+    EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});
+    ASSERT_EQ(port.shown.size(), 1u);
+    const std::string& told = port.shown[0].text;
+    EXPECT_EQ(told.rfind("The scale file garbage.bin gave nothing to import.|", 0), 0u) << told;
+    EXPECT_NE(told.find(std::to_string(r.skipped) + " lines were ignored:|line 1: "),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("|and " + std::to_string(r.skipped - 10) + " more"), std::string::npos)
+        << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '|'), 12) << "the first ten lines, then a count";
+    EXPECT_EQ(port.shown[0].caption, "Pastrel");
+    QMessageBox box(QMessageBox::Warning, "Pastrel", messageText(told));
+    picture(box, "scale_file_refused.png");
   }
 }
 
@@ -339,6 +386,28 @@ TEST_F(ScaleImportTest, TheImportWindowReadsTheFileRunsTheValidationAndLeavesNoR
   EXPECT_EQ(weighings("AB00123")[0].Date, kWeighed);
   ScaleImport none(session, "nobody");
   EXPECT_EQ(workRows(none), std::vector<std::string>{"R1=0 (other)"});
+}
+
+TEST_F(ScaleImportTest, TheImportWindowStaysOpenForAnotherFileWhenOneGivesNothing) {
+  const std::string path = writeFile("empty.csv", "\n---,\n\n");
+  session.buffer<FLW90>().clear();
+  session.buffer<FLW90>().ImportType = 1;
+  session.buffer<FLW90>().IDFieldNo = 1;
+  session.buffer<FLW90>().MassFieldNo = 2;
+  ScaleImportWindow w(session);
+  w.chooseFile = [&](const std::string&, const std::string&) { return path; };
+  bool validated = false;
+  w.validate = [&](Session&) { validated = true; };
+  w.open(nullptr);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  QApplication::processEvents(); // the file look-up comes up by itself
+  w.findChild<QPushButton*>("?UPDATEMASS")->click();
+  EXPECT_FALSE(validated);
+  EXPECT_TRUE(w.isVisible());
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "The scale file empty.csv gave nothing to import.|1 line was "
+                                "ignored:|line 2: no animal code and no mass, ignored!");
+  w.finish(RequestCancelled);
 }
 
 TEST_F(ScaleImportTest, TheRowFormRefusesToInsert) {

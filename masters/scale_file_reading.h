@@ -1,0 +1,74 @@
+#pragma once
+// What both scale imports share in reading a scale file: its lines, numbered and with the heading
+// lines skipped; what each line gave; and the user told once per file. A file of garbage gives one
+// message listing its first problems, not one message per line, and a file that gives no row at
+// all is refused with that one message.
+
+#include "platform/base/types.h"
+
+#include <functional>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ptl {
+
+class UserPort;
+
+// The problems of one file, gathered to be told together.
+class ScaleFileProblems {
+public:
+  // So many are listed; the rest are counted.
+  static constexpr std::size_t kListed = 10;
+
+  // `what` is told as it is after "line N: ", with characters that cannot be shown as "?".
+  void add(long lineNo, std::string_view what);
+  int count() const { return m_count; }
+  bool empty() const { return m_count == 0; }
+  // "N lines were ignored:", the first of them one a line, then "and K more".
+  std::string listing() const;
+
+private:
+  std::vector<std::string> m_listed;
+  int m_count = 0;
+};
+
+// What one data line of the file gave.
+struct ScaleLineYield {
+  enum Kind { Row, Problem } kind = Row;
+  std::string problem; // for a problem: what is wrong, told after the line's number
+
+  static ScaleLineYield row() { return {}; }
+  static ScaleLineYield refused(std::string why) { return {Problem, std::move(why)}; }
+};
+
+class ScaleFileReading {
+public:
+  // Gives the next line of the file; false at its end.
+  using NextLine = std::function<bool(std::string& line)>;
+  // Takes a data line apart; a row it gives is the import's to keep.
+  using TakeLine = std::function<ScaleLineYield(std::string_view line)>;
+
+  // Lines of a stream, without a carriage return at their end.
+  static NextLine linesOf(std::istream& in);
+
+  // Reads every line from the first: the lines before `lineStart` (1-based; 0 or 1 reads from the
+  // first) are skipped, a NUL reads as a blank (it would end a stored text early), a blank line
+  // gives nothing, and every other line is handed to `take`.
+  void read(const NextLine& next, USHORT lineStart, const TakeLine& take);
+
+  int rows() const { return m_rows; }
+  const ScaleFileProblems& problems() const { return m_problems; }
+
+  // Tells the user, once, what the file gave: nothing to tell when every line gave a row; the
+  // problems when some did not; and when no line gave a row, that the file gave nothing to
+  // import, with its problems. English only, as every message of the imports.
+  void tell(UserPort* port, const std::string& fileName) const;
+
+private:
+  ScaleFileProblems m_problems;
+  int m_rows = 0;
+};
+
+} // namespace ptl
