@@ -2,6 +2,7 @@
 #include "masters/old_scale_import_window.h"
 
 #include "masters/tests/masters_test.h"
+#include "transactions/tests/books_check.h"
 
 #include <QListWidget>
 
@@ -66,6 +67,11 @@ constexpr LONG kBought = 80000;
 class OldScaleImportTest : public DataSetTest {
 protected:
   OldScaleImportTest() : DataSetTest("old_scale_import") {}
+
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    DataSetTest::TearDown();
+  }
 
   void SetUp() override {
     DataSetTest::SetUp();

@@ -5,6 +5,7 @@
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
+#include "transactions/tests/books_check.h"
 
 #include <QListWidget>
 #include <QMessageBox>
@@ -93,6 +94,11 @@ TEST(ScaleFileLine, GivesTheIdentifierAndTheMassOfBothKindsOfFile) {
 class ScaleImportTest : public test::WindowTest<BrowseWindow> {
 protected:
   ScaleImportTest() : WindowTest("ptl-scaleimport") {}
+
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    WindowTest<BrowseWindow>::TearDown();
+  }
 
   void addAnimal(const char* code, const char* mass = "200") {
     auto& a = session.access<FLA01>();
