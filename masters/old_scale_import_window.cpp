@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "masters/scale_file_reading.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/error_handler.h"
@@ -43,26 +44,6 @@ public:
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// `massless` of the rows remaining have a mass of 0, which is never posted.
-void warnRemaining(Session& session, int massless) {
-  UserPort* port = session.userPort();
-  if (!port)
-    return;
-  const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
-  const std::string count = std::to_string(massless);
-  if (afrikaans) {
-    std::string text = "Die diere wat oor is kon nie gekry word nie";
-    if (massless > 0)
-      text += "|" + count + " daarvan het geen massa nie: 'n massa moet meer as 0 kg wees.";
-    port->message(text, "Waarskuwing!", Icon::Exclamation);
-  } else {
-    std::string text = "The animals remaining could not be updated";
-    if (massless > 0)
-      text += "|" + count + " of them have no mass: a mass must be more than 0 kg.";
-    port->message(text, "Warning!", Icon::Exclamation);
-  }
-}
 
 } // namespace
 
@@ -148,7 +129,8 @@ public:
       return;
     }
     if (r.remaining > 0)
-      warnRemaining(session(), r.massless);
+      warnScaleRowsRemaining(session().userPort(), "The animals remaining could not be updated",
+                             r.massless);
   }
 
 protected:

@@ -1,5 +1,6 @@
 #include "masters/scale_file_reading.h"
 
+#include "data/library_frame.h"
 #include "platform/framework/user_port.h"
 
 #include <filesystem>
@@ -90,6 +91,24 @@ void ScaleFileReading::tell(UserPort* port, const std::string& fileName) const {
     text = "The scale file " + shown(name) + " was imported, but " + m_problems.listing();
   }
   port->message(text, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+}
+
+void warnScaleRowsRemaining(UserPort* port, const std::string& english, int massless) {
+  if (!port)
+    return;
+  const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
+  const std::string count = std::to_string(massless);
+  if (afrikaans) {
+    std::string text = "Die diere wat oor is kon nie gekry word nie";
+    if (massless > 0)
+      text += "|" + count + " daarvan het geen massa nie: 'n massa moet meer as 0 kg wees.";
+    port->message(text, "Waarskuwing!", Icon::Exclamation, ButtonOk, ButtonOk);
+  } else {
+    std::string text = english;
+    if (massless > 0)
+      text += "|" + count + " of them have no mass: a mass must be more than 0 kg.";
+    port->message(text, "Warning!", Icon::Exclamation, ButtonOk, ButtonOk);
+  }
 }
 
 } // namespace ptl

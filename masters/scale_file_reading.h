@@ -2,7 +2,7 @@
 // What both scale imports share in reading a scale file: its lines, numbered and with the heading
 // lines skipped; what each line gave; and the user told once per file. A file of garbage gives one
 // message listing its first problems, not one message per line, and a file that gives no row at
-// all is refused with that one message.
+// all is refused with that one message. Both also warn alike of the rows an update left.
 
 #include "platform/base/types.h"
 
@@ -70,5 +70,11 @@ private:
   ScaleFileProblems m_problems;
   int m_rows = 0;
 };
+
+// The warning after an update that left rows of an import in the work file, in the user's language
+// (Afrikaans when the language number is 2): `english` is the import's own first line. When
+// `massless` of the rows were left because their mass is not more than 0 kg, which is never
+// posted, a second line says so.
+void warnScaleRowsRemaining(UserPort* port, const std::string& english, int massless);
 
 } // namespace ptl

@@ -96,17 +96,6 @@ void reportFailure(Session& session, const DbResult& r) {
     port->stop(r.text);
 }
 
-void warnRemaining(Session& session) {
-  if (UserPort* port = session.userPort()) {
-    if (afrikaans())
-      port->message("Die diere wat oor is kon nie gekry word nie", "Waarskuwing!",
-                    Icon::Exclamation, ButtonOk, ButtonOk);
-    else
-      port->message("The animals remaining could not be found", "Warning!", Icon::Exclamation,
-                    ButtonOk, ButtonOk);
-  }
-}
-
 // The wait cursor for the life of a step.
 class WaitCursor {
 public:
@@ -321,6 +310,13 @@ ScaleUpdateResult ScaleImport::update() {
         break;
       if (!owns(row))
         continue; // no longer ours
+      if (row.SoldMass == 0) {
+        // No weighing of 0 kg: it would become the animal's last mass and spoil its gains. The
+        // row stays for the user to give it a mass.
+        ++out.remaining;
+        ++out.massless;
+        continue;
+      }
       FLA01 animal;
       animal.clear();
       animal.AnimalCode = row.AnimalCode.str();
@@ -363,10 +359,14 @@ ScaleUpdateResult ScaleImport::update() {
   if (!r) {
     if (!walkFailed)
       reportFailure(m_session, r);
-    return ScaleUpdateResult{true, 0, static_cast<int>(rows.size())};
+    ScaleUpdateResult rolledBack;
+    rolledBack.failed = true;
+    rolledBack.remaining = static_cast<int>(rows.size());
+    return rolledBack;
   }
   if (out.remaining > 0)
-    warnRemaining(m_session);
+    warnScaleRowsRemaining(m_session.userPort(), "The animals remaining could not be found",
+                           out.massless);
   return out;
 }
 
@@ -541,17 +541,65 @@ std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session) {
   return w;
 }
 
+namespace {
+
+// The row's form. A mass of 0 kg is refused on OK: "&Update" never posts it, so the row could
+// only stay behind.
+class EditImportedMassForm : public UpdateForm {
+public:
+  explicit EditImportedMassForm(Session& session)
+      : UpdateForm(session,
+                   WindowIdentity{"EditImportedMasses", "Changing a FLW01 Record", "QuickWindow",
+                                  "PTL08", "EditImportedMasses"},
+                   session.access<FLW01>()) {
+    const FileDesc& d = FLW01::desc();
+    m_massField = d.fieldIndex("SoldMass");
+    addEntry("Animal Code .:", "?W01:AnimalCode", d.fieldIndex("AnimalCode"), "@s8");
+    addEntry("Weigh date .:", "?W01:TrDate", d.fieldIndex("TrDate"), "@d17");
+    addEntry("Mass .:", "?W01:SoldMass", m_massField, "@n13");
+  }
+
+protected:
+  bool init() override {
+    if (!UpdateForm::init())
+      return false;
+    if (request() == DeleteRecord)
+      return true;
+    // Checked as the mass's field check, so that a refusal leaves the focus there and the form
+    // open.
+    m_previous = file().VALIDATEFIELDSERVER;
+    m_installed = true;
+    file().VALIDATEFIELDSERVER = [this, previous = m_previous](FileManager& f, int field,
+                                                               bool handle) {
+      if (field == m_massField + 1 && session().buffer<FLW01>().SoldMass == 0) {
+        if (UserPort* port = session().userPort())
+          port->message("A mass must be more than 0 kg.", "Pastrel", Icon::Exclamation, ButtonOk,
+                        ButtonOk);
+        return Level::Notify;
+      }
+      return previous ? previous(f, field, handle) : Level::Benign;
+    };
+    return true;
+  }
+
+  void kill() override {
+    if (m_installed) {
+      file().VALIDATEFIELDSERVER = m_previous;
+      m_installed = false;
+    }
+    UpdateForm::kill();
+  }
+
+private:
+  int m_massField = 0;
+  decltype(FileManager::VALIDATEFIELDSERVER) m_previous;
+  bool m_installed = false;
+};
+
+} // namespace
+
 std::unique_ptr<UpdateForm> makeEditImportedMassForm(Session& session) {
-  const FileDesc& d = FLW01::desc();
-  auto form =
-      std::make_unique<UpdateForm>(session,
-                                   WindowIdentity{"EditImportedMasses", "Changing a FLW01 Record",
-                                                  "QuickWindow", "PTL08", "EditImportedMasses"},
-                                   session.access<FLW01>());
-  form->addEntry("Animal Code .:", "?W01:AnimalCode", d.fieldIndex("AnimalCode"), "@s8");
-  form->addEntry("Weigh date .:", "?W01:TrDate", d.fieldIndex("TrDate"), "@d17");
-  form->addEntry("Mass .:", "?W01:SoldMass", d.fieldIndex("SoldMass"), "@n13");
-  return form;
+  return std::make_unique<EditImportedMassForm>(session);
 }
 
 void IMPORTRUDDSCALE(Session& session) {

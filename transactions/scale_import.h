@@ -80,7 +80,8 @@ struct ScaleReadResult {
 struct ScaleUpdateResult {
   bool failed = false; // rolled back and reported: nothing was posted
   int posted = 0;      // rows posted as weighings and removed from the work file
-  int remaining = 0;   // rows left: no such animal, or a mass too large for a weighing
+  int remaining = 0;   // rows left: no such animal, a mass of 0, or one too large for a weighing
+  int massless = 0;    // of them, rows left because their mass is 0
 };
 
 class ScaleImport {
@@ -103,8 +104,9 @@ public:
 
   // "&Update": each of this import's rows, in animal code and date order, whose animal is on file
   // becomes a weighing line, its animal is walked (the last mass and date follow the last mass
-  // line; the last gains stay) and the row leaves the work file - all in one transaction. When
-  // rows remain the user is warned.
+  // line; the last gains stay) and the row leaves the work file - all in one transaction. A row
+  // of 0 kg is never posted: it stays for the user to give it a mass. When rows remain the user
+  // is warned once, with how many of them have no mass.
   ScaleUpdateResult update();
 
   // Deletes this import's rows (none of any other window's), in one transaction.
@@ -146,7 +148,7 @@ private:
 
 // VIEWIMPORTEDMASSES's window: the running import's rows.
 std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session);
-// EDITIMPORTEDMASSES's form of the row in the FLW01 buffer.
+// EDITIMPORTEDMASSES's form of the row in the FLW01 buffer; it refuses a mass of 0 kg.
 std::unique_ptr<UpdateForm> makeEditImportedMassForm(Session& session);
 
 void IMPORTRUDDSCALE(Session& session);

@@ -165,6 +165,26 @@ protected:
                     (run.owns(row) ? "" : " (other)"));
     return out;
   }
+  // Every line of an animal, whatever its code, and the animal itself, as text to compare.
+  std::string booksOf(const char* code) {
+    std::string out;
+    auto& t = session.access<FLT10>();
+    EXPECT_EQ(t.useFile(), Level::Benign);
+    FLT10 from;
+    from.clear();
+    from.AnimalCode = code;
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.setRange(1, &from, &from);
+    FLT10 line;
+    while (c.next(&line))
+      out += std::to_string(line.TrCode) + "@" + std::to_string(line.Date) + "=" +
+             Number(line.Weight).toString() + " adg " + Number(line.ADG).toString() + " pdg " +
+             Number(line.PDG).toString() + "; ";
+    FLA01 a = animal(code);
+    out += "last " + Number(a.LastMass).toString() + "@" + std::to_string(a.LastMassDate) +
+           " adg " + Number(a.LastADG).toString() + " pdg " + Number(a.LastPDG).toString();
+    return out;
+  }
   std::vector<std::string> shownTexts() {
     std::vector<std::string> out;
     for (const auto& s : port.shown)
@@ -266,7 +286,7 @@ TEST_F(ScaleImportTest, UpdatePostsKnownAnimalsAndLeavesTheRestForCorrection) {
   addForeignRow("AB00123"); // a report's row of the same animal: never posted, never deleted
   ScaleImport run(session);
   ScaleImport other(session); // another import running at the same time
-  ASSERT_EQ(run.readFile(writeFile("s.csv", "AB123,240\nAB124,0\nAB123,250\nZZ9,100\n"),
+  ASSERT_EQ(run.readFile(writeFile("s.csv", "AB123,240\nAB124,310\nAB123,250\nZZ9,100\n"),
                          commaSpec(0, 1, 2), kWeighed)
                 .rows,
             4);
@@ -290,9 +310,8 @@ TEST_F(ScaleImportTest, UpdatePostsKnownAnimalsAndLeavesTheRestForCorrection) {
   FLA01 first = animal("AB00123");
   EXPECT_EQ(first.LastMassDate, kWeighed);
   EXPECT_EQ(first.LastADG, num("0.75"));
-  // A weighing of mass 0 counts: it becomes the animal's last mass.
   ASSERT_EQ(weighings("AB00124").size(), 1u);
-  EXPECT_EQ(animal("AB00124").LastMass, num("0"));
+  EXPECT_EQ(animal("AB00124").LastMass, num("310"));
 
   EXPECT_EQ(workRows(run),
             (std::vector<std::string>{"AB00123=0 (other)", "AB00124=999 (other)", "ZZ00009=100"}));
@@ -310,6 +329,60 @@ TEST_F(ScaleImportTest, UpdatePostsKnownAnimalsAndLeavesTheRestForCorrection) {
   EXPECT_EQ(other.rowCount(), 1);
   EXPECT_TRUE(other.discard());
   EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00123=0 (other)"});
+}
+
+// A row whose mass is not more than 0 kg stays for the user to give it a mass: a weighing of 0 kg
+// would become the animal's last mass and spoil its gains.
+TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
+  addAnimal("AB00124", "300");
+  ScaleImport earlier(session);
+  ASSERT_EQ(
+      earlier.readFile(writeFile("w.csv", "AB124,320\n"), commaSpec(0, 1, 2), kBought + 10).rows,
+      1);
+  ASSERT_EQ(earlier.update().posted, 1);
+  const std::string before = booksOf("AB00124");
+  const char* const english = "The animals remaining could not be found|1 of them have no mass: "
+                              "a mass must be more than 0 kg.";
+  const char* const afrikaans = "Die diere wat oor is kon nie gekry word nie|1 daarvan het geen "
+                                "massa nie: 'n massa moet meer as 0 kg wees.";
+  struct Case {
+    const char* name;
+    const char* text;
+    ScaleFileSpec spec;
+    SHORT language;
+    const char* told;
+    const char* caption;
+  } cases[] = {
+      {"zero.csv", "AB124,0\n", commaSpec(0, 1, 2), 1, english, "Warning!"},
+      {"blank.csv", "AB124,\n", commaSpec(0, 1, 2), 1, english, "Warning!"},
+      {"blanks.csv", "AB124,   \n", commaSpec(0, 1, 2), 2, afrikaans, "Waarskuwing!"},
+      {"tiny.csv", "AB124,0.4\n", commaSpec(0, 1, 2), 1, english, "Warning!"}, // rounds to 0
+      {"zero.txt", "AB124  0000\n", fixedSpec(1, 6, 8, 4), 2, afrikaans, "Waarskuwing!"},
+      {"blank.txt", "AB124\n", fixedSpec(1, 6, 8, 4), 1, english, "Warning!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    ScaleImport run(session);
+    ASSERT_EQ(run.readFile(writeFile(c.name, c.text), c.spec, kWeighed).rows, 1);
+    port.shown.clear();
+    ScaleUpdateResult r = run.update();
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.posted, 0);
+    EXPECT_EQ(r.remaining, 1);
+    EXPECT_EQ(r.massless, 1);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{c.told});
+    if (!port.shown.empty()) {
+      EXPECT_EQ(port.shown[0].caption, c.caption);
+    }
+    EXPECT_EQ(booksOf("AB00124"), before);
+    // Still in the validation list, for the user to give it a mass.
+    EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00124=0"});
+    EXPECT_TRUE(run.discard());
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  QMessageBox box(QMessageBox::Warning, "Warning!", messageText(english));
+  picture(box, "scale_rows_remaining.png");
 }
 
 TEST_F(ScaleImportTest, AFailedWriteWhilePostingLeavesEveryFileAsItWas) {
@@ -414,6 +487,64 @@ TEST_F(ScaleImportTest, TheImportWindowStaysOpenForAnotherFileWhenOneGivesNothin
   EXPECT_EQ(port.shown[0].text, "The scale file empty.csv gave nothing to import.|1 line was "
                                 "ignored:|line 2: no animal code and no mass, ignored!");
   w.finish(RequestCancelled);
+}
+
+// The row's form refuses a mass that is not more than 0 kg; given a mass there, the row posts.
+TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
+  addAnimal("AB00124", "300");
+  ScaleImport run(session);
+  ASSERT_EQ(run.readFile(writeFile("s.csv", "AB124,0\n"), commaSpec(0, 1, 2), kWeighed).rows, 1);
+  const std::string before = booksOf("AB00124");
+  setRunningScaleImportMark(session, run.mark());
+  std::vector<std::string> refusals;
+  bool formShown = false;
+  runModal(makeValidateMassesWindow(session), NoRequest, [&](BrowseWindow& view) {
+    view.findChild<QPushButton*>("?Update")->click();
+    EXPECT_EQ(view.model()->rowCount(), 1);
+    whenShown("EditImportedMasses", [&](UpdateForm& f) {
+      formShown = true;
+      struct Case {
+        const char* typed;
+        const char* told; // nullptr: refused without a message, as the entry cannot hold it
+      } cases[] = {
+          {"0", "A mass must be more than 0 kg."},
+          {"", "A mass must be more than 0 kg."},
+          {"-5", nullptr},
+      };
+      for (const Case& c : cases) {
+        port.shown.clear();
+        typeInto(f, "?W01:SoldMass", c.typed);
+        f.findChild<QLineEdit*>("?W01:AnimalCode")->setFocus();
+        f.okButton()->click();
+        EXPECT_TRUE(f.isVisible()) << c.typed;
+        EXPECT_EQ(shownTexts(),
+                  c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{})
+            << c.typed;
+        if (c.told && !port.shown.empty())
+          refusals.push_back(port.shown[0].caption);
+        EXPECT_EQ(f.focusWidget(), f.findChild<QLineEdit*>("?W01:SoldMass")) << c.typed;
+      }
+      picture(f, "edit_imported_masses_refused.png");
+      typeInto(f, "?W01:SoldMass", "310");
+      f.okButton()->click();
+      EXPECT_FALSE(f.isVisible());
+    });
+    view.changeRecord();
+    port.shown.clear();
+    view.findChild<QPushButton*>("?Update")->click();
+    EXPECT_TRUE(port.shown.empty());
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    view.closeWindow();
+  });
+  setRunningScaleImportMark(session, "");
+  EXPECT_TRUE(formShown);
+  EXPECT_EQ(refusals, (std::vector<std::string>{"Pastrel", "Pastrel"}));
+  EXPECT_NE(booksOf("AB00124"), before);
+  ASSERT_EQ(weighings("AB00124").size(), 1u);
+  EXPECT_EQ(weighings("AB00124")[0].Weight, num("310"));
+  EXPECT_EQ(animal("AB00124").LastMass, num("310"));
+  EXPECT_EQ(animal("AB00124").LastMassDate, kWeighed);
+  EXPECT_EQ(run.rowCount(), 0);
 }
 
 TEST_F(ScaleImportTest, TheRowFormRefusesToInsert) {
