@@ -9,6 +9,7 @@
 #include "app/main_frame.h"
 #include "app/menu_table.h"
 #include "app/program.h"
+#include "app/shipped_data.h"
 #include "app/translator_hooks.h"
 #include "app_test_support.h"
 #include "data/dictionary.h"
@@ -27,6 +28,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -284,5 +287,58 @@ TEST_F(HelpFilesTest, F1OnAnItemOfTheFramesMenuOpensWhatTheItemOpens) {
     ASSERT_NE(helpViewer(), nullptr);
     EXPECT_EQ(helpViewer()->topic(), c.topic) << c.item;
     menu->close();
+  }
+}
+
+// A clerk who works in Afrikaans sees the Afrikaans captions, so the Afrikaans help names each
+// control of a window as the window shows it: no English caption of the topic's window may stand
+// in bold where the control reads otherwise in Afrikaans. A topic belongs to the windows whose
+// procedure is one of its anchors; the frame's menus are those of "Main".
+TEST(HelpFileContentsTest, TheAfrikaansHelpNamesTheControlsAsTheAfrikaansWindowsShowThem) {
+  ShippedSources sources = readShippedSources(kShippedSources);
+  ASSERT_TRUE(sources.errors.empty()) << sources.errors.front();
+  // A caption as it reads in a sentence: no accelerator marker, no prompt's colon, one space
+  // between words; case aside.
+  auto caption = [](QString text) {
+    QString c = text.remove('&').simplified();
+    while (c.endsWith(':') || c.endsWith('.'))
+      c = c.chopped(1).trimmed();
+    return c.toLower();
+  };
+  // Per topic anchor, each English caption whose control reads otherwise in Afrikaans.
+  std::map<QString, std::map<QString, QString>> english;
+  for (const SourceStructure& s : sources.structures) {
+    for (const SourceControl& c : s.controls) {
+      const std::optional<SourceText>& t = c.parts[static_cast<std::size_t>(SourcePart::Text)];
+      if (!t || t->live || t->texts.size() < 2)
+        continue;
+      // A list's text holds its column headers.
+      QStringList en = QString::fromStdString(t->texts[0]).split('~', Qt::SkipEmptyParts);
+      QStringList af = QString::fromStdString(t->texts[1]).split('~', Qt::SkipEmptyParts);
+      for (qsizetype i = 0; i < en.size() && i < af.size(); ++i) {
+        if (caption(en[i]) != caption(af[i]))
+          english[helpAnchor(s.procedure)][caption(en[i])] = QString(af[i]).remove('&');
+      }
+    }
+  }
+  ASSERT_TRUE(english.count("main") && english.count("feeding"));
+
+  static const QRegularExpression bold("<b>(.*?)</b>",
+                                       QRegularExpression::DotMatchesEverythingOption);
+  HelpFile help = shipped("Velmorn.Hlp");
+  for (const HelpFile::Topic& t : help.topics()) {
+    for (const QString& anchor : t.anchors) {
+      auto window = english.find(anchor);
+      if (window == english.end())
+        continue;
+      for (auto it = bold.globalMatch(t.html); it.hasNext();) {
+        QString named = QTextDocumentFragment::fromHtml(it.next().captured(1)).toPlainText();
+        auto control = window->second.find(caption(named));
+        if (control != window->second.end())
+          ADD_FAILURE() << "\"" << t.heading.toStdString() << "\" names \"" << named.toStdString()
+                        << "\", which the window shows as \"" << control->second.toStdString()
+                        << "\"";
+      }
+    }
   }
 }
