@@ -309,9 +309,8 @@ void WindowWalk::walkAll() {
   inner("ASKAMOUNT", [](Session& s) { ASKAMOUNT(s, "A1", Number()); });
   inner("PURCHASEFORM", [](Session& s) { PURCHASEFORM(s, 1, true); });
   // The busy window of a backup, with a command that ends at once (it cannot be started).
-  inner("fcBackupRestore", [&](Session& s) {
-    fcBackupRestore(s, {"ptl-window-walk-runs-nothing"}, dataDir);
-  });
+  inner("fcBackupRestore",
+        [&](Session& s) { fcBackupRestore(s, {"ptl-window-walk-runs-nothing"}, dataDir); });
 }
 
 void WindowWalk::finish() {
