@@ -3,6 +3,7 @@
 #include "app/app_entry.h"
 #include "app/data_set_services.h"
 #include "app/data_sets.h"
+#include "app/email_backup_window.h"
 #include "app/main_frame.h"
 #include "app/program.h"
 #include "app/translator_connection.h"
@@ -18,6 +19,7 @@
 #include "platform/windows/window_services.h"
 #include "transactions/additional.h"
 #include "transactions/library.h"
+#include "transactions/purchase_windows.h"
 #include "ui/calendar.h"
 #include "ui/language_file.h"
 #include "ui/translator_qt.h"
@@ -288,13 +290,27 @@ void WindowWalk::walkAll() {
   for (const std::string& procedure : ProcedureRegistry::instance().names())
     for (BYTE request : {BYTE(NoRequest), BYTE(InsertRecord)})
       call(procedure, request);
-  // Windows that only other windows open, outside the procedures known by name.
-  m_current = "CALENDAR";
-  Session session(&port);
-  session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
-  CALENDAR(session, clock().today());
-  m_current = "ASKAMOUNT";
-  ASKAMOUNT(session, "A1", Number());
+  // Forms that refuse both: they change a row that is already there.
+  for (const char* procedure : {"EDITIMPORTEDMASSES", "OLDEDITIMPORTEDMASSES"})
+    call(procedure, ChangeRecord);
+
+  // Windows that open only part-way through another window's work, outside the procedures
+  // known by name: each is opened here as its caller opens it.
+  const std::string dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+  auto inner = [&](const char* name, const std::function<void(Session&)>& open) {
+    m_current = name;
+    Session session(&port);
+    session.dataDir = dataDir;
+    session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
+    open(session);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  inner("CALENDAR", [](Session& s) { CALENDAR(s, clock().today()); });
+  inner("ASKAMOUNT", [](Session& s) { ASKAMOUNT(s, "A1", Number()); });
+  inner("PURCHASEFORM", [](Session& s) { PURCHASEFORM(s, 1, true); });
+  // The busy window of a backup, with a command that ends at once (it cannot be started).
+  inner("fcBackupRestore",
+        [&](Session& s) { fcBackupRestore(s, {"ptl-window-walk-runs-nothing"}, dataDir); });
 }
 
 void WindowWalk::finish() {

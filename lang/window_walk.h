@@ -3,7 +3,8 @@
 // sees of it: its controls in the translator's numbering with their design texts. The program is
 // started as a user starts it (settings, shipped language file and type files, log-in, frame,
 // data set), then every procedure the program knows by name is called with no request and with
-// the insert request, and each window is closed as soon as it shows.
+// the insert request, and the windows that open only part-way through another window's work are
+// opened as their callers open them; each window is closed as soon as it shows.
 //
 // The capture tool writes the language file's sources from what it finds; the language test
 // walks in Afrikaans and checks that no window lacks its texts.

@@ -164,8 +164,7 @@ bool PurchaseFormBase::eventFilter(QObject* watched, QEvent* event) {
 
 PurchaseAnimalForm::PurchaseAnimalForm(Session& session, int index, bool newGroup)
     : PurchaseFormBase(session,
-                       {"PurchaseForm", "Purchase form animal " + std::to_string(index), "Window",
-                        "PTL08", "PurchaseForm", false},
+                       {"PurchaseForm", "Purchase form animal", "Window", "PTL08", "PurchaseForm"},
                        session.access<FLA01>()),
       m_index(index), m_newGroup(newGroup) {
   const FileDesc& d = FLA01::desc();
@@ -248,6 +247,15 @@ bool PurchaseAnimalForm::init() {
   return true;
 }
 
+void PurchaseAnimalForm::showEvent(QShowEvent* event) {
+  PurchaseFormBase::showEvent(event);
+  // The animal's index follows the title as the user's language gives it: appended once the
+  // window has been translated.
+  if (!m_titled)
+    setWindowTitle(windowTitle() + " " + QString::number(m_index));
+  m_titled = true;
+}
+
 void PurchaseAnimalForm::okPressed() {
   FLA01& a = session().buffer<FLA01>();
   const FLB10& g = session().buffer<FLB10>();
@@ -297,7 +305,7 @@ void PURCHASEFORM(Session& session, LONG index, bool newGroup) {
 
 EditPurchaseForm::EditPurchaseForm(Session& session)
     : PurchaseFormBase(session,
-                       {"EditPurchase", "Edit purchase", "Window", "PTL08", "EditPurchase", false},
+                       {"EditPurchase", "Edit purchase", "Window", "PTL08", "EditPurchase"},
                        session.access<FLB10>()),
       m_newGroup(addOrChange() == PostingMode::Add) {
   const FileDesc& d = FLB10::desc();
@@ -340,7 +348,9 @@ EditPurchaseForm::EditPurchaseForm(Session& session)
   auto* gl = new QGridLayout(grid);
   gl->setContentsMargins(0, 6, 0, 0);
   auto* perAnimal = new QLabel("PER ANIMAL", grid);
+  perAnimal->setObjectName("?PerAnimal");
   auto* perGroup = new QLabel("/ GROUP", grid);
+  perGroup->setObjectName("?PerGroup");
   gl->addWidget(perAnimal, 0, 1, Qt::AlignCenter);
   gl->addWidget(perGroup, 0, 2, Qt::AlignCenter);
   int row = 1;
@@ -392,7 +402,10 @@ EditPurchaseForm::EditPurchaseForm(Session& session)
     e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(12, '0')) + 12);
 
   m_groupNo = bindEntry("?B10:PurchaseGroup", f("PurchaseGroup"), "@N6B");
-  rows->insertRow(0, "Group :", m_groupNo);
+  auto* groupPrompt = new QLabel("Group :", this);
+  groupPrompt->setObjectName("?B10:PurchaseGroup:Prompt");
+  groupPrompt->setBuddy(m_groupNo);
+  rows->insertRow(0, groupPrompt, m_groupNo);
 }
 
 void EditPurchaseForm::primed() {

@@ -311,7 +311,7 @@ template <class R> bool fetchInto(Session& session, int key, const std::function
 class RationCompForm : public UpdateForm {
 public:
   RationCompForm(Session& session, Procedure pickFeed)
-      : UpdateForm(session, {"RationCompForm", "Insert feed", "Window", "PTL08", "", false},
+      : UpdateForm(session, {"RationCompForm", "Insert feed", "Window", "PTL08", ""},
                    session.access<FLF03>()),
         m_pick(feedPicker(std::move(pickFeed))) {
     const FileDesc& d = FLF03::desc();
@@ -327,6 +327,7 @@ public:
            bindDisplay("?F01:Description", feeds, FLF01::desc().fieldIndex("Description")));
 
     QFormLayout* byPercentage = addGroup("");
+    byPercentage->parentWidget()->setObjectName("?ByPercentage");
     m_percentageType = new QCheckBox("% composition in a ton of ration", this);
     m_percentageType->setObjectName("?F02:CompType");
     m_percentageType->setEnabled(false);
@@ -339,17 +340,18 @@ public:
     auto* limits = new QWidget(this);
     auto* row = new QHBoxLayout(limits);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel("Max = ", limits));
+    row->addWidget(label("Max =", "?LOC:MaxPerc:Prompt", limits));
     row->addWidget(m_maximum);
-    row->addWidget(new QLabel("%", limits));
+    row->addWidget(label("%", "?LOC:MaxPerc:Unit", limits));
     row->addSpacing(12);
     row->addWidget(m_kilograms);
-    row->addWidget(new QLabel("kg", limits));
+    row->addWidget(label("kg", "?LOC:KgInTon:Unit", limits));
     addRow("% in ration :", m_percentage, limits, byPercentage);
     addRow("Cost in ration :", bindDisplay("?F03:FeedCost", file(), f("FeedCost")), nullptr,
            byPercentage);
 
     QFormLayout* byAmount = addGroup("");
+    byAmount->parentWidget()->setObjectName("?ByOwnAmount");
     m_amountType = new QCheckBox("Own amount composition", this);
     m_amountType->setObjectName("?F02:CompType:2");
     m_amountType->setEnabled(false);
@@ -358,7 +360,7 @@ public:
     auto* unit = new QWidget(this);
     auto* unitRow = new QHBoxLayout(unit);
     unitRow->setContentsMargins(0, 0, 0, 0);
-    unitRow->addWidget(new QLabel(" x ", unit));
+    unitRow->addWidget(label("x", "?F03:FeedAmount:Times", unit));
     unitRow->addWidget(bindDisplay("?F01:UnitCode", feeds, FLF01::desc().fieldIndex("UnitCode")));
     unitRow->addWidget(
         bindDisplay("?U01:Description", units, FLU01::desc().fieldIndex("Description")));
@@ -438,6 +440,12 @@ protected:
 
 private:
   FLF03& line() { return session().buffer<FLF03>(); }
+
+  static QLabel* label(const char* text, const char* name, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+  }
 
   Number maximum() const { return rationLineMaximum(m_totalPercentage, m_percentageAtOpen); }
 

@@ -54,7 +54,7 @@ public:
 class YearEndForm : public UpdateForm {
 public:
   YearEndForm(Session& session, ULONG number, LONG startDate)
-      : UpdateForm(session, {"YearEndForm", "", "Window", "PTL08", "", false},
+      : UpdateForm(session, {"YearEndForm", "Year-end closing number:", "Window", "PTL08", ""},
                    session.access<FLH01>()),
         m_number(number), m_startDate(startDate) {
     const FileDesc& d = FLH01::desc();
@@ -93,9 +93,17 @@ protected:
       m_end->setFocus(Qt::OtherFocusReason);
       m_end->selectAll();
     }
-    setWindowTitle(
-        q("Year-end closing number: " + std::to_string(session().buffer<FLH01>().YearEndNumber)));
+    m_titleNumber = session().buffer<FLH01>().YearEndNumber;
     return true;
+  }
+
+  void showEvent(QShowEvent* event) override {
+    UpdateForm::showEvent(event);
+    // The period's number follows the title as the user's language gives it: appended once the
+    // window has been translated.
+    if (!m_titled)
+      setWindowTitle(windowTitle() + " " + QString::number(m_titleNumber));
+    m_titled = true;
   }
 
   void kill() override {
@@ -142,6 +150,8 @@ private:
 
   ULONG m_number;
   LONG m_startDate;
+  ULONG m_titleNumber = 0;
+  bool m_titled = false;
   int m_startField = -1, m_endField = -1;
   QLineEdit *m_start = nullptr, *m_end = nullptr;
   QPushButton *m_startCalendar = nullptr, *m_endCalendar = nullptr;

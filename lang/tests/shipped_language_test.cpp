@@ -96,8 +96,9 @@ TEST(ShippedSources, HaveTheTransactionCodesAndAccountTypesInBothLanguages) {
 TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   test::TempDir dir("ptl-lang-walk");
   const std::set<std::string> pictured = {
-      "Main",    "Accounts",    "EditAccounts", "Feeding",         "Calendar",
-      "TrTypes", "ViewAnimals", "Rations",      "AnimalsOutTrans", "DataSets"};
+      "Main",         "Accounts",     "EditAccounts",   "Feeding",         "Calendar",
+      "TrTypes",      "ViewAnimals",  "Rations",        "AnimalsOutTrans", "DataSets",
+      "EditPurchase", "PurchaseForm", "RationCompForm", "YearEndForm",     "fcBackupRestore"};
   std::map<std::string, std::string> titles;
   WalkSettings settings;
   settings.programDir = dir / "prog";
@@ -137,6 +138,14 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   EXPECT_EQ(titles["EditAccounts"], "Wysig rekeninge");
   EXPECT_EQ(titles["Calendar"], "Kalender");
   EXPECT_EQ(titles["TrTypes"], "Transaksietipes");
+  // Windows that open only part-way through another's work, and titles that carry a number.
+  EXPECT_EQ(titles["fcBackupRestore"], "Rugsteun / Herstel");
+  EXPECT_EQ(titles["EditImportedMasses"], "Wysig 'n FLW01-rekord");
+  EXPECT_EQ(titles["OldEditImportedMasses"], "Wysig ingevoerde massas");
+  EXPECT_EQ(titles["EditPurchase"], "Wysig aankoop");
+  EXPECT_EQ(titles["PurchaseForm"], "Aankoopvorm dier 1");
+  EXPECT_EQ(titles["YearEndForm"], "Jaarafsluiting nommer: 0");
+  EXPECT_EQ(titles["RationCompForm"], "Voeg nuwe voer in");
 }
 
 // The user who works in English chooses Afrikaans in the Language menu: the frame speaks
