@@ -33,6 +33,7 @@ struct ListedAnimal {
 struct ListedAnimals {
   std::vector<ListedAnimal> animals;
   ULONG totalMass = 0;
+  DbResult read; // a failed read of the animals: then none are listed
   int count() const { return static_cast<int>(animals.size()); }
 };
 ListedAnimals listedAnimals(Session& session);

@@ -55,7 +55,9 @@ bool checkDays(Session& session, LONG start, LONG end) {
 
 // The animal's mass on `date`: the weight of its latest weighing or purchase line dated on or
 // before it, else `kept` (the mass an earlier feeding stored).
-Number massOnDate(Table& lines, const std::string& code, LONG date, const Number& kept) {
+DbResult massOnDate(Table& lines, const std::string& code, LONG date, const Number& kept,
+                    Number& mass) {
+  mass = kept;
   FLT10 from;
   from.clear();
   from.AnimalCode = code;
@@ -64,11 +66,14 @@ Number massOnDate(Table& lines, const std::string& code, LONG date, const Number
   c.setRange(1, &from, &from);
   c.readOnly({FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("Weight")});
   c.seek(&from);
+  DbResult r;
   FLT10 line;
-  while (c.previous(&line))
-    if (line.TrCode == kTrWeighing || line.TrCode == kTrPurchase)
-      return line.Weight.value();
-  return kept;
+  while (readPrevious(c, &line, r))
+    if (line.TrCode == kTrWeighing || line.TrCode == kTrPurchase) {
+      mass = line.Weight.value();
+      break;
+    }
+  return r;
 }
 
 struct Chosen {
@@ -83,13 +88,18 @@ DbResult chooseAnimals(Session& session, const FeedingInput& in, std::vector<Cho
   auto& t10 = session.access<FLT10>();
   chosen.clear();
   Number total;
-  for (const std::string& code : chosenAnimals(session, in.allAnimals)) {
+  std::vector<std::string> codes;
+  if (DbResult r = chosenAnimals(session, in.allAnimals, codes); !r)
+    return r;
+  for (const std::string& code : codes) {
     FLA01 a;
     a.clear();
     a.AnimalCode = code;
     if (DbResult r = a01.table().fetch(FLA01::AnimalCodeKey, &a); !r)
       return r;
-    Number mass = massOnDate(t10.table(), code, in.startDate, a.DateMass.value());
+    Number mass;
+    if (DbResult r = massOnDate(t10.table(), code, in.startDate, a.DateMass.value(), mass); !r)
+      return r;
     chosen.push_back({code, mass});
     total = (total + mass).rounded(0);
   }
@@ -122,7 +132,8 @@ struct Plan {
 
 // The last camp change of the animal dated on or after the start date and before the end date;
 // kNoDate when there is none.
-LONG campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG end) {
+DbResult campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG end,
+                            LONG& change) {
   FLT10 from;
   from.clear();
   from.AnimalCode = code;
@@ -131,12 +142,13 @@ LONG campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG 
   c.setRange(1, &from, &from);
   c.readOnly({FLT10::desc().fieldIndex("TrCode")});
   c.seek(&from);
-  LONG change = kNoDate;
+  change = kNoDate;
+  DbResult r;
   FLT10 line;
-  while (c.next(&line) && line.Date <= end)
+  while (readNext(c, &line, r) && line.Date <= end)
     if (line.TrCode == kTrCampChange && line.Date < end)
       change = line.Date;
-  return change;
+  return r;
 }
 
 struct Totals {
@@ -195,7 +207,10 @@ public:
     // An animal that changed camp inside the period is posted to one camp only: the earlier camp
     // up to the day before the change, or the current camp from the change on.
     LONG first = m_in.startDate, last = m_in.endDate;
-    if (LONG change = campChangeInPeriod(m_lines, plan.code, first, last); change != kNoDate) {
+    LONG change = kNoDate;
+    if (DbResult r = campChangeInPeriod(m_lines, plan.code, first, last, change); !r)
+      return r;
+    if (change != kNoDate) {
       if (plan.earlierCamp)
         last = change - 1;
       else
@@ -291,14 +306,17 @@ private:
     Cursor c(m_lines, FLT10::AnimDocKey);
     c.setRange(2, &probe, &probe);
     std::vector<std::int64_t> gone;
+    DbResult read;
     FLT10 line;
-    while (c.next(&line)) {
+    while (readNext(c, &line, read)) {
       if (line.TrCode != kTrFeeding || (line.Date >= first && line.Date <= last))
         continue;
       a.KgFeedIntake -= line.KgFeed.value();
       a.AnimalFeedCosts -= line.Debit.value();
       gone.push_back(c.position());
     }
+    if (!read)
+      return read;
     for (std::int64_t at : gone)
       if (DbResult r = m_lines.remove(at); !r)
         return r;
@@ -334,8 +352,9 @@ DbResult rebuildInside(Table& animals, Table& lines) {
     const FileDesc& d = FLT10::desc();
     Cursor c(lines, FLT10::AnimDateKey);
     c.readOnly({d.fieldIndex("TrCode"), d.fieldIndex("Debit"), d.fieldIndex("KgFeed")});
+    DbResult r;
     FLT10 line;
-    while (c.next(&line)) {
+    while (readNext(c, &line, r)) {
       if (line.TrCode != kTrFeeding)
         continue;
       Feed& f = fed[line.AnimalCode.str()];
@@ -344,10 +363,14 @@ DbResult rebuildInside(Table& animals, Table& lines) {
       f.kg += line.KgFeed.value();
       f.last = line.Date;
     }
+    // Totals from part of the lines would be wrong for every animal: nothing is rebuilt.
+    if (!r)
+      return r;
   }
   Cursor c(animals, FLA01::AnimalCodeKey);
+  DbResult r;
   FLA01 a;
-  while (c.next(&a)) {
+  while (readNext(c, &a, r)) {
     Feed f;
     if (auto it = fed.find(a.AnimalCode.str()); it != fed.end())
       f = it->second;
@@ -356,10 +379,10 @@ DbResult rebuildInside(Table& animals, Table& lines) {
     a.AnimalFeedCosts = f.cost;
     a.KgFeedIntake = f.kg;
     a.LastFeedDate = f.last;
-    if (DbResult r = animals.update(c.position(), &a); !r)
-      return r;
+    if (DbResult w = animals.update(c.position(), &a); !w)
+      return w;
   }
-  return {};
+  return r;
 }
 
 } // namespace

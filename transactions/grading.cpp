@@ -53,19 +53,19 @@ struct GroupAnimal {
   std::int64_t position = 0;
   FLA01 record;
 };
-std::vector<GroupAnimal> animalsOfGroup(Table& animals, LONG salesGroup) {
+DbResult animalsOfGroup(Table& animals, LONG salesGroup, std::vector<GroupAnimal>& out) {
   FLA01 bound;
   bound.clear();
   bound.SalesGroup = static_cast<ULONG>(salesGroup);
   Cursor c(animals, FLA01::SalesGroupKey);
   c.setRange(1, &bound, &bound);
-  std::vector<GroupAnimal> out;
+  DbResult r;
   GroupAnimal a;
-  while (c.next(&a.record)) {
+  while (readNext(c, &a.record, r)) {
     a.position = c.position();
     out.push_back(a);
   }
-  return out;
+  return r;
 }
 
 // The animal's slaughter line of its sales group, when there is one.
@@ -217,7 +217,10 @@ GroupGradingTotals groupGradingTotals(Session& session, LONG salesGroup) {
   OpenFiles files{&a01};
   if (!files.ok())
     return out;
-  for (const GroupAnimal& a : animalsOfGroup(a01.table(), salesGroup)) {
+  std::vector<GroupAnimal> group;
+  if (!animalsOfGroup(a01.table(), salesGroup, group))
+    return out;
+  for (const GroupAnimal& a : group) {
     if (a.record.Status != kAwaitingGrading)
       continue;
     out.income += a.record.SlaughterIncome.value();
@@ -261,7 +264,10 @@ int moveGroupToHistoric(Session& session, LONG salesGroup) {
   int moved = 0;
   bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
     moved = 0;
-    for (GroupAnimal& a : animalsOfGroup(animals, salesGroup)) {
+    std::vector<GroupAnimal> group;
+    if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
+      return r;
+    for (GroupAnimal& a : group) {
       if (a.record.Status != kAwaitingGrading)
         continue;
       a.record.Status = kOutOfHerd;
@@ -293,7 +299,10 @@ int fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate, std::str
   int filled = 0;
   bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
     filled = 0;
-    for (GroupAnimal& a : animalsOfGroup(animals, salesGroup)) {
+    std::vector<GroupAnimal> group;
+    if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
+      return r;
+    for (GroupAnimal& a : group) {
       if (a.record.Status != kAwaitingGrading || !a.record.GradeCode.blank())
         continue;
       a.record.GradeDate = gradeDate;
@@ -321,7 +330,10 @@ int clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode
   int cleared = 0;
   bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
     cleared = 0;
-    for (GroupAnimal& a : animalsOfGroup(animals, salesGroup)) {
+    std::vector<GroupAnimal> group;
+    if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
+      return r;
+    for (GroupAnimal& a : group) {
       if (a.record.GradeCode.str() != code || !a.record.SlaughterMass.value().isZero())
         continue;
       a.record.GradeDate = 0;

@@ -34,15 +34,6 @@ namespace {
 
 using Money = PTL_DEC(7, 2);
 
-bool readNext(Cursor& c, void* record, DbResult& r) {
-  DbResult got = c.next(record);
-  if (got)
-    return true;
-  if (got.status != DbStatus::NotFound)
-    r = got;
-  return false;
-}
-
 std::string failureText(const DbResult& r, const char* fallback) {
   return r.text.empty() ? fallback : r.text;
 }

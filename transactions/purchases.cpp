@@ -33,14 +33,12 @@ DbResult addedDebits(Table& lines, const std::string& code, Number& sum) {
   probe.AnimalCode = code;
   Cursor c(lines, FLT10::AnimKey);
   c.setRange(1, &probe, &probe);
+  DbResult r;
   FLT10 line;
-  for (;;) {
-    DbResult got = c.next(&line);
-    if (!got)
-      return got.status == DbStatus::NotFound ? DbResult::ok() : got;
+  while (readNext(c, &line, r))
     if (line.TrCode == kTrAdditionalDebit || line.TrCode == kTrAdditionalCredit)
       sum += line.Debit.value();
-  }
+  return r;
 }
 
 bool isLetter(char c) {
@@ -346,21 +344,24 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
   return res;
 }
 
-std::vector<FLA01> purchaseGroupAnimals(Session& session, ULONG purchaseGroup) {
-  std::vector<FLA01> animals;
+DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector<FLA01>& animals) {
+  animals.clear();
   auto& a01 = session.access<FLA01>();
   OpenFiles files{&a01};
   if (!files.ok())
-    return animals;
+    return failure("The animals could not be opened");
   FLA01 probe;
   probe.clear();
   probe.PurchaseGroup = purchaseGroup;
   Cursor c(a01.table(), FLA01::PurchaseGroupKey);
   c.setRange(1, &probe, &probe);
+  DbResult r;
   FLA01 a;
-  while (c.next(&a))
+  while (readNext(c, &a, r))
     animals.push_back(a);
-  return animals;
+  if (!r)
+    animals.clear();
+  return r;
 }
 
 PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) {
@@ -401,9 +402,9 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
       c.readOnly({FLT10::desc().fieldIndex("AnimalCode")});
       FLT10 l;
       int count = 0;
-      while (count < 2 && c.next(&l))
+      while (count < 2 && readNext(c, &l, r))
         ++count;
-      if (count > 1) {
+      if (r && count > 1) {
         res.outcome = PurchaseDeleteOutcome::OtherTransactions;
         res.animal = code;
         return res; // the transaction is rolled back: it wrote nothing

@@ -78,8 +78,9 @@ struct PurchaseResult {
 // animal. A write failure rolls everything back and is shown once with the driver's text.
 PurchaseResult postPurchase(Session& session, PurchasePosting posting);
 
-// The stored animals of a group, in A01:PurchaseGroupKey order (as an edit shows them).
-std::vector<FLA01> purchaseGroupAnimals(Session& session, ULONG purchaseGroup);
+// The stored animals of a group, in A01:PurchaseGroupKey order (as an edit shows them). A file
+// that cannot be read gives its error and no animals.
+DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector<FLA01>& animals);
 
 enum class PurchaseDeleteOutcome {
   Deleted,

@@ -23,14 +23,14 @@ bool reportFailure(Session& session, const DbResult& r) {
 }
 
 // Every animal's status, by code as the lines carry it.
-std::unordered_map<std::string, BYTE> animalStatuses(Table& animals) {
-  std::unordered_map<std::string, BYTE> status;
+DbResult animalStatuses(Table& animals, std::unordered_map<std::string, BYTE>& status) {
   Cursor c(animals, -1);
   c.readOnly({FLA01::desc().fieldIndex("AnimalCode"), FLA01::desc().fieldIndex("Status")});
+  DbResult r;
   FLA01 a;
-  while (c.next(&a))
+  while (readNext(c, &a, r))
     status.emplace(a.AnimalCode.str(), a.Status);
-  return status;
+  return r;
 }
 
 } // namespace
@@ -57,12 +57,14 @@ bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
       lines.setRange(1, &probe, &probe);
       lines.readOnly({FLT10::desc().fieldIndex("AnimalCode")});
       FLT10 l;
-      while (lines.next(&l))
+      while (readNext(lines, &l, r))
         lineAnimals.push_back(l.AnimalCode.str());
     }
     std::set<std::string> tag;
+    std::unordered_map<std::string, BYTE> status;
+    if (r)
+      r = animalStatuses(a01.table(), status);
     if (r) {
-      std::unordered_map<std::string, BYTE> status = animalStatuses(a01.table());
       for (const std::string& code : lineAnimals) {
         auto it = status.find(code);
         if (it == status.end())
@@ -76,7 +78,7 @@ bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
     if (r) {
       Cursor c(a01.table(), -1);
       FLA01 a;
-      while (r && c.next(&a)) {
+      while (r && readNext(c, &a, r)) {
         BYTE want = tag.count(a.AnimalCode.str()) ? 1 : 0;
         if (a.Checked == want)
           continue;
@@ -110,7 +112,7 @@ bool RESETCOUNTERS(Session& session) {
     r = tx.began();
     std::unordered_map<std::string, BYTE> status;
     if (r)
-      status = animalStatuses(a01.table());
+      r = animalStatuses(a01.table(), status);
     auto isOut = [&](const std::string& code) {
       auto it = status.find(code);
       return it != status.end() && it->second != kInHerd;
@@ -123,7 +125,7 @@ bool RESETCOUNTERS(Session& session) {
     if (r) {
       Cursor c(t10.table(), -1);
       FLT10 l;
-      while (r && c.next(&l)) {
+      while (r && readNext(c, &l, r)) {
         std::string code = l.AnimalCode.str();
         bool out = isOut(code);
         if (out) {
@@ -140,7 +142,7 @@ bool RESETCOUNTERS(Session& session) {
     if (r) {
       Cursor c(t01.table(), -1);
       FLT01 d;
-      while (r && c.next(&d)) {
+      while (r && readNext(c, &d, r)) {
         auto it = outAnimals.find(d.DocumentNumber);
         LONG count = it == outAnimals.end() ? 0 : static_cast<LONG>(it->second.size());
         if (d.AnimOutCount != count) {
@@ -152,7 +154,7 @@ bool RESETCOUNTERS(Session& session) {
     if (r) {
       Cursor c(b10.table(), -1);
       FLB10 g;
-      while (r && c.next(&g)) {
+      while (r && readNext(c, &g, r)) {
         // A group without its purchase document has no lines to count (the lines without a
         // document carry number 0 too).
         auto it = g.DocumentNumber == 0 ? outLines.end() : outLines.find(g.DocumentNumber);
@@ -167,7 +169,7 @@ bool RESETCOUNTERS(Session& session) {
     if (r) {
       Cursor c(a01.table(), -1);
       FLA01 a;
-      while (r && c.next(&a)) {
+      while (r && readNext(c, &a, r)) {
         if (a.Status != kInHerd && a.Checked != 0) {
           a.Checked = 0;
           r = a01.table().update(c.position(), &a);

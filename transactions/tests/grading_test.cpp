@@ -2,10 +2,12 @@
 
 #include "data/tests/data_set_test.h"
 #include "transactions/tests/books_check.h"
+#include "transactions/tests/field_taken_away.h"
 #include "transactions/tests/grading_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace ptl;
@@ -240,6 +242,33 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
   EXPECT_EQ(moveGroupToHistoric(*s, 7), -1);
   EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
   EXPECT_EQ(port.shown.size(), 3u);
+}
+
+// The group's animals cannot be read: no group step takes the part it read for the whole group.
+// Moving to history would otherwise take the group off the grading list with its animals still
+// awaiting grading.
+TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).ok);
+  const std::pair<const char*, std::function<int()>> steps[] = {
+      {"move to history", [&] { return moveGroupToHistoric(*s, 7); }},
+      {"fill", [&] { return fillGroupGrading(*s, 7, may(11), "A2", num("28.50")); }},
+      {"clear the fill", [&] { return clearGroupFill(*s, 7, "A2"); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    port.shown.clear();
+    {
+      ptl::test::FieldTakenAway gone(s->access<FLA01>(), "GradeDate");
+      EXPECT_EQ(step(), -1);
+    }
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].kind, "stop");
+    EXPECT_NE(port.shown[0].text.find("GradeDate"), std::string::npos) << port.shown[0].text;
+    EXPECT_EQ(salesGroup(*s, 7).PricePer, 1);
+    EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
+    EXPECT_EQ(animal(*s, "B1").GradeDate, may(12));
+    EXPECT_TRUE(animal(*s, "B2").GradeCode.blank());
+  }
 }
 
 TEST_F(GradingTest, AnIncomeTooLargeForItsFieldIsRefusedWhole) {

@@ -193,7 +193,8 @@ TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {
   });
   w.ownInsert();
   EXPECT_EQ(column(0), (std::vector<std::string>{"1"}));
-  std::vector<FLA01> animals = purchaseGroupAnimals(session, 1);
+  std::vector<FLA01> animals;
+  ASSERT_TRUE(purchaseGroupAnimals(session, 1, animals));
   ASSERT_EQ(animals.size(), 3u);
   EXPECT_EQ(animals[0].AnimalCode.str(), "KB00041");
   EXPECT_EQ(animals[2].AnimalCode.str(), "KB00043");
