@@ -446,8 +446,8 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
   g.MassPer = 0;
   g.AddCostPer = 0;
   g.PurchasePrice = num("2000");
-  ASSERT_TRUE(postPurchase(*s, {g, true, {entry(7, "300", "0", "50"), entry(8, "400", "0", "60")}})
-                  .posted);
+  ASSERT_TRUE(
+      postPurchase(*s, {g, true, {entry(7, "300", "0", "50"), entry(8, "400", "0", "60")}}).posted);
   Session other(&port);
   other.dataDir = session.dataDir;
   other.errors = &errors;
