@@ -301,11 +301,13 @@ public:
     saved.AccCode = m_g.AccCode;
     saved.PricePer = m_g.PricePer;
     saved.PriceSplit = m_g.PriceSplit;
+    // A group slaughtered when the form opened keeps its income from grading as read here, so
+    // that a grading stored meanwhile by another user counts too.
+    const bool graded =
+        exists && m_in.mode == PostingMode::Change && m_in.typeAtOpen == kOutSlaughtered;
     if (m_sold)
       saved.SalesIncome = m_total;
-    else if (m_in.mode == PostingMode::Change && m_in.typeAtOpen == kOutSlaughtered)
-      saved.SalesIncome = m_in.incomeAtOpen; // the income from grading stays
-    else
+    else if (!graded)
       saved.SalesIncome = Number(0);
     saved.DocumentNumber = m_sold ? m_documentNumber : 0;
     saved.NumberAnimals = m_booked;
