@@ -158,11 +158,11 @@ TEST_F(GradingTest, TheGroupFollowsItsGradedAnimalsAndMovesToHistoryWhole) {
   EXPECT_EQ(t.graded, 1);
   EXPECT_FALSE(mayMoveToHistoric(t.graded, salesGroup(*s, 7).NumberAnimals));
 
-  EXPECT_TRUE(storeGroupTotals(*s, 7, t));
+  EXPECT_TRUE(storeGroupTotals(*s, 7));
   EXPECT_EQ(salesGroup(*s, 7).SalesIncome.value(), num("5700.00"));
   EXPECT_EQ(salesGroup(*s, 7).AnimOutCount, 1);
   // Nothing to write while the stored income agrees.
-  EXPECT_FALSE(storeGroupTotals(*s, 7, t));
+  EXPECT_FALSE(storeGroupTotals(*s, 7));
 
   ASSERT_TRUE(gradeAnimal(*s, input("B2", "300", "20.00")).ok);
   t = groupGradingTotals(*s, 7);
@@ -179,6 +179,20 @@ TEST_F(GradingTest, TheGroupFollowsItsGradedAnimalsAndMovesToHistoryWhole) {
   EXPECT_EQ(salesGroup(*s, 8).PricePer, 1);
   // Historic animals no longer count in the group's grading.
   EXPECT_EQ(groupGradingTotals(*s, 7).graded, 0);
+}
+
+// Another user grades an animal of the group after this window read its list: the group takes the
+// totals of its animals as they stand when it is written, that grading included.
+TEST_F(GradingTest, TheGroupTakesItsAnimalsTotalsAsTheyStandWhenItIsWritten) {
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "200")).ok);
+  const GroupGradingTotals shown = groupGradingTotals(*s, 7);
+  ASSERT_EQ(shown.income.toString(2), "5700.00");
+  auto other = newSession("data");
+  ASSERT_TRUE(gradeAnimal(*other, input("B2", "300", "20.00")).ok);
+
+  EXPECT_TRUE(storeGroupTotals(*s, 7));
+  EXPECT_EQ(salesGroup(*s, 7).SalesIncome.toString(), "11700.00");
+  EXPECT_EQ(salesGroup(*s, 7).AnimOutCount, 2);
 }
 
 TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
@@ -253,6 +267,7 @@ TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
       {"move to history", [&] { return moveGroupToHistoric(*s, 7); }},
       {"fill", [&] { return fillGroupGrading(*s, 7, may(11), "A2", num("28.50")); }},
       {"clear the fill", [&] { return clearGroupFill(*s, 7, "A2"); }},
+      {"store the group's totals", [&] { return storeGroupTotals(*s, 7) ? 1 : -1; }},
   };
   for (const auto& [name, step] : steps) {
     SCOPED_TRACE(name);
@@ -265,6 +280,7 @@ TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
     EXPECT_EQ(port.shown[0].kind, "stop");
     EXPECT_NE(port.shown[0].text.find("GradeDate"), std::string::npos) << port.shown[0].text;
     EXPECT_EQ(salesGroup(*s, 7).PricePer, 1);
+    EXPECT_TRUE(salesGroup(*s, 7).SalesIncome.isZero());
     EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
     EXPECT_EQ(animal(*s, "B1").GradeDate, may(12));
     EXPECT_TRUE(animal(*s, "B2").GradeCode.blank());
