@@ -9,6 +9,7 @@
 #include "platform/framework/user_port.h"
 #include "transactions/posting_model.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -341,11 +342,21 @@ private:
 
 // Sums the feeding lines of every animal and gives each animal those totals (inside the caller's
 // transaction). Only animals whose totals change are written.
+//
+// An animal brought over from an old data set has an opening line (code 15) that states what it
+// had cost and eaten before: its kilograms, and its feed costs within the sum of all its old
+// costs. Its feed costs are what that sum leaves besides the opening parts of its interest, other
+// and veterinary costs (each total less its own lines), plus its feeding lines; its kilograms the
+// opening line's plus its feeding lines'.
 DbResult rebuildInside(Table& animals, Table& lines) {
   struct Feed {
     Number cost;
     Number kg;
     LONG last = kNoDate;
+    bool opening = false;
+    Number openingDebit, openingKg;
+    LONG openingDate = kNoDate;
+    Number otherDebits; // interest, veterinary and additional lines
   };
   std::map<std::string, Feed> fed;
   {
@@ -355,13 +366,32 @@ DbResult rebuildInside(Table& animals, Table& lines) {
     DbResult r;
     FLT10 line;
     while (readNext(c, &line, r)) {
-      if (line.TrCode != kTrFeeding)
-        continue;
-      Feed& f = fed[line.AnimalCode.str()];
-      f.cost += line.Debit.value();
-      // Exact, as the postings add them: the total is the sum of the lines.
-      f.kg += line.KgFeed.value();
-      f.last = line.Date;
+      switch (line.TrCode) {
+      case kTrFeeding: {
+        Feed& f = fed[line.AnimalCode.str()];
+        f.cost += line.Debit.value();
+        // Exact, as the postings add them: the total is the sum of the lines.
+        f.kg += line.KgFeed.value();
+        f.last = line.Date;
+        break;
+      }
+      case kTrOpening: {
+        Feed& f = fed[line.AnimalCode.str()];
+        f.opening = true;
+        f.openingDebit += line.Debit.value();
+        f.openingKg += line.KgFeed.value();
+        f.openingDate = std::max(f.openingDate, line.Date);
+        break;
+      }
+      case kTrInterest:
+      case kTrTreatment:
+      case kTrAdditionalDebit:
+      case kTrAdditionalCredit:
+        fed[line.AnimalCode.str()].otherDebits += line.Debit.value();
+        break;
+      default:
+        break;
+      }
     }
     // Totals from part of the lines would be wrong for every animal: nothing is rebuilt.
     if (!r)
@@ -374,11 +404,23 @@ DbResult rebuildInside(Table& animals, Table& lines) {
     Feed f;
     if (auto it = fed.find(a.AnimalCode.str()); it != fed.end())
       f = it->second;
-    if (a.AnimalFeedCosts == f.cost && a.KgFeedIntake == f.kg && a.LastFeedDate == f.last)
+    Number cost = f.cost, kg = f.kg;
+    LONG last = f.last;
+    if (f.opening) {
+      cost += f.openingDebit + f.otherDebits - a.AnimalInterest.value() -
+              a.AnimalOtherCosts.value() - a.AnimalVetCosts.value();
+      kg += f.openingKg;
+      // With no feeding line left, the last feed date is the old one: kept when the upgrade
+      // brought it; after a feeding since has written over it, the opening line's date, the latest
+      // the old feeding can have been.
+      if (last == kNoDate && !f.openingKg.isZero())
+        last = a.LastFeedDate <= f.openingDate ? a.LastFeedDate : f.openingDate;
+    }
+    if (a.AnimalFeedCosts == cost && a.KgFeedIntake == kg && a.LastFeedDate == last)
       continue;
-    a.AnimalFeedCosts = f.cost;
-    a.KgFeedIntake = f.kg;
-    a.LastFeedDate = f.last;
+    if (!a.AnimalFeedCosts.tryAssign(cost) || !a.KgFeedIntake.tryAssign(kg))
+      return failure("The feed totals of animal " + a.AnimalCode.str() + " do not fit them.");
+    a.LastFeedDate = last;
     if (DbResult w = animals.update(c.position(), &a); !w)
       return w;
   }

@@ -1,6 +1,7 @@
 #include "transactions/feeding.h"
 
 #include "data/tests/data_set_test.h"
+#include "transactions/old_data_upgrade.h"
 #include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 #include "transactions/tests/field_taken_away.h"
@@ -450,6 +451,46 @@ TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
   EXPECT_TRUE(a1.KgFeedIntake.isZero());
   EXPECT_TRUE(a1.AnimalFeedCosts.isZero());
   EXPECT_EQ(a1.LastFeedDate, kNoDate);
+}
+
+// An animal brought over from an old data set carries its old feed costs and kilograms in its
+// opening line: a rebuild after a feeding is deleted keeps them, and its old last feed date.
+TEST_F(FeedingTest, DeletingAFeedingKeepsWhatAnUpgradedAnimalAteBefore) {
+  auto u = newSession("upgraded");
+  addRation(*u, "R1", "Finisher", "2450.00");
+  addFeedAccount(*u, "F1", "Feed");
+  {
+    auto& a = u->access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "U1";
+    a.record.CampCode = "C1";
+    a.record.PurchaseDate = dateFromYmd(2026, 1, 10);
+    a.record.DateMass = num("300");
+    a.record.LastFeedDate = dateFromYmd(2026, 2, 20);
+    a.record.AnimalFeedCosts = num("100.00");
+    a.record.KgFeedIntake = num("40.00");
+    a.record.AnimalInterest = num("10.00");
+    a.record.AnimalOtherCosts = num("5.00");
+    a.record.AnimalVetCosts = num("2.00");
+    ASSERT_EQ(a.insert(), Level::Benign);
+  }
+  ASSERT_TRUE(convertOldAnimals(*u, nullptr));
+  FeedingResult posted = postFeeding(*u, input(kFeedKgPerDay, "100"));
+  ASSERT_TRUE(posted.posted());
+  EXPECT_EQ(animalOf(*u, "U1").KgFeedIntake.value(), num("340.00"));
+
+  // Rebuilt alone, nothing changes; deleted, what the animal ate before stays.
+  ASSERT_TRUE(rebuildFeedTotals(*u));
+  EXPECT_EQ(animalOf(*u, "U1").AnimalFeedCosts.toString(), "835.00");
+  EXPECT_EQ(animalOf(*u, "U1").KgFeedIntake.toString(), "340.00");
+  EXPECT_EQ(animalOf(*u, "U1").LastFeedDate, march(12));
+  ASSERT_TRUE(deleteFeeding(*u, posted.documentNumber, false));
+  const FLA01 after = animalOf(*u, "U1");
+  EXPECT_EQ(after.AnimalFeedCosts.toString(), "100.00");
+  EXPECT_EQ(after.KgFeedIntake.toString(), "40.00");
+  EXPECT_EQ(after.LastFeedDate, dateFromYmd(2026, 2, 20));
+  EXPECT_EQ(after.AnimalInterest.toString(), "10.00");
+  expectBooksAgree(*u);
 }
 
 // A file that cannot be read to its end is not taken for one that ends there: the rebuild would
