@@ -51,9 +51,9 @@ DbResult collect(Table& table, int key, V R::*field, V low, V high, std::vector<
   c.setRange(1, &from, &to);
   R r;
   DbResult res;
-  while ((res = c.next(&r)))
+  while (readNext(c, &r, res))
     out.push_back({c.position(), r});
-  return endOfFile(res) ? DbResult::ok() : res;
+  return res;
 }
 
 // The fields the target's layout shares with the source's by name (the history layouts spell
