@@ -58,18 +58,19 @@ bool isAdditional(BYTE code) {
 }
 
 // The animals a run takes, in code order.
-std::vector<std::string> takenAnimals(Session& session, const AdditionalInput& in) {
+DbResult takenAnimals(Session& session, const AdditionalInput& in,
+                      std::vector<std::string>& codes) {
   if (in.salesGroup == 0)
-    return chosenAnimals(session, in.allAnimals);
+    return chosenAnimals(session, in.allAnimals, codes);
   // For a sales group the animals may already be out: the tag alone decides.
-  std::vector<std::string> codes;
   Cursor c(session.access<FLA01>().table(), FLA01::AnimalCodeKey);
   c.readOnly({FLA01::desc().fieldIndex("Checked")});
+  DbResult r;
   FLA01 a;
-  while (c.next(&a))
+  while (readNext(c, &a, r))
     if (a.Checked == 1)
       codes.push_back(a.AnimalCode.str());
-  return codes;
+  return r;
 }
 
 // The animal's line of the document; false when it has none (or on a read error, which the write
@@ -264,7 +265,12 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
     return out;
   }
 
-  const std::vector<std::string> chosen = takenAnimals(session, in);
+  std::vector<std::string> chosen;
+  if (DbResult r = takenAnimals(session, in, chosen); !r) {
+    reportFailure(session, r);
+    out.stop = AdditionalStop::Failed;
+    return out;
+  }
   out.chosen = static_cast<int>(chosen.size());
 
   // The questions, before anything is held: the date check and, per animal, its amount.

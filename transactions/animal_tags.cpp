@@ -68,8 +68,9 @@ Level AnimalTags::tagBy(const AnimalTagChoice& choice) {
   // The changes are gathered first, so the reading never meets a record it has just written.
   std::vector<std::pair<std::int64_t, FLA01>> changed;
   Cursor c(table, FLA01::AnimalCodeKey);
+  DbResult read;
   FLA01 animal;
-  while (c.next(&animal)) {
+  while (readNext(c, &animal, read)) {
     if (animal.Status != kInHerd)
       continue;
     BYTE flag = matches(choice, animal) ? 1 : 0;
@@ -78,6 +79,8 @@ Level AnimalTags::tagBy(const AnimalTagChoice& choice) {
     animal.Checked = flag;
     changed.emplace_back(c.position(), animal);
   }
+  if (!read)
+    return reportFailure(file, Msg::GetFailed, read.text); // nothing is tagged from part of them
   for (const auto& [position, record] : changed)
     if (DbResult r = table.update(position, &record); !r)
       return reportFailure(file, Msg::PutFailed, r.text); // the guard rolls everything back

@@ -26,15 +26,6 @@ std::string failureText(const DbResult& r, const char* fallback) {
   return r.text.empty() ? fallback : r.text;
 }
 
-bool readNext(Cursor& c, void* record, DbResult& r) {
-  DbResult got = c.next(record);
-  if (got)
-    return true;
-  if (got.status != DbStatus::NotFound)
-    r = got;
-  return false;
-}
-
 void tell(Session& session, const std::string& text) {
   if (UserPort* port = session.userPort())
     port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
@@ -45,7 +36,7 @@ bool blank(std::string_view s) {
 }
 
 // Whether the animal has a line dated after `date`.
-bool hasLineAfter(Table& lines, const std::string& code, LONG date) {
+DbResult hasLineAfter(Table& lines, const std::string& code, LONG date, bool& has) {
   FLT10 from;
   from.clear();
   from.AnimalCode = code;
@@ -54,8 +45,10 @@ bool hasLineAfter(Table& lines, const std::string& code, LONG date) {
   c.setRange(1, &from, &from);
   c.readOnly({FLT10::desc().fieldIndex("Date")});
   c.seek(&from);
+  DbResult r;
   FLT10 line;
-  return static_cast<bool>(c.next(&line));
+  has = readNext(c, &line, r);
+  return r;
 }
 
 // The animal at its key, with its position.
@@ -308,11 +301,13 @@ public:
     saved.AccCode = m_g.AccCode;
     saved.PricePer = m_g.PricePer;
     saved.PriceSplit = m_g.PriceSplit;
+    // A group slaughtered when the form opened keeps its income from grading as read here, so
+    // that a grading stored meanwhile by another user counts too.
+    const bool graded =
+        exists && m_in.mode == PostingMode::Change && m_in.typeAtOpen == kOutSlaughtered;
     if (m_sold)
       saved.SalesIncome = m_total;
-    else if (m_in.mode == PostingMode::Change && m_in.typeAtOpen == kOutSlaughtered)
-      saved.SalesIncome = m_in.incomeAtOpen; // the income from grading stays
-    else
+    else if (!graded)
       saved.SalesIncome = Number(0);
     saved.DocumentNumber = m_sold ? m_documentNumber : 0;
     saved.NumberAnimals = m_booked;
@@ -395,9 +390,13 @@ ListedAnimals listedAnimals(Session& session) {
   c.setFilter([](const void* r) { return static_cast<const FLA01*>(r)->Checked == 1; });
   Number total;
   FLA01 a;
-  while (c.next(&a)) {
+  while (readNext(c, &a, out.read)) {
     out.animals.push_back({a.AnimalCode.str(), a.LastMass.value()});
     total += a.LastMass.value();
+  }
+  if (!out.read) {
+    out.animals.clear();
+    total = Number();
   }
   out.totalMass = total.isNegative() ? 0 : static_cast<ULONG>(total.integerPart().toInt());
   return out;
@@ -463,6 +462,12 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
     return out;
   }
   const ListedAnimals listed = listedAnimals(session);
+  if (!listed.read) {
+    if (UserPort* port = session.userPort())
+      port->stop(failureText(listed.read, "The animals could not be read"));
+    out.stop = AnimalsOutStop::Failed;
+    return out;
+  }
   out.listed = listed.count();
   out.totalMass = listed.totalMass;
   if (listed.count() == 0) {
@@ -488,7 +493,12 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   std::vector<Plan> plans;
   for (const ListedAnimal& l : listed.animals) {
     Plan plan{l.code, l.lastMass, false, {}, {}};
-    plan.refused = hasLineAfter(t10.table(), l.code, g.OutDate);
+    if (DbResult r = hasLineAfter(t10.table(), l.code, g.OutDate, plan.refused); !r) {
+      if (UserPort* port = session.userPort())
+        port->stop(failureText(r, "The animals' lines could not be read"));
+      out.stop = AnimalsOutStop::Failed;
+      return out;
+    }
     if (plan.refused) {
       tell(session, outRefusalText(l.code, g.OutDate));
       out.refused.push_back(l.code);

@@ -33,6 +33,7 @@ struct ListedAnimal {
 struct ListedAnimals {
   std::vector<ListedAnimal> animals;
   ULONG totalMass = 0;
+  DbResult read; // a failed read of the animals: then none are listed
   int count() const { return static_cast<int>(animals.size()); }
 };
 ListedAnimals listedAnimals(Session& session);
@@ -48,10 +49,9 @@ struct AnimalsOutInput {
   // The group as the form holds it: number, out date, out type, reason and remark, client,
   // account, price per, price split and group price. Its other fields are kept as they are.
   FLS10 group{};
-  // Change: the out type the group had when the form opened (its lines carry that code) and the
-  // income it had then (a slaughtered group keeps its income from grading).
+  // Change: the out type the group had when the form opened (its lines carry that code). A group
+  // slaughtered then keeps its income from grading as stored when the change is written.
   BYTE typeAtOpen = 0;
-  Number incomeAtOpen;
   // A price per animal: asked for each animal to be booked, before anything is written. 0 means
   // cancelled: a changed line keeps its old credit, a new one gets 0.
   std::function<Number(const std::string& animalCode)> askPrice;

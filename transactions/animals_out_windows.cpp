@@ -221,7 +221,6 @@ protected:
     } else {
       m_group = s10.record;
       m_typeAtOpen = m_group.OutType;
-      m_incomeAtOpen = m_group.SalesIncome.value();
       error = tagSalesGroupAnimals(s, m_group.SalesGroup);
     }
     QApplication::restoreOverrideCursor();
@@ -709,7 +708,6 @@ private:
     AnimalsOutInput in;
     in.mode = m_mode;
     in.typeAtOpen = m_typeAtOpen;
-    in.incomeAtOpen = m_incomeAtOpen;
     std::optional<LONG> date = takeDate(session(), m_date, "@d17");
     if (!date)
       return std::nullopt;
@@ -801,7 +799,6 @@ private:
   PostingMode m_mode;
   FLS10 m_group{};
   BYTE m_typeAtOpen = 0;
-  Number m_incomeAtOpen;
   BYTE m_pricePer = 0;
   BYTE m_priceSplit = 0;
   bool m_lookingUp = false;

@@ -36,16 +36,6 @@ bool sameCode(std::string_view a, std::string_view b) {
   return compareNoCase(a, b) == 0;
 }
 
-// Reads the next record; false at the end or on a failure, which is left in `r`.
-bool readNext(Cursor& c, void* record, DbResult& r) {
-  DbResult got = c.next(record);
-  if (got)
-    return true;
-  if (got.status != DbStatus::NotFound)
-    r = got;
-  return false;
-}
-
 struct Line {
   std::int64_t position;
   FLT10 record;

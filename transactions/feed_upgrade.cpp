@@ -4,6 +4,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/progress_window.h"
 #include "transactions/breeds_units.h"
+#include "transactions/posting_model.h"
 
 #include <utility>
 
@@ -44,20 +45,24 @@ private:
 
 // Every record of a file in the order of `key`, with its position: read first, so that the
 // rewrites never disturb the reading.
-template <class R> std::vector<std::pair<std::int64_t, R>> allRecords(FileManager& file, int key) {
-  std::vector<std::pair<std::int64_t, R>> out;
+template <class R>
+DbResult allRecords(FileManager& file, int key, std::vector<std::pair<std::int64_t, R>>& out) {
   Cursor c(file.table(), key);
+  DbResult r;
   R rec;
-  while (c.next(&rec))
+  while (readNext(c, &rec, r))
     out.emplace_back(c.position(), rec);
-  return out;
+  return r;
 }
 
-// Rewrites the records `convert` changes; false after a failed write (its result in `r`).
+// Rewrites the records `convert` changes; false after a failed read or write (its result in `r`).
 template <class R, class Convert>
 bool convertFile(FileManager& file, int key, const std::function<void()>& step, int& converted,
                  DbResult& r, Convert convert) {
-  for (auto& [position, rec] : allRecords<R>(file, key)) {
+  std::vector<std::pair<std::int64_t, R>> records;
+  if (r = allRecords<R>(file, key, records); !r)
+    return false;
+  for (auto& [position, rec] : records) {
     if (step)
       step();
     if (!convert(rec))

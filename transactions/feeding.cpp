@@ -9,6 +9,7 @@
 #include "platform/framework/user_port.h"
 #include "transactions/posting_model.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -55,7 +56,9 @@ bool checkDays(Session& session, LONG start, LONG end) {
 
 // The animal's mass on `date`: the weight of its latest weighing or purchase line dated on or
 // before it, else `kept` (the mass an earlier feeding stored).
-Number massOnDate(Table& lines, const std::string& code, LONG date, const Number& kept) {
+DbResult massOnDate(Table& lines, const std::string& code, LONG date, const Number& kept,
+                    Number& mass) {
+  mass = kept;
   FLT10 from;
   from.clear();
   from.AnimalCode = code;
@@ -64,11 +67,14 @@ Number massOnDate(Table& lines, const std::string& code, LONG date, const Number
   c.setRange(1, &from, &from);
   c.readOnly({FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("Weight")});
   c.seek(&from);
+  DbResult r;
   FLT10 line;
-  while (c.previous(&line))
-    if (line.TrCode == kTrWeighing || line.TrCode == kTrPurchase)
-      return line.Weight.value();
-  return kept;
+  while (readPrevious(c, &line, r))
+    if (line.TrCode == kTrWeighing || line.TrCode == kTrPurchase) {
+      mass = line.Weight.value();
+      break;
+    }
+  return r;
 }
 
 struct Chosen {
@@ -83,13 +89,18 @@ DbResult chooseAnimals(Session& session, const FeedingInput& in, std::vector<Cho
   auto& t10 = session.access<FLT10>();
   chosen.clear();
   Number total;
-  for (const std::string& code : chosenAnimals(session, in.allAnimals)) {
+  std::vector<std::string> codes;
+  if (DbResult r = chosenAnimals(session, in.allAnimals, codes); !r)
+    return r;
+  for (const std::string& code : codes) {
     FLA01 a;
     a.clear();
     a.AnimalCode = code;
     if (DbResult r = a01.table().fetch(FLA01::AnimalCodeKey, &a); !r)
       return r;
-    Number mass = massOnDate(t10.table(), code, in.startDate, a.DateMass.value());
+    Number mass;
+    if (DbResult r = massOnDate(t10.table(), code, in.startDate, a.DateMass.value(), mass); !r)
+      return r;
     chosen.push_back({code, mass});
     total = (total + mass).rounded(0);
   }
@@ -122,7 +133,8 @@ struct Plan {
 
 // The last camp change of the animal dated on or after the start date and before the end date;
 // kNoDate when there is none.
-LONG campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG end) {
+DbResult campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG end,
+                            LONG& change) {
   FLT10 from;
   from.clear();
   from.AnimalCode = code;
@@ -131,12 +143,13 @@ LONG campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG 
   c.setRange(1, &from, &from);
   c.readOnly({FLT10::desc().fieldIndex("TrCode")});
   c.seek(&from);
-  LONG change = kNoDate;
+  change = kNoDate;
+  DbResult r;
   FLT10 line;
-  while (c.next(&line) && line.Date <= end)
+  while (readNext(c, &line, r) && line.Date <= end)
     if (line.TrCode == kTrCampChange && line.Date < end)
       change = line.Date;
-  return change;
+  return r;
 }
 
 struct Totals {
@@ -195,7 +208,10 @@ public:
     // An animal that changed camp inside the period is posted to one camp only: the earlier camp
     // up to the day before the change, or the current camp from the change on.
     LONG first = m_in.startDate, last = m_in.endDate;
-    if (LONG change = campChangeInPeriod(m_lines, plan.code, first, last); change != kNoDate) {
+    LONG change = kNoDate;
+    if (DbResult r = campChangeInPeriod(m_lines, plan.code, first, last, change); !r)
+      return r;
+    if (change != kNoDate) {
       if (plan.earlierCamp)
         last = change - 1;
       else
@@ -291,14 +307,17 @@ private:
     Cursor c(m_lines, FLT10::AnimDocKey);
     c.setRange(2, &probe, &probe);
     std::vector<std::int64_t> gone;
+    DbResult read;
     FLT10 line;
-    while (c.next(&line)) {
+    while (readNext(c, &line, read)) {
       if (line.TrCode != kTrFeeding || (line.Date >= first && line.Date <= last))
         continue;
       a.KgFeedIntake -= line.KgFeed.value();
       a.AnimalFeedCosts -= line.Debit.value();
       gone.push_back(c.position());
     }
+    if (!read)
+      return read;
     for (std::int64_t at : gone)
       if (DbResult r = m_lines.remove(at); !r)
         return r;
@@ -323,43 +342,89 @@ private:
 
 // Sums the feeding lines of every animal and gives each animal those totals (inside the caller's
 // transaction). Only animals whose totals change are written.
+//
+// An animal brought over from an old data set has an opening line (code 15) that states what it
+// had cost and eaten before: its kilograms, and its feed costs within the sum of all its old
+// costs. Its feed costs are what that sum leaves besides the opening parts of its interest, other
+// and veterinary costs (each total less its own lines), plus its feeding lines; its kilograms the
+// opening line's plus its feeding lines'.
 DbResult rebuildInside(Table& animals, Table& lines) {
   struct Feed {
     Number cost;
     Number kg;
     LONG last = kNoDate;
+    bool opening = false;
+    Number openingDebit, openingKg;
+    LONG openingDate = kNoDate;
+    Number otherDebits; // interest, veterinary and additional lines
   };
   std::map<std::string, Feed> fed;
   {
     const FileDesc& d = FLT10::desc();
     Cursor c(lines, FLT10::AnimDateKey);
     c.readOnly({d.fieldIndex("TrCode"), d.fieldIndex("Debit"), d.fieldIndex("KgFeed")});
+    DbResult r;
     FLT10 line;
-    while (c.next(&line)) {
-      if (line.TrCode != kTrFeeding)
-        continue;
-      Feed& f = fed[line.AnimalCode.str()];
-      f.cost += line.Debit.value();
-      // Exact, as the postings add them: the total is the sum of the lines.
-      f.kg += line.KgFeed.value();
-      f.last = line.Date;
+    while (readNext(c, &line, r)) {
+      switch (line.TrCode) {
+      case kTrFeeding: {
+        Feed& f = fed[line.AnimalCode.str()];
+        f.cost += line.Debit.value();
+        // Exact, as the postings add them: the total is the sum of the lines.
+        f.kg += line.KgFeed.value();
+        f.last = line.Date;
+        break;
+      }
+      case kTrOpening: {
+        Feed& f = fed[line.AnimalCode.str()];
+        f.opening = true;
+        f.openingDebit += line.Debit.value();
+        f.openingKg += line.KgFeed.value();
+        f.openingDate = std::max(f.openingDate, line.Date);
+        break;
+      }
+      case kTrInterest:
+      case kTrTreatment:
+      case kTrAdditionalDebit:
+      case kTrAdditionalCredit:
+        fed[line.AnimalCode.str()].otherDebits += line.Debit.value();
+        break;
+      default:
+        break;
+      }
     }
+    // Totals from part of the lines would be wrong for every animal: nothing is rebuilt.
+    if (!r)
+      return r;
   }
   Cursor c(animals, FLA01::AnimalCodeKey);
+  DbResult r;
   FLA01 a;
-  while (c.next(&a)) {
+  while (readNext(c, &a, r)) {
     Feed f;
     if (auto it = fed.find(a.AnimalCode.str()); it != fed.end())
       f = it->second;
-    if (a.AnimalFeedCosts == f.cost && a.KgFeedIntake == f.kg && a.LastFeedDate == f.last)
+    Number cost = f.cost, kg = f.kg;
+    LONG last = f.last;
+    if (f.opening) {
+      cost += f.openingDebit + f.otherDebits - a.AnimalInterest.value() -
+              a.AnimalOtherCosts.value() - a.AnimalVetCosts.value();
+      kg += f.openingKg;
+      // With no feeding line left, the last feed date is the old one: kept when the upgrade
+      // brought it; after a feeding since has written over it, the opening line's date, the latest
+      // the old feeding can have been.
+      if (last == kNoDate && !f.openingKg.isZero())
+        last = a.LastFeedDate <= f.openingDate ? a.LastFeedDate : f.openingDate;
+    }
+    if (a.AnimalFeedCosts == cost && a.KgFeedIntake == kg && a.LastFeedDate == last)
       continue;
-    a.AnimalFeedCosts = f.cost;
-    a.KgFeedIntake = f.kg;
-    a.LastFeedDate = f.last;
-    if (DbResult r = animals.update(c.position(), &a); !r)
-      return r;
+    if (!a.AnimalFeedCosts.tryAssign(cost) || !a.KgFeedIntake.tryAssign(kg))
+      return failure("The feed totals of animal " + a.AnimalCode.str() + " do not fit them.");
+    a.LastFeedDate = last;
+    if (DbResult w = animals.update(c.position(), &a); !w)
+      return w;
   }
-  return {};
+  return r;
 }
 
 } // namespace

@@ -53,19 +53,35 @@ struct GroupAnimal {
   std::int64_t position = 0;
   FLA01 record;
 };
-std::vector<GroupAnimal> animalsOfGroup(Table& animals, LONG salesGroup) {
+DbResult animalsOfGroup(Table& animals, LONG salesGroup, std::vector<GroupAnimal>& out) {
   FLA01 bound;
   bound.clear();
   bound.SalesGroup = static_cast<ULONG>(salesGroup);
   Cursor c(animals, FLA01::SalesGroupKey);
   c.setRange(1, &bound, &bound);
-  std::vector<GroupAnimal> out;
+  DbResult r;
   GroupAnimal a;
-  while (c.next(&a.record)) {
+  while (readNext(c, &a.record, r)) {
     a.position = c.position();
     out.push_back(a);
   }
-  return out;
+  return r;
+}
+
+// The slaughter incomes of the group's animals awaiting grading, and how many of them have one.
+DbResult totalsOfGroup(Table& animals, LONG salesGroup, GroupGradingTotals& totals) {
+  totals = GroupGradingTotals{};
+  std::vector<GroupAnimal> group;
+  if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
+    return r;
+  for (const GroupAnimal& a : group) {
+    if (a.record.Status != kAwaitingGrading)
+      continue;
+    totals.income += a.record.SlaughterIncome.value();
+    if (!a.record.SlaughterIncome.value().isZero())
+      ++totals.graded;
+  }
+  return {};
 }
 
 // The animal's slaughter line of its sales group, when there is one.
@@ -215,39 +231,44 @@ GroupGradingTotals groupGradingTotals(Session& session, LONG salesGroup) {
   GroupGradingTotals out;
   auto& a01 = session.access<FLA01>();
   OpenFiles files{&a01};
-  if (!files.ok())
-    return out;
-  for (const GroupAnimal& a : animalsOfGroup(a01.table(), salesGroup)) {
-    if (a.record.Status != kAwaitingGrading)
-      continue;
-    out.income += a.record.SlaughterIncome.value();
-    if (!a.record.SlaughterIncome.value().isZero())
-      ++out.graded;
-  }
+  if (files.ok())
+    totalsOfGroup(a01.table(), salesGroup, out);
   return out;
 }
 
-bool storeGroupTotals(Session& session, LONG salesGroup, const GroupGradingTotals& totals) {
+bool storeGroupTotals(Session& session, LONG salesGroup) {
+  auto& a01 = session.access<FLA01>();
   auto& s10 = session.access<FLS10>();
-  OpenFiles files{&s10};
+  OpenFiles files{&a01, &s10};
   if (!files.ok())
     return false;
-  Table& groups = s10.table();
-  FLS10 g;
-  g.clear();
-  g.SalesGroup = salesGroup;
-  std::int64_t position = 0;
-  if (!groups.fetch(FLS10::SalesGroupKey, &g, &position) || g.SalesIncome.value() == totals.income)
-    return false;
-  return inTransaction(session, s10.database(), [&]() -> DbResult {
-    // Read again inside the transaction: another window may have written the group meanwhile.
-    if (DbResult r = groups.read(position, &g); !r)
+  bool written = false;
+  const bool ok = inTransaction(session, s10.database(), [&]() -> DbResult {
+    // The totals of the animals as they are now, inside the transaction: a grading stored by
+    // another user since the caller's list was read counts too.
+    GroupGradingTotals totals;
+    if (DbResult r = totalsOfGroup(a01.table(), salesGroup, totals); !r)
       return r;
+    FLS10 g;
+    g.clear();
+    g.SalesGroup = salesGroup;
+    std::int64_t position = 0;
+    DbResult found = s10.table().fetch(FLS10::SalesGroupKey, &g, &position);
+    if (found.status == DbStatus::NotFound)
+      return {};
+    if (!found)
+      return found;
+    if (g.SalesIncome.value() == totals.income)
+      return {};
     if (DbResult r = storeInto(g.SalesIncome, totals.income, "group income"); !r)
       return r;
     g.AnimOutCount = totals.graded;
-    return groups.update(position, &g);
+    if (DbResult r = s10.table().update(position, &g); !r)
+      return r;
+    written = true;
+    return {};
   });
+  return ok && written;
 }
 
 int moveGroupToHistoric(Session& session, LONG salesGroup) {
@@ -261,7 +282,10 @@ int moveGroupToHistoric(Session& session, LONG salesGroup) {
   int moved = 0;
   bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
     moved = 0;
-    for (GroupAnimal& a : animalsOfGroup(animals, salesGroup)) {
+    std::vector<GroupAnimal> group;
+    if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
+      return r;
+    for (GroupAnimal& a : group) {
       if (a.record.Status != kAwaitingGrading)
         continue;
       a.record.Status = kOutOfHerd;
@@ -293,7 +317,10 @@ int fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate, std::str
   int filled = 0;
   bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
     filled = 0;
-    for (GroupAnimal& a : animalsOfGroup(animals, salesGroup)) {
+    std::vector<GroupAnimal> group;
+    if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
+      return r;
+    for (GroupAnimal& a : group) {
       if (a.record.Status != kAwaitingGrading || !a.record.GradeCode.blank())
         continue;
       a.record.GradeDate = gradeDate;
@@ -321,7 +348,10 @@ int clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode
   int cleared = 0;
   bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
     cleared = 0;
-    for (GroupAnimal& a : animalsOfGroup(animals, salesGroup)) {
+    std::vector<GroupAnimal> group;
+    if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
+      return r;
+    for (GroupAnimal& a : group) {
       if (a.record.GradeCode.str() != code || !a.record.SlaughterMass.value().isZero())
         continue;
       a.record.GradeDate = 0;

@@ -82,9 +82,10 @@ struct GroupGradingTotals {
 };
 GroupGradingTotals groupGradingTotals(Session& session, LONG salesGroup);
 
-// When the group's stored income differs from `totals`, the group takes the income and the graded
-// count. True when the group was written.
-bool storeGroupTotals(Session& session, LONG salesGroup, const GroupGradingTotals& totals);
+// The group's totals as its animals stand when they are written, in one transaction: when the
+// group's stored income differs from its animals' slaughter incomes, the group takes their sum and
+// the graded count. True when the group was written; a failure is reported.
+bool storeGroupTotals(Session& session, LONG salesGroup);
 
 // A group is moved to history only when every one of its animals is graded.
 inline bool mayMoveToHistoric(int graded, LONG numberAnimals) {

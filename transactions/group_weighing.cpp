@@ -65,16 +65,16 @@ DbResult fetchWeighing(Table& lines, LONG date, const std::string& code, FLT10& 
 }
 
 // The animals a split takes: without a sales group, all or the tagged ones.
-std::vector<std::string> splitAnimals(Table& animals, bool allAnimals) {
-  std::vector<std::string> codes;
+DbResult splitAnimals(Table& animals, bool allAnimals, std::vector<std::string>& codes) {
   const FileDesc& d = FLA01::desc();
   Cursor c(animals, FLA01::AnimalCodeKey);
   c.readOnly({d.fieldIndex("SalesGroup"), d.fieldIndex("Checked")});
+  DbResult r;
   FLA01 a;
-  while (c.next(&a))
+  while (readNext(c, &a, r))
     if (a.SalesGroup == 0 && (allAnimals || a.Checked == 1))
       codes.push_back(a.AnimalCode.str());
-  return codes;
+  return r;
 }
 
 // Whether a line belongs to the list of `date`: a weighing of that date, not removable, of a
@@ -107,7 +107,13 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
     std::string camp;
   };
   std::vector<Plan> plans;
-  for (const std::string& code : chosenAnimals(session, allAnimals)) {
+  std::vector<std::string> codes;
+  if (DbResult r = chosenAnimals(session, allAnimals, codes); !r) {
+    reportFailure(session, r);
+    out.failed = true;
+    return out;
+  }
+  for (const std::string& code : codes) {
     Plan plan{code, false, {}};
     FLT10 line;
     std::int64_t at = 0;
@@ -170,27 +176,30 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
   return out;
 }
 
-Number groupListTotalMass(Session& session, LONG date) {
+DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
+  total = Number();
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
-  Number total;
   if (!files.ok())
-    return total;
+    return failure("The animals and their lines could not be opened.");
   FLT10 probe;
   probe.clear();
   probe.Date = date;
   Cursor c(t10.table(), FLT10::DateAnimalTrcodeKey);
   c.setRange(1, &probe, &probe);
+  DbResult r;
   FLT10 line;
-  while (c.next(&line)) {
+  while (readNext(c, &line, r)) {
     if (!listed(a01.table(), line, date))
       continue;
     FLA01 a;
     if (fetchAnimal(a01.table(), line.AnimalCode.str(), a))
       total += a.LastMass.value();
   }
-  return total;
+  if (!r)
+    total = Number();
+  return r;
 }
 
 GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
@@ -203,20 +212,24 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
     out.failed = true;
     return out;
   }
-  const Number listMass = groupListTotalMass(session, date);
-
   DbResult r;
   {
     Transaction tx(a01.database());
     r = tx.began();
+    // Read inside the transaction: masses weighed meanwhile count.
+    Number listMass;
+    if (r)
+      r = groupListTotalMass(session, date, listMass);
     struct Share {
       std::int64_t position;
       FLT10 line;
       Number lastMass;
     };
     std::vector<Share> shares;
-    for (const std::string& code :
-         r ? splitAnimals(a01.table(), allAnimals) : std::vector<std::string>{}) {
+    std::vector<std::string> codes;
+    if (r)
+      r = splitAnimals(a01.table(), allAnimals, codes);
+    for (const std::string& code : codes) {
       Share s{0, {}, {}};
       DbResult found = fetchWeighing(t10.table(), date, code, s.line, &s.position);
       if (!found) {
@@ -268,8 +281,9 @@ GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) 
   {
     Transaction tx(a01.database());
     r = tx.began();
-    const std::vector<std::string> codes =
-        r ? chosenAnimals(session, allAnimals) : std::vector<std::string>{};
+    std::vector<std::string> codes;
+    if (r)
+      r = chosenAnimals(session, allAnimals, codes);
     for (std::size_t i = 0; r && i < codes.size(); ++i) {
       FLT10 line;
       std::int64_t at = 0;
@@ -315,24 +329,28 @@ GroupCloseResult closeGroupWeighing(Session& session) {
   options.zeroMassCounts = false;
   options.setAnimalGains = true;
 
-  Transaction tx(a01.database());
-  if (!tx.began()) {
-    reportFailure(session, tx.began());
-    out.failed = true;
-    return out;
-  }
-  for (const std::string& code : chosenAnimals(session, true)) {
-    GainWalkResult walked = walkWeighingGains(session, code, options);
-    if (walked.level == Level::Notify)
-      continue; // gone meanwhile
-    if (walked.level != Level::Benign) {
-      // Reported by the walk; the transaction's end undoes every animal walked so far.
-      return GroupCloseResult{true, 0, 0};
+  DbResult r;
+  {
+    Transaction tx(a01.database());
+    r = tx.began();
+    std::vector<std::string> codes;
+    if (r)
+      r = chosenAnimals(session, true, codes);
+    for (const std::string& code : r ? codes : std::vector<std::string>{}) {
+      GainWalkResult walked = walkWeighingGains(session, code, options);
+      if (walked.level == Level::Notify)
+        continue; // gone meanwhile
+      if (walked.level != Level::Benign) {
+        // Reported by the walk; the transaction's end undoes every animal walked so far.
+        return GroupCloseResult{true, 0, 0};
+      }
+      ++out.animals;
+      out.weighingsDeleted += walked.weighingsDeleted;
     }
-    ++out.animals;
-    out.weighingsDeleted += walked.weighingsDeleted;
+    if (r)
+      r = tx.commit();
   }
-  if (DbResult r = tx.commit(); !r) {
+  if (!r) {
     reportFailure(session, r);
     return GroupCloseResult{true, 0, 0};
   }

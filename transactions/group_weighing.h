@@ -39,8 +39,8 @@ struct GroupFillResult {
 GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date);
 
 // The sum of the last masses of the animals the list shows: weighings of `date` that are not
-// removable, of tagged animals.
-Number groupListTotalMass(Session& session, LONG date);
+// removable, of tagged animals. A file that cannot be read gives its error and a total of 0.
+DbResult groupListTotalMass(Session& session, LONG date, Number& total);
 
 struct GroupSplitResult {
   bool failed = false;

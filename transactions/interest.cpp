@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace ptl {
@@ -33,15 +34,6 @@ namespace ptl {
 namespace {
 
 using Money = PTL_DEC(7, 2);
-
-bool readNext(Cursor& c, void* record, DbResult& r) {
-  DbResult got = c.next(record);
-  if (got)
-    return true;
-  if (got.status != DbStatus::NotFound)
-    r = got;
-  return false;
-}
 
 std::string failureText(const DbResult& r, const char* fallback) {
   return r.text.empty() ? fallback : r.text;
@@ -92,30 +84,57 @@ DbResult recalculate(Table& a01, Table& t10) {
       return r;
   }
   for (auto& [position, animal] : animals) {
-    bool any = false, anyInterest = false;
-    Number sum;
-    LONG lastInterest = 0, purchase = 0;
+    bool any = false, anyInterest = false, opening = false;
+    Number sum, openingDebit, otherDebits;
+    LONG lastInterest = 0, purchase = 0, openingDate = 0;
     DbResult r = forEachLine(t10, animal.AnimalCode.view(), [&](const FLT10& l, std::int64_t) {
       any = true;
-      if (l.TrCode == kTrInterest) {
+      switch (l.TrCode) {
+      case kTrInterest:
         sum += l.Debit.value();
         // Interest lines carry increasing dates; the latest holds whatever order they are read.
         if (!anyInterest || l.Date > lastInterest)
           lastInterest = l.Date;
         anyInterest = true;
-      } else if (l.TrCode == kTrPurchase) {
+        break;
+      case kTrPurchase:
         purchase = l.Date;
+        break;
+      case kTrOpening:
+        opening = true;
+        openingDebit += l.Debit.value();
+        openingDate = std::max(openingDate, l.Date);
+        break;
+      case kTrFeeding:
+      case kTrTreatment:
+      case kTrAdditionalDebit:
+      case kTrAdditionalCredit:
+        otherDebits += l.Debit.value();
+        break;
+      default:
+        break;
       }
     });
     if (!r)
       return r;
     if (!any)
       continue; // an animal without lines is left as it is
+    LONG date = anyInterest ? lastInterest : purchase;
+    if (opening) {
+      // Brought over from an old data set: its opening line states its old interest within the
+      // sum of its old costs. Its interest is what that sum leaves besides the opening parts of
+      // its feed, other and veterinary costs (each total less its own lines), plus its interest
+      // lines; without an interest line it was last charged when the upgrade says, or, after an
+      // interest posting since wrote over that date, on the opening line's date at the latest.
+      sum += openingDebit + otherDebits - animal.AnimalFeedCosts.value() -
+             animal.AnimalOtherCosts.value() - animal.AnimalVetCosts.value();
+      if (!anyInterest)
+        date = animal.LastInterestDate <= openingDate ? animal.LastInterestDate : openingDate;
+    }
     Money total;
     if (!total.tryAssign(sum))
       return {DbStatus::Error,
               "The interest of animal " + animal.AnimalCode.str() + " does not fit its total"};
-    LONG date = anyInterest ? lastInterest : purchase;
     if (animal.AnimalInterest.raw() == total.raw() && animal.LastInterestDate == date)
       continue;
     animal.AnimalInterest = total;

@@ -135,20 +135,24 @@ private:
 
 } // namespace
 
-std::vector<MixComponent> mixComponents(Session& session, std::string_view processCode) {
-  std::vector<MixComponent> out;
+DbResult mixComponents(Session& session, std::string_view processCode,
+                       std::vector<MixComponent>& out) {
+  out.clear();
   auto& p02 = session.access<FLP02>();
   if (p02.useFile() != Level::Benign)
-    return out;
+    return failure("The treatment mix lines could not be opened.");
   FLP02 probe;
   probe.clear();
   probe.ProcessCode = std::string(processCode);
   Cursor c(p02.table(), FLP02::KeyProcess);
   c.setRange(1, &probe, &probe);
+  DbResult r;
   FLP02 row;
-  while (c.next(&row))
+  while (readNext(c, &row, r))
     out.push_back({row.TreatCode.str(), row.Quantity.value(), row.Cost.value()});
-  return out;
+  if (!r)
+    out.clear();
+  return r;
 }
 
 MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
@@ -175,7 +179,12 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   }
   // Read once for the whole posting. A mix with nothing in it has nothing to book: the user
   // chooses another.
-  const std::vector<MixComponent> components = mixComponents(session, mix.ProcessCode.str());
+  std::vector<MixComponent> components;
+  if (DbResult r = mixComponents(session, mix.ProcessCode.str(), components); !r) {
+    reportFailure(session, r);
+    out.stop = MixStop::Failed;
+    return out;
+  }
   if (components.empty()) {
     out.stop = MixStop::NoProcess;
     return out;
@@ -183,7 +192,13 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
 
   // The date check of each animal, asked before anything is held.
   std::vector<Plan> plans;
-  for (const std::string& code : chosenAnimals(session, in.allAnimals)) {
+  std::vector<std::string> codes;
+  if (DbResult r = chosenAnimals(session, in.allAnimals, codes); !r) {
+    reportFailure(session, r);
+    out.stop = MixStop::Failed;
+    return out;
+  }
+  for (const std::string& code : codes) {
     a01.record.clear();
     a01.record.AnimalCode = code;
     if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)

@@ -12,6 +12,7 @@
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
+#include "platform/records/store.h"
 
 #include <functional>
 #include <string>
@@ -36,9 +37,10 @@ struct MixComponent {
   Number cost;     // the debit of the line
 };
 
-// The components of the mix, in the order of P02:KeyProcess; empty when it has none or the file
-// cannot be read.
-std::vector<MixComponent> mixComponents(Session& session, std::string_view processCode);
+// The components of the mix, in the order of P02:KeyProcess; none when it has none. A file that
+// cannot be read gives its error.
+DbResult mixComponents(Session& session, std::string_view processCode,
+                       std::vector<MixComponent>& components);
 
 enum class MixStop {
   None,

@@ -15,17 +15,19 @@ namespace ptl {
 namespace {
 
 // The animal's last weighing gains in the old weight file, 0 when it has none.
-void lastOldGains(Table& weights, const FLA01& animal, FLT10& line) {
+DbResult lastOldGains(Table& weights, const FLA01& animal, FLT10& line) {
   FLA02 probe;
   probe.clear();
   probe.AnimalCode = animal.AnimalCode;
   Cursor c(weights, FLA02::AnimKey);
   c.setRange(1, &probe, &probe);
+  DbResult r;
   FLA02 last;
-  if (!c.previous(&last))
-    return;
+  if (!readPrevious(c, &last, r))
+    return r;
   line.ADG = Number(static_cast<double>(last.ADG)).rounded(2);
   line.PDG = Number(static_cast<double>(last.PDG)).rounded(2);
+  return r;
 }
 
 FLT10 openingLine(const FLA01& a) {
@@ -73,16 +75,16 @@ bool convertOldAnimals(Session& session,
            "The data set holds transaction lines already: its animals are not upgraded again.", 0};
     Cursor c(a01.table(), FLA01::AnimalCodeKey);
     FLA01 a;
-    while (r && c.next(&a)) {
+    while (r && readNext(c, &a, r)) {
       if (a.OutDate != kNoDate && a.Status != kOutOfHerd) {
         a.Status = kOutOfHerd;
         r = a01.table().update(c.position(), &a);
       }
       FLT10 line = openingLine(a);
-      if (r) {
-        lastOldGains(a02.table(), a, line);
+      if (r)
+        r = lastOldGains(a02.table(), a, line);
+      if (r)
         r = t10.table().insert(&line);
-      }
       if (progress)
         progress(++done, total);
     }

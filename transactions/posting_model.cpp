@@ -56,6 +56,27 @@ DbResult restoreAnimalCamp(Table& animals, const std::string& code, const std::s
   return tx.commit();
 }
 
+namespace {
+
+bool readStep(Cursor& c, void* record, DbResult& failed, bool forward) {
+  DbResult got = forward ? c.next(record) : c.previous(record);
+  if (got)
+    return true;
+  if (got.status != DbStatus::NotFound)
+    failed = got;
+  return false;
+}
+
+} // namespace
+
+bool readNext(Cursor& c, void* record, DbResult& failed) {
+  return readStep(c, record, failed, true);
+}
+
+bool readPrevious(Cursor& c, void* record, DbResult& failed) {
+  return readStep(c, record, failed, false);
+}
+
 DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
                              const std::function<void(std::int64_t, const FLT10&)>& line) {
   FLT10 probe;
@@ -63,13 +84,11 @@ DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
   probe.DocumentNumber = documentNumber;
   Cursor c(lines, FLT10::DocNumKey);
   c.setRange(1, &probe, &probe);
+  DbResult r;
   FLT10 l;
-  for (;;) {
-    DbResult got = c.next(&l);
-    if (!got)
-      return got.status == DbStatus::NotFound ? DbResult::ok() : got;
+  while (readNext(c, &l, r))
     line(c.position(), l);
-  }
+  return r;
 }
 
 std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& weights,
@@ -94,21 +113,24 @@ std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& 
   return shares;
 }
 
-std::vector<std::string> chosenAnimals(Session& session, bool allAnimals) {
-  std::vector<std::string> codes;
+DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes) {
+  codes.clear();
   FileManager& animals = session.access<FLA01>();
   bool opened = animals.opened();
   if (!opened && animals.open() != Level::Benign)
-    return codes;
+    return {DbStatus::Error, "The animals could not be opened", 0};
   Cursor c(animals.table(), FLA01::AnimalCodeKey);
   c.readOnly({FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("Checked")});
+  DbResult r;
   FLA01 a;
-  while (c.next(&a))
+  while (readNext(c, &a, r))
     if (a.Status == kInHerd && (allAnimals || a.Checked == 1))
       codes.push_back(a.AnimalCode.str());
   if (!opened)
     animals.close();
-  return codes;
+  if (!r)
+    codes.clear();
+  return r;
 }
 
 } // namespace ptl

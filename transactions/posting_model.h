@@ -71,6 +71,13 @@ std::string lookUpdateText(LONG date);
 // before the posting's own transaction, in one of its own.
 DbResult restoreAnimalCamp(Table& animals, const std::string& code, const std::string& camp);
 
+// Reads the record after the cursor's (readNext) or before it (readPrevious) into `record`: true
+// when one was read, false at the end of the file and false when the read failed, the failure
+// then left in `failed`. A walk that writes afterwards must not take a failed read for the end of
+// the file:   while (readNext(c, &rec, r)) ...;   if (!r) return r;
+bool readNext(Cursor& c, void* record, DbResult& failed);
+bool readPrevious(Cursor& c, void* record, DbResult& failed);
+
 // Calls `line` with the position and record of every line of a document, in the lines' order;
 // returns the error when they could not be read (a document without lines is no error).
 DbResult
@@ -85,7 +92,7 @@ std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& 
                                 int places = 2);
 
 // The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
-// or only the tagged ones in the herd.
-std::vector<std::string> chosenAnimals(Session& session, bool allAnimals);
+// or only the tagged ones in the herd. A file that cannot be read gives its error and no codes.
+DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes);
 
 } // namespace ptl

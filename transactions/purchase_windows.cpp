@@ -520,6 +520,14 @@ void EditPurchaseForm::okPressed() {
 
   PurchasePosting posting{g, m_newGroup, {}};
   if (!wholeGroupEntry(g)) {
+    std::vector<FLA01> stored;
+    if (!m_newGroup)
+      if (DbResult r = purchaseGroupAnimals(s, g.PurchaseGroup, stored); !r) {
+        // Forms filled from part of the group would rewrite the others with blanks.
+        if (UserPort* port = s.userPort())
+          port->stop(r.text);
+        return;
+      }
     // Each animal in its own form; the group's values per animal become the animals' sums.
     FLB10& shown = s.buffer<FLB10>();
     if (g.MassPer != 1)
@@ -528,9 +536,6 @@ void EditPurchaseForm::okPressed() {
       shown.PurchasePrice.clear();
     if (g.AddCostPer != 1)
       shown.AddCosts.clear();
-    std::vector<FLA01> stored;
-    if (!m_newGroup)
-      stored = purchaseGroupAnimals(s, g.PurchaseGroup);
     auto ask = askAnimal ? askAnimal : [&](int index) -> std::optional<FLA01> {
       FLA01& a = s.buffer<FLA01>();
       if (!m_newGroup && static_cast<std::size_t>(index) <= stored.size())

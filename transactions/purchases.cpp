@@ -1,6 +1,7 @@
 #include "transactions/purchases.h"
 
 #include "data/numbering.h"
+#include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -25,22 +26,31 @@ Number wholeKilograms(const Number& mass) {
   return mass.rounded(0);
 }
 
-// The debits of the animal's additional transactions: with the purchase's share of the group's
-// additional costs they make its other costs.
-DbResult addedDebits(Table& lines, const std::string& code, Number& sum) {
+// What the animal's other lines hold that rewriting its purchase must keep.
+struct LaterLines {
+  // The debits of its additional transactions: with the purchase's share of the group's
+  // additional costs they make its other costs.
+  Number debits;
+  bool weighed = false;        // a weighing with a mass: its last mass is the weighing's
+  LONG lastInterest = kNoDate; // interest is charged from here on
+};
+DbResult laterLines(Table& lines, const std::string& code, LaterLines& later) {
   FLT10 probe;
   probe.clear();
   probe.AnimalCode = code;
   Cursor c(lines, FLT10::AnimKey);
   c.setRange(1, &probe, &probe);
+  DbResult r;
   FLT10 line;
-  for (;;) {
-    DbResult got = c.next(&line);
-    if (!got)
-      return got.status == DbStatus::NotFound ? DbResult::ok() : got;
+  while (readNext(c, &line, r)) {
     if (line.TrCode == kTrAdditionalDebit || line.TrCode == kTrAdditionalCredit)
-      sum += line.Debit.value();
+      later.debits += line.Debit.value();
+    else if (line.TrCode == kTrWeighing && !line.Weight.isZero())
+      later.weighed = true;
+    else if (line.TrCode == kTrInterest && line.Date > later.lastInterest)
+      later.lastInterest = line.Date;
   }
+  return r;
 }
 
 bool isLetter(char c) {
@@ -248,19 +258,24 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
         a.PurchaseGroup = g.PurchaseGroup;
         a.PurchaseMass = row.mass;
         a.PurchasePrice = row.price;
-        // An animal of an edited group keeps the additional debits booked on it since.
-        Number booked;
+        // An animal of an edited group keeps what was posted on it since its purchase, also by
+        // another user while the form was open: its lines are read here, inside the transaction.
+        // Its other costs lose the purchase's old share and take the new one, keeping its
+        // additional debits; a weighing's mass and the date interest was charged to stay.
+        LaterLines later;
         if (found)
-          r = addedDebits(t10.table(), row.code, booked);
+          r = laterLines(t10.table(), row.code, later);
         if (!r)
           break;
-        a.AnimalOtherCosts = row.otherCosts + booked;
-        a.LastMass = row.lastMass;
-        a.LastMassDate = g.PurchaseDate;
+        a.AnimalOtherCosts = row.otherCosts + later.debits;
+        if (!later.weighed) {
+          a.LastMass = row.lastMass;
+          a.LastMassDate = g.PurchaseDate;
+        }
         a.SaleSiteCode = g.SaleSiteCode;
         a.NumberPrefix = row.prefix;
         a.AnimalNumber = row.number;
-        a.LastInterestDate = g.PurchaseDate;
+        a.LastInterestDate = later.lastInterest != kNoDate ? later.lastInterest : g.PurchaseDate;
         r = found ? a01.table().update(pos, &a) : a01.table().insert(&a);
         if (!r)
           break;
@@ -346,21 +361,33 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
   return res;
 }
 
-std::vector<FLA01> purchaseGroupAnimals(Session& session, ULONG purchaseGroup) {
-  std::vector<FLA01> animals;
+DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector<FLA01>& animals) {
+  animals.clear();
   auto& a01 = session.access<FLA01>();
-  OpenFiles files{&a01};
+  auto& t10 = session.access<FLT10>();
+  OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return animals;
+    return failure("The animals could not be opened");
   FLA01 probe;
   probe.clear();
   probe.PurchaseGroup = purchaseGroup;
   Cursor c(a01.table(), FLA01::PurchaseGroupKey);
   c.setRange(1, &probe, &probe);
+  DbResult r;
   FLA01 a;
-  while (c.next(&a))
+  while (readNext(c, &a, r))
     animals.push_back(a);
-  return animals;
+  // The form shows the purchase's additional costs, not the debits booked on the animal since:
+  // posted again, they would be counted twice.
+  for (std::size_t i = 0; r && i < animals.size(); ++i) {
+    LaterLines later;
+    r = laterLines(t10.table(), animals[i].AnimalCode.str(), later);
+    if (r)
+      animals[i].AnimalOtherCosts = animals[i].AnimalOtherCosts.value() - later.debits;
+  }
+  if (!r)
+    animals.clear();
+  return r;
 }
 
 PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) {
@@ -401,9 +428,9 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
       c.readOnly({FLT10::desc().fieldIndex("AnimalCode")});
       FLT10 l;
       int count = 0;
-      while (count < 2 && c.next(&l))
+      while (count < 2 && readNext(c, &l, r))
         ++count;
-      if (count > 1) {
+      if (r && count > 1) {
         res.outcome = PurchaseDeleteOutcome::OtherTransactions;
         res.animal = code;
         return res; // the transaction is rolled back: it wrote nothing

@@ -69,17 +69,21 @@ struct PurchaseResult {
 // Posts a purchase in one transaction: the animals, their purchase lines, the purchase document
 // and the group record land whole or not at all. A group without animals is refused. A new group
 // takes the next document number; an existing one keeps its document and rewrites its animals,
-// lines and document with the new values (the animals' other lines are left alone, and their
-// other costs keep the additional debits booked on them since). Afterwards the session's FLB10
-// buffer holds the stored group, positioned on it.
+// lines and document with the new values. What was posted on its animals since the purchase stays,
+// as their lines stand when the posting writes (another user may have posted while the form was
+// open): the other lines are left alone, the other costs keep the additional debits, an animal
+// weighed since keeps its last mass and date, and one charged interest keeps its last interest
+// date. Afterwards the session's FLB10 buffer holds the stored group, positioned on it.
 //
 // Money is exact to the cent: a group price (and group additional costs) split by mass or by
 // number of animals adds up to the group's amount, the rounding remainder going to the last
 // animal. A write failure rolls everything back and is shown once with the driver's text.
 PurchaseResult postPurchase(Session& session, PurchasePosting posting);
 
-// The stored animals of a group, in A01:PurchaseGroupKey order (as an edit shows them).
-std::vector<FLA01> purchaseGroupAnimals(Session& session, ULONG purchaseGroup);
+// The stored animals of a group, in A01:PurchaseGroupKey order, as an edit shows them: their other
+// costs are the purchase's share of the additional costs alone, without the additional debits
+// booked on them since. A file that cannot be read gives its error and no animals.
+DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector<FLA01>& animals);
 
 enum class PurchaseDeleteOutcome {
   Deleted,

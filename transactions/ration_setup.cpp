@@ -112,12 +112,10 @@ template <class F> bool forEachRationLine(Session& session, std::string_view cod
   high = low;
   Cursor c(lines.table(), FLF03::RationCodeKey);
   c.setRange(1, &low, &high);
-  for (;;) {
-    DbResult r = c.next(&rec);
-    if (!r)
-      return r.status == DbStatus::NotFound;
+  DbResult r;
+  while (readNext(c, &rec, r))
     line(rec);
-  }
+  return static_cast<bool>(r);
 }
 
 Number fromDouble(double sum, int places) {

@@ -23,14 +23,14 @@ bool reportFailure(Session& session, const DbResult& r) {
 }
 
 // Every animal's status, by code as the lines carry it.
-std::unordered_map<std::string, BYTE> animalStatuses(Table& animals) {
-  std::unordered_map<std::string, BYTE> status;
+DbResult animalStatuses(Table& animals, std::unordered_map<std::string, BYTE>& status) {
   Cursor c(animals, -1);
   c.readOnly({FLA01::desc().fieldIndex("AnimalCode"), FLA01::desc().fieldIndex("Status")});
+  DbResult r;
   FLA01 a;
-  while (c.next(&a))
+  while (readNext(c, &a, r))
     status.emplace(a.AnimalCode.str(), a.Status);
-  return status;
+  return r;
 }
 
 } // namespace
@@ -57,12 +57,14 @@ bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
       lines.setRange(1, &probe, &probe);
       lines.readOnly({FLT10::desc().fieldIndex("AnimalCode")});
       FLT10 l;
-      while (lines.next(&l))
+      while (readNext(lines, &l, r))
         lineAnimals.push_back(l.AnimalCode.str());
     }
     std::set<std::string> tag;
+    std::unordered_map<std::string, BYTE> status;
+    if (r)
+      r = animalStatuses(a01.table(), status);
     if (r) {
-      std::unordered_map<std::string, BYTE> status = animalStatuses(a01.table());
       for (const std::string& code : lineAnimals) {
         auto it = status.find(code);
         if (it == status.end())
@@ -76,7 +78,7 @@ bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
     if (r) {
       Cursor c(a01.table(), -1);
       FLA01 a;
-      while (r && c.next(&a)) {
+      while (r && readNext(c, &a, r)) {
         BYTE want = tag.count(a.AnimalCode.str()) ? 1 : 0;
         if (a.Checked == want)
           continue;
@@ -95,6 +97,79 @@ bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
   return true;
 }
 
+DbResult recountInside(Session& session) {
+  auto& a01 = session.access<FLA01>();
+  auto& b10 = session.access<FLB10>();
+  auto& t01 = session.access<FLT01>();
+  auto& t10 = session.access<FLT10>();
+  std::unordered_map<std::string, BYTE> status;
+  DbResult r = animalStatuses(a01.table(), status);
+  auto isOut = [&](const std::string& code) {
+    auto it = status.find(code);
+    return it != status.end() && it->second != kInHerd;
+  };
+
+  // Lines: removable when their animal is out; the out animals of each document, once each,
+  // and the out lines of each document for the purchase groups.
+  std::unordered_map<ULONG, std::set<std::string>> outAnimals;
+  std::unordered_map<ULONG, LONG> outLines;
+  if (r) {
+    Cursor c(t10.table(), -1);
+    FLT10 l;
+    while (r && readNext(c, &l, r)) {
+      std::string code = l.AnimalCode.str();
+      bool out = isOut(code);
+      if (out) {
+        outAnimals[l.DocumentNumber].insert(code);
+        ++outLines[l.DocumentNumber];
+      }
+      BYTE removable = out ? 1 : 0;
+      if (l.Removable != removable) {
+        l.Removable = removable;
+        r = t10.table().update(c.position(), &l);
+      }
+    }
+  }
+  if (r) {
+    Cursor c(t01.table(), -1);
+    FLT01 d;
+    while (r && readNext(c, &d, r)) {
+      auto it = outAnimals.find(d.DocumentNumber);
+      LONG count = it == outAnimals.end() ? 0 : static_cast<LONG>(it->second.size());
+      if (d.AnimOutCount != count) {
+        d.AnimOutCount = count;
+        r = t01.table().update(c.position(), &d);
+      }
+    }
+  }
+  if (r) {
+    Cursor c(b10.table(), -1);
+    FLB10 g;
+    while (r && readNext(c, &g, r)) {
+      // A group without its purchase document has no lines to count (the lines without a
+      // document carry number 0 too).
+      auto it = g.DocumentNumber == 0 ? outLines.end() : outLines.find(g.DocumentNumber);
+      LONG count = it == outLines.end() ? 0 : it->second;
+      if (g.AnimOutCount != count) {
+        g.AnimOutCount = count;
+        r = b10.table().update(c.position(), &g);
+      }
+    }
+  }
+  // Animals that are out lose their tag.
+  if (r) {
+    Cursor c(a01.table(), -1);
+    FLA01 a;
+    while (r && readNext(c, &a, r)) {
+      if (a.Status != kInHerd && a.Checked != 0) {
+        a.Checked = 0;
+        r = a01.table().update(c.position(), &a);
+      }
+    }
+  }
+  return r;
+}
+
 bool RESETCOUNTERS(Session& session) {
   auto& a01 = session.access<FLA01>();
   auto& b10 = session.access<FLB10>();
@@ -108,72 +183,8 @@ bool RESETCOUNTERS(Session& session) {
   {
     Transaction tx(a01.database());
     r = tx.began();
-    std::unordered_map<std::string, BYTE> status;
     if (r)
-      status = animalStatuses(a01.table());
-    auto isOut = [&](const std::string& code) {
-      auto it = status.find(code);
-      return it != status.end() && it->second != kInHerd;
-    };
-
-    // Lines: removable when their animal is out; the out animals of each document, once each,
-    // and the out lines of each document for the purchase groups.
-    std::unordered_map<ULONG, std::set<std::string>> outAnimals;
-    std::unordered_map<ULONG, LONG> outLines;
-    if (r) {
-      Cursor c(t10.table(), -1);
-      FLT10 l;
-      while (r && c.next(&l)) {
-        std::string code = l.AnimalCode.str();
-        bool out = isOut(code);
-        if (out) {
-          outAnimals[l.DocumentNumber].insert(code);
-          ++outLines[l.DocumentNumber];
-        }
-        BYTE removable = out ? 1 : 0;
-        if (l.Removable != removable) {
-          l.Removable = removable;
-          r = t10.table().update(c.position(), &l);
-        }
-      }
-    }
-    if (r) {
-      Cursor c(t01.table(), -1);
-      FLT01 d;
-      while (r && c.next(&d)) {
-        auto it = outAnimals.find(d.DocumentNumber);
-        LONG count = it == outAnimals.end() ? 0 : static_cast<LONG>(it->second.size());
-        if (d.AnimOutCount != count) {
-          d.AnimOutCount = count;
-          r = t01.table().update(c.position(), &d);
-        }
-      }
-    }
-    if (r) {
-      Cursor c(b10.table(), -1);
-      FLB10 g;
-      while (r && c.next(&g)) {
-        // A group without its purchase document has no lines to count (the lines without a
-        // document carry number 0 too).
-        auto it = g.DocumentNumber == 0 ? outLines.end() : outLines.find(g.DocumentNumber);
-        LONG count = it == outLines.end() ? 0 : it->second;
-        if (g.AnimOutCount != count) {
-          g.AnimOutCount = count;
-          r = b10.table().update(c.position(), &g);
-        }
-      }
-    }
-    // Animals that are out lose their tag.
-    if (r) {
-      Cursor c(a01.table(), -1);
-      FLA01 a;
-      while (r && c.next(&a)) {
-        if (a.Status != kInHerd && a.Checked != 0) {
-          a.Checked = 0;
-          r = a01.table().update(c.position(), &a);
-        }
-      }
-    }
+      r = recountInside(session);
     if (r)
       r = tx.commit();
   }

@@ -4,6 +4,7 @@
 // group have left the herd.
 
 #include "data/dictionary.h"
+#include "platform/records/store.h"
 
 namespace ptl {
 
@@ -21,5 +22,9 @@ bool REMARKPREVANIMALS(Session& session, ULONG documentNumber);
 // is out. One transaction: a failure is reported and leaves everything as it was. Only records
 // whose values change are written. Returns whether the recount was written.
 bool RESETCOUNTERS(Session& session);
+
+// The same recount inside the caller's transaction, on files the caller holds open; the caller
+// reports a failure.
+DbResult recountInside(Session& session);
 
 } // namespace ptl

@@ -51,17 +51,15 @@ std::optional<Number> animalTreatmentCosts(Session& session, std::string_view an
   c.setRange(1, &from, &from);
   c.setFilter([](const void* r) { return static_cast<const FLT10*>(r)->TrCode == kTrTreatment; });
   Number total = 0;
+  DbResult r;
   FLT10 line;
-  for (;;) {
-    DbResult r = c.next(&line);
-    if (r.status == DbStatus::NotFound)
-      return total;
-    if (!r) {
-      reportStore(session, r);
-      return std::nullopt;
-    }
+  while (readNext(c, &line, r))
     total += line.Debit;
+  if (!r) {
+    reportStore(session, r);
+    return std::nullopt;
   }
+  return total;
 }
 
 VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {

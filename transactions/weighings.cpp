@@ -87,17 +87,15 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
     c.setRange(1, &from, &from);
     c.seek(&from);
     StoredLine l{};
-    for (;;) {
-      DbResult r = c.next(&l.line);
-      if (r.status == DbStatus::NotFound)
-        break;
-      if (!r) {
-        reportStore(session, r);
-        result.level = Level::Program;
-        return result;
-      }
+    DbResult r;
+    while (readNext(c, &l.line, r)) {
       l.position = c.position();
       lines.push_back(l);
+    }
+    if (!r) {
+      reportStore(session, r);
+      result.level = Level::Program;
+      return result;
     }
   }
 

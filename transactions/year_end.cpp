@@ -51,9 +51,9 @@ DbResult collect(Table& table, int key, V R::*field, V low, V high, std::vector<
   c.setRange(1, &from, &to);
   R r;
   DbResult res;
-  while ((res = c.next(&r)))
+  while (readNext(c, &r, res))
     out.push_back({c.position(), r});
-  return endOfFile(res) ? DbResult::ok() : res;
+  return res;
 }
 
 // The fields the target's layout shares with the source's by name (the history layouts spell
@@ -161,9 +161,22 @@ DbResult fetchPeriod(Table& periods, ULONG number, FLH01& period, std::int64_t& 
   return periods.fetch(FLH01::YearEndNumKey, &period, &position);
 }
 
-// The close-off's checks of the period's lines and of the animals awaiting grading: the text of
-// the first that fails, or "".
-std::string closeOffRefusal(Session& session, const FLH01& period) {
+// Whether the number of lines equals the number the last good backup stored.
+DbResult backupCurrent(Table& programs, Table& lines, bool& current) {
+  FLW90 first;
+  first.clear();
+  Cursor c(programs, -1);
+  DbResult r;
+  if (!readNext(c, &first, r))
+    first.clear();
+  current = r && lines.count() == first.LastTransaction;
+  return r;
+}
+
+// The close-off's checks of the period's lines and of the animals awaiting grading: in `refusal`
+// the text of the first that fails, or "".
+DbResult closeOffRefusal(Session& session, const FLH01& period, std::string& refusal) {
+  refusal.clear();
   auto& t10 = session.access<FLT10>();
   FLT10 line;
   line.clear();
@@ -171,15 +184,22 @@ std::string closeOffRefusal(Session& session, const FLH01& period) {
   Cursor lines(t10.table(), FLT10::DateKey);
   lines.readOnly({FLT10::desc().fieldIndex("Date"), FLT10::desc().fieldIndex("Removable")});
   lines.seek(&line);
+  DbResult r;
   // Backwards from the end date: the period's own lines come before any older one.
-  while (lines.previous(&line)) {
+  while (readPrevious(lines, &line, r)) {
     if (line.Date > period.EndDate)
       continue;
-    if (line.Date < period.StartDate)
-      return kYearEndLinesBeforeStart;
-    if (line.Removable == 0)
-      return kYearEndActiveAnimals;
+    if (line.Date < period.StartDate) {
+      refusal = kYearEndLinesBeforeStart;
+      return r;
+    }
+    if (line.Removable == 0) {
+      refusal = kYearEndActiveAnimals;
+      return r;
+    }
   }
+  if (!r)
+    return r;
   auto& a01 = session.access<FLA01>();
   FLA01 animal;
   animal.clear();
@@ -187,10 +207,39 @@ std::string closeOffRefusal(Session& session, const FLH01& period) {
   Cursor animals(a01.table(), FLA01::StatusKey);
   animals.readOnly({FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("OutDate")});
   animals.seek(&animal);
-  while (animals.next(&animal))
-    if (animal.Status == kAwaitingGrading && animal.OutDate < period.EndDate)
-      return kYearEndNotGraded;
-  return {};
+  while (readNext(animals, &animal, r))
+    if (animal.Status == kAwaitingGrading && animal.OutDate < period.EndDate) {
+      refusal = kYearEndNotGraded;
+      break;
+    }
+  return r;
+}
+
+// Every check of a close-off, in its order: the backup, the recount of the out animals (the checks
+// read the lines' Removable flags), the lines of the period and the animals awaiting grading. In
+// `refusal` the first that fails, or "". Run before the close-off's transaction, to tell the user
+// early, and again inside it, since another user may have posted meanwhile.
+DbResult closeOffChecks(Session& session, const FLH01& period, std::string& refusal) {
+  refusal.clear();
+  bool current = false;
+  if (DbResult r =
+          backupCurrent(session.access<FLW90>().table(), session.access<FLT10>().table(), current);
+      !r)
+    return r;
+  if (!current) {
+    refusal = kYearEndBackupFirst;
+    return {};
+  }
+  if (DbResult r = recountInside(session); !r)
+    return r;
+  return closeOffRefusal(session, period, refusal);
+}
+
+// The messages of a refused close-off.
+void tellRefusal(Session& session, const std::string& refusal) {
+  tell(session, refusal);
+  if (refusal != kYearEndBackupFirst)
+    tell(session, kYearEndCannotClose, Icon::Hand);
 }
 
 } // namespace
@@ -256,12 +305,8 @@ bool backupIsCurrent(Session& session) {
   OpenFiles files{&w90, &t10};
   if (!files.ok())
     return false;
-  FLW90 first;
-  first.clear();
-  Cursor c(w90.table(), -1);
-  if (!c.next(&first))
-    first.clear();
-  return t10.table().count() == first.LastTransaction;
+  bool current = false;
+  return backupCurrent(w90.table(), t10.table(), current) && current;
 }
 
 YearEndDates checkYearEndDates(Session& session, LONG startDate, LONG endDate) {
@@ -306,27 +351,32 @@ YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProg
   auto& hs10 = session.access<FLHS10>();
   auto& ht01 = session.access<FLHT01>();
   auto& ht10 = session.access<FLHT10>();
-  OpenFiles files{&h01, &a01, &b10, &s10, &t01, &t10, &hb10, &hs10, &ht01, &ht10};
+  auto& w90 = session.access<FLW90>();
+  OpenFiles files{&h01, &a01, &b10, &s10, &t01, &t10, &hb10, &hs10, &ht01, &ht10, &w90};
   if (!files.ok())
-    return out;
-
-  if (!backupIsCurrent(session)) {
-    out.refusal = kYearEndBackupFirst;
-    tell(session, out.refusal);
-    return out;
-  }
-  // The checks read the lines' Removable flags, so they are brought up to date first.
-  if (!RESETCOUNTERS(session))
     return out;
 
   FLH01 period;
   std::int64_t periodAt = 0;
   if (!fetchPeriod(h01.table(), number, period, periodAt))
     return out;
-  out.refusal = closeOffRefusal(session, period);
+  DbResult r;
+  {
+    // The checks before anything moves; the recount they make is kept.
+    Transaction tx(t10.database());
+    r = tx.began();
+    if (r)
+      r = closeOffChecks(session, period, out.refusal);
+    if (r)
+      r = tx.commit();
+  }
+  if (!r) {
+    out.error = r.text;
+    tellFailure(session, r.text);
+    return out;
+  }
   if (!out.refusal.empty()) {
-    tell(session, out.refusal);
-    tell(session, kYearEndCannotClose, Icon::Hand);
+    tellRefusal(session, out.refusal);
     return out;
   }
 
@@ -336,46 +386,53 @@ YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProg
                             t10.table().count());
   auto toHistory = [number](auto& h) { h.YearEndNumber = number; };
   AnimalStamp stamp(a01.table(), number);
-  DbResult r;
   {
     Transaction tx(t10.database());
     r = tx.began();
-    if (r) {
+    // Checked again where nothing can change any more: another user may have posted since.
+    if (r)
+      r = closeOffChecks(session, period, out.refusal);
+    if (r && out.refusal.empty()) {
       std::vector<Found<FLB10>> groups;
       r = collect(b10.table(), FLB10::DateKey, &FLB10::PurchaseDate, kEarliest, end, groups);
       if (r)
         r = moveRecords<FLB10, FLHB10>(b10.table(), hb10.table(), groups, toHistory, {}, steps);
+      if (r) {
+        std::vector<Found<FLS10>> sales;
+        r = collect(s10.table(), FLS10::OutdateKey, &FLS10::OutDate, kEarliest, end, sales);
+        if (r)
+          r = moveRecords<FLS10, FLHS10>(s10.table(), hs10.table(), sales, toHistory, {}, steps);
+      }
+      if (r) {
+        std::vector<Found<FLT01>> documents;
+        r = collect(t01.table(), FLT01::DateKey, &FLT01::TrDate, kEarliest, end, documents);
+        if (r)
+          r = moveRecords<FLT01, FLHT01>(t01.table(), ht01.table(), documents, toHistory, {},
+                                         steps);
+      }
+      if (r) {
+        std::vector<Found<FLT10>> lines;
+        r = collect(t10.table(), FLT10::DateKey, &FLT10::Date, kEarliest, end, lines);
+        if (r)
+          r = moveRecords<FLT10, FLHT10>(
+              t10.table(), ht10.table(), lines, toHistory,
+              [&stamp](const FLT10& l) { return stamp(l.AnimalCode.str()); }, steps);
+      }
+      if (r) {
+        period.ClosedOff = 1;
+        r = withText(h01.table().update(periodAt, &period), "The period could not be written");
+      }
     }
-    if (r) {
-      std::vector<Found<FLS10>> sales;
-      r = collect(s10.table(), FLS10::OutdateKey, &FLS10::OutDate, kEarliest, end, sales);
-      if (r)
-        r = moveRecords<FLS10, FLHS10>(s10.table(), hs10.table(), sales, toHistory, {}, steps);
-    }
-    if (r) {
-      std::vector<Found<FLT01>> documents;
-      r = collect(t01.table(), FLT01::DateKey, &FLT01::TrDate, kEarliest, end, documents);
-      if (r)
-        r = moveRecords<FLT01, FLHT01>(t01.table(), ht01.table(), documents, toHistory, {}, steps);
-    }
-    if (r) {
-      std::vector<Found<FLT10>> lines;
-      r = collect(t10.table(), FLT10::DateKey, &FLT10::Date, kEarliest, end, lines);
-      if (r)
-        r = moveRecords<FLT10, FLHT10>(
-            t10.table(), ht10.table(), lines, toHistory,
-            [&stamp](const FLT10& l) { return stamp(l.AnimalCode.str()); }, steps);
-    }
-    if (r) {
-      period.ClosedOff = 1;
-      r = withText(h01.table().update(periodAt, &period), "The period could not be written");
-    }
-    if (r)
+    if (r && out.refusal.empty())
       r = tx.commit();
   }
   if (!r) {
     out.error = r.text;
     tellFailure(session, r.text);
+    return out;
+  }
+  if (!out.refusal.empty()) {
+    tellRefusal(session, out.refusal);
     return out;
   }
   out.done = true;

@@ -130,7 +130,9 @@ TEST_F(AnimalTagsTest, ABulkTagReplacesTheSelectionOfTheHerdOnly) {
     for (const auto& [code, flag] : c.expected)
       if (flag == 1 && code[0] == 'A')
         taken.push_back(code);
-    EXPECT_EQ(chosenAnimals(*s, false), taken) << c.name;
+    std::vector<std::string> chosen;
+    EXPECT_TRUE(chosenAnimals(*s, false, chosen));
+    EXPECT_EQ(chosen, taken) << c.name;
   }
 }
 
@@ -377,7 +379,9 @@ TEST_F(AnimalTagWindowTest, CalledByNameOnTheCallersSessionItLeavesOnlyTheFlags)
     EXPECT_EQ(s->GLOBALRESPONSE, c.response);
     EXPECT_EQ(s->GLOBALREQUEST, NoRequest);
     EXPECT_EQ(flags()["A1"], 1);
-    EXPECT_EQ(chosenAnimals(*s, false), (std::vector<std::string>{"A1", "A2", "A3"}));
+    std::vector<std::string> chosen;
+    EXPECT_TRUE(chosenAnimals(*s, false, chosen));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"A1", "A2", "A3"}));
   }
   EXPECT_TRUE(registry.has("TRTYPES"));
   EXPECT_TRUE(registry.has("SELECTMONTHS"));

@@ -1,6 +1,7 @@
 #include "transactions/animals_out.h"
 
 #include "data/tests/data_set_test.h"
+#include "transactions/grading.h"
 #include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 
@@ -63,7 +64,6 @@ protected:
     in.mode = PostingMode::Change;
     in.group = group();
     in.typeAtOpen = in.group.OutType;
-    in.incomeAtOpen = in.group.SalesIncome.value();
     return in;
   }
 
@@ -238,6 +238,40 @@ TEST_F(AnimalsOutTest, LeftHerdAndSlaughteredBookLinesWithoutAmountOrDocument) {
     EXPECT_EQ(group().NumberAnimals, 1);
     EXPECT_TRUE(group().SalesIncome.isZero());
   }
+}
+
+// Another user grades a slaughtered group while its form is open for a change: the income from
+// grading the group then holds stays when the change is written.
+TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
+  animal("A1", "300");
+  animal("A2", "200");
+  AnimalsOutInput in;
+  in.group.clear();
+  in.group.SalesGroup = kGroup;
+  in.group.OutDate = march(20);
+  in.group.OutType = kOutSlaughtered;
+  in.group.ClientsCode = "CL1";
+  in.group.AccCode = "S1";
+  ASSERT_TRUE(postAnimalsOut(*s, in).posted());
+
+  // The form opens on the group, ungraded.
+  ASSERT_EQ(tagSalesGroupAnimals(*s, kGroup), "");
+  AnimalsOutInput change = changeOf(in);
+  change.group.ClientsCode = "CL2";
+
+  auto other = newSession();
+  GradingInput graded{"A1", march(21), "A2", num("28.50"), num("250.40"), "S1"};
+  ASSERT_TRUE(gradeAnimal(*other, graded).ok);
+  ASSERT_TRUE(storeGroupTotals(*other, kGroup));
+  ASSERT_EQ(group().SalesIncome.toString(), "7136.40");
+
+  ASSERT_TRUE(postAnimalsOut(*s, change).posted());
+  EXPECT_EQ(group().SalesIncome.toString(), "7136.40");
+  EXPECT_EQ(group().ClientsCode.str(), "CL2");
+  FLA01 a1 = animalOf(*s, "A1");
+  EXPECT_EQ(a1.SlaughterIncome.toString(), "7136.40");
+  EXPECT_EQ(a1.AnimalIncome.toString(), "7146.40");
+  EXPECT_EQ(a1.Status, kAwaitingGrading);
 }
 
 TEST_F(AnimalsOutTest, WhatTheFormMustCorrectIsRefusedBeforeAnythingIsWritten) {

@@ -1,11 +1,14 @@
 #include "transactions/feeding.h"
 
 #include "data/tests/data_set_test.h"
+#include "transactions/old_data_upgrade.h"
 #include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
+#include "transactions/tests/field_taken_away.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -448,6 +451,92 @@ TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
   EXPECT_TRUE(a1.KgFeedIntake.isZero());
   EXPECT_TRUE(a1.AnimalFeedCosts.isZero());
   EXPECT_EQ(a1.LastFeedDate, kNoDate);
+}
+
+// An animal brought over from an old data set carries its old feed costs and kilograms in its
+// opening line: a rebuild after a feeding is deleted keeps them, and its old last feed date.
+TEST_F(FeedingTest, DeletingAFeedingKeepsWhatAnUpgradedAnimalAteBefore) {
+  auto u = newSession("upgraded");
+  addRation(*u, "R1", "Finisher", "2450.00");
+  addFeedAccount(*u, "F1", "Feed");
+  {
+    auto& a = u->access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "U1";
+    a.record.CampCode = "C1";
+    a.record.PurchaseDate = dateFromYmd(2026, 1, 10);
+    a.record.DateMass = num("300");
+    a.record.LastFeedDate = dateFromYmd(2026, 2, 20);
+    a.record.AnimalFeedCosts = num("100.00");
+    a.record.KgFeedIntake = num("40.00");
+    a.record.AnimalInterest = num("10.00");
+    a.record.AnimalOtherCosts = num("5.00");
+    a.record.AnimalVetCosts = num("2.00");
+    ASSERT_EQ(a.insert(), Level::Benign);
+  }
+  ASSERT_TRUE(convertOldAnimals(*u, nullptr));
+  FeedingResult posted = postFeeding(*u, input(kFeedKgPerDay, "100"));
+  ASSERT_TRUE(posted.posted());
+  EXPECT_EQ(animalOf(*u, "U1").KgFeedIntake.value(), num("340.00"));
+
+  // Rebuilt alone, nothing changes; deleted, what the animal ate before stays.
+  ASSERT_TRUE(rebuildFeedTotals(*u));
+  EXPECT_EQ(animalOf(*u, "U1").AnimalFeedCosts.toString(), "835.00");
+  EXPECT_EQ(animalOf(*u, "U1").KgFeedIntake.toString(), "340.00");
+  EXPECT_EQ(animalOf(*u, "U1").LastFeedDate, march(12));
+  ASSERT_TRUE(deleteFeeding(*u, posted.documentNumber, false));
+  const FLA01 after = animalOf(*u, "U1");
+  EXPECT_EQ(after.AnimalFeedCosts.toString(), "100.00");
+  EXPECT_EQ(after.KgFeedIntake.toString(), "40.00");
+  EXPECT_EQ(after.LastFeedDate, dateFromYmd(2026, 2, 20));
+  EXPECT_EQ(after.AnimalInterest.toString(), "10.00");
+  expectBooksAgree(*u);
+}
+
+// A file that cannot be read to its end is not taken for one that ends there: the rebuild would
+// give every animal the totals of part of its lines and commit them. Each run stops with the
+// read's error, shown once, and every total stays as it was.
+TEST_F(FeedingTest, ARunThatCannotReadItsFilesChangesNothing) {
+  FeedingResult first = postFeeding(*s, input(kFeedKgPerDay, "100"));
+  ASSERT_TRUE(first.posted());
+  struct Case {
+    const char* name;
+    const FileDesc& file;
+    const char* field;
+    std::function<bool()> run;
+  };
+  const Case cases[] = {
+      {"the rebuild of the feed totals", FLT10::desc(), "KgFeed",
+       [&] { return rebuildFeedTotals(*s); }},
+      {"the rebuild after a delete answered no", FLT10::desc(), "KgFeed",
+       [&] {
+         port.answerButton(ButtonNo);
+         return deleteFeeding(*s, first.documentNumber, true);
+       }},
+      {"a feeding that cannot read the animals", FLA01::desc(), "Checked",
+       [&] { return postFeeding(*s, input(kFeedKgPerDay, "100")).stop != FeedingStop::Failed; }},
+  };
+  const FLA01 before = animalOf(*s, "A1");
+  const std::int64_t lines = recordsOf(*s, FLT10::desc());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.shown.clear();
+    {
+      FieldTakenAway gone(s->manager(c.file), c.field);
+      EXPECT_FALSE(c.run());
+    }
+    std::vector<std::string> stops;
+    for (const auto& m : port.shown)
+      if (m.kind == "stop")
+        stops.push_back(m.text);
+    ASSERT_EQ(stops.size(), 1u) << testing::PrintToString(messages());
+    EXPECT_NE(stops[0].find(c.field), std::string::npos) << stops[0];
+    const FLA01 after = animalOf(*s, "A1");
+    EXPECT_EQ(after.KgFeedIntake, before.KgFeedIntake);
+    EXPECT_EQ(after.AnimalFeedCosts, before.AnimalFeedCosts);
+    EXPECT_EQ(after.LastFeedDate, before.LastFeedDate);
+    EXPECT_EQ(recordsOf(*s, FLT10::desc()), lines);
+  }
 }
 
 TEST(FeedingTexts, PlainNumbersAndTheDescription) {

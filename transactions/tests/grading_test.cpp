@@ -2,10 +2,12 @@
 
 #include "data/tests/data_set_test.h"
 #include "transactions/tests/books_check.h"
+#include "transactions/tests/field_taken_away.h"
 #include "transactions/tests/grading_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace ptl;
@@ -156,11 +158,11 @@ TEST_F(GradingTest, TheGroupFollowsItsGradedAnimalsAndMovesToHistoryWhole) {
   EXPECT_EQ(t.graded, 1);
   EXPECT_FALSE(mayMoveToHistoric(t.graded, salesGroup(*s, 7).NumberAnimals));
 
-  EXPECT_TRUE(storeGroupTotals(*s, 7, t));
+  EXPECT_TRUE(storeGroupTotals(*s, 7));
   EXPECT_EQ(salesGroup(*s, 7).SalesIncome.value(), num("5700.00"));
   EXPECT_EQ(salesGroup(*s, 7).AnimOutCount, 1);
   // Nothing to write while the stored income agrees.
-  EXPECT_FALSE(storeGroupTotals(*s, 7, t));
+  EXPECT_FALSE(storeGroupTotals(*s, 7));
 
   ASSERT_TRUE(gradeAnimal(*s, input("B2", "300", "20.00")).ok);
   t = groupGradingTotals(*s, 7);
@@ -177,6 +179,20 @@ TEST_F(GradingTest, TheGroupFollowsItsGradedAnimalsAndMovesToHistoryWhole) {
   EXPECT_EQ(salesGroup(*s, 8).PricePer, 1);
   // Historic animals no longer count in the group's grading.
   EXPECT_EQ(groupGradingTotals(*s, 7).graded, 0);
+}
+
+// Another user grades an animal of the group after this window read its list: the group takes the
+// totals of its animals as they stand when it is written, that grading included.
+TEST_F(GradingTest, TheGroupTakesItsAnimalsTotalsAsTheyStandWhenItIsWritten) {
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "200")).ok);
+  const GroupGradingTotals shown = groupGradingTotals(*s, 7);
+  ASSERT_EQ(shown.income.toString(2), "5700.00");
+  auto other = newSession("data");
+  ASSERT_TRUE(gradeAnimal(*other, input("B2", "300", "20.00")).ok);
+
+  EXPECT_TRUE(storeGroupTotals(*s, 7));
+  EXPECT_EQ(salesGroup(*s, 7).SalesIncome.toString(), "11700.00");
+  EXPECT_EQ(salesGroup(*s, 7).AnimOutCount, 2);
 }
 
 TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
@@ -240,6 +256,35 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
   EXPECT_EQ(moveGroupToHistoric(*s, 7), -1);
   EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
   EXPECT_EQ(port.shown.size(), 3u);
+}
+
+// The group's animals cannot be read: no group step takes the part it read for the whole group.
+// Moving to history would otherwise take the group off the grading list with its animals still
+// awaiting grading.
+TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).ok);
+  const std::pair<const char*, std::function<int()>> steps[] = {
+      {"move to history", [&] { return moveGroupToHistoric(*s, 7); }},
+      {"fill", [&] { return fillGroupGrading(*s, 7, may(11), "A2", num("28.50")); }},
+      {"clear the fill", [&] { return clearGroupFill(*s, 7, "A2"); }},
+      {"store the group's totals", [&] { return storeGroupTotals(*s, 7) ? 1 : -1; }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    port.shown.clear();
+    {
+      ptl::test::FieldTakenAway gone(s->access<FLA01>(), "GradeDate");
+      EXPECT_EQ(step(), -1);
+    }
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].kind, "stop");
+    EXPECT_NE(port.shown[0].text.find("GradeDate"), std::string::npos) << port.shown[0].text;
+    EXPECT_EQ(salesGroup(*s, 7).PricePer, 1);
+    EXPECT_TRUE(salesGroup(*s, 7).SalesIncome.isZero());
+    EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
+    EXPECT_EQ(animal(*s, "B1").GradeDate, may(12));
+    EXPECT_TRUE(animal(*s, "B2").GradeCode.blank());
+  }
 }
 
 TEST_F(GradingTest, AnIncomeTooLargeForItsFieldIsRefusedWhole) {

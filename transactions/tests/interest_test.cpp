@@ -2,12 +2,15 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "transactions/old_data_upgrade.h"
 #include "transactions/posting_model.h"
 #include "transactions/tests/books_check.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <filesystem>
 
 using namespace ptl;
 
@@ -317,6 +320,50 @@ TEST_F(InterestTest, DeletingADocumentRecalculatesEveryAnimalsInterest) {
   EXPECT_EQ(recalculateInterest(session), "");
   EXPECT_EQ(animal("A1").AnimalInterest.value(), num("85.28"));
   EXPECT_EQ(animal("A1").LastInterestDate, day(2, 1));
+}
+
+// An animal brought over from an old data set carries the interest charged before in its opening
+// line: deleting an interest posting made since gives it back that interest, and the date it was
+// charged up to, not the start of time.
+TEST_F(InterestTest, DeletingAPostingKeepsTheInterestOfAnUpgradedAnimal) {
+  Session old(&port);
+  old.dataDir = (dir / "old").string();
+  std::filesystem::create_directories(old.dataDir);
+  old.errors = &errors;
+  {
+    auto& a = old.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "U1";
+    a.record.PurchaseDate = day(1, 10);
+    a.record.LastInterestDate = day(2, 20);
+    a.record.PurchasePrice = num("1000.00");
+    a.record.AnimalFeedCosts = num("100.00");
+    a.record.AnimalInterest = num("10.00");
+    a.record.AnimalVetCosts = num("2.00");
+    ASSERT_EQ(a.insert(), Level::Benign);
+  }
+  ASSERT_TRUE(convertOldAnimals(old, nullptr));
+  InterestPosting p;
+  p.date = day(3, 1);
+  p.rate = num("10.00");
+  p.account = "RENT";
+  InterestOutcome posted = postInterest(old, p);
+  ASSERT_EQ(posted.charged, 1);
+
+  EXPECT_EQ(recalculateInterest(old), ""); // as posted
+  auto u1 = [&old] {
+    auto& a = old.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "U1";
+    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
+    return a.record;
+  };
+  EXPECT_EQ(u1().AnimalInterest.toString(), (num("10.00") + posted.total).toString(2));
+  EXPECT_EQ(u1().LastInterestDate, day(3, 1));
+  EXPECT_EQ(deleteInterestDocument(old, posted.documentNumber), "");
+  EXPECT_EQ(u1().AnimalInterest.toString(), "10.00");
+  EXPECT_EQ(u1().LastInterestDate, day(2, 20));
+  EXPECT_EQ(u1().AnimalFeedCosts.toString(), "100.00");
 }
 
 // ---- windows ----

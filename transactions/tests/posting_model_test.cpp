@@ -21,17 +21,22 @@ TEST_F(PostingModelTest, AGroupPostingTakesAnimalsInTheHerdTaggedOrAll) {
     const char* code;
     BYTE status, checked;
   };
-  for (const Animal& x : {Animal{"C3", kInHerd, 1}, Animal{"A1", kInHerd, 0},
-                          Animal{"B2", kOutOfHerd, 1}, Animal{"D4", kAwaitingGrading, 0},
-                          Animal{"b1", kInHerd, 1}}) {
+  for (const Animal& x :
+       {Animal{"C3", kInHerd, 1}, Animal{"A1", kInHerd, 0}, Animal{"B2", kOutOfHerd, 1},
+        Animal{"D4", kAwaitingGrading, 0}, Animal{"b1", kInHerd, 1}}) {
     a.record.clear();
     a.record.AnimalCode = x.code;
     a.record.Status = x.status;
     a.record.Checked = x.checked;
     ASSERT_EQ(a.insert(), Level::Benign);
   }
-  EXPECT_EQ(chosenAnimals(*s, true), (std::vector<std::string>{"A1", "b1", "C3"}));
-  EXPECT_EQ(chosenAnimals(*s, false), (std::vector<std::string>{"b1", "C3"}));
+  auto chosen = [&s](bool all) {
+    std::vector<std::string> codes;
+    EXPECT_TRUE(chosenAnimals(*s, all, codes));
+    return codes;
+  };
+  EXPECT_EQ(chosen(true), (std::vector<std::string>{"A1", "b1", "C3"}));
+  EXPECT_EQ(chosen(false), (std::vector<std::string>{"b1", "C3"}));
   EXPECT_TRUE(a.opened()); // the caller's open file stays open
 }
 

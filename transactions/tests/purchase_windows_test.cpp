@@ -4,6 +4,7 @@
 #include "platform/base/date_time.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/testing/event_waits.h"
+#include "transactions/additional.h"
 #include "transactions/tests/books_check.h"
 
 #include <QCheckBox>
@@ -197,7 +198,8 @@ TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {
   });
   w.ownInsert();
   EXPECT_EQ(column(0), (std::vector<std::string>{"1"}));
-  std::vector<FLA01> animals = purchaseGroupAnimals(session, 1);
+  std::vector<FLA01> animals;
+  ASSERT_TRUE(purchaseGroupAnimals(session, 1, animals));
   ASSERT_EQ(animals.size(), 3u);
   EXPECT_EQ(animals[0].AnimalCode.str(), "KB00041");
   EXPECT_EQ(animals[2].AnimalCode.str(), "KB00043");
@@ -271,6 +273,74 @@ TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
   EXPECT_EQ(r.animals[1].price.toString(2), "5500.00");
   EXPECT_EQ(r.group.GroupMass.toString(), "800.00");
   EXPECT_EQ(count(FLB10::desc()), 1u);
+}
+
+// Editing a group whose additional costs are per animal: each animal's form shows the purchase's
+// additional costs, not the additional debit booked on the animal since, and OK keeps that debit
+// once.
+TEST_F(PurchaseWindowsTest, EditingPerAnimalShowsThePurchasesAdditionalCostsAlone) {
+  FLB10 g;
+  g.clear();
+  g.PurchaseGroup = 1;
+  g.PurchaseDate = dateFromYmd(2024, 5, 17);
+  g.NumberAnimals = 2;
+  g.BuyersCode = "BY1";
+  g.SaleSiteCode = "SITE1";
+  g.GroupGender = "2";
+  g.Camp = "C1";
+  g.AutoPrefix = "AB";
+  g.AutoStartNumber = 7;
+  g.GroupMass = *Number::parse("600");
+  g.PurchasePrice = *Number::parse("2000");
+  g.PriceSplit = "2";
+  for (BYTE* flag :
+       {&g.MassPer, &g.PricePer, &g.SexPer, &g.CampPer, &g.BreedPer, &g.PrefixPer, &g.NumberPer})
+    *flag = 1;
+  std::vector<PurchaseAnimalEntry> entries;
+  for (const char* costs : {"50", "60"}) {
+    PurchaseAnimalEntry e;
+    e.prefix = "AB";
+    e.number = entries.empty() ? 7 : 8;
+    e.addCosts = *Number::parse(costs);
+    entries.push_back(e);
+  }
+  ASSERT_TRUE(postPurchase(session, {g, true, entries}).posted);
+  AdditionalInput debit;
+  debit.splitOption = kSplitByNumber;
+  debit.trCode = kTrAdditionalDebit;
+  debit.date = dateFromYmd(2024, 6, 1);
+  debit.description = "Dipping";
+  debit.debit = *Number::parse("40");
+  ASSERT_EQ(postAdditional(session, debit, nullptr).stop, AdditionalStop::None);
+
+  setAddOrChange(PostingMode::Change);
+  session.GLOBALREQUEST = ChangeRecord;
+  auto& groups = session.access<FLB10>();
+  groups.record.clear();
+  groups.record.PurchaseGroup = 1;
+  ASSERT_EQ(groups.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+  auto form = makeEditPurchaseForm(session);
+  EditPurchaseForm* raw = form.get();
+  std::vector<std::string> shown;
+  QTimer::singleShot(0, [&] {
+    for (int i : {1, 2})
+      whenTitled(QString("Purchase form animal %1").arg(i), [&, i](UpdateForm& f) {
+        shown.push_back(f.findChild<QLineEdit*>("?A01:AnimalOtherCosts")->text().toStdString());
+        if (i == 1)
+          picture(f, "purchase_form_animal_edit.png");
+        f.okButton()->click();
+      });
+    raw->okButton()->click();
+  });
+  ASSERT_EQ(form->run(), RequestCompleted);
+  EXPECT_EQ(shown, (std::vector<std::string>{"50.00", "60.00"}));
+  ASSERT_TRUE(form->posted());
+  EXPECT_EQ(form->posted()->group.AddCosts.toString(), "110.00");
+  auto& a = session.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = "AB00007";
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  EXPECT_EQ(a.record.AnimalOtherCosts.toString(), "70.00");
 }
 
 TEST_F(PurchaseWindowsTest, ThePickerListsGroupsInStoredOrder) {

@@ -2,8 +2,10 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "transactions/additional.h"
 #include "transactions/posting_model.h"
 #include "transactions/tests/books_check.h"
+#include "transactions/weighings.h"
 
 #include <gtest/gtest.h>
 
@@ -345,20 +347,22 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
   g.GroupMass = num("600");
   g.PurchasePrice = num("2000");
   ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posted);
-  // Life after the purchase: a weighing and a later mass, a feeding and an additional debit.
+  // Life after the purchase: a weighing and a later mass, a feeding, an additional debit and
+  // interest.
   FLT10 w;
   w.clear();
   w.AnimalCode = "AB00007";
   w.Date = dateFromYmd(2024, 6, 1);
   w.TrCode = kTrWeighing;
-  w.Weight = num("350");
+  w.Weight = num("360");
   add(w);
   struct Later {
     ULONG document;
     BYTE code;
     const char* debit;
   };
-  for (const Later& l : {Later{2, kTrFeeding, "12.50"}, Later{3, kTrAdditionalDebit, "20.00"}}) {
+  for (const Later& l : {Later{2, kTrFeeding, "12.50"}, Later{3, kTrAdditionalDebit, "20.00"},
+                         Later{4, kTrInterest, "5.00"}}) {
     FLT01 d;
     d.clear();
     d.DocumentNumber = l.document;
@@ -378,10 +382,12 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
     a.record.clear();
     a.record.AnimalCode = "AB00007";
     ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
-    a.record.LastMass = num("350");
+    a.record.LastMass = num("360");
     a.record.LastMassDate = w.Date;
     a.record.AnimalFeedCosts = num("12.50");
     a.record.AnimalOtherCosts += num("20.00");
+    a.record.AnimalInterest = num("5.00");
+    a.record.LastInterestDate = w.Date;
     ASSERT_EQ(a.update(), Level::Benign);
     a.close();
   }
@@ -397,18 +403,25 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
   FLA01 a = animal("AB00007");
   EXPECT_EQ(a.PurchasePrice.toString(), "1200.00");
   EXPECT_EQ(a.PurchaseMass.toString(), "350.00");
-  EXPECT_EQ(a.LastMass.toString(), "350.00");
-  EXPECT_EQ(a.LastMassDate, g.PurchaseDate); // back to the purchase
+  // Weighed since its purchase: the weighing stays its last mass.
+  EXPECT_EQ(a.LastMass.toString(), "360.00");
+  EXPECT_EQ(a.LastMassDate, w.Date);
+  // Never weighed: its last mass is the purchase's again.
+  EXPECT_EQ(animal("AB00008").LastMass.toString(), "350.00");
+  EXPECT_EQ(animal("AB00008").LastMassDate, g.PurchaseDate);
+  // Interest was charged up to its last interest line: not again from the purchase.
+  EXPECT_EQ(a.LastInterestDate, w.Date);
+  EXPECT_EQ(animal("AB00008").LastInterestDate, g.PurchaseDate);
   EXPECT_EQ(a.CampCode.str(), "C9");
   EXPECT_EQ(a.AnimalFeedCosts.toString(), "12.50"); // other totals stay
   // The purchase's other costs are rewritten, the additional debit booked since stays.
   EXPECT_EQ(a.AnimalOtherCosts.toString(), "20.00");
   std::vector<FLT10> lines = all<FLT10>();
-  ASSERT_EQ(lines.size(), 5u); // rewritten, not added
+  ASSERT_EQ(lines.size(), 6u); // rewritten, not added
   int purchaseLines = 0;
   for (const FLT10& l : lines) {
     if (l.TrCode != kTrPurchase) {
-      EXPECT_EQ(l.Weight.toString(), "350.00");
+      EXPECT_EQ(l.Weight.toString(), "360.00");
       continue;
     }
     ++purchaseLines;
@@ -417,11 +430,78 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
   }
   EXPECT_EQ(purchaseLines, 2);
   std::vector<FLT01> docs = all<FLT01>();
-  ASSERT_EQ(docs.size(), 3u);
+  ASSERT_EQ(docs.size(), 4u);
   EXPECT_EQ(docs[0].TrDebit.toString(), "2400.00");
   EXPECT_EQ(docs[0].TotalMass, 700u);
   ASSERT_EQ(all<FLB10>().size(), 1u);
   EXPECT_EQ(all<FLB10>().front().PurchasePrice.toString(), "2400.00");
+}
+
+// Another user posts on a group's animals while the group's edit form is open: what that user
+// posted stays when the edit is posted. The form reads the animals when it opens; another session
+// then books an additional debit on them and weighs one of them; then the edit is posted with the
+// values the form showed, the camp changed.
+TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
+  FLB10 g = group(1, 2);
+  g.MassPer = 0;
+  g.AddCostPer = 0;
+  g.PurchasePrice = num("2000");
+  ASSERT_TRUE(
+      postPurchase(*s, {g, true, {entry(7, "300", "0", "50"), entry(8, "400", "0", "60")}}).posted);
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  auto debitBoth = [&other](const char* amount) {
+    AdditionalInput in;
+    in.splitOption = kSplitByNumber;
+    in.trCode = kTrAdditionalDebit;
+    in.date = dateFromYmd(2024, 6, 1);
+    in.description = "Dipping";
+    in.accountCode = "P100";
+    in.debit = num(amount);
+    ASSERT_EQ(postAdditional(other, in, nullptr).stop, AdditionalStop::None);
+  };
+  debitBoth("40.00"); // before the form opens
+
+  std::vector<FLA01> shown;
+  ASSERT_TRUE(purchaseGroupAnimals(*s, 1, shown));
+  ASSERT_EQ(shown.size(), 2u);
+  // The form shows the purchase's additional costs, without the debit booked since.
+  EXPECT_EQ(shown[0].AnimalOtherCosts.toString(), "50.00");
+  EXPECT_EQ(shown[1].AnimalOtherCosts.toString(), "60.00");
+
+  debitBoth("60.00");
+  const LONG weighed = dateFromYmd(2024, 6, 2);
+  ASSERT_EQ(postWeighingRow(other, {"AB00008", 0, weighed, num("420")}).outcome,
+            RowOutcome::Posted);
+
+  PurchasePosting edit{all<FLB10>().front(), false, {}};
+  edit.group.Camp = "C9";
+  for (const FLA01& a : shown) {
+    PurchaseAnimalEntry e;
+    e.prefix = a.NumberPrefix.str();
+    e.number = a.AnimalNumber;
+    e.mass = a.PurchaseMass.value();
+    e.price = a.PurchasePrice.value();
+    e.addCosts = a.AnimalOtherCosts.value();
+    e.sex = a.Sex.str();
+    e.camp = a.CampCode.str();
+    e.breed = a.Breedcode.str();
+    edit.animals.push_back(e);
+  }
+  PurchaseResult r = postPurchase(*s, edit);
+  ASSERT_TRUE(r.posted) << r.refusal;
+
+  // Each animal: its share of the additional costs and both debits of 20 and 30.
+  EXPECT_EQ(animal("AB00007").AnimalOtherCosts.toString(), "100.00");
+  EXPECT_EQ(animal("AB00008").AnimalOtherCosts.toString(), "110.00");
+  EXPECT_EQ(animal("AB00007").PurchasePrice.toString(), "1050.00");
+  EXPECT_EQ(animal("AB00008").CampCode.str(), "C9");
+  EXPECT_EQ(animal("AB00008").LastMass.toString(), "420.00");
+  EXPECT_EQ(animal("AB00008").LastMassDate, weighed);
+  EXPECT_EQ(animal("AB00007").LastMass.toString(), "300.00");
+  EXPECT_EQ(r.group.AddCosts.toString(), "110.00");
+  ptl::test::expectBooksAgree(session);
 }
 
 TEST_F(PurchasesTest, ARefusedOrFailedPostingWritesNothing) {

@@ -2,13 +2,18 @@
 
 #include "data/tests/data_set_test.h"
 #include "platform/base/date_time.h"
+#include "transactions/animals_out.h"
 #include "transactions/posting_model.h"
 #include "transactions/retagging.h"
 #include "transactions/tests/books_check.h"
+#include "transactions/weighings.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ptl;
@@ -342,6 +347,65 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWithoutMovingAnything) {
     EXPECT_EQ(wholeRecords<FLB10>(), groups);
     EXPECT_EQ(wholeRecords<FLT01>(), documents);
     EXPECT_EQ(count<FLT10>(), lines);
+    EXPECT_EQ(count<FLHT10>() + count<FLHT01>() + count<FLHB10>() + count<FLHS10>(), 0);
+    EXPECT_EQ(periodOf(1).ClosedOff, 0);
+  }
+}
+
+// Another user posts between the close-off's checks and its moves (at its first progress report):
+// the checks are made again where nothing can change any more, and refuse as they would have.
+TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
+  struct Case {
+    const char* name;
+    std::function<void(Session& other)> post;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"a weighing posted since the last backup",
+       [](Session& other) {
+         ASSERT_EQ(
+             postWeighingRow(other, {"A2", 0, day(2026, 3, 1), *Number::parse("410")}).outcome,
+             RowOutcome::Posted);
+       },
+       {kYearEndBackupFirst}},
+      {"a graded group moved back for grading",
+       [](Session& other) { ASSERT_EQ(moveBackForGrading(other, 3), ""); },
+       {kYearEndNotGraded, kYearEndCannotClose}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshDataSet();
+    season();
+    // A3 was slaughtered in the period, graded and moved to history with its group.
+    animal("A3", kOutOfHerd, day(2025, 12, 1));
+    {
+      auto& a = file<FLA01>();
+      a.record.clear();
+      a.record.AnimalCode = "A3";
+      ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+      a.record.SalesGroup = 3;
+      ASSERT_EQ(a.update(), Level::Benign);
+      FLS10 g;
+      g.clear();
+      g.SalesGroup = 3;
+      g.OutDate = day(2025, 12, 1);
+      g.OutType = kOutSlaughtered;
+      g.PricePer = 3;
+      ASSERT_TRUE(file<FLS10>().table().insert(&g));
+    }
+    auto other = newSession(std::filesystem::path(s->dataDir).filename().string());
+    const auto documents = wholeRecords<FLT01>();
+    port.shown.clear();
+    bool posted = false;
+    YearEndOutcome out = closeOffYearEnd(*s, 1, [&](std::int64_t, std::int64_t) {
+      if (!std::exchange(posted, true))
+        c.post(*other);
+    });
+    ASSERT_TRUE(posted);
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.refusal, c.shown.front());
+    EXPECT_EQ(texts(), c.shown);
+    EXPECT_EQ(wholeRecords<FLT01>(), documents);
     EXPECT_EQ(count<FLHT10>() + count<FLHT01>() + count<FLHB10>() + count<FLHS10>(), 0);
     EXPECT_EQ(periodOf(1).ClosedOff, 0);
   }
