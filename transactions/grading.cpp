@@ -280,19 +280,13 @@ int moveGroupToHistoric(Session& session, LONG salesGroup) {
   Table& animals = a01.table();
   Table& groups = s10.table();
   int moved = 0;
+  bool refused = false;
   bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
     moved = 0;
+    refused = false;
     std::vector<GroupAnimal> group;
     if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
       return r;
-    for (GroupAnimal& a : group) {
-      if (a.record.Status != kAwaitingGrading)
-        continue;
-      a.record.Status = kOutOfHerd;
-      if (DbResult r = animals.update(a.position, &a.record); !r)
-        return r;
-      ++moved;
-    }
     FLS10 g;
     g.clear();
     g.SalesGroup = salesGroup;
@@ -301,10 +295,30 @@ int moveGroupToHistoric(Session& session, LONG salesGroup) {
       return r.status == DbStatus::NotFound
                  ? failure("Sales group " + std::to_string(salesGroup) + " is not on file.")
                  : r;
+    // Counted again as the animals stand now: another user may have cleared a grading since the
+    // caller counted the group fully graded.
+    int graded = 0;
+    for (const GroupAnimal& a : group)
+      if (a.record.Status == kAwaitingGrading && !a.record.SlaughterIncome.value().isZero())
+        ++graded;
+    if (!mayMoveToHistoric(graded, g.NumberAnimals)) {
+      refused = true;
+      return {}; // nothing written
+    }
+    for (GroupAnimal& a : group) {
+      if (a.record.Status != kAwaitingGrading)
+        continue;
+      a.record.Status = kOutOfHerd;
+      if (DbResult r = animals.update(a.position, &a.record); !r)
+        return r;
+      ++moved;
+    }
     g.PricePer = 3; // the group has left the grading list
     return groups.update(position, &g);
   });
-  return ok ? moved : -1;
+  if (!ok)
+    return -1;
+  return refused ? kNotAllGraded : moved;
 }
 
 int fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate, std::string_view gradeCode,

@@ -30,6 +30,8 @@ inline constexpr const char* kFillDateBeforeOutText = "Grading date must be afte
 inline constexpr const char* kClearGradingQuestion = "Are you sure you want to clear the grading?";
 inline constexpr const char* kMoveToHistoricQuestion =
     "Are you sure you want to move the animals to historic?";
+inline constexpr const char* kNotAllGradedText =
+    "Not every animal of the group is graded. The group was not moved to historic.";
 
 // ---- one animal ----
 
@@ -93,7 +95,10 @@ inline bool mayMoveToHistoric(int graded, LONG numberAnimals) {
 }
 
 // The group's animals awaiting grading get status 2 and the group leaves the grading list
-// (S10:PricePer 3), in one transaction. The number of animals moved, or -1 when it failed.
+// (S10:PricePer 3), in one transaction, provided the group is still fully graded as its animals
+// stand then. The number of animals moved; kNotAllGraded when it is no longer fully graded (nothing
+// written, nothing shown: the caller tells the user); -1 when it failed (reported).
+inline constexpr int kNotAllGraded = -2;
 int moveGroupToHistoric(Session& session, LONG salesGroup);
 
 // "Fill list": every animal of the group awaiting grading and without a grade gets the grading

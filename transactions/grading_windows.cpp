@@ -327,7 +327,8 @@ public:
       return;
     if (!confirm(session(), kMoveToHistoricQuestion, "Confirm move"))
       return;
-    moveGroupToHistoric(session(), m_group);
+    if (moveGroupToHistoric(session(), m_group) == kNotAllGraded)
+      tell(session(), kNotAllGradedText);
     reloadGroups(0);
   }
 

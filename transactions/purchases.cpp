@@ -53,6 +53,13 @@ DbResult laterLines(Table& lines, const std::string& code, LaterLines& later) {
   return r;
 }
 
+// Whether a group amount goes by the animals' masses: only when the masses are the animals' own
+// and the split asks for it. With one mass for the group every animal weighs the same and the
+// split is by number.
+bool splitByMass(const FLB10& g) {
+  return !wholeGroupEntry(g) && g.MassPer != 1 && clipped(g.PriceSplit.view()) != "2";
+}
+
 bool isLetter(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) != 0;
 }
@@ -185,10 +192,8 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
   }
   for (Row& r : rows)
     r.lastMass = whole ? r.mass : wholeKilograms(r.mass);
-  // A group price goes by mass only when the masses are the animals' own; with one mass for the
-  // group every animal weighs the same and the split is by number.
   std::vector<Number> weights = equal;
-  if (!whole && g.MassPer != 1 && clipped(g.PriceSplit.view()) != "2")
+  if (splitByMass(g))
     for (std::size_t i = 0; i < n; ++i)
       weights[i] = rows[i].mass;
   const Number groupAmount = (g.PricePer == 1 ? P : Number()) + (g.AddCostPer == 1 ? A : Number());
@@ -365,15 +370,26 @@ DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector
   animals.clear();
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
+  auto& b10 = session.access<FLB10>();
+  OpenFiles files{&a01, &t10, &b10};
   if (!files.ok())
     return failure("The animals could not be opened");
+  // The group as it was posted (the form's buffer may already hold the user's changes): its
+  // flags say how the additional costs went into the animals' prices.
+  FLB10 g;
+  g.clear();
+  g.PurchaseGroup = purchaseGroup;
+  std::int64_t groupPos = 0;
+  DbResult r = b10.table().fetch(FLB10::PurchaseGroupKey, &g, &groupPos);
+  if (r.status == DbStatus::NotFound)
+    r = failure("Purchase group " + std::to_string(purchaseGroup) + " is not on file");
+  if (!r)
+    return r;
   FLA01 probe;
   probe.clear();
   probe.PurchaseGroup = purchaseGroup;
   Cursor c(a01.table(), FLA01::PurchaseGroupKey);
   c.setRange(1, &probe, &probe);
-  DbResult r;
   FLA01 a;
   while (readNext(c, &a, r))
     animals.push_back(a);
@@ -384,6 +400,24 @@ DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector
     r = laterLines(t10.table(), animals[i].AnimalCode.str(), later);
     if (r)
       animals[i].AnimalOtherCosts = animals[i].AnimalOtherCosts.value() - later.debits;
+  }
+  // Nor does it show the price with the additional costs the posting added to it, which OK would
+  // add again: the price is the animal's own, as entered. Its share of the additional costs is its
+  // other costs, except where group costs went by mass (the other costs go by number).
+  try {
+    std::vector<Number> included(animals.size());
+    for (std::size_t i = 0; i < animals.size(); ++i)
+      included[i] = animals[i].AnimalOtherCosts.value();
+    if (r && g.AddCostPer == 1 && splitByMass(g)) {
+      std::vector<Number> masses;
+      for (const FLA01& animal : animals)
+        masses.push_back(animal.PurchaseMass.value());
+      included = splitAmount(g.AddCosts.value(), masses);
+    }
+    for (std::size_t i = 0; r && i < animals.size(); ++i)
+      animals[i].PurchasePrice = animals[i].PurchasePrice.value() - included[i];
+  } catch (const DecimalOverflow& e) {
+    r = failure(e.what());
   }
   if (!r)
     animals.clear();

@@ -82,7 +82,10 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting);
 
 // The stored animals of a group, in A01:PurchaseGroupKey order, as an edit shows them: their other
 // costs are the purchase's share of the additional costs alone, without the additional debits
-// booked on them since. A file that cannot be read gives its error and no animals.
+// booked on them since, and their price is the price as entered, without the share of the
+// additional costs the posting added to it (derived from the group as stored, by the same split).
+// Posted again unchanged, they give the same prices. A file that cannot be read, or a group not on
+// file, gives its error and no animals.
 DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector<FLA01>& animals);
 
 enum class PurchaseDeleteOutcome {

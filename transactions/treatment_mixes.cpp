@@ -4,6 +4,7 @@
 #include "masters/treatments.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/update_form.h"
+#include "transactions/posting_model.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,10 +22,10 @@ Number mixLineCost(const Number& dosage, const Number& unitCost, const Number& p
   return (dosage * unitCost).rounded(2);
 }
 
-Number mixTotalCost(Session& session, std::string_view processCode) {
+DbResult mixTotalCost(Session& session, std::string_view processCode, Number& total) {
   auto& lines = session.access<FLP02>();
   if (lines.useFile() != Level::Benign)
-    return Number(0);
+    return {DbStatus::Error, "The mix's lines could not be opened", 0};
   FLP02 low{}, high{}, rec{};
   low.clear();
   low.ProcessCode = std::string(processCode);
@@ -32,9 +33,13 @@ Number mixTotalCost(Session& session, std::string_view processCode) {
   Cursor c(lines.table(), FLP02::KeyProcess);
   c.setRange(1, &low, &high);
   double sum = 0;
-  while (c.next(&rec))
+  DbResult r;
+  // A failed read is not the end of the lines: it gives no total.
+  while (readNext(c, &rec, r))
     sum += rec.Cost.toDouble();
-  return Number(sum).rounded(2);
+  if (r)
+    total = Number(sum).rounded(2);
+  return r;
 }
 
 Level storeMixCost(Session& session, std::string_view processCode, const Number& cost) {
@@ -258,7 +263,7 @@ protected:
     if (auto* close = findChild<QPushButton*>("?Close")) {
       disconnect(close, &QPushButton::clicked, this, nullptr);
       connect(close, &QPushButton::clicked, this, [this] {
-        if (m_total.isZero() && session().userPort())
+        if (m_totalRead && m_total.isZero() && session().userPort())
           session().userPort()->message(kMixNoCostText, "Pastrel", Icon::Exclamation, ButtonOk,
                                         ButtonOk);
         closeWindow();
@@ -274,15 +279,28 @@ protected:
       return;
     m_opened = false;
     session().access<FLV01>().close();
-    storeMixCost(session(), m_code, m_total);
+    // A total that could not be read is no cost: the mix keeps the one it has.
+    if (m_totalRead)
+      storeMixCost(session(), m_code, m_total);
     session().access<FLP01>().close();
   }
 
   void listReset() override {
-    m_total = mixTotalCost(session(), m_code);
+    DbResult r = mixTotalCost(session(), m_code, m_total);
+    m_totalRead = static_cast<bool>(r);
+    if (!r) {
+      // Told once: the list is added up again after every change of a line.
+      if (!m_toldFailure)
+        if (UserPort* port = session().userPort())
+          port->stop(r.text);
+      m_toldFailure = true;
+      m_total = Number();
+    }
     if (m_totalField) {
       decltype(FLP02::Cost) shown;
-      if (shown.tryAssign(m_total))
+      if (!m_totalRead)
+        m_totalField->clear();
+      else if (shown.tryAssign(m_total))
         m_totalField->setText(
             QString::fromStdString(formatNumber("@N-13.2B", shown.raw(), 2)).trimmed());
     }
@@ -329,6 +347,8 @@ private:
 
   std::string m_code;
   Number m_total;
+  bool m_totalRead = false;   // m_total is the sum of the lines as last read
+  bool m_toldFailure = false; // a failed read of the lines has been shown
   QLineEdit* m_totalField = nullptr;
   bool m_opened = false;
 };

@@ -21,8 +21,9 @@ class UpdateForm;
 // 0 the line keeps `previousCost`.
 Number mixLineCost(const Number& dosage, const Number& unitCost, const Number& previousCost);
 
-// The sum of the mix's line costs, added in floating point and stored with 2 places.
-Number mixTotalCost(Session& session, std::string_view processCode);
+// The sum of the mix's line costs, added in floating point and stored with 2 places, into `total`.
+// A read that fails gives its error and no total (`total` is left as it was).
+DbResult mixTotalCost(Session& session, std::string_view processCode, Number& total);
 
 // Gives the mix `cost` as its cost per animal, in one transaction. The mix is left in the FLP01
 // buffer. Returns the level of a failed write (Benign when written or nothing to write).

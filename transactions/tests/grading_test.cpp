@@ -195,6 +195,28 @@ TEST_F(GradingTest, TheGroupTakesItsAnimalsTotalsAsTheyStandWhenItIsWritten) {
   EXPECT_EQ(salesGroup(*s, 7).AnimOutCount, 2);
 }
 
+// Another user clears the grading of an animal after this window counted the group fully graded:
+// the move finds it no longer so when it writes, and moves nothing.
+TEST_F(GradingTest, AGroupNoLongerFullyGradedWhenItMovesIsNotMoved) {
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "200")).ok);
+  ASSERT_TRUE(gradeAnimal(*s, input("B2", "300")).ok);
+  ASSERT_TRUE(mayMoveToHistoric(groupGradingTotals(*s, 7).graded, salesGroup(*s, 7).NumberAnimals));
+  auto other = newSession("data");
+  ASSERT_TRUE(clearGrading(*other, "B2", false));
+
+  EXPECT_EQ(moveGroupToHistoric(*s, 7), kNotAllGraded);
+  EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
+  EXPECT_EQ(animal(*s, "B2").Status, kAwaitingGrading);
+  EXPECT_EQ(salesGroup(*s, 7).PricePer, 1);
+  EXPECT_TRUE(port.shown.empty()); // the window tells the user
+
+  // Graded again, the group moves.
+  ASSERT_TRUE(gradeAnimal(*other, input("B2", "300")).ok);
+  EXPECT_EQ(moveGroupToHistoric(*s, 7), 2);
+  EXPECT_EQ(animal(*s, "B2").Status, kOutOfHerd);
+  EXPECT_EQ(salesGroup(*s, 7).PricePer, 3);
+}
+
 TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
   addSlaughtered(*s, "B3", 7);
   addSlaughteredGroup(*s, 8, may(10), "S1", 1);
@@ -228,6 +250,11 @@ TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
 }
 
 TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
+  // The whole group graded, so that its move reaches the writes; C9 of another group waits for a
+  // first grading.
+  ASSERT_TRUE(gradeAnimal(*s, input("B2", "300")).ok);
+  addSlaughteredGroup(*s, 8, may(10), "S1", 1);
+  addSlaughtered(*s, "C9", 8);
   ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).ok);
   // The store refuses to rewrite an animal: the regrade's line has been rewritten by then.
   auto& a = s->access<FLA01>();
@@ -249,12 +276,14 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
 
   // A first grading that fails adds no line; a clear that fails keeps the line.
   port.shown.clear();
-  EXPECT_FALSE(gradeAnimal(*s, input("B2", "300")).ok);
-  EXPECT_TRUE(linesOf(*s, "B2").empty());
+  EXPECT_FALSE(gradeAnimal(*s, input("C9", "300")).ok);
+  EXPECT_TRUE(linesOf(*s, "C9").empty());
   EXPECT_FALSE(clearGrading(*s, "B1", false));
   EXPECT_EQ(linesOf(*s, "B1").size(), 1u);
   EXPECT_EQ(moveGroupToHistoric(*s, 7), -1);
   EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
+  EXPECT_EQ(animal(*s, "B2").Status, kAwaitingGrading);
+  EXPECT_EQ(salesGroup(*s, 7).PricePer, 1);
   EXPECT_EQ(port.shown.size(), 3u);
 }
 

@@ -205,6 +205,30 @@ TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistor
   EXPECT_EQ(column(0), (std::vector<std::string>{"C9"}));
 }
 
+// The window counted the group fully graded; another user then clears an animal's grading. Move
+// to Historic, confirmed, tells the user the group is not fully graded and moves nothing.
+TEST_F(GradingWindowsTest, MoveToHistoricRefusesAGroupUngradedMeanwhile) {
+  for (const char* code : {"B1", "B2"})
+    ASSERT_TRUE(gradeAnimal(session, {code, may(11), "A2", num("28.50"), num("200"), "S1"}).ok);
+  open(makeGradingWindow(session, picker(true)));
+  ASSERT_TRUE(enabled("?MOVEOUT"));
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  ASSERT_TRUE(clearGrading(other, "B2", false));
+
+  port.answerButton(ButtonYes);
+  window->findChild<QPushButton*>("?MOVEOUT")->click();
+  EXPECT_EQ(messages(), (std::vector<std::string>{kMoveToHistoricQuestion, kNotAllGradedText}));
+  EXPECT_EQ(port.shown.back().caption, kGradingCaption);
+  EXPECT_EQ(animal(session, "B1").Status, kAwaitingGrading);
+  EXPECT_EQ(salesGroup(session, 7).PricePer, 1);
+  // The list shows the group as it now stands.
+  EXPECT_EQ(groupColumn(0), (std::vector<std::string>{"7", "8"}));
+  EXPECT_EQ(field("?LOC:TOTALINCOME"), "5,700.00");
+  EXPECT_FALSE(enabled("?MOVEOUT"));
+}
+
 TEST_F(GradingWindowsTest, GroupGradingFillsWeighsAndUngradesTheUnweighedOnClose) {
   // C9 of group 8 waits with the same grade and date: it is listed too.
   ASSERT_TRUE(gradeAnimal(session, {"C9", may(12), "A2", num("28.50"), num("0"), "S1"}).ok);

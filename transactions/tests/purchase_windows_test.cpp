@@ -64,6 +64,23 @@ protected:
       *flag = 1;
     ASSERT_TRUE(postPurchase(session, {g, true, {}}).posted);
   }
+  // Every record of the file, each with all its fields as text.
+  template <class R> std::vector<std::string> dump() {
+    auto& f = session.access<R>();
+    EXPECT_EQ(f.open(), Level::Benign);
+    std::vector<std::string> out;
+    Cursor c(f.table(), -1);
+    R r;
+    while (c.next(&r)) {
+      std::string text;
+      for (std::size_t i = 0; i < R::desc().fields.size(); ++i)
+        text +=
+            R::desc().fields[i].name + "=" + fieldText(R::desc(), &r, static_cast<int>(i)) + " ";
+      out.push_back(text);
+    }
+    f.close();
+    return out;
+  }
   std::size_t count(const FileDesc& d) {
     FileManager& f = session.manager(d);
     EXPECT_EQ(f.open(), Level::Benign);
@@ -341,6 +358,108 @@ TEST_F(PurchaseWindowsTest, EditingPerAnimalShowsThePurchasesAdditionalCostsAlon
   a.record.AnimalCode = "AB00007";
   ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
   EXPECT_EQ(a.record.AnimalOtherCosts.toString(), "70.00");
+}
+
+// Editing a group and pressing OK in every form without changing anything leaves its animals,
+// lines, document and group as they were, whichever way its price was given and split. With a
+// price per animal each form shows the animal's price as it was entered, without the share of the
+// additional costs that the posting added to it.
+TEST_F(PurchaseWindowsTest, EditingAGroupUnchangedLeavesItAsItWas) {
+  struct Case {
+    const char* name;
+    const char* split; // "1" by mass, "2" by number of animals
+    BYTE massPer, pricePer, addCostPer;
+  };
+  const std::vector<Case> cases = {
+      {"group price and costs, by number", "2", 0, 1, 1},
+      {"price and costs per animal", "2", 1, 0, 0},
+      {"price per animal, group costs", "2", 0, 0, 1},
+      {"group price, costs per animal", "2", 0, 1, 0},
+      {"group price and costs, by mass", "1", 0, 1, 1},
+      {"group price by mass, costs per animal", "1", 0, 1, 0},
+  };
+  const std::vector<const char*> masses = {"301", "402", "503"},
+                                 prices = {"1000.10", "1200.20", "999.99"},
+                                 addCosts = {"50.05", "60.00", "70.01"};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    FLB10 g;
+    g.clear();
+    g.PurchaseGroup = static_cast<ULONG>(c + 1);
+    g.PurchaseDate = dateFromYmd(2024, 5, 17);
+    g.NumberAnimals = 3;
+    g.BuyersCode = "BY1";
+    g.SaleSiteCode = "SITE1";
+    g.GroupGender = "2";
+    g.Camp = "C1";
+    g.AutoPrefix = "P" + std::to_string(c);
+    g.AutoStartNumber = 1;
+    g.GroupMass = *Number::parse("1206");
+    g.PurchasePrice = *Number::parse("3333.33");
+    g.AddCosts = *Number::parse("100");
+    g.PriceSplit = cases[c].split;
+    for (BYTE* flag : {&g.SexPer, &g.CampPer, &g.BreedPer, &g.PrefixPer, &g.NumberPer})
+      *flag = 1;
+    g.MassPer = cases[c].massPer;
+    g.PricePer = cases[c].pricePer;
+    g.AddCostPer = cases[c].addCostPer;
+    std::vector<PurchaseAnimalEntry> entries;
+    for (std::size_t i = 0; i < 3; ++i) {
+      PurchaseAnimalEntry e;
+      e.prefix = g.AutoPrefix.str();
+      e.number = static_cast<ULONG>(i + 1);
+      e.mass = *Number::parse(masses[i]);
+      e.price = *Number::parse(prices[i]);
+      e.addCosts = *Number::parse(addCosts[i]);
+      entries.push_back(e);
+    }
+    PurchaseResult posted = postPurchase(session, {g, true, entries});
+    ASSERT_TRUE(posted.posted) << cases[c].name << ": " << posted.refusal;
+  }
+  // A debit booked on every animal since: the edit must neither lose it nor count it twice.
+  AdditionalInput debit;
+  debit.splitOption = kSplitByNumber;
+  debit.trCode = kTrAdditionalDebit;
+  debit.date = dateFromYmd(2024, 6, 1);
+  debit.description = "Dipping";
+  debit.debit = *Number::parse("36.18");
+  ASSERT_EQ(postAdditional(session, debit, nullptr).stop, AdditionalStop::None);
+
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(cases[c].name);
+    const std::vector<std::string> before[] = {dump<FLA01>(), dump<FLT10>(), dump<FLT01>(),
+                                               dump<FLB10>()};
+    setAddOrChange(PostingMode::Change);
+    session.GLOBALREQUEST = ChangeRecord;
+    auto& groups = session.access<FLB10>();
+    ASSERT_EQ(groups.open(), Level::Benign);
+    groups.record.clear();
+    groups.record.PurchaseGroup = static_cast<ULONG>(c + 1);
+    ASSERT_EQ(groups.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+    auto form = makeEditPurchaseForm(session);
+    EditPurchaseForm* raw = form.get();
+    std::vector<std::string> shownPrices;
+    QTimer::singleShot(0, [&] {
+      for (int i : {1, 2, 3})
+        whenTitled(QString("Purchase form animal %1").arg(i), [&](UpdateForm& f) {
+          QString price = f.findChild<QLineEdit*>("?A01:PurchasePrice")->text().remove(',');
+          shownPrices.push_back(price.trimmed().toStdString());
+          f.okButton()->click();
+        });
+      raw->okButton()->click();
+    });
+    ASSERT_EQ(form->run(), RequestCompleted);
+    groups.close();
+    if (cases[c].pricePer == 0) {
+      EXPECT_EQ(shownPrices, (std::vector<std::string>(prices.begin(), prices.end())));
+    }
+    const std::vector<std::string> after[] = {dump<FLA01>(), dump<FLT10>(), dump<FLT01>(),
+                                              dump<FLB10>()};
+    for (std::size_t f = 0; f < std::size(before); ++f) {
+      ASSERT_EQ(after[f].size(), before[f].size());
+      for (std::size_t i = 0; i < before[f].size(); ++i)
+        EXPECT_EQ(after[f][i], before[f][i]);
+    }
+  }
 }
 
 TEST_F(PurchaseWindowsTest, ThePickerListsGroupsInStoredOrder) {

@@ -1,6 +1,7 @@
 #include "transactions/treatment_mixes.h"
 
 #include "masters/tests/masters_test.h"
+#include "transactions/tests/field_taken_away.h"
 
 #include <QLabel>
 #include <QTableView>
@@ -107,8 +108,11 @@ TEST_F(TreatmentMixesTest, TheTotalIsTheSumOfTheLinesAndIsStoredWhole) {
   addLine("INTAKE", "DIP", "3", "37.20");
   addLine("INTAKE", "VAC", "2", "10.00");
   addMix("EMPTY", "Empty");
-  EXPECT_EQ(mixTotalCost(session, "INTAKE").toString(2), "47.20");
-  EXPECT_EQ(mixTotalCost(session, "EMPTY").toString(2), "0.00");
+  Number total;
+  ASSERT_TRUE(mixTotalCost(session, "INTAKE", total));
+  EXPECT_EQ(total.toString(2), "47.20");
+  ASSERT_TRUE(mixTotalCost(session, "EMPTY", total));
+  EXPECT_EQ(total.toString(2), "0.00");
   EXPECT_EQ(storeMixCost(session, "INTAKE", num("47.20")), Level::Benign);
   EXPECT_EQ(mix("INTAKE").Cost.toString(), "47.20");
 
@@ -191,6 +195,36 @@ TEST_F(TreatmentMixesTest, AMixWithoutCostWarnsOnCloseButNotThroughTheCloseBox) 
     window.reset();
     EXPECT_EQ(mix("INTAKE").Cost.toString(), "0.00");
   }
+}
+
+// The mix's lines cannot be read while the composition adds them up: a failed read is no total of
+// 0. The window shows no total, the mix keeps its cost when the window closes, and the user is
+// told once.
+TEST_F(TreatmentMixesTest, ATotalThatCannotBeReadIsNotStoredAsTheMixsCost) {
+  addLine("INTAKE", "DIP", "3", "37.20");
+  addLine("INTAKE", "VAC", "2", "10.00");
+  ASSERT_EQ(storeMixCost(session, "INTAKE", num("47.20")), Level::Benign);
+  Number total;
+  ASSERT_TRUE(mixTotalCost(session, "INTAKE", total));
+  EXPECT_EQ(total.toString(2), "47.20");
+  port.shown.clear();
+  {
+    test::FieldTakenAway gone(session.access<FLP02>(), "Cost");
+    DbResult r = mixTotalCost(session, "INTAKE", total);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.text.find("Cost"), std::string::npos) << r.text;
+
+    BrowseWindow& w = openComposition("INTAKE");
+    EXPECT_EQ(w.findChild<QLineEdit*>("?LOC:TOTALCOST")->text(), "");
+    picture(w, "vet_mix_composition_unread.png");
+    w.refresh(); // added up again: not told again
+    w.findChild<QPushButton*>("?Close")->click();
+    window.reset();
+  }
+  EXPECT_EQ(mix("INTAKE").Cost.toString(), "47.20");
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].kind, "stop");
+  EXPECT_NE(port.shown[0].text.find("Cost"), std::string::npos) << port.shown[0].text;
 }
 
 TEST_F(TreatmentMixesTest, TheMixListAsksForCodeDescriptionAndAccount) {
