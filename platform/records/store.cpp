@@ -1,5 +1,7 @@
 #include "platform/records/store.h"
 
+#include "platform/records/sqlite/write_faults.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -171,6 +173,7 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
   sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_create_collation(db->m_db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
+  detail::registerWriteFaults(db->m_db);
   // WAL lets windows read while another writes; FULL keeps every commit through a crash.
   for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
                              "CREATE TABLE IF NOT EXISTS _layouts(name TEXT PRIMARY KEY, "

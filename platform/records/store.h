@@ -33,7 +33,7 @@ struct DbResult {
 class Statement;
 
 // One connection to one directory's store. Not shared between threads at the same time.
-class Database {
+class Database : public std::enable_shared_from_this<Database> {
 public:
   ~Database();
   Database(const Database&) = delete;
