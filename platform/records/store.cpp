@@ -1,8 +1,6 @@
 #include "platform/records/store.h"
 
-#include "platform/records/sqlite/write_faults.h"
-
-#include <sqlite3.h>
+#include "platform/records/sqlite/connection.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,9 +8,13 @@
 
 namespace ptl {
 
+using detail::Statement;
+
 namespace {
 
-constexpr int kBusyTimeoutMs = 2000;
+// The numbers the file drivers have always given for these two, shown with their texts.
+constexpr int kFileNotFoundCode = 2;
+constexpr int kNoMoreRecordsCode = 33;
 
 std::string quote(const std::string& name) {
   std::string q = "\"";
@@ -56,11 +58,6 @@ char32_t fold(char32_t c) {
   return c;
 }
 
-int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
-  return compareNoCase({static_cast<const char*>(a), static_cast<std::size_t>(la)},
-                       {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
-}
-
 } // namespace
 
 int compareNoCase(std::string_view a, std::string_view b) {
@@ -79,75 +76,18 @@ int compareNoCase(std::string_view a, std::string_view b) {
   return 0;
 }
 
-// ---- Statement ----
-
-Statement::Statement(sqlite3* db, const std::string& sql) {
-  m_rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
-  if (!m_stmt)
-    m_prepareRc = m_rc == SQLITE_OK ? SQLITE_MISUSE : m_rc; // an empty text prepares to nothing
-}
-Statement::~Statement() {
-  sqlite3_finalize(m_stmt);
-}
-void Statement::unprepared(int rc) {
-  sqlite3_finalize(m_stmt);
-  m_stmt = nullptr;
-  m_rc = m_prepareRc = rc;
-}
-// Without a handle the driver's calls would dereference nothing: every call below is a no-op then,
-// and step() gives the prepare's error.
-void Statement::reset() {
-  if (!m_stmt)
-    return;
-  sqlite3_reset(m_stmt);
-  sqlite3_clear_bindings(m_stmt);
-  m_rc = 0;
-}
-void Statement::finish() {
-  if (m_stmt)
-    sqlite3_reset(m_stmt);
-}
-void Statement::bind(int i, std::int64_t v) {
-  if (m_stmt)
-    sqlite3_bind_int64(m_stmt, i, v);
-}
-void Statement::bind(int i, double v) {
-  if (m_stmt)
-    sqlite3_bind_double(m_stmt, i, v);
-}
-void Statement::bind(int i, const std::string& v) {
-  if (m_stmt)
-    sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-}
-void Statement::bind(int i, const FieldValue& v) {
-  std::visit([&](const auto& x) { bind(i, x); }, v);
-}
-bool Statement::step() {
-  if (!m_stmt) {
-    m_rc = m_prepareRc;
-    return false;
-  }
-  m_rc = sqlite3_step(m_stmt);
-  return m_rc == SQLITE_ROW;
-}
-std::int64_t Statement::columnInt(int i) const {
-  return sqlite3_column_int64(m_stmt, i);
-}
-double Statement::columnReal(int i) const {
-  return sqlite3_column_double(m_stmt, i);
-}
-std::string Statement::columnText(int i) const {
-  auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-  return t ? std::string(t, sqlite3_column_bytes(m_stmt, i)) : std::string();
-}
-
 // ---- Database ----
 
-Database::~Database() {
-  m_statements.clear();
-  if (m_db)
-    sqlite3_close_v2(m_db);
+namespace detail {
+Connection& connectionOf(Database& db) {
+  return *db.m_conn;
 }
+} // namespace detail
+
+Database::Database(std::string dir, std::unique_ptr<detail::Connection> connection)
+    : m_dir(std::move(dir)), m_conn(std::move(connection)) {}
+
+Database::~Database() = default;
 
 std::shared_ptr<Database> Database::open(const std::string& directory, DbResult* result) {
   std::error_code ec;
@@ -156,158 +96,39 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
       *result = {DbStatus::Missing, "the folder " + directory + " does not exist", 0};
     return nullptr;
   }
-  std::shared_ptr<Database> db(new Database(directory));
   std::string path = (directory.empty() ? std::string(".") : directory) + "/" + kStoreFileName;
-  // A connection belongs to one session, and a session to one thread at a time: SQLite's own
-  // locking of each call would only slow every column read.
-  int rc = sqlite3_open_v2(path.c_str(), &db->m_db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    if (result)
-      *result = {DbStatus::Error, db->m_db ? sqlite3_errmsg(db->m_db) : sqlite3_errstr(rc), rc};
+  auto connection = detail::Connection::open(path, result);
+  if (!connection)
     return nullptr;
-  }
-  sqlite3_busy_timeout(db->m_db, kBusyTimeoutMs);
-  // A quoted name that is no column must be an error, not a text: a file whose table lacks a
-  // field is then refused rather than read with the field's name as its value.
-  sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-  sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-  sqlite3_create_collation(db->m_db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
-  detail::registerWriteFaults(db->m_db);
-  // WAL lets windows read while another writes; FULL keeps every commit through a crash.
-  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                             "CREATE TABLE IF NOT EXISTS _layouts(name TEXT PRIMARY KEY, "
-                             "version INTEGER NOT NULL, signature TEXT NOT NULL)"}) {
-    DbResult r = db->exec(pragma);
-    if (!r) {
-      if (result)
-        *result = r;
-      return nullptr;
-    }
-  }
-  if (result)
-    *result = DbResult::ok();
-  return db;
-}
-
-Statement& Database::prepare(const std::string& sql) {
-  auto it = m_statements.find(sql);
-  if (it == m_statements.end()) {
-    auto s = std::make_unique<Statement>(m_db, sql);
-    if (!s->valid()) {
-      // The driver's error stays with the connection for lastError() until the next call.
-      if (!m_unprepared)
-        m_unprepared = std::move(s);
-      else
-        m_unprepared->unprepared(s->rc() == SQLITE_OK ? SQLITE_MISUSE : s->rc());
-      return *m_unprepared;
-    }
-    it = m_statements.emplace(sql, std::move(s)).first;
-  }
-  it->second->reset();
-  return *it->second;
+  return std::shared_ptr<Database>(new Database(directory, std::move(connection)));
 }
 
 DbResult Database::lastError() const {
-  int code = sqlite3_errcode(m_db);
-  DbStatus st = DbStatus::Error;
-  if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-    st = DbStatus::Busy;
-  else if (code == SQLITE_CONSTRAINT)
-    st = DbStatus::Duplicate;
-  return {st, sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db)};
+  return m_conn->lastError();
 }
-
-DbResult Database::exec(const std::string& sql) {
-  char* err = nullptr;
-  int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err);
-  if (rc == SQLITE_OK)
-    return DbResult::ok();
-  DbResult r = lastError();
-  if (err) {
-    r.text = err;
-    sqlite3_free(err);
-  }
-  return r;
-}
-
-namespace {
-constexpr const char* kInUseText = "the data set is in use";
-}
-
-void Database::setBusyTimeout(int milliseconds) {
-  sqlite3_busy_timeout(m_db, milliseconds);
-}
-
-bool Database::retryWhenBusy(int rc) {
-  // Inside a transaction this connection holds the store itself: nothing to wait for, and no
-  // question may wait while it holds it.
-  if ((rc & 0xff) != SQLITE_BUSY || m_depth > 0 || !m_busyHandler)
-    return false;
-  return m_busyHandler();
-}
-
-void Database::stepWrite(Statement& s) {
-  s.step();
-  while (!s.ok() && retryWhenBusy(s.rc())) {
-    s.finish();
-    s.step();
-  }
-}
-
 DbResult Database::begin() {
-  DbResult r;
-  if (m_depth > 0) {
-    r = exec("SAVEPOINT sp" + std::to_string(m_depth));
-  } else {
-    for (;;) {
-      r = exec("BEGIN IMMEDIATE");
-      if (r || r.status != DbStatus::Busy || !retryWhenBusy(SQLITE_BUSY))
-        break;
-    }
-  }
-  if (r)
-    ++m_depth;
-  else if (r.status == DbStatus::Busy)
-    r.text = kInUseText;
-  return r;
+  return m_conn->begin();
 }
-
 DbResult Database::commit() {
-  if (m_depth == 0)
-    return {DbStatus::Error, "no open transaction", 0};
-  DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
-  if (r) {
-    --m_depth;
-    return r;
-  }
-  // A commit that cannot be made leaves nothing half done.
-  rollback();
-  return r;
+  return m_conn->commit();
 }
-
 void Database::rollback() {
-  if (m_depth == 0)
-    return;
-  ++m_rollbacks;
-  if (m_depth == 1) {
-    exec("ROLLBACK");
-  } else {
-    std::string sp = "sp" + std::to_string(m_depth - 1);
-    exec("ROLLBACK TO " + sp);
-    exec("RELEASE " + sp);
-  }
-  --m_depth;
+  m_conn->rollback();
 }
-
+int Database::transactionDepth() const {
+  return m_conn->depth();
+}
+std::uint64_t Database::rollbacks() const {
+  return m_conn->rollbacks();
+}
 std::vector<std::string> Database::tableNames() {
-  std::vector<std::string> names;
-  Statement& s = prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
-                         "'sqlite_%' AND name <> '_layouts' ORDER BY name");
-  Statement::Scope scope(s);
-  while (s.step())
-    names.push_back(s.columnText(0));
-  return names;
+  return m_conn->tableNames();
+}
+void Database::setBusyHandler(std::function<bool()> handler) {
+  m_conn->setBusyHandler(std::move(handler));
+}
+void Database::setBusyTimeout(int milliseconds) {
+  m_conn->setBusyTimeout(milliseconds);
 }
 
 // ---- Table ----
@@ -327,16 +148,16 @@ Table::Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tab
 }
 
 DbResult Table::fail(DbStatus st) const {
-  DbResult r = m_db->lastError();
+  DbResult r = connection().lastError();
   if (r.status == DbStatus::Error)
     r.status = st;
   else if (r.status == DbStatus::Busy)
-    r.text = kInUseText;
+    r.text = detail::kInUseText;
   return r;
 }
 
 std::optional<std::pair<std::string, int>> Table::storedLayout() {
-  Statement& s = m_db->prepare("SELECT signature, version FROM _layouts WHERE name = ?");
+  Statement& s = connection().prepare("SELECT signature, version FROM _layouts WHERE name = ?");
   Statement::Scope scope(s);
   s.bind(1, m_name);
   if (!s.step())
@@ -345,11 +166,12 @@ std::optional<std::pair<std::string, int>> Table::storedLayout() {
 }
 
 DbResult Table::check() {
-  Statement& s = m_db->prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?");
+  Statement& s =
+      connection().prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?");
   Statement::Scope scope(s);
   s.bind(1, m_name);
   if (!s.step())
-    return s.ok() ? DbResult{DbStatus::Missing, "file not found", 2} : fail();
+    return s.ok() ? DbResult{DbStatus::Missing, "file not found", kFileNotFoundCode} : fail();
   auto layout = storedLayout();
   if (!layout || layout->first != m_desc->signature())
     return {DbStatus::OldLayout, "the file " + m_name + " has an older record layout", 0};
@@ -373,7 +195,7 @@ DbResult Table::create() {
   Transaction tx(*m_db);
   if (!tx.began())
     return tx.began();
-  if (DbResult r = m_db->exec(sql); !r)
+  if (DbResult r = connection().exec(sql); !r)
     return r;
   for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
     const KeyDesc& key = m_desc->keys[k];
@@ -382,11 +204,11 @@ DbResult Table::create() {
     for (std::size_t c = 0; c < key.components.size(); ++c)
       idx += (c ? "," : "") + keyExpr(static_cast<int>(k), static_cast<int>(c));
     idx += ")";
-    if (DbResult r = m_db->exec(idx); !r)
+    if (DbResult r = connection().exec(idx); !r)
       return r;
   }
-  Statement& s = m_db->prepare("INSERT OR REPLACE INTO _layouts(name, version, signature) "
-                               "VALUES(?, ?, ?)");
+  Statement& s = connection().prepare("INSERT OR REPLACE INTO _layouts(name, version, signature) "
+                                      "VALUES(?, ?, ?)");
   Statement::Scope scope(s);
   s.bind(1, m_name);
   s.bind(2, std::int64_t{m_desc->layoutVersion});
@@ -411,7 +233,7 @@ DbResult Table::upgrade(bool* converted) {
   // The columns the old table has, to carry over those the new layout keeps.
   std::vector<std::string> old;
   {
-    Statement& s = m_db->prepare("SELECT name FROM pragma_table_info(?)");
+    Statement& s = connection().prepare("SELECT name FROM pragma_table_info(?)");
     Statement::Scope scope(s);
     s.bind(1, m_name);
     while (s.step())
@@ -425,12 +247,13 @@ DbResult Table::upgrade(bool* converted) {
         break;
       }
   std::string oldName = m_name + "__old";
-  if (DbResult r = m_db->exec("ALTER TABLE " + m_quoted + " RENAME TO " + quote(oldName)); !r)
+  if (DbResult r = connection().exec("ALTER TABLE " + m_quoted + " RENAME TO " + quote(oldName));
+      !r)
     return r;
   // The old table's indexes go with it: the new ones take their names.
   std::vector<std::string> indexes;
   {
-    Statement& s = m_db->prepare(
+    Statement& s = connection().prepare(
         "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL");
     Statement::Scope scope(s);
     s.bind(1, oldName);
@@ -438,15 +261,15 @@ DbResult Table::upgrade(bool* converted) {
       indexes.push_back(s.columnText(0));
   }
   for (const auto& i : indexes)
-    if (DbResult r = m_db->exec("DROP INDEX " + quote(i)); !r)
+    if (DbResult r = connection().exec("DROP INDEX " + quote(i)); !r)
       return r;
   if (DbResult r = create(); !r)
     return r;
-  if (DbResult r = m_db->exec("INSERT INTO " + m_quoted + "(" + kept + ") SELECT " + kept +
-                              " FROM " + quote(oldName));
+  if (DbResult r = connection().exec("INSERT INTO " + m_quoted + "(" + kept + ") SELECT " + kept +
+                                     " FROM " + quote(oldName));
       !r)
     return r;
-  if (DbResult r = m_db->exec("DROP TABLE " + quote(oldName)); !r)
+  if (DbResult r = connection().exec("DROP TABLE " + quote(oldName)); !r)
     return r;
   DbResult r = tx.commit();
   if (r && converted)
@@ -550,15 +373,15 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
   std::string params;
   for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
     params += i ? ",?" : "?";
-  Statement& s =
-      m_db->prepare("INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")");
+  Statement& s = connection().prepare("INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" +
+                                      params + ")");
   Statement::Scope scope(s);
   bindRecord(s, record);
-  m_db->stepWrite(s);
+  connection().stepWrite(s);
   if (!s.ok())
     return fail();
   if (position)
-    *position = sqlite3_last_insert_rowid(m_db->handle());
+    *position = connection().lastInsertPosition();
   return DbResult::ok();
 }
 
@@ -566,39 +389,40 @@ DbResult Table::update(std::int64_t position, const void* record) {
   std::string sets;
   for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
     sets += (i ? "," : "") + quote(m_desc->fields[i].name) + "=?";
-  Statement& s = m_db->prepare("UPDATE " + m_quoted + " SET " + sets + " WHERE _pos=?");
+  Statement& s = connection().prepare("UPDATE " + m_quoted + " SET " + sets + " WHERE _pos=?");
   Statement::Scope scope(s);
   bindRecord(s, record);
   s.bind(static_cast<int>(m_desc->fields.size()) + 1, position);
-  m_db->stepWrite(s);
+  connection().stepWrite(s);
   if (!s.ok())
     return fail();
-  if (sqlite3_changes(m_db->handle()) == 0)
+  if (connection().changes() == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
   return DbResult::ok();
 }
 
 DbResult Table::remove(std::int64_t position) {
-  Statement& s = m_db->prepare("DELETE FROM " + m_quoted + " WHERE _pos=?");
+  Statement& s = connection().prepare("DELETE FROM " + m_quoted + " WHERE _pos=?");
   Statement::Scope scope(s);
   s.bind(1, position);
-  m_db->stepWrite(s);
+  connection().stepWrite(s);
   if (!s.ok())
     return fail();
-  if (sqlite3_changes(m_db->handle()) == 0)
+  if (connection().changes() == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
   return DbResult::ok();
 }
 
 DbResult Table::removeAll() {
-  Statement& s = m_db->prepare("DELETE FROM " + m_quoted);
+  Statement& s = connection().prepare("DELETE FROM " + m_quoted);
   Statement::Scope scope(s);
-  m_db->stepWrite(s);
+  connection().stepWrite(s);
   return s.ok() ? DbResult::ok() : fail();
 }
 
 DbResult Table::read(std::int64_t position, void* record) {
-  Statement& s = m_db->prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE _pos=?");
+  Statement& s =
+      connection().prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE _pos=?");
   Statement::Scope scope(s);
   s.bind(1, position);
   if (!s.step())
@@ -615,8 +439,8 @@ DbResult Table::fetchPrefix(int key, int components, const void* values, void* r
   const KeyDesc& k = m_desc->keys[key];
   for (std::size_t c = 0; c < k.components.size(); ++c)
     order += keyExpr(key, static_cast<int>(c)) + ",";
-  Statement& s = m_db->prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE " +
-                               where + " ORDER BY " + order + "_pos LIMIT 1");
+  Statement& s = connection().prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE " +
+                                      where + " ORDER BY " + order + "_pos LIMIT 1");
   Statement::Scope scope(s);
   bindKey(s, 1, key, components, values);
   if (!s.step())
@@ -647,14 +471,14 @@ int Table::duplicateKey(const void* record, std::int64_t self) {
 }
 
 std::int64_t Table::count() {
-  Statement& s = m_db->prepare("SELECT count(*) FROM " + m_quoted);
+  Statement& s = connection().prepare("SELECT count(*) FROM " + m_quoted);
   Statement::Scope scope(s);
   return s.step() ? s.columnInt(0) : 0;
 }
 
 std::int64_t Table::maxValue(int field) {
-  Statement& s = m_db->prepare("SELECT coalesce(max(" + quote(m_desc->fields[field].name) +
-                               "),0) FROM " + m_quoted);
+  Statement& s = connection().prepare("SELECT coalesce(max(" + quote(m_desc->fields[field].name) +
+                                      "),0) FROM " + m_quoted);
   Statement::Scope scope(s);
   return s.step() ? s.columnInt(0) : 0;
 }
@@ -820,21 +644,23 @@ DbResult Cursor::fill(bool forward) {
       return DbResult::ok();
     // Rows read before the failure are dropped: a read tried again starts where this one did and
     // must not give them twice.
-    DbResult failed = m_table.db().lastError();
+    DbResult failed = m_table.connection().lastError();
     recycle();
     return failed;
   };
 
   if (m_anchor == Anchor::Ends || (n == 0 && m_anchor == Anchor::AtValues)) {
-    Statement& s = m_table.db().prepare(select + " WHERE 1" + range + orderBy(forward) + limit);
+    Statement& s =
+        m_table.connection().prepare(select + " WHERE 1" + range + orderBy(forward) + limit);
     Statement::Scope scope(s);
     int p = 1;
     bindRange(s, p);
     if (DbResult r = run(s); !r)
       return r;
   } else if (m_anchor == Anchor::AtValues) {
-    Statement& s = m_table.db().prepare(select + " WHERE " + rowValue(n) + (forward ? ">=" : "<=") +
-                                        params(n) + range + orderBy(forward) + limit);
+    Statement& s =
+        m_table.connection().prepare(select + " WHERE " + rowValue(n) + (forward ? ">=" : "<=") +
+                                     params(n) + range + orderBy(forward) + limit);
     Statement::Scope scope(s);
     bindFields(s, 1, n, m_anchorRec.data());
     int p = 1 + n;
@@ -844,8 +670,8 @@ DbResult Cursor::fill(bool forward) {
   } else { // AfterRecord
     const char* cmp = forward ? ">" : "<";
     if (n == 0) {
-      Statement& s = m_table.db().prepare(select + " WHERE _pos" + cmp + "?" + range +
-                                          orderBy(forward) + limit);
+      Statement& s = m_table.connection().prepare(select + " WHERE _pos" + cmp + "?" + range +
+                                                  orderBy(forward) + limit);
       Statement::Scope scope(s);
       s.bind(1, m_anchorPos);
       if (DbResult r = run(s); !r)
@@ -857,8 +683,8 @@ DbResult Cursor::fill(bool forward) {
         std::string eq;
         for (int c = 0; c < n; ++c)
           eq += m_exprs[c] + "=? AND ";
-        Statement& s = m_table.db().prepare(select + " WHERE " + eq + "_pos" + cmp + "?" + range +
-                                            orderBy(forward) + limit);
+        Statement& s = m_table.connection().prepare(select + " WHERE " + eq + "_pos" + cmp + "?" +
+                                                    range + orderBy(forward) + limit);
         Statement::Scope scope(s);
         bindFields(s, 1, n, m_anchorRec.data());
         s.bind(n + 1, m_anchorPos);
@@ -868,8 +694,8 @@ DbResult Cursor::fill(bool forward) {
           return r;
       }
       if (static_cast<int>(m_batch.size()) < rows) {
-        Statement& s = m_table.db().prepare(select + " WHERE " + rowValue(n) + cmp + params(n) +
-                                            range + orderBy(forward) + limit);
+        Statement& s = m_table.connection().prepare(select + " WHERE " + rowValue(n) + cmp +
+                                                    params(n) + range + orderBy(forward) + limit);
         Statement::Scope scope(s);
         bindFields(s, 1, n, m_anchorRec.data());
         int p = 1 + n;
@@ -910,7 +736,7 @@ DbResult Cursor::step(void* record, bool forward) {
       if (m_batch.empty() || m_batchEnd) {
         m_batchEnd = true;
         m_hitEnd = true;
-        return {DbStatus::NotFound, "no more records", 33};
+        return {DbStatus::NotFound, "no more records", kNoMoreRecordsCode};
       }
     }
     auto& row = m_batch[m_batchAt++];

@@ -3,6 +3,10 @@
 // on the table that calls back into this process, so that every connection to the store refuses
 // it, at the same point of the statement a real failure would stop.
 
+#ifndef PTL_RECORDS_INSIDE
+#error "the SQLite side of the stores is private to platform/records"
+#endif
+
 #include <sqlite3.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "platform/records/testing/fail_writes.h"
 
+#include "platform/records/sqlite/connection.h"
 #include "platform/records/sqlite/write_faults.h"
 
 #include <stdexcept>
@@ -19,8 +20,9 @@ std::string quoted(const std::string& name) {
 }
 
 bool hasColumn(Database& db, const std::string& table, const std::string& column) {
-  Statement& s = db.prepare("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
-  Statement::Scope scope(s);
+  detail::Statement& s = detail::connectionOf(db).prepare(
+      "SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
+  detail::Statement::Scope scope(s);
   s.bind(1, table);
   s.bind(2, column);
   return s.step();
@@ -34,7 +36,7 @@ struct FailWrites::Armed {
   std::string trigger;
 
   ~Armed() {
-    db->exec("DROP TRIGGER IF EXISTS " + trigger);
+    detail::connectionOf(*db).exec("DROP TRIGGER IF EXISTS " + trigger);
     detail::disarmWriteFault(id);
   }
 };
@@ -55,9 +57,10 @@ FailWrites::FailWrites(Database& db, std::string table, WriteFault fault) {
   const std::string value =
       fault.field.empty() ? std::string("NULL")
                           : (fault.write == Write::Delete ? "OLD." : "NEW.") + quoted(fault.field);
-  DbResult r = db.exec("CREATE TRIGGER " + m_armed->trigger + " BEFORE " + when + " ON " +
-                       quoted(table) + " BEGIN SELECT " + detail::kWriteFaultFunction + "(" +
-                       std::to_string(id) + ", " + value + "); END");
+  DbResult r = detail::connectionOf(db).exec("CREATE TRIGGER " + m_armed->trigger + " BEFORE " +
+                                             when + " ON " + quoted(table) + " BEGIN SELECT " +
+                                             detail::kWriteFaultFunction + "(" +
+                                             std::to_string(id) + ", " + value + "); END");
   if (!r) {
     m_armed.reset();
     throw std::runtime_error("FailWrites: " + r.text);

@@ -1,5 +1,7 @@
 #include "platform/records/testing/store_edits.h"
 
+#include "platform/records/sqlite/connection.h"
+
 namespace ptl::test {
 
 DbResult dropTable(Database& db, const std::string& table) {
@@ -9,16 +11,17 @@ DbResult dropTable(Database& db, const std::string& table) {
     if (c == '"')
       q += '"';
   }
-  return db.exec("DROP TABLE " + q + "\"");
+  return detail::connectionOf(db).exec("DROP TABLE " + q + "\"");
 }
 
 DbResult recordLayoutVersion(Database& db, const std::string& table, int version) {
-  Statement& s = db.prepare("UPDATE _layouts SET version = ? WHERE name = ?");
-  Statement::Scope scope(s);
+  detail::Connection& c = detail::connectionOf(db);
+  detail::Statement& s = c.prepare("UPDATE _layouts SET version = ? WHERE name = ?");
+  detail::Statement::Scope scope(s);
   s.bind(1, std::int64_t{version});
   s.bind(2, table);
   s.step();
-  return s.ok() ? DbResult::ok() : db.lastError();
+  return s.ok() ? DbResult::ok() : c.lastError();
 }
 
 } // namespace ptl::test
