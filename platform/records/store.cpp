@@ -64,6 +64,17 @@ int compareNoCase(std::string_view a, std::string_view b) {
   a = clipped(a);
   b = clipped(b);
   std::size_t i = 0, j = 0;
+  // Codes are mostly ASCII: compare byte by byte until a character that is not.
+  while (i < a.size() && j < b.size()) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    if ((x | y) >= 0x80)
+      break;
+    const int fx = x >= 'a' && x <= 'z' ? x - 32 : x, fy = y >= 'a' && y <= 'z' ? y - 32 : y;
+    if (fx != fy)
+      return fx < fy ? -1 : 1;
+    ++i;
+    ++j;
+  }
   while (i < a.size() && j < b.size()) {
     char32_t x = fold(nextChar(a, i)), y = fold(nextChar(b, j));
     if (x != y)
@@ -145,7 +156,26 @@ Table::Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tab
     if (k.nocase)
       for (int c : k.components)
         m_noCaseColumn[c] = isText(desc.fields[c]);
+  m_fetch.resize(desc.keys.size());
+  for (std::size_t k = 0; k < desc.keys.size(); ++k)
+    m_fetch[k].assign(desc.keys[k].components.size(), nullptr);
 }
+
+namespace {
+
+// The statement a table uses for every record of one kind of access, prepared on first use and
+// kept: looking it up by its text would cost more than many a write. A text that fails to prepare
+// (its table is not there yet) is asked for afresh next time.
+template <class Sql> Statement& cached(detail::Connection& c, Statement*& slot, Sql sql) {
+  if (slot)
+    return *slot;
+  Statement& s = c.prepare(sql());
+  if (s.valid())
+    slot = &s;
+  return s;
+}
+
+} // namespace
 
 DbResult Table::fail(DbStatus st) const {
   DbResult r = connection().lastError();
@@ -294,14 +324,14 @@ std::string Table::keyExpr(int key, int component) const {
 
 void Table::bindRecord(Statement& s, const void* record) const {
   for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
-    s.bind(static_cast<int>(i) + 1, getField(*m_desc, record, static_cast<int>(i)));
+    s.bindField(static_cast<int>(i) + 1, m_desc->fields[i], record);
 }
 
 void Table::bindKey(Statement& s, int firstParam, int key, int components,
                     const void* record) const {
   const KeyDesc& k = m_desc->keys[key];
   for (int c = 0; c < components; ++c)
-    s.bind(firstParam + c, getField(*m_desc, record, k.components[c]));
+    s.bindField(firstParam + c, m_desc->fields[k.components[c]], record);
 }
 
 namespace {
@@ -370,11 +400,12 @@ std::string Table::columnList(const std::vector<int>& fields) const {
 }
 
 DbResult Table::insert(const void* record, std::int64_t* position) {
-  std::string params;
-  for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
-    params += i ? ",?" : "?";
-  Statement& s = connection().prepare("INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" +
-                                      params + ")");
+  Statement& s = cached(connection(), m_insert, [&] {
+    std::string params;
+    for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
+      params += i ? ",?" : "?";
+    return "INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")";
+  });
   Statement::Scope scope(s);
   bindRecord(s, record);
   connection().stepWrite(s);
@@ -386,10 +417,12 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
 }
 
 DbResult Table::update(std::int64_t position, const void* record) {
-  std::string sets;
-  for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
-    sets += (i ? "," : "") + quote(m_desc->fields[i].name) + "=?";
-  Statement& s = connection().prepare("UPDATE " + m_quoted + " SET " + sets + " WHERE _pos=?");
+  Statement& s = cached(connection(), m_update, [&] {
+    std::string sets;
+    for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
+      sets += (i ? "," : "") + quote(m_desc->fields[i].name) + "=?";
+    return "UPDATE " + m_quoted + " SET " + sets + " WHERE _pos=?";
+  });
   Statement::Scope scope(s);
   bindRecord(s, record);
   s.bind(static_cast<int>(m_desc->fields.size()) + 1, position);
@@ -402,7 +435,8 @@ DbResult Table::update(std::int64_t position, const void* record) {
 }
 
 DbResult Table::remove(std::int64_t position) {
-  Statement& s = connection().prepare("DELETE FROM " + m_quoted + " WHERE _pos=?");
+  Statement& s =
+      cached(connection(), m_remove, [&] { return "DELETE FROM " + m_quoted + " WHERE _pos=?"; });
   Statement::Scope scope(s);
   s.bind(1, position);
   connection().stepWrite(s);
@@ -421,8 +455,9 @@ DbResult Table::removeAll() {
 }
 
 DbResult Table::read(std::int64_t position, void* record) {
-  Statement& s =
-      connection().prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE _pos=?");
+  Statement& s = cached(connection(), m_read, [&] {
+    return "SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE _pos=?";
+  });
   Statement::Scope scope(s);
   s.bind(1, position);
   if (!s.step())
@@ -433,14 +468,19 @@ DbResult Table::read(std::int64_t position, void* record) {
 
 DbResult Table::fetchPrefix(int key, int components, const void* values, void* record,
                             std::int64_t* position) {
-  std::string where, order;
-  for (int c = 0; c < components; ++c)
-    where += (c ? " AND " : "") + keyExpr(key, c) + "=?";
-  const KeyDesc& k = m_desc->keys[key];
-  for (std::size_t c = 0; c < k.components.size(); ++c)
-    order += keyExpr(key, static_cast<int>(c)) + ",";
-  Statement& s = connection().prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE " +
-                                      where + " ORDER BY " + order + "_pos LIMIT 1");
+  auto sql = [&] {
+    std::string where, order;
+    for (int c = 0; c < components; ++c)
+      where += (c ? " AND " : "") + keyExpr(key, c) + "=?";
+    const KeyDesc& k = m_desc->keys[key];
+    for (std::size_t c = 0; c < k.components.size(); ++c)
+      order += keyExpr(key, static_cast<int>(c)) + ",";
+    return "SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE " + where + " ORDER BY " +
+           order + "_pos LIMIT 1";
+  };
+  const bool keeps = components >= 1 && components <= static_cast<int>(m_fetch[key].size());
+  Statement& s =
+      keeps ? cached(connection(), m_fetch[key][components - 1], sql) : connection().prepare(sql());
   Statement::Scope scope(s);
   bindKey(s, 1, key, components, values);
   if (!s.step())
@@ -510,7 +550,7 @@ std::string Cursor::rowValue(int components) const {
 
 void Cursor::bindFields(Statement& s, int firstParam, int components, const void* record) const {
   for (int c = 0; c < components; ++c)
-    s.bind(firstParam + c, getField(m_table.desc(), record, m_fields[c]));
+    s.bindField(firstParam + c, m_table.desc().fields[m_fields[c]], record);
 }
 
 void Cursor::readOnly(std::vector<int> fields) {

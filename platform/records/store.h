@@ -176,6 +176,13 @@ private:
   // Text columns that a case-insensitive key uses compare without regard to case by default, so
   // that row-value seeks on their keys can use the index.
   std::vector<bool> m_noCaseColumn;
+  // The statements of the accesses made record by record, kept by the connection; the fetches by
+  // key and number of components.
+  detail::Statement* m_insert = nullptr;
+  detail::Statement* m_update = nullptr;
+  detail::Statement* m_remove = nullptr;
+  detail::Statement* m_read = nullptr;
+  std::vector<std::vector<detail::Statement*>> m_fetch;
 };
 
 // Key-ordered (or record-ordered, key -1) reading with read-ahead batches.

@@ -50,18 +50,9 @@ void Statement::bind(int i, std::int64_t v) {
     sqlite3_bind_int64(m_stmt, i, v);
 }
 
-void Statement::bind(int i, double v) {
-  if (m_stmt)
-    sqlite3_bind_double(m_stmt, i, v);
-}
-
 void Statement::bind(int i, const std::string& v) {
   if (m_stmt)
     sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-}
-
-void Statement::bind(int i, const FieldValue& v) {
-  std::visit([&](const auto& x) { bind(i, x); }, v);
 }
 
 void Statement::bindField(int i, const FieldDesc& f, const void* record) {
@@ -73,7 +64,9 @@ void Statement::bindField(int i, const FieldDesc& f, const void* record) {
   case FieldType::CString: {
     std::string_view text(at, f.type == FieldType::String ? f.width : strnlen(at, f.width + 1u));
     text = clipped(text);
-    sqlite3_bind_text(m_stmt, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    // A blank text is an empty one, never NULL (which a view of nothing would bind).
+    sqlite3_bind_text(m_stmt, i, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
+                      SQLITE_STATIC);
     return;
   }
   case FieldType::Decimal:

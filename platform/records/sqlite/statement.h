@@ -41,11 +41,9 @@ public:
   void finish();
   void reset();
   void bind(int i, std::int64_t v);
-  void bind(int i, double v);
   void bind(int i, const std::string& v);
-  void bind(int i, const FieldValue& v);
-  // One field of a record, its text read in place: the record must stay as it is until the
-  // statement has been stepped.
+  // One field of a record, its text read where it is, without a copy: the record must stay as it
+  // is until the statement's last step.
   void bindField(int i, const FieldDesc& f, const void* record);
   // true while a row is available; false at the end (check ok()).
   bool step();
