@@ -8,6 +8,7 @@
 
 namespace ptl {
 
+using detail::quoteName;
 using detail::Statement;
 
 namespace {
@@ -15,16 +16,6 @@ namespace {
 // The numbers the file drivers have always given for these two, shown with their texts.
 constexpr int kFileNotFoundCode = 2;
 constexpr int kNoMoreRecordsCode = 33;
-
-std::string quote(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) {
-    q += c;
-    if (c == '"')
-      q += '"';
-  }
-  return q + "\"";
-}
 
 bool isText(const FieldDesc& f) {
   return f.type == FieldType::String || f.type == FieldType::CString;
@@ -145,11 +136,12 @@ void Database::setBusyTimeout(int milliseconds) {
 // ---- Table ----
 
 Table::Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tableName)
-    : m_db(std::move(db)), m_desc(&desc), m_name(std::move(tableName)), m_quoted(quote(m_name)) {
+    : m_db(std::move(db)), m_desc(&desc), m_name(std::move(tableName)),
+      m_quoted(quoteName(m_name)) {
   for (const auto& f : desc.fields) {
     if (!m_columns.empty())
       m_columns += ",";
-    m_columns += quote(f.name);
+    m_columns += quoteName(f.name);
   }
   m_noCaseColumn.assign(desc.fields.size(), false);
   for (const auto& k : desc.keys)
@@ -212,7 +204,7 @@ DbResult Table::create() {
   std::string sql = "CREATE TABLE " + m_quoted + "(_pos INTEGER PRIMARY KEY AUTOINCREMENT";
   for (std::size_t i = 0; i < m_desc->fields.size(); ++i) {
     const FieldDesc& f = m_desc->fields[i];
-    sql += ", " + quote(f.name);
+    sql += ", " + quoteName(f.name);
     if (isText(f))
       sql += m_noCaseColumn[i] ? " TEXT NOT NULL DEFAULT '' COLLATE PTLNOCASE"
                                : " TEXT NOT NULL DEFAULT ''";
@@ -230,7 +222,7 @@ DbResult Table::create() {
   for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
     const KeyDesc& key = m_desc->keys[k];
     std::string idx = std::string("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX " +
-                      quote(m_name + "__" + key.name) + " ON " + m_quoted + "(";
+                      quoteName(m_name + "__" + key.name) + " ON " + m_quoted + "(";
     for (std::size_t c = 0; c < key.components.size(); ++c)
       idx += (c ? "," : "") + keyExpr(static_cast<int>(k), static_cast<int>(c));
     idx += ")";
@@ -273,11 +265,12 @@ DbResult Table::upgrade(bool* converted) {
   for (const auto& f : m_desc->fields)
     for (const auto& o : old)
       if (compareNoCase(o, f.name) == 0) {
-        kept += "," + quote(f.name);
+        kept += "," + quoteName(f.name);
         break;
       }
   std::string oldName = m_name + "__old";
-  if (DbResult r = connection().exec("ALTER TABLE " + m_quoted + " RENAME TO " + quote(oldName));
+  if (DbResult r =
+          connection().exec("ALTER TABLE " + m_quoted + " RENAME TO " + quoteName(oldName));
       !r)
     return r;
   // The old table's indexes go with it: the new ones take their names.
@@ -291,15 +284,15 @@ DbResult Table::upgrade(bool* converted) {
       indexes.push_back(s.columnText(0));
   }
   for (const auto& i : indexes)
-    if (DbResult r = connection().exec("DROP INDEX " + quote(i)); !r)
+    if (DbResult r = connection().exec("DROP INDEX " + quoteName(i)); !r)
       return r;
   if (DbResult r = create(); !r)
     return r;
   if (DbResult r = connection().exec("INSERT INTO " + m_quoted + "(" + kept + ") SELECT " + kept +
-                                     " FROM " + quote(oldName));
+                                     " FROM " + quoteName(oldName));
       !r)
     return r;
-  if (DbResult r = connection().exec("DROP TABLE " + quote(oldName)); !r)
+  if (DbResult r = connection().exec("DROP TABLE " + quoteName(oldName)); !r)
     return r;
   DbResult r = tx.commit();
   if (r && converted)
@@ -308,13 +301,13 @@ DbResult Table::upgrade(bool* converted) {
 }
 
 std::string Table::fieldExpr(int field) const {
-  return quote(m_desc->fields[field].name);
+  return quoteName(m_desc->fields[field].name);
 }
 
 std::string Table::keyExpr(int key, int component) const {
   const KeyDesc& k = m_desc->keys[key];
   const FieldDesc& f = m_desc->fields[k.components[component]];
-  std::string e = quote(f.name);
+  std::string e = quoteName(f.name);
   // The column's own collation serves the keys that share it (row-value seeks use the index only
   // then); a case-sensitive key over a case-insensitive column says so.
   if (!k.nocase && m_noCaseColumn[k.components[component]])
@@ -395,7 +388,7 @@ void Table::readFields(Statement& s, void* record, const std::vector<int>& field
 std::string Table::columnList(const std::vector<int>& fields) const {
   std::string list;
   for (int f : fields)
-    list += (list.empty() ? "" : ",") + quote(m_desc->fields[f].name);
+    list += (list.empty() ? "" : ",") + quoteName(m_desc->fields[f].name);
   return list;
 }
 
@@ -420,7 +413,7 @@ DbResult Table::update(std::int64_t position, const void* record) {
   Statement& s = cached(connection(), m_update, [&] {
     std::string sets;
     for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
-      sets += (i ? "," : "") + quote(m_desc->fields[i].name) + "=?";
+      sets += (i ? "," : "") + quoteName(m_desc->fields[i].name) + "=?";
     return "UPDATE " + m_quoted + " SET " + sets + " WHERE _pos=?";
   });
   Statement::Scope scope(s);
@@ -517,8 +510,8 @@ std::int64_t Table::count() {
 }
 
 std::int64_t Table::maxValue(int field) {
-  Statement& s = connection().prepare("SELECT coalesce(max(" + quote(m_desc->fields[field].name) +
-                                      "),0) FROM " + m_quoted);
+  Statement& s = connection().prepare(
+      "SELECT coalesce(max(" + quoteName(m_desc->fields[field].name) + "),0) FROM " + m_quoted);
   Statement::Scope scope(s);
   return s.step() ? s.columnInt(0) : 0;
 }
@@ -652,7 +645,7 @@ DbResult Cursor::fill(bool forward) {
   m_batchForward = forward;
   const Table& t = m_table;
   std::string select = "SELECT _pos," + (m_only.empty() ? t.columnList() : t.columnList(m_only)) +
-                       " FROM " + "\"" + t.name() + "\"";
+                       " FROM " + t.m_quoted;
   int n = static_cast<int>(m_fields.size());
   int dummy = 0;
   std::string range = rangeWhere(dummy);

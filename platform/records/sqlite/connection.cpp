@@ -15,6 +15,16 @@ int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
 
 } // namespace
 
+std::string quoteName(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) {
+    q += c;
+    if (c == '"')
+      q += '"';
+  }
+  return q + "\"";
+}
+
 void registerNoCase(sqlite3* db) {
   sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
 }

@@ -23,6 +23,9 @@ namespace ptl::detail {
 // What a refusal because another connection holds the store says.
 inline constexpr const char* kInUseText = "the data set is in use";
 
+// A table, column or index name as SQL names it.
+std::string quoteName(const std::string& name);
+
 // The collation of case-insensitive keys ("PTLNOCASE"); every connection that reads a store's
 // indexes needs it.
 void registerNoCase(sqlite3* db);

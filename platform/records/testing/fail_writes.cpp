@@ -9,16 +9,6 @@ namespace ptl::test {
 
 namespace {
 
-std::string quoted(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) {
-    q += c;
-    if (c == '"')
-      q += '"';
-  }
-  return q + "\"";
-}
-
 bool hasColumn(Database& db, const std::string& table, const std::string& column) {
   detail::Statement& s = detail::connectionOf(db).prepare(
       "SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
@@ -49,17 +39,17 @@ FailWrites::FailWrites(Database& db, std::string table, WriteFault fault) {
   m_armed = std::make_unique<Armed>();
   m_armed->db = db.shared_from_this();
   m_armed->id = id;
-  m_armed->trigger = quoted("_ptl_fail_" + std::to_string(id));
+  m_armed->trigger = detail::quoteName("_ptl_fail_" + std::to_string(id));
 
   const char* when = fault.write == Write::Insert   ? "INSERT"
                      : fault.write == Write::Update ? "UPDATE"
                                                     : "DELETE";
-  const std::string value =
-      fault.field.empty() ? std::string("NULL")
-                          : (fault.write == Write::Delete ? "OLD." : "NEW.") + quoted(fault.field);
+  const std::string value = fault.field.empty() ? std::string("NULL")
+                                                : (fault.write == Write::Delete ? "OLD." : "NEW.") +
+                                                      detail::quoteName(fault.field);
   DbResult r = detail::connectionOf(db).exec("CREATE TRIGGER " + m_armed->trigger + " BEFORE " +
-                                             when + " ON " + quoted(table) + " BEGIN SELECT " +
-                                             detail::kWriteFaultFunction + "(" +
+                                             when + " ON " + detail::quoteName(table) +
+                                             " BEGIN SELECT " + detail::kWriteFaultFunction + "(" +
                                              std::to_string(id) + ", " + value + "); END");
   if (!r) {
     m_armed.reset();

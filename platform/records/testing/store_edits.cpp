@@ -5,13 +5,7 @@
 namespace ptl::test {
 
 DbResult dropTable(Database& db, const std::string& table) {
-  std::string q = "\"";
-  for (char c : table) {
-    q += c;
-    if (c == '"')
-      q += '"';
-  }
-  return detail::connectionOf(db).exec("DROP TABLE " + q + "\"");
+  return detail::connectionOf(db).exec("DROP TABLE " + detail::quoteName(table));
 }
 
 DbResult recordLayoutVersion(Database& db, const std::string& table, int version) {
