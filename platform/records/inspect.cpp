@@ -1,6 +1,6 @@
 #include "platform/records/inspect.h"
 
-#include <sqlite3.h>
+#include "platform/records/sqlite/connection.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,12 +21,6 @@ struct Finalize {
 };
 using DbHandle = std::unique_ptr<sqlite3, CloseDb>;
 using StmtHandle = std::unique_ptr<sqlite3_stmt, Finalize>;
-
-// The collation of the stores' case-insensitive keys: the integrity check walks their indexes.
-int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
-  return compareNoCase({static_cast<const char*>(a), static_cast<std::size_t>(la)},
-                       {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
-}
 
 DbResult failure(sqlite3* db, int rc) {
   return {rc == SQLITE_BUSY ? DbStatus::Busy : DbStatus::Error,
@@ -71,7 +65,8 @@ StoreInspection inspectStore(const std::string& file) {
     return out;
   }
   sqlite3_busy_timeout(raw, kInspectBusyMs);
-  sqlite3_create_collation(raw, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
+  // The integrity check walks the indexes of case-insensitive keys too.
+  detail::registerNoCase(raw);
   // One read transaction: every answer is of the same moment.
   if (rc = sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
     out.result = failure(raw, rc);

@@ -1,6 +1,6 @@
 #include "platform/records/store.h"
 
-#include <sqlite3.h>
+#include "platform/records/sqlite/connection.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,19 +8,14 @@
 
 namespace ptl {
 
+using detail::quoteName;
+using detail::Statement;
+
 namespace {
 
-constexpr int kBusyTimeoutMs = 2000;
-
-std::string quote(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) {
-    q += c;
-    if (c == '"')
-      q += '"';
-  }
-  return q + "\"";
-}
+// The numbers the file drivers have always given for these two, shown with their texts.
+constexpr int kFileNotFoundCode = 2;
+constexpr int kNoMoreRecordsCode = 33;
 
 bool isText(const FieldDesc& f) {
   return f.type == FieldType::String || f.type == FieldType::CString;
@@ -54,17 +49,23 @@ char32_t fold(char32_t c) {
   return c;
 }
 
-int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
-  return compareNoCase({static_cast<const char*>(a), static_cast<std::size_t>(la)},
-                       {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
-}
-
 } // namespace
 
 int compareNoCase(std::string_view a, std::string_view b) {
   a = clipped(a);
   b = clipped(b);
   std::size_t i = 0, j = 0;
+  // Codes are mostly ASCII: compare byte by byte until a character that is not.
+  while (i < a.size() && j < b.size()) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    if ((x | y) >= 0x80)
+      break;
+    const int fx = x >= 'a' && x <= 'z' ? x - 32 : x, fy = y >= 'a' && y <= 'z' ? y - 32 : y;
+    if (fx != fy)
+      return fx < fy ? -1 : 1;
+    ++i;
+    ++j;
+  }
   while (i < a.size() && j < b.size()) {
     char32_t x = fold(nextChar(a, i)), y = fold(nextChar(b, j));
     if (x != y)
@@ -77,75 +78,18 @@ int compareNoCase(std::string_view a, std::string_view b) {
   return 0;
 }
 
-// ---- Statement ----
-
-Statement::Statement(sqlite3* db, const std::string& sql) {
-  m_rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
-  if (!m_stmt)
-    m_prepareRc = m_rc == SQLITE_OK ? SQLITE_MISUSE : m_rc; // an empty text prepares to nothing
-}
-Statement::~Statement() {
-  sqlite3_finalize(m_stmt);
-}
-void Statement::unprepared(int rc) {
-  sqlite3_finalize(m_stmt);
-  m_stmt = nullptr;
-  m_rc = m_prepareRc = rc;
-}
-// Without a handle the driver's calls would dereference nothing: every call below is a no-op then,
-// and step() gives the prepare's error.
-void Statement::reset() {
-  if (!m_stmt)
-    return;
-  sqlite3_reset(m_stmt);
-  sqlite3_clear_bindings(m_stmt);
-  m_rc = 0;
-}
-void Statement::finish() {
-  if (m_stmt)
-    sqlite3_reset(m_stmt);
-}
-void Statement::bind(int i, std::int64_t v) {
-  if (m_stmt)
-    sqlite3_bind_int64(m_stmt, i, v);
-}
-void Statement::bind(int i, double v) {
-  if (m_stmt)
-    sqlite3_bind_double(m_stmt, i, v);
-}
-void Statement::bind(int i, const std::string& v) {
-  if (m_stmt)
-    sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-}
-void Statement::bind(int i, const FieldValue& v) {
-  std::visit([&](const auto& x) { bind(i, x); }, v);
-}
-bool Statement::step() {
-  if (!m_stmt) {
-    m_rc = m_prepareRc;
-    return false;
-  }
-  m_rc = sqlite3_step(m_stmt);
-  return m_rc == SQLITE_ROW;
-}
-std::int64_t Statement::columnInt(int i) const {
-  return sqlite3_column_int64(m_stmt, i);
-}
-double Statement::columnReal(int i) const {
-  return sqlite3_column_double(m_stmt, i);
-}
-std::string Statement::columnText(int i) const {
-  auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-  return t ? std::string(t, sqlite3_column_bytes(m_stmt, i)) : std::string();
-}
-
 // ---- Database ----
 
-Database::~Database() {
-  m_statements.clear();
-  if (m_db)
-    sqlite3_close_v2(m_db);
+namespace detail {
+Connection& connectionOf(Database& db) {
+  return *db.m_conn;
 }
+} // namespace detail
+
+Database::Database(std::string dir, std::unique_ptr<detail::Connection> connection)
+    : m_dir(std::move(dir)), m_conn(std::move(connection)) {}
+
+Database::~Database() = default;
 
 std::shared_ptr<Database> Database::open(const std::string& directory, DbResult* result) {
   std::error_code ec;
@@ -154,186 +98,88 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
       *result = {DbStatus::Missing, "the folder " + directory + " does not exist", 0};
     return nullptr;
   }
-  std::shared_ptr<Database> db(new Database(directory));
   std::string path = (directory.empty() ? std::string(".") : directory) + "/" + kStoreFileName;
-  // A connection belongs to one session, and a session to one thread at a time: SQLite's own
-  // locking of each call would only slow every column read.
-  int rc = sqlite3_open_v2(path.c_str(), &db->m_db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    if (result)
-      *result = {DbStatus::Error, db->m_db ? sqlite3_errmsg(db->m_db) : sqlite3_errstr(rc), rc};
+  auto connection = detail::Connection::open(path, result);
+  if (!connection)
     return nullptr;
-  }
-  sqlite3_busy_timeout(db->m_db, kBusyTimeoutMs);
-  // A quoted name that is no column must be an error, not a text: a file whose table lacks a
-  // field is then refused rather than read with the field's name as its value.
-  sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-  sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-  sqlite3_create_collation(db->m_db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
-  // WAL lets windows read while another writes; FULL keeps every commit through a crash.
-  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                             "CREATE TABLE IF NOT EXISTS _layouts(name TEXT PRIMARY KEY, "
-                             "version INTEGER NOT NULL, signature TEXT NOT NULL)"}) {
-    DbResult r = db->exec(pragma);
-    if (!r) {
-      if (result)
-        *result = r;
-      return nullptr;
-    }
-  }
-  if (result)
-    *result = DbResult::ok();
-  return db;
-}
-
-Statement& Database::prepare(const std::string& sql) {
-  auto it = m_statements.find(sql);
-  if (it == m_statements.end()) {
-    auto s = std::make_unique<Statement>(m_db, sql);
-    if (!s->valid()) {
-      // The driver's error stays with the connection for lastError() until the next call.
-      if (!m_unprepared)
-        m_unprepared = std::move(s);
-      else
-        m_unprepared->unprepared(s->rc() == SQLITE_OK ? SQLITE_MISUSE : s->rc());
-      return *m_unprepared;
-    }
-    it = m_statements.emplace(sql, std::move(s)).first;
-  }
-  it->second->reset();
-  return *it->second;
+  return std::shared_ptr<Database>(new Database(directory, std::move(connection)));
 }
 
 DbResult Database::lastError() const {
-  int code = sqlite3_errcode(m_db);
-  DbStatus st = DbStatus::Error;
-  if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-    st = DbStatus::Busy;
-  else if (code == SQLITE_CONSTRAINT)
-    st = DbStatus::Duplicate;
-  return {st, sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db)};
+  return m_conn->lastError();
 }
-
-DbResult Database::exec(const std::string& sql) {
-  char* err = nullptr;
-  int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err);
-  if (rc == SQLITE_OK)
-    return DbResult::ok();
-  DbResult r = lastError();
-  if (err) {
-    r.text = err;
-    sqlite3_free(err);
-  }
-  return r;
-}
-
-namespace {
-constexpr const char* kInUseText = "the data set is in use";
-}
-
-void Database::setBusyTimeout(int milliseconds) {
-  sqlite3_busy_timeout(m_db, milliseconds);
-}
-
-bool Database::retryWhenBusy(int rc) {
-  // Inside a transaction this connection holds the store itself: nothing to wait for, and no
-  // question may wait while it holds it.
-  if ((rc & 0xff) != SQLITE_BUSY || m_depth > 0 || !m_busyHandler)
-    return false;
-  return m_busyHandler();
-}
-
-void Database::stepWrite(Statement& s) {
-  s.step();
-  while (!s.ok() && retryWhenBusy(s.rc())) {
-    s.finish();
-    s.step();
-  }
-}
-
 DbResult Database::begin() {
-  DbResult r;
-  if (m_depth > 0) {
-    r = exec("SAVEPOINT sp" + std::to_string(m_depth));
-  } else {
-    for (;;) {
-      r = exec("BEGIN IMMEDIATE");
-      if (r || r.status != DbStatus::Busy || !retryWhenBusy(SQLITE_BUSY))
-        break;
-    }
-  }
-  if (r)
-    ++m_depth;
-  else if (r.status == DbStatus::Busy)
-    r.text = kInUseText;
-  return r;
+  return m_conn->begin();
 }
-
 DbResult Database::commit() {
-  if (m_depth == 0)
-    return {DbStatus::Error, "no open transaction", 0};
-  DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
-  if (r) {
-    --m_depth;
-    return r;
-  }
-  // A commit that cannot be made leaves nothing half done.
-  rollback();
-  return r;
+  return m_conn->commit();
 }
-
 void Database::rollback() {
-  if (m_depth == 0)
-    return;
-  ++m_rollbacks;
-  if (m_depth == 1) {
-    exec("ROLLBACK");
-  } else {
-    std::string sp = "sp" + std::to_string(m_depth - 1);
-    exec("ROLLBACK TO " + sp);
-    exec("RELEASE " + sp);
-  }
-  --m_depth;
+  m_conn->rollback();
 }
-
+int Database::transactionDepth() const {
+  return m_conn->depth();
+}
+std::uint64_t Database::rollbacks() const {
+  return m_conn->rollbacks();
+}
 std::vector<std::string> Database::tableNames() {
-  std::vector<std::string> names;
-  Statement& s = prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
-                         "'sqlite_%' AND name <> '_layouts' ORDER BY name");
-  Statement::Scope scope(s);
-  while (s.step())
-    names.push_back(s.columnText(0));
-  return names;
+  return m_conn->tableNames();
+}
+void Database::setBusyHandler(std::function<bool()> handler) {
+  m_conn->setBusyHandler(std::move(handler));
+}
+void Database::setBusyTimeout(int milliseconds) {
+  m_conn->setBusyTimeout(milliseconds);
 }
 
 // ---- Table ----
 
 Table::Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tableName)
-    : m_db(std::move(db)), m_desc(&desc), m_name(std::move(tableName)), m_quoted(quote(m_name)) {
+    : m_db(std::move(db)), m_desc(&desc), m_name(std::move(tableName)),
+      m_quoted(quoteName(m_name)) {
   for (const auto& f : desc.fields) {
     if (!m_columns.empty())
       m_columns += ",";
-    m_columns += quote(f.name);
+    m_columns += quoteName(f.name);
   }
   m_noCaseColumn.assign(desc.fields.size(), false);
   for (const auto& k : desc.keys)
     if (k.nocase)
       for (int c : k.components)
         m_noCaseColumn[c] = isText(desc.fields[c]);
+  m_fetch.resize(desc.keys.size());
+  for (std::size_t k = 0; k < desc.keys.size(); ++k)
+    m_fetch[k].assign(desc.keys[k].components.size(), nullptr);
 }
 
+namespace {
+
+// The statement a table uses for every record of one kind of access, prepared on first use and
+// kept: looking it up by its text would cost more than many a write. A text that fails to prepare
+// (its table is not there yet) is asked for afresh next time.
+template <class Sql> Statement& cached(detail::Connection& c, Statement*& slot, Sql sql) {
+  if (slot)
+    return *slot;
+  Statement& s = c.prepare(sql());
+  if (s.valid())
+    slot = &s;
+  return s;
+}
+
+} // namespace
+
 DbResult Table::fail(DbStatus st) const {
-  DbResult r = m_db->lastError();
+  DbResult r = connection().lastError();
   if (r.status == DbStatus::Error)
     r.status = st;
   else if (r.status == DbStatus::Busy)
-    r.text = kInUseText;
+    r.text = detail::kInUseText;
   return r;
 }
 
 std::optional<std::pair<std::string, int>> Table::storedLayout() {
-  Statement& s = m_db->prepare("SELECT signature, version FROM _layouts WHERE name = ?");
+  Statement& s = connection().prepare("SELECT signature, version FROM _layouts WHERE name = ?");
   Statement::Scope scope(s);
   s.bind(1, m_name);
   if (!s.step())
@@ -342,11 +188,12 @@ std::optional<std::pair<std::string, int>> Table::storedLayout() {
 }
 
 DbResult Table::check() {
-  Statement& s = m_db->prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?");
+  Statement& s =
+      connection().prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?");
   Statement::Scope scope(s);
   s.bind(1, m_name);
   if (!s.step())
-    return s.ok() ? DbResult{DbStatus::Missing, "file not found", 2} : fail();
+    return s.ok() ? DbResult{DbStatus::Missing, "file not found", kFileNotFoundCode} : fail();
   auto layout = storedLayout();
   if (!layout || layout->first != m_desc->signature())
     return {DbStatus::OldLayout, "the file " + m_name + " has an older record layout", 0};
@@ -357,7 +204,7 @@ DbResult Table::create() {
   std::string sql = "CREATE TABLE " + m_quoted + "(_pos INTEGER PRIMARY KEY AUTOINCREMENT";
   for (std::size_t i = 0; i < m_desc->fields.size(); ++i) {
     const FieldDesc& f = m_desc->fields[i];
-    sql += ", " + quote(f.name);
+    sql += ", " + quoteName(f.name);
     if (isText(f))
       sql += m_noCaseColumn[i] ? " TEXT NOT NULL DEFAULT '' COLLATE PTLNOCASE"
                                : " TEXT NOT NULL DEFAULT ''";
@@ -370,20 +217,20 @@ DbResult Table::create() {
   Transaction tx(*m_db);
   if (!tx.began())
     return tx.began();
-  if (DbResult r = m_db->exec(sql); !r)
+  if (DbResult r = connection().exec(sql); !r)
     return r;
   for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
     const KeyDesc& key = m_desc->keys[k];
     std::string idx = std::string("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX " +
-                      quote(m_name + "__" + key.name) + " ON " + m_quoted + "(";
+                      quoteName(m_name + "__" + key.name) + " ON " + m_quoted + "(";
     for (std::size_t c = 0; c < key.components.size(); ++c)
       idx += (c ? "," : "") + keyExpr(static_cast<int>(k), static_cast<int>(c));
     idx += ")";
-    if (DbResult r = m_db->exec(idx); !r)
+    if (DbResult r = connection().exec(idx); !r)
       return r;
   }
-  Statement& s = m_db->prepare("INSERT OR REPLACE INTO _layouts(name, version, signature) "
-                               "VALUES(?, ?, ?)");
+  Statement& s = connection().prepare("INSERT OR REPLACE INTO _layouts(name, version, signature) "
+                                      "VALUES(?, ?, ?)");
   Statement::Scope scope(s);
   s.bind(1, m_name);
   s.bind(2, std::int64_t{m_desc->layoutVersion});
@@ -408,7 +255,7 @@ DbResult Table::upgrade(bool* converted) {
   // The columns the old table has, to carry over those the new layout keeps.
   std::vector<std::string> old;
   {
-    Statement& s = m_db->prepare("SELECT name FROM pragma_table_info(?)");
+    Statement& s = connection().prepare("SELECT name FROM pragma_table_info(?)");
     Statement::Scope scope(s);
     s.bind(1, m_name);
     while (s.step())
@@ -418,16 +265,18 @@ DbResult Table::upgrade(bool* converted) {
   for (const auto& f : m_desc->fields)
     for (const auto& o : old)
       if (compareNoCase(o, f.name) == 0) {
-        kept += "," + quote(f.name);
+        kept += "," + quoteName(f.name);
         break;
       }
   std::string oldName = m_name + "__old";
-  if (DbResult r = m_db->exec("ALTER TABLE " + m_quoted + " RENAME TO " + quote(oldName)); !r)
+  if (DbResult r =
+          connection().exec("ALTER TABLE " + m_quoted + " RENAME TO " + quoteName(oldName));
+      !r)
     return r;
   // The old table's indexes go with it: the new ones take their names.
   std::vector<std::string> indexes;
   {
-    Statement& s = m_db->prepare(
+    Statement& s = connection().prepare(
         "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL");
     Statement::Scope scope(s);
     s.bind(1, oldName);
@@ -435,15 +284,15 @@ DbResult Table::upgrade(bool* converted) {
       indexes.push_back(s.columnText(0));
   }
   for (const auto& i : indexes)
-    if (DbResult r = m_db->exec("DROP INDEX " + quote(i)); !r)
+    if (DbResult r = connection().exec("DROP INDEX " + quoteName(i)); !r)
       return r;
   if (DbResult r = create(); !r)
     return r;
-  if (DbResult r = m_db->exec("INSERT INTO " + m_quoted + "(" + kept + ") SELECT " + kept +
-                              " FROM " + quote(oldName));
+  if (DbResult r = connection().exec("INSERT INTO " + m_quoted + "(" + kept + ") SELECT " + kept +
+                                     " FROM " + quoteName(oldName));
       !r)
     return r;
-  if (DbResult r = m_db->exec("DROP TABLE " + quote(oldName)); !r)
+  if (DbResult r = connection().exec("DROP TABLE " + quoteName(oldName)); !r)
     return r;
   DbResult r = tx.commit();
   if (r && converted)
@@ -452,13 +301,13 @@ DbResult Table::upgrade(bool* converted) {
 }
 
 std::string Table::fieldExpr(int field) const {
-  return quote(m_desc->fields[field].name);
+  return quoteName(m_desc->fields[field].name);
 }
 
 std::string Table::keyExpr(int key, int component) const {
   const KeyDesc& k = m_desc->keys[key];
   const FieldDesc& f = m_desc->fields[k.components[component]];
-  std::string e = quote(f.name);
+  std::string e = quoteName(f.name);
   // The column's own collation serves the keys that share it (row-value seeks use the index only
   // then); a case-sensitive key over a case-insensitive column says so.
   if (!k.nocase && m_noCaseColumn[k.components[component]])
@@ -468,14 +317,14 @@ std::string Table::keyExpr(int key, int component) const {
 
 void Table::bindRecord(Statement& s, const void* record) const {
   for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
-    s.bind(static_cast<int>(i) + 1, getField(*m_desc, record, static_cast<int>(i)));
+    s.bindField(static_cast<int>(i) + 1, m_desc->fields[i], record);
 }
 
 void Table::bindKey(Statement& s, int firstParam, int key, int components,
                     const void* record) const {
   const KeyDesc& k = m_desc->keys[key];
   for (int c = 0; c < components; ++c)
-    s.bind(firstParam + c, getField(*m_desc, record, k.components[c]));
+    s.bindField(firstParam + c, m_desc->fields[k.components[c]], record);
 }
 
 namespace {
@@ -539,63 +388,69 @@ void Table::readFields(Statement& s, void* record, const std::vector<int>& field
 std::string Table::columnList(const std::vector<int>& fields) const {
   std::string list;
   for (int f : fields)
-    list += (list.empty() ? "" : ",") + quote(m_desc->fields[f].name);
+    list += (list.empty() ? "" : ",") + quoteName(m_desc->fields[f].name);
   return list;
 }
 
 DbResult Table::insert(const void* record, std::int64_t* position) {
-  std::string params;
-  for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
-    params += i ? ",?" : "?";
-  Statement& s =
-      m_db->prepare("INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")");
+  Statement& s = cached(connection(), m_insert, [&] {
+    std::string params;
+    for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
+      params += i ? ",?" : "?";
+    return "INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")";
+  });
   Statement::Scope scope(s);
   bindRecord(s, record);
-  m_db->stepWrite(s);
+  connection().stepWrite(s);
   if (!s.ok())
     return fail();
   if (position)
-    *position = sqlite3_last_insert_rowid(m_db->handle());
+    *position = connection().lastInsertPosition();
   return DbResult::ok();
 }
 
 DbResult Table::update(std::int64_t position, const void* record) {
-  std::string sets;
-  for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
-    sets += (i ? "," : "") + quote(m_desc->fields[i].name) + "=?";
-  Statement& s = m_db->prepare("UPDATE " + m_quoted + " SET " + sets + " WHERE _pos=?");
+  Statement& s = cached(connection(), m_update, [&] {
+    std::string sets;
+    for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
+      sets += (i ? "," : "") + quoteName(m_desc->fields[i].name) + "=?";
+    return "UPDATE " + m_quoted + " SET " + sets + " WHERE _pos=?";
+  });
   Statement::Scope scope(s);
   bindRecord(s, record);
   s.bind(static_cast<int>(m_desc->fields.size()) + 1, position);
-  m_db->stepWrite(s);
+  connection().stepWrite(s);
   if (!s.ok())
     return fail();
-  if (sqlite3_changes(m_db->handle()) == 0)
+  if (connection().changes() == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
   return DbResult::ok();
 }
 
 DbResult Table::remove(std::int64_t position) {
-  Statement& s = m_db->prepare("DELETE FROM " + m_quoted + " WHERE _pos=?");
+  Statement& s =
+      cached(connection(), m_remove, [&] { return "DELETE FROM " + m_quoted + " WHERE _pos=?"; });
   Statement::Scope scope(s);
   s.bind(1, position);
-  m_db->stepWrite(s);
+  connection().stepWrite(s);
   if (!s.ok())
     return fail();
-  if (sqlite3_changes(m_db->handle()) == 0)
+  if (connection().changes() == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
   return DbResult::ok();
 }
 
 DbResult Table::removeAll() {
-  Statement& s = m_db->prepare("DELETE FROM " + m_quoted);
+  Statement& s = connection().prepare("DELETE FROM " + m_quoted);
   Statement::Scope scope(s);
-  m_db->stepWrite(s);
+  connection().stepWrite(s);
   return s.ok() ? DbResult::ok() : fail();
 }
 
 DbResult Table::read(std::int64_t position, void* record) {
-  Statement& s = m_db->prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE _pos=?");
+  Statement& s = cached(connection(), m_read, [&] {
+    return "SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE _pos=?";
+  });
   Statement::Scope scope(s);
   s.bind(1, position);
   if (!s.step())
@@ -606,14 +461,19 @@ DbResult Table::read(std::int64_t position, void* record) {
 
 DbResult Table::fetchPrefix(int key, int components, const void* values, void* record,
                             std::int64_t* position) {
-  std::string where, order;
-  for (int c = 0; c < components; ++c)
-    where += (c ? " AND " : "") + keyExpr(key, c) + "=?";
-  const KeyDesc& k = m_desc->keys[key];
-  for (std::size_t c = 0; c < k.components.size(); ++c)
-    order += keyExpr(key, static_cast<int>(c)) + ",";
-  Statement& s = m_db->prepare("SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE " +
-                               where + " ORDER BY " + order + "_pos LIMIT 1");
+  auto sql = [&] {
+    std::string where, order;
+    for (int c = 0; c < components; ++c)
+      where += (c ? " AND " : "") + keyExpr(key, c) + "=?";
+    const KeyDesc& k = m_desc->keys[key];
+    for (std::size_t c = 0; c < k.components.size(); ++c)
+      order += keyExpr(key, static_cast<int>(c)) + ",";
+    return "SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE " + where + " ORDER BY " +
+           order + "_pos LIMIT 1";
+  };
+  const bool keeps = components >= 1 && components <= static_cast<int>(m_fetch[key].size());
+  Statement& s =
+      keeps ? cached(connection(), m_fetch[key][components - 1], sql) : connection().prepare(sql());
   Statement::Scope scope(s);
   bindKey(s, 1, key, components, values);
   if (!s.step())
@@ -644,14 +504,14 @@ int Table::duplicateKey(const void* record, std::int64_t self) {
 }
 
 std::int64_t Table::count() {
-  Statement& s = m_db->prepare("SELECT count(*) FROM " + m_quoted);
+  Statement& s = connection().prepare("SELECT count(*) FROM " + m_quoted);
   Statement::Scope scope(s);
   return s.step() ? s.columnInt(0) : 0;
 }
 
 std::int64_t Table::maxValue(int field) {
-  Statement& s = m_db->prepare("SELECT coalesce(max(" + quote(m_desc->fields[field].name) +
-                               "),0) FROM " + m_quoted);
+  Statement& s = connection().prepare(
+      "SELECT coalesce(max(" + quoteName(m_desc->fields[field].name) + "),0) FROM " + m_quoted);
   Statement::Scope scope(s);
   return s.step() ? s.columnInt(0) : 0;
 }
@@ -683,7 +543,7 @@ std::string Cursor::rowValue(int components) const {
 
 void Cursor::bindFields(Statement& s, int firstParam, int components, const void* record) const {
   for (int c = 0; c < components; ++c)
-    s.bind(firstParam + c, getField(m_table.desc(), record, m_fields[c]));
+    s.bindField(firstParam + c, m_table.desc().fields[m_fields[c]], record);
 }
 
 void Cursor::readOnly(std::vector<int> fields) {
@@ -785,7 +645,7 @@ DbResult Cursor::fill(bool forward) {
   m_batchForward = forward;
   const Table& t = m_table;
   std::string select = "SELECT _pos," + (m_only.empty() ? t.columnList() : t.columnList(m_only)) +
-                       " FROM " + "\"" + t.name() + "\"";
+                       " FROM " + t.m_quoted;
   int n = static_cast<int>(m_fields.size());
   int dummy = 0;
   std::string range = rangeWhere(dummy);
@@ -817,21 +677,23 @@ DbResult Cursor::fill(bool forward) {
       return DbResult::ok();
     // Rows read before the failure are dropped: a read tried again starts where this one did and
     // must not give them twice.
-    DbResult failed = m_table.db().lastError();
+    DbResult failed = m_table.connection().lastError();
     recycle();
     return failed;
   };
 
   if (m_anchor == Anchor::Ends || (n == 0 && m_anchor == Anchor::AtValues)) {
-    Statement& s = m_table.db().prepare(select + " WHERE 1" + range + orderBy(forward) + limit);
+    Statement& s =
+        m_table.connection().prepare(select + " WHERE 1" + range + orderBy(forward) + limit);
     Statement::Scope scope(s);
     int p = 1;
     bindRange(s, p);
     if (DbResult r = run(s); !r)
       return r;
   } else if (m_anchor == Anchor::AtValues) {
-    Statement& s = m_table.db().prepare(select + " WHERE " + rowValue(n) + (forward ? ">=" : "<=") +
-                                        params(n) + range + orderBy(forward) + limit);
+    Statement& s =
+        m_table.connection().prepare(select + " WHERE " + rowValue(n) + (forward ? ">=" : "<=") +
+                                     params(n) + range + orderBy(forward) + limit);
     Statement::Scope scope(s);
     bindFields(s, 1, n, m_anchorRec.data());
     int p = 1 + n;
@@ -841,8 +703,8 @@ DbResult Cursor::fill(bool forward) {
   } else { // AfterRecord
     const char* cmp = forward ? ">" : "<";
     if (n == 0) {
-      Statement& s = m_table.db().prepare(select + " WHERE _pos" + cmp + "?" + range +
-                                          orderBy(forward) + limit);
+      Statement& s = m_table.connection().prepare(select + " WHERE _pos" + cmp + "?" + range +
+                                                  orderBy(forward) + limit);
       Statement::Scope scope(s);
       s.bind(1, m_anchorPos);
       if (DbResult r = run(s); !r)
@@ -854,8 +716,8 @@ DbResult Cursor::fill(bool forward) {
         std::string eq;
         for (int c = 0; c < n; ++c)
           eq += m_exprs[c] + "=? AND ";
-        Statement& s = m_table.db().prepare(select + " WHERE " + eq + "_pos" + cmp + "?" + range +
-                                            orderBy(forward) + limit);
+        Statement& s = m_table.connection().prepare(select + " WHERE " + eq + "_pos" + cmp + "?" +
+                                                    range + orderBy(forward) + limit);
         Statement::Scope scope(s);
         bindFields(s, 1, n, m_anchorRec.data());
         s.bind(n + 1, m_anchorPos);
@@ -865,8 +727,8 @@ DbResult Cursor::fill(bool forward) {
           return r;
       }
       if (static_cast<int>(m_batch.size()) < rows) {
-        Statement& s = m_table.db().prepare(select + " WHERE " + rowValue(n) + cmp + params(n) +
-                                            range + orderBy(forward) + limit);
+        Statement& s = m_table.connection().prepare(select + " WHERE " + rowValue(n) + cmp +
+                                                    params(n) + range + orderBy(forward) + limit);
         Statement::Scope scope(s);
         bindFields(s, 1, n, m_anchorRec.data());
         int p = 1 + n;
@@ -907,7 +769,7 @@ DbResult Cursor::step(void* record, bool forward) {
       if (m_batch.empty() || m_batchEnd) {
         m_batchEnd = true;
         m_hitEnd = true;
-        return {DbStatus::NotFound, "no more records", 33};
+        return {DbStatus::NotFound, "no more records", kNoMoreRecordsCode};
       }
     }
     auto& row = m_batch[m_batchAt++];

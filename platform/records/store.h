@@ -1,20 +1,18 @@
 #pragma once
-// Record files over SQLite. Every directory that holds data files has one store, "pastrel.db"; a
-// file's disk name picks the directory (its store) and the table. Only this folder speaks SQL, and
-// values always travel as bound parameters.
+// Record files. Every directory that holds data files has one store, "pastrel.db"; a file's disk
+// name picks the directory (its store) and the table. Database, Table, Cursor and Transaction are
+// the only way in: SQL, the driver's handles and its result codes stay inside this folder, so that
+// another driver (a server, for yards with several machines on one data set) can take SQLite's
+// place behind them. Values always travel as bound parameters.
 
 #include "platform/records/descriptor.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace ptl {
 
@@ -25,15 +23,22 @@ enum class DbStatus { Ok, NotFound, Duplicate, Busy, Missing, OldLayout, Error }
 struct DbResult {
   DbStatus status = DbStatus::Ok;
   std::string text; // the driver's error text
+  // The driver's number for the failure, shown with its text; callers go by the status.
   int code = 0;
   explicit operator bool() const { return status == DbStatus::Ok; }
   static DbResult ok() { return {}; }
 };
 
+class Database;
+
+namespace detail {
+class Connection;
 class Statement;
+Connection& connectionOf(Database& db);
+} // namespace detail
 
 // One connection to one directory's store. Not shared between threads at the same time.
-class Database {
+class Database : public std::enable_shared_from_this<Database> {
 public:
   ~Database();
   Database(const Database&) = delete;
@@ -43,24 +48,18 @@ public:
   static std::shared_ptr<Database> open(const std::string& directory, DbResult* result = nullptr);
 
   const std::string& directory() const { return m_dir; }
-  sqlite3* handle() const { return m_db; }
-
-  // Cached prepared statement for this text; reset and cleared of bindings. A text that does not
-  // prepare (its table is not there, say) is not cached: the statement returned then steps to its
-  // error, and the next prepare of the text tries afresh.
-  Statement& prepare(const std::string& sql);
-  DbResult exec(const std::string& sql);
+  // Why the last operation on this connection failed.
   DbResult lastError() const;
 
-  // Transactions nest: the outermost is BEGIN IMMEDIATE (2 s busy timeout); inner ones are
-  // savepoints.
+  // Transactions nest: the outermost holds the store for writing (waiting up to 2 s for another
+  // connection to let go of it); inner ones can be rolled back alone.
   DbResult begin();
   DbResult commit();
   void rollback();
-  int transactionDepth() const { return m_depth; }
+  int transactionDepth() const;
   // Counts the rollbacks of this connection. A table created inside a transaction that was rolled
   // back is gone again: whoever took a table to exist before the count changed asks afresh.
-  std::uint64_t rollbacks() const { return m_rollbacks; }
+  std::uint64_t rollbacks() const;
 
   std::vector<std::string> tableNames();
 
@@ -68,27 +67,16 @@ public:
   // and a write outside a transaction cannot be made. The handler is then asked whether to try
   // again (true) or give up; without one, or when it says no, the operation fails as busy, with a
   // text that says the data set is in use.
-  void setBusyHandler(std::function<bool()> handler) { m_busyHandler = std::move(handler); }
+  void setBusyHandler(std::function<bool()> handler);
   // How long a busy store is waited for before it counts as busy.
   void setBusyTimeout(int milliseconds);
-  // Steps a statement that writes; a write outside a transaction that finds the store busy is
-  // offered to the busy handler and made again when it says so.
-  void stepWrite(Statement& s);
 
 private:
-  bool retryWhenBusy(int rc);
-
-  explicit Database(std::string dir) : m_dir(std::move(dir)) {}
+  friend detail::Connection& detail::connectionOf(Database& db);
+  Database(std::string dir, std::unique_ptr<detail::Connection> connection);
 
   std::string m_dir;
-  sqlite3* m_db = nullptr;
-  std::map<std::string, std::unique_ptr<Statement>> m_statements;
-  // What prepare() hands out for a text that failed; it lives as long as the connection, so a
-  // caller holding it never holds a dangling statement.
-  std::unique_ptr<Statement> m_unprepared;
-  int m_depth = 0;
-  std::uint64_t m_rollbacks = 0;
-  std::function<bool()> m_busyHandler;
+  std::unique_ptr<detail::Connection> m_conn;
 };
 
 // An RAII transaction: rolled back when it goes out of scope without commit().
@@ -124,50 +112,6 @@ private:
   Database* m_db;
   DbResult m_result;
   bool m_open = false;
-};
-
-class Statement {
-public:
-  Statement(sqlite3* db, const std::string& sql);
-  ~Statement();
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool valid() const { return m_stmt != nullptr; }
-  // A statement that failed to prepare takes no bindings and steps to the error `rc` (the driver's
-  // code of the failed prepare).
-  void unprepared(int rc);
-  // Resets the statement when the scope ends: a statement left stepping would hold its read
-  // snapshot open, and the connection would not see other connections' writes.
-  class Scope {
-  public:
-    explicit Scope(Statement& s) : m_s(s) {}
-    ~Scope() { m_s.finish(); }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-  private:
-    Statement& m_s;
-  };
-  void finish();
-  void reset();
-  void bind(int i, std::int64_t v);
-  void bind(int i, double v);
-  void bind(int i, const std::string& v);
-  void bind(int i, const FieldValue& v);
-  // true while a row is available; false at the end (check ok()).
-  bool step();
-  bool ok() const { return m_rc == 0 || m_rc == 100 || m_rc == 101; }
-  int rc() const { return m_rc; }
-  std::int64_t columnInt(int i) const;
-  double columnReal(int i) const;
-  std::string columnText(int i) const;
-  sqlite3_stmt* raw() const { return m_stmt; }
-
-private:
-  sqlite3_stmt* m_stmt = nullptr;
-  int m_rc = 0;
-  int m_prepareRc = 0; // the failed prepare's code, for a statement without a handle
 };
 
 // One data file's table in a store: created from its descriptor, read and written by position
@@ -208,19 +152,20 @@ public:
   // Highest stored value of a numeric field (0 when the file is empty).
   std::int64_t maxValue(int field);
 
-  // Used by cursors.
+private:
+  friend class Cursor;
+  detail::Connection& connection() const { return detail::connectionOf(*m_db); }
   std::string columnList() const { return m_columns; }
   std::string columnList(const std::vector<int>& fields) const;
   std::string keyExpr(int key, int component) const;
   std::string fieldExpr(int field) const;
-  void readRow(Statement& s, void* record, int firstColumn = 1) const;
+  void readRow(detail::Statement& s, void* record, int firstColumn = 1) const;
   // Reads the columns of `fields` only, in that order; the record's other fields are untouched.
-  void readFields(Statement& s, void* record, const std::vector<int>& fields,
+  void readFields(detail::Statement& s, void* record, const std::vector<int>& fields,
                   int firstColumn = 1) const;
-  void bindKey(Statement& s, int firstParam, int key, int components, const void* record) const;
-
-private:
-  void bindRecord(Statement& s, const void* record) const;
+  void bindKey(detail::Statement& s, int firstParam, int key, int components,
+               const void* record) const;
+  void bindRecord(detail::Statement& s, const void* record) const;
   DbResult fail(DbStatus st = DbStatus::Error) const;
 
   std::shared_ptr<Database> m_db;
@@ -231,6 +176,13 @@ private:
   // Text columns that a case-insensitive key uses compare without regard to case by default, so
   // that row-value seeks on their keys can use the index.
   std::vector<bool> m_noCaseColumn;
+  // The statements of the accesses made record by record, kept by the connection; the fetches by
+  // key and number of components.
+  detail::Statement* m_insert = nullptr;
+  detail::Statement* m_update = nullptr;
+  detail::Statement* m_remove = nullptr;
+  detail::Statement* m_read = nullptr;
+  std::vector<std::vector<detail::Statement*>> m_fetch;
 };
 
 // Key-ordered (or record-ordered, key -1) reading with read-ahead batches.
@@ -276,8 +228,8 @@ private:
   std::string rangeWhere(int& param) const;
   std::string rowValue(int components) const;
   void recycle();
-  void bindFields(Statement& s, int firstParam, int components, const void* record) const;
-  void bindRange(Statement& s, int& param) const;
+  void bindFields(detail::Statement& s, int firstParam, int components, const void* record) const;
+  void bindRange(detail::Statement& s, int& param) const;
 
   Table& m_table;
   // The order: its fields, their expressions, and whether their values are unique.

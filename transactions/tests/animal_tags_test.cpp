@@ -3,6 +3,7 @@
 #include "data/tests/data_set_test.h"
 #include "masters/code_tables.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/records/testing/fail_writes.h"
 #include "platform/windows/testing/event_waits.h"
 #include "transactions/posting_model.h"
 
@@ -155,9 +156,8 @@ TEST_F(AnimalTagsTest, AWriteErrorLeavesEveryFlagAsItWasAndIsToldOnce) {
   auto& a = s->access<FLA01>();
   ASSERT_EQ(a.open(), Level::Benign);
   // The store refuses the last animal to be written, after the others were.
-  ASSERT_TRUE(a.database().exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"" + a.table().name() +
-                                "\" WHEN NEW.AnimalCode = 'A4' BEGIN SELECT RAISE(ABORT, "
-                                "'disk full'); END"));
+  test::FailWrites refuse(a.table(),
+                          {.write = test::Write::Update, .field = "AnimalCode", .value = "A4"});
   a.close();
   AnimalTags tags(*s);
   EXPECT_NE(tags.tagBy({AnimalTagTab::Camp, "K2", 0}), Level::Benign);

@@ -1,6 +1,7 @@
 #include "transactions/animals_out.h"
 
 #include "data/tests/data_set_test.h"
+#include "platform/records/testing/fail_writes.h"
 #include "transactions/grading.h"
 #include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
@@ -428,9 +429,8 @@ TEST_F(AnimalsOutTest, AFailedWriteLeavesEveryFileAsItWasAndIsReportedOnce) {
   animal("A2", "200");
   auto& a = s->access<FLA01>();
   a.useFile();
-  ASSERT_TRUE(a.database().exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"" + a.table().name() +
-                                "\" WHEN NEW.AnimalCode = 'A2' BEGIN SELECT RAISE(ABORT, "
-                                "'disk full'); END"));
+  test::FailWrites refuse(a.table(),
+                          {.write = test::Write::Update, .field = "AnimalCode", .value = "A2"});
   AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
   EXPECT_EQ(r.stop, AnimalsOutStop::Failed);
   ASSERT_EQ(port.shown.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/records/testing/fail_writes.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -29,15 +30,16 @@ void addUnit(Session& session, const char* code, const char* desc, int perTon) {
   ASSERT_EQ(u.insert(), Level::Benign) << code;
 }
 
-// Makes the store refuse to add the unit `code`, as a full disk would.
-void refuseUnit(Session& session, const char* code) {
+// Makes the store refuse to add the unit `code`, as a full disk would, while the guard lasts.
+test::FailWrites refuseUnit(Session& session, const char* code) {
   auto& u = session.access<FLU01>();
-  ASSERT_EQ(u.open(), Level::Benign);
-  std::string sql = "CREATE TRIGGER refuse_unit BEFORE INSERT ON \"" + u.table().name() +
-                    "\" WHEN trim(NEW.\"UnitCode\") = '" + code +
-                    "' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END";
-  ASSERT_TRUE(u.database().exec(sql));
+  EXPECT_EQ(u.open(), Level::Benign);
+  test::FailWrites refuse(u.table(), {.write = test::Write::Insert,
+                                      .field = "UnitCode",
+                                      .value = code,
+                                      .text = "database or disk is full"});
   u.close();
+  return refuse;
 }
 
 class DefaultUnitsTest : public test::DataSetTest {
@@ -102,7 +104,7 @@ TEST_F(DefaultUnitsTest, OnlyAnEmptyTableGetsTheThreeDefaultUnits) {
 }
 
 TEST_F(DefaultUnitsTest, AFailedAddIsShownAndTheUserChoosesToGoOnOrToAddNothing) {
-  refuseUnit(session, "kg");
+  test::FailWrites refuse = refuseUnit(session, "kg");
   port.answerStop(false);
   DefaultUnitsResult stopped = addDefaultUnits(session);
   EXPECT_TRUE(stopped.failed);

@@ -3,6 +3,7 @@
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/records/testing/fail_writes.h"
 #include "transactions/posting_model.h"
 #include "transactions/tests/books_check.h"
 
@@ -175,9 +176,8 @@ TEST_F(CampChangesTest, AFailedWriteLeavesEveryAnimalAndLineAsBefore) {
   addAnimal("A2", "K1", 1);
   addAnimal("A3", "K1", 1);
   auto& a = session.access<FLA01>();
-  ASSERT_TRUE(a.database().exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"" + a.table().name() +
-                                "\" WHEN NEW.AnimalCode = 'A3' BEGIN SELECT RAISE(ABORT, "
-                                "'disk full'); END"));
+  test::FailWrites refuse(a.table(),
+                          {.write = test::Write::Update, .field = "AnimalCode", .value = "A3"});
   CampChangeOutcome out = changeTaggedAnimalsCamp(session, day(2, 10), "K2");
   EXPECT_TRUE(out.failed());
   EXPECT_NE(out.error.find("disk full"), std::string::npos) << out.error;

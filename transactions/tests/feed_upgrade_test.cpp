@@ -1,6 +1,7 @@
 #include "transactions/feed_upgrade.h"
 
 #include "masters/tests/masters_test.h"
+#include "platform/records/testing/fail_writes.h"
 #include "platform/windows/procedure_window.h"
 
 #include <QProgressBar>
@@ -122,9 +123,7 @@ TEST_F(FeedUpgradeTest, AFailedWriteLeavesEveryFileAsItWasAndIsShownOnce) {
   // The ration lines, converted last, cannot be written.
   auto& l = session.access<FLF03>();
   ASSERT_EQ(l.open(), Level::Benign);
-  ASSERT_TRUE(l.database().exec("CREATE TRIGGER refuse_line BEFORE UPDATE ON \"" +
-                                l.table().name() +
-                                "\" BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+  test::FailWrites refuseLine(l.table(), {.write = test::Write::Update, .text = "disk I/O error"});
   l.close();
   FeedUpgradeResult r = upgradeFeedData(session);
   EXPECT_TRUE(r.failed);

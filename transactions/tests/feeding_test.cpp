@@ -1,6 +1,7 @@
 #include "transactions/feeding.h"
 
 #include "data/tests/data_set_test.h"
+#include "platform/records/testing/fail_writes.h"
 #include "transactions/old_data_upgrade.h"
 #include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
@@ -347,8 +348,7 @@ TEST_F(FeedingTest, AWriteErrorRollsTheWholePostingBack) {
   // The store refuses the second document, after every line and animal of it has been written.
   auto& d = s->access<FLT01>();
   ASSERT_EQ(d.open(), Level::Benign);
-  ASSERT_TRUE(d.database().exec("CREATE TRIGGER refuse BEFORE INSERT ON \"" + d.table().name() +
-                                "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  test::FailWrites refuse(d.table(), test::Write::Insert);
   d.close();
   addWeighing(*s, "A1", march(20), "350");
   port.shown.clear();

@@ -1,6 +1,7 @@
 #include "transactions/grading.h"
 
 #include "data/tests/data_set_test.h"
+#include "platform/records/testing/fail_writes.h"
 #include "transactions/tests/books_check.h"
 #include "transactions/tests/field_taken_away.h"
 #include "transactions/tests/grading_fixture.h"
@@ -259,8 +260,7 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
   // The store refuses to rewrite an animal: the regrade's line has been rewritten by then.
   auto& a = s->access<FLA01>();
   ASSERT_EQ(a.open(), Level::Benign);
-  ASSERT_TRUE(a.database().exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"" + a.table().name() +
-                                "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  test::FailWrites refuse(a.table(), test::Write::Update);
   a.close();
   port.shown.clear();
 

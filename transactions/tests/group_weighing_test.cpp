@@ -2,6 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
 #include "transactions/tests/books_check.h"
@@ -10,6 +11,7 @@
 #include <QTableView>
 
 #include <map>
+#include <optional>
 
 using namespace ptl;
 
@@ -106,16 +108,12 @@ protected:
         out[line.AnimalCode.str()] = line.Weight.toString();
     return out;
   }
-  // Every later update of a file's records fails, as a full disk would make it; returns the
-  // trigger that does it.
-  template <class R> std::string failUpdates() {
+  // Every later update of a file's records fails, as a full disk would make it, while the
+  // returned guard lasts.
+  template <class R> test::FailWrites failUpdates() {
     auto& f = session.access<R>();
     EXPECT_EQ(f.useFile(), Level::Benign);
-    std::string trigger = "fail_" + f.table().name();
-    EXPECT_TRUE(f.database().exec("CREATE TRIGGER \"" + trigger + "\" BEFORE UPDATE ON \"" +
-                                  f.table().name() +
-                                  "\" BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
-    return trigger;
+    return test::FailWrites(f.table(), {.write = test::Write::Update, .text = "disk is full"});
   }
   std::vector<std::string> shownTexts() {
     std::vector<std::string> out;
@@ -290,7 +288,7 @@ TEST_F(GroupWeighingTest, AFailedWriteLeavesEveryFileAsItWas) {
   addAnimal({.code = "A2", .lastMass = "500"});
 
   // Fill: the tags are written after the lines; a failing tag write takes the lines back.
-  std::string animals = failUpdates<FLA01>();
+  std::optional<test::FailWrites> animals = failUpdates<FLA01>();
   GroupFillResult fill = fillGroupWeighing(session, true, kWeighed);
   EXPECT_TRUE(fill.failed);
   EXPECT_TRUE(massesOn(kWeighed).empty());
@@ -299,8 +297,7 @@ TEST_F(GroupWeighingTest, AFailedWriteLeavesEveryFileAsItWas) {
   EXPECT_EQ(port.shown.back().kind, "stop");
 
   // Close: a failing animal write leaves the lines of mass 0 and the last masses as they were.
-  auto& db = session.access<FLA01>().database();
-  ASSERT_TRUE(db.exec("DROP TRIGGER \"" + animals + "\""));
+  animals.reset();
   ASSERT_FALSE(fillGroupWeighing(session, true, kWeighed).failed);
   animals = failUpdates<FLA01>();
   EXPECT_TRUE(closeGroupWeighing(session).failed);
@@ -308,12 +305,11 @@ TEST_F(GroupWeighingTest, AFailedWriteLeavesEveryFileAsItWas) {
   EXPECT_EQ(animal("A1").LastMass, num("300"));
 
   // Split: a failing line write after the first share leaves every mass as it was.
-  ASSERT_TRUE(db.exec("DROP TRIGGER \"" + animals + "\""));
+  animals.reset();
   auto& t10 = session.access<FLT10>();
-  ASSERT_TRUE(
-      db.exec("CREATE TRIGGER fail_second BEFORE UPDATE ON \"" + t10.table().name() +
-              "\" WHEN rtrim(NEW.AnimalCode) = 'A2' BEGIN SELECT RAISE(ABORT, 'disk is full'); "
-              "END"));
+  test::FailWrites failSecond(
+      t10.table(),
+      {.write = test::Write::Update, .field = "AnimalCode", .value = "A2", .text = "disk is full"});
   EXPECT_TRUE(splitGroupTotal(session, true, kWeighed, num("1000")).failed);
   EXPECT_EQ(massesOn(kWeighed),
             (std::map<std::string, std::string>{{"A1", "0.00"}, {"A2", "0.00"}}));

@@ -2,6 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
 #include "transactions/old_data_upgrade.h"
 #include "transactions/posting_model.h"
 #include "transactions/tests/books_check.h"
@@ -255,9 +256,8 @@ TEST_F(InterestTest, AFailedWriteLeavesEveryFileAsBefore) {
   addAnimal("A1", "1000.00");
   addAnimal("A2", "1000.00");
   auto& t = session.access<FLT10>();
-  ASSERT_TRUE(t.database().exec("CREATE TRIGGER refuse BEFORE INSERT ON \"" + t.table().name() +
-                                "\" WHEN NEW.AnimalCode = 'A2' BEGIN SELECT RAISE(ABORT, "
-                                "'disk full'); END"));
+  test::FailWrites refuse(t.table(),
+                          {.write = test::Write::Insert, .field = "AnimalCode", .value = "A2"});
   InterestOutcome out = post(day(2, 1));
   EXPECT_TRUE(out.failed());
   EXPECT_NE(out.error.find("disk full"), std::string::npos) << out.error;

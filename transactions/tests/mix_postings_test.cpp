@@ -1,6 +1,7 @@
 #include "transactions/mix_postings.h"
 
 #include "data/tests/data_set_test.h"
+#include "platform/records/testing/fail_writes.h"
 #include "transactions/tests/books_check.h"
 #include "transactions/tests/feeding_fixture.h"
 
@@ -350,11 +351,11 @@ TEST_F(MixPostingTest, AFailureRollsTheWholePostingBack) {
     SCOPED_TRACE(c.name);
     s = seeded("fail" + std::to_string(++n));
     setVetCosts(*s, "A3", c.a3Costs);
+    std::optional<test::FailWrites> refuse;
     if (c.refuseDocument) {
       auto& d = s->access<FLT01>();
       ASSERT_EQ(d.open(), Level::Benign);
-      ASSERT_TRUE(d.database().exec("CREATE TRIGGER refuse BEFORE INSERT ON \"" + d.table().name() +
-                                    "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+      refuse.emplace(d.table(), test::Write::Insert);
       d.close();
     }
     port.shown.clear();

@@ -2,6 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace ptl;
@@ -394,10 +396,10 @@ TEST_F(ScaleImportTest, AFailedWriteWhilePostingLeavesEveryFileAsItWas) {
       2);
   auto& a01 = session.access<FLA01>();
   ASSERT_EQ(a01.useFile(), Level::Benign);
-  ASSERT_TRUE(a01.database().exec("CREATE TRIGGER fail_second BEFORE UPDATE ON \"" +
-                                  a01.table().name() +
-                                  "\" WHEN rtrim(NEW.AnimalCode) = 'AB00124' BEGIN SELECT "
-                                  "RAISE(ABORT, 'disk is full'); END"));
+  test::FailWrites failSecond(a01.table(), {.write = test::Write::Update,
+                                            .field = "AnimalCode",
+                                            .value = "AB00124",
+                                            .text = "disk is full"});
   ScaleUpdateResult r = run.update();
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.posted, 0);

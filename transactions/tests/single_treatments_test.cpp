@@ -2,6 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
 #include "transactions/tests/books_check.h"
@@ -179,9 +180,7 @@ TEST_F(SingleTreatmentTest, AFailedWriteLeavesNoLineBehind) {
   addAnimal("A1");
   port.shown.clear();
   auto& a = session.access<FLA01>();
-  ASSERT_TRUE(a.database().exec("CREATE TRIGGER fail_animals BEFORE UPDATE ON \"" +
-                                a.table().name() +
-                                "\" BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+  test::FailWrites failAnimals(a.table(), {.write = test::Write::Update, .text = "disk is full"});
   RowResult r = postTreatmentRow(session, {"A1", 0, kBought + 3, "VET", "DIP", num("2")});
   EXPECT_EQ(r.outcome, RowOutcome::Failed);
   EXPECT_TRUE(singles("A1").empty());

@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "platform/records/testing/fail_writes.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -96,9 +97,8 @@ TEST_F(TypePickersTest, TypesAreTaggedOneAtATimeOrAllInOneGo) {
   // A refused write leaves every type as it was and is told once.
   auto& t = s->access<FLT90>();
   ASSERT_EQ(t.open(), Level::Benign);
-  ASSERT_TRUE(t.database().exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"" + t.table().name() +
-                                "\" WHEN NEW.TrCode = 9 BEGIN SELECT RAISE(ABORT, 'disk full'); "
-                                "END"));
+  test::FailWrites refuse(t.table(),
+                          {.write = test::Write::Update, .field = "TrCode", .value = "9"});
   t.close();
   port.shown.clear();
   EXPECT_NE(tags.tagAll(), Level::Benign);

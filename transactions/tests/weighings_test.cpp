@@ -2,6 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
 #include "transactions/tests/books_check.h"
@@ -92,10 +93,10 @@ protected:
   void failAnimalWrites() {
     auto& a = session.access<FLA01>();
     ASSERT_EQ(a.useFile(), Level::Benign);
-    ASSERT_TRUE(a.database().exec("CREATE TRIGGER fail_animals BEFORE UPDATE ON \"" +
-                                  a.table().name() +
-                                  "\" BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    failAnimals.emplace(a.table(),
+                        test::WriteFault{.write = test::Write::Update, .text = "disk is full"});
   }
+  std::optional<test::FailWrites> failAnimals;
 };
 
 TEST(DailyGain, IsTheGainPerDayToTwoPlacesAndZeroOverNoDays) {

@@ -2,6 +2,7 @@
 
 #include "data/tests/data_set_test.h"
 #include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
 #include "transactions/animals_out.h"
 #include "transactions/posting_model.h"
 #include "transactions/retagging.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,12 +164,12 @@ protected:
     r.LastTransaction = static_cast<LONG>(count<FLT10>() + offset);
     ASSERT_TRUE(w.table().insert(&r));
   }
-  // Makes the next insert into the file fail as a full disk would.
+  // Makes the next insert into the file fail as a full disk would, until the next case.
   template <class R> void failInserts() {
     auto& f = file<R>();
-    ASSERT_TRUE(f.database().exec("CREATE TRIGGER refuse BEFORE INSERT ON \"" + f.table().name() +
-                                  "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    refuse.emplace(f.table(), test::Write::Insert);
   }
+  std::optional<test::FailWrites> refuse;
   // A data set of its own for the next case of a table.
   void freshDataSet() {
     static int n = 0;

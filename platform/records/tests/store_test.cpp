@@ -320,3 +320,27 @@ TEST(Descriptor, FieldsAndKeysResolveAndReflect) {
   ASSERT_TRUE(setFieldText(d, &l, 0, "ABCDEFGHIJ"));
   EXPECT_EQ(fieldText(d, &l, 0), "ABCDEFGH");
 }
+
+// Keys that ignore case order texts the same whether they hold plain ASCII, accented letters, or
+// both in turn.
+TEST(CompareNoCase, FoldsLettersAndIgnoresTrailingSpaces) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Case cases[] = {
+      {"ab", "AB  ", 0}, {"Ab1", "aB1", 0},       {"a", "ab", -1},   {"abc", "abd", -1},
+      {"b", "A", 1},     {"A", "[", -1},          {"a", "[", -1},    {"_", "z", 1},
+      {"zé", "ZÉ", 0},   {"abé", "ABÉ ", 0},      {"abé", "abf", 1}, {"Zz", "zé", -1},
+      {"é1", "É2", -1},  {"ÿ", "Ÿ", 0},           {"a÷", "A×", 1},   {"", "  ", 0},
+      {"", "a", -1},     {"KAMP 1", "kamp 1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    const int order = compareNoCase(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.order);
+    const int back = compareNoCase(c.b, c.a);
+    EXPECT_EQ((back > 0) - (back < 0), -c.order);
+  }
+}

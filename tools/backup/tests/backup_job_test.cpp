@@ -6,6 +6,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/records/store.h"
+#include "platform/records/testing/store_edits.h"
 #include "tools/backup/backup_job.h"
 
 #include <gtest/gtest.h>
@@ -549,7 +550,7 @@ TEST_F(BackupJobTest, AnUnsoundStoreIsRefusedAndTheLiveOneKept) {
       {"a store of a newer layout", storeMadeBy([](const auto& db) {
          Table t(db, FLW01::desc(), FLW01::desc().diskName);
          ASSERT_TRUE(t.create());
-         ASSERT_TRUE(db->exec("UPDATE _layouts SET version = 9 WHERE name = 'FLW01'"));
+         ASSERT_TRUE(test::recordLayoutVersion(*db, "FLW01", 9));
        }),
        "FLW01: written by a newer version of the program (layout 9"},
       {"a store that lost a file", storeMadeBy([](const auto& db) {
@@ -557,7 +558,7 @@ TEST_F(BackupJobTest, AnUnsoundStoreIsRefusedAndTheLiveOneKept) {
          ASSERT_TRUE(t.create());
          Table u(db, FLU01::desc(), FLU01::desc().diskName);
          ASSERT_TRUE(u.create());
-         ASSERT_TRUE(db->exec("DROP TABLE FLU01"));
+         ASSERT_TRUE(test::dropTable(*db, "FLU01"));
        }),
        "FLU01: the file is missing from the store"},
       {"a store of none of the data set's files", storeMadeBy([](const auto&) {}),

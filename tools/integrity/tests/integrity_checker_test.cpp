@@ -1,6 +1,7 @@
 #include "data/dictionary.h"
 #include "data/library_frame.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/records/testing/store_edits.h"
 #include "tools/integrity/checker_window.h"
 #include "tools/integrity/integrity_checker.h"
 
@@ -160,7 +161,7 @@ TEST_F(IntegrityTest, ANewerLayoutIsNeverConvertedDown) {
     ASSERT_TRUE(IntegrityChecker(data(), prog()).run());
     {
       auto db = Database::open(data());
-      ASSERT_TRUE(db->exec("DROP TABLE FLC10"));
+      ASSERT_TRUE(test::dropTable(*db, "FLC10"));
       Table later(db, *c.desc, "FLC10");
       ASSERT_TRUE(later.create());
       std::vector<char> rec(c.desc->recordSize);
@@ -189,7 +190,7 @@ TEST_F(IntegrityTest, DamageIsFoundAndNeverPassesAsCurrent) {
   };
   const Case cases[] = {
       {"a dropped table",
-       [](const std::string& d) { ASSERT_TRUE(Database::open(d)->exec("DROP TABLE FLC10")); },
+       [](const std::string& d) { ASSERT_TRUE(test::dropTable(*Database::open(d), "FLC10")); },
        "FLC10: the file was missing; it has been made again, empty", false},
       {"a zero-length store",
        [](const std::string& d) {
@@ -230,7 +231,7 @@ TEST_F(IntegrityTest, DamageIsFoundAndNeverPassesAsCurrent) {
   std::filesystem::remove_all(data());
   std::filesystem::create_directories(data());
   ASSERT_TRUE(IntegrityChecker(data(), prog()).run());
-  ASSERT_TRUE(Database::open(data())->exec("DROP TABLE FLC10"));
+  ASSERT_TRUE(test::dropTable(*Database::open(data()), "FLC10"));
   EXPECT_FALSE(IntegrityChecker(data(), prog()).run());
   IntegrityChecker again(data(), prog());
   EXPECT_TRUE(again.run());

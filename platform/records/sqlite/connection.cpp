@@ -1,0 +1,186 @@
+#include "platform/records/sqlite/connection.h"
+
+#include "platform/records/sqlite/write_faults.h"
+
+namespace ptl::detail {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+
+int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
+  return compareNoCase({static_cast<const char*>(a), static_cast<std::size_t>(la)},
+                       {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
+}
+
+} // namespace
+
+std::string quoteName(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) {
+    q += c;
+    if (c == '"')
+      q += '"';
+  }
+  return q + "\"";
+}
+
+void registerNoCase(sqlite3* db) {
+  sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
+}
+
+std::unique_ptr<Connection> Connection::open(const std::string& path, DbResult* result) {
+  std::unique_ptr<Connection> c(new Connection);
+  // A connection belongs to one session, and a session to one thread at a time: SQLite's own
+  // locking of each call would only slow every column read.
+  int rc =
+      sqlite3_open_v2(path.c_str(), &c->m_db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    if (result)
+      *result = {DbStatus::Error, c->m_db ? sqlite3_errmsg(c->m_db) : sqlite3_errstr(rc), rc};
+    return nullptr;
+  }
+  sqlite3_busy_timeout(c->m_db, kBusyTimeoutMs);
+  // A quoted name that is no column must be an error, not a text: a file whose table lacks a
+  // field is then refused rather than read with the field's name as its value.
+  sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  registerNoCase(c->m_db);
+  registerWriteFaults(c->m_db);
+  // WAL lets windows read while another writes; FULL keeps every commit through a crash.
+  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                             "CREATE TABLE IF NOT EXISTS _layouts(name TEXT PRIMARY KEY, "
+                             "version INTEGER NOT NULL, signature TEXT NOT NULL)"}) {
+    DbResult r = c->exec(pragma);
+    if (!r) {
+      if (result)
+        *result = r;
+      return nullptr;
+    }
+  }
+  if (result)
+    *result = DbResult::ok();
+  return c;
+}
+
+Connection::~Connection() {
+  m_statements.clear();
+  m_unprepared.reset();
+  if (m_db)
+    sqlite3_close_v2(m_db);
+}
+
+Statement& Connection::prepare(const std::string& sql) {
+  auto it = m_statements.find(sql);
+  if (it == m_statements.end()) {
+    auto s = std::make_unique<Statement>(m_db, sql);
+    if (!s->valid()) {
+      // The driver's error stays with the connection for lastError() until the next call.
+      if (!m_unprepared)
+        m_unprepared = std::move(s);
+      else
+        m_unprepared->unprepared(s->rc() == SQLITE_OK ? SQLITE_MISUSE : s->rc());
+      return *m_unprepared;
+    }
+    it = m_statements.emplace(sql, std::move(s)).first;
+  }
+  it->second->reset();
+  return *it->second;
+}
+
+DbResult Connection::lastError() const {
+  int code = sqlite3_errcode(m_db);
+  DbStatus st = DbStatus::Error;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    st = DbStatus::Busy;
+  else if (code == SQLITE_CONSTRAINT)
+    st = DbStatus::Duplicate;
+  return {st, sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db)};
+}
+
+DbResult Connection::exec(const std::string& sql) {
+  char* err = nullptr;
+  int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err);
+  if (rc == SQLITE_OK)
+    return DbResult::ok();
+  DbResult r = lastError();
+  if (err) {
+    r.text = err;
+    sqlite3_free(err);
+  }
+  return r;
+}
+
+bool Connection::retryWhenBusy(int rc) {
+  // Inside a transaction this connection holds the store itself: nothing to wait for, and no
+  // question may wait while it holds it.
+  if ((rc & 0xff) != SQLITE_BUSY || m_depth > 0 || !m_busyHandler)
+    return false;
+  return m_busyHandler();
+}
+
+void Connection::stepWrite(Statement& s) {
+  s.step();
+  while (!s.ok() && retryWhenBusy(s.rc())) {
+    s.finish();
+    s.step();
+  }
+}
+
+DbResult Connection::begin() {
+  DbResult r;
+  if (m_depth > 0) {
+    r = exec("SAVEPOINT sp" + std::to_string(m_depth));
+  } else {
+    for (;;) {
+      r = exec("BEGIN IMMEDIATE");
+      if (r || r.status != DbStatus::Busy || !retryWhenBusy(SQLITE_BUSY))
+        break;
+    }
+  }
+  if (r)
+    ++m_depth;
+  else if (r.status == DbStatus::Busy)
+    r.text = kInUseText;
+  return r;
+}
+
+DbResult Connection::commit() {
+  if (m_depth == 0)
+    return {DbStatus::Error, "no open transaction", 0};
+  DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
+  if (r) {
+    --m_depth;
+    return r;
+  }
+  // A commit that cannot be made leaves nothing half done.
+  rollback();
+  return r;
+}
+
+void Connection::rollback() {
+  if (m_depth == 0)
+    return;
+  ++m_rollbacks;
+  if (m_depth == 1) {
+    exec("ROLLBACK");
+  } else {
+    std::string sp = "sp" + std::to_string(m_depth - 1);
+    exec("ROLLBACK TO " + sp);
+    exec("RELEASE " + sp);
+  }
+  --m_depth;
+}
+
+std::vector<std::string> Connection::tableNames() {
+  std::vector<std::string> names;
+  Statement& s = prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                         "'sqlite_%' AND name <> '_layouts' ORDER BY name");
+  Statement::Scope scope(s);
+  while (s.step())
+    names.push_back(s.columnText(0));
+  return names;
+}
+
+} // namespace ptl::detail

@@ -1,0 +1,15 @@
+#pragma once
+// For tests: a store left the way a lost file or a newer program would leave it.
+
+#include "platform/records/store.h"
+
+#include <string>
+
+namespace ptl::test {
+
+// Drops the table, keeping the layout the store records for it: the file is lost.
+DbResult dropTable(Database& db, const std::string& table);
+// Records `version` as the table's layout version, as a newer program would have.
+DbResult recordLayoutVersion(Database& db, const std::string& table, int version);
+
+} // namespace ptl::test
