@@ -5,6 +5,7 @@
 // error, until the object ends and the field is back with every value it held.
 
 #include "platform/framework/file_manager.h"
+#include "platform/records/testing/store_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,7 @@ private:
   DbResult rename(const std::string& from, const std::string& to) {
     if (m_file.useFile() != Level::Benign)
       return {DbStatus::Error, "the file could not be opened", 0};
-    return m_file.database().exec("ALTER TABLE \"" + m_file.table().name() + "\" RENAME COLUMN \"" +
-                                  from + "\" TO \"" + to + "\"");
+    return renameColumn(m_file.database(), m_file.table().name(), from, to);
   }
 
   FileManager& m_file;

@@ -8,6 +8,13 @@ DbResult dropTable(Database& db, const std::string& table) {
   return detail::connectionOf(db).exec("DROP TABLE " + detail::quoteName(table));
 }
 
+DbResult renameColumn(Database& db, const std::string& table, const std::string& from,
+                      const std::string& to) {
+  return detail::connectionOf(db).exec("ALTER TABLE " + detail::quoteName(table) +
+                                       " RENAME COLUMN " + detail::quoteName(from) + " TO " +
+                                       detail::quoteName(to));
+}
+
 DbResult recordLayoutVersion(Database& db, const std::string& table, int version) {
   detail::Connection& c = detail::connectionOf(db);
   detail::Statement& s = c.prepare("UPDATE _layouts SET version = ? WHERE name = ?");

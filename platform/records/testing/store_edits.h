@@ -9,6 +9,10 @@ namespace ptl::test {
 
 // Drops the table, keeping the layout the store records for it: the file is lost.
 DbResult dropTable(Database& db, const std::string& table);
+// Renames a column of the table, as another program converting the file would leave it: every
+// read that takes the column fails until it is renamed back.
+DbResult renameColumn(Database& db, const std::string& table, const std::string& from,
+                      const std::string& to);
 // Records `version` as the table's layout version, as a newer program would have.
 DbResult recordLayoutVersion(Database& db, const std::string& table, int version);
 
