@@ -6,7 +6,6 @@
 #include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
-#include "platform/framework/user_port.h"
 #include "transactions/posting_model.h"
 
 #include <algorithm>
@@ -29,10 +28,6 @@ Number work(const Number& n) {
 
 void tell(Session& session, const char* english, const char* afrikaansText) {
   showPostingResult(session.userPort(), PostingResult::refused(english, afrikaansText));
-}
-
-DbResult failure(const std::string& text) {
-  return {DbStatus::Error, text, 0};
 }
 
 bool checkDays(Session& session, LONG start, LONG end) {
@@ -161,14 +156,15 @@ public:
       m_documentNumber = GETT01DOCNO(m_session);
       m_trNumber = GETT01TRNUMBER(m_session, kTrFeeding);
       if (m_documentNumber == 0 || m_trNumber == 0)
-        return failure("No document number is left for a new feeding.");
+        return failedWrite("No document number is left for a new feeding.");
       return {};
     }
     m_document.clear();
     m_document.DocumentNumber = m_in.documentNumber;
     if (DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &m_document, &m_documentPosition); !r)
       return r.status == DbStatus::NotFound
-                 ? failure("Feeding " + std::to_string(m_in.documentNumber) + " is not on file.")
+                 ? failedWrite("Feeding " + std::to_string(m_in.documentNumber) +
+                               " is not on file.")
                  : r;
     m_documentNumber = m_document.DocumentNumber;
     m_trNumber = m_document.TrNumber;
@@ -408,7 +404,7 @@ DbResult rebuildInside(Table& animals, Table& lines) {
     if (a.AnimalFeedCosts == cost && a.KgFeedIntake == kg && a.LastFeedDate == last)
       continue;
     if (!a.AnimalFeedCosts.tryAssign(cost) || !a.KgFeedIntake.tryAssign(kg))
-      return failure("The feed totals of animal " + a.AnimalCode.str() + " do not fit them.");
+      return failedWrite("The feed totals of animal " + a.AnimalCode.str() + " do not fit them.");
     a.LastFeedDate = last;
     if (DbResult w = animals.update(c.position(), &a); !w)
       return w;
@@ -627,10 +623,8 @@ bool rebuildFeedTotals(Session& session) {
   OpenFiles files{&a01, &t10};
   if (!files.ok())
     return false;
-  const PostingResult r =
-      runPosting(a01.database(), [&]() { return rebuildInside(a01.table(), t10.table()); });
-  showPostingResult(session.userPort(), r);
-  return r.isPosted();
+  return postAndShow(session, a01.database(),
+                     [&]() { return rebuildInside(a01.table(), t10.table()); });
 }
 
 bool deleteFeeding(Session& session, ULONG documentNumber, bool ask) {

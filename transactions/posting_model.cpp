@@ -46,12 +46,23 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
       if (r)
         r = write();
     } catch (const DecimalOverflow& e) {
-      r = {DbStatus::Error, overflowText + e.what(), 0};
+      r = failedWrite(overflowText + e.what());
     }
     if (r)
       r = tx.commit();
   }
   return r ? PostingResult::posted() : PostingResult::failed(r);
+}
+
+DbResult failedWrite(const std::string& text) {
+  return {DbStatus::Error, text, 0};
+}
+
+bool postAndShow(Session& session, Database& db, const std::function<DbResult()>& write,
+                 const std::string& overflowText) {
+  const PostingResult r = runPosting(db, write, overflowText);
+  showPostingResult(session.userPort(), r);
+  return r.isPosted();
 }
 
 void showPostingResult(UserPort* port, const PostingResult& result) {

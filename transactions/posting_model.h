@@ -98,9 +98,17 @@ struct PostingResult {
 PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
                          const std::string& overflowText = "A value does not fit its field: ");
 
+// A write that cannot go on, with the text the user is shown; the runner rolls the posting back.
+DbResult failedWrite(const std::string& text);
+
 // Tells the user how a posting ended: a refusal and a posted message in a message box under the
 // product's title, a failure as the runtime's stop message, a stop not at all. No port, no word.
 void showPostingResult(UserPort* port, const PostingResult& result);
+
+// The runner and the showing together, for the postings that tell their failure at once through
+// the session's port: true when the writes landed.
+bool postAndShow(Session& session, Database& db, const std::function<DbResult()>& write,
+                 const std::string& overflowText = "A value does not fit its field: ");
 
 // A date as eight digits, year, month and day (T01:LookUpdate); blank for no date.
 std::string lookUpdateText(LONG date);
