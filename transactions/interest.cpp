@@ -322,11 +322,6 @@ std::string recalculateInterest(Session& session) {
 
 namespace {
 
-void stopWith(Session& session, const std::string& error) {
-  if (UserPort* port = session.userPort(); port && !error.empty())
-    port->stop(error);
-}
-
 QPushButton* takeOverButton(QWidget* window, const char* name, std::function<void()> action) {
   auto* b = window->findChild<QPushButton*>(name);
   if (!b)
@@ -450,7 +445,7 @@ void InterestWindow::deleteHighlighted() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::string error = deleteInterestDocument(session(), number);
   QApplication::restoreOverrideCursor();
-  stopWith(session(), error);
+  showPostingResult(session().userPort(), PostingResult::fromError(error));
   int at = currentRow();
   refresh();
   if (model()->record(currentRow()) == nullptr)
@@ -687,7 +682,7 @@ void InterestForm::post() {
     for (const std::string& text : outcome.refusals)
       port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
   if (outcome.failed()) {
-    stopWith(session(), outcome.error);
+    showPostingResult(session().userPort(), PostingResult::fromError(outcome.error));
     return;
   }
   if (outcome.charged < 1) {
@@ -717,7 +712,7 @@ void INTERESTFORM(Session& session, LONG salesGroup, LONG date) {
 }
 
 void RECALCULATEINTEREST(Session& session) {
-  stopWith(session, recalculateInterest(session));
+  showPostingResult(session.userPort(), PostingResult::fromError(recalculateInterest(session)));
 }
 
 void registerInterestProcedures(ProcedureRegistry& registry) {

@@ -83,6 +83,10 @@ struct PostingResult {
   static PostingResult refused(std::string text) { return {Outcome::Refused, std::move(text)}; }
   static PostingResult failed(const DbResult& r) { return {Outcome::Failed, r.text}; }
   static PostingResult failed(std::string text) { return {Outcome::Failed, std::move(text)}; }
+  // What a step that gives only an error text (empty when it went through) ended with.
+  static PostingResult fromError(std::string error) {
+    return error.empty() ? posted() : failed(std::move(error));
+  }
   // A refusal in the user's language.
   static PostingResult refused(const char* english, const char* afrikaansText);
 
