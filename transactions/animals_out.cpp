@@ -26,11 +26,6 @@ void tell(Session& session, const std::string& text) {
   showPostingResult(session.userPort(), PostingResult::refused(text));
 }
 
-// A failed run's text, or `fallback` when the driver gave none.
-std::string failureText(const PostingResult& r, const char* fallback) {
-  return r.message.empty() ? fallback : r.message;
-}
-
 bool blank(std::string_view s) {
   return s.find_first_not_of(' ') == std::string_view::npos;
 }
@@ -424,7 +419,7 @@ std::string tagSalesGroupAnimals(Session& session, LONG salesGroup) {
       w = animals.update(changed[i].first, &changed[i].second);
     return w;
   });
-  return r ? std::string() : failureText(r, "The animals could not be tagged");
+  return r ? std::string() : r.messageOr("The animals could not be tagged");
 }
 
 std::string outRefusalText(const std::string& animalCode, LONG outDate) {
@@ -552,7 +547,7 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   t01.record.clear();
   if (!r && !nothingBooked) {
     showPostingResult(session.userPort(),
-                      PostingResult::failed(failureText(r, "The animals could not be booked out")));
+                      PostingResult::failed(r.messageOr("The animals could not be booked out")));
     out.stop = AnimalsOutStop::Failed;
     return out;
   }
@@ -581,7 +576,7 @@ std::string deletePreviousTransactions(Session& session, LONG salesGroup) {
         return failedWrite(error); // the runner rolls back
     return w;
   });
-  return r ? std::string() : failureText(r, "The previous transactions could not be deleted");
+  return r ? std::string() : r.messageOr("The previous transactions could not be deleted");
 }
 
 std::string deleteSalesGroup(Session& session, LONG salesGroup) {
@@ -671,7 +666,7 @@ std::string deleteSalesGroup(Session& session, LONG salesGroup) {
     return r;
   });
   if (!deleted)
-    return failureText(deleted, "The sales group could not be deleted");
+    return deleted.messageOr("The sales group could not be deleted");
   t01.forgetPosition();
   s10.forgetPosition();
   // Recounted once the group's writes are in: it reports its own failure.
@@ -714,7 +709,7 @@ std::string moveBackForGrading(Session& session, LONG salesGroup) {
     return r;
   });
   s10.forgetPosition();
-  return result ? std::string() : failureText(result, "The animals could not be moved back");
+  return result ? std::string() : result.messageOr("The animals could not be moved back");
 }
 
 } // namespace ptl

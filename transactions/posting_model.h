@@ -91,6 +91,10 @@ struct PostingResult {
   static PostingResult refused(const char* english, const char* afrikaansText);
 
   bool isPosted() const { return outcome == Outcome::Posted; }
+  // The message, or `fallback` when the driver gave no text.
+  std::string messageOr(const char* fallback) const {
+    return message.empty() ? std::string(fallback) : message;
+  }
   explicit operator bool() const { return isPosted(); }
 };
 
