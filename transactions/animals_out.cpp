@@ -22,10 +22,6 @@ std::string failureText(const DbResult& r, const char* fallback) {
   return r.text.empty() ? fallback : r.text;
 }
 
-void tell(Session& session, const std::string& text) {
-  showPostingResult(session.userPort(), PostingResult::refused(text));
-}
-
 bool blank(std::string_view s) {
   return s.find_first_not_of(' ') == std::string_view::npos;
 }
@@ -464,7 +460,7 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   out.listed = listed.count();
   out.totalMass = listed.totalMass;
   if (listed.count() == 0) {
-    tell(session, afrikaans() ? "Geen diere gekies!" : "No animals selected!");
+    showRefusal(session, afrikaans() ? "Geen diere gekies!" : "No animals selected!");
     out.stop = AnimalsOutStop::NoAnimals;
     return out;
   }
@@ -474,10 +470,11 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   }
   const bool sold = g.OutType == kOutSold;
   if (sold && g.PricePer == 1 && g.PriceSplit == 1 && listed.totalMass == 0) {
-    tell(session, afrikaans() ? "Die gekose diere het geen massa nie. Die prys kan nie volgens "
-                                "massa verdeel word nie."
-                              : "The chosen animals have no mass. The price cannot be split by "
-                                "mass.");
+    showRefusal(session, afrikaans()
+                             ? "Die gekose diere het geen massa nie. Die prys kan nie volgens "
+                               "massa verdeel word nie."
+                             : "The chosen animals have no mass. The price cannot be split by "
+                               "mass.");
     out.stop = AnimalsOutStop::NoMass;
     return out;
   }
@@ -493,7 +490,7 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
       return out;
     }
     if (plan.refused) {
-      tell(session, outRefusalText(l.code, g.OutDate));
+      showRefusal(session, outRefusalText(l.code, g.OutDate));
       out.refused.push_back(l.code);
     } else if (sold && g.PricePer == 2 && in.askPrice) {
       plan.price = in.askPrice(l.code);

@@ -241,10 +241,6 @@ void showCampOutcome(Session& session, const CampChangeOutcome& outcome) {
 
 namespace {
 
-void tell(Session& session, const std::string& text) {
-  showPostingResult(session.userPort(), PostingResult::refused(text));
-}
-
 bool confirmed(Session& session, const std::string& question) {
   UserPort* port = session.userPort();
   return port && port->message(question, productTitle(), Icon::Question, ButtonYes | ButtonNo,
@@ -253,7 +249,7 @@ bool confirmed(Session& session, const std::string& question) {
 
 void showTakeBack(Session& session, const TakeBackOutcome& outcome) {
   if (!outcome.refusal.empty())
-    tell(session, outcome.refusal);
+    showRefusal(session, outcome.refusal);
   showPostingResult(session.userPort(), PostingResult::fromError(outcome.error));
 }
 
@@ -415,7 +411,7 @@ void ChangeCampsWindow::takeBackLastChange() {
     return;
   const FLA01 animal = *row;
   if (animal.LastCampChangeDate == 0) {
-    tell(session(), kNoCampChangeText);
+    showRefusal(session(), kNoCampChangeText);
     return;
   }
   if (!confirmed(session(), "Are you sure you want to delete the last camp change ? "))

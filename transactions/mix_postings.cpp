@@ -18,10 +18,6 @@ namespace ptl {
 
 namespace {
 
-void tell(Session& session, const std::string& text) {
-  showPostingResult(session.userPort(), PostingResult::refused(text));
-}
-
 // One animal the posting takes, and the camp its lines carry.
 struct Plan {
   std::string code;
@@ -234,7 +230,8 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   out.animalsPosted = writer.count();
   out.linesWritten = writer.lineCount();
   if (out.animalsPosted == 0) {
-    tell(session, afrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
+    showRefusal(session,
+                afrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
     return out;
   }
   out.documentNumber = writer.documentNumber();
@@ -242,9 +239,10 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   out.totalCost = writer.totalCost();
   const std::string count = std::to_string(out.animalsPosted);
   const std::string cost = plainNumber(out.totalCost);
-  tell(session, afrikaans()
-                    ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
-                    : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost);
+  showRefusal(session,
+              afrikaans()
+                  ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
+                  : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost);
   return out;
 }
 

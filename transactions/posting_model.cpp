@@ -58,6 +58,10 @@ DbResult failedWrite(const std::string& text) {
   return {DbStatus::Error, text, 0};
 }
 
+void showRefusal(Session& session, const std::string& text) {
+  showPostingResult(session.userPort(), PostingResult::refused(text));
+}
+
 bool postAndShow(Session& session, Database& db, const std::function<DbResult()>& write,
                  const std::string& overflowText) {
   const PostingResult r = runPosting(db, write, overflowText);

@@ -113,6 +113,9 @@ DbResult failedWrite(const std::string& text);
 // product's title, a failure as the runtime's stop message, a stop not at all. No port, no word.
 void showPostingResult(UserPort* port, const PostingResult& result);
 
+// Tells the user why something cannot be done, under the product's title.
+void showRefusal(Session& session, const std::string& text);
+
 // The runner and the showing together, for the postings that tell their failure at once through
 // the session's port: true when the writes landed.
 bool postAndShow(Session& session, Database& db, const std::function<DbResult()>& write,

@@ -86,10 +86,6 @@ std::string_view csvField(std::string_view line, USHORT number) {
   return field;
 }
 
-void tell(Session& session, const std::string& text) {
-  showPostingResult(session.userPort(), PostingResult::refused(text));
-}
-
 // The wait cursor for the life of a step.
 class WaitCursor {
 public:
@@ -198,7 +194,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
     out.readable = false;
-    tell(m_session, "The scale file " + path + " could not be opened.");
+    showRefusal(m_session, "The scale file " + path + " could not be opened.");
     return out;
   }
   // The rows are gathered first, so that the data set is held only while they are written.
@@ -225,7 +221,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   });
   if (in.bad()) {
     out.readable = false;
-    tell(m_session, "The scale file " + path + " could not be read.");
+    showRefusal(m_session, "The scale file " + path + " could not be read.");
     return out;
   }
   out.skipped = reading.problems().count();

@@ -83,12 +83,9 @@ VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {
   if (a01.record.AnimalVetCosts == *total)
     return result;
   if (!a01.record.AnimalVetCosts.tryAssign(*total)) {
-    showPostingResult(
-        session.userPort(),
-        PostingResult::failed({DbStatus::Error,
-                               "The veterinary costs of animal " +
-                                   std::string(clipped(animalCode)) + " do not fit their field",
-                               0}));
+    showPostingResult(session.userPort(), PostingResult::failed("The veterinary costs of animal " +
+                                                                std::string(clipped(animalCode)) +
+                                                                " do not fit their field"));
     result.level = Level::Program;
     return result;
   }
