@@ -37,20 +37,8 @@ namespace ptl {
 
 namespace {
 
-DbResult failure(const std::string& text) {
-  return {DbStatus::Error, text, 0};
-}
-
-// Shown once the data set is no longer held.
-void reportFailure(Session& session, const DbResult& r) {
-  if (UserPort* port = session.userPort())
-    port->stop(r.text);
-}
-
-// The messages of these postings are English only and carry the product's English name.
 void warn(Session& session, const std::string& text) {
-  if (UserPort* port = session.userPort())
-    port->message(text, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+  showPostingResult(session.userPort(), PostingResult::refused(text));
 }
 
 bool isAdditional(BYTE code) {
@@ -106,14 +94,14 @@ public:
       // Taken inside the transaction, so that no other user can take the same number.
       m_documentNumber = GETT01DOCNO(m_session);
       if (m_documentNumber == 0)
-        return failure("No document number is left for a new transaction.");
+        return failedWrite("No document number is left for a new transaction.");
       return {};
     }
     m_document.DocumentNumber = m_in.documentNumber;
     if (DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &m_document, &m_position); !r)
       return r.status == DbStatus::NotFound
-                 ? failure("Transaction " + std::to_string(m_in.documentNumber) +
-                           " is not on file.")
+                 ? failedWrite("Transaction " + std::to_string(m_in.documentNumber) +
+                               " is not on file.")
                  : r;
     m_documentNumber = m_document.DocumentNumber;
     return {};
@@ -267,7 +255,7 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
 
   std::vector<std::string> chosen;
   if (DbResult r = takenAnimals(session, in, chosen); !r) {
-    reportFailure(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     out.stop = AdditionalStop::Failed;
     return out;
   }
@@ -286,7 +274,7 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
     Plan plan{code, a01.record.CampCode.str(), false, Number()};
     if (plan.lineCamp != current)
       if (DbResult r = restoreAnimalCamp(a01.table(), code, current); !r) {
-        reportFailure(session, r);
+        showPostingResult(session.userPort(), PostingResult::failed(r));
         out.stop = AdditionalStop::Failed;
         return out;
       }
@@ -309,28 +297,27 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
     shares = splitAmount(in.trCode == kTrAdditionalDebit ? in.debit : in.credit,
                          std::vector<Number>(plans.size(), Number(1)));
   AdditionalWriter writer(session, in, std::move(shares));
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    try {
-      if (r)
-        r = writer.number();
-      for (std::size_t i = 0; r && i < plans.size(); ++i)
-        r = writer.postAnimal(plans[i], i);
-      if (r && writer.written() > 0)
-        r = writer.writeDocument();
-    } catch (const DecimalOverflow& e) {
-      r = failure(std::string("An amount of the transaction does not fit its field: ") + e.what());
-    }
-    // Nothing written (every animal skipped or cancelled) is no posting: roll the run back.
-    if (r && writer.written() > 0)
-      r = tx.commit();
-  }
+  bool nothingWritten = false;
+  const PostingResult written = runPosting(
+      a01.database(),
+      [&]() {
+        DbResult r = writer.number();
+        for (std::size_t i = 0; r && i < plans.size(); ++i)
+          r = writer.postAnimal(plans[i], i);
+        if (r && writer.written() > 0)
+          r = writer.writeDocument();
+        // Nothing written (every animal skipped or cancelled) is no posting: roll the run back.
+        if (r && writer.written() == 0) {
+          nothingWritten = true;
+          return failedWrite("");
+        }
+        return r;
+      },
+      "An amount of the transaction does not fit its field: ");
   // The number procedure leaves the document buffer blank; so does a posting.
   t01.record.clear();
-  if (!r) {
-    reportFailure(session, r);
+  if (!written && !nothingWritten) {
+    showPostingResult(session.userPort(), written);
     out.stop = AdditionalStop::Failed;
     return out;
   }
@@ -353,57 +340,50 @@ bool deleteAdditional(Session& session, ULONG documentNumber) {
   if (!files.ok())
     return false;
   std::vector<std::string> missing;
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    FLT01 d;
-    d.clear();
-    d.DocumentNumber = documentNumber;
-    std::int64_t documentPosition = 0;
-    if (r)
-      r = t01.table().fetch(FLT01::DocumentNoKey, &d, &documentPosition);
-    std::vector<std::int64_t> lines;
-    if (r)
-      r = forEachDocumentLine(t10.table(), documentNumber,
-                              [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
-    try {
-      for (std::size_t i = 0; r && i < lines.size(); ++i) {
-        FLT10 line;
-        r = t10.table().read(lines[i], &line);
-        if (!r)
-          break;
-        FLA01 a;
-        a.clear();
-        a.AnimalCode = line.AnimalCode.str();
-        std::int64_t animalPosition = 0;
-        DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &animalPosition);
-        if (found) {
-          a.AnimalOtherCosts -= line.Debit.value();
-          a.AnimalIncome -= line.Credit.value();
-          r = a01.table().update(animalPosition, &a);
-        } else if (found.status == DbStatus::NotFound) {
-          missing.push_back(line.AnimalCode.str());
-        } else {
-          r = found;
+  PostingResult r = runPosting(
+      a01.database(),
+      [&]() {
+        FLT01 d;
+        d.clear();
+        d.DocumentNumber = documentNumber;
+        std::int64_t documentPosition = 0;
+        DbResult w = t01.table().fetch(FLT01::DocumentNoKey, &d, &documentPosition);
+        if (w.status == DbStatus::NotFound)
+          return failedWrite("Transaction " + std::to_string(documentNumber) + " is not on file.");
+        std::vector<std::int64_t> lines;
+        if (w)
+          w = forEachDocumentLine(t10.table(), documentNumber,
+                                  [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
+        for (std::size_t i = 0; w && i < lines.size(); ++i) {
+          FLT10 line;
+          w = t10.table().read(lines[i], &line);
+          if (!w)
+            break;
+          FLA01 a;
+          a.clear();
+          a.AnimalCode = line.AnimalCode.str();
+          std::int64_t animalPosition = 0;
+          DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &animalPosition);
+          if (found) {
+            a.AnimalOtherCosts -= line.Debit.value();
+            a.AnimalIncome -= line.Credit.value();
+            w = a01.table().update(animalPosition, &a);
+          } else if (found.status == DbStatus::NotFound) {
+            missing.push_back(line.AnimalCode.str());
+          } else {
+            w = found;
+          }
+          if (w)
+            w = t10.table().remove(lines[i]);
         }
-        if (r)
-          r = t10.table().remove(lines[i]);
-      }
-    } catch (const DecimalOverflow& e) {
-      r = failure(std::string("An animal's total does not fit its field: ") + e.what());
-    }
-    if (r)
-      r = t01.table().remove(documentPosition);
-    if (r)
-      r = tx.commit();
-  }
+        if (w)
+          w = t01.table().remove(documentPosition);
+        return w;
+      },
+      "An animal's total does not fit its field: ");
   t01.forgetPosition();
   if (!r) {
-    reportFailure(
-        session, r.status == DbStatus::NotFound
-                     ? failure("Transaction " + std::to_string(documentNumber) + " is not on file.")
-                     : r);
+    showPostingResult(session.userPort(), r);
     return false;
   }
   for (const std::string& code : missing)

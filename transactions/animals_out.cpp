@@ -18,17 +18,8 @@ namespace ptl {
 
 namespace {
 
-DbResult failure(const std::string& text) {
-  return {DbStatus::Error, text, 0};
-}
-
 std::string failureText(const DbResult& r, const char* fallback) {
   return r.text.empty() ? fallback : r.text;
-}
-
-void tell(Session& session, const std::string& text) {
-  if (UserPort* port = session.userPort())
-    port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
 }
 
 bool blank(std::string_view s) {
@@ -174,7 +165,7 @@ public:
     if (m_sold && m_documentNumber == 0) {
       m_documentNumber = GETT01DOCNO(m_session);
       if (m_documentNumber == 0)
-        return failure("No document number is left for the sale.");
+        return failedWrite("No document number is left for the sale.");
     }
     return {};
   }
@@ -408,25 +399,23 @@ std::string tagSalesGroupAnimals(Session& session, LONG salesGroup) {
   if (!files.ok())
     return "The animals could not be opened";
   Table& animals = a01.table();
-  Transaction tx(a01.database());
-  DbResult r = tx.began();
-  std::vector<std::pair<std::int64_t, FLA01>> changed;
-  if (r) {
+  const PostingResult r = runPosting(a01.database(), [&]() {
+    DbResult w;
+    std::vector<std::pair<std::int64_t, FLA01>> changed;
     Cursor c(animals, FLA01::AnimalCodeKey);
     FLA01 a;
-    while (readNext(c, &a, r)) {
+    while (readNext(c, &a, w)) {
       const BYTE tag = salesGroup != 0 && a.SalesGroup == static_cast<ULONG>(salesGroup) ? 1 : 0;
       if (a.Checked == tag)
         continue;
       a.Checked = tag;
       changed.emplace_back(c.position(), a);
     }
-  }
-  for (std::size_t i = 0; r && i < changed.size(); ++i)
-    r = animals.update(changed[i].first, &changed[i].second);
-  if (r)
-    r = tx.commit();
-  return r ? std::string() : failureText(r, "The animals could not be tagged");
+    for (std::size_t i = 0; w && i < changed.size(); ++i)
+      w = animals.update(changed[i].first, &changed[i].second);
+    return w;
+  });
+  return r ? std::string() : r.messageOr("The animals could not be tagged");
 }
 
 std::string outRefusalText(const std::string& animalCode, LONG outDate) {
@@ -463,15 +452,15 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   }
   const ListedAnimals listed = listedAnimals(session);
   if (!listed.read) {
-    if (UserPort* port = session.userPort())
-      port->stop(failureText(listed.read, "The animals could not be read"));
+    showPostingResult(session.userPort(), PostingResult::failed(failureText(
+                                              listed.read, "The animals could not be read")));
     out.stop = AnimalsOutStop::Failed;
     return out;
   }
   out.listed = listed.count();
   out.totalMass = listed.totalMass;
   if (listed.count() == 0) {
-    tell(session, afrikaans() ? "Geen diere gekies!" : "No animals selected!");
+    showRefusal(session, afrikaans() ? "Geen diere gekies!" : "No animals selected!");
     out.stop = AnimalsOutStop::NoAnimals;
     return out;
   }
@@ -481,10 +470,11 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   }
   const bool sold = g.OutType == kOutSold;
   if (sold && g.PricePer == 1 && g.PriceSplit == 1 && listed.totalMass == 0) {
-    tell(session, afrikaans() ? "Die gekose diere het geen massa nie. Die prys kan nie volgens "
-                                "massa verdeel word nie."
-                              : "The chosen animals have no mass. The price cannot be split by "
-                                "mass.");
+    showRefusal(session, afrikaans()
+                             ? "Die gekose diere het geen massa nie. Die prys kan nie volgens "
+                               "massa verdeel word nie."
+                             : "The chosen animals have no mass. The price cannot be split by "
+                               "mass.");
     out.stop = AnimalsOutStop::NoMass;
     return out;
   }
@@ -494,13 +484,13 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   for (const ListedAnimal& l : listed.animals) {
     Plan plan{l.code, l.lastMass, false, {}, {}};
     if (DbResult r = hasLineAfter(t10.table(), l.code, g.OutDate, plan.refused); !r) {
-      if (UserPort* port = session.userPort())
-        port->stop(failureText(r, "The animals' lines could not be read"));
+      showPostingResult(session.userPort(), PostingResult::failed(failureText(
+                                                r, "The animals' lines could not be read")));
       out.stop = AnimalsOutStop::Failed;
       return out;
     }
     if (plan.refused) {
-      tell(session, outRefusalText(l.code, g.OutDate));
+      showRefusal(session, outRefusalText(l.code, g.OutDate));
       out.refused.push_back(l.code);
     } else if (sold && g.PricePer == 2 && in.askPrice) {
       plan.price = in.askPrice(l.code);
@@ -530,33 +520,31 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   OutWriter writer(session, in, static_cast<int>(weights.size()), out.totalMass);
   FLS10 saved;
   saved.clear();
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    try {
-      if (r)
-        r = writer.begin();
-      for (std::size_t i = 0; r && i < plans.size(); ++i)
-        if (!plans[i].refused)
-          r = writer.bookOut(plans[i]);
-      if (r && writer.booked() > 0) {
-        r = writer.writeDocument();
-        if (r)
-          r = writer.writeGroup(saved);
-        if (r)
-          r = tx.commit();
-      }
-      // With nothing booked out the transaction ends unwritten.
-    } catch (const DecimalOverflow& e) {
-      r = failure(std::string("An amount of the sale does not fit its field: ") + e.what());
-    }
-  }
+  bool nothingBooked = false;
+  const PostingResult r = runPosting(
+      a01.database(),
+      [&]() {
+        DbResult w = writer.begin();
+        for (std::size_t i = 0; w && i < plans.size(); ++i)
+          if (!plans[i].refused)
+            w = writer.bookOut(plans[i]);
+        if (w && writer.booked() == 0) {
+          // With nothing booked out the transaction ends unwritten.
+          nothingBooked = true;
+          return failedWrite("");
+        }
+        if (w)
+          w = writer.writeDocument();
+        if (w)
+          w = writer.writeGroup(saved);
+        return w;
+      },
+      "An amount of the sale does not fit its field: ");
   // The number procedures leave the document buffer blank; so does a posting.
   t01.record.clear();
-  if (!r) {
-    if (UserPort* port = session.userPort())
-      port->stop(failureText(r, "The animals could not be booked out"));
+  if (!r && !nothingBooked) {
+    showPostingResult(session.userPort(),
+                      PostingResult::failed(r.messageOr("The animals could not be booked out")));
     out.stop = AnimalsOutStop::Failed;
     return out;
   }
@@ -576,17 +564,16 @@ std::string deletePreviousTransactions(Session& session, LONG salesGroup) {
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
     return "The files could not be opened";
-  Transaction tx(a01.database());
-  DbResult r = tx.began();
-  bool interestGone = false;
-  if (r)
-    r = deletePreviousInside(a01.table(), t10.table(), t01.table(), salesGroup, interestGone);
-  if (r && interestGone)
-    if (std::string error = recalculateInterest(session); !error.empty())
-      return error; // the transaction rolls back
-  if (r)
-    r = tx.commit();
-  return r ? std::string() : failureText(r, "The previous transactions could not be deleted");
+  const PostingResult r = runPosting(a01.database(), [&]() {
+    bool interestGone = false;
+    DbResult w =
+        deletePreviousInside(a01.table(), t10.table(), t01.table(), salesGroup, interestGone);
+    if (w && interestGone)
+      if (std::string error = recalculateInterest(session); !error.empty())
+        return failedWrite(error); // the runner rolls back
+    return w;
+  });
+  return r ? std::string() : r.messageOr("The previous transactions could not be deleted");
 }
 
 std::string deleteSalesGroup(Session& session, LONG salesGroup) {
@@ -606,15 +593,12 @@ std::string deleteSalesGroup(Session& session, LONG salesGroup) {
     if (fetchGroup(s10.table(), salesGroup, g, at) && g.AnimOutCount > 0)
       return "Sales group " + std::to_string(salesGroup) + " is graded and cannot be deleted.";
   }
-  {
-    Transaction tx(a01.database());
-    DbResult r = tx.began();
+  const PostingResult deleted = runPosting(a01.database(), [&]() {
     bool interestGone = false;
-    if (r)
-      r = deletePreviousInside(animals, lines, documents, salesGroup, interestGone);
+    DbResult r = deletePreviousInside(animals, lines, documents, salesGroup, interestGone);
     if (r && interestGone)
       if (std::string error = recalculateInterest(session); !error.empty())
-        return error;
+        return failedWrite(error);
 
     // The group's lines but its weighings: each one's credit comes off its animal.
     std::vector<std::pair<std::int64_t, FLT10>> found;
@@ -676,11 +660,10 @@ std::string deleteSalesGroup(Session& session, LONG salesGroup) {
       else if (got.status != DbStatus::NotFound)
         r = got;
     }
-    if (r)
-      r = tx.commit();
-    if (!r)
-      return failureText(r, "The sales group could not be deleted");
-  }
+    return r;
+  });
+  if (!deleted)
+    return deleted.messageOr("The sales group could not be deleted");
   t01.forgetPosition();
   s10.forgetPosition();
   // Recounted once the group's writes are in: it reports its own failure.
@@ -695,35 +678,35 @@ std::string moveBackForGrading(Session& session, LONG salesGroup) {
   if (!files.ok())
     return "The files could not be opened";
   Table& animals = a01.table();
-  Transaction tx(a01.database());
-  DbResult r = tx.began();
-  std::vector<std::pair<std::int64_t, FLA01>> moved;
-  if (r) {
-    FLA01 probe;
-    probe.clear();
-    probe.SalesGroup = static_cast<ULONG>(salesGroup);
-    Cursor c(animals, FLA01::SalesGroupKey);
-    c.setRange(1, &probe, &probe);
-    FLA01 a;
-    while (readNext(c, &a, r) && a.Status == kOutOfHerd) {
-      a.Status = kAwaitingGrading;
-      moved.emplace_back(c.position(), a);
+  const PostingResult result = runPosting(a01.database(), [&]() {
+    DbResult r;
+    std::vector<std::pair<std::int64_t, FLA01>> moved;
+    {
+      FLA01 probe;
+      probe.clear();
+      probe.SalesGroup = static_cast<ULONG>(salesGroup);
+      Cursor c(animals, FLA01::SalesGroupKey);
+      c.setRange(1, &probe, &probe);
+      FLA01 a;
+      while (readNext(c, &a, r) && a.Status == kOutOfHerd) {
+        a.Status = kAwaitingGrading;
+        moved.emplace_back(c.position(), a);
+      }
     }
-  }
-  for (std::size_t i = 0; r && i < moved.size(); ++i)
-    r = animals.update(moved[i].first, &moved[i].second);
-  if (r) {
-    FLS10 g;
-    std::int64_t at = 0;
-    if (fetchGroup(s10.table(), salesGroup, g, at)) {
-      g.PricePer = 0;
-      r = s10.table().update(at, &g);
+    for (std::size_t i = 0; r && i < moved.size(); ++i)
+      r = animals.update(moved[i].first, &moved[i].second);
+    if (r) {
+      FLS10 g;
+      std::int64_t at = 0;
+      if (fetchGroup(s10.table(), salesGroup, g, at)) {
+        g.PricePer = 0;
+        r = s10.table().update(at, &g);
+      }
     }
-  }
-  if (r)
-    r = tx.commit();
+    return r;
+  });
   s10.forgetPosition();
-  return r ? std::string() : failureText(r, "The animals could not be moved back");
+  return result ? std::string() : result.messageOr("The animals could not be moved back");
 }
 
 } // namespace ptl

@@ -9,6 +9,7 @@
 #include "platform/windows/date_entry.h"
 #include "transactions/animals_out.h"
 #include "transactions/interest.h"
+#include "transactions/posting_model.h"
 #include "transactions/retagging.h"
 #include "ui/calendar.h"
 
@@ -71,11 +72,6 @@ bool ask(Session& session, const std::string& text, const char* title) {
   UserPort* port = session.userPort();
   return port &&
          port->message(text, title, Icon::Question, ButtonYes | ButtonNo, ButtonYes) == ButtonYes;
-}
-
-void stopWith(Session& session, const std::string& error) {
-  if (UserPort* port = session.userPort(); port && !error.empty())
-    port->stop(error);
 }
 
 std::mutex& callsMutex() {
@@ -224,7 +220,7 @@ protected:
       error = tagSalesGroupAnimals(s, m_group.SalesGroup);
     }
     QApplication::restoreOverrideCursor();
-    stopWith(s, error);
+    showPostingResult(s.userPort(), PostingResult::fromError(error));
 
     build();
     setWindowTitle(m_mode == PostingMode::Add
@@ -960,7 +956,7 @@ private:
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string error = deleteSalesGroup(session(), number);
     QApplication::restoreOverrideCursor();
-    stopWith(session(), error);
+    showPostingResult(session().userPort(), PostingResult::fromError(error));
     const int at = currentRow();
     refresh();
     if (model()->record(currentRow()) == nullptr)
@@ -976,7 +972,8 @@ private:
     if (!ask(session(), "Are you sure you want to move the animals back from historic?",
              "Confirm move"))
       return;
-    stopWith(session(), moveBackForGrading(session(), number));
+    showPostingResult(session().userPort(),
+                      PostingResult::fromError(moveBackForGrading(session(), number)));
     refresh();
     listReset();
   }
@@ -1067,7 +1064,7 @@ void DELPREVTRANS(Session& session, LONG salesGroup) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::string error = deletePreviousTransactions(session, salesGroup);
   QApplication::restoreOverrideCursor();
-  stopWith(session, error);
+  showPostingResult(session.userPort(), PostingResult::fromError(error));
 }
 
 void registerAnimalsOutProcedures(ProcedureRegistry& registry) {

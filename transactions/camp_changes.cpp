@@ -119,20 +119,9 @@ DbResult moveAnimal(Table& a01, Table& t10, std::int64_t position, FLA01 animal,
   return {};
 }
 
-// Runs `work` in one transaction on the animals' data set; any failure leaves nothing written.
-template <class Work> DbResult inTransaction(Session& session, Work&& work) {
-  Transaction tx(session.access<FLA01>().database());
-  DbResult r = tx.began();
-  if (r)
-    r = work();
-  if (r)
-    r = tx.commit();
-  return r; // an uncommitted transaction is rolled back as it ends
-}
-
-CampChangeOutcome failedOutcome(const DbResult& r) {
+CampChangeOutcome failedOutcome(const std::string& error) {
   CampChangeOutcome out;
-  out.error = r.text.empty() ? "The camp change could not be written" : r.text;
+  out.error = error.empty() ? "The camp change could not be written" : error;
   return out;
 }
 
@@ -144,9 +133,9 @@ CampChangeOutcome changeAnimalCamp(Session& session, std::string_view animalCode
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return failedOutcome({DbStatus::Error, "The files could not be opened", 0});
+    return failedOutcome("The files could not be opened");
   CampChangeOutcome out;
-  DbResult r = inTransaction(session, [&]() -> DbResult {
+  const PostingResult r = runPosting(a01.database(), [&]() -> DbResult {
     FLA01 animal;
     animal.clear();
     animal.AnimalCode = animalCode;
@@ -155,7 +144,7 @@ CampChangeOutcome changeAnimalCamp(Session& session, std::string_view animalCode
       return got;
     return moveAnimal(a01.table(), t10.table(), position, animal, date, camp, true, out);
   });
-  return r ? out : failedOutcome(r);
+  return r ? out : failedOutcome(r.message);
 }
 
 CampChangeOutcome changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp) {
@@ -163,9 +152,9 @@ CampChangeOutcome changeTaggedAnimalsCamp(Session& session, LONG date, std::stri
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return failedOutcome({DbStatus::Error, "The files could not be opened", 0});
+    return failedOutcome("The files could not be opened");
   CampChangeOutcome out;
-  DbResult r = inTransaction(session, [&]() -> DbResult {
+  const PostingResult r = runPosting(a01.database(), [&]() -> DbResult {
     // The codes first: the moves write the animals the cursor would be reading.
     std::vector<std::pair<std::int64_t, FLA01>> chosen;
     Cursor c(a01.table(), FLA01::AnimalCodeKey);
@@ -183,7 +172,7 @@ CampChangeOutcome changeTaggedAnimalsCamp(Session& session, LONG date, std::stri
         return moved;
     return {};
   });
-  return r ? out : failedOutcome(r);
+  return r ? out : failedOutcome(r.message);
 }
 
 TakeBackOutcome takeBackCampChange(Session& session, std::string_view animalCode, LONG date) {
@@ -195,7 +184,7 @@ TakeBackOutcome takeBackCampChange(Session& session, std::string_view animalCode
     out.error = "The files could not be opened";
     return out;
   }
-  DbResult r = inTransaction(session, [&]() -> DbResult {
+  const PostingResult r = runPosting(a01.database(), [&]() -> DbResult {
     std::vector<Line> lines;
     if (DbResult read = animalLines(t10.table(), animalCode, lines); !read)
       return read;
@@ -233,30 +222,24 @@ TakeBackOutcome takeBackCampChange(Session& session, std::string_view animalCode
   });
   if (!r) {
     out = {};
-    out.error = r.text.empty() ? "The camp change could not be taken back" : r.text;
+    out.error = r.message.empty() ? "The camp change could not be taken back" : r.message;
   }
   return out;
 }
 
-void showCampOutcome(Session& session, const CampChangeOutcome& outcome, bool bilingual) {
+void showCampOutcome(Session& session, const CampChangeOutcome& outcome) {
   UserPort* port = session.userPort();
   if (!port)
     return;
   for (const std::string& text : outcome.refusals)
-    port->message(text, bilingual ? productTitle() : "Pastrel", Icon::Exclamation, ButtonOk,
-                  ButtonOk);
+    showPostingResult(port, PostingResult::refused(text));
   if (outcome.failed())
-    port->stop(outcome.error);
+    showPostingResult(port, PostingResult::failed(outcome.error));
 }
 
 // ---- windows ----
 
 namespace {
-
-void tell(Session& session, const std::string& text) {
-  if (UserPort* port = session.userPort())
-    port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
-}
 
 bool confirmed(Session& session, const std::string& question) {
   UserPort* port = session.userPort();
@@ -266,10 +249,8 @@ bool confirmed(Session& session, const std::string& question) {
 
 void showTakeBack(Session& session, const TakeBackOutcome& outcome) {
   if (!outcome.refusal.empty())
-    tell(session, outcome.refusal);
-  if (!outcome.error.empty())
-    if (UserPort* port = session.userPort())
-      port->stop(outcome.error);
+    showRefusal(session, outcome.refusal);
+  showPostingResult(session.userPort(), PostingResult::fromError(outcome.error));
 }
 
 BrowseButtons browseButtons() {
@@ -430,7 +411,7 @@ void ChangeCampsWindow::takeBackLastChange() {
     return;
   const FLA01 animal = *row;
   if (animal.LastCampChangeDate == 0) {
-    tell(session(), kNoCampChangeText);
+    showRefusal(session(), kNoCampChangeText);
     return;
   }
   if (!confirmed(session(), "Are you sure you want to delete the last camp change ? "))
@@ -716,7 +697,7 @@ void CampChangeForm::post() {
   if (!takeDate())
     return;
   CampChangeOutcome outcome = changeAnimalCamp(session(), m_animal, date(), camp());
-  showCampOutcome(session(), outcome, true);
+  showCampOutcome(session(), outcome);
   finish(RequestCompleted);
 }
 
@@ -766,12 +747,11 @@ void GroupCampChangeForm::post() {
     outcome = changeTaggedAnimalsCamp(session(), date(), camp());
     QApplication::restoreOverrideCursor();
   }
-  showCampOutcome(session(), outcome, false);
+  showCampOutcome(session(), outcome);
   if (outcome.failed())
     return;
   if (outcome.moved == 0) {
-    if (UserPort* port = session().userPort())
-      port->message(kNothingMovedText, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+    showPostingResult(session().userPort(), PostingResult::refused(kNothingMovedText));
     return; // stays open, so the user can tag animals or change the date
   }
   finish(RequestCompleted);

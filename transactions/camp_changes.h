@@ -62,7 +62,7 @@ inline constexpr const char* kNoCampChangeText = "No camp change for this animal
 inline constexpr const char* kNothingMovedText = "No animals selected/changed";
 
 // Shows a posting's refusals and failure the way every camp window does.
-void showCampOutcome(Session& session, const CampChangeOutcome& outcome, bool bilingual);
+void showCampOutcome(Session& session, const CampChangeOutcome& outcome);
 
 // ---- windows ----
 

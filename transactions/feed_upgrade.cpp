@@ -91,53 +91,51 @@ FeedUpgradeResult upgradeFeedData(Session& session, const std::function<void()>&
     result.failed = true;
     return result;
   }
-  Transaction tx(files.feeds.database());
-  DbResult r = tx.began();
   auto counted = [&step, &result] {
     ++result.records;
     if (step)
       step();
   };
-  bool ok = r &&
-            convertFile<FLF01>(files.feeds, FLF01::FeedCodeKey, counted, result.feeds, r,
-                               [&result](FLF01& f) {
-                                 if (!f.UnitCode.blank())
-                                   return false;
-                                 // A cost per ton wider than the cost per unit holds stays
-                                 // unconverted.
-                                 if (!f.CostPerUnit.tryAssign(f.FeedCost.value())) {
-                                   result.feedsTooDear.push_back(f.FeedCode.str());
-                                   return false;
-                                 }
-                                 f.UnitCode = kTonUnit;
-                                 return true;
-                               }) &&
-            convertFile<FLF02>(files.rations, FLF02::RationCodeKey, counted, result.rations, r,
-                               [](FLF02& ration) {
-                                 if (!ration.RationCostPerTon.isZero())
-                                   return false;
-                                 ration.RationCostPerTon = ration.FeedCost.value();
-                                 return true;
-                               }) &&
-            convertFile<FLF03>(files.lines, FLF03::RationCodeKey, counted, result.lines, r,
-                               [](FLF03& line) {
-                                 if (!line.FeedAmount.isZero())
-                                   return false;
-                                 // A percentage below 100 always fits the amount's places.
-                                 line.FeedAmount = line.FeedPerc.value() / Number(100);
-                                 line.FeedTonAmount = line.FeedAmount.value();
-                                 return true;
-                               });
-  if (ok)
-    r = tx.commit();
-  if (!r) {
-    tx.rollback();
+  const PostingResult done = runPosting(files.feeds.database(), [&]() {
+    // The files in turn; the first failure stops the run and is left in `r`.
+    DbResult r;
+    convertFile<FLF01>(files.feeds, FLF01::FeedCodeKey, counted, result.feeds, r,
+                       [&result](FLF01& f) {
+                         if (!f.UnitCode.blank())
+                           return false;
+                         // A cost per ton wider than the cost per unit holds stays
+                         // unconverted.
+                         if (!f.CostPerUnit.tryAssign(f.FeedCost.value())) {
+                           result.feedsTooDear.push_back(f.FeedCode.str());
+                           return false;
+                         }
+                         f.UnitCode = kTonUnit;
+                         return true;
+                       }) &&
+        convertFile<FLF02>(files.rations, FLF02::RationCodeKey, counted, result.rations, r,
+                           [](FLF02& ration) {
+                             if (!ration.RationCostPerTon.isZero())
+                               return false;
+                             ration.RationCostPerTon = ration.FeedCost.value();
+                             return true;
+                           }) &&
+        convertFile<FLF03>(files.lines, FLF03::RationCodeKey, counted, result.lines, r,
+                           [](FLF03& line) {
+                             if (!line.FeedAmount.isZero())
+                               return false;
+                             // A percentage below 100 always fits the amount's places.
+                             line.FeedAmount = line.FeedPerc.value() / Number(100);
+                             line.FeedTonAmount = line.FeedAmount.value();
+                             return true;
+                           });
+    return r;
+  });
+  if (!done) {
     FeedUpgradeResult failed;
     failed.records = result.records;
     failed.failed = true;
-    failed.error = r.text;
-    if (UserPort* port = session.userPort())
-      port->stop(r.text);
+    failed.error = done.message;
+    showPostingResult(session.userPort(), done);
     return failed;
   }
   for (FileManager* f :

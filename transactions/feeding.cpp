@@ -6,7 +6,6 @@
 #include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
-#include "platform/framework/user_port.h"
 #include "transactions/posting_model.h"
 
 #include <algorithm>
@@ -27,23 +26,8 @@ Number work(const Number& n) {
   return n.rounded(kWorkPlaces);
 }
 
-void tellTitled(Session& session, const std::string& text, const std::string& title) {
-  if (UserPort* port = session.userPort())
-    port->message(text, title, Icon::Exclamation, ButtonOk, ButtonOk);
-}
-
 void tell(Session& session, const char* english, const char* afrikaansText) {
-  tellTitled(session, afrikaans() ? afrikaansText : english, productTitle());
-}
-
-// Shown once the data set is no longer held.
-void reportFailure(Session& session, const DbResult& r) {
-  if (UserPort* port = session.userPort())
-    port->stop(r.text);
-}
-
-DbResult failure(const std::string& text) {
-  return {DbStatus::Error, text, 0};
+  showPostingResult(session.userPort(), PostingResult::refused(english, afrikaansText));
 }
 
 bool checkDays(Session& session, LONG start, LONG end) {
@@ -172,14 +156,15 @@ public:
       m_documentNumber = GETT01DOCNO(m_session);
       m_trNumber = GETT01TRNUMBER(m_session, kTrFeeding);
       if (m_documentNumber == 0 || m_trNumber == 0)
-        return failure("No document number is left for a new feeding.");
+        return failedWrite("No document number is left for a new feeding.");
       return {};
     }
     m_document.clear();
     m_document.DocumentNumber = m_in.documentNumber;
     if (DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &m_document, &m_documentPosition); !r)
       return r.status == DbStatus::NotFound
-                 ? failure("Feeding " + std::to_string(m_in.documentNumber) + " is not on file.")
+                 ? failedWrite("Feeding " + std::to_string(m_in.documentNumber) +
+                               " is not on file.")
                  : r;
     m_documentNumber = m_document.DocumentNumber;
     m_trNumber = m_document.TrNumber;
@@ -419,7 +404,7 @@ DbResult rebuildInside(Table& animals, Table& lines) {
     if (a.AnimalFeedCosts == cost && a.KgFeedIntake == kg && a.LastFeedDate == last)
       continue;
     if (!a.AnimalFeedCosts.tryAssign(cost) || !a.KgFeedIntake.tryAssign(kg))
-      return failure("The feed totals of animal " + a.AnimalCode.str() + " do not fit them.");
+      return failedWrite("The feed totals of animal " + a.AnimalCode.str() + " do not fit them.");
     a.LastFeedDate = last;
     if (DbResult w = animals.update(c.position(), &a); !w)
       return w;
@@ -480,19 +465,14 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
   }
   const LONG days = feedingDayCount(in.startDate, in.endDate);
   std::vector<Chosen> chosen;
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    if (r)
-      r = chooseAnimals(session, in, chosen, out.totalMass);
+  const PostingResult stored = runPosting(a01.database(), [&]() {
+    DbResult r = chooseAnimals(session, in, chosen, out.totalMass);
     for (std::size_t i = 0; r && i < chosen.size(); ++i)
       r = storeMass(a01.table(), chosen[i].code, chosen[i].mass);
-    if (r)
-      r = tx.commit();
-  }
-  if (!r) {
-    reportFailure(session, r);
+    return r;
+  });
+  if (!stored) {
+    showPostingResult(session.userPort(), stored);
     out.stop = FeedingStop::Failed;
     return out;
   }
@@ -510,10 +490,7 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
     out.dayKgs = (out.periodKgs / Number(days)).rounded(2);
 
   if (out.count == 0)
-    tellTitled(session,
-               afrikaans() ? "Geen diere gekies, geen berekening."
-                           : "No animals selected, no calculation.",
-               "Pastrel");
+    tell(session, "No animals selected, no calculation.", "Geen diere gekies, geen berekening.");
   return out;
 }
 
@@ -563,7 +540,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   // skips later).
   std::vector<Chosen> chosen;
   if (DbResult r = chooseAnimals(session, in, chosen, out.totalMass); !r) {
-    reportFailure(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     out.stop = FeedingStop::Failed;
     return out;
   }
@@ -587,7 +564,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
       plan.earlierCamp = plan.post && plan.lineCamp != current;
       if (plan.earlierCamp)
         if (DbResult r = restoreAnimalCamp(a01.table(), c.code, current); !r) {
-          reportFailure(session, r);
+          showPostingResult(session.userPort(), PostingResult::failed(r));
           out.stop = FeedingStop::Failed;
           return out;
         }
@@ -601,27 +578,21 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   const Number costPerKg = work(ration.RationCostPerTon.value() / Number(1000));
 
   FeedingWriter writer(session, in, out.totalMass, costPerKg, groupKg);
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    try {
-      if (r)
-        r = writer.number();
-      for (std::size_t i = 0; r && i < plans.size(); ++i)
-        r = writer.postAnimal(plans[i]);
-      if (r && writer.count() > 0)
-        r = writer.writeDocument();
-    } catch (const DecimalOverflow& e) {
-      r = failure(std::string("A quantity of the feeding does not fit its field: ") + e.what());
-    }
-    if (r)
-      r = tx.commit();
-  }
+  const PostingResult written = runPosting(
+      a01.database(),
+      [&]() {
+        DbResult r = writer.number();
+        for (std::size_t i = 0; r && i < plans.size(); ++i)
+          r = writer.postAnimal(plans[i]);
+        if (r && writer.count() > 0)
+          r = writer.writeDocument();
+        return r;
+      },
+      "A quantity of the feeding does not fit its field: ");
   // The number procedures leave the document buffer blank; so does a posting.
   t01.record.clear();
-  if (!r) {
-    reportFailure(session, r);
+  if (!written) {
+    showPostingResult(session.userPort(), written);
     out.stop = FeedingStop::Failed;
     return out;
   }
@@ -637,11 +608,12 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   out.trNumber = writer.trNumber();
   const std::string count = std::to_string(out.animalsPosted);
   const std::string cost = plainNumber(out.totalCost);
-  tellTitled(session,
-             afrikaans()
-                 ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
-                 : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost,
-             productTitle());
+  showPostingResult(
+      session.userPort(),
+      PostingResult::posted(
+          afrikaans()
+              ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
+              : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost));
   return out;
 }
 
@@ -651,18 +623,8 @@ bool rebuildFeedTotals(Session& session) {
   OpenFiles files{&a01, &t10};
   if (!files.ok())
     return false;
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    if (r)
-      r = rebuildInside(a01.table(), t10.table());
-    if (r)
-      r = tx.commit();
-  }
-  if (!r)
-    reportFailure(session, r);
-  return static_cast<bool>(r);
+  return postAndShow(session, a01.database(),
+                     [&]() { return rebuildInside(a01.table(), t10.table()); });
 }
 
 bool deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
@@ -676,33 +638,27 @@ bool deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
     return false;
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
+  const PostingResult r = runPosting(a01.database(), [&]() {
     FLT01 d;
     d.clear();
     d.DocumentNumber = documentNumber;
     std::int64_t position = 0;
-    if (r)
-      r = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
+    DbResult w = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
     std::vector<std::int64_t> lines;
-    if (r)
-      r = forEachDocumentLine(t10.table(), documentNumber,
+    if (w)
+      w = forEachDocumentLine(t10.table(), documentNumber,
                               [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
-    for (std::size_t i = 0; r && i < lines.size(); ++i)
-      r = t10.table().remove(lines[i]);
-    if (r)
-      r = t01.table().remove(position);
-    if (r)
-      r = rebuildInside(a01.table(), t10.table());
-    if (r)
-      r = tx.commit();
-  }
+    for (std::size_t i = 0; w && i < lines.size(); ++i)
+      w = t10.table().remove(lines[i]);
+    if (w)
+      w = t01.table().remove(position);
+    if (w)
+      w = rebuildInside(a01.table(), t10.table());
+    return w;
+  });
   t01.forgetPosition();
-  if (!r)
-    reportFailure(session, r);
-  return static_cast<bool>(r);
+  showPostingResult(session.userPort(), r);
+  return r.isPosted();
 }
 
 } // namespace ptl

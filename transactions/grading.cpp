@@ -3,11 +3,9 @@
 #include "platform/base/fixed_string.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
-#include "platform/framework/user_port.h"
 #include "transactions/posting_model.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,37 +13,11 @@ namespace ptl {
 
 namespace {
 
-DbResult failure(const std::string& text) {
-  return {DbStatus::Error, text, 0};
-}
-
-// Shown once the data set is no longer held.
-void reportFailure(Session& session, const DbResult& r) {
-  if (UserPort* port = session.userPort())
-    port->stop(r.text);
-}
-
 template <class D> DbResult storeInto(D& field, const Number& value, const char* what) {
   if (field.tryAssign(value))
     return {};
-  return failure("The " + std::string(what) + " " + value.toString() + " is too large to store.");
-}
-
-// Runs `work` inside one transaction on the data set; a failure rolls all of it back and is
-// reported after the transaction has ended.
-bool inTransaction(Session& session, Database& db, const std::function<DbResult()>& work) {
-  DbResult r;
-  {
-    Transaction tx(db);
-    r = tx.began();
-    if (r)
-      r = work();
-    if (r)
-      r = tx.commit();
-  }
-  if (!r)
-    reportFailure(session, r);
-  return static_cast<bool>(r);
+  return failedWrite("The " + std::string(what) + " " + value.toString() +
+                     " is too large to store.");
 }
 
 // The animals of a sales group with their positions, in animal-code order.
@@ -98,7 +70,7 @@ DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& animal, std::
   animal.AnimalCode = code;
   DbResult r = animals.fetch(FLA01::AnimalCodeKey, &animal, &position);
   if (r.status == DbStatus::NotFound)
-    return failure("Animal " + std::string(code) + " is not on file.");
+    return failedWrite("Animal " + std::string(code) + " is not on file.");
   return r;
 }
 
@@ -139,7 +111,7 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
   }
   Table& animals = a01.table();
   Table& lines = t10.table();
-  out.ok = inTransaction(session, a01.database(), [&]() -> DbResult {
+  out.ok = postAndShow(session, a01.database(), [&]() -> DbResult {
     FLA01 a;
     std::int64_t animalPosition = 0;
     if (DbResult r = fetchAnimal(animals, in.animalCode, a, animalPosition); !r)
@@ -199,7 +171,7 @@ bool clearGrading(Session& session, std::string_view animalCode, bool keepGrade)
     return false;
   Table& animals = a01.table();
   Table& lines = t10.table();
-  return inTransaction(session, a01.database(), [&]() -> DbResult {
+  return postAndShow(session, a01.database(), [&]() -> DbResult {
     FLA01 a;
     std::int64_t animalPosition = 0;
     if (DbResult r = fetchAnimal(animals, animalCode, a, animalPosition); !r)
@@ -243,7 +215,7 @@ bool storeGroupTotals(Session& session, LONG salesGroup) {
   if (!files.ok())
     return false;
   bool written = false;
-  const bool ok = inTransaction(session, s10.database(), [&]() -> DbResult {
+  const bool ok = postAndShow(session, s10.database(), [&]() -> DbResult {
     // The totals of the animals as they are now, inside the transaction: a grading stored by
     // another user since the caller's list was read counts too.
     GroupGradingTotals totals;
@@ -281,7 +253,7 @@ int moveGroupToHistoric(Session& session, LONG salesGroup) {
   Table& groups = s10.table();
   int moved = 0;
   bool refused = false;
-  bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
+  bool ok = postAndShow(session, a01.database(), [&]() -> DbResult {
     moved = 0;
     refused = false;
     std::vector<GroupAnimal> group;
@@ -293,7 +265,7 @@ int moveGroupToHistoric(Session& session, LONG salesGroup) {
     std::int64_t position = 0;
     if (DbResult r = groups.fetch(FLS10::SalesGroupKey, &g, &position); !r)
       return r.status == DbStatus::NotFound
-                 ? failure("Sales group " + std::to_string(salesGroup) + " is not on file.")
+                 ? failedWrite("Sales group " + std::to_string(salesGroup) + " is not on file.")
                  : r;
     // Counted again as the animals stand now: another user may have cleared a grading since the
     // caller counted the group fully graded.
@@ -329,7 +301,7 @@ int fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate, std::str
     return -1;
   Table& animals = a01.table();
   int filled = 0;
-  bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
+  bool ok = postAndShow(session, a01.database(), [&]() -> DbResult {
     filled = 0;
     std::vector<GroupAnimal> group;
     if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
@@ -360,7 +332,7 @@ int clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode
   if (code.empty())
     return 0;
   int cleared = 0;
-  bool ok = inTransaction(session, a01.database(), [&]() -> DbResult {
+  bool ok = postAndShow(session, a01.database(), [&]() -> DbResult {
     cleared = 0;
     std::vector<GroupAnimal> group;
     if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)

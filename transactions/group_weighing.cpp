@@ -37,16 +37,6 @@ namespace {
 
 constexpr const char* kMassPicture = "@N9.2B";
 
-// Shown once the data set is no longer held.
-void reportFailure(Session& session, const DbResult& r) {
-  if (UserPort* port = session.userPort())
-    port->stop(r.text);
-}
-
-DbResult failure(const std::string& text) {
-  return {DbStatus::Error, text, 0};
-}
-
 DbResult fetchAnimal(Table& animals, const std::string& code, FLA01& a,
                      std::int64_t* position = nullptr) {
   a.clear();
@@ -109,7 +99,7 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
   std::vector<Plan> plans;
   std::vector<std::string> codes;
   if (DbResult r = chosenAnimals(session, allAnimals, codes); !r) {
-    reportFailure(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     out.failed = true;
     return out;
   }
@@ -130,7 +120,7 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
         plan.camp = a01.record.CampCode.str();
         if (plan.camp != current)
           if (DbResult r = restoreAnimalCamp(a01.table(), code, current); !r) {
-            reportFailure(session, r);
+            showPostingResult(session.userPort(), PostingResult::failed(r));
             out.failed = true;
             return out;
           }
@@ -141,10 +131,8 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
     plans.push_back(std::move(plan));
   }
 
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
+  const bool posted = postAndShow(session, a01.database(), [&]() {
+    DbResult r;
     for (std::size_t i = 0; r && i < plans.size(); ++i) {
       const Plan& p = plans[i];
       if (p.add) {
@@ -166,13 +154,10 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
         r = a01.table().update(position, &a);
       }
     }
-    if (r)
-      r = tx.commit();
-  }
-  if (!r) {
-    reportFailure(session, r);
+    return r;
+  });
+  if (!posted)
     return GroupFillResult{true, 0, 0, 0};
-  }
   return out;
 }
 
@@ -182,7 +167,7 @@ DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return failure("The animals and their lines could not be opened.");
+    return failedWrite("The animals and their lines could not be opened.");
   FLT10 probe;
   probe.clear();
   probe.Date = date;
@@ -212,14 +197,10 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
     out.failed = true;
     return out;
   }
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
+  const bool posted = postAndShow(session, a01.database(), [&]() {
     // Read inside the transaction: masses weighed meanwhile count.
     Number listMass;
-    if (r)
-      r = groupListTotalMass(session, date, listMass);
+    DbResult r = groupListTotalMass(session, date, listMass);
     struct Share {
       std::int64_t position;
       FLT10 line;
@@ -251,20 +232,17 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
       Number mass = listMass.isZero() ? total / Number(static_cast<long long>(shares.size()))
                                       : s.lastMass * total / listMass;
       if (!s.line.Weight.tryAssign(mass.rounded(2))) {
-        r = failure("The share of animal " + s.line.AnimalCode.str() +
-                    " does not fit a weighing: nothing was split.");
+        r = failedWrite("The share of animal " + s.line.AnimalCode.str() +
+                        " does not fit a weighing: nothing was split.");
         break;
       }
       if (r = t10.table().update(s.position, &s.line); r)
         ++out.written;
     }
-    if (r)
-      r = tx.commit();
-  }
-  if (!r) {
-    reportFailure(session, r);
+    return r;
+  });
+  if (!posted)
     return GroupSplitResult{true, 0};
-  }
   return out;
 }
 
@@ -277,13 +255,9 @@ GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) 
     out.failed = true;
     return out;
   }
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
+  const bool posted = postAndShow(session, a01.database(), [&]() {
     std::vector<std::string> codes;
-    if (r)
-      r = chosenAnimals(session, allAnimals, codes);
+    DbResult r = chosenAnimals(session, allAnimals, codes);
     for (std::size_t i = 0; r && i < codes.size(); ++i) {
       FLT10 line;
       std::int64_t at = 0;
@@ -303,13 +277,10 @@ GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) 
       if (r = t10.table().update(at, &line); r)
         ++out.zeroed;
     }
-    if (r)
-      r = tx.commit();
-  }
-  if (!r) {
-    reportFailure(session, r);
+    return r;
+  });
+  if (!posted)
     return GroupZeroResult{true, 0, {}};
-  }
   if (UserPort* port = session.userPort())
     for (const std::string& code : out.missing)
       port->message(kCouldntZero + code, "", Icon::Exclamation, ButtonOk, ButtonOk);
@@ -329,29 +300,28 @@ GroupCloseResult closeGroupWeighing(Session& session) {
   options.zeroMassCounts = false;
   options.setAnimalGains = true;
 
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
+  bool walkFailed = false;
+  const PostingResult r = runPosting(a01.database(), [&]() {
     std::vector<std::string> codes;
-    if (r)
-      r = chosenAnimals(session, true, codes);
-    for (const std::string& code : r ? codes : std::vector<std::string>{}) {
+    DbResult w = chosenAnimals(session, true, codes);
+    for (const std::string& code : w ? codes : std::vector<std::string>{}) {
       GainWalkResult walked = walkWeighingGains(session, code, options);
       if (walked.level == Level::Notify)
         continue; // gone meanwhile
       if (walked.level != Level::Benign) {
-        // Reported by the walk; the transaction's end undoes every animal walked so far.
-        return GroupCloseResult{true, 0, 0};
+        // Reported by the walk; the runner undoes every animal walked so far.
+        walkFailed = true;
+        return failedWrite("");
       }
       ++out.animals;
       out.weighingsDeleted += walked.weighingsDeleted;
     }
-    if (r)
-      r = tx.commit();
-  }
+    return w;
+  });
+  if (walkFailed)
+    return GroupCloseResult{true, 0, 0};
   if (!r) {
-    reportFailure(session, r);
+    showPostingResult(session.userPort(), r);
     return GroupCloseResult{true, 0, 0};
   }
   return out;

@@ -35,10 +35,6 @@ namespace {
 
 using Money = PTL_DEC(7, 2);
 
-std::string failureText(const DbResult& r, const char* fallback) {
-  return r.text.empty() ? fallback : r.text;
-}
-
 // Calls `line` for every line of the animal (T10:AnimKey: in the order they were written).
 template <class Each> DbResult forEachLine(Table& t10, std::string_view animal, Each&& line) {
   FLT10 probe;
@@ -168,13 +164,12 @@ InterestOutcome postInterest(Session& session, const InterestPosting& posting) {
     return out;
   }
   Number total;
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
+  bool nothingCharged = false;
+  const PostingResult result = runPosting(a01.database(), [&]() {
+    DbResult r;
     // Numbers taken inside the transaction: no other user can take the same ones before the
     // document is written.
-    if (r) {
+    {
       out.documentNumber = GETT01DOCNO(session);
       out.trNumber = GETT01TRNUMBER(session, kTrInterest);
       if (out.documentNumber == 0 || out.trNumber == 0)
@@ -260,12 +255,16 @@ InterestOutcome postInterest(Session& session, const InterestPosting& posting) {
       if (r)
         r = t01.table().insert(&doc);
     }
-    if (r && out.charged > 0)
-      r = tx.commit();
-  }
-  if (!r) {
+    // No animal charged: nothing is written, not even the numbers taken.
+    if (r && out.charged == 0) {
+      nothingCharged = true;
+      return failedWrite("");
+    }
+    return r;
+  });
+  if (!result && !nothingCharged) {
     InterestOutcome failed;
-    failed.error = failureText(r, "The interest could not be posted");
+    failed.error = result.messageOr("The interest could not be posted");
     return failed;
   }
   out.total = total;
@@ -279,28 +278,26 @@ std::string deleteInterestDocument(Session& session, ULONG documentNumber) {
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
     return "The files could not be opened";
-  Transaction tx(a01.database());
-  DbResult r = tx.began();
-  FLT01 doc;
-  doc.clear();
-  doc.DocumentNumber = documentNumber;
-  std::int64_t docPosition = 0;
-  if (r)
-    r = t01.table().fetch(FLT01::DocumentNoKey, &doc, &docPosition);
-  std::vector<std::int64_t> lines;
-  if (r)
-    r = forEachDocumentLine(t10.table(), documentNumber,
-                            [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
-  for (std::size_t i = 0; r && i < lines.size(); ++i)
-    r = t10.table().remove(lines[i]);
-  if (r)
-    r = t01.table().remove(docPosition);
-  // The lines went without touching the animals: their interest is rebuilt from what is left.
-  if (r)
-    r = recalculate(a01.table(), t10.table());
-  if (r)
-    r = tx.commit();
-  return r ? std::string() : failureText(r, "The interest document could not be deleted");
+  const PostingResult result = runPosting(a01.database(), [&]() {
+    FLT01 doc;
+    doc.clear();
+    doc.DocumentNumber = documentNumber;
+    std::int64_t docPosition = 0;
+    DbResult r = t01.table().fetch(FLT01::DocumentNoKey, &doc, &docPosition);
+    std::vector<std::int64_t> lines;
+    if (r)
+      r = forEachDocumentLine(t10.table(), documentNumber,
+                              [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
+    for (std::size_t i = 0; r && i < lines.size(); ++i)
+      r = t10.table().remove(lines[i]);
+    if (r)
+      r = t01.table().remove(docPosition);
+    // The lines went without touching the animals: their interest is rebuilt from what is left.
+    if (r)
+      r = recalculate(a01.table(), t10.table());
+    return r;
+  });
+  return result ? std::string() : result.messageOr("The interest document could not be deleted");
 }
 
 std::string recalculateInterest(Session& session) {
@@ -309,23 +306,14 @@ std::string recalculateInterest(Session& session) {
   OpenFiles files{&a01, &t10};
   if (!files.ok())
     return "The files could not be opened";
-  Transaction tx(a01.database());
-  DbResult r = tx.began();
-  if (r)
-    r = recalculate(a01.table(), t10.table());
-  if (r)
-    r = tx.commit();
-  return r ? std::string() : failureText(r, "The interest could not be recalculated");
+  const PostingResult r =
+      runPosting(a01.database(), [&]() { return recalculate(a01.table(), t10.table()); });
+  return r ? std::string() : r.messageOr("The interest could not be recalculated");
 }
 
 // ---- windows ----
 
 namespace {
-
-void stopWith(Session& session, const std::string& error) {
-  if (UserPort* port = session.userPort(); port && !error.empty())
-    port->stop(error);
-}
 
 QPushButton* takeOverButton(QWidget* window, const char* name, std::function<void()> action) {
   auto* b = window->findChild<QPushButton*>(name);
@@ -450,7 +438,7 @@ void InterestWindow::deleteHighlighted() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::string error = deleteInterestDocument(session(), number);
   QApplication::restoreOverrideCursor();
-  stopWith(session(), error);
+  showPostingResult(session().userPort(), PostingResult::fromError(error));
   int at = currentRow();
   refresh();
   if (model()->record(currentRow()) == nullptr)
@@ -687,7 +675,7 @@ void InterestForm::post() {
     for (const std::string& text : outcome.refusals)
       port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
   if (outcome.failed()) {
-    stopWith(session(), outcome.error);
+    showPostingResult(session().userPort(), PostingResult::fromError(outcome.error));
     return;
   }
   if (outcome.charged < 1) {
@@ -717,7 +705,7 @@ void INTERESTFORM(Session& session, LONG salesGroup, LONG date) {
 }
 
 void RECALCULATEINTEREST(Session& session) {
-  stopWith(session, recalculateInterest(session));
+  showPostingResult(session.userPort(), PostingResult::fromError(recalculateInterest(session)));
 }
 
 void registerInterestProcedures(ProcedureRegistry& registry) {

@@ -18,21 +18,6 @@ namespace ptl {
 
 namespace {
 
-void tell(Session& session, const std::string& text) {
-  if (UserPort* port = session.userPort())
-    port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
-}
-
-// Shown once the data set is no longer held.
-void reportFailure(Session& session, const DbResult& r) {
-  if (UserPort* port = session.userPort())
-    port->stop(r.text);
-}
-
-DbResult failure(const std::string& text) {
-  return {DbStatus::Error, text, 0};
-}
-
 // One animal the posting takes, and the camp its lines carry.
 struct Plan {
   std::string code;
@@ -56,7 +41,7 @@ public:
     m_documentNumber = GETT01DOCNO(m_session);
     m_trNumber = GETT01TRNUMBER(m_session, kTrTreatmentMix);
     if (m_documentNumber == 0 || m_trNumber == 0)
-      return failure("No document number is left for a new treatment mix.");
+      return failedWrite("No document number is left for a new treatment mix.");
     return {};
   }
 
@@ -140,7 +125,7 @@ DbResult mixComponents(Session& session, std::string_view processCode,
   out.clear();
   auto& p02 = session.access<FLP02>();
   if (p02.useFile() != Level::Benign)
-    return failure("The treatment mix lines could not be opened.");
+    return failedWrite("The treatment mix lines could not be opened.");
   FLP02 probe;
   probe.clear();
   probe.ProcessCode = std::string(processCode);
@@ -181,7 +166,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   // chooses another.
   std::vector<MixComponent> components;
   if (DbResult r = mixComponents(session, mix.ProcessCode.str(), components); !r) {
-    reportFailure(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     out.stop = MixStop::Failed;
     return out;
   }
@@ -194,7 +179,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   std::vector<Plan> plans;
   std::vector<std::string> codes;
   if (DbResult r = chosenAnimals(session, in.allAnimals, codes); !r) {
-    reportFailure(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     out.stop = MixStop::Failed;
     return out;
   }
@@ -209,7 +194,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
     Plan plan{code, a01.record.CampCode.str()};
     if (plan.lineCamp != current)
       if (DbResult r = restoreAnimalCamp(a01.table(), code, current); !r) {
-        reportFailure(session, r);
+        showPostingResult(session.userPort(), PostingResult::failed(r));
         out.stop = MixStop::Failed;
         return out;
       }
@@ -217,32 +202,27 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   }
 
   MixWriter writer(session, in, mix, components);
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    try {
-      if (r && !plans.empty())
-        r = writer.number();
-      const int total = static_cast<int>(plans.size());
-      for (int i = 0; r && i < total; ++i) {
-        r = writer.postAnimal(plans[static_cast<std::size_t>(i)]);
-        if (progress)
-          progress(i + 1, total);
-      }
-      if (r && writer.count() > 0)
-        r = writer.writeDocument();
-    } catch (const DecimalOverflow& e) {
-      r = failure(std::string("An amount of the treatment mix does not fit its field: ") +
-                  e.what());
-    }
-    if (r)
-      r = tx.commit();
-  }
+  const PostingResult written = runPosting(
+      a01.database(),
+      [&]() {
+        DbResult r;
+        if (!plans.empty())
+          r = writer.number();
+        const int total = static_cast<int>(plans.size());
+        for (int i = 0; r && i < total; ++i) {
+          r = writer.postAnimal(plans[static_cast<std::size_t>(i)]);
+          if (progress)
+            progress(i + 1, total);
+        }
+        if (r && writer.count() > 0)
+          r = writer.writeDocument();
+        return r;
+      },
+      "An amount of the treatment mix does not fit its field: ");
   // The number procedures leave the document buffer blank; so does a posting.
   t01.record.clear();
-  if (!r) {
-    reportFailure(session, r);
+  if (!written) {
+    showPostingResult(session.userPort(), written);
     out.stop = MixStop::Failed;
     return out;
   }
@@ -250,7 +230,8 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   out.animalsPosted = writer.count();
   out.linesWritten = writer.lineCount();
   if (out.animalsPosted == 0) {
-    tell(session, afrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
+    showRefusal(session,
+                afrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
     return out;
   }
   out.documentNumber = writer.documentNumber();
@@ -258,9 +239,10 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   out.totalCost = writer.totalCost();
   const std::string count = std::to_string(out.animalsPosted);
   const std::string cost = plainNumber(out.totalCost);
-  tell(session, afrikaans()
-                    ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
-                    : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost);
+  showRefusal(session,
+              afrikaans()
+                  ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
+                  : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost);
   return out;
 }
 
@@ -288,57 +270,51 @@ MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool
     return MixDeleteOutcome::Cancelled;
 
   bool refused = false;
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    std::int64_t position = 0;
-    // Read again under the lock: another user may have changed it since the question.
-    if (r) {
-      d.clear();
-      d.DocumentNumber = documentNumber;
-      r = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
-      refused = r && !deletable(d);
-      if (refused)
-        r = failure("");
-    }
-    std::vector<std::int64_t> lines;
-    std::map<std::string, Number> debits; // per animal
-    if (r)
-      r = forEachDocumentLine(t10.table(), documentNumber, [&](std::int64_t at, const FLT10& line) {
-        lines.push_back(at);
-        debits[line.AnimalCode.str()] += line.Debit.value();
-      });
-    try {
-      for (auto it = debits.begin(); r && it != debits.end(); ++it) {
-        FLA01 a;
-        a.clear();
-        a.AnimalCode = it->first;
-        std::int64_t at = 0;
-        // An animal no longer on file has no costs left to correct.
-        if (DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &at); !found) {
-          if (found.status != DbStatus::NotFound)
-            r = found;
-          continue;
+  const PostingResult r = runPosting(
+      a01.database(),
+      [&]() {
+        // Read again under the lock: another user may have changed it since the question.
+        std::int64_t position = 0;
+        d.clear();
+        d.DocumentNumber = documentNumber;
+        DbResult w = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
+        refused = w && !deletable(d);
+        if (refused)
+          return failedWrite("");
+        std::vector<std::int64_t> lines;
+        std::map<std::string, Number> debits; // per animal
+        if (w)
+          w = forEachDocumentLine(t10.table(), documentNumber,
+                                  [&](std::int64_t at, const FLT10& line) {
+                                    lines.push_back(at);
+                                    debits[line.AnimalCode.str()] += line.Debit.value();
+                                  });
+        for (auto it = debits.begin(); w && it != debits.end(); ++it) {
+          FLA01 a;
+          a.clear();
+          a.AnimalCode = it->first;
+          std::int64_t at = 0;
+          // An animal no longer on file has no costs left to correct.
+          if (DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &at); !found) {
+            if (found.status != DbStatus::NotFound)
+              w = found;
+            continue;
+          }
+          a.AnimalVetCosts -= it->second;
+          w = a01.table().update(at, &a);
         }
-        a.AnimalVetCosts -= it->second;
-        r = a01.table().update(at, &a);
-      }
-    } catch (const DecimalOverflow& e) {
-      r = failure(std::string("A veterinary cost does not fit its field: ") + e.what());
-    }
-    for (std::size_t i = 0; r && i < lines.size(); ++i)
-      r = t10.table().remove(lines[i]);
-    if (r)
-      r = t01.table().remove(position);
-    if (r)
-      r = tx.commit();
-  }
+        for (std::size_t i = 0; w && i < lines.size(); ++i)
+          w = t10.table().remove(lines[i]);
+        if (w)
+          w = t01.table().remove(position);
+        return w;
+      },
+      "A veterinary cost does not fit its field: ");
   t01.forgetPosition();
   if (refused)
     return MixDeleteOutcome::Refused;
   if (!r) {
-    reportFailure(session, r);
+    showPostingResult(session.userPort(), r);
     return MixDeleteOutcome::Failed;
   }
   return MixDeleteOutcome::Deleted;

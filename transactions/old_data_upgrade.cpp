@@ -61,18 +61,18 @@ bool convertOldAnimals(Session& session,
   auto& a02 = session.access<FLA02>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &a02, &t10};
-  const bool ok = files.ok();
-  DbResult r;
-  if (ok) {
-    const std::int64_t total = a01.table().count();
-    std::int64_t done = 0;
-    Transaction tx(a01.database());
-    r = tx.began();
+  if (!files.ok())
+    return false;
+  const std::int64_t total = a01.table().count();
+  std::int64_t done = 0;
+  return postAndShow(session, a01.database(), [&]() {
+    DbResult r;
     // Lines are what the upgrade makes, and what a data set of the current generation holds: a
     // set with lines is not upgraded (again), or its animals would be counted twice.
-    if (r && t10.table().count() > 0)
-      r = {DbStatus::Duplicate,
-           "The data set holds transaction lines already: its animals are not upgraded again.", 0};
+    if (t10.table().count() > 0)
+      return DbResult{
+          DbStatus::Duplicate,
+          "The data set holds transaction lines already: its animals are not upgraded again.", 0};
     Cursor c(a01.table(), FLA01::AnimalCodeKey);
     FLA01 a;
     while (r && readNext(c, &a, r)) {
@@ -90,16 +90,8 @@ bool convertOldAnimals(Session& session,
     }
     // The opening lines carry document number 0, as lines posted without a document do: no
     // document record is written for them, so none shows as an empty posting.
-    if (r)
-      r = tx.commit();
-    if (!r)
-      tx.rollback();
-  }
-  if (ok && !r) {
-    if (UserPort* port = session.userPort())
-      port->stop(r.text);
-  }
-  return ok && static_cast<bool>(r);
+    return r;
+  });
 }
 
 void CONVERTOLD(Session& session) {

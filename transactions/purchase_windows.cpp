@@ -746,7 +746,7 @@ void PurchaseBrowse::ownDelete() {
     r = deletePurchaseGroup(s, group);
   }
   if (r.outcome == PurchaseDeleteOutcome::OtherTransactions)
-    say(s, "Transactions on animal " + r.animal + " ! Can not delete.", "Pastrel",
+    say(s, "Transactions on animal " + r.animal + " ! Can not delete.", productTitle(),
         Icon::Exclamation);
   model()->reload();
   selectRow(std::min(row, model()->rowCount() - 1));

@@ -17,10 +17,6 @@ namespace ptl {
 
 namespace {
 
-DbResult failure(std::string text) {
-  return {DbStatus::Error, std::move(text), 0};
-}
-
 // The whole kilograms of a mass, rounded half away from zero.
 Number wholeKilograms(const Number& mass) {
   return mass.rounded(0);
@@ -217,144 +213,144 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
     res.refusal = "The files could not be opened";
     return res;
   }
-  DbResult r;
   ULONG docNo = 0;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    try {
-      std::int64_t groupPos = 0;
-      if (r && !posting.newGroup) {
-        FLB10 stored;
-        stored.clear();
-        stored.PurchaseGroup = g.PurchaseGroup;
-        r = b10.table().fetch(FLB10::PurchaseGroupKey, &stored, &groupPos);
-        if (r)
-          docNo = stored.DocumentNumber;
-        else if (r.status == DbStatus::NotFound)
-          r = failure("Purchase group " + std::to_string(g.PurchaseGroup) + " is not on file");
-      }
-      if (r && posting.newGroup) {
-        // Asked inside the transaction, so no other user can take the same number meanwhile.
-        docNo = GETT01DOCNO(session);
-        if (docNo == 0)
-          r = failure("No document number is left");
-      }
-      for (std::size_t i = 0; r && i < n; ++i) {
-        const Row& row = rows[i];
-        FLA01 a;
-        a.clear();
-        a.AnimalCode = row.code;
-        std::int64_t pos = 0;
-        DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &pos);
-        if (found && posting.newGroup) {
-          res.refusal = "That number already exists! " + row.code;
-          r = failure(res.refusal);
-          break;
-        }
-        if (!found) {
-          a.clear();
-          a.AnimalCode = row.code;
-        }
-        a.Sex = row.sex;
-        a.CampCode = row.camp;
-        a.Breedcode = row.breed;
-        a.PurchaseDate = g.PurchaseDate;
-        a.PurchaseGroup = g.PurchaseGroup;
-        a.PurchaseMass = row.mass;
-        a.PurchasePrice = row.price;
-        // An animal of an edited group keeps what was posted on it since its purchase, also by
-        // another user while the form was open: its lines are read here, inside the transaction.
-        // Its other costs lose the purchase's old share and take the new one, keeping its
-        // additional debits; a weighing's mass and the date interest was charged to stay.
-        LaterLines later;
-        if (found)
-          r = laterLines(t10.table(), row.code, later);
-        if (!r)
-          break;
-        a.AnimalOtherCosts = row.otherCosts + later.debits;
-        if (!later.weighed) {
-          a.LastMass = row.lastMass;
-          a.LastMassDate = g.PurchaseDate;
-        }
-        a.SaleSiteCode = g.SaleSiteCode;
-        a.NumberPrefix = row.prefix;
-        a.AnimalNumber = row.number;
-        a.LastInterestDate = later.lastInterest != kNoDate ? later.lastInterest : g.PurchaseDate;
-        r = found ? a01.table().update(pos, &a) : a01.table().insert(&a);
-        if (!r)
-          break;
+  const PostingResult result = runPosting(
+      a01.database(),
+      [&]() {
+        DbResult r;
+        {
+          std::int64_t groupPos = 0;
+          if (r && !posting.newGroup) {
+            FLB10 stored;
+            stored.clear();
+            stored.PurchaseGroup = g.PurchaseGroup;
+            r = b10.table().fetch(FLB10::PurchaseGroupKey, &stored, &groupPos);
+            if (r)
+              docNo = stored.DocumentNumber;
+            else if (r.status == DbStatus::NotFound)
+              r = failedWrite("Purchase group " + std::to_string(g.PurchaseGroup) +
+                              " is not on file");
+          }
+          if (r && posting.newGroup) {
+            // Asked inside the transaction, so no other user can take the same number meanwhile.
+            docNo = GETT01DOCNO(session);
+            if (docNo == 0)
+              r = failedWrite("No document number is left");
+          }
+          for (std::size_t i = 0; r && i < n; ++i) {
+            const Row& row = rows[i];
+            FLA01 a;
+            a.clear();
+            a.AnimalCode = row.code;
+            std::int64_t pos = 0;
+            DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &pos);
+            if (found && posting.newGroup) {
+              res.refusal = "That number already exists! " + row.code;
+              r = failedWrite(res.refusal);
+              break;
+            }
+            if (!found) {
+              a.clear();
+              a.AnimalCode = row.code;
+            }
+            a.Sex = row.sex;
+            a.CampCode = row.camp;
+            a.Breedcode = row.breed;
+            a.PurchaseDate = g.PurchaseDate;
+            a.PurchaseGroup = g.PurchaseGroup;
+            a.PurchaseMass = row.mass;
+            a.PurchasePrice = row.price;
+            // An animal of an edited group keeps what was posted on it since its purchase, also by
+            // another user while the form was open: its lines are read here, inside the
+            // transaction. Its other costs lose the purchase's old share and take the new one,
+            // keeping its additional debits; a weighing's mass and the date interest was charged to
+            // stay.
+            LaterLines later;
+            if (found)
+              r = laterLines(t10.table(), row.code, later);
+            if (!r)
+              break;
+            a.AnimalOtherCosts = row.otherCosts + later.debits;
+            if (!later.weighed) {
+              a.LastMass = row.lastMass;
+              a.LastMassDate = g.PurchaseDate;
+            }
+            a.SaleSiteCode = g.SaleSiteCode;
+            a.NumberPrefix = row.prefix;
+            a.AnimalNumber = row.number;
+            a.LastInterestDate =
+                later.lastInterest != kNoDate ? later.lastInterest : g.PurchaseDate;
+            r = found ? a01.table().update(pos, &a) : a01.table().insert(&a);
+            if (!r)
+              break;
 
-        FLT10 l;
-        l.clear();
-        l.AnimalCode = row.code;
-        l.DocumentNumber = docNo;
-        DbResult lineFound = t10.table().fetch(FLT10::AnimDocKey, &l, &pos);
-        if (!lineFound) {
-          l.clear();
-          l.AnimalCode = row.code;
-          l.DocumentNumber = docNo;
+            FLT10 l;
+            l.clear();
+            l.AnimalCode = row.code;
+            l.DocumentNumber = docNo;
+            DbResult lineFound = t10.table().fetch(FLT10::AnimDocKey, &l, &pos);
+            if (!lineFound) {
+              l.clear();
+              l.AnimalCode = row.code;
+              l.DocumentNumber = docNo;
+            }
+            l.Date = a.PurchaseDate;
+            l.CampCode = a.CampCode;
+            l.Debit = a.PurchasePrice;
+            l.Weight = a.PurchaseMass;
+            l.TrCode = kTrPurchase;
+            l.AccountCode = g.AccCode;
+            l.ADG.clear();
+            l.PDG.clear();
+            r = lineFound ? t10.table().update(pos, &l) : t10.table().insert(&l);
+            if (r) {
+              PostedAnimal posted{row.code, row.mass, row.price, row.otherCosts};
+              res.animals.push_back(posted);
+            }
+          }
+          if (r) {
+            const String<7> month = GETMONTHDESC(session, g.PurchaseDate);
+            FLT01 d;
+            d.clear();
+            d.DocumentNumber = docNo;
+            std::int64_t pos = 0;
+            DbResult docFound = t01.table().fetch(FLT01::DocumentNoKey, &d, &pos);
+            if (!docFound) {
+              d.clear();
+              d.DocumentNumber = docNo;
+            }
+            d.TrCode = kTrPurchase;
+            d.TrDate = g.PurchaseDate;
+            d.Description = ("Purchase :" + g.BuyersCode.str() + "-" + g.SaleSiteCode.str() + "(" +
+                             std::to_string(g.PurchaseGroup) + ")")
+                                .substr(0, 25);
+            d.TrDebit = P + A;
+            d.AccCode = g.AccCode;
+            d.MonthDesc = month;
+            d.PurchaseGroup = g.PurchaseGroup;
+            d.NumberAnimals = static_cast<LONG>(n);
+            d.CostPerAnimal = n ? (P + A) / Number(static_cast<long long>(n)) : Number();
+            d.TotalMass = static_cast<ULONG>(std::max(0LL, wholeKilograms(M).toInt()));
+            d.LookUpdate = lookUpdateText(d.TrDate);
+            r = docFound ? t01.table().update(pos, &d) : t01.table().insert(&d);
+            res.debit = d.TrDebit;
+          }
+          if (r) {
+            g.DocumentNumber = docNo;
+            r = posting.newGroup ? b10.table().insert(&g) : b10.table().update(groupPos, &g);
+          }
         }
-        l.Date = a.PurchaseDate;
-        l.CampCode = a.CampCode;
-        l.Debit = a.PurchasePrice;
-        l.Weight = a.PurchaseMass;
-        l.TrCode = kTrPurchase;
-        l.AccountCode = g.AccCode;
-        l.ADG.clear();
-        l.PDG.clear();
-        r = lineFound ? t10.table().update(pos, &l) : t10.table().insert(&l);
-        if (r) {
-          PostedAnimal posted{row.code, row.mass, row.price, row.otherCosts};
-          res.animals.push_back(posted);
-        }
-      }
-      if (r) {
-        const String<7> month = GETMONTHDESC(session, g.PurchaseDate);
-        FLT01 d;
-        d.clear();
-        d.DocumentNumber = docNo;
-        std::int64_t pos = 0;
-        DbResult docFound = t01.table().fetch(FLT01::DocumentNoKey, &d, &pos);
-        if (!docFound) {
-          d.clear();
-          d.DocumentNumber = docNo;
-        }
-        d.TrCode = kTrPurchase;
-        d.TrDate = g.PurchaseDate;
-        d.Description = ("Purchase :" + g.BuyersCode.str() + "-" + g.SaleSiteCode.str() + "(" +
-                         std::to_string(g.PurchaseGroup) + ")")
-                            .substr(0, 25);
-        d.TrDebit = P + A;
-        d.AccCode = g.AccCode;
-        d.MonthDesc = month;
-        d.PurchaseGroup = g.PurchaseGroup;
-        d.NumberAnimals = static_cast<LONG>(n);
-        d.CostPerAnimal = n ? (P + A) / Number(static_cast<long long>(n)) : Number();
-        d.TotalMass = static_cast<ULONG>(std::max(0LL, wholeKilograms(M).toInt()));
-        d.LookUpdate = lookUpdateText(d.TrDate);
-        r = docFound ? t01.table().update(pos, &d) : t01.table().insert(&d);
-        res.debit = d.TrDebit;
-      }
-      if (r) {
-        g.DocumentNumber = docNo;
-        r = posting.newGroup ? b10.table().insert(&g) : b10.table().update(groupPos, &g);
-      }
-    } catch (const DecimalOverflow& e) {
-      r = failure(e.what());
-    }
-    if (r)
-      r = tx.commit();
-  }
-  if (!r) {
+        return r;
+      },
+      "");
+  if (!result) {
     res.animals.clear();
     res.debit = Number();
     // A refusal is the window's to show; a failed write is shown here, once.
     if (res.refusal.empty()) {
-      res.refusal = r.text;
+      res.refusal = result.message;
       res.reported = true;
-      if (UserPort* port = session.userPort())
-        port->stop(r.text);
+      showPostingResult(session.userPort(), result);
     }
     return res;
   }
@@ -373,7 +369,7 @@ DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector
   auto& b10 = session.access<FLB10>();
   OpenFiles files{&a01, &t10, &b10};
   if (!files.ok())
-    return failure("The animals could not be opened");
+    return failedWrite("The animals could not be opened");
   // The group as it was posted (the form's buffer may already hold the user's changes): its
   // flags say how the additional costs went into the animals' prices.
   FLB10 g;
@@ -382,7 +378,7 @@ DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector
   std::int64_t groupPos = 0;
   DbResult r = b10.table().fetch(FLB10::PurchaseGroupKey, &g, &groupPos);
   if (r.status == DbStatus::NotFound)
-    r = failure("Purchase group " + std::to_string(purchaseGroup) + " is not on file");
+    r = failedWrite("Purchase group " + std::to_string(purchaseGroup) + " is not on file");
   if (!r)
     return r;
   FLA01 probe;
@@ -417,7 +413,7 @@ DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector
     for (std::size_t i = 0; r && i < animals.size(); ++i)
       animals[i].PurchasePrice = animals[i].PurchasePrice.value() - included[i];
   } catch (const DecimalOverflow& e) {
-    r = failure(e.what());
+    r = failedWrite(e.what());
   }
   if (!r)
     animals.clear();
@@ -433,11 +429,10 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
   OpenFiles files{&a01, &t10, &t01, &b10};
   if (!files.ok())
     return res;
-  DbResult r;
-  bool deleted = false;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
+  // A refusal found under the lock, and a group that is gone, write nothing and show nothing.
+  bool quiet = false;
+  const PostingResult result = runPosting(a01.database(), [&]() {
+    DbResult r;
     FLB10 g;
     g.clear();
     g.PurchaseGroup = purchaseGroup;
@@ -467,12 +462,14 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
       if (r && count > 1) {
         res.outcome = PurchaseDeleteOutcome::OtherTransactions;
         res.animal = code;
-        return res; // the transaction is rolled back: it wrote nothing
+        quiet = true;
+        return failedWrite(""); // rolled back: it wrote nothing
       }
     }
     if (r && lines.empty()) {
       res.outcome = PurchaseDeleteOutcome::NothingToDelete;
-      return res;
+      quiet = true;
+      return failedWrite("");
     }
     for (const auto& [pos, code] : lines) {
       if (!r)
@@ -496,17 +493,15 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
     }
     if (r)
       r = b10.table().remove(groupPos);
-    if (r)
-      r = tx.commit();
-    deleted = static_cast<bool>(r);
-  }
-  if (deleted) {
+    quiet = r.status == DbStatus::NotFound;
+    return r;
+  });
+  if (result) {
     res.outcome = PurchaseDeleteOutcome::Deleted;
     return res;
   }
-  if (r.status != DbStatus::NotFound)
-    if (UserPort* port = session.userPort())
-      port->stop(r.text);
+  if (!quiet)
+    showPostingResult(session.userPort(), result);
   return res;
 }
 

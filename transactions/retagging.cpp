@@ -2,7 +2,6 @@
 
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
-#include "platform/framework/user_port.h"
 #include "transactions/posting_model.h"
 
 #include <initializer_list>
@@ -14,13 +13,6 @@
 namespace ptl {
 
 namespace {
-
-// A failure is shown once the data set is no longer held.
-bool reportFailure(Session& session, const DbResult& r) {
-  if (UserPort* port = session.userPort())
-    port->stop(r.text);
-  return false;
-}
 
 // Every animal's status, by code as the lines carry it.
 DbResult animalStatuses(Table& animals, std::unordered_map<std::string, BYTE>& status) {
@@ -43,13 +35,11 @@ bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
     return false;
 
   int outLines = 0;
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
+  const bool posted = postAndShow(session, a01.database(), [&]() {
+    DbResult r;
     // The document's animals, each line counted.
     std::vector<std::string> lineAnimals;
-    if (r) {
+    {
       FLT10 probe;
       probe.clear();
       probe.DocumentNumber = documentNumber;
@@ -86,14 +76,12 @@ bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
         r = a01.table().update(c.position(), &a);
       }
     }
-    if (r)
-      r = tx.commit();
-  }
-  if (!r)
-    return reportFailure(session, r);
-  if (UserPort* port = session.userPort())
-    for (int i = 0; i < outLines; ++i)
-      port->message("Animal marked that is Out!", "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+    return r;
+  });
+  if (!posted)
+    return false;
+  for (int i = 0; i < outLines; ++i)
+    showPostingResult(session.userPort(), PostingResult::refused("Animal marked that is Out!"));
   return true;
 }
 
@@ -179,16 +167,7 @@ bool RESETCOUNTERS(Session& session) {
   if (!files.ok())
     return false;
 
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    if (r)
-      r = recountInside(session);
-    if (r)
-      r = tx.commit();
-  }
-  return r ? true : reportFailure(session, r);
+  return postAndShow(session, a01.database(), [&]() { return recountInside(session); });
 }
 
 } // namespace ptl

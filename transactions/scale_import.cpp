@@ -86,16 +86,6 @@ std::string_view csvField(std::string_view line, USHORT number) {
   return field;
 }
 
-void tell(Session& session, const std::string& text) {
-  if (UserPort* port = session.userPort())
-    port->message(text, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
-}
-
-void reportFailure(Session& session, const DbResult& r) {
-  if (UserPort* port = session.userPort())
-    port->stop(r.text);
-}
-
 // The wait cursor for the life of a step.
 class WaitCursor {
 public:
@@ -204,7 +194,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
     out.readable = false;
-    tell(m_session, "The scale file " + path + " could not be opened.");
+    showRefusal(m_session, "The scale file " + path + " could not be opened.");
     return out;
   }
   // The rows are gathered first, so that the data set is held only while they are written.
@@ -231,7 +221,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   });
   if (in.bad()) {
     out.readable = false;
-    tell(m_session, "The scale file " + path + " could not be read.");
+    showRefusal(m_session, "The scale file " + path + " could not be read.");
     return out;
   }
   out.skipped = reading.problems().count();
@@ -245,18 +235,14 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     out.failed = true;
     return out;
   }
-  DbResult r;
-  {
-    Transaction tx(w01.database());
-    r = tx.began();
+  const bool posted = postAndShow(m_session, w01.database(), [&]() {
+    DbResult r;
     for (std::size_t i = 0; r && i < rows.size(); ++i)
       r = w01.table().insert(&rows[i]);
-    if (r)
-      r = tx.commit();
-  }
+    return r;
+  });
   w01.forgetPosition();
-  if (!r) {
-    reportFailure(m_session, r);
+  if (!posted) {
     out.failed = true;
     return out;
   }
@@ -299,11 +285,9 @@ ScaleUpdateResult ScaleImport::update() {
   GainWalkOptions options;
   options.zeroMassCounts = true;
   options.setAnimalGains = false;
-  DbResult r;
   bool walkFailed = false;
-  {
-    Transaction tx(w01.database());
-    r = tx.began();
+  const PostingResult result = runPosting(w01.database(), [&]() {
+    DbResult r;
     for (std::size_t i = 0; r && i < rows.size(); ++i) {
       FLW01 row;
       if (r = w01.table().read(rows[i], &row); !r)
@@ -352,13 +336,12 @@ ScaleUpdateResult ScaleImport::update() {
         break;
       ++out.posted;
     }
-    if (r)
-      r = tx.commit();
-  }
+    return r;
+  });
   w01.forgetPosition();
-  if (!r) {
+  if (!result) {
     if (!walkFailed)
-      reportFailure(m_session, r);
+      showPostingResult(m_session.userPort(), result);
     ScaleUpdateResult rolledBack;
     rolledBack.failed = true;
     rolledBack.remaining = static_cast<int>(rows.size());
@@ -375,20 +358,15 @@ bool ScaleImport::discard() {
   const std::vector<std::int64_t> rows = ownRows();
   if (rows.empty())
     return true;
-  DbResult r;
-  {
-    Transaction tx(w01.database());
-    r = tx.began();
+  const bool posted = postAndShow(m_session, w01.database(), [&]() {
+    DbResult r;
     for (std::size_t i = 0; r && i < rows.size(); ++i)
       r = w01.table().remove(rows[i]);
-    if (r)
-      r = tx.commit();
-  }
+    return r;
+  });
   w01.forgetPosition();
   w01.record.clear();
-  if (!r)
-    reportFailure(m_session, r);
-  return static_cast<bool>(r);
+  return posted;
 }
 
 // ---- the windows ----

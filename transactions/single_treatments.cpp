@@ -19,11 +19,6 @@ Number treatmentDebit(const Number& dosage, const Number& unitCost) {
 
 namespace {
 
-void reportStore(Session& session, const DbResult& r) {
-  if (UserPort* port = session.userPort())
-    port->stop(r.text);
-}
-
 // The treatment's unit cost; 0 for a code not on file.
 Number unitCostOf(Session& session, std::string_view treatmentCode) {
   auto& v01 = session.access<FLV01>();
@@ -56,7 +51,7 @@ std::optional<Number> animalTreatmentCosts(Session& session, std::string_view an
   while (readNext(c, &line, r))
     total += line.Debit;
   if (!r) {
-    reportStore(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     return std::nullopt;
   }
   return total;
@@ -69,7 +64,7 @@ VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {
     return result;
   Transaction tx(a01.database());
   if (!tx.began()) {
-    reportStore(session, tx.began());
+    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
     result.level = Level::Program;
     return result;
   }
@@ -88,17 +83,16 @@ VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {
   if (a01.record.AnimalVetCosts == *total)
     return result;
   if (!a01.record.AnimalVetCosts.tryAssign(*total)) {
-    reportStore(session, {DbStatus::Error,
-                          "The veterinary costs of animal " + std::string(clipped(animalCode)) +
-                              " do not fit their field",
-                          0});
+    showPostingResult(session.userPort(), PostingResult::failed("The veterinary costs of animal " +
+                                                                std::string(clipped(animalCode)) +
+                                                                " do not fit their field"));
     result.level = Level::Program;
     return result;
   }
   if ((result.level = a01.update()) != Level::Benign)
     return result;
   if (DbResult r = tx.commit(); !r) {
-    reportStore(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     result.level = Level::Program;
     return result;
   }
@@ -109,8 +103,7 @@ VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {
 RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
   RowResult result;
   if (row.date == 0 || row.dosage.isZero() || clipped(row.accountCode).empty()) {
-    if (UserPort* port = session.userPort())
-      port->message(kNoDateAccountDosage, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+    showPostingResult(session.userPort(), PostingResult::refused(kNoDateAccountDosage));
     result.outcome = RowOutcome::Incomplete;
     return result;
   }
@@ -127,7 +120,7 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
     return result;
   Transaction tx(a01.database());
   if (!tx.began()) {
-    reportStore(session, tx.began());
+    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
     return result;
   }
 
@@ -145,8 +138,7 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
   if (!t10.record.Dosage.tryAssign(row.dosage) ||
       !t10.record.Debit.tryAssign(
           treatmentDebit(row.dosage, unitCostOf(session, clipped(row.treatmentCode))))) {
-    if (UserPort* port = session.userPort())
-      port->message(kNoDateAccountDosage, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+    showPostingResult(session.userPort(), PostingResult::refused(kNoDateAccountDosage));
     result.outcome = RowOutcome::Incomplete;
     return result;
   }
@@ -157,7 +149,7 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
   if (syncVetCosts(session, row.animalCode).level != Level::Benign)
     return result;
   if (DbResult r = tx.commit(); !r) {
-    reportStore(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     return result;
   }
   result.outcome = RowOutcome::Posted;

@@ -29,10 +29,10 @@ inline constexpr const char* kNoDateAccountDosage =
     "No date/account/dosage inserted. Action cancelled";
 
 // A treatment row completed in the list: without a date, a dosage or an account the message
-// kNoDateAccountDosage (title "Pastrel"); else CHECKDATE with the animal and date, the line
-// written with code 7, the camp CHECKDATE chose (the animal stays in its camp) and the debit from
-// the treatment's unit cost, and the animal's veterinary costs brought to the sum of its lines -
-// all in one transaction, so a file error leaves every file as it was.
+// kNoDateAccountDosage (under the product's title); else CHECKDATE with the animal and date, the
+// line written with code 7, the camp CHECKDATE chose (the animal stays in its camp) and the debit
+// from the treatment's unit cost, and the animal's veterinary costs brought to the sum of its lines
+// - all in one transaction, so a file error leaves every file as it was.
 RowResult postTreatmentRow(Session& session, const TreatmentRow& row);
 // Deletes the treatment line at `position` and brings its animal's veterinary costs to the sum of
 // its remaining lines, in one transaction.

@@ -38,12 +38,6 @@ struct StoredLine {
   FLT10 line;
 };
 
-// Reports a failure of the store itself (no file manager to report it) as a stop message.
-void reportStore(Session& session, const DbResult& r) {
-  if (UserPort* port = session.userPort())
-    port->stop(r.text);
-}
-
 // Stores `value` in a gain field; a value too wide for the field (a nonsense mass) leaves 0.
 void storeGain(decltype(FLT10::ADG)& field, const Number& value) {
   if (!field.tryAssign(value))
@@ -63,7 +57,7 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
 
   Transaction tx(a01.database());
   if (!tx.began()) {
-    reportStore(session, tx.began());
+    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
     result.level = Level::Program;
     return result;
   }
@@ -93,7 +87,7 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
       lines.push_back(l);
     }
     if (!r) {
-      reportStore(session, r);
+      showPostingResult(session.userPort(), PostingResult::failed(r));
       result.level = Level::Program;
       return result;
     }
@@ -148,7 +142,7 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
       (result.level = a01.update()) != Level::Benign)
     return result;
   if (DbResult r = tx.commit(); !r) {
-    reportStore(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     result.level = Level::Program;
   }
   return result;
@@ -173,7 +167,7 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
   std::string lineCamp = a01.record.CampCode.str();
   if (lineCamp != keptCamp) {
     if (DbResult r = restoreAnimalCamp(a01.table(), std::string(animalCode), keptCamp); !r) {
-      reportStore(session, r);
+      showPostingResult(session.userPort(), PostingResult::failed(r));
       return std::nullopt;
     }
   }
@@ -183,8 +177,7 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
 RowResult postWeighingRow(Session& session, const WeighingRow& row) {
   RowResult result;
   if (row.date == 0 || row.mass.isZero()) {
-    if (UserPort* port = session.userPort())
-      port->message(kNoDateOrWeight, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+    showPostingResult(session.userPort(), PostingResult::refused(kNoDateOrWeight));
     result.outcome = RowOutcome::Incomplete;
     return result;
   }
@@ -201,7 +194,7 @@ RowResult postWeighingRow(Session& session, const WeighingRow& row) {
     return result;
   Transaction tx(a01.database());
   if (!tx.began()) {
-    reportStore(session, tx.began());
+    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
     return result;
   }
 
@@ -213,8 +206,7 @@ RowResult postWeighingRow(Session& session, const WeighingRow& row) {
   t10.record.AnimalCode = row.animalCode;
   t10.record.Date = row.date;
   if (!t10.record.Weight.tryAssign(row.mass)) {
-    if (UserPort* port = session.userPort())
-      port->message(kNoDateOrWeight, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+    showPostingResult(session.userPort(), PostingResult::refused(kNoDateOrWeight));
     result.outcome = RowOutcome::Incomplete;
     return result;
   }
@@ -227,7 +219,7 @@ RowResult postWeighingRow(Session& session, const WeighingRow& row) {
   if (walkWeighingGains(session, row.animalCode).level != Level::Benign)
     return result;
   if (DbResult r = tx.commit(); !r) {
-    reportStore(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     return result;
   }
   result.outcome = RowOutcome::Posted;
@@ -242,7 +234,7 @@ Level deleteAnimalLine(Session& session, std::int64_t position,
     return l;
   Transaction tx(t10.database());
   if (!tx.began()) {
-    reportStore(session, tx.began());
+    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
     return Level::Program;
   }
   if (Level l = t10.reget(position); l != Level::Benign)
@@ -253,7 +245,7 @@ Level deleteAnimalLine(Session& session, std::int64_t position,
   if (Level l = refresh(animal); l != Level::Benign && l != Level::Notify)
     return l;
   if (DbResult r = tx.commit(); !r) {
-    reportStore(session, r);
+    showPostingResult(session.userPort(), PostingResult::failed(r));
     return Level::Program;
   }
   return Level::Benign;

@@ -95,9 +95,9 @@ struct RowResult {
 inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";
 
 // A weighing row completed in the list: without a date or a mass the message kNoDateOrWeight
-// (title "Pastrel"); else CHECKDATE with the animal and date, the line written with code 9 and the
-// camp CHECKDATE chose (the animal stays in its camp), and the walk run over the animal - all in
-// one transaction, so a file error leaves every file as it was.
+// (under the product's title); else CHECKDATE with the animal and date, the line written with code
+// 9 and the camp CHECKDATE chose (the animal stays in its camp), and the walk run over the animal -
+// all in one transaction, so a file error leaves every file as it was.
 RowResult postWeighingRow(Session& session, const WeighingRow& row);
 // Deletes the weighing line at `position` and walks its animal, in one transaction.
 Level deleteWeighingLine(Session& session, std::int64_t position);

@@ -16,18 +16,10 @@ namespace ptl {
 
 namespace {
 
-// The closing window speaks English only, under the product's English name.
-constexpr const char* kTitle = "Pastrel";
-
+// The closing window speaks English only, under the product's title like every posting.
 void tell(Session& session, const std::string& text, Icon icon = Icon::Exclamation) {
   if (UserPort* port = session.userPort())
-    port->message(text, kTitle, icon, ButtonOk, ButtonOk);
-}
-
-// A failed write, once the data set is no longer held.
-void tellFailure(Session& session, const std::string& text) {
-  if (UserPort* port = session.userPort())
-    port->stop(text);
+    port->message(text, productTitle(), icon, ButtonOk, ButtonOk);
 }
 
 bool endOfFile(const DbResult& r) {
@@ -360,19 +352,12 @@ YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProg
   std::int64_t periodAt = 0;
   if (!fetchPeriod(h01.table(), number, period, periodAt))
     return out;
-  DbResult r;
-  {
-    // The checks before anything moves; the recount they make is kept.
-    Transaction tx(t10.database());
-    r = tx.began();
-    if (r)
-      r = closeOffChecks(session, period, out.refusal);
-    if (r)
-      r = tx.commit();
-  }
-  if (!r) {
-    out.error = r.text;
-    tellFailure(session, r.text);
+  // The checks before anything moves; the recount they make is kept.
+  const PostingResult checked =
+      runPosting(t10.database(), [&]() { return closeOffChecks(session, period, out.refusal); });
+  if (!checked) {
+    out.error = checked.message;
+    showPostingResult(session.userPort(), checked);
     return out;
   }
   if (!out.refusal.empty()) {
@@ -386,9 +371,9 @@ YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProg
                             t10.table().count());
   auto toHistory = [number](auto& h) { h.YearEndNumber = number; };
   AnimalStamp stamp(a01.table(), number);
-  {
-    Transaction tx(t10.database());
-    r = tx.began();
+  bool refusedInside = false;
+  const PostingResult result = runPosting(t10.database(), [&]() {
+    DbResult r;
     // Checked again where nothing can change any more: another user may have posted since.
     if (r)
       r = closeOffChecks(session, period, out.refusal);
@@ -423,12 +408,16 @@ YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProg
         r = withText(h01.table().update(periodAt, &period), "The period could not be written");
       }
     }
-    if (r && out.refusal.empty())
-      r = tx.commit();
-  }
-  if (!r) {
-    out.error = r.text;
-    tellFailure(session, r.text);
+    // A refusal found under the lock writes nothing.
+    if (r && !out.refusal.empty()) {
+      refusedInside = true;
+      return failedWrite("");
+    }
+    return r;
+  });
+  if (!result && !refusedInside) {
+    out.error = result.message;
+    showPostingResult(session.userPort(), result);
     return out;
   }
   if (!out.refusal.empty()) {
@@ -463,10 +452,8 @@ YearEndOutcome recallYearEnd(Session& session, ULONG number, const YearEndProgre
   Steps steps(progress, hb10.table().count() + hs10.table().count() + ht01.table().count() +
                             ht10.table().count());
   AnimalStamp stamp(a01.table(), 0);
-  DbResult r;
-  {
-    Transaction tx(t10.database());
-    r = tx.began();
+  const PostingResult result = runPosting(t10.database(), [&]() {
+    DbResult r;
     if (r) {
       std::vector<Found<FLHB10>> groups;
       r = collect(hb10.table(), FLHB10::YearEndKey, &FLHB10::YearEndNumber, number, number, groups);
@@ -498,12 +485,11 @@ YearEndOutcome recallYearEnd(Session& session, ULONG number, const YearEndProgre
       period.ClosedOff = 0;
       r = withText(h01.table().update(periodAt, &period), "The period could not be written");
     }
-    if (r)
-      r = tx.commit();
-  }
-  if (!r) {
-    out.error = r.text;
-    tellFailure(session, r.text);
+    return r;
+  });
+  if (!result) {
+    out.error = result.message;
+    showPostingResult(session.userPort(), result);
     return out;
   }
   out.done = true;
@@ -537,7 +523,6 @@ YearEndOutcome purgeYearEnd(Session& session, ULONG number) {
 
   FLH01 period;
   std::int64_t periodAt = 0;
-  DbResult r;
   std::int64_t deleted = 0;
   // The history records are counted; the animals are not.
   auto removeAll = [](Table& table, const auto& found, std::int64_t* counted) {
@@ -549,9 +534,8 @@ YearEndOutcome purgeYearEnd(Session& session, ULONG number) {
     }
     return DbResult::ok();
   };
-  {
-    Transaction tx(h01.database());
-    r = tx.began();
+  const PostingResult result = runPosting(h01.database(), [&]() {
+    DbResult r;
     if (r) {
       std::vector<Found<FLHB10>> found;
       r = collect(hb10.table(), FLHB10::YearEndKey, &FLHB10::YearEndNumber, number, number, found);
@@ -584,12 +568,11 @@ YearEndOutcome purgeYearEnd(Session& session, ULONG number) {
     }
     if (r && fetchPeriod(h01.table(), number, period, periodAt))
       r = withText(h01.table().remove(periodAt), "The period could not be deleted");
-    if (r)
-      r = tx.commit();
-  }
-  if (!r) {
-    out.error = r.text;
-    tellFailure(session, r.text);
+    return r;
+  });
+  if (!result) {
+    out.error = result.message;
+    showPostingResult(session.userPort(), result);
     return out;
   }
   out.done = true;

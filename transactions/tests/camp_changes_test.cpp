@@ -186,7 +186,7 @@ TEST_F(CampChangesTest, AFailedWriteLeavesEveryAnimalAndLineAsBefore) {
     EXPECT_EQ(animal(code).CampCode.str(), "K1") << code;
     EXPECT_TRUE(moves(code).empty()) << code;
   }
-  showCampOutcome(session, out, false);
+  showCampOutcome(session, out);
   ASSERT_EQ(port.shown.size(), 1u); // the failure, once
   EXPECT_EQ(port.shown[0].kind, "stop");
 }

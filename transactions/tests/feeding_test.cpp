@@ -413,13 +413,13 @@ TEST_F(FeedingTest, CalculationsOfTheForm) {
   EXPECT_EQ(calculateFeeding(*s, input(kFeedKgPerDay, "0")).stop, FeedingStop::KgFeed);
   EXPECT_TRUE(port.shown.empty());
 
-  // No tagged animal: told, in English under "Pastrel" whatever the language.
+  // No tagged animal: told in the user's language, under the title of that language.
   setLanguage(2);
   FeedingInput none = input(kFeedKgPerDay, "100");
   none.allAnimals = false;
   EXPECT_EQ(calculateFeeding(*s, none).count, 0);
   EXPECT_EQ(messages(), std::vector<std::string>{"Geen diere gekies, geen berekening."});
-  EXPECT_EQ(port.shown.at(0).caption, "Pastrel");
+  EXPECT_EQ(port.shown.at(0).caption, "Velmoraan");
 }
 
 TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
