@@ -1,7 +1,8 @@
 #include "masters/accounts.h"
 
 #include "data/library_frame.h"
-#include "masters/list_helpers.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"

@@ -3,7 +3,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
-#include "ui/translator_qt.h"
+#include "platform/windows/column_strips.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -13,10 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -165,57 +162,6 @@ std::vector<BrowseOrder> animalOrders(Session& session) {
       order("Out Animals", FLA01::AnimalCodeKey, outOnly, LocatorKind::Step, code),
   };
 }
-
-// Headings over groups of the list's columns ("Mass" over the purchase and last masses), kept
-// over their columns as these are resized or scrolled.
-class ColumnGroupHeadings : public QWidget {
-public:
-  struct Group {
-    int first, last;
-    QString text;
-  };
-  ColumnGroupHeadings(QTableView* list, std::vector<Group> groups, QWidget* parent)
-      : QWidget(parent), m_list(list), m_groups(std::move(groups)) {
-    setObjectName("?ColumnGroups");
-    // The headings are kept where the translator finds them, and drawn from there.
-    QStringList texts;
-    for (const Group& g : m_groups)
-      texts << g.text;
-    setProperty(kHeadingsProperty, texts);
-    setFixedHeight(list->horizontalHeader()->sizeHint().height());
-    QHeaderView* h = list->horizontalHeader();
-    auto repaint = [this] { update(); };
-    connect(h, &QHeaderView::sectionResized, this, repaint);
-    connect(h, &QHeaderView::geometriesChanged, this, repaint);
-    connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QHeaderView* h = m_list->horizontalHeader();
-    int origin = h->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
-    p.setClipRect(origin, 0, h->width(), height());
-    const QStringList texts = property(kHeadingsProperty).toStringList();
-    for (std::size_t i = 0; i < m_groups.size(); ++i) {
-      const Group& g = m_groups[i];
-      int left = origin + h->sectionViewportPosition(g.first);
-      int right = origin + h->sectionViewportPosition(g.last) + h->sectionSize(g.last);
-      QStyleOptionHeader opt;
-      opt.initFrom(this);
-      opt.rect = QRect(left, 0, right - left, height());
-      opt.text =
-          static_cast<qsizetype>(i) < texts.size() ? texts[static_cast<qsizetype>(i)] : g.text;
-      opt.textAlignment = Qt::AlignCenter;
-      opt.position = QStyleOptionHeader::OnlyOneSection;
-      style()->drawControl(QStyle::CE_Header, &opt, &p, this);
-    }
-  }
-
-private:
-  QTableView* m_list;
-  std::vector<Group> m_groups;
-};
 
 // The panel's fields: variable and label.
 struct PanelField {
@@ -373,7 +319,7 @@ bool AnimalQueryWindow::init() {
   box->insertWidget(box->indexOf(list()) + 1, panel);
   box->insertWidget(
       box->indexOf(list()),
-      new ColumnGroupHeadings(
+      new ColumnGroups(
           list(),
           {{2, 9, "Animal Financial"}, {10, 15, "Groups"}, {17, 20, "Mass"}, {21, 23, "Slaughter"}},
           this));

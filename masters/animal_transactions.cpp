@@ -1,6 +1,8 @@
 #include "masters/animal_transactions.h"
 
-#include "masters/list_helpers.h"
+#include "data/account_lookup.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
 
 #include "data/library_frame.h"
 #include "platform/base/date_time.h"

@@ -1,6 +1,6 @@
 #include "masters/animals.h"
 
-#include "masters/list_helpers.h"
+#include "platform/windows/column_strips.h"
 
 #include "platform/base/date_time.h"
 #include "platform/framework/procedure_registry.h"

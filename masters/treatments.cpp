@@ -1,7 +1,7 @@
 #include "masters/treatments.h"
 
+#include "data/account_lookup.h"
 #include "data/dictionary.h"
-#include "masters/list_helpers.h"
 #include "platform/base/picture.h"
 
 #include <QHeaderView>

@@ -1,12 +1,12 @@
 #include "transactions/camp_changes.h"
 
-#include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "transactions/interest.h"
 #include "transactions/posting_model.h"

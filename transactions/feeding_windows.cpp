@@ -2,11 +2,11 @@
 
 #include "data/dictionary.h"
 #include "data/numbering.h"
-#include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "transactions/feeding.h"
 #include "transactions/retagging.h"

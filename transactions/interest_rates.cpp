@@ -1,7 +1,8 @@
 #include "transactions/interest_rates.h"
 
+#include "data/account_lookup.h"
 #include "data/dictionary.h"
-#include "masters/list_helpers.h"
+#include "platform/windows/column_strips.h"
 #include "transactions/breeds_units.h"
 
 #include <QTableView>

@@ -1,9 +1,9 @@
 #include "transactions/ration_setup.h"
 
-#include "masters/list_helpers.h"
 #include "masters/rations.h"
 #include "masters/treatments.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/list_columns.h"
 #include "platform/windows/update_form.h"
 #include "transactions/posting_model.h"
 #include "transactions/treatment_mixes.h"

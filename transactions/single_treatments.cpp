@@ -1,9 +1,10 @@
 #include "transactions/single_treatments.h"
 
 #include "data/check_date.h"
-#include "masters/list_helpers.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
 

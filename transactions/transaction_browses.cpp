@@ -1,15 +1,18 @@
 #include "transactions/transaction_browses.h"
 
-#include "masters/list_helpers.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
 #include "transactions/additional.h"
 #include "transactions/posting_model.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>

@@ -1,8 +1,10 @@
 #include "transactions/treatment_mixes.h"
 
-#include "masters/list_helpers.h"
+#include "data/account_lookup.h"
 #include "masters/treatments.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
 #include "platform/windows/update_form.h"
 
 #include <QLabel>
@@ -74,11 +76,6 @@ std::string mixCompositionCaption(std::string_view description) {
 // ---- the windows ----
 
 namespace {
-
-ListColumn fieldColumn(const FileDesc& d, const char* header, const char* field,
-                       const char* picture, int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
 
 Procedure orRegistered(Procedure pick, const char* name) {
   if (pick)

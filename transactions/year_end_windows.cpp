@@ -1,11 +1,11 @@
 #include "transactions/year_end_windows.h"
 
 #include "data/dictionary.h"
-#include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/update_form.h"
 #include "transactions/animal_tags.h"
 #include "transactions/posting_model.h"
