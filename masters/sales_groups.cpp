@@ -165,9 +165,6 @@ BrowseOrder order(const std::string& tab, int key, int locatorField, LocatorKind
   return o;
 }
 
-const std::vector<std::string> kSelectTips = {"Select the highlighted record", "", "", "",
-                                              "Close this window without selecting"};
-
 } // namespace
 
 SalesGroupTagWindow::SalesGroupTagWindow(Session& session, WindowIdentity identity,

@@ -3,7 +3,7 @@
 // marks groups by their Checked flag, which stays in the file for the animal query's "Sales
 // Group" tab and the slaughter report.
 
-#include "masters/selections.h"
+#include "platform/windows/select_browse.h"
 #include "platform/windows/tag_list.h"
 
 #include <QTimer>

@@ -4,7 +4,7 @@
 // site. The mark is A01:Checked in the animal records; nothing else is handed back, so a caller
 // relies only on the flags as the window leaves them.
 
-#include "masters/selections.h"
+#include "platform/windows/select_browse.h"
 #include "platform/windows/tag_list.h"
 
 #include <QIcon>

@@ -1,11 +1,11 @@
 #include "transactions/purchase_windows.h"
 
 #include "data/numbering.h"
-#include "masters/selections.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/select_browse.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
