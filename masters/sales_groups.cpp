@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/tag_list.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionHeader>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace ptl {
@@ -55,48 +55,6 @@ int checkedIcon(BYTE checked) {
 namespace {
 
 constexpr int kCheckedColumn = 5;
-
-// The small tick and cross of the tag list, drawn rather than loaded so they need no files.
-QIcon tagIcon(bool tick) {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (tick) {
-    p.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF points[] = {{3.0, 8.5}, {6.5, 12.0}, {13.0, 4.0}};
-    p.drawPolyline(points, 3);
-  } else {
-    p.setPen(QPen(QColor(200, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(4, 4), QPointF(12, 12));
-    p.drawLine(QPointF(12, 4), QPointF(4, 12));
-  }
-  return QIcon(pm);
-}
-
-// The "Checked" column: the flag's number with the tick or the cross beside it.
-class CheckedDelegate : public QStyledItemDelegate {
-public:
-  CheckedDelegate(RecordListModel* model, QObject* parent)
-      : QStyledItemDelegate(parent), m_model(model), m_icons{tagIcon(true), tagIcon(false)} {}
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const void* rec = m_model->record(index.row());
-    if (!rec)
-      return;
-    auto flag =
-        std::get<std::int64_t>(getField(FLS10::desc(), rec, FLS10::desc().fieldIndex("Checked")));
-    option->icon = m_icons[checkedIcon(static_cast<BYTE>(flag)) - 1];
-    option->features |= QStyleOptionViewItem::HasDecoration;
-    option->decorationSize = QSize(16, 16);
-  }
-
-private:
-  RecordListModel* m_model;
-  QIcon m_icons[2];
-};
 
 // A header with a caption over a group of neighbouring columns ("Left Herd" over its code and
 // date): the grouped columns draw their own headers in the lower half.
@@ -194,7 +152,7 @@ bool SalesGroupTagWindow::init() {
   // The right button tags; it opens no menu.
   view->setContextMenuPolicy(Qt::PreventContextMenu);
   view->viewport()->installEventFilter(this);
-  view->setItemDelegateForColumn(kCheckedColumn, new CheckedDelegate(model(), view));
+  showTagIcons(model(), kCheckedColumn, FLS10::desc().fieldIndex("Checked"));
   std::vector<int> widths;
   for (int c = 0; c < model()->columnCount(); ++c)
     widths.push_back(view->horizontalHeader()->sectionSize(c));

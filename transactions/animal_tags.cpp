@@ -11,11 +11,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -145,52 +143,7 @@ std::string animalTagTitle(Session& session, AnimalTagTab tab, bool afterPick) {
 
 // ---- shared by the tag lists ----
 
-QIcon tagListIcon(bool tick) {
-  // Drawn rather than loaded, so the lists need no icon files.
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (tick) {
-    p.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF points[] = {{3.0, 8.5}, {6.5, 12.0}, {13.0, 4.0}};
-    p.drawPolyline(points, 3);
-  } else {
-    p.setPen(QPen(QColor(200, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(4, 4), QPointF(12, 12));
-    p.drawLine(QPointF(12, 4), QPointF(4, 12));
-  }
-  return QIcon(pm);
-}
-
 namespace {
-
-class TagIconDelegate : public QStyledItemDelegate {
-public:
-  TagIconDelegate(const RecordListModel* model, const FileDesc& desc, int flagField,
-                  QObject* parent)
-      : QStyledItemDelegate(parent), m_model(model), m_desc(desc),
-        m_flag(flagField), m_icons{tagListIcon(true), tagListIcon(false)} {}
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const void* rec = m_model->record(index.row());
-    if (!rec)
-      return;
-    // Only a stored 1 is a tag; any other value shows the cross.
-    bool tagged = std::get<std::int64_t>(getField(m_desc, rec, m_flag)) == 1;
-    option->icon = m_icons[tagged ? 0 : 1];
-    option->features |= QStyleOptionViewItem::HasDecoration;
-    option->decorationSize = QSize(16, 16);
-  }
-
-private:
-  const RecordListModel* m_model;
-  const FileDesc& m_desc;
-  int m_flag;
-  QIcon m_icons[2];
-};
 
 // Waits for a walk over the file; restored however the walk ends.
 class WaitCursor {
@@ -202,11 +155,6 @@ public:
 };
 
 } // namespace
-
-void showTagIcons(QTableView* list, const RecordListModel* model, int column, const FileDesc& desc,
-                  int flagField) {
-  list->setItemDelegateForColumn(column, new TagIconDelegate(model, desc, flagField, list));
-}
 
 TagListMouse::TagListMouse(QTableView* list, std::function<void()> tagOne,
                            std::function<void()> tagAll, std::function<void()> removeAll)
@@ -356,7 +304,7 @@ bool AnimalTagWindow::init() {
   close->setObjectName("?CLOSE");
   close->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
-  const QIcon tick = tagListIcon(true), cross = tagListIcon(false),
+  const QIcon tick = tagIcon(true), cross = tagIcon(false),
               select = style()->standardIcon(QStyle::SP_FileDialogContentsView);
   // Each tab's buttons on a page of their own under the tabs, as on a sheet.
   m_pages = new QStackedWidget(this);
@@ -389,8 +337,7 @@ bool AnimalTagWindow::init() {
 
   addButton("Tag &one", "?TAGONEA", [this] { tagOne(); })->setIcon(tick);
 
-  QTableView* view = list();
-  showTagIcons(view, model(), kCheckedColumn, FLA01::desc(), FLA01::desc().fieldIndex("Checked"));
+  showTagIcons(model(), kCheckedColumn, FLA01::desc().fieldIndex("Checked"));
   watchMouse([this] { tagOne(); }, [this] { tagByTab(); }, [this] { removeAll(); });
 
   setMinimumSize(0, 0);

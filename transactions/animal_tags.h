@@ -59,12 +59,6 @@ std::string animalTagTitle(Session& session, AnimalTagTab tab, bool afterPick);
 
 // ---- shared by the tag lists of this library ----
 
-// The tick (tagged) and cross (any other flag) of a tag list's "Checked" column and buttons.
-QIcon tagListIcon(bool tick);
-// Shows the tick or cross beside the flag in `column` of a list whose rows are records of `desc`.
-void showTagIcons(QTableView* list, const RecordListModel* model, int column, const FileDesc& desc,
-                  int flagField);
-
 // The mouse of a tag list: a left double click tags the row under it (Tag one); a right double
 // click removes all; a single right click tags all, once the double-click interval has passed
 // without a second click, so that one gesture does one thing. The list opens no context menu.

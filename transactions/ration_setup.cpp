@@ -19,9 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -544,38 +544,21 @@ private:
 // ---- the rations window ----
 
 // The composition type's tick or cross beside its number.
-class CompTypeDelegate : public QStyledItemDelegate {
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    QString text = index.data().toString().trimmed();
-    if (text != "0" && text != "1")
-      return;
-    option->icon = QIcon(mark(text == "1"));
-    option->features |= QStyleOptionViewItem::HasDecoration;
-    option->decorationSize = QSize(12, 12);
+QIcon compTypeMark(bool tick) {
+  QPixmap p(12, 12);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(tick ? QColor(0, 128, 0) : QColor(192, 0, 0), 2));
+  if (tick) {
+    g.drawLine(2, 6, 5, 9);
+    g.drawLine(5, 9, 10, 2);
+  } else {
+    g.drawLine(2, 2, 10, 10);
+    g.drawLine(10, 2, 2, 10);
   }
-
-private:
-  static QPixmap mark(bool tick) {
-    QPixmap p(12, 12);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(tick ? QColor(0, 128, 0) : QColor(192, 0, 0), 2));
-    if (tick) {
-      g.drawLine(2, 6, 5, 9);
-      g.drawLine(5, 9, 10, 2);
-    } else {
-      g.drawLine(2, 2, 10, 10);
-      g.drawLine(10, 2, 2, 10);
-    }
-    return p;
-  }
-};
+  return QIcon(p);
+}
 
 enum RationColumn { RCode, RDescription, ROwn, RCost };
 enum LineColumn { LCode, LDescription, LPercentage, LCost };
@@ -630,7 +613,11 @@ protected:
     session().access<FLU01>().open();
     if (!CellEditBrowse::init())
       return false;
-    list()->setItemDelegateForColumn(ROwn, new CompTypeDelegate(list()));
+    model()->setColumnIcon(ROwn,
+                           [tick = compTypeMark(true), cross = compTypeMark(false)](const void* r) {
+                             BYTE type = static_cast<const FLF02*>(r)->CompType;
+                             return type == 1 ? tick : type == 0 ? cross : QIcon();
+                           });
     buildLines();
     arrange();
     connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -92,7 +92,7 @@ bool TransactionTypeTagWindow::init() {
   addButton("Remove all", "?REMALL", [this] { removeAll(); });
 
   QTableView* view = list();
-  showTagIcons(view, model(), kCheckedColumn, FLT90::desc(), FLT90::desc().fieldIndex("Checked"));
+  showTagIcons(model(), kCheckedColumn, FLT90::desc().fieldIndex("Checked"));
   // The description takes the spare width, so the flag keeps its icon beside it.
   view->horizontalHeader()->setStretchLastSection(false);
   view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);

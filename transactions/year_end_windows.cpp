@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -151,28 +150,6 @@ private:
 
 // ---- the list of periods ----
 
-// The tick of a closed-off period in the "CO" column.
-class ClosedOffDelegate : public QStyledItemDelegate {
-public:
-  ClosedOffDelegate(const RecordListModel* model, QObject* parent)
-      : QStyledItemDelegate(parent), m_model(model), m_tick(tagListIcon(true)) {}
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const auto* p = static_cast<const FLH01*>(m_model->record(index.row()));
-    if (!p || p->ClosedOff != 1)
-      return;
-    option->icon = m_tick;
-    option->features |= QStyleOptionViewItem::HasDecoration;
-    option->decorationSize = QSize(16, 16);
-  }
-
-private:
-  const RecordListModel* m_model;
-  QIcon m_tick;
-};
-
 ListColumn column(const char* header, const char* field, const char* picture, int width) {
   return {header, picture, FLH01::desc().fieldIndex(field), width, Qt::AlignRight, {}};
 }
@@ -207,7 +184,10 @@ protected:
     m_progress->setTextVisible(false);
     if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
       box->insertWidget(box->indexOf(list()) + 1, m_progress);
-    list()->setItemDelegateForColumn(3, new ClosedOffDelegate(model(), this));
+    // A closed-off period shows the tick in the "CO" column.
+    model()->setColumnIcon(3, [tick = tagIcon(true)](const void* r) {
+      return static_cast<const FLH01*>(r)->ClosedOff == 1 ? tick : QIcon();
+    });
     for (int c : {1, 2})
       fitColumn(this, list(), c, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

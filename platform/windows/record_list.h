@@ -7,6 +7,7 @@
 #include "platform/framework/file_manager.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -25,6 +26,8 @@ struct ListColumn {
   std::function<std::string(const void* record)> compute;
   // A computed number, shown through the column's picture like a field; nothing shows blank.
   std::function<std::optional<Number>(const void* record)> number = {};
+  // A picture beside the row's text (a tag's tick or cross); a null icon shows none.
+  std::function<QIcon(const void* record)> icon = {};
 };
 
 // The picture a column shows its values through: its own, else its field's.
@@ -48,6 +51,8 @@ public:
 
   FileManager& file() { return m_file; }
   const std::vector<ListColumn>& columns() const { return m_columns; }
+  // Puts a picture beside the texts of a column (see ListColumn::icon).
+  void setColumnIcon(int column, std::function<QIcon(const void* record)> icon);
 
   void setOrder(SortOrder order);
   const SortOrder& order() const { return m_order; }
