@@ -1,9 +1,9 @@
 #include "masters/rations.h"
 
 #include "data/dictionary.h"
-#include "masters/treatments.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/cell_edit_browse.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -223,10 +223,10 @@ protected:
       insert->setEnabled(request() != ViewRecord && insertAllowed());
   }
 
+  // The line being edited: its own share is free again while it is edited.
+  void enteringCell(int, void*) override { m_editPosition = model()->position(editRow()); }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // The line being edited: its own share is free again while it is edited.
-    if (editing() && watched == editor())
-      m_editPosition = model()->position(editRow());
     if (watched == list() && event->type() == QEvent::KeyPress && !editing() &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert && !insertAllowed())
       return true;

@@ -5,9 +5,9 @@
 // Also the edit-in-place browse that every set-up table of the transactions library shares
 // (breeds, units, feeds, interest rates): its code cell cannot be left blank except by Esc.
 
-#include "masters/treatments.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
+#include "platform/windows/cell_edit_browse.h"
 
 #include <memory>
 #include <string>

@@ -2,11 +2,11 @@
 
 #include "data/account_lookup.h"
 #include "data/dictionary.h"
-#include "masters/treatments.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "transactions/grading.h"
@@ -141,7 +141,9 @@ public:
                     std::vector<BrowseOrder> orders, Procedure picker)
       : CellEditBrowse(session, std::move(identity), session.access<FLA01>(), std::move(columns),
                        std::move(orders)),
-        m_picker(std::move(picker)) {}
+        m_picker(std::move(picker)) {
+    setEditEndsWithRow(true);
+  }
 
   LONG outDate() const { return m_outDate; }
   const std::string& account() const { return m_account; }
@@ -151,101 +153,12 @@ protected:
   virtual bool rowValid(const FLA01& row) const = 0;
   // The list was read again after a write (or an edit that wrote nothing).
   virtual void afterRow() = 0;
-  // The column edited as a date (-1 for none).
-  virtual int dateColumn() const { return -1; }
 
   std::optional<FLG01> lookUpGrade() { return pickGrade(session(), m_picker); }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    QLineEdit* e = editor();
-    if (e && watched == e && editing()) {
-      if (event->type() == QEvent::FocusIn)
-        showDate(*e);
-      if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const int column = editColumn();
-        const bool completes = key == Qt::Key_Return || key == Qt::Key_Enter ||
-                               key == Qt::Key_Down || key == Qt::Key_Up ||
-                               (key == Qt::Key_Tab && nextEditableColumn(column, 1) < 0);
-        if (completes) {
-          takeDate(*e);
-          Leave how = Leave::Complete;
-          std::string text = e->text().toStdString();
-          bool go = leavingCell(column, how, text);
-          storeText(column, text);
-          if (!go) {
-            e->setText(QString::fromStdString(text));
-            stayInCell();
-            return true;
-          }
-          commitEdit();
-          return true;
-        }
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-          takeDate(*e);
-          bool handled = CellEditBrowse::eventFilter(watched, event);
-          if (editing() && editor())
-            showDate(*editor());
-          return handled;
-        }
-        if (key == Qt::Key_Escape) {
-          bool handled = CellEditBrowse::eventFilter(watched, event);
-          afterRow();
-          return handled;
-        }
-      } else if (event->type() == QEvent::FocusOut) {
-        auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A click elsewhere writes the row (a message box or a look-up window does not).
-        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-            reason == Qt::BacktabFocusReason) {
-          takeDate(*e);
-          storeText(editColumn(), e->text().toStdString());
-          commitEdit();
-          return false;
-        }
-      }
-    }
-    return CellEditBrowse::eventFilter(watched, event);
-  }
-
-  LONG m_outDate = 0;
-  std::string m_account;
-  Procedure m_picker;
-
-private:
-  // The list edits a date as its day number: the user sees and types the date itself. Entering
-  // the date of a row not yet graded offers the group's out date.
-  void showDate(QLineEdit& e) {
-    auto* row = static_cast<FLA01*>(editRecord());
-    if (editColumn() != dateColumn() || dateColumn() < 0 || !row)
-      return;
-    if (row->GradeDate == 0) {
-      row->GradeDate = m_outDate;
-      model()->rowChanged(editRow());
-    }
-    e.setText(QString::fromStdString(dateText(row->GradeDate)));
-    e.selectAll();
-  }
-  void takeDate(QLineEdit& e) {
-    const auto* row = static_cast<const FLA01*>(editRecord());
-    if (editColumn() != dateColumn() || dateColumn() < 0 || !row)
-      return;
-    const Picture picture = Picture::parse("@d17");
-    std::optional<int32_t> day = parseDate(picture, e.text().toStdString());
-    // A text that is no date keeps what the row had, and the user is told.
-    if (!day)
-      tellNotADate(session(), e.text().trimmed().toStdString(), picture);
-    e.setText(QString::number(day ? *day : row->GradeDate));
-  }
-
-  void commitEdit() {
-    const void* edited = editRecord();
-    if (!edited)
-      return;
+  bool writeRow(const void* edited, std::int64_t, bool) override {
     const FLA01 row = *static_cast<const FLA01*>(edited);
-    // The list's own edit ends here without writing; the grading writes the row whole.
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    CellEditBrowse::eventFilter(editor(), &escape);
+    bool graded = false;
     if (!rowValid(row)) {
       tell(session(), kNoValidGradingText);
     } else {
@@ -256,10 +169,16 @@ private:
       in.pricePerKg = row.SalesUnitPrice.value();
       in.slaughterMass = row.SlaughterMass.value();
       in.accountCode = m_account;
-      gradeAnimal(session(), in);
+      graded = gradeAnimal(session(), in).ok;
     }
     afterRow();
+    return graded;
   }
+  void editCancelled() override { afterRow(); }
+
+  LONG m_outDate = 0;
+  std::string m_account;
+  Procedure m_picker;
 };
 
 // ---- GRADING ----
@@ -276,6 +195,7 @@ public:
     eip.columns.assign(7, ColumnEdit{});
     eip.columns[AAnimal].editable = false;
     eip.columns[AMass].editable = false;
+    eip.columns[ADate].date = "@d17";
     eip.columns[AGrade].upperCase = true;
     eip.columns[AIncome].editable = false;
     eip.incompleteMessage = kNoValidGradingText;
@@ -381,7 +301,14 @@ protected:
 
   bool rowValid(const FLA01& row) const override { return gradingRowValid(row, m_outDate); }
   void afterRow() override { reloadAnimals(model()->position(currentRow())); }
-  int dateColumn() const override { return ADate; }
+  // Entering the date of a row not yet graded offers the group's out date.
+  void enteringCell(int column, void* row) override {
+    auto* animal = static_cast<FLA01*>(row);
+    if (column != ADate || !animal || animal->GradeDate != 0)
+      return;
+    animal->GradeDate = m_outDate;
+    model()->rowChanged(editRow());
+  }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {
     if (column == ADate) {

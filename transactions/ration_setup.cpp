@@ -1,8 +1,8 @@
 #include "transactions/ration_setup.h"
 
 #include "masters/rations.h"
-#include "masters/treatments.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/update_form.h"
 #include "transactions/posting_model.h"
@@ -659,18 +659,13 @@ protected:
     return true;
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // The type cell is a check box: the space bar ticks and clears it.
-    if (editing() && watched == editor() && event->type() == QEvent::KeyPress &&
-        editColumn() == ROwn) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Space) {
-        editor()->setText(clipped(editor()->text().toStdString()) == "1" ? "0" : "1");
-        editor()->selectAll();
-        return true;
-      }
-    }
-    return CellEditBrowse::eventFilter(watched, event);
+  // The type cell is a check box: the space bar ticks and clears it.
+  bool cellKey(int column, QKeyEvent& key) override {
+    if (column != ROwn || key.key() != Qt::Key_Space)
+      return false;
+    editor()->setText(clipped(editor()->text().toStdString()) == "1" ? "0" : "1");
+    editor()->selectAll();
+    return true;
   }
 
 private:

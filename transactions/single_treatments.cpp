@@ -205,6 +205,7 @@ public:
             kTrTreatment, lineColumns(session), animalColumns(), tabs()) {
     EditInPlace eip;
     eip.columns.assign(8, ColumnEdit{});
+    eip.columns[LDate].date = "@d17";
     eip.columns[LAccCode].upperCase = true;
     eip.columns[LVetCode].upperCase = true;
     eip.columns[LDebit].editable = false;

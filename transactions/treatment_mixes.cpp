@@ -1,8 +1,8 @@
 #include "transactions/treatment_mixes.h"
 
 #include "data/account_lookup.h"
-#include "masters/treatments.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/update_form.h"

@@ -271,12 +271,6 @@ Level deleteWeighingLine(Session& session, std::int64_t position) {
 
 namespace {
 
-std::string trimmedText(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  auto e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
 bool sameValue(const FieldValue& a, const FieldValue& b) {
   if (auto* s = std::get_if<std::string>(&a))
     return compareNoCase(clipped(*s), clipped(std::get<std::string>(b))) == 0;
@@ -308,7 +302,9 @@ AnimalLinesBrowse::AnimalLinesBrowse(Session& session, WindowIdentity identity, 
     : CellEditBrowse(session, std::move(identity), session.access<FLT10>(), std::move(lineColumns),
                      lineOrders(this, trCode)),
       m_trCode(trCode), m_animalColumns(std::move(animalColumns)),
-      m_animalTabs(std::move(animalTabs)), m_rangeValues(m_animalTabs.size()) {}
+      m_animalTabs(std::move(animalTabs)), m_rangeValues(m_animalTabs.size()) {
+  setEditEndsWithRow(true);
+}
 
 void AnimalLinesBrowse::setColumnGroups(std::vector<AnimalColumnGroup> animals,
                                         std::vector<AnimalColumnGroup> lines) {
@@ -590,58 +586,11 @@ void AnimalLinesBrowse::deleteLine() {
   reloadAnimals();
 }
 
-bool AnimalLinesBrowse::isDateColumn(int column) const {
-  const auto& columns = model()->columns();
-  return column >= 0 && column < static_cast<int>(columns.size()) && columns[column].field >= 0 &&
-         (columns[column].picture.rfind("@d", 0) == 0 ||
-          columns[column].picture.rfind("@D", 0) == 0);
-}
-
-void AnimalLinesBrowse::showDate(QLineEdit& e) {
-  int column = editColumn();
-  const void* row = editRecord();
-  if (!isDateColumn(column) || !row)
-    return;
-  const ListColumn& c = model()->columns()[column];
-  FieldValue v = getField(FLT10::desc(), row, c.field);
-  const std::int64_t* day = std::get_if<std::int64_t>(&v);
-  if (!day)
-    return;
-  e.setText(*day == 0 ? QString()
-                      : QString::fromStdString(
-                            trimmedText(formatDate(c.picture, static_cast<std::int32_t>(*day)))));
-  e.selectAll();
-}
-
-void AnimalLinesBrowse::takeDate(QLineEdit& e) {
-  int column = editColumn();
-  const void* row = editRecord();
-  if (!isDateColumn(column) || !row)
-    return;
-  const ListColumn& c = model()->columns()[column];
-  auto day = parseDate(Picture::parse(c.picture), e.text().toStdString());
-  if (!day) {
-    // A text that is no date keeps what the row had, and the user is told.
-    tellNotADate(session(), e.text().trimmed().toStdString(), Picture::parse(c.picture));
-    FieldValue v = getField(FLT10::desc(), row, c.field);
-    const std::int64_t* old = std::get_if<std::int64_t>(&v);
-    day = old ? static_cast<std::int32_t>(*old) : 0;
-  }
-  e.setText(QString::number(*day));
-}
-
-void AnimalLinesBrowse::commitEdit() {
-  const void* edited = editRecord();
-  if (!edited)
-    return;
-  const FLT10 row = *static_cast<const FLT10*>(edited);
-  const std::int64_t position = model()->position(editRow());
-  // The list's own edit ends here without writing; the posting writes the row whole.
-  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  CellEditBrowse::eventFilter(editor(), &escape);
-  RowResult r = postRow(row, position);
+bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool) {
+  RowResult r = postRow(*static_cast<const FLT10*>(edited), position);
   reloadLines(r.outcome == RowOutcome::Posted ? r.position : position);
   reloadAnimals();
+  return r.outcome == RowOutcome::Posted;
 }
 
 bool AnimalLinesBrowse::eventFilter(QObject* watched, QEvent* event) {
@@ -660,63 +609,6 @@ bool AnimalLinesBrowse::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key == Qt::Key_Insert && m_animal.empty())
       return true;
-  }
-  QLineEdit* e = editor();
-  if (e && watched == e && editing()) {
-    // The list edits a date as its day number: the user sees and types the date itself.
-    if (event->type() == QEvent::FocusIn)
-      showDate(*e);
-    if (event->type() == QEvent::FocusOut)
-      takeDate(*e);
-    if (event->type() == QEvent::KeyPress) {
-      switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Tab:
-      case Qt::Key_Backtab:
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-        takeDate(*e);
-        break;
-      default:
-        break;
-      }
-    }
-    if (event->type() == QEvent::KeyPress) {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      int column = editColumn();
-      bool completes = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down ||
-                       key == Qt::Key_Up ||
-                       (key == Qt::Key_Tab && nextEditableColumn(column, 1) < 0);
-      if (completes) {
-        Leave how = Leave::Complete;
-        std::string text = e->text().toStdString();
-        bool go = leavingCell(column, how, text);
-        storeText(column, text);
-        if (!go || !finishingRow(editRecord(), true)) {
-          e->setText(QString::fromStdString(text));
-          stayInCell();
-          return true;
-        }
-        commitEdit();
-        return true;
-      }
-      if (key == Qt::Key_Escape) {
-        bool handled = CellEditBrowse::eventFilter(watched, event);
-        editCancelled();
-        return handled;
-      }
-    } else if (event->type() == QEvent::FocusOut) {
-      auto reason = static_cast<QFocusEvent*>(event)->reason();
-      // A click elsewhere posts the row (a message box or a look-up window does not).
-      if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-          reason == Qt::BacktabFocusReason) {
-        storeText(editColumn(), e->text().toStdString());
-        finishingRow(editRecord(), false);
-        commitEdit();
-        return false;
-      }
-    }
   }
   return CellEditBrowse::eventFilter(watched, event);
 }
@@ -739,6 +631,7 @@ public:
                           kTrWeighing, lineColumns(), animalColumns(), tabs()) {
     EditInPlace eip;
     eip.columns.assign(4, ColumnEdit{});
+    eip.columns[WDate].date = "@d17";
     // Entering a gain column completes the row: gains are computed, never typed.
     eip.columns[WAdg].editable = false;
     eip.columns[WPdg].editable = false;

@@ -8,9 +8,9 @@
 // highlighted animal's lines below, edited in place and posted whole.
 
 #include "data/dictionary.h"
-#include "masters/treatments.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/cell_edit_browse.h"
 
 #include <QPointer>
 #include <cstdint>
@@ -166,8 +166,6 @@ protected:
   virtual void linesReset() {}
   // After the upper list was read again.
   virtual void animalsReset() {}
-  // An edit of the lines ended without a posting (Esc).
-  virtual void editCancelled() {}
   // Column groups over the lists' columns.
   void setColumnGroups(std::vector<AnimalColumnGroup> animals,
                        std::vector<AnimalColumnGroup> lines);
@@ -180,11 +178,10 @@ protected:
   void reloadLines(std::int64_t around);
   void reloadAnimals();
 
+  // The completed row goes to postRow(); the lists are read again after it.
+  bool writeRow(const void* row, std::int64_t position, bool isNew) override;
+
 private:
-  void commitEdit();
-  bool isDateColumn(int column) const;
-  void showDate(QLineEdit& editor);
-  void takeDate(QLineEdit& editor);
   void animalOrder(int tab, int sortColumn);
   void showAnimal(int row);
 

@@ -267,6 +267,11 @@ void RecordListModel::setColumnIcon(int column, std::function<QIcon(const void* 
     emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DecorationRole});
 }
 
+Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  return m_editable && index.isValid() ? f | Qt::ItemIsEditable : f;
+}
+
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid())
     return {};

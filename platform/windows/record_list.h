@@ -57,6 +57,8 @@ public:
   void setOrder(SortOrder order);
   const SortOrder& order() const { return m_order; }
   void setFileLoaded(bool loaded) { m_fileLoaded = loaded; }
+  // The rows are edited in the list itself (its window decides which cells, and when).
+  void setEditable(bool editable) { m_editable = editable; }
   void setPageSize(int rows) { m_pageSize = rows; }
 
   // Reads the list afresh from the start of the order.
@@ -85,6 +87,7 @@ public:
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   // The translator puts the headers' translations here.
@@ -108,6 +111,7 @@ private:
   std::vector<ListColumn> m_columns;
   SortOrder m_order;
   bool m_fileLoaded = false;
+  bool m_editable = false;
   int m_pageSize = 60;
   std::deque<Row> m_rows;
   bool m_atEnd = true;
