@@ -25,6 +25,11 @@ namespace ptl {
 
 namespace {
 
+// A button whose action its key may do: neither off nor hidden.
+bool offered(const QPushButton* b) {
+  return b && b->isEnabled() && !b->isHidden();
+}
+
 std::string upper(std::string s) {
   for (char& c : s)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -430,14 +435,16 @@ bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Enter:
       if (request() == SelectRecord)
         selectCurrent();
-      else
+      else if (offered(m_change))
         changeRecord();
       return true;
     case Qt::Key_Insert:
-      insertRecord();
+      if (offered(m_insert))
+        insertRecord();
       return true;
     case Qt::Key_Delete:
-      deleteRecord();
+      if (offered(m_delete))
+        deleteRecord();
       return true;
     case Qt::Key_Backspace:
       if (!m_locatorText.empty()) {

@@ -111,12 +111,16 @@ public:
   // Reads the list again around the current row (after the window wrote records itself).
   void refresh();
 
-  // Actions of the buttons and keys (public for tests and the frame's toolbar).
+  // Actions of the buttons and keys (public for tests and the frame's toolbar). The keys Insert,
+  // Enter and Delete do what their buttons do, and nothing while a button is off or hidden.
   void selectCurrent();
-  void insertRecord();
-  void changeRecord();
-  void deleteRecord();
-  void closeWindow();
+  // Insert, Change, Delete and Close, however they are asked for (a button, a key, the list's
+  // menu, a double click): the list's own, through the update form or editing in the list. A
+  // window that writes its records its own way (a posting, a purge) overrides them.
+  virtual void insertRecord();
+  virtual void changeRecord();
+  virtual void deleteRecord();
+  virtual void closeWindow();
 
 protected:
   bool init() override;

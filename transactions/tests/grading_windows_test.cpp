@@ -8,6 +8,7 @@
 #include "transactions/tests/grading_fixture.h"
 
 #include <QTableView>
+#include <QTest>
 
 using namespace ptl;
 using namespace ptl::test;
@@ -203,6 +204,19 @@ TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistor
   EXPECT_EQ(salesGroup(session, 7).PricePer, 3);
   EXPECT_EQ(groupColumn(0), (std::vector<std::string>{"8"}));
   EXPECT_EQ(column(0), (std::vector<std::string>{"C9"}));
+}
+
+// The list offers no Insert or Delete of its own, so their keys do nothing either: an animal is
+// never deleted, nor a row added, from the grading list.
+TEST_F(GradingWindowsTest, TheKeysOfTheHiddenInsertAndDeleteDoNothing) {
+  open(makeGradingWindow(session, picker(true)));
+  port.answerButton(ButtonYes);
+  QTest::keyClick(window->list(), Qt::Key_Delete);
+  QTest::keyClick(window->list(), Qt::Key_Insert);
+  EXPECT_FALSE(window->editing());
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+  EXPECT_EQ(animal(session, "B1").AnimalCode.str(), "B1");
 }
 
 TEST_F(GradingWindowsTest, GroupGradingFillsWeighsAndUngradesTheUnweighedOnClose) {
