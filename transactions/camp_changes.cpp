@@ -289,16 +289,6 @@ BrowseButtons browseButtons() {
   return b;
 }
 
-// A button of the base browse whose action the window replaces with its own.
-QPushButton* takeOver(QWidget* window, const char* name, std::function<void()> action) {
-  auto* b = window->findChild<QPushButton*>(name);
-  if (!b)
-    return nullptr;
-  QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
-  QObject::connect(b, &QPushButton::clicked, window, [action = std::move(action)] { action(); });
-  return b;
-}
-
 std::vector<ListColumn> herdColumns() {
   const FileDesc& d = FLA01::desc();
   auto f = [&](const char* name) { return d.fieldIndex(name); };
@@ -369,7 +359,7 @@ bool ChangeCampsWindow::init() {
   m_edit = findChild<QPushButton*>("?Change");
   if (auto* insert = findChild<QPushButton*>("?Insert"))
     insert->hide();
-  m_delete = takeOver(this, "?Delete", [this] { takeBackLastChange(); });
+  m_delete = findChild<QPushButton*>("?Delete");
   m_group = addButton("&Group change", "?GroupChange", [this] { groupChange(); });
   if (auto* tabs = findChild<QTabBar*>("?CurrentTab"))
     tabs->setTabToolTip(0, "List ALL Animals that are in the herd");
@@ -420,20 +410,6 @@ void ChangeCampsWindow::enableButtons() {
   m_group->setEnabled(m_count != 0);
 }
 
-bool ChangeCampsWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Delete) {
-      if (m_delete && m_delete->isEnabled())
-        takeBackLastChange();
-      return true;
-    }
-    if (key->key() == Qt::Key_Insert)
-      return true; // the window adds no animals
-  }
-  return BrowseWindow::eventFilter(watched, event);
-}
-
 void ChangeCampsWindow::takeBackLastChange() {
   const auto* row = static_cast<const FLA01*>(model()->record(currentRow()));
   if (!row)
@@ -473,8 +449,7 @@ bool CampChangeLinesWindow::init() {
     return false;
   if (auto* change = findChild<QPushButton*>("?Change"))
     change->hide();
-  takeOver(this, "?Insert", [this] { groupCampChange(); });
-  m_delete = takeOver(this, "?Delete", [this] { takeBackHighlighted(); });
+  m_delete = findChild<QPushButton*>("?Delete");
   fitColumn(this, list(), 0, longestDate());
   connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { listReset(); });
@@ -492,24 +467,6 @@ void CampChangeLinesWindow::kill() {
 void CampChangeLinesWindow::listReset() {
   if (m_delete)
     m_delete->setEnabled(model()->record(currentRow()) != nullptr);
-}
-
-bool CampChangeLinesWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Delete) {
-      if (m_delete && m_delete->isEnabled())
-        takeBackHighlighted();
-      return true;
-    }
-    if (key->key() == Qt::Key_Insert) {
-      groupCampChange();
-      return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-      return true; // the lines are not edited
-  }
-  return BrowseWindow::eventFilter(watched, event);
 }
 
 void CampChangeLinesWindow::takeBackHighlighted() {

@@ -77,12 +77,13 @@ public:
   // The buttons' actions (public for tests and the frame's toolbar).
   void takeBackLastChange();
   void groupChange();
+  // Delete takes back the animal's last camp change.
+  void deleteRecord() override { takeBackLastChange(); }
 
 protected:
   bool init() override;
   void kill() override;
   void listReset() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void enableButtons();
@@ -104,12 +105,14 @@ public:
 
   void takeBackHighlighted();
   void groupCampChange();
+  // Insert is a group camp change; Delete takes back the highlighted line.
+  void insertRecord() override { groupCampChange(); }
+  void deleteRecord() override { takeBackHighlighted(); }
 
 protected:
   bool init() override;
   void kill() override;
   void listReset() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   bool m_a01Opened = false;

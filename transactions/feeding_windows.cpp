@@ -508,11 +508,6 @@ protected:
       closeFiles();
       return false;
     }
-    // Delete runs the feeding's own delete: the document, its lines and the rebuild in one go.
-    if (auto* del = findChild<QPushButton*>("?Delete")) {
-      disconnect(del, &QPushButton::clicked, nullptr, nullptr);
-      connect(del, &QPushButton::clicked, this, [this] { removeFeeding(); });
-    }
     // "Ration" and "Account" stand over their code and description columns.
     if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
       box->insertWidget(box->indexOf(list()),
@@ -532,19 +527,8 @@ protected:
 
   void listReset() override { enableButtons(); }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Delete) {
-        if (enabled("?Delete"))
-          removeFeeding();
-        return true;
-      }
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !enabled("?Change"))
-        return true;
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
+  // Delete runs the feeding's own delete: the document, its lines and the rebuild in one go.
+  void deleteRecord() override { removeFeeding(); }
 
 private:
   bool enabled(const char* name) const {

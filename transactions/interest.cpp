@@ -309,15 +309,6 @@ void stopWith(Session& session, const std::string& error) {
     port->stop(error);
 }
 
-QPushButton* takeOverButton(QWidget* window, const char* name, std::function<void()> action) {
-  auto* b = window->findChild<QPushButton*>(name);
-  if (!b)
-    return nullptr;
-  QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
-  QObject::connect(b, &QPushButton::clicked, window, [action = std::move(action)] { action(); });
-  return b;
-}
-
 std::vector<ListColumn> interestColumns(Session& session) {
   const FileDesc& d = FLT01::desc();
   auto f = [&](const char* name) { return d.fieldIndex(name); };
@@ -366,8 +357,7 @@ bool InterestWindow::init() {
     edit->hide();
     edit->setEnabled(false);
   }
-  m_insert = takeOverButton(this, "?Insert", [this] { insertPosting(); });
-  m_delete = takeOverButton(this, "?Delete", [this] { deleteHighlighted(); });
+  m_delete = findChild<QPushButton*>("?Delete");
   auto* box = static_cast<QVBoxLayout*>(layout());
   box->insertWidget(box->indexOf(list()), new ColumnGroups(list(), {{4, 5, "Account"}}, this));
   fitColumn(this, list(), 1, longestDate());
@@ -390,28 +380,6 @@ void InterestWindow::listReset() {
   const auto* doc = static_cast<const FLT01*>(model()->record(currentRow()));
   // A document some of whose animals have left the herd stays as it is.
   m_delete->setEnabled(doc && doc->AnimOutCount <= 0 && doc->TrDate != 0);
-}
-
-bool InterestWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-    case Qt::Key_Delete:
-      if (m_delete && m_delete->isEnabled())
-        deleteHighlighted();
-      return true;
-    case Qt::Key_Insert:
-      if (m_insert && m_insert->isEnabled())
-        insertPosting();
-      return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return true; // nothing to edit
-    default:
-      break;
-    }
-  }
-  return BrowseWindow::eventFilter(watched, event);
 }
 
 void InterestWindow::insertPosting() {

@@ -84,16 +84,17 @@ public:
 
   void insertPosting();
   void deleteHighlighted();
+  // Insert posts the interest; Delete reverses the highlighted document.
+  void insertRecord() override { insertPosting(); }
+  void deleteRecord() override { deleteHighlighted(); }
 
 protected:
   bool init() override;
   void kill() override;
   void listReset() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   bool m_a10Opened = false;
-  QPushButton* m_insert = nullptr;
   QPushButton* m_delete = nullptr;
 };
 

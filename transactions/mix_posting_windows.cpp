@@ -351,10 +351,6 @@ protected:
     // A posting is never changed: it is deleted and posted again.
     m_change = findChild<QPushButton*>("?Change");
     m_delete = findChild<QPushButton*>("?Delete");
-    if (m_delete) {
-      disconnect(m_delete, &QPushButton::clicked, nullptr, nullptr);
-      connect(m_delete, &QPushButton::clicked, this, [this] { deleteHighlighted(); });
-    }
     auto* box = static_cast<QVBoxLayout*>(layout());
     box->insertWidget(box->indexOf(list()),
                       new ColumnGroups(list(), {{CAccount, CAccountName, "Account"}}, this));
@@ -386,23 +382,8 @@ protected:
     enableButtons();
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      switch (key->key()) {
-      case Qt::Key_Delete:
-        if (m_delete && m_delete->isEnabled())
-          deleteHighlighted();
-        return true;
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        return true; // nothing to change
-      default:
-        break;
-      }
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
+  // A posting is deleted whole, its document with its lines.
+  void deleteRecord() override { deleteHighlighted(); }
 
 private:
   const FLT01* highlighted() const {

@@ -109,15 +109,6 @@ bool PurchaseFormBase::takeTyped() {
   return true;
 }
 
-bool PurchaseFormBase::init() {
-  if (!UpdateForm::init())
-    return false;
-  // OK posts: the record is written by the posting, not by the form.
-  disconnect(okButton(), &QPushButton::clicked, this, &UpdateForm::completeForm);
-  connect(okButton(), &QPushButton::clicked, this, [this] { accept(); });
-  return true;
-}
-
 void PurchaseFormBase::accept() {
   if (request() != InsertRecord && request() != ChangeRecord)
     return;

@@ -50,7 +50,7 @@ protected:
   // Takes what was typed into entries not yet left; false when a text is not a value.
   bool takeTyped();
 
-  bool init() override;
+  // OK and Enter post: the record is written by the posting, not by the form.
   void accept() override;
   void fieldAccepted(int field) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -164,11 +164,6 @@ protected:
                               std::pair{"?CLOSE", QStyle::SP_DialogCancelButton}})
       if (auto* b = findChild<QPushButton*>(name))
         b->setIcon(st->standardIcon(icon));
-    // Delete runs the additional transactions' own delete, after its own test.
-    if (auto* del = findChild<QPushButton*>("?DELETE")) {
-      disconnect(del, &QPushButton::clicked, nullptr, nullptr);
-      connect(del, &QPushButton::clicked, this, [this] { removeAdditional(); });
-    }
     addTabPages(*this,
                 {{},
                  {"Select a Month", "?SELECTFLM01", "Select any single month to view",
@@ -202,17 +197,15 @@ protected:
     enableButtons();
   }
 
+  // Delete runs the additional transactions' own delete, after its own test.
+  void deleteRecord() override { removeAdditional(); }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      // The Delete key presses Delete whatever the out count: the handler's own test decides.
-      if (key->key() == Qt::Key_Delete) {
-        removeAdditional();
-        return true;
-      }
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-          request() != SelectRecord && !enabled("?EDIT"))
-        return true;
+    // The Delete key presses Delete whatever the out count: the handler's own test decides.
+    if (watched == list() && event->type() == QEvent::KeyPress && !editing() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+      deleteRecord();
+      return true;
     }
     return BrowseWindow::eventFilter(watched, event);
   }

@@ -251,18 +251,16 @@ protected:
     auto* fields = new ColumnFields(list(), this);
     m_totalField = fields->add("?LOC:TOTALCOST", CCost);
     box->insertWidget(box->indexOf(list()) + 1, fields);
-    // Close warns about a mix without cost; the window's close box does not.
-    if (auto* close = findChild<QPushButton*>("?Close")) {
-      disconnect(close, &QPushButton::clicked, this, nullptr);
-      connect(close, &QPushButton::clicked, this, [this] {
-        if (m_total.isZero() && session().userPort())
-          session().userPort()->message(kMixNoCostText, "Pastrel", Icon::Exclamation, ButtonOk,
-                                        ButtonOk);
-        closeWindow();
-      });
-    }
     listReset();
     return true;
+  }
+
+  // Close warns about a mix without cost; the window's close box does not.
+  void closeWindow() override {
+    if (m_total.isZero() && session().userPort())
+      session().userPort()->message(kMixNoCostText, "Pastrel", Icon::Exclamation, ButtonOk,
+                                    ButtonOk);
+    BrowseWindow::closeWindow();
   }
 
   void kill() override {

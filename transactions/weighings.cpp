@@ -391,11 +391,6 @@ bool AnimalLinesBrowse::init() {
   m_lineTotals->hide();
   box->insertWidget(box->indexOf(list()) + 1, m_lineTotals);
 
-  // Deleting a line is a posting of its own, not the list's plain delete.
-  if (auto* del = findChild<QPushButton*>("?Delete")) {
-    disconnect(del, &QPushButton::clicked, this, nullptr);
-    connect(del, &QPushButton::clicked, this, [this] { deleteLine(); });
-  }
   connect(m_animalTabBar, &QTabBar::currentChanged, this, [this](int tab) { setAnimalTab(tab); });
   connect(m_animals->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) { showAnimal(now.isValid() ? now.row() : -1); });
@@ -601,15 +596,9 @@ bool AnimalLinesBrowse::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Delete) {
-      deleteLine();
-      return true;
-    }
-    if (key == Qt::Key_Insert && m_animal.empty())
-      return true;
-  }
+  if (watched == list() && event->type() == QEvent::KeyPress && !editing() &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert && m_animal.empty())
+    return true;
   return CellEditBrowse::eventFilter(watched, event);
 }
 

@@ -149,8 +149,10 @@ public:
   void locateAnimal(const std::string& text);
   // Runs the tab's picker and limits the upper list to what it chose.
   void pickForTab(int tab);
-  // Deletes the highlighted line through deleteRow().
+  // Deletes the highlighted line through deleteRow(): a posting of its own, not the list's plain
+  // delete.
   void deleteLine();
+  void deleteRecord() override { deleteLine(); }
 
 protected:
   bool init() override;

@@ -168,11 +168,6 @@ protected:
   bool init() override {
     if (!BrowseWindow::init())
       return false;
-    // The closing's own Insert, Edit and Delete: a new period follows the last, and deleting the
-    // oldest closed-off period purges its history.
-    rewire("?Insert", [this] { insertPeriod(); });
-    rewire("?Change", [this] { editPeriod(); });
-    rewire("?Delete", [this] { deletePeriod(); });
     if (auto* help = findChild<QPushButton*>("?Help"))
       help->hide();
     addButton("Recall", "?RECALL", [this] { recall(); });
@@ -192,45 +187,19 @@ protected:
       fitColumn(this, list(), c, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { enableButtons(); });
-    connect(list(), &QTableView::doubleClicked, this, [this] { editPeriod(); });
     enableButtons();
     return true;
   }
 
   void listReset() override { enableButtons(); }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      switch (key->key()) {
-      case Qt::Key_Insert:
-        if (enabled("?Insert"))
-          insertPeriod();
-        return true;
-      case Qt::Key_Delete:
-        if (enabled("?Delete"))
-          deletePeriod();
-        return true;
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        if (enabled("?Change"))
-          editPeriod();
-        return true;
-      default:
-        break;
-      }
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
+  // The closing's own Insert, Edit and Delete: a new period follows the last, and deleting the
+  // oldest closed-off period purges its history.
+  void insertRecord() override { insertPeriod(); }
+  void changeRecord() override { editPeriod(); }
+  void deleteRecord() override { deletePeriod(); }
 
 private:
-  void rewire(const char* name, std::function<void()> action) {
-    if (auto* b = findChild<QPushButton*>(name)) {
-      disconnect(b, &QPushButton::clicked, nullptr, nullptr);
-      connect(b, &QPushButton::clicked, this, std::move(action));
-    }
-  }
-
   bool enabled(const char* name) const {
     auto* b = findChild<QPushButton*>(name);
     return b && b->isEnabled();

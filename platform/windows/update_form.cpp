@@ -169,7 +169,9 @@ UpdateForm::UpdateForm(Session& session, WindowIdentity identity, FileManager& f
   buttons->addWidget(m_ok);
   buttons->addWidget(m_cancel);
   layout->addLayout(buttons);
-  connect(m_ok, &QPushButton::clicked, this, &UpdateForm::completeForm);
+  // OK and Enter both accept: a form that writes its record its own way (a posting) overrides
+  // accept().
+  connect(m_ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(m_cancel, &QPushButton::clicked, this, &UpdateForm::cancelForm);
 }
 
