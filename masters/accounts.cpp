@@ -146,15 +146,6 @@ protected:
     m_debit->setText(QString::fromStdString(amountText(m_totals.debit)));
     m_credit->setText(QString::fromStdString(amountText(m_totals.credit)));
   }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // The list's keys for Insert and Delete do nothing here.
-    if (watched == list() && event->type() == QEvent::KeyPress) {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Insert || key == Qt::Key_Delete)
-        return true;
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
 
 private:
   std::string m_account;

@@ -52,14 +52,6 @@ protected:
       f->close();
     m_opened.clear();
   }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress) {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Insert || key == Qt::Key_Delete)
-        return true;
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
 
 private:
   std::vector<FileManager*> m_joined;

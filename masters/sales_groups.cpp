@@ -230,11 +230,6 @@ bool SalesGroupTagWindow::eventFilter(QObject* watched, QEvent* event) {
       else
         m_rightClick.start();
     }
-  } else if (watched == list() && event->type() == QEvent::KeyPress) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    // Enter neither selects nor changes a row here.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-      return true;
   }
   return SelectBrowseWindow::eventFilter(watched, event);
 }

@@ -361,16 +361,6 @@ void TagBrowseWindow::kill() {
   SelectBrowseWindow::kill();
 }
 
-bool TagBrowseWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    // Enter neither selects nor changes a row here.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-      return true;
-  }
-  return SelectBrowseWindow::eventFilter(watched, event);
-}
-
 void AnimalTagWindow::tabChanged(int index) {
   m_pages->setCurrentIndex(index);
   setWindowTitle(QString::fromStdString(animalTagTitle(session(), tab(), false)));

@@ -79,8 +79,8 @@ private:
   bool m_skipRelease = false; // the release that ends a right double click
 };
 
-// A list whose rows are tagged: the mouse gestures above, and Enter neither selects nor changes a
-// row.
+// A list whose rows are tagged: the mouse gestures above; with Select hidden, Enter neither selects
+// nor changes a row.
 class TagBrowseWindow : public SelectBrowseWindow {
   Q_OBJECT
 
@@ -94,7 +94,6 @@ protected:
   // A right click still waiting is forgotten: the list was tagged otherwise.
   void forgetRightClick();
   void kill() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   TagListMouse* m_mouse = nullptr;

@@ -427,16 +427,6 @@ protected:
 
   void listReset() override { showTotals(); }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress) {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Insert || key == Qt::Key_Delete || key == Qt::Key_Return ||
-          key == Qt::Key_Enter)
-        return true;
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
-
 private:
   void readTaggedTypes() {
     m_tagged->clear();

@@ -433,10 +433,12 @@ bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (request() == SelectRecord)
+      if (request() != SelectRecord) {
+        if (offered(m_change))
+          changeRecord();
+      } else if (offered(m_select)) {
         selectCurrent();
-      else if (offered(m_change))
-        changeRecord();
+      }
       return true;
     case Qt::Key_Insert:
       if (offered(m_insert))

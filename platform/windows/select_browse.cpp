@@ -34,14 +34,4 @@ bool SelectBrowseWindow::init() {
   return true;
 }
 
-bool SelectBrowseWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    // Nothing is added or deleted from a look-up.
-    if (key == Qt::Key_Insert || key == Qt::Key_Delete)
-      return true;
-  }
-  return BrowseWindow::eventFilter(watched, event);
-}
-
 } // namespace ptl

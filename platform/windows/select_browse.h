@@ -1,6 +1,6 @@
 #pragma once
 // A list whose records are chosen from, never added, changed or deleted there: only the Select
-// (when selecting) and Close buttons are offered, and the Insert and Delete keys do nothing. The
+// (when selecting) and Close buttons are offered, so the Insert and Delete keys do nothing. The
 // caller sets the select request, runs the window on its own session and, when the response is
 // completed, finds the chosen record in the file's buffer.
 
@@ -22,7 +22,6 @@ public:
 
 protected:
   bool init() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   bool m_buttonIcons = false;

@@ -1,4 +1,5 @@
-// Editing a list in place: the keys that move between cells and rows, the completion test that
+// Working a list from the keyboard: the keys Insert, Enter and Delete that do what their buttons
+// do, and editing in place - the keys that move between cells and rows, the completion test that
 // decides whether a row is written, and Esc that puts everything back.
 
 #include "platform/base/date_time.h"
@@ -434,6 +435,31 @@ TEST_F(CellHooksTest, APostingWindowGetsTheCompletedRowsAndDownEndsTheEdit) {
   EXPECT_EQ(w.posted.back(), "D@" + std::to_string(dateFromYmd(2024, 3, 1)));
   // Nothing was written by the list itself.
   EXPECT_EQ(stored("D")->Born, 0);
+}
+
+// Insert, Enter and Delete do what their buttons do, and nothing while a button is off or hidden.
+TEST_F(EditInPlaceTest, TheKeysDoWhatTheirButtonsDoAndNothingWhileTheyAreOff) {
+  open().selectRow(2);
+  auto* del = window->findChild<QPushButton*>("?Delete");
+  auto* insert = window->findChild<QPushButton*>("?Insert");
+  auto* change = window->findChild<QPushButton*>("?Change");
+  del->setEnabled(false);
+  insert->hide();
+  change->setEnabled(false);
+  QTest::keyClick(window->list(), Qt::Key_Delete);
+  QTest::keyClick(window->list(), Qt::Key_Insert);
+  QTest::keyClick(window->list(), Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(rows(), 3);
+
+  change->setEnabled(true);
+  QTest::keyClick(window->list(), Qt::Key_Return);
+  EXPECT_TRUE(window->editing());
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  del->setEnabled(true);
+  QTest::keyClick(window->list(), Qt::Key_Delete);
+  EXPECT_EQ(rows(), 2);
+  EXPECT_FALSE(stored("F"));
 }
 
 } // namespace
