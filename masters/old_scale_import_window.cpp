@@ -9,6 +9,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/wait_cursor.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -34,15 +35,6 @@ UserPort* portOf(Session& session) {
     return session.errors->userPort();
   return session.userPort();
 }
-
-// The wait cursor for the life of a step.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // `massless` of the rows remaining have a mass of 0, which is never posted.
 void warnRemaining(Session& session, int massless) {

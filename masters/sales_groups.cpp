@@ -3,11 +3,11 @@
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/tag_list.h"
+#include "platform/windows/wait_cursor.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionHeader>
@@ -100,15 +100,6 @@ private:
   QString m_caption;
 };
 
-// Waits for a slow walk over the file; restored however the walk ends.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
                   int width, Qt::Alignment align) {
   return {header, picture, d.fieldIndex(field), width, align, {}};
@@ -128,15 +119,12 @@ BrowseOrder order(const std::string& tab, int key, int locatorField, LocatorKind
 SalesGroupTagWindow::SalesGroupTagWindow(Session& session, WindowIdentity identity,
                                          std::vector<ListColumn> columns,
                                          std::vector<BrowseOrder> orders)
-    : SelectBrowseWindow(session, std::move(identity), session.access<FLS10>(), std::move(columns),
-                         std::move(orders)),
-      m_tags(session) {
-  m_rightClick.setSingleShot(true);
-  connect(&m_rightClick, &QTimer::timeout, this, &SalesGroupTagWindow::tagAll);
-}
+    : TagBrowseWindow(session, std::move(identity), session.access<FLS10>(), std::move(columns),
+                      std::move(orders)),
+      m_tags(session) {}
 
 bool SalesGroupTagWindow::init() {
-  if (!SelectBrowseWindow::init())
+  if (!TagBrowseWindow::init())
     return false;
   // A tag list chooses nothing, whatever its caller asked.
   if (auto* select = findChild<QPushButton*>("?Select"))
@@ -149,9 +137,7 @@ bool SalesGroupTagWindow::init() {
     finished->setIcon(tick);
 
   QTableView* view = list();
-  // The right button tags; it opens no menu.
-  view->setContextMenuPolicy(Qt::PreventContextMenu);
-  view->viewport()->installEventFilter(this);
+  watchMouse([this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); });
   showTagIcons(model(), kCheckedColumn, FLS10::desc().fieldIndex("Checked"));
   std::vector<int> widths;
   for (int c = 0; c < model()->columnCount(); ++c)
@@ -162,16 +148,10 @@ bool SalesGroupTagWindow::init() {
   for (int c = 0; c < static_cast<int>(widths.size()); ++c)
     header->resizeSection(c, widths[c]);
 
-  m_rightClick.setInterval(QApplication::doubleClickInterval());
   setMinimumSize(0, 0);
   resize(size().expandedTo(sizeHint()));
   setMinimumSize(size());
   return true;
-}
-
-void SalesGroupTagWindow::kill() {
-  m_rightClick.stop();
-  SelectBrowseWindow::kill();
 }
 
 void SalesGroupTagWindow::tagOne() {
@@ -189,7 +169,7 @@ void SalesGroupTagWindow::tagOne() {
 }
 
 void SalesGroupTagWindow::tagAll() {
-  m_rightClick.stop();
+  forgetRightClick();
   {
     WaitCursor wait;
     m_tags.tagAll();
@@ -198,40 +178,12 @@ void SalesGroupTagWindow::tagAll() {
 }
 
 void SalesGroupTagWindow::removeAll() {
-  m_rightClick.stop();
+  forgetRightClick();
   {
     WaitCursor wait;
     m_tags.removeAll();
   }
   refresh();
-}
-
-bool SalesGroupTagWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list()->viewport()) {
-    if (event->type() == QEvent::MouseButtonDblClick) {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) {
-        if (QModelIndex at = list()->indexAt(mouse->position().toPoint()); at.isValid())
-          selectRow(at.row());
-        tagOne();
-        return true;
-      }
-      if (mouse->button() == Qt::RightButton) {
-        // The click before it was the start of this gesture, not a Tag all of its own.
-        m_rightClick.stop();
-        m_skipRelease = true;
-        removeAll();
-        return true;
-      }
-    } else if (event->type() == QEvent::MouseButtonRelease &&
-               static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-      if (m_skipRelease)
-        m_skipRelease = false;
-      else
-        m_rightClick.start();
-    }
-  }
-  return SelectBrowseWindow::eventFilter(watched, event);
 }
 
 std::unique_ptr<SalesGroupTagWindow> makeSalesGroupTagWindow(Session& session) {

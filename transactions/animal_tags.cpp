@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/posting_model.h"
 #include "transactions/type_pickers.h"
 
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -139,60 +139,6 @@ std::string animalTagTitle(Session& session, AnimalTagTab tab, bool afterPick) {
     return "Animals from sale site: " + session.buffer<FLS01>().Description.str();
   }
   return {};
-}
-
-// ---- shared by the tag lists ----
-
-namespace {
-
-// Waits for a walk over the file; restored however the walk ends.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
-
-TagListMouse::TagListMouse(QTableView* list, std::function<void()> tagOne,
-                           std::function<void()> tagAll, std::function<void()> removeAll)
-    : QObject(list), m_list(list), m_tagOne(std::move(tagOne)), m_tagAll(std::move(tagAll)),
-      m_removeAll(std::move(removeAll)) {
-  m_rightClick.setSingleShot(true);
-  m_rightClick.setInterval(QApplication::doubleClickInterval());
-  connect(&m_rightClick, &QTimer::timeout, this, [this] { m_tagAll(); });
-  list->setContextMenuPolicy(Qt::PreventContextMenu);
-  list->viewport()->installEventFilter(this);
-}
-
-bool TagListMouse::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_list->viewport())
-    return false;
-  if (event->type() == QEvent::MouseButtonDblClick) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      if (QModelIndex at = m_list->indexAt(mouse->position().toPoint()); at.isValid())
-        m_list->setCurrentIndex(at);
-      m_tagOne();
-      return true;
-    }
-    if (mouse->button() == Qt::RightButton) {
-      // The click before it began this gesture; it is not a Tag all of its own.
-      m_rightClick.stop();
-      m_skipRelease = true;
-      m_removeAll();
-      return true;
-    }
-  } else if (event->type() == QEvent::MouseButtonRelease &&
-             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-    if (m_skipRelease)
-      m_skipRelease = false;
-    else
-      m_rightClick.start();
-  }
-  return false;
 }
 
 // ---- the window ----
@@ -344,21 +290,6 @@ bool AnimalTagWindow::init() {
   resize(size().expandedTo(sizeHint()));
   setMinimumSize(size());
   return true;
-}
-
-void TagBrowseWindow::watchMouse(std::function<void()> tagOne, std::function<void()> tagAll,
-                                 std::function<void()> removeAll) {
-  m_mouse = new TagListMouse(list(), std::move(tagOne), std::move(tagAll), std::move(removeAll));
-}
-
-void TagBrowseWindow::forgetRightClick() {
-  if (m_mouse)
-    m_mouse->stop();
-}
-
-void TagBrowseWindow::kill() {
-  forgetRightClick();
-  SelectBrowseWindow::kill();
 }
 
 void AnimalTagWindow::tabChanged(int index) {

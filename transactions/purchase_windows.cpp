@@ -6,6 +6,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/select_browse.h"
+#include "platform/windows/wait_cursor.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
@@ -34,14 +35,6 @@ namespace {
 ErrorHandler* activeErrors() {
   return windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
 }
-
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void say(Session& s, const std::string& text, const std::string& caption, Icon icon) {
   if (UserPort* port = s.userPort())

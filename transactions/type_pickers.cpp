@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/animal_tags.h"
 
 #include <QApplication>
@@ -52,15 +53,6 @@ ListColumn column(const char* header, const char* field, const char* picture, in
 BrowseOrder order(const char* tab, int key, int locatorField, LocatorKind locator) {
   return tabOrder(tab, key, locator, locatorField);
 }
-
-// Waits for a walk over the file; restored however the walk ends.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 const std::vector<std::string> kPickerTips = {"Select the highlighted record", "", "", "",
                                               "Close this window without selecting"};

@@ -7,6 +7,7 @@
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/update_form.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/animal_tags.h"
 #include "transactions/posting_model.h"
 #include "transactions/year_end.h"
@@ -38,15 +39,6 @@ std::string dateText(LONG date) {
   auto b = s.find_first_not_of(' ');
   return b == std::string::npos ? std::string() : s.substr(b);
 }
-
-// Shows the busy cursor while a pass over the files runs; restored however it ends.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // ---- the period form ----
 
