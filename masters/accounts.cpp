@@ -20,7 +20,6 @@
 #include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -117,14 +116,10 @@ protected:
       resize(width() + wider, height());
     }
 
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    int at = box->indexOf(list());
-    box->insertWidget(at,
-                      new ColumnGroups(list(), {{8, 9, "Ration"}, {10, 11, "Veterinary"}}, this));
-    auto* fields = new ColumnFields(list(), this);
+    addColumnGroups({{8, 9, "Ration"}, {10, 11, "Veterinary"}});
+    auto* fields = addColumnFields();
     m_debit = fields->add("?LOC:DEBIT", 5);
     m_credit = fields->add("?LOC:CREDIT", 6);
-    box->insertWidget(at + 2, fields);
     showTotals();
     return true;
   }

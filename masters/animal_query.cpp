@@ -317,12 +317,8 @@ bool AnimalQueryWindow::init() {
   grid->setColumnStretch(8, 1);
   auto* box = static_cast<QVBoxLayout*>(layout());
   box->insertWidget(box->indexOf(list()) + 1, panel);
-  box->insertWidget(
-      box->indexOf(list()),
-      new ColumnGroups(
-          list(),
-          {{2, 9, "Animal Financial"}, {10, 15, "Groups"}, {17, 20, "Mass"}, {21, 23, "Slaughter"}},
-          this));
+  addColumnGroups(
+      {{2, 9, "Animal Financial"}, {10, 15, "Groups"}, {17, 20, "Mass"}, {21, 23, "Slaughter"}});
 
   connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { updateButtons(); });

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -76,11 +75,9 @@ protected:
     int language = globals().read([](const Globals& g) { return int(g.LANGUAGENO); });
     setWindowTitle(QString::fromStdString(animalLinesCaption(m_animal, language)));
     fitColumn(this, list(), 0, longestDate());
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    auto* fields = new ColumnFields(list(), this);
+    auto* fields = addColumnFields();
     m_debit = fields->add("?LOC:DEBIT", 3);
     m_credit = fields->add("?LOC:CREDIT", 4);
-    box->insertWidget(box->indexOf(list()) + 1, fields);
     showTotals();
     return true;
   }

@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -66,9 +65,7 @@ protected:
     fitColumn(this, list(), 0, QString(6, 'W'));
     for (int column : {1, 7})
       fitColumn(this, list(), column, longestDate());
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()),
-                      new ColumnGroups(list(), {{1, 5, "Purchase"}, {6, 7, "Last"}}, this));
+    addColumnGroups({{1, 5, "Purchase"}, {6, 7, "Last"}});
     return true;
   }
   void kill() override {

@@ -856,7 +856,7 @@ protected:
     m_delete = addButton("&Delete", "?DELBUTTON", [this] { removeGroup(); });
     m_moveBack = addButton("Move back for grading", "?MOVEBACK", [this] { moveBack(); });
     auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()), new ColumnGroups(list(), {{7, 8, "Account"}}, this));
+    addColumnGroups({{7, 8, "Account"}});
     auto* totalRow = new QHBoxLayout;
     m_total = new QLineEdit(this);
     m_total->setObjectName("?LOC:TOTAL");

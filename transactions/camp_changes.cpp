@@ -365,8 +365,7 @@ bool ChangeCampsWindow::init() {
     tabs->setTabToolTip(0, "List ALL Animals that are in the herd");
 
   auto* box = static_cast<QVBoxLayout*>(layout());
-  box->insertWidget(box->indexOf(list()),
-                    new ColumnGroups(list(), {{3, 5, "Purchase Data"}}, this));
+  addColumnGroups({{3, 5, "Purchase Data"}});
   auto* countRow = new QHBoxLayout;
   auto* prompt = new QLabel("Count :", this);
   prompt->setObjectName("?Count:Prompt");

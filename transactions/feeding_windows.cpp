@@ -509,9 +509,7 @@ protected:
       return false;
     }
     // "Ration" and "Account" stand over their code and description columns.
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-      box->insertWidget(box->indexOf(list()),
-                        new ColumnGroups(list(), {{5, 6, "Ration"}, {7, 8, "Account"}}, this));
+    addColumnGroups({{5, 6, "Ration"}, {7, 8, "Account"}});
     for (int c : {1, 2})
       fitColumn(this, list(), c, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

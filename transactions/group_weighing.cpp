@@ -467,9 +467,8 @@ bool GroupWeighingWindow::init() {
   box->insertWidget(0, top);
 
   // The total last mass stands under its column.
-  auto* under = new ColumnFields(list(), this);
+  auto* under = addColumnFields();
   m_total = under->add("?LOC:TOTALMASS", 1);
-  box->insertWidget(box->indexOf(list()) + 1, under);
 
   // Rows are neither inserted nor deleted here: the list holds the date's weighings only.
   for (const char* name : {"?Insert", "?Delete"})

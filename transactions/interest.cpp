@@ -358,8 +358,7 @@ bool InterestWindow::init() {
     edit->setEnabled(false);
   }
   m_delete = findChild<QPushButton*>("?Delete");
-  auto* box = static_cast<QVBoxLayout*>(layout());
-  box->insertWidget(box->indexOf(list()), new ColumnGroups(list(), {{4, 5, "Account"}}, this));
+  addColumnGroups({{4, 5, "Account"}});
   fitColumn(this, list(), 1, longestDate());
   connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { listReset(); });

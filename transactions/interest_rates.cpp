@@ -6,7 +6,6 @@
 #include "transactions/breeds_units.h"
 
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace ptl {
 
@@ -45,9 +44,7 @@ protected:
       return false;
     session().access<FLA10>().open();
     // The account's code and description stand under one caption.
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-      box->insertWidget(box->indexOf(list()),
-                        new ColumnGroups(list(), {{RAccount, RAccountName, "Account"}}, this));
+    addColumnGroups({{RAccount, RAccountName, "Account"}});
     return true;
   }
   void kill() override {

@@ -351,12 +351,9 @@ protected:
     // A posting is never changed: it is deleted and posted again.
     m_change = findChild<QPushButton*>("?Change");
     m_delete = findChild<QPushButton*>("?Delete");
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()),
-                      new ColumnGroups(list(), {{CAccount, CAccountName, "Account"}}, this));
-    auto* fields = new ColumnFields(list(), this);
+    addColumnGroups({{CAccount, CAccountName, "Account"}});
+    auto* fields = addColumnFields();
     m_total = fields->add("?LOC:TOTALCOST", CTotal);
-    box->insertWidget(box->indexOf(list()) + 1, fields);
     fitColumn(this, list(), CDate, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { enableButtons(); });

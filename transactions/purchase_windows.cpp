@@ -24,7 +24,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <set>
 
@@ -807,9 +806,7 @@ protected:
     m_opened = openAll({&session().access<FLB01>(), &session().access<FLS01>()});
     if (!SelectBrowseWindow::init())
       return false;
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()),
-                      new ColumnGroups(list(), {{3, 4, "Buyer"}, {5, 6, "Sale site"}}, this));
+    addColumnGroups({{3, 4, "Buyer"}, {5, 6, "Sale site"}});
     return true;
   }
   void kill() override {

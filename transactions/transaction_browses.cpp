@@ -172,13 +172,10 @@ protected:
                   "Select a single transaction type to view", [this] { pick("SELECTTRANTYPE"); }},
                  {"Select an Account", "?SELECTFLA10", "Select any single account to view",
                   [this] { pick("ACCOUNTS"); }}});
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()),
-                      new ColumnGroups(list(), {{6, 7, "Actual Totals"}, {8, 9, "Account"}}, this));
-    auto* fields = new ColumnFields(list(), this);
+    addColumnGroups({{6, 7, "Actual Totals"}, {8, 9, "Account"}});
+    auto* fields = addColumnFields();
     m_debits = fields->add("?LOC:DEBITS", 4);
     m_credits = fields->add("?LOC:CREDIT", 5);
-    box->insertWidget(box->indexOf(list()) + 1, fields);
     fitColumn(this, list(), 1, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { enableButtons(); });
@@ -410,11 +407,9 @@ protected:
                  {"Select TrType", "?BUTTON4", nullptr, [this] { pick("TRTYPES", true); }},
                  {"Select account", "?BUTTON5", nullptr, [this] { pick("ACCOUNTS", false); }},
                  {}});
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    auto* fields = new ColumnFields(list(), this);
+    auto* fields = addColumnFields();
     m_debitField = fields->add("?LOC:DEBIT", 3);
     m_creditField = fields->add("?LOC:CREDIT", 4);
-    box->insertWidget(box->indexOf(list()) + 1, fields);
     fitColumn(this, list(), 0, longestDate());
     showTotals();
     return true;

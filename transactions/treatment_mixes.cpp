@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace ptl {
 
@@ -247,10 +246,8 @@ protected:
     // The list edits the mix's lines; it chooses nothing.
     if (auto* select = findChild<QPushButton*>("?Select"))
       select->setVisible(false);
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    auto* fields = new ColumnFields(list(), this);
+    auto* fields = addColumnFields();
     m_totalField = fields->add("?LOC:TOTALCOST", CCost);
-    box->insertWidget(box->indexOf(list()) + 1, fields);
     listReset();
     return true;
   }
@@ -358,9 +355,7 @@ protected:
     m_accountsOpen = true;
     if (!CellEditBrowse::init())
       return false;
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()),
-                      new ColumnGroups(list(), {{MAccCode, MAccDescription, "Account"}}, this));
+    addColumnGroups({{MAccCode, MAccDescription, "Account"}});
     m_composition = addButton("&Composition", "?BUTTON7", [this] { compose(); });
     connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { enableComposition(); });

@@ -225,6 +225,20 @@ void BrowseWindow::setOrder(int tab) {
   listReset();
 }
 
+ColumnGroups* BrowseWindow::addColumnGroups(std::vector<ColumnGroups::Group> groups) {
+  auto* strip = new ColumnGroups(m_list, std::move(groups), this);
+  auto* box = static_cast<QVBoxLayout*>(layout());
+  box->insertWidget(box->indexOf(m_list), strip);
+  return strip;
+}
+
+ColumnFields* BrowseWindow::addColumnFields() {
+  auto* strip = new ColumnFields(m_list, this);
+  auto* box = static_cast<QVBoxLayout*>(layout());
+  box->insertWidget(box->indexOf(m_list) + 1, strip);
+  return strip;
+}
+
 QPushButton* BrowseWindow::addButton(const std::string& text, const char* name,
                                      std::function<void()> action, const std::string& tip) {
   auto* b = new QPushButton(QString::fromStdString(text), this);

@@ -9,6 +9,7 @@
 // click elsewhere in the window completes it too. A completed row is written when the completion
 // test lets it. A window adds what its cells do through the hooks below.
 
+#include "platform/windows/column_strips.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/record_list.h"
 
@@ -97,6 +98,11 @@ public:
   int editColumn() const { return editing() ? m_editColumn : -1; }
   int editRow() const { return m_editRow; }
   void* editRecord();
+
+  // Headings over groups of the list's columns, in a strip just above the list.
+  ColumnGroups* addColumnGroups(std::vector<ColumnGroups::Group> groups);
+  // Fields under the list's columns (their totals), in a strip just below the list.
+  ColumnFields* addColumnFields();
 
   // A button of the window's own, placed after Delete; its action runs when it is pressed.
   QPushButton* addButton(const std::string& text, const char* name, std::function<void()> action,
