@@ -56,50 +56,6 @@ namespace {
 
 constexpr int kCheckedColumn = 5;
 
-// A header with a caption over a group of neighbouring columns ("Left Herd" over its code and
-// date): the grouped columns draw their own headers in the lower half.
-class GroupedHeader : public QHeaderView {
-public:
-  GroupedHeader(int first, int last, QString caption, QWidget* parent)
-      : QHeaderView(Qt::Horizontal, parent), m_first(first), m_last(last),
-        m_caption(std::move(caption)) {
-    setSectionsClickable(true);
-  }
-
-  QSize sizeHint() const override {
-    QSize s = QHeaderView::sizeHint();
-    s.setHeight(s.height() * 2);
-    return s;
-  }
-
-protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
-    if (logical >= m_first && logical <= m_last)
-      QHeaderView::paintSection(painter, rect.adjusted(0, rect.height() / 2, 0, 0), logical);
-    else
-      QHeaderView::paintSection(painter, rect, logical);
-  }
-
-  void paintEvent(QPaintEvent* event) override {
-    QHeaderView::paintEvent(event);
-    int width = 0;
-    for (int s = m_first; s <= m_last; ++s)
-      width += sectionSize(s);
-    QPainter p(viewport());
-    QStyleOptionHeader band;
-    initStyleOption(&band);
-    band.rect = QRect(sectionViewportPosition(m_first), 0, width, height() / 2);
-    band.text = m_caption;
-    band.textAlignment = Qt::AlignCenter;
-    band.position = QStyleOptionHeader::Middle;
-    style()->drawControl(QStyle::CE_Header, &band, &p, this);
-  }
-
-private:
-  int m_first, m_last;
-  QString m_caption;
-};
-
 ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
                   int width, Qt::Alignment align) {
   return {header, picture, d.fieldIndex(field), width, align, {}};
@@ -136,17 +92,9 @@ bool SalesGroupTagWindow::init() {
   if (auto* finished = findChild<QPushButton*>("?Close"))
     finished->setIcon(tick);
 
-  QTableView* view = list();
   watchMouse([this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); });
   showTagIcons(model(), kCheckedColumn, FLS10::desc().fieldIndex("Checked"));
-  std::vector<int> widths;
-  for (int c = 0; c < model()->columnCount(); ++c)
-    widths.push_back(view->horizontalHeader()->sectionSize(c));
-  auto* header = new GroupedHeader(1, 2, "Left Herd", view);
-  view->setHorizontalHeader(header);
-  header->setStretchLastSection(true);
-  for (int c = 0; c < static_cast<int>(widths.size()); ++c)
-    header->resizeSection(c, widths[c]);
+  addColumnGroups({{1, 2, "Left Herd"}});
 
   setMinimumSize(0, 0);
   resize(size().expandedTo(sizeHint()));

@@ -7,10 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QStatusBar>
-#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -46,57 +43,6 @@ bool treatmentComplete(const FLV01& treatment) {
 // ---- the windows ----
 
 namespace {
-
-// Header sections that stand under a group caption spanning them: the header keeps its own
-// behaviour (clicks, sorting); only the drawing of those sections changes.
-class GroupedHeaderStyle : public QProxyStyle {
-public:
-  GroupedHeaderStyle(int first, int last, QString group)
-      : m_first(first), m_last(last), m_group(std::move(group)) {}
-
-  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                         const QWidget* widget) const override {
-    QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
-    if (type == CT_HeaderSection)
-      s.setHeight(s.height() * 2);
-    return s;
-  }
-
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    const auto* section = qstyleoption_cast<const QStyleOptionHeader*>(option);
-    const auto* header = qobject_cast<const QHeaderView*>(widget);
-    if (element != CE_Header || !section || !header || section->section < m_first ||
-        section->section > m_last) {
-      QProxyStyle::drawControl(element, option, painter, widget);
-      return;
-    }
-    const QRect& rect = section->rect;
-    int half = rect.height() / 2;
-    // The band spans all the group's sections; each section draws its own part of it.
-    QStyleOptionHeader band(*section);
-    band.rect =
-        QRect(QPoint(header->sectionViewportPosition(m_first), rect.top()),
-              QPoint(header->sectionViewportPosition(m_last) + header->sectionSize(m_last) - 1,
-                     rect.top() + half - 1));
-    band.text = m_group;
-    band.textAlignment = Qt::AlignCenter;
-    band.position = QStyleOptionHeader::OnlyOneSection;
-    band.sortIndicator = QStyleOptionHeader::None;
-    painter->save();
-    painter->setClipRect(rect.intersected(band.rect));
-    QProxyStyle::drawControl(element, &band, painter, widget);
-    painter->restore();
-    QStyleOptionHeader lower(*section);
-    lower.rect = rect.adjusted(0, half, 0, 0);
-    QProxyStyle::drawControl(element, &lower, painter, widget);
-  }
-
-private:
-  int m_first;
-  int m_last;
-  QString m_group;
-};
 
 ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
                   int width, Qt::Alignment align = Qt::AlignLeft) {
@@ -206,13 +152,7 @@ protected:
     if (!CellEditBrowse::init())
       return false;
     // The account's code and description stand under one caption.
-    QHeaderView* header = list()->horizontalHeader();
-    auto* style = new GroupedHeaderStyle(PAccCode, PAccDescription, "Account");
-    style->setParent(header);
-    // A style of its own would give the header the style's font; it keeps the list's.
-    QFont font = header->font();
-    header->setStyle(style);
-    header->setFont(font);
+    addColumnGroups({{PAccCode, PAccDescription, "Account"}});
     // A code of capitals is wider than the average text the widths were drawn for.
     list()->setColumnWidth(PCode, std::max(list()->columnWidth(PCode),
                                            list()->fontMetrics().horizontalAdvance("WWWWWW") + 8));

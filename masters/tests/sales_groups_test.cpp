@@ -108,8 +108,11 @@ TEST_F(SalesGroupsTest, TheTagListShowsEverySalesGroupByTheChosenTab) {
   ASSERT_EQ(w.model()->columnCount(), 6);
   for (int c = 0; c < 6; ++c)
     EXPECT_EQ(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
-  EXPECT_GT(w.list()->horizontalHeader()->height(), w.list()->rowHeight(0))
-      << "room for the \"Left Herd\" caption over its two columns";
+  // The "Left Herd" caption stands over its two columns.
+  auto* groups = w.findChild<QWidget*>("?ColumnGroups");
+  ASSERT_NE(groups, nullptr);
+  EXPECT_TRUE(groups->isVisibleTo(&w));
+  EXPECT_EQ(groups->property(kHeadingsProperty).toStringList(), QStringList{"Left Herd"});
   EXPECT_EQ(w.model()->text(rowOf(20), 4), "4,140");
 
   // Only the tagging buttons and Finished are offered; nothing is selected, added or deleted.
