@@ -306,8 +306,8 @@ AnimalLinesBrowse::AnimalLinesBrowse(Session& session, WindowIdentity identity, 
   setEditEndsWithRow(true);
 }
 
-void AnimalLinesBrowse::setColumnGroups(std::vector<AnimalColumnGroup> animals,
-                                        std::vector<AnimalColumnGroup> lines) {
+void AnimalLinesBrowse::setColumnGroups(std::vector<ColumnGroups::Group> animals,
+                                        std::vector<ColumnGroups::Group> lines) {
   m_animalGroups = std::move(animals);
   m_lineGroups = std::move(lines);
 }
@@ -367,12 +367,8 @@ bool AnimalLinesBrowse::init() {
         static_cast<int>(c),
         std::max(m_animalColumns[c].width * unit / 4 + 8,
                  header.horizontalAdvance(QString::fromStdString(m_animalColumns[c].header)) + 16));
-  if (!m_animalGroups.empty()) {
-    std::vector<ColumnGroups::Group> groups;
-    for (const auto& g : m_animalGroups)
-      groups.push_back({g.first, g.last, QString::fromStdString(g.text)});
-    upperBox->addWidget(new ColumnGroups(m_animals, std::move(groups), upper));
-  }
+  if (!m_animalGroups.empty())
+    upperBox->addWidget(new ColumnGroups(m_animals, m_animalGroups, upper));
   upperBox->addWidget(m_animals, 1);
   m_animalTotals = new ColumnFields(m_animals, upper);
   m_animalTotals->setObjectName("?AnimalTotals");
@@ -380,16 +376,11 @@ bool AnimalLinesBrowse::init() {
   upperBox->addWidget(m_animalTotals);
   box->insertWidget(0, upper, 1);
 
-  if (!m_lineGroups.empty()) {
-    std::vector<ColumnGroups::Group> groups;
-    for (const auto& g : m_lineGroups)
-      groups.push_back({g.first, g.last, QString::fromStdString(g.text)});
-    box->insertWidget(box->indexOf(list()), new ColumnGroups(list(), std::move(groups), this));
-  }
-  m_lineTotals = new ColumnFields(list(), this);
+  if (!m_lineGroups.empty())
+    addColumnGroups(m_lineGroups);
+  m_lineTotals = addColumnFields();
   m_lineTotals->setObjectName("?LineTotals");
   m_lineTotals->hide();
-  box->insertWidget(box->indexOf(list()) + 1, m_lineTotals);
 
   connect(m_animalTabBar, &QTabBar::currentChanged, this, [this](int tab) { setAnimalTab(tab); });
   connect(m_animals->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

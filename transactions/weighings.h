@@ -29,7 +29,6 @@ class QTableView;
 
 namespace ptl {
 
-class ColumnFields;
 class RecordListModel;
 
 // ---- the weighing gain walk ----
@@ -129,10 +128,6 @@ public:
     // The picked value, from the picker's file buffer after a completed choice.
     std::function<std::string(Session&)> picked;
   };
-  struct AnimalColumnGroup {
-    int first, last;
-    std::string text;
-  };
 
   AnimalLinesBrowse(Session& session, WindowIdentity identity, BYTE trCode,
                     std::vector<ListColumn> lineColumns, std::vector<ListColumn> animalColumns,
@@ -169,8 +164,8 @@ protected:
   // After the upper list was read again.
   virtual void animalsReset() {}
   // Column groups over the lists' columns.
-  void setColumnGroups(std::vector<AnimalColumnGroup> animals,
-                       std::vector<AnimalColumnGroup> lines);
+  void setColumnGroups(std::vector<ColumnGroups::Group> animals,
+                       std::vector<ColumnGroups::Group> lines);
   // Fields under the columns of the upper and the lower list (hidden until one is added).
   ColumnFields* animalTotals() const { return m_animalTotals; }
   ColumnFields* lineTotals() const { return m_lineTotals; }
@@ -190,7 +185,7 @@ private:
   BYTE m_trCode;
   std::vector<ListColumn> m_animalColumns;
   std::vector<AnimalTab> m_animalTabs;
-  std::vector<AnimalColumnGroup> m_animalGroups, m_lineGroups;
+  std::vector<ColumnGroups::Group> m_animalGroups, m_lineGroups;
   std::vector<std::string> m_rangeValues; // per tab
   std::string m_animal;
   int m_animalTab = 0;
