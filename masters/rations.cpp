@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"
 
@@ -150,18 +151,10 @@ protected:
   bool init() override {
     auto& feeds = session().access<FLF01>();
     auto& rations = session().access<FLF02>();
-    if (feeds.open() != Level::Benign)
+    m_files.emplace(std::initializer_list<FileManager*>{&feeds, &rations});
+    if (!m_files->ok() || !CellEditBrowse::init())
       return false;
-    if (rations.open() != Level::Benign) {
-      feeds.close();
-      return false;
-    }
-    if (!CellEditBrowse::init()) {
-      rations.close();
-      feeds.close();
-      return false;
-    }
-    m_opened = true;
+    m_running = true;
     list()->setColumnHidden(LRation, true);
     // Lines are inserted, changed and deleted here; nothing is chosen and there is no help.
     for (const char* name : {"?Select", "?Help"})
@@ -198,16 +191,13 @@ protected:
   }
 
   void kill() override {
-    if (m_opened) {
+    if (m_running) {
       // The ration's cost per ton is the sum of its lines' costs.
       m_costing.storeCostPerTon(m_costing.totals().cost);
-      m_opened = false;
-      CellEditBrowse::kill();
-      session().access<FLF02>().close();
-      session().access<FLF01>().close();
-      return;
+      m_running = false;
     }
     CellEditBrowse::kill();
+    m_files.reset();
   }
 
   void listReset() override {
@@ -335,7 +325,8 @@ private:
 
   RationCosting m_costing;
   Procedure m_pickFeed;
-  bool m_opened = false;
+  bool m_running = false;           // the window opened: its cost per ton is stored when it ends
+  std::optional<OpenFiles> m_files; // the feeds and the rations, open while the window is
   Number m_remaining = Number(100);
   std::int64_t m_editPosition = 0;
   QLabel* m_totalPercentage = nullptr;

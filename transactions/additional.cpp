@@ -536,14 +536,9 @@ protected:
     auto& t90 = session().access<FLT90>();
     auto& a10 = session().access<FLA10>();
     auto& a01 = session().access<FLA01>();
-    for (FileManager* f : {static_cast<FileManager*>(&a01), static_cast<FileManager*>(&t01),
-                           static_cast<FileManager*>(&t90), static_cast<FileManager*>(&a10)}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
+    m_files.emplace(std::initializer_list<FileManager*>{&a01, &t01, &t90, &a10});
+    if (!m_files->ok())
+      return false;
     t90.record.clear();
     FLT01 d;
     d.clear();
@@ -556,7 +551,7 @@ protected:
       if (!t01.table().fetch(FLT01::DocumentNoKey, &d)) {
         if (UserPort* port = session().userPort())
           port->stop("Transaction " + std::to_string(m_documentNumber) + " is not on file.");
-        closeFiles();
+        m_files.reset();
         return false;
       }
       REMARKPREVANIMALS(session(), m_documentNumber);
@@ -575,7 +570,7 @@ protected:
     return true;
   }
 
-  void kill() override { closeFiles(); }
+  void kill() override { m_files.reset(); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // An account not on file opens the accounts to choose one when its field gets the focus.
@@ -865,17 +860,11 @@ private:
     callByName(session(), "SELECTANIMALS", NoRequest);
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   PostingMode m_mode;
   LONG m_salesGroup;
   LONG m_date;
   ULONG m_documentNumber;
-  std::vector<FileManager*> m_opened;
+  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
   bool m_lookingUp = false;
 
   QCheckBox* m_all = nullptr;

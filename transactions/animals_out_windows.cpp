@@ -3,6 +3,7 @@
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
@@ -194,20 +195,11 @@ public:
 protected:
   bool init() override {
     Session& s = session();
-    for (FileManager* f : {static_cast<FileManager*>(&s.access<FLS10>()),
-                           static_cast<FileManager*>(&s.access<FLA01>()),
-                           static_cast<FileManager*>(&s.access<FLT10>()),
-                           static_cast<FileManager*>(&s.access<FLT01>()),
-                           static_cast<FileManager*>(&s.access<FLO01>()),
-                           static_cast<FileManager*>(&s.access<FLC01>()),
-                           static_cast<FileManager*>(&s.access<FLA10>()),
-                           static_cast<FileManager*>(&s.access<FLB10>())}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
+    m_files.emplace(std::initializer_list<FileManager*>{
+        &s.access<FLS10>(), &s.access<FLA01>(), &s.access<FLT10>(), &s.access<FLT01>(),
+        &s.access<FLO01>(), &s.access<FLC01>(), &s.access<FLA10>(), &s.access<FLB10>()});
+    if (!m_files->ok())
+      return false;
     auto& s10 = s.access<FLS10>();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string error;
@@ -248,7 +240,7 @@ protected:
   void kill() override {
     // However the form closes, the tags of the animals now out are cleared.
     RESETCOUNTERS(session());
-    closeFiles();
+    m_files.reset();
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -793,12 +785,6 @@ private:
     refreshList();
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   PostingMode m_mode;
   FLS10 m_group{};
   BYTE m_typeAtOpen = 0;
@@ -806,8 +792,8 @@ private:
   BYTE m_pricePer = 0;
   BYTE m_priceSplit = 0;
   bool m_lookingUp = false;
-  int m_sortColumn = -1; // the list's column sort, -1 for the stored order
-  std::vector<FileManager*> m_opened;
+  int m_sortColumn = -1;            // the list's column sort, -1 for the stored order
+  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
 
   QLineEdit *m_number = nullptr, *m_date = nullptr;
   QPushButton *m_calendar = nullptr, *m_select = nullptr, *m_additional = nullptr,
@@ -843,10 +829,8 @@ public:
 
 protected:
   bool init() override {
-    if (session().access<FLA10>().open() != Level::Benign)
-      return false;
-    m_accountsOpened = true;
-    if (!BrowseWindow::init())
+    m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA10>()});
+    if (!m_files->ok() || !BrowseWindow::init())
       return false;
     // The framework's delete gives way to the group's own.
     if (auto* del = findChild<QPushButton*>("?Delete")) {
@@ -880,9 +864,7 @@ protected:
 
   void kill() override {
     BrowseWindow::kill();
-    if (m_accountsOpened)
-      session().access<FLA10>().close();
-    m_accountsOpened = false;
+    m_files.reset();
   }
 
   void listReset() override {
@@ -1012,7 +994,7 @@ private:
             tabOrder("&Out date", FLS10::OutdateKey, LocatorKind::Step, d.fieldIndex("OutDate"))};
   }
 
-  bool m_accountsOpened = false;
+  std::optional<OpenFiles> m_files; // the accounts, open while the window is
   QPushButton* m_delete = nullptr;
   QPushButton* m_moveBack = nullptr;
   QLineEdit* m_total = nullptr;

@@ -351,10 +351,8 @@ ChangeCampsWindow::ChangeCampsWindow(Session& session)
 }
 
 bool ChangeCampsWindow::init() {
-  if (session().access<FLT10>().open() != Level::Benign)
-    return false;
-  m_t10Opened = true;
-  if (!BrowseWindow::init())
+  m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLT10>()});
+  if (!m_files->ok() || !BrowseWindow::init())
     return false;
   m_edit = findChild<QPushButton*>("?Change");
   if (auto* insert = findChild<QPushButton*>("?Insert"))
@@ -386,9 +384,7 @@ bool ChangeCampsWindow::init() {
 
 void ChangeCampsWindow::kill() {
   BrowseWindow::kill();
-  if (m_t10Opened)
-    session().access<FLT10>().close();
-  m_t10Opened = false;
+  m_files.reset();
 }
 
 void ChangeCampsWindow::listReset() {
@@ -441,10 +437,8 @@ CampChangeLinesWindow::CampChangeLinesWindow(Session& session)
 }
 
 bool CampChangeLinesWindow::init() {
-  if (session().access<FLA01>().open() != Level::Benign)
-    return false;
-  m_a01Opened = true;
-  if (!BrowseWindow::init())
+  m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA01>()});
+  if (!m_files->ok() || !BrowseWindow::init())
     return false;
   if (auto* change = findChild<QPushButton*>("?Change"))
     change->hide();
@@ -458,9 +452,7 @@ bool CampChangeLinesWindow::init() {
 
 void CampChangeLinesWindow::kill() {
   BrowseWindow::kill();
-  if (m_a01Opened)
-    session().access<FLA01>().close();
-  m_a01Opened = false;
+  m_files.reset();
 }
 
 void CampChangeLinesWindow::listReset() {
@@ -554,17 +546,15 @@ CampFormBase::CampFormBase(Session& session, WindowIdentity identity,
 }
 
 bool CampFormBase::init() {
-  if (session().access<FLC10>().open() != Level::Benign)
+  m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLC10>()});
+  if (!m_files->ok())
     return false;
-  m_c10Opened = true;
   showDescription();
   return true;
 }
 
 void CampFormBase::kill() {
-  if (m_c10Opened)
-    session().access<FLC10>().close();
-  m_c10Opened = false;
+  m_files.reset();
 }
 
 void CampFormBase::reject() {

@@ -9,10 +9,12 @@
 // and show what the postings tell.
 
 #include "data/dictionary.h"
+#include "platform/framework/open_files.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,7 +91,7 @@ private:
   void enableButtons();
 
   int m_count = 0;
-  bool m_t10Opened = false;
+  std::optional<OpenFiles> m_files; // the animals' lines, open while the window is
   QLabel* m_countText = nullptr;
   QPushButton* m_edit = nullptr;
   QPushButton* m_delete = nullptr;
@@ -115,7 +117,7 @@ protected:
   void listReset() override;
 
 private:
-  bool m_a01Opened = false;
+  std::optional<OpenFiles> m_files; // the animals, open while the window is
   QPushButton* m_delete = nullptr;
 };
 
@@ -164,7 +166,7 @@ private:
   QLineEdit* m_date = nullptr;
   QLineEdit* m_camp = nullptr;
   QLabel* m_description = nullptr;
-  bool m_c10Opened = false;
+  std::optional<OpenFiles> m_files; // the camps, open while the window is
   bool m_picking = false;
 };
 

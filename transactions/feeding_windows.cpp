@@ -4,6 +4,7 @@
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
@@ -70,14 +71,9 @@ protected:
     auto& t01 = session().access<FLT01>();
     auto& f02 = session().access<FLF02>();
     auto& a10 = session().access<FLA10>();
-    for (FileManager* f : {static_cast<FileManager*>(&t01), static_cast<FileManager*>(&f02),
-                           static_cast<FileManager*>(&a10)}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
+    m_files.emplace(std::initializer_list<FileManager*>{&t01, &f02, &a10});
+    if (!m_files->ok())
+      return false;
     ULONG running = 0;
     if (m_mode == PostingMode::Add) {
       // The number procedure clears the buffer that holds the starting values.
@@ -87,10 +83,8 @@ protected:
     } else {
       t01.record.clear();
       t01.record.DocumentNumber = m_documentNumber;
-      if (t01.fetch(FLT01::DocumentNoKey) != Level::Benign) {
-        closeFiles();
+      if (t01.fetch(FLT01::DocumentNoKey) != Level::Benign)
         return false;
-      }
       running = t01.record.TrNumber;
       REMARKPREVANIMALS(session(), m_documentNumber);
     }
@@ -111,7 +105,7 @@ protected:
     return true;
   }
 
-  void kill() override { closeFiles(); }
+  void kill() override { m_files.reset(); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A code not on file opens its list to choose from when its field gets the focus.
@@ -449,15 +443,9 @@ private:
     callByName(session(), "SELECTANIMALS", NoRequest);
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   PostingMode m_mode;
   ULONG m_documentNumber;
-  std::vector<FileManager*> m_opened;
+  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
   bool m_lookingUp = false;
 
   QCheckBox* m_all = nullptr;
@@ -496,18 +484,9 @@ protected:
     auto& a10 = session().access<FLA10>();
     auto& a01 = session().access<FLA01>();
     auto& t10 = session().access<FLT10>();
-    for (FileManager* f : {static_cast<FileManager*>(&f02), static_cast<FileManager*>(&a10),
-                           static_cast<FileManager*>(&a01), static_cast<FileManager*>(&t10)}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
-    if (!BrowseWindow::init()) {
-      closeFiles();
+    m_files.emplace(std::initializer_list<FileManager*>{&f02, &a10, &a01, &t10});
+    if (!m_files->ok() || !BrowseWindow::init())
       return false;
-    }
     // "Ration" and "Account" stand over their code and description columns.
     addColumnGroups({{5, 6, "Ration"}, {7, 8, "Account"}});
     for (int c : {1, 2})
@@ -520,7 +499,7 @@ protected:
 
   void kill() override {
     BrowseWindow::kill();
-    closeFiles();
+    m_files.reset();
   }
 
   void listReset() override { enableButtons(); }
@@ -583,12 +562,6 @@ private:
     enableButtons();
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   static std::vector<ListColumn> columns(Session& session) {
     auto described = [&session](bool ration) {
       ListColumn c{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
@@ -646,7 +619,7 @@ private:
             order("&Ration", FLT01::RationKey, "RationCode")};
   }
 
-  std::vector<FileManager*> m_opened;
+  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
 };
 
 } // namespace

@@ -404,14 +404,9 @@ bool GroupWeighingWindow::allAnimals() const {
 }
 
 bool GroupWeighingWindow::init() {
-  if (session().access<FLA01>().open() != Level::Benign)
+  m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA01>()});
+  if (!m_files->ok() || !BrowseWindow::init())
     return false;
-  m_a01Opened = true;
-  if (!BrowseWindow::init()) {
-    session().access<FLA01>().close();
-    m_a01Opened = false;
-    return false;
-  }
   auto* box = qobject_cast<QVBoxLayout*>(layout());
 
   auto* top = new QWidget(this);
@@ -516,9 +511,7 @@ void GroupWeighingWindow::kill() {
     QApplication::restoreOverrideCursor();
   }
   BrowseWindow::kill();
-  if (m_a01Opened)
-    session().access<FLA01>().close();
-  m_a01Opened = false;
+  m_files.reset();
 }
 
 void GroupWeighingWindow::listReset() {

@@ -347,10 +347,8 @@ InterestWindow::InterestWindow(Session& session)
 }
 
 bool InterestWindow::init() {
-  if (session().access<FLA10>().open() != Level::Benign)
-    return false;
-  m_a10Opened = true;
-  if (!BrowseWindow::init())
+  m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA10>()});
+  if (!m_files->ok() || !BrowseWindow::init())
     return false;
   // An interest document is never changed.
   if (auto* edit = findChild<QPushButton*>("?Change")) {
@@ -368,9 +366,7 @@ bool InterestWindow::init() {
 
 void InterestWindow::kill() {
   BrowseWindow::kill();
-  if (m_a10Opened)
-    session().access<FLA10>().close();
-  m_a10Opened = false;
+  m_files.reset();
 }
 
 void InterestWindow::listReset() {
@@ -495,12 +491,9 @@ InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
 
 bool InterestForm::init() {
   Session& s = session();
-  for (FileManager* f : {static_cast<FileManager*>(&s.access<FLS90>()),
-                         static_cast<FileManager*>(&s.access<FLA10>())}) {
-    if (f->open() != Level::Benign)
-      return false;
-    m_opened.push_back(f);
-  }
+  m_files.emplace(std::initializer_list<FileManager*>{&s.access<FLS90>(), &s.access<FLA10>()});
+  if (!m_files->ok())
+    return false;
   s.buffer<FLT01>().clear();
   m_documentNumber = GETT01DOCNO(s);
   const bool af = afrikaans();
@@ -522,9 +515,7 @@ bool InterestForm::init() {
 }
 
 void InterestForm::kill() {
-  for (FileManager* f : m_opened)
-    f->close();
-  m_opened.clear();
+  m_files.reset();
 }
 
 void InterestForm::reject() {

@@ -11,6 +11,7 @@
 
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
+#include "platform/framework/open_files.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 
@@ -94,7 +95,7 @@ protected:
   void listReset() override;
 
 private:
-  bool m_a10Opened = false;
+  std::optional<OpenFiles> m_files; // the accounts, open while the window is
   QPushButton* m_delete = nullptr;
 };
 
@@ -127,7 +128,7 @@ private:
   LONG m_outDate;
   ULONG m_documentNumber = 0;
   bool m_picking = false;
-  std::vector<FileManager*> m_opened;
+  std::optional<OpenFiles> m_files; // the interest rates and the accounts, open while it is
   QCheckBox* m_all = nullptr;
   QPushButton* m_select = nullptr;
   QLineEdit* m_date = nullptr;

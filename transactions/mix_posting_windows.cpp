@@ -4,6 +4,7 @@
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
@@ -77,9 +78,9 @@ protected:
   bool init() override {
     Session& s = session();
     auto& p01 = s.access<FLP01>();
-    if (p01.open() != Level::Benign)
+    m_files.emplace(std::initializer_list<FileManager*>{&p01});
+    if (!m_files->ok())
       return false;
-    m_opened = true;
     s.buffer<FLT10>().clear();
     p01.record.clear();
     // The number shown is the one the posting is expected to take; the posting takes it afresh
@@ -94,11 +95,7 @@ protected:
     return true;
   }
 
-  void kill() override {
-    if (m_opened)
-      session().access<FLP01>().close();
-    m_opened = false;
-  }
+  void kill() override { m_files.reset(); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // Moving into an empty process field opens the list of mixes to choose from. Only the user's
@@ -303,7 +300,7 @@ private:
 
   Procedure m_pickMix;
   Procedure m_selectAnimals;
-  bool m_opened = false;
+  std::optional<OpenFiles> m_files; // the processing records, open while the window is
   bool m_picking = false;
   ULONG m_posted = 0;
 
@@ -335,19 +332,10 @@ public:
 protected:
   bool init() override {
     Session& s = session();
-    for (FileManager* f : {static_cast<FileManager*>(&s.access<FLA10>()),
-                           static_cast<FileManager*>(&s.access<FLA01>()),
-                           static_cast<FileManager*>(&s.access<FLT10>())}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
-    if (!BrowseWindow::init()) {
-      closeFiles();
+    m_files.emplace(std::initializer_list<FileManager*>{&s.access<FLA10>(), &s.access<FLA01>(),
+                                                        &s.access<FLT10>()});
+    if (!m_files->ok() || !BrowseWindow::init())
       return false;
-    }
     // A posting is never changed: it is deleted and posted again.
     m_change = findChild<QPushButton*>("?Change");
     m_delete = findChild<QPushButton*>("?Delete");
@@ -363,7 +351,7 @@ protected:
 
   void kill() override {
     BrowseWindow::kill();
-    closeFiles();
+    m_files.reset();
   }
 
   // The total of every document of the list, summed afresh whenever the list is read.
@@ -436,12 +424,6 @@ private:
     listReset();
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   static std::vector<ListColumn> columns(Session& session) {
     const FileDesc& d = FLT01::desc();
     auto f = [&d](const char* name) { return d.fieldIndex(name); };
@@ -479,7 +461,7 @@ private:
   }
 
   MixPostingPickers m_pickers;
-  std::vector<FileManager*> m_opened;
+  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
   QPushButton* m_change = nullptr;
   QPushButton* m_delete = nullptr;
   QLineEdit* m_total = nullptr;

@@ -2,6 +2,7 @@
 
 #include "data/check_date.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
@@ -224,18 +225,9 @@ protected:
   bool init() override {
     auto& a10 = session().access<FLA10>();
     auto& v01 = session().access<FLV01>();
-    if (a10.open() != Level::Benign)
+    m_lookups.emplace(std::initializer_list<FileManager*>{&a10, &v01});
+    if (!m_lookups->ok() || !AnimalLinesBrowse::init())
       return false;
-    if (v01.open() != Level::Benign) {
-      a10.close();
-      return false;
-    }
-    if (!AnimalLinesBrowse::init()) {
-      v01.close();
-      a10.close();
-      return false;
-    }
-    m_opened = true;
     m_totalVet = lineTotals()->add("?LOC:TOTALVET", LDebit);
     lineTotals()->show();
     m_totalCosts = animalTotals()->add("?LOC:TOTALCOSTS", AnVetCosts);
@@ -260,11 +252,7 @@ protected:
 
   void kill() override {
     AnimalLinesBrowse::kill();
-    if (m_opened) {
-      session().access<FLV01>().close();
-      session().access<FLA10>().close();
-      m_opened = false;
-    }
+    m_lookups.reset();
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {
@@ -433,7 +421,7 @@ private:
     return {all, camp, group};
   }
 
-  bool m_opened = false;
+  std::optional<OpenFiles> m_lookups; // the accounts and treatments, open while the window is
   QLineEdit* m_totalVet = nullptr;
   QLineEdit* m_totalCosts = nullptr;
 };

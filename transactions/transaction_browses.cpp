@@ -1,6 +1,7 @@
 #include "transactions/transaction_browses.h"
 
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
@@ -135,20 +136,11 @@ public:
 
 protected:
   bool init() override {
-    for (FileManager* f : {static_cast<FileManager*>(&session().access<FLT90>()),
-                           static_cast<FileManager*>(&session().access<FLM01>()),
-                           static_cast<FileManager*>(&session().access<FLA10>()),
-                           static_cast<FileManager*>(&session().access<FLA01>())}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
-    if (!BrowseWindow::init()) {
-      closeFiles();
+    m_files.emplace(std::initializer_list<FileManager*>{
+        &session().access<FLT90>(), &session().access<FLM01>(), &session().access<FLA10>(),
+        &session().access<FLA01>()});
+    if (!m_files->ok() || !BrowseWindow::init())
       return false;
-    }
     list()->setObjectName("?BROWSE:1");
     rename(*this, "?Select", "?SELECT:2");
     rename(*this, "?Insert", "?INSERT");
@@ -186,7 +178,7 @@ protected:
 
   void kill() override {
     BrowseWindow::kill();
-    closeFiles();
+    m_files.reset();
   }
 
   void listReset() override {
@@ -288,12 +280,6 @@ private:
     list()->setFocus();
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   static ListColumn column(const char* header, const char* field, const char* picture, int width,
                            Qt::Alignment align = Qt::AlignLeft) {
     return {header, picture, FLT01::desc().fieldIndex(field), width, align, {}};
@@ -359,7 +345,7 @@ private:
     return {order("&All", FLT01::DateKey, "TrDate"), month, type, account};
   }
 
-  std::vector<FileManager*> m_opened;
+  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
   QLineEdit* m_debits = nullptr;
   QLineEdit* m_credits = nullptr;
   LONG m_debit = 0;
@@ -379,21 +365,14 @@ public:
 
 protected:
   bool init() override {
-    for (FileManager* f : {static_cast<FileManager*>(&session().access<FLC10>()),
-                           static_cast<FileManager*>(&session().access<FLT90>()),
-                           static_cast<FileManager*>(&session().access<FLA10>()),
-                           static_cast<FileManager*>(&session().access<FLV01>())}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
-    readTaggedTypes();
-    if (!BrowseWindow::init()) {
-      closeFiles();
+    m_files.emplace(std::initializer_list<FileManager*>{
+        &session().access<FLC10>(), &session().access<FLT90>(), &session().access<FLA10>(),
+        &session().access<FLV01>()});
+    if (!m_files->ok())
       return false;
-    }
+    readTaggedTypes();
+    if (!BrowseWindow::init())
+      return false;
     list()->setObjectName("?LIST");
     // The lines are only looked at here.
     for (const char* name : {"?Select", "?Insert", "?Change", "?Delete", "?Help"})
@@ -417,7 +396,7 @@ protected:
 
   void kill() override {
     BrowseWindow::kill();
-    closeFiles();
+    m_files.reset();
   }
 
   void listReset() override { showTotals(); }
@@ -461,12 +440,6 @@ private:
     rereadFromTop(*this);
     listReset();
     list()->setFocus();
-  }
-
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
   }
 
   static std::vector<ListColumn> columns(Session& session) {
@@ -558,7 +531,7 @@ private:
   }
 
   TaggedTypes m_tagged;
-  std::vector<FileManager*> m_opened;
+  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
   QLineEdit* m_debitField = nullptr;
   QLineEdit* m_creditField = nullptr;
   Number m_debit;

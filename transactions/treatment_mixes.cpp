@@ -1,6 +1,7 @@
 #include "transactions/treatment_mixes.h"
 
 #include "data/account_lookup.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/column_strips.h"
@@ -350,10 +351,8 @@ public:
 
 protected:
   bool init() override {
-    if (session().access<FLA10>().open() != Level::Benign)
-      return false;
-    m_accountsOpen = true;
-    if (!CellEditBrowse::init())
+    m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA10>()});
+    if (!m_files->ok() || !CellEditBrowse::init())
       return false;
     addColumnGroups({{MAccCode, MAccDescription, "Account"}});
     m_composition = addButton("&Composition", "?BUTTON7", [this] { compose(); });
@@ -364,9 +363,7 @@ protected:
   }
   void kill() override {
     CellEditBrowse::kill();
-    if (m_accountsOpen)
-      session().access<FLA10>().close();
-    m_accountsOpen = false;
+    m_files.reset();
   }
   void listReset() override { enableComposition(); }
 
@@ -435,7 +432,7 @@ private:
 
   Procedure m_pickAccount;
   QPushButton* m_composition = nullptr;
-  bool m_accountsOpen = false;
+  std::optional<OpenFiles> m_files; // the accounts, open while the window is
 };
 
 } // namespace

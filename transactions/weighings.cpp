@@ -314,12 +314,9 @@ void AnimalLinesBrowse::setColumnGroups(std::vector<ColumnGroups::Group> animals
 
 bool AnimalLinesBrowse::init() {
   auto& a01 = session().access<FLA01>();
-  if (a01.open() != Level::Benign)
+  m_files.emplace(std::initializer_list<FileManager*>{&a01});
+  if (!m_files->ok() || !CellEditBrowse::init())
     return false;
-  if (!CellEditBrowse::init()) {
-    a01.close();
-    return false;
-  }
   list()->setObjectName("?LIST:2");
   auto* box = qobject_cast<QVBoxLayout*>(layout());
 
@@ -394,7 +391,7 @@ bool AnimalLinesBrowse::init() {
 
 void AnimalLinesBrowse::kill() {
   CellEditBrowse::kill();
-  session().access<FLA01>().close();
+  m_files.reset();
 }
 
 void AnimalLinesBrowse::setAnimalTab(int tab) {

@@ -9,6 +9,7 @@
 
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/cell_edit_browse.h"
 
@@ -182,6 +183,7 @@ private:
   void animalOrder(int tab, int sortColumn);
   void showAnimal(int row);
 
+  std::optional<OpenFiles> m_files; // the animals, open while the window is
   BYTE m_trCode;
   std::vector<ListColumn> m_animalColumns;
   std::vector<AnimalTab> m_animalTabs;
