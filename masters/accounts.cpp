@@ -186,10 +186,8 @@ std::unique_ptr<BrowseWindow> makeAccountsWindow(Session& session) {
       {"Code", "@s4", d.fieldIndex("AccCode"), 26, Qt::AlignLeft, {}},
       {"Description", "@s25", d.fieldIndex("Description"), 106, Qt::AlignLeft, {}},
       type};
-  BrowseOrder order;
-  order.order.key = FLA10::AccCodeKey;
-  order.locatorField = d.fieldIndex("AccCode");
-  order.locator = LocatorKind::Incremental;
+  BrowseOrder order =
+      tabOrder("", FLA10::AccCodeKey, LocatorKind::Incremental, d.fieldIndex("AccCode"));
   auto w = std::make_unique<AccountsWindow>(session, std::move(columns),
                                             std::vector<BrowseOrder>{order});
   BrowseButtons buttons;

@@ -157,10 +157,8 @@ std::unique_ptr<BrowseWindow> makeAnimalsWindow(Session& session) {
       {"Mass", "@n4", field("LastMass"), 40, Qt::AlignRight, {}},
       {"Date", "@d17", field("LastMassDate"), 40, Qt::AlignRight, {}}};
   // Every animal of every status, in code order.
-  BrowseOrder order;
-  order.order.key = FLA01::AnimalCodeKey;
-  order.locatorField = field("AnimalCode");
-  order.locator = LocatorKind::Incremental;
+  BrowseOrder order =
+      tabOrder("", FLA01::AnimalCodeKey, LocatorKind::Incremental, field("AnimalCode"));
   auto w =
       std::make_unique<AnimalsWindow>(session, std::move(columns), std::vector<BrowseOrder>{order});
   BrowseButtons buttons;

@@ -5,6 +5,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"
+#include "platform/windows/list_columns.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,11 +104,6 @@ Level RationCosting::storeCostPerTon(const Number& totalCost) {
 // ---- the windows ----
 
 namespace {
-
-ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
-                  int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
 
 Procedure orRegistered(Procedure pick, const char* name) {
   if (pick)
@@ -288,25 +284,15 @@ private:
   static std::vector<ListColumn> columns(Session& session) {
     const FileDesc& d = FLF03::desc();
     // The joined feed: blank when the line's feed does not exist.
-    ListColumn feed{"Description", "@s25", -1, 110, Qt::AlignLeft, {}};
-    feed.compute = [&session](const void* r) {
-      const auto& line = *static_cast<const FLF03*>(r);
-      if (line.FeedCode.blank())
-        return std::string();
-      auto& feeds = session.access<FLF01>();
-      FileManager::State saved = feeds.saveState();
-      feeds.record.FeedCode = line.FeedCode;
-      std::string description;
-      if (feeds.tryFetch(FLF01::FeedCodeKey) == Level::Benign)
-        description = feeds.record.Description.str();
-      feeds.restoreState(saved);
-      return description;
-    };
-    return {column(d, "Code", "FeedCode", "@s4", 24), feed,
-            column(d, "%", "FeedPerc", "@n5.1", 30, Qt::AlignRight),
-            column(d, "Cost", "FeedCost", "@n15.2b", 46, Qt::AlignRight),
+    ListColumn feed = descriptionColumn<FLF01>(
+        session.access<FLF01>(), FLF01::FeedCodeKey, "Description", 110,
+        [](const void* r) { return static_cast<const FLF03*>(r)->FeedCode.str(); },
+        [](FLF01& f, const std::string& code) { f.FeedCode = code; });
+    return {fieldColumn(d, "Code", "FeedCode", "@s4", 24), feed,
+            fieldColumn(d, "%", "FeedPerc", "@n5.1", 30, Qt::AlignRight),
+            fieldColumn(d, "Cost", "FeedCost", "@n15.2b", 46, Qt::AlignRight),
             // The line's ration: not shown, and written with the line.
-            column(d, "", "RationCode", "@s4", 0)};
+            fieldColumn(d, "", "RationCode", "@s4", 0)};
   }
 
   static std::vector<BrowseOrder> orders(Session& session) {
@@ -385,16 +371,13 @@ private:
 
   static std::vector<ListColumn> columns() {
     const FileDesc& d = FLF02::desc();
-    return {column(d, "Code", "RationCode", "@s4", 24),
-            column(d, "Description", "Description", "@s25", 106),
-            column(d, "Cost", "RationCostPerTon", "@n15.2b", 46, Qt::AlignRight)};
+    return {fieldColumn(d, "Code", "RationCode", "@s4", 24),
+            fieldColumn(d, "Description", "Description", "@s25", 106),
+            fieldColumn(d, "Cost", "RationCostPerTon", "@n15.2b", 46, Qt::AlignRight)};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLF02::RationCodeKey;
-    order.locatorField = FLF02::desc().fieldIndex("RationCode");
-    order.locator = LocatorKind::Incremental;
-    return {order};
+    return {tabOrder("", FLF02::RationCodeKey, LocatorKind::Incremental,
+                     FLF02::desc().fieldIndex("RationCode"))};
   }
 
   Procedure m_pickFeed;

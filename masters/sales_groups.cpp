@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/list_columns.h"
 #include "platform/windows/tag_list.h"
 #include "platform/windows/wait_cursor.h"
 
@@ -55,20 +56,6 @@ int checkedIcon(BYTE checked) {
 namespace {
 
 constexpr int kCheckedColumn = 5;
-
-ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
-                  int width, Qt::Alignment align) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
-
-BrowseOrder order(const std::string& tab, int key, int locatorField, LocatorKind locator) {
-  BrowseOrder o;
-  o.tab = tab;
-  o.order.key = key;
-  o.locatorField = locatorField;
-  o.locator = locator;
-  return o;
-}
 
 } // namespace
 
@@ -139,18 +126,18 @@ std::unique_ptr<SalesGroupTagWindow> makeSalesGroupTagWindow(Session& session) {
   auto w = std::make_unique<SalesGroupTagWindow>(
       session,
       WindowIdentity{"SelectFLS10", "Select a Sales Group", "QuickWindow", "PTL05", "SelectFLS10"},
-      std::vector<ListColumn>{column(d, "Group", "SalesGroup", "@n_6", 30, Qt::AlignRight),
-                              column(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
-                              column(d, "Date", "OutDate", "@d17", 40, Qt::AlignRight),
-                              column(d, "Client", "ClientsCode", "@s6", 30, Qt::AlignLeft),
-                              column(d, "Sold Mass", "SoldMass", "@n8", 40, Qt::AlignRight),
-                              column(d, "Checked", "Checked", "@n3", 80, Qt::AlignRight)},
-      std::vector<BrowseOrder>{order("Sales Group", FLS10::SalesGroupKey,
-                                     d.fieldIndex("SalesGroup"), LocatorKind::Incremental),
-                               order("Clients", FLS10::ClientsDateKey, d.fieldIndex("ClientsCode"),
-                                     LocatorKind::Incremental),
-                               order("Left Herd Reason", FLS10::OutCodeDateKey,
-                                     d.fieldIndex("OutCode"), LocatorKind::Incremental)});
+      std::vector<ListColumn>{fieldColumn(d, "Group", "SalesGroup", "@n_6", 30, Qt::AlignRight),
+                              fieldColumn(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
+                              fieldColumn(d, "Date", "OutDate", "@d17", 40, Qt::AlignRight),
+                              fieldColumn(d, "Client", "ClientsCode", "@s6", 30, Qt::AlignLeft),
+                              fieldColumn(d, "Sold Mass", "SoldMass", "@n8", 40, Qt::AlignRight),
+                              fieldColumn(d, "Checked", "Checked", "@n3", 80, Qt::AlignRight)},
+      std::vector<BrowseOrder>{tabOrder("Sales Group", FLS10::SalesGroupKey,
+                                        LocatorKind::Incremental, d.fieldIndex("SalesGroup")),
+                               tabOrder("Clients", FLS10::ClientsDateKey, LocatorKind::Incremental,
+                                        d.fieldIndex("ClientsCode")),
+                               tabOrder("Left Herd Reason", FLS10::OutCodeDateKey,
+                                        LocatorKind::Incremental, d.fieldIndex("OutCode"))});
   BrowseButtons buttons;
   buttons.close = "Finished";
   buttons.tips = {"", "", "", "", "Close this window without selecting"};
@@ -167,13 +154,14 @@ std::unique_ptr<BrowseWindow> makeSelectSalesGroupWindow(Session& session) {
       WindowIdentity{"SelectSalesGroup", "Select a Sales Group", "QuickWindow", "PTL05",
                      "SelectFLB10"},
       session.access<FLS10>(),
-      std::vector<ListColumn>{column(d, "Sale Grp", "SalesGroup", "@n6", 30, Qt::AlignRight),
-                              column(d, "Code", "ClientsCode", "@s6", 24, Qt::AlignLeft),
-                              column(d, "Date", "OutDate", "@d17", 32, Qt::AlignRight),
-                              column(d, "Income", "SalesIncome", "@n-15.2", 60, Qt::AlignRight),
-                              column(d, "Out Type", "OutType", "@n3", 12, Qt::AlignLeft)},
-      std::vector<BrowseOrder>{order("Sales Group", FLS10::SalesGroupKey,
-                                     d.fieldIndex("SalesGroup"), LocatorKind::Incremental)});
+      std::vector<ListColumn>{
+          fieldColumn(d, "Sale Grp", "SalesGroup", "@n6", 30, Qt::AlignRight),
+          fieldColumn(d, "Code", "ClientsCode", "@s6", 24, Qt::AlignLeft),
+          fieldColumn(d, "Date", "OutDate", "@d17", 32, Qt::AlignRight),
+          fieldColumn(d, "Income", "SalesIncome", "@n-15.2", 60, Qt::AlignRight),
+          fieldColumn(d, "Out Type", "OutType", "@n3", 12, Qt::AlignLeft)},
+      std::vector<BrowseOrder>{tabOrder("Sales Group", FLS10::SalesGroupKey,
+                                        LocatorKind::Incremental, d.fieldIndex("SalesGroup"))});
   BrowseButtons buttons;
   buttons.tips = kSelectTips;
   w->setButtons(std::move(buttons));
@@ -188,10 +176,11 @@ std::unique_ptr<BrowseWindow> makeSelectLeftHerdReasonWindow(Session& session) {
       WindowIdentity{"SelectFLO01", "Select a Left Herd Reason", "QuickWindow", "PTL05",
                      "SelectFLO01"},
       session.access<FLO01>(),
-      std::vector<ListColumn>{column(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
-                              column(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
+      std::vector<ListColumn>{
+          fieldColumn(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
+          fieldColumn(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
       std::vector<BrowseOrder>{
-          order("", FLO01::OutCodeKey, d.fieldIndex("OutCode"), LocatorKind::Incremental)});
+          tabOrder("", FLO01::OutCodeKey, LocatorKind::Incremental, d.fieldIndex("OutCode"))});
   BrowseButtons buttons;
   buttons.tips = kSelectTips;
   w->setButtons(std::move(buttons));

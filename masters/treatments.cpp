@@ -3,6 +3,7 @@
 #include "data/account_lookup.h"
 #include "data/dictionary.h"
 #include "platform/base/picture.h"
+#include "platform/windows/list_columns.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -43,11 +44,6 @@ bool treatmentComplete(const FLV01& treatment) {
 // ---- the windows ----
 
 namespace {
-
-ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
-                  int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
 
 const std::vector<std::string> kTips = {
     "Select the highlighted record", "Add a new record",  "Edit the highlighted record",
@@ -97,7 +93,7 @@ protected:
 private:
   static std::vector<ListColumn> columns() {
     const FileDesc& d = FLV01::desc();
-    ListColumn unitCost = column(d, "Unit Cost", "UnitCost", "@n13.2", 40, Qt::AlignRight);
+    ListColumn unitCost = fieldColumn(d, "Unit Cost", "UnitCost", "@n13.2", 40, Qt::AlignRight);
     // While the units are 0 the quotient has no value: the cell stays blank.
     unitCost.compute = [](const void* r) {
       const auto& t = *static_cast<const FLV01*>(r);
@@ -107,17 +103,14 @@ private:
       // Lists align their columns themselves.
       return std::string(text.substr(std::min(text.find_first_not_of(' '), text.size())));
     };
-    return {column(d, "Code", "TreatmentCode", "@s4", 18),
-            column(d, "Description", "TreatDesc", "@s25", 90),
-            column(d, "Cost", "Cost", "@n13.2", 32, Qt::AlignRight),
-            column(d, "Units", "Units", "@n8.1", 32, Qt::AlignRight), unitCost};
+    return {fieldColumn(d, "Code", "TreatmentCode", "@s4", 18),
+            fieldColumn(d, "Description", "TreatDesc", "@s25", 90),
+            fieldColumn(d, "Cost", "Cost", "@n13.2", 32, Qt::AlignRight),
+            fieldColumn(d, "Units", "Units", "@n8.1", 32, Qt::AlignRight), unitCost};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLV01::TreatmentCodeKey;
-    order.locatorField = FLV01::desc().fieldIndex("TreatmentCode");
-    order.locator = LocatorKind::Step;
-    return {order};
+    return {tabOrder("", FLV01::TreatmentCodeKey, LocatorKind::Step,
+                     FLV01::desc().fieldIndex("TreatmentCode"))};
   }
 };
 
@@ -202,17 +195,14 @@ private:
     ListColumn account = accountDescriptionColumn(session.access<FLA10>(), 104, [](const void* r) {
       return static_cast<const FLP01*>(r)->AccCode.str();
     });
-    return {column(d, "Code", "ProcessCode", "@s6", 28),
-            column(d, "Description", "Description", "@s25", 106),
-            column(d, "Code", "AccCode", "@s4", 24), account,
-            column(d, "Cost per animal", "Cost", "@n15.2", 64, Qt::AlignRight)};
+    return {fieldColumn(d, "Code", "ProcessCode", "@s6", 28),
+            fieldColumn(d, "Description", "Description", "@s25", 106),
+            fieldColumn(d, "Code", "AccCode", "@s4", 24), account,
+            fieldColumn(d, "Cost per animal", "Cost", "@n15.2", 64, Qt::AlignRight)};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLP01::ProcessCodeKey;
-    order.locatorField = FLP01::desc().fieldIndex("ProcessCode");
-    order.locator = LocatorKind::Incremental;
-    return {order};
+    return {tabOrder("", FLP01::ProcessCodeKey, LocatorKind::Incremental,
+                     FLP01::desc().fieldIndex("ProcessCode"))};
   }
 
   Procedure m_pickAccount;

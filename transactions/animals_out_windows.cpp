@@ -1,5 +1,6 @@
 #include "transactions/animals_out_windows.h"
 
+#include "data/account_lookup.h"
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
@@ -970,13 +971,6 @@ private:
   static std::vector<ListColumn> columns(Session& session) {
     const FileDesc& d = FLS10::desc();
     auto f = [&d](const char* name) { return d.fieldIndex(name); };
-    auto* accounts = &session.access<FLA10>();
-    auto description = [accounts](const void* r) {
-      auto* g = static_cast<const FLS10*>(r);
-      return lookedUp<FLA10>(
-          *accounts, FLA10::AccCodeKey, [g](FLA10& a) { a.AccCode = g->AccCode; },
-          FLA10::desc().fieldIndex("Description"));
-    };
     return {{"Group", "@n6", f("SalesGroup"), 30, Qt::AlignRight, {}},
             {"Out Date", "@d17", f("OutDate"), 48, Qt::AlignRight, {}},
             {"Client", "@s6", f("ClientsCode"), 30, Qt::AlignLeft, {}},
@@ -985,7 +979,9 @@ private:
             {"Sold Mass", "@n8", f("SoldMass"), 40, Qt::AlignRight, {}},
             {"Income", "@n-15.2", f("SalesIncome"), 60, Qt::AlignRight, {}},
             {"Code", "@s4", f("AccCode"), 24, Qt::AlignLeft, {}},
-            {"Description", "@s25", -1, 100, Qt::AlignLeft, description}};
+            accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+              return static_cast<const FLS10*>(r)->AccCode.str();
+            })};
   }
 
   static std::vector<BrowseOrder> orders() {

@@ -1,5 +1,6 @@
 #include "transactions/feeding_windows.h"
 
+#include "data/account_lookup.h"
 #include "data/dictionary.h"
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
@@ -563,31 +564,16 @@ private:
   }
 
   static std::vector<ListColumn> columns(Session& session) {
-    auto described = [&session](bool ration) {
-      ListColumn c{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
-      c.compute = [&session, ration](const void* r) {
-        const auto& d = *static_cast<const FLT01*>(r);
-        if (ration) {
-          FLF02 rec;
-          rec.clear();
-          rec.RationCode = d.RationCode;
-          auto& f = session.access<FLF02>();
-          return f.opened() && f.table().fetch(FLF02::RationCodeKey, &rec) ? rec.Description.str()
-                                                                           : std::string();
-        }
-        FLA10 rec;
-        rec.clear();
-        rec.AccCode = d.AccCode;
-        auto& f = session.access<FLA10>();
-        return f.opened() && f.table().fetch(FLA10::AccCodeKey, &rec) ? rec.Description.str()
-                                                                      : std::string();
-      };
-      return c;
-    };
     ListColumn ration = column("Code", "RationCode", "@s4", 30);
     ListColumn account = column("Code", "AccCode", "@s4", 30);
-    ListColumn rationName = described(true);
-    ListColumn accountName = described(false);
+    ListColumn rationName = descriptionColumn<FLF02>(
+        session.access<FLF02>(), FLF02::RationCodeKey, "Description", 100,
+        [](const void* r) { return static_cast<const FLT01*>(r)->RationCode.str(); },
+        [](FLF02& f, const std::string& code) { f.RationCode = code; });
+    ListColumn accountName =
+        accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+          return static_cast<const FLT01*>(r)->AccCode.str();
+        });
     return {column("Doc#", "DocumentNumber", "@n13", 40, Qt::AlignRight),
             column("Start date", "TrDate", "@d17", 46, Qt::AlignRight),
             column("End date", "TrEndDate", "@d17", 46, Qt::AlignRight),

@@ -145,11 +145,8 @@ private:
             column(d, "Cost per ton", "FeedCost", "@n15.2b", 52)};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLF01::FeedCodeKey;
-    order.locatorField = FLF01::desc().fieldIndex("FeedCode");
-    order.locator = LocatorKind::Incremental;
-    return {order};
+    return {tabOrder("", FLF01::FeedCodeKey, LocatorKind::Incremental,
+                     FLF01::desc().fieldIndex("FeedCode"))};
   }
 
   Procedure m_pickUnit;

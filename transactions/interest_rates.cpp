@@ -3,6 +3,7 @@
 #include "data/account_lookup.h"
 #include "data/dictionary.h"
 #include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
 #include "transactions/breeds_units.h"
 
 #include <QTableView>
@@ -12,11 +13,6 @@ namespace ptl {
 namespace {
 
 enum RateColumn { RNumber, RRate, RAccount, RAccountName };
-
-ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
-                  int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
 
 class InterestRatesBrowse : public SetupTableBrowse {
 public:
@@ -88,9 +84,9 @@ private:
     ListColumn account = accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
       return static_cast<const FLS90*>(r)->AccCode.str();
     });
-    return {column(d, "#", "RateNumber", "@N4", 20, Qt::AlignRight),
-            column(d, "Int%", "InterestRate", "@N5.2", 28, Qt::AlignRight),
-            column(d, "Code", "AccCode", "@s4", 24), account};
+    return {fieldColumn(d, "#", "RateNumber", "@N4", 20, Qt::AlignRight),
+            fieldColumn(d, "Int%", "InterestRate", "@N5.2", 28, Qt::AlignRight),
+            fieldColumn(d, "Code", "AccCode", "@s4", 24), account};
   }
   static std::vector<BrowseOrder> orders() {
     BrowseOrder order;

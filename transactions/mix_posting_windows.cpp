@@ -1,5 +1,6 @@
 #include "transactions/mix_posting_windows.h"
 
+#include "data/account_lookup.h"
 #include "data/dictionary.h"
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
@@ -427,20 +428,15 @@ private:
   static std::vector<ListColumn> columns(Session& session) {
     const FileDesc& d = FLT01::desc();
     auto f = [&d](const char* name) { return d.fieldIndex(name); };
-    auto* accounts = &session.access<FLA10>();
-    auto accountName = [accounts](const void* r) {
-      auto* doc = static_cast<const FLT01*>(r);
-      return lookedUp<FLA10>(
-          *accounts, FLA10::AccCodeKey, [doc](FLA10& a) { a.AccCode = doc->AccCode; },
-          FLA10::desc().fieldIndex("Description"));
-    };
     return {{"Tr#", "@N10B", f("TrNumber"), 40, Qt::AlignRight, {}},
             {"Date", "@d17", f("TrDate"), 48, Qt::AlignRight, {}},
             {"Description", "@s25", f("Description"), 100, Qt::AlignLeft, {}},
             {"Total cost", "@n15.2", f("TrDebit"), 60, Qt::AlignRight, {}},
             {"Cost per animal", "@N15.2B", f("CostPerAnimal"), 60, Qt::AlignRight, {}},
             {"Code", "@s4", f("AccCode"), 24, Qt::AlignLeft, {}},
-            {"Description", "@s25", -1, 100, Qt::AlignLeft, accountName}};
+            accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+              return static_cast<const FLT01*>(r)->AccCode.str();
+            })};
   }
 
   static std::vector<BrowseOrder> orders() {

@@ -783,13 +783,10 @@ private:
   void buildLines() {
     const FileDesc& d = FLF03::desc();
     Session& s = session();
-    ListColumn feed{"Description", "@s25", -1, 72, Qt::AlignLeft, {}};
-    feed.compute = [&s](const void* r) {
-      return lookedUp<FLF01>(
-          s.access<FLF01>(), FLF01::FeedCodeKey,
-          [r](FLF01& f) { f.FeedCode = static_cast<const FLF03*>(r)->FeedCode; },
-          FLF01::desc().fieldIndex("Description"));
-    };
+    ListColumn feed = descriptionColumn<FLF01>(
+        s.access<FLF01>(), FLF01::FeedCodeKey, "Description", 72,
+        [](const void* r) { return static_cast<const FLF03*>(r)->FeedCode.str(); },
+        [](FLF01& f, const std::string& code) { f.FeedCode = code; });
     std::vector<ListColumn> cols{
         {"Code", "@s4", d.fieldIndex("FeedCode"), 24, Qt::AlignLeft, {}},
         feed,
@@ -935,11 +932,8 @@ private:
             {"Cost", "@N15.2B", d.fieldIndex("FeedCost"), 56, Qt::AlignRight, {}}};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLF02::RationCodeKey;
-    order.locatorField = FLF02::desc().fieldIndex("RationCode");
-    order.locator = LocatorKind::Step;
-    return {order};
+    return {tabOrder("", FLF02::RationCodeKey, LocatorKind::Step,
+                     FLF02::desc().fieldIndex("RationCode"))};
   }
 
   Procedure m_pickFeed;

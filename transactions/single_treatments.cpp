@@ -1,5 +1,6 @@
 #include "transactions/single_treatments.h"
 
+#include "data/account_lookup.h"
 #include "data/check_date.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
@@ -182,11 +183,6 @@ namespace {
 enum LineColumn { LDate, LAccCode, LAccDesc, LVetCode, LVetDesc, LUnitCost, LDosage, LDebit };
 enum AnimalColumn { AnCode, AnCamp, AnDate, AnGroup, AnVetCosts };
 
-ListColumn col(const FileDesc& d, const char* header, const char* field, const char* picture,
-               int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
-
 std::string trimmed(const std::string& s) {
   auto b = s.find_first_not_of(' ');
   return b == std::string::npos ? std::string() : s.substr(b);
@@ -361,20 +357,13 @@ private:
 
   static std::vector<ListColumn> lineColumns(Session& session) {
     const FileDesc& d = FLT10::desc();
-    ListColumn accDesc{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
-    accDesc.compute = [&session](const void* r) {
-      return lookedUp<FLA10>(
-          session.access<FLA10>(), FLA10::AccCodeKey,
-          [r](FLA10& a) { a.AccCode = static_cast<const FLT10*>(r)->AccountCode.str(); },
-          FLA10::desc().fieldIndex("Description"));
-    };
-    ListColumn vetDesc{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
-    vetDesc.compute = [&session](const void* r) {
-      return lookedUp<FLV01>(
-          session.access<FLV01>(), FLV01::TreatmentCodeKey,
-          [r](FLV01& v) { v.TreatmentCode = static_cast<const FLT10*>(r)->VetTreatCode.str(); },
-          FLV01::desc().fieldIndex("TreatDesc"));
-    };
+    ListColumn accDesc = accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+      return static_cast<const FLT10*>(r)->AccountCode.str();
+    });
+    ListColumn vetDesc = descriptionColumn<FLV01>(
+        session.access<FLV01>(), FLV01::TreatmentCodeKey, "TreatDesc", 100,
+        [](const void* r) { return static_cast<const FLT10*>(r)->VetTreatCode.str(); },
+        [](FLV01& v, const std::string& code) { v.TreatmentCode = code; });
     ListColumn unitCost{"Unit Cost", "@N13.2B", -1, 44, Qt::AlignRight, {}};
     unitCost.number = [&session](const void* r) -> std::optional<Number> {
       std::string code = static_cast<const FLT10*>(r)->VetTreatCode.str();
@@ -382,21 +371,22 @@ private:
         return std::nullopt;
       return unitCostOf(session, code);
     };
-    return {col(d, "Date", "Date", "@d17", 44),
-            col(d, "Code", "AccountCode", "@s6", 26),
+    return {fieldColumn(d, "Date", "Date", "@d17", 44),
+            fieldColumn(d, "Code", "AccountCode", "@s6", 26),
             accDesc,
-            col(d, "Code", "VetTreatCode", "@s4", 22),
+            fieldColumn(d, "Code", "VetTreatCode", "@s4", 22),
             vetDesc,
             unitCost,
-            col(d, "Dosage", "Dosage", "@N8.2B", 32, Qt::AlignRight),
-            col(d, "Debit", "Debit", "@N15.2B", 44, Qt::AlignRight)};
+            fieldColumn(d, "Dosage", "Dosage", "@N8.2B", 32, Qt::AlignRight),
+            fieldColumn(d, "Debit", "Debit", "@N15.2B", 44, Qt::AlignRight)};
   }
   static std::vector<ListColumn> animalColumns() {
     const FileDesc& d = FLA01::desc();
-    return {col(d, "Animal Code", "AnimalCode", "@s8", 40), col(d, "Cmp", "CampCode", "@s3", 18),
-            col(d, "PurcDate", "PurchaseDate", "@d17", 44),
-            col(d, "Grp", "PurchaseGroup", "@n6", 28, Qt::AlignRight),
-            col(d, "Vet Costs", "AnimalVetCosts", "@N13.2B", 48, Qt::AlignRight)};
+    return {fieldColumn(d, "Animal Code", "AnimalCode", "@s8", 40),
+            fieldColumn(d, "Cmp", "CampCode", "@s3", 18),
+            fieldColumn(d, "PurcDate", "PurchaseDate", "@d17", 44),
+            fieldColumn(d, "Grp", "PurchaseGroup", "@n6", 28, Qt::AlignRight),
+            fieldColumn(d, "Vet Costs", "AnimalVetCosts", "@N13.2B", 48, Qt::AlignRight)};
   }
   static std::vector<AnimalTab> tabs() {
     const FileDesc& d = FLA01::desc();

@@ -423,11 +423,8 @@ private:
             fieldColumn(d, "Cost per animal", "Cost", "@n15.2", 60, Qt::AlignRight)};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLP01::ProcessCodeKey;
-    order.locatorField = FLP01::desc().fieldIndex("ProcessCode");
-    order.locator = LocatorKind::Incremental;
-    return {order};
+    return {tabOrder("", FLP01::ProcessCodeKey, LocatorKind::Incremental,
+                     FLP01::desc().fieldIndex("ProcessCode"))};
   }
 
   Procedure m_pickAccount;

@@ -50,10 +50,6 @@ ListColumn column(const char* header, const char* field, const char* picture, in
   return {header, picture, R::desc().fieldIndex(field), width, align, {}};
 }
 
-BrowseOrder order(const char* tab, int key, int locatorField, LocatorKind locator) {
-  return tabOrder(tab, key, locator, locatorField);
-}
-
 const std::vector<std::string> kPickerTips = {"Select the highlighted record", "", "", "",
                                               "Close this window without selecting"};
 
@@ -67,7 +63,7 @@ TransactionTypeTagWindow::TransactionTypeTagWindow(Session& session)
                        column<FLT90>("Description", "Description", "@s25", 100),
                        column<FLT90>("Checked", "Checked", "@n3", 36, Qt::AlignRight)},
                       // The file's own record order: no key, no locator.
-                      {order("Tab 1", -1, -1, LocatorKind::None)}),
+                      {tabOrder("Tab 1", -1, LocatorKind::None, -1)}),
       m_tags(session) {}
 
 bool TransactionTypeTagWindow::init() {
@@ -160,7 +156,7 @@ std::unique_ptr<RowPickerWindow> makeSelectMonthsWindow(Session& session) {
       session.access<FLM01>(),
       std::vector<ListColumn>{column<FLM01>("Yy-mm", "MonthDesc", "@s7", 40)},
       std::vector<BrowseOrder>{
-          order("", FLM01::MonthDescKey, d.fieldIndex("MonthDesc"), LocatorKind::Incremental)});
+          tabOrder("", FLM01::MonthDescKey, LocatorKind::Incremental, d.fieldIndex("MonthDesc"))});
   BrowseButtons buttons;
   buttons.tips = kPickerTips;
   w->setButtons(std::move(buttons));
@@ -179,7 +175,7 @@ std::unique_ptr<RowPickerWindow> makeSelectTranTypeWindow(Session& session) {
       // Of the two orders on the description key only the one with the incremental locator is
       // ever in use.
       std::vector<BrowseOrder>{
-          order("", FLT90::TrDescKey, d.fieldIndex("Description"), LocatorKind::Incremental)});
+          tabOrder("", FLT90::TrDescKey, LocatorKind::Incremental, d.fieldIndex("Description"))});
   BrowseButtons buttons;
   buttons.tips = kPickerTips;
   w->setButtons(std::move(buttons));

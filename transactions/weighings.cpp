@@ -5,6 +5,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/list_columns.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
 #include "transactions/single_treatments.h"
@@ -596,11 +597,6 @@ namespace {
 
 enum WeighColumn { WDate, WMass, WAdg, WPdg };
 
-ListColumn col(const FileDesc& d, const char* header, const char* field, const char* picture,
-               int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
-
 class AnimalWeighingWindow : public AnimalLinesBrowse {
 public:
   explicit AnimalWeighingWindow(Session& session)
@@ -676,18 +672,19 @@ private:
 
   static std::vector<ListColumn> lineColumns() {
     const FileDesc& d = FLT10::desc();
-    return {col(d, "Date", "Date", "@d17", 44), col(d, "Mass", "Weight", "@n4", 24, Qt::AlignRight),
-            col(d, "ADG (kg)", "ADG", "@N-7.3", 34, Qt::AlignRight),
-            col(d, "PDG (kg)", "PDG", "@N-7.3", 34, Qt::AlignRight)};
+    return {fieldColumn(d, "Date", "Date", "@d17", 44),
+            fieldColumn(d, "Mass", "Weight", "@n4", 24, Qt::AlignRight),
+            fieldColumn(d, "ADG (kg)", "ADG", "@N-7.3", 34, Qt::AlignRight),
+            fieldColumn(d, "PDG (kg)", "PDG", "@N-7.3", 34, Qt::AlignRight)};
   }
   static std::vector<ListColumn> animalColumns() {
     const FileDesc& d = FLA01::desc();
-    return {col(d, "Animal Code", "AnimalCode", "@s8", 40),
-            col(d, "Date", "PurchaseDate", "@d17", 44),
-            col(d, "Group", "PurchaseGroup", "@n6", 28, Qt::AlignRight),
-            col(d, "Mass", "PurchaseMass", "@N7.2B", 32, Qt::AlignRight),
-            col(d, "Date", "LastMassDate", "@d17", 44),
-            col(d, "Mass", "LastMass", "@N7.2B", 32, Qt::AlignRight)};
+    return {fieldColumn(d, "Animal Code", "AnimalCode", "@s8", 40),
+            fieldColumn(d, "Date", "PurchaseDate", "@d17", 44),
+            fieldColumn(d, "Group", "PurchaseGroup", "@n6", 28, Qt::AlignRight),
+            fieldColumn(d, "Mass", "PurchaseMass", "@N7.2B", 32, Qt::AlignRight),
+            fieldColumn(d, "Date", "LastMassDate", "@d17", 44),
+            fieldColumn(d, "Mass", "LastMass", "@N7.2B", 32, Qt::AlignRight)};
   }
   static std::vector<AnimalTab> tabs() {
     const FileDesc& d = FLA01::desc();
