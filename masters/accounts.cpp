@@ -91,12 +91,7 @@ public:
 protected:
   bool init() override {
     Session& s = session();
-    for (FileManager* f : {static_cast<FileManager*>(&s.access<FLA10>()),
-                           static_cast<FileManager*>(&s.access<FLT90>()),
-                           static_cast<FileManager*>(&s.access<FLF02>()),
-                           static_cast<FileManager*>(&s.access<FLV01>())})
-      if (f->open() == Level::Benign)
-        m_opened.push_back(f);
+    openLookUps({&s.access<FLA10>(), &s.access<FLT90>(), &s.access<FLF02>(), &s.access<FLV01>()});
     if (!BrowseWindow::init())
       return false;
     // The title names the account; set before the window is translated.
@@ -108,13 +103,7 @@ protected:
         b->hide();
 
     // Our dates are written wider than the column was designed for: it takes a whole one.
-    int dateWidth = list()->fontMetrics().horizontalAdvance(
-                        QString::fromStdString(formatDate("@d17", dateFromYmd(2028, 9, 30)))) +
-                    12;
-    if (int wider = dateWidth - list()->columnWidth(2); wider > 0) {
-      list()->setColumnWidth(2, dateWidth);
-      resize(width() + wider, height());
-    }
+    fitColumn(this, list(), 2, longestDate());
 
     addColumnGroups({{8, 9, "Ration"}, {10, 11, "Veterinary"}});
     auto* fields = addColumnFields();
@@ -122,12 +111,6 @@ protected:
     m_credit = fields->add("?LOC:CREDIT", 6);
     showTotals();
     return true;
-  }
-  void kill() override {
-    BrowseWindow::kill();
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
   }
   // Every reset of the list recomputes the totals over all the account's lines.
   void listReset() override {
@@ -144,7 +127,6 @@ protected:
 
 private:
   std::string m_account;
-  std::vector<FileManager*> m_opened;
   AccountTotals m_totals;
   QLineEdit* m_debit = nullptr;
   QLineEdit* m_credit = nullptr;

@@ -236,14 +236,8 @@ AnimalQueryWindow::AnimalQueryWindow(Session& session)
 bool AnimalQueryWindow::init() {
   Session& s = session();
   // The files of the look-ups, and the sales groups whose tags the "Sales Group" tab reads.
-  for (FileManager* f : {static_cast<FileManager*>(&s.access<FLB10>()),
-                         static_cast<FileManager*>(&s.access<FLG01>()),
-                         static_cast<FileManager*>(&s.access<FLO01>()),
-                         static_cast<FileManager*>(&s.access<FLS01>()),
-                         static_cast<FileManager*>(&s.access<FLC10>()),
-                         static_cast<FileManager*>(&s.access<FLS10>())})
-    if (f->open() == Level::Benign)
-      m_used.push_back(f);
+  openLookUps({&s.access<FLB10>(), &s.access<FLG01>(), &s.access<FLO01>(), &s.access<FLS01>(),
+               &s.access<FLC10>(), &s.access<FLS10>()});
 
   if (!BrowseWindow::init())
     return false;
@@ -328,13 +322,6 @@ bool AnimalQueryWindow::init() {
   showTotals();
   updateButtons();
   return true;
-}
-
-void AnimalQueryWindow::kill() {
-  BrowseWindow::kill();
-  for (FileManager* f : m_used)
-    f->close();
-  m_used.clear();
 }
 
 void AnimalQueryWindow::listReset() {

@@ -35,9 +35,7 @@ public:
 
 protected:
   bool init() override {
-    for (FileManager* f : m_joined)
-      if (f->open() == Level::Benign)
-        m_opened.push_back(f);
+    openLookUps(m_joined);
     if (!BrowseWindow::init())
       return false;
     for (const char* name : {"?Select", "?Insert", "?Change", "?Delete", "?Help"})
@@ -45,16 +43,9 @@ protected:
         b->hide();
     return true;
   }
-  void kill() override {
-    BrowseWindow::kill();
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
 
 private:
   std::vector<FileManager*> m_joined;
-  std::vector<FileManager*> m_opened;
 };
 
 class AnimalLinesWindow : public AnimalRecordsWindow {

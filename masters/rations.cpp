@@ -147,8 +147,7 @@ protected:
   bool init() override {
     auto& feeds = session().access<FLF01>();
     auto& rations = session().access<FLF02>();
-    m_files.emplace(std::initializer_list<FileManager*>{&feeds, &rations});
-    if (!m_files->ok() || !CellEditBrowse::init())
+    if (!openFiles({&feeds, &rations}) || !CellEditBrowse::init())
       return false;
     m_running = true;
     list()->setColumnHidden(LRation, true);
@@ -193,7 +192,6 @@ protected:
       m_running = false;
     }
     CellEditBrowse::kill();
-    m_files.reset();
   }
 
   void listReset() override {
@@ -311,8 +309,7 @@ private:
 
   RationCosting m_costing;
   Procedure m_pickFeed;
-  bool m_running = false;           // the window opened: its cost per ton is stored when it ends
-  std::optional<OpenFiles> m_files; // the feeds and the rations, open while the window is
+  bool m_running = false; // the window opened: its cost per ton is stored when it ends
   Number m_remaining = Number(100);
   std::int64_t m_editPosition = 0;
   QLabel* m_totalPercentage = nullptr;

@@ -149,12 +149,8 @@ protected:
     // A code of capitals is wider than the average text the widths were drawn for.
     list()->setColumnWidth(PCode, std::max(list()->columnWidth(PCode),
                                            list()->fontMetrics().horizontalAdvance("WWWWWW") + 8));
-    session().access<FLA10>().open();
+    openLookUps({&session().access<FLA10>()});
     return true;
-  }
-  void kill() override {
-    CellEditBrowse::kill();
-    session().access<FLA10>().close();
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {

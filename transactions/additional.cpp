@@ -536,8 +536,7 @@ protected:
     auto& t90 = session().access<FLT90>();
     auto& a10 = session().access<FLA10>();
     auto& a01 = session().access<FLA01>();
-    m_files.emplace(std::initializer_list<FileManager*>{&a01, &t01, &t90, &a10});
-    if (!m_files->ok())
+    if (!openFiles({&a01, &t01, &t90, &a10}))
       return false;
     t90.record.clear();
     FLT01 d;
@@ -551,7 +550,6 @@ protected:
       if (!t01.table().fetch(FLT01::DocumentNoKey, &d)) {
         if (UserPort* port = session().userPort())
           port->stop("Transaction " + std::to_string(m_documentNumber) + " is not on file.");
-        m_files.reset();
         return false;
       }
       REMARKPREVANIMALS(session(), m_documentNumber);
@@ -569,8 +567,6 @@ protected:
     }
     return true;
   }
-
-  void kill() override { m_files.reset(); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // An account not on file opens the accounts to choose one when its field gets the focus.
@@ -864,7 +860,6 @@ private:
   LONG m_salesGroup;
   LONG m_date;
   ULONG m_documentNumber;
-  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
   bool m_lookingUp = false;
 
   QCheckBox* m_all = nullptr;

@@ -196,10 +196,9 @@ public:
 protected:
   bool init() override {
     Session& s = session();
-    m_files.emplace(std::initializer_list<FileManager*>{
-        &s.access<FLS10>(), &s.access<FLA01>(), &s.access<FLT10>(), &s.access<FLT01>(),
-        &s.access<FLO01>(), &s.access<FLC01>(), &s.access<FLA10>(), &s.access<FLB10>()});
-    if (!m_files->ok())
+    if (!openFiles({&s.access<FLS10>(), &s.access<FLA01>(), &s.access<FLT10>(), &s.access<FLT01>(),
+                    &s.access<FLO01>(), &s.access<FLC01>(), &s.access<FLA10>(),
+                    &s.access<FLB10>()}))
       return false;
     auto& s10 = s.access<FLS10>();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -241,7 +240,6 @@ protected:
   void kill() override {
     // However the form closes, the tags of the animals now out are cleared.
     RESETCOUNTERS(session());
-    m_files.reset();
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -793,8 +791,7 @@ private:
   BYTE m_pricePer = 0;
   BYTE m_priceSplit = 0;
   bool m_lookingUp = false;
-  int m_sortColumn = -1;            // the list's column sort, -1 for the stored order
-  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
+  int m_sortColumn = -1; // the list's column sort, -1 for the stored order
 
   QLineEdit *m_number = nullptr, *m_date = nullptr;
   QPushButton *m_calendar = nullptr, *m_select = nullptr, *m_additional = nullptr,
@@ -830,8 +827,7 @@ public:
 
 protected:
   bool init() override {
-    m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA10>()});
-    if (!m_files->ok() || !BrowseWindow::init())
+    if (!openFiles({&session().access<FLA10>()}) || !BrowseWindow::init())
       return false;
     // The framework's delete gives way to the group's own.
     if (auto* del = findChild<QPushButton*>("?Delete")) {
@@ -861,11 +857,6 @@ protected:
             [this] { enableButtons(); });
     listReset();
     return true;
-  }
-
-  void kill() override {
-    BrowseWindow::kill();
-    m_files.reset();
   }
 
   void listReset() override {
@@ -990,7 +981,6 @@ private:
             tabOrder("&Out date", FLS10::OutdateKey, LocatorKind::Step, d.fieldIndex("OutDate"))};
   }
 
-  std::optional<OpenFiles> m_files; // the accounts, open while the window is
   QPushButton* m_delete = nullptr;
   QPushButton* m_moveBack = nullptr;
   QLineEdit* m_total = nullptr;

@@ -351,8 +351,7 @@ ChangeCampsWindow::ChangeCampsWindow(Session& session)
 }
 
 bool ChangeCampsWindow::init() {
-  m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLT10>()});
-  if (!m_files->ok() || !BrowseWindow::init())
+  if (!openFiles({&session().access<FLT10>()}) || !BrowseWindow::init())
     return false;
   m_edit = findChild<QPushButton*>("?Change");
   if (auto* insert = findChild<QPushButton*>("?Insert"))
@@ -380,11 +379,6 @@ bool ChangeCampsWindow::init() {
           [this] { enableButtons(); });
   listReset();
   return true;
-}
-
-void ChangeCampsWindow::kill() {
-  BrowseWindow::kill();
-  m_files.reset();
 }
 
 void ChangeCampsWindow::listReset() {
@@ -437,8 +431,7 @@ CampChangeLinesWindow::CampChangeLinesWindow(Session& session)
 }
 
 bool CampChangeLinesWindow::init() {
-  m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA01>()});
-  if (!m_files->ok() || !BrowseWindow::init())
+  if (!openFiles({&session().access<FLA01>()}) || !BrowseWindow::init())
     return false;
   if (auto* change = findChild<QPushButton*>("?Change"))
     change->hide();
@@ -448,11 +441,6 @@ bool CampChangeLinesWindow::init() {
           [this] { listReset(); });
   listReset();
   return true;
-}
-
-void CampChangeLinesWindow::kill() {
-  BrowseWindow::kill();
-  m_files.reset();
 }
 
 void CampChangeLinesWindow::listReset() {
@@ -546,15 +534,10 @@ CampFormBase::CampFormBase(Session& session, WindowIdentity identity,
 }
 
 bool CampFormBase::init() {
-  m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLC10>()});
-  if (!m_files->ok())
+  if (!openFiles({&session().access<FLC10>()}))
     return false;
   showDescription();
   return true;
-}
-
-void CampFormBase::kill() {
-  m_files.reset();
 }
 
 void CampFormBase::reject() {

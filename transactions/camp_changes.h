@@ -84,14 +84,12 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   void listReset() override;
 
 private:
   void enableButtons();
 
   int m_count = 0;
-  std::optional<OpenFiles> m_files; // the animals' lines, open while the window is
   QLabel* m_countText = nullptr;
   QPushButton* m_edit = nullptr;
   QPushButton* m_delete = nullptr;
@@ -113,11 +111,9 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   void listReset() override;
 
 private:
-  std::optional<OpenFiles> m_files; // the animals, open while the window is
   QPushButton* m_delete = nullptr;
 };
 
@@ -143,7 +139,6 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -166,7 +161,6 @@ private:
   QLineEdit* m_date = nullptr;
   QLineEdit* m_camp = nullptr;
   QLabel* m_description = nullptr;
-  std::optional<OpenFiles> m_files; // the camps, open while the window is
   bool m_picking = false;
 };
 

@@ -72,8 +72,7 @@ protected:
     auto& t01 = session().access<FLT01>();
     auto& f02 = session().access<FLF02>();
     auto& a10 = session().access<FLA10>();
-    m_files.emplace(std::initializer_list<FileManager*>{&t01, &f02, &a10});
-    if (!m_files->ok())
+    if (!openFiles({&t01, &f02, &a10}))
       return false;
     ULONG running = 0;
     if (m_mode == PostingMode::Add) {
@@ -105,8 +104,6 @@ protected:
     enableBySpec();
     return true;
   }
-
-  void kill() override { m_files.reset(); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A code not on file opens its list to choose from when its field gets the focus.
@@ -446,7 +443,6 @@ private:
 
   PostingMode m_mode;
   ULONG m_documentNumber;
-  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
   bool m_lookingUp = false;
 
   QCheckBox* m_all = nullptr;
@@ -485,8 +481,7 @@ protected:
     auto& a10 = session().access<FLA10>();
     auto& a01 = session().access<FLA01>();
     auto& t10 = session().access<FLT10>();
-    m_files.emplace(std::initializer_list<FileManager*>{&f02, &a10, &a01, &t10});
-    if (!m_files->ok() || !BrowseWindow::init())
+    if (!openFiles({&f02, &a10, &a01, &t10}) || !BrowseWindow::init())
       return false;
     // "Ration" and "Account" stand over their code and description columns.
     addColumnGroups({{5, 6, "Ration"}, {7, 8, "Account"}});
@@ -496,11 +491,6 @@ protected:
             [this] { enableButtons(); });
     enableButtons();
     return true;
-  }
-
-  void kill() override {
-    BrowseWindow::kill();
-    m_files.reset();
   }
 
   void listReset() override { enableButtons(); }
@@ -604,8 +594,6 @@ private:
             order("D&ate", FLT01::DateKey, "TrDate"),
             order("&Ration", FLT01::RationKey, "RationCode")};
   }
-
-  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
 };
 
 } // namespace

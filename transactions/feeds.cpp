@@ -75,15 +75,11 @@ protected:
   bool init() override {
     if (!SetupTableBrowse::init())
       return false;
-    session().access<FLU01>().open();
+    openLookUps({&session().access<FLU01>()});
     // A code of capitals is wider than the average text the widths were drawn for.
     list()->setColumnWidth(FCode, std::max(list()->columnWidth(FCode),
                                            list()->fontMetrics().horizontalAdvance("WWWW") + 8));
     return true;
-  }
-  void kill() override {
-    SetupTableBrowse::kill();
-    session().access<FLU01>().close();
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {

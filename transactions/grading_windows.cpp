@@ -255,10 +255,9 @@ public:
 protected:
   bool init() override {
     auto& s10 = session().access<FLS10>();
-    m_files.emplace(std::initializer_list<FileManager*>{
-        &s10, &session().access<FLT10>(), &session().access<FLG01>(), &session().access<FLA10>(),
-        &session().access<FLC01>()});
-    if (!m_files->ok() || !GradingEditBrowse::init())
+    if (!openFiles({&s10, &session().access<FLT10>(), &session().access<FLG01>(),
+                    &session().access<FLA10>(), &session().access<FLC01>()}) ||
+        !GradingEditBrowse::init())
       return false;
     hideButton(this, "?Insert");
     hideButton(this, "?Delete");
@@ -273,10 +272,6 @@ protected:
             [this] { enable(); });
     reloadGroups(0);
     return true;
-  }
-  void kill() override {
-    GradingEditBrowse::kill();
-    m_files.reset();
   }
 
   void listReset() override {
@@ -510,7 +505,6 @@ private:
     return {o};
   }
 
-  std::optional<OpenFiles> m_files;
   LONG m_group = 0;
   GroupGradingTotals m_totals;
   bool m_inReset = false;
@@ -617,9 +611,7 @@ public:
 protected:
   bool init() override {
     auto& s10 = session().access<FLS10>();
-    m_files.emplace(std::initializer_list<FileManager*>{&s10, &session().access<FLT10>(),
-                                                        &session().access<FLG01>()});
-    if (!m_files->ok())
+    if (!openFiles({&s10, &session().access<FLT10>(), &session().access<FLG01>()}))
       return false;
     // The caller leaves the group in the buffer; it is read again for its out date and account.
     FLS10 g = s10.record;
@@ -648,10 +640,9 @@ protected:
   }
   void kill() override {
     // Closing ungrades the animals filled but given no slaughter mass.
-    if (m_files && m_files->ok() && !m_code.empty())
+    if (filesOpen() && !m_code.empty())
       clearGroupFill(session(), m_group, m_code);
     GradingEditBrowse::kill();
-    m_files.reset();
   }
   void listReset() override { enable(); }
 
@@ -792,7 +783,6 @@ private:
   LONG m_group;
   std::string m_code;
   LONG m_date = 0;
-  std::optional<OpenFiles> m_files;
   QLineEdit* m_gradeEntry = nullptr;
   QLineEdit* m_dateEntry = nullptr;
   QLabel* m_description = nullptr;

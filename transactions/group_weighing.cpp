@@ -404,8 +404,7 @@ bool GroupWeighingWindow::allAnimals() const {
 }
 
 bool GroupWeighingWindow::init() {
-  m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA01>()});
-  if (!m_files->ok() || !BrowseWindow::init())
+  if (!openFiles({&session().access<FLA01>()}) || !BrowseWindow::init())
     return false;
   auto* box = qobject_cast<QVBoxLayout*>(layout());
 
@@ -511,7 +510,6 @@ void GroupWeighingWindow::kill() {
     QApplication::restoreOverrideCursor();
   }
   BrowseWindow::kill();
-  m_files.reset();
 }
 
 void GroupWeighingWindow::listReset() {

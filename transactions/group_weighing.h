@@ -119,7 +119,6 @@ private:
   LONG m_fixedDate;
   LONG m_date = 0;
   bool m_filled = false;
-  std::optional<OpenFiles> m_files; // the animals, open while the window is
   bool m_closed = false;
   Number m_totalMass;
 

@@ -347,8 +347,7 @@ InterestWindow::InterestWindow(Session& session)
 }
 
 bool InterestWindow::init() {
-  m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA10>()});
-  if (!m_files->ok() || !BrowseWindow::init())
+  if (!openFiles({&session().access<FLA10>()}) || !BrowseWindow::init())
     return false;
   // An interest document is never changed.
   if (auto* edit = findChild<QPushButton*>("?Change")) {
@@ -362,11 +361,6 @@ bool InterestWindow::init() {
           [this] { listReset(); });
   listReset();
   return true;
-}
-
-void InterestWindow::kill() {
-  BrowseWindow::kill();
-  m_files.reset();
 }
 
 void InterestWindow::listReset() {
@@ -491,8 +485,7 @@ InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
 
 bool InterestForm::init() {
   Session& s = session();
-  m_files.emplace(std::initializer_list<FileManager*>{&s.access<FLS90>(), &s.access<FLA10>()});
-  if (!m_files->ok())
+  if (!openFiles({&s.access<FLS90>(), &s.access<FLA10>()}))
     return false;
   s.buffer<FLT01>().clear();
   m_documentNumber = GETT01DOCNO(s);
@@ -512,10 +505,6 @@ bool InterestForm::init() {
   }
   setWindowTitle(QString::fromStdString(caption));
   return true;
-}
-
-void InterestForm::kill() {
-  m_files.reset();
 }
 
 void InterestForm::reject() {

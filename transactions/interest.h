@@ -91,11 +91,9 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   void listReset() override;
 
 private:
-  std::optional<OpenFiles> m_files; // the accounts, open while the window is
   QPushButton* m_delete = nullptr;
 };
 
@@ -116,7 +114,6 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -128,7 +125,6 @@ private:
   LONG m_outDate;
   ULONG m_documentNumber = 0;
   bool m_picking = false;
-  std::optional<OpenFiles> m_files; // the interest rates and the accounts, open while it is
   QCheckBox* m_all = nullptr;
   QPushButton* m_select = nullptr;
   QLineEdit* m_date = nullptr;

@@ -38,14 +38,10 @@ protected:
   bool init() override {
     if (!SetupTableBrowse::init())
       return false;
-    session().access<FLA10>().open();
+    openLookUps({&session().access<FLA10>()});
     // The account's code and description stand under one caption.
     addColumnGroups({{RAccount, RAccountName, "Account"}});
     return true;
-  }
-  void kill() override {
-    SetupTableBrowse::kill();
-    session().access<FLA10>().close();
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {

@@ -79,8 +79,7 @@ protected:
   bool init() override {
     Session& s = session();
     auto& p01 = s.access<FLP01>();
-    m_files.emplace(std::initializer_list<FileManager*>{&p01});
-    if (!m_files->ok())
+    if (!openFiles({&p01}))
       return false;
     s.buffer<FLT10>().clear();
     p01.record.clear();
@@ -95,8 +94,6 @@ protected:
     m_all->setFocus();
     return true;
   }
-
-  void kill() override { m_files.reset(); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // Moving into an empty process field opens the list of mixes to choose from. Only the user's
@@ -301,7 +298,6 @@ private:
 
   Procedure m_pickMix;
   Procedure m_selectAnimals;
-  std::optional<OpenFiles> m_files; // the processing records, open while the window is
   bool m_picking = false;
   ULONG m_posted = 0;
 
@@ -333,9 +329,8 @@ public:
 protected:
   bool init() override {
     Session& s = session();
-    m_files.emplace(std::initializer_list<FileManager*>{&s.access<FLA10>(), &s.access<FLA01>(),
-                                                        &s.access<FLT10>()});
-    if (!m_files->ok() || !BrowseWindow::init())
+    if (!openFiles({&s.access<FLA10>(), &s.access<FLA01>(), &s.access<FLT10>()}) ||
+        !BrowseWindow::init())
       return false;
     // A posting is never changed: it is deleted and posted again.
     m_change = findChild<QPushButton*>("?Change");
@@ -348,11 +343,6 @@ protected:
             [this] { enableButtons(); });
     listReset();
     return true;
-  }
-
-  void kill() override {
-    BrowseWindow::kill();
-    m_files.reset();
   }
 
   // The total of every document of the list, summed afresh whenever the list is read.
@@ -457,7 +447,6 @@ private:
   }
 
   MixPostingPickers m_pickers;
-  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
   QPushButton* m_change = nullptr;
   QPushButton* m_delete = nullptr;
   QLineEdit* m_total = nullptr;

@@ -591,14 +591,6 @@ std::string siteDescription(Session& s, const void* rec) {
       fieldOf(FLS01::desc(), "Description"));
 }
 
-std::vector<FileManager*> openAll(std::initializer_list<FileManager*> files) {
-  std::vector<FileManager*> opened;
-  for (FileManager* f : files)
-    if (f->open() == Level::Benign)
-      opened.push_back(f);
-  return opened;
-}
-
 } // namespace
 
 PurchaseBrowse::PurchaseBrowse(Session& session, std::vector<ListColumn> columns,
@@ -608,8 +600,8 @@ PurchaseBrowse::PurchaseBrowse(Session& session, std::vector<ListColumn> columns
 
 bool PurchaseBrowse::init() {
   Session& s = session();
-  m_opened = openAll({&s.access<FLB01>(), &s.access<FLS01>(), &s.access<FLA01>(),
-                      &s.access<FLT01>(), &s.access<FLT10>()});
+  openLookUps({&s.access<FLB01>(), &s.access<FLS01>(), &s.access<FLA01>(), &s.access<FLT01>(),
+               &s.access<FLT10>()});
   if (!BrowseWindow::init())
     return false;
   // The list's own Insert and Delete give way to the window's, which post and delete whole groups.
@@ -639,13 +631,6 @@ bool PurchaseBrowse::init() {
     fitColumn(this, list(), c, longestDate());
   updateButtons();
   return true;
-}
-
-void PurchaseBrowse::kill() {
-  BrowseWindow::kill();
-  for (FileManager* f : m_opened)
-    f->close();
-  m_opened.clear();
 }
 
 void PurchaseBrowse::listReset() {
@@ -803,21 +788,12 @@ public:
 
 protected:
   bool init() override {
-    m_opened = openAll({&session().access<FLB01>(), &session().access<FLS01>()});
+    openLookUps({&session().access<FLB01>(), &session().access<FLS01>()});
     if (!SelectBrowseWindow::init())
       return false;
     addColumnGroups({{3, 4, "Buyer"}, {5, 6, "Sale site"}});
     return true;
   }
-  void kill() override {
-    SelectBrowseWindow::kill();
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
-private:
-  std::vector<FileManager*> m_opened;
 };
 
 } // namespace

@@ -142,13 +142,11 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void listReset() override;
 
 private:
   void updateButtons();
-  std::vector<FileManager*> m_opened;
   QPushButton *m_ownInsert = nullptr, *m_ownDelete = nullptr, *m_buyer = nullptr, *m_site = nullptr;
 };
 

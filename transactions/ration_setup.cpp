@@ -605,12 +605,9 @@ public:
 
 protected:
   bool init() override {
-    auto& lineFile = session().access<FLF03>();
-    if (lineFile.open() != Level::Benign)
+    if (!openFiles({&session().access<FLF03>()}))
       return false;
-    m_linesOpen = true;
-    session().access<FLF01>().open();
-    session().access<FLU01>().open();
+    openLookUps({&session().access<FLF01>(), &session().access<FLU01>()});
     if (!CellEditBrowse::init())
       return false;
     model()->setColumnIcon(ROwn,
@@ -629,16 +626,6 @@ protected:
     });
     rationChanged();
     return true;
-  }
-
-  void kill() override {
-    CellEditBrowse::kill();
-    if (m_linesOpen) {
-      session().access<FLU01>().close();
-      session().access<FLF01>().close();
-      session().access<FLF03>().close();
-    }
-    m_linesOpen = false;
   }
 
   void listReset() override {
@@ -937,7 +924,6 @@ private:
   }
 
   Procedure m_pickFeed;
-  bool m_linesOpen = false;
   std::string m_code;
   RationTotals m_totals;
   Number m_costPerTon;

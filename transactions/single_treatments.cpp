@@ -221,8 +221,7 @@ protected:
   bool init() override {
     auto& a10 = session().access<FLA10>();
     auto& v01 = session().access<FLV01>();
-    m_lookups.emplace(std::initializer_list<FileManager*>{&a10, &v01});
-    if (!m_lookups->ok() || !AnimalLinesBrowse::init())
+    if (!openFiles({&a10, &v01}) || !AnimalLinesBrowse::init())
       return false;
     m_totalVet = lineTotals()->add("?LOC:TOTALVET", LDebit);
     lineTotals()->show();
@@ -244,11 +243,6 @@ protected:
         if (auto* b = findChild<QPushButton*>(name))
           b->setEnabled(false);
     return true;
-  }
-
-  void kill() override {
-    AnimalLinesBrowse::kill();
-    m_lookups.reset();
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {
@@ -411,7 +405,6 @@ private:
     return {all, camp, group};
   }
 
-  std::optional<OpenFiles> m_lookups; // the accounts and treatments, open while the window is
   QLineEdit* m_totalVet = nullptr;
   QLineEdit* m_totalCosts = nullptr;
 };

@@ -136,10 +136,9 @@ public:
 
 protected:
   bool init() override {
-    m_files.emplace(std::initializer_list<FileManager*>{
-        &session().access<FLT90>(), &session().access<FLM01>(), &session().access<FLA10>(),
-        &session().access<FLA01>()});
-    if (!m_files->ok() || !BrowseWindow::init())
+    if (!openFiles({&session().access<FLT90>(), &session().access<FLM01>(),
+                    &session().access<FLA10>(), &session().access<FLA01>()}) ||
+        !BrowseWindow::init())
       return false;
     list()->setObjectName("?BROWSE:1");
     rename(*this, "?Select", "?SELECT:2");
@@ -174,11 +173,6 @@ protected:
     showTotals();
     enableButtons();
     return true;
-  }
-
-  void kill() override {
-    BrowseWindow::kill();
-    m_files.reset();
   }
 
   void listReset() override {
@@ -345,7 +339,6 @@ private:
     return {order("&All", FLT01::DateKey, "TrDate"), month, type, account};
   }
 
-  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
   QLineEdit* m_debits = nullptr;
   QLineEdit* m_credits = nullptr;
   LONG m_debit = 0;
@@ -365,10 +358,8 @@ public:
 
 protected:
   bool init() override {
-    m_files.emplace(std::initializer_list<FileManager*>{
-        &session().access<FLC10>(), &session().access<FLT90>(), &session().access<FLA10>(),
-        &session().access<FLV01>()});
-    if (!m_files->ok())
+    if (!openFiles({&session().access<FLC10>(), &session().access<FLT90>(),
+                    &session().access<FLA10>(), &session().access<FLV01>()}))
       return false;
     readTaggedTypes();
     if (!BrowseWindow::init())
@@ -392,11 +383,6 @@ protected:
     fitColumn(this, list(), 0, longestDate());
     showTotals();
     return true;
-  }
-
-  void kill() override {
-    BrowseWindow::kill();
-    m_files.reset();
   }
 
   void listReset() override { showTotals(); }
@@ -531,7 +517,6 @@ private:
   }
 
   TaggedTypes m_tagged;
-  std::optional<OpenFiles> m_files; // the files the window reads, open while it is
   QLineEdit* m_debitField = nullptr;
   QLineEdit* m_creditField = nullptr;
   Number m_debit;

@@ -351,8 +351,7 @@ public:
 
 protected:
   bool init() override {
-    m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA10>()});
-    if (!m_files->ok() || !CellEditBrowse::init())
+    if (!openFiles({&session().access<FLA10>()}) || !CellEditBrowse::init())
       return false;
     addColumnGroups({{MAccCode, MAccDescription, "Account"}});
     m_composition = addButton("&Composition", "?BUTTON7", [this] { compose(); });
@@ -360,10 +359,6 @@ protected:
             [this] { enableComposition(); });
     enableComposition();
     return true;
-  }
-  void kill() override {
-    CellEditBrowse::kill();
-    m_files.reset();
   }
   void listReset() override { enableComposition(); }
 
@@ -429,7 +424,6 @@ private:
 
   Procedure m_pickAccount;
   QPushButton* m_composition = nullptr;
-  std::optional<OpenFiles> m_files; // the accounts, open while the window is
 };
 
 } // namespace

@@ -315,8 +315,7 @@ void AnimalLinesBrowse::setColumnGroups(std::vector<ColumnGroups::Group> animals
 
 bool AnimalLinesBrowse::init() {
   auto& a01 = session().access<FLA01>();
-  m_files.emplace(std::initializer_list<FileManager*>{&a01});
-  if (!m_files->ok() || !CellEditBrowse::init())
+  if (!openFiles({&a01}) || !CellEditBrowse::init())
     return false;
   list()->setObjectName("?LIST:2");
   auto* box = qobject_cast<QVBoxLayout*>(layout());
@@ -388,11 +387,6 @@ bool AnimalLinesBrowse::init() {
   resize(std::max(width(), m_animals->horizontalHeader()->length() + 40), 560);
   setAnimalTab(0);
   return true;
-}
-
-void AnimalLinesBrowse::kill() {
-  CellEditBrowse::kill();
-  m_files.reset();
 }
 
 void AnimalLinesBrowse::setAnimalTab(int tab) {

@@ -152,7 +152,6 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void listReset() override;
 
@@ -183,7 +182,6 @@ private:
   void animalOrder(int tab, int sortColumn);
   void showAnimal(int row);
 
-  std::optional<OpenFiles> m_files; // the animals, open while the window is
   BYTE m_trCode;
   std::vector<ListColumn> m_animalColumns;
   std::vector<AnimalTab> m_animalTabs;
