@@ -44,19 +44,13 @@ public:
 protected:
   bool init() override {
     // The account types are read for the list's third column.
-    m_typesOpen = m_types.open() == Level::Benign;
+    openLookUps({&m_types});
     if (!BrowseWindow::init())
       return false;
     addButton(
         "&Transactions", "?Transactions", [this] { showTransactions(); },
         "View the transactions for this account");
     return true;
-  }
-  void kill() override {
-    BrowseWindow::kill();
-    if (m_typesOpen)
-      m_types.close();
-    m_typesOpen = false;
   }
 
 private:
@@ -73,7 +67,6 @@ private:
   }
 
   FileManagerT<FLA90>& m_types;
-  bool m_typesOpen = false;
 };
 
 // ---- the lines of one account ----

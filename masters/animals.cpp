@@ -53,13 +53,8 @@ public:
 protected:
   bool init() override {
     Session& s = session();
-    for (FileManager* f : {static_cast<FileManager*>(&s.access<FLB10>()),
-                           static_cast<FileManager*>(&s.access<FLG01>()),
-                           static_cast<FileManager*>(&s.access<FLO01>()),
-                           static_cast<FileManager*>(&s.access<FLS01>()),
-                           static_cast<FileManager*>(&s.access<FLS10>())})
-      if (f->open() == Level::Benign)
-        m_opened.push_back(f);
+    openLookUps({&s.access<FLB10>(), &s.access<FLG01>(), &s.access<FLO01>(), &s.access<FLS01>(),
+                 &s.access<FLS10>()});
     if (!BrowseWindow::init())
       return false;
     fitColumn(this, list(), 0, QString(6, 'W'));
@@ -68,15 +63,6 @@ protected:
     addColumnGroups({{1, 5, "Purchase"}, {6, 7, "Last"}});
     return true;
   }
-  void kill() override {
-    BrowseWindow::kill();
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
-private:
-  std::vector<FileManager*> m_opened;
 };
 
 // The form checks the animal's codes against their files when OK is pressed, on top of whatever

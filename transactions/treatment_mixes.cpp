@@ -238,10 +238,9 @@ public:
 protected:
   bool init() override {
     // The mix is written when the window ends: its file stays open until then.
-    if (session().access<FLP01>().open() != Level::Benign)
+    if (!openFiles({&session().access<FLP01>()}))
       return false;
-    session().access<FLV01>().open();
-    m_opened = true;
+    openLookUps({&session().access<FLV01>()});
     if (!BrowseWindow::init())
       return false;
     // The list edits the mix's lines; it chooses nothing.
@@ -263,12 +262,8 @@ protected:
 
   void kill() override {
     BrowseWindow::kill();
-    if (!m_opened)
-      return;
-    m_opened = false;
-    session().access<FLV01>().close();
-    storeMixCost(session(), m_code, m_total);
-    session().access<FLP01>().close();
+    if (filesOpen())
+      storeMixCost(session(), m_code, m_total);
   }
 
   void listReset() override {
@@ -323,7 +318,6 @@ private:
   std::string m_code;
   Number m_total;
   QLineEdit* m_totalField = nullptr;
-  bool m_opened = false;
 };
 
 // ---- the mixes ----
