@@ -4,6 +4,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/column_strips.h"
+#include "platform/windows/shown_text.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -26,15 +27,6 @@ namespace {
 
 const FLA01& animal(const void* record) {
   return *static_cast<const FLA01*>(record);
-}
-
-std::string trimmed(std::string s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-std::string numberText(const char* picture, const Number& n, int places) {
-  return trimmed(formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(places)), places));
 }
 
 std::string optionalText(const char* picture, const std::optional<Number>& n, int places) {

@@ -8,6 +8,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/procedure_window.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/posting_model.h"
 #include "transactions/retagging.h"
 #include "transactions/transaction_browses.h"
@@ -414,19 +415,6 @@ void DELANIMADDITTRANS(Session& session, ULONG documentNumber) {
 
 namespace {
 
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string amountText(const char* picture, const Number& n) {
-  return trimmed(formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(2)), 2));
-}
-
 std::optional<Number> amountOf(const QLineEdit* e) {
   std::optional<int64_t> v = parseNumber(Picture::parse("@n15.2"), e->text().toStdString(), 2);
   if (!v)
@@ -475,7 +463,7 @@ protected:
     m_cost = new QLineEdit(this);
     m_cost->setObjectName("?LOC:AMOUNT");
     m_cost->setAlignment(Qt::AlignRight);
-    m_cost->setText(q(amountText("@N15.2B", m_preset)));
+    m_cost->setText(q(numberText("@N15.2B", m_preset, 2)));
     grid->addWidget(makePrompt("Animal Code :", code), 0, 0);
     grid->addWidget(code, 0, 1);
     grid->addWidget(makePrompt("Cost :", m_cost), 1, 0);
@@ -705,8 +693,8 @@ private:
     m_dateEntry->setText(q(trimmed(formatDate("@d17", d.TrDate))));
     m_description->setText(q(d.Description.str()));
     m_account->setText(q(d.AccCode.str()));
-    m_debit->setText(q(amountText("@n15.2", d.TrDebit.value())));
-    m_credit->setText(q(amountText("@n15.2", d.TrCredit.value())));
+    m_debit->setText(q(numberText("@n15.2", d.TrDebit.value(), 2)));
+    m_credit->setText(q(numberText("@n15.2", d.TrCredit.value(), 2)));
     if (QAbstractButton* r = m_split->button(d.SplitOption))
       r->setChecked(true);
     // A changed document shows its own type, as if it had been chosen.

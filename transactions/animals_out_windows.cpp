@@ -10,6 +10,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/animals_out.h"
 #include "transactions/interest.h"
 #include "transactions/retagging.h"
@@ -44,21 +45,8 @@ namespace ptl {
 
 namespace {
 
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 std::string dateText(LONG date) {
   return trimmed(formatDate("@d17", date));
-}
-
-std::string moneyText(const char* picture, const Number& n) {
-  return trimmed(formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(2)), 2));
 }
 
 // Calls a procedure registered by name, with a request, and tells whether it completed.
@@ -489,7 +477,7 @@ private:
     m_remark->setText(q(g.Remark.str()));
     m_client->setText(q(g.ClientsCode.str()));
     m_account->setText(q(g.AccCode.str()));
-    m_price->setText(q(moneyText("@n-15.2", g.SalesIncome.value())));
+    m_price->setText(q(numberText("@n-15.2", g.SalesIncome.value(), 2)));
     m_lookingUp = false;
     showDescriptions();
   }
@@ -865,7 +853,7 @@ protected:
     Number total;
     forEachInView([&total](const void* r) { total += static_cast<const FLS10*>(r)->SalesIncome; },
                   {FLS10::desc().fieldIndex("SalesIncome")});
-    m_total->setText(q(moneyText("@n-15.2", total)));
+    m_total->setText(q(numberText("@n-15.2", total, 2)));
     enableButtons();
   }
 

@@ -10,6 +10,7 @@
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/feeding.h"
 #include "transactions/retagging.h"
 #include "ui/calendar.h"
@@ -36,19 +37,6 @@
 namespace ptl {
 
 namespace {
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string numberText(const char* picture, const Number& n, int places) {
-  return trimmed(formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(places)), places));
-}
 
 // Calls a procedure another library registered, with a request, and tells whether it completed.
 bool callByName(Session& session, const char* name, BYTE request) {

@@ -11,6 +11,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/mix_postings.h"
 #include "transactions/posting_model.h"
 #include "ui/calendar.h"
@@ -39,15 +40,6 @@ namespace ptl {
 namespace {
 
 constexpr const char* kDatePicture = "@d6";
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 Procedure orRegistered(Procedure pick, const char* name) {
   if (pick)

@@ -8,6 +8,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/record_list.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/posting_model.h"
 
 #include <QLineEdit>
@@ -183,16 +184,6 @@ namespace {
 enum LineColumn { LDate, LAccCode, LAccDesc, LVetCode, LVetDesc, LUnitCost, LDosage, LDebit };
 enum AnimalColumn { AnCode, AnCamp, AnDate, AnGroup, AnVetCosts };
 
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-std::string moneyText(const Number& amount, const char* picture) {
-  return trimmed(
-      formatNumber(Picture::parse(picture), static_cast<std::int64_t>(amount.scaledTo(2)), 2));
-}
-
 class AnimalTreatmentWindow : public AnimalLinesBrowse {
 public:
   explicit AnimalTreatmentWindow(Session& session)
@@ -288,7 +279,7 @@ protected:
       return;
     Number total = 0;
     forEachInView([&total](const void* r) { total += static_cast<const FLT10*>(r)->Debit; });
-    m_totalVet->setText(QString::fromStdString(moneyText(total, "@N13.2B")));
+    m_totalVet->setText(QString::fromStdString(numberText("@N13.2B", total, 2)));
     if (animalCode().empty())
       return;
     VetCostSync s = syncVetCosts(session(), animalCode());
@@ -301,7 +292,7 @@ protected:
       return;
     Number total = 0;
     forEachAnimal([&total](const FLA01& a) { total += a.AnimalVetCosts; });
-    m_totalCosts->setText(QString::fromStdString(moneyText(total, "@N13.2B")));
+    m_totalCosts->setText(QString::fromStdString(numberText("@N13.2B", total, 2)));
   }
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/additional.h"
 #include "transactions/posting_model.h"
 
@@ -29,15 +30,6 @@
 namespace ptl {
 
 namespace {
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // Runs a picker or tag list of another library on the window's session with the select request.
 void callPicker(Session& session, const char* name) {

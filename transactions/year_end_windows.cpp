@@ -6,6 +6,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
+#include "platform/windows/shown_text.h"
 #include "platform/windows/update_form.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/animal_tags.h"
@@ -29,10 +30,6 @@
 namespace ptl {
 
 namespace {
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 std::string dateText(LONG date) {
   std::string s = formatDate("@d17", date);
