@@ -6,6 +6,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -105,12 +106,6 @@ Level RationCosting::storeCostPerTon(const Number& totalCost) {
 
 namespace {
 
-Procedure orRegistered(Procedure pick, const char* name) {
-  if (pick)
-    return pick;
-  return [name](Session& s) { ProcedureRegistry::instance().call(name, s, s.errors); };
-}
-
 enum LineColumn { LCode, LDescription, LPercentage, LCost, LRation };
 
 class RationCompositionBrowse : public CellEditBrowse {
@@ -122,7 +117,7 @@ public:
                         "QuickWindow", "PTL05", ""},
                        session.access<FLF03>(), columns(session), orders(session)),
         m_costing(session, session.buffer<FLF02>().RationCode.str()),
-        m_pickFeed(orRegistered(std::move(pickFeed), "FEEDS")) {
+        m_pickFeed(givenOrRegistered(std::move(pickFeed), "FEEDS")) {
     EditInPlace eip;
     eip.columns.assign(5, ColumnEdit{});
     eip.columns[LCode].upperCase = true;
@@ -265,11 +260,7 @@ private:
     bool found = feeds.tryFetch(FLF01::FeedCodeKey) == Level::Benign;
     if (!found) {
       feeds.record.clear();
-      session().GLOBALREQUEST = SelectRecord;
-      session().GLOBALRESPONSE = NoResponse;
-      m_pickFeed(session());
-      session().GLOBALREQUEST = NoRequest;
-      found = session().GLOBALRESPONSE == RequestCompleted;
+      found = pickRecord(session(), m_pickFeed);
       if (!found)
         feeds.record.clear();
     }

@@ -4,6 +4,7 @@
 #include "data/dictionary.h"
 #include "platform/base/picture.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -121,11 +122,7 @@ public:
   ProcessBrowse(Session& session, Procedure pickAccount)
       : CellEditBrowse(session, {"Process", "Processing", "QuickWindow", "PTL05", "Processing"},
                        session.access<FLP01>(), columns(session), orders()),
-        m_pickAccount(std::move(pickAccount)) {
-    if (!m_pickAccount)
-      m_pickAccount = [](Session& s) {
-        ProcedureRegistry::instance().call("ACCOUNTS", s, s.errors);
-      };
+        m_pickAccount(givenOrRegistered(std::move(pickAccount), "ACCOUNTS")) {
     EditInPlace eip;
     eip.columns.assign(5, ColumnEdit{});
     eip.columns[PCode].upperCase = true;
@@ -171,11 +168,7 @@ private:
     accounts.record.AccCode = code;
     if (accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign) {
       accounts.record.clear();
-      session().GLOBALREQUEST = SelectRecord;
-      session().GLOBALRESPONSE = NoResponse;
-      m_pickAccount(session());
-      session().GLOBALREQUEST = NoRequest;
-      if (session().GLOBALRESPONSE != RequestCompleted) {
+      if (!pickRecord(session(), m_pickAccount)) {
         accounts.record.clear();
         code.clear();
         return false;

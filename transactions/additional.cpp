@@ -7,6 +7,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/procedure_calls.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/posting_model.h"
@@ -420,15 +421,6 @@ std::optional<Number> amountOf(const QLineEdit* e) {
   if (!v)
     return std::nullopt;
   return Number::scaled(*v, 2);
-}
-
-// Calls a procedure another library registered, with a request, and tells whether it completed.
-bool callByName(Session& session, const char* name, BYTE request) {
-  session.GLOBALREQUEST = request;
-  session.GLOBALRESPONSE = NoResponse;
-  ProcedureRegistry::instance().call(name, session, session.errors);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* text, const char* name) {

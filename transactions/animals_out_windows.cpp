@@ -10,6 +10,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/animals_out.h"
 #include "transactions/interest.h"
@@ -47,15 +48,6 @@ namespace {
 
 std::string dateText(LONG date) {
   return trimmed(formatDate("@d17", date));
-}
-
-// Calls a procedure registered by name, with a request, and tells whether it completed.
-bool callByName(Session& session, const char* name, BYTE request) {
-  session.GLOBALREQUEST = request;
-  session.GLOBALRESPONSE = NoResponse;
-  ProcedureRegistry::instance().call(name, session, session.errors);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
 }
 
 bool ask(Session& session, const std::string& text, const char* title) {

@@ -98,20 +98,6 @@ bool SetupTableBrowse::leavingCell(int column, Leave&, std::string& text) {
   return column != m_codeColumn || !clipped(text).empty();
 }
 
-bool SetupTableBrowse::pick(const Procedure& procedure) {
-  session().GLOBALREQUEST = SelectRecord;
-  session().GLOBALRESPONSE = NoResponse;
-  procedure(session());
-  session().GLOBALREQUEST = NoRequest;
-  return session().GLOBALRESPONSE == RequestCompleted;
-}
-
-Procedure setupLookup(Procedure given, const char* name) {
-  if (given)
-    return given;
-  return [name](Session& s) { ProcedureRegistry::instance().call(name, s, s.errors); };
-}
-
 // ---- the windows ----
 
 namespace {

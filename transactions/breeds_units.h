@@ -49,15 +49,9 @@ protected:
   // this for the others.
   bool leavingCell(int column, Leave& how, std::string& text) override;
 
-  // Runs a look-up procedure with the select request; true when the user chose a record.
-  bool pick(const Procedure& procedure);
-
 private:
   int m_codeColumn;
 };
-
-// A look-up that is given, or the procedure of that name in the program's registry.
-Procedure setupLookup(Procedure given, const char* name);
 
 // ---- the windows ----
 

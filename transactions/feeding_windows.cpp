@@ -10,6 +10,7 @@
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/feeding.h"
 #include "transactions/retagging.h"
@@ -37,15 +38,6 @@
 namespace ptl {
 
 namespace {
-
-// Calls a procedure another library registered, with a request, and tells whether it completed.
-bool callByName(Session& session, const char* name, BYTE request) {
-  session.GLOBALREQUEST = request;
-  session.GLOBALRESPONSE = NoResponse;
-  ProcedureRegistry::instance().call(name, session, session.errors);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
-}
 
 // ---- the form ----
 

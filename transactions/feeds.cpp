@@ -1,4 +1,5 @@
 #include "transactions/feeds.h"
+#include "platform/windows/procedure_calls.h"
 
 #include "data/dictionary.h"
 #include "transactions/breeds_units.h"
@@ -57,7 +58,7 @@ public:
   FeedsBrowse(Session& session, Procedure pickUnit)
       : SetupTableBrowse(session, {"Feeds", "Feeds", "QuickWindow", "PTL08", "Feeds"},
                          session.access<FLF01>(), columns(), orders(), FCode),
-        m_pickUnit(setupLookup(std::move(pickUnit), "UNITS")) {
+        m_pickUnit(givenOrRegistered(std::move(pickUnit), "UNITS")) {
     EditInPlace eip;
     eip.columns.assign(11, ColumnEdit{});
     eip.columns[FCode].upperCase = true;
@@ -105,7 +106,7 @@ private:
     auto& units = session().access<FLU01>();
     units.record.clear();
     units.record.UnitCode = code;
-    if (units.tryFetch(FLU01::UnitCodeKey) != Level::Benign && !pick(m_pickUnit)) {
+    if (units.tryFetch(FLU01::UnitCodeKey) != Level::Benign && !pickRecord(session(), m_pickUnit)) {
       units.record.clear();
       code.clear();
       return false;

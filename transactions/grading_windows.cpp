@@ -9,6 +9,7 @@
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/procedure_calls.h"
 #include "transactions/grading.h"
 #include "transactions/posting_model.h"
 #include "ui/calendar.h"
@@ -65,15 +66,7 @@ bool confirm(Session& session, const char* text, const char* caption) {
 // (the FLG01 buffer is then cleared).
 std::optional<FLG01> pickGrade(Session& session, const Procedure& picker) {
   auto& g01 = session.access<FLG01>();
-  session.GLOBALREQUEST = SelectRecord;
-  session.GLOBALRESPONSE = NoResponse;
-  bool called = true;
-  if (picker)
-    picker(session);
-  else
-    called = ProcedureRegistry::instance().call("GRADES", session, session.errors);
-  session.GLOBALREQUEST = NoRequest;
-  if (called && session.GLOBALRESPONSE == RequestCompleted)
+  if (picker ? pickRecord(session, picker) : callByName(session, "GRADES", SelectRecord))
     return g01.record;
   g01.record.clear();
   return std::nullopt;

@@ -4,6 +4,7 @@
 #include "data/dictionary.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 #include "transactions/breeds_units.h"
 
 #include <QTableView>
@@ -20,7 +21,7 @@ public:
       : SetupTableBrowse(session,
                          {"InterestRates", "Interest rates", "Window", "PTL08", "InterestRates"},
                          session.access<FLS90>(), columns(session), orders(), -1),
-        m_pickAccount(setupLookup(std::move(pickAccount), "ACCOUNTS")) {
+        m_pickAccount(givenOrRegistered(std::move(pickAccount), "ACCOUNTS")) {
     EditInPlace eip;
     eip.columns.assign(4, ColumnEdit{});
     // The file numbers the rates: the number cell hands editing straight on to the rate.
@@ -65,7 +66,8 @@ private:
     auto& accounts = session().access<FLA10>();
     accounts.record.clear();
     accounts.record.AccCode = code;
-    if (accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign && !pick(m_pickAccount)) {
+    if (accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign &&
+        !pickRecord(session(), m_pickAccount)) {
       accounts.record.clear();
       code.clear();
       return false;

@@ -11,6 +11,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/mix_postings.h"
 #include "transactions/posting_model.h"
@@ -41,12 +42,6 @@ namespace {
 
 constexpr const char* kDatePicture = "@d6";
 
-Procedure orRegistered(Procedure pick, const char* name) {
-  if (pick)
-    return pick;
-  return [name](Session& s) { ProcedureRegistry::instance().call(name, s, s.errors); };
-}
-
 // Runs a picker with `request` and tells whether it completed.
 bool callWith(Session& session, const Procedure& procedure, BYTE request) {
   session.GLOBALREQUEST = request;
@@ -62,8 +57,8 @@ class MixPostingForm : public ProcedureWindow {
 public:
   MixPostingForm(Session& session, MixPostingPickers pickers)
       : ProcedureWindow(session, {"VetMixTransForm", "", "Window", "PTL08", "", false}),
-        m_pickMix(orRegistered(std::move(pickers.pickMix), "VETMIX")),
-        m_selectAnimals(orRegistered(std::move(pickers.selectAnimals), "SELECTANIMALS")) {}
+        m_pickMix(givenOrRegistered(std::move(pickers.pickMix), "VETMIX")),
+        m_selectAnimals(givenOrRegistered(std::move(pickers.selectAnimals), "SELECTANIMALS")) {}
 
   ULONG documentNumber() const { return m_posted; }
 

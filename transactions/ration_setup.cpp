@@ -4,6 +4,8 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
+#include "platform/windows/shown_text.h"
 #include "platform/windows/update_form.h"
 #include "transactions/posting_model.h"
 #include "transactions/treatment_mixes.h"
@@ -280,21 +282,6 @@ Procedure feedPicker(Procedure pick) {
   return [](Session& s) { ProcedureRegistry::instance().call("FEEDS", s, s.errors); };
 }
 
-bool pickFrom(Session& session, const Procedure& pick) {
-  session.GLOBALREQUEST = SelectRecord;
-  session.GLOBALRESPONSE = NoResponse;
-  pick(session);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
-}
-
-// A number through its picture, without the blanks the picture pads it with.
-std::string shownNumber(const char* picture, const Number& n, int places) {
-  std::string s = formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(places)), places);
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : std::string(clipped(s.substr(b)));
-}
-
 // Fetches a record by key into its buffer; the buffer is cleared when there is none.
 template <class R> bool fetchInto(Session& session, int key, const std::function<void(R&)>& fill) {
   auto& f = session.access<R>();
@@ -453,7 +440,7 @@ private:
     if (!feedOnFile()) {
       auto& feeds = session().access<FLF01>();
       feeds.record.clear();
-      if (pickFrom(session(), m_pick)) {
+      if (pickRecord(session(), m_pick)) {
         line().FeedCode = feeds.record.FeedCode;
         m_feed->setModified(false);
       } else {
@@ -476,10 +463,10 @@ private:
   }
 
   void showDerived() {
-    m_maximum->setText(QString::fromStdString(shownNumber("@n5.1", maximum(), 1)));
+    m_maximum->setText(QString::fromStdString(numberText("@n5.1", maximum(), 1)));
     m_kilograms->setText(QString::fromStdString(
         line().FeedPerc.isZero() ? std::string()
-                                 : shownNumber("@n7.1", kilogramsInTon(line().FeedPerc), 1)));
+                                 : numberText("@n7.1", kilogramsInTon(line().FeedPerc), 1)));
   }
 
   // OK's checks, field by field as the form takes them; the last one finishes the line.
@@ -720,17 +707,16 @@ private:
       if (auto* l = findChild<QLabel*>(name))
         l->setText(QString::fromStdString(text));
     };
-    put("?LOC:CostPerTon", shownNumber("@n15.2", m_costPerTon, 2));
-    put("?F02:RationTotalAmount", shownNumber("@n9.4", x.RationTotalAmount, 4) + " Ton");
-    put("?F02:ProteinPerc", shownNumber("@n6.2", x.ProteinPerc, 2));
-    put("?F02:CalciumPerc", shownNumber("@n7.3", x.CalciumPerc, 3));
-    put("?F02:PhosphatePerc", shownNumber("@n6.2", x.PhosphatePerc, 2));
-    put("?F02:FibrePerc", shownNumber("@n6.2", x.FibrePerc, 2));
-    put("?F02:MoisturePerc", shownNumber("@n6.2", x.MoisturePerc, 2));
-    put("?F02:MegaJoules", shownNumber("@n10.2", x.MegaJoules, 2));
-    m_totalPercentage->setText(
-        QString::fromStdString(shownNumber("@n5.1", m_totals.percentage, 1)));
-    m_totalCost->setText(QString::fromStdString(shownNumber("@n15.2", m_totals.cost, 2)));
+    put("?LOC:CostPerTon", numberText("@n15.2", m_costPerTon, 2));
+    put("?F02:RationTotalAmount", numberText("@n9.4", x.RationTotalAmount, 4) + " Ton");
+    put("?F02:ProteinPerc", numberText("@n6.2", x.ProteinPerc, 2));
+    put("?F02:CalciumPerc", numberText("@n7.3", x.CalciumPerc, 3));
+    put("?F02:PhosphatePerc", numberText("@n6.2", x.PhosphatePerc, 2));
+    put("?F02:FibrePerc", numberText("@n6.2", x.FibrePerc, 2));
+    put("?F02:MoisturePerc", numberText("@n6.2", x.MoisturePerc, 2));
+    put("?F02:MegaJoules", numberText("@n10.2", x.MegaJoules, 2));
+    m_totalPercentage->setText(QString::fromStdString(numberText("@n5.1", m_totals.percentage, 1)));
+    m_totalCost->setText(QString::fromStdString(numberText("@n15.2", m_totals.cost, 2)));
   }
 
   void showLine() {
@@ -754,17 +740,17 @@ private:
       if (auto* label = findChild<QLabel*>(name))
         label->setText(QString::fromStdString(text));
     };
-    put("?F01:FeedCost", shownNumber("@n15.2", feed.FeedCost, 2));
+    put("?F01:FeedCost", numberText("@n15.2", feed.FeedCost, 2));
     put("?F03:FeedAmount",
         l.FeedCode.blank() ? std::string()
-                           : shownNumber("@n9.4", l.FeedAmount, 4) + " x " + feed.UnitCode.str());
-    put("?F03:FeedTonAmount", shownNumber("@n9.4", l.FeedTonAmount, 4) + " Ton");
-    put("?F01:ProteinPerc", shownNumber("@n6.2", feed.ProteinPerc, 2));
-    put("?F01:CalciumPerc", shownNumber("@n7.3", feed.CalciumPerc, 3));
-    put("?F01:PhosphatePerc", shownNumber("@n6.2", feed.PhosphatePerc, 2));
-    put("?F01:FibrePerc", shownNumber("@n6.2", feed.FibrePerc, 2));
-    put("?F01:MoisturePerc", shownNumber("@n6.2", feed.MoisturePerc, 2));
-    put("?F01:MegaJoules", shownNumber("@n10.2", feed.MegaJoules, 2));
+                           : numberText("@n9.4", l.FeedAmount, 4) + " x " + feed.UnitCode.str());
+    put("?F03:FeedTonAmount", numberText("@n9.4", l.FeedTonAmount, 4) + " Ton");
+    put("?F01:ProteinPerc", numberText("@n6.2", feed.ProteinPerc, 2));
+    put("?F01:CalciumPerc", numberText("@n7.3", feed.CalciumPerc, 3));
+    put("?F01:PhosphatePerc", numberText("@n6.2", feed.PhosphatePerc, 2));
+    put("?F01:FibrePerc", numberText("@n6.2", feed.FibrePerc, 2));
+    put("?F01:MoisturePerc", numberText("@n6.2", feed.MoisturePerc, 2));
+    put("?F01:MegaJoules", numberText("@n10.2", feed.MegaJoules, 2));
   }
 
   void buildLines() {

@@ -7,6 +7,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 #include "platform/windows/record_list.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/posting_model.h"
@@ -328,12 +329,7 @@ private:
     setCode(file.record, code);
     if (code.empty() || file.tryFetch(key) != Level::Benign) {
       file.record.clear();
-      Session& s = session();
-      s.GLOBALREQUEST = SelectRecord;
-      s.GLOBALRESPONSE = NoResponse;
-      ProcedureRegistry::instance().call(picker, s, s.errors);
-      s.GLOBALREQUEST = NoRequest;
-      if (s.GLOBALRESPONSE != RequestCompleted)
+      if (!callByName(session(), picker, SelectRecord))
         return false;
     }
     code = codeOf(file.record);

@@ -6,6 +6,7 @@
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 #include "platform/windows/update_form.h"
 
 #include <QLabel>
@@ -77,21 +78,6 @@ std::string mixCompositionCaption(std::string_view description) {
 
 namespace {
 
-Procedure orRegistered(Procedure pick, const char* name) {
-  if (pick)
-    return pick;
-  return [name](Session& s) { ProcedureRegistry::instance().call(name, s, s.errors); };
-}
-
-// Runs a picker with the select request; true when the user chose a record.
-bool pickWith(Session& session, const Procedure& pick) {
-  session.GLOBALREQUEST = SelectRecord;
-  session.GLOBALRESPONSE = NoResponse;
-  pick(session);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
-}
-
 // ---- the treatment line form ----
 
 class VetMixCompForm : public UpdateForm {
@@ -99,7 +85,7 @@ public:
   VetMixCompForm(Session& session, Procedure pickTreatment)
       : UpdateForm(session, {"VetMixCompForm", "Treatment", "Window", "PTL08", "", false},
                    session.access<FLP02>()),
-        m_pick(orRegistered(std::move(pickTreatment), "TREATMENTS")) {
+        m_pick(givenOrRegistered(std::move(pickTreatment), "TREATMENTS")) {
     const FileDesc& d = FLP02::desc();
     auto& treatments = session.access<FLV01>();
     m_code = bindEntry("?P02:TreatCode", d.fieldIndex("TreatCode"));
@@ -164,7 +150,7 @@ private:
   void chooseAtOpen() {
     auto& treatments = session().access<FLV01>();
     treatments.record.clear();
-    if (pickWith(session(), m_pick))
+    if (pickRecord(session(), m_pick))
       line().TreatCode = treatments.record.TreatmentCode;
     reset();
     focusNextChild();
@@ -181,7 +167,7 @@ private:
     if (line().TreatCode.blank())
       return false;
     treatments.record.clear();
-    if (!pickWith(session(), m_pick)) {
+    if (!pickRecord(session(), m_pick)) {
       treatments.record.clear();
       return false;
     }
@@ -329,7 +315,7 @@ public:
   VetMixBrowse(Session& session, Procedure pickAccount)
       : CellEditBrowse(session, {"VetMix", "Vetenary treatment-mix", "QuickWindow", "PTL08", ""},
                        session.access<FLP01>(), columns(session), orders()),
-        m_pickAccount(orRegistered(std::move(pickAccount), "ACCOUNTS")) {
+        m_pickAccount(givenOrRegistered(std::move(pickAccount), "ACCOUNTS")) {
     EditInPlace eip;
     eip.columns.assign(5, ColumnEdit{});
     eip.columns[MAccDescription].editable = false;
@@ -391,7 +377,7 @@ private:
     accounts.record.AccCode = code;
     if (clipped(code).empty() || accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign) {
       accounts.record.clear();
-      if (!pickWith(session(), m_pickAccount)) {
+      if (!pickRecord(session(), m_pickAccount)) {
         accounts.record.clear();
         code.clear();
         return false;
