@@ -226,8 +226,6 @@ void EditDataSets::okPressed() {
 bool EditDataSets::init() {
   if (!UpdateForm::init())
     return false;
-  disconnect(okButton(), &QPushButton::clicked, this, &UpdateForm::completeForm);
-  connect(okButton(), &QPushButton::clicked, this, &EditDataSets::okPressed);
   // A set stored without a folder is offered a free one, as a new set is.
   auto& set = session().access<OVS90>().record;
   if (request() == ChangeRecord && clipped(set.SetDirectory.view()).empty()) {

@@ -1,7 +1,8 @@
 #include "masters/accounts.h"
 
 #include "data/library_frame.h"
-#include "masters/list_helpers.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
@@ -19,7 +20,6 @@
 #include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -44,19 +44,13 @@ public:
 protected:
   bool init() override {
     // The account types are read for the list's third column.
-    m_typesOpen = m_types.open() == Level::Benign;
+    openLookUps({&m_types});
     if (!BrowseWindow::init())
       return false;
     addButton(
         "&Transactions", "?Transactions", [this] { showTransactions(); },
         "View the transactions for this account");
     return true;
-  }
-  void kill() override {
-    BrowseWindow::kill();
-    if (m_typesOpen)
-      m_types.close();
-    m_typesOpen = false;
   }
 
 private:
@@ -73,7 +67,6 @@ private:
   }
 
   FileManagerT<FLA90>& m_types;
-  bool m_typesOpen = false;
 };
 
 // ---- the lines of one account ----
@@ -91,12 +84,7 @@ public:
 protected:
   bool init() override {
     Session& s = session();
-    for (FileManager* f : {static_cast<FileManager*>(&s.access<FLA10>()),
-                           static_cast<FileManager*>(&s.access<FLT90>()),
-                           static_cast<FileManager*>(&s.access<FLF02>()),
-                           static_cast<FileManager*>(&s.access<FLV01>())})
-      if (f->open() == Level::Benign)
-        m_opened.push_back(f);
+    openLookUps({&s.access<FLA10>(), &s.access<FLT90>(), &s.access<FLF02>(), &s.access<FLV01>()});
     if (!BrowseWindow::init())
       return false;
     // The title names the account; set before the window is translated.
@@ -108,30 +96,14 @@ protected:
         b->hide();
 
     // Our dates are written wider than the column was designed for: it takes a whole one.
-    int dateWidth = list()->fontMetrics().horizontalAdvance(
-                        QString::fromStdString(formatDate("@d17", dateFromYmd(2028, 9, 30)))) +
-                    12;
-    if (int wider = dateWidth - list()->columnWidth(2); wider > 0) {
-      list()->setColumnWidth(2, dateWidth);
-      resize(width() + wider, height());
-    }
+    fitColumn(this, list(), 2, longestDate());
 
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    int at = box->indexOf(list());
-    box->insertWidget(at,
-                      new ColumnGroups(list(), {{8, 9, "Ration"}, {10, 11, "Veterinary"}}, this));
-    auto* fields = new ColumnFields(list(), this);
+    addColumnGroups({{8, 9, "Ration"}, {10, 11, "Veterinary"}});
+    auto* fields = addColumnFields();
     m_debit = fields->add("?LOC:DEBIT", 5);
     m_credit = fields->add("?LOC:CREDIT", 6);
-    box->insertWidget(at + 2, fields);
     showTotals();
     return true;
-  }
-  void kill() override {
-    BrowseWindow::kill();
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
   }
   // Every reset of the list recomputes the totals over all the account's lines.
   void listReset() override {
@@ -145,19 +117,9 @@ protected:
     m_debit->setText(QString::fromStdString(amountText(m_totals.debit)));
     m_credit->setText(QString::fromStdString(amountText(m_totals.credit)));
   }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // The list's keys for Insert and Delete do nothing here.
-    if (watched == list() && event->type() == QEvent::KeyPress) {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Insert || key == Qt::Key_Delete)
-        return true;
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
 
 private:
   std::string m_account;
-  std::vector<FileManager*> m_opened;
   AccountTotals m_totals;
   QLineEdit* m_debit = nullptr;
   QLineEdit* m_credit = nullptr;
@@ -199,10 +161,8 @@ std::unique_ptr<BrowseWindow> makeAccountsWindow(Session& session) {
       {"Code", "@s4", d.fieldIndex("AccCode"), 26, Qt::AlignLeft, {}},
       {"Description", "@s25", d.fieldIndex("Description"), 106, Qt::AlignLeft, {}},
       type};
-  BrowseOrder order;
-  order.order.key = FLA10::AccCodeKey;
-  order.locatorField = d.fieldIndex("AccCode");
-  order.locator = LocatorKind::Incremental;
+  BrowseOrder order =
+      tabOrder("", FLA10::AccCodeKey, LocatorKind::Incremental, d.fieldIndex("AccCode"));
   auto w = std::make_unique<AccountsWindow>(session, std::move(columns),
                                             std::vector<BrowseOrder>{order});
   BrowseButtons buttons;

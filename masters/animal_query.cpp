@@ -3,7 +3,8 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
-#include "ui/translator_qt.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/shown_text.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -13,10 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -29,15 +27,6 @@ namespace {
 
 const FLA01& animal(const void* record) {
   return *static_cast<const FLA01*>(record);
-}
-
-std::string trimmed(std::string s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-std::string numberText(const char* picture, const Number& n, int places) {
-  return trimmed(formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(places)), places));
 }
 
 std::string optionalText(const char* picture, const std::optional<Number>& n, int places) {
@@ -166,57 +155,6 @@ std::vector<BrowseOrder> animalOrders(Session& session) {
   };
 }
 
-// Headings over groups of the list's columns ("Mass" over the purchase and last masses), kept
-// over their columns as these are resized or scrolled.
-class ColumnGroupHeadings : public QWidget {
-public:
-  struct Group {
-    int first, last;
-    QString text;
-  };
-  ColumnGroupHeadings(QTableView* list, std::vector<Group> groups, QWidget* parent)
-      : QWidget(parent), m_list(list), m_groups(std::move(groups)) {
-    setObjectName("?ColumnGroups");
-    // The headings are kept where the translator finds them, and drawn from there.
-    QStringList texts;
-    for (const Group& g : m_groups)
-      texts << g.text;
-    setProperty(kHeadingsProperty, texts);
-    setFixedHeight(list->horizontalHeader()->sizeHint().height());
-    QHeaderView* h = list->horizontalHeader();
-    auto repaint = [this] { update(); };
-    connect(h, &QHeaderView::sectionResized, this, repaint);
-    connect(h, &QHeaderView::geometriesChanged, this, repaint);
-    connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QHeaderView* h = m_list->horizontalHeader();
-    int origin = h->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
-    p.setClipRect(origin, 0, h->width(), height());
-    const QStringList texts = property(kHeadingsProperty).toStringList();
-    for (std::size_t i = 0; i < m_groups.size(); ++i) {
-      const Group& g = m_groups[i];
-      int left = origin + h->sectionViewportPosition(g.first);
-      int right = origin + h->sectionViewportPosition(g.last) + h->sectionSize(g.last);
-      QStyleOptionHeader opt;
-      opt.initFrom(this);
-      opt.rect = QRect(left, 0, right - left, height());
-      opt.text =
-          static_cast<qsizetype>(i) < texts.size() ? texts[static_cast<qsizetype>(i)] : g.text;
-      opt.textAlignment = Qt::AlignCenter;
-      opt.position = QStyleOptionHeader::OnlyOneSection;
-      style()->drawControl(QStyle::CE_Header, &opt, &p, this);
-    }
-  }
-
-private:
-  QTableView* m_list;
-  std::vector<Group> m_groups;
-};
-
 // The panel's fields: variable and label.
 struct PanelField {
   const char* name;
@@ -290,14 +228,8 @@ AnimalQueryWindow::AnimalQueryWindow(Session& session)
 bool AnimalQueryWindow::init() {
   Session& s = session();
   // The files of the look-ups, and the sales groups whose tags the "Sales Group" tab reads.
-  for (FileManager* f : {static_cast<FileManager*>(&s.access<FLB10>()),
-                         static_cast<FileManager*>(&s.access<FLG01>()),
-                         static_cast<FileManager*>(&s.access<FLO01>()),
-                         static_cast<FileManager*>(&s.access<FLS01>()),
-                         static_cast<FileManager*>(&s.access<FLC10>()),
-                         static_cast<FileManager*>(&s.access<FLS10>())})
-    if (f->open() == Level::Benign)
-      m_used.push_back(f);
+  openLookUps({&s.access<FLB10>(), &s.access<FLG01>(), &s.access<FLO01>(), &s.access<FLS01>(),
+               &s.access<FLC10>(), &s.access<FLS10>()});
 
   if (!BrowseWindow::init())
     return false;
@@ -371,12 +303,8 @@ bool AnimalQueryWindow::init() {
   grid->setColumnStretch(8, 1);
   auto* box = static_cast<QVBoxLayout*>(layout());
   box->insertWidget(box->indexOf(list()) + 1, panel);
-  box->insertWidget(
-      box->indexOf(list()),
-      new ColumnGroupHeadings(
-          list(),
-          {{2, 9, "Animal Financial"}, {10, 15, "Groups"}, {17, 20, "Mass"}, {21, 23, "Slaughter"}},
-          this));
+  addColumnGroups(
+      {{2, 9, "Animal Financial"}, {10, 15, "Groups"}, {17, 20, "Mass"}, {21, 23, "Slaughter"}});
 
   connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { updateButtons(); });
@@ -386,13 +314,6 @@ bool AnimalQueryWindow::init() {
   showTotals();
   updateButtons();
   return true;
-}
-
-void AnimalQueryWindow::kill() {
-  BrowseWindow::kill();
-  for (FileManager* f : m_used)
-    f->close();
-  m_used.clear();
 }
 
 void AnimalQueryWindow::listReset() {

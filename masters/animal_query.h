@@ -36,7 +36,6 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   void listReset() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -46,7 +45,6 @@ private:
   void updateButtons();
   void showTotals();
 
-  std::vector<FileManager*> m_used;
   AnimalTotals m_totals;
   std::map<std::string, QLineEdit*> m_panel;
   // The look-up button of each tab (null where the tab has none).

@@ -1,6 +1,8 @@
 #include "masters/animal_transactions.h"
 
-#include "masters/list_helpers.h"
+#include "data/account_lookup.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
 
 #include "data/library_frame.h"
 #include "platform/base/date_time.h"
@@ -14,7 +16,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -34,9 +35,7 @@ public:
 
 protected:
   bool init() override {
-    for (FileManager* f : m_joined)
-      if (f->open() == Level::Benign)
-        m_opened.push_back(f);
+    openLookUps(m_joined);
     if (!BrowseWindow::init())
       return false;
     for (const char* name : {"?Select", "?Insert", "?Change", "?Delete", "?Help"})
@@ -44,24 +43,9 @@ protected:
         b->hide();
     return true;
   }
-  void kill() override {
-    BrowseWindow::kill();
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress) {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Insert || key == Qt::Key_Delete)
-        return true;
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
 
 private:
   std::vector<FileManager*> m_joined;
-  std::vector<FileManager*> m_opened;
 };
 
 class AnimalLinesWindow : public AnimalRecordsWindow {
@@ -82,11 +66,9 @@ protected:
     int language = globals().read([](const Globals& g) { return int(g.LANGUAGENO); });
     setWindowTitle(QString::fromStdString(animalLinesCaption(m_animal, language)));
     fitColumn(this, list(), 0, longestDate());
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    auto* fields = new ColumnFields(list(), this);
+    auto* fields = addColumnFields();
     m_debit = fields->add("?LOC:DEBIT", 3);
     m_credit = fields->add("?LOC:CREDIT", 4);
-    box->insertWidget(box->indexOf(list()) + 1, fields);
     showTotals();
     return true;
   }

@@ -1,6 +1,6 @@
 #include "masters/animals.h"
 
-#include "masters/list_helpers.h"
+#include "platform/windows/column_strips.h"
 
 #include "platform/base/date_time.h"
 #include "platform/framework/procedure_registry.h"
@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -54,32 +53,16 @@ public:
 protected:
   bool init() override {
     Session& s = session();
-    for (FileManager* f : {static_cast<FileManager*>(&s.access<FLB10>()),
-                           static_cast<FileManager*>(&s.access<FLG01>()),
-                           static_cast<FileManager*>(&s.access<FLO01>()),
-                           static_cast<FileManager*>(&s.access<FLS01>()),
-                           static_cast<FileManager*>(&s.access<FLS10>())})
-      if (f->open() == Level::Benign)
-        m_opened.push_back(f);
+    openLookUps({&s.access<FLB10>(), &s.access<FLG01>(), &s.access<FLO01>(), &s.access<FLS01>(),
+                 &s.access<FLS10>()});
     if (!BrowseWindow::init())
       return false;
     fitColumn(this, list(), 0, QString(6, 'W'));
     for (int column : {1, 7})
       fitColumn(this, list(), column, longestDate());
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()),
-                      new ColumnGroups(list(), {{1, 5, "Purchase"}, {6, 7, "Last"}}, this));
+    addColumnGroups({{1, 5, "Purchase"}, {6, 7, "Last"}});
     return true;
   }
-  void kill() override {
-    BrowseWindow::kill();
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
-private:
-  std::vector<FileManager*> m_opened;
 };
 
 // The form checks the animal's codes against their files when OK is pressed, on top of whatever
@@ -160,10 +143,8 @@ std::unique_ptr<BrowseWindow> makeAnimalsWindow(Session& session) {
       {"Mass", "@n4", field("LastMass"), 40, Qt::AlignRight, {}},
       {"Date", "@d17", field("LastMassDate"), 40, Qt::AlignRight, {}}};
   // Every animal of every status, in code order.
-  BrowseOrder order;
-  order.order.key = FLA01::AnimalCodeKey;
-  order.locatorField = field("AnimalCode");
-  order.locator = LocatorKind::Incremental;
+  BrowseOrder order =
+      tabOrder("", FLA01::AnimalCodeKey, LocatorKind::Incremental, field("AnimalCode"));
   auto w =
       std::make_unique<AnimalsWindow>(session, std::move(columns), std::vector<BrowseOrder>{order});
   BrowseButtons buttons;

@@ -118,10 +118,7 @@ std::unique_ptr<BrowseWindow> makePartyWindow(Session& session, const PartyTable
   int code = d.fieldIndex(t.codeField);
   std::vector<ListColumn> columns{{"Code", t.codePicture, code, t.codeWidth, Qt::AlignLeft, {}},
                                   {"Name", "@s30", d.fieldIndex("Name"), 80, Qt::AlignLeft, {}}};
-  BrowseOrder order;
-  order.order.key = key;
-  order.locatorField = code;
-  order.locator = LocatorKind::Incremental;
+  BrowseOrder order = tabOrder("", key, LocatorKind::Incremental, code);
   auto w = std::make_unique<PartyWindow>(session, t, session.access<R>(), std::move(columns),
                                          std::vector<BrowseOrder>{order});
   BrowseButtons buttons;

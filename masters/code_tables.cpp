@@ -30,10 +30,7 @@ const std::vector<std::string> kTips = {
 template <class R>
 std::unique_ptr<BrowseWindow> makeCodeTable(Session& session, CodeTable t, int key, int codeField) {
   auto& file = session.access<R>();
-  BrowseOrder order;
-  order.order.key = key;
-  order.locatorField = codeField;
-  order.locator = t.locator;
+  BrowseOrder order = tabOrder("", key, t.locator, codeField);
   auto w = std::make_unique<BrowseWindow>(session, t.identity, file, t.columns,
                                           std::vector<BrowseOrder>{order});
   EditInPlace eip;

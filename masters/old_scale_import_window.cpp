@@ -6,10 +6,12 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/error_handler.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/wait_cursor.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -35,15 +37,6 @@ UserPort* portOf(Session& session) {
     return session.errors->userPort();
   return session.userPort();
 }
-
-// The wait cursor for the life of a step.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -135,9 +128,9 @@ public:
 
 protected:
   bool init() override {
-    if (session().access<FLA01>().open() != Level::Benign)
+    m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA01>()});
+    if (!m_files->ok())
       return false;
-    m_a01Opened = true;
     session().access<FLA02>().useFile();
     if (!BrowseWindow::init())
       return false;
@@ -147,14 +140,12 @@ protected:
   }
   void kill() override {
     BrowseWindow::kill();
-    if (m_a01Opened)
-      session().access<FLA01>().close();
-    m_a01Opened = false;
+    m_files.reset();
   }
 
 private:
   OldScaleImport m_run;
-  bool m_a01Opened = false;
+  std::optional<OpenFiles> m_files; // the animals, open while the window is
   QPushButton* m_update = nullptr;
 };
 

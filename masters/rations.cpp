@@ -1,9 +1,12 @@
 #include "masters/rations.h"
 
 #include "data/dictionary.h"
-#include "masters/treatments.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/cell_edit_browse.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,17 +106,6 @@ Level RationCosting::storeCostPerTon(const Number& totalCost) {
 
 namespace {
 
-ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
-                  int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
-
-Procedure orRegistered(Procedure pick, const char* name) {
-  if (pick)
-    return pick;
-  return [name](Session& s) { ProcedureRegistry::instance().call(name, s, s.errors); };
-}
-
 enum LineColumn { LCode, LDescription, LPercentage, LCost, LRation };
 
 class RationCompositionBrowse : public CellEditBrowse {
@@ -125,7 +117,7 @@ public:
                         "QuickWindow", "PTL05", ""},
                        session.access<FLF03>(), columns(session), orders(session)),
         m_costing(session, session.buffer<FLF02>().RationCode.str()),
-        m_pickFeed(orRegistered(std::move(pickFeed), "FEEDS")) {
+        m_pickFeed(givenOrRegistered(std::move(pickFeed), "FEEDS")) {
     EditInPlace eip;
     eip.columns.assign(5, ColumnEdit{});
     eip.columns[LCode].upperCase = true;
@@ -150,18 +142,9 @@ protected:
   bool init() override {
     auto& feeds = session().access<FLF01>();
     auto& rations = session().access<FLF02>();
-    if (feeds.open() != Level::Benign)
+    if (!openFiles({&feeds, &rations}) || !CellEditBrowse::init())
       return false;
-    if (rations.open() != Level::Benign) {
-      feeds.close();
-      return false;
-    }
-    if (!CellEditBrowse::init()) {
-      rations.close();
-      feeds.close();
-      return false;
-    }
-    m_opened = true;
+    m_running = true;
     list()->setColumnHidden(LRation, true);
     // Lines are inserted, changed and deleted here; nothing is chosen and there is no help.
     for (const char* name : {"?Select", "?Help"})
@@ -198,14 +181,10 @@ protected:
   }
 
   void kill() override {
-    if (m_opened) {
+    if (m_running) {
       // The ration's cost per ton is the sum of its lines' costs.
       m_costing.storeCostPerTon(m_costing.totals().cost);
-      m_opened = false;
-      CellEditBrowse::kill();
-      session().access<FLF02>().close();
-      session().access<FLF01>().close();
-      return;
+      m_running = false;
     }
     CellEditBrowse::kill();
   }
@@ -223,10 +202,10 @@ protected:
       insert->setEnabled(request() != ViewRecord && insertAllowed());
   }
 
+  // The line being edited: its own share is free again while it is edited.
+  void enteringCell(int, void*) override { m_editPosition = model()->position(editRow()); }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // The line being edited: its own share is free again while it is edited.
-    if (editing() && watched == editor())
-      m_editPosition = model()->position(editRow());
     if (watched == list() && event->type() == QEvent::KeyPress && !editing() &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert && !insertAllowed())
       return true;
@@ -281,11 +260,7 @@ private:
     bool found = feeds.tryFetch(FLF01::FeedCodeKey) == Level::Benign;
     if (!found) {
       feeds.record.clear();
-      session().GLOBALREQUEST = SelectRecord;
-      session().GLOBALRESPONSE = NoResponse;
-      m_pickFeed(session());
-      session().GLOBALREQUEST = NoRequest;
-      found = session().GLOBALRESPONSE == RequestCompleted;
+      found = pickRecord(session(), m_pickFeed);
       if (!found)
         feeds.record.clear();
     }
@@ -298,25 +273,15 @@ private:
   static std::vector<ListColumn> columns(Session& session) {
     const FileDesc& d = FLF03::desc();
     // The joined feed: blank when the line's feed does not exist.
-    ListColumn feed{"Description", "@s25", -1, 110, Qt::AlignLeft, {}};
-    feed.compute = [&session](const void* r) {
-      const auto& line = *static_cast<const FLF03*>(r);
-      if (line.FeedCode.blank())
-        return std::string();
-      auto& feeds = session.access<FLF01>();
-      FileManager::State saved = feeds.saveState();
-      feeds.record.FeedCode = line.FeedCode;
-      std::string description;
-      if (feeds.tryFetch(FLF01::FeedCodeKey) == Level::Benign)
-        description = feeds.record.Description.str();
-      feeds.restoreState(saved);
-      return description;
-    };
-    return {column(d, "Code", "FeedCode", "@s4", 24), feed,
-            column(d, "%", "FeedPerc", "@n5.1", 30, Qt::AlignRight),
-            column(d, "Cost", "FeedCost", "@n15.2b", 46, Qt::AlignRight),
+    ListColumn feed = descriptionColumn<FLF01>(
+        session.access<FLF01>(), FLF01::FeedCodeKey, "Description", 110,
+        [](const void* r) { return static_cast<const FLF03*>(r)->FeedCode.str(); },
+        [](FLF01& f, const std::string& code) { f.FeedCode = code; });
+    return {fieldColumn(d, "Code", "FeedCode", "@s4", 24), feed,
+            fieldColumn(d, "%", "FeedPerc", "@n5.1", 30, Qt::AlignRight),
+            fieldColumn(d, "Cost", "FeedCost", "@n15.2b", 46, Qt::AlignRight),
             // The line's ration: not shown, and written with the line.
-            column(d, "", "RationCode", "@s4", 0)};
+            fieldColumn(d, "", "RationCode", "@s4", 0)};
   }
 
   static std::vector<BrowseOrder> orders(Session& session) {
@@ -335,7 +300,7 @@ private:
 
   RationCosting m_costing;
   Procedure m_pickFeed;
-  bool m_opened = false;
+  bool m_running = false; // the window opened: its cost per ton is stored when it ends
   Number m_remaining = Number(100);
   std::int64_t m_editPosition = 0;
   QLabel* m_totalPercentage = nullptr;
@@ -394,16 +359,13 @@ private:
 
   static std::vector<ListColumn> columns() {
     const FileDesc& d = FLF02::desc();
-    return {column(d, "Code", "RationCode", "@s4", 24),
-            column(d, "Description", "Description", "@s25", 106),
-            column(d, "Cost", "RationCostPerTon", "@n15.2b", 46, Qt::AlignRight)};
+    return {fieldColumn(d, "Code", "RationCode", "@s4", 24),
+            fieldColumn(d, "Description", "Description", "@s25", 106),
+            fieldColumn(d, "Cost", "RationCostPerTon", "@n15.2b", 46, Qt::AlignRight)};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLF02::RationCodeKey;
-    order.locatorField = FLF02::desc().fieldIndex("RationCode");
-    order.locator = LocatorKind::Incremental;
-    return {order};
+    return {tabOrder("", FLF02::RationCodeKey, LocatorKind::Incremental,
+                     FLF02::desc().fieldIndex("RationCode"))};
   }
 
   Procedure m_pickFeed;

@@ -2,15 +2,16 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/tag_list.h"
+#include "platform/windows/wait_cursor.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionHeader>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace ptl {
@@ -56,132 +57,17 @@ namespace {
 
 constexpr int kCheckedColumn = 5;
 
-// The small tick and cross of the tag list, drawn rather than loaded so they need no files.
-QIcon tagIcon(bool tick) {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (tick) {
-    p.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF points[] = {{3.0, 8.5}, {6.5, 12.0}, {13.0, 4.0}};
-    p.drawPolyline(points, 3);
-  } else {
-    p.setPen(QPen(QColor(200, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(4, 4), QPointF(12, 12));
-    p.drawLine(QPointF(12, 4), QPointF(4, 12));
-  }
-  return QIcon(pm);
-}
-
-// The "Checked" column: the flag's number with the tick or the cross beside it.
-class CheckedDelegate : public QStyledItemDelegate {
-public:
-  CheckedDelegate(RecordListModel* model, QObject* parent)
-      : QStyledItemDelegate(parent), m_model(model), m_icons{tagIcon(true), tagIcon(false)} {}
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const void* rec = m_model->record(index.row());
-    if (!rec)
-      return;
-    auto flag =
-        std::get<std::int64_t>(getField(FLS10::desc(), rec, FLS10::desc().fieldIndex("Checked")));
-    option->icon = m_icons[checkedIcon(static_cast<BYTE>(flag)) - 1];
-    option->features |= QStyleOptionViewItem::HasDecoration;
-    option->decorationSize = QSize(16, 16);
-  }
-
-private:
-  RecordListModel* m_model;
-  QIcon m_icons[2];
-};
-
-// A header with a caption over a group of neighbouring columns ("Left Herd" over its code and
-// date): the grouped columns draw their own headers in the lower half.
-class GroupedHeader : public QHeaderView {
-public:
-  GroupedHeader(int first, int last, QString caption, QWidget* parent)
-      : QHeaderView(Qt::Horizontal, parent), m_first(first), m_last(last),
-        m_caption(std::move(caption)) {
-    setSectionsClickable(true);
-  }
-
-  QSize sizeHint() const override {
-    QSize s = QHeaderView::sizeHint();
-    s.setHeight(s.height() * 2);
-    return s;
-  }
-
-protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
-    if (logical >= m_first && logical <= m_last)
-      QHeaderView::paintSection(painter, rect.adjusted(0, rect.height() / 2, 0, 0), logical);
-    else
-      QHeaderView::paintSection(painter, rect, logical);
-  }
-
-  void paintEvent(QPaintEvent* event) override {
-    QHeaderView::paintEvent(event);
-    int width = 0;
-    for (int s = m_first; s <= m_last; ++s)
-      width += sectionSize(s);
-    QPainter p(viewport());
-    QStyleOptionHeader band;
-    initStyleOption(&band);
-    band.rect = QRect(sectionViewportPosition(m_first), 0, width, height() / 2);
-    band.text = m_caption;
-    band.textAlignment = Qt::AlignCenter;
-    band.position = QStyleOptionHeader::Middle;
-    style()->drawControl(QStyle::CE_Header, &band, &p, this);
-  }
-
-private:
-  int m_first, m_last;
-  QString m_caption;
-};
-
-// Waits for a slow walk over the file; restored however the walk ends.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
-                  int width, Qt::Alignment align) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
-
-BrowseOrder order(const std::string& tab, int key, int locatorField, LocatorKind locator) {
-  BrowseOrder o;
-  o.tab = tab;
-  o.order.key = key;
-  o.locatorField = locatorField;
-  o.locator = locator;
-  return o;
-}
-
-const std::vector<std::string> kSelectTips = {"Select the highlighted record", "", "", "",
-                                              "Close this window without selecting"};
-
 } // namespace
 
 SalesGroupTagWindow::SalesGroupTagWindow(Session& session, WindowIdentity identity,
                                          std::vector<ListColumn> columns,
                                          std::vector<BrowseOrder> orders)
-    : SelectBrowseWindow(session, std::move(identity), session.access<FLS10>(), std::move(columns),
-                         std::move(orders)),
-      m_tags(session) {
-  m_rightClick.setSingleShot(true);
-  connect(&m_rightClick, &QTimer::timeout, this, &SalesGroupTagWindow::tagAll);
-}
+    : TagBrowseWindow(session, std::move(identity), session.access<FLS10>(), std::move(columns),
+                      std::move(orders)),
+      m_tags(session) {}
 
 bool SalesGroupTagWindow::init() {
-  if (!SelectBrowseWindow::init())
+  if (!TagBrowseWindow::init())
     return false;
   // A tag list chooses nothing, whatever its caller asked.
   if (auto* select = findChild<QPushButton*>("?Select"))
@@ -193,30 +79,14 @@ bool SalesGroupTagWindow::init() {
   if (auto* finished = findChild<QPushButton*>("?Close"))
     finished->setIcon(tick);
 
-  QTableView* view = list();
-  // The right button tags; it opens no menu.
-  view->setContextMenuPolicy(Qt::PreventContextMenu);
-  view->viewport()->installEventFilter(this);
-  view->setItemDelegateForColumn(kCheckedColumn, new CheckedDelegate(model(), view));
-  std::vector<int> widths;
-  for (int c = 0; c < model()->columnCount(); ++c)
-    widths.push_back(view->horizontalHeader()->sectionSize(c));
-  auto* header = new GroupedHeader(1, 2, "Left Herd", view);
-  view->setHorizontalHeader(header);
-  header->setStretchLastSection(true);
-  for (int c = 0; c < static_cast<int>(widths.size()); ++c)
-    header->resizeSection(c, widths[c]);
+  watchMouse([this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); });
+  showTagIcons(model(), kCheckedColumn, FLS10::desc().fieldIndex("Checked"));
+  addColumnGroups({{1, 2, "Left Herd"}});
 
-  m_rightClick.setInterval(QApplication::doubleClickInterval());
   setMinimumSize(0, 0);
   resize(size().expandedTo(sizeHint()));
   setMinimumSize(size());
   return true;
-}
-
-void SalesGroupTagWindow::kill() {
-  m_rightClick.stop();
-  SelectBrowseWindow::kill();
 }
 
 void SalesGroupTagWindow::tagOne() {
@@ -234,7 +104,7 @@ void SalesGroupTagWindow::tagOne() {
 }
 
 void SalesGroupTagWindow::tagAll() {
-  m_rightClick.stop();
+  forgetRightClick();
   {
     WaitCursor wait;
     m_tags.tagAll();
@@ -243,7 +113,7 @@ void SalesGroupTagWindow::tagAll() {
 }
 
 void SalesGroupTagWindow::removeAll() {
-  m_rightClick.stop();
+  forgetRightClick();
   {
     WaitCursor wait;
     m_tags.removeAll();
@@ -251,56 +121,23 @@ void SalesGroupTagWindow::removeAll() {
   refresh();
 }
 
-bool SalesGroupTagWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list()->viewport()) {
-    if (event->type() == QEvent::MouseButtonDblClick) {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) {
-        if (QModelIndex at = list()->indexAt(mouse->position().toPoint()); at.isValid())
-          selectRow(at.row());
-        tagOne();
-        return true;
-      }
-      if (mouse->button() == Qt::RightButton) {
-        // The click before it was the start of this gesture, not a Tag all of its own.
-        m_rightClick.stop();
-        m_skipRelease = true;
-        removeAll();
-        return true;
-      }
-    } else if (event->type() == QEvent::MouseButtonRelease &&
-               static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-      if (m_skipRelease)
-        m_skipRelease = false;
-      else
-        m_rightClick.start();
-    }
-  } else if (watched == list() && event->type() == QEvent::KeyPress) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    // Enter neither selects nor changes a row here.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-      return true;
-  }
-  return SelectBrowseWindow::eventFilter(watched, event);
-}
-
 std::unique_ptr<SalesGroupTagWindow> makeSalesGroupTagWindow(Session& session) {
   const FileDesc& d = FLS10::desc();
   auto w = std::make_unique<SalesGroupTagWindow>(
       session,
       WindowIdentity{"SelectFLS10", "Select a Sales Group", "QuickWindow", "PTL05", "SelectFLS10"},
-      std::vector<ListColumn>{column(d, "Group", "SalesGroup", "@n_6", 30, Qt::AlignRight),
-                              column(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
-                              column(d, "Date", "OutDate", "@d17", 40, Qt::AlignRight),
-                              column(d, "Client", "ClientsCode", "@s6", 30, Qt::AlignLeft),
-                              column(d, "Sold Mass", "SoldMass", "@n8", 40, Qt::AlignRight),
-                              column(d, "Checked", "Checked", "@n3", 80, Qt::AlignRight)},
-      std::vector<BrowseOrder>{order("Sales Group", FLS10::SalesGroupKey,
-                                     d.fieldIndex("SalesGroup"), LocatorKind::Incremental),
-                               order("Clients", FLS10::ClientsDateKey, d.fieldIndex("ClientsCode"),
-                                     LocatorKind::Incremental),
-                               order("Left Herd Reason", FLS10::OutCodeDateKey,
-                                     d.fieldIndex("OutCode"), LocatorKind::Incremental)});
+      std::vector<ListColumn>{fieldColumn(d, "Group", "SalesGroup", "@n_6", 30, Qt::AlignRight),
+                              fieldColumn(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
+                              fieldColumn(d, "Date", "OutDate", "@d17", 40, Qt::AlignRight),
+                              fieldColumn(d, "Client", "ClientsCode", "@s6", 30, Qt::AlignLeft),
+                              fieldColumn(d, "Sold Mass", "SoldMass", "@n8", 40, Qt::AlignRight),
+                              fieldColumn(d, "Checked", "Checked", "@n3", 80, Qt::AlignRight)},
+      std::vector<BrowseOrder>{tabOrder("Sales Group", FLS10::SalesGroupKey,
+                                        LocatorKind::Incremental, d.fieldIndex("SalesGroup")),
+                               tabOrder("Clients", FLS10::ClientsDateKey, LocatorKind::Incremental,
+                                        d.fieldIndex("ClientsCode")),
+                               tabOrder("Left Herd Reason", FLS10::OutCodeDateKey,
+                                        LocatorKind::Incremental, d.fieldIndex("OutCode"))});
   BrowseButtons buttons;
   buttons.close = "Finished";
   buttons.tips = {"", "", "", "", "Close this window without selecting"};
@@ -317,13 +154,14 @@ std::unique_ptr<BrowseWindow> makeSelectSalesGroupWindow(Session& session) {
       WindowIdentity{"SelectSalesGroup", "Select a Sales Group", "QuickWindow", "PTL05",
                      "SelectFLB10"},
       session.access<FLS10>(),
-      std::vector<ListColumn>{column(d, "Sale Grp", "SalesGroup", "@n6", 30, Qt::AlignRight),
-                              column(d, "Code", "ClientsCode", "@s6", 24, Qt::AlignLeft),
-                              column(d, "Date", "OutDate", "@d17", 32, Qt::AlignRight),
-                              column(d, "Income", "SalesIncome", "@n-15.2", 60, Qt::AlignRight),
-                              column(d, "Out Type", "OutType", "@n3", 12, Qt::AlignLeft)},
-      std::vector<BrowseOrder>{order("Sales Group", FLS10::SalesGroupKey,
-                                     d.fieldIndex("SalesGroup"), LocatorKind::Incremental)});
+      std::vector<ListColumn>{
+          fieldColumn(d, "Sale Grp", "SalesGroup", "@n6", 30, Qt::AlignRight),
+          fieldColumn(d, "Code", "ClientsCode", "@s6", 24, Qt::AlignLeft),
+          fieldColumn(d, "Date", "OutDate", "@d17", 32, Qt::AlignRight),
+          fieldColumn(d, "Income", "SalesIncome", "@n-15.2", 60, Qt::AlignRight),
+          fieldColumn(d, "Out Type", "OutType", "@n3", 12, Qt::AlignLeft)},
+      std::vector<BrowseOrder>{tabOrder("Sales Group", FLS10::SalesGroupKey,
+                                        LocatorKind::Incremental, d.fieldIndex("SalesGroup"))});
   BrowseButtons buttons;
   buttons.tips = kSelectTips;
   w->setButtons(std::move(buttons));
@@ -338,10 +176,11 @@ std::unique_ptr<BrowseWindow> makeSelectLeftHerdReasonWindow(Session& session) {
       WindowIdentity{"SelectFLO01", "Select a Left Herd Reason", "QuickWindow", "PTL05",
                      "SelectFLO01"},
       session.access<FLO01>(),
-      std::vector<ListColumn>{column(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
-                              column(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
+      std::vector<ListColumn>{
+          fieldColumn(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
+          fieldColumn(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
       std::vector<BrowseOrder>{
-          order("", FLO01::OutCodeKey, d.fieldIndex("OutCode"), LocatorKind::Incremental)});
+          tabOrder("", FLO01::OutCodeKey, LocatorKind::Incremental, d.fieldIndex("OutCode"))});
   BrowseButtons buttons;
   buttons.tips = kSelectTips;
   w->setButtons(std::move(buttons));

@@ -3,10 +3,9 @@
 // marks groups by their Checked flag, which stays in the file for the animal query's "Sales
 // Group" tab and the slaughter report.
 
-#include "masters/selections.h"
+#include "platform/windows/select_browse.h"
+#include "platform/windows/tag_browse.h"
 #include "platform/windows/tag_list.h"
-
-#include <QTimer>
 
 namespace ptl {
 
@@ -37,7 +36,7 @@ int checkedIcon(BYTE checked);
 // The tag list. A left double click on a row tags it (Tag one); a right click tags all; a right
 // double click removes all. One gesture does one thing: a right click waits out the double-click
 // interval before it tags all, so a double click only removes.
-class SalesGroupTagWindow : public SelectBrowseWindow {
+class SalesGroupTagWindow : public TagBrowseWindow {
   Q_OBJECT
 
 public:
@@ -51,13 +50,9 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   SalesGroupTags m_tags;
-  QTimer m_rightClick;        // a right click not yet known to be the first of a double click
-  bool m_skipRelease = false; // the release that ends a right double click
 };
 
 std::unique_ptr<SalesGroupTagWindow> makeSalesGroupTagWindow(Session& session);

@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/list_columns.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -14,57 +15,7 @@
 
 namespace ptl {
 
-bool SelectBrowseWindow::init() {
-  if (!BrowseWindow::init())
-    return false;
-  for (const char* name : {"?Insert", "?Change", "?Delete", "?Help"})
-    if (auto* b = findChild<QPushButton*>(name))
-      b->hide();
-  if (m_buttonIcons) {
-    if (auto* b = findChild<QPushButton*>("?Select"))
-      b->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    if (auto* b = findChild<QPushButton*>("?Close"))
-      b->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  }
-  // A value is never cut short: a column is widened to what its rows show.
-  QTableView* view = list();
-  const QAbstractItemView* rows = view;
-  for (int c = 0; c < model()->columnCount(); ++c)
-    view->setColumnWidth(c, std::max(view->columnWidth(c), rows->sizeHintForColumn(c)));
-  resize(std::max(width(), view->horizontalHeader()->length() + 40), height());
-  // The window never shrinks below the size it was laid out at.
-  setMinimumSize(size());
-  return true;
-}
-
-bool SelectBrowseWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    // Nothing is added or deleted from a look-up.
-    if (key == Qt::Key_Insert || key == Qt::Key_Delete)
-      return true;
-  }
-  return BrowseWindow::eventFilter(watched, event);
-}
-
 namespace {
-
-const std::vector<std::string> kSelectTips = {"Select the highlighted record", "", "", "",
-                                              "Close this window without selecting"};
-
-ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
-                  int width, Qt::Alignment align) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
-
-BrowseOrder order(const std::string& tab, int key, int locatorField) {
-  BrowseOrder o;
-  o.tab = tab;
-  o.order.key = key;
-  o.locatorField = locatorField;
-  o.locator = LocatorKind::Incremental;
-  return o;
-}
 
 template <class R>
 std::unique_ptr<BrowseWindow> makeSelection(Session& session, WindowIdentity identity,
@@ -88,36 +39,41 @@ WindowIdentity identity(const char* procedure, const char* caption) {
 
 std::unique_ptr<BrowseWindow> makeSelectGradeWindow(Session& session) {
   const FileDesc& d = FLG01::desc();
-  return makeSelection<FLG01>(session, identity("SelectFLG01", "Select a Grade"), "List of Grades",
-                              {column(d, "Cd", "GradeCode", "@s2", 16, Qt::AlignLeft),
-                               column(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
-                              {order("", FLG01::GradeCodeKey, d.fieldIndex("GradeCode"))});
+  return makeSelection<FLG01>(
+      session, identity("SelectFLG01", "Select a Grade"), "List of Grades",
+      {fieldColumn(d, "Cd", "GradeCode", "@s2", 16, Qt::AlignLeft),
+       fieldColumn(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
+      {tabOrder("", FLG01::GradeCodeKey, LocatorKind::Incremental, d.fieldIndex("GradeCode"))});
 }
 
 std::unique_ptr<BrowseWindow> makeSelectSaleSiteWindow(Session& session) {
   const FileDesc& d = FLS01::desc();
-  return makeSelection<FLS01>(session, identity("SelectFLS01", "Select a Sale Site"),
-                              "List fo Sales Sites",
-                              {column(d, "Code", "SaleSiteCode", "@s6", 28, Qt::AlignLeft),
-                               column(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
-                              {order("", FLS01::SaleSiteCodeKey, d.fieldIndex("SaleSiteCode"))});
+  return makeSelection<FLS01>(
+      session, identity("SelectFLS01", "Select a Sale Site"), "List fo Sales Sites",
+      {fieldColumn(d, "Code", "SaleSiteCode", "@s6", 28, Qt::AlignLeft),
+       fieldColumn(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
+      {tabOrder("", FLS01::SaleSiteCodeKey, LocatorKind::Incremental,
+                d.fieldIndex("SaleSiteCode"))});
 }
 
 std::unique_ptr<BrowseWindow> makeSelectPurchaseGroupWindow(Session& session) {
   const FileDesc& d = FLB10::desc();
   return makeSelection<FLB10>(
       session, identity("SelectFLB10", "Select a Purchase Group"), "List of Purchases",
-      {column(d, "Group", "PurchaseGroup", "@n_6", 30, Qt::AlignRight),
-       column(d, "Date", "PurchaseDate", "@d17", 40, Qt::AlignRight),
+      {fieldColumn(d, "Group", "PurchaseGroup", "@n_6", 30, Qt::AlignRight),
+       fieldColumn(d, "Date", "PurchaseDate", "@d17", 40, Qt::AlignRight),
        // The mass is shown in whole kilograms.
-       column(d, "Mass", "GroupMass", "@n13", 42, Qt::AlignRight),
-       column(d, "Price", "PurchasePrice", "@n15.2", 46, Qt::AlignRight),
-       column(d, "Add Costs", "AddCosts", "@n15.2b", 46, Qt::AlignRight),
-       column(d, "Buyer", "BuyersCode", "@s4", 26, Qt::AlignLeft),
-       column(d, "SaleSt", "SaleSiteCode", "@s6", 30, Qt::AlignLeft)},
-      {order("Purchase Group", FLB10::PurchaseGroupKey, d.fieldIndex("PurchaseGroup")),
-       order("Buyers", FLB10::BuyersDateKey, d.fieldIndex("BuyersCode")),
-       order("Sale Sites", FLB10::SaleSiteDateKey, d.fieldIndex("SaleSiteCode"))});
+       fieldColumn(d, "Mass", "GroupMass", "@n13", 42, Qt::AlignRight),
+       fieldColumn(d, "Price", "PurchasePrice", "@n15.2", 46, Qt::AlignRight),
+       fieldColumn(d, "Add Costs", "AddCosts", "@n15.2b", 46, Qt::AlignRight),
+       fieldColumn(d, "Buyer", "BuyersCode", "@s4", 26, Qt::AlignLeft),
+       fieldColumn(d, "SaleSt", "SaleSiteCode", "@s6", 30, Qt::AlignLeft)},
+      {tabOrder("Purchase Group", FLB10::PurchaseGroupKey, LocatorKind::Incremental,
+                d.fieldIndex("PurchaseGroup")),
+       tabOrder("Buyers", FLB10::BuyersDateKey, LocatorKind::Incremental,
+                d.fieldIndex("BuyersCode")),
+       tabOrder("Sale Sites", FLB10::SaleSiteDateKey, LocatorKind::Incremental,
+                d.fieldIndex("SaleSiteCode"))});
 }
 
 void SELECTFLG01(Session& session) {

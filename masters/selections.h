@@ -5,32 +5,13 @@
 // window only lists the records.
 
 #include "platform/framework/session.h"
-#include "platform/windows/browse_window.h"
+#include "platform/windows/select_browse.h"
 
 #include <memory>
 
 namespace ptl {
 
 class ProcedureRegistry;
-
-// A list whose records are chosen from, never added, changed or deleted there: only the Select
-// (when selecting) and Close buttons are offered, and the Insert and Delete keys do nothing.
-class SelectBrowseWindow : public BrowseWindow {
-  Q_OBJECT
-
-public:
-  using BrowseWindow::BrowseWindow;
-
-  // Shows the usual pictures of choosing and cancelling on the Select and Close buttons.
-  void setButtonIcons(bool on) { m_buttonIcons = on; }
-
-protected:
-  bool init() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  bool m_buttonIcons = false;
-};
 
 std::unique_ptr<BrowseWindow> makeSelectGradeWindow(Session& session);
 std::unique_ptr<BrowseWindow> makeSelectSaleSiteWindow(Session& session);

@@ -1,16 +1,15 @@
 #include "masters/treatments.h"
 
+#include "data/account_lookup.h"
 #include "data/dictionary.h"
-#include "masters/list_helpers.h"
 #include "platform/base/picture.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QStatusBar>
-#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -43,262 +42,9 @@ bool treatmentComplete(const FLV01& treatment) {
          treatment.Cost != 0.0 && treatment.Units != 0.0f;
 }
 
-// ---- an edit-in-place browse with cell hooks ----
-
-namespace {
-
-CellEditBrowse::Leave leaveOf(const QKeyEvent& key) {
-  using L = CellEditBrowse::Leave;
-  switch (key.key()) {
-  case Qt::Key_Tab:
-    return L::Forward;
-  case Qt::Key_Backtab:
-    return L::Backward;
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    return L::Complete;
-  case Qt::Key_Down:
-    return L::Next;
-  case Qt::Key_Up:
-    return L::Previous;
-  default:
-    return L::None;
-  }
-}
-
-Qt::Key keyOf(CellEditBrowse::Leave how) {
-  using L = CellEditBrowse::Leave;
-  switch (how) {
-  case L::Forward:
-    return Qt::Key_Tab;
-  case L::Backward:
-    return Qt::Key_Backtab;
-  case L::Next:
-    return Qt::Key_Down;
-  case L::Previous:
-    return Qt::Key_Up;
-  default:
-    return Qt::Key_Return;
-  }
-}
-
-} // namespace
-
-CellEditBrowse::CellEditBrowse(Session& session, WindowIdentity identity, FileManager& file,
-                               std::vector<ListColumn> columns, std::vector<BrowseOrder> orders)
-    : BrowseWindow(session, std::move(identity), file, std::move(columns), std::move(orders)) {}
-
-void CellEditBrowse::setCells(EditInPlace eip, std::vector<std::string> prompts) {
-  m_cells = eip.columns;
-  m_prompts = std::move(prompts);
-  setEditInPlace(std::move(eip));
-}
-
-bool CellEditBrowse::init() {
-  if (!BrowseWindow::init())
-    return false;
-  m_status = new QStatusBar(this);
-  m_status->setObjectName("?StatusBar");
-  m_status->setSizeGripEnabled(false);
-  if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-    box->addWidget(m_status);
-  list()->setFocus();
-  showPrompt();
-  return true;
-}
-
-QLineEdit* CellEditBrowse::editor() const {
-  return findChild<QLineEdit*>("?EditInPlace");
-}
-
-int CellEditBrowse::editColumn() const {
-  QLineEdit* e = editor();
-  if (!e || !editing())
-    return -1;
-  // The editor lies over its cell.
-  return list()->columnAt(e->geometry().center().x());
-}
-
-int CellEditBrowse::editRow() const {
-  QLineEdit* e = editor();
-  if (!e || !editing())
-    return -1;
-  int row = list()->rowAt(e->geometry().center().y());
-  return row >= 0 ? row : currentRow();
-}
-
-void* CellEditBrowse::editRecord() {
-  return model()->editableRecord(editRow());
-}
-
-int CellEditBrowse::nextEditableColumn(int column, int step) const {
-  const auto& columns = model()->columns();
-  for (int c = column + step; c >= 0 && c < static_cast<int>(columns.size()); c += step) {
-    bool editable = c >= static_cast<int>(m_cells.size()) || m_cells[c].editable;
-    if (editable && columns[c].field >= 0)
-      return c;
-  }
-  return -1;
-}
-
-void CellEditBrowse::storeText(int column, const std::string& text) {
-  void* row = editRecord();
-  const auto& columns = model()->columns();
-  if (!row || column < 0 || column >= static_cast<int>(columns.size()) || columns[column].field < 0)
-    return;
-  setFieldText(model()->file().desc(), row, columns[column].field, text);
-  model()->rowChanged(editRow());
-}
-
-void CellEditBrowse::stayInCell() {
-  if (QLineEdit* e = editor()) {
-    e->setFocus(Qt::OtherFocusReason);
-    e->selectAll();
-  }
-}
-
-bool CellEditBrowse::leavingCell(int, Leave&, std::string&) {
-  return true;
-}
-
-bool CellEditBrowse::finishingRow(void*, bool) {
-  return true;
-}
-
-void CellEditBrowse::showPrompt() {
-  if (!m_status)
-    return;
-  int column = editColumn();
-  if (column >= 0) {
-    std::string prompt = column < static_cast<int>(m_prompts.size()) ? m_prompts[column] : "";
-    m_status->showMessage(prompt.empty() ? QString()
-                                         : QString::fromStdString(std::string(clipped(prompt)) +
-                                                                  ", {Esc} to cancel"));
-    return;
-  }
-  if (list()->hasFocus() || !isVisible())
-    m_status->showMessage(list()->statusTip());
-}
-
-bool CellEditBrowse::eventFilter(QObject* watched, QEvent* event) {
-  QLineEdit* e = editor();
-  if (e && watched == e && editing()) {
-    if (event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      const Leave asked = leaveOf(*key);
-      if (asked != Leave::None) {
-        const int column = editColumn();
-        Leave how = asked;
-        std::string text = e->text().toStdString();
-        bool go = leavingCell(column, how, text);
-        if (e->text().toStdString() != text)
-          e->setText(QString::fromStdString(text));
-        if (!go) {
-          storeText(column, text);
-          stayInCell();
-          showPrompt();
-          return true;
-        }
-        bool completes = how == Leave::Complete || how == Leave::Next || how == Leave::Previous ||
-                         (how == Leave::Forward && nextEditableColumn(column, 1) < 0);
-        if (completes) {
-          storeText(column, text);
-          if (!finishingRow(editRecord(), true)) {
-            stayInCell();
-            showPrompt();
-            return true;
-          }
-        }
-        if (how != asked) {
-          QKeyEvent other(QEvent::KeyPress, keyOf(how), Qt::NoModifier);
-          bool handled = BrowseWindow::eventFilter(watched, &other);
-          showPrompt();
-          return handled;
-        }
-      }
-      bool handled = BrowseWindow::eventFilter(watched, event);
-      showPrompt();
-      return handled;
-    }
-    if (event->type() == QEvent::FocusOut) {
-      auto reason = static_cast<QFocusEvent*>(event)->reason();
-      // A click elsewhere saves the row (a message box or a look-up window does not).
-      if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-          reason == Qt::BacktabFocusReason) {
-        storeText(editColumn(), e->text().toStdString());
-        finishingRow(editRecord(), false);
-      }
-      bool handled = BrowseWindow::eventFilter(watched, event);
-      showPrompt();
-      return handled;
-    }
-    if (event->type() == QEvent::FocusIn)
-      showPrompt();
-  }
-  if (watched == list() && event->type() == QEvent::FocusIn)
-    showPrompt();
-  return BrowseWindow::eventFilter(watched, event);
-}
-
 // ---- the windows ----
 
 namespace {
-
-// Header sections that stand under a group caption spanning them: the header keeps its own
-// behaviour (clicks, sorting); only the drawing of those sections changes.
-class GroupedHeaderStyle : public QProxyStyle {
-public:
-  GroupedHeaderStyle(int first, int last, QString group)
-      : m_first(first), m_last(last), m_group(std::move(group)) {}
-
-  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                         const QWidget* widget) const override {
-    QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
-    if (type == CT_HeaderSection)
-      s.setHeight(s.height() * 2);
-    return s;
-  }
-
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    const auto* section = qstyleoption_cast<const QStyleOptionHeader*>(option);
-    const auto* header = qobject_cast<const QHeaderView*>(widget);
-    if (element != CE_Header || !section || !header || section->section < m_first ||
-        section->section > m_last) {
-      QProxyStyle::drawControl(element, option, painter, widget);
-      return;
-    }
-    const QRect& rect = section->rect;
-    int half = rect.height() / 2;
-    // The band spans all the group's sections; each section draws its own part of it.
-    QStyleOptionHeader band(*section);
-    band.rect =
-        QRect(QPoint(header->sectionViewportPosition(m_first), rect.top()),
-              QPoint(header->sectionViewportPosition(m_last) + header->sectionSize(m_last) - 1,
-                     rect.top() + half - 1));
-    band.text = m_group;
-    band.textAlignment = Qt::AlignCenter;
-    band.position = QStyleOptionHeader::OnlyOneSection;
-    band.sortIndicator = QStyleOptionHeader::None;
-    painter->save();
-    painter->setClipRect(rect.intersected(band.rect));
-    QProxyStyle::drawControl(element, &band, painter, widget);
-    painter->restore();
-    QStyleOptionHeader lower(*section);
-    lower.rect = rect.adjusted(0, half, 0, 0);
-    QProxyStyle::drawControl(element, &lower, painter, widget);
-  }
-
-private:
-  int m_first;
-  int m_last;
-  QString m_group;
-};
-
-ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
-                  int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
 
 const std::vector<std::string> kTips = {
     "Select the highlighted record", "Add a new record",  "Edit the highlighted record",
@@ -348,7 +94,7 @@ protected:
 private:
   static std::vector<ListColumn> columns() {
     const FileDesc& d = FLV01::desc();
-    ListColumn unitCost = column(d, "Unit Cost", "UnitCost", "@n13.2", 40, Qt::AlignRight);
+    ListColumn unitCost = fieldColumn(d, "Unit Cost", "UnitCost", "@n13.2", 40, Qt::AlignRight);
     // While the units are 0 the quotient has no value: the cell stays blank.
     unitCost.compute = [](const void* r) {
       const auto& t = *static_cast<const FLV01*>(r);
@@ -358,17 +104,14 @@ private:
       // Lists align their columns themselves.
       return std::string(text.substr(std::min(text.find_first_not_of(' '), text.size())));
     };
-    return {column(d, "Code", "TreatmentCode", "@s4", 18),
-            column(d, "Description", "TreatDesc", "@s25", 90),
-            column(d, "Cost", "Cost", "@n13.2", 32, Qt::AlignRight),
-            column(d, "Units", "Units", "@n8.1", 32, Qt::AlignRight), unitCost};
+    return {fieldColumn(d, "Code", "TreatmentCode", "@s4", 18),
+            fieldColumn(d, "Description", "TreatDesc", "@s25", 90),
+            fieldColumn(d, "Cost", "Cost", "@n13.2", 32, Qt::AlignRight),
+            fieldColumn(d, "Units", "Units", "@n8.1", 32, Qt::AlignRight), unitCost};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLV01::TreatmentCodeKey;
-    order.locatorField = FLV01::desc().fieldIndex("TreatmentCode");
-    order.locator = LocatorKind::Step;
-    return {order};
+    return {tabOrder("", FLV01::TreatmentCodeKey, LocatorKind::Step,
+                     FLV01::desc().fieldIndex("TreatmentCode"))};
   }
 };
 
@@ -379,11 +122,7 @@ public:
   ProcessBrowse(Session& session, Procedure pickAccount)
       : CellEditBrowse(session, {"Process", "Processing", "QuickWindow", "PTL05", "Processing"},
                        session.access<FLP01>(), columns(session), orders()),
-        m_pickAccount(std::move(pickAccount)) {
-    if (!m_pickAccount)
-      m_pickAccount = [](Session& s) {
-        ProcedureRegistry::instance().call("ACCOUNTS", s, s.errors);
-      };
+        m_pickAccount(givenOrRegistered(std::move(pickAccount), "ACCOUNTS")) {
     EditInPlace eip;
     eip.columns.assign(5, ColumnEdit{});
     eip.columns[PCode].upperCase = true;
@@ -403,22 +142,12 @@ protected:
     if (!CellEditBrowse::init())
       return false;
     // The account's code and description stand under one caption.
-    QHeaderView* header = list()->horizontalHeader();
-    auto* style = new GroupedHeaderStyle(PAccCode, PAccDescription, "Account");
-    style->setParent(header);
-    // A style of its own would give the header the style's font; it keeps the list's.
-    QFont font = header->font();
-    header->setStyle(style);
-    header->setFont(font);
+    addColumnGroups({{PAccCode, PAccDescription, "Account"}});
     // A code of capitals is wider than the average text the widths were drawn for.
     list()->setColumnWidth(PCode, std::max(list()->columnWidth(PCode),
                                            list()->fontMetrics().horizontalAdvance("WWWWWW") + 8));
-    session().access<FLA10>().open();
+    openLookUps({&session().access<FLA10>()});
     return true;
-  }
-  void kill() override {
-    CellEditBrowse::kill();
-    session().access<FLA10>().close();
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {
@@ -439,11 +168,7 @@ private:
     accounts.record.AccCode = code;
     if (accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign) {
       accounts.record.clear();
-      session().GLOBALREQUEST = SelectRecord;
-      session().GLOBALRESPONSE = NoResponse;
-      m_pickAccount(session());
-      session().GLOBALREQUEST = NoRequest;
-      if (session().GLOBALRESPONSE != RequestCompleted) {
+      if (!pickRecord(session(), m_pickAccount)) {
         accounts.record.clear();
         code.clear();
         return false;
@@ -459,17 +184,14 @@ private:
     ListColumn account = accountDescriptionColumn(session.access<FLA10>(), 104, [](const void* r) {
       return static_cast<const FLP01*>(r)->AccCode.str();
     });
-    return {column(d, "Code", "ProcessCode", "@s6", 28),
-            column(d, "Description", "Description", "@s25", 106),
-            column(d, "Code", "AccCode", "@s4", 24), account,
-            column(d, "Cost per animal", "Cost", "@n15.2", 64, Qt::AlignRight)};
+    return {fieldColumn(d, "Code", "ProcessCode", "@s6", 28),
+            fieldColumn(d, "Description", "Description", "@s25", 106),
+            fieldColumn(d, "Code", "AccCode", "@s4", 24), account,
+            fieldColumn(d, "Cost per animal", "Cost", "@n15.2", 64, Qt::AlignRight)};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLP01::ProcessCodeKey;
-    order.locatorField = FLP01::desc().fieldIndex("ProcessCode");
-    order.locator = LocatorKind::Incremental;
-    return {order};
+    return {tabOrder("", FLP01::ProcessCodeKey, LocatorKind::Incremental,
+                     FLP01::desc().fieldIndex("ProcessCode"))};
   }
 
   Procedure m_pickAccount;

@@ -7,7 +7,9 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/procedure_calls.h"
 #include "platform/windows/procedure_window.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/posting_model.h"
 #include "transactions/retagging.h"
 #include "transactions/transaction_browses.h"
@@ -400,33 +402,11 @@ void DELANIMADDITTRANS(Session& session, ULONG documentNumber) {
 
 namespace {
 
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string amountText(const char* picture, const Number& n) {
-  return trimmed(formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(2)), 2));
-}
-
 std::optional<Number> amountOf(const QLineEdit* e) {
   std::optional<int64_t> v = parseNumber(Picture::parse("@n15.2"), e->text().toStdString(), 2);
   if (!v)
     return std::nullopt;
   return Number::scaled(*v, 2);
-}
-
-// Calls a procedure another library registered, with a request, and tells whether it completed.
-bool callByName(Session& session, const char* name, BYTE request) {
-  session.GLOBALREQUEST = request;
-  session.GLOBALRESPONSE = NoResponse;
-  ProcedureRegistry::instance().call(name, session, session.errors);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* text, const char* name) {
@@ -461,7 +441,7 @@ protected:
     m_cost = new QLineEdit(this);
     m_cost->setObjectName("?LOC:AMOUNT");
     m_cost->setAlignment(Qt::AlignRight);
-    m_cost->setText(q(amountText("@N15.2B", m_preset)));
+    m_cost->setText(q(numberText("@N15.2B", m_preset, 2)));
     grid->addWidget(makePrompt("Animal Code :", code), 0, 0);
     grid->addWidget(code, 0, 1);
     grid->addWidget(makePrompt("Cost :", m_cost), 1, 0);
@@ -522,14 +502,8 @@ protected:
     auto& t90 = session().access<FLT90>();
     auto& a10 = session().access<FLA10>();
     auto& a01 = session().access<FLA01>();
-    for (FileManager* f : {static_cast<FileManager*>(&a01), static_cast<FileManager*>(&t01),
-                           static_cast<FileManager*>(&t90), static_cast<FileManager*>(&a10)}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
+    if (!openFiles({&a01, &t01, &t90, &a10}))
+      return false;
     t90.record.clear();
     FLT01 d;
     d.clear();
@@ -542,7 +516,6 @@ protected:
       if (!t01.table().fetch(FLT01::DocumentNoKey, &d)) {
         if (UserPort* port = session().userPort())
           port->stop("Transaction " + std::to_string(m_documentNumber) + " is not on file.");
-        closeFiles();
         return false;
       }
       REMARKPREVANIMALS(session(), m_documentNumber);
@@ -560,8 +533,6 @@ protected:
     }
     return true;
   }
-
-  void kill() override { closeFiles(); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // An account not on file opens the accounts to choose one when its field gets the focus.
@@ -700,8 +671,8 @@ private:
     m_dateEntry->setText(q(trimmed(formatDate("@d17", d.TrDate))));
     m_description->setText(q(d.Description.str()));
     m_account->setText(q(d.AccCode.str()));
-    m_debit->setText(q(amountText("@n15.2", d.TrDebit.value())));
-    m_credit->setText(q(amountText("@n15.2", d.TrCredit.value())));
+    m_debit->setText(q(numberText("@n15.2", d.TrDebit.value(), 2)));
+    m_credit->setText(q(numberText("@n15.2", d.TrCredit.value(), 2)));
     if (QAbstractButton* r = m_split->button(d.SplitOption))
       r->setChecked(true);
     // A changed document shows its own type, as if it had been chosen.
@@ -851,17 +822,10 @@ private:
     callByName(session(), "SELECTANIMALS", NoRequest);
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   PostingMode m_mode;
   LONG m_salesGroup;
   LONG m_date;
   ULONG m_documentNumber;
-  std::vector<FileManager*> m_opened;
   bool m_lookingUp = false;
 
   QCheckBox* m_all = nullptr;

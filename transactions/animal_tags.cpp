@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/posting_model.h"
 #include "transactions/type_pickers.h"
 
@@ -10,12 +11,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -146,110 +144,6 @@ std::string animalTagTitle(Session& session, AnimalTagTab tab, bool afterPick) {
   return {};
 }
 
-// ---- shared by the tag lists ----
-
-QIcon tagListIcon(bool tick) {
-  // Drawn rather than loaded, so the lists need no icon files.
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (tick) {
-    p.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF points[] = {{3.0, 8.5}, {6.5, 12.0}, {13.0, 4.0}};
-    p.drawPolyline(points, 3);
-  } else {
-    p.setPen(QPen(QColor(200, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(4, 4), QPointF(12, 12));
-    p.drawLine(QPointF(12, 4), QPointF(4, 12));
-  }
-  return QIcon(pm);
-}
-
-namespace {
-
-class TagIconDelegate : public QStyledItemDelegate {
-public:
-  TagIconDelegate(const RecordListModel* model, const FileDesc& desc, int flagField,
-                  QObject* parent)
-      : QStyledItemDelegate(parent), m_model(model), m_desc(desc),
-        m_flag(flagField), m_icons{tagListIcon(true), tagListIcon(false)} {}
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const void* rec = m_model->record(index.row());
-    if (!rec)
-      return;
-    // Only a stored 1 is a tag; any other value shows the cross.
-    bool tagged = std::get<std::int64_t>(getField(m_desc, rec, m_flag)) == 1;
-    option->icon = m_icons[tagged ? 0 : 1];
-    option->features |= QStyleOptionViewItem::HasDecoration;
-    option->decorationSize = QSize(16, 16);
-  }
-
-private:
-  const RecordListModel* m_model;
-  const FileDesc& m_desc;
-  int m_flag;
-  QIcon m_icons[2];
-};
-
-// Waits for a walk over the file; restored however the walk ends.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
-
-void showTagIcons(QTableView* list, const RecordListModel* model, int column, const FileDesc& desc,
-                  int flagField) {
-  list->setItemDelegateForColumn(column, new TagIconDelegate(model, desc, flagField, list));
-}
-
-TagListMouse::TagListMouse(QTableView* list, std::function<void()> tagOne,
-                           std::function<void()> tagAll, std::function<void()> removeAll)
-    : QObject(list), m_list(list), m_tagOne(std::move(tagOne)), m_tagAll(std::move(tagAll)),
-      m_removeAll(std::move(removeAll)) {
-  m_rightClick.setSingleShot(true);
-  m_rightClick.setInterval(QApplication::doubleClickInterval());
-  connect(&m_rightClick, &QTimer::timeout, this, [this] { m_tagAll(); });
-  list->setContextMenuPolicy(Qt::PreventContextMenu);
-  list->viewport()->installEventFilter(this);
-}
-
-bool TagListMouse::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_list->viewport())
-    return false;
-  if (event->type() == QEvent::MouseButtonDblClick) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      if (QModelIndex at = m_list->indexAt(mouse->position().toPoint()); at.isValid())
-        m_list->setCurrentIndex(at);
-      m_tagOne();
-      return true;
-    }
-    if (mouse->button() == Qt::RightButton) {
-      // The click before it began this gesture; it is not a Tag all of its own.
-      m_rightClick.stop();
-      m_skipRelease = true;
-      m_removeAll();
-      return true;
-    }
-  } else if (event->type() == QEvent::MouseButtonRelease &&
-             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-    if (m_skipRelease)
-      m_skipRelease = false;
-    else
-      m_rightClick.start();
-  }
-  return false;
-}
-
 // ---- the window ----
 
 namespace {
@@ -359,7 +253,7 @@ bool AnimalTagWindow::init() {
   close->setObjectName("?CLOSE");
   close->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
-  const QIcon tick = tagListIcon(true), cross = tagListIcon(false),
+  const QIcon tick = tagIcon(true), cross = tagIcon(false),
               select = style()->standardIcon(QStyle::SP_FileDialogContentsView);
   // Each tab's buttons on a page of their own under the tabs, as on a sheet.
   m_pages = new QStackedWidget(this);
@@ -392,39 +286,13 @@ bool AnimalTagWindow::init() {
 
   addButton("Tag &one", "?TAGONEA", [this] { tagOne(); })->setIcon(tick);
 
-  QTableView* view = list();
-  showTagIcons(view, model(), kCheckedColumn, FLA01::desc(), FLA01::desc().fieldIndex("Checked"));
+  showTagIcons(model(), kCheckedColumn, FLA01::desc().fieldIndex("Checked"));
   watchMouse([this] { tagOne(); }, [this] { tagByTab(); }, [this] { removeAll(); });
 
   setMinimumSize(0, 0);
   resize(size().expandedTo(sizeHint()));
   setMinimumSize(size());
   return true;
-}
-
-void TagBrowseWindow::watchMouse(std::function<void()> tagOne, std::function<void()> tagAll,
-                                 std::function<void()> removeAll) {
-  m_mouse = new TagListMouse(list(), std::move(tagOne), std::move(tagAll), std::move(removeAll));
-}
-
-void TagBrowseWindow::forgetRightClick() {
-  if (m_mouse)
-    m_mouse->stop();
-}
-
-void TagBrowseWindow::kill() {
-  forgetRightClick();
-  SelectBrowseWindow::kill();
-}
-
-bool TagBrowseWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    // Enter neither selects nor changes a row here.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-      return true;
-  }
-  return SelectBrowseWindow::eventFilter(watched, event);
 }
 
 void AnimalTagWindow::tabChanged(int index) {

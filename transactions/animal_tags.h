@@ -4,7 +4,7 @@
 // site. The mark is A01:Checked in the animal records; nothing else is handed back, so a caller
 // relies only on the flags as the window leaves them.
 
-#include "masters/selections.h"
+#include "platform/windows/tag_browse.h"
 #include "platform/windows/tag_list.h"
 
 #include <QIcon>
@@ -58,53 +58,6 @@ AnimalTagChoice tagChoiceFromBuffers(Session& session, AnimalTagTab tab);
 std::string animalTagTitle(Session& session, AnimalTagTab tab, bool afterPick);
 
 // ---- shared by the tag lists of this library ----
-
-// The tick (tagged) and cross (any other flag) of a tag list's "Checked" column and buttons.
-QIcon tagListIcon(bool tick);
-// Shows the tick or cross beside the flag in `column` of a list whose rows are records of `desc`.
-void showTagIcons(QTableView* list, const RecordListModel* model, int column, const FileDesc& desc,
-                  int flagField);
-
-// The mouse of a tag list: a left double click tags the row under it (Tag one); a right double
-// click removes all; a single right click tags all, once the double-click interval has passed
-// without a second click, so that one gesture does one thing. The list opens no context menu.
-class TagListMouse : public QObject {
-public:
-  TagListMouse(QTableView* list, std::function<void()> tagOne, std::function<void()> tagAll,
-               std::function<void()> removeAll);
-  // Forgets a right click still waiting (the window is closing or tagged otherwise).
-  void stop() { m_rightClick.stop(); }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  QTableView* m_list;
-  std::function<void()> m_tagOne, m_tagAll, m_removeAll;
-  QTimer m_rightClick;
-  bool m_skipRelease = false; // the release that ends a right double click
-};
-
-// A list whose rows are tagged: the mouse gestures above, and Enter neither selects nor changes a
-// row.
-class TagBrowseWindow : public SelectBrowseWindow {
-  Q_OBJECT
-
-public:
-  using SelectBrowseWindow::SelectBrowseWindow;
-
-protected:
-  // The list's gestures start these actions; called once the list is built.
-  void watchMouse(std::function<void()> tagOne, std::function<void()> tagAll,
-                  std::function<void()> removeAll);
-  // A right click still waiting is forgotten: the list was tagged otherwise.
-  void forgetRightClick();
-  void kill() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  TagListMouse* m_mouse = nullptr;
-};
 
 // ---- the window ----
 

@@ -1,12 +1,17 @@
 #include "transactions/animals_out_windows.h"
 
+#include "data/account_lookup.h"
 #include "data/numbering.h"
-#include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/animals_out.h"
 #include "transactions/interest.h"
 #include "transactions/posting_model.h"
@@ -42,30 +47,8 @@ namespace ptl {
 
 namespace {
 
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 std::string dateText(LONG date) {
   return trimmed(formatDate("@d17", date));
-}
-
-std::string moneyText(const char* picture, const Number& n) {
-  return trimmed(formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(2)), 2));
-}
-
-// Calls a procedure registered by name, with a request, and tells whether it completed.
-bool callByName(Session& session, const char* name, BYTE request) {
-  session.GLOBALREQUEST = request;
-  session.GLOBALRESPONSE = NoResponse;
-  ProcedureRegistry::instance().call(name, session, session.errors);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
 }
 
 bool ask(Session& session, const std::string& text, const char* title) {
@@ -189,20 +172,10 @@ public:
 protected:
   bool init() override {
     Session& s = session();
-    for (FileManager* f : {static_cast<FileManager*>(&s.access<FLS10>()),
-                           static_cast<FileManager*>(&s.access<FLA01>()),
-                           static_cast<FileManager*>(&s.access<FLT10>()),
-                           static_cast<FileManager*>(&s.access<FLT01>()),
-                           static_cast<FileManager*>(&s.access<FLO01>()),
-                           static_cast<FileManager*>(&s.access<FLC01>()),
-                           static_cast<FileManager*>(&s.access<FLA10>()),
-                           static_cast<FileManager*>(&s.access<FLB10>())}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
+    if (!openFiles({&s.access<FLS10>(), &s.access<FLA01>(), &s.access<FLT10>(), &s.access<FLT01>(),
+                    &s.access<FLO01>(), &s.access<FLC01>(), &s.access<FLA10>(),
+                    &s.access<FLB10>()}))
+      return false;
     auto& s10 = s.access<FLS10>();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string error;
@@ -242,7 +215,6 @@ protected:
   void kill() override {
     // However the form closes, the tags of the animals now out are cleared.
     RESETCOUNTERS(session());
-    closeFiles();
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -492,7 +464,7 @@ private:
     m_remark->setText(q(g.Remark.str()));
     m_client->setText(q(g.ClientsCode.str()));
     m_account->setText(q(g.AccCode.str()));
-    m_price->setText(q(moneyText("@n-15.2", g.SalesIncome.value())));
+    m_price->setText(q(numberText("@n-15.2", g.SalesIncome.value(), 2)));
     m_lookingUp = false;
     showDescriptions();
   }
@@ -786,12 +758,6 @@ private:
     refreshList();
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   PostingMode m_mode;
   FLS10 m_group{};
   BYTE m_typeAtOpen = 0;
@@ -799,7 +765,6 @@ private:
   BYTE m_priceSplit = 0;
   bool m_lookingUp = false;
   int m_sortColumn = -1; // the list's column sort, -1 for the stored order
-  std::vector<FileManager*> m_opened;
 
   QLineEdit *m_number = nullptr, *m_date = nullptr;
   QPushButton *m_calendar = nullptr, *m_select = nullptr, *m_additional = nullptr,
@@ -835,10 +800,7 @@ public:
 
 protected:
   bool init() override {
-    if (session().access<FLA10>().open() != Level::Benign)
-      return false;
-    m_accountsOpened = true;
-    if (!BrowseWindow::init())
+    if (!openFiles({&session().access<FLA10>()}) || !BrowseWindow::init())
       return false;
     // The framework's delete gives way to the group's own.
     if (auto* del = findChild<QPushButton*>("?Delete")) {
@@ -848,7 +810,7 @@ protected:
     m_delete = addButton("&Delete", "?DELBUTTON", [this] { removeGroup(); });
     m_moveBack = addButton("Move back for grading", "?MOVEBACK", [this] { moveBack(); });
     auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()), new ColumnGroups(list(), {{7, 8, "Account"}}, this));
+    addColumnGroups({{7, 8, "Account"}});
     auto* totalRow = new QHBoxLayout;
     m_total = new QLineEdit(this);
     m_total->setObjectName("?LOC:TOTAL");
@@ -870,20 +832,13 @@ protected:
     return true;
   }
 
-  void kill() override {
-    BrowseWindow::kill();
-    if (m_accountsOpened)
-      session().access<FLA10>().close();
-    m_accountsOpened = false;
-  }
-
   void listReset() override {
     if (!m_total)
       return;
     Number total;
     forEachInView([&total](const void* r) { total += static_cast<const FLS10*>(r)->SalesIncome; },
                   {FLS10::desc().fieldIndex("SalesIncome")});
-    m_total->setText(q(moneyText("@n-15.2", total)));
+    m_total->setText(q(numberText("@n-15.2", total, 2)));
     enableButtons();
   }
 
@@ -981,13 +936,6 @@ private:
   static std::vector<ListColumn> columns(Session& session) {
     const FileDesc& d = FLS10::desc();
     auto f = [&d](const char* name) { return d.fieldIndex(name); };
-    auto* accounts = &session.access<FLA10>();
-    auto description = [accounts](const void* r) {
-      auto* g = static_cast<const FLS10*>(r);
-      return lookedUp<FLA10>(
-          *accounts, FLA10::AccCodeKey, [g](FLA10& a) { a.AccCode = g->AccCode; },
-          FLA10::desc().fieldIndex("Description"));
-    };
     return {{"Group", "@n6", f("SalesGroup"), 30, Qt::AlignRight, {}},
             {"Out Date", "@d17", f("OutDate"), 48, Qt::AlignRight, {}},
             {"Client", "@s6", f("ClientsCode"), 30, Qt::AlignLeft, {}},
@@ -996,7 +944,9 @@ private:
             {"Sold Mass", "@n8", f("SoldMass"), 40, Qt::AlignRight, {}},
             {"Income", "@n-15.2", f("SalesIncome"), 60, Qt::AlignRight, {}},
             {"Code", "@s4", f("AccCode"), 24, Qt::AlignLeft, {}},
-            {"Description", "@s25", -1, 100, Qt::AlignLeft, description}};
+            accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+              return static_cast<const FLS10*>(r)->AccCode.str();
+            })};
   }
 
   static std::vector<BrowseOrder> orders() {
@@ -1005,7 +955,6 @@ private:
             tabOrder("&Out date", FLS10::OutdateKey, LocatorKind::Step, d.fieldIndex("OutDate"))};
   }
 
-  bool m_accountsOpened = false;
   QPushButton* m_delete = nullptr;
   QPushButton* m_moveBack = nullptr;
   QLineEdit* m_total = nullptr;

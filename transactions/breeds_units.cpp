@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/list_columns.h"
 #include "transactions/feed_upgrade.h"
 #include "transactions/feeds.h"
 #include "transactions/interest_rates.h"
@@ -97,28 +98,9 @@ bool SetupTableBrowse::leavingCell(int column, Leave&, std::string& text) {
   return column != m_codeColumn || !clipped(text).empty();
 }
 
-bool SetupTableBrowse::pick(const Procedure& procedure) {
-  session().GLOBALREQUEST = SelectRecord;
-  session().GLOBALRESPONSE = NoResponse;
-  procedure(session());
-  session().GLOBALREQUEST = NoRequest;
-  return session().GLOBALRESPONSE == RequestCompleted;
-}
-
-Procedure setupLookup(Procedure given, const char* name) {
-  if (given)
-    return given;
-  return [name](Session& s) { ProcedureRegistry::instance().call(name, s, s.errors); };
-}
-
 // ---- the windows ----
 
 namespace {
-
-ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
-                  int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
 
 // Both lists read their file in the order the rows are stored.
 std::vector<BrowseOrder> storedOrder(const char* tab) {
@@ -160,8 +142,8 @@ protected:
 private:
   static std::vector<ListColumn> columns() {
     const FileDesc& d = FLR01::desc();
-    return {column(d, "Code", "BreedCode", "@s3", 28),
-            column(d, "Description", "BreedDesc", "@s20", 90)};
+    return {fieldColumn(d, "Code", "BreedCode", "@s3", 28),
+            fieldColumn(d, "Description", "BreedDesc", "@s20", 90)};
   }
 };
 
@@ -242,9 +224,9 @@ private:
 
   static std::vector<ListColumn> columns() {
     const FileDesc& d = FLU01::desc();
-    return {column(d, "Code", "UnitCode", "@s5", 30),
-            column(d, "Description", "Description", "@s20", 90),
-            column(d, "Units Per Ton", "UnitsPerTon", "@n13.2", 56, Qt::AlignRight)};
+    return {fieldColumn(d, "Code", "UnitCode", "@s5", 30),
+            fieldColumn(d, "Description", "Description", "@s20", 90),
+            fieldColumn(d, "Units Per Ton", "UnitsPerTon", "@n13.2", 56, Qt::AlignRight)};
   }
 };
 

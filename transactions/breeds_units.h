@@ -5,9 +5,9 @@
 // Also the edit-in-place browse that every set-up table of the transactions library shares
 // (breeds, units, feeds, interest rates): its code cell cannot be left blank except by Esc.
 
-#include "masters/treatments.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
+#include "platform/windows/cell_edit_browse.h"
 
 #include <memory>
 #include <string>
@@ -49,15 +49,9 @@ protected:
   // this for the others.
   bool leavingCell(int column, Leave& how, std::string& text) override;
 
-  // Runs a look-up procedure with the select request; true when the user chose a record.
-  bool pick(const Procedure& procedure);
-
 private:
   int m_codeColumn;
 };
-
-// A look-up that is given, or the procedure of that name in the program's registry.
-Procedure setupLookup(Procedure given, const char* name);
 
 // ---- the windows ----
 

@@ -1,12 +1,12 @@
 #include "transactions/camp_changes.h"
 
-#include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "transactions/interest.h"
 #include "transactions/posting_model.h"
@@ -260,16 +260,6 @@ BrowseButtons browseButtons() {
   return b;
 }
 
-// A button of the base browse whose action the window replaces with its own.
-QPushButton* takeOver(QWidget* window, const char* name, std::function<void()> action) {
-  auto* b = window->findChild<QPushButton*>(name);
-  if (!b)
-    return nullptr;
-  QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
-  QObject::connect(b, &QPushButton::clicked, window, [action = std::move(action)] { action(); });
-  return b;
-}
-
 std::vector<ListColumn> herdColumns() {
   const FileDesc& d = FLA01::desc();
   auto f = [&](const char* name) { return d.fieldIndex(name); };
@@ -332,22 +322,18 @@ ChangeCampsWindow::ChangeCampsWindow(Session& session)
 }
 
 bool ChangeCampsWindow::init() {
-  if (session().access<FLT10>().open() != Level::Benign)
-    return false;
-  m_t10Opened = true;
-  if (!BrowseWindow::init())
+  if (!openFiles({&session().access<FLT10>()}) || !BrowseWindow::init())
     return false;
   m_edit = findChild<QPushButton*>("?Change");
   if (auto* insert = findChild<QPushButton*>("?Insert"))
     insert->hide();
-  m_delete = takeOver(this, "?Delete", [this] { takeBackLastChange(); });
+  m_delete = findChild<QPushButton*>("?Delete");
   m_group = addButton("&Group change", "?GroupChange", [this] { groupChange(); });
   if (auto* tabs = findChild<QTabBar*>("?CurrentTab"))
     tabs->setTabToolTip(0, "List ALL Animals that are in the herd");
 
   auto* box = static_cast<QVBoxLayout*>(layout());
-  box->insertWidget(box->indexOf(list()),
-                    new ColumnGroups(list(), {{3, 5, "Purchase Data"}}, this));
+  addColumnGroups({{3, 5, "Purchase Data"}});
   auto* countRow = new QHBoxLayout;
   auto* prompt = new QLabel("Count :", this);
   prompt->setObjectName("?Count:Prompt");
@@ -366,13 +352,6 @@ bool ChangeCampsWindow::init() {
   return true;
 }
 
-void ChangeCampsWindow::kill() {
-  BrowseWindow::kill();
-  if (m_t10Opened)
-    session().access<FLT10>().close();
-  m_t10Opened = false;
-}
-
 void ChangeCampsWindow::listReset() {
   if (!m_countText)
     return; // the base lists before the window's own controls are there
@@ -389,20 +368,6 @@ void ChangeCampsWindow::enableButtons() {
   m_delete->setEnabled(animal && animal->LastCampChangeDate != 0);
   m_edit->setEnabled(m_count != 0);
   m_group->setEnabled(m_count != 0);
-}
-
-bool ChangeCampsWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Delete) {
-      if (m_delete && m_delete->isEnabled())
-        takeBackLastChange();
-      return true;
-    }
-    if (key->key() == Qt::Key_Insert)
-      return true; // the window adds no animals
-  }
-  return BrowseWindow::eventFilter(watched, event);
 }
 
 void ChangeCampsWindow::takeBackLastChange() {
@@ -437,15 +402,11 @@ CampChangeLinesWindow::CampChangeLinesWindow(Session& session)
 }
 
 bool CampChangeLinesWindow::init() {
-  if (session().access<FLA01>().open() != Level::Benign)
-    return false;
-  m_a01Opened = true;
-  if (!BrowseWindow::init())
+  if (!openFiles({&session().access<FLA01>()}) || !BrowseWindow::init())
     return false;
   if (auto* change = findChild<QPushButton*>("?Change"))
     change->hide();
-  takeOver(this, "?Insert", [this] { groupCampChange(); });
-  m_delete = takeOver(this, "?Delete", [this] { takeBackHighlighted(); });
+  m_delete = findChild<QPushButton*>("?Delete");
   fitColumn(this, list(), 0, longestDate());
   connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { listReset(); });
@@ -453,34 +414,9 @@ bool CampChangeLinesWindow::init() {
   return true;
 }
 
-void CampChangeLinesWindow::kill() {
-  BrowseWindow::kill();
-  if (m_a01Opened)
-    session().access<FLA01>().close();
-  m_a01Opened = false;
-}
-
 void CampChangeLinesWindow::listReset() {
   if (m_delete)
     m_delete->setEnabled(model()->record(currentRow()) != nullptr);
-}
-
-bool CampChangeLinesWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Delete) {
-      if (m_delete && m_delete->isEnabled())
-        takeBackHighlighted();
-      return true;
-    }
-    if (key->key() == Qt::Key_Insert) {
-      groupCampChange();
-      return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-      return true; // the lines are not edited
-  }
-  return BrowseWindow::eventFilter(watched, event);
 }
 
 void CampChangeLinesWindow::takeBackHighlighted() {
@@ -569,17 +505,10 @@ CampFormBase::CampFormBase(Session& session, WindowIdentity identity,
 }
 
 bool CampFormBase::init() {
-  if (session().access<FLC10>().open() != Level::Benign)
+  if (!openFiles({&session().access<FLC10>()}))
     return false;
-  m_c10Opened = true;
   showDescription();
   return true;
-}
-
-void CampFormBase::kill() {
-  if (m_c10Opened)
-    session().access<FLC10>().close();
-  m_c10Opened = false;
 }
 
 void CampFormBase::reject() {

@@ -9,10 +9,12 @@
 // and show what the postings tell.
 
 #include "data/dictionary.h"
+#include "platform/framework/open_files.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,18 +79,17 @@ public:
   // The buttons' actions (public for tests and the frame's toolbar).
   void takeBackLastChange();
   void groupChange();
+  // Delete takes back the animal's last camp change.
+  void deleteRecord() override { takeBackLastChange(); }
 
 protected:
   bool init() override;
-  void kill() override;
   void listReset() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void enableButtons();
 
   int m_count = 0;
-  bool m_t10Opened = false;
   QLabel* m_countText = nullptr;
   QPushButton* m_edit = nullptr;
   QPushButton* m_delete = nullptr;
@@ -104,15 +105,15 @@ public:
 
   void takeBackHighlighted();
   void groupCampChange();
+  // Insert is a group camp change; Delete takes back the highlighted line.
+  void insertRecord() override { groupCampChange(); }
+  void deleteRecord() override { takeBackHighlighted(); }
 
 protected:
   bool init() override;
-  void kill() override;
   void listReset() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  bool m_a01Opened = false;
   QPushButton* m_delete = nullptr;
 };
 
@@ -138,7 +139,6 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -161,7 +161,6 @@ private:
   QLineEdit* m_date = nullptr;
   QLineEdit* m_camp = nullptr;
   QLabel* m_description = nullptr;
-  bool m_c10Opened = false;
   bool m_picking = false;
 };
 

@@ -1,13 +1,17 @@
 #include "transactions/feeding_windows.h"
 
+#include "data/account_lookup.h"
 #include "data/dictionary.h"
 #include "data/numbering.h"
-#include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/procedure_calls.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/feeding.h"
 #include "transactions/retagging.h"
 #include "ui/calendar.h"
@@ -35,28 +39,6 @@ namespace ptl {
 
 namespace {
 
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string numberText(const char* picture, const Number& n, int places) {
-  return trimmed(formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(places)), places));
-}
-
-// Calls a procedure another library registered, with a request, and tells whether it completed.
-bool callByName(Session& session, const char* name, BYTE request) {
-  session.GLOBALREQUEST = request;
-  session.GLOBALRESPONSE = NoResponse;
-  ProcedureRegistry::instance().call(name, session, session.errors);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
-}
-
 // ---- the form ----
 
 class FeedingForm : public ProcedureWindow {
@@ -70,14 +52,8 @@ protected:
     auto& t01 = session().access<FLT01>();
     auto& f02 = session().access<FLF02>();
     auto& a10 = session().access<FLA10>();
-    for (FileManager* f : {static_cast<FileManager*>(&t01), static_cast<FileManager*>(&f02),
-                           static_cast<FileManager*>(&a10)}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
+    if (!openFiles({&t01, &f02, &a10}))
+      return false;
     ULONG running = 0;
     if (m_mode == PostingMode::Add) {
       // The number procedure clears the buffer that holds the starting values.
@@ -87,10 +63,8 @@ protected:
     } else {
       t01.record.clear();
       t01.record.DocumentNumber = m_documentNumber;
-      if (t01.fetch(FLT01::DocumentNoKey) != Level::Benign) {
-        closeFiles();
+      if (t01.fetch(FLT01::DocumentNoKey) != Level::Benign)
         return false;
-      }
       running = t01.record.TrNumber;
       REMARKPREVANIMALS(session(), m_documentNumber);
     }
@@ -110,8 +84,6 @@ protected:
     enableBySpec();
     return true;
   }
-
-  void kill() override { closeFiles(); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A code not on file opens its list to choose from when its field gets the focus.
@@ -449,15 +421,8 @@ private:
     callByName(session(), "SELECTANIMALS", NoRequest);
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   PostingMode m_mode;
   ULONG m_documentNumber;
-  std::vector<FileManager*> m_opened;
   bool m_lookingUp = false;
 
   QCheckBox* m_all = nullptr;
@@ -496,27 +461,10 @@ protected:
     auto& a10 = session().access<FLA10>();
     auto& a01 = session().access<FLA01>();
     auto& t10 = session().access<FLT10>();
-    for (FileManager* f : {static_cast<FileManager*>(&f02), static_cast<FileManager*>(&a10),
-                           static_cast<FileManager*>(&a01), static_cast<FileManager*>(&t10)}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
-    if (!BrowseWindow::init()) {
-      closeFiles();
+    if (!openFiles({&f02, &a10, &a01, &t10}) || !BrowseWindow::init())
       return false;
-    }
-    // Delete runs the feeding's own delete: the document, its lines and the rebuild in one go.
-    if (auto* del = findChild<QPushButton*>("?Delete")) {
-      disconnect(del, &QPushButton::clicked, nullptr, nullptr);
-      connect(del, &QPushButton::clicked, this, [this] { removeFeeding(); });
-    }
     // "Ration" and "Account" stand over their code and description columns.
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-      box->insertWidget(box->indexOf(list()),
-                        new ColumnGroups(list(), {{5, 6, "Ration"}, {7, 8, "Account"}}, this));
+    addColumnGroups({{5, 6, "Ration"}, {7, 8, "Account"}});
     for (int c : {1, 2})
       fitColumn(this, list(), c, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -525,26 +473,10 @@ protected:
     return true;
   }
 
-  void kill() override {
-    BrowseWindow::kill();
-    closeFiles();
-  }
-
   void listReset() override { enableButtons(); }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Delete) {
-        if (enabled("?Delete"))
-          removeFeeding();
-        return true;
-      }
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !enabled("?Change"))
-        return true;
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
+  // Delete runs the feeding's own delete: the document, its lines and the rebuild in one go.
+  void deleteRecord() override { removeFeeding(); }
 
 private:
   bool enabled(const char* name) const {
@@ -601,38 +533,17 @@ private:
     enableButtons();
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   static std::vector<ListColumn> columns(Session& session) {
-    auto described = [&session](bool ration) {
-      ListColumn c{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
-      c.compute = [&session, ration](const void* r) {
-        const auto& d = *static_cast<const FLT01*>(r);
-        if (ration) {
-          FLF02 rec;
-          rec.clear();
-          rec.RationCode = d.RationCode;
-          auto& f = session.access<FLF02>();
-          return f.opened() && f.table().fetch(FLF02::RationCodeKey, &rec) ? rec.Description.str()
-                                                                           : std::string();
-        }
-        FLA10 rec;
-        rec.clear();
-        rec.AccCode = d.AccCode;
-        auto& f = session.access<FLA10>();
-        return f.opened() && f.table().fetch(FLA10::AccCodeKey, &rec) ? rec.Description.str()
-                                                                      : std::string();
-      };
-      return c;
-    };
     ListColumn ration = column("Code", "RationCode", "@s4", 30);
     ListColumn account = column("Code", "AccCode", "@s4", 30);
-    ListColumn rationName = described(true);
-    ListColumn accountName = described(false);
+    ListColumn rationName = descriptionColumn<FLF02>(
+        session.access<FLF02>(), FLF02::RationCodeKey, "Description", 100,
+        [](const void* r) { return static_cast<const FLT01*>(r)->RationCode.str(); },
+        [](FLF02& f, const std::string& code) { f.RationCode = code; });
+    ListColumn accountName =
+        accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+          return static_cast<const FLT01*>(r)->AccCode.str();
+        });
     return {column("Doc#", "DocumentNumber", "@n13", 40, Qt::AlignRight),
             column("Start date", "TrDate", "@d17", 46, Qt::AlignRight),
             column("End date", "TrEndDate", "@d17", 46, Qt::AlignRight),
@@ -663,8 +574,6 @@ private:
             order("D&ate", FLT01::DateKey, "TrDate"),
             order("&Ration", FLT01::RationKey, "RationCode")};
   }
-
-  std::vector<FileManager*> m_opened;
 };
 
 } // namespace

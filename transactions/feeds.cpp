@@ -1,4 +1,5 @@
 #include "transactions/feeds.h"
+#include "platform/windows/procedure_calls.h"
 
 #include "data/dictionary.h"
 #include "transactions/breeds_units.h"
@@ -57,7 +58,7 @@ public:
   FeedsBrowse(Session& session, Procedure pickUnit)
       : SetupTableBrowse(session, {"Feeds", "Feeds", "QuickWindow", "PTL08", "Feeds"},
                          session.access<FLF01>(), columns(), orders(), FCode),
-        m_pickUnit(setupLookup(std::move(pickUnit), "UNITS")) {
+        m_pickUnit(givenOrRegistered(std::move(pickUnit), "UNITS")) {
     EditInPlace eip;
     eip.columns.assign(11, ColumnEdit{});
     eip.columns[FCode].upperCase = true;
@@ -75,15 +76,11 @@ protected:
   bool init() override {
     if (!SetupTableBrowse::init())
       return false;
-    session().access<FLU01>().open();
+    openLookUps({&session().access<FLU01>()});
     // A code of capitals is wider than the average text the widths were drawn for.
     list()->setColumnWidth(FCode, std::max(list()->columnWidth(FCode),
                                            list()->fontMetrics().horizontalAdvance("WWWW") + 8));
     return true;
-  }
-  void kill() override {
-    SetupTableBrowse::kill();
-    session().access<FLU01>().close();
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {
@@ -109,7 +106,7 @@ private:
     auto& units = session().access<FLU01>();
     units.record.clear();
     units.record.UnitCode = code;
-    if (units.tryFetch(FLU01::UnitCodeKey) != Level::Benign && !pick(m_pickUnit)) {
+    if (units.tryFetch(FLU01::UnitCodeKey) != Level::Benign && !pickRecord(session(), m_pickUnit)) {
       units.record.clear();
       code.clear();
       return false;
@@ -145,11 +142,8 @@ private:
             column(d, "Cost per ton", "FeedCost", "@n15.2b", 52)};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLF01::FeedCodeKey;
-    order.locatorField = FLF01::desc().fieldIndex("FeedCode");
-    order.locator = LocatorKind::Incremental;
-    return {order};
+    return {tabOrder("", FLF01::FeedCodeKey, LocatorKind::Incremental,
+                     FLF01::desc().fieldIndex("FeedCode"))};
   }
 
   Procedure m_pickUnit;

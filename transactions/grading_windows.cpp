@@ -1,13 +1,15 @@
 #include "transactions/grading_windows.h"
 
+#include "data/account_lookup.h"
 #include "data/dictionary.h"
-#include "masters/list_helpers.h"
-#include "masters/treatments.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/cell_edit_browse.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/procedure_calls.h"
 #include "transactions/grading.h"
 #include "transactions/posting_model.h"
 #include "ui/calendar.h"
@@ -64,15 +66,7 @@ bool confirm(Session& session, const char* text, const char* caption) {
 // (the FLG01 buffer is then cleared).
 std::optional<FLG01> pickGrade(Session& session, const Procedure& picker) {
   auto& g01 = session.access<FLG01>();
-  session.GLOBALREQUEST = SelectRecord;
-  session.GLOBALRESPONSE = NoResponse;
-  bool called = true;
-  if (picker)
-    picker(session);
-  else
-    called = ProcedureRegistry::instance().call("GRADES", session, session.errors);
-  session.GLOBALREQUEST = NoRequest;
-  if (called && session.GLOBALRESPONSE == RequestCompleted)
+  if (picker ? pickRecord(session, picker) : callByName(session, "GRADES", SelectRecord))
     return g01.record;
   g01.record.clear();
   return std::nullopt;
@@ -140,7 +134,9 @@ public:
                     std::vector<BrowseOrder> orders, Procedure picker)
       : CellEditBrowse(session, std::move(identity), session.access<FLA01>(), std::move(columns),
                        std::move(orders)),
-        m_picker(std::move(picker)) {}
+        m_picker(std::move(picker)) {
+    setEditEndsWithRow(true);
+  }
 
   LONG outDate() const { return m_outDate; }
   const std::string& account() const { return m_account; }
@@ -150,101 +146,12 @@ protected:
   virtual bool rowValid(const FLA01& row) const = 0;
   // The list was read again after a write (or an edit that wrote nothing).
   virtual void afterRow() = 0;
-  // The column edited as a date (-1 for none).
-  virtual int dateColumn() const { return -1; }
 
   std::optional<FLG01> lookUpGrade() { return pickGrade(session(), m_picker); }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    QLineEdit* e = editor();
-    if (e && watched == e && editing()) {
-      if (event->type() == QEvent::FocusIn)
-        showDate(*e);
-      if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const int column = editColumn();
-        const bool completes = key == Qt::Key_Return || key == Qt::Key_Enter ||
-                               key == Qt::Key_Down || key == Qt::Key_Up ||
-                               (key == Qt::Key_Tab && nextEditableColumn(column, 1) < 0);
-        if (completes) {
-          takeDate(*e);
-          Leave how = Leave::Complete;
-          std::string text = e->text().toStdString();
-          bool go = leavingCell(column, how, text);
-          storeText(column, text);
-          if (!go) {
-            e->setText(QString::fromStdString(text));
-            stayInCell();
-            return true;
-          }
-          commitEdit();
-          return true;
-        }
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-          takeDate(*e);
-          bool handled = CellEditBrowse::eventFilter(watched, event);
-          if (editing() && editor())
-            showDate(*editor());
-          return handled;
-        }
-        if (key == Qt::Key_Escape) {
-          bool handled = CellEditBrowse::eventFilter(watched, event);
-          afterRow();
-          return handled;
-        }
-      } else if (event->type() == QEvent::FocusOut) {
-        auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A click elsewhere writes the row (a message box or a look-up window does not).
-        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-            reason == Qt::BacktabFocusReason) {
-          takeDate(*e);
-          storeText(editColumn(), e->text().toStdString());
-          commitEdit();
-          return false;
-        }
-      }
-    }
-    return CellEditBrowse::eventFilter(watched, event);
-  }
-
-  LONG m_outDate = 0;
-  std::string m_account;
-  Procedure m_picker;
-
-private:
-  // The list edits a date as its day number: the user sees and types the date itself. Entering
-  // the date of a row not yet graded offers the group's out date.
-  void showDate(QLineEdit& e) {
-    auto* row = static_cast<FLA01*>(editRecord());
-    if (editColumn() != dateColumn() || dateColumn() < 0 || !row)
-      return;
-    if (row->GradeDate == 0) {
-      row->GradeDate = m_outDate;
-      model()->rowChanged(editRow());
-    }
-    e.setText(QString::fromStdString(dateText(row->GradeDate)));
-    e.selectAll();
-  }
-  void takeDate(QLineEdit& e) {
-    const auto* row = static_cast<const FLA01*>(editRecord());
-    if (editColumn() != dateColumn() || dateColumn() < 0 || !row)
-      return;
-    const Picture picture = Picture::parse("@d17");
-    std::optional<int32_t> day = parseDate(picture, e.text().toStdString());
-    // A text that is no date keeps what the row had, and the user is told.
-    if (!day)
-      tellNotADate(session(), e.text().trimmed().toStdString(), picture);
-    e.setText(QString::number(day ? *day : row->GradeDate));
-  }
-
-  void commitEdit() {
-    const void* edited = editRecord();
-    if (!edited)
-      return;
+  bool writeRow(const void* edited, std::int64_t, bool) override {
     const FLA01 row = *static_cast<const FLA01*>(edited);
-    // The list's own edit ends here without writing; the grading writes the row whole.
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    CellEditBrowse::eventFilter(editor(), &escape);
+    bool graded = false;
     if (!rowValid(row)) {
       tell(session(), kNoValidGradingText);
     } else {
@@ -255,10 +162,16 @@ private:
       in.pricePerKg = row.SalesUnitPrice.value();
       in.slaughterMass = row.SlaughterMass.value();
       in.accountCode = m_account;
-      gradeAnimal(session(), in);
+      graded = gradeAnimal(session(), in).ok;
     }
     afterRow();
+    return graded;
   }
+  void editCancelled() override { afterRow(); }
+
+  LONG m_outDate = 0;
+  std::string m_account;
+  Procedure m_picker;
 };
 
 // ---- GRADING ----
@@ -275,6 +188,7 @@ public:
     eip.columns.assign(7, ColumnEdit{});
     eip.columns[AAnimal].editable = false;
     eip.columns[AMass].editable = false;
+    eip.columns[ADate].date = "@d17";
     eip.columns[AGrade].upperCase = true;
     eip.columns[AIncome].editable = false;
     eip.incompleteMessage = kNoValidGradingText;
@@ -335,10 +249,9 @@ public:
 protected:
   bool init() override {
     auto& s10 = session().access<FLS10>();
-    m_files.emplace(std::initializer_list<FileManager*>{
-        &s10, &session().access<FLT10>(), &session().access<FLG01>(), &session().access<FLA10>(),
-        &session().access<FLC01>()});
-    if (!m_files->ok() || !GradingEditBrowse::init())
+    if (!openFiles({&s10, &session().access<FLT10>(), &session().access<FLG01>(),
+                    &session().access<FLA10>(), &session().access<FLC01>()}) ||
+        !GradingEditBrowse::init())
       return false;
     hideButton(this, "?Insert");
     hideButton(this, "?Delete");
@@ -353,10 +266,6 @@ protected:
             [this] { enable(); });
     reloadGroups(0);
     return true;
-  }
-  void kill() override {
-    GradingEditBrowse::kill();
-    m_files.reset();
   }
 
   void listReset() override {
@@ -380,7 +289,14 @@ protected:
 
   bool rowValid(const FLA01& row) const override { return gradingRowValid(row, m_outDate); }
   void afterRow() override { reloadAnimals(model()->position(currentRow())); }
-  int dateColumn() const override { return ADate; }
+  // Entering the date of a row not yet graded offers the group's out date.
+  void enteringCell(int column, void* row) override {
+    auto* animal = static_cast<FLA01*>(row);
+    if (column != ADate || !animal || animal->GradeDate != 0)
+      return;
+    animal->GradeDate = m_outDate;
+    model()->rowChanged(editRow());
+  }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {
     if (column == ADate) {
@@ -582,7 +498,6 @@ private:
     return {o};
   }
 
-  std::optional<OpenFiles> m_files;
   LONG m_group = 0;
   GroupGradingTotals m_totals;
   bool m_inReset = false;
@@ -689,9 +604,7 @@ public:
 protected:
   bool init() override {
     auto& s10 = session().access<FLS10>();
-    m_files.emplace(std::initializer_list<FileManager*>{&s10, &session().access<FLT10>(),
-                                                        &session().access<FLG01>()});
-    if (!m_files->ok())
+    if (!openFiles({&s10, &session().access<FLT10>(), &session().access<FLG01>()}))
       return false;
     // The caller leaves the group in the buffer; it is read again for its out date and account.
     FLS10 g = s10.record;
@@ -720,10 +633,9 @@ protected:
   }
   void kill() override {
     // Closing ungrades the animals filled but given no slaughter mass.
-    if (m_files && m_files->ok() && !m_code.empty())
+    if (filesOpen() && !m_code.empty())
       clearGroupFill(session(), m_group, m_code);
     GradingEditBrowse::kill();
-    m_files.reset();
   }
   void listReset() override { enable(); }
 
@@ -864,7 +776,6 @@ private:
   LONG m_group;
   std::string m_code;
   LONG m_date = 0;
-  std::optional<OpenFiles> m_files;
   QLineEdit* m_gradeEntry = nullptr;
   QLineEdit* m_dateEntry = nullptr;
   QLabel* m_description = nullptr;

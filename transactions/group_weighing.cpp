@@ -2,13 +2,13 @@
 
 #include "data/check_date.h"
 #include "data/dictionary.h"
-#include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "transactions/posting_model.h"
 #include "transactions/scale_import.h"
@@ -392,14 +392,8 @@ bool GroupWeighingWindow::allAnimals() const {
 }
 
 bool GroupWeighingWindow::init() {
-  if (session().access<FLA01>().open() != Level::Benign)
+  if (!openFiles({&session().access<FLA01>()}) || !BrowseWindow::init())
     return false;
-  m_a01Opened = true;
-  if (!BrowseWindow::init()) {
-    session().access<FLA01>().close();
-    m_a01Opened = false;
-    return false;
-  }
   auto* box = qobject_cast<QVBoxLayout*>(layout());
 
   auto* top = new QWidget(this);
@@ -455,9 +449,8 @@ bool GroupWeighingWindow::init() {
   box->insertWidget(0, top);
 
   // The total last mass stands under its column.
-  auto* under = new ColumnFields(list(), this);
+  auto* under = addColumnFields();
   m_total = under->add("?LOC:TOTALMASS", 1);
-  box->insertWidget(box->indexOf(list()) + 1, under);
 
   // Rows are neither inserted nor deleted here: the list holds the date's weighings only.
   for (const char* name : {"?Insert", "?Delete"})
@@ -505,9 +498,6 @@ void GroupWeighingWindow::kill() {
     QApplication::restoreOverrideCursor();
   }
   BrowseWindow::kill();
-  if (m_a01Opened)
-    session().access<FLA01>().close();
-  m_a01Opened = false;
 }
 
 void GroupWeighingWindow::listReset() {

@@ -10,9 +10,11 @@
 
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
+#include "platform/framework/open_files.h"
 #include "platform/windows/browse_window.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,7 +119,6 @@ private:
   LONG m_fixedDate;
   LONG m_date = 0;
   bool m_filled = false;
-  bool m_a01Opened = false;
   bool m_closed = false;
   Number m_totalMass;
 

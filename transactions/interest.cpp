@@ -1,13 +1,14 @@
 #include "transactions/interest.h"
 
+#include "data/account_lookup.h"
 #include "data/numbering.h"
-#include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "transactions/posting_model.h"
 #include "ui/calendar.h"
@@ -313,17 +314,6 @@ std::string recalculateInterest(Session& session) {
 
 // ---- windows ----
 
-namespace {
-
-QPushButton* takeOverButton(QWidget* window, const char* name, std::function<void()> action) {
-  auto* b = window->findChild<QPushButton*>(name);
-  if (!b)
-    return nullptr;
-  QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
-  QObject::connect(b, &QPushButton::clicked, window, [action = std::move(action)] { action(); });
-  return b;
-}
-
 std::vector<ListColumn> interestColumns(Session& session) {
   const FileDesc& d = FLT01::desc();
   auto f = [&](const char* name) { return d.fieldIndex(name); };
@@ -362,32 +352,20 @@ InterestWindow::InterestWindow(Session& session)
 }
 
 bool InterestWindow::init() {
-  if (session().access<FLA10>().open() != Level::Benign)
-    return false;
-  m_a10Opened = true;
-  if (!BrowseWindow::init())
+  if (!openFiles({&session().access<FLA10>()}) || !BrowseWindow::init())
     return false;
   // An interest document is never changed.
   if (auto* edit = findChild<QPushButton*>("?Change")) {
     edit->hide();
     edit->setEnabled(false);
   }
-  m_insert = takeOverButton(this, "?Insert", [this] { insertPosting(); });
-  m_delete = takeOverButton(this, "?Delete", [this] { deleteHighlighted(); });
-  auto* box = static_cast<QVBoxLayout*>(layout());
-  box->insertWidget(box->indexOf(list()), new ColumnGroups(list(), {{4, 5, "Account"}}, this));
+  m_delete = findChild<QPushButton*>("?Delete");
+  addColumnGroups({{4, 5, "Account"}});
   fitColumn(this, list(), 1, longestDate());
   connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { listReset(); });
   listReset();
   return true;
-}
-
-void InterestWindow::kill() {
-  BrowseWindow::kill();
-  if (m_a10Opened)
-    session().access<FLA10>().close();
-  m_a10Opened = false;
 }
 
 void InterestWindow::listReset() {
@@ -396,28 +374,6 @@ void InterestWindow::listReset() {
   const auto* doc = static_cast<const FLT01*>(model()->record(currentRow()));
   // A document some of whose animals have left the herd stays as it is.
   m_delete->setEnabled(doc && doc->AnimOutCount <= 0 && doc->TrDate != 0);
-}
-
-bool InterestWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-    case Qt::Key_Delete:
-      if (m_delete && m_delete->isEnabled())
-        deleteHighlighted();
-      return true;
-    case Qt::Key_Insert:
-      if (m_insert && m_insert->isEnabled())
-        insertPosting();
-      return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return true; // nothing to edit
-    default:
-      break;
-    }
-  }
-  return BrowseWindow::eventFilter(watched, event);
 }
 
 void InterestWindow::insertPosting() {
@@ -534,12 +490,8 @@ InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
 
 bool InterestForm::init() {
   Session& s = session();
-  for (FileManager* f : {static_cast<FileManager*>(&s.access<FLS90>()),
-                         static_cast<FileManager*>(&s.access<FLA10>())}) {
-    if (f->open() != Level::Benign)
-      return false;
-    m_opened.push_back(f);
-  }
+  if (!openFiles({&s.access<FLS90>(), &s.access<FLA10>()}))
+    return false;
   s.buffer<FLT01>().clear();
   m_documentNumber = GETT01DOCNO(s);
   const bool af = afrikaans();
@@ -558,12 +510,6 @@ bool InterestForm::init() {
   }
   setWindowTitle(QString::fromStdString(caption));
   return true;
-}
-
-void InterestForm::kill() {
-  for (FileManager* f : m_opened)
-    f->close();
-  m_opened.clear();
 }
 
 void InterestForm::reject() {

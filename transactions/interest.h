@@ -11,6 +11,7 @@
 
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
+#include "platform/framework/open_files.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 
@@ -84,16 +85,15 @@ public:
 
   void insertPosting();
   void deleteHighlighted();
+  // Insert posts the interest; Delete reverses the highlighted document.
+  void insertRecord() override { insertPosting(); }
+  void deleteRecord() override { deleteHighlighted(); }
 
 protected:
   bool init() override;
-  void kill() override;
   void listReset() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  bool m_a10Opened = false;
-  QPushButton* m_insert = nullptr;
   QPushButton* m_delete = nullptr;
 };
 
@@ -114,7 +114,6 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -126,7 +125,6 @@ private:
   LONG m_outDate;
   ULONG m_documentNumber = 0;
   bool m_picking = false;
-  std::vector<FileManager*> m_opened;
   QCheckBox* m_all = nullptr;
   QPushButton* m_select = nullptr;
   QLineEdit* m_date = nullptr;

@@ -1,11 +1,13 @@
 #include "transactions/interest_rates.h"
 
+#include "data/account_lookup.h"
 #include "data/dictionary.h"
-#include "masters/list_helpers.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 #include "transactions/breeds_units.h"
 
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace ptl {
 
@@ -13,18 +15,13 @@ namespace {
 
 enum RateColumn { RNumber, RRate, RAccount, RAccountName };
 
-ListColumn column(const FileDesc& d, const char* header, const char* field, const char* picture,
-                  int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
-
 class InterestRatesBrowse : public SetupTableBrowse {
 public:
   InterestRatesBrowse(Session& session, Procedure pickAccount)
       : SetupTableBrowse(session,
                          {"InterestRates", "Interest rates", "Window", "PTL08", "InterestRates"},
                          session.access<FLS90>(), columns(session), orders(), -1),
-        m_pickAccount(setupLookup(std::move(pickAccount), "ACCOUNTS")) {
+        m_pickAccount(givenOrRegistered(std::move(pickAccount), "ACCOUNTS")) {
     EditInPlace eip;
     eip.columns.assign(4, ColumnEdit{});
     // The file numbers the rates: the number cell hands editing straight on to the rate.
@@ -42,16 +39,10 @@ protected:
   bool init() override {
     if (!SetupTableBrowse::init())
       return false;
-    session().access<FLA10>().open();
+    openLookUps({&session().access<FLA10>()});
     // The account's code and description stand under one caption.
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-      box->insertWidget(box->indexOf(list()),
-                        new ColumnGroups(list(), {{RAccount, RAccountName, "Account"}}, this));
+    addColumnGroups({{RAccount, RAccountName, "Account"}});
     return true;
-  }
-  void kill() override {
-    SetupTableBrowse::kill();
-    session().access<FLA10>().close();
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {
@@ -75,7 +66,8 @@ private:
     auto& accounts = session().access<FLA10>();
     accounts.record.clear();
     accounts.record.AccCode = code;
-    if (accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign && !pick(m_pickAccount)) {
+    if (accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign &&
+        !pickRecord(session(), m_pickAccount)) {
       accounts.record.clear();
       code.clear();
       return false;
@@ -90,9 +82,9 @@ private:
     ListColumn account = accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
       return static_cast<const FLS90*>(r)->AccCode.str();
     });
-    return {column(d, "#", "RateNumber", "@N4", 20, Qt::AlignRight),
-            column(d, "Int%", "InterestRate", "@N5.2", 28, Qt::AlignRight),
-            column(d, "Code", "AccCode", "@s4", 24), account};
+    return {fieldColumn(d, "#", "RateNumber", "@N4", 20, Qt::AlignRight),
+            fieldColumn(d, "Int%", "InterestRate", "@N5.2", 28, Qt::AlignRight),
+            fieldColumn(d, "Code", "AccCode", "@s4", 24), account};
   }
   static std::vector<BrowseOrder> orders() {
     BrowseOrder order;

@@ -1,13 +1,18 @@
 #include "transactions/mix_posting_windows.h"
 
+#include "data/account_lookup.h"
 #include "data/dictionary.h"
 #include "data/numbering.h"
-#include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/mix_postings.h"
 #include "transactions/posting_model.h"
 #include "ui/calendar.h"
@@ -37,21 +42,6 @@ namespace {
 
 constexpr const char* kDatePicture = "@d6";
 
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-Procedure orRegistered(Procedure pick, const char* name) {
-  if (pick)
-    return pick;
-  return [name](Session& s) { ProcedureRegistry::instance().call(name, s, s.errors); };
-}
-
 // Runs a picker with `request` and tells whether it completed.
 bool callWith(Session& session, const Procedure& procedure, BYTE request) {
   session.GLOBALREQUEST = request;
@@ -67,8 +57,8 @@ class MixPostingForm : public ProcedureWindow {
 public:
   MixPostingForm(Session& session, MixPostingPickers pickers)
       : ProcedureWindow(session, {"VetMixTransForm", "", "Window", "PTL08", "", false}),
-        m_pickMix(orRegistered(std::move(pickers.pickMix), "VETMIX")),
-        m_selectAnimals(orRegistered(std::move(pickers.selectAnimals), "SELECTANIMALS")) {}
+        m_pickMix(givenOrRegistered(std::move(pickers.pickMix), "VETMIX")),
+        m_selectAnimals(givenOrRegistered(std::move(pickers.selectAnimals), "SELECTANIMALS")) {}
 
   ULONG documentNumber() const { return m_posted; }
 
@@ -76,9 +66,8 @@ protected:
   bool init() override {
     Session& s = session();
     auto& p01 = s.access<FLP01>();
-    if (p01.open() != Level::Benign)
+    if (!openFiles({&p01}))
       return false;
-    m_opened = true;
     s.buffer<FLT10>().clear();
     p01.record.clear();
     // The number shown is the one the posting is expected to take; the posting takes it afresh
@@ -91,12 +80,6 @@ protected:
     showAll(m_all->isChecked());
     m_all->setFocus();
     return true;
-  }
-
-  void kill() override {
-    if (m_opened)
-      session().access<FLP01>().close();
-    m_opened = false;
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -302,7 +285,6 @@ private:
 
   Procedure m_pickMix;
   Procedure m_selectAnimals;
-  bool m_opened = false;
   bool m_picking = false;
   ULONG m_posted = 0;
 
@@ -334,42 +316,20 @@ public:
 protected:
   bool init() override {
     Session& s = session();
-    for (FileManager* f : {static_cast<FileManager*>(&s.access<FLA10>()),
-                           static_cast<FileManager*>(&s.access<FLA01>()),
-                           static_cast<FileManager*>(&s.access<FLT10>())}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
-    if (!BrowseWindow::init()) {
-      closeFiles();
+    if (!openFiles({&s.access<FLA10>(), &s.access<FLA01>(), &s.access<FLT10>()}) ||
+        !BrowseWindow::init())
       return false;
-    }
     // A posting is never changed: it is deleted and posted again.
     m_change = findChild<QPushButton*>("?Change");
     m_delete = findChild<QPushButton*>("?Delete");
-    if (m_delete) {
-      disconnect(m_delete, &QPushButton::clicked, nullptr, nullptr);
-      connect(m_delete, &QPushButton::clicked, this, [this] { deleteHighlighted(); });
-    }
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()),
-                      new ColumnGroups(list(), {{CAccount, CAccountName, "Account"}}, this));
-    auto* fields = new ColumnFields(list(), this);
+    addColumnGroups({{CAccount, CAccountName, "Account"}});
+    auto* fields = addColumnFields();
     m_total = fields->add("?LOC:TOTALCOST", CTotal);
-    box->insertWidget(box->indexOf(list()) + 1, fields);
     fitColumn(this, list(), CDate, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { enableButtons(); });
     listReset();
     return true;
-  }
-
-  void kill() override {
-    BrowseWindow::kill();
-    closeFiles();
   }
 
   // The total of every document of the list, summed afresh whenever the list is read.
@@ -385,23 +345,8 @@ protected:
     enableButtons();
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      switch (key->key()) {
-      case Qt::Key_Delete:
-        if (m_delete && m_delete->isEnabled())
-          deleteHighlighted();
-        return true;
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        return true; // nothing to change
-      default:
-        break;
-      }
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
+  // A posting is deleted whole, its document with its lines.
+  void deleteRecord() override { deleteHighlighted(); }
 
 private:
   const FLT01* highlighted() const {
@@ -457,29 +402,18 @@ private:
     listReset();
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   static std::vector<ListColumn> columns(Session& session) {
     const FileDesc& d = FLT01::desc();
     auto f = [&d](const char* name) { return d.fieldIndex(name); };
-    auto* accounts = &session.access<FLA10>();
-    auto accountName = [accounts](const void* r) {
-      auto* doc = static_cast<const FLT01*>(r);
-      return lookedUp<FLA10>(
-          *accounts, FLA10::AccCodeKey, [doc](FLA10& a) { a.AccCode = doc->AccCode; },
-          FLA10::desc().fieldIndex("Description"));
-    };
     return {{"Tr#", "@N10B", f("TrNumber"), 40, Qt::AlignRight, {}},
             {"Date", "@d17", f("TrDate"), 48, Qt::AlignRight, {}},
             {"Description", "@s25", f("Description"), 100, Qt::AlignLeft, {}},
             {"Total cost", "@n15.2", f("TrDebit"), 60, Qt::AlignRight, {}},
             {"Cost per animal", "@N15.2B", f("CostPerAnimal"), 60, Qt::AlignRight, {}},
             {"Code", "@s4", f("AccCode"), 24, Qt::AlignLeft, {}},
-            {"Description", "@s25", -1, 100, Qt::AlignLeft, accountName}};
+            accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+              return static_cast<const FLT01*>(r)->AccCode.str();
+            })};
   }
 
   static std::vector<BrowseOrder> orders() {
@@ -500,7 +434,6 @@ private:
   }
 
   MixPostingPickers m_pickers;
-  std::vector<FileManager*> m_opened;
   QPushButton* m_change = nullptr;
   QPushButton* m_delete = nullptr;
   QLineEdit* m_total = nullptr;

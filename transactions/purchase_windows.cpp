@@ -1,10 +1,12 @@
 #include "transactions/purchase_windows.h"
 
 #include "data/numbering.h"
-#include "masters/list_helpers.h"
-#include "masters/selections.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/select_browse.h"
+#include "platform/windows/wait_cursor.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
@@ -22,7 +24,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <set>
 
@@ -33,14 +34,6 @@ namespace {
 ErrorHandler* activeErrors() {
   return windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
 }
-
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void say(Session& s, const std::string& text, const std::string& caption, Icon icon) {
   if (UserPort* port = s.userPort())
@@ -105,15 +98,6 @@ bool PurchaseFormBase::takeTyped() {
       e->setFocus();
       return false; // not a value of its field
     }
-  return true;
-}
-
-bool PurchaseFormBase::init() {
-  if (!UpdateForm::init())
-    return false;
-  // OK posts: the record is written by the posting, not by the form.
-  disconnect(okButton(), &QPushButton::clicked, this, &UpdateForm::completeForm);
-  connect(okButton(), &QPushButton::clicked, this, [this] { accept(); });
   return true;
 }
 
@@ -625,14 +609,6 @@ std::string siteDescription(Session& s, const void* rec) {
       fieldOf(FLS01::desc(), "Description"));
 }
 
-std::vector<FileManager*> openAll(std::initializer_list<FileManager*> files) {
-  std::vector<FileManager*> opened;
-  for (FileManager* f : files)
-    if (f->open() == Level::Benign)
-      opened.push_back(f);
-  return opened;
-}
-
 } // namespace
 
 PurchaseBrowse::PurchaseBrowse(Session& session, std::vector<ListColumn> columns,
@@ -642,8 +618,8 @@ PurchaseBrowse::PurchaseBrowse(Session& session, std::vector<ListColumn> columns
 
 bool PurchaseBrowse::init() {
   Session& s = session();
-  m_opened = openAll({&s.access<FLB01>(), &s.access<FLS01>(), &s.access<FLA01>(),
-                      &s.access<FLT01>(), &s.access<FLT10>()});
+  openLookUps({&s.access<FLB01>(), &s.access<FLS01>(), &s.access<FLA01>(), &s.access<FLT01>(),
+               &s.access<FLT10>()});
   if (!BrowseWindow::init())
     return false;
   // The list's own Insert and Delete give way to the window's, which post and delete whole groups.
@@ -673,13 +649,6 @@ bool PurchaseBrowse::init() {
     fitColumn(this, list(), c, longestDate());
   updateButtons();
   return true;
-}
-
-void PurchaseBrowse::kill() {
-  BrowseWindow::kill();
-  for (FileManager* f : m_opened)
-    f->close();
-  m_opened.clear();
 }
 
 void PurchaseBrowse::listReset() {
@@ -837,23 +806,12 @@ public:
 
 protected:
   bool init() override {
-    m_opened = openAll({&session().access<FLB01>(), &session().access<FLS01>()});
+    openLookUps({&session().access<FLB01>(), &session().access<FLS01>()});
     if (!SelectBrowseWindow::init())
       return false;
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()),
-                      new ColumnGroups(list(), {{3, 4, "Buyer"}, {5, 6, "Sale site"}}, this));
+    addColumnGroups({{3, 4, "Buyer"}, {5, 6, "Sale site"}});
     return true;
   }
-  void kill() override {
-    SelectBrowseWindow::kill();
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
-private:
-  std::vector<FileManager*> m_opened;
 };
 
 } // namespace

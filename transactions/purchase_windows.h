@@ -51,7 +51,7 @@ protected:
   // Takes what was typed into entries not yet left; false when a text is not a value.
   bool takeTyped();
 
-  bool init() override;
+  // OK and Enter post: the record is written by the posting, not by the form.
   void accept() override;
   void fieldAccepted(int field) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -145,13 +145,11 @@ public:
 
 protected:
   bool init() override;
-  void kill() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void listReset() override;
 
 private:
   void updateButtons();
-  std::vector<FileManager*> m_opened;
   QPushButton *m_ownInsert = nullptr, *m_ownDelete = nullptr, *m_buyer = nullptr, *m_site = nullptr;
 };
 

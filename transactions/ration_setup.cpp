@@ -1,9 +1,11 @@
 #include "transactions/ration_setup.h"
 
-#include "masters/list_helpers.h"
 #include "masters/rations.h"
-#include "masters/treatments.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/cell_edit_browse.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
+#include "platform/windows/shown_text.h"
 #include "platform/windows/update_form.h"
 #include "transactions/posting_model.h"
 #include "transactions/treatment_mixes.h"
@@ -19,9 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -278,21 +280,6 @@ Procedure feedPicker(Procedure pick) {
   return [](Session& s) { ProcedureRegistry::instance().call("FEEDS", s, s.errors); };
 }
 
-bool pickFrom(Session& session, const Procedure& pick) {
-  session.GLOBALREQUEST = SelectRecord;
-  session.GLOBALRESPONSE = NoResponse;
-  pick(session);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
-}
-
-// A number through its picture, without the blanks the picture pads it with.
-std::string shownNumber(const char* picture, const Number& n, int places) {
-  std::string s = formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(places)), places);
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : std::string(clipped(s.substr(b)));
-}
-
 // Fetches a record by key into its buffer; the buffer is cleared when there is none.
 template <class R> bool fetchInto(Session& session, int key, const std::function<void(R&)>& fill) {
   auto& f = session.access<R>();
@@ -459,7 +446,7 @@ private:
     if (!feedOnFile()) {
       auto& feeds = session().access<FLF01>();
       feeds.record.clear();
-      if (pickFrom(session(), m_pick)) {
+      if (pickRecord(session(), m_pick)) {
         line().FeedCode = feeds.record.FeedCode;
         m_feed->setModified(false);
       } else {
@@ -482,10 +469,10 @@ private:
   }
 
   void showDerived() {
-    m_maximum->setText(QString::fromStdString(shownNumber("@n5.1", maximum(), 1)));
+    m_maximum->setText(QString::fromStdString(numberText("@n5.1", maximum(), 1)));
     m_kilograms->setText(QString::fromStdString(
         line().FeedPerc.isZero() ? std::string()
-                                 : shownNumber("@n7.1", kilogramsInTon(line().FeedPerc), 1)));
+                                 : numberText("@n7.1", kilogramsInTon(line().FeedPerc), 1)));
   }
 
   // OK's checks, field by field as the form takes them; the last one finishes the line.
@@ -550,38 +537,21 @@ private:
 // ---- the rations window ----
 
 // The composition type's tick or cross beside its number.
-class CompTypeDelegate : public QStyledItemDelegate {
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    QString text = index.data().toString().trimmed();
-    if (text != "0" && text != "1")
-      return;
-    option->icon = QIcon(mark(text == "1"));
-    option->features |= QStyleOptionViewItem::HasDecoration;
-    option->decorationSize = QSize(12, 12);
+QIcon compTypeMark(bool tick) {
+  QPixmap p(12, 12);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(tick ? QColor(0, 128, 0) : QColor(192, 0, 0), 2));
+  if (tick) {
+    g.drawLine(2, 6, 5, 9);
+    g.drawLine(5, 9, 10, 2);
+  } else {
+    g.drawLine(2, 2, 10, 10);
+    g.drawLine(10, 2, 2, 10);
   }
-
-private:
-  static QPixmap mark(bool tick) {
-    QPixmap p(12, 12);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(tick ? QColor(0, 128, 0) : QColor(192, 0, 0), 2));
-    if (tick) {
-      g.drawLine(2, 6, 5, 9);
-      g.drawLine(5, 9, 10, 2);
-    } else {
-      g.drawLine(2, 2, 10, 10);
-      g.drawLine(10, 2, 2, 10);
-    }
-    return p;
-  }
-};
+  return QIcon(p);
+}
 
 enum RationColumn { RCode, RDescription, ROwn, RCost };
 enum LineColumn { LCode, LDescription, LPercentage, LCost };
@@ -628,15 +598,16 @@ public:
 
 protected:
   bool init() override {
-    auto& lineFile = session().access<FLF03>();
-    if (lineFile.open() != Level::Benign)
+    if (!openFiles({&session().access<FLF03>()}))
       return false;
-    m_linesOpen = true;
-    session().access<FLF01>().open();
-    session().access<FLU01>().open();
+    openLookUps({&session().access<FLF01>(), &session().access<FLU01>()});
     if (!CellEditBrowse::init())
       return false;
-    list()->setItemDelegateForColumn(ROwn, new CompTypeDelegate(list()));
+    model()->setColumnIcon(ROwn,
+                           [tick = compTypeMark(true), cross = compTypeMark(false)](const void* r) {
+                             BYTE type = static_cast<const FLF02*>(r)->CompType;
+                             return type == 1 ? tick : type == 0 ? cross : QIcon();
+                           });
     buildLines();
     arrange();
     connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -648,16 +619,6 @@ protected:
     });
     rationChanged();
     return true;
-  }
-
-  void kill() override {
-    CellEditBrowse::kill();
-    if (m_linesOpen) {
-      session().access<FLU01>().close();
-      session().access<FLF01>().close();
-      session().access<FLF03>().close();
-    }
-    m_linesOpen = false;
   }
 
   void listReset() override {
@@ -678,18 +639,13 @@ protected:
     return true;
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // The type cell is a check box: the space bar ticks and clears it.
-    if (editing() && watched == editor() && event->type() == QEvent::KeyPress &&
-        editColumn() == ROwn) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Space) {
-        editor()->setText(clipped(editor()->text().toStdString()) == "1" ? "0" : "1");
-        editor()->selectAll();
-        return true;
-      }
-    }
-    return CellEditBrowse::eventFilter(watched, event);
+  // The type cell is a check box: the space bar ticks and clears it.
+  bool cellKey(int column, QKeyEvent& key) override {
+    if (column != ROwn || key.key() != Qt::Key_Space)
+      return false;
+    editor()->setText(clipped(editor()->text().toStdString()) == "1" ? "0" : "1");
+    editor()->selectAll();
+    return true;
   }
 
 private:
@@ -757,17 +713,16 @@ private:
       if (auto* l = findChild<QLabel*>(name))
         l->setText(QString::fromStdString(text));
     };
-    put("?LOC:CostPerTon", shownNumber("@n15.2", m_costPerTon, 2));
-    put("?F02:RationTotalAmount", shownNumber("@n9.4", x.RationTotalAmount, 4) + " Ton");
-    put("?F02:ProteinPerc", shownNumber("@n6.2", x.ProteinPerc, 2));
-    put("?F02:CalciumPerc", shownNumber("@n7.3", x.CalciumPerc, 3));
-    put("?F02:PhosphatePerc", shownNumber("@n6.2", x.PhosphatePerc, 2));
-    put("?F02:FibrePerc", shownNumber("@n6.2", x.FibrePerc, 2));
-    put("?F02:MoisturePerc", shownNumber("@n6.2", x.MoisturePerc, 2));
-    put("?F02:MegaJoules", shownNumber("@n10.2", x.MegaJoules, 2));
-    m_totalPercentage->setText(
-        QString::fromStdString(shownNumber("@n5.1", m_totals.percentage, 1)));
-    m_totalCost->setText(QString::fromStdString(shownNumber("@n15.2", m_totals.cost, 2)));
+    put("?LOC:CostPerTon", numberText("@n15.2", m_costPerTon, 2));
+    put("?F02:RationTotalAmount", numberText("@n9.4", x.RationTotalAmount, 4) + " Ton");
+    put("?F02:ProteinPerc", numberText("@n6.2", x.ProteinPerc, 2));
+    put("?F02:CalciumPerc", numberText("@n7.3", x.CalciumPerc, 3));
+    put("?F02:PhosphatePerc", numberText("@n6.2", x.PhosphatePerc, 2));
+    put("?F02:FibrePerc", numberText("@n6.2", x.FibrePerc, 2));
+    put("?F02:MoisturePerc", numberText("@n6.2", x.MoisturePerc, 2));
+    put("?F02:MegaJoules", numberText("@n10.2", x.MegaJoules, 2));
+    m_totalPercentage->setText(QString::fromStdString(numberText("@n5.1", m_totals.percentage, 1)));
+    m_totalCost->setText(QString::fromStdString(numberText("@n15.2", m_totals.cost, 2)));
   }
 
   void showLine() {
@@ -791,29 +746,26 @@ private:
       if (auto* label = findChild<QLabel*>(name))
         label->setText(QString::fromStdString(text));
     };
-    put("?F01:FeedCost", shownNumber("@n15.2", feed.FeedCost, 2));
+    put("?F01:FeedCost", numberText("@n15.2", feed.FeedCost, 2));
     put("?F03:FeedAmount",
         l.FeedCode.blank() ? std::string()
-                           : shownNumber("@n9.4", l.FeedAmount, 4) + " x " + feed.UnitCode.str());
-    put("?F03:FeedTonAmount", shownNumber("@n9.4", l.FeedTonAmount, 4) + " Ton");
-    put("?F01:ProteinPerc", shownNumber("@n6.2", feed.ProteinPerc, 2));
-    put("?F01:CalciumPerc", shownNumber("@n7.3", feed.CalciumPerc, 3));
-    put("?F01:PhosphatePerc", shownNumber("@n6.2", feed.PhosphatePerc, 2));
-    put("?F01:FibrePerc", shownNumber("@n6.2", feed.FibrePerc, 2));
-    put("?F01:MoisturePerc", shownNumber("@n6.2", feed.MoisturePerc, 2));
-    put("?F01:MegaJoules", shownNumber("@n10.2", feed.MegaJoules, 2));
+                           : numberText("@n9.4", l.FeedAmount, 4) + " x " + feed.UnitCode.str());
+    put("?F03:FeedTonAmount", numberText("@n9.4", l.FeedTonAmount, 4) + " Ton");
+    put("?F01:ProteinPerc", numberText("@n6.2", feed.ProteinPerc, 2));
+    put("?F01:CalciumPerc", numberText("@n7.3", feed.CalciumPerc, 3));
+    put("?F01:PhosphatePerc", numberText("@n6.2", feed.PhosphatePerc, 2));
+    put("?F01:FibrePerc", numberText("@n6.2", feed.FibrePerc, 2));
+    put("?F01:MoisturePerc", numberText("@n6.2", feed.MoisturePerc, 2));
+    put("?F01:MegaJoules", numberText("@n10.2", feed.MegaJoules, 2));
   }
 
   void buildLines() {
     const FileDesc& d = FLF03::desc();
     Session& s = session();
-    ListColumn feed{"Description", "@s25", -1, 72, Qt::AlignLeft, {}};
-    feed.compute = [&s](const void* r) {
-      return lookedUp<FLF01>(
-          s.access<FLF01>(), FLF01::FeedCodeKey,
-          [r](FLF01& f) { f.FeedCode = static_cast<const FLF03*>(r)->FeedCode; },
-          FLF01::desc().fieldIndex("Description"));
-    };
+    ListColumn feed = descriptionColumn<FLF01>(
+        s.access<FLF01>(), FLF01::FeedCodeKey, "Description", 72,
+        [](const void* r) { return static_cast<const FLF03*>(r)->FeedCode.str(); },
+        [](FLF01& f, const std::string& code) { f.FeedCode = code; });
     std::vector<ListColumn> cols{
         {"Code", "@s4", d.fieldIndex("FeedCode"), 24, Qt::AlignLeft, {}},
         feed,
@@ -959,15 +911,11 @@ private:
             {"Cost", "@N15.2B", d.fieldIndex("FeedCost"), 56, Qt::AlignRight, {}}};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLF02::RationCodeKey;
-    order.locatorField = FLF02::desc().fieldIndex("RationCode");
-    order.locator = LocatorKind::Step;
-    return {order};
+    return {tabOrder("", FLF02::RationCodeKey, LocatorKind::Step,
+                     FLF02::desc().fieldIndex("RationCode"))};
   }
 
   Procedure m_pickFeed;
-  bool m_linesOpen = false;
   std::string m_code;
   RationTotals m_totals;
   Number m_costPerTon;

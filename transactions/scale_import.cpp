@@ -1,6 +1,5 @@
 #include "transactions/scale_import.h"
 
-#include "masters/list_helpers.h"
 #include "masters/scale_file_reading.h"
 #include "platform/base/date_time.h"
 #include "platform/base/decimal.h"
@@ -10,6 +9,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "transactions/posting_model.h"
 #include "transactions/weighings.h"

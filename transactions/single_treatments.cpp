@@ -1,10 +1,15 @@
 #include "transactions/single_treatments.h"
 
+#include "data/account_lookup.h"
 #include "data/check_date.h"
-#include "masters/list_helpers.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 #include "platform/windows/record_list.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/posting_model.h"
 
 #include <QLineEdit>
@@ -170,21 +175,6 @@ namespace {
 enum LineColumn { LDate, LAccCode, LAccDesc, LVetCode, LVetDesc, LUnitCost, LDosage, LDebit };
 enum AnimalColumn { AnCode, AnCamp, AnDate, AnGroup, AnVetCosts };
 
-ListColumn col(const FileDesc& d, const char* header, const char* field, const char* picture,
-               int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-std::string moneyText(const Number& amount, const char* picture) {
-  return trimmed(
-      formatNumber(Picture::parse(picture), static_cast<std::int64_t>(amount.scaledTo(2)), 2));
-}
-
 class AnimalTreatmentWindow : public AnimalLinesBrowse {
 public:
   explicit AnimalTreatmentWindow(Session& session)
@@ -194,6 +184,7 @@ public:
             kTrTreatment, lineColumns(session), animalColumns(), tabs()) {
     EditInPlace eip;
     eip.columns.assign(8, ColumnEdit{});
+    eip.columns[LDate].date = "@d17";
     eip.columns[LAccCode].upperCase = true;
     eip.columns[LVetCode].upperCase = true;
     eip.columns[LDebit].editable = false;
@@ -212,18 +203,8 @@ protected:
   bool init() override {
     auto& a10 = session().access<FLA10>();
     auto& v01 = session().access<FLV01>();
-    if (a10.open() != Level::Benign)
+    if (!openFiles({&a10, &v01}) || !AnimalLinesBrowse::init())
       return false;
-    if (v01.open() != Level::Benign) {
-      a10.close();
-      return false;
-    }
-    if (!AnimalLinesBrowse::init()) {
-      v01.close();
-      a10.close();
-      return false;
-    }
-    m_opened = true;
     m_totalVet = lineTotals()->add("?LOC:TOTALVET", LDebit);
     lineTotals()->show();
     m_totalCosts = animalTotals()->add("?LOC:TOTALCOSTS", AnVetCosts);
@@ -244,15 +225,6 @@ protected:
         if (auto* b = findChild<QPushButton*>(name))
           b->setEnabled(false);
     return true;
-  }
-
-  void kill() override {
-    AnimalLinesBrowse::kill();
-    if (m_opened) {
-      session().access<FLV01>().close();
-      session().access<FLA10>().close();
-      m_opened = false;
-    }
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {
@@ -298,7 +270,7 @@ protected:
       return;
     Number total = 0;
     forEachInView([&total](const void* r) { total += static_cast<const FLT10*>(r)->Debit; });
-    m_totalVet->setText(QString::fromStdString(moneyText(total, "@N13.2B")));
+    m_totalVet->setText(QString::fromStdString(numberText("@N13.2B", total, 2)));
     if (animalCode().empty())
       return;
     VetCostSync s = syncVetCosts(session(), animalCode());
@@ -311,7 +283,7 @@ protected:
       return;
     Number total = 0;
     forEachAnimal([&total](const FLA01& a) { total += a.AnimalVetCosts; });
-    m_totalCosts->setText(QString::fromStdString(moneyText(total, "@N13.2B")));
+    m_totalCosts->setText(QString::fromStdString(numberText("@N13.2B", total, 2)));
   }
 
 private:
@@ -347,12 +319,7 @@ private:
     setCode(file.record, code);
     if (code.empty() || file.tryFetch(key) != Level::Benign) {
       file.record.clear();
-      Session& s = session();
-      s.GLOBALREQUEST = SelectRecord;
-      s.GLOBALRESPONSE = NoResponse;
-      ProcedureRegistry::instance().call(picker, s, s.errors);
-      s.GLOBALREQUEST = NoRequest;
-      if (s.GLOBALRESPONSE != RequestCompleted)
+      if (!callByName(session(), picker, SelectRecord))
         return false;
     }
     code = codeOf(file.record);
@@ -361,20 +328,13 @@ private:
 
   static std::vector<ListColumn> lineColumns(Session& session) {
     const FileDesc& d = FLT10::desc();
-    ListColumn accDesc{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
-    accDesc.compute = [&session](const void* r) {
-      return lookedUp<FLA10>(
-          session.access<FLA10>(), FLA10::AccCodeKey,
-          [r](FLA10& a) { a.AccCode = static_cast<const FLT10*>(r)->AccountCode.str(); },
-          FLA10::desc().fieldIndex("Description"));
-    };
-    ListColumn vetDesc{"Description", "@s25", -1, 100, Qt::AlignLeft, {}};
-    vetDesc.compute = [&session](const void* r) {
-      return lookedUp<FLV01>(
-          session.access<FLV01>(), FLV01::TreatmentCodeKey,
-          [r](FLV01& v) { v.TreatmentCode = static_cast<const FLT10*>(r)->VetTreatCode.str(); },
-          FLV01::desc().fieldIndex("TreatDesc"));
-    };
+    ListColumn accDesc = accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+      return static_cast<const FLT10*>(r)->AccountCode.str();
+    });
+    ListColumn vetDesc = descriptionColumn<FLV01>(
+        session.access<FLV01>(), FLV01::TreatmentCodeKey, "TreatDesc", 100,
+        [](const void* r) { return static_cast<const FLT10*>(r)->VetTreatCode.str(); },
+        [](FLV01& v, const std::string& code) { v.TreatmentCode = code; });
     ListColumn unitCost{"Unit Cost", "@N13.2B", -1, 44, Qt::AlignRight, {}};
     unitCost.number = [&session](const void* r) -> std::optional<Number> {
       std::string code = static_cast<const FLT10*>(r)->VetTreatCode.str();
@@ -382,21 +342,22 @@ private:
         return std::nullopt;
       return unitCostOf(session, code);
     };
-    return {col(d, "Date", "Date", "@d17", 44),
-            col(d, "Code", "AccountCode", "@s6", 26),
+    return {fieldColumn(d, "Date", "Date", "@d17", 44),
+            fieldColumn(d, "Code", "AccountCode", "@s6", 26),
             accDesc,
-            col(d, "Code", "VetTreatCode", "@s4", 22),
+            fieldColumn(d, "Code", "VetTreatCode", "@s4", 22),
             vetDesc,
             unitCost,
-            col(d, "Dosage", "Dosage", "@N8.2B", 32, Qt::AlignRight),
-            col(d, "Debit", "Debit", "@N15.2B", 44, Qt::AlignRight)};
+            fieldColumn(d, "Dosage", "Dosage", "@N8.2B", 32, Qt::AlignRight),
+            fieldColumn(d, "Debit", "Debit", "@N15.2B", 44, Qt::AlignRight)};
   }
   static std::vector<ListColumn> animalColumns() {
     const FileDesc& d = FLA01::desc();
-    return {col(d, "Animal Code", "AnimalCode", "@s8", 40), col(d, "Cmp", "CampCode", "@s3", 18),
-            col(d, "PurcDate", "PurchaseDate", "@d17", 44),
-            col(d, "Grp", "PurchaseGroup", "@n6", 28, Qt::AlignRight),
-            col(d, "Vet Costs", "AnimalVetCosts", "@N13.2B", 48, Qt::AlignRight)};
+    return {fieldColumn(d, "Animal Code", "AnimalCode", "@s8", 40),
+            fieldColumn(d, "Cmp", "CampCode", "@s3", 18),
+            fieldColumn(d, "PurcDate", "PurchaseDate", "@d17", 44),
+            fieldColumn(d, "Grp", "PurchaseGroup", "@n6", 28, Qt::AlignRight),
+            fieldColumn(d, "Vet Costs", "AnimalVetCosts", "@N13.2B", 48, Qt::AlignRight)};
   }
   static std::vector<AnimalTab> tabs() {
     const FileDesc& d = FLA01::desc();
@@ -421,7 +382,6 @@ private:
     return {all, camp, group};
   }
 
-  bool m_opened = false;
   QLineEdit* m_totalVet = nullptr;
   QLineEdit* m_totalCosts = nullptr;
 };

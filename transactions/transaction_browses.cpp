@@ -1,15 +1,20 @@
 #include "transactions/transaction_browses.h"
 
-#include "masters/list_helpers.h"
 #include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/shown_text.h"
 #include "transactions/additional.h"
 #include "transactions/posting_model.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -25,15 +30,6 @@
 namespace ptl {
 
 namespace {
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // Runs a picker or tag list of another library on the window's session with the select request.
 void callPicker(Session& session, const char* name) {
@@ -132,20 +128,10 @@ public:
 
 protected:
   bool init() override {
-    for (FileManager* f : {static_cast<FileManager*>(&session().access<FLT90>()),
-                           static_cast<FileManager*>(&session().access<FLM01>()),
-                           static_cast<FileManager*>(&session().access<FLA10>()),
-                           static_cast<FileManager*>(&session().access<FLA01>())}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
-    if (!BrowseWindow::init()) {
-      closeFiles();
+    if (!openFiles({&session().access<FLT90>(), &session().access<FLM01>(),
+                    &session().access<FLA10>(), &session().access<FLA01>()}) ||
+        !BrowseWindow::init())
       return false;
-    }
     list()->setObjectName("?BROWSE:1");
     rename(*this, "?Select", "?SELECT:2");
     rename(*this, "?Insert", "?INSERT");
@@ -161,11 +147,6 @@ protected:
                               std::pair{"?CLOSE", QStyle::SP_DialogCancelButton}})
       if (auto* b = findChild<QPushButton*>(name))
         b->setIcon(st->standardIcon(icon));
-    // Delete runs the additional transactions' own delete, after its own test.
-    if (auto* del = findChild<QPushButton*>("?DELETE")) {
-      disconnect(del, &QPushButton::clicked, nullptr, nullptr);
-      connect(del, &QPushButton::clicked, this, [this] { removeAdditional(); });
-    }
     addTabPages(*this,
                 {{},
                  {"Select a Month", "?SELECTFLM01", "Select any single month to view",
@@ -174,13 +155,10 @@ protected:
                   "Select a single transaction type to view", [this] { pick("SELECTTRANTYPE"); }},
                  {"Select an Account", "?SELECTFLA10", "Select any single account to view",
                   [this] { pick("ACCOUNTS"); }}});
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()),
-                      new ColumnGroups(list(), {{6, 7, "Actual Totals"}, {8, 9, "Account"}}, this));
-    auto* fields = new ColumnFields(list(), this);
+    addColumnGroups({{6, 7, "Actual Totals"}, {8, 9, "Account"}});
+    auto* fields = addColumnFields();
     m_debits = fields->add("?LOC:DEBITS", 4);
     m_credits = fields->add("?LOC:CREDIT", 5);
-    box->insertWidget(box->indexOf(list()) + 1, fields);
     fitColumn(this, list(), 1, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { enableButtons(); });
@@ -189,27 +167,20 @@ protected:
     return true;
   }
 
-  void kill() override {
-    BrowseWindow::kill();
-    closeFiles();
-  }
-
   void listReset() override {
     showTotals();
     enableButtons();
   }
 
+  // Delete runs the additional transactions' own delete, after its own test.
+  void deleteRecord() override { removeAdditional(); }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      // The Delete key presses Delete whatever the out count: the handler's own test decides.
-      if (key->key() == Qt::Key_Delete) {
-        removeAdditional();
-        return true;
-      }
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-          request() != SelectRecord && !enabled("?EDIT"))
-        return true;
+    // The Delete key presses Delete whatever the out count: the handler's own test decides.
+    if (watched == list() && event->type() == QEvent::KeyPress && !editing() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+      deleteRecord();
+      return true;
     }
     return BrowseWindow::eventFilter(watched, event);
   }
@@ -295,12 +266,6 @@ private:
     list()->setFocus();
   }
 
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
-  }
-
   static ListColumn column(const char* header, const char* field, const char* picture, int width,
                            Qt::Alignment align = Qt::AlignLeft) {
     return {header, picture, FLT01::desc().fieldIndex(field), width, align, {}};
@@ -366,7 +331,6 @@ private:
     return {order("&All", FLT01::DateKey, "TrDate"), month, type, account};
   }
 
-  std::vector<FileManager*> m_opened;
   QLineEdit* m_debits = nullptr;
   QLineEdit* m_credits = nullptr;
   LONG m_debit = 0;
@@ -386,21 +350,12 @@ public:
 
 protected:
   bool init() override {
-    for (FileManager* f : {static_cast<FileManager*>(&session().access<FLC10>()),
-                           static_cast<FileManager*>(&session().access<FLT90>()),
-                           static_cast<FileManager*>(&session().access<FLA10>()),
-                           static_cast<FileManager*>(&session().access<FLV01>())}) {
-      if (f->open() != Level::Benign) {
-        closeFiles();
-        return false;
-      }
-      m_opened.push_back(f);
-    }
-    readTaggedTypes();
-    if (!BrowseWindow::init()) {
-      closeFiles();
+    if (!openFiles({&session().access<FLC10>(), &session().access<FLT90>(),
+                    &session().access<FLA10>(), &session().access<FLV01>()}))
       return false;
-    }
+    readTaggedTypes();
+    if (!BrowseWindow::init())
+      return false;
     list()->setObjectName("?LIST");
     // The lines are only looked at here.
     for (const char* name : {"?Select", "?Insert", "?Change", "?Delete", "?Help"})
@@ -414,32 +369,15 @@ protected:
                  {"Select TrType", "?BUTTON4", nullptr, [this] { pick("TRTYPES", true); }},
                  {"Select account", "?BUTTON5", nullptr, [this] { pick("ACCOUNTS", false); }},
                  {}});
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    auto* fields = new ColumnFields(list(), this);
+    auto* fields = addColumnFields();
     m_debitField = fields->add("?LOC:DEBIT", 3);
     m_creditField = fields->add("?LOC:CREDIT", 4);
-    box->insertWidget(box->indexOf(list()) + 1, fields);
     fitColumn(this, list(), 0, longestDate());
     showTotals();
     return true;
   }
 
-  void kill() override {
-    BrowseWindow::kill();
-    closeFiles();
-  }
-
   void listReset() override { showTotals(); }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress) {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Insert || key == Qt::Key_Delete || key == Qt::Key_Return ||
-          key == Qt::Key_Enter)
-        return true;
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
 
 private:
   void readTaggedTypes() {
@@ -480,12 +418,6 @@ private:
     rereadFromTop(*this);
     listReset();
     list()->setFocus();
-  }
-
-  void closeFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-    m_opened.clear();
   }
 
   static std::vector<ListColumn> columns(Session& session) {
@@ -577,7 +509,6 @@ private:
   }
 
   TaggedTypes m_tagged;
-  std::vector<FileManager*> m_opened;
   QLineEdit* m_debitField = nullptr;
   QLineEdit* m_creditField = nullptr;
   Number m_debit;

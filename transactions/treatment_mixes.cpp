@@ -1,8 +1,12 @@
 #include "transactions/treatment_mixes.h"
 
-#include "masters/list_helpers.h"
-#include "masters/treatments.h"
+#include "data/account_lookup.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/cell_edit_browse.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
 #include "platform/windows/update_form.h"
 #include "transactions/posting_model.h"
 
@@ -10,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace ptl {
 
@@ -80,26 +83,6 @@ std::string mixCompositionCaption(std::string_view description) {
 
 namespace {
 
-ListColumn fieldColumn(const FileDesc& d, const char* header, const char* field,
-                       const char* picture, int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
-
-Procedure orRegistered(Procedure pick, const char* name) {
-  if (pick)
-    return pick;
-  return [name](Session& s) { ProcedureRegistry::instance().call(name, s, s.errors); };
-}
-
-// Runs a picker with the select request; true when the user chose a record.
-bool pickWith(Session& session, const Procedure& pick) {
-  session.GLOBALREQUEST = SelectRecord;
-  session.GLOBALRESPONSE = NoResponse;
-  pick(session);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
-}
-
 // ---- the treatment line form ----
 
 class VetMixCompForm : public UpdateForm {
@@ -107,7 +90,7 @@ public:
   VetMixCompForm(Session& session, Procedure pickTreatment)
       : UpdateForm(session, {"VetMixCompForm", "Treatment", "Window", "PTL08", "", false},
                    session.access<FLP02>()),
-        m_pick(orRegistered(std::move(pickTreatment), "TREATMENTS")) {
+        m_pick(givenOrRegistered(std::move(pickTreatment), "TREATMENTS")) {
     const FileDesc& d = FLP02::desc();
     auto& treatments = session.access<FLV01>();
     m_code = bindEntry("?P02:TreatCode", d.fieldIndex("TreatCode"));
@@ -172,7 +155,7 @@ private:
   void chooseAtOpen() {
     auto& treatments = session().access<FLV01>();
     treatments.record.clear();
-    if (pickWith(session(), m_pick))
+    if (pickRecord(session(), m_pick))
       line().TreatCode = treatments.record.TreatmentCode;
     reset();
     focusNextChild();
@@ -189,7 +172,7 @@ private:
     if (line().TreatCode.blank())
       return false;
     treatments.record.clear();
-    if (!pickWith(session(), m_pick)) {
+    if (!pickRecord(session(), m_pick)) {
       treatments.record.clear();
       return false;
     }
@@ -246,43 +229,33 @@ public:
 protected:
   bool init() override {
     // The mix is written when the window ends: its file stays open until then.
-    if (session().access<FLP01>().open() != Level::Benign)
+    if (!openFiles({&session().access<FLP01>()}))
       return false;
-    session().access<FLV01>().open();
-    m_opened = true;
+    openLookUps({&session().access<FLV01>()});
     if (!BrowseWindow::init())
       return false;
     // The list edits the mix's lines; it chooses nothing.
     if (auto* select = findChild<QPushButton*>("?Select"))
       select->setVisible(false);
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    auto* fields = new ColumnFields(list(), this);
+    auto* fields = addColumnFields();
     m_totalField = fields->add("?LOC:TOTALCOST", CCost);
-    box->insertWidget(box->indexOf(list()) + 1, fields);
-    // Close warns about a mix without cost; the window's close box does not.
-    if (auto* close = findChild<QPushButton*>("?Close")) {
-      disconnect(close, &QPushButton::clicked, this, nullptr);
-      connect(close, &QPushButton::clicked, this, [this] {
-        if (m_totalRead && m_total.isZero() && session().userPort())
-          session().userPort()->message(kMixNoCostText, "Pastrel", Icon::Exclamation, ButtonOk,
-                                        ButtonOk);
-        closeWindow();
-      });
-    }
     listReset();
     return true;
   }
 
+  // Close warns about a mix without cost; the window's close box does not.
+  void closeWindow() override {
+    if (m_totalRead && m_total.isZero() && session().userPort())
+      session().userPort()->message(kMixNoCostText, "Pastrel", Icon::Exclamation, ButtonOk,
+                                    ButtonOk);
+    BrowseWindow::closeWindow();
+  }
+
   void kill() override {
     BrowseWindow::kill();
-    if (!m_opened)
-      return;
-    m_opened = false;
-    session().access<FLV01>().close();
     // A total that could not be read is no cost: the mix keeps the one it has.
-    if (m_totalRead)
+    if (filesOpen() && m_totalRead)
       storeMixCost(session(), m_code, m_total);
-    session().access<FLP01>().close();
   }
 
   void listReset() override {
@@ -350,7 +323,6 @@ private:
   bool m_totalRead = false;   // m_total is the sum of the lines as last read
   bool m_toldFailure = false; // a failed read of the lines has been shown
   QLineEdit* m_totalField = nullptr;
-  bool m_opened = false;
 };
 
 // ---- the mixes ----
@@ -362,7 +334,7 @@ public:
   VetMixBrowse(Session& session, Procedure pickAccount)
       : CellEditBrowse(session, {"VetMix", "Vetenary treatment-mix", "QuickWindow", "PTL08", ""},
                        session.access<FLP01>(), columns(session), orders()),
-        m_pickAccount(orRegistered(std::move(pickAccount), "ACCOUNTS")) {
+        m_pickAccount(givenOrRegistered(std::move(pickAccount), "ACCOUNTS")) {
     EditInPlace eip;
     eip.columns.assign(5, ColumnEdit{});
     eip.columns[MAccDescription].editable = false;
@@ -378,25 +350,14 @@ public:
 
 protected:
   bool init() override {
-    if (session().access<FLA10>().open() != Level::Benign)
+    if (!openFiles({&session().access<FLA10>()}) || !CellEditBrowse::init())
       return false;
-    m_accountsOpen = true;
-    if (!CellEditBrowse::init())
-      return false;
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    box->insertWidget(box->indexOf(list()),
-                      new ColumnGroups(list(), {{MAccCode, MAccDescription, "Account"}}, this));
+    addColumnGroups({{MAccCode, MAccDescription, "Account"}});
     m_composition = addButton("&Composition", "?BUTTON7", [this] { compose(); });
     connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { enableComposition(); });
     enableComposition();
     return true;
-  }
-  void kill() override {
-    CellEditBrowse::kill();
-    if (m_accountsOpen)
-      session().access<FLA10>().close();
-    m_accountsOpen = false;
   }
   void listReset() override { enableComposition(); }
 
@@ -435,7 +396,7 @@ private:
     accounts.record.AccCode = code;
     if (clipped(code).empty() || accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign) {
       accounts.record.clear();
-      if (!pickWith(session(), m_pickAccount)) {
+      if (!pickRecord(session(), m_pickAccount)) {
         accounts.record.clear();
         code.clear();
         return false;
@@ -456,16 +417,12 @@ private:
             fieldColumn(d, "Cost per animal", "Cost", "@n15.2", 60, Qt::AlignRight)};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.order.key = FLP01::ProcessCodeKey;
-    order.locatorField = FLP01::desc().fieldIndex("ProcessCode");
-    order.locator = LocatorKind::Incremental;
-    return {order};
+    return {tabOrder("", FLP01::ProcessCodeKey, LocatorKind::Incremental,
+                     FLP01::desc().fieldIndex("ProcessCode"))};
   }
 
   Procedure m_pickAccount;
   QPushButton* m_composition = nullptr;
-  bool m_accountsOpen = false;
 };
 
 } // namespace

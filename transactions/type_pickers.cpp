@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/animal_tags.h"
 
 #include <QApplication>
@@ -49,19 +50,6 @@ ListColumn column(const char* header, const char* field, const char* picture, in
   return {header, picture, R::desc().fieldIndex(field), width, align, {}};
 }
 
-BrowseOrder order(const char* tab, int key, int locatorField, LocatorKind locator) {
-  return tabOrder(tab, key, locator, locatorField);
-}
-
-// Waits for a walk over the file; restored however the walk ends.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 const std::vector<std::string> kPickerTips = {"Select the highlighted record", "", "", "",
                                               "Close this window without selecting"};
 
@@ -75,7 +63,7 @@ TransactionTypeTagWindow::TransactionTypeTagWindow(Session& session)
                        column<FLT90>("Description", "Description", "@s25", 100),
                        column<FLT90>("Checked", "Checked", "@n3", 36, Qt::AlignRight)},
                       // The file's own record order: no key, no locator.
-                      {order("Tab 1", -1, -1, LocatorKind::None)}),
+                      {tabOrder("Tab 1", -1, LocatorKind::None, -1)}),
       m_tags(session) {}
 
 bool TransactionTypeTagWindow::init() {
@@ -92,7 +80,7 @@ bool TransactionTypeTagWindow::init() {
   addButton("Remove all", "?REMALL", [this] { removeAll(); });
 
   QTableView* view = list();
-  showTagIcons(view, model(), kCheckedColumn, FLT90::desc(), FLT90::desc().fieldIndex("Checked"));
+  showTagIcons(model(), kCheckedColumn, FLT90::desc().fieldIndex("Checked"));
   // The description takes the spare width, so the flag keeps its icon beside it.
   view->horizontalHeader()->setStretchLastSection(false);
   view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -168,7 +156,7 @@ std::unique_ptr<RowPickerWindow> makeSelectMonthsWindow(Session& session) {
       session.access<FLM01>(),
       std::vector<ListColumn>{column<FLM01>("Yy-mm", "MonthDesc", "@s7", 40)},
       std::vector<BrowseOrder>{
-          order("", FLM01::MonthDescKey, d.fieldIndex("MonthDesc"), LocatorKind::Incremental)});
+          tabOrder("", FLM01::MonthDescKey, LocatorKind::Incremental, d.fieldIndex("MonthDesc"))});
   BrowseButtons buttons;
   buttons.tips = kPickerTips;
   w->setButtons(std::move(buttons));
@@ -187,7 +175,7 @@ std::unique_ptr<RowPickerWindow> makeSelectTranTypeWindow(Session& session) {
       // Of the two orders on the description key only the one with the incremental locator is
       // ever in use.
       std::vector<BrowseOrder>{
-          order("", FLT90::TrDescKey, d.fieldIndex("Description"), LocatorKind::Incremental)});
+          tabOrder("", FLT90::TrDescKey, LocatorKind::Incremental, d.fieldIndex("Description"))});
   BrowseButtons buttons;
   buttons.tips = kPickerTips;
   w->setButtons(std::move(buttons));

@@ -4,7 +4,7 @@
 // transaction type. A picker's caller sets the select request, runs it on its own session and
 // reads the chosen row from the buffer of FLM01 or FLT90.
 
-#include "masters/selections.h"
+#include "platform/windows/select_browse.h"
 #include "platform/windows/tag_list.h"
 #include "transactions/animal_tags.h"
 

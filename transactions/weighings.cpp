@@ -1,10 +1,11 @@
 #include "transactions/weighings.h"
 
 #include "data/check_date.h"
-#include "masters/list_helpers.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/list_columns.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting_model.h"
 #include "transactions/single_treatments.h"
@@ -261,12 +262,6 @@ Level deleteWeighingLine(Session& session, std::int64_t position) {
 
 namespace {
 
-std::string trimmedText(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  auto e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
 bool sameValue(const FieldValue& a, const FieldValue& b) {
   if (auto* s = std::get_if<std::string>(&a))
     return compareNoCase(clipped(*s), clipped(std::get<std::string>(b))) == 0;
@@ -298,22 +293,20 @@ AnimalLinesBrowse::AnimalLinesBrowse(Session& session, WindowIdentity identity, 
     : CellEditBrowse(session, std::move(identity), session.access<FLT10>(), std::move(lineColumns),
                      lineOrders(this, trCode)),
       m_trCode(trCode), m_animalColumns(std::move(animalColumns)),
-      m_animalTabs(std::move(animalTabs)), m_rangeValues(m_animalTabs.size()) {}
+      m_animalTabs(std::move(animalTabs)), m_rangeValues(m_animalTabs.size()) {
+  setEditEndsWithRow(true);
+}
 
-void AnimalLinesBrowse::setColumnGroups(std::vector<AnimalColumnGroup> animals,
-                                        std::vector<AnimalColumnGroup> lines) {
+void AnimalLinesBrowse::setColumnGroups(std::vector<ColumnGroups::Group> animals,
+                                        std::vector<ColumnGroups::Group> lines) {
   m_animalGroups = std::move(animals);
   m_lineGroups = std::move(lines);
 }
 
 bool AnimalLinesBrowse::init() {
   auto& a01 = session().access<FLA01>();
-  if (a01.open() != Level::Benign)
+  if (!openFiles({&a01}) || !CellEditBrowse::init())
     return false;
-  if (!CellEditBrowse::init()) {
-    a01.close();
-    return false;
-  }
   list()->setObjectName("?LIST:2");
   auto* box = qobject_cast<QVBoxLayout*>(layout());
 
@@ -361,12 +354,8 @@ bool AnimalLinesBrowse::init() {
         static_cast<int>(c),
         std::max(m_animalColumns[c].width * unit / 4 + 8,
                  header.horizontalAdvance(QString::fromStdString(m_animalColumns[c].header)) + 16));
-  if (!m_animalGroups.empty()) {
-    std::vector<ColumnGroups::Group> groups;
-    for (const auto& g : m_animalGroups)
-      groups.push_back({g.first, g.last, QString::fromStdString(g.text)});
-    upperBox->addWidget(new ColumnGroups(m_animals, std::move(groups), upper));
-  }
+  if (!m_animalGroups.empty())
+    upperBox->addWidget(new ColumnGroups(m_animals, m_animalGroups, upper));
   upperBox->addWidget(m_animals, 1);
   m_animalTotals = new ColumnFields(m_animals, upper);
   m_animalTotals->setObjectName("?AnimalTotals");
@@ -374,22 +363,12 @@ bool AnimalLinesBrowse::init() {
   upperBox->addWidget(m_animalTotals);
   box->insertWidget(0, upper, 1);
 
-  if (!m_lineGroups.empty()) {
-    std::vector<ColumnGroups::Group> groups;
-    for (const auto& g : m_lineGroups)
-      groups.push_back({g.first, g.last, QString::fromStdString(g.text)});
-    box->insertWidget(box->indexOf(list()), new ColumnGroups(list(), std::move(groups), this));
-  }
-  m_lineTotals = new ColumnFields(list(), this);
+  if (!m_lineGroups.empty())
+    addColumnGroups(m_lineGroups);
+  m_lineTotals = addColumnFields();
   m_lineTotals->setObjectName("?LineTotals");
   m_lineTotals->hide();
-  box->insertWidget(box->indexOf(list()) + 1, m_lineTotals);
 
-  // Deleting a line is a posting of its own, not the list's plain delete.
-  if (auto* del = findChild<QPushButton*>("?Delete")) {
-    disconnect(del, &QPushButton::clicked, this, nullptr);
-    connect(del, &QPushButton::clicked, this, [this] { deleteLine(); });
-  }
   connect(m_animalTabBar, &QTabBar::currentChanged, this, [this](int tab) { setAnimalTab(tab); });
   connect(m_animals->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) { showAnimal(now.isValid() ? now.row() : -1); });
@@ -398,11 +377,6 @@ bool AnimalLinesBrowse::init() {
   resize(std::max(width(), m_animals->horizontalHeader()->length() + 40), 560);
   setAnimalTab(0);
   return true;
-}
-
-void AnimalLinesBrowse::kill() {
-  CellEditBrowse::kill();
-  session().access<FLA01>().close();
 }
 
 void AnimalLinesBrowse::setAnimalTab(int tab) {
@@ -580,58 +554,11 @@ void AnimalLinesBrowse::deleteLine() {
   reloadAnimals();
 }
 
-bool AnimalLinesBrowse::isDateColumn(int column) const {
-  const auto& columns = model()->columns();
-  return column >= 0 && column < static_cast<int>(columns.size()) && columns[column].field >= 0 &&
-         (columns[column].picture.rfind("@d", 0) == 0 ||
-          columns[column].picture.rfind("@D", 0) == 0);
-}
-
-void AnimalLinesBrowse::showDate(QLineEdit& e) {
-  int column = editColumn();
-  const void* row = editRecord();
-  if (!isDateColumn(column) || !row)
-    return;
-  const ListColumn& c = model()->columns()[column];
-  FieldValue v = getField(FLT10::desc(), row, c.field);
-  const std::int64_t* day = std::get_if<std::int64_t>(&v);
-  if (!day)
-    return;
-  e.setText(*day == 0 ? QString()
-                      : QString::fromStdString(
-                            trimmedText(formatDate(c.picture, static_cast<std::int32_t>(*day)))));
-  e.selectAll();
-}
-
-void AnimalLinesBrowse::takeDate(QLineEdit& e) {
-  int column = editColumn();
-  const void* row = editRecord();
-  if (!isDateColumn(column) || !row)
-    return;
-  const ListColumn& c = model()->columns()[column];
-  auto day = parseDate(Picture::parse(c.picture), e.text().toStdString());
-  if (!day) {
-    // A text that is no date keeps what the row had, and the user is told.
-    tellNotADate(session(), e.text().trimmed().toStdString(), Picture::parse(c.picture));
-    FieldValue v = getField(FLT10::desc(), row, c.field);
-    const std::int64_t* old = std::get_if<std::int64_t>(&v);
-    day = old ? static_cast<std::int32_t>(*old) : 0;
-  }
-  e.setText(QString::number(*day));
-}
-
-void AnimalLinesBrowse::commitEdit() {
-  const void* edited = editRecord();
-  if (!edited)
-    return;
-  const FLT10 row = *static_cast<const FLT10*>(edited);
-  const std::int64_t position = model()->position(editRow());
-  // The list's own edit ends here without writing; the posting writes the row whole.
-  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  CellEditBrowse::eventFilter(editor(), &escape);
-  RowResult r = postRow(row, position);
+bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool) {
+  RowResult r = postRow(*static_cast<const FLT10*>(edited), position);
   reloadLines(r.outcome == RowOutcome::Posted ? r.position : position);
   reloadAnimals();
+  return r.outcome == RowOutcome::Posted;
 }
 
 bool AnimalLinesBrowse::eventFilter(QObject* watched, QEvent* event) {
@@ -642,72 +569,9 @@ bool AnimalLinesBrowse::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Delete) {
-      deleteLine();
-      return true;
-    }
-    if (key == Qt::Key_Insert && m_animal.empty())
-      return true;
-  }
-  QLineEdit* e = editor();
-  if (e && watched == e && editing()) {
-    // The list edits a date as its day number: the user sees and types the date itself.
-    if (event->type() == QEvent::FocusIn)
-      showDate(*e);
-    if (event->type() == QEvent::FocusOut)
-      takeDate(*e);
-    if (event->type() == QEvent::KeyPress) {
-      switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Tab:
-      case Qt::Key_Backtab:
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-        takeDate(*e);
-        break;
-      default:
-        break;
-      }
-    }
-    if (event->type() == QEvent::KeyPress) {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      int column = editColumn();
-      bool completes = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down ||
-                       key == Qt::Key_Up ||
-                       (key == Qt::Key_Tab && nextEditableColumn(column, 1) < 0);
-      if (completes) {
-        Leave how = Leave::Complete;
-        std::string text = e->text().toStdString();
-        bool go = leavingCell(column, how, text);
-        storeText(column, text);
-        if (!go || !finishingRow(editRecord(), true)) {
-          e->setText(QString::fromStdString(text));
-          stayInCell();
-          return true;
-        }
-        commitEdit();
-        return true;
-      }
-      if (key == Qt::Key_Escape) {
-        bool handled = CellEditBrowse::eventFilter(watched, event);
-        editCancelled();
-        return handled;
-      }
-    } else if (event->type() == QEvent::FocusOut) {
-      auto reason = static_cast<QFocusEvent*>(event)->reason();
-      // A click elsewhere posts the row (a message box or a look-up window does not).
-      if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-          reason == Qt::BacktabFocusReason) {
-        storeText(editColumn(), e->text().toStdString());
-        finishingRow(editRecord(), false);
-        commitEdit();
-        return false;
-      }
-    }
-  }
+  if (watched == list() && event->type() == QEvent::KeyPress && !editing() &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert && m_animal.empty())
+    return true;
   return CellEditBrowse::eventFilter(watched, event);
 }
 
@@ -717,11 +581,6 @@ namespace {
 
 enum WeighColumn { WDate, WMass, WAdg, WPdg };
 
-ListColumn col(const FileDesc& d, const char* header, const char* field, const char* picture,
-               int width, Qt::Alignment align = Qt::AlignLeft) {
-  return {header, picture, d.fieldIndex(field), width, align, {}};
-}
-
 class AnimalWeighingWindow : public AnimalLinesBrowse {
 public:
   explicit AnimalWeighingWindow(Session& session)
@@ -729,6 +588,7 @@ public:
                           kTrWeighing, lineColumns(), animalColumns(), tabs()) {
     EditInPlace eip;
     eip.columns.assign(4, ColumnEdit{});
+    eip.columns[WDate].date = "@d17";
     // Entering a gain column completes the row: gains are computed, never typed.
     eip.columns[WAdg].editable = false;
     eip.columns[WPdg].editable = false;
@@ -796,18 +656,19 @@ private:
 
   static std::vector<ListColumn> lineColumns() {
     const FileDesc& d = FLT10::desc();
-    return {col(d, "Date", "Date", "@d17", 44), col(d, "Mass", "Weight", "@n4", 24, Qt::AlignRight),
-            col(d, "ADG (kg)", "ADG", "@N-7.3", 34, Qt::AlignRight),
-            col(d, "PDG (kg)", "PDG", "@N-7.3", 34, Qt::AlignRight)};
+    return {fieldColumn(d, "Date", "Date", "@d17", 44),
+            fieldColumn(d, "Mass", "Weight", "@n4", 24, Qt::AlignRight),
+            fieldColumn(d, "ADG (kg)", "ADG", "@N-7.3", 34, Qt::AlignRight),
+            fieldColumn(d, "PDG (kg)", "PDG", "@N-7.3", 34, Qt::AlignRight)};
   }
   static std::vector<ListColumn> animalColumns() {
     const FileDesc& d = FLA01::desc();
-    return {col(d, "Animal Code", "AnimalCode", "@s8", 40),
-            col(d, "Date", "PurchaseDate", "@d17", 44),
-            col(d, "Group", "PurchaseGroup", "@n6", 28, Qt::AlignRight),
-            col(d, "Mass", "PurchaseMass", "@N7.2B", 32, Qt::AlignRight),
-            col(d, "Date", "LastMassDate", "@d17", 44),
-            col(d, "Mass", "LastMass", "@N7.2B", 32, Qt::AlignRight)};
+    return {fieldColumn(d, "Animal Code", "AnimalCode", "@s8", 40),
+            fieldColumn(d, "Date", "PurchaseDate", "@d17", 44),
+            fieldColumn(d, "Group", "PurchaseGroup", "@n6", 28, Qt::AlignRight),
+            fieldColumn(d, "Mass", "PurchaseMass", "@N7.2B", 32, Qt::AlignRight),
+            fieldColumn(d, "Date", "LastMassDate", "@d17", 44),
+            fieldColumn(d, "Mass", "LastMass", "@N7.2B", 32, Qt::AlignRight)};
   }
   static std::vector<AnimalTab> tabs() {
     const FileDesc& d = FLA01::desc();

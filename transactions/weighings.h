@@ -8,9 +8,10 @@
 // highlighted animal's lines below, edited in place and posted whole.
 
 #include "data/dictionary.h"
-#include "masters/treatments.h"
 #include "platform/base/decimal.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/windows/cell_edit_browse.h"
 
 #include <QPointer>
 #include <cstdint>
@@ -29,7 +30,6 @@ class QTableView;
 
 namespace ptl {
 
-class ColumnFields;
 class RecordListModel;
 
 // ---- the weighing gain walk ----
@@ -129,10 +129,6 @@ public:
     // The picked value, from the picker's file buffer after a completed choice.
     std::function<std::string(Session&)> picked;
   };
-  struct AnimalColumnGroup {
-    int first, last;
-    std::string text;
-  };
 
   AnimalLinesBrowse(Session& session, WindowIdentity identity, BYTE trCode,
                     std::vector<ListColumn> lineColumns, std::vector<ListColumn> animalColumns,
@@ -149,12 +145,13 @@ public:
   void locateAnimal(const std::string& text);
   // Runs the tab's picker and limits the upper list to what it chose.
   void pickForTab(int tab);
-  // Deletes the highlighted line through deleteRow().
+  // Deletes the highlighted line through deleteRow(): a posting of its own, not the list's plain
+  // delete.
   void deleteLine();
+  void deleteRecord() override { deleteLine(); }
 
 protected:
   bool init() override;
-  void kill() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void listReset() override;
 
@@ -166,11 +163,9 @@ protected:
   virtual void linesReset() {}
   // After the upper list was read again.
   virtual void animalsReset() {}
-  // An edit of the lines ended without a posting (Esc).
-  virtual void editCancelled() {}
   // Column groups over the lists' columns.
-  void setColumnGroups(std::vector<AnimalColumnGroup> animals,
-                       std::vector<AnimalColumnGroup> lines);
+  void setColumnGroups(std::vector<ColumnGroups::Group> animals,
+                       std::vector<ColumnGroups::Group> lines);
   // Fields under the columns of the upper and the lower list (hidden until one is added).
   ColumnFields* animalTotals() const { return m_animalTotals; }
   ColumnFields* lineTotals() const { return m_lineTotals; }
@@ -180,18 +175,17 @@ protected:
   void reloadLines(std::int64_t around);
   void reloadAnimals();
 
+  // The completed row goes to postRow(); the lists are read again after it.
+  bool writeRow(const void* row, std::int64_t position, bool isNew) override;
+
 private:
-  void commitEdit();
-  bool isDateColumn(int column) const;
-  void showDate(QLineEdit& editor);
-  void takeDate(QLineEdit& editor);
   void animalOrder(int tab, int sortColumn);
   void showAnimal(int row);
 
   BYTE m_trCode;
   std::vector<ListColumn> m_animalColumns;
   std::vector<AnimalTab> m_animalTabs;
-  std::vector<AnimalColumnGroup> m_animalGroups, m_lineGroups;
+  std::vector<ColumnGroups::Group> m_animalGroups, m_lineGroups;
   std::vector<std::string> m_rangeValues; // per tab
   std::string m_animal;
   int m_animalTab = 0;

@@ -1,12 +1,14 @@
 #include "transactions/year_end_windows.h"
 
 #include "data/dictionary.h"
-#include "masters/list_helpers.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/shown_text.h"
 #include "platform/windows/update_form.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/animal_tags.h"
 #include "transactions/posting_model.h"
 #include "transactions/year_end.h"
@@ -19,7 +21,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -30,24 +31,11 @@ namespace ptl {
 
 namespace {
 
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
 std::string dateText(LONG date) {
   std::string s = formatDate("@d17", date);
   auto b = s.find_first_not_of(' ');
   return b == std::string::npos ? std::string() : s.substr(b);
 }
-
-// Shows the busy cursor while a pass over the files runs; restored however it ends.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // ---- the period form ----
 
@@ -161,28 +149,6 @@ private:
 
 // ---- the list of periods ----
 
-// The tick of a closed-off period in the "CO" column.
-class ClosedOffDelegate : public QStyledItemDelegate {
-public:
-  ClosedOffDelegate(const RecordListModel* model, QObject* parent)
-      : QStyledItemDelegate(parent), m_model(model), m_tick(tagListIcon(true)) {}
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const auto* p = static_cast<const FLH01*>(m_model->record(index.row()));
-    if (!p || p->ClosedOff != 1)
-      return;
-    option->icon = m_tick;
-    option->features |= QStyleOptionViewItem::HasDecoration;
-    option->decorationSize = QSize(16, 16);
-  }
-
-private:
-  const RecordListModel* m_model;
-  QIcon m_tick;
-};
-
 ListColumn column(const char* header, const char* field, const char* picture, int width) {
   return {header, picture, FLH01::desc().fieldIndex(field), width, Qt::AlignRight, {}};
 }
@@ -201,11 +167,6 @@ protected:
   bool init() override {
     if (!BrowseWindow::init())
       return false;
-    // The closing's own Insert, Edit and Delete: a new period follows the last, and deleting the
-    // oldest closed-off period purges its history.
-    rewire("?Insert", [this] { insertPeriod(); });
-    rewire("?Change", [this] { editPeriod(); });
-    rewire("?Delete", [this] { deletePeriod(); });
     if (auto* help = findChild<QPushButton*>("?Help"))
       help->hide();
     addButton("Recall", "?RECALL", [this] { recall(); });
@@ -217,50 +178,27 @@ protected:
     m_progress->setTextVisible(false);
     if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
       box->insertWidget(box->indexOf(list()) + 1, m_progress);
-    list()->setItemDelegateForColumn(3, new ClosedOffDelegate(model(), this));
+    // A closed-off period shows the tick in the "CO" column.
+    model()->setColumnIcon(3, [tick = tagIcon(true)](const void* r) {
+      return static_cast<const FLH01*>(r)->ClosedOff == 1 ? tick : QIcon();
+    });
     for (int c : {1, 2})
       fitColumn(this, list(), c, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { enableButtons(); });
-    connect(list(), &QTableView::doubleClicked, this, [this] { editPeriod(); });
     enableButtons();
     return true;
   }
 
   void listReset() override { enableButtons(); }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      switch (key->key()) {
-      case Qt::Key_Insert:
-        if (enabled("?Insert"))
-          insertPeriod();
-        return true;
-      case Qt::Key_Delete:
-        if (enabled("?Delete"))
-          deletePeriod();
-        return true;
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        if (enabled("?Change"))
-          editPeriod();
-        return true;
-      default:
-        break;
-      }
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
+  // The closing's own Insert, Edit and Delete: a new period follows the last, and deleting the
+  // oldest closed-off period purges its history.
+  void insertRecord() override { insertPeriod(); }
+  void changeRecord() override { editPeriod(); }
+  void deleteRecord() override { deletePeriod(); }
 
 private:
-  void rewire(const char* name, std::function<void()> action) {
-    if (auto* b = findChild<QPushButton*>(name)) {
-      disconnect(b, &QPushButton::clicked, nullptr, nullptr);
-      connect(b, &QPushButton::clicked, this, std::move(action));
-    }
-  }
-
   bool enabled(const char* name) const {
     auto* b = findChild<QPushButton*>(name);
     return b && b->isEnabled();

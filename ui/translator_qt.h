@@ -10,6 +10,7 @@
 // entry field's placeholder; a tab's text. The status-bar message is the statusTip, the tip the
 // toolTip; a list's column format holds its model's horizontal headers.
 
+#include "platform/windows/column_strips.h" // kHeadingsProperty: headings drawn by a widget
 #include "ui/translator.h"
 
 #include <QPointer>
@@ -47,11 +48,6 @@ inline constexpr LONG Sheet = 37;   // QTabWidget, a QTabBar of its own
 inline constexpr LONG Tab = 38;     // one tab
 inline constexpr LONG Toolbar = 42; // QToolBar
 } // namespace ControlType
-
-// A widget that draws headings of its own (the headings over groups of a list's columns) keeps
-// them in this property, a QStringList, and draws what it holds: the translator takes it for a
-// list whose column headers are those headings.
-inline constexpr const char* kHeadingsProperty = "ptlHeadings";
 
 // The control types above with the texts a language file normally lets be translated: what a
 // shipped language file's pro110 holds.
@@ -91,7 +87,7 @@ private:
     ItemView,
     Combo,    // a drop list: its popup list may have column headers
     Headings, // headings drawn by a widget of our own (kHeadingsProperty)
-    Plain, // a control without a text of its own
+    Plain,    // a control without a text of its own
     ToolBar,
     TabWidgetTab,
     TabBarTab,

@@ -349,16 +349,26 @@ TEST_F(AccountsTest, ASelectionLeavesTheChosenAccountInTheBuffer) {
     EXPECT_TRUE(registry.has(name)) << name;
 }
 
-TEST_F(AccountsTest, PicturesOfTheAccountsAndTheirForm) {
+// The list and the form show what is on file (with pictures for a person to look at).
+TEST_F(AccountsTest, TheListAndTheFormShowTheAccountsOnFile) {
   addAccount("A1", "Animals bought", 1);
   addAccount("B1", "Bank", 3);
   addAccount("I1", "Sales of animals", 2);
   open(makeAccountsWindow(session));
+  EXPECT_EQ(window->windowTitle(), "Accounts");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"A1", "B1", "I1"}));
+  EXPECT_EQ(column(1), (std::vector<std::string>{"Animals bought", "Bank", "Sales of animals"}));
   window->selectRow(2);
   picture(*window, "accounts.png");
-  whenShown<UpdateForm>("EditAccounts", [this](UpdateForm& f) {
+  bool shownForm = false;
+  whenShown<UpdateForm>("EditAccounts", [this, &shownForm](UpdateForm& f) {
+    shownForm = true;
+    EXPECT_EQ(f.windowTitle(), "Edit Accounts");
+    EXPECT_EQ(f.findChild<QLineEdit*>("?A10:AccCode")->text(), "I1");
+    EXPECT_EQ(f.findChild<QLineEdit*>("?A10:Description")->text(), "Sales of animals");
     picture(f, "editaccounts.png");
     auto* c = f.findChild<QComboBox*>("?A90:Description");
+    EXPECT_EQ(c->count(), session.access<FLA90>().records());
     c->showPopup();
     QApplication::processEvents();
     picture(*c->view()->window(), "editaccounts-types.png");
@@ -366,4 +376,5 @@ TEST_F(AccountsTest, PicturesOfTheAccountsAndTheirForm) {
     f.cancelForm();
   });
   window->changeRecord();
+  EXPECT_TRUE(shownForm);
 }

@@ -248,12 +248,17 @@ TEST_F(BuyersClientsTest, ALookUpLeavesTheChosenPartyInTheBuffer) {
     EXPECT_TRUE(registry.has(name)) << name;
 }
 
-// Pictures of the two lists, for a person to look at (not compared).
-TEST_F(BuyersClientsTest, PicturesOfTheLists) {
+// Each list shows its two parties in code order (with a picture for a person to look at).
+TEST_F(BuyersClientsTest, EachListShowsItsPartiesInCodeOrder) {
   for (const Party& p : kParties) {
+    SCOPED_TRACE(p.name);
     addTwo(p);
     open(p.makeWindow(session));
+    EXPECT_EQ(window->windowTitle().toStdString(), p.caption);
+    EXPECT_EQ(column(0), (std::vector<std::string>{"A1", "B2"}));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"First party", "Second party"}));
     window->selectRow(1);
+    EXPECT_EQ(window->currentRow(), 1);
     picture(*window, std::string(p.name) + ".png");
     window->closeWindow();
   }

@@ -128,8 +128,9 @@ TEST_F(CodeTablesTest, AWindowComesBackWhereItWasLeft) {
   EXPECT_EQ(window->pos(), QPoint(123, 77));
 }
 
-// Pictures of the four windows with a few rows, for a person to look at (not compared).
-TEST_F(CodeTablesTest, PicturesOfTheFourWindows) {
+// Each window shows its table's rows in code order, and a row edited in place shows its cell in the
+// editor (with pictures for a person to look at).
+TEST_F(CodeTablesTest, TheFourWindowsShowTheirRowsAndARowEditedInPlace) {
   auto& c = session.access<FLC10>();
   for (auto [code, desc] : {std::pair{"K1", "Kraal one"}, {"K2", "Kraal two"}, {"B7", "Bult"}}) {
     c.record.clear();
@@ -141,27 +142,62 @@ TEST_F(CodeTablesTest, PicturesOfTheFourWindows) {
                                    {"B2", "Medium", "34.10"},
                                    {"C3", "Older", "29.95"}})
     addGrade(code, desc, price);
+  auto& o = session.access<FLO01>();
+  for (auto [code, desc] : {std::pair{"SO", "Sold"}, {"DD", "Died"}}) {
+    o.record.clear();
+    o.record.OutCode = code;
+    o.record.Description = desc;
+    o.insert();
+  }
+  addSaleSite("KMB", "Kimberley");
+  addSaleSite("BFN", "Bloemfontein");
+  using Texts = std::vector<std::string>;
   struct Shot {
     const char* name;
     std::unique_ptr<BrowseWindow> (*make)(Session&);
-  } shots[] = {{"camps", makeCampsWindow},
-               {"grades", makeGradesWindow},
-               {"leftherdreasons", makeLeftHerdReasonsWindow},
-               {"salesites", makeSaleSitesWindow}};
+    const char* title;
+    Texts codes, descriptions;
+  } shots[] = {{"camps",
+                makeCampsWindow,
+                "Pastrel Camps",
+                {"B7", "K1", "K2"},
+                {"Bult", "Kraal one", "Kraal two"}},
+               {"grades",
+                makeGradesWindow,
+                "Grades",
+                {"A1", "B2", "C3"},
+                {"Prime young", "Medium", "Older"}},
+               {"leftherdreasons",
+                makeLeftHerdReasonsWindow,
+                "Left Herd Reasons",
+                {"DD", "SO"},
+                {"Died", "Sold"}},
+               {"salesites",
+                makeSaleSitesWindow,
+                "Sale Sites",
+                {"BFN", "KMB"},
+                {"Bloemfontein", "Kimberley"}}};
   for (const auto& s : shots) {
+    SCOPED_TRACE(s.name);
     open(s.make(session));
+    EXPECT_EQ(window->windowTitle().toStdString(), s.title);
+    EXPECT_EQ(column(0), s.codes);
+    EXPECT_EQ(column(1), s.descriptions);
     window->resize(520, 300);
     picture(*window, std::string(s.name) + ".png");
     window->closeWindow();
   }
-  // A row being edited in place.
+  // A row being edited in place: the editor holds the cell's text.
   open(makeGradesWindow(session));
   window->resize(520, 300);
   window->selectRow(1);
   window->changeRecord();
   QTest::keyClick(editor(), Qt::Key_Tab);
+  EXPECT_EQ(editColumn(), 1);
+  EXPECT_EQ(editor()->text(), "Medium");
   picture(*window, "grades-editing.png");
   QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_FALSE(window->editing());
 }
 
 TEST_F(CodeTablesTest, DeleteRemovesARowWithoutAskingUnlessRecordsStillUseIt) {

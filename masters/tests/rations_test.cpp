@@ -343,23 +343,30 @@ TEST_F(RationsTest, APickerLeavesTheChosenRationInTheCallersBuffer) {
   EXPECT_EQ(session.buffer<FLF02>().RationCostPerTon.toString(), "1234.50");
 }
 
-// Pictures of the two windows, for a person to look at (not compared).
-TEST_F(RationsTest, PicturesOfTheWindows) {
+// The rations list and a ration's composition show their rows, and a line edited in place shows
+// its cell in the editor (with pictures for a person to look at).
+TEST_F(RationsTest, TheRationsAndACompositionShowTheirRows) {
   addLine("GROW", "F1", "70.0", "1750.00");
   addLine("GROW", "F2", "25.0", "300.00");
   addLine("GROW", "F3", "5.0", "400.00");
   addRation("FIN", "Finisher", "2210.40");
 
   open(makeOldRationsWindow(session));
+  EXPECT_EQ(window->windowTitle(), "Feeding Rations");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"FIN", "GROW"}));
   window->resize(560, 300);
   picture(*window, "oldrations.png");
   window->closeWindow();
 
   compose("GROW");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"F1", "F2", "F3"}));
   window->resize(560, 300);
   window->selectRow(1);
   window->changeRecord();
   QTest::keyClick(editor(), Qt::Key_Tab);
+  EXPECT_EQ(editColumn(), 2);
+  EXPECT_EQ(editor()->text().trimmed(), "25.0");
   picture(*window, "rationcomposition.png");
   QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_FALSE(window->editing());
 }

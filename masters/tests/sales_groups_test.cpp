@@ -108,9 +108,13 @@ TEST_F(SalesGroupsTest, TheTagListShowsEverySalesGroupByTheChosenTab) {
   ASSERT_EQ(w.model()->columnCount(), 6);
   for (int c = 0; c < 6; ++c)
     EXPECT_EQ(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
-  EXPECT_GT(w.list()->horizontalHeader()->height(), w.list()->rowHeight(0))
-      << "room for the \"Left Herd\" caption over its two columns";
+  // The "Left Herd" caption stands over its two columns.
+  auto* groups = w.findChild<QWidget*>("?ColumnGroups");
+  ASSERT_NE(groups, nullptr);
+  EXPECT_TRUE(groups->isVisibleTo(&w));
+  EXPECT_EQ(groups->property(kHeadingsProperty).toStringList(), QStringList{"Left Herd"});
   EXPECT_EQ(w.model()->text(rowOf(20), 4), "4,140");
+  picture(w, "SelectFLS10.png");
 
   // Only the tagging buttons and Finished are offered; nothing is selected, added or deleted.
   for (auto [name, text] : {std::pair{"?TagOne", "Tag one"},
@@ -319,7 +323,7 @@ TEST_F(SalesGroupsTest, SalesGroupsAndLeftHerdReasonsArePicked) {
                 "s"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.procedure);
-    BYTE response = runModal(c.make(session), SelectRecord, [&c](BrowseWindow& w) {
+    BYTE response = runModal(c.make(session), SelectRecord, [this, &c](BrowseWindow& w) {
       BrowseWindow* raw = &w;
       // Whatever is checked below, the window is not left open.
       QTimer::singleShot(0, raw, [raw] { raw->closeWindow(); });
@@ -342,6 +346,7 @@ TEST_F(SalesGroupsTest, SalesGroupsAndLeftHerdReasonsArePicked) {
       }
       for (const char* name : {"?Insert", "?Change", "?Delete"})
         EXPECT_FALSE(raw->findChild<QPushButton*>(name)->isVisibleTo(raw)) << name;
+      picture(*raw, std::string(c.procedure) + ".png");
       QTest::keyClicks(raw->list(), c.typed);
       QTest::keyClick(raw->list(), Qt::Key_Return);
     });
@@ -367,23 +372,5 @@ TEST_F(SalesGroupsTest, TheWindowsAreCalledByName) {
     ASSERT_TRUE(registry.call(name, session, &errors));
     EXPECT_TRUE(seen);
     EXPECT_EQ(session.GLOBALRESPONSE, RequestCancelled);
-  }
-}
-
-// Pictures of the three windows with a few rows, for a person to look at (not compared).
-TEST_F(SalesGroupsTest, PicturesOfTheThreeWindows) {
-  seed();
-  for (auto [code, desc] : {std::pair{"DD", "Died"}, {"SL", "Slaughtered"}, {"SO", "Sold"}})
-    addLeftHerdReason(code, desc);
-  openTags();
-  picture(*window, "SelectFLS10.png");
-  window->closeWindow();
-  for (auto [make, name] : {std::pair{&makeSelectSalesGroupWindow, "SelectSalesGroup.png"},
-                            {&makeSelectLeftHerdReasonWindow, "SelectFLO01.png"}}) {
-    session.GLOBALREQUEST = SelectRecord;
-    auto w = make(session);
-    openModeless(*w);
-    picture(*w, name);
-    w->closeWindow();
   }
 }

@@ -111,6 +111,7 @@ TEST_F(SelectionsTest, EachLookUpShowsItsListAndHandsTheChosenRecordToItsCaller)
       EXPECT_EQ(w.findChild<QPushButton*>("?Select")->toolTip(), "Select the highlighted record");
       EXPECT_EQ(w.findChild<QPushButton*>("?Close")->toolTip(),
                 "Close this window without selecting");
+      picture(w, std::string(f.procedure) + ".png");
       QTest::keyClicks(w.list(), f.typed);
       QTest::keyClick(w.list(), Qt::Key_Return);
     });
@@ -207,15 +208,4 @@ TEST_F(SelectionsTest, TheLookUpsAreCalledByName) {
   EXPECT_EQ(session.buffer<FLG01>().GradeCode, "A1");
   EXPECT_EQ(session.buffer<FLS01>().SaleSiteCode, "BFN");
   EXPECT_EQ(session.buffer<FLB10>().PurchaseGroup, 3u);
-}
-
-// Pictures of the three windows with a few rows, for a person to look at (not compared).
-TEST_F(SelectionsTest, PicturesOfTheThreeWindows) {
-  seed();
-  for (const Family& f : kFamily) {
-    session.GLOBALREQUEST = SelectRecord;
-    open(f.make(session));
-    picture(*window, std::string(f.procedure) + ".png");
-    window->closeWindow();
-  }
 }

@@ -302,8 +302,9 @@ TEST_F(TreatmentsTest, AProcessingRowWhoseAccountIsGoneStillShows) {
   EXPECT_EQ(tips.toStdString(), "Add a new record");
 }
 
-// Pictures of the two windows with a few rows, for a person to look at (not compared).
-TEST_F(TreatmentsTest, PicturesOfTheWindows) {
+// The treatments and the processing records show their rows, the processing list its account's
+// description under "Account" (with pictures for a person to look at).
+TEST_F(TreatmentsTest, TheTwoWindowsShowTheirRows) {
   auto& v = session.access<FLV01>();
   struct T {
     const char* code;
@@ -332,16 +333,25 @@ TEST_F(TreatmentsTest, PicturesOfTheWindows) {
   p.insert();
 
   open(makeTreatmentsWindow(session));
+  EXPECT_EQ(column(0), (std::vector<std::string>{"DIP", "IVM", "VAC"}));
+  EXPECT_EQ(column(4), (std::vector<std::string>{"25.00", "16.91", ""}));
   window->resize(560, 300);
   window->selectRow(1);
   window->changeRecord();
   QTest::keyClick(editor(), Qt::Key_Tab);
   QTest::keyClick(editor(), Qt::Key_Tab);
+  EXPECT_EQ(editColumn(), 2);
   picture(*window, "treatments.png");
   QTest::keyClick(editor(), Qt::Key_Escape);
   window->closeWindow();
 
   open(makeProcessWindow(session, [](Session&) {}));
+  EXPECT_EQ(window->windowTitle(), "Processing");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"ARRIVE"}));
+  EXPECT_EQ(column(3), (std::vector<std::string>{"Veterinary costs"}));
+  EXPECT_EQ(
+      window->findChild<QWidget*>("?ColumnGroups")->property(kHeadingsProperty).toStringList(),
+      QStringList{"Account"});
   window->resize(700, 300);
   picture(*window, "process.png");
 }

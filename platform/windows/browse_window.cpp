@@ -1,5 +1,8 @@
 #include "platform/windows/browse_window.h"
 
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "platform/windows/date_entry.h"
 #include "platform/windows/qt_user_port.h"
 
 #include <QApplication>
@@ -8,8 +11,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -20,6 +25,11 @@ namespace ptl {
 
 namespace {
 
+// A button whose action its key may do: neither off nor hidden.
+bool offered(const QPushButton* b) {
+  return b && b->isEnabled() && !b->isHidden();
+}
+
 std::string upper(std::string s) {
   for (char& c : s)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -27,6 +37,53 @@ std::string upper(std::string s) {
 }
 
 } // namespace
+
+// The list's cells are edited through one line edit, which the list's delegate gives to the cell
+// being edited and keeps for the next; the keys typed in it and its losing the focus go to the
+// window, which decides where the edit goes.
+class BrowseWindow::CellDelegate : public QStyledItemDelegate {
+public:
+  explicit CellDelegate(BrowseWindow* window) : QStyledItemDelegate(window), m_window(window) {}
+
+  QLineEdit* editor() const { return m_editor; }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex& index) const override {
+    if (!m_editor) {
+      m_editor = new QLineEdit(parent);
+      m_editor->setObjectName("?EditInPlace");
+    }
+    m_editor->setAlignment(m_window->m_columns[index.column()].align);
+    return m_editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    static_cast<QLineEdit*>(editor)->setText(
+        QString::fromStdString(m_window->cellText(index.column())));
+  }
+  // What was typed goes into the row as the window takes the cell's text, when it is left.
+  void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex&) const override {
+    editor->setGeometry(option.rect);
+  }
+  // The editor is kept for the next cell.
+  void destroyEditor(QWidget*, const QModelIndex&) const override {}
+
+  // The list lets go of the editor: the edit of the cell has ended.
+  void release() {
+    if (m_editor && m_editor->isVisible())
+      emit closeEditor(m_editor, NoHint);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return watched == m_editor && m_window->editorEvent(event);
+  }
+
+private:
+  BrowseWindow* m_window;
+  mutable QPointer<QLineEdit> m_editor;
+};
 
 BrowseWindow::BrowseWindow(Session& session, WindowIdentity identity, FileManager& file,
                            std::vector<ListColumn> columns, std::vector<BrowseOrder> orders,
@@ -70,6 +127,9 @@ void BrowseWindow::buildControls() {
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_delegate = new CellDelegate(this);
+  m_list->setItemDelegate(m_delegate);
+  m_model->setEditable(m_eip.has_value());
   m_list->verticalHeader()->hide();
   m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
   m_list->horizontalHeader()->setStretchLastSection(true);
@@ -93,7 +153,7 @@ void BrowseWindow::buildControls() {
     if (request() == SelectRecord)
       selectCurrent();
     else if (m_eip && request() != ViewRecord)
-      startEdit(index.row(), std::max(0, nextEditable(index.column() - 1, 1)), false);
+      startEdit(index.row(), std::max(0, nextEditableColumn(index.column() - 1, 1)), false);
     else
       changeRecord();
   });
@@ -163,6 +223,20 @@ void BrowseWindow::setOrder(int tab) {
   QApplication::restoreOverrideCursor();
   selectRow(0);
   listReset();
+}
+
+ColumnGroups* BrowseWindow::addColumnGroups(std::vector<ColumnGroups::Group> groups) {
+  auto* strip = new ColumnGroups(m_list, std::move(groups), this);
+  auto* box = static_cast<QVBoxLayout*>(layout());
+  box->insertWidget(box->indexOf(m_list), strip);
+  return strip;
+}
+
+ColumnFields* BrowseWindow::addColumnFields() {
+  auto* strip = new ColumnFields(m_list, this);
+  auto* box = static_cast<QVBoxLayout*>(layout());
+  box->insertWidget(box->indexOf(m_list) + 1, strip);
+  return strip;
 }
 
 QPushButton* BrowseWindow::addButton(const std::string& text, const char* name,
@@ -315,7 +389,7 @@ void BrowseWindow::selectCurrent() {
 }
 
 void BrowseWindow::closeWindow() {
-  if (editing() && !completeRow(EndBy::Focus))
+  if (editing() && !completeRow())
     return;
   finish(request() == SelectRecord ? RequestCancelled : RequestCompleted);
 }
@@ -325,7 +399,7 @@ void BrowseWindow::insertRecord() {
     return;
   if (m_eip) {
     int row = currentRow();
-    startEdit(row < 0 ? m_model->rowCount() : row, nextEditable(-1, 1), true);
+    startEdit(row < 0 ? m_model->rowCount() : row, nextEditableColumn(-1, 1), true);
     return;
   }
   if (!m_form)
@@ -342,7 +416,7 @@ void BrowseWindow::changeRecord() {
   if (row < 0)
     return;
   if (m_eip) {
-    startEdit(row, nextEditable(-1, 1), false);
+    startEdit(row, nextEditableColumn(-1, 1), false);
     return;
   }
   if (!m_form || m_file.reget(m_model->position(row)) != Level::Benign)
@@ -373,16 +447,20 @@ bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (request() == SelectRecord)
+      if (request() != SelectRecord) {
+        if (offered(m_change))
+          changeRecord();
+      } else if (offered(m_select)) {
         selectCurrent();
-      else
-        changeRecord();
+      }
       return true;
     case Qt::Key_Insert:
-      insertRecord();
+      if (offered(m_insert))
+        insertRecord();
       return true;
     case Qt::Key_Delete:
-      deleteRecord();
+      if (offered(m_delete))
+        deleteRecord();
       return true;
     case Qt::Key_Backspace:
       if (!m_locatorText.empty()) {
@@ -406,76 +484,31 @@ bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (m_editor && watched == m_editor) {
-    if (event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      switch (key->key()) {
-      case Qt::Key_Tab: {
-        leaveCell(true);
-        int next = nextEditable(m_editColumn, 1);
-        if (next < 0)
-          completeRow(EndBy::Tab);
-        else {
-          m_editColumn = next;
-          showEditor();
-        }
-        return true;
-      }
-      case Qt::Key_Backtab: {
-        leaveCell(true);
-        int prev = nextEditable(m_editColumn, -1);
-        if (prev >= 0)
-          m_editColumn = prev;
-        showEditor();
-        return true;
-      }
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        leaveCell(true);
-        completeRow(EndBy::Enter);
-        return true;
-      case Qt::Key_Escape:
-        cancelEdit();
-        return true;
-      case Qt::Key_Down:
-      case Qt::Key_Up: {
-        bool down = key->key() == Qt::Key_Down;
-        int row = m_editRow, column = m_editColumn;
-        std::int64_t pos = m_model->position(row);
-        leaveCell(true);
-        if (!completeRow(down ? EndBy::Down : EndBy::Up))
-          return true;
-        // Go on editing the next (or previous) row, in the same column.
-        int now = pos ? m_model->rowOf(pos) : currentRow();
-        int target = (now < 0 ? row : now) + (down ? 1 : -1);
-        if (target >= 0 && target < m_model->rowCount())
-          startEdit(target, column, false);
-        return true;
-      }
-      default:
-        return false;
-      }
-    }
-    if (event->type() == QEvent::FocusOut && !m_completing) {
-      auto* f = static_cast<QFocusEvent*>(event);
-      // Clicking another control of the window saves the row; a message box does not.
-      if (f->reason() == Qt::MouseFocusReason || f->reason() == Qt::TabFocusReason ||
-          f->reason() == Qt::BacktabFocusReason) {
-        leaveCell(false);
-        completeRow(EndBy::Focus);
-      }
-      return false;
-    }
-  }
   return ProcedureWindow::eventFilter(watched, event);
 }
 
-int BrowseWindow::nextEditable(int column, int step) const {
+// ---- editing in the list ----
+
+QLineEdit* BrowseWindow::editor() const {
+  return m_delegate ? m_delegate->editor() : nullptr;
+}
+
+void* BrowseWindow::editRecord() {
+  return editing() ? m_model->editableRecord(m_editRow) : nullptr;
+}
+
+const ColumnEdit* BrowseWindow::columnEdit(int column) const {
+  if (!m_eip || column < 0 || column >= static_cast<int>(m_eip->columns.size()))
+    return nullptr;
+  return &m_eip->columns[column];
+}
+
+int BrowseWindow::nextEditableColumn(int column, int step) const {
   if (!m_eip)
     return -1;
   for (int c = column + step; c >= 0 && c < static_cast<int>(m_columns.size()); c += step) {
-    bool editable = c >= static_cast<int>(m_eip->columns.size()) || m_eip->columns[c].editable;
-    if (editable && m_columns[c].field >= 0)
+    const ColumnEdit* e = columnEdit(c);
+    if ((!e || e->editable) && m_columns[c].field >= 0)
       return c;
   }
   return -1;
@@ -504,60 +537,226 @@ void BrowseWindow::startEdit(int row, int column, bool isNew) {
 }
 
 void BrowseWindow::showEditor() {
-  if (!m_editor) {
-    m_editor = new QLineEdit(m_list->viewport());
-    m_editor->setObjectName("?EditInPlace");
-    m_editor->installEventFilter(this);
-  }
+  closeEditor();
+  enteringCell(m_editColumn, m_model->editableRecord(m_editRow));
   QModelIndex index = m_model->index(m_editRow, m_editColumn);
   m_list->scrollTo(index);
-  m_editor->setGeometry(m_list->visualRect(index));
-  const ListColumn& c = m_columns[m_editColumn];
-  m_editor->setText(
-      QString::fromStdString(fieldText(m_file.desc(), m_model->record(m_editRow), c.field)));
-  m_editor->setAlignment(c.align);
-  m_editor->show();
-  m_editor->setFocus(Qt::OtherFocusReason);
-  m_editor->selectAll();
+  m_list->edit(index);
+  if (QLineEdit* e = editor()) {
+    e->setFocus(Qt::OtherFocusReason);
+    e->selectAll();
+  }
+  editMoved();
 }
 
-void BrowseWindow::leaveCell(bool byKey) {
-  if (!m_editor || m_editRow < 0)
+void BrowseWindow::closeEditor() {
+  if (m_delegate)
+    m_delegate->release();
+}
+
+std::string BrowseWindow::shownText(int column, const std::string& value) const {
+  const ColumnEdit* e = columnEdit(column);
+  if (!e || e->date.empty())
+    return value;
+  // The user sees and types the date itself, not the day number the field holds.
+  std::int32_t day = std::atoi(value.c_str());
+  if (day == 0)
+    return {};
+  std::string text = formatDate(e->date, day);
+  auto b = text.find_first_not_of(' ');
+  return b == std::string::npos ? std::string()
+                                : text.substr(b, text.find_last_not_of(' ') - b + 1);
+}
+
+std::string BrowseWindow::cellText(int column) const {
+  const void* row = m_model->record(m_editRow);
+  if (!row || column < 0 || column >= static_cast<int>(m_columns.size()))
+    return {};
+  const int field = m_columns[column].field;
+  const ColumnEdit* e = columnEdit(column);
+  if (e && !e->date.empty()) {
+    FieldValue v = getField(m_file.desc(), row, field);
+    const std::int64_t* day = std::get_if<std::int64_t>(&v);
+    return shownText(column, std::to_string(day ? *day : 0));
+  }
+  return fieldText(m_file.desc(), row, field);
+}
+
+std::string BrowseWindow::typedValue(int column, const std::string& typed) {
+  const ColumnEdit* e = columnEdit(column);
+  if (!e || e->date.empty())
+    return typed;
+  const Picture picture = Picture::parse(e->date);
+  if (std::optional<std::int32_t> day = parseDate(picture, typed))
+    return std::to_string(*day);
+  // A text that is no date keeps what the row had, and the user is told.
+  tellNotADate(session(), QString::fromStdString(typed).trimmed().toStdString(), picture);
+  const void* row = m_model->record(m_editRow);
+  FieldValue v = row ? getField(m_file.desc(), row, m_columns[column].field) : FieldValue{};
+  const std::int64_t* day = std::get_if<std::int64_t>(&v);
+  return std::to_string(day ? *day : 0);
+}
+
+void BrowseWindow::storeText(int column, const std::string& text) {
+  void* row = editRecord();
+  if (!row || column < 0 || column >= static_cast<int>(m_columns.size()) ||
+      m_columns[column].field < 0)
     return;
-  const ListColumn& c = m_columns[m_editColumn];
-  std::string text = m_editor->text().toStdString();
-  bool upperCase = m_editColumn < static_cast<int>(m_eip->columns.size()) &&
-                   m_eip->columns[m_editColumn].upperCase;
-  if (byKey && upperCase)
-    text = upper(text);
   // A value the field cannot hold keeps what the row had.
-  setFieldText(m_file.desc(), m_model->editableRecord(m_editRow), c.field, text);
+  setFieldText(m_file.desc(), row, m_columns[column].field, text);
   m_model->rowChanged(m_editRow);
 }
 
-bool BrowseWindow::completeRow(EndBy how) {
+void BrowseWindow::stayInCell() {
+  if (QLineEdit* e = editor()) {
+    e->setFocus(Qt::OtherFocusReason);
+    e->selectAll();
+  }
+}
+
+void BrowseWindow::leaveCell(const std::string& text, bool byKey) {
+  const ColumnEdit* e = columnEdit(m_editColumn);
+  storeText(m_editColumn, byKey && e && e->upperCase ? upper(text) : text);
+}
+
+bool BrowseWindow::editorEvent(QEvent* event) {
+  if (!editing())
+    return false;
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (cellKey(m_editColumn, *key)) {
+      editMoved();
+      return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+      cancelEdit();
+      editCancelled();
+      editMoved();
+      return true;
+    }
+    Leave asked = Leave::None;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+      asked = Leave::Forward;
+      break;
+    case Qt::Key_Backtab:
+      asked = Leave::Backward;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      asked = Leave::Complete;
+      break;
+    case Qt::Key_Down:
+      asked = Leave::Next;
+      break;
+    case Qt::Key_Up:
+      asked = Leave::Previous;
+      break;
+    default:
+      return false;
+    }
+    leaveByKey(asked);
+    editMoved();
+    return true;
+  }
+  if (event->type() == QEvent::FocusOut && !m_completing) {
+    auto reason = static_cast<QFocusEvent*>(event)->reason();
+    // Clicking another control of the window completes the row; a message box or a look-up
+    // window does not.
+    if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+        reason == Qt::BacktabFocusReason) {
+      std::string text = typedValue(m_editColumn, editor()->text().toStdString());
+      storeText(m_editColumn, text);
+      finishingRow(editRecord(), false);
+      leaveCell(text, false);
+      completeRow();
+      editMoved();
+    }
+  }
+  return false;
+}
+
+bool BrowseWindow::leaveByKey(Leave asked) {
+  const int column = m_editColumn;
+  Leave how = asked;
+  std::string text = typedValue(column, editor()->text().toStdString());
+  bool go = leavingCell(column, how, text);
+  if (!editing())
+    return false;
+  if (QString shown = QString::fromStdString(shownText(column, text)); editor()->text() != shown)
+    editor()->setText(shown);
+  if (!go) {
+    storeText(column, text);
+    stayInCell();
+    return false;
+  }
+  bool completes = how == Leave::Complete || how == Leave::Next || how == Leave::Previous ||
+                   (how == Leave::Forward && nextEditableColumn(column, 1) < 0);
+  if (completes) {
+    storeText(column, text);
+    if (!finishingRow(editRecord(), true)) {
+      stayInCell();
+      return false;
+    }
+  }
+  leaveCell(text, true);
+  switch (how) {
+  case Leave::Forward:
+    if (int next = nextEditableColumn(column, 1); next >= 0) {
+      m_editColumn = next;
+      showEditor();
+      return true;
+    }
+    return completeRow();
+  case Leave::Backward:
+    if (int previous = nextEditableColumn(column, -1); previous >= 0)
+      m_editColumn = previous;
+    showEditor();
+    return true;
+  case Leave::Next:
+  case Leave::Previous: {
+    const int row = m_editRow;
+    const std::int64_t position = m_model->position(row);
+    if (!completeRow() || m_editEndsWithRow)
+      return false;
+    // Go on editing the next (or previous) row, in the same cell.
+    int now = position ? m_model->rowOf(position) : currentRow();
+    int target = (now < 0 ? row : now) + (how == Leave::Next ? 1 : -1);
+    if (target >= 0 && target < m_model->rowCount())
+      startEdit(target, column, false);
+    return true;
+  }
+  default:
+    return completeRow();
+  }
+}
+
+bool BrowseWindow::completeRow() {
   if (m_editRow < 0 || m_completing)
     return false;
   m_completing = true;
   const FileDesc& d = m_file.desc();
-  std::vector<char> row(static_cast<const char*>(m_model->record(m_editRow)),
-                        static_cast<const char*>(m_model->record(m_editRow)) + d.recordSize);
+  const auto* edited = static_cast<const char*>(m_model->record(m_editRow));
+  std::vector<char> row(edited, edited + d.recordSize);
   std::int64_t position = m_model->position(m_editRow);
   bool isNew = m_editNew;
-  if (m_editor)
-    m_editor->hide();
+  closeEditor();
   m_editRow = -1;
+  bool written = writeRow(row.data(), position, isNew);
+  m_completing = false;
+  return written;
+}
 
-  bool ok = !m_eip->complete || m_eip->complete(row.data());
-  if (!ok) {
-    if (how != EndBy::Escape && session().userPort())
+bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) {
+  if (m_eip->complete && !m_eip->complete(row)) {
+    if (session().userPort())
       session().userPort()->message(m_eip->incompleteMessage, "Pastrel", Icon::Exclamation,
                                     ButtonOk, ButtonOk);
-    m_completing = false;
     afterWrite(position);
     m_list->setFocus();
     return false;
   }
+  const FileDesc& d = m_file.desc();
   Level level = Level::Benign;
   if (isNew) {
     m_file.primeRecord();
@@ -568,12 +767,11 @@ bool BrowseWindow::completeRow(EndBy how) {
     // Only the fields the list shows are taken from the row; the others keep what they hold.
     for (const ListColumn& c : m_columns)
       if (c.field >= 0)
-        setField(d, m_file.buffer(), c.field, getField(d, row.data(), c.field));
+        setField(d, m_file.buffer(), c.field, getField(d, row, c.field));
     level = isNew ? m_file.insert() : session().relation(d).update();
     if (isNew && level != Level::Benign)
       m_file.cancelAutoInc();
   }
-  m_completing = false;
   afterWrite(level == Level::Benign ? m_file.position() : position);
   m_list->setFocus();
   return level == Level::Benign;
@@ -582,8 +780,7 @@ bool BrowseWindow::completeRow(EndBy how) {
 void BrowseWindow::cancelEdit() {
   if (m_editRow < 0)
     return;
-  if (m_editor)
-    m_editor->hide();
+  closeEditor();
   if (m_editNew) {
     m_model->removeListRow(m_editRow);
   } else if (void* rec = m_model->editableRecord(m_editRow)) {

@@ -2,17 +2,24 @@
 // A window whose list shows one data file: sort orders on tabs, a locator, the Select, Insert,
 // Change, Delete and Close buttons with the same entries on the right-click menu, and either an
 // update form or editing in the list itself.
+//
+// Editing in the list: the list's delegate gives one line edit to the cell being edited; Tab and
+// Shift+Tab move between the editable cells, Enter (or Tab past the last cell) completes the row,
+// Down and Up complete it and go on in the next or previous row, Esc puts the row back, and a
+// click elsewhere in the window completes it too. A completed row is written when the completion
+// test lets it. A window adds what its cells do through the hooks below.
 
+#include "platform/windows/column_strips.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/record_list.h"
 
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -45,6 +52,9 @@ inline BrowseOrder tabOrder(std::string tab, int key, LocatorKind locator, int l
 struct ColumnEdit {
   bool editable = true;
   bool upperCase = false; // the code is upper-cased when its cell is left by a key
+  // A day-number field edited as the date itself, through this picture ("@d17"); empty for the
+  // other fields.
+  std::string date = {};
 };
 
 struct EditInPlace {
@@ -84,6 +94,15 @@ public:
   // Positions the list by the current order's locator as if `text` had been typed.
   void locate(const std::string& text);
   bool editing() const { return m_editRow >= 0; }
+  // The cell being edited (-1 when none), and its row's record as typed so far.
+  int editColumn() const { return editing() ? m_editColumn : -1; }
+  int editRow() const { return m_editRow; }
+  void* editRecord();
+
+  // Headings over groups of the list's columns, in a strip just above the list.
+  ColumnGroups* addColumnGroups(std::vector<ColumnGroups::Group> groups);
+  // Fields under the list's columns (their totals), in a strip just below the list.
+  ColumnFields* addColumnFields();
 
   // A button of the window's own, placed after Delete; its action runs when it is pressed.
   QPushButton* addButton(const std::string& text, const char* name, std::function<void()> action,
@@ -98,12 +117,16 @@ public:
   // Reads the list again around the current row (after the window wrote records itself).
   void refresh();
 
-  // Actions of the buttons and keys (public for tests and the frame's toolbar).
+  // Actions of the buttons and keys (public for tests and the frame's toolbar). The keys Insert,
+  // Enter and Delete do what their buttons do, and nothing while a button is off or hidden.
   void selectCurrent();
-  void insertRecord();
-  void changeRecord();
-  void deleteRecord();
-  void closeWindow();
+  // Insert, Change, Delete and Close, however they are asked for (a button, a key, the list's
+  // menu, a double click): the list's own, through the update form or editing in the list. A
+  // window that writes its records its own way (a posting, a purge) overrides them.
+  virtual void insertRecord();
+  virtual void changeRecord();
+  virtual void deleteRecord();
+  virtual void closeWindow();
 
 protected:
   bool init() override;
@@ -113,6 +136,42 @@ protected:
   // The list was read again (a tab, a write, a lookup): windows with totals recompute them here.
   virtual void listReset() {}
 
+  // ---- editing in the list: the hooks of a window's cells ----
+
+  // How a cell is left: the keys Tab, Shift+Tab, Enter, Down and Up.
+  enum class Leave { None, Forward, Backward, Complete, Next, Previous };
+  // The user leaves `column` by `how` having typed `text` (a date cell's text is its day number).
+  // The hook may change the text (a code replaced by the stored one) and how the cell is left
+  // (leaving a cell completes the row); false keeps the user in the cell.
+  virtual bool leavingCell(int /*column*/, Leave& /*how*/, std::string& /*text*/) { return true; }
+  // The row is about to be completed, by a key (`byKey`) or by a click elsewhere: values derived
+  // from others are filled in `row` here. False keeps the user in the cell (only by a key).
+  virtual bool finishingRow(void* /*row*/, bool /*byKey*/) { return true; }
+  // `column` of the edited row is about to be edited: a default for it may be put in `row` here.
+  virtual void enteringCell(int /*column*/, void* /*row*/) {}
+  // A key pressed in the cell being edited, before the keys the list knows; true when taken.
+  virtual bool cellKey(int /*column*/, QKeyEvent& /*key*/) { return false; }
+  // Writes a completed row (a copy of what was typed; `position` is the stored record's, 0 for a
+  // new row). By default the completion test, then an insert or a change through the relation
+  // manager, and the list read again around the row. A window whose rows are postings writes them
+  // its own way and reads its lists itself. True when the list wrote the row: Down and Up go on
+  // editing the next row.
+  virtual bool writeRow(const void* row, std::int64_t position, bool isNew);
+  // The edit ended without writing anything (Esc).
+  virtual void editCancelled() {}
+  // The cell being edited changed, or the edit ended: what describes the cell follows it.
+  virtual void editMoved() {}
+
+  // Down and Up end the editing with the row they complete, instead of going on to the next (a
+  // window whose rows are postings reads its lists afresh after each).
+  void setEditEndsWithRow(bool on) { m_editEndsWithRow = on; }
+  // Puts `text` into the edited row's field of `column`, as typed.
+  void storeText(int column, const std::string& text);
+  // Keeps editing in the cell the user tried to leave.
+  void stayInCell();
+  int nextEditableColumn(int column, int step) const;
+  QLineEdit* editor() const;
+
 private:
   void buildControls();
   void setOrder(int tab);
@@ -120,13 +179,21 @@ private:
   void sortByColumn(int column);
   void afterWrite(std::int64_t position);
   // In-place editing.
+  class CellDelegate;
   void startEdit(int row, int column, bool isNew);
   void showEditor();
-  void leaveCell(bool byKey);
-  enum class EndBy { Tab, Enter, Escape, Down, Up, Focus };
-  bool completeRow(EndBy how);
+  void closeEditor();
+  // The text a cell being edited shows for its field's text `value` (a date cell shows the date of
+  // the day number), what the cell shows of the row, and the field's text of what was typed.
+  std::string shownText(int column, const std::string& value) const;
+  std::string cellText(int column) const;
+  std::string typedValue(int column, const std::string& typed);
+  bool editorEvent(QEvent* event);
+  bool leaveByKey(Leave asked);
+  void leaveCell(const std::string& text, bool byKey);
+  bool completeRow();
   void cancelEdit();
-  int nextEditable(int column, int step) const;
+  const ColumnEdit* columnEdit(int column) const;
 
   FileManager& m_file;
   std::vector<ListColumn> m_columns;
@@ -153,8 +220,9 @@ private:
   int m_editColumn = 0;
   bool m_editNew = false;
   std::vector<char> m_editOriginal;
-  QPointer<QLineEdit> m_editor;
+  CellDelegate* m_delegate = nullptr;
   bool m_completing = false;
+  bool m_editEndsWithRow = false;
 };
 
 } // namespace ptl

@@ -60,9 +60,31 @@ void ProcedureWindow::end() {
   if (m_shown)
     storePlace();
   kill();
+  m_files.clear();
+  for (FileManager* f : m_lookUps)
+    f->close();
+  m_lookUps.clear();
   if (auto* errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr)
     errors->popProcedure();
   m_session.GLOBALRESPONSE = m_response;
+}
+
+bool ProcedureWindow::openFiles(std::initializer_list<FileManager*> files) {
+  m_files.push_back(std::make_unique<OpenFiles>(files));
+  return m_files.back()->ok();
+}
+
+bool ProcedureWindow::filesOpen() const {
+  for (const auto& f : m_files)
+    if (!f->ok())
+      return false;
+  return !m_files.empty();
+}
+
+void ProcedureWindow::openLookUps(const std::vector<FileManager*>& files) {
+  for (FileManager* f : files)
+    if (f->open() == Level::Benign)
+      m_lookUps.push_back(f);
 }
 
 BYTE ProcedureWindow::run() {

@@ -4,10 +4,14 @@
 // opens. Called by another window it runs modal to its caller; started from the menu it lives in
 // the main frame's workspace.
 
+#include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 
 #include <QDialog>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QMdiArea;
 class QShortcut;
@@ -52,6 +56,16 @@ protected:
   // Closes what init opened.
   virtual void kill() {}
 
+  // Opens files the window reads (its look-ups, the files of its postings); they are closed when
+  // the window ends, after kill(). False when one could not be opened: its manager has said why,
+  // and init() should end the window.
+  bool openFiles(std::initializer_list<FileManager*> files);
+  // Every file asked for so far is open.
+  bool filesOpen() const;
+  // Opens the files the window only looks codes up in, as many as can be opened: one that cannot
+  // leaves its descriptions blank. They are closed when the window ends, after kill().
+  void openLookUps(const std::vector<FileManager*>& files);
+
   void closeEvent(QCloseEvent* event) override;
   void done(int r) override;
 
@@ -72,6 +86,8 @@ private:
   // window file has changed meanwhile (a data set was chosen while it was open).
   std::string m_placeFile;
   QShortcut* m_closeKey = nullptr;
+  std::vector<std::unique_ptr<OpenFiles>> m_files;
+  std::vector<FileManager*> m_lookUps;
 };
 
 } // namespace ptl

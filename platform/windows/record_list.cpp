@@ -259,6 +259,19 @@ int RecordListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
+void RecordListModel::setColumnIcon(int column, std::function<QIcon(const void* record)> icon) {
+  if (column < 0 || column >= static_cast<int>(m_columns.size()))
+    return;
+  m_columns[column].icon = std::move(icon);
+  if (!m_rows.empty())
+    emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DecorationRole});
+}
+
+Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  return m_editable && index.isValid() ? f | Qt::ItemIsEditable : f;
+}
+
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid())
     return {};
@@ -266,6 +279,12 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     return QString::fromStdString(text(index.row(), index.column()));
   if (role == Qt::TextAlignmentRole)
     return QVariant::fromValue(m_columns[index.column()].align | Qt::AlignVCenter);
+  if (role == Qt::DecorationRole && m_columns[index.column()].icon) {
+    const void* rec = record(index.row());
+    QIcon icon = rec ? m_columns[index.column()].icon(rec) : QIcon();
+    if (!icon.isNull())
+      return icon;
+  }
   return {};
 }
 

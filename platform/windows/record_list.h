@@ -7,6 +7,7 @@
 #include "platform/framework/file_manager.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -25,6 +26,8 @@ struct ListColumn {
   std::function<std::string(const void* record)> compute;
   // A computed number, shown through the column's picture like a field; nothing shows blank.
   std::function<std::optional<Number>(const void* record)> number = {};
+  // A picture beside the row's text (a tag's tick or cross); a null icon shows none.
+  std::function<QIcon(const void* record)> icon = {};
 };
 
 // The picture a column shows its values through: its own, else its field's.
@@ -48,10 +51,14 @@ public:
 
   FileManager& file() { return m_file; }
   const std::vector<ListColumn>& columns() const { return m_columns; }
+  // Puts a picture beside the texts of a column (see ListColumn::icon).
+  void setColumnIcon(int column, std::function<QIcon(const void* record)> icon);
 
   void setOrder(SortOrder order);
   const SortOrder& order() const { return m_order; }
   void setFileLoaded(bool loaded) { m_fileLoaded = loaded; }
+  // The rows are edited in the list itself (its window decides which cells, and when).
+  void setEditable(bool editable) { m_editable = editable; }
   void setPageSize(int rows) { m_pageSize = rows; }
 
   // Reads the list afresh from the start of the order.
@@ -80,6 +87,7 @@ public:
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   // The translator puts the headers' translations here.
@@ -103,6 +111,7 @@ private:
   std::vector<ListColumn> m_columns;
   SortOrder m_order;
   bool m_fileLoaded = false;
+  bool m_editable = false;
   int m_pageSize = 60;
   std::deque<Row> m_rows;
   bool m_atEnd = true;

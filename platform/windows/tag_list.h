@@ -1,7 +1,11 @@
 #pragma once
-// Tag flags: the byte a tag list sets in records that a following posting or report acts on.
+// Tag flags: the byte a tag list sets in records that a following posting or report acts on, and
+// the pictures that show it.
 
 #include "platform/framework/file_manager.h"
+#include "platform/windows/record_list.h"
+
+#include <QIcon>
 
 namespace ptl {
 
@@ -20,5 +24,12 @@ private:
   FileManager& m_file;
   int m_flag;
 };
+
+// The tick (tagged) and the cross (any other flag) of a tag list's rows and buttons, drawn rather
+// than loaded so they need no files.
+QIcon tagIcon(bool tick);
+// Shows the tick beside the rows of a list whose tag byte `flagField` holds 1, and the cross
+// beside the others, in `column`.
+void showTagIcons(RecordListModel* model, int column, int flagField);
 
 } // namespace ptl

@@ -1,4 +1,5 @@
 #include "platform/windows/update_form.h"
+#include "platform/windows/shown_text.h"
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/user_port.h"
@@ -58,12 +59,6 @@ bool isText(const FieldDesc& f) {
 
 bool isReal(const FieldDesc& f) {
   return f.type == FieldType::Real || f.type == FieldType::SReal;
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  auto e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
 // A field's value as its control shows it. Controls align their text themselves, so the padding
@@ -169,7 +164,9 @@ UpdateForm::UpdateForm(Session& session, WindowIdentity identity, FileManager& f
   buttons->addWidget(m_ok);
   buttons->addWidget(m_cancel);
   layout->addLayout(buttons);
-  connect(m_ok, &QPushButton::clicked, this, &UpdateForm::completeForm);
+  // OK and Enter both accept: a form that writes its record its own way (a posting) overrides
+  // accept().
+  connect(m_ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(m_cancel, &QPushButton::clicked, this, &UpdateForm::cancelForm);
 }
 

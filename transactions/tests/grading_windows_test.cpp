@@ -8,6 +8,7 @@
 #include "transactions/tests/grading_fixture.h"
 
 #include <QTableView>
+#include <QTest>
 
 using namespace ptl;
 using namespace ptl::test;
@@ -227,6 +228,19 @@ TEST_F(GradingWindowsTest, MoveToHistoricRefusesAGroupUngradedMeanwhile) {
   EXPECT_EQ(groupColumn(0), (std::vector<std::string>{"7", "8"}));
   EXPECT_EQ(field("?LOC:TOTALINCOME"), "5,700.00");
   EXPECT_FALSE(enabled("?MOVEOUT"));
+}
+
+// The list offers no Insert or Delete of its own, so their keys do nothing either: an animal is
+// never deleted, nor a row added, from the grading list.
+TEST_F(GradingWindowsTest, TheKeysOfTheHiddenInsertAndDeleteDoNothing) {
+  open(makeGradingWindow(session, picker(true)));
+  port.answerButton(ButtonYes);
+  QTest::keyClick(window->list(), Qt::Key_Delete);
+  QTest::keyClick(window->list(), Qt::Key_Insert);
+  EXPECT_FALSE(window->editing());
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+  EXPECT_EQ(animal(session, "B1").AnimalCode.str(), "B1");
 }
 
 TEST_F(GradingWindowsTest, GroupGradingFillsWeighsAndUngradesTheUnweighedOnClose) {

@@ -25,9 +25,17 @@ namespace pwtest {
 #define PWCODE_KEYS(K) K(CodeKey, "PW:CodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, Code)
 PTL_DECLARE_RECORD(PWCODE, PWCODE_FIELDS, PWCODE_KEYS)
 PTL_DEFINE_RECORD(PWCODE, PWCODE_FIELDS, PWCODE_KEYS, {.label = "PWCODE", .prefix = "PW"})
+
+// A file never written, so never made: opening it without CREATE fails.
+#define PWMISSING_FIELDS(F) F(Code, ::ptl::String<3>, "@s3", "The code")
+#define PWMISSING_KEYS(K)
+PTL_DECLARE_RECORD(PWMISSING, PWMISSING_FIELDS, PWMISSING_KEYS)
+PTL_DEFINE_RECORD(PWMISSING, PWMISSING_FIELDS, PWMISSING_KEYS,
+                  {.label = "PWMISSING", .prefix = "PWM"})
 } // namespace pwtest
 
 using pwtest::PWCODE;
+using pwtest::PWMISSING;
 
 namespace {
 
@@ -172,4 +180,57 @@ TEST_F(WorkspaceWindowTest, CtrlF4ClosesAWindowOfItsOwnAsWell) {
   });
   w.run();
   EXPECT_TRUE(closed);
+}
+
+namespace {
+
+// A window that reads two files: as look-ups (opened as far as they can be), or as files it
+// cannot do without.
+class FilesWindow : public ProcedureWindow {
+public:
+  FilesWindow(Session& s, bool lookUps)
+      : ProcedureWindow(s, {"FilesTest", "Files", "Window", "PTLTEST", ""}), m_lookUps(lookUps) {}
+
+protected:
+  bool init() override {
+    auto& codes = session().access<PWCODE>();
+    auto& missing = session().access<PWMISSING>();
+    missing.CREATE = false;
+    if (m_lookUps) {
+      openLookUps({&codes, &missing});
+      return true;
+    }
+    return openFiles({&codes, &missing});
+  }
+
+private:
+  bool m_lookUps;
+};
+
+} // namespace
+
+// The files a window opens are closed when it ends, whether it ran or could not start; a look-up
+// file that cannot be opened does not keep the window from starting.
+TEST_F(WorkspaceWindowTest, TheFilesAWindowOpensAreClosedWhenItEnds) {
+  Session s(&port);
+  s.dataDir = dir.str();
+  s.errors = &errors;
+  {
+    FilesWindow w(s, false);
+    s.GLOBALREQUEST = NoRequest;
+    EXPECT_EQ(w.run(), RequestCancelled) << "a file it needs could not be opened";
+    EXPECT_FALSE(s.access<PWCODE>().opened());
+    EXPECT_FALSE(port.shown.empty()) << "the missing file was reported";
+  }
+  port.shown.clear();
+  {
+    FilesWindow w(s, true);
+    QTimer::singleShot(0, &w, [&] {
+      EXPECT_TRUE(s.access<PWCODE>().opened());
+      EXPECT_FALSE(s.access<PWMISSING>().opened());
+      w.finish(RequestCompleted);
+    });
+    EXPECT_EQ(w.run(), RequestCompleted);
+    EXPECT_FALSE(s.access<PWCODE>().opened());
+  }
 }

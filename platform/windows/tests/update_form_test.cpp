@@ -565,8 +565,9 @@ TEST_F(UpdateFormTest, ADeleteAsksAndDeletesWithoutShowingTheForm) {
   EXPECT_EQ(session->access<UFANIM>().records(), 0);
 }
 
-// A picture of a small form, for a person to look at (not compared).
-TEST_F(UpdateFormTest, PictureOfASmallForm) {
+// A form opened to change a record shows the record's values (with a picture for a person to
+// look at).
+TEST_F(UpdateFormTest, AFormOpenedToChangeShowsTheRecord) {
   const char* out = std::getenv("PTL_ARTIFACT_DIR");
   std::filesystem::path folder = out ? std::filesystem::path(out) : dir.path() / "artifacts";
   std::filesystem::create_directories(folder);
@@ -574,5 +575,11 @@ TEST_F(UpdateFormTest, PictureOfASmallForm) {
   makeCurrent("A1");
   open(animalForm(*session), ChangeRecord);
   QApplication::processEvents();
+  EXPECT_EQ(form->windowTitle(), "Edit Test Animal");
+  EXPECT_EQ(control("?UA:AnimalCode")->text(), "A1");
+  EXPECT_EQ(control("?UA:CampCode")->text(), "K1");
+  EXPECT_EQ(control<QLabel>("?UC:CampDesc")->text(), "Kraal one");
+  EXPECT_TRUE(control<QCheckBox>("?UA:Active")->isChecked());
+  EXPECT_EQ(control<QComboBox>("?UA:Grade")->currentText(), "Lean");
   EXPECT_TRUE(form->grab().save(QString::fromStdString((folder / "update-form.png").string())));
 }

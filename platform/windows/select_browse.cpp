@@ -1,0 +1,37 @@
+#include "platform/windows/select_browse.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace ptl {
+
+bool SelectBrowseWindow::init() {
+  if (!BrowseWindow::init())
+    return false;
+  for (const char* name : {"?Insert", "?Change", "?Delete", "?Help"})
+    if (auto* b = findChild<QPushButton*>(name))
+      b->hide();
+  if (m_buttonIcons) {
+    if (auto* b = findChild<QPushButton*>("?Select"))
+      b->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    if (auto* b = findChild<QPushButton*>("?Close"))
+      b->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  }
+  // A value is never cut short: a column is widened to what its rows show.
+  QTableView* view = list();
+  const QAbstractItemView* rows = view;
+  for (int c = 0; c < model()->columnCount(); ++c)
+    view->setColumnWidth(c, std::max(view->columnWidth(c), rows->sizeHintForColumn(c)));
+  resize(std::max(width(), view->horizontalHeader()->length() + 40), height());
+  // The window never shrinks below the size it was laid out at.
+  setMinimumSize(size());
+  return true;
+}
+
+} // namespace ptl

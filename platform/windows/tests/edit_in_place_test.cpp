@@ -1,0 +1,465 @@
+// Working a list from the keyboard: the keys Insert, Enter and Delete that do what their buttons
+// do, and editing in place - the keys that move between cells and rows, the completion test that
+// decides whether a row is written, and Esc that puts everything back.
+
+#include "platform/base/date_time.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/cell_edit_browse.h"
+#include "platform/windows/window_services.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ptl;
+
+namespace eiptest {
+#define TEDIT_FIELDS(F)                                                                            \
+  F(Code, ::ptl::String<3>, "@s3", "The code")                                                     \
+  F(Name, ::ptl::String<10>, "@s10", "The name")                                                   \
+  F(Kept, ::ptl::String<4>, "@s4", "Not in the list")                                              \
+  F(Amount, ::ptl::LONG, "@n6", "The amount")                                                      \
+  F(Born, ::ptl::LONG, "@d17", "The day born")
+#define TEDIT_KEYS(K) K(CodeKey, "TE:CodeKey", ::ptl::KeyPrimary, Code)
+PTL_DECLARE_RECORD(TEDIT, TEDIT_FIELDS, TEDIT_KEYS)
+PTL_DEFINE_RECORD(TEDIT, TEDIT_FIELDS, TEDIT_KEYS, {.label = "TEDIT", .prefix = "TE"})
+} // namespace eiptest
+
+using eiptest::TEDIT;
+
+namespace {
+
+enum Column { CCode, CName, CShown, CAmount };
+
+class EditInPlaceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    errors.setUserPort(&port);
+    session.dataDir = dir.str();
+    session.errors = &errors;
+    windowServices().iniManager = [this] { return &ini; };
+    windowServices().errorHandler = [this] { return &errors; };
+    add("B", "Bull", 2);
+    add("D", "Dam", 4);
+    add("F", "Fly", 6);
+  }
+  void TearDown() override {
+    window.reset();
+    windowServices() = {};
+  }
+
+  void add(const char* code, const char* name, LONG amount) {
+    auto& f = session.access<TEDIT>();
+    f.record.clear();
+    f.record.Code = code;
+    f.record.Name = name;
+    f.record.Kept = "keep";
+    f.record.Amount = amount;
+    ASSERT_EQ(f.insert(), Level::Benign);
+  }
+
+  // A list of the file edited in place: the code is upper-cased, the third column is computed and
+  // passed over, and a row without a name may not be written.
+  BrowseWindow& open() {
+    const FileDesc& d = TEDIT::desc();
+    std::vector<ListColumn> columns = {
+        {"Code", "@s3", d.fieldIndex("Code"), 20, Qt::AlignLeft, {}},
+        {"Name", "@s10", d.fieldIndex("Name"), 50, Qt::AlignLeft, {}},
+        {"Shown", "@s10", -1, 40, Qt::AlignLeft,
+         [](const void* r) { return static_cast<const TEDIT*>(r)->Name.str() + "!"; }},
+        {"Amount", "@n6", d.fieldIndex("Amount"), 30, Qt::AlignRight, {}}};
+    window = std::make_unique<BrowseWindow>(
+        session, WindowIdentity{"EditTest", "Edit Test", "QuickWindow", "PTLTEST", ""},
+        session.access<TEDIT>(), std::move(columns),
+        std::vector<BrowseOrder>{tabOrder("", TEDIT::CodeKey, LocatorKind::Step, 0)});
+    EditInPlace eip;
+    eip.columns.assign(4, ColumnEdit{});
+    eip.columns[CCode].upperCase = true;
+    eip.complete = [](const void* r) { return !static_cast<const TEDIT*>(r)->Name.blank(); };
+    eip.incompleteMessage = "No name. Action cancelled";
+    window->setEditInPlace(std::move(eip));
+    window->open(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::setActiveWindow(window.get());
+    return *window;
+  }
+
+  QLineEdit* editor() { return window->findChild<QLineEdit*>("?EditInPlace"); }
+  // The column of the cell being edited: the editor lies over it.
+  int editColumn() {
+    QLineEdit* e = editor();
+    if (!e || !e->isVisible())
+      return -1;
+    return window->list()->columnAt(e->geometry().center().x());
+  }
+  void type(const QString& text, Qt::Key then, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QLineEdit* e = editor();
+    ASSERT_TRUE(e && e->isVisible());
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, then, mods);
+  }
+  std::vector<std::string> column(int c) {
+    std::vector<std::string> out;
+    for (int r = 0; r < window->model()->rowCount(); ++r)
+      out.push_back(window->model()->text(r, c));
+    return out;
+  }
+  // The record of that code as stored.
+  std::optional<TEDIT> stored(const char* code) {
+    TEDIT r;
+    r.clear();
+    r.Code = code;
+    auto& f = session.access<TEDIT>();
+    if (!f.table().fetch(TEDIT::CodeKey, &r))
+      return std::nullopt;
+    return r;
+  }
+  int rows() {
+    int n = 0;
+    auto& f = session.access<TEDIT>();
+    Cursor c(f.table(), TEDIT::CodeKey);
+    TEDIT r;
+    while (c.next(&r))
+      ++n;
+    return n;
+  }
+
+  test::TempDir dir{"ptl-edit-in-place"};
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  IniManager ini{(dir.path() / "PTLTEST.INI").string()};
+  Session session{&port};
+  std::unique_ptr<BrowseWindow> window;
+};
+
+// A window whose cells act as they are left: the code is looked up (an unknown one keeps the user
+// in the cell), the amount is doubled into the name's mark, a new row is born today unless typed,
+// the date is typed as a date, and completed rows are posted rather than written by the list.
+class HookedBrowse : public CellEditBrowse {
+public:
+  HookedBrowse(Session& session, bool posts)
+      : CellEditBrowse(session, {"HookTest", "Hook Test", "QuickWindow", "PTLTEST", ""},
+                       session.access<TEDIT>(), columns(), orders()),
+        m_posts(posts) {
+    EditInPlace eip;
+    eip.columns.assign(3, ColumnEdit{});
+    eip.columns[2].date = "@d17";
+    setCells(std::move(eip), {"Enter a code", "", "Enter the day born"});
+    setStatusText("Browsing");
+    if (posts)
+      setEditEndsWithRow(true);
+  }
+
+  std::vector<std::string> left;     // column:how:text of every cell left
+  std::vector<std::string> finished; // the name of every row finished, and whether by a key
+  std::vector<std::string> posted;   // the rows posted: code and day born
+  int cancelled = 0;
+
+protected:
+  bool leavingCell(int column, Leave& how, std::string& text) override {
+    left.push_back(std::to_string(column) + ":" + std::to_string(static_cast<int>(how)) + ":" +
+                   text);
+    if (column == 0 && text == "zz") {
+      text = "??";
+      return false;
+    }
+    if (column == 1 && text == "done")
+      how = Leave::Complete;
+    return true;
+  }
+  bool finishingRow(void* row, bool byKey) override {
+    auto* r = static_cast<TEDIT*>(row);
+    finished.push_back(r->Name.str() + (byKey ? ":key" : ":click"));
+    return r->Name.str() != "stuck";
+  }
+  void enteringCell(int column, void* row) override {
+    auto* r = static_cast<TEDIT*>(row);
+    if (column == 2 && r->Born == 0)
+      r->Born = dateFromYmd(2024, 3, 1);
+  }
+  bool writeRow(const void* row, std::int64_t position, bool isNew) override {
+    if (!m_posts)
+      return CellEditBrowse::writeRow(row, position, isNew);
+    const auto* r = static_cast<const TEDIT*>(row);
+    posted.push_back(r->Code.str() + "@" + std::to_string(r->Born));
+    refresh();
+    return true;
+  }
+  void editCancelled() override { ++cancelled; }
+  bool cellKey(int column, QKeyEvent& key) override {
+    // F2 in the name puts a fixed name in.
+    if (column != 1 || key.key() != Qt::Key_F2)
+      return false;
+    editor()->setText("Named");
+    return true;
+  }
+
+private:
+  static std::vector<ListColumn> columns() {
+    const FileDesc& d = TEDIT::desc();
+    return {{"Code", "@s3", d.fieldIndex("Code"), 20, Qt::AlignLeft, {}},
+            {"Name", "@s10", d.fieldIndex("Name"), 50, Qt::AlignLeft, {}},
+            {"Born", "@d17", d.fieldIndex("Born"), 50, Qt::AlignRight, {}}};
+  }
+  static std::vector<BrowseOrder> orders() {
+    return {tabOrder("", TEDIT::CodeKey, LocatorKind::Step, 0)};
+  }
+
+  bool m_posts;
+};
+
+class CellHooksTest : public EditInPlaceTest {
+protected:
+  HookedBrowse& openHooked(bool posts) {
+    auto w = std::make_unique<HookedBrowse>(session, posts);
+    HookedBrowse& hooked = *w;
+    window = std::move(w);
+    window->open(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::setActiveWindow(window.get());
+    return hooked;
+  }
+  std::string status() {
+    return window->findChild<QStatusBar*>("?StatusBar")->currentMessage().toStdString();
+  }
+  static std::string dateText(int y, int m, int d) {
+    std::string s = formatDate("@d17", dateFromYmd(y, m, d));
+    return s.substr(s.find_first_not_of(' '));
+  }
+};
+
+// A new row is typed cell by cell; Tab passes over the computed column and, past the last cell,
+// writes the row with its code upper-cased.
+TEST_F(EditInPlaceTest, TabMovesThroughTheCellsAndPastTheLastWritesTheRow) {
+  open().insertRecord();
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), CCode);
+  EXPECT_EQ(editor()->text().toStdString(), "");
+  type("c", Qt::Key_Tab);
+  EXPECT_EQ(editColumn(), CName);
+  type("Calf", Qt::Key_Tab);
+  EXPECT_EQ(editColumn(), CAmount);
+  // Shift+Tab goes back over the computed column to the name, which kept what was typed.
+  QTest::keyClick(editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(editColumn(), CName);
+  EXPECT_EQ(editor()->text().toStdString(), "Calf");
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  type("8", Qt::Key_Tab);
+  EXPECT_FALSE(window->editing());
+  EXPECT_FALSE(editor()->isVisible());
+  std::optional<TEDIT> c = stored("C");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Name.str(), "Calf");
+  EXPECT_EQ(c->Amount, 8);
+  EXPECT_EQ(column(CCode), (std::vector<std::string>{"B", "C", "D", "F"}));
+  EXPECT_EQ(window->currentRow(), 1);
+  EXPECT_TRUE(port.shown.empty());
+}
+
+// Enter writes the row from any cell; only the list's fields are taken from it, the others keep
+// what the record holds.
+TEST_F(EditInPlaceTest, EnterWritesAChangedRowAndKeepsTheFieldsTheListDoesNotShow) {
+  open().selectRow(1);
+  window->changeRecord();
+  EXPECT_EQ(editColumn(), CCode);
+  EXPECT_EQ(editor()->text().toStdString(), "D");
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  type("Dame", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  std::optional<TEDIT> d = stored("D");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Name.str(), "Dame");
+  EXPECT_EQ(d->Kept.str(), "keep");
+  EXPECT_EQ(d->Amount, 4);
+  EXPECT_EQ(column(CShown)[1], "Dame!");
+}
+
+// A row the completion test refuses is told (caption "Pastrel") and not written; Esc puts a
+// changed row back as it was and takes a new one out of the list, without a word.
+TEST_F(EditInPlaceTest, ARefusedRowIsToldAndEscPutsEverythingBack) {
+  open().insertRecord();
+  type("x", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "No name. Action cancelled");
+  EXPECT_EQ(port.shown[0].caption, "Pastrel");
+  EXPECT_FALSE(stored("X"));
+  EXPECT_EQ(rows(), 3);
+  EXPECT_EQ(column(CCode), (std::vector<std::string>{"B", "D", "F"}));
+
+  window->insertRecord();
+  type("y", Qt::Key_Tab);
+  type("Yak", Qt::Key_Escape);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(column(CCode), (std::vector<std::string>{"B", "D", "F"}));
+
+  window->selectRow(0);
+  window->changeRecord();
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  type("", Qt::Key_Escape);
+  EXPECT_EQ(column(CName)[0], "Bull");
+  EXPECT_EQ(stored("B")->Name.str(), "Bull");
+  EXPECT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(rows(), 3);
+}
+
+// Down writes the row and goes on editing the next one in the same cell; Up the one before.
+TEST_F(EditInPlaceTest, DownAndUpWriteTheRowAndGoOnInTheNextOrTheOneBefore) {
+  open().changeRecord();
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  type("Bully", Qt::Key_Down);
+  EXPECT_EQ(stored("B")->Name.str(), "Bully");
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), CName);
+  EXPECT_EQ(window->currentRow(), 1);
+  EXPECT_EQ(editor()->text().toStdString(), "Dam");
+  type("Damsel", Qt::Key_Up);
+  EXPECT_EQ(stored("D")->Name.str(), "Damsel");
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(window->currentRow(), 0);
+  EXPECT_EQ(editor()->text().toStdString(), "Bully");
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_FALSE(window->editing());
+}
+
+// Clicking another control of the window writes the row being edited.
+TEST_F(EditInPlaceTest, AClickElsewhereWritesTheRow) {
+  open().selectRow(2);
+  window->changeRecord();
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  QTest::keyClicks(editor(), "Flea");
+  auto* close = window->findChild<QPushButton*>("?Close");
+  close->setFocusPolicy(Qt::StrongFocus);
+  close->setFocus(Qt::MouseFocusReason);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(stored("F")->Name.str(), "Flea");
+}
+
+// A hook that keeps the user in the cell shows the text it chose there; the prompts follow the
+// cell being edited, and the list's own text comes back when the edit ends.
+TEST_F(CellHooksTest, ACellThatRefusesToBeLeftKeepsTheUserAndThePromptsFollowTheCell) {
+  HookedBrowse& w = openHooked(false);
+  EXPECT_EQ(status(), "Browsing");
+  w.insertRecord();
+  EXPECT_EQ(status(), "Enter a code, {Esc} to cancel");
+  type("zz", Qt::Key_Tab);
+  EXPECT_EQ(w.editColumn(), 0);
+  EXPECT_EQ(editor()->text().toStdString(), "??");
+  EXPECT_EQ(w.left.back(), "0:1:zz");
+  type("g", Qt::Key_Tab);
+  EXPECT_EQ(w.editColumn(), 1);
+  EXPECT_EQ(status(), "");
+  // A key the window takes for itself.
+  QTest::keyClick(editor(), Qt::Key_F2);
+  EXPECT_EQ(editor()->text().toStdString(), "Named");
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  EXPECT_EQ(w.editColumn(), 2);
+  EXPECT_EQ(status(), "Enter the day born, {Esc} to cancel");
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_EQ(w.cancelled, 1);
+  EXPECT_FALSE(w.editing());
+  EXPECT_EQ(status(), "Browsing");
+  EXPECT_FALSE(stored("G"));
+}
+
+// The row is finished before it completes: a finishing hook that refuses keeps the user in the
+// cell; a hook may turn leaving a cell into completing the row.
+TEST_F(CellHooksTest, AFinishingHookCanKeepTheRowAndALeavingHookCanCompleteIt) {
+  HookedBrowse& w = openHooked(false);
+  w.insertRecord();
+  type("H", Qt::Key_Tab);
+  type("stuck", Qt::Key_Return);
+  EXPECT_TRUE(w.editing());
+  EXPECT_EQ(w.editColumn(), 1);
+  EXPECT_EQ(w.finished, (std::vector<std::string>{"stuck:key"}));
+  type("done", Qt::Key_Tab);
+  EXPECT_FALSE(w.editing());
+  ASSERT_TRUE(stored("H"));
+  EXPECT_EQ(stored("H")->Name.str(), "done");
+  // Leaving the name by Tab became completing the row, so the date was never entered.
+  EXPECT_EQ(stored("H")->Born, 0);
+}
+
+// A date cell shows and takes the date itself; what is no date is told and keeps the day the row
+// had. The window may offer a default as the cell is entered.
+TEST_F(CellHooksTest, ADateCellIsTypedAsADateAndANonDateIsTold) {
+  HookedBrowse& w = openHooked(false);
+  w.insertRecord();
+  type("K", Qt::Key_Tab);
+  type("Kid", Qt::Key_Tab);
+  EXPECT_EQ(editor()->text().toStdString(), dateText(2024, 3, 1));
+  type("not a day", Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Pastrel");
+  EXPECT_NE(port.shown[0].text.find("\"not a day\" is not a date."), std::string::npos);
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  EXPECT_EQ(editor()->text().toStdString(), dateText(2024, 3, 1));
+  type(QString::fromStdString(dateText(2023, 7, 15)), Qt::Key_Return);
+  EXPECT_FALSE(w.editing());
+  ASSERT_TRUE(stored("K"));
+  EXPECT_EQ(stored("K")->Born, dateFromYmd(2023, 7, 15));
+  EXPECT_EQ(port.shown.size(), 1u);
+}
+
+// A window whose rows are postings gets every completed row, however it was completed, and Down
+// ends the edit with the row; a click elsewhere finishes the row as a click.
+TEST_F(CellHooksTest, APostingWindowGetsTheCompletedRowsAndDownEndsTheEdit) {
+  HookedBrowse& w = openHooked(true);
+  w.changeRecord();
+  type("B", Qt::Key_Tab);
+  type("Bull", Qt::Key_Down);
+  EXPECT_FALSE(w.editing());
+  EXPECT_EQ(w.posted, (std::vector<std::string>{"B@0"}));
+  w.selectRow(1);
+  w.changeRecord();
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  auto* close = window->findChild<QPushButton*>("?Close");
+  close->setFocusPolicy(Qt::StrongFocus);
+  close->setFocus(Qt::MouseFocusReason);
+  EXPECT_FALSE(w.editing());
+  EXPECT_EQ(w.finished.back(), "Dam:click");
+  EXPECT_EQ(w.posted.back(), "D@" + std::to_string(dateFromYmd(2024, 3, 1)));
+  // Nothing was written by the list itself.
+  EXPECT_EQ(stored("D")->Born, 0);
+}
+
+// Insert, Enter and Delete do what their buttons do, and nothing while a button is off or hidden.
+TEST_F(EditInPlaceTest, TheKeysDoWhatTheirButtonsDoAndNothingWhileTheyAreOff) {
+  open().selectRow(2);
+  auto* del = window->findChild<QPushButton*>("?Delete");
+  auto* insert = window->findChild<QPushButton*>("?Insert");
+  auto* change = window->findChild<QPushButton*>("?Change");
+  del->setEnabled(false);
+  insert->hide();
+  change->setEnabled(false);
+  QTest::keyClick(window->list(), Qt::Key_Delete);
+  QTest::keyClick(window->list(), Qt::Key_Insert);
+  QTest::keyClick(window->list(), Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(rows(), 3);
+
+  change->setEnabled(true);
+  QTest::keyClick(window->list(), Qt::Key_Return);
+  EXPECT_TRUE(window->editing());
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  del->setEnabled(true);
+  QTest::keyClick(window->list(), Qt::Key_Delete);
+  EXPECT_EQ(rows(), 2);
+  EXPECT_FALSE(stored("F"));
+}
+
+} // namespace
