@@ -314,6 +314,8 @@ std::string recalculateInterest(Session& session) {
 
 // ---- windows ----
 
+namespace {
+
 std::vector<ListColumn> interestColumns(Session& session) {
   const FileDesc& d = FLT01::desc();
   auto f = [&](const char* name) { return d.fieldIndex(name); };
