@@ -419,15 +419,9 @@ private:
   static std::vector<BrowseOrder> orders() {
     const FileDesc& d = FLT01::desc();
     auto order = [&d](const char* tab, int key, const char* locator) {
-      BrowseOrder o;
-      o.tab = tab;
-      o.order.key = key;
-      o.order.filter = [](const void* r) {
+      return tabOrder(tab, key, LocatorKind::Step, d.fieldIndex(locator), [](const void* r) {
         return static_cast<const FLT01*>(r)->TrCode == kTrTreatmentMix;
-      };
-      o.locatorField = d.fieldIndex(locator);
-      o.locator = LocatorKind::Step;
-      return o;
+      });
     };
     return {order("D&ate", FLT01::DateKey, "TrDate"),
             order("Doc&Number", FLT01::DocumentNoKey, "DocumentNumber")};

@@ -48,6 +48,18 @@ inline BrowseOrder tabOrder(std::string tab, int key, LocatorKind locator, int l
   return o;
 }
 
+// The same tab limited to the records whose key begins with what `fill` puts in a record (one
+// animal's lines, one ration's feeds): `fill` gives both ends of the range, each time the list is
+// read.
+template <class R> BrowseOrder keyRange(BrowseOrder order, std::function<void(R&)> fill) {
+  order.order.rangeComponents = 1;
+  order.order.range = [fill = std::move(fill)](void* low, void* high) {
+    fill(*static_cast<R*>(low));
+    fill(*static_cast<R*>(high));
+  };
+  return order;
+}
+
 // How a column is edited in the list.
 struct ColumnEdit {
   bool editable = true;
