@@ -91,7 +91,7 @@ public:
                QWidget* parent = nullptr);
 
   // Editing in the list instead of an update form.
-  void setEditInPlace(EditInPlace eip) { m_eip = std::move(eip); }
+  void setEditInPlace(EditInPlace eip);
   // The update form run for Insert, Change and Delete (with the request set in the session); its
   // response comes back. Without one, Delete deletes through the relation manager after asking.
   void setUpdateForm(std::function<BYTE(Session&)> form) { m_form = std::move(form); }
