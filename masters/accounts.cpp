@@ -259,15 +259,9 @@ std::unique_ptr<BrowseWindow> makeAccountTransactionsWindow(Session& session) {
 
   // Only the lines of the account in the accounts buffer, as it was when the window was made.
   std::string account(session.buffer<FLA10>().AccCode.clip());
-  BrowseOrder order;
-  order.order.key = FLT10::AccKey;
-  order.order.rangeComponents = 1;
-  order.order.range = [account](void* low, void* high) {
-    static_cast<FLT10*>(low)->AccountCode = account;
-    static_cast<FLT10*>(high)->AccountCode = account;
-  };
-  order.locatorField = field("AccountCode");
-  order.locator = LocatorKind::Step;
+  BrowseOrder order =
+      keyRange<FLT10>(tabOrder("", FLT10::AccKey, LocatorKind::Step, field("AccountCode")),
+                      [account](FLT10& l) { l.AccountCode = account; });
   auto w = std::make_unique<AccountTransactionsWindow>(session, std::move(columns),
                                                        std::vector<BrowseOrder>{order}, account);
   BrowseButtons buttons;

@@ -117,22 +117,11 @@ std::vector<BrowseOrder> animalOrders(Session& session) {
   const int code = d.fieldIndex("AnimalCode");
   auto order = [&](const char* tab, int key, std::function<bool(const void*)> filter,
                    LocatorKind locator, int locatorField) {
-    BrowseOrder o;
-    o.tab = tab;
-    o.order.key = key;
-    o.order.filter = std::move(filter);
-    o.locator = locator;
-    o.locatorField = locatorField;
-    return o;
+    return tabOrder(tab, key, locator, locatorField, std::move(filter));
   };
   // A tab limited to the animals whose field equals what the tab's look-up left in its buffer.
   auto ranged = [](BrowseOrder o, std::function<void(FLA01&)> fill) {
-    o.order.rangeComponents = 1;
-    o.order.range = [fill = std::move(fill)](void* low, void* high) {
-      fill(*static_cast<FLA01*>(low));
-      fill(*static_cast<FLA01*>(high));
-    };
-    return o;
+    return keyRange<FLA01>(std::move(o), std::move(fill));
   };
   Session* s = &session;
   return {

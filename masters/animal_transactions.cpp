@@ -169,15 +169,9 @@ std::unique_ptr<BrowseWindow> makeAnimalLinesWindow(Session& session) {
       {"Sale Grp", "@N6B", field("SalesGroup"), 24, Qt::AlignRight, {}}};
 
   std::string animal(session.buffer<FLA01>().AnimalCode.clip());
-  BrowseOrder order;
-  order.order.key = FLT10::AnimKey;
-  order.order.rangeComponents = 1;
-  order.order.range = [animal](void* low, void* high) {
-    static_cast<FLT10*>(low)->AnimalCode = animal;
-    static_cast<FLT10*>(high)->AnimalCode = animal;
-  };
-  order.locatorField = field("AnimalCode");
-  order.locator = LocatorKind::Step;
+  BrowseOrder order =
+      keyRange<FLT10>(tabOrder("", FLT10::AnimKey, LocatorKind::Step, field("AnimalCode")),
+                      [animal](FLT10& l) { l.AnimalCode = animal; });
   auto w = std::make_unique<AnimalLinesWindow>(session, std::move(columns),
                                                std::vector<BrowseOrder>{order}, animal);
   w->setStatusText("Browsing Records");
@@ -218,15 +212,9 @@ std::unique_ptr<BrowseWindow> makeAnimalSharedChargesWindow(Session& session) {
                                   {"Amount", "@n10.2", field("Amount"), 44, Qt::AlignRight, {}}};
 
   std::string animal(session.buffer<FLA01>().AnimalCode.view());
-  BrowseOrder order;
-  order.order.key = FLT02::AnimalDateKey;
-  order.order.rangeComponents = 1;
-  order.order.range = [animal](void* low, void* high) {
-    static_cast<FLT02*>(low)->AnimalCode = animal;
-    static_cast<FLT02*>(high)->AnimalCode = animal;
-  };
-  order.locatorField = field("LookUpDate");
-  order.locator = LocatorKind::Incremental;
+  BrowseOrder order = keyRange<FLT02>(
+      tabOrder("", FLT02::AnimalDateKey, LocatorKind::Incremental, field("LookUpDate")),
+      [animal](FLT02& l) { l.AnimalCode = animal; });
   auto w = std::make_unique<SharedChargesWindow>(session, std::move(columns),
                                                  std::vector<BrowseOrder>{order}, animal);
   BrowseButtons buttons;

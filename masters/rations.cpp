@@ -285,17 +285,10 @@ private:
   }
 
   static std::vector<BrowseOrder> orders(Session& session) {
-    BrowseOrder order;
-    order.order.key = FLF03::RationCodeKey;
-    order.order.rangeComponents = 1;
     std::string code = session.buffer<FLF02>().RationCode.str();
-    order.order.range = [code](void* low, void* high) {
-      static_cast<FLF03*>(low)->RationCode = code;
-      static_cast<FLF03*>(high)->RationCode = code;
-    };
-    order.locatorField = FLF03::desc().fieldIndex("FeedCode");
-    order.locator = LocatorKind::Step;
-    return {order};
+    return {keyRange<FLF03>(
+        tabOrder("", FLF03::RationCodeKey, LocatorKind::Step, FLF03::desc().fieldIndex("FeedCode")),
+        [code](FLF03& l) { l.RationCode = code; })};
   }
 
   RationCosting m_costing;

@@ -179,18 +179,13 @@ bool inHerd(const void* record) {
 
 BrowseOrder order(const char* tab, int key, const char* locator,
                   std::function<void(FLA01& low, FLA01& high)> range = {}) {
-  BrowseOrder o;
-  o.tab = tab;
-  o.order.key = key;
-  o.order.filter = inHerd;
-  if (range) {
-    o.order.rangeComponents = 1;
-    o.order.range = [range = std::move(range)](void* low, void* high) {
-      range(*static_cast<FLA01*>(low), *static_cast<FLA01*>(high));
-    };
-  }
-  o.locatorField = FLA01::desc().fieldIndex(locator);
-  o.locator = LocatorKind::Step;
+  BrowseOrder o = tabOrder(tab, key, LocatorKind::Step, FLA01::desc().fieldIndex(locator), inHerd);
+  if (!range)
+    return o;
+  o.order.rangeComponents = 1;
+  o.order.range = [range = std::move(range)](void* low, void* high) {
+    range(*static_cast<FLA01*>(low), *static_cast<FLA01*>(high));
+  };
   return o;
 }
 

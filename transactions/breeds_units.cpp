@@ -104,10 +104,7 @@ namespace {
 
 // Both lists read their file in the order the rows are stored.
 std::vector<BrowseOrder> storedOrder(const char* tab) {
-  BrowseOrder order;
-  order.tab = tab;
-  order.order.key = -1;
-  return {order};
+  return {tabOrder(tab, -1, LocatorKind::None, -1)};
 }
 
 class BreedsBrowse : public SetupTableBrowse {

@@ -290,15 +290,12 @@ std::vector<ListColumn> lineColumns() {
 }
 
 std::vector<BrowseOrder> lineOrders() {
-  BrowseOrder o;
-  o.order.key = FLT10::DateAnimalTrcodeKey;
-  o.order.filter = [](const void* r) {
+  auto campChange = [](const void* r) {
     auto* l = static_cast<const FLT10*>(r);
     return l->TrCode == kTrCampChange && l->Removable == 0;
   };
-  o.locatorField = FLT10::desc().fieldIndex("Date");
-  o.locator = LocatorKind::Incremental;
-  return {o};
+  return {tabOrder("", FLT10::DateAnimalTrcodeKey, LocatorKind::Incremental,
+                   FLT10::desc().fieldIndex("Date"), campChange)};
 }
 
 } // namespace

@@ -560,15 +560,9 @@ private:
 
   static std::vector<BrowseOrder> orders() {
     auto order = [](const char* tab, int key, const char* locator) {
-      BrowseOrder o;
-      o.tab = tab;
-      o.order.key = key;
-      o.order.filter = [](const void* r) {
-        return static_cast<const FLT01*>(r)->TrCode == kTrFeeding;
-      };
-      o.locatorField = FLT01::desc().fieldIndex(locator);
-      o.locator = LocatorKind::Step;
-      return o;
+      return tabOrder(
+          tab, key, LocatorKind::Step, FLT01::desc().fieldIndex(locator),
+          [](const void* r) { return static_cast<const FLT01*>(r)->TrCode == kTrFeeding; });
     };
     return {order("Doc&No", FLT01::DocumentNoKey, "DocumentNumber"),
             order("D&ate", FLT01::DateKey, "TrDate"),

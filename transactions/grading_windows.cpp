@@ -483,19 +483,12 @@ private:
             {"Income", "@N15.2B", d.fieldIndex("SlaughterIncome"), 56, Qt::AlignRight, {}}};
   }
   std::vector<BrowseOrder> orders() {
-    BrowseOrder o;
-    o.order.key = FLA01::SalesGroupKey;
-    o.order.rangeComponents = 1;
-    o.order.range = [this](void* low, void* high) {
-      static_cast<FLA01*>(low)->SalesGroup = static_cast<ULONG>(m_group);
-      static_cast<FLA01*>(high)->SalesGroup = static_cast<ULONG>(m_group);
-    };
-    o.order.filter = [](const void* r) {
+    auto awaiting = [](const void* r) {
       return static_cast<const FLA01*>(r)->Status == kAwaitingGrading;
     };
-    o.locatorField = FLA01::desc().fieldIndex("AnimalCode");
-    o.locator = LocatorKind::Incremental;
-    return {o};
+    return {keyRange<FLA01>(tabOrder("", FLA01::SalesGroupKey, LocatorKind::Incremental,
+                                     FLA01::desc().fieldIndex("AnimalCode"), awaiting),
+                            [this](FLA01& a) { a.SalesGroup = static_cast<ULONG>(m_group); })};
   }
 
   LONG m_group = 0;
@@ -763,14 +756,11 @@ private:
   }
   std::vector<BrowseOrder> orders() {
     // Read in stored order.
-    BrowseOrder o;
-    o.order.key = -1;
-    o.order.filter = [this](const void* r) {
+    return {tabOrder("", -1, LocatorKind::None, -1, [this](const void* r) {
       const auto& a = *static_cast<const FLA01*>(r);
       return a.Status == kAwaitingGrading && !m_code.empty() && a.GradeCode.str() == m_code &&
              a.GradeDate == m_date;
-    };
-    return {o};
+    })};
   }
 
   LONG m_group;

@@ -356,19 +356,14 @@ std::vector<ListColumn> groupColumns(Session& session) {
 
 // The weighings of the window's date, by animal code; none until the list is filled.
 std::vector<BrowseOrder> groupOrders(Session& session, const GroupWeighingWindow* window) {
-  BrowseOrder order;
-  order.order.key = FLT10::DateAnimalTrcodeKey;
-  order.order.rangeComponents = 1;
-  order.order.range = [window](void* low, void* high) {
-    static_cast<FLT10*>(low)->Date = window->date();
-    static_cast<FLT10*>(high)->Date = window->date();
-  };
-  order.order.filter = [&session, window](const void* r) {
+  auto listedHere = [&session, window](const void* r) {
     auto& a01 = session.access<FLA01>();
     return window->filled() && a01.opened() &&
            listed(a01.table(), *static_cast<const FLT10*>(r), window->date());
   };
-  return {order};
+  return {
+      keyRange<FLT10>(tabOrder("", FLT10::DateAnimalTrcodeKey, LocatorKind::None, -1, listedHere),
+                      [window](FLT10& l) { l.Date = window->date(); })};
 }
 
 } // namespace

@@ -87,12 +87,8 @@ private:
             fieldColumn(d, "Code", "AccCode", "@s4", 24), account};
   }
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder order;
-    order.tab = "Number";
-    order.order.key = FLS90::RateNumberKey;
-    order.locatorField = FLS90::desc().fieldIndex("RateNumber");
-    order.locator = LocatorKind::Step;
-    return {order};
+    return {tabOrder("Number", FLS90::RateNumberKey, LocatorKind::Step,
+                     FLS90::desc().fieldIndex("RateNumber"))};
   }
 
   Procedure m_pickAccount;

@@ -42,15 +42,6 @@ namespace {
 
 constexpr const char* kDatePicture = "@d6";
 
-// Runs a picker with `request` and tells whether it completed.
-bool callWith(Session& session, const Procedure& procedure, BYTE request) {
-  session.GLOBALREQUEST = request;
-  session.GLOBALRESPONSE = NoResponse;
-  procedure(session);
-  session.GLOBALREQUEST = NoRequest;
-  return session.GLOBALRESPONSE == RequestCompleted;
-}
-
 // ---- the posting form ----
 
 class MixPostingForm : public ProcedureWindow {
@@ -174,7 +165,7 @@ private:
 
     connect(m_all, &QCheckBox::toggled, this, [this](bool all) { showAll(all); });
     connect(m_select, &QPushButton::clicked, this,
-            [this] { callWith(session(), m_selectAnimals, NoRequest); });
+            [this] { runProcedure(session(), m_selectAnimals, NoRequest); });
     connect(m_calendar, &QPushButton::clicked, this, [this] { pickDate(); });
     connect(m_process, &QLineEdit::textChanged, this, [this] { showMix(); });
     connect(m_process, &QLineEdit::editingFinished, this, [this] {
@@ -220,7 +211,7 @@ private:
   // The list of mixes to choose from; a chosen mix's code goes into the field.
   bool pickMix() {
     m_picking = true;
-    const bool chosen = callWith(session(), m_pickMix, SelectRecord);
+    const bool chosen = runProcedure(session(), m_pickMix, SelectRecord);
     if (chosen)
       m_process->setText(q(session().buffer<FLP01>().ProcessCode.str()));
     m_process->setModified(false);
@@ -280,7 +271,7 @@ private:
       return;
     }
     // No animal was posted: the user chooses animals, and the form stays open.
-    callWith(session(), m_selectAnimals, NoRequest);
+    runProcedure(session(), m_selectAnimals, NoRequest);
   }
 
   Procedure m_pickMix;
@@ -419,15 +410,9 @@ private:
   static std::vector<BrowseOrder> orders() {
     const FileDesc& d = FLT01::desc();
     auto order = [&d](const char* tab, int key, const char* locator) {
-      BrowseOrder o;
-      o.tab = tab;
-      o.order.key = key;
-      o.order.filter = [](const void* r) {
+      return tabOrder(tab, key, LocatorKind::Step, d.fieldIndex(locator), [](const void* r) {
         return static_cast<const FLT01*>(r)->TrCode == kTrTreatmentMix;
-      };
-      o.locatorField = d.fieldIndex(locator);
-      o.locator = LocatorKind::Step;
-      return o;
+      });
     };
     return {order("D&ate", FLT01::DateKey, "TrDate"),
             order("Doc&Number", FLT01::DocumentNoKey, "DocumentNumber")};

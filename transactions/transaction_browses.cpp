@@ -302,32 +302,18 @@ private:
 
   static std::vector<BrowseOrder> orders(Session& session) {
     auto order = [](const char* tab, int key, const char* locator) {
-      BrowseOrder o;
-      o.tab = tab;
-      o.order.key = key;
-      o.locatorField = FLT01::desc().fieldIndex(locator);
-      o.locator = LocatorKind::Step;
-      return o;
+      return tabOrder(tab, key, LocatorKind::Step, FLT01::desc().fieldIndex(locator));
     };
     // Each ranged tab shows the documents of the row its picker left in the picker's buffer.
-    BrowseOrder month = order("&Month", FLT01::MonthDescKey, "LookUpdate");
-    month.order.rangeComponents = 1;
-    month.order.range = [&session](void* low, void* high) {
-      for (void* r : {low, high})
-        static_cast<FLT01*>(r)->MonthDesc = session.buffer<FLM01>().MonthDesc;
-    };
-    BrowseOrder type = order("Transaction T&ype", FLT01::TrCodeKey, "LookUpdate");
-    type.order.rangeComponents = 1;
-    type.order.range = [&session](void* low, void* high) {
-      for (void* r : {low, high})
-        static_cast<FLT01*>(r)->TrCode = session.buffer<FLT90>().TrCode;
-    };
-    BrowseOrder account = order("A&ccount", FLT01::AccCodeDateKey, "LookUpdate");
-    account.order.rangeComponents = 1;
-    account.order.range = [&session](void* low, void* high) {
-      for (void* r : {low, high})
-        static_cast<FLT01*>(r)->AccCode = session.buffer<FLA10>().AccCode;
-    };
+    BrowseOrder month =
+        keyRange<FLT01>(order("&Month", FLT01::MonthDescKey, "LookUpdate"),
+                        [&session](FLT01& r) { r.MonthDesc = session.buffer<FLM01>().MonthDesc; });
+    BrowseOrder type =
+        keyRange<FLT01>(order("Transaction T&ype", FLT01::TrCodeKey, "LookUpdate"),
+                        [&session](FLT01& r) { r.TrCode = session.buffer<FLT90>().TrCode; });
+    BrowseOrder account =
+        keyRange<FLT01>(order("A&ccount", FLT01::AccCodeDateKey, "LookUpdate"),
+                        [&session](FLT01& r) { r.AccCode = session.buffer<FLA10>().AccCode; });
     return {order("&All", FLT01::DateKey, "TrDate"), month, type, account};
   }
 
@@ -473,31 +459,19 @@ private:
     const FileDesc& d = FLT10::desc();
     auto herd = [](const void* r) { return static_cast<const FLT10*>(r)->Removable == 0; };
     auto order = [&d, herd](const char* tab, int key, const char* locator) {
-      BrowseOrder o;
-      o.tab = tab;
-      o.order.key = key;
-      o.order.filter = herd;
-      o.locatorField = d.fieldIndex(locator);
-      o.locator = LocatorKind::Step;
-      return o;
+      return tabOrder(tab, key, LocatorKind::Step, d.fieldIndex(locator), herd);
     };
-    BrowseOrder camp = order("&Camp", FLT10::CampKey, "CampCode");
-    camp.order.rangeComponents = 1;
-    camp.order.range = [&session](void* low, void* high) {
-      for (void* r : {low, high})
-        static_cast<FLT10*>(r)->CampCode = session.buffer<FLC10>().CampCode;
-    };
+    BrowseOrder camp =
+        keyRange<FLT10>(order("&Camp", FLT10::CampKey, "CampCode"),
+                        [&session](FLT10& r) { r.CampCode = session.buffer<FLC10>().CampCode; });
     BrowseOrder types = order("&TrType", FLT10::DateAnimalTrcodeKey, "Date");
     types.order.filter = [tagged](const void* r) {
       const auto* line = static_cast<const FLT10*>(r);
       return line->Removable == 0 && tagged->count(line->TrCode) > 0;
     };
-    BrowseOrder account = order("Acco&unt", FLT10::AccKey, "AccountCode");
-    account.order.rangeComponents = 1;
-    account.order.range = [&session](void* low, void* high) {
-      for (void* r : {low, high})
-        static_cast<FLT10*>(r)->AccountCode = session.buffer<FLA10>().AccCode;
-    };
+    BrowseOrder account =
+        keyRange<FLT10>(order("Acco&unt", FLT10::AccKey, "AccountCode"),
+                        [&session](FLT10& r) { r.AccountCode = session.buffer<FLA10>().AccCode; });
     BrowseOrder out = order("&Out animals", FLT10::DateAnimalTrcodeKey, "Date");
     out.order.filter = [](const void* r) { return static_cast<const FLT10*>(r)->Removable == 1; };
     return {order("&Date", FLT10::DateAnimalTrcodeKey, "Date"),

@@ -307,15 +307,9 @@ private:
             fieldColumn(d, "Cost", "Cost", "@N-13.2B", 52, Qt::AlignRight)};
   }
   static std::vector<BrowseOrder> orders(Session& session) {
-    BrowseOrder order;
-    order.order.key = FLP02::KeyProcess;
-    order.order.rangeComponents = 1;
     std::string code = session.buffer<FLP01>().ProcessCode.str();
-    order.order.range = [code](void* low, void* high) {
-      static_cast<FLP02*>(low)->ProcessCode = code;
-      static_cast<FLP02*>(high)->ProcessCode = code;
-    };
-    return {order};
+    return {keyRange<FLP02>(tabOrder("", FLP02::KeyProcess, LocatorKind::None, -1),
+                            [code](FLP02& l) { l.ProcessCode = code; })};
   }
 
   std::string m_code;

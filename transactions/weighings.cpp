@@ -269,19 +269,10 @@ bool sameValue(const FieldValue& a, const FieldValue& b) {
 }
 
 std::vector<BrowseOrder> lineOrders(AnimalLinesBrowse* window, BYTE trCode) {
-  BrowseOrder o;
-  o.order.key = FLT10::AnimDateKey;
-  o.order.rangeComponents = 1;
-  o.order.range = [window](void* low, void* high) {
-    static_cast<FLT10*>(low)->AnimalCode = window->animalCode();
-    static_cast<FLT10*>(high)->AnimalCode = window->animalCode();
-  };
-  o.order.filter = [trCode](const void* r) {
-    return static_cast<const FLT10*>(r)->TrCode == trCode;
-  };
-  o.locatorField = FLT10::desc().fieldIndex("Date");
-  o.locator = LocatorKind::Step;
-  return {o};
+  auto ofCode = [trCode](const void* r) { return static_cast<const FLT10*>(r)->TrCode == trCode; };
+  return {keyRange<FLT10>(
+      tabOrder("", FLT10::AnimDateKey, LocatorKind::Step, FLT10::desc().fieldIndex("Date"), ofCode),
+      [window](FLT10& l) { l.AnimalCode = window->animalCode(); })};
 }
 
 } // namespace

@@ -318,10 +318,7 @@ private:
   }
 
   static std::vector<BrowseOrder> orders() {
-    BrowseOrder o;
-    o.tab = "Tab 1";
-    o.order.key = FLH01::YearEndNumKey;
-    return {o};
+    return {tabOrder("Tab 1", FLH01::YearEndNumKey, LocatorKind::None, -1)};
   }
 
   QProgressBar* m_progress = nullptr;

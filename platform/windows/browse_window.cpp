@@ -1,4 +1,5 @@
 #include "platform/windows/browse_window.h"
+#include "platform/windows/shown_text.h"
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
@@ -92,6 +93,12 @@ BrowseWindow::BrowseWindow(Session& session, WindowIdentity identity, FileManage
       m_columns(std::move(columns)), m_orders(std::move(orders)) {
   if (m_orders.empty())
     m_orders.push_back({});
+}
+
+void BrowseWindow::setEditInPlace(EditInPlace eip) {
+  m_eip = std::move(eip);
+  if (m_model)
+    m_model->setEditable(true);
 }
 
 bool BrowseWindow::init() {
@@ -560,12 +567,7 @@ std::string BrowseWindow::shownText(int column, const std::string& value) const 
     return value;
   // The user sees and types the date itself, not the day number the field holds.
   std::int32_t day = std::atoi(value.c_str());
-  if (day == 0)
-    return {};
-  std::string text = formatDate(e->date, day);
-  auto b = text.find_first_not_of(' ');
-  return b == std::string::npos ? std::string()
-                                : text.substr(b, text.find_last_not_of(' ') - b + 1);
+  return day == 0 ? std::string() : trimmed(formatDate(e->date, day));
 }
 
 std::string BrowseWindow::cellText(int column) const {
@@ -590,7 +592,7 @@ std::string BrowseWindow::typedValue(int column, const std::string& typed) {
   if (std::optional<std::int32_t> day = parseDate(picture, typed))
     return std::to_string(*day);
   // A text that is no date keeps what the row had, and the user is told.
-  tellNotADate(session(), QString::fromStdString(typed).trimmed().toStdString(), picture);
+  tellNotADate(session(), trimmed(typed), picture);
   const void* row = m_model->record(m_editRow);
   FieldValue v = row ? getField(m_file.desc(), row, m_columns[column].field) : FieldValue{};
   const std::int64_t* day = std::get_if<std::int64_t>(&v);

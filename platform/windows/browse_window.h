@@ -48,6 +48,18 @@ inline BrowseOrder tabOrder(std::string tab, int key, LocatorKind locator, int l
   return o;
 }
 
+// The same tab limited to the records whose key begins with what `fill` puts in a record (one
+// animal's lines, one ration's feeds): `fill` gives both ends of the range, each time the list is
+// read.
+template <class R> BrowseOrder keyRange(BrowseOrder order, std::function<void(R&)> fill) {
+  order.order.rangeComponents = 1;
+  order.order.range = [fill = std::move(fill)](void* low, void* high) {
+    fill(*static_cast<R*>(low));
+    fill(*static_cast<R*>(high));
+  };
+  return order;
+}
+
 // How a column is edited in the list.
 struct ColumnEdit {
   bool editable = true;
@@ -79,7 +91,7 @@ public:
                QWidget* parent = nullptr);
 
   // Editing in the list instead of an update form.
-  void setEditInPlace(EditInPlace eip) { m_eip = std::move(eip); }
+  void setEditInPlace(EditInPlace eip);
   // The update form run for Insert, Change and Delete (with the request set in the session); its
   // response comes back. Without one, Delete deletes through the relation manager after asking.
   void setUpdateForm(std::function<BYTE(Session&)> form) { m_form = std::move(form); }
