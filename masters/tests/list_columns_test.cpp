@@ -13,6 +13,7 @@
 #include "masters/selections.h"
 #include "masters/tests/masters_test.h"
 #include "masters/treatments.h"
+#include "platform/windows/testing/list_columns_check.h"
 
 #include <QTableView>
 
@@ -22,25 +23,13 @@ using namespace ptl;
 
 namespace {
 
-struct Column {
-  const char* header;
-  const char* picture;
-};
+using Column = test::DesignedColumn;
 
 struct ListWindow {
   const char* procedure;
   std::function<std::unique_ptr<BrowseWindow>(Session&)> make;
   std::vector<Column> columns;
 };
-
-// Pictures are compared as the runtime reads them: without "@" and whatever the letters' case.
-std::string normal(std::string picture) {
-  if (!picture.empty() && picture.front() == '@')
-    picture.erase(0, 1);
-  for (char& c : picture)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return picture;
-}
 
 template <class F> std::function<std::unique_ptr<BrowseWindow>(Session&)> window(F make) {
   return [make](Session& s) -> std::unique_ptr<BrowseWindow> { return make(s); };
@@ -193,15 +182,10 @@ TEST_F(ListColumnsTest, EveryListShowsItsColumnsThroughTheirPictures) {
     std::unique_ptr<BrowseWindow> w = l.make(session);
     openModeless(*w);
     ASSERT_TRUE(w->isVisible());
-    const std::vector<ListColumn>& shown = w->model()->columns();
-    std::vector<std::string> got, want;
-    for (std::size_t c = 0; c < shown.size(); ++c)
-      if (!w->list()->isColumnHidden(static_cast<int>(c)))
-        got.push_back(shown[c].header + " " +
-                      normal(columnPicture(shown[c], w->model()->file().desc())));
+    std::vector<std::string> want;
     for (const Column& c : l.columns)
-      want.push_back(std::string(c.header) + " " + normal(c.picture));
-    EXPECT_EQ(got, want);
+      want.push_back(std::string(c.header) + " " + test::normalPicture(c.picture));
+    EXPECT_EQ(test::shownColumns(w->list()), want);
     w->closeWindow();
     QApplication::processEvents();
   }

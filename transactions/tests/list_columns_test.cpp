@@ -4,6 +4,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/windows/record_list.h"
+#include "platform/windows/testing/list_columns_check.h"
 #include "transactions/animal_tags.h"
 #include "transactions/animals_out_windows.h"
 #include "transactions/breeds_units.h"
@@ -37,10 +38,7 @@ namespace {
 
 // A column as designed: its heading and picture (nullptr: an icon column, whose picture the
 // design leaves open).
-struct Column {
-  const char* header;
-  const char* picture;
-};
+using Column = test::DesignedColumn;
 using List = std::vector<Column>;
 
 struct ListWindow {
@@ -48,15 +46,6 @@ struct ListWindow {
   std::function<std::unique_ptr<ProcedureWindow>(Session&)> make;
   std::vector<List> lists;
 };
-
-// Pictures are compared as the runtime reads them: without "@" and whatever the letters' case.
-std::string normal(std::string picture) {
-  if (!picture.empty() && picture.front() == '@')
-    picture.erase(0, 1);
-  for (char& c : picture)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return picture;
-}
 
 template <class F> std::function<std::unique_ptr<ProcedureWindow>(Session&)> window(F make) {
   return [make](Session& s) -> std::unique_ptr<ProcedureWindow> { return make(s); };
@@ -278,18 +267,6 @@ const std::vector<ListWindow>& listWindows() {
   return lists;
 }
 
-// The columns a list shows, as "header picture".
-std::vector<std::string> shownColumns(QTableView* view) {
-  std::vector<std::string> out;
-  auto* model = qobject_cast<RecordListModel*>(view->model());
-  const std::vector<ListColumn>& columns = model->columns();
-  for (std::size_t c = 0; c < columns.size(); ++c)
-    if (!view->isColumnHidden(static_cast<int>(c)))
-      out.push_back(columns[c].header + " " +
-                    normal(columnPicture(columns[c], model->file().desc())));
-  return out;
-}
-
 class ListColumnsTest : public test::DataSetTest {
 protected:
   ListColumnsTest() : DataSetTest("ptl-transaction-columns") {}
@@ -308,12 +285,13 @@ TEST_F(ListColumnsTest, EveryListShowsItsColumnsThroughTheirPictures) {
     std::vector<std::vector<std::string>> shown;
     for (QTableView* view : w->findChildren<QTableView*>())
       if (qobject_cast<RecordListModel*>(view->model()))
-        shown.push_back(shownColumns(view));
+        shown.push_back(test::shownColumns(view));
     EXPECT_EQ(shown.size(), l.lists.size());
     for (const List& list : l.lists) {
       std::vector<std::string> want;
       for (const Column& c : list)
-        want.push_back(std::string(c.header) + " " + (c.picture ? normal(c.picture) : "*"));
+        want.push_back(std::string(c.header) + " " +
+                       (c.picture ? test::normalPicture(c.picture) : "*"));
       // An icon column's picture is whatever the window gives it.
       auto matches = [&want](std::vector<std::string> got) {
         if (got.size() != want.size())
