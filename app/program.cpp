@@ -11,6 +11,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/windows/window_services.h"
 #include "transactions/library.h"
+#include "ui/translator.h"
 
 #include <algorithm>
 #include <cctype>
@@ -152,7 +153,8 @@ void Program::startUp() {
                           const std::string& application) {
     translator().translateWindow(w, structure, procedure, application, 0, 0);
   };
-  setEndTranslator([] { translator().kill(); });
+  setTranslatorHooks([] { PROTAALCLASS().INIT("", "", 0, 0, 0, 0); },
+                     [] { translator().kill(); });
 
   for (auto* init : {&m_libraries.initData, &m_libraries.initMasters, &m_libraries.initReports,
                      &m_libraries.initTransactions})

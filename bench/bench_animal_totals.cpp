@@ -3,7 +3,7 @@
 
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
-#include "masters/animal_figures.h"
+#include "masters/figures/animal_figures.h"
 #include "platform/framework/session.h"
 
 #include <sqlite3.h>

@@ -7,7 +7,7 @@
 #include "platform/base/date_time.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
-#include "transactions/feeding.h"
+#include "transactions/feeding/feeding.h"
 
 #include <cstdio>
 #include <cstdlib>

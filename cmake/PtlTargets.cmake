@@ -41,3 +41,76 @@ function(ptl_tests name)
     PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;PTL_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
 endfunction()
+
+# ptl_layer(LIBRARY lib [WINDOWS stem ...]): adds the sources of the current folder to a library
+# pair. Files named ..._window / ..._windows, and the stems listed after WINDOWS, go to `lib`, the
+# windows; everything else goes to `lib`_core, the postings, rules and figures, which link no Qt
+# Widgets and may include no window header (ptl_no_windows). The folder's tests/ join the test
+# program `lib`_tests.
+function(ptl_layer)
+  cmake_parse_arguments(ARG "" "LIBRARY" "WINDOWS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(source IN LISTS sources)
+    get_filename_component(stem ${source} NAME_WE)
+    if(stem MATCHES "_windows?$" OR stem IN_LIST ARG_WINDOWS)
+      target_sources(${ARG_LIBRARY} PRIVATE ${source})
+    else()
+      target_sources(${ARG_LIBRARY}_core PRIVATE ${source})
+    endif()
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  set_property(GLOBAL APPEND PROPERTY ${ARG_LIBRARY}_tests ${tests})
+endfunction()
+
+# ptl_no_windows(target): the target's sources cannot include a window. Every window header of
+# the tree (platform/windows, ui/, masters/, transactions/, reports/) and Qt Widgets itself is
+# shadowed, for this target only, by a header that stops the build naming the header.
+function(ptl_no_windows target)
+  set(shadow ${PROJECT_BINARY_DIR}/no_windows)
+  get_property(written GLOBAL PROPERTY ptl_no_windows_written)
+  if(NOT written)
+    set(window_headers QtWidgets/qtwidgetsglobal.h)
+    foreach(dir platform/windows data ui tablebrowser masters transactions reports)
+      if(EXISTS ${PROJECT_SOURCE_DIR}/${dir})
+        file(GLOB_RECURSE found RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+        if(NOT dir STREQUAL "platform/windows")
+          list(FILTER found INCLUDE REGEX "_windows?\\.h$")
+        endif()
+        list(APPEND window_headers ${found})
+      endif()
+    endforeach()
+    foreach(header IN LISTS window_headers)
+      set(text "#error \"a posting, rule or figure includes a window header: ${header}\"\n")
+      set(old "")
+      if(EXISTS ${shadow}/${header})
+        file(READ ${shadow}/${header} old)
+      endif()
+      if(NOT old STREQUAL text)
+        file(WRITE ${shadow}/${header} "${text}")
+      endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY ptl_no_windows_written TRUE)
+  endif()
+  target_include_directories(${target} BEFORE PRIVATE ${shadow})
+endfunction()
+
+# ptl_layer_tests(name lib [sources ...]): the test program of every tests/ folder that ptl_layer
+# calls gave `lib`, with the window test main.
+function(ptl_layer_tests name lib)
+  if(NOT PTL_BUILD_TESTS)
+    return()
+  endif()
+  get_property(sources GLOBAL PROPERTY ${lib}_tests)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources} ${ARGN})
+  target_link_libraries(${name} PRIVATE ${lib} GTest::gtest GTest::gmock ptl_qt_test_main Qt6::Test)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  ptl_defaults(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;PTL_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
+endfunction()

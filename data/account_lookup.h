@@ -1,11 +1,10 @@
 #pragma once
-// The description of the account a record names by its code, for the lists of the master files
-// and of the transactions alike.
+// The description of the account a record names by its code, for the master files and the
+// transactions alike.
 
 #include "data/dictionary.h"
-#include "platform/windows/list_columns.h"
+#include "platform/framework/looked_up.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,19 +18,6 @@ inline std::string accountDescription(FileManagerT<FLA10>& accounts, std::string
   return lookedUp<FLA10>(
       accounts, FLA10::AccCodeKey, [code](FLA10& a) { a.AccCode = code; },
       FLA10::desc().fieldIndex("Description"));
-}
-
-// A list's column "Description" of the account its row names.
-inline ListColumn accountDescriptionColumn(FileManagerT<FLA10>& accounts, int width,
-                                           std::function<std::string(const void* row)> codeOf) {
-  return {"Description",
-          "@s25",
-          -1,
-          width,
-          Qt::AlignLeft,
-          [&accounts, codeOf = std::move(codeOf)](const void* row) {
-            return accountDescription(accounts, codeOf(row));
-          }};
 }
 
 } // namespace ptl

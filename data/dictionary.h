@@ -1,6 +1,6 @@
 #pragma once
 // The dictionary: every data file of the system, its managers' set-up (disk names that follow the
-// settings, new-record defaults, field checks) and the description the table browser reads.
+// settings, new-record defaults, field checks).
 
 #include "data/files_animals.h"
 #include "data/files_codes.h"
@@ -13,19 +13,12 @@
 
 namespace ptl {
 
-class PRODICTIONARYCLASS;
-
 // The 39 data files, in the order of the file list.
 const std::vector<const FileDesc*>& dictionaryFiles();
 
 // Registers the typed managers and the set-up of every file; done once, when the data library is
 // loaded (safe to call again).
 void registerDictionary();
-
-// One ADDFILE per file (labels in order) and one ADDFIELD per field in record order.
-void DescribeDictionary(PRODICTIONARYCLASS& dictionary);
-// Describes the dictionary and sorts the file list by label.
-void LoadDictionaryDescription(PRODICTIONARYCLASS& dictionary);
 
 // The type name the description gives a field ("STRING", "DECIMAL", "LONG", ...).
 const char* fieldTypeName(FieldType type);

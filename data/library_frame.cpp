@@ -1,7 +1,6 @@
 #include "data/library_frame.h"
 
 #include "data/dictionary.h"
-#include "ui/translator.h"
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
@@ -20,6 +19,7 @@ struct Frame {
   LibraryState state{kOwnIniPath};
   std::mutex mutex; // guards the hooks
   std::function<void(ErrorHandler&)> pointFileManagersAt;
+  std::function<void()> joinTranslator;
   std::function<void()> endTranslator;
 };
 
@@ -43,10 +43,6 @@ void loadLibrary() {
   registerDictionary();
   frame().state.load();
   nameTheApplication();
-  // The library's translator object ends the one translation state of the process.
-  std::lock_guard lock(frame().mutex);
-  if (!frame().endTranslator)
-    frame().endTranslator = [] { PROTAALCLASS().KILL(); };
 }
 
 ErrorHandler* activeErrorHandler() {
@@ -61,13 +57,16 @@ void PTL01_INIT(ErrorHandler* errors, IniManager* ini) {
   Frame& f = frame();
   if (!f.state.init(errors, ini))
     return;
-  // Joins the translation state the program set up, changing nothing.
-  PROTAALCLASS().INIT("", "", 0, 0, 0, 0);
   std::function<void(ErrorHandler&)> hook;
+  std::function<void()> join;
   {
     std::lock_guard lock(f.mutex);
     hook = f.pointFileManagersAt;
+    join = f.joinTranslator;
   }
+  // Joins the translation state the program set up, changing nothing.
+  if (join)
+    join();
   if (ErrorHandler* active = f.state.errors(); hook && active)
     hook(*active);
 }
@@ -91,10 +90,11 @@ void setPointFileManagersAt(std::function<void(ErrorHandler&)> hook) {
   f.pointFileManagersAt = std::move(hook);
 }
 
-void setEndTranslator(std::function<void()> hook) {
+void setTranslatorHooks(std::function<void()> join, std::function<void()> end) {
   Frame& f = frame();
   std::lock_guard lock(f.mutex);
-  f.endTranslator = std::move(hook);
+  f.joinTranslator = std::move(join);
+  f.endTranslator = std::move(end);
 }
 
 void resetForTests() {
@@ -102,6 +102,7 @@ void resetForTests() {
   {
     std::lock_guard lock(f.mutex);
     f.pointFileManagersAt = nullptr;
+    f.joinTranslator = nullptr;
     f.endTranslator = nullptr;
   }
   f.state.resetForTests();

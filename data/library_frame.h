@@ -92,9 +92,11 @@ void PTL01_INIT(ErrorHandler* errors, IniManager* ini);
 // ran.
 void PTL01_KILL();
 
-// Hooks the program connects at start-up; both do nothing until set.
+// Hooks the program connects at start-up; each does nothing until set. The translator's: INIT
+// joins the translation state the program set up, KILL ends it (the translator lives above the
+// data files, so it is handed in rather than called).
 void setPointFileManagersAt(std::function<void(ErrorHandler&)> hook);
-void setEndTranslator(std::function<void()> hook);
+void setTranslatorHooks(std::function<void()> join, std::function<void()> end);
 
 // For tests only: forgets INIT and KILL, empties both hooks, resets the variables and the
 // library's own error handler, and makes the library's own objects active again.

@@ -85,7 +85,7 @@ TEST_F(LibraryFrameTest, InitWithoutHandlersKeepsTheLibrarysOwn) {
 
 TEST_F(LibraryFrameTest, KillActsOnceWhetherOrNotInitRan) {
   int ended = 0;
-  setEndTranslator([&] { ++ended; });
+  setTranslatorHooks(nullptr, [&] { ++ended; });
   PTL01_KILL();
   EXPECT_EQ(ended, 1);
 

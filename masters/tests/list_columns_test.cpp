@@ -1,18 +1,18 @@
 // Every list of the master files shows the columns its window is designed with: the headings in
 // order, each with the picture its values are shown through (a number's sign, places, blank zero).
 
-#include "masters/accounts.h"
-#include "masters/animal_query.h"
-#include "masters/animal_transactions.h"
-#include "masters/animals.h"
-#include "masters/buyers_clients.h"
-#include "masters/code_tables.h"
-#include "masters/old_scale_import_window.h"
-#include "masters/rations.h"
-#include "masters/sales_groups.h"
-#include "masters/selections.h"
+#include "masters/tables/accounts.h"
+#include "masters/figures/animal_query.h"
+#include "masters/figures/animal_transactions.h"
+#include "masters/tables/animals.h"
+#include "masters/tables/buyers_clients.h"
+#include "masters/tables/code_tables.h"
+#include "masters/scale/old_scale_import_window.h"
+#include "masters/tables/rations.h"
+#include "masters/tables/sales_groups.h"
+#include "masters/tables/selections.h"
 #include "masters/tests/masters_test.h"
-#include "masters/treatments.h"
+#include "masters/tables/treatments.h"
 #include "platform/windows/testing/list_columns_check.h"
 
 #include <QTableView>

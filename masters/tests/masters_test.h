@@ -5,7 +5,7 @@
 
 #include "data/dictionary.h"
 #include "data/library_frame.h"
-#include "masters/treatments.h"
+#include "masters/tables/treatments.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"

@@ -4,6 +4,7 @@
 
 #include "platform/base/picture.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/looked_up.h"
 #include "platform/windows/record_list.h"
 
 #include <functional>
@@ -15,23 +16,6 @@ namespace ptl {
 inline ListColumn fieldColumn(const FileDesc& file, const char* header, const char* field,
                               const char* picture, int width, Qt::Alignment align = Qt::AlignLeft) {
   return {header, picture, file.fieldIndex(field), width, align, {}};
-}
-
-// The text of a field of the record that `fill` keys, read without disturbing the file's buffer or
-// position (a caller may hold a record there): blank when there is no such record.
-template <class R>
-std::string lookedUp(FileManagerT<R>& file, int key, const std::function<void(R&)>& fill,
-                     int field) {
-  if (!file.opened())
-    return {};
-  FileManager::State kept = file.saveState();
-  file.record.clear();
-  fill(file.record);
-  std::string text;
-  if (file.tryFetch(key) == Level::Benign)
-    text = fieldText(R::desc(), &file.record, field);
-  file.restoreState(kept);
-  return text;
 }
 
 // A list's column "Description" of the record of another file that its row names by a code (`fill`

@@ -1,0 +1,88 @@
+#include "data/posting_runner.h"
+
+#include "data/library_frame.h"
+#include "platform/framework/session.h"
+
+namespace ptl {
+
+bool afrikaans() {
+  return globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
+}
+
+std::string productTitle() {
+  return afrikaans() ? "Velmoraan" : "Pastrel";
+}
+
+PostingResult PostingResult::refused(const char* english, const char* afrikaansText) {
+  return refused(std::string(afrikaans() ? afrikaansText : english));
+}
+
+PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
+                         const std::string& overflowText) {
+  DbResult r;
+  {
+    Transaction tx(db);
+    r = tx.began();
+    try {
+      if (r)
+        r = write();
+    } catch (const DecimalOverflow& e) {
+      r = failedWrite(overflowText + e.what());
+    }
+    if (r)
+      r = tx.commit();
+  }
+  return r ? PostingResult::posted() : PostingResult::failed(r);
+}
+
+DbResult failedWrite(const std::string& text) {
+  return {DbStatus::Error, text, 0};
+}
+
+void showRefusal(Session& session, const std::string& text) {
+  showPostingResult(session.userPort(), PostingResult::refused(text));
+}
+
+bool postAndShow(Session& session, Database& db, const std::function<DbResult()>& write,
+                 const std::string& overflowText) {
+  const PostingResult r = runPosting(db, write, overflowText);
+  showPostingResult(session.userPort(), r);
+  return r.isPosted();
+}
+
+void showPostingResult(UserPort* port, const PostingResult& result) {
+  if (!port)
+    return;
+  switch (result.outcome) {
+  case PostingResult::Outcome::Stopped:
+    return;
+  case PostingResult::Outcome::Failed:
+    port->stop(result.message);
+    return;
+  case PostingResult::Outcome::Posted:
+  case PostingResult::Outcome::Refused:
+    if (!result.message.empty())
+      port->message(result.message, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    return;
+  }
+}
+
+void tell(Session& session, const std::string& text, Icon icon) {
+  if (UserPort* port = session.userPort())
+    port->message(text, productTitle(), icon, ButtonOk, ButtonOk);
+}
+
+void tell(Session& session, const char* english, const char* afrikaansText, Icon icon) {
+  tell(session, std::string(afrikaans() ? afrikaansText : english), icon);
+}
+
+bool confirm(Session& session, const std::string& text, const std::string& caption,
+             Button defaultButton, bool withoutPort, Icon icon) {
+  UserPort* port = session.userPort();
+  if (!port)
+    return withoutPort;
+  return port->message(text, caption.empty() ? productTitle() : caption, icon,
+                       ButtonYes | ButtonNo, defaultButton) == ButtonYes;
+}
+
+} // namespace ptl

@@ -1,0 +1,89 @@
+#pragma once
+// How a posting runs and how its end is told: one transaction around its writes, one result, one
+// title for its messages. The master files' postings and the transactions' postings alike.
+
+#include "platform/base/decimal.h"
+#include "platform/framework/user_port.h"
+#include "platform/records/store.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace ptl {
+
+class Session;
+
+// The title of the postings' message boxes: "Pastrel", or "Velmoraan" in Afrikaans. The one
+// place a posting's message takes its title from.
+std::string productTitle();
+// True when the messages are to be given in Afrikaans (language number 2).
+bool afrikaans();
+
+class UserPort;
+
+// How a posting ended, and what the user is to be told about it.
+struct PostingResult {
+  enum class Outcome {
+    Posted,  // landed; `message` (may be empty) says what was posted
+    Stopped, // the user stopped it; nothing to tell
+    Refused, // the input cannot be posted; `message` says why, nothing was written
+    Failed,  // the store failed; `message` is the driver's text, nothing was written
+  };
+  Outcome outcome = Outcome::Posted;
+  std::string message;
+
+  static PostingResult posted(std::string text = {}) { return {Outcome::Posted, std::move(text)}; }
+  static PostingResult stopped() { return {Outcome::Stopped, {}}; }
+  static PostingResult refused(std::string text) { return {Outcome::Refused, std::move(text)}; }
+  static PostingResult failed(const DbResult& r) { return {Outcome::Failed, r.text}; }
+  static PostingResult failed(std::string text) { return {Outcome::Failed, std::move(text)}; }
+  // What a step that gives only an error text (empty when it went through) ended with.
+  static PostingResult fromError(std::string error) {
+    return error.empty() ? posted() : failed(std::move(error));
+  }
+  // A refusal in the user's language.
+  static PostingResult refused(const char* english, const char* afrikaansText);
+
+  bool isPosted() const { return outcome == Outcome::Posted; }
+  // The message, or `fallback` when the driver gave no text.
+  std::string messageOr(const char* fallback) const {
+    return message.empty() ? std::string(fallback) : message;
+  }
+  explicit operator bool() const { return isPosted(); }
+};
+
+// Runs a posting's writes in one transaction on `db`: begins it, runs `write`, commits when the
+// writes succeeded and rolls everything back otherwise. A value that does not fit its field
+// (DecimalOverflow) fails the posting with `overflowText` followed by the overflow's own text.
+// A store error fails it with the driver's text. Nothing is shown: the caller shows the result
+// once the data set is no longer held.
+PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
+                         const std::string& overflowText = "A value does not fit its field: ");
+
+// A write that cannot go on, with the text the user is shown; the runner rolls the posting back.
+DbResult failedWrite(const std::string& text);
+
+// Tells the user how a posting ended: a refusal and a posted message in a message box under the
+// product's title, a failure as the runtime's stop message, a stop not at all. No port, no word.
+void showPostingResult(UserPort* port, const PostingResult& result);
+
+// Tells the user why something cannot be done, under the product's title.
+void showRefusal(Session& session, const std::string& text);
+
+// The runner and the showing together, for the postings that tell their failure at once through
+// the session's port: true when the writes landed.
+bool postAndShow(Session& session, Database& db, const std::function<DbResult()>& write,
+                 const std::string& overflowText = "A value does not fit its field: ");
+
+// Tells the user something under the product's title (OK only). No port, no word.
+void tell(Session& session, const std::string& text, Icon icon = Icon::Exclamation);
+// The same, in the user's language.
+void tell(Session& session, const char* english, const char* afrikaansText,
+          Icon icon = Icon::Exclamation);
+// Asks a Yes/No question under `caption` (the product's title when empty): true on Yes.
+// `defaultButton` is the button Enter presses; without a port the answer is `withoutPort`.
+bool confirm(Session& session, const std::string& text, const std::string& caption = {},
+             Button defaultButton = ButtonYes, bool withoutPort = false, Icon icon = Icon::Question);
+
+} // namespace ptl

@@ -1,0 +1,300 @@
+#include "masters/scale/old_scale_import.h"
+
+#include "masters/scale/scale_file_reading.h"
+#include "platform/framework/error_handler.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "platform/records/store.h"
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace ptl {
+
+namespace {
+
+// A mark no typed text or copied description can hold (see the header).
+constexpr char kMarkLead = '\x1f';
+constexpr std::string_view kMarkName = "SCALE ";
+
+// The part of `line` from 1-based column `start`, `length` characters long; empty from column 0.
+std::string_view columns(std::string_view line, USHORT start, USHORT length) {
+  if (start == 0 || start > line.size())
+    return {};
+  return line.substr(start - 1, length);
+}
+
+// The mass text read as a number: leading spaces, an optional sign, digits and a decimal part;
+// anything after the number is ignored, and the kilograms are cut to a whole number. Nothing when
+// that is no positive number: no weighing of "abc", "-250" or 0 kg is made.
+std::optional<ULONG> massOf(std::string_view text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos)
+    return std::nullopt;
+  std::size_t end = i;
+  if (end < text.size() && (text[end] == '-' || text[end] == '+'))
+    ++end;
+  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.'))
+    ++end;
+  std::optional<Number> n = Number::parse(text.substr(i, end - i));
+  if (!n || n->isNegative())
+    return std::nullopt;
+  Number whole = n->integerPart();
+  if (!(whole > Number(0)))
+    return std::nullopt;
+  if (whole > Number(static_cast<long long>(std::numeric_limits<ULONG>::max())))
+    return std::numeric_limits<ULONG>::max();
+  return static_cast<ULONG>(whole.toInt());
+}
+
+UserPort* portOf(Session& session) {
+  if (session.errors && session.errors->userPort())
+    return session.errors->userPort();
+  return session.userPort();
+}
+
+std::string randomToken() {
+  std::random_device device;
+  std::mt19937_64 engine((static_cast<std::uint64_t>(device()) << 32) ^ device());
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::uint64_t bits = engine();
+  std::string token;
+  for (int i = 0; i < 16; ++i, bits >>= 4)
+    token += kHex[bits & 0xF];
+  return token;
+}
+
+} // namespace
+
+ScaleLayout scaleLayoutOf(const FLW90& program) {
+  return {program.IdStart, program.IDLength, program.MassStart, program.MassLength};
+}
+
+ScaleReading readScaleLine(std::string_view line, const ScaleLayout& layout) {
+  ScaleReading out;
+  std::string_view code = columns(line, layout.idStart, layout.idLength);
+  std::size_t first = code.find_first_not_of(' ');
+  code = first == std::string_view::npos ? std::string_view{} : code.substr(first);
+  code = code.substr(0, 6);
+  // Trailing spaces mean nothing in a stored code; dropping them keeps the reading comparable.
+  out.code = std::string(code.substr(0, code.find_last_not_of(' ') + 1));
+  std::string_view mass = columns(line, layout.massStart, layout.massLength);
+  out.mass = massOf(mass);
+  first = mass.find_first_not_of(' ');
+  mass = first == std::string_view::npos ? std::string_view{} : mass.substr(first);
+  out.massText = std::string(mass.substr(0, mass.find_last_not_of(' ') + 1));
+  return out;
+}
+
+SREAL dailyGain(const Number& mass, LONG date, const Number& earlierMass, LONG earlierDate) {
+  if (date == earlierDate)
+    return 0; // no days between them: no gain to speak of, and no division by zero
+  Number gain = (mass - earlierMass) / Number(static_cast<long long>(date) - earlierDate);
+  return static_cast<SREAL>(gain.toDouble());
+}
+
+OldScaleImport::OldScaleImport(Session& session)
+    : OldScaleImport(session, std::string(1, kMarkLead) + std::string(kMarkName) + randomToken()) {}
+
+OldScaleImport::OldScaleImport(Session& session, std::string mark)
+    : m_session(session), m_mark(std::move(mark)) {}
+
+bool OldScaleImport::owns(const FLW01& row) const {
+  return row.Description == std::string_view(m_mark);
+}
+
+void OldScaleImport::markRow(FLW01& row) const {
+  row.Description = m_mark;
+}
+
+int OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
+  auto& text = m_session.access<FLW02>();
+  auto& w01 = m_session.access<FLW01>();
+  if (w01.useFile() != Level::Benign)
+    return 0;
+  text.CREATE = false; // a missing scale file is not made: it simply gives no rows
+  if (text.open() != Level::Benign)
+    return 0; // told by the error handler
+
+  int added = 0;
+  bool ok = true;
+  ScaleFileReading reading;
+  {
+    Transaction tx(w01.database());
+    ok = static_cast<bool>(tx.began());
+    text.set();
+    auto next = [&](std::string& line) {
+      if (!ok || text.next() != Level::Benign)
+        return false;
+      line = text.record.TxtLine.str();
+      return true;
+    };
+    reading.read(next, 0, [&](std::string_view line) {
+      ScaleReading taken = readScaleLine(line, layout);
+      if (!taken.mass)
+        return ScaleLineYield::refused(taken.code + " mass \"" + taken.massText +
+                                       "\" is not a positive number, ignored!");
+      w01.record.clear();
+      w01.record.ClientsCode = taken.code;
+      w01.record.TrDate = weighDate;
+      w01.record.SoldMass = *taken.mass;
+      markRow(w01.record);
+      ok = ok && w01.insert() == Level::Benign;
+      return ScaleLineYield::row();
+    });
+    if (ok)
+      ok = static_cast<bool>(tx.commit());
+    if (ok)
+      added = reading.rows();
+    // else rolled back: none of the file's rows stay
+  }
+  const std::string fileName = text.diskName();
+  text.close();
+  w01.forgetPosition();
+  if (ok)
+    reading.tell(portOf(m_session), fileName);
+  return added;
+}
+
+std::vector<std::int64_t> OldScaleImport::ownRows() {
+  auto& w01 = m_session.access<FLW01>();
+  std::vector<std::int64_t> rows;
+  if (w01.useFile() != Level::Benign)
+    return rows;
+  FileManager::State kept = w01.saveState();
+  w01.set(FLW01::ClientsCodeKey);
+  while (w01.tryNext() == Level::Benign)
+    if (owns(w01.record))
+      rows.push_back(w01.position());
+  w01.restoreState(kept);
+  return rows;
+}
+
+int OldScaleImport::rowCount() {
+  return static_cast<int>(ownRows().size());
+}
+
+OldScaleImport::LastWeighing OldScaleImport::regain(const FLA01& animal) {
+  auto& a02 = m_session.access<FLA02>();
+  const Number purchaseMass = animal.PurchaseMass;
+  // Collected first, then written, so that no write disturbs the reading order.
+  std::vector<std::int64_t> weighings;
+  a02.record.clear();
+  a02.record.AnimalCode = animal.AnimalCode;
+  a02.record.WeighDate = std::numeric_limits<LONG>::min();
+  a02.setAt(FLA02::AnimalDateKey);
+  while (a02.tryNext() == Level::Benign && a02.record.AnimalCode == animal.AnimalCode)
+    weighings.push_back(a02.position());
+
+  LastWeighing last{purchaseMass.integerPart(), animal.PurchaseDate};
+  for (std::int64_t at : weighings) {
+    if (a02.reget(at) != Level::Benign)
+      continue;
+    const Number mass(static_cast<long long>(a02.record.Mass));
+    a02.record.ADG = dailyGain(mass, a02.record.WeighDate, purchaseMass, animal.PurchaseDate);
+    a02.record.PDG = dailyGain(mass, a02.record.WeighDate, last.mass, last.date);
+    last = {mass, a02.record.WeighDate};
+    if (a02.update() != Level::Benign)
+      last.failed = true;
+  }
+  return last;
+}
+
+bool OldScaleImport::postRow(const FLW01& row) {
+  if (row.SoldMass > std::numeric_limits<USHORT>::max())
+    return false; // would not fit the weighing's mass
+  auto& a01 = m_session.access<FLA01>();
+  a01.record.clear();
+  a01.record.AnimalCode = row.ClientsCode;
+  if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
+    return false;
+  const FLA01 animal = a01.record;
+  const std::int64_t animalAt = a01.position();
+
+  auto& a02 = m_session.access<FLA02>();
+  a02.record.clear();
+  a02.record.AnimalCode = animal.AnimalCode;
+  a02.record.WeighDate = row.TrDate;
+  a02.record.Mass = static_cast<USHORT>(row.SoldMass);
+  if (a02.tryInsert() != Level::Benign)
+    return false; // the row stays for the user to mend
+
+  LastWeighing last = regain(animal);
+  if (last.failed || a01.reget(animalAt) != Level::Benign)
+    return false;
+  // Only the last mass and its date change: the animal's last gains stay as they were.
+  a01.record.LastMass = last.mass;
+  a01.record.LastMassDate = last.date;
+  return a01.update() == Level::Benign;
+}
+
+PostResult OldScaleImport::post() {
+  PostResult result;
+  auto& w01 = m_session.access<FLW01>();
+  std::vector<std::int64_t> rows = ownRows();
+  if (rows.empty())
+    return result;
+  if (m_session.access<FLA01>().useFile() != Level::Benign ||
+      m_session.access<FLA02>().useFile() != Level::Benign) {
+    result.failed = true;
+    result.remaining = static_cast<int>(rows.size());
+    return result;
+  }
+
+  Transaction tx(w01.database());
+  if (DbResult r = tx.began(); !r) {
+    result.failed = true;
+    result.error = r.text;
+    result.remaining = static_cast<int>(rows.size());
+    return result;
+  }
+  for (std::int64_t at : rows) {
+    if (w01.reget(at) != Level::Benign || !owns(w01.record))
+      continue; // gone meanwhile, or no longer ours: not this import's to post
+    const FLW01 row = w01.record;
+    if (row.SoldMass == 0) {
+      // No weighing of 0 kg: the animal's last mass would become 0. Left to be given a mass.
+      ++result.remaining;
+      ++result.massless;
+      continue;
+    }
+    // Each row lands whole or not at all, within the one transaction of the update.
+    Transaction rowTx(w01.database());
+    if (rowTx.began() && postRow(row) && w01.reget(at) == Level::Benign &&
+        w01.remove() == Level::Benign && rowTx.commit()) {
+      ++result.posted;
+    } else {
+      rowTx.rollback();
+      ++result.remaining;
+    }
+  }
+  if (DbResult r = tx.commit(); !r) {
+    result.failed = true;
+    result.error = r.text;
+    result.remaining = static_cast<int>(rows.size());
+    result.posted = 0;
+  }
+  w01.forgetPosition();
+  return result;
+}
+
+bool OldScaleImport::discard() {
+  auto& w01 = m_session.access<FLW01>();
+  std::vector<std::int64_t> rows = ownRows();
+  if (rows.empty())
+    return true;
+  Transaction tx(w01.database());
+  if (!tx.began())
+    return false;
+  for (std::int64_t at : rows)
+    if (w01.reget(at) != Level::Benign || w01.remove() != Level::Benign)
+      return false; // rolled back: all of them stay
+  bool ok = static_cast<bool>(tx.commit());
+  w01.forgetPosition();
+  w01.record.clear();
+  return ok;
+}
+
+} // namespace ptl

@@ -1,0 +1,224 @@
+#include "masters/scale/old_scale_import_window.h"
+
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "masters/scale/scale_file_reading.h"
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "platform/framework/error_handler.h"
+#include "platform/framework/open_files.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
+#include "platform/windows/wait_cursor.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <fstream>
+
+namespace ptl {
+
+namespace {
+
+constexpr const char* kMarkSlot = "OldScaleImport.mark";
+
+UserPort* portOf(Session& session) {
+  if (session.errors && session.errors->userPort())
+    return session.errors->userPort();
+  return session.userPort();
+}
+
+} // namespace
+
+std::string currentScaleImportMark(Session& session) {
+  const std::vector<char>& kept = session.kept(kMarkSlot);
+  return {kept.begin(), kept.end()};
+}
+
+void setCurrentScaleImportMark(Session& session, const std::string& mark) {
+  session.kept(kMarkSlot).assign(mark.begin(), mark.end());
+}
+
+// ---- the import window ----
+
+OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
+    : ScaleFileWindow(session,
+                      {"OldImportRuddScale", "Import Ruddweigh Scale Weighing Data", "QuickWindow",
+                       "PTL05", ""},
+                      {"?LookupFile", "?LOC:FILENAME:Prompt", "?LOC:WEIGHDATE:Prompt", "?List",
+                       "?OK", "?Cancel"},
+                      parent) {
+  validate = OLDVIEWIMPORTEDMASSES;
+  connect(m_fileName, &QLineEdit::editingFinished, this, [this] { showFile(); });
+}
+
+const FLW90& OldScaleImportWindow::program() {
+  return session().buffer<FLW90>();
+}
+
+void OldScaleImportWindow::importFile() {
+  std::optional<int32_t> date = takeDate(session(), m_weighDate, "@d17");
+  if (!date)
+    return;
+  const std::string name = m_fileName->text().toStdString();
+  OldScaleImport run(session());
+  int rows = 0;
+  {
+    WaitCursor wait;
+    session().access<FLW02>().setDiskNameSource([name] { return name; });
+    rows = name.empty() ? 0 : run.importLines(scaleLayoutOf(session().buffer<FLW90>()), *date);
+  }
+  if (rows == 0) {
+    // Refused (and told why): another file may be chosen.
+    m_fileName->setFocus();
+    return;
+  }
+  const std::string previous = currentScaleImportMark(session());
+  setCurrentScaleImportMark(session(), run.mark());
+  validate(session());
+  setCurrentScaleImportMark(session(), previous);
+  // What the user left unposted goes; other windows' rows stay.
+  if (!run.discard())
+    if (UserPort* port = portOf(session()))
+      port->message("The imported rows could not be removed from the work file", "Warning!",
+                    Icon::Exclamation);
+  finish(RequestCompleted);
+}
+
+// ---- the validation browse ----
+
+namespace {
+
+class ImportedMassesWindow : public BrowseWindow {
+public:
+  ImportedMassesWindow(Session& session, std::vector<ListColumn> columns,
+                       std::vector<BrowseOrder> orders, std::string mark)
+      : BrowseWindow(session,
+                     {"OldViewImportedMasses", "Validate Imported Masses", "QuickWindow", "PTL05",
+                      "ViewImportedMasses"},
+                     session.access<FLW01>(), std::move(columns), std::move(orders)),
+        m_run(session, std::move(mark)) {}
+
+  void update() {
+    PostResult r;
+    {
+      WaitCursor wait;
+      r = m_run.post();
+    }
+    refresh();
+    if (r.failed) {
+      if (UserPort* port = portOf(session()))
+        port->message("Transaction Error - " + r.error, "", Icon::Exclamation);
+      return;
+    }
+    if (r.remaining > 0)
+      warnScaleRowsRemaining(session().userPort(), "The animals remaining could not be updated",
+                             r.massless);
+  }
+
+protected:
+  bool init() override {
+    m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA01>()});
+    if (!m_files->ok())
+      return false;
+    session().access<FLA02>().useFile();
+    if (!BrowseWindow::init())
+      return false;
+    if (!m_update)
+      m_update = addButton("&Update", "?Update", [this] { update(); });
+    return true;
+  }
+  void kill() override {
+    BrowseWindow::kill();
+    m_files.reset();
+  }
+
+private:
+  OldScaleImport m_run;
+  std::optional<OpenFiles> m_files; // the animals, open while the window is
+  QPushButton* m_update = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<BrowseWindow> makeImportedMassesWindow(Session& session) {
+  const FileDesc& d = FLW01::desc();
+  std::vector<ListColumn> columns = {
+      {"Code", "@s6", d.fieldIndex("ClientsCode"), 38, Qt::AlignLeft, {}},
+      {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
+      {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}};
+  const std::string mark = currentScaleImportMark(session);
+  BrowseOrder order;
+  order.order.key = FLW01::ClientsCodeKey;
+  // Only this session's import: other windows' rows in the shared work file are not ours.
+  order.order.filter = [mark](const void* r) {
+    return static_cast<const FLW01*>(r)->Description == std::string_view(mark);
+  };
+  order.locatorField = d.fieldIndex("ClientsCode");
+  order.locator = LocatorKind::Incremental;
+  auto w = std::make_unique<ImportedMassesWindow>(session, std::move(columns),
+                                                  std::vector<BrowseOrder>{order}, mark);
+  BrowseButtons buttons;
+  buttons.change = "&Edit";
+  w->setButtons(buttons);
+  w->setStatusText("Browsing Records");
+  w->setUpdateForm([](Session& s) {
+    OLDEDITIMPORTEDMASSES(s);
+    return s.GLOBALRESPONSE;
+  });
+  return w;
+}
+
+std::unique_ptr<UpdateForm> makeImportedMassForm(Session& session) {
+  const FileDesc& d = FLW01::desc();
+  auto form =
+      std::make_unique<UpdateForm>(session,
+                                   WindowIdentity{"OldEditImportedMasses", "Edit Imported Masses",
+                                                  "QuickWindow", "PTL05", "EditImportedMasses"},
+                                   session.access<FLW01>());
+  form->setHistoryFields(true);
+  form->addEntry("Animal Code .:", "?W01:ClientsCode", d.fieldIndex("ClientsCode"), "@s6");
+  form->addEntry("Weigh date .:", "?W01:TrDate", d.fieldIndex("TrDate"), "@d17",
+                 "The transaction date");
+  form->addEntry("Mass .:", "?W01:SoldMass", d.fieldIndex("SoldMass"), "@n13", "The sold mass");
+  return form;
+}
+
+void OLDIMPORTRUDDSCALE(Session& session) {
+  OldScaleImportWindow w(session);
+  w.run();
+}
+
+void OLDVIEWIMPORTEDMASSES(Session& session) {
+  makeImportedMassesWindow(session)->run();
+}
+
+void OLDEDITIMPORTEDMASSES(Session& session) {
+  if (session.GLOBALREQUEST == InsertRecord) {
+    // The rows come from the scale file only: a typed-in row would carry no weighing of its own.
+    if (UserPort* port = portOf(session))
+      port->message("This form cannot be used to insert a record", "Invalid Request",
+                    Icon::Exclamation);
+    session.GLOBALRESPONSE = RequestCancelled;
+    return;
+  }
+  makeImportedMassForm(session)->run();
+}
+
+void registerOldScaleImportProcedures(ProcedureRegistry& registry) {
+  registry.add("OLDIMPORTRUDDSCALE", OLDIMPORTRUDDSCALE);
+  registry.add("OLDVIEWIMPORTEDMASSES", OLDVIEWIMPORTEDMASSES);
+  registry.add("OLDEDITIMPORTEDMASSES", OLDEDITIMPORTEDMASSES);
+}
+
+} // namespace ptl

@@ -1,0 +1,52 @@
+#pragma once
+// The windows of the old scale import: the import window (OLDIMPORTRUDDSCALE), the validation
+// browse of the imported rows (OLDVIEWIMPORTEDMASSES) and the form of one row
+// (OLDEDITIMPORTEDMASSES). The import's mark is kept in the session, so the browse and the form
+// see only the rows this session's import wrote.
+
+#include "masters/scale/old_scale_import.h"
+#include "masters/scale/scale_file_window.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/procedure_window.h"
+#include "platform/windows/update_form.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace ptl {
+
+class ProcedureRegistry;
+
+// The mark of the session's current import ("" when none ran).
+std::string currentScaleImportMark(Session& session);
+void setCurrentScaleImportMark(Session& session, const std::string& mark);
+
+class OldScaleImportWindow : public ScaleFileWindow {
+  Q_OBJECT
+
+public:
+  explicit OldScaleImportWindow(Session& session, QWidget* parent = nullptr);
+
+  void importFile() override;
+
+protected:
+  const FLW90& program() override;
+};
+
+std::unique_ptr<BrowseWindow> makeImportedMassesWindow(Session& session);
+std::unique_ptr<UpdateForm> makeImportedMassForm(Session& session);
+
+void OLDIMPORTRUDDSCALE(Session& session);
+void OLDVIEWIMPORTEDMASSES(Session& session);
+// Refuses an insert request; otherwise the form of the row in the FLW01 buffer (a delete request
+// deletes it after confirmation). Returns through GLOBALRESPONSE.
+void OLDEDITIMPORTEDMASSES(Session& session);
+
+void registerOldScaleImportProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl

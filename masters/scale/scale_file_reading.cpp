@@ -1,0 +1,114 @@
+#include "masters/scale/scale_file_reading.h"
+
+#include "data/library_frame.h"
+#include "platform/framework/user_port.h"
+
+#include <filesystem>
+
+namespace ptl {
+
+namespace {
+
+// A listed text stays short and shows: a garbage line could hold anything.
+constexpr std::size_t kLongestProblem = 80;
+
+std::string shown(std::string_view what) {
+  while (!what.empty() && what.front() == ' ')
+    what.remove_prefix(1);
+  std::string out;
+  for (char c : what.substr(0, kLongestProblem)) {
+    const auto u = static_cast<unsigned char>(c);
+    // "|" would start a new line of the message.
+    out += u < 0x20 || u >= 0x7f || c == '|' ? '?' : c;
+  }
+  if (what.size() > kLongestProblem)
+    out += "...";
+  return out;
+}
+
+bool blank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+} // namespace
+
+void ScaleFileProblems::add(long lineNo, std::string_view what) {
+  ++m_count;
+  if (m_listed.size() < kListed)
+    m_listed.push_back("line " + std::to_string(lineNo) + ": " + shown(what));
+}
+
+std::string ScaleFileProblems::listing() const {
+  if (m_count == 0)
+    return {};
+  std::string out = m_count == 1 ? std::string("1 line was ignored:")
+                                 : std::to_string(m_count) + " lines were ignored:";
+  for (const std::string& l : m_listed)
+    out += "|" + l;
+  if (static_cast<std::size_t>(m_count) > m_listed.size())
+    out += "|and " + std::to_string(m_count - static_cast<int>(m_listed.size())) + " more";
+  return out;
+}
+
+ScaleFileReading::NextLine ScaleFileReading::linesOf(std::istream& in) {
+  return [&in](std::string& line) {
+    if (!std::getline(in, line))
+      return false;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    return true;
+  };
+}
+
+void ScaleFileReading::read(const NextLine& next, USHORT lineStart, const TakeLine& take) {
+  std::string line;
+  for (long lineNo = 1; next(line); ++lineNo) {
+    if (lineStart != 0 && lineNo < lineStart)
+      continue;
+    for (char& c : line)
+      if (c == '\0')
+        c = ' ';
+    if (blank(line))
+      continue;
+    ScaleLineYield yield = take(line);
+    if (yield.kind == ScaleLineYield::Row)
+      ++m_rows;
+    else
+      m_problems.add(lineNo, yield.problem);
+  }
+}
+
+void ScaleFileReading::tell(UserPort* port, const std::string& fileName) const {
+  if (!port || (m_rows > 0 && m_problems.empty()))
+    return;
+  const std::string name = std::filesystem::path(fileName).filename().string();
+  std::string text;
+  if (m_rows == 0) {
+    text = "The scale file " + shown(name) + " gave nothing to import.";
+    if (!m_problems.empty())
+      text += "|" + m_problems.listing();
+  } else {
+    text = "The scale file " + shown(name) + " was imported, but " + m_problems.listing();
+  }
+  port->message(text, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+}
+
+void warnScaleRowsRemaining(UserPort* port, const std::string& english, int massless) {
+  if (!port)
+    return;
+  const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
+  const std::string count = std::to_string(massless);
+  if (afrikaans) {
+    std::string text = "Die diere wat oor is kon nie gekry word nie";
+    if (massless > 0)
+      text += "|" + count + " daarvan het geen massa nie: 'n massa moet meer as 0 kg wees.";
+    port->message(text, "Waarskuwing!", Icon::Exclamation, ButtonOk, ButtonOk);
+  } else {
+    std::string text = english;
+    if (massless > 0)
+      text += "|" + count + " of them have no mass: a mass must be more than 0 kg.";
+    port->message(text, "Warning!", Icon::Exclamation, ButtonOk, ButtonOk);
+  }
+}
+
+} // namespace ptl

@@ -1,0 +1,121 @@
+#include "masters/scale/scale_file_window.h"
+
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "platform/windows/date_entry.h"
+
+#include <QFileDialog>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <fstream>
+
+namespace ptl {
+
+ScaleFileWindow::ScaleFileWindow(Session& session, WindowIdentity identity,
+                                 const ScaleFileNames& names, QWidget* parent)
+    : ProcedureWindow(session, std::move(identity), parent) {
+  chooseFile = [this](const std::string& title, const std::string& filter) {
+    return QFileDialog::getOpenFileName(this, QString::fromStdString(title), QString(),
+                                        QString::fromStdString(filter))
+        .toStdString();
+  };
+
+  auto* grid = new QGridLayout;
+  m_fileName = new QLineEdit(this);
+  m_fileName->setObjectName("?LOC:FILENAME");
+  m_fileName->setMaxLength(129);
+  m_fileName->setMinimumWidth(m_fileName->fontMetrics().horizontalAdvance(QString(40, 'x')));
+  auto* look = new QPushButton("...", this);
+  look->setObjectName(names.lookUp);
+  look->setAutoDefault(false);
+  look->setMaximumWidth(32);
+  auto* filePrompt = new QLabel("Scale file .:", this);
+  filePrompt->setObjectName(names.filePrompt);
+  grid->addWidget(filePrompt, 0, 0);
+  grid->addWidget(m_fileName, 0, 1);
+  grid->addWidget(look, 0, 2);
+
+  m_weighDate = new QLineEdit(this);
+  markDateEntry(m_weighDate, "@d17");
+  m_weighDate->setObjectName("?LOC:WEIGHDATE");
+  m_weighDate->setToolTip("The weighing date");
+  m_weighDate->setMaximumWidth(m_weighDate->fontMetrics().horizontalAdvance("00/00/00000") + 12);
+  m_weighDate->setText(QString::fromStdString(formatDate("@d17", clock().today())).trimmed());
+  auto* datePrompt = new QLabel("&Weigh Date .:", this);
+  datePrompt->setObjectName(names.datePrompt);
+  datePrompt->setBuddy(m_weighDate);
+  grid->addWidget(datePrompt, 1, 0);
+  grid->addWidget(m_weighDate, 1, 1, Qt::AlignLeft);
+
+  auto* heading = new QLabel("Imported Data", this);
+  m_lines = new QListWidget(this);
+  m_lines->setObjectName(names.list);
+  m_lines->setFont(QFont("Monospace"));
+  m_lines->setMinimumSize(520, 220);
+
+  m_import = new QPushButton("I&mport", this);
+  m_import->setObjectName(names.import);
+  m_import->setDefault(true);
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setObjectName(names.cancel);
+  cancel->setAutoDefault(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(m_import);
+  buttons->addWidget(cancel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(heading);
+  layout->addWidget(m_lines, 1);
+  layout->addLayout(buttons);
+
+  connect(look, &QPushButton::clicked, this, [this] { lookUpFile(); });
+  connect(m_import, &QPushButton::clicked, this, [this] { importFile(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
+}
+
+std::string ScaleFileWindow::fileFilter(const FLW90& program) {
+  std::string ext = program.FileExt.str();
+  if (ext.empty())
+    return "Txt Files (*.*)";
+  return ext + " Files (*." + ext + ")";
+}
+
+bool ScaleFileWindow::init() {
+  QTimer::singleShot(0, this, [this] { lookUpFile(); });
+  return true;
+}
+
+void ScaleFileWindow::lookUpFile() {
+  std::string chosen = chooseFile("Select the Mass File please ...", fileFilter(program()));
+  if (chosen.empty())
+    return;
+  m_fileName->setText(QString::fromStdString(chosen.substr(0, 129)));
+  showFile();
+  m_lines->setFocus();
+}
+
+void ScaleFileWindow::showFile() {
+  m_lines->clear();
+  const std::string name = m_fileName->text().toStdString();
+  if (name.empty())
+    return;
+  std::ifstream in(name, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    m_lines->addItem(QString::fromStdString(line.substr(0, 250)));
+  }
+}
+
+} // namespace ptl

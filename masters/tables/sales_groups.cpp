@@ -1,0 +1,208 @@
+#include "masters/tables/sales_groups.h"
+
+#include "data/dictionary.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/tag_list.h"
+#include "platform/windows/wait_cursor.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionHeader>
+#include <QTableView>
+
+namespace ptl {
+
+// ---- tagging ----
+
+SalesGroupTags::SalesGroupTags(Session& session)
+    : m_file(session.access<FLS10>()), m_tags(m_file, FLS10::desc().fieldIndex("Checked")) {}
+
+int SalesGroupTags::tagOne(LONG salesGroup) {
+  auto& file = static_cast<FileManagerT<FLS10>&>(m_file);
+  file.record.clear();
+  file.record.SalesGroup = salesGroup;
+  if (Level l = file.fetch(FLS10::SalesGroupKey); l != Level::Benign) {
+    // A group deleted since the list was read is said to be gone; other failures are reported
+    // by the read itself.
+    if (l == Level::Notify) {
+      ErrorHandler::Context c;
+      c.file = m_file.name();
+      c.message = std::to_string(salesGroup);
+      m_file.errors().report(Msg::RecordNotFound, c);
+    }
+    return -1;
+  }
+  return m_tags.toggle(m_file.position());
+}
+
+Level SalesGroupTags::tagAll() {
+  return m_tags.setAll(1);
+}
+
+Level SalesGroupTags::removeAll() {
+  return m_tags.setAll(0);
+}
+
+int checkedIcon(BYTE checked) {
+  return checked == 1 ? 1 : 2;
+}
+
+// ---- the windows ----
+
+namespace {
+
+constexpr int kCheckedColumn = 5;
+
+} // namespace
+
+SalesGroupTagWindow::SalesGroupTagWindow(Session& session, WindowIdentity identity,
+                                         std::vector<ListColumn> columns,
+                                         std::vector<BrowseOrder> orders)
+    : TagBrowseWindow(session, std::move(identity), session.access<FLS10>(), std::move(columns),
+                      std::move(orders)),
+      m_tags(session) {}
+
+bool SalesGroupTagWindow::init() {
+  if (!TagBrowseWindow::init())
+    return false;
+  // A tag list chooses nothing, whatever its caller asked.
+  if (auto* select = findChild<QPushButton*>("?Select"))
+    select->hide();
+  QIcon tick = tagIcon(true), cross = tagIcon(false);
+  addButton("Tag one", "?TagOne", [this] { tagOne(); })->setIcon(tick);
+  addButton("Tag all", "?TagAll", [this] { tagAll(); })->setIcon(tick);
+  addButton("Remove all", "?RemoveAll", [this] { removeAll(); })->setIcon(cross);
+  if (auto* finished = findChild<QPushButton*>("?Close"))
+    finished->setIcon(tick);
+
+  watchMouse([this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); });
+  showTagIcons(model(), kCheckedColumn, FLS10::desc().fieldIndex("Checked"));
+  addColumnGroups({{1, 2, "Left Herd"}});
+
+  setMinimumSize(0, 0);
+  resize(size().expandedTo(sizeHint()));
+  setMinimumSize(size());
+  return true;
+}
+
+void SalesGroupTagWindow::tagOne() {
+  int row = currentRow();
+  const void* rec = model()->record(row);
+  if (!rec)
+    return;
+  auto group =
+      std::get<std::int64_t>(getField(FLS10::desc(), rec, FLS10::desc().fieldIndex("SalesGroup")));
+  {
+    WaitCursor wait;
+    m_tags.tagOne(static_cast<LONG>(group));
+  }
+  refresh();
+}
+
+void SalesGroupTagWindow::tagAll() {
+  forgetRightClick();
+  {
+    WaitCursor wait;
+    m_tags.tagAll();
+  }
+  refresh();
+}
+
+void SalesGroupTagWindow::removeAll() {
+  forgetRightClick();
+  {
+    WaitCursor wait;
+    m_tags.removeAll();
+  }
+  refresh();
+}
+
+std::unique_ptr<SalesGroupTagWindow> makeSalesGroupTagWindow(Session& session) {
+  const FileDesc& d = FLS10::desc();
+  auto w = std::make_unique<SalesGroupTagWindow>(
+      session,
+      WindowIdentity{"SelectFLS10", "Select a Sales Group", "QuickWindow", "PTL05", "SelectFLS10"},
+      std::vector<ListColumn>{fieldColumn(d, "Group", "SalesGroup", "@n_6", 30, Qt::AlignRight),
+                              fieldColumn(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
+                              fieldColumn(d, "Date", "OutDate", "@d17", 40, Qt::AlignRight),
+                              fieldColumn(d, "Client", "ClientsCode", "@s6", 30, Qt::AlignLeft),
+                              fieldColumn(d, "Sold Mass", "SoldMass", "@n8", 40, Qt::AlignRight),
+                              fieldColumn(d, "Checked", "Checked", "@n3", 80, Qt::AlignRight)},
+      std::vector<BrowseOrder>{tabOrder("Sales Group", FLS10::SalesGroupKey,
+                                        LocatorKind::Incremental, d.fieldIndex("SalesGroup")),
+                               tabOrder("Clients", FLS10::ClientsDateKey, LocatorKind::Incremental,
+                                        d.fieldIndex("ClientsCode")),
+                               tabOrder("Left Herd Reason", FLS10::OutCodeDateKey,
+                                        LocatorKind::Incremental, d.fieldIndex("OutCode"))});
+  BrowseButtons buttons;
+  buttons.close = "Finished";
+  buttons.tips = {"", "", "", "", "Close this window without selecting"};
+  w->setButtons(std::move(buttons));
+  w->setStatusText("List of Sales Records");
+  w->setFileLoaded(true);
+  return w;
+}
+
+std::unique_ptr<BrowseWindow> makeSelectSalesGroupWindow(Session& session) {
+  const FileDesc& d = FLS10::desc();
+  auto w = std::make_unique<SelectBrowseWindow>(
+      session,
+      WindowIdentity{"SelectSalesGroup", "Select a Sales Group", "QuickWindow", "PTL05",
+                     "SelectFLB10"},
+      session.access<FLS10>(),
+      std::vector<ListColumn>{
+          fieldColumn(d, "Sale Grp", "SalesGroup", "@n6", 30, Qt::AlignRight),
+          fieldColumn(d, "Code", "ClientsCode", "@s6", 24, Qt::AlignLeft),
+          fieldColumn(d, "Date", "OutDate", "@d17", 32, Qt::AlignRight),
+          fieldColumn(d, "Income", "SalesIncome", "@n-15.2", 60, Qt::AlignRight),
+          fieldColumn(d, "Out Type", "OutType", "@n3", 12, Qt::AlignLeft)},
+      std::vector<BrowseOrder>{tabOrder("Sales Group", FLS10::SalesGroupKey,
+                                        LocatorKind::Incremental, d.fieldIndex("SalesGroup"))});
+  BrowseButtons buttons;
+  buttons.tips = kSelectTips;
+  w->setButtons(std::move(buttons));
+  w->setButtonIcons(true);
+  return w;
+}
+
+std::unique_ptr<BrowseWindow> makeSelectLeftHerdReasonWindow(Session& session) {
+  const FileDesc& d = FLO01::desc();
+  auto w = std::make_unique<SelectBrowseWindow>(
+      session,
+      WindowIdentity{"SelectFLO01", "Select a Left Herd Reason", "QuickWindow", "PTL05",
+                     "SelectFLO01"},
+      session.access<FLO01>(),
+      std::vector<ListColumn>{
+          fieldColumn(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
+          fieldColumn(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
+      std::vector<BrowseOrder>{
+          tabOrder("", FLO01::OutCodeKey, LocatorKind::Incremental, d.fieldIndex("OutCode"))});
+  BrowseButtons buttons;
+  buttons.tips = kSelectTips;
+  w->setButtons(std::move(buttons));
+  w->setButtonIcons(true);
+  w->setStatusText("List of Left Herd Reasons");
+  return w;
+}
+
+void SELECTFLS10(Session& session) {
+  makeSalesGroupTagWindow(session)->run();
+}
+void SELECTSALESGROUP(Session& session) {
+  makeSelectSalesGroupWindow(session)->run();
+}
+void SELECTFLO01(Session& session) {
+  makeSelectLeftHerdReasonWindow(session)->run();
+}
+
+void registerSalesGroupProcedures(ProcedureRegistry& registry) {
+  registry.add("SELECTFLS10", SELECTFLS10);
+  registry.add("SELECTSALESGROUP", SELECTSALESGROUP);
+  registry.add("SELECTFLO01", SELECTFLO01);
+}
+
+} // namespace ptl

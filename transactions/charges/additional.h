@@ -1,0 +1,115 @@
+#pragma once
+// Additional debits (code 10) and credits (code 11): a further cost or income booked on a group of
+// animals outside the other postings. One document and one line per posted animal; the amount is
+// one total split evenly over the posted animals (to the cent, the last one taking the rounding
+// remainder), or entered animal by animal. The document holds the sum of its lines. The line's
+// debit is carried in the animal's other costs, its credit in its income.
+//
+// Every posting and every delete lands whole in one transaction on the data set: a write error
+// rolls it back, is reported once with its text, and leaves every file as it was. The questions
+// (the date check, the amount of each animal) are asked before that transaction begins.
+
+#include "platform/base/decimal.h"
+#include "platform/base/types.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "transactions/posting/posting_model.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ptl {
+
+class ProcedureWindow;
+
+// T01:SplitOption of an additional document.
+enum AdditionalSplit : BYTE {
+  kSplitNone = 0,      // none chosen yet: OK is refused
+  kSplitByNumber = 1,  // the total divided over the animals posted
+  kSplitPerAnimal = 2, // each animal's amount asked in turn
+};
+
+// What the form gathered.
+struct AdditionalInput {
+  PostingMode mode = PostingMode::Add;
+  ULONG documentNumber = 0; // Change: the document posted again
+  // Non-zero when the animals-out form posts for one of its sales groups: then the tagged animals
+  // are taken whatever their status, and the document and lines carry the group.
+  LONG salesGroup = 0;
+  bool allAnimals = true; // false: the tagged animals (always false with a sales group)
+  BYTE splitOption = kSplitNone;
+  BYTE trCode = 0; // kTrAdditionalDebit or kTrAdditionalCredit; 0 when no type was chosen
+  LONG date = 0;
+  std::string description;
+  std::string accountCode;
+  Number debit;  // split by number, code 10: the total to divide
+  Number credit; // split by number, code 11: the total to divide
+};
+
+// Why OK stopped before writing; the form moves the focus by it.
+enum class AdditionalStop {
+  None,
+  SplitOption,     // no split chosen (no message)
+  TransactionType, // no transaction type chosen (no message)
+  Debit,           // split by number, code 10, no debit (no message)
+  Credit,          // split by number, code 11, no credit (no message)
+  Failed,          // a read or write failed: rolled back and reported
+};
+
+struct AdditionalResult {
+  AdditionalStop stop = AdditionalStop::None;
+  int chosen = 0;       // the animals chosen, before the date check passed any over
+  int linesWritten = 0; // T01:NumberAnimals
+  ULONG documentNumber = 0;
+  Number totalDebit;
+  Number totalCredit;
+  bool posted() const { return stop == AdditionalStop::None && linesWritten > 0; }
+};
+
+// Asks the amount of one animal, `preset` being its line's amount so far (0 on a new line).
+// 0 means the user cancelled; a negative answer keeps the line's amount as it was.
+using AmountQuestion = std::function<Number(const std::string& animalCode, const Number& preset)>;
+
+// The text shown when a run wrote no line.
+inline constexpr const char* kNoAdditionalPostedText =
+    "Warning! No animals selected or no transaction posted";
+
+// Posts (Add) or posts again (Change) the additional transaction. The animals are read in code
+// order: without a sales group those in the herd, all or tagged; with one, the tagged ones of any
+// status. Each goes through the date check first (skipped animals are told there and not
+// counted); with the split per animal `ask` gives each amount. When no line was written the
+// warning above is shown and nothing is written.
+//
+// Change rewrites each posted animal's line of the document and moves its totals by the
+// difference; an animal whose amount is cancelled loses its line (its totals and the document's
+// stay equal to the lines that remain); a chosen animal without a line gets one; the lines of
+// animals not taken this time are left as they are.
+AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
+                                const AmountQuestion& ask);
+
+// Deletes the document with its lines and takes each line's debit and credit back out of its
+// animal's totals, in one transaction. A line whose animal is no longer on file is deleted and told
+// afterwards. True when the document was deleted; a failure is reported and changes nothing.
+bool deleteAdditional(Session& session, ULONG documentNumber);
+
+// ---- the procedures ----
+
+// The "Additional transactions" form. Add or change is the add-or-change flag as it stands when
+// the form opens; a sales group other than 0 fixes the group and the date of the posting.
+void ADDITTRANS(Session& session, LONG salesGroup = 0, LONG date = 0, ULONG documentNumber = 0);
+std::unique_ptr<ProcedureWindow> makeAdditionalForm(Session& session, PostingMode mode,
+                                                    LONG salesGroup = 0, LONG date = 0,
+                                                    ULONG documentNumber = 0);
+
+// The "Enter cost" dialog: the amount entered for one animal, 0 when cancelled.
+Number ASKAMOUNT(Session& session, const std::string& animalCode, const Number& preset = Number());
+
+// Deletes an additional document (deleteAdditional).
+void DELANIMADDITTRANS(Session& session, ULONG documentNumber);
+
+// Adds ADDITTRANS, DELANIMADDITTRANS (the document in the FLT01 buffer) and the transaction
+// browses TRANSACTIONS and ANIMTRANSACTIONS.
+void registerAdditionalProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl

@@ -1,0 +1,443 @@
+#include "transactions/charges/interest.h"
+
+#include "masters/tests/masters_test.h"
+#include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
+#include "transactions/year_end/old_data_upgrade.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/tests/books_check.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <filesystem>
+
+using namespace ptl;
+
+namespace {
+
+int32_t day(int m, int d) {
+  return dateFromYmd(2026, m, d);
+}
+Number num(const char* text) {
+  return *Number::parse(text);
+}
+
+class InterestTest : public test::WindowTest<InterestWindow> {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::WindowTest<InterestWindow>::TearDown();
+  }
+
+  InterestTest() : WindowTest("ptl-interest") {}
+
+  // An animal bought on 1 January for `price`, its purchase line a debit of that price.
+  void addAnimal(const char* code, const char* price, BYTE checked = 0, BYTE status = kInHerd,
+                 ULONG salesGroup = 0) {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    a.record.PurchaseDate = day(1, 1);
+    a.record.LastInterestDate = day(1, 1);
+    a.record.Checked = checked;
+    a.record.Status = status;
+    a.record.SalesGroup = salesGroup;
+    a.record.PurchasePrice = num(price);
+    ASSERT_EQ(a.insert(), Level::Benign);
+    addLine(code, day(1, 1), kTrPurchase, price);
+  }
+  // A line of an earlier posting; its amounts go to the animal's totals as that posting's would.
+  void addLine(const char* code, int32_t date, BYTE trCode, const char* debit,
+               const char* credit = "0") {
+    auto& t = session.access<FLT10>();
+    t.record.clear();
+    t.record.AnimalCode = code;
+    t.record.Date = date;
+    t.record.TrCode = trCode;
+    t.record.Debit = num(debit);
+    t.record.Credit = num(credit);
+    ASSERT_EQ(t.insert(), Level::Benign);
+    if (trCode == kTrPurchase)
+      return;
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    if (trCode == kTrFeeding)
+      a.record.AnimalFeedCosts += num(debit);
+    else if (trCode == kTrTreatment)
+      a.record.AnimalVetCosts += num(debit);
+    else
+      a.record.AnimalOtherCosts += num(debit);
+    a.record.AnimalIncome += num(credit);
+    ASSERT_EQ(a.update(), Level::Benign);
+  }
+  FLA01 animal(const char* code) {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign) << code;
+    return a.record;
+  }
+  std::vector<FLT10> interestLines() {
+    std::vector<FLT10> out;
+    Cursor c(session.access<FLT10>().table(), FLT10::AnimDateKey);
+    FLT10 l;
+    while (c.next(&l))
+      if (l.TrCode == kTrInterest)
+        out.push_back(l);
+    return out;
+  }
+  std::vector<FLT01> documents() {
+    std::vector<FLT01> out;
+    Cursor c(session.access<FLT01>().table(), FLT01::DocumentNoKey);
+    FLT01 d;
+    while (c.next(&d))
+      out.push_back(d);
+    return out;
+  }
+  InterestOutcome post(int32_t date, const char* rate = "10.00", bool all = true) {
+    InterestPosting p;
+    p.date = date;
+    p.rate = num(rate);
+    p.allAnimals = all;
+    p.account = "RENT";
+    return postInterest(session, p);
+  }
+  void setLanguage(int language) {
+    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+  }
+};
+
+TEST(InterestMoney, DailyCompoundingToTheCent) {
+  EXPECT_EQ(dailyFactor(num("10.00")), num("1.00027397"));
+  struct Case {
+    const char *debits, *rate;
+    LONG days;
+    const char* interest;
+  };
+  const Case cases[] = {
+      {"10000.00", "10.00", 31, "85.28"}, // 1.00027397 ^ 31 = 1.0085280653
+      {"10085.28", "10.00", 31, "86.01"}, // the next month compounds on the first
+      {"1000.00", "36.50", 2, "2.00"},    // 1.001 ^ 2 = 1.002001
+      {"5000.00", "36.50", 10, "50.23"},  // 1.001 ^ 10 = 1.0100451202...: 50.2256 rounds up
+      {"5000.00", "0.00", 30, "0.00"},    // no rate, no interest
+      {"0.00", "10.00", 30, "0.00"},      // nothing booked, nothing charged
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(interestOn(num(c.debits), num(c.rate), c.days), num(c.interest))
+        << c.debits << " at " << c.rate << " for " << c.days;
+}
+
+TEST_F(InterestTest, APostingChargesEachChosenAnimalOnItsDebitsUpToTheDate) {
+  addAnimal("A1", "9500.00");
+  addLine("A1", day(1, 20), kTrFeeding, "400.00");
+  addLine("A1", day(2, 1), kTrTreatment, "100.00");           // on the date: counts
+  addLine("A1", day(2, 2), kTrFeeding, "999.00");             // after the date: left out
+  addLine("A1", day(1, 25), kTrAdditionalCredit, "0", "300"); // credits do not count
+  addAnimal("A2", "0.00", 1);                                 // no debit: charged 0.00
+
+  InterestOutcome out = post(day(2, 1));
+  ASSERT_FALSE(out.failed()) << out.error;
+  EXPECT_EQ(out.charged, 2);
+  EXPECT_EQ(out.total, num("85.28"));
+  EXPECT_TRUE(out.refusals.empty());
+
+  FLA01 a1 = animal("A1");
+  EXPECT_EQ(a1.AnimalInterest.value(), num("85.28"));
+  EXPECT_EQ(a1.LastInterestDate, day(2, 1));
+  EXPECT_EQ(animal("A2").LastInterestDate, day(2, 1));
+
+  std::vector<FLT10> lines = interestLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].AnimalCode.str(), "A1");
+  EXPECT_EQ(lines[0].Debit.value(), num("85.28"));
+  EXPECT_EQ(lines[1].Debit.value(), num("0"));
+  for (const FLT10& l : lines) {
+    EXPECT_EQ(l.Date, day(2, 1));
+    EXPECT_EQ(l.DocumentNumber, out.documentNumber);
+    EXPECT_EQ(l.AccountCode.str(), "RENT");
+    EXPECT_TRUE(l.CampCode.blank());
+    EXPECT_EQ(l.SalesGroup, 0);
+  }
+  std::vector<FLT01> docs = documents();
+  ASSERT_EQ(docs.size(), 1u);
+  const FLT01& d = docs[0];
+  EXPECT_EQ(d.DocumentNumber, out.documentNumber);
+  EXPECT_EQ(d.TrCode, kTrInterest);
+  EXPECT_EQ(d.TrNumber, 1u);
+  EXPECT_EQ(d.TrDate, day(2, 1));
+  EXPECT_EQ(d.Description.str(), "Interest");
+  EXPECT_EQ(d.TrDebit.value(), num("85.28"));
+  EXPECT_EQ(d.NumberAnimals, 2);
+  EXPECT_EQ(d.AccCode.str(), "RENT");
+  EXPECT_EQ(d.MonthDesc.str(), "2026-02");
+  EXPECT_EQ(d.LookUpdate.str(), "20260201");
+  EXPECT_EQ(d.Percentage.value(), num("10.00"));
+
+  // A second posting on the same day charges nobody again; one 31 days on compounds on the first
+  // interest and takes in the feed now booked before its date: (10 085.28 + 999.00) x 0.0085280653.
+  InterestOutcome again = post(day(2, 1));
+  EXPECT_EQ(again.charged, 0);
+  EXPECT_EQ(again.refusals.size(), 2u);
+  EXPECT_EQ(documents().size(), 1u);
+  InterestOutcome next = post(day(3, 4));
+  EXPECT_EQ(next.total, num("94.53"));
+  EXPECT_EQ(next.documentNumber, out.documentNumber + 1);
+  EXPECT_EQ(documents()[1].TrNumber, 2u);
+  EXPECT_EQ(animal("A1").AnimalInterest.value(), num("179.81"));
+}
+
+TEST_F(InterestTest, TheAnimalsChargedFollowTheChoiceAndTheSalesGroup) {
+  addAnimal("A1", "100.00");                   // in the herd
+  addAnimal("A2", "100.00", 1);                // in the herd, tagged
+  addAnimal("A3", "100.00", 1, kOutOfHerd, 7); // out in group 7, tagged
+  addAnimal("A4", "100.00", 0, kOutOfHerd, 7); // out in group 7
+  addAnimal("A5", "100.00", 1, kOutOfHerd, 8); // out in another group
+  struct Case {
+    const char* name;
+    bool all, forGroup;
+    std::vector<std::string> charged;
+  };
+  const Case cases[] = {{"all", true, false, {"A1", "A2"}},
+                        {"tagged", false, false, {"A2"}},
+                        {"tagged and the group's", false, true, {"A2", "A3", "A4"}}};
+  int32_t date = day(2, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InterestPosting p;
+    p.date = ++date; // each posting after the one before
+    p.rate = num("5.00");
+    p.allAnimals = c.all;
+    p.forSalesGroup = c.forGroup;
+    p.salesGroup = 7;
+    InterestOutcome out = postInterest(session, p);
+    ASSERT_FALSE(out.failed()) << out.error;
+    std::vector<std::string> charged;
+    for (const FLT10& l : interestLines())
+      if (l.DocumentNumber == out.documentNumber) {
+        charged.push_back(l.AnimalCode.str());
+        EXPECT_EQ(l.SalesGroup, c.forGroup ? 7 : 0);
+      }
+    EXPECT_EQ(charged, c.charged);
+    EXPECT_EQ(documents().back().SalesGroup, c.forGroup ? 7u : 0u);
+  }
+}
+
+TEST_F(InterestTest, RefusedAnimalsAreToldInTheUsersLanguageAndNothingIsWritten) {
+  addAnimal("A1", "100.00");
+  struct Case {
+    int language;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{1, "Transaction date before animal A1      's last interest date. |No transaction "
+                "posted for animal!"},
+        Case{2, "Transaksie datum voor dier A1      se laaste rente datum. |Geen transaksie vir "
+                "dier gepos!"}}) {
+    setLanguage(c.language);
+    for (int32_t date : {0, day(1, 1)}) { // no date, and the last interest date itself
+      InterestOutcome out = post(date);
+      EXPECT_EQ(out.charged, 0);
+      EXPECT_EQ(out.refusals, std::vector<std::string>{c.text});
+    }
+  }
+  setLanguage(1);
+  EXPECT_TRUE(documents().empty());
+  EXPECT_TRUE(interestLines().empty());
+  EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));
+}
+
+TEST_F(InterestTest, AFailedWriteLeavesEveryFileAsBefore) {
+  addAnimal("A1", "1000.00");
+  addAnimal("A2", "1000.00");
+  auto& t = session.access<FLT10>();
+  test::FailWrites refuse(t.table(),
+                          {.write = test::Write::Insert, .field = "AnimalCode", .value = "A2"});
+  InterestOutcome out = post(day(2, 1));
+  EXPECT_TRUE(out.failed());
+  EXPECT_NE(out.error.find("disk full"), std::string::npos) << out.error;
+  EXPECT_TRUE(documents().empty());
+  EXPECT_TRUE(interestLines().empty());
+  FLA01 a1 = animal("A1");
+  EXPECT_TRUE(a1.AnimalInterest.isZero());
+  EXPECT_EQ(a1.LastInterestDate, day(1, 1));
+}
+
+TEST_F(InterestTest, DeletingADocumentRecalculatesEveryAnimalsInterest) {
+  addAnimal("A1", "10000.00");
+  addAnimal("A2", "500.00");
+  InterestOutcome first = post(day(2, 1));
+  InterestOutcome second = post(day(3, 4));
+  ASSERT_EQ(first.charged, 2);
+  ASSERT_EQ(second.charged, 2);
+  // An animal with no lines is left as it is.
+  auto& a = session.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = "Z9";
+  a.record.Status = kOutOfHerd;
+  a.record.AnimalInterest = num("12.34");
+  a.record.LastInterestDate = day(1, 9);
+  ASSERT_EQ(a.insert(), Level::Benign);
+
+  struct Step {
+    ULONG document;
+    const char* interest; // of A1
+    int32_t last;
+  };
+  for (const Step& s : {Step{second.documentNumber, "85.28", day(2, 1)},
+                        Step{first.documentNumber, "0", day(1, 1)}}) {
+    EXPECT_EQ(deleteInterestDocument(session, s.document), "");
+    FLA01 a1 = animal("A1");
+    EXPECT_EQ(a1.AnimalInterest.value(), num(s.interest));
+    EXPECT_EQ(a1.LastInterestDate, s.last);
+    EXPECT_EQ(animal("A2").LastInterestDate, s.last);
+  }
+  EXPECT_TRUE(documents().empty());
+  EXPECT_TRUE(interestLines().empty());
+  FLA01 z9 = animal("Z9");
+  EXPECT_EQ(z9.AnimalInterest.value(), num("12.34"));
+  EXPECT_EQ(z9.LastInterestDate, day(1, 9));
+  // Its interest was never booked on a line: it leaves before the books are checked.
+  a.record.clear();
+  a.record.AnimalCode = "Z9";
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  ASSERT_EQ(a.remove(), Level::Benign);
+  EXPECT_NE(deleteInterestDocument(session, first.documentNumber), ""); // gone already
+
+  // The stored totals can be rebuilt on their own as well.
+  ASSERT_EQ(post(day(2, 1)).charged, 2);
+  a.record.clear();
+  a.record.AnimalCode = "A1";
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  a.record.AnimalInterest = num("1.00");
+  a.record.LastInterestDate = 0;
+  ASSERT_EQ(a.update(), Level::Benign);
+  EXPECT_EQ(recalculateInterest(session), "");
+  EXPECT_EQ(animal("A1").AnimalInterest.value(), num("85.28"));
+  EXPECT_EQ(animal("A1").LastInterestDate, day(2, 1));
+}
+
+// An animal brought over from an old data set carries the interest charged before in its opening
+// line: deleting an interest posting made since gives it back that interest, and the date it was
+// charged up to, not the start of time.
+TEST_F(InterestTest, DeletingAPostingKeepsTheInterestOfAnUpgradedAnimal) {
+  Session old(&port);
+  old.dataDir = (dir / "old").string();
+  std::filesystem::create_directories(old.dataDir);
+  old.errors = &errors;
+  {
+    auto& a = old.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "U1";
+    a.record.PurchaseDate = day(1, 10);
+    a.record.LastInterestDate = day(2, 20);
+    a.record.PurchasePrice = num("1000.00");
+    a.record.AnimalFeedCosts = num("100.00");
+    a.record.AnimalInterest = num("10.00");
+    a.record.AnimalVetCosts = num("2.00");
+    ASSERT_EQ(a.insert(), Level::Benign);
+  }
+  ASSERT_TRUE(convertOldAnimals(old, nullptr));
+  InterestPosting p;
+  p.date = day(3, 1);
+  p.rate = num("10.00");
+  p.account = "RENT";
+  InterestOutcome posted = postInterest(old, p);
+  ASSERT_EQ(posted.charged, 1);
+
+  EXPECT_EQ(recalculateInterest(old), ""); // as posted
+  auto u1 = [&old] {
+    auto& a = old.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "U1";
+    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
+    return a.record;
+  };
+  EXPECT_EQ(u1().AnimalInterest.toString(), (num("10.00") + posted.total).toString(2));
+  EXPECT_EQ(u1().LastInterestDate, day(3, 1));
+  EXPECT_EQ(deleteInterestDocument(old, posted.documentNumber), "");
+  EXPECT_EQ(u1().AnimalInterest.toString(), "10.00");
+  EXPECT_EQ(u1().LastInterestDate, day(2, 20));
+  EXPECT_EQ(u1().AnimalFeedCosts.toString(), "100.00");
+}
+
+// ---- windows ----
+
+TEST_F(InterestTest, TheBrowseInsertsThroughTheFormAndDeletesADocument) {
+  addAccount("RENT", "Interest charged");
+  addAnimal("A1", "10000.00");
+  InterestWindow& w = open(std::make_unique<InterestWindow>(session));
+  EXPECT_EQ(w.windowTitle(), "Interest transactions");
+  EXPECT_FALSE(shown(w, "?Change"));
+  auto* remove = w.findChild<QPushButton*>("?Delete");
+  EXPECT_FALSE(remove->isEnabled()); // nothing listed
+
+  bool formShown = false;
+  whenShown<InterestForm>("InterestForm", [&](InterestForm& f) {
+    formShown = true;
+    EXPECT_EQ(f.windowTitle(), "Transaction number : 1");
+    EXPECT_TRUE(f.findChild<QCheckBox*>("?LOC:CHECK")->isChecked());
+    EXPECT_FALSE(f.findChild<QPushButton*>("?BUTTON2")->isEnabled());
+    // No animal tagged: the form says so and stays open.
+    f.findChild<QCheckBox*>("?LOC:CHECK")->setChecked(false);
+    EXPECT_TRUE(f.findChild<QPushButton*>("?BUTTON2")->isEnabled());
+    typeInto(f, "?LOC:DATE", formatDate("@d17", day(2, 1)));
+    typeInto(f, "?T01:PERCENTAGE", "10");
+    typeInto(f, "?S90:ACCCODE", "RENT");
+    f.lookUpAccount();
+    EXPECT_EQ(f.findChild<QLabel*>("?A10:DESCRIPTION")->text(), "Interest charged");
+    f.findChild<QPushButton*>("?OK")->click();
+    EXPECT_EQ(port.shown.back().text, kNoAnimalsChargedText);
+    EXPECT_TRUE(f.isVisible());
+    f.findChild<QCheckBox*>("?LOC:CHECK")->setChecked(true);
+    picture(f, "interest_form.png");
+    f.findChild<QPushButton*>("?OK")->click();
+  });
+  w.findChild<QPushButton*>("?Insert")->click();
+  ASSERT_TRUE(formShown);
+  ASSERT_EQ(w.model()->rowCount(), 1);
+  w.selectRow(0);
+  EXPECT_EQ(column(5)[0], "Interest charged");
+  EXPECT_EQ(column(6)[0], "85.28");
+  EXPECT_TRUE(remove->isEnabled());
+  picture(w, "interest_browse.png");
+
+  port.answerButton(ButtonNo);
+  remove->click();
+  EXPECT_EQ(port.shown.back().caption, "Confirm delete");
+  EXPECT_EQ(w.model()->rowCount(), 1);
+  remove->click();
+  EXPECT_EQ(w.model()->rowCount(), 0);
+  EXPECT_TRUE(animal("A1").AnimalInterest.isZero());
+  EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));
+}
+
+TEST_F(InterestTest, TheFormOpenedForASalesGroupTakesItsDateAndLocksTheHerdChoice) {
+  addAnimal("A1", "1000.00", 0, kOutOfHerd, 7);
+  addAnimal("A2", "1000.00"); // in the herd, not tagged
+  bool formShown = false;
+  whenShown<InterestForm>("InterestForm", [&](InterestForm& f) {
+    formShown = true;
+    EXPECT_EQ(f.windowTitle(), "Interest on Outgroup 7");
+    for (const char* control : {"?LOC:CHECK", "?BUTTON2", "?LOC:DATE", "?BUTTON3"})
+      EXPECT_FALSE(f.findChild<QWidget*>(control)->isEnabled()) << control;
+    EXPECT_FALSE(f.findChild<QCheckBox*>("?LOC:CHECK")->isChecked());
+    typeInto(f, "?T01:PERCENTAGE", "10");
+    picture(f, "interest_form_sales_group.png");
+    f.findChild<QPushButton*>("?OK")->click();
+  });
+  INTERESTFORM(session, 7, day(2, 1));
+  ASSERT_TRUE(formShown);
+  std::vector<FLT10> lines = interestLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].AnimalCode.str(), "A1");
+  EXPECT_EQ(lines[0].SalesGroup, 7);
+  EXPECT_EQ(lines[0].Debit.value(), num("8.53")); // 1000 x 0.0085280653
+}
+
+} // namespace

@@ -1,0 +1,660 @@
+#include "transactions/feeding/feeding.h"
+
+#include "data/check_date.h"
+#include "data/dictionary.h"
+#include "data/numbering.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/open_files.h"
+#include "platform/framework/session.h"
+#include "transactions/posting/posting_model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+namespace {
+
+// Intermediates of a feeding (shares, kilograms a day, cost per kilogram) carry 5 places.
+constexpr int kWorkPlaces = 5;
+
+Number work(const Number& n) {
+  return n.rounded(kWorkPlaces);
+}
+
+bool checkDays(Session& session, LONG start, LONG end) {
+  if (feedingDayCount(start, end) >= 1)
+    return true;
+  tell(session, "End date before start date. Please change! ",
+       "Eind datum voor begin datum. Verander asb! ");
+  return false;
+}
+
+// The animal's mass on `date`: the weight of its latest weighing or purchase line dated on or
+// before it, else `kept` (the mass an earlier feeding stored).
+DbResult massOnDate(Table& lines, const std::string& code, LONG date, const Number& kept,
+                    Number& mass) {
+  mass = kept;
+  FLT10 from;
+  from.clear();
+  from.AnimalCode = code;
+  from.Date = date;
+  Cursor c(lines, FLT10::AnimDateKey);
+  c.setRange(1, &from, &from);
+  c.readOnly({FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("Weight")});
+  c.seek(&from);
+  DbResult r;
+  FLT10 line;
+  while (readPrevious(c, &line, r))
+    if (line.TrCode == kTrWeighing || line.TrCode == kTrPurchase) {
+      mass = line.Weight.value();
+      break;
+    }
+  return r;
+}
+
+struct Chosen {
+  std::string code;
+  Number mass;
+};
+
+// The chosen animals with their mass on the start date, and the whole-kilogram sum of the masses.
+DbResult chooseAnimals(Session& session, const FeedingInput& in, std::vector<Chosen>& chosen,
+                       LONG& totalMass) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  chosen.clear();
+  Number total;
+  std::vector<std::string> codes;
+  if (DbResult r = chosenAnimals(session, in.allAnimals, codes); !r)
+    return r;
+  for (const std::string& code : codes) {
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = code;
+    if (DbResult r = a01.table().fetch(FLA01::AnimalCodeKey, &a); !r)
+      return r;
+    Number mass;
+    if (DbResult r = massOnDate(t10.table(), code, in.startDate, a.DateMass.value(), mass); !r)
+      return r;
+    chosen.push_back({code, mass});
+    total = (total + mass).rounded(0);
+  }
+  totalMass = static_cast<LONG>(total.toInt());
+  return {};
+}
+
+// Stores each animal's mass on the start date (inside the caller's transaction).
+DbResult storeMass(Table& animals, const std::string& code, const Number& mass) {
+  FLA01 a;
+  a.clear();
+  a.AnimalCode = code;
+  std::int64_t position = 0;
+  if (DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+    return r;
+  if (a.DateMass == mass)
+    return {};
+  a.DateMass = mass;
+  return animals.update(position, &a);
+}
+
+// One animal's decision of the date check.
+struct Plan {
+  std::string code;
+  Number mass;
+  bool post = false;
+  bool earlierCamp = false; // posted to the camp it was in before its last change
+  std::string lineCamp;     // the camp its lines carry
+};
+
+// The last camp change of the animal dated on or after the start date and before the end date;
+// kNoDate when there is none.
+DbResult campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG end,
+                            LONG& change) {
+  FLT10 from;
+  from.clear();
+  from.AnimalCode = code;
+  from.Date = start;
+  Cursor c(lines, FLT10::AnimDateKey);
+  c.setRange(1, &from, &from);
+  c.readOnly({FLT10::desc().fieldIndex("TrCode")});
+  c.seek(&from);
+  change = kNoDate;
+  DbResult r;
+  FLT10 line;
+  while (readNext(c, &line, r) && line.Date <= end)
+    if (line.TrCode == kTrCampChange && line.Date < end)
+      change = line.Date;
+  return r;
+}
+
+struct Totals {
+  Number kg;
+  Number cost;
+};
+
+// What one posting writes, inside its transaction.
+class FeedingWriter {
+public:
+  FeedingWriter(Session& session, const FeedingInput& in, LONG totalMass, const Number& costPerKg,
+                const Number& groupKgPerDay)
+      : m_session(session), m_in(in), m_totalMass(totalMass), m_costPerKg(costPerKg),
+        m_groupKg(groupKgPerDay), m_animals(session.access<FLA01>().table()),
+        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()) {}
+
+  DbResult number() {
+    if (m_in.mode == PostingMode::Add) {
+      m_document.clear();
+      m_documentNumber = GETT01DOCNO(m_session);
+      m_trNumber = GETT01TRNUMBER(m_session, kTrFeeding);
+      if (m_documentNumber == 0 || m_trNumber == 0)
+        return failedWrite("No document number is left for a new feeding.");
+      return {};
+    }
+    m_document.clear();
+    m_document.DocumentNumber = m_in.documentNumber;
+    if (DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &m_document, &m_documentPosition); !r)
+      return r.status == DbStatus::NotFound
+                 ? failedWrite("Feeding " + std::to_string(m_in.documentNumber) +
+                               " is not on file.")
+                 : r;
+    m_documentNumber = m_document.DocumentNumber;
+    m_trNumber = m_document.TrNumber;
+    return {};
+  }
+
+  DbResult postAnimal(const Plan& plan) {
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = plan.code;
+    std::int64_t position = 0;
+    if (DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+      return r;
+    a.DateMass = plan.mass;
+    if (!plan.post)
+      return m_animals.update(position, &a);
+
+    Number kgPerDay;
+    if (m_in.feedSpec == kFeedPercentMass) {
+      kgPerDay = work(m_in.percentage / Number(100) * a.DateMass.value());
+    } else {
+      Number share = work(a.DateMass.value() / Number(m_totalMass));
+      kgPerDay = work(m_groupKg * share);
+    }
+
+    // An animal that changed camp inside the period is posted to one camp only: the earlier camp
+    // up to the day before the change, or the current camp from the change on.
+    LONG first = m_in.startDate, last = m_in.endDate;
+    LONG change = kNoDate;
+    if (DbResult r = campChangeInPeriod(m_lines, plan.code, first, last, change); !r)
+      return r;
+    if (change != kNoDate) {
+      if (plan.earlierCamp)
+        last = change - 1;
+      else
+        first = change;
+    }
+
+    FLT10 line;
+    for (LONG day = first; day <= last; ++day) {
+      line.clear();
+      line.AnimalCode = plan.code;
+      line.Date = day;
+      line.DocumentNumber = m_documentNumber;
+      std::int64_t linePosition = 0;
+      bool stored = false;
+      if (m_in.mode == PostingMode::Change) {
+        DbResult r = m_lines.fetch(FLT10::AnimDateDocKey, &line, &linePosition);
+        if (!r && r.status != DbStatus::NotFound)
+          return r;
+        stored = static_cast<bool>(r);
+        if (stored) {
+          a.KgFeedIntake -= line.KgFeed.value();
+          a.AnimalFeedCosts -= line.Debit.value();
+        } else {
+          line.clear();
+          line.AnimalCode = plan.code;
+          line.Date = day;
+          line.DocumentNumber = m_documentNumber;
+        }
+      }
+      line.CampCode = plan.lineCamp;
+      line.TrCode = kTrFeeding;
+      line.AccountCode = m_in.accountCode;
+      line.RationCode = m_in.rationCode;
+      line.KgFeed = kgPerDay;
+      line.Debit = (kgPerDay * m_costPerKg).rounded(2);
+      line.Weight = a.DateMass;
+      if (DbResult r = stored ? m_lines.update(linePosition, &line) : m_lines.insert(&line); !r)
+        return r;
+      m_totals.kg = (m_totals.kg + kgPerDay).rounded(2);
+      m_totals.cost += line.Debit.value();
+      a.KgFeedIntake += kgPerDay;
+      a.AnimalFeedCosts += line.Debit.value();
+    }
+    if (m_in.mode == PostingMode::Change)
+      if (DbResult r = removeLinesOutside(a, plan.code, first, last); !r)
+        return r;
+    a.LastFeedDate = m_in.endDate;
+    // The animal's camp is as stored: the date check's earlier camp went on the lines only.
+    if (DbResult r = m_animals.update(position, &a); !r)
+      return r;
+    ++m_count;
+    return {};
+  }
+
+  DbResult writeDocument() {
+    FLT01& d = m_document;
+    if (m_in.mode == PostingMode::Add) {
+      d.clear();
+      d.DocumentNumber = m_documentNumber;
+      d.TrNumber = m_trNumber;
+    }
+    d.TrCode = kTrFeeding;
+    d.TrDate = m_in.startDate;
+    d.TrEndDate = m_in.endDate;
+    d.RationCode = m_in.rationCode;
+    d.AccCode = m_in.accountCode;
+    d.FeedSpec = m_in.feedSpec;
+    d.NumberAnimals = m_count;
+    d.MonthDesc = GETMONTHDESC(m_session, m_in.endDate);
+    d.LookUpdate = lookUpdateText(m_in.endDate);
+    d.TrDebit = m_totals.cost;
+    d.TotalMass = static_cast<ULONG>(m_totalMass < 0 ? 0 : m_totalMass);
+    d.KgFeed = m_totals.kg;
+    d.Percentage = m_in.feedSpec == kFeedPercentMass ? m_in.percentage : Number(0);
+    d.Description = feedingDescription(m_totals.kg);
+    return m_in.mode == PostingMode::Add ? m_documents.insert(&d)
+                                         : m_documents.update(m_documentPosition, &d);
+  }
+
+  int count() const { return m_count; }
+  const Totals& totals() const { return m_totals; }
+  ULONG documentNumber() const { return m_documentNumber; }
+  ULONG trNumber() const { return m_trNumber; }
+
+private:
+  // The document's lines of the animal on days it is no longer posted for (its camp answer
+  // differs from the first posting's): their amounts come off the animal and they go.
+  DbResult removeLinesOutside(FLA01& a, const std::string& code, LONG first, LONG last) {
+    FLT10 probe;
+    probe.clear();
+    probe.AnimalCode = code;
+    probe.DocumentNumber = m_documentNumber;
+    Cursor c(m_lines, FLT10::AnimDocKey);
+    c.setRange(2, &probe, &probe);
+    std::vector<std::int64_t> gone;
+    DbResult read;
+    FLT10 line;
+    while (readNext(c, &line, read)) {
+      if (line.TrCode != kTrFeeding || (line.Date >= first && line.Date <= last))
+        continue;
+      a.KgFeedIntake -= line.KgFeed.value();
+      a.AnimalFeedCosts -= line.Debit.value();
+      gone.push_back(c.position());
+    }
+    if (!read)
+      return read;
+    for (std::int64_t at : gone)
+      if (DbResult r = m_lines.remove(at); !r)
+        return r;
+    return {};
+  }
+
+  Session& m_session;
+  const FeedingInput& m_in;
+  LONG m_totalMass;
+  Number m_costPerKg;
+  Number m_groupKg;
+  Table& m_animals;
+  Table& m_lines;
+  Table& m_documents;
+  FLT01 m_document;
+  std::int64_t m_documentPosition = 0;
+  ULONG m_documentNumber = 0;
+  ULONG m_trNumber = 0;
+  Totals m_totals;
+  int m_count = 0;
+};
+
+// Sums the feeding lines of every animal and gives each animal those totals (inside the caller's
+// transaction). Only animals whose totals change are written.
+//
+// An animal brought over from an old data set has an opening line (code 15) that states what it
+// had cost and eaten before: its kilograms, and its feed costs within the sum of all its old
+// costs. Its feed costs are what that sum leaves besides the opening parts of its interest, other
+// and veterinary costs (each total less its own lines), plus its feeding lines; its kilograms the
+// opening line's plus its feeding lines'.
+DbResult rebuildInside(Table& animals, Table& lines) {
+  struct Feed {
+    Number cost;
+    Number kg;
+    LONG last = kNoDate;
+    bool opening = false;
+    Number openingDebit, openingKg;
+    LONG openingDate = kNoDate;
+    Number otherDebits; // interest, veterinary and additional lines
+  };
+  std::map<std::string, Feed> fed;
+  {
+    const FileDesc& d = FLT10::desc();
+    Cursor c(lines, FLT10::AnimDateKey);
+    c.readOnly({d.fieldIndex("TrCode"), d.fieldIndex("Debit"), d.fieldIndex("KgFeed")});
+    DbResult r;
+    FLT10 line;
+    while (readNext(c, &line, r)) {
+      switch (line.TrCode) {
+      case kTrFeeding: {
+        Feed& f = fed[line.AnimalCode.str()];
+        f.cost += line.Debit.value();
+        // Exact, as the postings add them: the total is the sum of the lines.
+        f.kg += line.KgFeed.value();
+        f.last = line.Date;
+        break;
+      }
+      case kTrOpening: {
+        Feed& f = fed[line.AnimalCode.str()];
+        f.opening = true;
+        f.openingDebit += line.Debit.value();
+        f.openingKg += line.KgFeed.value();
+        f.openingDate = std::max(f.openingDate, line.Date);
+        break;
+      }
+      case kTrInterest:
+      case kTrTreatment:
+      case kTrAdditionalDebit:
+      case kTrAdditionalCredit:
+        fed[line.AnimalCode.str()].otherDebits += line.Debit.value();
+        break;
+      default:
+        break;
+      }
+    }
+    // Totals from part of the lines would be wrong for every animal: nothing is rebuilt.
+    if (!r)
+      return r;
+  }
+  Cursor c(animals, FLA01::AnimalCodeKey);
+  DbResult r;
+  FLA01 a;
+  while (readNext(c, &a, r)) {
+    Feed f;
+    if (auto it = fed.find(a.AnimalCode.str()); it != fed.end())
+      f = it->second;
+    Number cost = f.cost, kg = f.kg;
+    LONG last = f.last;
+    if (f.opening) {
+      cost += f.openingDebit + f.otherDebits - a.AnimalInterest.value() -
+              a.AnimalOtherCosts.value() - a.AnimalVetCosts.value();
+      kg += f.openingKg;
+      // With no feeding line left, the last feed date is the old one: kept when the upgrade
+      // brought it; after a feeding since has written over it, the opening line's date, the latest
+      // the old feeding can have been.
+      if (last == kNoDate && !f.openingKg.isZero())
+        last = a.LastFeedDate <= f.openingDate ? a.LastFeedDate : f.openingDate;
+    }
+    if (a.AnimalFeedCosts == cost && a.KgFeedIntake == kg && a.LastFeedDate == last)
+      continue;
+    if (!a.AnimalFeedCosts.tryAssign(cost) || !a.KgFeedIntake.tryAssign(kg))
+      return failedWrite("The feed totals of animal " + a.AnimalCode.str() + " do not fit them.");
+    a.LastFeedDate = last;
+    if (DbResult w = animals.update(c.position(), &a); !w)
+      return w;
+  }
+  return r;
+}
+
+} // namespace
+
+LONG feedingDayCount(LONG startDate, LONG endDate) {
+  return endDate - startDate + 1;
+}
+
+Number groupKgPerDay(const Number& storedTotalKg, LONG startDate, LONG endDate) {
+  LONG days = feedingDayCount(startDate, endDate);
+  if (days < 1)
+    return Number(0);
+  return (storedTotalKg / Number(days)).rounded(2);
+}
+
+std::string plainNumber(const Number& value) {
+  std::string text = value.toString();
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+      text.pop_back();
+  }
+  return text == "-0" ? "0" : text;
+}
+
+std::string feedingDescription(const Number& totalKg) {
+  return ("Feed * " + plainNumber(totalKg) + " kg").substr(0, 25);
+}
+
+FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
+  FeedingCalculation out;
+  const bool byMass = in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
+  if (!byMass && in.feedSpec != kFeedPercentMass) {
+    out.stop = FeedingStop::FeedSpec;
+    return out;
+  }
+  checkDays(session, in.startDate, in.endDate); // told, but the calculation goes on
+  if (byMass && in.kgFeed.isZero()) {
+    out.stop = FeedingStop::KgFeed;
+    return out;
+  }
+  if (!byMass && in.percentage.isZero()) {
+    out.stop = FeedingStop::Percentage;
+    return out;
+  }
+
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  OpenFiles files{&a01, &t10};
+  if (!files.ok()) {
+    out.stop = FeedingStop::Failed;
+    return out;
+  }
+  const LONG days = feedingDayCount(in.startDate, in.endDate);
+  std::vector<Chosen> chosen;
+  const PostingResult stored = runPosting(a01.database(), [&]() {
+    DbResult r = chooseAnimals(session, in, chosen, out.totalMass);
+    for (std::size_t i = 0; r && i < chosen.size(); ++i)
+      r = storeMass(a01.table(), chosen[i].code, chosen[i].mass);
+    return r;
+  });
+  if (!stored) {
+    showPostingResult(session.userPort(), stored);
+    out.stop = FeedingStop::Failed;
+    return out;
+  }
+  out.count = static_cast<int>(chosen.size());
+  if (!byMass)
+    for (const Chosen& c : chosen)
+      out.periodKgs =
+          (out.periodKgs + Number(days) * c.mass * in.percentage / Number(100)).rounded(2);
+
+  if (in.feedSpec == kFeedKgPerDay && out.totalMass != 0)
+    out.percentage = (in.kgFeed / Number(out.totalMass) * Number(100)).rounded(2);
+  else if (in.feedSpec == kFeedKgForPeriod && out.totalMass != 0 && days != 0)
+    out.percentage = (in.kgFeed / Number(days) / Number(out.totalMass) * Number(100)).rounded(2);
+  else if (in.feedSpec == kFeedPercentMass && days != 0)
+    out.dayKgs = (out.periodKgs / Number(days)).rounded(2);
+
+  if (out.count == 0)
+    tell(session, "No animals selected, no calculation.", "Geen diere gekies, geen berekening.");
+  return out;
+}
+
+FeedingResult postFeeding(Session& session, const FeedingInput& in) {
+  FeedingResult out;
+  if (!checkDays(session, in.startDate, in.endDate)) {
+    out.stop = FeedingStop::EndDate;
+    return out;
+  }
+
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  auto& f02 = session.access<FLF02>();
+  OpenFiles files{&a01, &t10, &t01, &f02};
+  if (!files.ok()) {
+    out.stop = FeedingStop::Failed;
+    return out;
+  }
+
+  // A ration that is not on file has no cost either.
+  FLF02 ration;
+  ration.clear();
+  ration.RationCode = in.rationCode;
+  if (!f02.table().fetch(FLF02::RationCodeKey, &ration))
+    ration.clear();
+  if (ration.RationCostPerTon.value() <= Number(0)) {
+    tell(session, "No cost per ton for ration!", "Geen koste per ton vir rantsoen!");
+    out.stop = FeedingStop::RationCost;
+    return out;
+  }
+  const bool byMass = in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
+  if (in.feedSpec == kFeedSpecNone || in.feedSpec > kFeedKgForPeriod) {
+    out.stop = FeedingStop::FeedSpec;
+    return out;
+  }
+  if (byMass && in.kgFeed.isZero()) {
+    out.stop = FeedingStop::KgFeed;
+    return out;
+  }
+  if (!byMass && in.percentage.isZero()) {
+    out.stop = FeedingStop::Percentage;
+    return out;
+  }
+
+  // The masses on the start date, summed over every chosen animal (also those the date check
+  // skips later).
+  std::vector<Chosen> chosen;
+  if (DbResult r = chooseAnimals(session, in, chosen, out.totalMass); !r) {
+    showPostingResult(session.userPort(), PostingResult::failed(r));
+    out.stop = FeedingStop::Failed;
+    return out;
+  }
+  if (byMass && !chosen.empty() && out.totalMass == 0) {
+    tell(session, "The chosen animals have no mass on the start date. Nothing is posted.",
+         "Die gekose diere het geen massa op die begin datum nie. Niks is gepos nie.");
+    out.stop = FeedingStop::NoMass;
+    return out;
+  }
+
+  // The date check of each animal, asked before anything is held.
+  std::vector<Plan> plans;
+  for (const Chosen& c : chosen) {
+    Plan plan{c.code, c.mass, false, false, {}};
+    a01.record.clear();
+    a01.record.AnimalCode = c.code;
+    if (a01.tryFetch(FLA01::AnimalCodeKey) == Level::Benign) {
+      const std::string current = a01.record.CampCode.str();
+      plan.post = CHECKDATE(session, c.code, in.startDate) == 1;
+      plan.lineCamp = a01.record.CampCode.str();
+      plan.earlierCamp = plan.post && plan.lineCamp != current;
+      if (plan.earlierCamp)
+        if (DbResult r = restoreAnimalCamp(a01.table(), c.code, current); !r) {
+          showPostingResult(session.userPort(), PostingResult::failed(r));
+          out.stop = FeedingStop::Failed;
+          return out;
+        }
+    }
+    plans.push_back(std::move(plan));
+  }
+
+  Number groupKg = in.kgFeed;
+  if (in.feedSpec == kFeedKgForPeriod)
+    groupKg = (in.kgFeed / Number(feedingDayCount(in.startDate, in.endDate))).rounded(2);
+  const Number costPerKg = work(ration.RationCostPerTon.value() / Number(1000));
+
+  FeedingWriter writer(session, in, out.totalMass, costPerKg, groupKg);
+  const PostingResult written = runPosting(
+      a01.database(),
+      [&]() {
+        DbResult r = writer.number();
+        for (std::size_t i = 0; r && i < plans.size(); ++i)
+          r = writer.postAnimal(plans[i]);
+        if (r && writer.count() > 0)
+          r = writer.writeDocument();
+        return r;
+      },
+      "A quantity of the feeding does not fit its field: ");
+  // The number procedures leave the document buffer blank; so does a posting.
+  t01.record.clear();
+  if (!written) {
+    showPostingResult(session.userPort(), written);
+    out.stop = FeedingStop::Failed;
+    return out;
+  }
+
+  out.animalsPosted = writer.count();
+  out.totalKg = writer.totals().kg;
+  out.totalCost = writer.totals().cost;
+  if (out.animalsPosted == 0) {
+    tell(session, "Warning! No animals selected", "Waarskuwing! Geen diere gekies");
+    return out;
+  }
+  out.documentNumber = writer.documentNumber();
+  out.trNumber = writer.trNumber();
+  const std::string count = std::to_string(out.animalsPosted);
+  const std::string cost = plainNumber(out.totalCost);
+  showPostingResult(
+      session.userPort(),
+      PostingResult::posted(
+          afrikaans()
+              ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
+              : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost));
+  return out;
+}
+
+bool rebuildFeedTotals(Session& session) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  OpenFiles files{&a01, &t10};
+  if (!files.ok())
+    return false;
+  return postAndShow(session, a01.database(),
+                     [&]() { return rebuildInside(a01.table(), t10.table()); });
+}
+
+bool deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  if (ask && t01.errors().throwMessage(Msg::ConfirmDelete) != Level::Benign) {
+    rebuildFeedTotals(session);
+    return false;
+  }
+  OpenFiles files{&a01, &t10, &t01};
+  if (!files.ok())
+    return false;
+  const PostingResult r = runPosting(a01.database(), [&]() {
+    FLT01 d;
+    d.clear();
+    d.DocumentNumber = documentNumber;
+    std::int64_t position = 0;
+    DbResult w = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
+    std::vector<std::int64_t> lines;
+    if (w)
+      w = forEachDocumentLine(t10.table(), documentNumber,
+                              [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
+    for (std::size_t i = 0; w && i < lines.size(); ++i)
+      w = t10.table().remove(lines[i]);
+    if (w)
+      w = t01.table().remove(position);
+    if (w)
+      w = rebuildInside(a01.table(), t10.table());
+    return w;
+  });
+  t01.forgetPosition();
+  showPostingResult(session.userPort(), r);
+  return r.isPosted();
+}
+
+} // namespace ptl

@@ -1,0 +1,103 @@
+#pragma once
+// The feeding posting without windows: one ration fed over a range of days to the animals in the
+// herd (all, or the tagged ones), divided over the animals by their mass on the start date (or by a
+// percentage of each animal's mass) and over the days. One line per animal and day, the animals'
+// feed totals, and one document (transaction code 6) that sums the posting.
+//
+// Every write of a posting lands in one transaction: a write error rolls the whole posting back and
+// is reported once. The questions of the date check are asked before that transaction begins, so
+// the data set is never held while a question waits for the user.
+
+#include "platform/base/decimal.h"
+#include "platform/base/types.h"
+#include "transactions/posting/posting_model.h"
+
+#include <string>
+
+namespace ptl {
+
+class Session;
+
+// What the feeding form gathered.
+struct FeedingInput {
+  PostingMode mode = PostingMode::Add;
+  ULONG documentNumber = 0; // Change: the document that is posted again
+  bool allAnimals = true;   // false: the tagged animals in the herd
+  LONG startDate = 0;
+  LONG endDate = 0;
+  std::string rationCode;
+  std::string accountCode;
+  BYTE feedSpec = kFeedSpecNone;
+  Number kgFeed;     // kilograms a day for the group (1), or for the whole period (3)
+  Number percentage; // percentage of live mass per animal and day (2)
+};
+
+// Why a calculation or a posting stopped before it wrote anything but the masses. The form moves
+// the focus by it.
+enum class FeedingStop {
+  None,
+  EndDate,    // the end date lies before the start date (message shown)
+  RationCost, // the ration has no cost per ton (message shown)
+  FeedSpec,   // no feed specification chosen (no message)
+  KgFeed,     // no kilograms entered (no message)
+  Percentage, // no percentage entered (no message)
+  NoMass,     // the chosen animals weigh nothing together, so there is no share (message shown)
+  Failed,     // a read or write failed, or a value did not fit its field; rolled back and reported
+};
+
+// The days from start to end, both counted.
+LONG feedingDayCount(LONG startDate, LONG endDate);
+// The group's kilograms a day of a stored kilograms-a-day feeding: its total over the days, to 2
+// places (0 for an empty period).
+Number groupKgPerDay(const Number& storedTotalKg, LONG startDate, LONG endDate);
+// A number as messages and descriptions show it: no thousands marks, no trailing zeros.
+std::string plainNumber(const Number& value);
+// The document's description: "Feed * " with the total kilograms and " kg", at most 25 characters.
+std::string feedingDescription(const Number& totalKg);
+
+// ---- "Calculate %" (FeedSpec 1 and 3) and "Calculate kgs'" (FeedSpec 2) ----
+
+struct FeedingCalculation {
+  FeedingStop stop = FeedingStop::None;
+  int count = 0;      // the chosen animals
+  LONG totalMass = 0; // their mass on the start date, whole kilograms (FeedSpec 1 and 3)
+  Number percentage;  // the group's feed as a percentage of its mass a day (1 and 3)
+  Number dayKgs;      // the group's kilograms a day (2)
+  Number periodKgs;   // the group's kilograms for the period (2)
+};
+// Writes each chosen animal's mass on the start date and nothing else. An end date before the
+// start date is told but the calculation goes on with that day count; a divisor of 0 gives 0.
+FeedingCalculation calculateFeeding(Session& session, const FeedingInput& input);
+
+// ---- OK ----
+
+struct FeedingResult {
+  FeedingStop stop = FeedingStop::None;
+  int animalsPosted = 0;
+  ULONG documentNumber = 0;
+  ULONG trNumber = 0;
+  LONG totalMass = 0;
+  Number totalKg;   // the kilograms actually posted
+  Number totalCost; // the cost actually posted
+  bool posted() const { return stop == FeedingStop::None && animalsPosted > 0; }
+};
+// Refuses what the form must correct first, asks the date questions, then writes the lines, the
+// animals' totals and the document in one transaction and tells the user the outcome ("posted",
+// or "no animals selected", after which the form opens the animal tag list). In change mode the
+// document's lines of each animal posted are rewritten (a day without a line gets one, a line
+// outside the days posted this time is removed) and the animals' totals move by the difference;
+// animals not posted keep their lines.
+FeedingResult postFeeding(Session& session, const FeedingInput& input);
+
+// ---- the browse's delete ----
+
+// Rebuilds every animal's feed cost, kilograms and last feed date from its feeding lines (the sums
+// of the lines, as the postings keep them), in one transaction. False when it failed (reported,
+// nothing changed).
+bool rebuildFeedTotals(Session& session);
+// Asks the framework's delete question when `ask` is set; on yes deletes the document with its
+// lines and rebuilds the feed totals in one transaction. On no the totals are rebuilt alone, as the
+// browse always does. True when the document was deleted.
+bool deleteFeeding(Session& session, ULONG documentNumber, bool ask = true);
+
+} // namespace ptl

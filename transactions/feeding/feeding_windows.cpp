@@ -1,0 +1,604 @@
+#include "transactions/feeding/feeding_windows.h"
+
+#include "masters/tables/account_column.h"
+#include "data/dictionary.h"
+#include "data/numbering.h"
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/date_entry.h"
+#include "platform/windows/procedure_calls.h"
+#include "platform/windows/shown_text.h"
+#include "transactions/feeding/feeding.h"
+#include "transactions/posting/retagging.h"
+#include "ui/calendar.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <string>
+
+namespace ptl {
+
+namespace {
+
+// ---- the form ----
+
+class FeedingForm : public ProcedureWindow {
+public:
+  FeedingForm(Session& session, PostingMode mode, ULONG documentNumber)
+      : ProcedureWindow(session, {"FeedTrans", "", "Window", "PTL08", "", false}), m_mode(mode),
+        m_documentNumber(documentNumber) {}
+
+protected:
+  bool init() override {
+    auto& t01 = session().access<FLT01>();
+    auto& f02 = session().access<FLF02>();
+    auto& a10 = session().access<FLA10>();
+    if (!openFiles({&t01, &f02, &a10}))
+      return false;
+    ULONG running = 0;
+    if (m_mode == PostingMode::Add) {
+      // The number procedure clears the buffer that holds the starting values.
+      FileManager::State kept = t01.saveState();
+      running = GETT01TRNUMBER(session(), kTrFeeding);
+      t01.restoreState(kept);
+    } else {
+      t01.record.clear();
+      t01.record.DocumentNumber = m_documentNumber;
+      if (t01.fetch(FLT01::DocumentNoKey) != Level::Benign)
+        return false;
+      running = t01.record.TrNumber;
+      REMARKPREVANIMALS(session(), m_documentNumber);
+    }
+    build();
+    setWindowTitle(
+        q((afrikaans() ? "Voer nommer : " : "Feeding number : ") + std::to_string(running)));
+    show(t01.record);
+    if (m_mode == PostingMode::Change) {
+      m_all->setChecked(false);
+      for (QWidget* w : {static_cast<QWidget*>(m_all), static_cast<QWidget*>(m_start),
+                         static_cast<QWidget*>(m_end), static_cast<QWidget*>(m_startCalendar),
+                         static_cast<QWidget*>(m_endCalendar)})
+        w->setEnabled(false);
+    } else {
+      m_all->setFocus();
+    }
+    enableBySpec();
+    return true;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A code not on file opens its list to choose from when its field gets the focus.
+    if (event->type() == QEvent::FocusIn && isVisible() && !m_lookingUp) {
+      if (watched == m_ration)
+        lookUp(m_ration, "RATIONS");
+      else if (watched == m_account)
+        lookUp(m_account, "ACCOUNTS");
+    }
+    if (event->type() == QEvent::FocusOut && (watched == m_ration || watched == m_account))
+      showDescriptions();
+    return ProcedureWindow::eventFilter(watched, event);
+  }
+
+private:
+  QLineEdit* entry(const char* name, int width = 110) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setFixedWidth(width);
+    return e;
+  }
+  QLineEdit* shown(const char* name) {
+    QLineEdit* e = entry(name, 90);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+  }
+  QPushButton* button(const char* text, const char* name) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+  }
+  static QLabel* prompt(const char* text, QWidget* control) {
+    auto* l = new QLabel(text);
+    l->setObjectName(control->objectName() + ":Prompt");
+    l->setBuddy(control);
+    return l;
+  }
+
+  void build() {
+    auto* box = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    m_all = new QCheckBox("All animals", this);
+    m_all->setObjectName("?LOC:CHECK");
+    m_all->setChecked(true);
+    m_selectAnimals = button("Select animals", "?SELECTANIMALS");
+    top->addWidget(m_all);
+    top->addWidget(m_selectAnimals);
+    top->addStretch(1);
+    box->addLayout(top);
+
+    auto* grid = new QGridLayout;
+    m_start = entry("?T01:TRDATE");
+    m_startCalendar = button("...", "?STDLOOKUP");
+    m_end = entry("?T01:TRENDDATE");
+    markDateEntry(m_start, "@d17");
+    markDateEntry(m_end, "@d17");
+    m_endCalendar = button("...", "?ENDLOOKUP");
+    m_ration = entry("?T01:RATIONCODE", 60);
+    m_rationName = new QLabel(this);
+    m_rationName->setObjectName("?F02:Description");
+    m_account = entry("?T01:ACCCODE", 60);
+    m_accountName = new QLabel(this);
+    m_accountName->setObjectName("?A10:Description");
+    for (QPushButton* b : {m_startCalendar, m_endCalendar})
+      b->setMaximumWidth(28);
+    int row = 0;
+    auto line = [&](const char* text, QWidget* control, QWidget* beside) {
+      grid->addWidget(prompt(text, control), row, 0);
+      grid->addWidget(control, row, 1);
+      if (beside)
+        grid->addWidget(beside, row, 2);
+      ++row;
+    };
+    line("Start date :", m_start, m_startCalendar);
+    line("End date :", m_end, m_endCalendar);
+    line("Ration :", m_ration, m_rationName);
+    line("Account :", m_account, m_accountName);
+    grid->setColumnStretch(3, 1);
+    box->addLayout(grid);
+
+    m_spec = new QGroupBox("Feed spesification", this);
+    m_spec->setObjectName("?T01:FEEDSPEC");
+    auto* radios = new QVBoxLayout(m_spec);
+    m_specs = new QButtonGroup(this);
+    const char* texts[] = {"1 - Kgs' feed per day", "2 - % of livemass",
+                           "3 - Kgs' feed for period"};
+    for (int i = 0; i < 3; ++i) {
+      auto* r = new QRadioButton(texts[i], m_spec);
+      r->setObjectName(q("?T01:FEEDSPEC:Radio" + std::to_string(i + 1)));
+      m_specs->addButton(r, i + 1);
+      radios->addWidget(r);
+    }
+    auto* quantities = new QGridLayout;
+    m_kg = entry("?T01:KGFEED", 90);
+    m_percentage = entry("?T01:PERCENTAGE", 90);
+    m_percCalc = button("Calculate %", "?PERCCALC");
+    m_kgsCalc = button("Calculate kgs'", "?KGSCALC");
+    m_locPercentage = shown("?LOC:PERCENTAGE");
+    m_dayKgs = shown("?LOC:DAYSKGS");
+    m_periodKgs = shown("?LOC:PERIODKGS");
+    m_count = shown("?T01:NUMBERANIMALS");
+    quantities->addWidget(prompt("Kgs' feed :", m_kg), 0, 0);
+    quantities->addWidget(m_kg, 0, 1);
+    quantities->addWidget(m_percCalc, 0, 2);
+    quantities->addWidget(prompt("+- % :", m_locPercentage), 0, 3);
+    quantities->addWidget(m_locPercentage, 0, 4);
+    quantities->addWidget(prompt("Percentage :", m_percentage), 1, 0);
+    quantities->addWidget(m_percentage, 1, 1);
+    quantities->addWidget(m_kgsCalc, 1, 2);
+    quantities->addWidget(prompt("+- kgs / day :", m_dayKgs), 1, 3);
+    quantities->addWidget(m_dayKgs, 1, 4);
+    quantities->addWidget(prompt("+- kgs / period :", m_periodKgs), 2, 3);
+    quantities->addWidget(m_periodKgs, 2, 4);
+    quantities->addWidget(prompt("Number of animals :", m_count), 3, 3);
+    quantities->addWidget(m_count, 3, 4);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(m_spec);
+    middle->addLayout(quantities, 1);
+    box->addLayout(middle);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_ok = button("OK", "?OK");
+    m_ok->setDefault(true);
+    m_close = button("Close", "?CLOSE");
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_close);
+    box->addLayout(buttons);
+
+    connect(m_ration, &QLineEdit::textChanged, this, [this] { showDescriptions(); });
+    connect(m_account, &QLineEdit::textChanged, this, [this] { showDescriptions(); });
+    m_ration->installEventFilter(this);
+    m_account->installEventFilter(this);
+    connect(m_all, &QCheckBox::toggled, this,
+            [this](bool all) { m_selectAnimals->setEnabled(!all); });
+    m_selectAnimals->setEnabled(!m_all->isChecked());
+    connect(m_selectAnimals, &QPushButton::clicked, this, [this] {
+      callByName(session(), "SELECTANIMALS", NoRequest);
+      showDescriptions();
+    });
+    connect(m_startCalendar, &QPushButton::clicked, this, [this] { calendar(m_start); });
+    connect(m_endCalendar, &QPushButton::clicked, this, [this] {
+      calendar(m_end);
+      if (std::optional<FeedingInput> in = gather();
+          in && feedingDayCount(in->startDate, in->endDate) < 1)
+        postFeedingDaysMessage();
+    });
+    connect(m_specs, &QButtonGroup::idClicked, this, [this](int) { enableBySpec(); });
+    connect(m_percCalc, &QPushButton::clicked, this, [this] { calculate(); });
+    connect(m_kgsCalc, &QPushButton::clicked, this, [this] { calculate(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { post(); });
+    connect(m_close, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
+  }
+
+  void show(const FLT01& d) {
+    m_start->setText(q(trimmed(formatDate("@d17", d.TrDate))));
+    m_end->setText(q(trimmed(formatDate("@d17", d.TrEndDate))));
+    m_ration->setText(q(d.RationCode.str()));
+    m_account->setText(q(d.AccCode.str()));
+    if (QAbstractButton* r = m_specs->button(d.FeedSpec))
+      r->setChecked(true);
+    Number kg = d.KgFeed.value();
+    // A changed kilograms-a-day feeding shows the group's day, not the total it stored.
+    if (m_mode == PostingMode::Change && d.FeedSpec == kFeedKgPerDay)
+      kg = groupKgPerDay(kg, d.TrDate, d.TrEndDate);
+    m_kg->setText(q(numberText("@N10.2", kg, 2)));
+    m_percentage->setText(q(numberText("@N5.2", d.Percentage.value(), 2)));
+    m_count->setText(q(std::to_string(d.NumberAnimals)));
+    showDescriptions();
+  }
+
+  void showDescriptions() {
+    auto& f02 = session().access<FLF02>();
+    auto& a10 = session().access<FLA10>();
+    FLF02 r;
+    r.clear();
+    r.RationCode = m_ration->text().toStdString();
+    m_rationName->setText(f02.table().fetch(FLF02::RationCodeKey, &r) ? q(r.Description.str())
+                                                                      : QString());
+    FLA10 a;
+    a.clear();
+    a.AccCode = m_account->text().toStdString();
+    m_accountName->setText(a10.table().fetch(FLA10::AccCodeKey, &a) ? q(a.Description.str())
+                                                                    : QString());
+  }
+
+  void lookUp(QLineEdit* field, const char* procedure) {
+    const std::string code = field->text().trimmed().toStdString();
+    m_lookingUp = true;
+    if (field == m_ration) {
+      FLF02 r;
+      r.clear();
+      r.RationCode = code;
+      if (!session().access<FLF02>().table().fetch(FLF02::RationCodeKey, &r) &&
+          callByName(session(), procedure, SelectRecord))
+        field->setText(q(session().buffer<FLF02>().RationCode.str()));
+    } else {
+      FLA10 a;
+      a.clear();
+      a.AccCode = code;
+      if (!session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a) &&
+          callByName(session(), procedure, SelectRecord))
+        field->setText(q(session().buffer<FLA10>().AccCode.str()));
+    }
+    m_lookingUp = false;
+    showDescriptions();
+  }
+
+  void calendar(QLineEdit* field) {
+    std::optional<int32_t> date = parseDate(Picture::parse("@d17"), field->text().toStdString());
+    LONG chosen = CALENDAR(session(), date ? *date : kNoDate, this);
+    field->setText(q(trimmed(formatDate("@d17", chosen))));
+  }
+
+  void postFeedingDaysMessage() {
+    if (UserPort* port = session().userPort())
+      port->message(afrikaans() ? "Eind datum voor begin datum. Verander asb! "
+                                : "End date before start date. Please change! ",
+                    productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    m_start->setFocus();
+  }
+
+  void enableBySpec() {
+    const int spec = m_specs->checkedId();
+    const bool byKg = spec == kFeedKgPerDay || spec == kFeedKgForPeriod;
+    const bool byPercentage = spec == kFeedPercentMass;
+    for (QWidget* w : {static_cast<QWidget*>(m_kg), static_cast<QWidget*>(m_percCalc),
+                       static_cast<QWidget*>(m_locPercentage)})
+      w->setEnabled(byKg);
+    for (QWidget* w : {static_cast<QWidget*>(m_percentage), static_cast<QWidget*>(m_kgsCalc),
+                       static_cast<QWidget*>(m_dayKgs), static_cast<QWidget*>(m_periodKgs)})
+      w->setEnabled(byPercentage);
+  }
+
+  // What the form holds, or nothing when an entry is not a value (its field gets the focus).
+  std::optional<FeedingInput> gather() {
+    FeedingInput in;
+    in.mode = m_mode;
+    in.documentNumber = m_documentNumber;
+    in.allAnimals = m_all->isChecked();
+    std::optional<int32_t> start = takeDate(session(), m_start, "@d17");
+    if (!start)
+      return std::nullopt;
+    std::optional<int32_t> end = takeDate(session(), m_end, "@d17");
+    if (!end)
+      return std::nullopt;
+    in.startDate = *start;
+    in.endDate = *end;
+    in.rationCode = m_ration->text().trimmed().toUpper().toStdString();
+    in.accountCode = m_account->text().trimmed().toUpper().toStdString();
+    in.feedSpec = static_cast<BYTE>(m_specs->checkedId() < 0 ? 0 : m_specs->checkedId());
+    std::optional<int64_t> kg =
+        parseNumber(Picture::parse("@N10.2"), m_kg->text().toStdString(), 2);
+    std::optional<int64_t> pct =
+        parseNumber(Picture::parse("@N5.2"), m_percentage->text().toStdString(), 2);
+    if (!kg) {
+      m_kg->setFocus();
+      return std::nullopt;
+    }
+    if (!pct) {
+      m_percentage->setFocus();
+      return std::nullopt;
+    }
+    in.kgFeed = Number::scaled(*kg, 2);
+    in.percentage = Number::scaled(*pct, 2);
+    return in;
+  }
+
+  void focusOn(FeedingStop stop) {
+    switch (stop) {
+    case FeedingStop::EndDate:
+      m_start->setFocus();
+      break;
+    case FeedingStop::RationCost:
+      m_lookingUp = true; // the focus alone must not open the rations list
+      m_ration->setFocus();
+      m_lookingUp = false;
+      break;
+    case FeedingStop::FeedSpec:
+      if (QAbstractButton* r = m_specs->button(kFeedKgPerDay))
+        r->setFocus();
+      break;
+    case FeedingStop::KgFeed:
+      m_kg->setFocus();
+      break;
+    case FeedingStop::Percentage:
+      m_percentage->setFocus();
+      break;
+    default:
+      break;
+    }
+  }
+
+  void calculate() {
+    std::optional<FeedingInput> in = gather();
+    if (!in)
+      return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FeedingCalculation k = calculateFeeding(session(), *in);
+    QApplication::restoreOverrideCursor();
+    if (k.stop != FeedingStop::None) {
+      focusOn(k.stop);
+      return;
+    }
+    if (in->feedSpec == kFeedPercentMass) {
+      m_dayKgs->setText(q(numberText("@N10.2", k.dayKgs, 2)));
+      m_periodKgs->setText(q(numberText("@N10.2", k.periodKgs, 2)));
+    } else {
+      m_locPercentage->setText(q(numberText("@N6.2", k.percentage, 2)));
+    }
+    m_count->setText(q(std::to_string(k.count)));
+  }
+
+  void post() {
+    std::optional<FeedingInput> in = gather();
+    if (!in)
+      return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FeedingResult r = postFeeding(session(), *in);
+    QApplication::restoreOverrideCursor();
+    if (r.stop != FeedingStop::None) {
+      focusOn(r.stop);
+      return;
+    }
+    if (r.posted()) {
+      session().buffer<FLT01>().clear();
+      finish(RequestCompleted);
+      return;
+    }
+    // No animal was posted: the user chooses animals, and the form stays open with its values.
+    callByName(session(), "SELECTANIMALS", NoRequest);
+  }
+
+  PostingMode m_mode;
+  ULONG m_documentNumber;
+  bool m_lookingUp = false;
+
+  QCheckBox* m_all = nullptr;
+  QPushButton *m_selectAnimals = nullptr, *m_startCalendar = nullptr, *m_endCalendar = nullptr;
+  QLineEdit *m_start = nullptr, *m_end = nullptr, *m_ration = nullptr, *m_account = nullptr;
+  QLabel *m_rationName = nullptr, *m_accountName = nullptr;
+  QGroupBox* m_spec = nullptr;
+  QButtonGroup* m_specs = nullptr;
+  QLineEdit *m_kg = nullptr, *m_percentage = nullptr, *m_locPercentage = nullptr,
+            *m_dayKgs = nullptr, *m_periodKgs = nullptr, *m_count = nullptr;
+  QPushButton *m_percCalc = nullptr, *m_kgsCalc = nullptr, *m_ok = nullptr, *m_close = nullptr;
+};
+
+// ---- the browse ----
+
+ListColumn column(const char* header, const char* field, const char* picture, int width,
+                  Qt::Alignment align = Qt::AlignLeft) {
+  return {header, picture, FLT01::desc().fieldIndex(field), width, align, {}};
+}
+
+class FeedingBrowse : public BrowseWindow {
+public:
+  explicit FeedingBrowse(Session& session)
+      : BrowseWindow(session, {"Feeding", "Feeding transactions", "Window", "PTL08", "Feeding"},
+                     session.access<FLT01>(), columns(session), orders()) {
+    BrowseButtons buttons;
+    buttons.change = "&Edit";
+    buttons.help = "&Help";
+    setButtons(buttons);
+    setUpdateForm([this](Session& s) { return runForm(s); });
+  }
+
+protected:
+  bool init() override {
+    auto& f02 = session().access<FLF02>();
+    auto& a10 = session().access<FLA10>();
+    auto& a01 = session().access<FLA01>();
+    auto& t10 = session().access<FLT10>();
+    if (!openFiles({&f02, &a10, &a01, &t10}) || !BrowseWindow::init())
+      return false;
+    // "Ration" and "Account" stand over their code and description columns.
+    addColumnGroups({{5, 6, "Ration"}, {7, 8, "Account"}});
+    for (int c : {1, 2})
+      fitColumn(this, list(), c, longestDate());
+    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { enableButtons(); });
+    enableButtons();
+    return true;
+  }
+
+  void listReset() override { enableButtons(); }
+
+  // Delete runs the feeding's own delete: the document, its lines and the rebuild in one go.
+  void deleteRecord() override { removeFeeding(); }
+
+private:
+  bool enabled(const char* name) const {
+    auto* b = findChild<QPushButton*>(name);
+    return b && b->isEnabled();
+  }
+
+  // The highlighted document in the FLT01 buffer; a blank buffer when the list is empty.
+  bool loadHighlighted() {
+    auto& t01 = session().access<FLT01>();
+    int row = currentRow();
+    if (row >= 0 && t01.reget(model()->position(row)) == Level::Benign)
+      return true;
+    t01.record.clear();
+    return false;
+  }
+
+  // Edit and Delete only for a document whose animals are all still in the herd.
+  void enableButtons() {
+    const auto* d =
+        currentRow() >= 0 ? static_cast<const FLT01*>(model()->record(currentRow())) : nullptr;
+    const bool may = d && d->DocumentNumber != 0 && d->AnimOutCount < 1;
+    for (const char* name : {"?Change", "?Delete"})
+      if (auto* b = findChild<QPushButton*>(name))
+        b->setEnabled(may && request() != ViewRecord);
+  }
+
+  BYTE runForm(Session& s) {
+    const BYTE request = s.GLOBALREQUEST;
+    s.GLOBALREQUEST = NoRequest;
+    loadHighlighted();
+    if (request == ChangeRecord) {
+      if (!enabled("?Change"))
+        return RequestCancelled;
+      setAddOrChange(PostingMode::Change);
+      FEEDTRANS(s, s.buffer<FLT01>().DocumentNumber);
+    } else {
+      setAddOrChange(PostingMode::Add);
+      FEEDTRANS(s);
+    }
+    const BYTE response = s.GLOBALRESPONSE;
+    refresh();
+    enableButtons();
+    return response;
+  }
+
+  void removeFeeding() {
+    if (!loadHighlighted() || !enabled("?Delete"))
+      return;
+    session().GLOBALREQUEST = DeleteRecord;
+    FEEDTRANS(session());
+    session().access<FLT01>().record.clear();
+    refresh();
+    enableButtons();
+  }
+
+  static std::vector<ListColumn> columns(Session& session) {
+    ListColumn ration = column("Code", "RationCode", "@s4", 30);
+    ListColumn account = column("Code", "AccCode", "@s4", 30);
+    ListColumn rationName = descriptionColumn<FLF02>(
+        session.access<FLF02>(), FLF02::RationCodeKey, "Description", 100,
+        [](const void* r) { return static_cast<const FLT01*>(r)->RationCode.str(); },
+        [](FLF02& f, const std::string& code) { f.RationCode = code; });
+    ListColumn accountName =
+        accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+          return static_cast<const FLT01*>(r)->AccCode.str();
+        });
+    return {column("Doc#", "DocumentNumber", "@n13", 40, Qt::AlignRight),
+            column("Start date", "TrDate", "@d17", 46, Qt::AlignRight),
+            column("End date", "TrEndDate", "@d17", 46, Qt::AlignRight),
+            column("#", "NumberAnimals", "@n6", 22, Qt::AlignRight),
+            column("Cost", "TrDebit", "@n15.2", 56, Qt::AlignRight),
+            ration,
+            rationName,
+            account,
+            accountName,
+            column("Spec", "FeedSpec", "@n3", 20, Qt::AlignRight),
+            column("Kg Feed", "KgFeed", "@N10.2", 44, Qt::AlignRight),
+            column("Perc", "Percentage", "@N5.2", 26, Qt::AlignRight)};
+  }
+
+  static std::vector<BrowseOrder> orders() {
+    auto order = [](const char* tab, int key, const char* locator) {
+      return tabOrder(
+          tab, key, LocatorKind::Step, FLT01::desc().fieldIndex(locator),
+          [](const void* r) { return static_cast<const FLT01*>(r)->TrCode == kTrFeeding; });
+    };
+    return {order("Doc&No", FLT01::DocumentNoKey, "DocumentNumber"),
+            order("D&ate", FLT01::DateKey, "TrDate"),
+            order("&Ration", FLT01::RationKey, "RationCode")};
+  }
+};
+
+} // namespace
+
+std::unique_ptr<BrowseWindow> makeFeedingWindow(Session& session) {
+  return std::make_unique<FeedingBrowse>(session);
+}
+
+std::unique_ptr<ProcedureWindow> makeFeedingForm(Session& session, PostingMode mode,
+                                                 ULONG documentNumber) {
+  return std::make_unique<FeedingForm>(session, mode, documentNumber);
+}
+
+void FEEDING(Session& session) {
+  makeFeedingWindow(session)->run();
+}
+
+void FEEDTRANS(Session& session, ULONG documentNumber) {
+  if (session.GLOBALREQUEST == DeleteRecord) {
+    session.GLOBALREQUEST = NoRequest;
+    const bool deleted = deleteFeeding(session, session.buffer<FLT01>().DocumentNumber, true);
+    session.GLOBALRESPONSE = deleted ? RequestCompleted : RequestCancelled;
+    return;
+  }
+  // The mode is taken once, now: a browse elsewhere may set the flag while the form is open.
+  makeFeedingForm(session, addOrChange(), documentNumber)->run();
+}
+
+void registerFeedingProcedures(ProcedureRegistry& registry) {
+  registry.add("FEEDING", FEEDING);
+  registry.add("FEEDTRANS", [](Session& s) { FEEDTRANS(s); });
+}
+
+} // namespace ptl

@@ -1,0 +1,552 @@
+#include "transactions/feeding/feeding.h"
+
+#include "data/tests/data_set_test.h"
+#include "platform/records/testing/fail_writes.h"
+#include "transactions/year_end/old_data_upgrade.h"
+#include "transactions/posting/tests/books_check.h"
+#include "transactions/feeding/tests/feeding_fixture.h"
+#include "transactions/posting/tests/field_taken_away.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace ptl;
+using namespace ptl::test;
+
+namespace {
+
+class FeedingTest : public test::DataFolderTest {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataFolderTest::TearDown();
+  }
+
+  void SetUp() override {
+    test::DataFolderTest::SetUp();
+    s = seeded("data");
+  }
+
+  // A data set of its own: a ration of 2 450.00 a ton, a feed account and two animals bought
+  // before the feeding, 300 and 200 kg on its start date.
+  std::unique_ptr<Session> seeded(const std::string& folder) {
+    auto session = newSession(folder);
+    addRation(*session, "R1", "Finisher", "2450.00");
+    addFeedAccount(*session, "F1", "Feed");
+    addAnimal(*session, "A1", "C1", march(1), "300");
+    addAnimal(*session, "A2", "C1", march(1), "200");
+    return session;
+  }
+
+  FeedingInput input(BYTE spec, const char* kg, const char* percentage = "0") {
+    FeedingInput in;
+    in.startDate = march(10);
+    in.endDate = march(12);
+    in.rationCode = "R1";
+    in.accountCode = "F1";
+    in.feedSpec = spec;
+    in.kgFeed = num(kg);
+    in.percentage = num(percentage);
+    return in;
+  }
+
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& m : port.shown)
+      out.push_back(m.text);
+    return out;
+  }
+
+  std::unique_ptr<Session> s;
+};
+
+// Every line of an animal carries the same day's kilograms and cost.
+void expectLines(Session& s, const char* code, int days, const char* kg, const char* debit,
+                 const char* camp = "C1", ULONG document = 0) {
+  std::vector<FLT10> lines = feedLinesOf(s, code, document);
+  ASSERT_EQ(static_cast<int>(lines.size()), days) << code;
+  for (const FLT10& l : lines) {
+    EXPECT_EQ(l.KgFeed.value(), num(kg)) << code;
+    EXPECT_EQ(l.Debit.value(), num(debit)) << code;
+    EXPECT_EQ(l.CampCode.str(), camp) << code;
+    EXPECT_EQ(l.RationCode.str(), "R1");
+    EXPECT_EQ(l.AccountCode.str(), "F1");
+  }
+}
+
+} // namespace
+
+TEST_F(FeedingTest, EachWayOfFeedingDividesTheFeedToTheCent) {
+  struct Case {
+    const char* name;
+    BYTE spec;
+    const char* kg;
+    const char* percentage;
+    const char* kgA1;
+    const char* costA1;
+    const char* kgA2;
+    const char* costA2;
+    const char* totalKg;
+    const char* totalCost;
+    const char* storedPercentage;
+  };
+  const Case cases[] = {
+      {"kg a day for the group", kFeedKgPerDay, "100", "0", "60", "147.00", "40", "98.00", "300",
+       "735.00", "0"},
+      {"kg for the period", kFeedKgForPeriod, "300", "0", "60", "147.00", "40", "98.00", "300",
+       "735.00", "0"},
+      {"percentage of mass", kFeedPercentMass, "0", "2", "6", "14.70", "4", "9.80", "30", "73.50",
+       "2"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s = seeded("way" + std::to_string(++n));
+    FeedingResult r = postFeeding(*s, input(c.spec, c.kg, c.percentage));
+    ASSERT_TRUE(r.posted());
+    EXPECT_EQ(r.animalsPosted, 2);
+    expectLines(*s, "A1", 3, c.kgA1, c.costA1);
+    expectLines(*s, "A2", 3, c.kgA2, c.costA2);
+
+    FLA01 a1 = animalOf(*s, "A1");
+    EXPECT_EQ(a1.KgFeedIntake.value(), num(c.kgA1) * Number(3));
+    EXPECT_EQ(a1.AnimalFeedCosts.value(), num(c.costA1) * Number(3));
+    EXPECT_EQ(a1.LastFeedDate, march(12));
+    EXPECT_EQ(a1.DateMass.value(), num("300"));
+    FLA01 a2 = animalOf(*s, "A2");
+    EXPECT_EQ(a2.AnimalFeedCosts.value(), num(c.costA2) * Number(3));
+
+    FLT01 d = documentOf(*s, r.documentNumber);
+    EXPECT_EQ(d.TrCode, kTrFeeding);
+    EXPECT_EQ(d.TrNumber, 1u);
+    EXPECT_EQ(d.NumberAnimals, 2);
+    EXPECT_EQ(d.TotalMass, 500u);
+    EXPECT_EQ(d.KgFeed.value(), num(c.totalKg));
+    EXPECT_EQ(d.TrDebit.value(), num(c.totalCost));
+    EXPECT_EQ(d.Percentage.value(), num(c.storedPercentage));
+    EXPECT_EQ(d.FeedSpec, c.spec);
+    EXPECT_EQ(d.Description.str(), std::string("Feed * ") + c.totalKg + " kg");
+    EXPECT_EQ(d.MonthDesc.str(), "2026-03");
+    EXPECT_EQ(d.LookUpdate.str(), "20260312");
+    EXPECT_EQ(d.TrDate, march(10));
+    EXPECT_EQ(d.TrEndDate, march(12));
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown.back().text,
+              "Transaction posted for 2 animals. |Total cost : R" + plainNumber(num(c.totalCost)));
+    EXPECT_EQ(port.shown.back().caption, "Pastrel");
+  }
+}
+
+TEST_F(FeedingTest, EachStoreRoundsHalfAwayFromZero) {
+  addAnimal(*s, "A3", "C1", march(1), "500");
+  addRation(*s, "R2", "Odd", "2333.30");
+  FeedingInput in = input(kFeedKgPerDay, "100");
+  in.rationCode = "R2";
+  in.endDate = in.startDate;
+  // Shares 0.3, 0.2 and 0.5 of 100 kg at 2.3333 a kilogram.
+  ASSERT_TRUE(postFeeding(*s, in).posted());
+  EXPECT_EQ(feedLinesOf(*s, "A1").at(0).Debit.value(), num("70.00"));  // 69.999
+  EXPECT_EQ(feedLinesOf(*s, "A2").at(0).Debit.value(), num("46.67"));  // 46.666
+  EXPECT_EQ(feedLinesOf(*s, "A3").at(0).Debit.value(), num("116.67")); // 116.665
+  EXPECT_EQ(documentOf(*s, 1).TrDebit.value(), num("233.34"));
+}
+
+TEST_F(FeedingTest, RefusalsWriteNothing) {
+  struct Case {
+    const char* name;
+    LONG end;
+    const char* ration;
+    BYTE spec;
+    const char* kg;
+    FeedingStop stop;
+    const char* message; // "" when the form only moves the focus
+  };
+  const Case cases[] = {
+      {"end before start", march(9), "R1", kFeedKgPerDay, "100", FeedingStop::EndDate,
+       "End date before start date. Please change! "},
+      {"no cost per ton", march(12), "R0", kFeedKgPerDay, "100", FeedingStop::RationCost,
+       "No cost per ton for ration!"},
+      {"no such ration", march(12), "XX", kFeedKgPerDay, "100", FeedingStop::RationCost,
+       "No cost per ton for ration!"},
+      {"no feed kind chosen", march(12), "R1", kFeedSpecNone, "100", FeedingStop::FeedSpec, ""},
+      {"no kilograms", march(12), "R1", kFeedKgForPeriod, "0", FeedingStop::KgFeed, ""},
+      {"no percentage", march(12), "R1", kFeedPercentMass, "0", FeedingStop::Percentage, ""},
+  };
+  addRation(*s, "R0", "Free", "0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.shown.clear();
+    FeedingInput in = input(c.spec, c.kg);
+    in.endDate = c.end;
+    in.rationCode = c.ration;
+    FeedingResult r = postFeeding(*s, in);
+    EXPECT_EQ(r.stop, c.stop);
+    EXPECT_EQ(messages(), std::string(c.message).empty() ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{c.message});
+    EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
+    EXPECT_TRUE(feedLinesOf(*s, "A1").empty());
+  }
+  setLanguage(2);
+  port.shown.clear();
+  FeedingInput in = input(kFeedKgPerDay, "100");
+  in.endDate = march(1);
+  postFeeding(*s, in);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Eind datum voor begin datum. Verander asb! "});
+  EXPECT_EQ(port.shown.at(0).caption, "Velmoraan");
+}
+
+TEST_F(FeedingTest, AnAnimalBoughtAfterTheStartIsSkippedButItsMassStillCounts) {
+  addAnimal(*s, "A3", "C1", march(11), "500");
+  FeedingResult r = postFeeding(*s, input(kFeedKgPerDay, "100"));
+  ASSERT_TRUE(r.posted());
+  EXPECT_EQ(r.animalsPosted, 2);
+  EXPECT_EQ(r.totalMass, 500); // A3 has no mass line on the start date and no stored mass
+  EXPECT_TRUE(feedLinesOf(*s, "A3").empty());
+  EXPECT_EQ(messages().at(0),
+            "Transaction before animal purchase date!|Transaction cancelled for A3");
+
+  // With a mass stored by an earlier feeding it counts in the total, and the group's kilograms
+  // are not fully divided over the animals posted.
+  auto& a = s->access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = "A3";
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  a.record.DateMass = num("500");
+  ASSERT_EQ(a.update(), Level::Benign);
+  FeedingInput in = input(kFeedKgPerDay, "100");
+  in.startDate = in.endDate = march(5);
+  r = postFeeding(*s, in);
+  EXPECT_EQ(r.totalMass, 1000);
+  EXPECT_EQ(r.totalKg, num("50")); // 30 + 20 of the group's 100
+}
+
+TEST_F(FeedingTest, WhenEveryAnimalIsSkippedOnlyTheMassesAreWritten) {
+  addWeighing(*s, "A1", dateFromYmd(2026, 1, 20), "280");
+  FeedingInput in = input(kFeedKgPerDay, "100");
+  in.startDate = dateFromYmd(2026, 2, 1); // before both purchases
+  FeedingResult r = postFeeding(*s, in);
+  EXPECT_FALSE(r.posted());
+  EXPECT_EQ(r.stop, FeedingStop::None);
+  EXPECT_EQ(messages().back(), "Warning! No animals selected");
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
+  FLA01 a1 = animalOf(*s, "A1");
+  EXPECT_TRUE(a1.KgFeedIntake.isZero());
+  EXPECT_EQ(a1.LastFeedDate, kNoDate);
+  EXPECT_EQ(a1.DateMass.value(), num("280"));
+
+  // The mass on the start date is the latest weighing or purchase on or before it.
+  addWeighing(*s, "A1", march(10), "320");
+  addWeighing(*s, "A1", march(11), "330");
+  ASSERT_TRUE(postFeeding(*s, input(kFeedKgPerDay, "52")).posted());
+  EXPECT_EQ(animalOf(*s, "A1").DateMass.value(), num("320"));
+  EXPECT_EQ(feedLinesOf(*s, "A1").at(0).Weight.value(), num("320"));
+  EXPECT_EQ(feedLinesOf(*s, "A1").at(0).KgFeed.value(), num("32")); // 320 of 520 kg
+}
+
+TEST_F(FeedingTest, ACampChangeInsideThePeriodSplitsItByTheAnswer) {
+  // A1 moved from C1 to C2 on day 15; the feeding runs from day 10 to day 20.
+  struct Case {
+    const char* name;
+    int answer; // of the date check: 1 earlier camp, 2 skip, 3 current camp
+    int firstDay, lastDay;
+    const char* camp;
+  };
+  const Case cases[] = {
+      {"earlier camp", 1, 10, 14, "C1"},
+      {"skip", 2, 0, -1, ""},
+      {"current camp", 3, 15, 20, "C2"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s = seeded("camp" + std::to_string(++n));
+    addCampChange(*s, "A1", march(15), "C1", "C2");
+    port.answerChoice(c.answer);
+    FeedingInput in = input(kFeedKgPerDay, "100");
+    in.endDate = march(20);
+    in.allAnimals = true;
+    FeedingResult r = postFeeding(*s, in);
+    ASSERT_TRUE(r.posted());
+    std::vector<FLT10> lines = feedLinesOf(*s, "A1");
+    ASSERT_EQ(static_cast<int>(lines.size()), c.lastDay - c.firstDay + 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].Date, march(c.firstDay + static_cast<int>(i)));
+      EXPECT_EQ(lines[i].CampCode.str(), c.camp);
+    }
+    FLA01 a1 = animalOf(*s, "A1");
+    EXPECT_EQ(a1.CampCode.str(), "C2");
+    EXPECT_EQ(a1.KgFeedIntake.value(), num("60") * Number(static_cast<int>(lines.size())));
+    EXPECT_EQ(a1.LastFeedDate, c.answer == 2 ? kNoDate : march(20));
+    // A2 is fed every day of the period.
+    EXPECT_EQ(feedLinesOf(*s, "A2").size(), 11u);
+  }
+}
+
+TEST_F(FeedingTest, ACampChangeOnTheEndDateDoesNotCutAndTheLaterOfTwoDoes) {
+  addCampChange(*s, "A1", march(13), "C1", "C2");
+  addCampChange(*s, "A2", march(11), "C1", "C2");
+  addCampChange(*s, "A2", march(12), "C2", "C3");
+  port.answerChoice(3); // A1: the current camp
+  port.answerChoice(3); // A2: the current camp
+  FeedingInput in = input(kFeedKgPerDay, "100");
+  in.endDate = march(13);
+  ASSERT_TRUE(postFeeding(*s, in).posted());
+  EXPECT_EQ(feedLinesOf(*s, "A1").size(), 4u); // days 10 to 13
+  std::vector<FLT10> a2 = feedLinesOf(*s, "A2");
+  ASSERT_EQ(a2.size(), 2u); // days 12 and 13
+  EXPECT_EQ(a2[0].Date, march(12));
+  EXPECT_EQ(a2[0].CampCode.str(), "C3");
+}
+
+TEST_F(FeedingTest, ChangingAFeedingMovesTheTotalsByTheDifferenceOnly) {
+  FeedingResult first = postFeeding(*s, input(kFeedKgPerDay, "100"));
+  ASSERT_TRUE(first.posted());
+  // Other costs of the animal are not the feeding's business.
+  FeedingInput again = input(kFeedKgPerDay, "50");
+  again.mode = PostingMode::Change;
+  again.documentNumber = first.documentNumber;
+  again.allAnimals = false;
+  auto& a = s->access<FLA01>();
+  for (const char* code : {"A1", "A2"}) {
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.Checked = 1;
+    ASSERT_EQ(a.update(), Level::Benign);
+    bookEarlier(*s, code, kTrFeeding, march(1), "1000"); // a feeding posted before this one
+  }
+  FeedingResult r = postFeeding(*s, again);
+  ASSERT_TRUE(r.posted());
+  EXPECT_EQ(r.documentNumber, first.documentNumber);
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 1);
+  expectLines(*s, "A1", 3, "30", "73.50", "C1", first.documentNumber);
+  FLA01 a1 = animalOf(*s, "A1");
+  EXPECT_EQ(a1.KgFeedIntake.value(), num("90"));
+  EXPECT_EQ(a1.AnimalFeedCosts.value(), num("1220.50"));
+  FLT01 d = documentOf(*s, first.documentNumber);
+  EXPECT_EQ(d.TrNumber, 1u);
+  EXPECT_EQ(d.KgFeed.value(), num("150"));
+  EXPECT_EQ(d.TrDebit.value(), num("367.50"));
+  EXPECT_EQ(groupKgPerDay(d.KgFeed.value(), d.TrDate, d.TrEndDate), num("50"));
+
+  // Posted again to fewer days of the animal (its camp answer differs): the other lines go.
+  addCampChange(*s, "A2", march(11), "C1", "C2");
+  port.answerChoice(1); // A2: the earlier camp, day 10 only
+  r = postFeeding(*s, again);
+  ASSERT_TRUE(r.posted());
+  expectLines(*s, "A2", 1, "20", "49.00", "C1", first.documentNumber);
+  EXPECT_EQ(animalOf(*s, "A2").KgFeedIntake.value(), num("20"));
+}
+
+TEST_F(FeedingTest, AWriteErrorRollsTheWholePostingBack) {
+  FeedingResult before = postFeeding(*s, input(kFeedKgPerDay, "100"));
+  ASSERT_TRUE(before.posted());
+  // The store refuses the second document, after every line and animal of it has been written.
+  auto& d = s->access<FLT01>();
+  ASSERT_EQ(d.open(), Level::Benign);
+  test::FailWrites refuse(d.table(), test::Write::Insert);
+  d.close();
+  addWeighing(*s, "A1", march(20), "350");
+  port.shown.clear();
+  FeedingInput in = input(kFeedKgPerDay, "100");
+  in.startDate = march(20);
+  in.endDate = march(22);
+  FeedingResult r = postFeeding(*s, in);
+  EXPECT_EQ(r.stop, FeedingStop::Failed);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].kind, "stop");
+  EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
+  // Every file as before: lines, totals, masses, months.
+  EXPECT_EQ(feedLinesOf(*s, "A1").size(), 3u);
+  FLA01 a1 = animalOf(*s, "A1");
+  EXPECT_EQ(a1.KgFeedIntake.value(), num("180"));
+  EXPECT_EQ(a1.AnimalFeedCosts.value(), num("441.00"));
+  EXPECT_EQ(a1.LastFeedDate, march(12));
+  EXPECT_EQ(a1.DateMass.value(), num("300"));
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 1);
+}
+
+TEST_F(FeedingTest, AQuantityTooLargeForItsFieldRollsBackToo) {
+  // At 100.00 a kilogram, of 3 000 000 000 kg a day A1 and A2 take 600 000 000 and 399 990 000,
+  // whose costs fit a line; A3's 2 000 010 000 kg cost more than a line's debit holds, and A3 is
+  // posted after A1 and A2 were written.
+  addAnimal(*s, "A3", "C1", march(1), "1000");
+  addRation(*s, "R3", "Gold", "100000.00");
+  FeedingInput in = input(kFeedKgPerDay, "3000000000");
+  in.rationCode = "R3";
+  in.endDate = in.startDate;
+  FeedingResult r = postFeeding(*s, in);
+  EXPECT_EQ(r.stop, FeedingStop::Failed);
+  EXPECT_TRUE(feedLinesOf(*s, "A1").empty());
+  EXPECT_TRUE(animalOf(*s, "A1").KgFeedIntake.isZero());
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
+}
+
+TEST_F(FeedingTest, CalculationsOfTheForm) {
+  struct Case {
+    const char* name;
+    BYTE spec;
+    const char* kg;
+    const char* percentage;
+    const char* resultPercentage;
+    const char* dayKgs;
+    const char* periodKgs;
+  };
+  const Case cases[] = {
+      {"kg a day", kFeedKgPerDay, "100", "0", "20", "0", "0"},
+      {"kg for the period", kFeedKgForPeriod, "300", "0", "20", "0", "0"},
+      {"percentage", kFeedPercentMass, "0", "2", "0", "10", "30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FeedingCalculation k = calculateFeeding(*s, input(c.spec, c.kg, c.percentage));
+    EXPECT_EQ(k.stop, FeedingStop::None);
+    EXPECT_EQ(k.count, 2);
+    EXPECT_EQ(k.percentage, num(c.resultPercentage));
+    EXPECT_EQ(k.dayKgs, num(c.dayKgs));
+    EXPECT_EQ(k.periodKgs, num(c.periodKgs));
+  }
+  EXPECT_EQ(calculateFeeding(*s, input(kFeedKgPerDay, "0")).stop, FeedingStop::KgFeed);
+  EXPECT_TRUE(port.shown.empty());
+
+  // No tagged animal: told in the user's language, under the title of that language.
+  setLanguage(2);
+  FeedingInput none = input(kFeedKgPerDay, "100");
+  none.allAnimals = false;
+  EXPECT_EQ(calculateFeeding(*s, none).count, 0);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Geen diere gekies, geen berekening."});
+  EXPECT_EQ(port.shown.at(0).caption, "Velmoraan");
+}
+
+TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
+  FeedingResult first = postFeeding(*s, input(kFeedKgPerDay, "100"));
+  FeedingInput later = input(kFeedKgPerDay, "250.66666");
+  later.startDate = march(13);
+  later.endDate = march(22);
+  FeedingResult second = postFeeding(*s, later);
+  ASSERT_TRUE(first.posted() && second.posted());
+  // A1's 10 days at 150.40 kg: 1 504.00 kg posted, and as many after the rebuild.
+  EXPECT_EQ(feedLinesOf(*s, "A1").at(4).KgFeed.value(), num("150.40"));
+  EXPECT_EQ(animalOf(*s, "A1").KgFeedIntake.value(), num("1684.00"));
+
+  ASSERT_TRUE(deleteFeeding(*s, first.documentNumber, false));
+  EXPECT_EQ(documentOf(*s, first.documentNumber).DocumentNumber, 0u);
+  FLA01 a1 = animalOf(*s, "A1");
+  EXPECT_EQ(a1.KgFeedIntake.value(), num("1504.00"));
+  expectBooksAgree(*s);
+  EXPECT_EQ(a1.AnimalFeedCosts.value(), num("3684.80")); // 10 x 368.48
+  EXPECT_EQ(a1.LastFeedDate, march(22));
+  EXPECT_EQ(feedLinesOf(*s, "A1").size(), 10u);
+
+  // Cancelling the question keeps the document, and the totals are rebuilt all the same.
+  port.answerButton(ButtonNo);
+  EXPECT_FALSE(deleteFeeding(*s, second.documentNumber, true));
+  EXPECT_EQ(documentOf(*s, second.documentNumber).DocumentNumber, second.documentNumber);
+  ASSERT_TRUE(deleteFeeding(*s, second.documentNumber, false));
+  a1 = animalOf(*s, "A1");
+  EXPECT_TRUE(a1.KgFeedIntake.isZero());
+  EXPECT_TRUE(a1.AnimalFeedCosts.isZero());
+  EXPECT_EQ(a1.LastFeedDate, kNoDate);
+}
+
+// An animal brought over from an old data set carries its old feed costs and kilograms in its
+// opening line: a rebuild after a feeding is deleted keeps them, and its old last feed date.
+TEST_F(FeedingTest, DeletingAFeedingKeepsWhatAnUpgradedAnimalAteBefore) {
+  auto u = newSession("upgraded");
+  addRation(*u, "R1", "Finisher", "2450.00");
+  addFeedAccount(*u, "F1", "Feed");
+  {
+    auto& a = u->access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "U1";
+    a.record.CampCode = "C1";
+    a.record.PurchaseDate = dateFromYmd(2026, 1, 10);
+    a.record.DateMass = num("300");
+    a.record.LastFeedDate = dateFromYmd(2026, 2, 20);
+    a.record.AnimalFeedCosts = num("100.00");
+    a.record.KgFeedIntake = num("40.00");
+    a.record.AnimalInterest = num("10.00");
+    a.record.AnimalOtherCosts = num("5.00");
+    a.record.AnimalVetCosts = num("2.00");
+    ASSERT_EQ(a.insert(), Level::Benign);
+  }
+  ASSERT_TRUE(convertOldAnimals(*u, nullptr));
+  FeedingResult posted = postFeeding(*u, input(kFeedKgPerDay, "100"));
+  ASSERT_TRUE(posted.posted());
+  EXPECT_EQ(animalOf(*u, "U1").KgFeedIntake.value(), num("340.00"));
+
+  // Rebuilt alone, nothing changes; deleted, what the animal ate before stays.
+  ASSERT_TRUE(rebuildFeedTotals(*u));
+  EXPECT_EQ(animalOf(*u, "U1").AnimalFeedCosts.toString(), "835.00");
+  EXPECT_EQ(animalOf(*u, "U1").KgFeedIntake.toString(), "340.00");
+  EXPECT_EQ(animalOf(*u, "U1").LastFeedDate, march(12));
+  ASSERT_TRUE(deleteFeeding(*u, posted.documentNumber, false));
+  const FLA01 after = animalOf(*u, "U1");
+  EXPECT_EQ(after.AnimalFeedCosts.toString(), "100.00");
+  EXPECT_EQ(after.KgFeedIntake.toString(), "40.00");
+  EXPECT_EQ(after.LastFeedDate, dateFromYmd(2026, 2, 20));
+  EXPECT_EQ(after.AnimalInterest.toString(), "10.00");
+  expectBooksAgree(*u);
+}
+
+// A file that cannot be read to its end is not taken for one that ends there: the rebuild would
+// give every animal the totals of part of its lines and commit them. Each run stops with the
+// read's error, shown once, and every total stays as it was.
+TEST_F(FeedingTest, ARunThatCannotReadItsFilesChangesNothing) {
+  FeedingResult first = postFeeding(*s, input(kFeedKgPerDay, "100"));
+  ASSERT_TRUE(first.posted());
+  struct Case {
+    const char* name;
+    const FileDesc& file;
+    const char* field;
+    std::function<bool()> run;
+  };
+  const Case cases[] = {
+      {"the rebuild of the feed totals", FLT10::desc(), "KgFeed",
+       [&] { return rebuildFeedTotals(*s); }},
+      {"the rebuild after a delete answered no", FLT10::desc(), "KgFeed",
+       [&] {
+         port.answerButton(ButtonNo);
+         return deleteFeeding(*s, first.documentNumber, true);
+       }},
+      {"a feeding that cannot read the animals", FLA01::desc(), "Checked",
+       [&] { return postFeeding(*s, input(kFeedKgPerDay, "100")).stop != FeedingStop::Failed; }},
+  };
+  const FLA01 before = animalOf(*s, "A1");
+  const std::int64_t lines = recordsOf(*s, FLT10::desc());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.shown.clear();
+    {
+      FieldTakenAway gone(s->manager(c.file), c.field);
+      EXPECT_FALSE(c.run());
+    }
+    std::vector<std::string> stops;
+    for (const auto& m : port.shown)
+      if (m.kind == "stop")
+        stops.push_back(m.text);
+    ASSERT_EQ(stops.size(), 1u) << testing::PrintToString(messages());
+    EXPECT_NE(stops[0].find(c.field), std::string::npos) << stops[0];
+    const FLA01 after = animalOf(*s, "A1");
+    EXPECT_EQ(after.KgFeedIntake, before.KgFeedIntake);
+    EXPECT_EQ(after.AnimalFeedCosts, before.AnimalFeedCosts);
+    EXPECT_EQ(after.LastFeedDate, before.LastFeedDate);
+    EXPECT_EQ(recordsOf(*s, FLT10::desc()), lines);
+  }
+}
+
+TEST(FeedingTexts, PlainNumbersAndTheDescription) {
+  struct Case {
+    const char* value;
+    const char* plain;
+  };
+  for (const Case& c : {Case{"5000.00", "5000"}, Case{"147.50", "147.5"}, Case{"0.00", "0"},
+                        Case{"-12.30", "-12.3"}, Case{"12345.67", "12345.67"}})
+    EXPECT_EQ(plainNumber(*Number::parse(c.value)), c.plain) << c.value;
+  EXPECT_EQ(feedingDescription(*Number::parse("2500.00")), "Feed * 2500 kg");
+  EXPECT_EQ(feedingDescription(*Number::parse("1234567890123.45")).size(), 25u);
+}

@@ -1,0 +1,194 @@
+#include "transactions/feeding/feeding_windows.h"
+
+#include "transactions/feeding/feeding.h"
+
+#include "masters/tests/masters_test.h"
+
+#include "transactions/posting/tests/books_check.h"
+#include "transactions/feeding/tests/feeding_fixture.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTableView>
+
+using namespace ptl;
+using namespace ptl::test;
+
+namespace {
+
+class FeedingWindowsTest : public WindowTest<BrowseWindow> {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    WindowTest<BrowseWindow>::TearDown();
+  }
+
+  FeedingWindowsTest() : WindowTest<BrowseWindow>("ptl-feeding-windows") {}
+
+  void SetUp() override {
+    WindowTest<BrowseWindow>::SetUp();
+    addRation(session, "R1", "Finisher", "2450.00");
+    addFeedAccount(session, "F1", "Feed");
+    addAnimal(session, "A1", "C1", march(1), "300");
+    addAnimal(session, "A2", "C1", march(1), "200");
+  }
+
+  static void set(QWidget& form, const char* control, const std::string& text) {
+    auto* e = form.findChild<QLineEdit*>(control);
+    ASSERT_TRUE(e) << control;
+    e->setText(QString::fromStdString(text));
+  }
+  static std::string text(QWidget& form, const char* control) {
+    auto* e = form.findChild<QLineEdit*>(control);
+    return e ? e->text().toStdString() : "<none>";
+  }
+  static void click(QWidget& form, const char* control) {
+    auto* b = form.findChild<QAbstractButton*>(control);
+    ASSERT_TRUE(b) << control;
+    b->click();
+  }
+  static std::string dateText(LONG date) {
+    std::string s = formatDate("@d17", date);
+    return s.substr(s.find_first_not_of(' '));
+  }
+
+  // Fills the form for 100 kg a day from day 10 to day 12.
+  static void fill(QWidget& form) {
+    set(form, "?T01:TRDATE", dateText(march(10)));
+    set(form, "?T01:TRENDDATE", dateText(march(12)));
+    set(form, "?T01:RATIONCODE", "R1");
+    set(form, "?T01:ACCCODE", "F1");
+    click(form, "?T01:FEEDSPEC:Radio1");
+    set(form, "?T01:KGFEED", "100");
+  }
+
+  static bool enabled(QWidget& w, const char* name) {
+    auto* b = w.findChild<QWidget*>(name);
+    return b && b->isEnabled();
+  }
+};
+
+} // namespace
+
+TEST_F(FeedingWindowsTest, InsertPostsThroughTheFormAndTheListShowsTheDocument) {
+  BrowseWindow& w = open(makeFeedingWindow(session));
+  EXPECT_EQ(w.windowTitle(), "Feeding transactions");
+  EXPECT_EQ(w.model()->rowCount(), 0);
+  EXPECT_FALSE(enabled(w, "?Change"));
+  EXPECT_FALSE(enabled(w, "?Delete"));
+  EXPECT_TRUE(enabled(w, "?Insert"));
+
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+    sawForm = true;
+    EXPECT_EQ(form.windowTitle(), "Feeding number : 1");
+    EXPECT_TRUE(static_cast<QCheckBox*>(form.findChild<QCheckBox*>("?LOC:CHECK"))->isChecked());
+    EXPECT_FALSE(enabled(form, "?SELECTANIMALS"));
+    fill(form);
+    EXPECT_TRUE(enabled(form, "?PERCCALC"));
+    EXPECT_FALSE(enabled(form, "?KGSCALC"));
+    EXPECT_FALSE(enabled(form, "?T01:PERCENTAGE"));
+    click(form, "?PERCCALC");
+    EXPECT_EQ(text(form, "?LOC:PERCENTAGE"), "20.00");
+    EXPECT_EQ(text(form, "?T01:NUMBERANIMALS"), "2");
+    picture(form, "feeding_form.png");
+    click(form, "?OK");
+  });
+  click(w, "?Insert");
+  EXPECT_TRUE(sawForm);
+  ASSERT_EQ(w.model()->rowCount(), 1);
+  EXPECT_EQ(column(4), std::vector<std::string>{"735.00"});
+  EXPECT_EQ(port.shown.back().text, "Transaction posted for 2 animals. |Total cost : R735");
+  EXPECT_EQ(animalOf(session, "A1").AnimalFeedCosts.value(), num("441.00"));
+  w.selectRow(0);
+  EXPECT_TRUE(enabled(w, "?Change"));
+  picture(w, "feeding_browse.png");
+}
+
+TEST_F(FeedingWindowsTest, TheFormRefusesAnEndBeforeTheStartAndStaysOpen) {
+  BrowseWindow& w = open(makeFeedingWindow(session));
+  whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+    fill(form);
+    set(form, "?T01:TRENDDATE", dateText(march(9)));
+    click(form, "?OK");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(port.shown.back().text, "End date before start date. Please change! ");
+    EXPECT_EQ(form.focusWidget(), form.findChild<QLineEdit*>("?T01:TRDATE"));
+    click(form, "?CLOSE");
+  });
+  click(w, "?Insert");
+  EXPECT_EQ(w.model()->rowCount(), 0);
+  EXPECT_TRUE(feedLinesOf(session, "A1").empty());
+}
+
+TEST_F(FeedingWindowsTest, EditOpensTheDocumentsAnimalsAndKeepsItsDates) {
+  FeedingInput in;
+  in.startDate = march(10);
+  in.endDate = march(12);
+  in.rationCode = "R1";
+  in.accountCode = "F1";
+  in.feedSpec = kFeedKgPerDay;
+  in.kgFeed = num("100");
+  ASSERT_TRUE(postFeeding(session, in).posted());
+
+  BrowseWindow& w = open(makeFeedingWindow(session));
+  w.selectRow(0);
+  whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+    EXPECT_EQ(text(form, "?T01:KGFEED"), "100.00"); // the group's day, not the 300 stored
+    EXPECT_FALSE(form.findChild<QCheckBox*>("?LOC:CHECK")->isChecked());
+    EXPECT_FALSE(enabled(form, "?LOC:CHECK"));
+    EXPECT_FALSE(enabled(form, "?T01:TRDATE"));
+    EXPECT_FALSE(enabled(form, "?ENDLOOKUP"));
+    EXPECT_TRUE(enabled(form, "?SELECTANIMALS"));
+    set(form, "?T01:KGFEED", "50");
+    click(form, "?OK");
+  });
+  click(w, "?Change");
+  // Both animals were tagged again by opening the change, and re-posted at half the feed.
+  EXPECT_EQ(animalOf(session, "A1").Checked, 1);
+  EXPECT_EQ(animalOf(session, "A1").AnimalFeedCosts.value(), num("220.50"));
+  EXPECT_EQ(column(4), std::vector<std::string>{"367.50"});
+}
+
+TEST_F(FeedingWindowsTest, DeleteAndTheOutRule) {
+  FeedingInput in;
+  in.startDate = march(10);
+  in.endDate = march(12);
+  in.rationCode = "R1";
+  in.accountCode = "F1";
+  in.feedSpec = kFeedKgPerDay;
+  in.kgFeed = num("100");
+  FeedingResult first = postFeeding(session, in);
+  in.startDate = in.endDate = march(13);
+  FeedingResult second = postFeeding(session, in);
+  ASSERT_TRUE(first.posted() && second.posted());
+  // One animal of the second feeding has left the herd.
+  auto& d = session.access<FLT01>();
+  d.record.clear();
+  d.record.DocumentNumber = second.documentNumber;
+  ASSERT_EQ(d.fetch(FLT01::DocumentNoKey), Level::Benign);
+  d.record.AnimOutCount = 1;
+  ASSERT_EQ(d.update(), Level::Benign);
+
+  BrowseWindow& w = open(makeFeedingWindow(session));
+  ASSERT_EQ(w.model()->rowCount(), 2);
+  w.selectRow(1);
+  EXPECT_FALSE(enabled(w, "?Change"));
+  EXPECT_FALSE(enabled(w, "?Delete"));
+  QTest::keyClick(w.list(), Qt::Key_Delete);
+  EXPECT_EQ(w.model()->rowCount(), 2);
+
+  w.selectRow(0);
+  ASSERT_TRUE(enabled(w, "?Delete"));
+  port.answerButton(ButtonYes);
+  click(w, "?Delete");
+  ASSERT_EQ(w.model()->rowCount(), 1);
+  // What is left of A1's feeding is the second document's day.
+  FLA01 a1 = animalOf(session, "A1");
+  EXPECT_EQ(a1.KgFeedIntake.value(), num("60"));
+  EXPECT_EQ(a1.AnimalFeedCosts.value(), num("147.00"));
+  EXPECT_EQ(a1.LastFeedDate, march(13));
+}

@@ -1,0 +1,712 @@
+#include "transactions/out/animals_out.h"
+
+#include "data/numbering.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/open_files.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "transactions/charges/interest.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/retagging.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ptl {
+
+namespace {
+
+std::string failureText(const DbResult& r, const char* fallback) {
+  return r.text.empty() ? fallback : r.text;
+}
+
+bool blank(std::string_view s) {
+  return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Whether the animal has a line dated after `date`.
+DbResult hasLineAfter(Table& lines, const std::string& code, LONG date, bool& has) {
+  FLT10 from;
+  from.clear();
+  from.AnimalCode = code;
+  from.Date = date + 1;
+  Cursor c(lines, FLT10::AnimDateKey);
+  c.setRange(1, &from, &from);
+  c.readOnly({FLT10::desc().fieldIndex("Date")});
+  c.seek(&from);
+  DbResult r;
+  FLT10 line;
+  has = readNext(c, &line, r);
+  return r;
+}
+
+// The animal at its key, with its position.
+DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64_t& position) {
+  a.clear();
+  a.AnimalCode = code;
+  return animals.fetch(FLA01::AnimalCodeKey, &a, &position);
+}
+
+// Deletes one additional document with its lines, taking each line's debit off the animal's other
+// costs and its credit off its income (inside the caller's transaction).
+DbResult deleteAdditionalDocument(Table& animals, Table& lines, Table& documents, ULONG number,
+                                  std::int64_t documentPosition) {
+  std::vector<std::pair<std::int64_t, FLT10>> found;
+  if (DbResult r = forEachDocumentLine(
+          lines, number,
+          [&found](std::int64_t at, const FLT10& line) { found.emplace_back(at, line); });
+      !r)
+    return r;
+  for (auto& [position, line] : found) {
+    FLA01 a;
+    std::int64_t at = 0;
+    if (DbResult r = fetchAnimal(animals, line.AnimalCode.view(), a, at); !r) {
+      if (r.status != DbStatus::NotFound)
+        return r;
+    } else {
+      a.AnimalOtherCosts -= line.Debit.value();
+      a.AnimalIncome -= line.Credit.value();
+      if (DbResult w = animals.update(at, &a); !w)
+        return w;
+    }
+    if (DbResult d = lines.remove(position); !d)
+      return d;
+  }
+  return documents.remove(documentPosition);
+}
+
+// The interest and additional documents of the group with their lines (inside the caller's
+// transaction). `interestGone` tells whether an interest document went, so that the animals'
+// interest is to be rebuilt.
+DbResult deletePreviousInside(Table& animals, Table& lines, Table& documents, LONG salesGroup,
+                              bool& interestGone) {
+  FLT01 probe;
+  probe.clear();
+  probe.SalesGroup = static_cast<ULONG>(salesGroup);
+  std::vector<std::pair<std::int64_t, FLT01>> docs;
+  {
+    Cursor c(documents, FLT01::SalesGroupKey);
+    c.setRange(1, &probe, &probe);
+    DbResult r;
+    FLT01 d;
+    while (readNext(c, &d, r))
+      docs.emplace_back(c.position(), d);
+    if (!r)
+      return r;
+  }
+  for (auto& [position, d] : docs) {
+    if (d.TrCode == kTrInterest) {
+      FLT10 lineProbe;
+      lineProbe.clear();
+      lineProbe.SalesGroup = salesGroup;
+      std::vector<std::int64_t> gone;
+      {
+        Cursor c(lines, FLT10::SalesGroupKey);
+        c.setRange(1, &lineProbe, &lineProbe);
+        c.readOnly({FLT10::desc().fieldIndex("TrCode")});
+        DbResult r;
+        FLT10 line;
+        while (readNext(c, &line, r))
+          if (line.TrCode == kTrInterest)
+            gone.push_back(c.position());
+        if (!r)
+          return r;
+      }
+      for (std::int64_t at : gone)
+        if (DbResult r = lines.remove(at); !r)
+          return r;
+      if (DbResult r = documents.remove(position); !r)
+        return r;
+      interestGone = true;
+    } else if (d.TrCode == kTrAdditionalDebit || d.TrCode == kTrAdditionalCredit) {
+      if (DbResult r =
+              deleteAdditionalDocument(animals, lines, documents, d.DocumentNumber, position);
+          !r)
+        return r;
+    }
+  }
+  return {};
+}
+
+// The group's record and position.
+DbResult fetchGroup(Table& groups, LONG salesGroup, FLS10& g, std::int64_t& position) {
+  g.clear();
+  g.SalesGroup = salesGroup;
+  return groups.fetch(FLS10::SalesGroupKey, &g, &position);
+}
+
+// One listed animal's decision before the transaction.
+struct Plan {
+  std::string code;
+  Number lastMass;
+  bool refused = false;
+  Number price; // a price per animal as entered (0: cancelled)
+  Number share; // a group price: the animal's part of it
+};
+
+// What one posting writes, inside its transaction.
+class OutWriter {
+public:
+  // `booked` and `bookedMass`: how many of the listed animals are booked out, and their mass.
+  OutWriter(Session& session, const AnimalsOutInput& in, int booked, ULONG bookedMass)
+      : m_session(session), m_in(in), m_g(in.group), m_bookedCount(booked),
+        m_bookedMass(bookedMass), m_animals(session.access<FLA01>().table()),
+        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()),
+        m_groups(session.access<FLS10>().table()) {}
+
+  DbResult begin() {
+    m_sold = m_g.OutType == kOutSold;
+    m_groupPrice = m_sold && m_g.PricePer == 1;
+    if (m_groupPrice && m_g.PriceSplit == 2 && m_bookedCount > 0)
+      m_perAnimal = (m_g.SalesIncome.value() / Number(m_bookedCount)).rounded(2);
+    m_documentNumber = m_sold ? m_g.DocumentNumber : 0;
+    if (m_sold && m_documentNumber == 0) {
+      m_documentNumber = GETT01DOCNO(m_session);
+      if (m_documentNumber == 0)
+        return failedWrite("No document number is left for the sale.");
+    }
+    return {};
+  }
+
+  DbResult bookOut(const Plan& plan) {
+    FLA01 a;
+    std::int64_t animalAt = 0;
+    if (DbResult r = fetchAnimal(m_animals, plan.code, a, animalAt); !r)
+      return r;
+    FLT10 line;
+    line.clear();
+    std::int64_t lineAt = 0;
+    bool stored = false;
+    Number oldCredit;
+    if (m_in.mode == PostingMode::Change) {
+      line.SalesGroup = m_g.SalesGroup;
+      line.AnimalCode = plan.code;
+      line.TrCode = outTrCode(m_in.typeAtOpen);
+      DbResult r = m_lines.fetch(FLT10::SalegrAnimTrcdKey, &line, &lineAt);
+      if (!r && r.status != DbStatus::NotFound)
+        return r;
+      stored = static_cast<bool>(r);
+      if (stored) {
+        oldCredit = line.Credit.value();
+        a.AnimalIncome -= oldCredit;
+      } else {
+        line.clear();
+      }
+    }
+    line.AnimalCode = plan.code;
+    line.SalesGroup = m_g.SalesGroup;
+    line.Date = m_g.OutDate;
+    line.DocumentNumber = m_documentNumber;
+    line.CampCode = a.CampCode;
+    line.TrCode = outTrCode(m_g.OutType);
+    line.AccountCode = m_g.AccCode.view();
+    line.Removable = 1;
+
+    Number credit;
+    if (m_sold) {
+      if (m_groupPrice)
+        credit = plan.share;
+      else if (m_g.PricePer == 2)
+        credit = plan.price.isZero() ? oldCredit : plan.price;
+      else
+        credit = line.Credit.value(); // no price chosen: as it was
+    }
+    line.Credit = credit;
+    if (DbResult r = stored ? m_lines.update(lineAt, &line) : m_lines.insert(&line); !r)
+      return r;
+    a.AnimalIncome += credit;
+    a.OutCode = m_g.OutCode;
+    a.OutDate = m_g.OutDate;
+    a.SalesGroup = static_cast<ULONG>(m_g.SalesGroup);
+    a.Status = m_g.OutType == kOutSlaughtered ? kAwaitingGrading : kOutOfHerd;
+    if (DbResult r = m_animals.update(animalAt, &a); !r)
+      return r;
+    ++m_booked;
+    return {};
+  }
+
+  // The sale document of a sold group; a group no longer sold loses the one it had.
+  DbResult writeDocument() {
+    FLT01 d;
+    d.clear();
+    std::int64_t at = 0;
+    if (!m_sold) {
+      if (m_g.DocumentNumber == 0)
+        return {};
+      d.DocumentNumber = m_g.DocumentNumber;
+      DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &d, &at);
+      if (r.status == DbStatus::NotFound || (r && d.TrCode != kTrSold))
+        return {};
+      return r ? m_documents.remove(at) : r;
+    }
+    d.DocumentNumber = m_documentNumber;
+    DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &d, &at);
+    if (!r && r.status != DbStatus::NotFound)
+      return r;
+    const bool exists = static_cast<bool>(r);
+    if (!exists) {
+      d.clear();
+      d.DocumentNumber = m_documentNumber;
+    }
+    // The sale holds what its lines hold (in a change, also a line this run did not book again).
+    Number total;
+    if (DbResult lines = forEachDocumentLine(
+            m_lines, m_documentNumber,
+            [&total](std::int64_t, const FLT10& l) { total += l.Credit.value(); });
+        !lines)
+      return lines;
+    m_total = total;
+    d.TrCode = kTrSold;
+    d.TrDate = m_g.OutDate;
+    d.Description = saleDescription(m_booked, m_g.SalesGroup);
+    d.TrCredit = m_total;
+    d.AccCode = m_g.AccCode;
+    d.MonthDesc = GETMONTHDESC(m_session, m_g.OutDate);
+    d.SalesGroup = static_cast<ULONG>(m_g.SalesGroup);
+    d.NumberAnimals = m_booked;
+    d.CostPerAnimal = m_groupPrice && m_g.PriceSplit == 2 ? m_perAnimal : Number(0);
+    d.TotalMass = m_bookedMass;
+    d.LookUpdate = lookUpdateText(m_g.OutDate);
+    return exists ? m_documents.update(at, &d) : m_documents.insert(&d);
+  }
+
+  // The group itself: its stored fields that the form does not show are kept.
+  DbResult writeGroup(FLS10& saved) {
+    std::int64_t at = 0;
+    bool exists = false;
+    if (m_in.mode == PostingMode::Change) {
+      DbResult r = fetchGroup(m_groups, m_g.SalesGroup, saved, at);
+      if (!r && r.status != DbStatus::NotFound)
+        return r;
+      exists = static_cast<bool>(r);
+    }
+    if (!exists)
+      saved = m_g;
+    saved.OutDate = m_g.OutDate;
+    saved.OutType = m_g.OutType;
+    saved.OutCode = m_g.OutCode;
+    saved.Remark = m_g.Remark;
+    saved.ClientsCode = m_g.ClientsCode;
+    saved.AccCode = m_g.AccCode;
+    saved.PricePer = m_g.PricePer;
+    saved.PriceSplit = m_g.PriceSplit;
+    // A group slaughtered when the form opened keeps its income from grading as read here, so
+    // that a grading stored meanwhile by another user counts too.
+    const bool graded =
+        exists && m_in.mode == PostingMode::Change && m_in.typeAtOpen == kOutSlaughtered;
+    if (m_sold)
+      saved.SalesIncome = m_total;
+    else if (!graded)
+      saved.SalesIncome = Number(0);
+    saved.DocumentNumber = m_sold ? m_documentNumber : 0;
+    saved.NumberAnimals = m_booked;
+    saved.SoldMass = m_bookedMass;
+    return exists ? m_groups.update(at, &saved) : m_groups.insert(&saved);
+  }
+
+  int booked() const { return m_booked; }
+  ULONG documentNumber() const { return m_sold ? m_documentNumber : 0; }
+
+private:
+  Session& m_session;
+  const AnimalsOutInput& m_in;
+  const FLS10& m_g;
+  int m_bookedCount;
+  ULONG m_bookedMass;
+  Table& m_animals;
+  Table& m_lines;
+  Table& m_documents;
+  Table& m_groups;
+  bool m_sold = false;
+  bool m_groupPrice = false;
+  Number m_total;
+  Number m_perAnimal;
+  ULONG m_documentNumber = 0;
+  int m_booked = 0;
+};
+
+// The checks of OK that need no file, in the form's order after the out type and the list.
+AnimalsOutStop checkFields(const FLS10& g) {
+  switch (g.OutType) {
+  case kOutLeftHerd:
+    if (blank(g.OutCode.view()))
+      return AnimalsOutStop::OutCode;
+    break;
+  case kOutSold:
+    if (blank(g.ClientsCode.view()))
+      return AnimalsOutStop::Client;
+    if (blank(g.AccCode.view()))
+      return AnimalsOutStop::Account;
+    if (g.PricePer == 1 && g.SalesIncome.isZero())
+      return AnimalsOutStop::Price;
+    if (g.PricePer == 1 && g.PriceSplit != 1 && g.PriceSplit != 2)
+      return AnimalsOutStop::PriceSplit;
+    break;
+  default:
+    if (blank(g.ClientsCode.view()))
+      return AnimalsOutStop::Client;
+    if (blank(g.AccCode.view()))
+      return AnimalsOutStop::Account;
+    break;
+  }
+  return AnimalsOutStop::None;
+}
+
+} // namespace
+
+BYTE outTrCode(BYTE outType) {
+  switch (outType) {
+  case kOutLeftHerd:
+    return kTrLeftHerd;
+  case kOutSold:
+    return kTrSold;
+  case kOutSlaughtered:
+    return kTrSlaughtered;
+  default:
+    return 0;
+  }
+}
+
+ListedAnimals listedAnimals(Session& session) {
+  ListedAnimals out;
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01};
+  if (!files.ok())
+    return out;
+  const FileDesc& d = FLA01::desc();
+  Cursor c(a01.table(), FLA01::AnimalCodeKey);
+  c.readOnly({d.fieldIndex("Checked"), d.fieldIndex("LastMass")});
+  c.setFilter([](const void* r) { return static_cast<const FLA01*>(r)->Checked == 1; });
+  Number total;
+  FLA01 a;
+  while (readNext(c, &a, out.read)) {
+    out.animals.push_back({a.AnimalCode.str(), a.LastMass.value()});
+    total += a.LastMass.value();
+  }
+  if (!out.read) {
+    out.animals.clear();
+    total = Number();
+  }
+  out.totalMass = total.isNegative() ? 0 : static_cast<ULONG>(total.integerPart().toInt());
+  return out;
+}
+
+std::string tagSalesGroupAnimals(Session& session, LONG salesGroup) {
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01};
+  if (!files.ok())
+    return "The animals could not be opened";
+  Table& animals = a01.table();
+  const PostingResult r = runPosting(a01.database(), [&]() {
+    DbResult w;
+    std::vector<std::pair<std::int64_t, FLA01>> changed;
+    Cursor c(animals, FLA01::AnimalCodeKey);
+    FLA01 a;
+    while (readNext(c, &a, w)) {
+      const BYTE tag = salesGroup != 0 && a.SalesGroup == static_cast<ULONG>(salesGroup) ? 1 : 0;
+      if (a.Checked == tag)
+        continue;
+      a.Checked = tag;
+      changed.emplace_back(c.position(), a);
+    }
+    for (std::size_t i = 0; w && i < changed.size(); ++i)
+      w = animals.update(changed[i].first, &changed[i].second);
+    return w;
+  });
+  return r ? std::string() : r.messageOr("The animals could not be tagged");
+}
+
+std::string outRefusalText(const std::string& animalCode, LONG outDate) {
+  const Ymd d = ymdFromDate(outDate);
+  const std::string date =
+      std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
+  if (afrikaans())
+    return "Transaksies gepos op dier " + animalCode + " na " + date +
+           "|Dier kan nie uit gaan nie!";
+  return "Transactions posted on Animal " + animalCode + " after " + date +
+         "|Animal can not be moved out!";
+}
+
+std::string saleDescription(int bookedOut, LONG salesGroup) {
+  return (std::to_string(bookedOut) + "-Sold" + " Outgroup#" + std::to_string(salesGroup))
+      .substr(0, 25);
+}
+
+AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
+  AnimalsOutResult out;
+  const FLS10& g = in.group;
+  if (outTrCode(g.OutType) == 0) {
+    out.stop = AnimalsOutStop::OutType;
+    return out;
+  }
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  auto& s10 = session.access<FLS10>();
+  OpenFiles files{&a01, &t10, &t01, &s10};
+  if (!files.ok()) {
+    out.stop = AnimalsOutStop::Failed;
+    return out;
+  }
+  const ListedAnimals listed = listedAnimals(session);
+  if (!listed.read) {
+    showPostingResult(session.userPort(), PostingResult::failed(failureText(
+                                              listed.read, "The animals could not be read")));
+    out.stop = AnimalsOutStop::Failed;
+    return out;
+  }
+  out.listed = listed.count();
+  out.totalMass = listed.totalMass;
+  if (listed.count() == 0) {
+    showRefusal(session, afrikaans() ? "Geen diere gekies!" : "No animals selected!");
+    out.stop = AnimalsOutStop::NoAnimals;
+    return out;
+  }
+  if (AnimalsOutStop stop = checkFields(g); stop != AnimalsOutStop::None) {
+    out.stop = stop;
+    return out;
+  }
+  const bool sold = g.OutType == kOutSold;
+  if (sold && g.PricePer == 1 && g.PriceSplit == 1 && listed.totalMass == 0) {
+    showRefusal(session, afrikaans()
+                             ? "Die gekose diere het geen massa nie. Die prys kan nie volgens "
+                               "massa verdeel word nie."
+                             : "The chosen animals have no mass. The price cannot be split by "
+                               "mass.");
+    out.stop = AnimalsOutStop::NoMass;
+    return out;
+  }
+
+  // Each animal's test and price, before anything is held: an animal passed over is told now.
+  std::vector<Plan> plans;
+  for (const ListedAnimal& l : listed.animals) {
+    Plan plan{l.code, l.lastMass, false, {}, {}};
+    if (DbResult r = hasLineAfter(t10.table(), l.code, g.OutDate, plan.refused); !r) {
+      showPostingResult(session.userPort(), PostingResult::failed(failureText(
+                                                r, "The animals' lines could not be read")));
+      out.stop = AnimalsOutStop::Failed;
+      return out;
+    }
+    if (plan.refused) {
+      showRefusal(session, outRefusalText(l.code, g.OutDate));
+      out.refused.push_back(l.code);
+    } else if (sold && g.PricePer == 2 && in.askPrice) {
+      plan.price = in.askPrice(l.code);
+    }
+    plans.push_back(std::move(plan));
+  }
+
+  // A group price goes over the animals booked out, by their masses or in equal parts, the last
+  // one taking the rounding remainder: the lines add up to the price.
+  std::vector<Number> weights;
+  Number bookedMass;
+  for (const Plan& plan : plans)
+    if (!plan.refused) {
+      weights.push_back(g.PriceSplit == 1 ? plan.lastMass : Number(1));
+      bookedMass += plan.lastMass;
+    }
+  if (sold && g.PricePer == 1) {
+    std::vector<Number> shares = splitAmount(g.SalesIncome.value(), weights);
+    std::size_t next = 0;
+    for (Plan& plan : plans)
+      if (!plan.refused)
+        plan.share = shares[next++];
+  }
+  out.totalMass =
+      bookedMass.isNegative() ? 0 : static_cast<ULONG>(bookedMass.integerPart().toInt());
+
+  OutWriter writer(session, in, static_cast<int>(weights.size()), out.totalMass);
+  FLS10 saved;
+  saved.clear();
+  bool nothingBooked = false;
+  const PostingResult r = runPosting(
+      a01.database(),
+      [&]() {
+        DbResult w = writer.begin();
+        for (std::size_t i = 0; w && i < plans.size(); ++i)
+          if (!plans[i].refused)
+            w = writer.bookOut(plans[i]);
+        if (w && writer.booked() == 0) {
+          // With nothing booked out the transaction ends unwritten.
+          nothingBooked = true;
+          return failedWrite("");
+        }
+        if (w)
+          w = writer.writeDocument();
+        if (w)
+          w = writer.writeGroup(saved);
+        return w;
+      },
+      "An amount of the sale does not fit its field: ");
+  // The number procedures leave the document buffer blank; so does a posting.
+  t01.record.clear();
+  if (!r && !nothingBooked) {
+    showPostingResult(session.userPort(),
+                      PostingResult::failed(r.messageOr("The animals could not be booked out")));
+    out.stop = AnimalsOutStop::Failed;
+    return out;
+  }
+  out.bookedOut = writer.booked();
+  if (out.bookedOut > 0) {
+    out.group = saved;
+    out.documentNumber = writer.documentNumber();
+    out.income = saved.SalesIncome.value();
+  }
+  return out;
+}
+
+std::string deletePreviousTransactions(Session& session, LONG salesGroup) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  OpenFiles files{&a01, &t10, &t01};
+  if (!files.ok())
+    return "The files could not be opened";
+  const PostingResult r = runPosting(a01.database(), [&]() {
+    bool interestGone = false;
+    DbResult w =
+        deletePreviousInside(a01.table(), t10.table(), t01.table(), salesGroup, interestGone);
+    if (w && interestGone)
+      if (std::string error = recalculateInterest(session); !error.empty())
+        return failedWrite(error); // the runner rolls back
+    return w;
+  });
+  return r ? std::string() : r.messageOr("The previous transactions could not be deleted");
+}
+
+std::string deleteSalesGroup(Session& session, LONG salesGroup) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  auto& s10 = session.access<FLS10>();
+  OpenFiles files{&a01, &t10, &t01, &s10};
+  if (!files.ok())
+    return "The files could not be opened";
+  Table& animals = a01.table();
+  Table& lines = t10.table();
+  Table& documents = t01.table();
+  {
+    FLS10 g;
+    std::int64_t at = 0;
+    if (fetchGroup(s10.table(), salesGroup, g, at) && g.AnimOutCount > 0)
+      return "Sales group " + std::to_string(salesGroup) + " is graded and cannot be deleted.";
+  }
+  const PostingResult deleted = runPosting(a01.database(), [&]() {
+    bool interestGone = false;
+    DbResult r = deletePreviousInside(animals, lines, documents, salesGroup, interestGone);
+    if (r && interestGone)
+      if (std::string error = recalculateInterest(session); !error.empty())
+        return failedWrite(error);
+
+    // The group's lines but its weighings: each one's credit comes off its animal.
+    std::vector<std::pair<std::int64_t, FLT10>> found;
+    if (r) {
+      FLT10 probe;
+      probe.clear();
+      probe.SalesGroup = salesGroup;
+      Cursor c(lines, FLT10::SalesGroupKey);
+      c.setRange(1, &probe, &probe);
+      FLT10 line;
+      while (readNext(c, &line, r))
+        if (line.TrCode != kTrWeighing)
+          found.emplace_back(c.position(), line);
+    }
+    for (std::size_t i = 0; r && i < found.size(); ++i) {
+      const FLT10& line = found[i].second;
+      FLA01 a;
+      std::int64_t at = 0;
+      r = fetchAnimal(animals, line.AnimalCode.view(), a, at);
+      if (r) {
+        a.AnimalIncome -= line.Credit.value();
+        a.OutCode = "";
+        a.GradeCode = "";
+        a.OutDate = 0;
+        a.SalesGroup = 0;
+        a.Status = kInHerd;
+        a.Checked = 0;
+        a.SlaughterMass = Number(0);
+        a.SalesUnitPrice = Number(0);
+        r = animals.update(at, &a);
+      } else if (r.status == DbStatus::NotFound) {
+        r = {};
+      }
+      if (r)
+        r = lines.remove(found[i].first);
+    }
+
+    // The sale document, then the group.
+    std::vector<std::int64_t> saleDocuments;
+    if (r) {
+      FLT01 probe;
+      probe.clear();
+      probe.SalesGroup = static_cast<ULONG>(salesGroup);
+      Cursor c(documents, FLT01::SalesGroupKey);
+      c.setRange(1, &probe, &probe);
+      FLT01 d;
+      while (readNext(c, &d, r))
+        if (d.TrCode == kTrSold)
+          saleDocuments.push_back(c.position());
+    }
+    for (std::size_t i = 0; r && i < saleDocuments.size(); ++i)
+      r = documents.remove(saleDocuments[i]);
+    if (r) {
+      FLS10 g;
+      std::int64_t at = 0;
+      DbResult got = fetchGroup(s10.table(), salesGroup, g, at);
+      if (got)
+        r = s10.table().remove(at);
+      else if (got.status != DbStatus::NotFound)
+        r = got;
+    }
+    return r;
+  });
+  if (!deleted)
+    return deleted.messageOr("The sales group could not be deleted");
+  t01.forgetPosition();
+  s10.forgetPosition();
+  // Recounted once the group's writes are in: it reports its own failure.
+  RESETCOUNTERS(session);
+  return {};
+}
+
+std::string moveBackForGrading(Session& session, LONG salesGroup) {
+  auto& a01 = session.access<FLA01>();
+  auto& s10 = session.access<FLS10>();
+  OpenFiles files{&a01, &s10};
+  if (!files.ok())
+    return "The files could not be opened";
+  Table& animals = a01.table();
+  const PostingResult result = runPosting(a01.database(), [&]() {
+    DbResult r;
+    std::vector<std::pair<std::int64_t, FLA01>> moved;
+    {
+      FLA01 probe;
+      probe.clear();
+      probe.SalesGroup = static_cast<ULONG>(salesGroup);
+      Cursor c(animals, FLA01::SalesGroupKey);
+      c.setRange(1, &probe, &probe);
+      FLA01 a;
+      while (readNext(c, &a, r) && a.Status == kOutOfHerd) {
+        a.Status = kAwaitingGrading;
+        moved.emplace_back(c.position(), a);
+      }
+    }
+    for (std::size_t i = 0; r && i < moved.size(); ++i)
+      r = animals.update(moved[i].first, &moved[i].second);
+    if (r) {
+      FLS10 g;
+      std::int64_t at = 0;
+      if (fetchGroup(s10.table(), salesGroup, g, at)) {
+        g.PricePer = 0;
+        r = s10.table().update(at, &g);
+      }
+    }
+    return r;
+  });
+  s10.forgetPosition();
+  return result ? std::string() : result.messageOr("The animals could not be moved back");
+}
+
+} // namespace ptl

@@ -1,0 +1,121 @@
+#pragma once
+// Animals out without windows. A sales group is one departure of animals: an out date, an out type
+// (left herd, sold, slaughtered) and, by type, a left-herd reason or a client, an account and a
+// price. Booking the group takes the tagged animals out of the herd: one out line each (codes 12, 2
+// or 13), the credit of a sale added to the animal's income, the animal marked with the group, the
+// out date and its new status, and for a sold group one sale document (code 2).
+//
+// Every write of a posting, a delete or a move lands in one transaction: a write error rolls it all
+// back and is reported once. Questions (the price of each animal) and notices (animals passed
+// over) are put to the user before that transaction begins, never while the data set is held.
+
+#include "data/dictionary.h"
+#include "platform/base/decimal.h"
+#include "transactions/posting/posting_model.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class Session;
+
+// The transaction code of a group's out lines by its out type (0 for no out type).
+BYTE outTrCode(BYTE outType);
+
+// The animals the form lists: every tagged animal (A01:Checked 1), in code order, with the sum of
+// their last masses in whole kilograms (the fraction cut).
+struct ListedAnimal {
+  std::string code;
+  Number lastMass;
+};
+struct ListedAnimals {
+  std::vector<ListedAnimal> animals;
+  ULONG totalMass = 0;
+  DbResult read; // a failed read of the animals: then none are listed
+  int count() const { return static_cast<int>(animals.size()); }
+};
+ListedAnimals listedAnimals(Session& session);
+
+// Tags the animals the form starts with, in one transaction: with group 0 every animal is untagged
+// (a new group starts with an empty list); else exactly the animals of that sales group are
+// tagged. Only animals whose tag changes are written. Returns the failure's text, "" when done.
+std::string tagSalesGroupAnimals(Session& session, LONG salesGroup);
+
+// What the form gathered.
+struct AnimalsOutInput {
+  PostingMode mode = PostingMode::Add;
+  // The group as the form holds it: number, out date, out type, reason and remark, client,
+  // account, price per, price split and group price. Its other fields are kept as they are.
+  FLS10 group{};
+  // Change: the out type the group had when the form opened (its lines carry that code). A group
+  // slaughtered then keeps its income from grading as stored when the change is written.
+  BYTE typeAtOpen = 0;
+  // A price per animal: asked for each animal to be booked, before anything is written. 0 means
+  // cancelled: a changed line keeps its old credit, a new one gets 0.
+  std::function<Number(const std::string& animalCode)> askPrice;
+};
+
+enum class AnimalsOutStop {
+  None,
+  OutType,    // no out type chosen
+  NoAnimals,  // no animal listed (message shown)
+  OutCode,    // left herd without a reason
+  Client,     // sold or slaughtered without a client
+  Account,    // sold or slaughtered without an account
+  Price,      // sold with a group price of 0
+  PriceSplit, // sold with a group price and no split chosen
+  NoMass,     // a price split by mass over animals that weigh nothing (message shown)
+  Failed,     // a read or write failed: rolled back and reported
+};
+
+struct AnimalsOutResult {
+  AnimalsOutStop stop = AnimalsOutStop::None;
+  int listed = 0;
+  int bookedOut = 0;
+  ULONG totalMass = 0;
+  ULONG documentNumber = 0;         // the sale document (sold groups)
+  Number income;                    // S10:SalesIncome as saved
+  std::vector<std::string> refused; // the codes passed over (a line after the out date)
+  // The group as saved (its income, count, mass and document), when something was booked out.
+  FLS10 group{};
+  bool posted() const { return stop == AnimalsOutStop::None && bookedOut > 0; }
+};
+
+// The refusal text for an animal with a line dated after the out date.
+std::string outRefusalText(const std::string& animalCode, LONG outDate);
+// The sale document's description: the number booked out, "-Sold", " Outgroup#" and the group.
+std::string saleDescription(int bookedOut, LONG salesGroup);
+
+// The form's OK. Refusals that the form must correct come back without a write. Then every listed
+// animal is tested (a line dated after the out date passes it over, with its message) and, for a
+// price per animal, its price asked; then in one transaction the out lines, the animals, the sale
+// document (added, rewritten, or deleted when the group is no longer sold) and the sales group
+// itself (added or rewritten) are written. With no animal booked out nothing is written.
+//
+// A group price goes over the animals booked out (an animal passed over has no share of it): split
+// by mass each gets the price in proportion to its last mass, split by number an equal part, to
+// the cent, and the last one booked out the rounding remainder, so the lines add up to the price.
+// The sale document and the group hold the sum of the sale's lines, and its sold mass is the mass
+// of the animals booked out.
+AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& input);
+
+// Deletes the interest and additional documents booked on the sales group with their lines, takes
+// the additional amounts off the animals' totals and rebuilds the animals' interest. One
+// transaction. Returns the failure's text, "" when done.
+std::string deletePreviousTransactions(Session& session, LONG salesGroup);
+
+// The browse's Delete: the group's interest and additional documents go (as above), every other
+// line of the group but its weighings goes with its credit taken off the animal, each animal of
+// the group is put back in the herd untagged, and the sale document and the group are deleted.
+// One transaction; afterwards the out counters are recounted. A graded group (S10:AnimOutCount
+// above 0) is refused. Returns the failure's text, "" when done.
+std::string deleteSalesGroup(Session& session, LONG salesGroup);
+
+// "Move back for grading": the group's animals out of the herd go back to awaiting grading and the
+// group's price-per mark (3, moved to history by grading) is cleared. One transaction. Returns the
+// failure's text, "" when done.
+std::string moveBackForGrading(Session& session, LONG salesGroup);
+
+} // namespace ptl

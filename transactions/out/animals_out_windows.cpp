@@ -1,0 +1,1024 @@
+#include "transactions/out/animals_out_windows.h"
+
+#include "masters/tables/account_column.h"
+#include "data/numbering.h"
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "platform/framework/open_files.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/date_entry.h"
+#include "platform/windows/list_columns.h"
+#include "platform/windows/procedure_calls.h"
+#include "platform/windows/shown_text.h"
+#include "transactions/out/animals_out.h"
+#include "transactions/charges/interest.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/retagging.h"
+#include "ui/calendar.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+namespace {
+
+std::string dateText(LONG date) {
+  return trimmed(formatDate("@d17", date));
+}
+
+bool ask(Session& session, const std::string& text, const char* title) {
+  UserPort* port = session.userPort();
+  return port &&
+         port->message(text, title, Icon::Question, ButtonYes | ButtonNo, ButtonYes) == ButtonYes;
+}
+
+std::mutex& callsMutex() {
+  static std::mutex m;
+  return m;
+}
+AnimalsOutCalls& currentCalls() {
+  static AnimalsOutCalls calls = defaultAnimalsOutCalls();
+  return calls;
+}
+
+QPushButton* button(QWidget* parent, const char* text, const char* name) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
+QLineEdit* entry(QWidget* parent, const char* name, int width) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  e->setFixedWidth(width);
+  return e;
+}
+QLineEdit* shownField(QWidget* parent, const char* name, int width) {
+  QLineEdit* e = entry(parent, name, width);
+  e->setReadOnly(true);
+  e->setFocusPolicy(Qt::NoFocus);
+  e->setAlignment(Qt::AlignRight);
+  return e;
+}
+QLabel* prompt(const char* text, QWidget* control) {
+  auto* l = new QLabel(text, control->parentWidget());
+  l->setObjectName(control->objectName() + ":Prompt");
+  l->setBuddy(control);
+  return l;
+}
+QLabel* described(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setMinimumWidth(150);
+  return l;
+}
+
+// ---- OUTPRICEFORM ----
+
+class OutPriceForm : public ProcedureWindow {
+public:
+  OutPriceForm(Session& session, std::string animalCode)
+      : ProcedureWindow(session, {"OutPriceForm", "Enter cost", "Window", "PTL08", "", false}),
+        m_code(std::move(animalCode)) {}
+
+  Number amount() const { return m_amount; }
+
+protected:
+  bool init() override {
+    auto* grid = new QGridLayout(this);
+    auto* code = entry(this, "?LOC:ANIMALCODE", 90);
+    code->setReadOnly(true);
+    code->setFocusPolicy(Qt::NoFocus);
+    code->setText(q(m_code));
+    m_entry = entry(this, "?LOC:AMOUNT", 120);
+    m_entry->setAlignment(Qt::AlignRight);
+    grid->addWidget(prompt("Animal Code :", code), 0, 0);
+    grid->addWidget(code, 0, 1);
+    grid->addWidget(prompt("Cost :", m_entry), 1, 0);
+    grid->addWidget(m_entry, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* ok = button(this, "OK", "?OK");
+    QPushButton* cancel = button(this, "Cancel", "?CANCEL");
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(m_entry, &QLineEdit::returnPressed, this, [this] { accept(); });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+      m_amount = Number(0);
+      finish(RequestCancelled);
+    });
+    m_entry->setFocus();
+    return true;
+  }
+  void reject() override {
+    m_amount = Number(0);
+    ProcedureWindow::reject();
+  }
+
+private:
+  // Closes only on an amount that is not 0.
+  void accept() {
+    std::optional<std::int64_t> v =
+        parseNumber(Picture::parse("@N15.2B"), m_entry->text().toStdString(), 2);
+    if (!v || *v == 0) {
+      m_entry->setFocus();
+      m_entry->selectAll();
+      return;
+    }
+    m_amount = Number::scaled(*v, 2);
+    finish(RequestCompleted);
+  }
+
+  std::string m_code;
+  Number m_amount;
+  QLineEdit* m_entry = nullptr;
+};
+
+// ---- EDITANIMALSOUT ----
+
+class AnimalsOutForm : public ProcedureWindow {
+public:
+  AnimalsOutForm(Session& session, PostingMode mode)
+      : ProcedureWindow(session, {"EditAnimalsOut", "", "Window", "PTL08", "", false}),
+        m_mode(mode) {}
+
+protected:
+  bool init() override {
+    Session& s = session();
+    if (!openFiles({&s.access<FLS10>(), &s.access<FLA01>(), &s.access<FLT10>(), &s.access<FLT01>(),
+                    &s.access<FLO01>(), &s.access<FLC01>(), &s.access<FLA10>(),
+                    &s.access<FLB10>()}))
+      return false;
+    auto& s10 = s.access<FLS10>();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::string error;
+    if (m_mode == PostingMode::Add) {
+      // The number procedure empties the buffer: a new group starts with no out type.
+      s10.record.clear();
+      const LONG number = GETS10NUMBER(s);
+      s10.record.clear();
+      s10.record.SalesGroup = number;
+      m_group = s10.record;
+      error = tagSalesGroupAnimals(s, 0);
+    } else {
+      m_group = s10.record;
+      m_typeAtOpen = m_group.OutType;
+      error = tagSalesGroupAnimals(s, m_group.SalesGroup);
+    }
+    QApplication::restoreOverrideCursor();
+    showPostingResult(s.userPort(), PostingResult::fromError(error));
+
+    build();
+    setWindowTitle(m_mode == PostingMode::Add
+                       ? (afrikaans() ? "Voeg Uit diere by" : "Insert Out Animals")
+                       : (afrikaans() ? "Wysig Uit diere" : "Edit Out Animals"));
+    show(m_group);
+    m_pricePer = m_group.PricePer == 0 ? 1 : m_group.PricePer; // the price rules at open
+    m_priceSplit = m_group.PriceSplit;
+    applyPriceRules();
+    enableTabs(0);
+    if (m_mode == PostingMode::Change) {
+      acceptOutType(m_group.OutType, false);
+      freezeChoice(true);
+    }
+    refreshList();
+    return true;
+  }
+
+  void kill() override {
+    // However the form closes, the tags of the animals now out are cleared.
+    RESETCOUNTERS(session());
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && isVisible() && !m_lookingUp) {
+      if (watched == m_outCode)
+        lookUp(m_outCode, "LEFTHERDREASONS");
+      else if (watched == m_client || watched == m_client2)
+        lookUp(static_cast<QLineEdit*>(watched), "OUTCLIENTS");
+      else if (watched == m_account || watched == m_account2)
+        lookUp(static_cast<QLineEdit*>(watched), "ACCOUNTS");
+    }
+    return ProcedureWindow::eventFilter(watched, event);
+  }
+
+private:
+  void build() {
+    auto* box = new QVBoxLayout(this);
+
+    auto* top = new QGridLayout;
+    m_number = shownField(this, "?S10:SALESGROUP", 70);
+    m_date = entry(this, "?S10:OUTDATE", 100);
+    markDateEntry(m_date, "@d17");
+    m_calendar = button(this, "...", "?CAL");
+    m_calendar->setMaximumWidth(28);
+    m_select = button(this, "Select animals", "?SELECTANIMALS");
+    top->addWidget(prompt("Out group :", m_number), 0, 0);
+    top->addWidget(m_number, 0, 1);
+    top->addWidget(prompt("Date :", m_date), 1, 0);
+    top->addWidget(m_date, 1, 1);
+    top->addWidget(m_calendar, 1, 2);
+    top->addWidget(m_select, 1, 3);
+    top->setColumnStretch(4, 1);
+    box->addLayout(top);
+
+    auto* booking = new QHBoxLayout;
+    m_additional = button(this, "Additional transactions", "?ADDITTRANS");
+    m_interest = button(this, "Calculate interest", "?CALCINTEREST");
+    m_deletePrevious = button(this, "Del prev. transactions", "?DELPREVIOUS");
+    m_weights = button(this, "Enter/Delete weights", "?ENTERWEIGHTS");
+    for (QPushButton* b : {m_additional, m_interest, m_deletePrevious, m_weights})
+      booking->addWidget(b);
+    booking->addStretch(1);
+    box->addLayout(booking);
+
+    auto* middle = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* outType = new QGroupBox("Out Type", this);
+    outType->setObjectName("?S10:OUTTYPE");
+    auto* radios = new QHBoxLayout(outType);
+    m_outTypes = new QButtonGroup(this);
+    const char* types[] = {"1 - Left herd", "2 - Sold", "3 - Slaughtered"};
+    for (int i = 0; i < 3; ++i) {
+      auto* r = new QRadioButton(types[i], outType);
+      r->setObjectName(q("?S10:OUTTYPE:Radio" + std::to_string(i + 1)));
+      m_outTypes->addButton(r, i + 1);
+      radios->addWidget(r);
+    }
+    left->addWidget(outType);
+
+    m_sheet = new QTabWidget(this);
+    m_sheet->setObjectName("?SHEET1");
+    // Left herd.
+    auto* tab1 = new QWidget;
+    tab1->setObjectName("?TAB1");
+    auto* g1 = new QGridLayout(tab1);
+    m_outCode = entry(tab1, "?S10:OUTCODE", 40);
+    m_reason = described(tab1, "?O01:DESCRIPTION");
+    m_remark = entry(tab1, "?S10:REMARK", 280);
+    m_remark->setMaxLength(40);
+    g1->addWidget(prompt("Out reason :", m_outCode), 0, 0);
+    g1->addWidget(m_outCode, 0, 1);
+    g1->addWidget(m_reason, 0, 2);
+    g1->addWidget(prompt("Remark :", m_remark), 1, 0);
+    g1->addWidget(m_remark, 1, 1, 1, 2);
+    g1->setRowStretch(2, 1);
+    g1->setColumnStretch(3, 1);
+    m_sheet->addTab(tab1, "Left Herd");
+    // Sold.
+    auto* tab2 = new QWidget;
+    tab2->setObjectName("?TAB2");
+    auto* g2 = new QGridLayout(tab2);
+    m_client = entry(tab2, "?S10:CLIENTSCODE", 60);
+    m_clientName = described(tab2, "?C01:NAME");
+    m_account = entry(tab2, "?S10:ACCCODE", 50);
+    m_accountName = described(tab2, "?A10:DESCRIPTION");
+    g2->addWidget(prompt("Out client :", m_client), 0, 0);
+    g2->addWidget(m_client, 0, 1);
+    g2->addWidget(m_clientName, 0, 2, 1, 2);
+    g2->addWidget(prompt("Account :", m_account), 1, 0);
+    g2->addWidget(m_account, 1, 1);
+    g2->addWidget(m_accountName, 1, 2, 1, 2);
+    m_split = new QGroupBox("Split price per :", tab2);
+    m_split->setObjectName("?S10:PRICESPLIT");
+    auto* splits = new QHBoxLayout(m_split);
+    m_splits = new QButtonGroup(this);
+    const char* splitTexts[] = {"Mass", "# Animals"};
+    for (int i = 0; i < 2; ++i) {
+      auto* r = new QRadioButton(splitTexts[i], m_split);
+      r->setObjectName(q("?S10:PRICESPLIT:Radio" + std::to_string(i + 1)));
+      m_splits->addButton(r, i + 1);
+      splits->addWidget(r);
+    }
+    g2->addWidget(m_split, 2, 0, 1, 2);
+    auto* per = new QGroupBox("PER ANIMAL / GROUP", tab2);
+    per->setObjectName("?PERGROUP");
+    auto* perRow = new QHBoxLayout(per);
+    m_perAnimal = new QCheckBox(per);
+    m_perAnimal->setObjectName("?S10:PRICEPER:2");
+    m_perGroup = new QCheckBox(per);
+    m_perGroup->setObjectName("?S10:PRICEPER");
+    perRow->addWidget(m_perAnimal);
+    perRow->addWidget(m_perGroup);
+    perRow->addStretch(1);
+    g2->addWidget(per, 2, 2);
+    m_price = entry(tab2, "?S10:SALESINCOME", 110);
+    m_price->setAlignment(Qt::AlignRight);
+    g2->addWidget(prompt("Price :", m_price), 3, 0);
+    g2->addWidget(m_price, 3, 1);
+    g2->setRowStretch(4, 1);
+    g2->setColumnStretch(3, 1);
+    m_sheet->addTab(tab2, "Sold");
+    // Slaughtered.
+    auto* tab3 = new QWidget;
+    tab3->setObjectName("?TAB3");
+    auto* g3 = new QGridLayout(tab3);
+    m_client2 = entry(tab3, "?S10:CLIENTSCODE:2", 60);
+    m_clientName2 = described(tab3, "?C01:NAME:2");
+    m_account2 = entry(tab3, "?S10:ACCCODE:2", 50);
+    m_accountName2 = described(tab3, "?A10:DESCRIPTION:2");
+    auto* income = new QLabel("Income after grading", tab3);
+    income->setObjectName("?STRING13");
+    g3->addWidget(prompt("Out client :", m_client2), 0, 0);
+    g3->addWidget(m_client2, 0, 1);
+    g3->addWidget(m_clientName2, 0, 2);
+    g3->addWidget(income, 1, 0, 1, 3);
+    g3->addWidget(prompt("Account :", m_account2), 2, 0);
+    g3->addWidget(m_account2, 2, 1);
+    g3->addWidget(m_accountName2, 2, 2);
+    g3->setRowStretch(3, 1);
+    g3->setColumnStretch(3, 1);
+    m_sheet->addTab(tab3, "Slaughtered");
+    left->addWidget(m_sheet, 1);
+    middle->addLayout(left, 1);
+
+    auto* right = new QVBoxLayout;
+    m_list = new QTableWidget(0, 2, this);
+    m_list->setObjectName("?LIST");
+    m_list->setHorizontalHeaderLabels({"Animal Cd", "LastMass"});
+    m_list->verticalHeader()->hide();
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click on a column header sorts by it; a second click restores the stored order.
+    m_list->horizontalHeader()->setSectionsClickable(true);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+      m_sortColumn = m_sortColumn == column ? -1 : column;
+      refreshList();
+    });
+    m_list->setColumnWidth(0, 90);
+    m_list->setColumnWidth(1, 90);
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setFixedWidth(90 + 90 + m_list->verticalScrollBar()->sizeHint().width() +
+                          2 * m_list->frameWidth());
+    right->addWidget(m_list, 1);
+    auto* totals = new QGridLayout;
+    m_count = shownField(this, "?LISTCOUNT", 70);
+    m_totalMass = shownField(this, "?LOC:TOTALMASS", 70);
+    totals->addWidget(prompt("Count :", m_count), 0, 0);
+    totals->addWidget(m_count, 0, 1);
+    totals->addWidget(prompt("Total Mass :", m_totalMass), 1, 0);
+    totals->addWidget(m_totalMass, 1, 1);
+    right->addLayout(totals);
+    middle->addLayout(right);
+    box->addLayout(middle, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_ok = button(this, "OK", "?OK");
+    m_ok->setDefault(true);
+    m_cancel = button(this, "Cancel", "?CANCEL");
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    box->addLayout(buttons);
+
+    for (QLineEdit* e : {m_outCode, m_client, m_client2, m_account, m_account2}) {
+      e->installEventFilter(this);
+      connect(e, &QLineEdit::textChanged, this, [this] { showDescriptions(); });
+    }
+    // The client and the account are one field each, shown on two tabs.
+    connect(m_client, &QLineEdit::textChanged, m_client2, [this](const QString& t) {
+      if (m_client2->text() != t)
+        m_client2->setText(t);
+    });
+    connect(m_client2, &QLineEdit::textChanged, m_client, [this](const QString& t) {
+      if (m_client->text() != t)
+        m_client->setText(t);
+    });
+    connect(m_account, &QLineEdit::textChanged, m_account2, [this](const QString& t) {
+      if (m_account2->text() != t)
+        m_account2->setText(t);
+    });
+    connect(m_account2, &QLineEdit::textChanged, m_account, [this](const QString& t) {
+      if (m_account->text() != t)
+        m_account->setText(t);
+    });
+    connect(m_outTypes, &QButtonGroup::idClicked, this, [this](int id) { acceptOutType(id); });
+    connect(m_splits, &QButtonGroup::idClicked, this,
+            [this](int id) { m_priceSplit = static_cast<BYTE>(id); });
+    connect(m_perAnimal, &QCheckBox::clicked, this, [this](bool on) {
+      m_pricePer = on ? 2 : 1;
+      if (on)
+        m_priceSplit = 2;
+      applyPriceRules();
+    });
+    connect(m_perGroup, &QCheckBox::clicked, this, [this](bool on) {
+      m_pricePer = on ? 1 : 2;
+      applyPriceRules();
+    });
+    connect(m_calendar, &QPushButton::clicked, this, [this] {
+      LONG chosen = CALENDAR(session(), outDate().value_or(0), this);
+      m_date->setText(q(dateText(chosen)));
+    });
+    connect(m_select, &QPushButton::clicked, this, [this] {
+      callByName(session(), "SELECTANIMALS", NoRequest);
+      refreshList();
+    });
+    connect(m_additional, &QPushButton::clicked, this, [this] { book(true); });
+    connect(m_interest, &QPushButton::clicked, this, [this] { book(false); });
+    connect(m_deletePrevious, &QPushButton::clicked, this, [this] { deletePrevious(); });
+    connect(m_weights, &QPushButton::clicked, this, [this] { enterWeights(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { post(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
+    resize(760, 420);
+  }
+
+  void show(const FLS10& g) {
+    m_lookingUp = true; // filling the fields must not open their lists
+    m_number->setText(q(std::to_string(g.SalesGroup)));
+    m_date->setText(q(dateText(g.OutDate)));
+    if (QAbstractButton* r = m_outTypes->button(g.OutType))
+      r->setChecked(true);
+    else
+      uncheck(m_outTypes);
+    m_outCode->setText(q(g.OutCode.str()));
+    m_remark->setText(q(g.Remark.str()));
+    m_client->setText(q(g.ClientsCode.str()));
+    m_account->setText(q(g.AccCode.str()));
+    m_price->setText(q(numberText("@n-15.2", g.SalesIncome.value(), 2)));
+    m_lookingUp = false;
+    showDescriptions();
+  }
+
+  static void uncheck(QButtonGroup* group) {
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons())
+      b->setChecked(false);
+    group->setExclusive(true);
+  }
+
+  void showDescriptions() {
+    Session& s = session();
+    auto reason = lookedUp<FLO01>(
+        s.access<FLO01>(), FLO01::OutCodeKey,
+        [this](FLO01& r) { r.OutCode = m_outCode->text().toUpper().toStdString(); },
+        FLO01::desc().fieldIndex("Description"));
+    auto client = lookedUp<FLC01>(
+        s.access<FLC01>(), FLC01::ClientsCodeKey,
+        [this](FLC01& r) { r.ClientsCode = m_client->text().toUpper().toStdString(); },
+        FLC01::desc().fieldIndex("Name"));
+    auto account = lookedUp<FLA10>(
+        s.access<FLA10>(), FLA10::AccCodeKey,
+        [this](FLA10& r) { r.AccCode = m_account->text().toUpper().toStdString(); },
+        FLA10::desc().fieldIndex("Description"));
+    m_reason->setText(q(trimmed(reason)));
+    m_clientName->setText(q(trimmed(client)));
+    m_clientName2->setText(q(trimmed(client)));
+    m_accountName->setText(q(trimmed(account)));
+    m_accountName2->setText(q(trimmed(account)));
+  }
+
+  // A code not on file opens its list to choose from.
+  void lookUp(QLineEdit* field, const char* procedure) {
+    const std::string code = field->text().trimmed().toUpper().toStdString();
+    Session& s = session();
+    bool found = false;
+    if (field == m_outCode) {
+      FLO01 r;
+      r.clear();
+      r.OutCode = code;
+      found = static_cast<bool>(s.access<FLO01>().table().fetch(FLO01::OutCodeKey, &r));
+    } else if (field == m_client || field == m_client2) {
+      FLC01 r;
+      r.clear();
+      r.ClientsCode = code;
+      found = static_cast<bool>(s.access<FLC01>().table().fetch(FLC01::ClientsCodeKey, &r));
+    } else {
+      FLA10 r;
+      r.clear();
+      r.AccCode = code;
+      found = static_cast<bool>(s.access<FLA10>().table().fetch(FLA10::AccCodeKey, &r));
+    }
+    if (found)
+      return;
+    m_lookingUp = true;
+    if (callByName(s, procedure, SelectRecord)) {
+      if (field == m_outCode)
+        field->setText(q(s.buffer<FLO01>().OutCode.str()));
+      else if (field == m_client || field == m_client2)
+        field->setText(q(s.buffer<FLC01>().ClientsCode.str()));
+      else
+        field->setText(q(s.buffer<FLA10>().AccCode.str()));
+    }
+    m_lookingUp = false;
+    showDescriptions();
+  }
+
+  void enableTabs(int only) {
+    for (int i = 0; i < 3; ++i)
+      m_sheet->setTabEnabled(i, only == 0 ? i == 0 : i == only - 1);
+    m_sheet->setCurrentIndex(only == 0 ? 0 : only - 1);
+  }
+
+  // The out type chosen: the fields of the other types are emptied and only its tab is open.
+  void acceptOutType(int type, bool focus = true) {
+    m_lookingUp = true;
+    if (type == kOutLeftHerd) {
+      m_client->clear();
+      m_account->clear();
+      m_pricePer = 0;
+      m_priceSplit = 0;
+    } else {
+      m_outCode->clear();
+      m_remark->clear();
+      if (type == kOutSlaughtered) {
+        m_pricePer = 0;
+        m_priceSplit = 0;
+      }
+    }
+    m_lookingUp = false;
+    if (type < kOutLeftHerd || type > kOutSlaughtered)
+      return;
+    applyPriceRules();
+    enableTabs(type);
+    if (focus) {
+      m_lookingUp = true; // the focus alone must not open a list here
+      (type == kOutLeftHerd ? m_outCode : type == kOutSold ? m_client : m_client2)->setFocus();
+      m_lookingUp = false;
+    }
+  }
+
+  // The price is entered only for a group price, split by mass or number.
+  void applyPriceRules() {
+    m_perAnimal->setChecked(m_pricePer == 2);
+    m_perGroup->setChecked(m_pricePer == 1);
+    const bool group = m_pricePer == 1;
+    m_price->setEnabled(group);
+    m_split->setEnabled(group);
+    if (!group)
+      m_priceSplit = 0;
+    if (QAbstractButton* r = m_splits->button(m_priceSplit))
+      r->setChecked(true);
+    else
+      uncheck(m_splits);
+  }
+
+  // The out date and the choice of animals can no longer change once postings were booked.
+  void freezeChoice(bool frozen) {
+    for (QWidget* w : {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_calendar),
+                       static_cast<QWidget*>(m_select)})
+      w->setEnabled(!frozen);
+  }
+
+  void refreshList() {
+    ListedAnimals listed = listedAnimals(session());
+    if (m_sortColumn == 0)
+      std::stable_sort(
+          listed.animals.begin(), listed.animals.end(),
+          [](const ListedAnimal& a, const ListedAnimal& b) { return a.code < b.code; });
+    else if (m_sortColumn == 1)
+      std::stable_sort(
+          listed.animals.begin(), listed.animals.end(),
+          [](const ListedAnimal& a, const ListedAnimal& b) { return a.lastMass < b.lastMass; });
+    m_list->horizontalHeader()->setSortIndicatorShown(m_sortColumn >= 0);
+    if (m_sortColumn >= 0)
+      m_list->horizontalHeader()->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
+    m_list->setRowCount(listed.count());
+    for (int r = 0; r < listed.count(); ++r) {
+      const ListedAnimal& a = listed.animals[static_cast<std::size_t>(r)];
+      m_list->setItem(r, 0, new QTableWidgetItem(q(a.code)));
+      auto* mass = new QTableWidgetItem(
+          q(trimmed(formatNumber("@N7.2B", static_cast<std::int64_t>(a.lastMass.scaledTo(2)), 2))));
+      mass->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      m_list->setItem(r, 1, mass);
+    }
+    m_count->setText(q(std::to_string(listed.count())));
+    m_totalMass->setText(q(std::to_string(listed.totalMass)));
+    for (QPushButton* b : {m_additional, m_interest, m_deletePrevious, m_weights})
+      b->setEnabled(listed.count() > 0);
+    showDescriptions();
+  }
+
+  std::optional<LONG> outDate() {
+    const std::string text = trimmed(m_date->text().toStdString());
+    if (text.empty())
+      return 0;
+    std::optional<int32_t> d = parseDate(Picture::parse("@d17"), text);
+    if (!d)
+      return std::nullopt;
+    return *d;
+  }
+
+  // The interest or the additional transactions of the group on its out date.
+  void book(bool additional) {
+    std::optional<LONG> date = takeDate(session(), m_date, "@d17");
+    if (!date)
+      return;
+    if (*date == 0) {
+      m_date->setFocus();
+      return;
+    }
+    setAddOrChange(PostingMode::Add);
+    AnimalsOutCalls calls = animalsOutCalls();
+    auto& call = additional ? calls.additional : calls.interest;
+    if (call)
+      call(session(), m_group.SalesGroup, *date);
+    freezeChoice(true);
+    refreshList();
+  }
+
+  void deletePrevious() {
+    if (!ask(session(),
+             afrikaans() ? "Is jy seker jy wil al die addisionele transaksies skrap?"
+                         : "Are you sure you want to delete all additional transactions?",
+             "Confirm delete"))
+      return;
+    DELPREVTRANS(session(), m_group.SalesGroup);
+    if (m_mode == PostingMode::Add)
+      freezeChoice(false);
+    refreshList();
+  }
+
+  void enterWeights() {
+    std::optional<LONG> date = takeDate(session(), m_date, "@d17");
+    if (!date)
+      return;
+    if (*date == 0) {
+      m_date->setFocus();
+      return;
+    }
+    if (AnimalsOutCalls calls = animalsOutCalls(); calls.groupWeighing)
+      calls.groupWeighing(session(), *date);
+    refreshList();
+  }
+
+  // What the form holds, or nothing when the date is not a date (it gets the focus).
+  std::optional<AnimalsOutInput> gather() {
+    AnimalsOutInput in;
+    in.mode = m_mode;
+    in.typeAtOpen = m_typeAtOpen;
+    std::optional<LONG> date = takeDate(session(), m_date, "@d17");
+    if (!date)
+      return std::nullopt;
+    std::optional<std::int64_t> price =
+        parseNumber(Picture::parse("@n-15.2"), m_price->text().toStdString(), 2);
+    if (!price) {
+      m_price->setFocus();
+      return std::nullopt;
+    }
+    FLS10& g = in.group;
+    g = m_group;
+    g.OutDate = *date;
+    g.OutType = static_cast<BYTE>(std::max(0, m_outTypes->checkedId()));
+    g.OutCode = m_outCode->text().trimmed().toUpper().toStdString();
+    g.Remark = m_remark->text().toStdString();
+    g.ClientsCode = m_client->text().trimmed().toUpper().toStdString();
+    g.AccCode = m_account->text().trimmed().toUpper().toStdString();
+    g.PricePer = m_pricePer;
+    g.PriceSplit = m_priceSplit;
+    g.SalesIncome = Number::scaled(*price, 2);
+    in.askPrice = [this](const std::string& code) { return OUTPRICEFORM(session(), code); };
+    return in;
+  }
+
+  void focusOn(AnimalsOutStop stop) {
+    m_lookingUp = true; // moving the focus must not open a list
+    switch (stop) {
+    case AnimalsOutStop::OutType:
+      if (QAbstractButton* r = m_outTypes->button(kOutLeftHerd))
+        r->setFocus();
+      break;
+    case AnimalsOutStop::OutCode:
+      m_outCode->setFocus();
+      break;
+    case AnimalsOutStop::Client:
+      (m_outTypes->checkedId() == kOutSold ? m_client : m_client2)->setFocus();
+      break;
+    case AnimalsOutStop::Account:
+      (m_outTypes->checkedId() == kOutSold ? m_account : m_account2)->setFocus();
+      break;
+    case AnimalsOutStop::Price:
+      m_price->setFocus();
+      break;
+    case AnimalsOutStop::PriceSplit:
+    case AnimalsOutStop::NoMass:
+      if (QAbstractButton* r = m_splits->button(1))
+        r->setFocus();
+      break;
+    default:
+      break;
+    }
+    m_lookingUp = false;
+  }
+
+  void post() {
+    std::optional<AnimalsOutInput> in = gather();
+    if (!in)
+      return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    AnimalsOutResult r = postAnimalsOut(session(), *in);
+    QApplication::restoreOverrideCursor();
+    if (r.stop != AnimalsOutStop::None) {
+      focusOn(r.stop);
+      return;
+    }
+    if (r.posted()) {
+      session().access<FLS10>().record = r.group;
+      finish(RequestCompleted);
+      return;
+    }
+    // Nothing was booked out: the group starts again empty but for its number.
+    const LONG number = m_group.SalesGroup;
+    m_group.clear();
+    m_group.SalesGroup = number;
+    show(m_group);
+    m_pricePer = 0;
+    m_priceSplit = 0;
+    applyPriceRules();
+    enableTabs(0);
+    refreshList();
+  }
+
+  PostingMode m_mode;
+  FLS10 m_group{};
+  BYTE m_typeAtOpen = 0;
+  BYTE m_pricePer = 0;
+  BYTE m_priceSplit = 0;
+  bool m_lookingUp = false;
+  int m_sortColumn = -1; // the list's column sort, -1 for the stored order
+
+  QLineEdit *m_number = nullptr, *m_date = nullptr;
+  QPushButton *m_calendar = nullptr, *m_select = nullptr, *m_additional = nullptr,
+              *m_interest = nullptr, *m_deletePrevious = nullptr, *m_weights = nullptr;
+  QButtonGroup* m_outTypes = nullptr;
+  QTabWidget* m_sheet = nullptr;
+  QLineEdit *m_outCode = nullptr, *m_remark = nullptr, *m_client = nullptr, *m_account = nullptr,
+            *m_client2 = nullptr, *m_account2 = nullptr, *m_price = nullptr;
+  QLabel *m_reason = nullptr, *m_clientName = nullptr, *m_accountName = nullptr,
+         *m_clientName2 = nullptr, *m_accountName2 = nullptr;
+  QGroupBox* m_split = nullptr;
+  QButtonGroup* m_splits = nullptr;
+  QCheckBox *m_perAnimal = nullptr, *m_perGroup = nullptr;
+  QTableWidget* m_list = nullptr;
+  QLineEdit *m_count = nullptr, *m_totalMass = nullptr;
+  QPushButton *m_ok = nullptr, *m_cancel = nullptr;
+};
+
+// ---- ANIMALSOUTTRANS ----
+
+class AnimalsOutBrowse : public BrowseWindow {
+public:
+  explicit AnimalsOutBrowse(Session& session)
+      : BrowseWindow(session,
+                     {"AnimalsOutTrans", "Animals Out", "Window", "PTL08", "AnimalsOutTrans"},
+                     session.access<FLS10>(), columns(session), orders()) {
+    BrowseButtons buttons;
+    buttons.change = "&Edit";
+    buttons.help = "&Help";
+    setButtons(buttons);
+    setUpdateForm([this](Session& s) { return runForm(s); });
+  }
+
+protected:
+  bool init() override {
+    if (!openFiles({&session().access<FLA10>()}) || !BrowseWindow::init())
+      return false;
+    // The framework's delete gives way to the group's own.
+    if (auto* del = findChild<QPushButton*>("?Delete")) {
+      del->hide();
+      del->setEnabled(false);
+    }
+    m_delete = addButton("&Delete", "?DELBUTTON", [this] { removeGroup(); });
+    m_moveBack = addButton("Move back for grading", "?MOVEBACK", [this] { moveBack(); });
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    addColumnGroups({{7, 8, "Account"}});
+    auto* totalRow = new QHBoxLayout;
+    m_total = new QLineEdit(this);
+    m_total->setObjectName("?LOC:TOTAL");
+    m_total->setReadOnly(true);
+    m_total->setFocusPolicy(Qt::NoFocus);
+    m_total->setAlignment(Qt::AlignRight);
+    m_total->setFixedWidth(110);
+    auto* label = new QLabel("&R", this);
+    label->setObjectName("?LOC:TOTAL:Prompt");
+    label->setBuddy(m_total);
+    totalRow->addStretch(1);
+    totalRow->addWidget(label);
+    totalRow->addWidget(m_total);
+    box->insertLayout(box->indexOf(list()) + 1, totalRow);
+    fitColumn(this, list(), 1, longestDate());
+    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { enableButtons(); });
+    listReset();
+    return true;
+  }
+
+  void listReset() override {
+    if (!m_total)
+      return;
+    Number total;
+    forEachInView([&total](const void* r) { total += static_cast<const FLS10*>(r)->SalesIncome; },
+                  {FLS10::desc().fieldIndex("SalesIncome")});
+    m_total->setText(q(numberText("@n-15.2", total, 2)));
+    enableButtons();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Delete) {
+        if (m_delete && m_delete->isEnabled())
+          removeGroup();
+        return true;
+      }
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !enabled("?Change"))
+        return true;
+    }
+    return BrowseWindow::eventFilter(watched, event);
+  }
+
+private:
+  bool enabled(const char* name) const {
+    auto* b = findChild<QPushButton*>(name);
+    return b && b->isEnabled();
+  }
+
+  const FLS10* highlighted() const {
+    return currentRow() >= 0 ? static_cast<const FLS10*>(model()->record(currentRow())) : nullptr;
+  }
+
+  // Edit and Delete only while none of the group's animals is graded; Move back only for a
+  // slaughtered group that grading moved to history.
+  void enableButtons() {
+    const FLS10* g = highlighted();
+    const bool writes = request() != ViewRecord;
+    const bool open = g && g->SalesGroup != 0 && g->AnimOutCount <= 0;
+    if (auto* edit = findChild<QPushButton*>("?Change"))
+      edit->setEnabled(open && writes);
+    if (m_delete)
+      m_delete->setEnabled(open && writes);
+    if (m_moveBack)
+      m_moveBack->setEnabled(g && g->OutType == kOutSlaughtered && g->PricePer == 3 && writes);
+  }
+
+  BYTE runForm(Session& s) {
+    const BYTE request = s.GLOBALREQUEST;
+    auto& s10 = s.access<FLS10>();
+    const int row = currentRow();
+    if (request == ChangeRecord) {
+      if (!enabled("?Change") || row < 0 || s10.reget(model()->position(row)) != Level::Benign)
+        return RequestCancelled;
+      setAddOrChange(PostingMode::Change);
+    } else {
+      setAddOrChange(PostingMode::Add);
+    }
+    EDITANIMALSOUT(s);
+    const BYTE response = s.GLOBALRESPONSE;
+    refresh();
+    listReset();
+    return response;
+  }
+
+  void removeGroup() {
+    const FLS10* g = highlighted();
+    if (!g || !m_delete->isEnabled())
+      return;
+    const LONG number = g->SalesGroup;
+    if (!ask(session(),
+             "Are you sure you want to delete the record?|All additional transactions will be "
+             "deleted, but not the weights.",
+             "Confirm delete"))
+      return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::string error = deleteSalesGroup(session(), number);
+    QApplication::restoreOverrideCursor();
+    showPostingResult(session().userPort(), PostingResult::fromError(error));
+    const int at = currentRow();
+    refresh();
+    if (model()->record(currentRow()) == nullptr)
+      selectRow(std::min(at, model()->rowCount() - 1));
+    listReset();
+  }
+
+  void moveBack() {
+    const FLS10* g = highlighted();
+    if (!g || !m_moveBack->isEnabled())
+      return;
+    const LONG number = g->SalesGroup;
+    if (!ask(session(), "Are you sure you want to move the animals back from historic?",
+             "Confirm move"))
+      return;
+    showPostingResult(session().userPort(),
+                      PostingResult::fromError(moveBackForGrading(session(), number)));
+    refresh();
+    listReset();
+  }
+
+  static std::vector<ListColumn> columns(Session& session) {
+    const FileDesc& d = FLS10::desc();
+    auto f = [&d](const char* name) { return d.fieldIndex(name); };
+    return {{"Group", "@n6", f("SalesGroup"), 30, Qt::AlignRight, {}},
+            {"Out Date", "@d17", f("OutDate"), 48, Qt::AlignRight, {}},
+            {"Client", "@s6", f("ClientsCode"), 30, Qt::AlignLeft, {}},
+            {"# Animals", "@n6", f("NumberAnimals"), 36, Qt::AlignRight, {}},
+            {"Type", "@n3", f("OutType"), 20, Qt::AlignRight, {}},
+            {"Sold Mass", "@n8", f("SoldMass"), 40, Qt::AlignRight, {}},
+            {"Income", "@n-15.2", f("SalesIncome"), 60, Qt::AlignRight, {}},
+            {"Code", "@s4", f("AccCode"), 24, Qt::AlignLeft, {}},
+            accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
+              return static_cast<const FLS10*>(r)->AccCode.str();
+            })};
+  }
+
+  static std::vector<BrowseOrder> orders() {
+    const FileDesc& d = FLS10::desc();
+    return {tabOrder("&All", FLS10::SalesGroupKey, LocatorKind::Step, d.fieldIndex("SalesGroup")),
+            tabOrder("&Out date", FLS10::OutdateKey, LocatorKind::Step, d.fieldIndex("OutDate"))};
+  }
+
+  QPushButton* m_delete = nullptr;
+  QPushButton* m_moveBack = nullptr;
+  QLineEdit* m_total = nullptr;
+};
+
+} // namespace
+
+AnimalsOutCalls defaultAnimalsOutCalls() {
+  AnimalsOutCalls calls;
+  calls.interest = [](Session& s, LONG group, LONG date) { INTERESTFORM(s, group, date); };
+  calls.additional = [](Session& s, LONG, LONG) { callByName(s, "ADDITTRANS", NoRequest); };
+  calls.groupWeighing = [](Session& s, LONG) { callByName(s, "GROUPWEIGHING", NoRequest); };
+  return calls;
+}
+
+void setAnimalsOutCalls(AnimalsOutCalls calls) {
+  AnimalsOutCalls defaults = defaultAnimalsOutCalls();
+  std::lock_guard lock(callsMutex());
+  AnimalsOutCalls& current = currentCalls();
+  current.interest = calls.interest ? std::move(calls.interest) : std::move(defaults.interest);
+  current.additional =
+      calls.additional ? std::move(calls.additional) : std::move(defaults.additional);
+  current.groupWeighing =
+      calls.groupWeighing ? std::move(calls.groupWeighing) : std::move(defaults.groupWeighing);
+}
+
+AnimalsOutCalls animalsOutCalls() {
+  std::lock_guard lock(callsMutex());
+  return currentCalls();
+}
+
+std::unique_ptr<BrowseWindow> makeAnimalsOutWindow(Session& session) {
+  return std::make_unique<AnimalsOutBrowse>(session);
+}
+
+std::unique_ptr<ProcedureWindow> makeAnimalsOutForm(Session& session, PostingMode mode) {
+  return std::make_unique<AnimalsOutForm>(session, mode);
+}
+
+void ANIMALSOUTTRANS(Session& session) {
+  makeAnimalsOutWindow(session)->run();
+}
+
+void EDITANIMALSOUT(Session& session) {
+  // The mode is taken once, now: a browse elsewhere may set the flag while the form is open.
+  makeAnimalsOutForm(session, addOrChange())->run();
+}
+
+Number OUTPRICEFORM(Session& session, const std::string& animalCode) {
+  OutPriceForm form(session, animalCode);
+  form.run();
+  return form.amount();
+}
+
+void DELPREVTRANS(Session& session, LONG salesGroup) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::string error = deletePreviousTransactions(session, salesGroup);
+  QApplication::restoreOverrideCursor();
+  showPostingResult(session.userPort(), PostingResult::fromError(error));
+}
+
+void registerAnimalsOutProcedures(ProcedureRegistry& registry) {
+  registry.add("ANIMALSOUTTRANS", ANIMALSOUTTRANS);
+  registry.add("EDITANIMALSOUT", EDITANIMALSOUT);
+}
+
+} // namespace ptl

@@ -1,0 +1,53 @@
+#pragma once
+// The animals-out windows: the list of sales groups (ANIMALSOUTTRANS), the form of one group that
+// books its animals out (EDITANIMALSOUT), and the dialog that asks one animal's price
+// (OUTPRICEFORM). The posting itself is transactions/out/animals_out.h.
+
+#include "data/dictionary.h"
+#include "platform/base/decimal.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "transactions/posting/posting_model.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ptl {
+
+class BrowseWindow;
+class ProcedureWindow;
+
+// The windows the form opens for its sales group and out date, booked on the leaving animals:
+// interest up to the out date, additional debits and credits, and weighings on the out date.
+struct AnimalsOutCalls {
+  std::function<void(Session&, LONG salesGroup, LONG date)> interest;
+  std::function<void(Session&, LONG salesGroup, LONG date)> additional;
+  std::function<void(Session&, LONG weighDate)> groupWeighing;
+};
+// INTERESTFORM itself; ADDITTRANS and GROUPWEIGHING called by name (without their arguments)
+// until the real ones are set.
+AnimalsOutCalls defaultAnimalsOutCalls();
+// Process-wide; a member left empty keeps its default.
+void setAnimalsOutCalls(AnimalsOutCalls calls);
+AnimalsOutCalls animalsOutCalls();
+
+// The list of sales groups. Insert and Edit set the add-or-change flag and run EDITANIMALSOUT.
+std::unique_ptr<BrowseWindow> makeAnimalsOutWindow(Session& session);
+
+// The form of one sales group in `mode`; a change edits the group in the session's FLS10 buffer.
+std::unique_ptr<ProcedureWindow> makeAnimalsOutForm(Session& session, PostingMode mode);
+
+void ANIMALSOUTTRANS(Session& session);
+// Reads the add-or-change flag once, when it opens.
+void EDITANIMALSOUT(Session& session);
+// The price entered for the animal, or 0 when the user cancels.
+Number OUTPRICEFORM(Session& session, const std::string& animalCode);
+// Deletes the interest and additional documents of the sales group; a failure is shown.
+void DELPREVTRANS(Session& session, LONG salesGroup);
+
+// Adds ANIMALSOUTTRANS and EDITANIMALSOUT (OUTPRICEFORM and DELPREVTRANS take arguments and are
+// called directly).
+void registerAnimalsOutProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl

@@ -1,0 +1,564 @@
+#include "transactions/out/animals_out.h"
+
+#include "data/tests/data_set_test.h"
+#include "platform/records/testing/fail_writes.h"
+#include "transactions/out/grading.h"
+#include "transactions/posting/tests/books_check.h"
+#include "transactions/feeding/tests/feeding_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace ptl;
+using namespace ptl::test;
+
+namespace {
+
+constexpr LONG kGroup = 1;
+
+class AnimalsOutTest : public test::DataFolderTest {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataFolderTest::TearDown();
+  }
+
+  void SetUp() override {
+    test::DataFolderTest::SetUp();
+    s = newSession();
+  }
+
+  // An animal in camp C1 bought on 1 March, weighing `lastMass` now, tagged unless told.
+  void animal(const char* code, const char* lastMass, BYTE checked = 1) {
+    addAnimal(*s, code, "C1", march(1), lastMass);
+    auto& a = s->access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.LastMass = num(lastMass);
+    a.record.Checked = checked;
+    ASSERT_EQ(a.update(), Level::Benign);
+    bookEarlier(*s, code, kTrAdditionalCredit, march(1), "0", "10.00"); // the sale adds to it
+  }
+
+  static AnimalsOutInput sold(const char* price, BYTE split) {
+    AnimalsOutInput in;
+    in.group.clear();
+    in.group.SalesGroup = kGroup;
+    in.group.OutDate = march(20);
+    in.group.OutType = kOutSold;
+    in.group.ClientsCode = "CL1";
+    in.group.AccCode = "S1";
+    in.group.PricePer = 1;
+    in.group.PriceSplit = split;
+    in.group.SalesIncome = num(price);
+    return in;
+  }
+
+  // The input of a change of the group as it was saved.
+  AnimalsOutInput changeOf(const AnimalsOutInput& first) {
+    AnimalsOutInput in = first;
+    in.mode = PostingMode::Change;
+    in.group = group();
+    in.typeAtOpen = in.group.OutType;
+    return in;
+  }
+
+  FLS10 group() {
+    auto& g = s->access<FLS10>();
+    g.useFile();
+    FLS10 rec;
+    rec.clear();
+    rec.SalesGroup = kGroup;
+    if (!g.table().fetch(FLS10::SalesGroupKey, &rec))
+      rec.clear();
+    return rec;
+  }
+
+  // The animal's lines of the group.
+  std::vector<FLT10> outLines(const char* code) {
+    auto& t = s->access<FLT10>();
+    t.useFile();
+    FLT10 probe;
+    probe.clear();
+    probe.AnimalCode = code;
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.setRange(1, &probe, &probe);
+    std::vector<FLT10> out;
+    FLT10 line;
+    while (c.next(&line))
+      if (line.SalesGroup == kGroup)
+        out.push_back(line);
+    return out;
+  }
+
+  void addDocument(ULONG number, BYTE trCode, ULONG salesGroup, const char* debit = "0",
+                   const char* credit = "0") {
+    auto& d = s->access<FLT01>();
+    d.record.clear();
+    d.record.DocumentNumber = number;
+    d.record.TrCode = trCode;
+    d.record.TrDate = march(20);
+    d.record.TrDebit = num(debit);
+    d.record.TrCredit = num(credit);
+    d.record.SalesGroup = salesGroup;
+    ASSERT_EQ(d.insert(), Level::Benign);
+  }
+  void addLine(const char* code, LONG date, BYTE trCode, ULONG document, const char* debit,
+               const char* credit, LONG salesGroup) {
+    auto& t = s->access<FLT10>();
+    t.record.clear();
+    t.record.AnimalCode = code;
+    t.record.Date = date;
+    t.record.TrCode = trCode;
+    t.record.DocumentNumber = document;
+    t.record.Debit = num(debit);
+    t.record.Credit = num(credit);
+    t.record.SalesGroup = salesGroup;
+    ASSERT_EQ(t.insert(), Level::Benign);
+  }
+
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& m : port.shown)
+      out.push_back(m.text);
+    return out;
+  }
+
+  std::unique_ptr<Session> s;
+};
+
+} // namespace
+
+TEST_F(AnimalsOutTest, AGroupPriceIsSplitByMassOrByNumberIntoTheLinesAndTheSaleDocument) {
+  struct Case {
+    const char* name;
+    const char* price;
+    BYTE split;
+    const char* creditA1;
+    const char* creditA2;
+    const char* costPerAnimal;
+  };
+  const Case cases[] = {
+      // The shares follow the masses and make the price: the last animal takes the remainder.
+      {"by mass", "9000.00", 1, "5397.85", "3602.15", "0.00"},
+      {"by number", "9000.00", 2, "4500.00", "4500.00", "4500.00"},
+      // The cent that does not divide goes to the last animal: the shares make the price.
+      {"by number, odd cent", "9000.01", 2, "4500.01", "4500.00", "4500.01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s = newSession(c.name);
+    animal("A1", "300.60");
+    animal("A2", "200.60");
+    animal("A3", "400.00", 0); // not tagged: stays in the herd
+
+    AnimalsOutResult r = postAnimalsOut(*s, sold(c.price, c.split));
+    ASSERT_TRUE(r.posted());
+    EXPECT_EQ(r.bookedOut, 2);
+    EXPECT_EQ(r.totalMass, 501u);
+
+    const char* credits[] = {c.creditA1, c.creditA2};
+    const char* codes[] = {"A1", "A2"};
+    for (int i = 0; i < 2; ++i) {
+      std::vector<FLT10> lines = outLines(codes[i]);
+      ASSERT_EQ(lines.size(), 1u) << codes[i];
+      EXPECT_EQ(lines[0].TrCode, kTrSold);
+      EXPECT_EQ(lines[0].Credit.value(), num(credits[i]));
+      EXPECT_EQ(lines[0].Date, march(20));
+      EXPECT_EQ(lines[0].DocumentNumber, r.documentNumber);
+      EXPECT_EQ(lines[0].CampCode.str(), "C1");
+      EXPECT_EQ(lines[0].AccountCode.str(), "S1");
+      EXPECT_EQ(lines[0].Removable, 1);
+      FLA01 a = animalOf(*s, codes[i]);
+      EXPECT_EQ(a.AnimalIncome.value(), num("10.00") + num(credits[i]));
+      EXPECT_EQ(a.Status, kOutOfHerd);
+      EXPECT_EQ(a.OutDate, march(20));
+      EXPECT_EQ(a.SalesGroup, static_cast<ULONG>(kGroup));
+    }
+    EXPECT_EQ(animalOf(*s, "A3").Status, kInHerd);
+    EXPECT_TRUE(outLines("A3").empty());
+
+    FLT01 d = documentOf(*s, r.documentNumber);
+    EXPECT_EQ(d.TrCode, kTrSold);
+    EXPECT_EQ(d.TrCredit.value(), num(c.price));
+    EXPECT_EQ(d.NumberAnimals, 2);
+    EXPECT_EQ(d.TotalMass, 501u);
+    EXPECT_EQ(d.CostPerAnimal.value(), num(c.costPerAnimal));
+    EXPECT_EQ(d.Description.str(), "2-Sold Outgroup#1");
+    EXPECT_EQ(d.MonthDesc.str(), "2026-03");
+    EXPECT_EQ(d.LookUpdate.str(), "20260320");
+    EXPECT_EQ(d.SalesGroup, static_cast<ULONG>(kGroup));
+
+    FLS10 g = group();
+    EXPECT_EQ(g.SalesIncome.value(), num(c.price));
+    EXPECT_EQ(g.NumberAnimals, 2);
+    EXPECT_EQ(g.SoldMass, 501u);
+    EXPECT_EQ(g.DocumentNumber, r.documentNumber);
+    EXPECT_EQ(g.ClientsCode.str(), "CL1");
+  }
+}
+
+TEST_F(AnimalsOutTest, LeftHerdAndSlaughteredBookLinesWithoutAmountOrDocument) {
+  struct Case {
+    const char* name;
+    BYTE outType;
+    BYTE trCode;
+    BYTE status;
+  };
+  const Case cases[] = {{"left herd", kOutLeftHerd, kTrLeftHerd, kOutOfHerd},
+                        {"slaughtered", kOutSlaughtered, kTrSlaughtered, kAwaitingGrading}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s = newSession(c.name);
+    animal("A1", "300");
+    AnimalsOutInput in;
+    in.group.clear();
+    in.group.SalesGroup = kGroup;
+    in.group.OutDate = march(20);
+    in.group.OutType = c.outType;
+    in.group.OutCode = "D";
+    in.group.ClientsCode = "CL1";
+    in.group.AccCode = "S1";
+    AnimalsOutResult r = postAnimalsOut(*s, in);
+    ASSERT_TRUE(r.posted());
+    std::vector<FLT10> lines = outLines("A1");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].TrCode, c.trCode);
+    EXPECT_TRUE(lines[0].Credit.isZero());
+    EXPECT_EQ(lines[0].DocumentNumber, 0u);
+    FLA01 a = animalOf(*s, "A1");
+    EXPECT_EQ(a.Status, c.status);
+    EXPECT_EQ(a.AnimalIncome.value(), num("10.00"));
+    EXPECT_EQ(a.OutCode.str(), "D");
+    EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
+    EXPECT_EQ(group().NumberAnimals, 1);
+    EXPECT_TRUE(group().SalesIncome.isZero());
+  }
+}
+
+// Another user grades a slaughtered group while its form is open for a change: the income from
+// grading the group then holds stays when the change is written.
+TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
+  animal("A1", "300");
+  animal("A2", "200");
+  AnimalsOutInput in;
+  in.group.clear();
+  in.group.SalesGroup = kGroup;
+  in.group.OutDate = march(20);
+  in.group.OutType = kOutSlaughtered;
+  in.group.ClientsCode = "CL1";
+  in.group.AccCode = "S1";
+  ASSERT_TRUE(postAnimalsOut(*s, in).posted());
+
+  // The form opens on the group, ungraded.
+  ASSERT_EQ(tagSalesGroupAnimals(*s, kGroup), "");
+  AnimalsOutInput change = changeOf(in);
+  change.group.ClientsCode = "CL2";
+
+  auto other = newSession();
+  GradingInput graded{"A1", march(21), "A2", num("28.50"), num("250.40"), "S1"};
+  ASSERT_TRUE(gradeAnimal(*other, graded).ok);
+  ASSERT_TRUE(storeGroupTotals(*other, kGroup));
+  ASSERT_EQ(group().SalesIncome.toString(), "7136.40");
+
+  ASSERT_TRUE(postAnimalsOut(*s, change).posted());
+  EXPECT_EQ(group().SalesIncome.toString(), "7136.40");
+  EXPECT_EQ(group().ClientsCode.str(), "CL2");
+  FLA01 a1 = animalOf(*s, "A1");
+  EXPECT_EQ(a1.SlaughterIncome.toString(), "7136.40");
+  EXPECT_EQ(a1.AnimalIncome.toString(), "7146.40");
+  EXPECT_EQ(a1.Status, kAwaitingGrading);
+}
+
+TEST_F(AnimalsOutTest, WhatTheFormMustCorrectIsRefusedBeforeAnythingIsWritten) {
+  animal("A1", "300");
+  struct Case {
+    const char* name;
+    std::function<void(FLS10&)> change;
+    AnimalsOutStop stop;
+  };
+  const Case cases[] = {
+      {"no out type", [](FLS10& g) { g.OutType = 0; }, AnimalsOutStop::OutType},
+      {"left herd without a reason",
+       [](FLS10& g) {
+         g.OutType = kOutLeftHerd;
+         g.OutCode = "";
+       },
+       AnimalsOutStop::OutCode},
+      {"sold without a client", [](FLS10& g) { g.ClientsCode = ""; }, AnimalsOutStop::Client},
+      {"sold without an account", [](FLS10& g) { g.AccCode = ""; }, AnimalsOutStop::Account},
+      {"a group price of 0", [](FLS10& g) { g.SalesIncome = Number(0); }, AnimalsOutStop::Price},
+      {"no split", [](FLS10& g) { g.PriceSplit = 0; }, AnimalsOutStop::PriceSplit},
+      {"slaughtered without a client",
+       [](FLS10& g) {
+         g.OutType = kOutSlaughtered;
+         g.ClientsCode = "";
+       },
+       AnimalsOutStop::Client},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnimalsOutInput in = sold("100.00", 1);
+    c.change(in.group);
+    EXPECT_EQ(postAnimalsOut(*s, in).stop, c.stop);
+  }
+  EXPECT_TRUE(port.shown.empty());
+
+  // No animal listed: told, in the user's language.
+  ASSERT_EQ(tagSalesGroupAnimals(*s, 0), "");
+  EXPECT_EQ(postAnimalsOut(*s, sold("100.00", 1)).stop, AnimalsOutStop::NoAnimals);
+  setLanguage(2);
+  EXPECT_EQ(postAnimalsOut(*s, sold("100.00", 1)).stop, AnimalsOutStop::NoAnimals);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"No animals selected!", "Geen diere gekies!"}));
+  EXPECT_EQ(port.shown.back().caption, "Velmoraan");
+  EXPECT_TRUE(outLines("A1").empty());
+  EXPECT_EQ(recordsOf(*s, FLS10::desc()), 0);
+}
+
+TEST_F(AnimalsOutTest, AnAnimalWithALineAfterTheOutDateIsPassedOver) {
+  // Split by number or by mass, the price goes over the animals booked out: the one passed over
+  // has no share of it, and the lines add up to the sale.
+  for (BYTE split : {BYTE{2}, BYTE{1}}) {
+    SCOPED_TRACE(int(split));
+    s = newSession("split" + std::to_string(split));
+    port.shown.clear();
+    animal("A1", "300");
+    animal("A2", "200");
+    addWeighing(*s, "A1", march(21), "310"); // the day after the out date: refused
+    addWeighing(*s, "A2", march(20), "210"); // on the out date: booked out
+    AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", split));
+    ASSERT_TRUE(r.posted());
+    EXPECT_EQ(r.refused, std::vector<std::string>{"A1"});
+    EXPECT_EQ(r.bookedOut, 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Transactions posted on Animal A1 after "
+                                                   "20/3/2026|Animal can not be moved out!"});
+    EXPECT_EQ(port.shown[0].caption, "Pastrel");
+    EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    EXPECT_EQ(animalOf(*s, "A1").Status, kInHerd);
+    EXPECT_TRUE(outLines("A1").empty());
+    ASSERT_EQ(outLines("A2").size(), 1u);
+    EXPECT_EQ(outLines("A2")[0].Credit.value(), num("1000.00"));
+    EXPECT_EQ(documentOf(*s, r.documentNumber).TrCredit.value(), num("1000.00"));
+    // The sold mass is the mass of the animals sold.
+    EXPECT_EQ(documentOf(*s, r.documentNumber).TotalMass, 200u);
+    EXPECT_EQ(group().SoldMass, 200u);
+    EXPECT_EQ(group().SalesIncome.value(), num("1000.00"));
+    EXPECT_EQ(group().NumberAnimals, 1);
+  }
+
+  // Every animal refused: nothing is written and the group is not saved.
+  addWeighing(*s, "A2", march(25), "220");
+  AnimalsOutInput again = sold("1000.00", 2);
+  again.group.SalesGroup = 2;
+  AnimalsOutResult none = postAnimalsOut(*s, again);
+  EXPECT_FALSE(none.posted());
+  EXPECT_EQ(none.stop, AnimalsOutStop::None);
+  EXPECT_EQ(recordsOf(*s, FLS10::desc()), 1);
+}
+
+TEST_F(AnimalsOutTest, APricePerAnimalIsAskedAndACancelOnAChangeKeepsTheOldCredit) {
+  animal("A1", "300");
+  animal("A2", "200");
+  std::map<std::string, Number> prices{{"A1", num("1200.50")}, {"A2", num("800.25")}};
+  std::vector<std::string> asked;
+  AnimalsOutInput in = sold("0", 0);
+  in.group.PricePer = 2;
+  in.askPrice = [&](const std::string& code) {
+    asked.push_back(code);
+    return prices[code];
+  };
+  AnimalsOutResult r = postAnimalsOut(*s, in);
+  ASSERT_TRUE(r.posted());
+  EXPECT_EQ(asked, (std::vector<std::string>{"A1", "A2"}));
+  EXPECT_EQ(r.income, num("2000.75"));
+  EXPECT_EQ(documentOf(*s, r.documentNumber).TrCredit.value(), num("2000.75"));
+
+  // Changed: A1 cancelled keeps 1 200.50, A2 gets a new price.
+  AnimalsOutInput change = changeOf(in);
+  prices = {{"A1", Number(0)}, {"A2", num("900.00")}};
+  AnimalsOutResult again = postAnimalsOut(*s, change);
+  ASSERT_TRUE(again.posted());
+  EXPECT_EQ(again.documentNumber, r.documentNumber);
+  EXPECT_EQ(outLines("A1").size(), 1u);
+  EXPECT_EQ(outLines("A1")[0].Credit.value(), num("1200.50"));
+  EXPECT_EQ(outLines("A2")[0].Credit.value(), num("900.00"));
+  EXPECT_EQ(animalOf(*s, "A1").AnimalIncome.value(), num("1210.50"));
+  EXPECT_EQ(animalOf(*s, "A2").AnimalIncome.value(), num("910.00"));
+  EXPECT_EQ(group().SalesIncome.value(), num("2100.50"));
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 1);
+}
+
+TEST_F(AnimalsOutTest, ChangingASoldGroupToLeftHerdTakesTheCreditsBackAndDropsTheDocument) {
+  animal("A1", "300");
+  animal("A2", "200");
+  AnimalsOutInput first = sold("1000.00", 1);
+  ASSERT_TRUE(postAnimalsOut(*s, first).posted());
+  ASSERT_EQ(recordsOf(*s, FLT01::desc()), 1);
+
+  AnimalsOutInput change = changeOf(first);
+  change.group.OutType = kOutLeftHerd;
+  change.group.OutCode = "D";
+  change.group.ClientsCode = "";
+  change.group.AccCode = "";
+  change.group.PricePer = 0;
+  change.group.PriceSplit = 0;
+  AnimalsOutResult r = postAnimalsOut(*s, change);
+  ASSERT_TRUE(r.posted());
+  for (const char* code : {"A1", "A2"}) {
+    std::vector<FLT10> lines = outLines(code);
+    ASSERT_EQ(lines.size(), 1u) << code;
+    EXPECT_EQ(lines[0].TrCode, kTrLeftHerd);
+    EXPECT_TRUE(lines[0].Credit.isZero());
+    EXPECT_EQ(lines[0].DocumentNumber, 0u);
+    EXPECT_EQ(animalOf(*s, code).AnimalIncome.value(), num("10.00")) << code;
+  }
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
+  FLS10 g = group();
+  EXPECT_EQ(g.OutType, kOutLeftHerd);
+  EXPECT_TRUE(g.SalesIncome.isZero());
+  EXPECT_EQ(g.DocumentNumber, 0u);
+}
+
+TEST_F(AnimalsOutTest, AFailedWriteLeavesEveryFileAsItWasAndIsReportedOnce) {
+  animal("A1", "300");
+  animal("A2", "200");
+  auto& a = s->access<FLA01>();
+  a.useFile();
+  test::FailWrites refuse(a.table(),
+                          {.write = test::Write::Update, .field = "AnimalCode", .value = "A2"});
+  AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
+  EXPECT_EQ(r.stop, AnimalsOutStop::Failed);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].kind, "stop");
+  EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
+  EXPECT_TRUE(outLines("A1").empty());
+  EXPECT_EQ(animalOf(*s, "A1").Status, kInHerd);
+  EXPECT_EQ(animalOf(*s, "A1").AnimalIncome.value(), num("10.00"));
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
+  EXPECT_EQ(recordsOf(*s, FLS10::desc()), 0);
+}
+
+TEST_F(AnimalsOutTest, TheFormStartsWithNoTagsForANewGroupAndTheGroupsAnimalsForAChange) {
+  animal("A1", "300");
+  animal("A2", "200");
+  animal("A3", "100", 0);
+  ASSERT_TRUE(postAnimalsOut(*s, sold("1000.00", 1)).posted());
+  // Another animal tagged meanwhile.
+  ASSERT_EQ(tagSalesGroupAnimals(*s, 0), "");
+  EXPECT_EQ(listedAnimals(*s).count(), 0);
+  ASSERT_EQ(tagSalesGroupAnimals(*s, kGroup), "");
+  ListedAnimals listed = listedAnimals(*s);
+  ASSERT_EQ(listed.count(), 2);
+  EXPECT_EQ(listed.animals[0].code, "A1");
+  EXPECT_EQ(listed.animals[1].code, "A2");
+  EXPECT_EQ(listed.totalMass, 500u);
+  EXPECT_EQ(animalOf(*s, "A3").Checked, 0);
+}
+
+TEST_F(AnimalsOutTest, DeletingAGroupPutsItsAnimalsBackAndRemovesItsPostingsButItsWeighings) {
+  animal("A1", "300");
+  animal("A2", "200");
+  AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
+  ASSERT_TRUE(r.posted());
+  // An additional debit and an interest charge booked on the group, and a weighing on its date.
+  addDocument(50, kTrAdditionalDebit, kGroup, "25.00");
+  addLine("A1", march(20), kTrAdditionalDebit, 50, "25.00", "0", kGroup);
+  {
+    auto& a = s->access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "A1";
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.AnimalOtherCosts = num("25.00");
+    a.record.AnimalInterest = num("7.00");
+    ASSERT_EQ(a.update(), Level::Benign);
+  }
+  addDocument(51, kTrInterest, kGroup, "7.00");
+  addLine("A1", march(20), kTrInterest, 51, "7.00", "0", kGroup);
+  addLine("A2", march(20), kTrWeighing, 0, "0", "0", kGroup);
+
+  ASSERT_EQ(deleteSalesGroup(*s, kGroup), "");
+  for (const char* code : {"A1", "A2"}) {
+    FLA01 a = animalOf(*s, code);
+    EXPECT_EQ(a.Status, kInHerd) << code;
+    EXPECT_EQ(a.Checked, 0) << code;
+    EXPECT_EQ(a.SalesGroup, 0u) << code;
+    EXPECT_EQ(a.OutDate, 0) << code;
+    EXPECT_EQ(a.AnimalIncome.value(), num("10.00")) << code;
+  }
+  EXPECT_TRUE(animalOf(*s, "A1").AnimalOtherCosts.isZero());
+  EXPECT_TRUE(animalOf(*s, "A1").AnimalInterest.isZero());
+  EXPECT_TRUE(outLines("A1").empty());
+  ASSERT_EQ(outLines("A2").size(), 1u);
+  EXPECT_EQ(outLines("A2")[0].TrCode, kTrWeighing);
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
+  EXPECT_EQ(recordsOf(*s, FLS10::desc()), 0);
+}
+
+TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupStays) {
+  animal("A1", "300");
+  AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
+  ASSERT_TRUE(r.posted());
+  addDocument(50, kTrAdditionalCredit, kGroup, "0", "40.00");
+  addLine("A1", march(20), kTrAdditionalCredit, 50, "0", "40.00", kGroup);
+  {
+    auto& a = s->access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "A1";
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.AnimalIncome += num("40.00");
+    ASSERT_EQ(a.update(), Level::Benign);
+  }
+  addDocument(52, kTrAdditionalDebit, kGroup + 1); // another group's
+  ASSERT_EQ(deletePreviousTransactions(*s, kGroup), "");
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 2);
+  EXPECT_EQ(documentOf(*s, 50).DocumentNumber, 0u);
+  // The credit came off the income again: 10 + 1000 + 40 - 40.
+  EXPECT_EQ(animalOf(*s, "A1").AnimalIncome.value(), num("1010.00"));
+
+  auto& g = s->access<FLS10>();
+  g.record.clear();
+  g.record.SalesGroup = kGroup;
+  ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
+  g.record.AnimOutCount = 1;
+  ASSERT_EQ(g.update(), Level::Benign);
+  EXPECT_NE(deleteSalesGroup(*s, kGroup), "");
+  EXPECT_EQ(animalOf(*s, "A1").Status, kOutOfHerd);
+}
+
+TEST_F(AnimalsOutTest, MovingBackForGradingReturnsTheGroupsOutAnimalsToGrading) {
+  animal("A1", "300");
+  animal("A2", "200");
+  AnimalsOutInput in;
+  in.group.clear();
+  in.group.SalesGroup = kGroup;
+  in.group.OutDate = march(20);
+  in.group.OutType = kOutSlaughtered;
+  in.group.ClientsCode = "CL1";
+  in.group.AccCode = "S1";
+  ASSERT_TRUE(postAnimalsOut(*s, in).posted());
+  // Grading moved the group to history.
+  for (const char* code : {"A1", "A2"}) {
+    auto& a = s->access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.Status = kOutOfHerd;
+    ASSERT_EQ(a.update(), Level::Benign);
+  }
+  auto& g = s->access<FLS10>();
+  g.record.clear();
+  g.record.SalesGroup = kGroup;
+  ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
+  g.record.PricePer = 3;
+  ASSERT_EQ(g.update(), Level::Benign);
+
+  ASSERT_EQ(moveBackForGrading(*s, kGroup), "");
+  EXPECT_EQ(animalOf(*s, "A1").Status, kAwaitingGrading);
+  EXPECT_EQ(animalOf(*s, "A2").Status, kAwaitingGrading);
+  EXPECT_EQ(group().PricePer, 0);
+}

@@ -1,0 +1,317 @@
+#include "transactions/out/animals_out_windows.h"
+
+#include "transactions/out/animals_out.h"
+
+#include "masters/tests/masters_test.h"
+
+#include "transactions/posting/tests/books_check.h"
+#include "transactions/feeding/tests/feeding_fixture.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace ptl;
+using namespace ptl::test;
+
+namespace {
+
+class AnimalsOutWindowsTest : public WindowTest<BrowseWindow> {
+protected:
+  AnimalsOutWindowsTest() : WindowTest<BrowseWindow>("ptl-animals-out-windows") {}
+
+  void SetUp() override {
+    WindowTest<BrowseWindow>::SetUp();
+    addAccount("S1", "Sales");
+    auto& c = session.access<FLC01>();
+    c.record.clear();
+    c.record.ClientsCode = "CL1";
+    c.record.Name = "Abattoir Noord";
+    ASSERT_EQ(c.insert(), Level::Benign);
+    animal("A1", "300.60");
+    animal("A2", "200.60");
+    // The windows the form opens for its group are fakes that remember their calls.
+    AnimalsOutCalls calls;
+    calls.interest = [this](Session&, LONG group, LONG date) {
+      called.push_back("interest " + std::to_string(group) + " " + std::to_string(date));
+      modeWhenCalled = addOrChange();
+    };
+    calls.additional = [this](Session&, LONG group, LONG date) {
+      called.push_back("additional " + std::to_string(group) + " " + std::to_string(date));
+    };
+    calls.groupWeighing = [this](Session&, LONG date) {
+      called.push_back("weighing " + std::to_string(date));
+    };
+    setAnimalsOutCalls(calls);
+  }
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    setAnimalsOutCalls({});
+    WindowTest<BrowseWindow>::TearDown();
+  }
+
+  void animal(const char* code, const char* lastMass, BYTE checked = 1) {
+    addAnimal(session, code, "C1", march(1), lastMass);
+    setAnimal(code, [&](FLA01& a) {
+      a.LastMass = num(lastMass);
+      a.Checked = checked;
+    });
+  }
+  void setAnimal(const char* code, const std::function<void(FLA01&)>& change) {
+    auto& a = session.access<FLA01>();
+    a.useFile();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    change(a.record);
+    ASSERT_EQ(a.update(), Level::Benign);
+  }
+  void setGroup(LONG number, const std::function<void(FLS10&)>& change) {
+    auto& g = session.access<FLS10>();
+    g.useFile();
+    g.record.clear();
+    g.record.SalesGroup = number;
+    ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
+    change(g.record);
+    ASSERT_EQ(g.update(), Level::Benign);
+  }
+
+  static AnimalsOutInput soldGroup(LONG number, BYTE outType = kOutSold) {
+    AnimalsOutInput in;
+    in.group.clear();
+    in.group.SalesGroup = number;
+    in.group.OutDate = march(20);
+    in.group.OutType = outType;
+    in.group.ClientsCode = "CL1";
+    in.group.AccCode = "S1";
+    if (outType == kOutSold) {
+      in.group.PricePer = 1;
+      in.group.PriceSplit = 1;
+      in.group.SalesIncome = num("9000.00");
+    }
+    return in;
+  }
+
+  static void set(QWidget& form, const char* control, const std::string& text) {
+    auto* e = form.findChild<QLineEdit*>(control);
+    ASSERT_TRUE(e) << control;
+    e->setText(QString::fromStdString(text));
+  }
+  static std::string text(QWidget& form, const char* control) {
+    auto* e = form.findChild<QLineEdit*>(control);
+    return e ? e->text().toStdString() : "<none>";
+  }
+  static void click(QWidget& form, const char* control) {
+    auto* b = form.findChild<QAbstractButton*>(control);
+    ASSERT_TRUE(b) << control;
+    b->click();
+  }
+  static bool enabled(QWidget& w, const char* name) {
+    auto* b = w.findChild<QWidget*>(name);
+    return b && b->isEnabled();
+  }
+  static std::vector<bool> tabsEnabled(QWidget& form) {
+    auto* sheet = form.findChild<QTabWidget*>("?SHEET1");
+    std::vector<bool> out;
+    for (int i = 0; sheet && i < sheet->count(); ++i)
+      out.push_back(sheet->isTabEnabled(i));
+    return out;
+  }
+  static std::string dateText(LONG date) {
+    std::string s = formatDate("@d17", date);
+    return s.substr(s.find_first_not_of(' '));
+  }
+
+  std::vector<std::string> called;
+  PostingMode modeWhenCalled = PostingMode::Change;
+};
+
+} // namespace
+
+TEST_F(AnimalsOutWindowsTest, InsertBooksTheTaggedAnimalsOutThroughTheForm) {
+  BrowseWindow& w = open(makeAnimalsOutWindow(session));
+  EXPECT_EQ(w.windowTitle(), "Animals Out");
+  EXPECT_EQ(w.model()->rowCount(), 0);
+  EXPECT_FALSE(shown(w, "?Delete")); // the group's own delete stands in for the framework's
+  EXPECT_TRUE(shown(w, "?DELBUTTON"));
+  EXPECT_FALSE(enabled(w, "?DELBUTTON"));
+  EXPECT_FALSE(enabled(w, "?MOVEBACK"));
+
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("EditAnimalsOut", [&](ProcedureWindow& form) {
+    sawForm = true;
+    EXPECT_EQ(form.windowTitle(), "Insert Out Animals");
+    EXPECT_EQ(text(form, "?S10:SALESGROUP"), "1");
+    // A new group starts with every tag cleared, the booking buttons closed and only the
+    // left-herd tab open.
+    EXPECT_EQ(text(form, "?LISTCOUNT"), "0");
+    EXPECT_EQ(animalOf(session, "A1").Checked, 0);
+    for (const char* b : {"?ADDITTRANS", "?CALCINTEREST", "?DELPREVIOUS", "?ENTERWEIGHTS"})
+      EXPECT_FALSE(enabled(form, b)) << b;
+    EXPECT_EQ(tabsEnabled(form), (std::vector<bool>{true, false, false}));
+
+    // OK without an out type or without animals does nothing.
+    click(form, "?OK");
+    EXPECT_TRUE(form.isVisible());
+    click(form, "?S10:OUTTYPE:Radio2");
+    EXPECT_EQ(tabsEnabled(form), (std::vector<bool>{false, true, false}));
+    set(form, "?S10:OUTDATE", dateText(march(20)));
+    click(form, "?OK");
+    EXPECT_EQ(port.shown.back().text, "No animals selected!");
+    EXPECT_TRUE(form.isVisible());
+
+    for (const char* code : {"A1", "A2"})
+      setAnimal(code, [](FLA01& a) { a.Checked = 1; });
+    set(form, "?S10:CLIENTSCODE", "CL1");
+    EXPECT_EQ(text(form, "?S10:CLIENTSCODE:2"), "CL1");
+    set(form, "?S10:ACCCODE", "S1");
+    EXPECT_TRUE(form.findChild<QCheckBox*>("?S10:PRICEPER")->isChecked());
+    EXPECT_TRUE(enabled(form, "?S10:SALESINCOME"));
+    set(form, "?S10:SALESINCOME", "9000");
+    click(form, "?OK"); // no split chosen yet
+    EXPECT_TRUE(form.isVisible());
+    click(form, "?S10:PRICESPLIT:Radio1");
+    picture(form, "animals_out_form_insert.png");
+    click(form, "?OK");
+  });
+  click(w, "?Insert");
+  ASSERT_TRUE(sawForm);
+  ASSERT_EQ(w.model()->rowCount(), 1);
+  EXPECT_EQ(w.model()->text(0, 6), "9,000.00");
+  EXPECT_EQ(w.model()->text(0, 8), "Sales");
+  EXPECT_EQ(text(w, "?LOC:TOTAL"), "9,000.00");
+  // The price split by mass, to the cent: the shares make the price.
+  EXPECT_EQ(animalOf(session, "A1").AnimalIncome.value(), num("5397.85"));
+  EXPECT_EQ(animalOf(session, "A2").AnimalIncome.value(), num("3602.15"));
+  // Closing the form cleared the tags of the animals now out.
+  EXPECT_EQ(animalOf(session, "A1").Checked, 0);
+  w.selectRow(0);
+  EXPECT_TRUE(enabled(w, "?Change"));
+  EXPECT_TRUE(enabled(w, "?DELBUTTON"));
+  picture(w, "animals_out_browse.png");
+}
+
+TEST_F(AnimalsOutWindowsTest, EditShowsTheGroupsAnimalsBooksOnThemAndAsksEachPrice) {
+  animal("A3", "150", 0); // not of the group
+  ASSERT_TRUE(postAnimalsOut(session, soldGroup(1)).posted());
+  setAnimal("A1", [](FLA01& a) { a.Checked = 0; });
+
+  BrowseWindow& w = open(makeAnimalsOutWindow(session));
+  w.selectRow(0);
+
+  // Each price dialog as it shows: a 0 is refused, then A1 gets 1 000 and A2 is cancelled.
+  std::vector<std::string> asked;
+  QTimer prices;
+  prices.setInterval(5);
+  QObject::connect(&prices, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<ProcedureWindow*>(QApplication::activeModalWidget());
+    if (!dialog || dialog->objectName() != "OutPriceForm")
+      return;
+    const std::string code = text(*dialog, "?LOC:ANIMALCODE");
+    if (!asked.empty() && asked.back() == code)
+      return; // already answered; closing
+    asked.push_back(code);
+    EXPECT_EQ(dialog->windowTitle(), "Enter cost");
+    if (code == "A1") {
+      set(*dialog, "?LOC:AMOUNT", "0");
+      click(*dialog, "?OK");
+      EXPECT_TRUE(dialog->isVisible());
+      picture(*dialog, "animals_out_price.png");
+      typeInto(*dialog, "?LOC:AMOUNT", "1000");
+      QTest::keyClick(dialog->findChild<QLineEdit*>("?LOC:AMOUNT"), Qt::Key_Return);
+    } else {
+      click(*dialog, "?CANCEL");
+    }
+  });
+
+  whenShown<ProcedureWindow>("EditAnimalsOut", [&](ProcedureWindow& form) {
+    EXPECT_EQ(form.windowTitle(), "Edit Out Animals");
+    EXPECT_EQ(text(form, "?LISTCOUNT"), "2");
+    EXPECT_EQ(text(form, "?LOC:TOTALMASS"), "501");
+    auto* list = form.findChild<QTableWidget*>("?LIST");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->item(1, 0)->text(), "A2");
+    // Sorted by mass from its header, and back to the stored order.
+    emit list->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(list->item(0, 0)->text(), "A2");
+    emit list->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(list->item(0, 0)->text(), "A1");
+    EXPECT_EQ(tabsEnabled(form), (std::vector<bool>{false, true, false}));
+    for (const char* frozen : {"?S10:OUTDATE", "?CAL", "?SELECTANIMALS"})
+      EXPECT_FALSE(enabled(form, frozen)) << frozen;
+
+    setAddOrChange(PostingMode::Change);
+    click(form, "?CALCINTEREST");
+    EXPECT_EQ(modeWhenCalled, PostingMode::Add);
+    click(form, "?ADDITTRANS");
+    click(form, "?ENTERWEIGHTS");
+    const std::string date = std::to_string(march(20));
+    EXPECT_EQ(called, (std::vector<std::string>{"interest 1 " + date, "additional 1 " + date,
+                                                "weighing " + date}));
+    picture(form, "animals_out_form_edit.png");
+
+    click(form, "?S10:PRICEPER:2");
+    EXPECT_FALSE(enabled(form, "?S10:SALESINCOME"));
+    EXPECT_FALSE(enabled(form, "?S10:PRICESPLIT"));
+    EXPECT_FALSE(form.findChild<QCheckBox*>("?S10:PRICEPER")->isChecked());
+    prices.start();
+    click(form, "?OK");
+    prices.stop();
+  });
+  click(w, "?Change");
+  EXPECT_EQ(asked, (std::vector<std::string>{"A1", "A2"}));
+  // A2's cancelled price keeps its earlier share.
+  EXPECT_EQ(animalOf(session, "A1").AnimalIncome.value(), num("1000.00"));
+  EXPECT_EQ(animalOf(session, "A2").AnimalIncome.value(), num("3602.15"));
+  EXPECT_EQ(w.model()->text(0, 6), "4,602.15");
+  EXPECT_EQ(animalOf(session, "A3").Checked, 0);
+}
+
+TEST_F(AnimalsOutWindowsTest, DeleteAndMoveBackFollowTheGroupsState) {
+  ASSERT_TRUE(postAnimalsOut(session, soldGroup(1)).posted());
+  animal("A3", "100");
+  setAnimal("A1", [](FLA01& a) { a.Checked = 0; });
+  setAnimal("A2", [](FLA01& a) { a.Checked = 0; });
+  ASSERT_TRUE(postAnimalsOut(session, soldGroup(2, kOutSlaughtered)).posted());
+  setGroup(2, [](FLS10& g) { g.PricePer = 3; }); // moved to history by grading
+  setAnimal("A3", [](FLA01& a) { a.Status = kOutOfHerd; });
+
+  BrowseWindow& w = open(makeAnimalsOutWindow(session));
+  ASSERT_EQ(w.model()->rowCount(), 2);
+  w.selectRow(0);
+  EXPECT_FALSE(enabled(w, "?MOVEBACK"));
+  w.selectRow(1);
+  ASSERT_TRUE(enabled(w, "?MOVEBACK"));
+  port.answerButton(ButtonYes);
+  click(w, "?MOVEBACK");
+  EXPECT_EQ(port.shown.back().caption, "Confirm move");
+  EXPECT_EQ(animalOf(session, "A3").Status, kAwaitingGrading);
+  EXPECT_FALSE(enabled(w, "?MOVEBACK"));
+
+  // A graded group can be neither edited nor deleted.
+  setGroup(2, [](FLS10& g) { g.AnimOutCount = 1; });
+  w.refresh();
+  w.selectRow(1);
+  EXPECT_FALSE(enabled(w, "?Change"));
+  EXPECT_FALSE(enabled(w, "?DELBUTTON"));
+
+  w.selectRow(0);
+  port.answerButton(ButtonNo);
+  click(w, "?DELBUTTON");
+  EXPECT_EQ(w.model()->rowCount(), 2);
+  EXPECT_EQ(port.shown.back().text, "Are you sure you want to delete the record?|All additional "
+                                    "transactions will be deleted, but not the weights.");
+  EXPECT_EQ(port.shown.back().caption, "Confirm delete");
+  port.answerButton(ButtonYes);
+  QTest::keyClick(w.list(), Qt::Key_Delete);
+  ASSERT_EQ(w.model()->rowCount(), 1);
+  EXPECT_EQ(animalOf(session, "A1").Status, kInHerd);
+  EXPECT_TRUE(animalOf(session, "A1").AnimalIncome.isZero());
+  EXPECT_EQ(recordsOf(session, FLT01::desc()), 0);
+}

@@ -1,0 +1,342 @@
+#include "transactions/out/grading_windows.h"
+
+#include "transactions/out/grading.h"
+
+#include "masters/tests/masters_test.h"
+
+#include "transactions/posting/tests/books_check.h"
+#include "transactions/out/tests/grading_fixture.h"
+
+#include <QTableView>
+#include <QTest>
+
+using namespace ptl;
+using namespace ptl::test;
+using namespace ptl::test::grading;
+
+namespace {
+
+class GradingWindowsTest : public WindowTest<BrowseWindow> {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    WindowTest<BrowseWindow>::TearDown();
+  }
+
+  GradingWindowsTest() : WindowTest<BrowseWindow>("ptl-grading-windows") {}
+
+  void SetUp() override {
+    WindowTest<BrowseWindow>::SetUp();
+    addAccount("S1", "Slaughter sales");
+    addGradeRecord(session, "A2", "Prime", "28.50");
+    addSlaughteredGroup(session, 7, may(10), "S1", 2);
+    addSlaughtered(session, "B1", 7, "C1");
+    addSlaughtered(session, "B2", 7, "C2");
+    // Listed nowhere: a sold group, a historic slaughtered group, an animal already historic.
+    addSlaughteredGroup(session, 5, may(1), "S1", 1);
+    auto& g = session.access<FLS10>();
+    g.record.SalesGroup = 5;
+    ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
+    g.record.OutType = kOutSold;
+    ASSERT_EQ(g.update(), Level::Benign);
+    addSlaughteredGroup(session, 6, may(2), "S1", 1);
+    g.record.SalesGroup = 6;
+    ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
+    g.record.PricePer = 3;
+    ASSERT_EQ(g.update(), Level::Benign);
+    addSlaughtered(session, "B0", 7, "C1", "0", kOutOfHerd);
+    addSlaughteredGroup(session, 8, may(12), "S1", 1);
+    addSlaughtered(session, "C9", 8);
+  }
+
+  // Chooses grade A2 in the grades list, or closes it without a choice.
+  Procedure picker(bool choose) {
+    return [this, choose](Session& s) {
+      ++picked;
+      if (choose) {
+        auto& g = s.access<FLG01>();
+        g.record.clear();
+        g.record.GradeCode = "A2";
+        ASSERT_EQ(g.fetch(FLG01::GradeCodeKey), Level::Benign);
+      }
+      s.GLOBALRESPONSE = choose ? RequestCompleted : RequestCancelled;
+    };
+  }
+
+  QTableView* groups() { return window->findChild<QTableView*>("?List:Groups"); }
+  std::vector<std::string> groupColumn(int c) {
+    auto* m = static_cast<RecordListModel*>(groups()->model());
+    std::vector<std::string> out;
+    for (int r = 0; r < m->rowCount(); ++r)
+      out.push_back(m->text(r, c));
+    return out;
+  }
+  std::string field(const char* name) {
+    auto* e = window->findChild<QLineEdit*>(name);
+    return e ? e->text().trimmed().toStdString() : "<none>";
+  }
+  bool enabled(const char* name) {
+    auto* b = window->findChild<QPushButton*>(name);
+    return b && b->isEnabled();
+  }
+  static std::string dateText(LONG date) {
+    std::string s = formatDate("@d17", date);
+    return s.substr(s.find_first_not_of(' '));
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& m : port.shown)
+      out.push_back(m.text);
+    return out;
+  }
+
+  int picked = 0;
+};
+
+TEST_F(GradingWindowsTest, GradingARowInTheListBooksItsIncomeAndTheGroupFollows) {
+  open(makeGradingWindow(session, picker(true)));
+  EXPECT_EQ(window->windowTitle().toStdString(), "Sales Group Gradings");
+  EXPECT_EQ(groupColumn(0), (std::vector<std::string>{"7", "8"}));
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+  EXPECT_FALSE(shown(*window, "?Insert"));
+  EXPECT_FALSE(shown(*window, "?Delete"));
+  EXPECT_FALSE(enabled("?MOVEOUT"));
+  EXPECT_FALSE(enabled("?OWNDELETE"));
+
+  window->changeRecord();
+  ASSERT_EQ(editColumn(), 2);
+  // Entering the date of an ungraded row offers the out date.
+  EXPECT_EQ(editor()->text().toStdString(), dateText(may(10)));
+  // A date before the out date is told and becomes the out date.
+  type(QString::fromStdString(dateText(may(9))), Qt::Key_Tab);
+  EXPECT_EQ(messages(), (std::vector<std::string>{kGradeDateBeforeOutText}));
+  ASSERT_EQ(editColumn(), 3);
+  // The grade brings its price, replacing the one the row had.
+  type("a2", Qt::Key_Tab);
+  EXPECT_EQ(editColumn(), 4);
+  EXPECT_EQ(editor()->text().toStdString(), "28.50");
+  typeRow({"28.50", "250.40"});
+  EXPECT_FALSE(window->editing());
+  picture(*window, "grading.png");
+
+  FLA01 b1 = animal(session, "B1");
+  EXPECT_EQ(b1.GradeDate, may(10));
+  EXPECT_EQ(b1.GradeCode.str(), "A2");
+  EXPECT_EQ(b1.SlaughterIncome.value(), num("7136.40"));
+  EXPECT_EQ(b1.AnimalIncome.value(), num("7136.40"));
+  auto lines = linesOf(session, "B1");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].Credit.value(), num("7136.40"));
+  EXPECT_EQ(lines[0].AccountCode.str(), "S1");
+  EXPECT_EQ(picked, 0);
+  // The list shows the income, the total field sums it, the group took it.
+  EXPECT_EQ(column(6)[0], "7,136.40");
+  EXPECT_EQ(field("?LOC:TOTALINCOME"), "7,136.40");
+  EXPECT_EQ(salesGroup(session, 7).SalesIncome.value(), num("7136.40"));
+  EXPECT_EQ(groupColumn(3)[0], "1");
+  EXPECT_TRUE(enabled("?OWNDELETE"));
+  EXPECT_FALSE(enabled("?MOVEOUT"));
+}
+
+TEST_F(GradingWindowsTest, ARowWithoutGradeOrMassIsNotWritten) {
+  open(makeGradingWindow(session, picker(false)));
+  window->changeRecord();
+  type(QString::fromStdString(dateText(may(11))), Qt::Key_Tab);
+  // An unknown grade opens the grades list; closed without a choice the edit stays in the grade.
+  type("ZZ", Qt::Key_Tab);
+  EXPECT_EQ(picked, 1);
+  EXPECT_EQ(editColumn(), 3);
+  EXPECT_EQ(editor()->text().toStdString(), "");
+  // Completed without a slaughter mass: told, nothing written.
+  typeRow({"A2", "28.50", ""});
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(messages(), (std::vector<std::string>{kNoValidGradingText}));
+  EXPECT_EQ(port.shown.back().caption, "Pastrel");
+  FLA01 b1 = animal(session, "B1");
+  EXPECT_TRUE(b1.GradeCode.blank());
+  EXPECT_EQ(b1.GradeDate, 0);
+  EXPECT_TRUE(linesOf(session, "B1").empty());
+  // Esc ends an edit without writing either.
+  window->changeRecord();
+  typeRow({"", "A2", "28.50", "100"}, Qt::Key_Escape);
+  EXPECT_FALSE(window->editing());
+  EXPECT_TRUE(animal(session, "B1").GradeCode.blank());
+  EXPECT_TRUE(linesOf(session, "B1").empty());
+}
+
+TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistory) {
+  for (const char* code : {"B1", "B2"}) {
+    GradingInput in{code, may(11), "A2", num("28.50"), num("200"), "S1"};
+    ASSERT_TRUE(gradeAnimal(session, in).ok);
+  }
+  open(makeGradingWindow(session, picker(true)));
+  EXPECT_EQ(field("?LOC:TOTALINCOME"), "11,400.00");
+  EXPECT_TRUE(enabled("?MOVEOUT"));
+
+  // Delete, answered No, then Yes.
+  port.answerButton(ButtonNo);
+  window->findChild<QPushButton*>("?OWNDELETE")->click();
+  EXPECT_EQ(animal(session, "B1").SlaughterIncome.value(), num("5700.00"));
+  port.answerButton(ButtonYes);
+  window->findChild<QPushButton*>("?OWNDELETE")->click();
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[1].text, kClearGradingQuestion);
+  EXPECT_EQ(port.shown[1].caption, "Confirm delete");
+  FLA01 b1 = animal(session, "B1");
+  EXPECT_TRUE(b1.GradeCode.blank());
+  EXPECT_TRUE(b1.AnimalIncome.value().isZero());
+  EXPECT_TRUE(linesOf(session, "B1").empty());
+  // The group loses the income at once and may no longer move.
+  EXPECT_EQ(field("?LOC:TOTALINCOME"), "5,700.00");
+  EXPECT_EQ(salesGroup(session, 7).SalesIncome.value(), num("5700.00"));
+  EXPECT_FALSE(enabled("?MOVEOUT"));
+
+  ASSERT_TRUE(gradeAnimal(session, {"B1", may(11), "A2", num("28.50"), num("100"), "S1"}).ok);
+  window->refresh();
+  EXPECT_TRUE(enabled("?MOVEOUT"));
+  port.answerButton(ButtonYes);
+  window->findChild<QPushButton*>("?MOVEOUT")->click();
+  EXPECT_EQ(port.shown.back().text, kMoveToHistoricQuestion);
+  EXPECT_EQ(port.shown.back().caption, "Confirm move");
+  EXPECT_EQ(animal(session, "B1").Status, kOutOfHerd);
+  EXPECT_EQ(salesGroup(session, 7).PricePer, 3);
+  EXPECT_EQ(groupColumn(0), (std::vector<std::string>{"8"}));
+  EXPECT_EQ(column(0), (std::vector<std::string>{"C9"}));
+}
+
+// The window counted the group fully graded; another user then clears an animal's grading. Move
+// to Historic, confirmed, tells the user the group is not fully graded and moves nothing.
+TEST_F(GradingWindowsTest, MoveToHistoricRefusesAGroupUngradedMeanwhile) {
+  for (const char* code : {"B1", "B2"})
+    ASSERT_TRUE(gradeAnimal(session, {code, may(11), "A2", num("28.50"), num("200"), "S1"}).ok);
+  open(makeGradingWindow(session, picker(true)));
+  ASSERT_TRUE(enabled("?MOVEOUT"));
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  ASSERT_TRUE(clearGrading(other, "B2", false));
+
+  port.answerButton(ButtonYes);
+  window->findChild<QPushButton*>("?MOVEOUT")->click();
+  EXPECT_EQ(messages(), (std::vector<std::string>{kMoveToHistoricQuestion, kNotAllGradedText}));
+  EXPECT_EQ(port.shown.back().caption, kGradingCaption);
+  EXPECT_EQ(animal(session, "B1").Status, kAwaitingGrading);
+  EXPECT_EQ(salesGroup(session, 7).PricePer, 1);
+  // The list shows the group as it now stands.
+  EXPECT_EQ(groupColumn(0), (std::vector<std::string>{"7", "8"}));
+  EXPECT_EQ(field("?LOC:TOTALINCOME"), "5,700.00");
+  EXPECT_FALSE(enabled("?MOVEOUT"));
+}
+
+// The list offers no Insert or Delete of its own, so their keys do nothing either: an animal is
+// never deleted, nor a row added, from the grading list.
+TEST_F(GradingWindowsTest, TheKeysOfTheHiddenInsertAndDeleteDoNothing) {
+  open(makeGradingWindow(session, picker(true)));
+  port.answerButton(ButtonYes);
+  QTest::keyClick(window->list(), Qt::Key_Delete);
+  QTest::keyClick(window->list(), Qt::Key_Insert);
+  EXPECT_FALSE(window->editing());
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+  EXPECT_EQ(animal(session, "B1").AnimalCode.str(), "B1");
+}
+
+TEST_F(GradingWindowsTest, GroupGradingFillsWeighsAndUngradesTheUnweighedOnClose) {
+  // C9 of group 8 waits with the same grade and date: it is listed too.
+  ASSERT_TRUE(gradeAnimal(session, {"C9", may(12), "A2", num("28.50"), num("0"), "S1"}).ok);
+  session.access<FLS10>().record = salesGroup(session, 7);
+  open(makeGradeGroupEditWindow(session, 7, picker(true)));
+  EXPECT_EQ(window->windowTitle().toStdString(), "Group grading");
+  EXPECT_EQ(field("?LOC:SALESGROUP"), "7");
+  EXPECT_EQ(field("?LOC:GRADEDATE"), dateText(may(10)));
+  EXPECT_TRUE(column(0).empty());
+
+  // A date before the out date refuses the fill.
+  typeInto(*window, "?LOC:GRADEDATE", dateText(may(9)));
+  typeInto(*window, "?LOC:GRADECODE", "a2");
+  QTest::keyClick(window->findChild<QLineEdit*>("?LOC:GRADECODE"), Qt::Key_Return);
+  EXPECT_EQ(messages(), (std::vector<std::string>{kFillDateBeforeOutText}));
+  EXPECT_TRUE(animal(session, "B1").GradeCode.blank());
+
+  typeInto(*window, "?LOC:GRADEDATE", dateText(may(12)));
+  window->findChild<QPushButton*>("?FILL")->click();
+  EXPECT_EQ(field("?G01:SALESUNITPRICE"), "28.50");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2", "C9"}));
+  EXPECT_FALSE(window->findChild<QLineEdit*>("?LOC:GRADECODE")->isEnabled());
+
+  // Only the slaughter mass is edited; C9's line goes under its own group with this account.
+  window->selectRow(2);
+  window->changeRecord();
+  EXPECT_EQ(editColumn(), 3);
+  type("300", Qt::Key_Return);
+  window->selectRow(0);
+  window->changeRecord();
+  type("250.40", Qt::Key_Return);
+  picture(*window, "grade_group_edit.png");
+  EXPECT_EQ(animal(session, "B1").SlaughterIncome.value(), num("7136.40"));
+  FLA01 c9 = animal(session, "C9");
+  EXPECT_EQ(c9.SlaughterIncome.value(), num("8550.00"));
+  auto lines = linesOf(session, "C9");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].SalesGroup, 8);
+  EXPECT_EQ(lines[0].AccountCode.str(), "S1");
+
+  // A mass of 0 is refused.
+  port.shown.clear();
+  window->selectRow(1);
+  window->changeRecord();
+  type("0", Qt::Key_Return);
+  EXPECT_EQ(messages(), (std::vector<std::string>{kNoValidGradingText}));
+
+  window->findChild<QPushButton*>("?Close")->click();
+  EXPECT_EQ(animal(session, "B1").GradeCode.str(), "A2");
+  FLA01 b2 = animal(session, "B2");
+  EXPECT_TRUE(b2.GradeCode.blank());
+  EXPECT_EQ(b2.GradeDate, 0);
+  EXPECT_TRUE(b2.SalesUnitPrice.value().isZero());
+}
+
+TEST_F(GradingWindowsTest, ClearRecordKeepsTheFillAndClearListUndoesIt) {
+  open(makeGradeGroupEditWindow(session, 7, picker(true)));
+  // An unknown grade goes to the grades list, whose choice fills the list.
+  typeInto(*window, "?LOC:GRADECODE", "X");
+  QTest::keyClick(window->findChild<QLineEdit*>("?LOC:GRADECODE"), Qt::Key_Return);
+  EXPECT_EQ(picked, 1);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+  window->changeRecord();
+  type("250.40", Qt::Key_Return);
+  EXPECT_TRUE(enabled("?CLRECORD"));
+
+  port.answerButton(ButtonYes);
+  window->findChild<QPushButton*>("?CLRECORD")->click();
+  FLA01 b1 = animal(session, "B1");
+  EXPECT_TRUE(b1.SlaughterIncome.value().isZero());
+  EXPECT_EQ(b1.GradeCode.str(), "A2");
+  EXPECT_TRUE(linesOf(session, "B1").empty());
+  EXPECT_EQ(column(0).size(), 2u);
+
+  window->findChild<QPushButton*>("?CLLIST")->click();
+  EXPECT_TRUE(column(0).empty());
+  EXPECT_TRUE(animal(session, "B1").GradeCode.blank());
+  EXPECT_TRUE(window->findChild<QLineEdit*>("?LOC:GRADECODE")->isEnabled());
+  EXPECT_EQ(field("?LOC:GRADEDATE"), dateText(may(10)));
+}
+
+} // namespace
+
+TEST_F(GradingWindowsTest, ACharacterTypedInTheGroupsStepsToTheFirstGroupFromIt) {
+  open(makeGradingWindow(session, picker(true)));
+  QTableView* list = groups();
+  ASSERT_NE(list, nullptr);
+  auto current = [list] {
+    return list->model()->data(list->currentIndex().siblingAtColumn(0)).toString();
+  };
+  QTest::keyClick(list, Qt::Key_8);
+  EXPECT_EQ(current(), "8");
+  EXPECT_EQ(column(0), std::vector<std::string>{"C9"}) << "the lower list follows";
+  QTest::keyClick(list, Qt::Key_1);
+  EXPECT_EQ(current(), "7");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+}

@@ -1,0 +1,129 @@
+#include "transactions/posting/posting_model.h"
+
+#include "data/library_frame.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace ptl {
+
+namespace {
+
+std::atomic<BYTE> g_addOrChange{static_cast<BYTE>(PostingMode::Add)};
+
+} // namespace
+
+void setAddOrChange(PostingMode mode) {
+  g_addOrChange = static_cast<BYTE>(mode);
+}
+
+PostingMode addOrChange() {
+  return static_cast<PostingMode>(g_addOrChange.load());
+}
+
+std::string lookUpdateText(LONG date) {
+  if (date == kNoDate)
+    return std::string();
+  Ymd d = ymdFromDate(date);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", d.year % 10000, d.month, d.day);
+  return text;
+}
+
+DbResult restoreAnimalCamp(Table& animals, const std::string& code, const std::string& camp) {
+  Transaction tx(animals.db());
+  if (!tx.began())
+    return tx.began();
+  FLA01 a;
+  a.clear();
+  a.AnimalCode = code;
+  std::int64_t position = 0;
+  if (DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+    return r;
+  a.CampCode = camp;
+  if (DbResult r = animals.update(position, &a); !r)
+    return r;
+  return tx.commit();
+}
+
+namespace {
+
+bool readStep(Cursor& c, void* record, DbResult& failed, bool forward) {
+  DbResult got = forward ? c.next(record) : c.previous(record);
+  if (got)
+    return true;
+  if (got.status != DbStatus::NotFound)
+    failed = got;
+  return false;
+}
+
+} // namespace
+
+bool readNext(Cursor& c, void* record, DbResult& failed) {
+  return readStep(c, record, failed, true);
+}
+
+bool readPrevious(Cursor& c, void* record, DbResult& failed) {
+  return readStep(c, record, failed, false);
+}
+
+DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
+                             const std::function<void(std::int64_t, const FLT10&)>& line) {
+  FLT10 probe;
+  probe.clear();
+  probe.DocumentNumber = documentNumber;
+  Cursor c(lines, FLT10::DocNumKey);
+  c.setRange(1, &probe, &probe);
+  DbResult r;
+  FLT10 l;
+  while (readNext(c, &l, r))
+    line(c.position(), l);
+  return r;
+}
+
+std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& weights,
+                                int places) {
+  std::vector<Number> shares;
+  if (weights.empty())
+    return shares;
+  Number sum;
+  for (const Number& w : weights)
+    sum += w;
+  const bool equal = sum.isZero();
+  if (equal)
+    sum = Number(static_cast<long long>(weights.size()));
+  Number given;
+  for (std::size_t i = 0; i + 1 < weights.size(); ++i) {
+    Number share = (total * (equal ? Number(1) : weights[i]) / sum).rounded(places);
+    shares.push_back(share);
+    given += share;
+  }
+  // The last animal takes what rounding left over, so the shares add up to the total.
+  shares.push_back(total - given);
+  return shares;
+}
+
+DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes) {
+  codes.clear();
+  FileManager& animals = session.access<FLA01>();
+  bool opened = animals.opened();
+  if (!opened && animals.open() != Level::Benign)
+    return {DbStatus::Error, "The animals could not be opened", 0};
+  Cursor c(animals.table(), FLA01::AnimalCodeKey);
+  c.readOnly({FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("Checked")});
+  DbResult r;
+  FLA01 a;
+  while (readNext(c, &a, r))
+    if (a.Status == kInHerd && (allAnimals || a.Checked == 1))
+      codes.push_back(a.AnimalCode.str());
+  if (!opened)
+    animals.close();
+  if (!r)
+    codes.clear();
+  return r;
+}
+
+} // namespace ptl

@@ -1,0 +1,95 @@
+#pragma once
+// What every posting shares: the transaction codes, the animal's status, the out types, the feed
+// specification, the add-or-change mode of a posting form, and the animals a group posting takes.
+
+#include "data/dictionary.h"
+#include "data/posting_runner.h"
+#include "platform/base/decimal.h"
+#include "platform/records/store.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ptl {
+
+class Session;
+
+// Transaction codes of documents (T01:TrCode) and lines (T10:TrCode).
+enum TrCode : BYTE {
+  kTrPurchase = 1,
+  kTrSold = 2,
+  kTrTreatmentMix = 3, // the document of a treatment mix; its lines are treatments
+  kTrInterest = 5,
+  kTrFeeding = 6,
+  kTrTreatment = 7,
+  kTrCampChange = 8,
+  kTrWeighing = 9,
+  kTrAdditionalDebit = 10,
+  kTrAdditionalCredit = 11,
+  kTrLeftHerd = 12,
+  kTrSlaughtered = 13,
+  kTrSlaughterIncome = 14,
+  kTrOpening = 15, // the line that states an upgraded animal's totals
+};
+
+// A01:Status.
+enum AnimalStatus : BYTE {
+  kInHerd = 0,
+  kAwaitingGrading = 1, // slaughtered, not yet graded
+  kOutOfHerd = 2,       // left herd, sold, or graded and moved to history
+};
+
+// S10:OutType.
+enum OutType : BYTE { kOutLeftHerd = 1, kOutSold = 2, kOutSlaughtered = 3 };
+
+// T01:FeedSpec.
+enum FeedSpec : BYTE {
+  kFeedSpecNone = 0,
+  kFeedKgPerDay = 1,    // kilograms a day for the whole group
+  kFeedPercentMass = 2, // percentage of live mass per animal and day
+  kFeedKgForPeriod = 3, // kilograms for the whole period
+};
+
+// Whether a posting form adds a new posting or changes the one its browse names. A browse sets
+// the process-wide value just before it calls its form; the form reads it once, when it opens,
+// and keeps that mode whatever other browses set later.
+enum class PostingMode : BYTE { Add = 0, Change = 1 };
+void setAddOrChange(PostingMode mode);
+PostingMode addOrChange();
+
+// A date as eight digits, year, month and day (T01:LookUpdate); blank for no date.
+std::string lookUpdateText(LONG date);
+
+// Puts back the camp that the date check wrote when the user chose to post to the animal's earlier
+// camp: a posting writes that camp on its lines only, and the animal stays where it is now. Run
+// before the posting's own transaction, in one of its own.
+DbResult restoreAnimalCamp(Table& animals, const std::string& code, const std::string& camp);
+
+// Reads the record after the cursor's (readNext) or before it (readPrevious) into `record`: true
+// when one was read, false at the end of the file and false when the read failed, the failure
+// then left in `failed`. A walk that writes afterwards must not take a failed read for the end of
+// the file:   while (readNext(c, &rec, r)) ...;   if (!r) return r;
+bool readNext(Cursor& c, void* record, DbResult& failed);
+bool readPrevious(Cursor& c, void* record, DbResult& failed);
+
+// Calls `line` with the position and record of every line of a document, in the lines' order;
+// returns the error when they could not be read (a document without lines is no error).
+DbResult
+forEachDocumentLine(Table& lines, ULONG documentNumber,
+                    const std::function<void(std::int64_t position, const FLT10& line)>& line);
+
+// Shares of `total` in proportion to `weights` (equal shares when every weight is 0), each at
+// `places` places, rounded half away from zero; the last share takes the rounding remainder, so
+// the shares always add up exactly to the total. Money a posting splits over animals goes through
+// here, so that the animals' lines add up to the document.
+std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& weights,
+                                int places = 2);
+
+// The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
+// or only the tagged ones in the herd. A file that cannot be read gives its error and no codes.
+DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes);
+
+} // namespace ptl

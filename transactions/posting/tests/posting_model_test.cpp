@@ -1,0 +1,114 @@
+#include "transactions/posting/posting_model.h"
+
+#include "data/tests/data_set_test.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+
+#include <gtest/gtest.h>
+
+using namespace ptl;
+
+namespace {
+
+class PostingModelTest : public test::DataSetTest {};
+
+} // namespace
+
+TEST_F(PostingModelTest, AGroupPostingTakesAnimalsInTheHerdTaggedOrAll) {
+  auto s = newSession();
+  auto& a = s->access<FLA01>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  struct Animal {
+    const char* code;
+    BYTE status, checked;
+  };
+  for (const Animal& x :
+       {Animal{"C3", kInHerd, 1}, Animal{"A1", kInHerd, 0}, Animal{"B2", kOutOfHerd, 1},
+        Animal{"D4", kAwaitingGrading, 0}, Animal{"b1", kInHerd, 1}}) {
+    a.record.clear();
+    a.record.AnimalCode = x.code;
+    a.record.Status = x.status;
+    a.record.Checked = x.checked;
+    ASSERT_EQ(a.insert(), Level::Benign);
+  }
+  auto chosen = [&s](bool all) {
+    std::vector<std::string> codes;
+    EXPECT_TRUE(chosenAnimals(*s, all, codes));
+    return codes;
+  };
+  EXPECT_EQ(chosen(true), (std::vector<std::string>{"A1", "b1", "C3"}));
+  EXPECT_EQ(chosen(false), (std::vector<std::string>{"b1", "C3"}));
+  EXPECT_TRUE(a.opened()); // the caller's open file stays open
+}
+
+TEST_F(PostingModelTest, SharedValues) {
+  EXPECT_EQ(lookUpdateText(dateFromYmd(2026, 3, 7)), "20260307");
+  EXPECT_EQ(lookUpdateText(kNoDate), "");
+  EXPECT_EQ(productTitle(), "Pastrel");
+  setLanguage(2);
+  EXPECT_EQ(productTitle(), "Velmoraan");
+  EXPECT_TRUE(afrikaans());
+  setAddOrChange(PostingMode::Change);
+  EXPECT_EQ(addOrChange(), PostingMode::Change);
+  setAddOrChange(PostingMode::Add);
+}
+
+TEST_F(PostingModelTest, APostingLandsWholeOrNotAtAllAndTellsHowItEnded) {
+  auto s = newSession();
+  auto& a = s->access<FLA01>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  struct Case {
+    const char* name;
+    bool fails;    // the second write returns a store error
+    bool overflow; // the second write does not fit its field
+    PostingResult::Outcome outcome;
+    const char* shownKind;
+  };
+  for (const Case& c : {Case{"posted", false, false, PostingResult::Outcome::Posted, ""},
+                        Case{"store error", true, false, PostingResult::Outcome::Failed, "stop"},
+                        Case{"overflow", false, true, PostingResult::Outcome::Failed, "stop"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string code = std::string("X") + c.name;
+    PostingResult r = runPosting(
+        a.database(),
+        [&]() -> DbResult {
+          a.record.clear();
+          a.record.AnimalCode = code;
+          if (a.insert() != Level::Benign)
+            return {DbStatus::Error, "insert", 0};
+          if (c.fails)
+            return {DbStatus::Error, "the disk is full", 0};
+          if (c.overflow)
+            a.record.LastMass = Number(100000);
+          return {};
+        },
+        "The mass does not fit its field: ");
+    EXPECT_EQ(r.outcome, c.outcome);
+    a.record.clear();
+    a.record.AnimalCode = code;
+    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey) == Level::Benign, r.isPosted());
+    if (c.fails) {
+      EXPECT_EQ(r.message, "the disk is full");
+    }
+    if (c.overflow) {
+      EXPECT_EQ(r.message.rfind("The mass does not fit its field: ", 0), 0u) << r.message;
+    }
+
+    ScriptedUserPort port;
+    showPostingResult(&port, r);
+    EXPECT_EQ(port.shown.empty() ? "" : port.shown[0].kind, std::string(c.shownKind));
+  }
+
+  // A refusal and a posted message come under the title of the user's language; a stop is silent.
+  setLanguage(2);
+  ScriptedUserPort port;
+  showPostingResult(&port, PostingResult::refused("No animals!", "Geen diere!"));
+  showPostingResult(&port, PostingResult::posted("Gepos."));
+  showPostingResult(&port, PostingResult::stopped());
+  showPostingResult(nullptr, PostingResult::refused("No animals!", "Geen diere!"));
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[0].text, "Geen diere!");
+  EXPECT_EQ(port.shown[0].caption, "Velmoraan");
+  EXPECT_EQ(port.shown[1].caption, "Velmoraan");
+}

@@ -1,0 +1,152 @@
+#include "transactions/posting/retagging.h"
+
+#include "data/tests/data_set_test.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/tests/books_check.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+using namespace ptl;
+
+namespace {
+
+class RetaggingTest : public test::DataSetTest {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataSetTest::TearDown();
+  }
+
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    s = newSession();
+    for (FileManager* f : {static_cast<FileManager*>(&s->access<FLA01>()),
+                           static_cast<FileManager*>(&s->access<FLT01>()),
+                           static_cast<FileManager*>(&s->access<FLT10>()),
+                           static_cast<FileManager*>(&s->access<FLB10>())})
+      ASSERT_EQ(f->open(), Level::Benign);
+  }
+
+  void animal(const char* code, BYTE status, BYTE checked = 0) {
+    auto& a = s->access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    a.record.Status = status;
+    a.record.Checked = checked;
+    ASSERT_EQ(a.insert(), Level::Benign);
+  }
+  void document(ULONG number, BYTE code, LONG outCount = 0) {
+    auto& d = s->access<FLT01>();
+    d.record.clear();
+    d.record.DocumentNumber = number;
+    d.record.TrCode = code;
+    d.record.TrDate = 1;
+    d.record.AnimOutCount = outCount;
+    ASSERT_EQ(d.insert(), Level::Benign);
+  }
+  void line(const char* animal, ULONG document, LONG date, BYTE code, BYTE removable = 0) {
+    auto& l = s->access<FLT10>();
+    l.record.clear();
+    l.record.AnimalCode = animal;
+    l.record.DocumentNumber = document;
+    l.record.Date = date;
+    l.record.TrCode = code;
+    l.record.Removable = removable;
+    ASSERT_EQ(l.insert(), Level::Benign);
+  }
+  void group(ULONG number, ULONG document) {
+    auto& g = s->access<FLB10>();
+    g.record.clear();
+    g.record.PurchaseGroup = number;
+    g.record.DocumentNumber = document;
+    ASSERT_EQ(g.insert(), Level::Benign);
+  }
+
+  std::map<std::string, int> tags() {
+    std::map<std::string, int> out;
+    auto& a = s->access<FLA01>();
+    a.set(FLA01::AnimalCodeKey);
+    while (a.tryNext() == Level::Benign)
+      out[a.record.AnimalCode.str()] = a.record.Checked;
+    return out;
+  }
+  LONG documentOutCount(ULONG number) {
+    auto& d = s->access<FLT01>();
+    d.record.clear();
+    d.record.DocumentNumber = number;
+    EXPECT_EQ(d.fetch(FLT01::DocumentNoKey), Level::Benign);
+    return d.record.AnimOutCount;
+  }
+  // The Removable flags of an animal's lines, in date order.
+  std::string removable(const char* animal) {
+    std::string flags;
+    auto& l = s->access<FLT10>();
+    l.set(FLT10::AnimDateKey);
+    while (l.tryNext() == Level::Benign)
+      if (l.record.AnimalCode == animal)
+        flags += std::to_string(l.record.Removable);
+    return flags;
+  }
+
+  std::unique_ptr<Session> s;
+};
+
+} // namespace
+
+TEST_F(RetaggingTest, ADocumentsAnimalsAreTaggedAgainAndOnlyThey) {
+  animal("A", kInHerd, 0);
+  animal("B", kInHerd, 1); // tagged, but not of the document
+  animal("C", kOutOfHerd, 0);
+  animal("D", kInHerd, 0);
+  document(7, kTrFeeding);
+  for (LONG day = 1; day <= 3; ++day) {
+    line("A", 7, day, kTrFeeding);
+    line("C", 7, day, kTrFeeding);
+  }
+  document(8, kTrFeeding);
+  line("D", 8, 1, kTrFeeding);
+
+  ASSERT_TRUE(REMARKPREVANIMALS(*s, 7));
+  EXPECT_EQ(tags(), (std::map<std::string, int>{{"A", 1}, {"B", 0}, {"C", 0}, {"D", 0}}));
+  // The out animal is reported once per line.
+  ASSERT_EQ(port.shown.size(), 3u);
+  EXPECT_EQ(port.shown[0].text, "Animal marked that is Out!");
+}
+
+TEST_F(RetaggingTest, OutCountsRemovableLinesAndTagsFollowTheAnimals) {
+  animal("A", kOutOfHerd, 1);
+  animal("B", kAwaitingGrading, 0);
+  animal("C", kInHerd, 1);
+  // A feeding of 10 days for three animals, two of which have left.
+  document(1, kTrFeeding);
+  for (LONG day = 1; day <= 10; ++day)
+    for (const char* a : {"A", "B", "C"})
+      line(a, 1, day, kTrFeeding);
+  // The purchase of the three, and a group without a document.
+  document(2, kTrPurchase, 5);
+  for (const char* a : {"A", "B", "C"})
+    line(a, 2, 0, kTrPurchase);
+  group(1, 2);
+  group(2, 0);
+  // C came back into the herd: its lines were removable.
+  line("C", 0, 11, kTrWeighing, 1);
+
+  ASSERT_TRUE(RESETCOUNTERS(*s));
+  EXPECT_EQ(documentOutCount(1), 2);
+  EXPECT_EQ(documentOutCount(2), 2);
+  EXPECT_EQ(removable("A"), std::string(11, '1'));
+  EXPECT_EQ(removable("C"), std::string(12, '0'));
+  EXPECT_EQ(tags(), (std::map<std::string, int>{{"A", 0}, {"B", 0}, {"C", 1}}));
+  auto& g = s->access<FLB10>();
+  g.record.clear();
+  g.record.PurchaseGroup = 1;
+  ASSERT_EQ(g.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+  EXPECT_EQ(g.record.AnimOutCount, 2);
+  g.record.PurchaseGroup = 2;
+  ASSERT_EQ(g.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+  EXPECT_EQ(g.record.AnimOutCount, 0);
+}

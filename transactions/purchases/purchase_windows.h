@@ -1,0 +1,170 @@
+#pragma once
+// The purchase windows: the purchase groups browse (PURCHASE), the purchase-group picker
+// (SELECTPURCHGROUP), the form of one group (EDITPURCHASE) and the form of one animal of a group
+// entered per animal (PURCHASEFORM). What they post is done by transactions/purchases/purchases.h.
+
+#include "data/dictionary.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/update_form.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/purchases/purchases.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+
+namespace ptl {
+
+class ProcedureRegistry;
+
+// A form whose OK posts rather than writing its record: code entries that open their file's
+// browse as a look-up when the code is not on file.
+class PurchaseFormBase : public UpdateForm {
+  Q_OBJECT
+
+public:
+  using UpdateForm::UpdateForm;
+
+protected:
+  struct CodeEntry {
+    QLineEdit* entry;
+    FileManager* file; // the code's own file
+    int key;
+    int fileField;   // the code in its own file
+    int recordField; // the code in the form's record
+    std::string procedure;
+  };
+  // An entry for a code of the form's record, with its description beside it.
+  QLineEdit* addCode(const std::string& prompt, const std::string& control, int recordField,
+                     FileManager& file, int key, int fileField, const std::string& procedure,
+                     QFormLayout* into, QWidget* beside);
+  bool codeOnFile(const CodeEntry& c);
+  // Opens the code's browse to pick one; true when a code was chosen (and put in the record).
+  bool lookUp(const CodeEntry& c);
+  // Takes what was typed into entries not yet left; false when a text is not a value.
+  bool takeTyped();
+
+  // OK and Enter post: the record is written by the posting, not by the form.
+  void accept() override;
+  void fieldAccepted(int field) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // OK pressed, the typed values taken.
+  virtual void okPressed() = 0;
+
+  std::vector<CodeEntry> m_codes;
+
+private:
+  QLineEdit* m_lookedUp = nullptr; // the entry whose look-up just closed: its refocus asks nothing
+  bool m_inLookup = false;
+};
+
+// PURCHASEFORM: one animal of a group entered per animal. Writes no file: its values are read
+// from animal() after it completes.
+class PurchaseAnimalForm : public PurchaseFormBase {
+  Q_OBJECT
+
+public:
+  // `index` counts from 1; `newGroup` follows the group form's mode.
+  PurchaseAnimalForm(Session& session, int index, bool newGroup);
+  const FLA01& animal() const { return m_taken; }
+
+protected:
+  bool init() override;
+  void okPressed() override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  int m_index;
+  bool m_newGroup;
+  bool m_titled = false;
+  FLA01 m_taken{};
+};
+
+// EDITPURCHASE: the form of one purchase group; OK posts the group.
+class EditPurchaseForm : public PurchaseFormBase {
+  Q_OBJECT
+
+public:
+  // The mode is read from the add-or-change flag when the form is made.
+  explicit EditPurchaseForm(Session& session);
+
+  // What OK posted (set when the form completed).
+  const std::optional<PurchaseResult>& posted() const { return m_posted; }
+  // Runs the per-animal form for animal `index` (from 1) and gives back its values, or nothing
+  // when it was cancelled. Tests replace it to enter the animals.
+  std::function<std::optional<FLA01>(int index)> askAnimal;
+
+protected:
+  bool init() override;
+  void primed() override;
+  void fieldAccepted(int field) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void okPressed() override;
+
+private:
+  struct Pair {
+    QCheckBox* perAnimal;
+    QCheckBox* perGroup;
+    int field;
+  };
+  void applyFlags();
+  QCheckBox* firstBox(int field) const;
+
+  bool m_newGroup;
+  std::vector<Pair> m_pairs;
+  QLineEdit *m_number = nullptr, *m_groupNo = nullptr, *m_mass = nullptr, *m_price = nullptr,
+            *m_addCosts = nullptr, *m_camp = nullptr, *m_breed = nullptr, *m_prefix = nullptr,
+            *m_start = nullptr;
+  QGroupBox *m_split = nullptr, *m_gender = nullptr;
+  USHORT m_lowestStart = 0;
+  std::optional<PurchaseResult> m_posted;
+};
+
+// The purchase groups browse.
+class PurchaseBrowse : public BrowseWindow {
+  Q_OBJECT
+
+public:
+  PurchaseBrowse(Session& session, std::vector<ListColumn> columns,
+                 std::vector<BrowseOrder> orders);
+
+  // The actions of the window's own buttons (public for tests).
+  void ownInsert();
+  void ownDelete();
+  void selectBuyer();
+  void selectSite();
+  // Whether Edit and Delete act on the highlighted group.
+  bool mayChange() const;
+
+protected:
+  bool init() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void listReset() override;
+
+private:
+  void updateButtons();
+  QPushButton *m_ownInsert = nullptr, *m_ownDelete = nullptr, *m_buyer = nullptr, *m_site = nullptr;
+};
+
+std::unique_ptr<PurchaseBrowse> makePurchaseWindow(Session& session);
+std::unique_ptr<BrowseWindow> makeSelectPurchGroupWindow(Session& session);
+std::unique_ptr<EditPurchaseForm> makeEditPurchaseForm(Session& session);
+
+// The procedures: each runs its window with the session's request and leaves its response there.
+void PURCHASE(Session& session);
+void SELECTPURCHGROUP(Session& session);
+void EDITPURCHASE(Session& session);
+// Takes animal `index` (from 1) of the group in the FLB10 buffer, for a new group or an existing
+// one; on completion the values are left in the FLA01 buffer.
+void PURCHASEFORM(Session& session, LONG index, bool newGroup);
+
+void registerPurchaseProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl

@@ -1,0 +1,106 @@
+#pragma once
+// A purchase brings a group of animals into the herd: the group record (FLB10), one animal per
+// head (FLA01), one purchase line per animal (FLT10, code 1) and one purchase document (FLT01,
+// code 1). Each attribute of the animals is given once for the group or per animal, as the
+// group's per-group flags say. Deleting a group takes its animals, lines and document with it, but
+// only while no animal has any other transaction.
+//
+// Everything here works without windows; the purchase windows gather the input and show what
+// these functions return.
+
+#include "data/dictionary.h"
+#include "platform/base/decimal.h"
+#include "transactions/posting/posting_model.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ptl {
+
+class Session;
+
+// The animal code of a number prefix and an animal number: the prefix without trailing blanks,
+// then the number in five digits with leading zeros ("AB" and 7 give "AB00007").
+std::string purchaseAnimalCode(std::string_view prefix, ULONG number);
+
+// True when all eight per-group flags are 1: the group is entered without per-animal forms.
+bool wholeGroupEntry(const FLB10& group);
+
+// The start number proposed for a new group with this prefix: one more than the number in the
+// code of the last animal (in code order) that carries the prefix followed by a digit (any code
+// not starting with a letter for a blank prefix), or 1 when there is none.
+USHORT proposeStartNumber(Session& session, std::string_view prefix);
+
+// One animal as its per-animal form took it. For an attribute given for the whole group, the
+// group's value is used whatever the entry holds.
+struct PurchaseAnimalEntry {
+  std::string prefix;
+  ULONG number = 0;
+  Number mass;     // kilograms; kept as whole kilograms
+  Number price;    // the animal's own price (per-animal price)
+  Number addCosts; // the animal's own additional costs (per-animal additional costs)
+  std::string sex, camp, breed;
+};
+
+struct PurchasePosting {
+  FLB10 group{};        // the group as the form holds it (B10:NumberAnimals animals)
+  bool newGroup = true; // add (a new group) or change (the stored group of that number)
+  std::vector<PurchaseAnimalEntry> animals; // per-animal entry: one per animal, in entry order
+};
+
+struct PostedAnimal {
+  std::string code;
+  Number mass, price, otherCosts;
+};
+
+struct PurchaseResult {
+  bool posted = false;
+  // Why nothing was written: a refusal's text, or the failed write's error text (already shown
+  // to the user through the session's user port).
+  std::string refusal;
+  bool reported = false; // the refusal was a failed write, already shown
+  ULONG documentNumber = 0;
+  std::vector<PostedAnimal> animals;
+  Number debit;  // the document's debit: price plus additional costs
+  FLB10 group{}; // the group as stored
+};
+
+// Posts a purchase in one transaction: the animals, their purchase lines, the purchase document
+// and the group record land whole or not at all. A group without animals is refused. A new group
+// takes the next document number; an existing one keeps its document and rewrites its animals,
+// lines and document with the new values. What was posted on its animals since the purchase stays,
+// as their lines stand when the posting writes (another user may have posted while the form was
+// open): the other lines are left alone, the other costs keep the additional debits, an animal
+// weighed since keeps its last mass and date, and one charged interest keeps its last interest
+// date. Afterwards the session's FLB10 buffer holds the stored group, positioned on it.
+//
+// Money is exact to the cent: a group price (and group additional costs) split by mass or by
+// number of animals adds up to the group's amount, the rounding remainder going to the last
+// animal. A write failure rolls everything back and is shown once with the driver's text.
+PurchaseResult postPurchase(Session& session, PurchasePosting posting);
+
+// The stored animals of a group, in A01:PurchaseGroupKey order, as an edit shows them: their other
+// costs are the purchase's share of the additional costs alone, without the additional debits
+// booked on them since, and their price is the price as entered, without the share of the
+// additional costs the posting added to it (derived from the group as stored, by the same split).
+// Posted again unchanged, they give the same prices. A file that cannot be read, or a group not on
+// file, gives its error and no animals.
+DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector<FLA01>& animals);
+
+enum class PurchaseDeleteOutcome {
+  Deleted,
+  OtherTransactions, // an animal has a line besides its purchase line: nothing deleted
+  NothingToDelete,   // the group's document has no lines: nothing deleted
+  Failed,            // not found, or a write failed (shown to the user): nothing deleted
+};
+struct PurchaseDeleteResult {
+  PurchaseDeleteOutcome outcome = PurchaseDeleteOutcome::Failed;
+  std::string animal; // the animal with other transactions
+};
+
+// Deletes a purchase group with its animals, its purchase document and the document's lines, in
+// one transaction, provided that every animal of the document has only its purchase line.
+PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup);
+
+} // namespace ptl

@@ -1,0 +1,482 @@
+#include "transactions/purchases/purchase_windows.h"
+
+#include "masters/tests/masters_test.h"
+#include "platform/base/date_time.h"
+#include "platform/windows/date_entry.h"
+#include "platform/windows/testing/event_waits.h"
+#include "transactions/charges/additional.h"
+#include "transactions/posting/tests/books_check.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QFocusEvent>
+#include <QRadioButton>
+#include <QTableView>
+
+using namespace ptl;
+
+namespace {
+
+class PurchaseWindowsTest : public test::WindowTest<PurchaseBrowse> {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::WindowTest<PurchaseBrowse>::TearDown();
+  }
+
+  PurchaseWindowsTest() : WindowTest("ptl-purchase-windows") {}
+
+  void SetUp() override {
+    WindowTest::SetUp();
+    addSaleSite("SITE1", "Vryburg sale");
+    auto& b = session.access<FLB01>();
+    b.record.clear();
+    b.record.BuyersCode = "BY1";
+    b.record.Name = "Jan Buyer";
+    ASSERT_EQ(b.insert(), Level::Benign) << (port.shown.empty() ? "" : port.shown.back().text);
+    auto& c = session.access<FLC10>();
+    c.record.clear();
+    c.record.CampCode = "C1";
+    c.record.CampDesc = "North camp";
+    ASSERT_EQ(c.insert(), Level::Benign);
+  }
+
+  // A stored group of `animals` animals prefixed "AB" from 7, posted as the form would.
+  void postGroup(ULONG number, LONG animals, const char* price) {
+    FLB10 g;
+    g.clear();
+    g.PurchaseGroup = number;
+    g.PurchaseDate = dateFromYmd(2024, 5, 17);
+    g.NumberAnimals = animals;
+    g.BuyersCode = "BY1";
+    g.SaleSiteCode = "SITE1";
+    g.GroupGender = "2";
+    g.Camp = "C1";
+    g.AutoPrefix = number == 1 ? "AB" : "XY";
+    g.AutoStartNumber = 7;
+    g.GroupMass = *Number::parse("600");
+    g.PurchasePrice = *Number::parse(price);
+    g.PriceSplit = "2";
+    for (BYTE* flag : {&g.MassPer, &g.PricePer, &g.AddCostPer, &g.SexPer, &g.CampPer, &g.BreedPer,
+                       &g.PrefixPer, &g.NumberPer})
+      *flag = 1;
+    ASSERT_TRUE(postPurchase(session, {g, true, {}}).posted);
+  }
+  // Every record of the file, each with all its fields as text.
+  template <class R> std::vector<std::string> dump() {
+    auto& f = session.access<R>();
+    EXPECT_EQ(f.open(), Level::Benign);
+    std::vector<std::string> out;
+    Cursor c(f.table(), -1);
+    R r;
+    while (c.next(&r)) {
+      std::string text;
+      for (std::size_t i = 0; i < R::desc().fields.size(); ++i)
+        text +=
+            R::desc().fields[i].name + "=" + fieldText(R::desc(), &r, static_cast<int>(i)) + " ";
+      out.push_back(text);
+    }
+    f.close();
+    return out;
+  }
+  std::size_t count(const FileDesc& d) {
+    FileManager& f = session.manager(d);
+    EXPECT_EQ(f.open(), Level::Benign);
+    std::size_t n = static_cast<std::size_t>(f.records());
+    f.close();
+    return n;
+  }
+  // Runs `act` in the form with that title once it shows, looking again until it does (however
+  // long a busy machine takes to get there).
+  static void whenTitled(QString title, std::function<void(UpdateForm&)> act,
+                         QDeadlineTimer patience = QDeadlineTimer(test::kPatience)) {
+    QTimer::singleShot(1, [=] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == title && w->isVisible())
+          if (auto* form = qobject_cast<UpdateForm*>(w)) {
+            act(*form);
+            return;
+          }
+      if (!patience.hasExpired())
+        whenTitled(title, act, patience);
+      else
+        ADD_FAILURE() << title.toStdString() << " did not show";
+    });
+  }
+  static void click(QWidget& w, const char* name) {
+    auto* b = w.findChild<QAbstractButton*>(name);
+    ASSERT_TRUE(b) << name;
+    b->click();
+  }
+};
+
+} // namespace
+
+TEST_F(PurchaseWindowsTest, TheBrowseGuardsGroupsWithAnimalsOutAndDeletesWholeGroups) {
+  postGroup(1, 2, "2000");
+  postGroup(2, 1, "900");
+  {
+    // One animal of group 2 has left the herd.
+    auto& g = session.access<FLB10>();
+    g.record.PurchaseGroup = 2;
+    ASSERT_EQ(g.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+    g.record.AnimOutCount = 1;
+    ASSERT_EQ(g.update(), Level::Benign);
+  }
+  PurchaseBrowse& w = open(makePurchaseWindow(session));
+  EXPECT_EQ(w.windowTitle(), "Purchases");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(column(6), (std::vector<std::string>{"Jan Buyer", "Jan Buyer"}));
+  EXPECT_EQ(column(7)[0], "Vryburg sale");
+  picture(w, "purchase_browse.png");
+
+  struct Row {
+    int row;
+    bool may;
+  };
+  for (Row r : {Row{1, false}, Row{0, true}}) {
+    w.selectRow(r.row);
+    EXPECT_EQ(w.findChild<QPushButton*>("?Change")->isEnabled(), r.may);
+    EXPECT_EQ(w.findChild<QPushButton*>("?OwnDelete")->isEnabled(), r.may);
+  }
+  EXPECT_FALSE(w.findChild<QPushButton*>("?Insert")->isEnabled());
+  EXPECT_FALSE(w.findChild<QPushButton*>("?Delete")->isEnabled());
+
+  // The Delete key on the group with an animal out asks nothing and deletes nothing.
+  w.selectRow(1);
+  QTest::keyClick(static_cast<QWidget*>(w.list()), Qt::Key_Delete);
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(count(FLB10::desc()), 2u);
+
+  // A weighing on an animal of group 1 stops its delete, naming the animal.
+  auto& t10 = session.access<FLT10>();
+  t10.record.clear();
+  t10.record.AnimalCode = "AB00008";
+  t10.record.TrCode = kTrWeighing;
+  ASSERT_EQ(t10.insert(), Level::Benign);
+  w.selectRow(0);
+  port.answerButton(ButtonYes);
+  w.ownDelete();
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[0].text, "Are you sure you want to delete the record?|Purchase can only be "
+                                "deleted if there is no other transactions on animals.");
+  EXPECT_EQ(port.shown[0].caption, "Confirm delete");
+  EXPECT_EQ(port.shown[1].text, "Transactions on animal AB00008 ! Can not delete.");
+  EXPECT_EQ(port.shown[1].icon, Icon::Exclamation);
+  EXPECT_EQ(count(FLA01::desc()), 3u);
+
+  // Without it, Yes deletes the group, its animals, lines and document; No keeps them.
+  ASSERT_EQ(t10.remove(), Level::Benign);
+  port.answerButton(ButtonNo);
+  w.ownDelete();
+  EXPECT_EQ(count(FLB10::desc()), 2u);
+  port.answerButton(ButtonYes);
+  w.ownDelete();
+  EXPECT_EQ(column(0), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(count(FLA01::desc()), 1u);
+  EXPECT_EQ(count(FLT10::desc()), 1u);
+  EXPECT_EQ(count(FLT01::desc()), 1u);
+}
+
+TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {
+  // An animal with the prefix already: the start number is proposed after it.
+  auto& a = session.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = "KB00040";
+  ASSERT_EQ(a.insert(), Level::Benign);
+  PurchaseBrowse& w = open(makePurchaseWindow(session));
+  whenShown("EditPurchase", [&](UpdateForm& f) {
+    EXPECT_EQ(f.windowTitle(), "Edit purchase");
+    EXPECT_EQ(f.findChild<QLineEdit*>("?B10:PurchaseGroup")->text(), "1");
+    for (const char* box : {"?B10:MassPer", "?B10:PricePer", "?B10:CampPer"}) {
+      EXPECT_TRUE(f.findChild<QCheckBox*>(box)->isChecked()) << box;
+      EXPECT_FALSE(f.findChild<QCheckBox*>((std::string(box) + ":2").c_str())->isChecked());
+    }
+    EXPECT_FALSE(f.findChild<QWidget*>("?B10:PriceSplit")->isEnabled());
+    typeInto(f, "?B10:PurchaseDate", formatDate("@d17", dateFromYmd(2024, 5, 17)));
+    typeInto(f, "?B10:NumberAnimals", "3");
+    typeInto(f, "?B10:GroupMass", "900");
+    typeInto(f, "?B10:PurchasePrice", "1000");
+    typeInto(f, "?B10:AutoPrefix", "KB");
+    // Entering the start number proposes the one after the last animal with the prefix.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(f.findChild<QLineEdit*>("?B10:AutoStartNumber"), &focusIn);
+    EXPECT_EQ(f.findChild<QLineEdit*>("?B10:AutoStartNumber")->text(), "41");
+    // OK refuses without a sex or a camp, keeping the form open.
+    f.okButton()->click();
+    EXPECT_TRUE(f.isVisible());
+    click(f, "?B10:GroupGender:Radio1");
+    typeInto(f, "?B10:Camp", "C1");
+    QApplication::processEvents();
+    picture(f, "edit_purchase.png");
+    f.okButton()->click();
+  });
+  w.ownInsert();
+  EXPECT_EQ(column(0), (std::vector<std::string>{"1"}));
+  std::vector<FLA01> animals;
+  ASSERT_TRUE(purchaseGroupAnimals(session, 1, animals));
+  ASSERT_EQ(animals.size(), 3u);
+  EXPECT_EQ(animals[0].AnimalCode.str(), "KB00041");
+  EXPECT_EQ(animals[2].AnimalCode.str(), "KB00043");
+  EXPECT_EQ(animals[2].PurchasePrice.toString(), "333.34");
+  EXPECT_EQ(animals[0].CampCode.str(), "C1");
+  EXPECT_EQ(addOrChange(), PostingMode::Add);
+}
+
+TEST_F(PurchaseWindowsTest, ADateOfAnotherOrderIsRefusedWithTheFormThePurchaseReads) {
+  PurchaseBrowse& w = open(makePurchaseWindow(session));
+  whenShown("EditPurchase", [&](UpdateForm& f) {
+    typeInto(f, "?B10:PurchaseDate", "2026/11/01");
+    typeInto(f, "?B10:NumberAnimals", "3");
+    port.shown.clear();
+    f.okButton()->click();
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_FALSE(port.shown.empty()) << "not refused silently";
+    EXPECT_EQ(port.shown[0].text,
+              "\"2026/11/01\" is not a date.|Type the date as " + dateForm(Picture::parse("@d17")) +
+                  ", " + dateOrderWords(Picture::parse("@d17")) + " (for example " +
+                  QString::fromStdString(formatDate("@d17", ptl::clock().today()))
+                      .trimmed()
+                      .toStdString() +
+                  ").");
+    EXPECT_EQ(f.focusWidget(), f.findChild<QLineEdit*>("?B10:PurchaseDate"));
+    f.cancelButton()->click();
+  });
+  w.ownInsert();
+  EXPECT_EQ(count(FLB10::desc()), 0u);
+}
+
+TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
+  setAddOrChange(PostingMode::Add);
+  session.GLOBALREQUEST = InsertRecord;
+  auto form = makeEditPurchaseForm(session);
+  int asked = 0;
+  EditPurchaseForm* raw = form.get();
+  QTimer::singleShot(0, [&] {
+    typeInto(*raw, "?B10:PurchaseDate", formatDate("@d17", dateFromYmd(2024, 5, 17)));
+    typeInto(*raw, "?B10:NumberAnimals", "2");
+    click(*raw, "?B10:MassPer:2");
+    EXPECT_FALSE(raw->findChild<QWidget*>("?B10:GroupMass")->isEnabled());
+    EXPECT_TRUE(raw->findChild<QWidget*>("?B10:PriceSplit")->isEnabled());
+    click(*raw, "?B10:PriceSplit:Radio1"); // split by mass
+    typeInto(*raw, "?B10:PurchasePrice", "8000");
+    typeInto(*raw, "?B10:AddCosts", "800");
+    typeInto(*raw, "?B10:AutoPrefix", "PA");
+    typeInto(*raw, "?B10:AutoStartNumber", "1");
+    click(*raw, "?B10:GroupGender:Radio2");
+    typeInto(*raw, "?B10:Camp", "C1");
+    for (const char* mass : {"300", "500"})
+      whenTitled(QString("Purchase form animal %1").arg(mass[0] == '3' ? 1 : 2),
+                 [&, mass](UpdateForm& f) {
+                   ++asked;
+                   EXPECT_FALSE(f.findChild<QWidget*>("?A01:AnimalNumber")->isEnabled());
+                   EXPECT_EQ(f.findChild<QLineEdit*>("?A01:PurchasePrice")->text(), "4,000.00");
+                   typeInto(f, "?A01:PurchaseMass", mass);
+                   if (asked == 1)
+                     picture(f, "purchase_form_animal.png");
+                   f.okButton()->click();
+                 });
+    raw->okButton()->click();
+  });
+  ASSERT_EQ(form->run(), RequestCompleted);
+  EXPECT_EQ(asked, 2);
+  ASSERT_TRUE(form->posted());
+  const PurchaseResult& r = *form->posted();
+  ASSERT_EQ(r.animals.size(), 2u);
+  EXPECT_EQ(r.animals[0].code, "PA00001");
+  EXPECT_EQ(r.animals[0].price.toString(2), "3300.00");
+  EXPECT_EQ(r.animals[1].price.toString(2), "5500.00");
+  EXPECT_EQ(r.group.GroupMass.toString(), "800.00");
+  EXPECT_EQ(count(FLB10::desc()), 1u);
+}
+
+// Editing a group whose additional costs are per animal: each animal's form shows the purchase's
+// additional costs, not the additional debit booked on the animal since, and OK keeps that debit
+// once.
+TEST_F(PurchaseWindowsTest, EditingPerAnimalShowsThePurchasesAdditionalCostsAlone) {
+  FLB10 g;
+  g.clear();
+  g.PurchaseGroup = 1;
+  g.PurchaseDate = dateFromYmd(2024, 5, 17);
+  g.NumberAnimals = 2;
+  g.BuyersCode = "BY1";
+  g.SaleSiteCode = "SITE1";
+  g.GroupGender = "2";
+  g.Camp = "C1";
+  g.AutoPrefix = "AB";
+  g.AutoStartNumber = 7;
+  g.GroupMass = *Number::parse("600");
+  g.PurchasePrice = *Number::parse("2000");
+  g.PriceSplit = "2";
+  for (BYTE* flag :
+       {&g.MassPer, &g.PricePer, &g.SexPer, &g.CampPer, &g.BreedPer, &g.PrefixPer, &g.NumberPer})
+    *flag = 1;
+  std::vector<PurchaseAnimalEntry> entries;
+  for (const char* costs : {"50", "60"}) {
+    PurchaseAnimalEntry e;
+    e.prefix = "AB";
+    e.number = entries.empty() ? 7 : 8;
+    e.addCosts = *Number::parse(costs);
+    entries.push_back(e);
+  }
+  ASSERT_TRUE(postPurchase(session, {g, true, entries}).posted);
+  AdditionalInput debit;
+  debit.splitOption = kSplitByNumber;
+  debit.trCode = kTrAdditionalDebit;
+  debit.date = dateFromYmd(2024, 6, 1);
+  debit.description = "Dipping";
+  debit.debit = *Number::parse("40");
+  ASSERT_EQ(postAdditional(session, debit, nullptr).stop, AdditionalStop::None);
+
+  setAddOrChange(PostingMode::Change);
+  session.GLOBALREQUEST = ChangeRecord;
+  auto& groups = session.access<FLB10>();
+  groups.record.clear();
+  groups.record.PurchaseGroup = 1;
+  ASSERT_EQ(groups.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+  auto form = makeEditPurchaseForm(session);
+  EditPurchaseForm* raw = form.get();
+  std::vector<std::string> shown;
+  QTimer::singleShot(0, [&] {
+    for (int i : {1, 2})
+      whenTitled(QString("Purchase form animal %1").arg(i), [&, i](UpdateForm& f) {
+        shown.push_back(f.findChild<QLineEdit*>("?A01:AnimalOtherCosts")->text().toStdString());
+        if (i == 1)
+          picture(f, "purchase_form_animal_edit.png");
+        f.okButton()->click();
+      });
+    raw->okButton()->click();
+  });
+  ASSERT_EQ(form->run(), RequestCompleted);
+  EXPECT_EQ(shown, (std::vector<std::string>{"50.00", "60.00"}));
+  ASSERT_TRUE(form->posted());
+  EXPECT_EQ(form->posted()->group.AddCosts.toString(), "110.00");
+  auto& a = session.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = "AB00007";
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  EXPECT_EQ(a.record.AnimalOtherCosts.toString(), "70.00");
+}
+
+// Editing a group and pressing OK in every form without changing anything leaves its animals,
+// lines, document and group as they were, whichever way its price was given and split. With a
+// price per animal each form shows the animal's price as it was entered, without the share of the
+// additional costs that the posting added to it.
+TEST_F(PurchaseWindowsTest, EditingAGroupUnchangedLeavesItAsItWas) {
+  struct Case {
+    const char* name;
+    const char* split; // "1" by mass, "2" by number of animals
+    BYTE massPer, pricePer, addCostPer;
+  };
+  const std::vector<Case> cases = {
+      {"group price and costs, by number", "2", 0, 1, 1},
+      {"price and costs per animal", "2", 1, 0, 0},
+      {"price per animal, group costs", "2", 0, 0, 1},
+      {"group price, costs per animal", "2", 0, 1, 0},
+      {"group price and costs, by mass", "1", 0, 1, 1},
+      {"group price by mass, costs per animal", "1", 0, 1, 0},
+  };
+  const std::vector<const char*> masses = {"301", "402", "503"},
+                                 prices = {"1000.10", "1200.20", "999.99"},
+                                 addCosts = {"50.05", "60.00", "70.01"};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    FLB10 g;
+    g.clear();
+    g.PurchaseGroup = static_cast<ULONG>(c + 1);
+    g.PurchaseDate = dateFromYmd(2024, 5, 17);
+    g.NumberAnimals = 3;
+    g.BuyersCode = "BY1";
+    g.SaleSiteCode = "SITE1";
+    g.GroupGender = "2";
+    g.Camp = "C1";
+    g.AutoPrefix = "P" + std::to_string(c);
+    g.AutoStartNumber = 1;
+    g.GroupMass = *Number::parse("1206");
+    g.PurchasePrice = *Number::parse("3333.33");
+    g.AddCosts = *Number::parse("100");
+    g.PriceSplit = cases[c].split;
+    for (BYTE* flag : {&g.SexPer, &g.CampPer, &g.BreedPer, &g.PrefixPer, &g.NumberPer})
+      *flag = 1;
+    g.MassPer = cases[c].massPer;
+    g.PricePer = cases[c].pricePer;
+    g.AddCostPer = cases[c].addCostPer;
+    std::vector<PurchaseAnimalEntry> entries;
+    for (std::size_t i = 0; i < 3; ++i) {
+      PurchaseAnimalEntry e;
+      e.prefix = g.AutoPrefix.str();
+      e.number = static_cast<ULONG>(i + 1);
+      e.mass = *Number::parse(masses[i]);
+      e.price = *Number::parse(prices[i]);
+      e.addCosts = *Number::parse(addCosts[i]);
+      entries.push_back(e);
+    }
+    PurchaseResult posted = postPurchase(session, {g, true, entries});
+    ASSERT_TRUE(posted.posted) << cases[c].name << ": " << posted.refusal;
+  }
+  // A debit booked on every animal since: the edit must neither lose it nor count it twice.
+  AdditionalInput debit;
+  debit.splitOption = kSplitByNumber;
+  debit.trCode = kTrAdditionalDebit;
+  debit.date = dateFromYmd(2024, 6, 1);
+  debit.description = "Dipping";
+  debit.debit = *Number::parse("36.18");
+  ASSERT_EQ(postAdditional(session, debit, nullptr).stop, AdditionalStop::None);
+
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(cases[c].name);
+    const std::vector<std::string> before[] = {dump<FLA01>(), dump<FLT10>(), dump<FLT01>(),
+                                               dump<FLB10>()};
+    setAddOrChange(PostingMode::Change);
+    session.GLOBALREQUEST = ChangeRecord;
+    auto& groups = session.access<FLB10>();
+    ASSERT_EQ(groups.open(), Level::Benign);
+    groups.record.clear();
+    groups.record.PurchaseGroup = static_cast<ULONG>(c + 1);
+    ASSERT_EQ(groups.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+    auto form = makeEditPurchaseForm(session);
+    EditPurchaseForm* raw = form.get();
+    std::vector<std::string> shownPrices;
+    QTimer::singleShot(0, [&] {
+      for (int i : {1, 2, 3})
+        whenTitled(QString("Purchase form animal %1").arg(i), [&](UpdateForm& f) {
+          QString price = f.findChild<QLineEdit*>("?A01:PurchasePrice")->text().remove(',');
+          shownPrices.push_back(price.trimmed().toStdString());
+          f.okButton()->click();
+        });
+      raw->okButton()->click();
+    });
+    ASSERT_EQ(form->run(), RequestCompleted);
+    groups.close();
+    if (cases[c].pricePer == 0) {
+      EXPECT_EQ(shownPrices, (std::vector<std::string>(prices.begin(), prices.end())));
+    }
+    const std::vector<std::string> after[] = {dump<FLA01>(), dump<FLT10>(), dump<FLT01>(),
+                                              dump<FLB10>()};
+    for (std::size_t f = 0; f < std::size(before); ++f) {
+      ASSERT_EQ(after[f].size(), before[f].size());
+      for (std::size_t i = 0; i < before[f].size(); ++i)
+        EXPECT_EQ(after[f][i], before[f][i]);
+    }
+  }
+}
+
+TEST_F(PurchaseWindowsTest, ThePickerListsGroupsInStoredOrder) {
+  postGroup(2, 1, "100");
+  postGroup(1, 1, "100");
+  session.GLOBALREQUEST = SelectRecord;
+  auto w = makeSelectPurchGroupWindow(session);
+  BrowseWindow* raw = w.get();
+  QTimer::singleShot(0, [&] {
+    EXPECT_EQ(raw->windowTitle(), "Purchase groups");
+    EXPECT_EQ(raw->model()->text(0, 0).find("2") != std::string::npos, true);
+    EXPECT_EQ(raw->model()->text(1, 0).find("1") != std::string::npos, true);
+    EXPECT_EQ(raw->model()->text(0, 4), "Jan Buyer");
+    picture(*raw, "select_purch_group.png");
+    raw->selectRow(1);
+    raw->selectCurrent();
+  });
+  ASSERT_EQ(w->run(), RequestCompleted);
+  EXPECT_EQ(session.buffer<FLB10>().PurchaseGroup, 1u);
+}

@@ -1,0 +1,617 @@
+#include "transactions/purchases/purchases.h"
+
+#include "masters/tests/masters_test.h"
+#include "platform/base/date_time.h"
+#include "transactions/charges/additional.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/tests/books_check.h"
+#include "transactions/weighing/weighings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ptl;
+
+namespace {
+
+Number num(const char* text) {
+  return *Number::parse(text);
+}
+
+std::vector<std::string> texts(const std::vector<Number>& values) {
+  std::vector<std::string> out;
+  for (const Number& v : values)
+    out.push_back(v.toString(2));
+  return out;
+}
+
+class PurchasesTest : public test::DataSetTest {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataSetTest::TearDown();
+  }
+
+  PurchasesTest() : DataSetTest("ptl-purchases") {}
+
+  template <class R> std::vector<R> all() {
+    auto& f = s->access<R>();
+    EXPECT_EQ(f.open(), Level::Benign);
+    std::vector<R> out;
+    Cursor c(f.table(), -1);
+    R r;
+    while (c.next(&r))
+      out.push_back(r);
+    f.close();
+    return out;
+  }
+  FLA01 animal(const std::string& code) {
+    for (const FLA01& a : all<FLA01>())
+      if (a.AnimalCode.str() == code)
+        return a;
+    ADD_FAILURE() << "no animal " << code;
+    return {};
+  }
+  template <class R> void add(R record) {
+    auto& f = s->access<R>();
+    ASSERT_EQ(f.open(), Level::Benign);
+    f.record = record;
+    ASSERT_EQ(f.insert(), Level::Benign);
+    f.close();
+  }
+
+  // A new group with every attribute given once for the group.
+  static FLB10 group(ULONG number, LONG animals) {
+    FLB10 g;
+    g.clear();
+    g.PurchaseGroup = number;
+    g.PurchaseDate = dateFromYmd(2024, 5, 17);
+    g.NumberAnimals = animals;
+    g.BuyersCode = "BY1";
+    g.SaleSiteCode = "SITE1";
+    g.AccCode = "P100";
+    g.GroupGender = "2";
+    g.Camp = "C1";
+    g.BreedCode = "BON";
+    g.AutoPrefix = "AB";
+    g.AutoStartNumber = 7;
+    g.PriceSplit = "2";
+    for (BYTE* flag : {&g.MassPer, &g.PricePer, &g.AddCostPer, &g.SexPer, &g.CampPer, &g.BreedPer,
+                       &g.PrefixPer, &g.NumberPer})
+      *flag = 1;
+    return g;
+  }
+  static PurchaseAnimalEntry entry(ULONG number, const char* mass, const char* price = "0",
+                                   const char* addCosts = "0") {
+    PurchaseAnimalEntry e;
+    e.prefix = "AB";
+    e.number = number;
+    e.mass = num(mass);
+    e.price = num(price);
+    e.addCosts = num(addCosts);
+    e.sex = "1";
+    e.camp = "C2";
+    e.breed = "AFR";
+    return e;
+  }
+
+  Session* s = &session;
+};
+
+} // namespace
+
+TEST_F(PurchasesTest, AnimalCodesAndTheProposedStartNumber) {
+  EXPECT_EQ(purchaseAnimalCode("AB", 7), "AB00007");
+  EXPECT_EQ(purchaseAnimalCode("AB ", 12345), "AB12345");
+  EXPECT_EQ(purchaseAnimalCode("", 42), "00042");
+
+  struct Case {
+    std::vector<const char*> codes;
+    const char* prefix;
+    USHORT proposed;
+  };
+  const Case cases[] = {
+      {{"AB00012", "ABC0003", "AA00090"}, "AB", 13}, // a letter after the prefix is another prefix
+      {{"XY00004"}, "AB", 1},                        // no animal with the prefix
+      {{"00005", "X0009"}, "", 6},                   // a blank prefix takes codes without letters
+      {{"AB00003", "AB00041", "C00099"}, "AB", 42},  // the last in code order counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    auto& a = s->access<FLA01>();
+    ASSERT_EQ(a.open(), Level::Benign);
+    ASSERT_TRUE(static_cast<bool>(a.table().removeAll()));
+    for (const char* code : c.codes) {
+      a.record.clear();
+      a.record.AnimalCode = code;
+      ASSERT_EQ(a.insert(), Level::Benign);
+    }
+    a.close();
+    EXPECT_EQ(proposeStartNumber(*s, c.prefix), c.proposed);
+  }
+}
+
+TEST_F(PurchasesTest, SharesAddUpExactlyToTheTotal) {
+  struct Case {
+    const char* total;
+    std::vector<Number> weights;
+    std::vector<std::string> shares;
+  };
+  const Case cases[] = {
+      {"100", {1, 1, 1}, {"33.33", "33.33", "33.34"}},
+      {"8800", {300, 500}, {"3300.00", "5500.00"}},
+      {"1000", {1, 1, 1, 1, 1, 1}, {"166.67", "166.67", "166.67", "166.67", "166.67", "166.65"}},
+      {"10", {0, 0}, {"5.00", "5.00"}}, // no weight at all: equal shares
+      {"0.05", {2, 1}, {"0.03", "0.02"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    std::vector<Number> shares = splitAmount(num(c.total), c.weights);
+    EXPECT_EQ(texts(shares), c.shares);
+    Number sum;
+    for (const Number& x : shares)
+      sum += x;
+    EXPECT_EQ(sum, num(c.total));
+  }
+  EXPECT_TRUE(splitAmount(num("5"), {}).empty());
+}
+
+TEST_F(PurchasesTest, AWholeGroupMakesItsAnimalsLinesAndDocument) {
+  FLB10 g = group(4, 3);
+  g.GroupMass = num("1000");
+  g.PurchasePrice = num("10000");
+  g.AddCosts = num("100");
+  PurchaseResult r = postPurchase(*s, {g, true, {}});
+  ASSERT_TRUE(r.posted) << r.refusal;
+  EXPECT_EQ(r.documentNumber, 1u);
+  EXPECT_EQ(r.debit, num("10100"));
+
+  struct Expect {
+    const char* code;
+    ULONG number;
+    const char *mass, *price, *other;
+  };
+  const Expect expected[] = {{"AB00007", 7, "333.33", "3366.67", "33.33"},
+                             {"AB00008", 8, "333.33", "3366.67", "33.33"},
+                             {"AB00009", 9, "333.34", "3366.66", "33.34"}};
+  std::vector<FLT10> lines = all<FLT10>();
+  ASSERT_EQ(lines.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Expect& e = expected[i];
+    SCOPED_TRACE(e.code);
+    FLA01 a = animal(e.code);
+    EXPECT_EQ(a.NumberPrefix.str(), "AB");
+    EXPECT_EQ(a.AnimalNumber, e.number);
+    EXPECT_EQ(a.PurchaseMass.toString(), e.mass);
+    EXPECT_EQ(a.LastMass.toString(), e.mass);
+    EXPECT_EQ(a.PurchasePrice.toString(), e.price);
+    EXPECT_EQ(a.AnimalOtherCosts.toString(), e.other);
+    EXPECT_EQ(a.Sex.str(), "2");
+    EXPECT_EQ(a.CampCode.str(), "C1");
+    EXPECT_EQ(a.Breedcode.str(), "BON");
+    EXPECT_EQ(a.SaleSiteCode.str(), "SITE1");
+    EXPECT_EQ(a.PurchaseGroup, 4u);
+    EXPECT_EQ(a.Status, kInHerd);
+    for (LONG date : {a.PurchaseDate, a.LastMassDate, a.LastInterestDate})
+      EXPECT_EQ(date, g.PurchaseDate);
+
+    const FLT10& l = lines[i];
+    EXPECT_EQ(l.AnimalCode.str(), e.code);
+    EXPECT_EQ(l.DocumentNumber, 1u);
+    EXPECT_EQ(l.TrCode, kTrPurchase);
+    EXPECT_EQ(l.Date, g.PurchaseDate);
+    EXPECT_EQ(l.CampCode.str(), "C1");
+    EXPECT_EQ(l.Debit.toString(), e.price);
+    EXPECT_EQ(l.Weight.toString(), e.mass);
+    EXPECT_EQ(l.AccountCode.str(), "P100");
+  }
+
+  std::vector<FLT01> docs = all<FLT01>();
+  ASSERT_EQ(docs.size(), 1u);
+  const FLT01& d = docs[0];
+  EXPECT_EQ(d.TrCode, kTrPurchase);
+  EXPECT_EQ(d.TrDate, g.PurchaseDate);
+  EXPECT_EQ(d.Description.str(), "Purchase :BY1-SITE1(4)");
+  EXPECT_EQ(d.TrDebit.toString(), "10100.00");
+  EXPECT_EQ(d.AccCode.str(), "P100");
+  EXPECT_EQ(d.MonthDesc.str(), "2024-05");
+  EXPECT_EQ(d.LookUpdate.str(), "20240517");
+  EXPECT_EQ(d.PurchaseGroup, 4u);
+  EXPECT_EQ(d.NumberAnimals, 3);
+  EXPECT_EQ(d.CostPerAnimal.toString(), "3366.67");
+  EXPECT_EQ(d.TotalMass, 1000u);
+  EXPECT_EQ(d.TrNumber, 0u); // purchases have no running number
+
+  std::vector<FLB10> groups = all<FLB10>();
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].DocumentNumber, 1u);
+  EXPECT_EQ(s->buffer<FLB10>().PurchaseGroup, 4u); // the stored group is left for the browse
+  EXPECT_EQ(all<FLM01>().size(), 1u);
+}
+
+TEST_F(PurchasesTest, PricesPerAnimalFollowTheSplit) {
+  struct Case {
+    const char* name;
+    BYTE massPer, pricePer, addCostPer;
+    const char* split;
+    const char *groupPrice, *groupAddCosts;
+    std::vector<PurchaseAnimalEntry> animals;
+    std::vector<std::string> prices, others;
+    const char* debit;
+    const char* groupMass;
+  };
+  const Case cases[] = {
+      {"group price by mass, group additional costs",
+       0,
+       1,
+       1,
+       "1",
+       "8000",
+       "800",
+       {entry(1, "300"), entry(2, "500")},
+       {"3300.00", "5500.00"},
+       {"400.00", "400.00"},
+       "8800.00",
+       "800.00"},
+      {"own prices and own additional costs by number",
+       1,
+       0,
+       0,
+       "2",
+       "0",
+       "0",
+       {entry(1, "0", "1000", "50"), entry(2, "0", "1200", "60")},
+       {"1050.00", "1260.00"},
+       {"50.00", "60.00"},
+       "2310.00",
+       "600.00"},
+      {"group price by mass with a remainder",
+       0,
+       1,
+       1,
+       "1",
+       "1000",
+       "0",
+       {entry(1, "100"), entry(2, "100"), entry(3, "100")},
+       {"333.33", "333.33", "333.34"},
+       {"0.00", "0.00", "0.00"},
+       "1000.00",
+       "300.00"},
+      {"group price by number, own additional costs",
+       0,
+       1,
+       0,
+       "2",
+       "100",
+       "0",
+       {entry(1, "250", "0", "1"), entry(2, "260", "0", "2"), entry(3, "270", "0", "3")},
+       {"34.33", "35.33", "36.34"},
+       {"1.00", "2.00", "3.00"},
+       "106.00",
+       "780.00"},
+      {"group price by mass, own additional costs",
+       0,
+       1,
+       0,
+       "1",
+       "900",
+       "0",
+       {entry(1, "100", "0", "10"), entry(2, "200", "0", "20")},
+       {"310.00", "620.00"},
+       {"10.00", "20.00"},
+       "930.00",
+       "300.00"},
+  };
+  ULONG number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FLB10 g = group(number, static_cast<LONG>(c.animals.size()));
+    g.MassPer = c.massPer;
+    g.PricePer = c.pricePer;
+    g.AddCostPer = c.addCostPer;
+    g.SexPer = 0; // the animals' own sex
+    g.PriceSplit = c.split;
+    g.GroupMass = num("600");
+    g.PurchasePrice = num(c.groupPrice);
+    g.AddCosts = num(c.groupAddCosts);
+    std::vector<PurchaseAnimalEntry> animals = c.animals;
+    for (PurchaseAnimalEntry& e : animals)
+      e.prefix = "G" + std::to_string(number);
+    PurchaseResult r = postPurchase(*s, {g, true, animals});
+    ASSERT_TRUE(r.posted) << r.refusal;
+    ASSERT_EQ(r.animals.size(), c.prices.size());
+    std::vector<std::string> prices, others;
+    Number sum;
+    for (const PostedAnimal& p : r.animals) {
+      FLA01 a = animal(p.code);
+      prices.push_back(a.PurchasePrice.toString());
+      others.push_back(a.AnimalOtherCosts.toString());
+      sum += a.PurchasePrice.value();
+      EXPECT_EQ(a.Sex.str(), "1");
+      EXPECT_EQ(a.CampCode.str(), "C1"); // the group's camp: its flag is 1
+    }
+    EXPECT_EQ(prices, c.prices);
+    EXPECT_EQ(others, c.others);
+    EXPECT_EQ(r.debit, num(c.debit));
+    EXPECT_EQ(sum, num(c.debit)); // the animals carry the whole document
+    EXPECT_EQ(r.group.GroupMass.toString(), c.groupMass);
+    ++number;
+  }
+}
+
+TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
+  FLB10 g = group(1, 2);
+  g.GroupMass = num("600");
+  g.PurchasePrice = num("2000");
+  ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posted);
+  // Life after the purchase: a weighing and a later mass, a feeding, an additional debit and
+  // interest.
+  FLT10 w;
+  w.clear();
+  w.AnimalCode = "AB00007";
+  w.Date = dateFromYmd(2024, 6, 1);
+  w.TrCode = kTrWeighing;
+  w.Weight = num("360");
+  add(w);
+  struct Later {
+    ULONG document;
+    BYTE code;
+    const char* debit;
+  };
+  for (const Later& l : {Later{2, kTrFeeding, "12.50"}, Later{3, kTrAdditionalDebit, "20.00"},
+                         Later{4, kTrInterest, "5.00"}}) {
+    FLT01 d;
+    d.clear();
+    d.DocumentNumber = l.document;
+    d.TrCode = l.code;
+    d.TrDate = w.Date;
+    d.TrDebit = num(l.debit);
+    add(d);
+    FLT10 line = w;
+    line.TrCode = l.code;
+    line.DocumentNumber = l.document;
+    line.Debit = num(l.debit);
+    add(line);
+  }
+  {
+    auto& a = s->access<FLA01>();
+    ASSERT_EQ(a.open(), Level::Benign);
+    a.record.clear();
+    a.record.AnimalCode = "AB00007";
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.LastMass = num("360");
+    a.record.LastMassDate = w.Date;
+    a.record.AnimalFeedCosts = num("12.50");
+    a.record.AnimalOtherCosts += num("20.00");
+    a.record.AnimalInterest = num("5.00");
+    a.record.LastInterestDate = w.Date;
+    ASSERT_EQ(a.update(), Level::Benign);
+    a.close();
+  }
+
+  FLB10 stored = all<FLB10>().front();
+  stored.PurchasePrice = num("2400");
+  stored.GroupMass = num("700");
+  stored.Camp = "C9";
+  PurchaseResult r = postPurchase(*s, {stored, false, {}});
+  ASSERT_TRUE(r.posted) << r.refusal;
+  EXPECT_EQ(r.documentNumber, 1u); // the group keeps its document
+
+  FLA01 a = animal("AB00007");
+  EXPECT_EQ(a.PurchasePrice.toString(), "1200.00");
+  EXPECT_EQ(a.PurchaseMass.toString(), "350.00");
+  // Weighed since its purchase: the weighing stays its last mass.
+  EXPECT_EQ(a.LastMass.toString(), "360.00");
+  EXPECT_EQ(a.LastMassDate, w.Date);
+  // Never weighed: its last mass is the purchase's again.
+  EXPECT_EQ(animal("AB00008").LastMass.toString(), "350.00");
+  EXPECT_EQ(animal("AB00008").LastMassDate, g.PurchaseDate);
+  // Interest was charged up to its last interest line: not again from the purchase.
+  EXPECT_EQ(a.LastInterestDate, w.Date);
+  EXPECT_EQ(animal("AB00008").LastInterestDate, g.PurchaseDate);
+  EXPECT_EQ(a.CampCode.str(), "C9");
+  EXPECT_EQ(a.AnimalFeedCosts.toString(), "12.50"); // other totals stay
+  // The purchase's other costs are rewritten, the additional debit booked since stays.
+  EXPECT_EQ(a.AnimalOtherCosts.toString(), "20.00");
+  std::vector<FLT10> lines = all<FLT10>();
+  ASSERT_EQ(lines.size(), 6u); // rewritten, not added
+  int purchaseLines = 0;
+  for (const FLT10& l : lines) {
+    if (l.TrCode != kTrPurchase) {
+      EXPECT_EQ(l.Weight.toString(), "360.00");
+      continue;
+    }
+    ++purchaseLines;
+    EXPECT_EQ(l.Debit.toString(), "1200.00");
+    EXPECT_EQ(l.CampCode.str(), "C9");
+  }
+  EXPECT_EQ(purchaseLines, 2);
+  std::vector<FLT01> docs = all<FLT01>();
+  ASSERT_EQ(docs.size(), 4u);
+  EXPECT_EQ(docs[0].TrDebit.toString(), "2400.00");
+  EXPECT_EQ(docs[0].TotalMass, 700u);
+  ASSERT_EQ(all<FLB10>().size(), 1u);
+  EXPECT_EQ(all<FLB10>().front().PurchasePrice.toString(), "2400.00");
+}
+
+// Another user posts on a group's animals while the group's edit form is open: what that user
+// posted stays when the edit is posted. The form reads the animals when it opens; another session
+// then books an additional debit on them and weighs one of them; then the edit is posted with the
+// values the form showed, the camp changed.
+TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
+  FLB10 g = group(1, 2);
+  g.MassPer = 0;
+  g.AddCostPer = 0;
+  g.PurchasePrice = num("2000");
+  ASSERT_TRUE(
+      postPurchase(*s, {g, true, {entry(7, "300", "0", "50"), entry(8, "400", "0", "60")}}).posted);
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  auto debitBoth = [&other](const char* amount) {
+    AdditionalInput in;
+    in.splitOption = kSplitByNumber;
+    in.trCode = kTrAdditionalDebit;
+    in.date = dateFromYmd(2024, 6, 1);
+    in.description = "Dipping";
+    in.accountCode = "P100";
+    in.debit = num(amount);
+    ASSERT_EQ(postAdditional(other, in, nullptr).stop, AdditionalStop::None);
+  };
+  debitBoth("40.00"); // before the form opens
+
+  std::vector<FLA01> shown;
+  ASSERT_TRUE(purchaseGroupAnimals(*s, 1, shown));
+  ASSERT_EQ(shown.size(), 2u);
+  // The form shows the purchase's additional costs, without the debit booked since.
+  EXPECT_EQ(shown[0].AnimalOtherCosts.toString(), "50.00");
+  EXPECT_EQ(shown[1].AnimalOtherCosts.toString(), "60.00");
+
+  debitBoth("60.00");
+  const LONG weighed = dateFromYmd(2024, 6, 2);
+  ASSERT_EQ(postWeighingRow(other, {"AB00008", 0, weighed, num("420")}).outcome,
+            RowOutcome::Posted);
+
+  PurchasePosting edit{all<FLB10>().front(), false, {}};
+  edit.group.Camp = "C9";
+  for (const FLA01& a : shown) {
+    PurchaseAnimalEntry e;
+    e.prefix = a.NumberPrefix.str();
+    e.number = a.AnimalNumber;
+    e.mass = a.PurchaseMass.value();
+    e.price = a.PurchasePrice.value();
+    e.addCosts = a.AnimalOtherCosts.value();
+    e.sex = a.Sex.str();
+    e.camp = a.CampCode.str();
+    e.breed = a.Breedcode.str();
+    edit.animals.push_back(e);
+  }
+  PurchaseResult r = postPurchase(*s, edit);
+  ASSERT_TRUE(r.posted) << r.refusal;
+
+  // Each animal: its share of the additional costs and both debits of 20 and 30.
+  EXPECT_EQ(animal("AB00007").AnimalOtherCosts.toString(), "100.00");
+  EXPECT_EQ(animal("AB00008").AnimalOtherCosts.toString(), "110.00");
+  EXPECT_EQ(animal("AB00007").PurchasePrice.toString(), "1050.00");
+  EXPECT_EQ(animal("AB00008").CampCode.str(), "C9");
+  EXPECT_EQ(animal("AB00008").LastMass.toString(), "420.00");
+  EXPECT_EQ(animal("AB00008").LastMassDate, weighed);
+  EXPECT_EQ(animal("AB00007").LastMass.toString(), "300.00");
+  EXPECT_EQ(r.group.AddCosts.toString(), "110.00");
+  ptl::test::expectBooksAgree(session);
+}
+
+TEST_F(PurchasesTest, ARefusedOrFailedPostingWritesNothing) {
+  struct Case {
+    const char* name;
+    FLB10 group;
+    std::vector<PurchaseAnimalEntry> animals;
+    const char* refusal; // the start of the text
+    bool shownAsStop;    // a failed write is shown by the posting itself
+  };
+  FLB10 taken = group(2, 3); // its second code, AB00008, is on file
+  FLB10 heavy = group(3, 1);
+  heavy.GroupMass = num("250000"); // too heavy for an animal's mass
+  FLB10 none = group(6, 0);
+  none.PurchasePrice = num("100");
+  FLB10 twice = group(4, 2);
+  twice.NumberPer = 0;
+  const Case cases[] = {
+      {"a code already on file", taken, {}, "That number already exists! AB00008", false},
+      {"a value that does not fit", heavy, {}, "the value", true},
+      // Its price would be booked on no animal.
+      {"no animal", none, {}, "A purchase group needs at least one animal", false},
+      {"the same number twice",
+       twice,
+       {entry(5, "1"), entry(5, "1")},
+       "You already entered that number",
+       false},
+  };
+  FLA01 existing;
+  existing.clear();
+  existing.AnimalCode = "AB00008";
+  add(existing);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.shown.clear();
+    PurchaseResult r = postPurchase(*s, {c.group, true, c.animals});
+    EXPECT_FALSE(r.posted);
+    EXPECT_EQ(r.refusal.rfind(c.refusal, 0), 0u) << r.refusal;
+    EXPECT_EQ(all<FLA01>().size(), 1u);
+    EXPECT_TRUE(all<FLT10>().empty());
+    EXPECT_TRUE(all<FLT01>().empty());
+    EXPECT_TRUE(all<FLB10>().empty());
+    ASSERT_EQ(port.shown.size(), c.shownAsStop ? 1u : 0u)
+        << (port.shown.empty() ? "" : port.shown[0].text);
+    if (c.shownAsStop) {
+      EXPECT_EQ(port.shown[0].kind, "stop");
+    }
+  }
+}
+
+TEST_F(PurchasesTest, DeletingAGroupNeedsAnimalsWithOnlyTheirPurchase) {
+  struct Case {
+    const char* name;
+    bool weighing;   // an animal has a weighing line besides its purchase
+    bool emptyGroup; // the group's document has no lines
+    PurchaseDeleteOutcome outcome;
+    std::size_t animalsLeft, linesLeft, docsLeft, groupsLeft;
+  };
+  const Case cases[] = {
+      {"only purchase lines", false, false, PurchaseDeleteOutcome::Deleted, 1, 1, 1, 1},
+      {"a weighing on an animal", true, false, PurchaseDeleteOutcome::OtherTransactions, 3, 4, 2,
+       2},
+      {"no lines", false, true, PurchaseDeleteOutcome::NothingToDelete, 1, 1, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto* f : {static_cast<FileManager*>(&s->access<FLA01>()),
+                    static_cast<FileManager*>(&s->access<FLT10>()),
+                    static_cast<FileManager*>(&s->access<FLT01>()),
+                    static_cast<FileManager*>(&s->access<FLB10>())}) {
+      ASSERT_EQ(f->open(), Level::Benign);
+      ASSERT_TRUE(static_cast<bool>(f->table().removeAll()));
+      f->close();
+    }
+    // Another group that must survive every delete.
+    FLB10 keep = group(9, 1);
+    keep.AutoPrefix = "K";
+    keep.GroupMass = num("100");
+    keep.PurchasePrice = num("100");
+    ASSERT_TRUE(postPurchase(*s, {keep, true, {}}).posted);
+    FLB10 g = group(5, c.emptyGroup ? 0 : 2);
+    g.GroupMass = num("100");
+    g.PurchasePrice = num("100");
+    if (c.emptyGroup) {
+      // Such a group cannot be posted; it is left by other means, with its empty document.
+      g.PurchasePrice = Number(0);
+      g.DocumentNumber = 2;
+      add(g);
+      FLT01 d;
+      d.clear();
+      d.DocumentNumber = 2;
+      d.TrCode = kTrPurchase;
+      d.TrDate = g.PurchaseDate;
+      add(d);
+    } else {
+      ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posted);
+    }
+    if (c.weighing) {
+      FLT10 w;
+      w.clear();
+      w.AnimalCode = "AB00008";
+      w.TrCode = kTrWeighing;
+      add(w);
+    }
+    PurchaseDeleteResult r = deletePurchaseGroup(*s, 5);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.animal, c.weighing ? "AB00008" : "");
+    EXPECT_EQ(all<FLA01>().size(), c.animalsLeft);
+    EXPECT_EQ(all<FLT10>().size(), c.linesLeft);
+    EXPECT_EQ(all<FLT01>().size(), c.docsLeft);
+    EXPECT_EQ(all<FLB10>().size(), c.groupsLeft);
+  }
+}

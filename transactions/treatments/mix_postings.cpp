@@ -1,0 +1,323 @@
+#include "transactions/treatments/mix_postings.h"
+
+#include "data/check_date.h"
+#include "data/numbering.h"
+#include "platform/framework/error_handler.h"
+#include "platform/framework/open_files.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "transactions/feeding/feeding.h"
+#include "transactions/posting/posting_model.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+namespace {
+
+// One animal the posting takes, and the camp its lines carry.
+struct Plan {
+  std::string code;
+  std::string lineCamp;
+};
+
+// What one posting writes, inside its transaction.
+class MixWriter {
+public:
+  MixWriter(Session& session, const MixPostingInput& in, const FLP01& mix,
+            const std::vector<MixComponent>& components)
+      : m_session(session), m_in(in), m_mix(mix), m_components(components),
+        m_animals(session.access<FLA01>().table()), m_lines(session.access<FLT10>().table()),
+        m_documents(session.access<FLT01>().table()) {
+    // What an animal is charged is what its lines carry, whatever cost the mix has stored.
+    for (const MixComponent& c : m_components)
+      m_perAnimal += decltype(FLT10::Debit)(c.cost).value();
+  }
+
+  DbResult number() {
+    m_documentNumber = GETT01DOCNO(m_session);
+    m_trNumber = GETT01TRNUMBER(m_session, kTrTreatmentMix);
+    if (m_documentNumber == 0 || m_trNumber == 0)
+      return failedWrite("No document number is left for a new treatment mix.");
+    return {};
+  }
+
+  DbResult postAnimal(const Plan& plan) {
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = plan.code;
+    std::int64_t position = 0;
+    if (DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+      return r;
+    // The lines of one animal differ only in the component's fields.
+    FLT10 line;
+    line.clear();
+    line.AnimalCode = plan.code;
+    line.Date = m_in.date;
+    line.DocumentNumber = m_documentNumber;
+    line.CampCode = plan.lineCamp;
+    line.TrCode = kTrTreatment;
+    line.AccountCode = m_mix.AccCode.str();
+    line.ProcessCode = m_mix.ProcessCode.str();
+    for (const MixComponent& c : m_components) {
+      line.VetTreatCode = c.treatmentCode;
+      line.Dosage = c.quantity;
+      line.Debit = c.cost;
+      if (DbResult r = m_lines.insert(&line); !r)
+        return r;
+      ++m_lineCount;
+    }
+    a.AnimalVetCosts += m_perAnimal;
+    if (DbResult r = m_animals.update(position, &a); !r)
+      return r;
+    ++m_count;
+    return {};
+  }
+
+  DbResult writeDocument() {
+    FLT01 d;
+    d.clear();
+    d.DocumentNumber = m_documentNumber;
+    d.TrDate = m_in.date;
+    d.TrCode = kTrTreatmentMix;
+    d.Description = m_mix.Description;
+    d.AccCode = m_mix.AccCode;
+    d.MonthDesc = GETMONTHDESC(m_session, m_in.date);
+    d.ProcessCode = m_mix.ProcessCode;
+    d.TrDebit = m_perAnimal * Number(m_count);
+    d.NumberAnimals = m_count;
+    d.CostPerAnimal = m_perAnimal;
+    d.LookUpdate = lookUpdateText(m_in.date);
+    d.TrNumber = m_trNumber;
+    m_totalCost = d.TrDebit.value();
+    return m_documents.insert(&d);
+  }
+
+  int count() const { return m_count; }
+  int lineCount() const { return m_lineCount; }
+  ULONG documentNumber() const { return m_documentNumber; }
+  ULONG trNumber() const { return m_trNumber; }
+  const Number& totalCost() const { return m_totalCost; }
+
+private:
+  Session& m_session;
+  const MixPostingInput& m_in;
+  const FLP01& m_mix;
+  const std::vector<MixComponent>& m_components;
+  Table& m_animals;
+  Table& m_lines;
+  Table& m_documents;
+  ULONG m_documentNumber = 0;
+  ULONG m_trNumber = 0;
+  int m_count = 0;
+  int m_lineCount = 0;
+  Number m_perAnimal;
+  Number m_totalCost;
+};
+
+} // namespace
+
+DbResult mixComponents(Session& session, std::string_view processCode,
+                       std::vector<MixComponent>& out) {
+  out.clear();
+  auto& p02 = session.access<FLP02>();
+  if (p02.useFile() != Level::Benign)
+    return failedWrite("The treatment mix lines could not be opened.");
+  FLP02 probe;
+  probe.clear();
+  probe.ProcessCode = std::string(processCode);
+  Cursor c(p02.table(), FLP02::KeyProcess);
+  c.setRange(1, &probe, &probe);
+  DbResult r;
+  FLP02 row;
+  while (readNext(c, &row, r))
+    out.push_back({row.TreatCode.str(), row.Quantity.value(), row.Cost.value()});
+  if (!r)
+    out.clear();
+  return r;
+}
+
+MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
+                                  const MixProgress& progress) {
+  MixPostingResult out;
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  auto& p01 = session.access<FLP01>();
+  auto& p02 = session.access<FLP02>();
+  OpenFiles files{&a01, &t10, &t01, &p01, &p02};
+  if (!files.ok()) {
+    out.stop = MixStop::Failed;
+    return out;
+  }
+
+  // Without a mix there is nothing to book: the form lets the user choose one.
+  FLP01 mix;
+  mix.clear();
+  mix.ProcessCode = std::string(clipped(in.processCode));
+  if (mix.ProcessCode.blank() || !p01.table().fetch(FLP01::ProcessCodeKey, &mix)) {
+    out.stop = MixStop::NoProcess;
+    return out;
+  }
+  // Read once for the whole posting. A mix with nothing in it has nothing to book: the user
+  // chooses another.
+  std::vector<MixComponent> components;
+  if (DbResult r = mixComponents(session, mix.ProcessCode.str(), components); !r) {
+    showPostingResult(session.userPort(), PostingResult::failed(r));
+    out.stop = MixStop::Failed;
+    return out;
+  }
+  if (components.empty()) {
+    out.stop = MixStop::NoProcess;
+    return out;
+  }
+
+  // The date check of each animal, asked before anything is held.
+  std::vector<Plan> plans;
+  std::vector<std::string> codes;
+  if (DbResult r = chosenAnimals(session, in.allAnimals, codes); !r) {
+    showPostingResult(session.userPort(), PostingResult::failed(r));
+    out.stop = MixStop::Failed;
+    return out;
+  }
+  for (const std::string& code : codes) {
+    a01.record.clear();
+    a01.record.AnimalCode = code;
+    if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
+      continue;
+    const std::string current = a01.record.CampCode.str();
+    if (CHECKDATE(session, code, in.date) != 1)
+      continue;
+    Plan plan{code, a01.record.CampCode.str()};
+    if (plan.lineCamp != current)
+      if (DbResult r = restoreAnimalCamp(a01.table(), code, current); !r) {
+        showPostingResult(session.userPort(), PostingResult::failed(r));
+        out.stop = MixStop::Failed;
+        return out;
+      }
+    plans.push_back(std::move(plan));
+  }
+
+  MixWriter writer(session, in, mix, components);
+  const PostingResult written = runPosting(
+      a01.database(),
+      [&]() {
+        DbResult r;
+        if (!plans.empty())
+          r = writer.number();
+        const int total = static_cast<int>(plans.size());
+        for (int i = 0; r && i < total; ++i) {
+          r = writer.postAnimal(plans[static_cast<std::size_t>(i)]);
+          if (progress)
+            progress(i + 1, total);
+        }
+        if (r && writer.count() > 0)
+          r = writer.writeDocument();
+        return r;
+      },
+      "An amount of the treatment mix does not fit its field: ");
+  // The number procedures leave the document buffer blank; so does a posting.
+  t01.record.clear();
+  if (!written) {
+    showPostingResult(session.userPort(), written);
+    out.stop = MixStop::Failed;
+    return out;
+  }
+
+  out.animalsPosted = writer.count();
+  out.linesWritten = writer.lineCount();
+  if (out.animalsPosted == 0) {
+    showRefusal(session,
+                afrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
+    return out;
+  }
+  out.documentNumber = writer.documentNumber();
+  out.trNumber = writer.trNumber();
+  out.totalCost = writer.totalCost();
+  const std::string count = std::to_string(out.animalsPosted);
+  const std::string cost = plainNumber(out.totalCost);
+  showRefusal(session,
+              afrikaans()
+                  ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
+                  : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost);
+  return out;
+}
+
+bool mixDocumentDeletable(const FLT01& document) {
+  return document.AnimOutCount == 0 && document.TrNumber != 0;
+}
+
+MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  OpenFiles files{&a01, &t10, &t01};
+  if (!files.ok())
+    return MixDeleteOutcome::Failed;
+
+  auto deletable = [](const FLT01& d) {
+    return d.TrCode == kTrTreatmentMix && mixDocumentDeletable(d);
+  };
+  FLT01 d;
+  d.clear();
+  d.DocumentNumber = documentNumber;
+  if (!t01.table().fetch(FLT01::DocumentNoKey, &d) || !deletable(d))
+    return MixDeleteOutcome::Refused;
+  if (ask && t01.errors().throwMessage(Msg::ConfirmDelete) != Level::Benign)
+    return MixDeleteOutcome::Cancelled;
+
+  bool refused = false;
+  const PostingResult r = runPosting(
+      a01.database(),
+      [&]() {
+        // Read again under the lock: another user may have changed it since the question.
+        std::int64_t position = 0;
+        d.clear();
+        d.DocumentNumber = documentNumber;
+        DbResult w = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
+        refused = w && !deletable(d);
+        if (refused)
+          return failedWrite("");
+        std::vector<std::int64_t> lines;
+        std::map<std::string, Number> debits; // per animal
+        if (w)
+          w = forEachDocumentLine(t10.table(), documentNumber,
+                                  [&](std::int64_t at, const FLT10& line) {
+                                    lines.push_back(at);
+                                    debits[line.AnimalCode.str()] += line.Debit.value();
+                                  });
+        for (auto it = debits.begin(); w && it != debits.end(); ++it) {
+          FLA01 a;
+          a.clear();
+          a.AnimalCode = it->first;
+          std::int64_t at = 0;
+          // An animal no longer on file has no costs left to correct.
+          if (DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &at); !found) {
+            if (found.status != DbStatus::NotFound)
+              w = found;
+            continue;
+          }
+          a.AnimalVetCosts -= it->second;
+          w = a01.table().update(at, &a);
+        }
+        for (std::size_t i = 0; w && i < lines.size(); ++i)
+          w = t10.table().remove(lines[i]);
+        if (w)
+          w = t01.table().remove(position);
+        return w;
+      },
+      "A veterinary cost does not fit its field: ");
+  t01.forgetPosition();
+  if (refused)
+    return MixDeleteOutcome::Refused;
+  if (!r) {
+    showPostingResult(session.userPort(), r);
+    return MixDeleteOutcome::Failed;
+  }
+  return MixDeleteOutcome::Deleted;
+}
+
+} // namespace ptl

@@ -1,0 +1,59 @@
+#pragma once
+// Veterinary treatments of one animal at a time, without a document: the posting of one
+// treatment row and its delete, the animal's veterinary costs kept equal to the debits of all its
+// treatment lines (those of treatment mixes included), and the window in which the rows are
+// entered in the list itself.
+
+#include "transactions/weighing/weighings.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ptl {
+
+// A treatment's debit: dosage times the treatment's unit cost, to 2 places.
+Number treatmentDebit(const Number& dosage, const Number& unitCost);
+
+struct TreatmentRow {
+  std::string animalCode;
+  std::int64_t position = 0; // the stored line being changed; 0 for a new treatment
+  LONG date = 0;
+  std::string accountCode;
+  std::string treatmentCode;
+  Number dosage;
+};
+
+inline constexpr const char* kNoDateAccountDosage =
+    "No date/account/dosage inserted. Action cancelled";
+
+// A treatment row completed in the list: without a date, a dosage or an account the message
+// kNoDateAccountDosage (under the product's title); else CHECKDATE with the animal and date, the
+// line written with code 7, the camp CHECKDATE chose (the animal stays in its camp) and the debit
+// from the treatment's unit cost, and the animal's veterinary costs brought to the sum of its lines
+// - all in one transaction, so a file error leaves every file as it was.
+RowResult postTreatmentRow(Session& session, const TreatmentRow& row);
+// Deletes the treatment line at `position` and brings its animal's veterinary costs to the sum of
+// its remaining lines, in one transaction.
+Level deleteTreatmentLine(Session& session, std::int64_t position);
+
+// The sum of the debits of the animal's treatment lines (code 7); nothing when reading failed.
+std::optional<Number> animalTreatmentCosts(Session& session, std::string_view animalCode);
+
+struct VetCostSync {
+  Level level = Level::Benign; // Notify: no such animal; others: a failure, reported, undone
+  bool changed = false;        // the animal was written
+  Number total;                // the sum of its treatment lines
+};
+// Gives the animal A01:AnimalVetCosts equal to the sum of its treatment lines when it differs.
+// Leaves the FLA01 buffer holding the animal.
+VetCostSync syncVetCosts(Session& session, std::string_view animalCode);
+
+// ANIMTREATTRANSACTIONS's window, ready to run or to open in the workspace.
+std::unique_ptr<AnimalLinesBrowse> makeAnimalTreatmentWindow(Session& session);
+void ANIMTREATTRANSACTIONS(Session& session);
+
+void registerSingleTreatmentProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl

@@ -1,0 +1,163 @@
+#pragma once
+// The scale-file import: a weighing scale's export file (fixed columns or comma-separated fields,
+// laid out as a scale-program specification FLW90 says) read into rows of the work file FLW01, the
+// rows checked and corrected by the user, and posted as weighings (code 9) with the gain walk run
+// over each animal weighed.
+//
+// The work file is shared by every window and user of the data set, so an import marks the rows
+// it writes (W01:Description holds a mark that starts with a control character no entry can type,
+// followed by a random token per import) and reads, posts and deletes only those. The file is read
+// defensively: the lines that cannot be taken apart are skipped and told in one message, a file
+// that cannot be read or gives no row is told so, and the rows of one file land in one
+// transaction. Posting is one transaction too: a write error rolls every row's posting back and is
+// reported once.
+
+#include "data/dictionary.h"
+#include "masters/scale/scale_file_window.h"
+#include "platform/base/types.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/procedure_window.h"
+#include "platform/windows/update_form.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace ptl {
+
+class ProcedureRegistry;
+class Session;
+
+// ---- taking a line apart ----
+
+// Where the identifier and the mass lie in a line of the file.
+struct ScaleFileSpec {
+  bool commaSeparated = false;
+  USHORT lineStart = 0; // the first data line, 1-based; 0 or 1 reads from the first line
+  USHORT idField = 0, massField = 0;                               // comma-separated, 1-based
+  USHORT idStart = 0, idLength = 0, massStart = 0, massLength = 0; // fixed columns, 1-based
+};
+ScaleFileSpec scaleFileSpecOf(const FLW90& program);
+
+// A line is taken into this many characters (a longer line is cut, a shorter one padded).
+inline constexpr std::size_t kScaleLineWidth = 255;
+
+struct ScaleLine {
+  std::string identifier;    // at most 8 characters, as the line gives it
+  std::optional<ULONG> mass; // nothing: the mass text is no whole number of kilograms
+};
+ScaleLine readScaleFileLine(std::string_view line, const ScaleFileSpec& spec);
+
+// The animal code of an identifier: its leading letters (at most 3), then its digits padded with
+// zeros to 5 (a number of 5 digits as it is; none, or more than 5, give no number part), cut to 8.
+std::string scaleAnimalCode(std::string_view identifier);
+
+// A mass text as whole kilograms: blanks and quotes around it are ignored, a fraction is rounded
+// half away from zero, blank is 0. Nothing for a sign, letters, or a value too large.
+std::optional<ULONG> scaleMassOf(std::string_view text);
+
+inline constexpr const char* kIdInconsistent = " id inconsistent, ignored!";
+inline constexpr const char* kMassInconsistent = " mass inconsistent, ignored!";
+inline constexpr const char* kNoCodeNoMass = "no animal code and no mass, ignored!";
+
+// ---- one import ----
+
+struct ScaleReadResult {
+  bool readable = true; // false: the file could not be opened or read (reported; no rows)
+  bool failed = false;  // the rows could not be written (rolled back, reported)
+  int rows = 0;         // rows added to the work file
+  int skipped = 0;      // lines reported and skipped
+};
+
+struct ScaleUpdateResult {
+  bool failed = false; // rolled back and reported: nothing was posted
+  int posted = 0;      // rows posted as weighings and removed from the work file
+  int remaining = 0;   // rows left: no such animal, a mass of 0, or one too large for a weighing
+  int massless = 0;    // of them, rows left because their mass is 0
+};
+
+class ScaleImport {
+public:
+  explicit ScaleImport(Session& session);
+  // A given mark (the validation window of a running import, tests).
+  ScaleImport(Session& session, std::string mark);
+
+  const std::string& mark() const { return m_mark; }
+  bool owns(const FLW01& row) const;
+  void markRow(FLW01& row) const;
+
+  // Reads the file at `path` into this import's rows, all dated `weighDate`, in one transaction.
+  // A line that gives neither an animal code nor a mass gives no row. The lines that cannot be
+  // taken apart are told in one message after the transaction ends; a file that gives no row, or
+  // cannot be read, is told so and writes nothing.
+  ScaleReadResult readFile(const std::string& path, const ScaleFileSpec& spec, LONG weighDate);
+
+  int rowCount();
+
+  // "&Update": each of this import's rows, in animal code and date order, whose animal is on file
+  // becomes a weighing line, its animal is walked (the last mass and date follow the last mass
+  // line; the last gains stay) and the row leaves the work file - all in one transaction. A row
+  // of 0 kg is never posted: it stays for the user to give it a mass. When rows remain the user
+  // is warned once, with how many of them have no mass.
+  ScaleUpdateResult update();
+
+  // Deletes this import's rows (none of any other window's), in one transaction.
+  bool discard();
+
+private:
+  // Positions of this import's rows in W01:AnimCodeTrDateKey order.
+  std::vector<std::int64_t> ownRows();
+
+  Session& m_session;
+  std::string m_mark;
+};
+
+// ---- the windows ----
+
+// The mark of the session's running import ("" when none runs).
+std::string runningScaleImportMark(Session& session);
+void setRunningScaleImportMark(Session& session, const std::string& mark);
+
+// IMPORTRUDDSCALE's window: the scale file and the weigh date.
+class ScaleImportWindow : public ScaleFileWindow {
+  Q_OBJECT
+
+public:
+  explicit ScaleImportWindow(Session& session, QWidget* parent = nullptr);
+
+  void importFile() override;
+
+protected:
+  bool init() override;
+  void kill() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  const FLW90& program() override { return m_program; }
+
+private:
+  FLW90 m_program; // the scale program the caller left in the buffer
+  bool m_w01Opened = false;
+};
+
+// VIEWIMPORTEDMASSES's window: the running import's rows.
+std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session);
+// EDITIMPORTEDMASSES's form of the row in the FLW01 buffer; it refuses a mass of 0 kg.
+std::unique_ptr<UpdateForm> makeEditImportedMassForm(Session& session);
+
+void IMPORTRUDDSCALE(Session& session);
+void VIEWIMPORTEDMASSES(Session& session);
+// Refuses an insert request; otherwise the form of the row in the FLW01 buffer (a delete request
+// deletes it after confirmation). Leaves the response in the session.
+void EDITIMPORTEDMASSES(Session& session);
+
+// Adds IMPORTRUDDSCALE, VIEWIMPORTEDMASSES and EDITIMPORTEDMASSES.
+void registerScaleImportProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl

@@ -1,0 +1,404 @@
+#include "transactions/weighing/group_weighing.h"
+
+#include "masters/tests/masters_test.h"
+#include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
+#include "platform/windows/record_list.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/tests/books_check.h"
+
+#include <QCheckBox>
+#include <QTableView>
+
+#include <map>
+#include <optional>
+
+using namespace ptl;
+
+namespace {
+
+const LONG kBought = dateFromYmd(2025, 3, 1);
+const LONG kWeighed = kBought + 30;
+
+Number num(const char* text) {
+  return *Number::parse(text);
+}
+
+class GroupWeighingTest : public test::WindowTest<GroupWeighingWindow> {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::WindowTest<GroupWeighingWindow>::TearDown();
+  }
+
+  GroupWeighingTest() : WindowTest("ptl-groupweigh") {}
+
+  struct Animal {
+    const char* code;
+    const char* purchaseMass = "200";
+    const char* lastMass = "200";
+    BYTE status = kInHerd;
+    BYTE checked = 0;
+    ULONG salesGroup = 0;
+    const char* camp = "C1";
+    LONG lastCampChange = 0;
+  };
+
+  void addAnimal(const Animal& in) {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = in.code;
+    a.record.PurchaseDate = kBought;
+    a.record.PurchaseMass = num(in.purchaseMass);
+    a.record.LastMass = num(in.lastMass);
+    a.record.LastMassDate = kBought;
+    a.record.Status = in.status;
+    a.record.Checked = in.checked;
+    a.record.SalesGroup = in.salesGroup;
+    a.record.CampCode = in.camp;
+    a.record.LastCampChangeDate = in.lastCampChange;
+    ASSERT_EQ(a.insert(), Level::Benign);
+    addLine(in.code, kTrPurchase, kBought, in.purchaseMass);
+  }
+  void addLine(const char* animal, BYTE code, LONG date, const char* mass,
+               const char* campFrom = "") {
+    auto& t = session.access<FLT10>();
+    t.record.clear();
+    t.record.AnimalCode = animal;
+    t.record.TrCode = code;
+    t.record.Date = date;
+    t.record.Weight = num(mass);
+    t.record.CampChangedFrom = campFrom;
+    ASSERT_EQ(t.insert(), Level::Benign);
+  }
+  FLA01 animal(const char* code) {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
+    return a.record;
+  }
+  // The animal's weighings in date order.
+  std::vector<FLT10> weighings(const char* code) {
+    auto& t = session.access<FLT10>();
+    EXPECT_EQ(t.useFile(), Level::Benign);
+    FLT10 from;
+    from.clear();
+    from.AnimalCode = code;
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.setRange(1, &from, &from);
+    std::vector<FLT10> out;
+    FLT10 line;
+    while (c.next(&line))
+      if (line.TrCode == kTrWeighing)
+        out.push_back(line);
+    return out;
+  }
+  // The masses of the weighings of `date`, by animal.
+  std::map<std::string, std::string> massesOn(LONG date) {
+    auto& t = session.access<FLT10>();
+    EXPECT_EQ(t.useFile(), Level::Benign);
+    std::map<std::string, std::string> out;
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    FLT10 line;
+    while (c.next(&line))
+      if (line.TrCode == kTrWeighing && line.Date == date)
+        out[line.AnimalCode.str()] = line.Weight.toString();
+    return out;
+  }
+  // Every later update of a file's records fails, as a full disk would make it, while the
+  // returned guard lasts.
+  template <class R> test::FailWrites failUpdates() {
+    auto& f = session.access<R>();
+    EXPECT_EQ(f.useFile(), Level::Benign);
+    return test::FailWrites(f.table(), {.write = test::Write::Update, .text = "disk is full"});
+  }
+  std::vector<std::string> shownTexts() {
+    std::vector<std::string> out;
+    for (const auto& s : port.shown)
+      out.push_back(s.text);
+    return out;
+  }
+};
+
+// Which animals "Fill list" weighs and tags, with all animals or the tagged ones.
+struct FillCase {
+  bool all;
+  std::map<std::string, std::string> weighed; // animal -> mass on the date afterwards
+  std::vector<std::string> tagged;
+};
+class GroupFillTest : public GroupWeighingTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(GroupFillTest, FillGivesEachChosenAnimalInTheHerdOneWeighingAndATag) {
+  const FillCase& c = GetParam();
+  addAnimal({.code = "A1"});
+  addAnimal({.code = "A2", .checked = 1});
+  addAnimal({.code = "A3", .checked = 1});
+  addAnimal({.code = "OUT", .status = kOutOfHerd, .checked = 1});
+  addLine("A3", kTrWeighing, kWeighed, "251"); // already weighed on the date: kept as it is
+
+  GroupFillResult r = fillGroupWeighing(session, c.all, kWeighed);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.kept, 1);
+  EXPECT_EQ(massesOn(kWeighed), c.weighed);
+  EXPECT_EQ(weighings("A3").size(), 1u);
+  std::vector<std::string> tagged;
+  for (const char* code : {"A1", "A2", "A3"})
+    if (animal(code).Checked == 1)
+      tagged.push_back(code);
+  EXPECT_EQ(tagged, c.tagged);
+  EXPECT_TRUE(weighings("OUT").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllOrTagged, GroupFillTest,
+    ::testing::Values(
+        FillCase{true, {{"A1", "0.00"}, {"A2", "0.00"}, {"A3", "251.00"}}, {"A1", "A2", "A3"}},
+        FillCase{false, {{"A2", "0.00"}, {"A3", "251.00"}}, {"A2", "A3"}}));
+
+// The date check decides per animal: refused animals are tagged without a line; an earlier camp
+// goes on the line only.
+TEST_F(GroupWeighingTest, FillBooksTheCampTheDateCheckChoseAndTagsRefusedAnimals) {
+  addAnimal({.code = "EARLY"}); // weighed before its purchase: refused
+  addAnimal({.code = "MOVED", .camp = "NEW", .lastCampChange = kWeighed + 5});
+  addLine("MOVED", kTrCampChange, kWeighed + 5, "0", "OLD");
+  auto& a = session.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = "EARLY";
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  a.record.PurchaseDate = kWeighed + 1;
+  ASSERT_EQ(a.update(), Level::Benign);
+  auto& t = session.access<FLT10>();
+  t.record.clear();
+  t.record.AnimalCode = "EARLY";
+  ASSERT_EQ(t.fetch(FLT10::AnimKey), Level::Benign); // its purchase line
+  t.record.Date = kWeighed + 1;
+  ASSERT_EQ(t.update(), Level::Benign);
+
+  port.answerChoice(1); // post to the camp it was in on the date
+  GroupFillResult r = fillGroupWeighing(session, true, kWeighed);
+  EXPECT_EQ(r.added, 1);
+  EXPECT_EQ(r.refused, 1);
+  EXPECT_TRUE(weighings("EARLY").empty());
+  EXPECT_EQ(animal("EARLY").Checked, 1);
+  std::vector<FLT10> moved = weighings("MOVED");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].CampCode.str(), "OLD");
+  EXPECT_EQ(animal("MOVED").CampCode.str(), "NEW");
+
+  // The refused animal is tagged but has no line: zeroing names it, the split passes it over.
+  port.shown.clear();
+  GroupZeroResult z = zeroGroupWeighing(session, true, kWeighed);
+  EXPECT_EQ(z.missing, std::vector<std::string>{"EARLY"});
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{std::string(kCouldntZero) + "EARLY"});
+  GroupSplitResult s = splitGroupTotal(session, true, kWeighed, num("300"));
+  EXPECT_EQ(s.written, 1);
+  EXPECT_EQ(weighings("MOVED")[0].Weight, num("300"));
+}
+
+struct SplitCase {
+  const char* name;
+  std::vector<const char*> lastMasses;
+  const char* total;
+  std::vector<const char*> shares;
+};
+class GroupSplitTest : public GroupWeighingTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(GroupSplitTest, SplitSharesTheTotalByLastMassToTwoPlaces) {
+  const SplitCase& c = GetParam();
+  std::vector<std::string> codes;
+  for (std::size_t i = 0; i < c.lastMasses.size(); ++i) {
+    codes.push_back("S" + std::to_string(i));
+    addAnimal({.code = codes.back().c_str(), .lastMass = c.lastMasses[i]});
+  }
+  addAnimal({.code = "SOLD", .lastMass = "900", .salesGroup = 4});
+  ASSERT_FALSE(fillGroupWeighing(session, true, kWeighed).failed);
+  // A sold animal's weighing is never split (and its last mass does not count either).
+  auto& a = session.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = "SOLD";
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  a.record.Checked = 0;
+  ASSERT_EQ(a.update(), Level::Benign);
+
+  EXPECT_FALSE(splitGroupTotal(session, true, kWeighed, num(c.total)).failed);
+  std::map<std::string, std::string> masses = massesOn(kWeighed);
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    EXPECT_EQ(masses[codes[i]], c.shares[i]) << c.name;
+  EXPECT_EQ(masses["SOLD"], "0.00") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, GroupSplitTest,
+    ::testing::Values(
+        SplitCase{"by last mass", {"300", "500"}, "1000", {"375.00", "625.00"}},
+        SplitCase{
+            "rounded to two places", {"100", "100", "100"}, "100", {"33.33", "33.33", "33.33"}},
+        SplitCase{"no last mass at all: equal shares", {"0", "0"}, "401", {"200.50", "200.50"}}));
+
+// Closing: weighings left at mass 0 go, the others get their gains, every animal its last mass.
+TEST_F(GroupWeighingTest, ClosingWalksTheHerdAndDropsWeighingsOfMassZero) {
+  addAnimal({.code = "A1", .purchaseMass = "200"});
+  addAnimal({.code = "A2", .purchaseMass = "300"});
+  addAnimal({.code = "A3", .purchaseMass = "250"});
+  addLine("A2", kTrWeighing, kBought + 10, "320");
+  addLine("A3", kTrWeighing, kBought + 5, "0"); // an old weighing without mass: goes too
+  ASSERT_FALSE(fillGroupWeighing(session, true, kWeighed).failed);
+  auto& t = session.access<FLT10>();
+  t.record.clear();
+  t.record.Date = kWeighed;
+  t.record.AnimalCode = "A1";
+  t.record.TrCode = kTrWeighing;
+  ASSERT_EQ(t.fetch(FLT10::DateAnimalTrcodeKey), Level::Benign);
+  t.record.Weight = num("230");
+  ASSERT_EQ(t.update(), Level::Benign);
+
+  GroupCloseResult r = closeGroupWeighing(session);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.animals, 3);
+  EXPECT_EQ(r.weighingsDeleted, 3); // A2's and A3's of the date, and A3's old one
+
+  struct Expect {
+    const char* code;
+    std::size_t weighings;
+    LONG lastDate;
+    const char* lastMass;
+    const char* lastAdg;
+    const char* lastPdg;
+  } expected[] = {
+      {"A1", 1, kWeighed, "230", "1.00", "1.00"},
+      {"A2", 1, kBought + 10, "320", "2.00", "2.00"},
+      {"A3", 0, kBought, "250", "0", "0"},
+  };
+  for (const Expect& e : expected) {
+    FLA01 a = animal(e.code);
+    EXPECT_EQ(weighings(e.code).size(), e.weighings) << e.code;
+    EXPECT_EQ(a.LastMassDate, e.lastDate) << e.code;
+    EXPECT_EQ(a.LastMass, num(e.lastMass)) << e.code;
+    EXPECT_EQ(a.LastADG, num(e.lastAdg)) << e.code;
+    EXPECT_EQ(a.LastPDG, num(e.lastPdg)) << e.code;
+  }
+}
+
+// Each step lands whole or not at all when a write fails.
+TEST_F(GroupWeighingTest, AFailedWriteLeavesEveryFileAsItWas) {
+  addAnimal({.code = "A1", .lastMass = "300"});
+  addAnimal({.code = "A2", .lastMass = "500"});
+
+  // Fill: the tags are written after the lines; a failing tag write takes the lines back.
+  std::optional<test::FailWrites> animals = failUpdates<FLA01>();
+  GroupFillResult fill = fillGroupWeighing(session, true, kWeighed);
+  EXPECT_TRUE(fill.failed);
+  EXPECT_TRUE(massesOn(kWeighed).empty());
+  EXPECT_EQ(animal("A1").Checked, 0);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().kind, "stop");
+
+  // Close: a failing animal write leaves the lines of mass 0 and the last masses as they were.
+  animals.reset();
+  ASSERT_FALSE(fillGroupWeighing(session, true, kWeighed).failed);
+  animals = failUpdates<FLA01>();
+  EXPECT_TRUE(closeGroupWeighing(session).failed);
+  EXPECT_EQ(massesOn(kWeighed).size(), 2u);
+  EXPECT_EQ(animal("A1").LastMass, num("300"));
+
+  // Split: a failing line write after the first share leaves every mass as it was.
+  animals.reset();
+  auto& t10 = session.access<FLT10>();
+  test::FailWrites failSecond(
+      t10.table(),
+      {.write = test::Write::Update, .field = "AnimalCode", .value = "A2", .text = "disk is full"});
+  EXPECT_TRUE(splitGroupTotal(session, true, kWeighed, num("1000")).failed);
+  EXPECT_EQ(massesOn(kWeighed),
+            (std::map<std::string, std::string>{{"A1", "0.00"}, {"A2", "0.00"}}));
+}
+
+// ---- the window ----
+
+TEST_F(GroupWeighingTest, TheWindowFillsTheDateTakesTypedMassesAndWalksOnFinished) {
+  addAnimal({.code = "A1", .purchaseMass = "200", .lastMass = "210"});
+  addAnimal({.code = "A2", .purchaseMass = "300", .lastMass = "320"});
+  addAnimal({.code = "OUT", .status = kOutOfHerd});
+  GroupWeighingWindow& w = open(makeGroupWeighingWindow(session));
+  EXPECT_EQ(w.windowTitle(), "Group weighing");
+  EXPECT_FALSE(shown(w, "?Insert"));
+  EXPECT_FALSE(shown(w, "?Delete"));
+  auto* select = w.findChild<QPushButton*>("?SELANIMALS");
+  auto* split = w.findChild<QCheckBox*>("?LOC:SPLIT");
+  ASSERT_TRUE(select && split);
+  EXPECT_FALSE(select->isEnabled());
+  EXPECT_FALSE(split->isEnabled());
+
+  // "Fill list" without a date does nothing.
+  w.fillList();
+  EXPECT_FALSE(w.filled());
+  typeInto(w, "?LOC:DATE", formatDate("@d17", kWeighed));
+  w.fillList();
+  ASSERT_TRUE(w.filled());
+  EXPECT_EQ(column(0), (std::vector<std::string>{"A1", "A2"}));
+  EXPECT_EQ(w.totalMass(), num("530"));
+  EXPECT_EQ(w.findChild<QLineEdit*>("?LOC:TOTALMASS")->text(), "530.00");
+  EXPECT_TRUE(split->isEnabled());
+  EXPECT_FALSE(w.findChild<QLineEdit*>("?LOC:DATE")->isEnabled());
+
+  // The weight is typed in the list.
+  w.selectRow(0);
+  w.changeRecord();
+  type("245", Qt::Key_Return);
+  EXPECT_EQ(w.model()->text(0, 2).find("245.00") != std::string::npos, true);
+  picture(w, "group_weighing.png");
+
+  // "Finished" closes and walks: A2's weighing of mass 0 goes, A1's counts.
+  w.closeWindow();
+  window.reset();
+  EXPECT_EQ(animal("A1").LastMass, num("245"));
+  EXPECT_EQ(animal("A1").LastMassDate, kWeighed);
+  EXPECT_EQ(animal("A1").LastADG, num("1.50"));
+  EXPECT_TRUE(weighings("A2").empty());
+  EXPECT_EQ(animal("A2").LastMass, num("300"));
+}
+
+TEST_F(GroupWeighingTest, OpenedWithADateItWeighsTheTaggedAnimalsAtOnceAndKeepsTheChoice) {
+  addAnimal({.code = "T1", .lastMass = "300", .checked = 1});
+  addAnimal({.code = "U1", .lastMass = "500"});
+  GroupWeighingWindow& w = open(makeGroupWeighingWindow(session, kWeighed));
+  QApplication::processEvents();
+  ASSERT_TRUE(w.filled());
+  EXPECT_EQ(column(0), std::vector<std::string>{"T1"});
+  for (const char* name :
+       {"?LOC:CHECK", "?SELANIMALS", "?LOC:DATE", "?BUTTON8", "?FILL", "?CLLIST"})
+    EXPECT_FALSE(w.findChild<QWidget*>(name)->isEnabled()) << name;
+
+  // The split asks first; Yes writes the shares.
+  w.findChild<QCheckBox*>("?LOC:SPLIT")->setChecked(true);
+  typeInto(w, "?LOC:SPLITTOTAL", "310");
+  port.answerButton(ButtonYes);
+  w.split();
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().text, kSplitQuestion);
+  EXPECT_EQ(port.shown.back().caption, "Pastrel ");
+  EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"T1", "310.00"}}));
+  picture(w, "group_weighing_dated.png");
+}
+
+TEST_F(GroupWeighingTest, AnsweringNoToTheSplitClearsBackToTheDateChoice) {
+  addAnimal({.code = "A1", .lastMass = "300"});
+  GroupWeighingWindow& w = open(makeGroupWeighingWindow(session));
+  typeInto(w, "?LOC:DATE", formatDate("@d17", kWeighed));
+  w.fillList();
+  ASSERT_TRUE(w.filled());
+  w.findChild<QCheckBox*>("?LOC:SPLIT")->setChecked(true);
+  typeInto(w, "?LOC:SPLITTOTAL", "400");
+  port.answerButton(ButtonNo);
+  w.split();
+  EXPECT_FALSE(w.filled());
+  EXPECT_EQ(w.date(), 0);
+  EXPECT_EQ(w.model()->rowCount(), 0);
+  EXPECT_TRUE(w.findChild<QLineEdit*>("?LOC:DATE")->isEnabled());
+  // The line written so far stays until the window closes.
+  EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
+}
+
+} // namespace

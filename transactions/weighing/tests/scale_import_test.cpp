@@ -1,0 +1,560 @@
+#include "transactions/weighing/scale_import.h"
+
+#include "masters/tests/masters_test.h"
+#include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
+#include "platform/windows/qt_user_port.h"
+#include "platform/windows/record_list.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/tests/books_check.h"
+
+#include <QListWidget>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+
+using namespace ptl;
+
+namespace {
+
+const LONG kBought = dateFromYmd(2025, 3, 1);
+const LONG kWeighed = kBought + 20;
+
+Number num(const char* text) {
+  return *Number::parse(text);
+}
+
+ScaleFileSpec commaSpec(USHORT lineStart, USHORT idField, USHORT massField) {
+  ScaleFileSpec s;
+  s.commaSeparated = true;
+  s.lineStart = lineStart;
+  s.idField = idField;
+  s.massField = massField;
+  return s;
+}
+
+ScaleFileSpec fixedSpec(USHORT idStart, USHORT idLength, USHORT massStart, USHORT massLength) {
+  ScaleFileSpec s;
+  s.idStart = idStart;
+  s.idLength = idLength;
+  s.massStart = massStart;
+  s.massLength = massLength;
+  return s;
+}
+
+TEST(ScaleAnimalCode, IsTheLeadingLettersAndTheDigitsPaddedToFive) {
+  struct Case {
+    const char* identifier;
+    const char* code;
+  } cases[] = {
+      {"AB123", "AB00123"},
+      {"7", "00007"},
+      {"XYZW12", "XYZ00012"},
+      {"1234567", ""},
+      {"ABC", "ABC"},
+      {"12345", "12345"},
+      {"AB123\"", "AB00123"},
+      {"A1B2", "A00012"},
+      {"", ""},
+      {"ABCDE12345", "ABC12345"},
+      {"AB 12", "AB00012"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(scaleAnimalCode(c.identifier), c.code) << c.identifier;
+}
+
+TEST(ScaleFileLine, GivesTheIdentifierAndTheMassOfBothKindsOfFile) {
+  struct Case {
+    const char* line;
+    ScaleFileSpec spec;
+    const char* identifier;
+    std::optional<ULONG> mass;
+  } cases[] = {
+      {"AB123,456", commaSpec(6, 1, 2), "AB123", 456},
+      {"\"AB123\",\"456\"", commaSpec(0, 1, 2), "AB123\"", 456},
+      {"x,AB123,,456.5", commaSpec(0, 2, 4), "AB123", 457}, // a fraction rounds
+      {"AB123,456", commaSpec(0, 1, 1), "AB123", 0},        // one field: the identifier only
+      {"AB123", commaSpec(0, 1, 3), "AB123   ", 0}, // the line's padding; no such field: no mass
+      {"LONGIDENTIFIER9,12", commaSpec(0, 1, 2), "LONGIDEN", 12},
+      {"AB123,-5", commaSpec(0, 1, 2), "AB123", std::nullopt},
+      {"AB123,12kg", commaSpec(0, 1, 2), "AB123", std::nullopt},
+      {"  AB123   456", fixedSpec(1, 8, 11, 4), "AB123 ", 456},
+      {"XY7       0380", fixedSpec(1, 10, 11, 4), "XY7     ", 380},
+      {"AB1", fixedSpec(1, 3, 300, 4), "AB1", 0}, // columns beyond the line's 255
+  };
+  for (const Case& c : cases) {
+    ScaleLine got = readScaleFileLine(c.line, c.spec);
+    EXPECT_EQ(got.identifier, c.identifier) << c.line;
+    EXPECT_EQ(got.mass, c.mass) << c.line;
+  }
+}
+
+class ScaleImportTest : public test::WindowTest<BrowseWindow> {
+protected:
+  ScaleImportTest() : WindowTest("ptl-scaleimport") {}
+
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    WindowTest<BrowseWindow>::TearDown();
+  }
+
+  void addAnimal(const char* code, const char* mass = "200") {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    a.record.PurchaseDate = kBought;
+    a.record.PurchaseMass = num(mass);
+    a.record.LastMass = num(mass);
+    a.record.LastMassDate = kBought;
+    a.record.LastADG = num("0.75");
+    ASSERT_EQ(a.insert(), Level::Benign);
+    auto& t = session.access<FLT10>();
+    t.record.clear();
+    t.record.AnimalCode = code;
+    t.record.TrCode = kTrPurchase;
+    t.record.Date = kBought;
+    t.record.Weight = num(mass);
+    ASSERT_EQ(t.insert(), Level::Benign);
+  }
+  // A row another window wrote into the shared work file.
+  void addForeignRow(const char* code) {
+    auto& w = session.access<FLW01>();
+    w.record.clear();
+    w.record.AnimalCode = code;
+    w.record.Description = "report row";
+    ASSERT_EQ(w.insert(), Level::Benign);
+  }
+  std::string writeFile(const std::string& name, const std::string& text) {
+    std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  FLA01 animal(const char* code) {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
+    return a.record;
+  }
+  std::vector<FLT10> weighings(const char* code) {
+    auto& t = session.access<FLT10>();
+    EXPECT_EQ(t.useFile(), Level::Benign);
+    FLT10 from;
+    from.clear();
+    from.AnimalCode = code;
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.setRange(1, &from, &from);
+    std::vector<FLT10> out;
+    FLT10 line;
+    while (c.next(&line))
+      if (line.TrCode == kTrWeighing)
+        out.push_back(line);
+    return out;
+  }
+  // Every row of the work file: (code, mass, whose) in key order.
+  std::vector<std::string> workRows(const ScaleImport& run) {
+    auto& w = session.access<FLW01>();
+    EXPECT_EQ(w.useFile(), Level::Benign);
+    Cursor c(w.table(), FLW01::AnimCodeTrDateKey);
+    std::vector<std::string> out;
+    FLW01 row;
+    while (c.next(&row))
+      out.push_back(row.AnimalCode.str() + "=" + std::to_string(row.SoldMass) +
+                    (run.owns(row) ? "" : " (other)"));
+    return out;
+  }
+  // Every line of an animal, whatever its code, and the animal itself, as text to compare.
+  std::string booksOf(const char* code) {
+    std::string out;
+    auto& t = session.access<FLT10>();
+    EXPECT_EQ(t.useFile(), Level::Benign);
+    FLT10 from;
+    from.clear();
+    from.AnimalCode = code;
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.setRange(1, &from, &from);
+    FLT10 line;
+    while (c.next(&line))
+      out += std::to_string(line.TrCode) + "@" + std::to_string(line.Date) + "=" +
+             Number(line.Weight).toString() + " adg " + Number(line.ADG).toString() + " pdg " +
+             Number(line.PDG).toString() + "; ";
+    FLA01 a = animal(code);
+    out += "last " + Number(a.LastMass).toString() + "@" + std::to_string(a.LastMassDate) +
+           " adg " + Number(a.LastADG).toString() + " pdg " + Number(a.LastPDG).toString();
+    return out;
+  }
+  std::vector<std::string> shownTexts() {
+    std::vector<std::string> out;
+    for (const auto& s : port.shown)
+      out.push_back(s.text);
+    return out;
+  }
+};
+
+// Both kinds of file become rows of this import; what cannot be read is skipped and told once.
+TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
+  struct Case {
+    const char* name;
+    const char* text;
+    ScaleFileSpec spec;
+    std::vector<std::string> rows;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"comma.csv",
+       "Scale export\nsession 4\n\nid,mass\n----\nAB123,456\n\"AB124\",300\r\nAB125,x7\n",
+       commaSpec(6, 1, 2),
+       {"AB00123=456", "AB00124=300"},
+       {"The scale file comma.csv was imported, but 1 line was ignored:|line 8: AB125 mass "
+        "inconsistent, ignored!"}},
+      {"fixed.txt",
+       "  AB123 0456\nCD,12   0300\n      7 1200\n1234567 0010\n",
+       fixedSpec(1, 7, 9, 4),
+       {"=10", "00007=1200", "AB00123=456"},
+       {"The scale file fixed.txt was imported, but 1 line was ignored:|line 2: CD,12   id "
+        "inconsistent, ignored!"}},
+      // Blank lines give nothing; a line with neither an animal code nor a mass gives no row.
+      {"sparse.csv",
+       "AB123,456\n\n   \n-- ,  \n,0\nAB124,\n,300\n",
+       commaSpec(0, 1, 2),
+       {"=300", "AB00123=456", "AB00124=0"},
+       {"The scale file sparse.csv was imported, but 2 lines were ignored:|line 4: no animal code "
+        "and no mass, ignored!|line 5: no animal code and no mass, ignored!"}},
+  };
+  for (const Case& c : cases) {
+    port.shown.clear();
+    ScaleImport run(session);
+    ScaleReadResult r = run.readFile(writeFile(c.name, c.text), c.spec, kWeighed);
+    EXPECT_TRUE(r.readable) << c.name;
+    EXPECT_EQ(r.rows, static_cast<int>(c.rows.size())) << c.name;
+    EXPECT_EQ(workRows(run), c.rows) << c.name;
+    EXPECT_EQ(shownTexts(), c.told) << c.name;
+    EXPECT_TRUE(run.discard());
+  }
+}
+
+// A file of garbage writes nothing and is refused with one message, however many lines it has.
+TEST_F(ScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
+  addForeignRow("R1");
+  std::mt19937 random(15);
+  const std::string junk = "!#$%&*+-/:;<=>?@[]^_`{}~\x01\x02\x7f\x80\xfe\xff\t ,.\"";
+  std::string text;
+  for (int line = 0; line < 3000; ++line) {
+    for (int n = 0; n < 40; ++n)
+      text += junk[random() % junk.size()];
+    text += line % 7 == 0 ? "\r\n" : "\n";
+  }
+  for (ScaleFileSpec spec : {commaSpec(0, 1, 2), fixedSpec(1, 8, 10, 5)}) {
+    port.shown.clear();
+    ScaleImport run(session);
+    ScaleReadResult r = run.readFile(writeFile("garbage.bin", text), spec, kWeighed);
+    EXPECT_EQ(r.rows, 0);
+    EXPECT_GT(r.skipped, 2900);
+    EXPECT_EQ(run.rowCount(), 0);
+    EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});
+    ASSERT_EQ(port.shown.size(), 1u);
+    const std::string& told = port.shown[0].text;
+    EXPECT_EQ(told.rfind("The scale file garbage.bin gave nothing to import.|", 0), 0u) << told;
+    EXPECT_NE(told.find(std::to_string(r.skipped) + " lines were ignored:|line 1: "),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("|and " + std::to_string(r.skipped - 10) + " more"), std::string::npos)
+        << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '|'), 12) << "the first ten lines, then a count";
+    EXPECT_EQ(port.shown[0].caption, "Pastrel");
+    QMessageBox box(QMessageBox::Warning, "Pastrel", messageText(told));
+    picture(box, "scale_file_refused.png");
+  }
+}
+
+TEST_F(ScaleImportTest, AFileThatCannotBeReadIsToldAndGivesNoRows) {
+  addForeignRow("R1");
+  ScaleImport run(session);
+  ScaleReadResult r = run.readFile((dir / "missing.csv").string(), commaSpec(0, 1, 2), kWeighed);
+  EXPECT_FALSE(r.readable);
+  EXPECT_EQ(run.rowCount(), 0);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_NE(port.shown[0].text.find("could not be opened"), std::string::npos);
+  EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});
+}
+
+// "&Update" posts the rows of known animals and leaves the rest, and only this import's rows.
+TEST_F(ScaleImportTest, UpdatePostsKnownAnimalsAndLeavesTheRestForCorrection) {
+  addAnimal("AB00123", "200");
+  addAnimal("AB00124", "300");
+  addForeignRow("AB00123"); // a report's row of the same animal: never posted, never deleted
+  ScaleImport run(session);
+  ScaleImport other(session); // another import running at the same time
+  ASSERT_EQ(run.readFile(writeFile("s.csv", "AB123,240\nAB124,310\nAB123,250\nZZ9,100\n"),
+                         commaSpec(0, 1, 2), kWeighed)
+                .rows,
+            4);
+  ASSERT_EQ(other.readFile(writeFile("o.csv", "AB124,999\n"), commaSpec(0, 1, 2), kWeighed).rows,
+            1);
+
+  port.shown.clear();
+  ScaleUpdateResult r = run.update();
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.posted, 3);
+  EXPECT_EQ(r.remaining, 1);
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"The animals remaining could not be found"});
+  EXPECT_EQ(port.shown[0].caption, "Warning!");
+
+  // Two rows of one animal and date are two weighings; the walk sets the last mass only.
+  std::vector<FLT10> a = weighings("AB00123");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].ADG, num("2.00"));
+  EXPECT_EQ(a[1].ADG, num("2.50"));
+  EXPECT_TRUE(a[0].CampCode.str().empty());
+  FLA01 first = animal("AB00123");
+  EXPECT_EQ(first.LastMassDate, kWeighed);
+  EXPECT_EQ(first.LastADG, num("0.75"));
+  ASSERT_EQ(weighings("AB00124").size(), 1u);
+  EXPECT_EQ(animal("AB00124").LastMass, num("310"));
+
+  EXPECT_EQ(workRows(run),
+            (std::vector<std::string>{"AB00123=0 (other)", "AB00124=999 (other)", "ZZ00009=100"}));
+  // The row corrected and posted again goes; the other import's row stays for it.
+  auto& w = session.access<FLW01>();
+  Cursor c(w.table(), FLW01::AnimCodeTrDateKey);
+  FLW01 row;
+  while (c.next(&row))
+    if (run.owns(row)) {
+      row.AnimalCode = "AB00124";
+      ASSERT_TRUE(w.table().update(c.position(), &row));
+    }
+  EXPECT_EQ(run.update().posted, 1);
+  EXPECT_EQ(run.rowCount(), 0);
+  EXPECT_EQ(other.rowCount(), 1);
+  EXPECT_TRUE(other.discard());
+  EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00123=0 (other)"});
+}
+
+// A row whose mass is not more than 0 kg stays for the user to give it a mass: a weighing of 0 kg
+// would become the animal's last mass and spoil its gains.
+TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
+  addAnimal("AB00124", "300");
+  ScaleImport earlier(session);
+  ASSERT_EQ(
+      earlier.readFile(writeFile("w.csv", "AB124,320\n"), commaSpec(0, 1, 2), kBought + 10).rows,
+      1);
+  ASSERT_EQ(earlier.update().posted, 1);
+  const std::string before = booksOf("AB00124");
+  const char* const english = "The animals remaining could not be found|1 of them have no mass: "
+                              "a mass must be more than 0 kg.";
+  const char* const afrikaans = "Die diere wat oor is kon nie gekry word nie|1 daarvan het geen "
+                                "massa nie: 'n massa moet meer as 0 kg wees.";
+  struct Case {
+    const char* name;
+    const char* text;
+    ScaleFileSpec spec;
+    SHORT language;
+    const char* told;
+    const char* caption;
+  } cases[] = {
+      {"zero.csv", "AB124,0\n", commaSpec(0, 1, 2), 1, english, "Warning!"},
+      {"blank.csv", "AB124,\n", commaSpec(0, 1, 2), 1, english, "Warning!"},
+      {"blanks.csv", "AB124,   \n", commaSpec(0, 1, 2), 2, afrikaans, "Waarskuwing!"},
+      {"tiny.csv", "AB124,0.4\n", commaSpec(0, 1, 2), 1, english, "Warning!"}, // rounds to 0
+      {"zero.txt", "AB124  0000\n", fixedSpec(1, 6, 8, 4), 2, afrikaans, "Waarskuwing!"},
+      {"blank.txt", "AB124\n", fixedSpec(1, 6, 8, 4), 1, english, "Warning!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    ScaleImport run(session);
+    ASSERT_EQ(run.readFile(writeFile(c.name, c.text), c.spec, kWeighed).rows, 1);
+    port.shown.clear();
+    ScaleUpdateResult r = run.update();
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.posted, 0);
+    EXPECT_EQ(r.remaining, 1);
+    EXPECT_EQ(r.massless, 1);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{c.told});
+    if (!port.shown.empty()) {
+      EXPECT_EQ(port.shown[0].caption, c.caption);
+    }
+    EXPECT_EQ(booksOf("AB00124"), before);
+    // Still in the validation list, for the user to give it a mass.
+    EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00124=0"});
+    EXPECT_TRUE(run.discard());
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  QMessageBox box(QMessageBox::Warning, "Warning!", messageText(english));
+  picture(box, "scale_rows_remaining.png");
+}
+
+TEST_F(ScaleImportTest, AFailedWriteWhilePostingLeavesEveryFileAsItWas) {
+  addAnimal("AB00123", "200");
+  addAnimal("AB00124", "300");
+  ScaleImport run(session);
+  ASSERT_EQ(
+      run.readFile(writeFile("s.csv", "AB123,240\nAB124,330\n"), commaSpec(0, 1, 2), kWeighed).rows,
+      2);
+  auto& a01 = session.access<FLA01>();
+  ASSERT_EQ(a01.useFile(), Level::Benign);
+  test::FailWrites failSecond(a01.table(), {.write = test::Write::Update,
+                                            .field = "AnimalCode",
+                                            .value = "AB00124",
+                                            .text = "disk is full"});
+  ScaleUpdateResult r = run.update();
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.posted, 0);
+  EXPECT_TRUE(weighings("AB00123").empty());
+  EXPECT_EQ(animal("AB00123").LastMass, num("200"));
+  EXPECT_EQ(run.rowCount(), 2);
+}
+
+// ---- the windows ----
+
+TEST_F(ScaleImportTest, TheImportWindowReadsTheFileRunsTheValidationAndLeavesNoRowsBehind) {
+  addAnimal("AB00123", "200");
+  addForeignRow("R1");
+  const std::string path = writeFile("scale.csv", "AB123,260\nQQ1,100\n");
+  FLW90& program = session.buffer<FLW90>();
+  program.clear();
+  program.FileExt = "csv";
+  program.ImportType = 1;
+  program.IDFieldNo = 1;
+  program.MassFieldNo = 2;
+
+  ScaleImportWindow w(session);
+  std::string askedFilter;
+  w.chooseFile = [&](const std::string& title, const std::string& filter) {
+    EXPECT_EQ(title, "Select the Mass File please ...");
+    askedFilter = filter;
+    return path;
+  };
+  std::vector<std::string> validated;
+  w.validate = [&](Session& s) {
+    auto view = makeValidateMassesWindow(s);
+    BrowseWindow* raw = view.get();
+    QTimer::singleShot(0, raw, [&, raw] {
+      for (int r = 0; r < raw->model()->rowCount(); ++r)
+        validated.push_back(raw->model()->text(r, 0));
+      picture(*raw, "validate_imported_masses.png");
+      raw->findChild<QPushButton*>("?Update")->click();
+      EXPECT_EQ(raw->model()->rowCount(), 1); // QQ00001 is not on file
+      // The row's form, as "&Edit" opens it.
+      whenShown("EditImportedMasses", [&](UpdateForm& f) {
+        EXPECT_EQ(f.windowTitle(), "Changing a FLW01 Record");
+        picture(f, "edit_imported_masses.png");
+        f.cancelForm();
+      });
+      raw->changeRecord();
+      raw->closeWindow();
+    });
+    view->run();
+  };
+  auto work = [&] {
+    // The file dialog came up by itself as the window opened; the list shows the chosen file.
+    EXPECT_EQ(w.findChild<QListWidget*>("?LIST")->count(), 2);
+    typeInto(w, "?LOC:WEIGHDATE", formatDate("@d17", kWeighed));
+    picture(w, "import_scale.png");
+    w.findChild<QPushButton*>("?UPDATEMASS")->click();
+  };
+  // After the window's own first event, the dialog.
+  QTimer::singleShot(0, &w, [&] { QTimer::singleShot(0, &w, work); });
+  w.run();
+
+  EXPECT_EQ(askedFilter, "csv Files (*.csv)");
+  EXPECT_EQ(validated, (std::vector<std::string>{"AB00123", "QQ00001"}));
+  ASSERT_EQ(weighings("AB00123").size(), 1u);
+  EXPECT_EQ(weighings("AB00123")[0].Weight, num("260"));
+  EXPECT_EQ(weighings("AB00123")[0].Date, kWeighed);
+  ScaleImport none(session, "nobody");
+  EXPECT_EQ(workRows(none), std::vector<std::string>{"R1=0 (other)"});
+}
+
+TEST_F(ScaleImportTest, TheImportWindowStaysOpenForAnotherFileWhenOneGivesNothing) {
+  const std::string path = writeFile("empty.csv", "\n---,\n\n");
+  session.buffer<FLW90>().clear();
+  session.buffer<FLW90>().ImportType = 1;
+  session.buffer<FLW90>().IDFieldNo = 1;
+  session.buffer<FLW90>().MassFieldNo = 2;
+  ScaleImportWindow w(session);
+  w.chooseFile = [&](const std::string&, const std::string&) { return path; };
+  bool validated = false;
+  w.validate = [&](Session&) { validated = true; };
+  w.open(nullptr);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  QApplication::processEvents(); // the file look-up comes up by itself
+  w.findChild<QPushButton*>("?UPDATEMASS")->click();
+  EXPECT_FALSE(validated);
+  EXPECT_TRUE(w.isVisible());
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "The scale file empty.csv gave nothing to import.|1 line was "
+                                "ignored:|line 2: no animal code and no mass, ignored!");
+  w.finish(RequestCancelled);
+}
+
+// The row's form refuses a mass that is not more than 0 kg; given a mass there, the row posts.
+TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
+  addAnimal("AB00124", "300");
+  ScaleImport run(session);
+  ASSERT_EQ(run.readFile(writeFile("s.csv", "AB124,0\n"), commaSpec(0, 1, 2), kWeighed).rows, 1);
+  const std::string before = booksOf("AB00124");
+  setRunningScaleImportMark(session, run.mark());
+  std::vector<std::string> refusals;
+  bool formShown = false;
+  runModal(makeValidateMassesWindow(session), NoRequest, [&](BrowseWindow& view) {
+    view.findChild<QPushButton*>("?Update")->click();
+    EXPECT_EQ(view.model()->rowCount(), 1);
+    whenShown("EditImportedMasses", [&](UpdateForm& f) {
+      formShown = true;
+      struct Case {
+        const char* typed;
+        const char* told; // nullptr: refused without a message, as the entry cannot hold it
+      } cases[] = {
+          {"0", "A mass must be more than 0 kg."},
+          {"", "A mass must be more than 0 kg."},
+          {"-5", nullptr},
+      };
+      for (const Case& c : cases) {
+        port.shown.clear();
+        typeInto(f, "?W01:SoldMass", c.typed);
+        f.findChild<QLineEdit*>("?W01:AnimalCode")->setFocus();
+        f.okButton()->click();
+        EXPECT_TRUE(f.isVisible()) << c.typed;
+        EXPECT_EQ(shownTexts(),
+                  c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{})
+            << c.typed;
+        if (c.told && !port.shown.empty())
+          refusals.push_back(port.shown[0].caption);
+        EXPECT_EQ(f.focusWidget(), f.findChild<QLineEdit*>("?W01:SoldMass")) << c.typed;
+      }
+      picture(f, "edit_imported_masses_refused.png");
+      typeInto(f, "?W01:SoldMass", "310");
+      f.okButton()->click();
+      EXPECT_FALSE(f.isVisible());
+    });
+    view.changeRecord();
+    port.shown.clear();
+    view.findChild<QPushButton*>("?Update")->click();
+    EXPECT_TRUE(port.shown.empty());
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    view.closeWindow();
+  });
+  setRunningScaleImportMark(session, "");
+  EXPECT_TRUE(formShown);
+  EXPECT_EQ(refusals, (std::vector<std::string>{"Pastrel", "Pastrel"}));
+  EXPECT_NE(booksOf("AB00124"), before);
+  ASSERT_EQ(weighings("AB00124").size(), 1u);
+  EXPECT_EQ(weighings("AB00124")[0].Weight, num("310"));
+  EXPECT_EQ(animal("AB00124").LastMass, num("310"));
+  EXPECT_EQ(animal("AB00124").LastMassDate, kWeighed);
+  EXPECT_EQ(run.rowCount(), 0);
+}
+
+TEST_F(ScaleImportTest, TheRowFormRefusesToInsert) {
+  session.GLOBALREQUEST = InsertRecord;
+  EDITIMPORTEDMASSES(session);
+  EXPECT_EQ(session.GLOBALRESPONSE, RequestCancelled);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "This form cannot be used to insert a record");
+}
+
+} // namespace

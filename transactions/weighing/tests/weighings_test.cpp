@@ -1,0 +1,417 @@
+#include "transactions/weighing/weighings.h"
+
+#include "masters/tests/masters_test.h"
+#include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
+#include "platform/windows/record_list.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/tests/books_check.h"
+
+#include <QTableView>
+
+#include <optional>
+
+using namespace ptl;
+
+namespace {
+
+const LONG kBought = dateFromYmd(2025, 3, 1);
+
+Number num(const char* text) {
+  return *Number::parse(text);
+}
+
+class WeighingTest : public test::WindowTest<AnimalLinesBrowse> {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    window.reset();
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::WindowTest<AnimalLinesBrowse>::TearDown();
+  }
+
+  WeighingTest() : WindowTest("ptl-weigh") {}
+
+  struct Line {
+    BYTE code;
+    int day; // days after the purchase
+    const char* mass;
+    const char* adg = "0"; // as stored before the walk
+    const char* pdg = "0";
+  };
+
+  void addAnimal(const char* code, const char* mass = "200", const char* camp = "C1",
+                 LONG lastCampChange = 0) {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    a.record.PurchaseDate = kBought;
+    a.record.PurchaseMass = num(mass);
+    a.record.LastMass = num(mass);
+    a.record.LastMassDate = kBought;
+    a.record.CampCode = camp;
+    a.record.LastCampChangeDate = lastCampChange;
+    ASSERT_EQ(a.insert(), Level::Benign);
+  }
+  std::int64_t addLine(const char* animal, const Line& l, const char* campFrom = "") {
+    auto& t = session.access<FLT10>();
+    t.record.clear();
+    t.record.AnimalCode = animal;
+    t.record.TrCode = l.code;
+    t.record.Date = kBought + l.day;
+    t.record.Weight = num(l.mass);
+    t.record.ADG = num(l.adg);
+    t.record.PDG = num(l.pdg);
+    t.record.CampChangedFrom = campFrom;
+    EXPECT_EQ(t.insert(), Level::Benign);
+    return t.position();
+  }
+  FLA01 animal(const char* code) {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
+    return a.record;
+  }
+  // The animal's lines of one code in date order.
+  std::vector<FLT10> lines(const char* code, BYTE trCode = kTrWeighing) {
+    auto& t = session.access<FLT10>();
+    EXPECT_EQ(t.useFile(), Level::Benign);
+    FLT10 from;
+    from.clear();
+    from.AnimalCode = code;
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.setRange(1, &from, &from);
+    std::vector<FLT10> out;
+    FLT10 line;
+    while (c.next(&line))
+      if (line.TrCode == trCode)
+        out.push_back(line);
+    return out;
+  }
+  // Every later write to the animals file fails, as a full disk would make it.
+  void failAnimalWrites() {
+    auto& a = session.access<FLA01>();
+    ASSERT_EQ(a.useFile(), Level::Benign);
+    failAnimals.emplace(a.table(),
+                        test::WriteFault{.write = test::Write::Update, .text = "disk is full"});
+  }
+  std::optional<test::FailWrites> failAnimals;
+};
+
+TEST(DailyGain, IsTheGainPerDayToTwoPlacesAndZeroOverNoDays) {
+  struct Case {
+    const char* gain;
+    LONG days;
+    const char* expected;
+  } cases[] = {
+      {"30", 30, "1.00"}, {"10", 3, "3.33"},  {"20", 3, "6.67"},
+      {"-5", 2, "-2.50"}, {"-1", 3, "-0.33"}, {"1", 8, "0.13"}, // 0.125 rounds half away from zero
+      {"-1", 8, "-0.13"}, {"45", 0, "0.00"},  {"-12", 0, "0.00"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dailyGain(num(c.gain), c.days), num(c.expected)) << c.gain << " over " << c.days;
+}
+
+// The walk over one animal's lines, from the lines as stored to the gains and the last mass.
+TEST_F(WeighingTest, TheWalkGivesEveryWeighingItsGainsAndTheAnimalItsLastMass) {
+  struct Gains {
+    int day;
+    const char* adg;
+    const char* pdg;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    std::optional<int> deleteLine; // index into lines, deleted through the posting
+    std::vector<Gains> weighings;  // every weighing afterwards, date order
+    int lastDay;
+    const char* lastMass;
+    const char* lastAdg;
+    const char* lastPdg;
+  } cases[] = {
+      {"first weighing",
+       {{kTrPurchase, 0, "200"}, {kTrWeighing, 30, "230"}},
+       {},
+       {{30, "1.00", "1.00"}},
+       30,
+       "230",
+       "1.00",
+       "1.00"},
+      {"same-day weighing: no days for its period gain",
+       {{kTrPurchase, 0, "200"}, {kTrWeighing, 30, "230"}, {kTrWeighing, 30, "232"}},
+       {},
+       {{30, "1.00", "1.00"}, {30, "1.07", "0.00"}},
+       30,
+       "232",
+       "1.07",
+       "0.00"},
+      {"weighing inserted between two, the later one stale",
+       {{kTrPurchase, 0, "200"},
+        {kTrWeighing, 30, "230", "1", "1"},
+        {kTrWeighing, 60, "260", "1", "1"},
+        {kTrWeighing, 45, "250"}},
+       {},
+       {{30, "1.00", "1.00"}, {45, "1.11", "1.33"}, {60, "1.00", "0.67"}},
+       60,
+       "260",
+       "1.00",
+       "0.67"},
+      {"deleting the last weighing",
+       {{kTrPurchase, 0, "200"}, {kTrWeighing, 30, "230"}, {kTrWeighing, 60, "290", "1.5", "2"}},
+       2,
+       {{30, "1.00", "1.00"}},
+       30,
+       "230",
+       "1.00",
+       "1.00"},
+      {"deleting the only weighing leaves the purchase line last",
+       {{kTrPurchase, 0, "200"}, {kTrWeighing, 30, "230", "1", "1"}},
+       1,
+       {},
+       0,
+       "200",
+       "0.00",
+       "0.00"},
+      {"zero days: a weighing on the purchase date",
+       {{kTrPurchase, 0, "200"}, {kTrWeighing, 0, "205"}, {kTrWeighing, 10, "215"}},
+       {},
+       {{0, "0.00", "0.00"}, {10, "1.50", "1.00"}},
+       10,
+       "215",
+       "1.50",
+       "1.00"},
+      {"lines before the purchase and of other codes are passed over",
+       {{kTrWeighing, -5, "190", "9", "9"},
+        {kTrPurchase, 0, "200"},
+        {kTrTreatment, 5, "999"},
+        {kTrWeighing, 20, "220"}},
+       {},
+       {{-5, "9.00", "9.00"}, {20, "1.00", "1.00"}},
+       20,
+       "220",
+       "1.00",
+       "1.00"},
+      {"no purchase line: the purchase mass stands first",
+       {{kTrWeighing, 10, "180"}},
+       {},
+       {{10, "-2.00", "-2.00"}},
+       10,
+       "180",
+       "-2.00",
+       "-2.00"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string code = "W" + std::to_string(++n);
+    addAnimal(code.c_str());
+    std::vector<std::int64_t> positions;
+    for (const Line& l : c.lines)
+      positions.push_back(addLine(code.c_str(), l));
+    if (c.deleteLine) {
+      EXPECT_EQ(deleteWeighingLine(session, positions[*c.deleteLine]), Level::Benign);
+    } else {
+      GainWalkResult r = walkWeighingGains(session, code);
+      EXPECT_EQ(r.level, Level::Benign);
+    }
+    std::vector<FLT10> got = lines(code.c_str());
+    ASSERT_EQ(got.size(), c.weighings.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Date, kBought + c.weighings[i].day) << i;
+      EXPECT_EQ(got[i].ADG, num(c.weighings[i].adg)) << i;
+      EXPECT_EQ(got[i].PDG, num(c.weighings[i].pdg)) << i;
+    }
+    FLA01 a = animal(code.c_str());
+    EXPECT_EQ(a.LastMassDate, kBought + c.lastDay);
+    EXPECT_EQ(a.LastMass, num(c.lastMass));
+    EXPECT_EQ(a.LastADG, num(c.lastAdg));
+    EXPECT_EQ(a.LastPDG, num(c.lastPdg));
+  }
+}
+
+// The group weighing's close and the scale import run the walk with their differences.
+TEST_F(WeighingTest, TheWalksVariantsDropZeroMassesOrKeepTheAnimalsGains) {
+  addAnimal("G1");
+  addLine("G1", {kTrPurchase, 0, "200"});
+  addLine("G1", {kTrWeighing, 10, "220"});
+  addLine("G1", {kTrWeighing, 20, "0"});
+  const std::int64_t second = addLine("G1", {kTrPurchase, 25, "0"}); // never deleted by a walk
+
+  GainWalkOptions group;
+  group.zeroMassCounts = false;
+  GainWalkResult r = walkWeighingGains(session, "G1", group);
+  EXPECT_EQ(r.level, Level::Benign);
+  EXPECT_EQ(r.weighingsDeleted, 1);
+  EXPECT_EQ(r.massLines, 2);
+  ASSERT_EQ(lines("G1").size(), 1u);
+  EXPECT_EQ(lines("G1", kTrPurchase).size(), 2u);
+  FLA01 a = animal("G1");
+  EXPECT_EQ(a.LastMass, num("220"));
+  EXPECT_EQ(a.LastADG, num("2"));
+
+  // The import's walk: a mass of 0 counts, and the animal's gains stay.
+  addLine("G1", {kTrWeighing, 30, "0"});
+  GainWalkOptions import;
+  import.setAnimalGains = false;
+  EXPECT_EQ(walkWeighingGains(session, "G1", import).level, Level::Benign);
+  a = animal("G1");
+  EXPECT_EQ(a.LastMass, num("0"));
+  EXPECT_EQ(a.LastMassDate, kBought + 30);
+  EXPECT_EQ(a.LastADG, num("2"));
+  EXPECT_EQ(lines("G1").back().ADG, num("-6.67"));
+
+  EXPECT_EQ(walkWeighingGains(session, "NOSUCH").level, Level::Notify);
+  // No animal is bought twice: the second purchase line was there for the walk only.
+  ASSERT_TRUE(session.access<FLT10>().table().remove(second));
+}
+
+TEST_F(WeighingTest, ARowWithoutDateOrMassOrBeforeThePurchaseIsNotWritten) {
+  addAnimal("A1");
+  struct Case {
+    LONG date;
+    const char* mass;
+    const char* message;
+    RowOutcome outcome;
+  } cases[] = {
+      {0, "250", kNoDateOrWeight, RowOutcome::Incomplete},
+      {kBought + 5, "0", kNoDateOrWeight, RowOutcome::Incomplete},
+      {kBought - 1, "250", "Transaction before animal purchase date!|Transaction cancelled for A1",
+       RowOutcome::Refused},
+  };
+  for (const Case& c : cases) {
+    port.shown.clear();
+    RowResult r = postWeighingRow(session, {"A1", 0, c.date, num(c.mass)});
+    EXPECT_EQ(r.outcome, c.outcome) << c.message;
+    ASSERT_EQ(port.shown.size(), 1u) << c.message;
+    EXPECT_EQ(port.shown[0].text, c.message);
+    EXPECT_TRUE(lines("A1").empty());
+  }
+  EXPECT_EQ(animal("A1").LastMass, num("200"));
+}
+
+// Before the last camp change the user chooses the camp of the line; the animal stays put.
+TEST_F(WeighingTest, AWeighingBeforeTheLastCampChangeGoesToTheCampChosen) {
+  struct Case {
+    int answer; // 1 Yes, 2 No, 3 " Current camp "
+    const char* lineCamp;
+  } cases[] = {{1, "OLD"}, {3, "NEW"}, {2, nullptr}};
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string code = "M" + std::to_string(++n);
+    addAnimal(code.c_str(), "200", "NEW", kBought + 20);
+    addLine(code.c_str(), {kTrCampChange, 20, "0"}, "OLD");
+    port.answerChoice(c.answer);
+    RowResult r = postWeighingRow(session, {code, 0, kBought + 10, num("215")});
+    std::vector<FLT10> got = lines(code.c_str());
+    if (!c.lineCamp) {
+      EXPECT_EQ(r.outcome, RowOutcome::Refused);
+      EXPECT_TRUE(got.empty());
+    } else {
+      EXPECT_EQ(r.outcome, RowOutcome::Posted);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].CampCode.str(), c.lineCamp);
+      EXPECT_EQ(got[0].ADG, num("1.5"));
+    }
+    EXPECT_EQ(animal(code.c_str()).CampCode.str(), "NEW") << c.answer;
+  }
+}
+
+TEST_F(WeighingTest, ChangingAMassMovesThatLinesGainsAndTheNextPeriodGainOnly) {
+  addAnimal("A1");
+  addLine("A1", {kTrPurchase, 0, "200"});
+  RowResult first = postWeighingRow(session, {"A1", 0, kBought + 10, num("220")});
+  RowResult second = postWeighingRow(session, {"A1", 0, kBought + 20, num("250")});
+  RowResult third = postWeighingRow(session, {"A1", 0, kBought + 30, num("260")});
+  ASSERT_EQ(third.outcome, RowOutcome::Posted);
+  std::vector<FLT10> before = lines("A1");
+  ASSERT_EQ(before.size(), 3u);
+
+  RowResult changed = postWeighingRow(session, {"A1", second.position, kBought + 20, num("240")});
+  EXPECT_EQ(changed.outcome, RowOutcome::Posted);
+  EXPECT_EQ(changed.position, second.position);
+  std::vector<FLT10> after = lines("A1");
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].ADG, before[0].ADG);
+  EXPECT_EQ(after[0].PDG, before[0].PDG);
+  EXPECT_EQ(after[1].ADG, num("2.00"));
+  EXPECT_EQ(after[1].PDG, num("2.00"));
+  EXPECT_EQ(after[2].ADG, before[2].ADG);
+  EXPECT_EQ(after[2].PDG, num("2.00"));
+  EXPECT_EQ(after[1].CampCode.str(), "C1");
+  EXPECT_EQ(after[1].TrCode, kTrWeighing);
+  (void)first;
+}
+
+// A write that fails part-way leaves the files as they were: no line without its walk.
+TEST_F(WeighingTest, AFailedWriteUndoesTheWholePosting) {
+  addAnimal("A1");
+  addLine("A1", {kTrPurchase, 0, "200"});
+  RowResult kept = postWeighingRow(session, {"A1", 0, kBought + 10, num("220")});
+  ASSERT_EQ(kept.outcome, RowOutcome::Posted);
+  failAnimalWrites();
+  port.shown.clear();
+
+  RowResult r = postWeighingRow(session, {"A1", 0, kBought + 20, num("250")});
+  EXPECT_EQ(r.outcome, RowOutcome::Failed);
+  EXPECT_EQ(port.shown.size(), 1u); // the error, told once
+  EXPECT_EQ(lines("A1").size(), 1u);
+
+  port.shown.clear();
+  EXPECT_NE(deleteWeighingLine(session, kept.position), Level::Benign);
+  EXPECT_EQ(port.shown.size(), 1u); // the error, told once
+  EXPECT_EQ(lines("A1").size(), 1u);
+  EXPECT_EQ(animal("A1").LastMass, num("220"));
+}
+
+TEST_F(WeighingTest, TheWindowPostsEditsAndDeletesWeighingsOfTheHighlightedAnimal) {
+  addAnimal("A1");
+  addLine("A1", {kTrPurchase, 0, "200"});
+  addAnimal("B2", "300");
+  AnimalLinesBrowse& w = open(makeAnimalWeighingWindow(session));
+  EXPECT_EQ(w.windowTitle(), "Animal weights");
+  ASSERT_EQ(w.animalModel()->rowCount(), 2);
+  EXPECT_EQ(w.animalCode(), "A1");
+  auto* group = w.findChild<QPushButton*>("?BUTTON7");
+  ASSERT_TRUE(group);
+  EXPECT_TRUE(group->isEnabled());
+
+  // A row typed in the list: date, mass, and Tab into the gains completes it.
+  w.insertRecord();
+  typeRow({formatDate("@d17", kBought + 30).c_str(), "230"});
+  std::vector<FLT10> got = lines("A1");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Weight, num("230"));
+  EXPECT_EQ(got[0].ADG, num("1"));
+  EXPECT_EQ(w.model()->rowCount(), 1);
+  EXPECT_EQ(w.model()->text(0, 2).find("1.000") != std::string::npos, true)
+      << w.model()->text(0, 2);
+  EXPECT_NE(w.animalModel()->text(0, 5).find("230"), std::string::npos);
+
+  // A row without a mass is refused with the message.
+  port.shown.clear();
+  w.insertRecord();
+  typeRow({formatDate("@d17", kBought + 40).c_str(), "0"}, Qt::Key_Return);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().text, kNoDateOrWeight);
+  EXPECT_EQ(lines("A1").size(), 1u);
+  EXPECT_FALSE(w.editing());
+  picture(w, "animal_weighing.png");
+
+  // Deleting the only weighing: the purchase is the last mass again.
+  w.selectRow(0);
+  w.deleteLine();
+  EXPECT_TRUE(lines("A1").empty());
+  EXPECT_EQ(animal("A1").LastMass, num("200"));
+  EXPECT_EQ(w.model()->rowCount(), 0);
+
+  // The second animal's lines, once it is highlighted.
+  w.selectAnimal(1);
+  EXPECT_EQ(w.animalCode(), "B2");
+  w.insertRecord();
+  typeRow({formatDate("@d17", kBought + 10).c_str(), "310"}, Qt::Key_Return);
+  EXPECT_EQ(lines("B2").size(), 1u);
+  EXPECT_TRUE(lines("A1").empty());
+}
+
+} // namespace

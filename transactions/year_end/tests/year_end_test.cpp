@@ -1,0 +1,575 @@
+#include "transactions/year_end/year_end.h"
+
+#include "data/tests/data_set_test.h"
+#include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
+#include "transactions/out/animals_out.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/retagging.h"
+#include "transactions/posting/tests/books_check.h"
+#include "transactions/weighing/weighings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace ptl;
+
+namespace {
+
+LONG day(int y, int m, int d) {
+  return dateFromYmd(y, m, d);
+}
+
+// Every field of a record as text, for comparing whole records.
+template <class R> std::string wholeRecord(const R& r) {
+  std::string out;
+  for (std::size_t i = 0; i < R::desc().fields.size(); ++i)
+    out += R::desc().fields[i].name + "=" + fieldText(R::desc(), &r, static_cast<int>(i)) + ";";
+  return out;
+}
+
+class YearEndTest : public test::DataSetTest {
+protected:
+  // Whatever a scenario posted, the books must still agree.
+  void TearDown() override {
+    ptl::test::expectBooksAgreeUnder(dir.path());
+    test::DataSetTest::TearDown();
+  }
+
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    s = newSession();
+  }
+
+  template <class R> FileManagerT<R>& file() {
+    auto& f = s->access<R>();
+    f.useFile();
+    return f;
+  }
+  template <class R> std::vector<R> all() {
+    std::vector<R> out;
+    Cursor c(file<R>().table(), 0);
+    R r;
+    while (c.next(&r))
+      out.push_back(r);
+    return out;
+  }
+  template <class R> std::vector<std::string> wholeRecords() {
+    std::vector<std::string> out;
+    for (const R& r : all<R>())
+      out.push_back(wholeRecord(r));
+    return out;
+  }
+  template <class R> std::int64_t count() { return file<R>().table().count(); }
+
+  void period(ULONG number, LONG start, LONG end, BYTE closed = 0) {
+    FLH01 p;
+    p.clear();
+    p.YearEndNumber = number;
+    p.StartDate = start;
+    p.EndDate = end;
+    p.ClosedOff = closed;
+    ASSERT_TRUE(file<FLH01>().table().insert(&p));
+  }
+  FLH01 periodOf(ULONG number) {
+    FLH01 p;
+    p.clear();
+    p.YearEndNumber = number;
+    if (!file<FLH01>().table().fetch(FLH01::YearEndNumKey, &p))
+      p.clear();
+    return p;
+  }
+  // An animal; bought for `price` on `bought` when a purchase line is to go with it.
+  void animal(const char* code, BYTE status, LONG outDate = 0, LONG bought = 0,
+              const char* price = "0") {
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = code;
+    a.Status = status;
+    a.OutDate = outDate;
+    a.PurchaseDate = bought;
+    a.PurchasePrice = *Number::parse(price);
+    if (bought != 0)
+      a.PurchaseMass = *Number::parse("231.50"); // as its lines weigh
+    ASSERT_TRUE(file<FLA01>().table().insert(&a));
+  }
+  FLA01 animalOf(const char* code) {
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = code;
+    if (!file<FLA01>().table().fetch(FLA01::AnimalCodeKey, &a))
+      a.clear();
+    return a;
+  }
+  void line(const char* code, LONG date, ULONG document, BYTE trCode, const char* debit = "0") {
+    FLT10 l;
+    l.clear();
+    l.AnimalCode = code;
+    l.Date = date;
+    l.DocumentNumber = document;
+    l.TrCode = trCode;
+    l.CampCode = "K1";
+    l.Debit = *Number::parse(debit);
+    l.Weight = *Number::parse("231.50");
+    ASSERT_TRUE(file<FLT10>().table().insert(&l));
+  }
+  void document(ULONG number, LONG date, BYTE trCode, const char* debit = "0") {
+    FLT01 d;
+    d.clear();
+    d.DocumentNumber = number;
+    d.TrDate = date;
+    d.TrCode = trCode;
+    d.Description = "Document " + std::to_string(number);
+    d.TrDebit = *Number::parse(debit);
+    d.LookUpdate = lookUpdateText(date);
+    ASSERT_TRUE(file<FLT01>().table().insert(&d));
+  }
+  void purchaseGroup(ULONG number, LONG date) {
+    FLB10 g;
+    g.clear();
+    g.PurchaseGroup = number;
+    g.PurchaseDate = date;
+    g.GroupMass = *Number::parse("123456.78");
+    g.AutoPrefix = "ABC";
+    g.PriceSplit = "2";
+    g.Mark = 1;
+    g.DocumentNumber = number;
+    ASSERT_TRUE(file<FLB10>().table().insert(&g));
+  }
+  void salesGroup(LONG number, LONG date) {
+    FLS10 g;
+    g.clear();
+    g.SalesGroup = number;
+    g.OutDate = date;
+    g.OutType = kOutSold;
+    g.SalesIncome = *Number::parse("9876.54");
+    g.Remark = "to the abattoir";
+    g.Checked = 1;
+    ASSERT_TRUE(file<FLS10>().table().insert(&g));
+  }
+  // The backup program's count of the lines, as if a backup had just been made (`offset` lines
+  // ago when negative).
+  void backup(int offset = 0) {
+    auto& w = file<FLW90>();
+    ASSERT_TRUE(w.table().removeAll());
+    FLW90 r;
+    r.clear();
+    r.ProgNumber = 1;
+    r.LastTransaction = static_cast<LONG>(count<FLT10>() + offset);
+    ASSERT_TRUE(w.table().insert(&r));
+  }
+  // Makes the next insert into the file fail as a full disk would, until the next case.
+  template <class R> void failInserts() {
+    auto& f = file<R>();
+    refuse.emplace(f.table(), test::Write::Insert);
+  }
+  std::optional<test::FailWrites> refuse;
+  // A data set of its own for the next case of a table.
+  void freshDataSet() {
+    static int n = 0;
+    s = newSession("case" + std::to_string(++n));
+    port.shown.clear();
+  }
+  std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    for (const auto& m : port.shown)
+      out.push_back(m.text);
+    return out;
+  }
+
+  // The 2025 season, closed off into period 1: A1 bought and sold in it, A2 still in the herd and
+  // bought in 2026, with a group, a sale and documents on either side of the year end.
+  void season() {
+    period(1, day(2025, 1, 1), day(2025, 12, 31));
+    period(2, day(2026, 1, 1), day(2026, 12, 31));
+    animal("A1", kOutOfHerd, day(2025, 11, 1), day(2025, 3, 1), "5000.00");
+    animal("A2", kInHerd, 0, day(2026, 2, 1), "4100.00");
+    purchaseGroup(1, day(2025, 3, 1));
+    purchaseGroup(2, day(2026, 2, 1));
+    salesGroup(1, day(2025, 11, 1));
+    salesGroup(2, day(2026, 3, 1));
+    document(1, day(2025, 3, 1), kTrPurchase, "5000.00");
+    document(2, day(2025, 11, 1), kTrSold);
+    document(3, day(2026, 2, 1), kTrPurchase, "4100.00");
+    line("A1", day(2025, 3, 1), 1, kTrPurchase, "5000.00");
+    line("A1", day(2025, 6, 30), 0, kTrWeighing);
+    line("A1", day(2025, 12, 31), 2, kTrSold);
+    line("A2", day(2026, 2, 1), 3, kTrPurchase, "4100.00");
+    // The flags and counters as the postings would have left them.
+    ASSERT_TRUE(RESETCOUNTERS(*s));
+    backup();
+  }
+
+  std::unique_ptr<Session> s;
+};
+
+TEST_F(YearEndTest, TheButtonsFollowThePeriodsInNumberOrder) {
+  period(1, day(2022, 1, 1), day(2022, 12, 31), 1);
+  period(2, day(2023, 1, 1), day(2023, 12, 31), 1);
+  period(3, day(2024, 1, 1), day(2024, 12, 31));
+  period(4, day(2025, 1, 1), day(2025, 12, 31));
+  YearEndFacts facts = yearEndFacts(*s);
+  EXPECT_EQ(facts.firstClosed, 1u);
+  EXPECT_EQ(facts.lastClosed, 2u);
+  EXPECT_EQ(facts.last, 4u);
+  EXPECT_EQ(facts.firstOpen, 3u);
+
+  struct Case {
+    const char* name;
+    YearEndFacts facts;
+    ULONG number;
+    bool closed;
+    YearEndActions want; // edit, remove, closeOff, recall
+  };
+  const YearEndFacts onlyClosed{1, 1, 1, 0};
+  const YearEndFacts onlyOpen{0, 0, 1, 1};
+  const Case cases[] = {
+      {"oldest closed: purge only", facts, 1, true, {false, true, false, false}},
+      {"newest closed: recall only", facts, 2, true, {false, false, false, true}},
+      {"first open: close off only", facts, 3, false, {false, false, true, false}},
+      {"last, open: edit and delete", facts, 4, false, {true, true, false, false}},
+      {"empty list", facts, 0, false, {false, false, false, false}},
+      {"one closed period: recall and purge", onlyClosed, 1, true, {false, true, false, true}},
+      {"one open period: everything but recall", onlyOpen, 1, false, {true, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YearEndActions a = yearEndActions(c.facts, c.number, c.closed);
+    EXPECT_EQ(a.edit, c.want.edit);
+    EXPECT_EQ(a.remove, c.want.remove);
+    EXPECT_EQ(a.closeOff, c.want.closeOff);
+    EXPECT_EQ(a.recall, c.want.recall);
+  }
+}
+
+TEST_F(YearEndTest, ANewPeriodFollowsTheLastOne) {
+  NewYearEnd first = nextYearEnd(*s);
+  EXPECT_EQ(first.number, 1u);
+  EXPECT_EQ(first.startDate, 0);
+  period(1, day(2024, 3, 1), day(2025, 2, 28));
+  NewYearEnd second = nextYearEnd(*s);
+  EXPECT_EQ(second.number, 2u);
+  EXPECT_EQ(second.startDate, day(2025, 3, 1));
+}
+
+TEST_F(YearEndTest, ThePeriodsDatesAreChecked) {
+  animal("A1", kInHerd);
+  line("A1", day(2025, 3, 1), 0, kTrWeighing);
+  struct Case {
+    const char* name;
+    LONG start, end;
+    int language;
+    YearEndDates want;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a year after the lines", day(2025, 3, 1), day(2026, 2, 28), 1, YearEndDates::Valid, ""},
+      {"one day", day(2025, 3, 1), day(2025, 3, 1), 1, YearEndDates::Valid, ""},
+      {"end before start", day(2025, 3, 2), day(2025, 3, 1), 1, YearEndDates::EndBeforeStart,
+       "End date must be after start date!"},
+      {"end before start, Afrikaans", day(2025, 3, 2), day(2025, 3, 1), 2,
+       YearEndDates::EndBeforeStart, "Eind-datum moet na begin-datum wees!"},
+      {"a line before the start", day(2025, 3, 2), day(2026, 3, 1), 1,
+       YearEndDates::LinesBeforeStart, "Transactions before start date. Invalid start date!"},
+      {"a line before the start, Afrikaans", day(2025, 3, 2), day(2026, 3, 1), 2,
+       YearEndDates::LinesBeforeStart, "Transaksies voor begin-datum. Ongeldige begin-datum!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setLanguage(c.language);
+    YearEndDates got = checkYearEndDates(*s, c.start, c.end);
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(yearEndDatesMessage(got), c.message);
+  }
+}
+
+TEST_F(YearEndTest, TheBackupTestComparesTheLineCountWithTheLastBackup) {
+  animal("A1", kInHerd);
+  line("A1", day(2025, 3, 1), 0, kTrWeighing);
+  EXPECT_FALSE(backupIsCurrent(*s)) << "no backup yet counts no lines";
+  backup();
+  EXPECT_TRUE(backupIsCurrent(*s));
+  line("A1", day(2025, 4, 1), 0, kTrWeighing);
+  EXPECT_FALSE(backupIsCurrent(*s));
+}
+
+TEST_F(YearEndTest, ACloseOffIsRefusedWithoutMovingAnything) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::vector<std::string> shown;
+  };
+  const std::string cannot = kYearEndCannotClose;
+  const Case cases[] = {
+      {"a line posted after the last backup",
+       [this] {
+         line("A1", day(2025, 7, 1), 0, kTrWeighing);
+         backup(-1);
+       },
+       {kYearEndBackupFirst}},
+      {"an animal in the herd with a line in the period",
+       [this] {
+         animal("A3", kInHerd);
+         line("A3", day(2025, 12, 1), 0, kTrWeighing);
+         backup();
+       },
+       {kYearEndActiveAnimals, cannot}},
+      {"a line before the start",
+       [this] {
+         line("A1", day(2024, 12, 31), 0, kTrWeighing);
+         backup();
+       },
+       {kYearEndLinesBeforeStart, cannot}},
+      {"a slaughtered animal not graded before the end",
+       [this] { animal("A3", kAwaitingGrading, day(2025, 12, 30)); },
+       {kYearEndNotGraded, cannot}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshDataSet();
+    season();
+    c.spoil();
+    const auto groups = wholeRecords<FLB10>();
+    const auto documents = wholeRecords<FLT01>();
+    const auto lines = count<FLT10>();
+    port.shown.clear();
+    YearEndOutcome out = closeOffYearEnd(*s, 1);
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.refusal, c.shown.front());
+    EXPECT_EQ(texts(), c.shown);
+    if (c.shown.size() > 1) {
+      EXPECT_EQ(port.shown.back().icon, Icon::Hand);
+    }
+    EXPECT_EQ(wholeRecords<FLB10>(), groups);
+    EXPECT_EQ(wholeRecords<FLT01>(), documents);
+    EXPECT_EQ(count<FLT10>(), lines);
+    EXPECT_EQ(count<FLHT10>() + count<FLHT01>() + count<FLHB10>() + count<FLHS10>(), 0);
+    EXPECT_EQ(periodOf(1).ClosedOff, 0);
+  }
+}
+
+// Another user posts between the close-off's checks and its moves (at its first progress report):
+// the checks are made again where nothing can change any more, and refuse as they would have.
+TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
+  struct Case {
+    const char* name;
+    std::function<void(Session& other)> post;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"a weighing posted since the last backup",
+       [](Session& other) {
+         ASSERT_EQ(
+             postWeighingRow(other, {"A2", 0, day(2026, 3, 1), *Number::parse("410")}).outcome,
+             RowOutcome::Posted);
+       },
+       {kYearEndBackupFirst}},
+      {"a graded group moved back for grading",
+       [](Session& other) { ASSERT_EQ(moveBackForGrading(other, 3), ""); },
+       {kYearEndNotGraded, kYearEndCannotClose}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshDataSet();
+    season();
+    // A3 was slaughtered in the period, graded and moved to history with its group.
+    animal("A3", kOutOfHerd, day(2025, 12, 1));
+    {
+      auto& a = file<FLA01>();
+      a.record.clear();
+      a.record.AnimalCode = "A3";
+      ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+      a.record.SalesGroup = 3;
+      ASSERT_EQ(a.update(), Level::Benign);
+      FLS10 g;
+      g.clear();
+      g.SalesGroup = 3;
+      g.OutDate = day(2025, 12, 1);
+      g.OutType = kOutSlaughtered;
+      g.PricePer = 3;
+      ASSERT_TRUE(file<FLS10>().table().insert(&g));
+    }
+    auto other = newSession(std::filesystem::path(s->dataDir).filename().string());
+    const auto documents = wholeRecords<FLT01>();
+    port.shown.clear();
+    bool posted = false;
+    YearEndOutcome out = closeOffYearEnd(*s, 1, [&](std::int64_t, std::int64_t) {
+      if (!std::exchange(posted, true))
+        c.post(*other);
+    });
+    ASSERT_TRUE(posted);
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.refusal, c.shown.front());
+    EXPECT_EQ(texts(), c.shown);
+    EXPECT_EQ(wholeRecords<FLT01>(), documents);
+    EXPECT_EQ(count<FLHT10>() + count<FLHT01>() + count<FLHB10>() + count<FLHS10>(), 0);
+    EXPECT_EQ(periodOf(1).ClosedOff, 0);
+  }
+}
+
+TEST_F(YearEndTest, AnAnimalSlaughteredOnTheEndDateDoesNotBlock) {
+  season();
+  animal("A3", kAwaitingGrading, day(2025, 12, 31));
+  YearEndOutcome out = closeOffYearEnd(*s, 1);
+  EXPECT_TRUE(out.done) << out.refusal << out.error;
+  EXPECT_TRUE(port.shown.empty());
+}
+
+TEST_F(YearEndTest, CloseOffMovesThePeriodAndRecallBringsItBackWhole) {
+  season();
+  const auto groups = wholeRecords<FLB10>();
+  const auto sales = wholeRecords<FLS10>();
+  const auto documents = wholeRecords<FLT01>();
+  const auto lines = wholeRecords<FLT10>();
+
+  std::int64_t lastDone = -1, total = 0;
+  YearEndOutcome closed = closeOffYearEnd(*s, 1, [&](std::int64_t done, std::int64_t of) {
+    lastDone = done;
+    total = of;
+  });
+  ASSERT_TRUE(closed.done) << closed.refusal << closed.error;
+  EXPECT_TRUE(port.shown.empty());
+  // Up to the end date: group 1, sale 1, documents 1 and 2, A1's three lines.
+  EXPECT_EQ(closed.moved, 7);
+  EXPECT_EQ(lastDone, 7);
+  EXPECT_EQ(total, 2 + 2 + 3 + 4);
+  EXPECT_EQ(periodOf(1).ClosedOff, 1);
+  EXPECT_EQ(periodOf(2).ClosedOff, 0);
+
+  ASSERT_EQ(all<FLB10>().size(), 1u);
+  EXPECT_EQ(all<FLB10>()[0].PurchaseGroup, 2u);
+  ASSERT_EQ(all<FLS10>().size(), 1u);
+  EXPECT_EQ(all<FLS10>()[0].SalesGroup, 2);
+  ASSERT_EQ(all<FLT01>().size(), 1u);
+  EXPECT_EQ(all<FLT01>()[0].DocumentNumber, 3u);
+  ASSERT_EQ(all<FLT10>().size(), 1u);
+  EXPECT_EQ(all<FLT10>()[0].AnimalCode.str(), "A2");
+
+  ASSERT_EQ(all<FLHB10>().size(), 1u);
+  const FLHB10 group = all<FLHB10>()[0];
+  EXPECT_EQ(group.PURCHASEGROUP, 1u);
+  EXPECT_EQ(group.YearEndNumber, 1u);
+  EXPECT_EQ(group.GROUPMASS.value(), *Number::parse("123456.78"));
+  ASSERT_EQ(all<FLHS10>().size(), 1u);
+  EXPECT_EQ(all<FLHS10>()[0].REMARK.str(), "to the abattoir");
+  EXPECT_EQ(all<FLHS10>()[0].YearEndNumber, 1u);
+  ASSERT_EQ(all<FLHT01>().size(), 2u);
+  for (const FLHT01& d : all<FLHT01>())
+    EXPECT_EQ(d.YearEndNumber, 1u);
+  ASSERT_EQ(all<FLHT10>().size(), 3u);
+  for (const FLHT10& l : all<FLHT10>()) {
+    EXPECT_EQ(l.ANIMALCODE.str(), "A1");
+    EXPECT_EQ(l.YearEndNumber, 1u);
+    EXPECT_EQ(l.REMOVABLE, 1);
+  }
+  EXPECT_EQ(animalOf("A1").YearEndNumber, 1u);
+  EXPECT_EQ(animalOf("A2").YearEndNumber, 0u);
+
+  YearEndOutcome back = recallYearEnd(*s, 1);
+  ASSERT_TRUE(back.done) << back.error;
+  EXPECT_EQ(back.moved, 7);
+  EXPECT_EQ(periodOf(1).ClosedOff, 0);
+  EXPECT_EQ(count<FLHB10>() + count<FLHS10>() + count<FLHT01>() + count<FLHT10>(), 0);
+  EXPECT_EQ(animalOf("A1").YearEndNumber, 0u);
+  EXPECT_EQ(wholeRecords<FLT10>(), lines);
+  EXPECT_EQ(wholeRecords<FLT01>(), documents);
+  // The tags have no place in the history files: the moved group and sale come back untagged, the
+  // rest whole.
+  auto untagged = [](std::vector<std::string> records, const std::string& moved,
+                     const std::string& flag) {
+    for (std::string& r : records)
+      if (r.rfind(moved, 0) == 0)
+        if (auto at = r.find(";" + flag + "="); at != std::string::npos)
+          r.replace(at, flag.size() + 4, ";" + flag + "=0;");
+    return records;
+  };
+  EXPECT_EQ(wholeRecords<FLB10>(), untagged(groups, "PurchaseGroup=1;", "Mark"));
+  EXPECT_EQ(wholeRecords<FLS10>(), untagged(sales, "SalesGroup=1;", "Checked"));
+}
+
+TEST_F(YearEndTest, AWriteFailureHalfWayLeavesEveryFileAsItWas) {
+  struct Case {
+    const char* name;
+    bool recall;
+  };
+  for (const Case& c : {Case{"close-off", false}, Case{"recall", true}}) {
+    SCOPED_TRACE(c.name);
+    freshDataSet();
+    season();
+    if (c.recall) {
+      ASSERT_TRUE(closeOffYearEnd(*s, 1).done);
+      failInserts<FLT10>(); // the lines come back last
+    } else {
+      failInserts<FLHT10>(); // the lines go last
+    }
+    const auto groups = wholeRecords<FLB10>();
+    const auto historyGroups = wholeRecords<FLHB10>();
+    const auto historyLines = wholeRecords<FLHT10>();
+    const auto animals = wholeRecords<FLA01>();
+    const auto periods = wholeRecords<FLH01>();
+    port.shown.clear();
+
+    YearEndOutcome out = c.recall ? recallYearEnd(*s, 1) : closeOffYearEnd(*s, 1);
+    EXPECT_FALSE(out.done);
+    EXPECT_NE(out.error.find("disk full"), std::string::npos) << out.error;
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].kind, "stop");
+    EXPECT_EQ(wholeRecords<FLB10>(), groups);
+    EXPECT_EQ(wholeRecords<FLHB10>(), historyGroups);
+    EXPECT_EQ(wholeRecords<FLHT10>(), historyLines);
+    EXPECT_EQ(wholeRecords<FLA01>(), animals);
+    EXPECT_EQ(wholeRecords<FLH01>(), periods);
+  }
+}
+
+TEST_F(YearEndTest, APurgeRemovesThePeriodsHistoryAndItsAnimals) {
+  struct Case {
+    const char* name;
+    bool backupCurrent;
+    Button answer;
+    bool purged;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"yes", true, ButtonYes, true, {kYearEndPurgeQuestion}},
+      {"no", true, ButtonNo, false, {kYearEndPurgeQuestion}},
+      {"no backup since the close-off", false, ButtonYes, false, {kYearEndBackupFirst}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshDataSet();
+    season();
+    ASSERT_TRUE(closeOffYearEnd(*s, 1).done);
+    if (c.backupCurrent)
+      backup();
+    port.shown.clear();
+    port.answerButton(c.answer);
+
+    YearEndOutcome out = purgeYearEnd(*s, 1);
+    EXPECT_EQ(out.done, c.purged);
+    EXPECT_EQ(texts(), c.shown);
+    const std::int64_t history =
+        count<FLHB10>() + count<FLHS10>() + count<FLHT01>() + count<FLHT10>();
+    if (c.purged) {
+      EXPECT_EQ(out.moved, 7);
+      EXPECT_EQ(history, 0);
+      EXPECT_EQ(animalOf("A1").AnimalCode.str(), "") << "the animal of the period is gone";
+      EXPECT_EQ(periodOf(1).YearEndNumber, 0u);
+    } else {
+      EXPECT_EQ(history, 7);
+      EXPECT_EQ(animalOf("A1").YearEndNumber, 1u);
+      EXPECT_EQ(periodOf(1).ClosedOff, 1);
+    }
+    EXPECT_EQ(animalOf("A2").AnimalCode.str(), "A2");
+    EXPECT_EQ(periodOf(2).YearEndNumber, 2u);
+    EXPECT_EQ(count<FLT10>(), 1);
+  }
+}
+
+} // namespace

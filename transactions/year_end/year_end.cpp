@@ -1,0 +1,577 @@
+#include "transactions/year_end/year_end.h"
+
+#include "platform/framework/open_files.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/retagging.h"
+
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ptl {
+
+namespace {
+
+bool endOfFile(const DbResult& r) {
+  return r.status == DbStatus::NotFound;
+}
+
+template <class R> struct Found {
+  std::int64_t position;
+  R record;
+};
+
+// The records of a key whose first component lies between `low` and `high`.
+template <class R, class V>
+DbResult collect(Table& table, int key, V R::*field, V low, V high, std::vector<Found<R>>& out) {
+  R from, to;
+  from.clear();
+  to.clear();
+  from.*field = low;
+  to.*field = high;
+  Cursor c(table, key);
+  c.setRange(1, &from, &to);
+  R r;
+  DbResult res;
+  while (readNext(c, &r, res))
+    out.push_back({c.position(), r});
+  return res;
+}
+
+// The fields the target's layout shares with the source's by name (the history layouts spell
+// theirs in capitals), as (target, source) pairs.
+std::vector<std::pair<int, int>> sharedFields(const FileDesc& to, const FileDesc& from) {
+  std::vector<std::pair<int, int>> pairs;
+  for (std::size_t i = 0; i < to.fields.size(); ++i)
+    if (int j = from.fieldIndex(to.fields[i].name); j >= 0)
+      pairs.emplace_back(static_cast<int>(i), j);
+  return pairs;
+}
+
+// Counts the records a move has done, for the progress bar.
+class Steps {
+public:
+  Steps(const YearEndProgress& progress, std::int64_t total)
+      : m_progress(progress), m_total(total) {
+    report();
+  }
+  void step() {
+    ++m_done;
+    report();
+  }
+  std::int64_t done() const { return m_done; }
+
+private:
+  void report() {
+    if (m_progress)
+      m_progress(m_done, m_total);
+  }
+  const YearEndProgress& m_progress;
+  std::int64_t m_total;
+  std::int64_t m_done = 0;
+};
+
+DbResult withText(DbResult r, const std::string& fallback) {
+  if (r.text.empty())
+    r.text = fallback;
+  return r;
+}
+
+// Moves records between a current file and its history twin: each is copied field by field into
+// a cleared record of the other layout, `stamp` finishes it, it is added there and deleted here,
+// and `after` runs for it (the animal's year-end number).
+template <class From, class To>
+DbResult moveRecords(Table& from, Table& to, const std::vector<Found<From>>& records,
+                     const std::function<void(To&)>& stamp,
+                     const std::function<DbResult(const From&)>& after, Steps& steps) {
+  static const std::vector<std::pair<int, int>> pairs = sharedFields(To::desc(), From::desc());
+  for (const Found<From>& f : records) {
+    To t;
+    t.clear();
+    for (auto [target, source] : pairs)
+      if (!setField(To::desc(), &t, target, getField(From::desc(), &f.record, source)))
+        return {DbStatus::Error,
+                "A value of " + From::desc().fieldLabel(source) + " does not fit " +
+                    To::desc().fieldLabel(target),
+                0};
+    if (stamp)
+      stamp(t);
+    if (DbResult r = to.insert(&t); !r)
+      return withText(r, "The record could not be added to " + To::desc().label);
+    if (DbResult r = from.remove(f.position); !r)
+      return withText(r, "The record could not be deleted from " + From::desc().label);
+    if (after)
+      if (DbResult r = after(f.record); !r)
+        return r;
+    steps.step();
+  }
+  return DbResult::ok();
+}
+
+// Sets the year-end number of each animal once, however many of its lines move.
+class AnimalStamp {
+public:
+  AnimalStamp(Table& animals, ULONG number) : m_animals(animals), m_number(number) {}
+  DbResult operator()(const std::string& code) {
+    if (!m_done.insert(code).second)
+      return DbResult::ok();
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = code;
+    std::int64_t position = 0;
+    DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &position);
+    if (endOfFile(r))
+      return DbResult::ok(); // a line without its animal: nothing to stamp
+    if (!r)
+      return r;
+    if (a.YearEndNumber == m_number)
+      return DbResult::ok();
+    a.YearEndNumber = m_number;
+    return withText(m_animals.update(position, &a), "The animal " + code + " could not be written");
+  }
+
+private:
+  Table& m_animals;
+  ULONG m_number;
+  std::set<std::string> m_done;
+};
+
+// The period by its number, with its position.
+DbResult fetchPeriod(Table& periods, ULONG number, FLH01& period, std::int64_t& position) {
+  period.clear();
+  period.YearEndNumber = number;
+  return periods.fetch(FLH01::YearEndNumKey, &period, &position);
+}
+
+// Whether the number of lines equals the number the last good backup stored.
+DbResult backupCurrent(Table& programs, Table& lines, bool& current) {
+  FLW90 first;
+  first.clear();
+  Cursor c(programs, -1);
+  DbResult r;
+  if (!readNext(c, &first, r))
+    first.clear();
+  current = r && lines.count() == first.LastTransaction;
+  return r;
+}
+
+// The close-off's checks of the period's lines and of the animals awaiting grading: in `refusal`
+// the text of the first that fails, or "".
+DbResult closeOffRefusal(Session& session, const FLH01& period, std::string& refusal) {
+  refusal.clear();
+  auto& t10 = session.access<FLT10>();
+  FLT10 line;
+  line.clear();
+  line.Date = period.EndDate;
+  Cursor lines(t10.table(), FLT10::DateKey);
+  lines.readOnly({FLT10::desc().fieldIndex("Date"), FLT10::desc().fieldIndex("Removable")});
+  lines.seek(&line);
+  DbResult r;
+  // Backwards from the end date: the period's own lines come before any older one.
+  while (readPrevious(lines, &line, r)) {
+    if (line.Date > period.EndDate)
+      continue;
+    if (line.Date < period.StartDate) {
+      refusal = kYearEndLinesBeforeStart;
+      return r;
+    }
+    if (line.Removable == 0) {
+      refusal = kYearEndActiveAnimals;
+      return r;
+    }
+  }
+  if (!r)
+    return r;
+  auto& a01 = session.access<FLA01>();
+  FLA01 animal;
+  animal.clear();
+  animal.Status = kAwaitingGrading;
+  Cursor animals(a01.table(), FLA01::StatusKey);
+  animals.readOnly({FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("OutDate")});
+  animals.seek(&animal);
+  while (readNext(animals, &animal, r))
+    if (animal.Status == kAwaitingGrading && animal.OutDate < period.EndDate) {
+      refusal = kYearEndNotGraded;
+      break;
+    }
+  return r;
+}
+
+// Every check of a close-off, in its order: the backup, the recount of the out animals (the checks
+// read the lines' Removable flags), the lines of the period and the animals awaiting grading. In
+// `refusal` the first that fails, or "". Run before the close-off's transaction, to tell the user
+// early, and again inside it, since another user may have posted meanwhile.
+DbResult closeOffChecks(Session& session, const FLH01& period, std::string& refusal) {
+  refusal.clear();
+  bool current = false;
+  if (DbResult r =
+          backupCurrent(session.access<FLW90>().table(), session.access<FLT10>().table(), current);
+      !r)
+    return r;
+  if (!current) {
+    refusal = kYearEndBackupFirst;
+    return {};
+  }
+  if (DbResult r = recountInside(session); !r)
+    return r;
+  return closeOffRefusal(session, period, refusal);
+}
+
+// The messages of a refused close-off.
+void tellRefusal(Session& session, const std::string& refusal) {
+  tell(session, refusal);
+  if (refusal != kYearEndBackupFirst)
+    tell(session, kYearEndCannotClose, Icon::Hand);
+}
+
+} // namespace
+
+YearEndFacts yearEndFacts(Session& session) {
+  YearEndFacts facts;
+  auto& h01 = session.access<FLH01>();
+  OpenFiles files{&h01};
+  if (!files.ok())
+    return facts;
+  Cursor c(h01.table(), FLH01::YearEndNumKey);
+  FLH01 p;
+  while (c.next(&p)) {
+    if (p.ClosedOff == 1) {
+      if (facts.firstClosed == 0)
+        facts.firstClosed = p.YearEndNumber;
+      facts.lastClosed = p.YearEndNumber;
+    } else if (facts.firstOpen == 0) {
+      facts.firstOpen = p.YearEndNumber;
+    }
+    facts.last = p.YearEndNumber;
+  }
+  return facts;
+}
+
+YearEndActions yearEndActions(const YearEndFacts& facts, ULONG number, bool closedOff) {
+  YearEndActions a;
+  if (number == 0)
+    return a;
+  a.closeOff = number == facts.firstOpen;
+  if (number == facts.lastClosed) {
+    a.closeOff = false;
+    a.recall = true;
+  }
+  a.edit = a.remove = number == facts.last;
+  if (!closedOff)
+    a.recall = false;
+  else
+    a.edit = a.remove = a.closeOff = false;
+  if (number == facts.firstClosed)
+    a.remove = true;
+  return a;
+}
+
+NewYearEnd nextYearEnd(Session& session) {
+  NewYearEnd next;
+  auto& h01 = session.access<FLH01>();
+  OpenFiles files{&h01};
+  if (!files.ok())
+    return next;
+  Cursor c(h01.table(), FLH01::YearEndNumKey);
+  FLH01 last;
+  if (c.previous(&last)) {
+    next.number = last.YearEndNumber + 1;
+    next.startDate = last.EndDate + 1;
+  }
+  return next;
+}
+
+bool backupIsCurrent(Session& session) {
+  auto& w90 = session.access<FLW90>();
+  auto& t10 = session.access<FLT10>();
+  OpenFiles files{&w90, &t10};
+  if (!files.ok())
+    return false;
+  bool current = false;
+  return backupCurrent(w90.table(), t10.table(), current) && current;
+}
+
+YearEndDates checkYearEndDates(Session& session, LONG startDate, LONG endDate) {
+  if (startDate > endDate)
+    return YearEndDates::EndBeforeStart;
+  auto& t10 = session.access<FLT10>();
+  OpenFiles files{&t10};
+  if (!files.ok())
+    return YearEndDates::Valid;
+  FLT10 line;
+  line.clear();
+  line.Date = startDate - 1;
+  Cursor c(t10.table(), FLT10::DateKey);
+  c.readOnly({FLT10::desc().fieldIndex("Date")});
+  c.seek(&line);
+  return c.previous(&line) ? YearEndDates::LinesBeforeStart : YearEndDates::Valid;
+}
+
+std::string yearEndDatesMessage(YearEndDates check) {
+  switch (check) {
+  case YearEndDates::EndBeforeStart:
+    return afrikaans() ? "Eind-datum moet na begin-datum wees!"
+                       : "End date must be after start date!";
+  case YearEndDates::LinesBeforeStart:
+    return afrikaans() ? "Transaksies voor begin-datum. Ongeldige begin-datum!"
+                       : kYearEndLinesBeforeStart;
+  case YearEndDates::Valid:
+    break;
+  }
+  return {};
+}
+
+YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {
+  YearEndOutcome out;
+  auto& h01 = session.access<FLH01>();
+  auto& a01 = session.access<FLA01>();
+  auto& b10 = session.access<FLB10>();
+  auto& s10 = session.access<FLS10>();
+  auto& t01 = session.access<FLT01>();
+  auto& t10 = session.access<FLT10>();
+  auto& hb10 = session.access<FLHB10>();
+  auto& hs10 = session.access<FLHS10>();
+  auto& ht01 = session.access<FLHT01>();
+  auto& ht10 = session.access<FLHT10>();
+  auto& w90 = session.access<FLW90>();
+  OpenFiles files{&h01, &a01, &b10, &s10, &t01, &t10, &hb10, &hs10, &ht01, &ht10, &w90};
+  if (!files.ok())
+    return out;
+
+  FLH01 period;
+  std::int64_t periodAt = 0;
+  if (!fetchPeriod(h01.table(), number, period, periodAt))
+    return out;
+  // The checks before anything moves; the recount they make is kept.
+  const PostingResult checked =
+      runPosting(t10.database(), [&]() { return closeOffChecks(session, period, out.refusal); });
+  if (!checked) {
+    out.error = checked.message;
+    showPostingResult(session.userPort(), checked);
+    return out;
+  }
+  if (!out.refusal.empty()) {
+    tellRefusal(session, out.refusal);
+    return out;
+  }
+
+  const LONG end = period.EndDate;
+  constexpr LONG kEarliest = std::numeric_limits<LONG>::min();
+  Steps steps(progress, b10.table().count() + s10.table().count() + t01.table().count() +
+                            t10.table().count());
+  auto toHistory = [number](auto& h) { h.YearEndNumber = number; };
+  AnimalStamp stamp(a01.table(), number);
+  bool refusedInside = false;
+  const PostingResult result = runPosting(t10.database(), [&]() {
+    DbResult r;
+    // Checked again where nothing can change any more: another user may have posted since.
+    if (r)
+      r = closeOffChecks(session, period, out.refusal);
+    if (r && out.refusal.empty()) {
+      std::vector<Found<FLB10>> groups;
+      r = collect(b10.table(), FLB10::DateKey, &FLB10::PurchaseDate, kEarliest, end, groups);
+      if (r)
+        r = moveRecords<FLB10, FLHB10>(b10.table(), hb10.table(), groups, toHistory, {}, steps);
+      if (r) {
+        std::vector<Found<FLS10>> sales;
+        r = collect(s10.table(), FLS10::OutdateKey, &FLS10::OutDate, kEarliest, end, sales);
+        if (r)
+          r = moveRecords<FLS10, FLHS10>(s10.table(), hs10.table(), sales, toHistory, {}, steps);
+      }
+      if (r) {
+        std::vector<Found<FLT01>> documents;
+        r = collect(t01.table(), FLT01::DateKey, &FLT01::TrDate, kEarliest, end, documents);
+        if (r)
+          r = moveRecords<FLT01, FLHT01>(t01.table(), ht01.table(), documents, toHistory, {},
+                                         steps);
+      }
+      if (r) {
+        std::vector<Found<FLT10>> lines;
+        r = collect(t10.table(), FLT10::DateKey, &FLT10::Date, kEarliest, end, lines);
+        if (r)
+          r = moveRecords<FLT10, FLHT10>(
+              t10.table(), ht10.table(), lines, toHistory,
+              [&stamp](const FLT10& l) { return stamp(l.AnimalCode.str()); }, steps);
+      }
+      if (r) {
+        period.ClosedOff = 1;
+        r = withText(h01.table().update(periodAt, &period), "The period could not be written");
+      }
+    }
+    // A refusal found under the lock writes nothing.
+    if (r && !out.refusal.empty()) {
+      refusedInside = true;
+      return failedWrite("");
+    }
+    return r;
+  });
+  if (!result && !refusedInside) {
+    out.error = result.message;
+    showPostingResult(session.userPort(), result);
+    return out;
+  }
+  if (!out.refusal.empty()) {
+    tellRefusal(session, out.refusal);
+    return out;
+  }
+  out.done = true;
+  out.moved = steps.done();
+  return out;
+}
+
+YearEndOutcome recallYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {
+  YearEndOutcome out;
+  auto& h01 = session.access<FLH01>();
+  auto& a01 = session.access<FLA01>();
+  auto& b10 = session.access<FLB10>();
+  auto& s10 = session.access<FLS10>();
+  auto& t01 = session.access<FLT01>();
+  auto& t10 = session.access<FLT10>();
+  auto& hb10 = session.access<FLHB10>();
+  auto& hs10 = session.access<FLHS10>();
+  auto& ht01 = session.access<FLHT01>();
+  auto& ht10 = session.access<FLHT10>();
+  OpenFiles files{&h01, &a01, &b10, &s10, &t01, &t10, &hb10, &hs10, &ht01, &ht10};
+  if (!files.ok())
+    return out;
+
+  FLH01 period;
+  std::int64_t periodAt = 0;
+  if (!fetchPeriod(h01.table(), number, period, periodAt))
+    return out;
+  Steps steps(progress, hb10.table().count() + hs10.table().count() + ht01.table().count() +
+                            ht10.table().count());
+  AnimalStamp stamp(a01.table(), 0);
+  const PostingResult result = runPosting(t10.database(), [&]() {
+    DbResult r;
+    if (r) {
+      std::vector<Found<FLHB10>> groups;
+      r = collect(hb10.table(), FLHB10::YearEndKey, &FLHB10::YearEndNumber, number, number, groups);
+      if (r)
+        r = moveRecords<FLHB10, FLB10>(hb10.table(), b10.table(), groups, {}, {}, steps);
+    }
+    if (r) {
+      std::vector<Found<FLHS10>> sales;
+      r = collect(hs10.table(), FLHS10::YearEndKey, &FLHS10::YearEndNumber, number, number, sales);
+      if (r)
+        r = moveRecords<FLHS10, FLS10>(hs10.table(), s10.table(), sales, {}, {}, steps);
+    }
+    if (r) {
+      std::vector<Found<FLHT01>> documents;
+      r = collect(ht01.table(), FLHT01::YearEndKey, &FLHT01::YearEndNumber, number, number,
+                  documents);
+      if (r)
+        r = moveRecords<FLHT01, FLT01>(ht01.table(), t01.table(), documents, {}, {}, steps);
+    }
+    if (r) {
+      std::vector<Found<FLHT10>> lines;
+      r = collect(ht10.table(), FLHT10::YearEndKey, &FLHT10::YearEndNumber, number, number, lines);
+      if (r)
+        r = moveRecords<FLHT10, FLT10>(
+            ht10.table(), t10.table(), lines, {},
+            [&stamp](const FLHT10& l) { return stamp(l.ANIMALCODE.str()); }, steps);
+    }
+    if (r) {
+      period.ClosedOff = 0;
+      r = withText(h01.table().update(periodAt, &period), "The period could not be written");
+    }
+    return r;
+  });
+  if (!result) {
+    out.error = result.message;
+    showPostingResult(session.userPort(), result);
+    return out;
+  }
+  out.done = true;
+  out.moved = steps.done();
+  // The lines that came back need their Removable flags and the documents their out counts.
+  RESETCOUNTERS(session);
+  return out;
+}
+
+YearEndOutcome purgeYearEnd(Session& session, ULONG number) {
+  YearEndOutcome out;
+  auto& h01 = session.access<FLH01>();
+  auto& a01 = session.access<FLA01>();
+  auto& hb10 = session.access<FLHB10>();
+  auto& hs10 = session.access<FLHS10>();
+  auto& ht01 = session.access<FLHT01>();
+  auto& ht10 = session.access<FLHT10>();
+  OpenFiles files{&h01, &a01, &hb10, &hs10, &ht01, &ht10};
+  if (!files.ok())
+    return out;
+
+  if (!backupIsCurrent(session)) {
+    out.refusal = kYearEndBackupFirst;
+    tell(session, out.refusal);
+    return out;
+  }
+  if (UserPort* port = session.userPort())
+    if (port->message(kYearEndPurgeQuestion, "Confirm delete", Icon::Question, ButtonYes | ButtonNo,
+                      ButtonYes) != ButtonYes)
+      return out;
+
+  FLH01 period;
+  std::int64_t periodAt = 0;
+  std::int64_t deleted = 0;
+  // The history records are counted; the animals are not.
+  auto removeAll = [](Table& table, const auto& found, std::int64_t* counted) {
+    for (const auto& f : found) {
+      if (DbResult d = table.remove(f.position); !d)
+        return withText(d, "A record could not be deleted from " + table.desc().label);
+      if (counted)
+        ++*counted;
+    }
+    return DbResult::ok();
+  };
+  const PostingResult result = runPosting(h01.database(), [&]() {
+    DbResult r;
+    if (r) {
+      std::vector<Found<FLHB10>> found;
+      r = collect(hb10.table(), FLHB10::YearEndKey, &FLHB10::YearEndNumber, number, number, found);
+      if (r)
+        r = removeAll(hb10.table(), found, &deleted);
+    }
+    if (r) {
+      std::vector<Found<FLHS10>> found;
+      r = collect(hs10.table(), FLHS10::YearEndKey, &FLHS10::YearEndNumber, number, number, found);
+      if (r)
+        r = removeAll(hs10.table(), found, &deleted);
+    }
+    if (r) {
+      std::vector<Found<FLHT01>> found;
+      r = collect(ht01.table(), FLHT01::YearEndKey, &FLHT01::YearEndNumber, number, number, found);
+      if (r)
+        r = removeAll(ht01.table(), found, &deleted);
+    }
+    if (r) {
+      std::vector<Found<FLHT10>> found;
+      r = collect(ht10.table(), FLHT10::YearEndKey, &FLHT10::YearEndNumber, number, number, found);
+      if (r)
+        r = removeAll(ht10.table(), found, &deleted);
+    }
+    if (r) {
+      std::vector<Found<FLA01>> found;
+      r = collect(a01.table(), FLA01::YearEndKey, &FLA01::YearEndNumber, number, number, found);
+      if (r)
+        r = removeAll(a01.table(), found, nullptr);
+    }
+    if (r && fetchPeriod(h01.table(), number, period, periodAt))
+      r = withText(h01.table().remove(periodAt), "The period could not be deleted");
+    return r;
+  });
+  if (!result) {
+    out.error = result.message;
+    showPostingResult(session.userPort(), result);
+    return out;
+  }
+  out.done = true;
+  out.moved = deleted;
+  return out;
+}
+
+} // namespace ptl

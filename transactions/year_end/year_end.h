@@ -1,0 +1,99 @@
+#pragma once
+// The year-end closing: the yard's financial years (FLH01) and the moves that close one off into
+// the history files (FLHB10, FLHS10, FLHT01, FLHT10), recall the last one closed, and purge the
+// oldest one for good. Free of windows: transactions/year_end/year_end_windows.h shows it.
+//
+// Every move is all or nothing: the records of a close-off, a recall or a purge, the animals'
+// year-end numbers and the period's own flag are written in one transaction, so a failure half
+// way leaves every file as it was.
+
+#include "data/dictionary.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ptl {
+
+class Session;
+
+// The messages of the closing window (English only).
+inline constexpr const char* kYearEndBackupFirst =
+    "Please make a back-up of your data before continuing!";
+inline constexpr const char* kYearEndLinesBeforeStart =
+    "Transactions before start date. Invalid start date!";
+inline constexpr const char* kYearEndActiveAnimals =
+    "Still active animals with transactions between dates!";
+inline constexpr const char* kYearEndNotGraded = "There are animals that are not graded yet!";
+inline constexpr const char* kYearEndCannotClose =
+    "Cannot close off, some error occured (refer to previous message)";
+inline constexpr const char* kYearEndPurgeQuestion =
+    "All transactions will be deleted from historic and animals in historic removed.|Are you sure "
+    "you want to delete the year-end?";
+
+// What the list of periods knows after reading all of them in number order (0: none such).
+struct YearEndFacts {
+  ULONG firstClosed = 0; // the oldest closed-off period
+  ULONG lastClosed = 0;  // the newest closed-off period
+  ULONG last = 0;        // the last period of all
+  ULONG firstOpen = 0;   // the first period not closed off
+};
+YearEndFacts yearEndFacts(Session& session);
+
+// Which buttons of the closing window act on the highlighted period.
+struct YearEndActions {
+  bool edit = false;
+  bool remove = false;
+  bool closeOff = false;
+  bool recall = false;
+};
+// Periods are closed off and recalled strictly in number order; only the last period may be
+// edited or deleted while open, and only the oldest closed-off one purged. Number 0 (an empty
+// list) allows none of them.
+YearEndActions yearEndActions(const YearEndFacts& facts, ULONG number, bool closedOff);
+
+// The number and start date the next new period gets: after the last period, starting the day
+// after its end (number 1 and no start date for the first).
+struct NewYearEnd {
+  ULONG number = 1;
+  LONG startDate = 0;
+};
+NewYearEnd nextYearEnd(Session& session);
+
+// Whether the transaction lines are still as many as the last good backup counted (W90:
+// LastTransaction of the first scale-program record; 0 when there is none).
+bool backupIsCurrent(Session& session);
+
+// The period form's check of its dates.
+enum class YearEndDates { Valid, EndBeforeStart, LinesBeforeStart };
+YearEndDates checkYearEndDates(Session& session, LONG startDate, LONG endDate);
+// The refusal's text in the user's language ("" for Valid).
+std::string yearEndDatesMessage(YearEndDates check);
+
+// Reports how many of how many records a move has done.
+using YearEndProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+struct YearEndOutcome {
+  bool done = false;      // the move (or purge) was written
+  std::int64_t moved = 0; // records moved or deleted (groups, documents and lines)
+  std::string refusal;    // the check that refused it, as shown (nothing was written)
+  std::string error;      // a write failed: the driver's text (everything rolled back)
+};
+
+// Closes the period off: the backup test, the recount of the out animals, the checks of its lines
+// and of the ungraded animals, then every purchase group, sales group, document and line dated
+// up to its end date goes to the history files with its number, each moved line's animal is
+// stamped with the number, and the period is marked closed off. Refusals and a failure are shown
+// through the session's user port.
+YearEndOutcome closeOffYearEnd(Session& session, ULONG number,
+                               const YearEndProgress& progress = {});
+
+// Moves the period's history records back into the current files (tags cleared, the animals'
+// year-end number 0), marks it open and recounts the out animals.
+YearEndOutcome recallYearEnd(Session& session, ULONG number, const YearEndProgress& progress = {});
+
+// Purges the (oldest closed-off) period: after the backup test and the user's yes, deletes its
+// history records, the animals whose last close-off it was, and the period itself.
+YearEndOutcome purgeYearEnd(Session& session, ULONG number);
+
+} // namespace ptl

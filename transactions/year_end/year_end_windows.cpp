@@ -1,0 +1,353 @@
+#include "transactions/year_end/year_end_windows.h"
+
+#include "data/dictionary.h"
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/column_strips.h"
+#include "platform/windows/shown_text.h"
+#include "platform/windows/update_form.h"
+#include "platform/windows/wait_cursor.h"
+#include "transactions/lists/animal_tags.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/year_end/year_end.h"
+#include "ui/calendar.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <string>
+
+namespace ptl {
+
+namespace {
+
+std::string dateText(LONG date) {
+  std::string s = formatDate("@d17", date);
+  auto b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+// ---- the period form ----
+
+class YearEndForm : public UpdateForm {
+public:
+  YearEndForm(Session& session, ULONG number, LONG startDate)
+      : UpdateForm(session, {"YearEndForm", "Year-end closing number:", "Window", "PTL08", ""},
+                   session.access<FLH01>()),
+        m_number(number), m_startDate(startDate) {
+    const FileDesc& d = FLH01::desc();
+    m_startField = d.fieldIndex("StartDate");
+    m_endField = d.fieldIndex("EndDate");
+    m_start = bindEntry("?H01:STARTDATE", m_startField, "@d17");
+    m_startCalendar = calendarButton("?STARTCALENDAR", m_start, m_startField);
+    addRow("Start date :", m_start, m_startCalendar);
+    m_end = bindEntry("?H01:ENDDATE", m_endField, "@d17");
+    m_endCalendar = calendarButton("?ENDCALENDAR", m_end, m_endField);
+    addRow("End date :", m_end, m_endCalendar);
+  }
+
+protected:
+  bool init() override {
+    if (!UpdateForm::init())
+      return false;
+    if (request() == DeleteRecord)
+      return true;
+    // The OK checks of the dates run as the start date's field check, so that a refusal leaves
+    // the focus there and the form open.
+    m_previous = file().VALIDATEFIELDSERVER;
+    m_installed = true;
+    file().VALIDATEFIELDSERVER = [this, previous = m_previous](FileManager& f, int field,
+                                                               bool handle) {
+      if (field == m_startField + 1)
+        if (Level l = checkDates(); l != Level::Benign)
+          return l;
+      return previous ? previous(f, field, handle) : Level::Benign;
+    };
+    // A period after the first starts the day after the one before it.
+    if (request() == InsertRecord && m_number > 1) {
+      m_start->deselect();
+      m_start->setEnabled(false);
+      m_startCalendar->setEnabled(false);
+      m_end->setFocus(Qt::OtherFocusReason);
+      m_end->selectAll();
+    }
+    m_titleNumber = session().buffer<FLH01>().YearEndNumber;
+    return true;
+  }
+
+  void showEvent(QShowEvent* event) override {
+    UpdateForm::showEvent(event);
+    // The period's number follows the title as the user's language gives it: appended once the
+    // window has been translated.
+    if (!m_titled)
+      setWindowTitle(windowTitle() + " " + QString::number(m_titleNumber));
+    m_titled = true;
+  }
+
+  void kill() override {
+    if (m_installed) {
+      file().VALIDATEFIELDSERVER = m_previous;
+      m_installed = false;
+    }
+    UpdateForm::kill();
+  }
+
+  void primed() override {
+    FLH01& p = session().buffer<FLH01>();
+    p.YearEndNumber = m_number;
+    if (m_number > 1)
+      p.StartDate = m_startDate;
+  }
+
+private:
+  QPushButton* calendarButton(const char* name, QLineEdit* entry, int field) {
+    auto* b = new QPushButton("...", this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setMaximumWidth(28);
+    connect(b, &QPushButton::clicked, this, [this, entry, field] {
+      std::optional<int32_t> typed = parseDate(Picture::parse("@d17"), entry->text().toStdString());
+      LONG chosen = CALENDAR(session(), typed ? *typed : kNoDate, this);
+      setField(FLH01::desc(), &session().buffer<FLH01>(), field, std::int64_t{chosen});
+      entry->setText(q(dateText(chosen)));
+      entry->setModified(false);
+    });
+    return b;
+  }
+
+  Level checkDates() {
+    const FLH01& p = session().buffer<FLH01>();
+    YearEndDates check = checkYearEndDates(session(), p.StartDate, p.EndDate);
+    if (check == YearEndDates::Valid)
+      return Level::Benign;
+    if (UserPort* port = session().userPort())
+      port->message(yearEndDatesMessage(check), productTitle(), Icon::Exclamation, ButtonOk,
+                    ButtonOk);
+    return Level::Notify;
+  }
+
+  ULONG m_number;
+  LONG m_startDate;
+  ULONG m_titleNumber = 0;
+  bool m_titled = false;
+  int m_startField = -1, m_endField = -1;
+  QLineEdit *m_start = nullptr, *m_end = nullptr;
+  QPushButton *m_startCalendar = nullptr, *m_endCalendar = nullptr;
+  std::function<Level(FileManager&, int, bool)> m_previous;
+  bool m_installed = false;
+};
+
+// ---- the list of periods ----
+
+ListColumn column(const char* header, const char* field, const char* picture, int width) {
+  return {header, picture, FLH01::desc().fieldIndex(field), width, Qt::AlignRight, {}};
+}
+
+class YearClosingBrowse : public BrowseWindow {
+public:
+  explicit YearClosingBrowse(Session& session)
+      : BrowseWindow(session, {"YearClosing", "Year-end closings", "Window", "PTL08", ""},
+                     session.access<FLH01>(), columns(), orders()) {
+    BrowseButtons buttons;
+    buttons.change = "&Edit";
+    setButtons(buttons);
+  }
+
+protected:
+  bool init() override {
+    if (!BrowseWindow::init())
+      return false;
+    if (auto* help = findChild<QPushButton*>("?Help"))
+      help->hide();
+    addButton("Recall", "?RECALL", [this] { recall(); });
+    addButton("CloseOff", "?CLOSEOFF", [this] { closeOff(); });
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName("?PROGRESS1");
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+      box->insertWidget(box->indexOf(list()) + 1, m_progress);
+    // A closed-off period shows the tick in the "CO" column.
+    model()->setColumnIcon(3, [tick = tagIcon(true)](const void* r) {
+      return static_cast<const FLH01*>(r)->ClosedOff == 1 ? tick : QIcon();
+    });
+    for (int c : {1, 2})
+      fitColumn(this, list(), c, longestDate());
+    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { enableButtons(); });
+    enableButtons();
+    return true;
+  }
+
+  void listReset() override { enableButtons(); }
+
+  // The closing's own Insert, Edit and Delete: a new period follows the last, and deleting the
+  // oldest closed-off period purges its history.
+  void insertRecord() override { insertPeriod(); }
+  void changeRecord() override { editPeriod(); }
+  void deleteRecord() override { deletePeriod(); }
+
+private:
+  bool enabled(const char* name) const {
+    auto* b = findChild<QPushButton*>(name);
+    return b && b->isEnabled();
+  }
+
+  const FLH01* highlighted() const {
+    int row = currentRow();
+    return row >= 0 ? static_cast<const FLH01*>(model()->record(row)) : nullptr;
+  }
+
+  void enableButtons() {
+    const FLH01* p = highlighted();
+    YearEndActions a =
+        yearEndActions(yearEndFacts(session()), p ? p->YearEndNumber : 0, p && p->ClosedOff == 1);
+    auto set = [this](const char* name, bool on) {
+      if (auto* b = findChild<QPushButton*>(name))
+        b->setEnabled(on);
+    };
+    set("?Change", a.edit);
+    set("?Delete", a.remove);
+    set("?CLOSEOFF", a.closeOff);
+    set("?RECALL", a.recall);
+  }
+
+  // The highlighted period in the FLH01 buffer.
+  bool loadHighlighted() {
+    int row = currentRow();
+    return row >= 0 && session().access<FLH01>().reget(model()->position(row)) == Level::Benign;
+  }
+
+  // Reads the list again, keeping the highlight on the same row (or the last one left).
+  void reload(int row) {
+    model()->reload();
+    selectRow(std::min(row, model()->rowCount() - 1));
+    enableButtons();
+  }
+
+  void insertPeriod() {
+    NewYearEnd next = nextYearEnd(session());
+    YEARENDFORM(session(), next.number, next.startDate);
+    if (session().GLOBALRESPONSE == RequestCompleted)
+      selectRow(model()->reloadAround(session().access<FLH01>().position()));
+    else
+      reload(currentRow());
+    enableButtons();
+  }
+
+  void editPeriod() {
+    if (!enabled("?Change") || !loadHighlighted())
+      return;
+    const int row = currentRow();
+    session().GLOBALREQUEST = ChangeRecord;
+    YEARENDFORM(session());
+    reload(row);
+  }
+
+  void deletePeriod() {
+    if (!enabled("?Delete") || !loadHighlighted())
+      return;
+    const int row = currentRow();
+    const FLH01 p = session().buffer<FLH01>();
+    if (p.ClosedOff == 1 && p.YearEndNumber == yearEndFacts(session()).firstClosed) {
+      WaitCursor busy;
+      purgeYearEnd(session(), p.YearEndNumber);
+    } else {
+      session().GLOBALREQUEST = DeleteRecord;
+      YEARENDFORM(session());
+    }
+    reload(row);
+  }
+
+  void closeOff() {
+    const FLH01* p = highlighted();
+    if (!p || !enabled("?CLOSEOFF"))
+      return;
+    const int row = currentRow();
+    const ULONG number = p->YearEndNumber;
+    {
+      WaitCursor busy;
+      closeOffYearEnd(session(), number, progress());
+    }
+    m_progress->setValue(0);
+    reload(row);
+  }
+
+  void recall() {
+    const FLH01* p = highlighted();
+    if (!p || !enabled("?RECALL"))
+      return;
+    const int row = currentRow();
+    const ULONG number = p->YearEndNumber;
+    {
+      WaitCursor busy;
+      recallYearEnd(session(), number, progress());
+    }
+    m_progress->setValue(0);
+    reload(row);
+  }
+
+  YearEndProgress progress() {
+    return [this](std::int64_t done, std::int64_t total) {
+      int percent =
+          total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0;
+      if (percent != m_progress->value()) {
+        m_progress->setValue(percent);
+        m_progress->repaint();
+      }
+    };
+  }
+
+  static std::vector<ListColumn> columns() {
+    ListColumn closed{"CO", "", -1, 16, Qt::AlignCenter, {}};
+    closed.compute = [](const void*) { return std::string(); };
+    return {column("Number", "YearEndNumber", "@n13", 40),
+            column("Start date", "StartDate", "@d17", 46),
+            column("End date", "EndDate", "@d17", 46), closed};
+  }
+
+  static std::vector<BrowseOrder> orders() {
+    return {tabOrder("Tab 1", FLH01::YearEndNumKey, LocatorKind::None, -1)};
+  }
+
+  QProgressBar* m_progress = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<BrowseWindow> makeYearClosingWindow(Session& session) {
+  return std::make_unique<YearClosingBrowse>(session);
+}
+
+std::unique_ptr<UpdateForm> makeYearEndForm(Session& session, ULONG number, LONG startDate) {
+  return std::make_unique<YearEndForm>(session, number, startDate);
+}
+
+void YEARCLOSING(Session& session) {
+  makeYearClosingWindow(session)->run();
+}
+
+void YEARENDFORM(Session& session, ULONG number, LONG startDate) {
+  // A number asks for a new period; without one the caller's request says what to do.
+  if (number != 0)
+    session.GLOBALREQUEST = InsertRecord;
+  makeYearEndForm(session, number, startDate)->run();
+}
+
+void registerYearEndProcedures(ProcedureRegistry& registry) {
+  registry.add("YEARCLOSING", YEARCLOSING);
+  registry.add("YEARENDFORM", [](Session& s) { YEARENDFORM(s); });
+}
+
+} // namespace ptl
