@@ -8,6 +8,7 @@
 #include "transactions/posting/posting_model.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,39 +110,41 @@ CampChangeOutcome failedOutcome(const std::string& error) {
   return out;
 }
 
+// Runs a camp posting's moves on the animals and their lines in one transaction: what it moved
+// and passed over, or, when a write failed, that failure alone.
+using Moves = std::function<DbResult(Table& animals, Table& lines, CampChangeOutcome& out)>;
+CampChangeOutcome postMoves(Session& session, const Moves& moves) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  OpenFiles files{&a01, &t10};
+  if (!files.ok())
+    return failedOutcome("The files could not be opened");
+  CampChangeOutcome out;
+  const PostingResult r =
+      runPosting(a01.database(), [&] { return moves(a01.table(), t10.table(), out); });
+  return r ? out : failedOutcome(r.message);
+}
+
 } // namespace
 
 CampChangeOutcome changeAnimalCamp(Session& session, std::string_view animalCode, LONG date,
                                    std::string_view camp) {
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
-  if (!files.ok())
-    return failedOutcome("The files could not be opened");
-  CampChangeOutcome out;
-  const PostingResult r = runPosting(a01.database(), [&]() -> DbResult {
+  return postMoves(session, [&](Table& animals, Table& lines, CampChangeOutcome& out) {
     FLA01 animal;
     animal.clear();
     animal.AnimalCode = animalCode;
     std::int64_t position = 0;
-    if (DbResult got = a01.table().fetch(FLA01::AnimalCodeKey, &animal, &position); !got)
+    if (DbResult got = animals.fetch(FLA01::AnimalCodeKey, &animal, &position); !got)
       return got;
-    return moveAnimal(a01.table(), t10.table(), position, animal, date, camp, true, out);
+    return moveAnimal(animals, lines, position, animal, date, camp, true, out);
   });
-  return r ? out : failedOutcome(r.message);
 }
 
 CampChangeOutcome changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp) {
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
-  if (!files.ok())
-    return failedOutcome("The files could not be opened");
-  CampChangeOutcome out;
-  const PostingResult r = runPosting(a01.database(), [&]() -> DbResult {
+  return postMoves(session, [&](Table& animals, Table& lines, CampChangeOutcome& out) {
     // The codes first: the moves write the animals the cursor would be reading.
     std::vector<std::pair<std::int64_t, FLA01>> chosen;
-    Cursor c(a01.table(), FLA01::AnimalCodeKey);
+    Cursor c(animals, FLA01::AnimalCodeKey);
     DbResult read;
     FLA01 a;
     while (readNext(c, &a, read))
@@ -150,13 +153,11 @@ CampChangeOutcome changeTaggedAnimalsCamp(Session& session, LONG date, std::stri
     if (!read)
       return read;
     for (const auto& [position, animal] : chosen)
-      if (DbResult moved =
-              moveAnimal(a01.table(), t10.table(), position, animal, date, camp, false, out);
+      if (DbResult moved = moveAnimal(animals, lines, position, animal, date, camp, false, out);
           !moved)
         return moved;
-    return {};
+    return DbResult{};
   });
-  return r ? out : failedOutcome(r.message);
 }
 
 TakeBackOutcome takeBackCampChange(Session& session, std::string_view animalCode, LONG date) {
