@@ -3,30 +3,15 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
-#include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
-#include "platform/windows/column_strips.h"
-#include "platform/windows/date_entry.h"
-#include "transactions/charges/interest.h"
 #include "transactions/posting/posting_model.h"
-#include "ui/calendar.h"
 
-#include <QApplication>
-#include <QFocusEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTableView>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <initializer_list>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ptl {
 
@@ -125,39 +110,41 @@ CampChangeOutcome failedOutcome(const std::string& error) {
   return out;
 }
 
+// Runs a camp posting's moves on the animals and their lines in one transaction: what it moved
+// and passed over, or, when a write failed, that failure alone.
+using Moves = std::function<DbResult(Table& animals, Table& lines, CampChangeOutcome& out)>;
+CampChangeOutcome postMoves(Session& session, const Moves& moves) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  OpenFiles files{&a01, &t10};
+  if (!files.ok())
+    return failedOutcome("The files could not be opened");
+  CampChangeOutcome out;
+  const PostingResult r =
+      runPosting(a01.database(), [&] { return moves(a01.table(), t10.table(), out); });
+  return r ? out : failedOutcome(r.message);
+}
+
 } // namespace
 
 CampChangeOutcome changeAnimalCamp(Session& session, std::string_view animalCode, LONG date,
                                    std::string_view camp) {
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
-  if (!files.ok())
-    return failedOutcome("The files could not be opened");
-  CampChangeOutcome out;
-  const PostingResult r = runPosting(a01.database(), [&]() -> DbResult {
+  return postMoves(session, [&](Table& animals, Table& lines, CampChangeOutcome& out) {
     FLA01 animal;
     animal.clear();
     animal.AnimalCode = animalCode;
     std::int64_t position = 0;
-    if (DbResult got = a01.table().fetch(FLA01::AnimalCodeKey, &animal, &position); !got)
+    if (DbResult got = animals.fetch(FLA01::AnimalCodeKey, &animal, &position); !got)
       return got;
-    return moveAnimal(a01.table(), t10.table(), position, animal, date, camp, true, out);
+    return moveAnimal(animals, lines, position, animal, date, camp, true, out);
   });
-  return r ? out : failedOutcome(r.message);
 }
 
 CampChangeOutcome changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp) {
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
-  if (!files.ok())
-    return failedOutcome("The files could not be opened");
-  CampChangeOutcome out;
-  const PostingResult r = runPosting(a01.database(), [&]() -> DbResult {
+  return postMoves(session, [&](Table& animals, Table& lines, CampChangeOutcome& out) {
     // The codes first: the moves write the animals the cursor would be reading.
     std::vector<std::pair<std::int64_t, FLA01>> chosen;
-    Cursor c(a01.table(), FLA01::AnimalCodeKey);
+    Cursor c(animals, FLA01::AnimalCodeKey);
     DbResult read;
     FLA01 a;
     while (readNext(c, &a, read))
@@ -166,13 +153,11 @@ CampChangeOutcome changeTaggedAnimalsCamp(Session& session, LONG date, std::stri
     if (!read)
       return read;
     for (const auto& [position, animal] : chosen)
-      if (DbResult moved =
-              moveAnimal(a01.table(), t10.table(), position, animal, date, camp, false, out);
+      if (DbResult moved = moveAnimal(animals, lines, position, animal, date, camp, false, out);
           !moved)
         return moved;
-    return {};
+    return DbResult{};
   });
-  return r ? out : failedOutcome(r.message);
 }
 
 TakeBackOutcome takeBackCampChange(Session& session, std::string_view animalCode, LONG date) {
@@ -235,486 +220,6 @@ void showCampOutcome(Session& session, const CampChangeOutcome& outcome) {
     showPostingResult(port, PostingResult::refused(text));
   if (outcome.failed())
     showPostingResult(port, PostingResult::failed(outcome.error));
-}
-
-// ---- windows ----
-
-namespace {
-
-bool confirmed(Session& session, const std::string& question) {
-  UserPort* port = session.userPort();
-  return port && port->message(question, productTitle(), Icon::Question, ButtonYes | ButtonNo,
-                               ButtonYes) == ButtonYes;
-}
-
-void showTakeBack(Session& session, const TakeBackOutcome& outcome) {
-  if (!outcome.refusal.empty())
-    showRefusal(session, outcome.refusal);
-  showPostingResult(session.userPort(), PostingResult::fromError(outcome.error));
-}
-
-BrowseButtons browseButtons() {
-  BrowseButtons b;
-  b.change = "&Edit";
-  b.help = "&Help";
-  return b;
-}
-
-std::vector<ListColumn> herdColumns() {
-  const FileDesc& d = FLA01::desc();
-  auto f = [&](const char* name) { return d.fieldIndex(name); };
-  return {{"Animal Code", "@s8", f("AnimalCode"), 40, Qt::AlignLeft, {}},
-          {"Camp", "@s3", f("CampCode"), 24, Qt::AlignLeft, {}},
-          {"Last change", "@D17B", f("LastCampChangeDate"), 48, Qt::AlignRight, {}},
-          {"Date", "@d17", f("PurchaseDate"), 48, Qt::AlignRight, {}},
-          {"Group", "@n6", f("PurchaseGroup"), 30, Qt::AlignRight, {}},
-          {"Mass", "@N7.2B", f("PurchaseMass"), 34, Qt::AlignRight, {}}};
-}
-
-std::vector<BrowseOrder> herdOrders() {
-  const FileDesc& d = FLA01::desc();
-  auto inHerd = [](const void* r) { return static_cast<const FLA01*>(r)->Status == kInHerd; };
-  return {
-      tabOrder("&All In Herd Animals", FLA01::AnimalCodeKey, LocatorKind::Incremental,
-               d.fieldIndex("AnimalCode"), inHerd),
-      tabOrder("&Camp", FLA01::CampCodeKey, LocatorKind::Step, d.fieldIndex("CampCode"), inHerd)};
-}
-
-std::vector<ListColumn> lineColumns() {
-  const FileDesc& d = FLT10::desc();
-  auto f = [&](const char* name) { return d.fieldIndex(name); };
-  return {{"Date", "@d17", f("Date"), 48, Qt::AlignRight, {}},
-          {"Animal Code", "@s12", f("AnimalCode"), 48, Qt::AlignLeft, {}},
-          {"Current camp", "@s3", f("CampCode"), 30, Qt::AlignLeft, {}},
-          {"Changed from", "@s3", f("CampChangedFrom"), 30, Qt::AlignLeft, {}}};
-}
-
-std::vector<BrowseOrder> lineOrders() {
-  auto campChange = [](const void* r) {
-    auto* l = static_cast<const FLT10*>(r);
-    return l->TrCode == kTrCampChange && l->Removable == 0;
-  };
-  return {tabOrder("", FLT10::DateAnimalTrcodeKey, LocatorKind::Incremental,
-                   FLT10::desc().fieldIndex("Date"), campChange)};
-}
-
-} // namespace
-
-// ---- CHANGECAMPS ----
-
-ChangeCampsWindow::ChangeCampsWindow(Session& session)
-    : BrowseWindow(session,
-                   {"ChangeCamps", "Change Animal Camps", "QuickWindow", "PTL08", "ChangeCamps"},
-                   session.access<FLA01>(), herdColumns(), herdOrders()) {
-  setButtons(browseButtons());
-  // Edit is the single form on the highlighted animal, which the browse leaves in the buffer.
-  setUpdateForm([](Session& s) -> BYTE {
-    if (s.GLOBALREQUEST != ChangeRecord) {
-      s.GLOBALREQUEST = NoRequest;
-      return RequestCancelled;
-    }
-    CAMPCHANGEFORM(s);
-    return s.GLOBALRESPONSE;
-  });
-}
-
-bool ChangeCampsWindow::init() {
-  if (!openFiles({&session().access<FLT10>()}) || !BrowseWindow::init())
-    return false;
-  m_edit = findChild<QPushButton*>("?Change");
-  if (auto* insert = findChild<QPushButton*>("?Insert"))
-    insert->hide();
-  m_delete = findChild<QPushButton*>("?Delete");
-  m_group = addButton("&Group change", "?GroupChange", [this] { groupChange(); });
-  if (auto* tabs = findChild<QTabBar*>("?CurrentTab"))
-    tabs->setTabToolTip(0, "List ALL Animals that are in the herd");
-
-  auto* box = static_cast<QVBoxLayout*>(layout());
-  addColumnGroups({{3, 5, "Purchase Data"}});
-  auto* countRow = new QHBoxLayout;
-  auto* prompt = new QLabel("Count :", this);
-  prompt->setObjectName("?Count:Prompt");
-  m_countText = new QLabel(this);
-  m_countText->setObjectName("?Count");
-  countRow->addWidget(prompt);
-  countRow->addWidget(m_countText);
-  countRow->addStretch(1);
-  box->insertLayout(box->indexOf(list()) + 1, countRow);
-  for (int column : {2, 3})
-    fitColumn(this, list(), column, longestDate());
-
-  connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] { enableButtons(); });
-  listReset();
-  return true;
-}
-
-void ChangeCampsWindow::listReset() {
-  if (!m_countText)
-    return; // the base lists before the window's own controls are there
-  m_count = 0;
-  forEachInView([this](const void*) { ++m_count; }, {FLA01::desc().fieldIndex("Status")});
-  m_countText->setText(QString::number(m_count));
-  enableButtons();
-}
-
-void ChangeCampsWindow::enableButtons() {
-  if (!m_delete)
-    return;
-  const auto* animal = static_cast<const FLA01*>(model()->record(currentRow()));
-  m_delete->setEnabled(animal && animal->LastCampChangeDate != 0);
-  m_edit->setEnabled(m_count != 0);
-  m_group->setEnabled(m_count != 0);
-}
-
-void ChangeCampsWindow::takeBackLastChange() {
-  const auto* row = static_cast<const FLA01*>(model()->record(currentRow()));
-  if (!row)
-    return;
-  const FLA01 animal = *row;
-  if (animal.LastCampChangeDate == 0) {
-    showRefusal(session(), kNoCampChangeText);
-    return;
-  }
-  if (!confirmed(session(), "Are you sure you want to delete the last camp change ? "))
-    return;
-  showTakeBack(session(),
-               takeBackCampChange(session(), animal.AnimalCode.str(), animal.LastCampChangeDate));
-  refresh();
-}
-
-void ChangeCampsWindow::groupChange() {
-  GROUPCMPCHGTRANS(session());
-  refresh();
-}
-
-// ---- GROUPCMPCHGTRANS ----
-
-CampChangeLinesWindow::CampChangeLinesWindow(Session& session)
-    : BrowseWindow(
-          session,
-          {"GroupCmpChgTrans", "Camp change transactions", "Window", "PTL08", "GroupCmpChgTrans"},
-          session.access<FLT10>(), lineColumns(), lineOrders()) {
-  setButtons(browseButtons());
-}
-
-bool CampChangeLinesWindow::init() {
-  if (!openFiles({&session().access<FLA01>()}) || !BrowseWindow::init())
-    return false;
-  if (auto* change = findChild<QPushButton*>("?Change"))
-    change->hide();
-  m_delete = findChild<QPushButton*>("?Delete");
-  fitColumn(this, list(), 0, longestDate());
-  connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] { listReset(); });
-  listReset();
-  return true;
-}
-
-void CampChangeLinesWindow::listReset() {
-  if (m_delete)
-    m_delete->setEnabled(model()->record(currentRow()) != nullptr);
-}
-
-void CampChangeLinesWindow::takeBackHighlighted() {
-  const auto* row = static_cast<const FLT10*>(model()->record(currentRow()));
-  if (!row)
-    return;
-  const FLT10 line = *row;
-  if (!confirmed(session(), "Are you sure you want to delete the record? "))
-    return;
-  showTakeBack(session(), takeBackCampChange(session(), line.AnimalCode.str(), line.Date));
-  refresh();
-}
-
-void CampChangeLinesWindow::groupCampChange() {
-  // The form posts only through its own OK: it is called without a request.
-  session().GLOBALREQUEST = NoRequest;
-  GROUPCAMPCHANGE(session());
-  refresh();
-}
-
-// ---- the two forms ----
-
-CampFormBase::CampFormBase(Session& session, WindowIdentity identity,
-                           const std::string& datePicture, const std::string& closeText)
-    : ProcedureWindow(session, std::move(identity)), m_datePicture(datePicture) {
-  m_top = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  m_date = new QLineEdit(this);
-  m_date->setObjectName("?LOC:DATE");
-  m_date->setMaximumWidth(m_date->fontMetrics().horizontalAdvance(QString(14, '0')));
-  auto* calendar = new QPushButton("...", this);
-  calendar->setObjectName("?Calendar");
-  calendar->setAutoDefault(false);
-  calendar->setMaximumWidth(32);
-  auto* datePrompt = new QLabel("Date :", this);
-  datePrompt->setObjectName("?LOC:DATE:Prompt");
-  grid->addWidget(datePrompt, 0, 0);
-  grid->addWidget(m_date, 0, 1);
-  grid->addWidget(calendar, 0, 2, Qt::AlignLeft);
-  // This form reads its date in an order of its own, whatever the other forms read.
-  markDateEntry(m_date, datePicture);
-  auto* dateOrder = new QLabel(QString::fromStdString(dateHint(datePicture)), this);
-  dateOrder->setObjectName("?LOC:DATE:Order");
-  grid->addWidget(dateOrder, 0, 3);
-
-  m_camp = new QLineEdit(this);
-  m_camp->setObjectName("?LOC:CAMPCODE");
-  m_camp->setMaxLength(3);
-  m_camp->setMaximumWidth(m_camp->fontMetrics().horizontalAdvance(QString(6, 'W')));
-  m_camp->installEventFilter(this);
-  m_description = new QLabel(this);
-  m_description->setObjectName("?C10:CAMPDESC");
-  m_description->setToolTip("The camp description");
-  m_description->setMinimumWidth(m_description->fontMetrics().horizontalAdvance(QString(25, 'x')));
-  auto* campPrompt = new QLabel("Camp :", this);
-  campPrompt->setObjectName("?LOC:CAMPCODE:Prompt");
-  grid->addWidget(campPrompt, 1, 0);
-  grid->addWidget(m_camp, 1, 1);
-  grid->addWidget(m_description, 1, 2, 1, 2);
-  grid->setColumnStretch(3, 1);
-  m_top->addLayout(grid);
-
-  auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("?OK");
-  ok->setDefault(true);
-  auto* close = new QPushButton(QString::fromStdString(closeText), this);
-  close->setObjectName("?" + QString::fromStdString(closeText));
-  close->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(close);
-  m_top->addStretch(1);
-  m_top->addLayout(buttons);
-
-  connect(calendar, &QPushButton::clicked, this, [this] { pickDate(); });
-  connect(ok, &QPushButton::clicked, this, [this] { post(); });
-  connect(close, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
-  connect(m_date, &QLineEdit::editingFinished, this, [this] { takeDate(); });
-  connect(m_camp, &QLineEdit::editingFinished, this, [this] {
-    if (m_picking || !m_camp->isModified())
-      return;
-    m_camp->setModified(false);
-    campAccepted();
-  });
-}
-
-bool CampFormBase::init() {
-  if (!openFiles({&session().access<FLC10>()}))
-    return false;
-  showDescription();
-  return true;
-}
-
-void CampFormBase::reject() {
-  finish(RequestCancelled);
-}
-
-std::string CampFormBase::camp() const {
-  return std::string(clipped(m_camp->text().toStdString()));
-}
-
-void CampFormBase::setDate(LONG date) {
-  m_dateValue = date;
-  m_date->setText(QString::fromStdString(formatDate(m_datePicture, date)).trimmed());
-}
-
-void CampFormBase::setCamp(const std::string& code) {
-  m_camp->setText(QString::fromStdString(code));
-  m_camp->setModified(false);
-  showDescription();
-}
-
-void CampFormBase::pickDate() {
-  if (!takeDate())
-    return;
-  setDate(CALENDAR(session(), m_dateValue, this));
-}
-
-bool CampFormBase::takeDate() {
-  std::optional<int32_t> typed = ptl::takeDate(session(), m_date, m_datePicture);
-  if (!typed)
-    return false;
-  setDate(*typed);
-  return true;
-}
-
-bool CampFormBase::campKnown() {
-  auto& c10 = session().access<FLC10>();
-  c10.record.clear();
-  c10.record.CampCode = camp();
-  if (camp().empty() || c10.tryFetch(FLC10::CampCodeKey) != Level::Benign) {
-    c10.record.clear();
-    return false;
-  }
-  return true;
-}
-
-void CampFormBase::showDescription() {
-  m_description->setText(
-      campKnown() ? QString::fromStdString(session().buffer<FLC10>().CampDesc.str()) : QString());
-}
-
-bool CampFormBase::pickCamp() {
-  m_picking = true;
-  session().GLOBALREQUEST = SelectRecord;
-  ProcedureRegistry::instance().call("CAMPS", session(), session().errors);
-  m_picking = false;
-  bool chosen = session().GLOBALRESPONSE == RequestCompleted;
-  if (chosen)
-    setCamp(session().buffer<FLC10>().CampCode.str());
-  else
-    showDescription();
-  return chosen;
-}
-
-bool CampFormBase::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_camp && event->type() == QEvent::FocusIn && !m_picking) {
-    // Only the user's own move into the entry opens the picker: focus coming back from the
-    // picker itself must not open it again.
-    Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-    if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason ||
-        why == Qt::ShortcutFocusReason)
-      QTimer::singleShot(0, this, [this] { campEntered(); });
-  }
-  return ProcedureWindow::eventFilter(watched, event);
-}
-
-// ---- CAMPCHANGEFORM ----
-
-CampChangeForm::CampChangeForm(Session& session)
-    : CampFormBase(
-          session,
-          {"CampChangeForm", "Change camp for animal ", "Window", "PTL08", "CampChangeForm"}, "@d6",
-          "Cancel") {}
-
-bool CampChangeForm::init() {
-  const FLA01& animal = session().buffer<FLA01>();
-  m_animal = animal.AnimalCode.str();
-  setWindowTitle(QString::fromStdString(
-      (afrikaans() ? "Kamp verander vir dier: " : "Camp change for animal: ") + m_animal));
-  setDate(clock().today());
-  const std::string current = animal.CampCode.str();
-  if (!CampFormBase::init())
-    return false;
-  setCamp(current);
-  return true;
-}
-
-void CampChangeForm::campEntered() {
-  if (camp().empty())
-    pickCamp();
-}
-
-void CampChangeForm::campAccepted() {
-  if (camp().empty())
-    return showDescription();
-  if (campKnown()) {
-    setCamp(session().buffer<FLC10>().CampCode.str());
-    return;
-  }
-  if (!pickCamp())
-    campEntry()->setFocus();
-}
-
-void CampChangeForm::post() {
-  if (!takeDate())
-    return;
-  CampChangeOutcome outcome = changeAnimalCamp(session(), m_animal, date(), camp());
-  showCampOutcome(session(), outcome);
-  finish(RequestCompleted);
-}
-
-// ---- GROUPCAMPCHANGE ----
-
-GroupCampChangeForm::GroupCampChangeForm(Session& session)
-    : CampFormBase(
-          session,
-          [] {
-            WindowIdentity id{"GroupCampChange", "Camp change", "Window", "PTL08",
-                              "GroupCampChange"};
-            id.translated = false;
-            return id;
-          }(),
-          "@d17", "Close") {
-  auto* select = new QPushButton("Select animals", this);
-  select->setObjectName("?SelectAnimals");
-  select->setAutoDefault(false);
-  auto* row = new QHBoxLayout;
-  row->addWidget(select);
-  row->addStretch(1);
-  m_top->insertLayout(0, row);
-  connect(select, &QPushButton::clicked, this, [this] { selectAnimals(); });
-}
-
-void GroupCampChangeForm::selectAnimals() {
-  // The tag list hands its choice over in the animals' tags only.
-  session().GLOBALREQUEST = NoRequest;
-  ProcedureRegistry::instance().call("SELECTANIMALS", session(), session().errors);
-}
-
-void GroupCampChangeForm::campEntered() {
-  if (!campKnown())
-    pickCamp();
-}
-
-void GroupCampChangeForm::campAccepted() {
-  showDescription();
-}
-
-void GroupCampChangeForm::post() {
-  if (!takeDate())
-    return;
-  CampChangeOutcome outcome;
-  {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    outcome = changeTaggedAnimalsCamp(session(), date(), camp());
-    QApplication::restoreOverrideCursor();
-  }
-  showCampOutcome(session(), outcome);
-  if (outcome.failed())
-    return;
-  if (outcome.moved == 0) {
-    showPostingResult(session().userPort(), PostingResult::refused(kNothingMovedText));
-    return; // stays open, so the user can tag animals or change the date
-  }
-  finish(RequestCompleted);
-}
-
-// ---- procedures ----
-
-std::unique_ptr<ProcedureWindow> makeChangeCampsWindow(Session& session) {
-  return std::make_unique<ChangeCampsWindow>(session);
-}
-
-void CHANGECAMPS(Session& session) {
-  ChangeCampsWindow w(session);
-  w.run();
-}
-
-void CAMPCHANGEFORM(Session& session) {
-  CampChangeForm f(session);
-  f.run();
-}
-
-void GROUPCMPCHGTRANS(Session& session) {
-  CampChangeLinesWindow w(session);
-  w.run();
-}
-
-void GROUPCAMPCHANGE(Session& session) {
-  GroupCampChangeForm f(session);
-  f.run();
-}
-
-void registerCampInterestProcedures(ProcedureRegistry& registry) {
-  registry.add("CHANGECAMPS", CHANGECAMPS);
-  registry.add("CAMPCHANGEFORM", CAMPCHANGEFORM);
-  registry.add("GROUPCMPCHGTRANS", GROUPCMPCHGTRANS);
-  registry.add("GROUPCAMPCHANGE", GROUPCAMPCHANGE);
-  registerInterestProcedures(registry);
 }
 
 } // namespace ptl

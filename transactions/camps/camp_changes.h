@@ -4,30 +4,18 @@
 // from; the animal keeps its current camp and the date of its last move. A move is accepted only
 // as the animal's latest line, and taken back only while no other line of the animal follows it.
 //
-// The postings below are free of windows and atomic: each runs in one transaction on the data
-// set, and a failed write leaves every file as it was. The windows only gather what the user chose
-// and show what the postings tell.
+// The postings here are free of windows and atomic: each runs in one transaction on the data set,
+// and a failed write leaves every file as it was. The windows (camp_changes_windows.h) only gather
+// what the user chose and show what the postings tell.
 
 #include "data/dictionary.h"
-#include "platform/framework/open_files.h"
-#include "platform/windows/browse_window.h"
-#include "platform/windows/procedure_window.h"
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
-
 namespace ptl {
 
-class ProcedureRegistry;
 class Session;
 
 // What a camp posting did: the animals it moved, each animal it passed over with the message that
@@ -65,144 +53,5 @@ inline constexpr const char* kNothingMovedText = "No animals selected/changed";
 
 // Shows a posting's refusals and failure the way every camp window does.
 void showCampOutcome(Session& session, const CampChangeOutcome& outcome);
-
-// ---- windows ----
-
-// CHANGECAMPS: the animals in the herd with their camp and last move.
-class ChangeCampsWindow : public BrowseWindow {
-  Q_OBJECT
-
-public:
-  explicit ChangeCampsWindow(Session& session);
-
-  int count() const { return m_count; }
-  // The buttons' actions (public for tests and the frame's toolbar).
-  void takeBackLastChange();
-  void groupChange();
-  // Delete takes back the animal's last camp change.
-  void deleteRecord() override { takeBackLastChange(); }
-
-protected:
-  bool init() override;
-  void listReset() override;
-
-private:
-  void enableButtons();
-
-  int m_count = 0;
-  QLabel* m_countText = nullptr;
-  QPushButton* m_edit = nullptr;
-  QPushButton* m_delete = nullptr;
-  QPushButton* m_group = nullptr;
-};
-
-// GROUPCMPCHGTRANS: every camp-change line of the animals in the herd.
-class CampChangeLinesWindow : public BrowseWindow {
-  Q_OBJECT
-
-public:
-  explicit CampChangeLinesWindow(Session& session);
-
-  void takeBackHighlighted();
-  void groupCampChange();
-  // Insert is a group camp change; Delete takes back the highlighted line.
-  void insertRecord() override { groupCampChange(); }
-  void deleteRecord() override { takeBackHighlighted(); }
-
-protected:
-  bool init() override;
-  void listReset() override;
-
-private:
-  QPushButton* m_delete = nullptr;
-};
-
-// What both camp forms share: a date with its calendar button, a camp code with its description
-// and the camp picker, and OK.
-class CampFormBase : public ProcedureWindow {
-  Q_OBJECT
-
-public:
-  CampFormBase(Session& session, WindowIdentity identity, const std::string& datePicture,
-               const std::string& closeText);
-
-  QLineEdit* dateEntry() const { return m_date; }
-  QLineEdit* campEntry() const { return m_camp; }
-  LONG date() const { return m_dateValue; }
-  std::string camp() const;
-  void setDate(LONG date);
-  void setCamp(const std::string& code);
-
-  // The buttons' actions.
-  void pickDate();
-  virtual void post() = 0;
-
-protected:
-  bool init() override;
-  void reject() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-  // The camp of the entry, or blank when it is not on file.
-  bool campKnown();
-  // CAMPS as picker; true (with the camp in the entry) when one was chosen.
-  bool pickCamp();
-  // Takes the typed date; false (focus on the date) when it is not a date.
-  bool takeDate();
-  void showDescription();
-  // The camp entry got the focus from the user; accepted: it was left with a changed text.
-  virtual void campEntered() = 0;
-  virtual void campAccepted() = 0;
-
-  QVBoxLayout* m_top = nullptr;
-
-private:
-  std::string m_datePicture;
-  LONG m_dateValue = 0;
-  QLineEdit* m_date = nullptr;
-  QLineEdit* m_camp = nullptr;
-  QLabel* m_description = nullptr;
-  bool m_picking = false;
-};
-
-// CAMPCHANGEFORM: date and new camp of the animal in the session's FLA01 buffer.
-class CampChangeForm : public CampFormBase {
-  Q_OBJECT
-
-public:
-  explicit CampChangeForm(Session& session);
-  void post() override;
-
-protected:
-  bool init() override;
-  void campEntered() override;
-  void campAccepted() override;
-
-private:
-  std::string m_animal;
-};
-
-// GROUPCAMPCHANGE: moves the tagged animals in the herd to one camp on one date.
-class GroupCampChangeForm : public CampFormBase {
-  Q_OBJECT
-
-public:
-  explicit GroupCampChangeForm(Session& session);
-  void post() override;
-  void selectAnimals();
-
-protected:
-  void campEntered() override;
-  void campAccepted() override;
-};
-
-std::unique_ptr<ProcedureWindow> makeChangeCampsWindow(Session& session);
-
-void CHANGECAMPS(Session& session);
-void CAMPCHANGEFORM(Session& session);
-void GROUPCMPCHGTRANS(Session& session);
-void GROUPCAMPCHANGE(Session& session);
-
-// CHANGECAMPS, CAMPCHANGEFORM, GROUPCMPCHGTRANS, GROUPCAMPCHANGE and the interest procedures.
-void registerCampInterestProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

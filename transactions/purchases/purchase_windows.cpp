@@ -35,9 +35,11 @@ ErrorHandler* activeErrors() {
   return windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
 }
 
-void say(Session& s, const std::string& text, const std::string& caption, Icon icon) {
+// A plain note with no title and no icon, as the animal forms give it (tell() always titles its
+// message with the product's name).
+void note(Session& s, const std::string& text) {
   if (UserPort* port = s.userPort())
-    port->message(text, caption, icon, ButtonOk, ButtonOk);
+    port->message(text, "", Icon::None, ButtonOk, ButtonOk);
 }
 
 int fieldOf(const FileDesc& d, const char* name) {
@@ -268,7 +270,7 @@ void PurchaseAnimalForm::okPressed() {
     bool exists = animals.tryFetch(FLA01::AnimalCodeKey) == Level::Benign;
     animals.restoreState(entered);
     if (exists) {
-      say(session(), "That number already exists! ", "", Icon::None);
+      note(session(), "That number already exists! ");
       if (auto* w = findChild<QWidget*>("?A01:NumberPrefix"))
         w->setFocus();
       return;
@@ -464,8 +466,7 @@ void EditPurchaseForm::fieldAccepted(int field) {
   if (field == fieldOf(d, "PricePer") && g.PricePer != 1)
     g.PriceSplit = "2";
   if (field == fieldOf(d, "AutoStartNumber") && g.AutoStartNumber < m_lowestStart) {
-    say(session(), "Number is smaller than last animal number with this prefix", productTitle(),
-        Icon::Exclamation);
+    tell(session(), "Number is smaller than last animal number with this prefix");
     QTimer::singleShot(0, m_start, [start = m_start] { start->setFocus(); });
   }
   applyFlags();
@@ -508,8 +509,7 @@ void EditPurchaseForm::okPressed() {
     if (!m_newGroup)
       if (DbResult r = purchaseGroupAnimals(s, g.PurchaseGroup, stored); !r) {
         // Forms filled from part of the group would rewrite the others with blanks.
-        if (UserPort* port = s.userPort())
-          port->stop(r.text);
+        showPostingResult(s.userPort(), PostingResult::failed(r));
         return;
       }
     // Each animal in its own form; the group's values per animal become the animals' sums.
@@ -542,7 +542,7 @@ void EditPurchaseForm::okPressed() {
       }
       std::string code = purchaseAnimalCode(a->NumberPrefix.view(), a->AnimalNumber);
       if (!codes.insert(code).second) {
-        say(s, "You already entered that number", "", Icon::None);
+        note(s, "You already entered that number");
         --i; // the same animal is asked again
         continue;
       }
@@ -566,7 +566,7 @@ void EditPurchaseForm::okPressed() {
   m_lowestStart = 0;
   if (!r.posted) {
     if (!r.reported)
-      say(s, r.refusal, productTitle(), Icon::Exclamation);
+      tell(s, r.refusal);
     reset();
     return;
   }
@@ -703,11 +703,10 @@ void PurchaseBrowse::ownDelete() {
   const auto* g = static_cast<const FLB10*>(model()->record(row));
   ULONG group = g->PurchaseGroup;
   Session& s = session();
-  UserPort* port = s.userPort();
-  if (!port ||
-      port->message("Are you sure you want to delete the record?|Purchase can only be deleted if "
-                    "there is no other transactions on animals.",
-                    "Confirm delete", Icon::Question, ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
+  if (!confirm(s,
+               "Are you sure you want to delete the record?|Purchase can only be deleted if "
+               "there is no other transactions on animals.",
+               "Confirm delete", ButtonNo))
     return;
   PurchaseDeleteResult r;
   {
@@ -715,8 +714,7 @@ void PurchaseBrowse::ownDelete() {
     r = deletePurchaseGroup(s, group);
   }
   if (r.outcome == PurchaseDeleteOutcome::OtherTransactions)
-    say(s, "Transactions on animal " + r.animal + " ! Can not delete.", productTitle(),
-        Icon::Exclamation);
+    tell(s, "Transactions on animal " + r.animal + " ! Can not delete.");
   model()->reload();
   selectRow(std::min(row, model()->rowCount() - 1));
   updateButtons();

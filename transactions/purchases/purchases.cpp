@@ -108,34 +108,70 @@ USHORT proposeStartNumber(Session& session, std::string_view prefix) {
   return 1;
 }
 
-PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
-  PurchaseResult res;
-  FLB10 g = posting.group;
-  const std::size_t n = static_cast<std::size_t>(std::max<LONG>(g.NumberAnimals, 0));
-  // Without an animal the group's price and costs would be booked on no line.
-  if (n == 0) {
-    res.refusal = afrikaans() ? "'n Aankoopgroep moet ten minste een dier hê"
-                              : "A purchase group needs at least one animal";
-    return res;
-  }
-  const bool whole = wholeGroupEntry(g);
-  if (!whole && posting.animals.size() != n) {
-    res.refusal = "Every animal of the group must be entered";
-    return res;
-  }
+namespace {
 
-  // ---- the values of every animal ----
-  std::vector<Row> rows(n);
+// ---- check: what refuses a purchase as entered, before anything is worked out or written ----
+
+std::size_t animalCount(const FLB10& g) {
+  return static_cast<std::size_t>(std::max<LONG>(g.NumberAnimals, 0));
+}
+
+// The prefix and number that code animal `i`: the group's prefix with its start number counted on,
+// or what the animal's own entry holds.
+struct Numbered {
+  std::string prefix;
+  ULONG number = 0;
+};
+Numbered numbered(const PurchasePosting& posting, std::size_t i) {
+  const FLB10& g = posting.group;
+  if (wholeGroupEntry(g))
+    return {g.AutoPrefix.str(), static_cast<ULONG>(g.AutoStartNumber) + static_cast<ULONG>(i)};
+  const PurchaseAnimalEntry& e = posting.animals[i];
+  return {std::string(clipped(e.prefix)), e.number};
+}
+
+// Why the purchase cannot be posted as entered; empty when it can.
+std::string refusalOf(const PurchasePosting& posting) {
+  const std::size_t n = animalCount(posting.group);
+  // Without an animal the group's price and costs would be booked on no line.
+  if (n == 0)
+    return afrikaans() ? "'n Aankoopgroep moet ten minste een dier hê"
+                       : "A purchase group needs at least one animal";
+  if (!wholeGroupEntry(posting.group) && posting.animals.size() != n)
+    return "Every animal of the group must be entered";
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Numbered id = numbered(posting, i);
+    if (!seen.insert(purchaseAnimalCode(id.prefix, id.number)).second)
+      return "You already entered that number";
+  }
+  return {};
+}
+
+// ---- plan: every value the purchase writes, worked out in memory ----
+
+struct PurchasePlan {
+  FLB10 group{};         // as it is stored: a value given per animal is the animals' sum
+  std::vector<Row> rows; // one per animal, in entry order
+};
+
+// The plan of a purchase its check let through. Refused (the text returned) only when a sum of the
+// animals' values does not fit the group's field.
+std::string planPurchase(const PurchasePosting& posting, PurchasePlan& plan) {
+  FLB10& g = plan.group;
+  g = posting.group;
+  const std::size_t n = animalCount(g);
+  const bool whole = wholeGroupEntry(g);
+  std::vector<Row>& rows = plan.rows;
+  rows.assign(n, Row{});
   std::vector<Number> ownPrices(n), ownAddCosts(n);
   for (std::size_t i = 0; i < n; ++i) {
     Row& r = rows[i];
-    if (whole) {
-      r.prefix = g.AutoPrefix.str();
-      r.number = static_cast<ULONG>(g.AutoStartNumber) + static_cast<ULONG>(i);
-    } else {
+    const Numbered id = numbered(posting, i);
+    r.prefix = id.prefix;
+    r.number = id.number;
+    if (!whole) {
       const PurchaseAnimalEntry& e = posting.animals[i];
-      r.prefix = std::string(clipped(e.prefix));
-      r.number = e.number;
       r.mass = wholeKilograms(e.mass);
       ownPrices[i] = e.price.rounded(2);
       ownAddCosts[i] = e.addCosts.rounded(2);
@@ -150,14 +186,6 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
       r.camp = g.Camp.str();
     if (g.BreedPer == 1)
       r.breed = g.BreedCode.str();
-  }
-  {
-    std::set<std::string> seen;
-    for (const Row& r : rows)
-      if (!seen.insert(r.code).second) {
-        res.refusal = "You already entered that number";
-        return res;
-      }
   }
 
   // A value per animal makes the group's value the sum over the animals.
@@ -175,8 +203,7 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
     if (g.AddCostPer != 1)
       g.AddCosts = sum([&](std::size_t i) { return ownAddCosts[i]; });
   } catch (const DecimalOverflow& e) {
-    res.refusal = e.what();
-    return res;
+    return e.what();
   }
   const Number P = g.PurchasePrice, A = g.AddCosts, M = g.GroupMass;
 
@@ -200,8 +227,176 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
                     (g.AddCostPer == 1 ? Number() : ownAddCosts[i]);
     rows[i].otherCosts = g.AddCostPer == 1 ? addCostShares[i] : ownAddCosts[i];
   }
+  return {};
+}
 
-  // ---- the writes, all in one transaction ----
+// ---- write: what a purchase writes, inside its transaction ----
+
+class PurchaseWriter {
+public:
+  PurchaseWriter(Session& session, bool newGroup, const PurchasePlan& plan)
+      : m_session(session), m_newGroup(newGroup), m_group(plan.group),
+        m_animals(session.access<FLA01>().table()), m_lines(session.access<FLT10>().table()),
+        m_documents(session.access<FLT01>().table()), m_groups(session.access<FLB10>().table()) {}
+
+  // The group's document number: the stored group's, or the next one for a new group.
+  DbResult number() {
+    if (!m_newGroup) {
+      FLB10 stored;
+      stored.clear();
+      stored.PurchaseGroup = m_group.PurchaseGroup;
+      DbResult r = m_groups.fetch(FLB10::PurchaseGroupKey, &stored, &m_groupPosition);
+      if (r)
+        m_documentNumber = stored.DocumentNumber;
+      else if (r.status == DbStatus::NotFound)
+        r = failedWrite("Purchase group " + std::to_string(m_group.PurchaseGroup) +
+                        " is not on file");
+      return r;
+    }
+    // Asked inside the transaction, so no other user can take the same number meanwhile.
+    m_documentNumber = GETT01DOCNO(m_session);
+    if (m_documentNumber == 0)
+      return failedWrite("No document number is left");
+    return {};
+  }
+
+  // The animal and its purchase line. A new group's animal that is on file already refuses the
+  // whole purchase (refusal()).
+  DbResult writeAnimal(const Row& row) {
+    const FLB10& g = m_group;
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = row.code;
+    std::int64_t pos = 0;
+    DbResult found = m_animals.fetch(FLA01::AnimalCodeKey, &a, &pos);
+    if (found && m_newGroup) {
+      m_refusal = "That number already exists! " + row.code;
+      return failedWrite(m_refusal);
+    }
+    if (!found) {
+      a.clear();
+      a.AnimalCode = row.code;
+    }
+    a.Sex = row.sex;
+    a.CampCode = row.camp;
+    a.Breedcode = row.breed;
+    a.PurchaseDate = g.PurchaseDate;
+    a.PurchaseGroup = g.PurchaseGroup;
+    a.PurchaseMass = row.mass;
+    a.PurchasePrice = row.price;
+    // An animal of an edited group keeps what was posted on it since its purchase, also by
+    // another user while the form was open: its lines are read here, inside the transaction. Its
+    // other costs lose the purchase's old share and take the new one, keeping its additional
+    // debits; a weighing's mass and the date interest was charged to stay.
+    LaterLines later;
+    if (found)
+      if (DbResult r = laterLines(m_lines, row.code, later); !r)
+        return r;
+    a.AnimalOtherCosts = row.otherCosts + later.debits;
+    if (!later.weighed) {
+      a.LastMass = row.lastMass;
+      a.LastMassDate = g.PurchaseDate;
+    }
+    a.SaleSiteCode = g.SaleSiteCode;
+    a.NumberPrefix = row.prefix;
+    a.AnimalNumber = row.number;
+    a.LastInterestDate = later.lastInterest != kNoDate ? later.lastInterest : g.PurchaseDate;
+    if (DbResult r = found ? m_animals.update(pos, &a) : m_animals.insert(&a); !r)
+      return r;
+
+    FLT10 l;
+    l.clear();
+    l.AnimalCode = row.code;
+    l.DocumentNumber = m_documentNumber;
+    DbResult lineFound = m_lines.fetch(FLT10::AnimDocKey, &l, &pos);
+    if (!lineFound) {
+      l.clear();
+      l.AnimalCode = row.code;
+      l.DocumentNumber = m_documentNumber;
+    }
+    l.Date = a.PurchaseDate;
+    l.CampCode = a.CampCode;
+    l.Debit = a.PurchasePrice;
+    l.Weight = a.PurchaseMass;
+    l.TrCode = kTrPurchase;
+    l.AccountCode = g.AccCode;
+    l.ADG.clear();
+    l.PDG.clear();
+    if (DbResult r = lineFound ? m_lines.update(pos, &l) : m_lines.insert(&l); !r)
+      return r;
+    m_posted.push_back({row.code, row.mass, row.price, row.otherCosts});
+    return {};
+  }
+
+  // The purchase document: the group's price and costs over its animals.
+  DbResult writeDocument() {
+    const FLB10& g = m_group;
+    const Number P = g.PurchasePrice, A = g.AddCosts, M = g.GroupMass;
+    const std::size_t n = animalCount(g);
+    const String<7> month = GETMONTHDESC(m_session, g.PurchaseDate);
+    FLT01 d;
+    d.clear();
+    d.DocumentNumber = m_documentNumber;
+    std::int64_t pos = 0;
+    DbResult docFound = m_documents.fetch(FLT01::DocumentNoKey, &d, &pos);
+    if (!docFound) {
+      d.clear();
+      d.DocumentNumber = m_documentNumber;
+    }
+    d.TrCode = kTrPurchase;
+    d.TrDate = g.PurchaseDate;
+    d.Description = ("Purchase :" + g.BuyersCode.str() + "-" + g.SaleSiteCode.str() + "(" +
+                     std::to_string(g.PurchaseGroup) + ")")
+                        .substr(0, 25);
+    d.TrDebit = P + A;
+    d.AccCode = g.AccCode;
+    d.MonthDesc = month;
+    d.PurchaseGroup = g.PurchaseGroup;
+    d.NumberAnimals = static_cast<LONG>(n);
+    d.CostPerAnimal = n ? (P + A) / Number(static_cast<long long>(n)) : Number();
+    d.TotalMass = static_cast<ULONG>(std::max(0LL, wholeKilograms(M).toInt()));
+    d.LookUpdate = lookUpdateText(d.TrDate);
+    m_debit = d.TrDebit;
+    return docFound ? m_documents.update(pos, &d) : m_documents.insert(&d);
+  }
+
+  // The group record, with its document's number.
+  DbResult writeGroup() {
+    m_group.DocumentNumber = m_documentNumber;
+    return m_newGroup ? m_groups.insert(&m_group) : m_groups.update(m_groupPosition, &m_group);
+  }
+
+  const std::string& refusal() const { return m_refusal; }
+  ULONG documentNumber() const { return m_documentNumber; }
+  const std::vector<PostedAnimal>& posted() const { return m_posted; }
+  const Number& debit() const { return m_debit; }
+  const FLB10& group() const { return m_group; }
+
+private:
+  Session& m_session;
+  bool m_newGroup;
+  FLB10 m_group;
+  Table& m_animals;
+  Table& m_lines;
+  Table& m_documents;
+  Table& m_groups;
+  std::int64_t m_groupPosition = 0;
+  ULONG m_documentNumber = 0;
+  std::string m_refusal;
+  std::vector<PostedAnimal> m_posted;
+  Number m_debit;
+};
+
+} // namespace
+
+PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
+  PurchaseResult res;
+  if (res.refusal = refusalOf(posting); !res.refusal.empty())
+    return res;
+  PurchasePlan plan;
+  if (res.refusal = planPurchase(posting, plan); !res.refusal.empty())
+    return res;
+
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
@@ -213,140 +408,23 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
     res.refusal = "The files could not be opened";
     return res;
   }
-  ULONG docNo = 0;
+  PurchaseWriter writer(session, posting.newGroup, plan);
   const PostingResult result = runPosting(
       a01.database(),
       [&]() {
-        DbResult r;
-        {
-          std::int64_t groupPos = 0;
-          if (r && !posting.newGroup) {
-            FLB10 stored;
-            stored.clear();
-            stored.PurchaseGroup = g.PurchaseGroup;
-            r = b10.table().fetch(FLB10::PurchaseGroupKey, &stored, &groupPos);
-            if (r)
-              docNo = stored.DocumentNumber;
-            else if (r.status == DbStatus::NotFound)
-              r = failedWrite("Purchase group " + std::to_string(g.PurchaseGroup) +
-                              " is not on file");
-          }
-          if (r && posting.newGroup) {
-            // Asked inside the transaction, so no other user can take the same number meanwhile.
-            docNo = GETT01DOCNO(session);
-            if (docNo == 0)
-              r = failedWrite("No document number is left");
-          }
-          for (std::size_t i = 0; r && i < n; ++i) {
-            const Row& row = rows[i];
-            FLA01 a;
-            a.clear();
-            a.AnimalCode = row.code;
-            std::int64_t pos = 0;
-            DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &pos);
-            if (found && posting.newGroup) {
-              res.refusal = "That number already exists! " + row.code;
-              r = failedWrite(res.refusal);
-              break;
-            }
-            if (!found) {
-              a.clear();
-              a.AnimalCode = row.code;
-            }
-            a.Sex = row.sex;
-            a.CampCode = row.camp;
-            a.Breedcode = row.breed;
-            a.PurchaseDate = g.PurchaseDate;
-            a.PurchaseGroup = g.PurchaseGroup;
-            a.PurchaseMass = row.mass;
-            a.PurchasePrice = row.price;
-            // An animal of an edited group keeps what was posted on it since its purchase, also by
-            // another user while the form was open: its lines are read here, inside the
-            // transaction. Its other costs lose the purchase's old share and take the new one,
-            // keeping its additional debits; a weighing's mass and the date interest was charged to
-            // stay.
-            LaterLines later;
-            if (found)
-              r = laterLines(t10.table(), row.code, later);
-            if (!r)
-              break;
-            a.AnimalOtherCosts = row.otherCosts + later.debits;
-            if (!later.weighed) {
-              a.LastMass = row.lastMass;
-              a.LastMassDate = g.PurchaseDate;
-            }
-            a.SaleSiteCode = g.SaleSiteCode;
-            a.NumberPrefix = row.prefix;
-            a.AnimalNumber = row.number;
-            a.LastInterestDate =
-                later.lastInterest != kNoDate ? later.lastInterest : g.PurchaseDate;
-            r = found ? a01.table().update(pos, &a) : a01.table().insert(&a);
-            if (!r)
-              break;
-
-            FLT10 l;
-            l.clear();
-            l.AnimalCode = row.code;
-            l.DocumentNumber = docNo;
-            DbResult lineFound = t10.table().fetch(FLT10::AnimDocKey, &l, &pos);
-            if (!lineFound) {
-              l.clear();
-              l.AnimalCode = row.code;
-              l.DocumentNumber = docNo;
-            }
-            l.Date = a.PurchaseDate;
-            l.CampCode = a.CampCode;
-            l.Debit = a.PurchasePrice;
-            l.Weight = a.PurchaseMass;
-            l.TrCode = kTrPurchase;
-            l.AccountCode = g.AccCode;
-            l.ADG.clear();
-            l.PDG.clear();
-            r = lineFound ? t10.table().update(pos, &l) : t10.table().insert(&l);
-            if (r) {
-              PostedAnimal posted{row.code, row.mass, row.price, row.otherCosts};
-              res.animals.push_back(posted);
-            }
-          }
-          if (r) {
-            const String<7> month = GETMONTHDESC(session, g.PurchaseDate);
-            FLT01 d;
-            d.clear();
-            d.DocumentNumber = docNo;
-            std::int64_t pos = 0;
-            DbResult docFound = t01.table().fetch(FLT01::DocumentNoKey, &d, &pos);
-            if (!docFound) {
-              d.clear();
-              d.DocumentNumber = docNo;
-            }
-            d.TrCode = kTrPurchase;
-            d.TrDate = g.PurchaseDate;
-            d.Description = ("Purchase :" + g.BuyersCode.str() + "-" + g.SaleSiteCode.str() + "(" +
-                             std::to_string(g.PurchaseGroup) + ")")
-                                .substr(0, 25);
-            d.TrDebit = P + A;
-            d.AccCode = g.AccCode;
-            d.MonthDesc = month;
-            d.PurchaseGroup = g.PurchaseGroup;
-            d.NumberAnimals = static_cast<LONG>(n);
-            d.CostPerAnimal = n ? (P + A) / Number(static_cast<long long>(n)) : Number();
-            d.TotalMass = static_cast<ULONG>(std::max(0LL, wholeKilograms(M).toInt()));
-            d.LookUpdate = lookUpdateText(d.TrDate);
-            r = docFound ? t01.table().update(pos, &d) : t01.table().insert(&d);
-            res.debit = d.TrDebit;
-          }
-          if (r) {
-            g.DocumentNumber = docNo;
-            r = posting.newGroup ? b10.table().insert(&g) : b10.table().update(groupPos, &g);
-          }
-        }
+        DbResult r = writer.number();
+        for (std::size_t i = 0; r && i < plan.rows.size(); ++i)
+          r = writer.writeAnimal(plan.rows[i]);
+        if (r)
+          r = writer.writeDocument();
+        if (r)
+          r = writer.writeGroup();
         return r;
       },
       "");
   if (!result) {
-    res.animals.clear();
-    res.debit = Number();
     // A refusal is the window's to show; a failed write is shown here, once.
+    res.refusal = writer.refusal();
     if (res.refusal.empty()) {
       res.refusal = result.message;
       res.reported = true;
@@ -355,9 +433,11 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
     return res;
   }
   res.posted = true;
-  res.documentNumber = docNo;
-  res.group = g;
-  b10.record = g;
+  res.documentNumber = writer.documentNumber();
+  res.animals = writer.posted();
+  res.debit = writer.debit();
+  res.group = writer.group();
+  b10.record = res.group;
   b10.tryFetch(FLB10::PurchaseGroupKey);
   return res;
 }

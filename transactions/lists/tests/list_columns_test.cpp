@@ -8,7 +8,7 @@
 #include "transactions/lists/animal_tags.h"
 #include "transactions/out/animals_out_windows.h"
 #include "transactions/setup/breeds_units.h"
-#include "transactions/camps/camp_changes.h"
+#include "transactions/camps/camp_changes_windows.h"
 #include "transactions/feeding/feeding_windows.h"
 #include "transactions/setup/feeds.h"
 #include "transactions/out/grading_windows.h"
