@@ -38,8 +38,9 @@ function(ptl_tests name)
   endif()
   ptl_defaults(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;PTL_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
+    # One variable only: the discovery passes a property's value on as a list, so a second
+    # variable would be lost. Window tests find the artifacts folder through their main.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # ptl_layer(LIBRARY lib [WINDOWS stem ...]): adds the sources of the current folder to a library
@@ -111,6 +112,7 @@ function(ptl_layer_tests name lib)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   ptl_defaults(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;PTL_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
+    # One variable only: the discovery passes a property's value on as a list, so a second
+    # variable would be lost. Window tests find the artifacts folder through their main.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

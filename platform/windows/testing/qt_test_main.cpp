@@ -15,6 +15,11 @@ int main(int argc, char** argv) {
   if (!listing) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+#ifdef PTL_DEFAULT_ARTIFACT_DIR
+    // Screenshots of the window tests go to the build's artifacts unless told otherwise.
+    if (qgetenv("PTL_ARTIFACT_DIR").isEmpty())
+      qputenv("PTL_ARTIFACT_DIR", PTL_DEFAULT_ARTIFACT_DIR);
+#endif
     app = std::make_unique<QApplication>(argc, argv);
   }
   return RUN_ALL_TESTS();
