@@ -6,7 +6,6 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -111,36 +110,16 @@ DbResult campOnDate(Session& session, const FLA01& animal, LONG date,
   }
 }
 
-// Writes the earlier camp into the animal's stored record as it is now, and into the buffer.
+// Puts the earlier camp into the buffer only: the posting writes its lines there, inside its own
+// transaction, and the stored animal stays in the camp it is in now.
 BYTE postToEarlierCamp(Session& session, LONG date) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  if (a01.useFile() != Level::Benign || t10.useFile() != Level::Benign)
+  if (t10.useFile() != Level::Benign)
     return 0; // the manager has reported why
 
   std::optional<std::string> camp;
-  DbResult r;
-  {
-    Transaction tx(a01.database());
-    r = tx.began();
-    if (r)
-      r = campOnDate(session, a01.record, date, camp);
-    if (r && camp) {
-      FLA01 stored;
-      stored.clear();
-      stored.AnimalCode = a01.record.AnimalCode;
-      std::int64_t position = 0;
-      r = a01.table().fetch(FLA01::AnimalCodeKey, &stored, &position);
-      if (r) {
-        stored.CampCode = *camp;
-        r = a01.table().update(position, &stored);
-      }
-      if (r)
-        r = tx.commit();
-    }
-  } // rolled back unless committed; no message is shown while the data set is held
-
-  if (!r) {
+  if (DbResult r = campOnDate(session, a01.record, date, camp); !r) {
     UserPort* port = session.userPort();
     const bool goOn = !port || port->stop(r.text);
     return goOn ? 1 : 0;

@@ -20,12 +20,13 @@ class Session;
 //   " Current camp " posts to the camp it is in now.
 // - Any other date is accepted.
 //
-// On "Yes" the animal's stored record, read afresh inside a transaction, gets that earlier camp
-// (only A01:CampCode changes, so another user's changes to the animal are kept) and so does
-// A01:CampCode in the buffer; a caller that posts only part of a period there compares the camp
-// with the one it had and puts the current camp back itself. When no camp-change line after the
-// date is found the user is warned and the line goes to the current camp. The FLT10 buffer and
-// read position are left as they were. Messages follow GLO:LANGUAGENO (2 = Afrikaans).
+// It only decides and writes nothing to the store: on "Yes" the earlier camp goes into
+// A01:CampCode in the buffer, for the caller's lines; the stored animal stays in its current camp,
+// and any animal record the caller writes must carry that camp, not the buffer's. A caller that
+// posts only part of a period there compares the camp with the one it had. When no camp-change
+// line after the date is found the user is warned and the line goes to the current camp. The
+// FLT10 buffer and read position are left as they were. Messages follow GLO:LANGUAGENO (2 =
+// Afrikaans).
 BYTE CHECKDATE(Session& session, std::string_view animalCode, LONG date);
 
 } // namespace ptl

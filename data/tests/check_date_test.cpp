@@ -3,9 +3,11 @@
 #include "data/tests/data_set_test.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/records/testing/fail_writes.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +106,7 @@ TEST_F(CheckDateTest, DatesAreRefusedAskedOrAcceptedAndTheAnswerDecidesTheCamp) 
     Choice answer;
     BYTE expected;
     Kinds messages;
-    const char* camp; // stored and in the buffer afterwards
+    const char* camp; // in the buffer afterwards; the stored animal keeps its camp
   } cases[] = {
       {"a day before the purchase", "K3", march(9), NotAsked, 0, warning, "C1"},
       {"on the purchase date, never moved", "K3", march(10), NotAsked, 1, none, "C1"},
@@ -126,6 +128,7 @@ TEST_F(CheckDateTest, DatesAreRefusedAskedOrAcceptedAndTheAnswerDecidesTheCamp) 
     const std::string name = "set" + std::to_string(++dataSet);
     auto s = herd(name);
     load(*s, c.animal);
+    const std::string storedCamp = s->buffer<FLA01>().CampCode.str();
     port.shown.clear();
     if (c.answer != NotAsked)
       port.answerChoice(c.answer);
@@ -133,7 +136,7 @@ TEST_F(CheckDateTest, DatesAreRefusedAskedOrAcceptedAndTheAnswerDecidesTheCamp) 
     EXPECT_EQ(CHECKDATE(*s, c.animal, c.date), c.expected);
     EXPECT_EQ(kinds(), c.messages);
     EXPECT_EQ(s->buffer<FLA01>().CampCode.str(), c.camp);
-    EXPECT_EQ(stored(name, c.animal).CampCode.str(), c.camp);
+    EXPECT_EQ(stored(name, c.animal).CampCode.str(), storedCamp);
   }
 }
 
@@ -190,7 +193,7 @@ TEST_F(CheckDateTest, MessagesAreInTheChosenLanguageWithEnglishTitleAndButtons) 
   }
 }
 
-TEST_F(CheckDateTest, EarlierCampKeepsAnotherUsersChangesAndTheCallersLinePosition) {
+TEST_F(CheckDateTest, EarlierCampGoesToTheBufferOnlyAndTheCallersLinePositionStays) {
   auto s = herd("data");
   load(*s, "K1");
   // The posting has a line of its own in the FLT10 buffer.
@@ -208,7 +211,7 @@ TEST_F(CheckDateTest, EarlierCampKeepsAnotherUsersChangesAndTheCallersLinePositi
   EXPECT_EQ(CHECKDATE(*s, "K1", may(15)), 1);
 
   const FLA01 now = stored("data", "K1");
-  EXPECT_EQ(now.CampCode.str(), "A1");
+  EXPECT_EQ(now.CampCode.str(), "B2") << "the stored animal stays in its current camp";
   EXPECT_EQ(now.Status, 1) << "the other user's change is kept";
   EXPECT_EQ(now.LastMassDate, may(14));
   EXPECT_EQ(s->buffer<FLA01>().CampCode.str(), "A1");
@@ -236,4 +239,22 @@ TEST_F(CheckDateTest, TheNamedAnimalIsCheckedWhenTheBufferHoldsAnother) {
   port.shown.clear();
   EXPECT_EQ(CHECKDATE(*s, "NONE", may(19)), 0) << "an animal that is not there is not posted";
   EXPECT_TRUE(port.shown.empty());
+}
+
+// The check only decides: even a store that refuses every write of the animals sees none, and
+// the earlier camp reaches the caller without a stop.
+TEST_F(CheckDateTest, TheCheckWritesNothingToTheStore) {
+  auto s = herd("data");
+  load(*s, "K4");
+  const FLA01 before = stored("data", "K4");
+  auto& a01 = s->access<FLA01>();
+  test::FailWrites refused(a01.table(), test::Write::Update);
+  port.answerChoice(Yes);
+  EXPECT_EQ(CHECKDATE(*s, "K4", may(15)), 1);
+  EXPECT_EQ(refused.failed(), 0);
+  EXPECT_EQ(kinds(), Kinds{"choose"});
+  EXPECT_EQ(s->buffer<FLA01>().CampCode.str(), "B2");
+  const FLA01 after = stored("data", "K4");
+  EXPECT_EQ(after.CampCode.str(), "C3");
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
 }

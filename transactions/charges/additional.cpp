@@ -270,16 +270,9 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
     a01.record.AnimalCode = code;
     if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
       continue;
-    const std::string current = a01.record.CampCode.str();
     if (CHECKDATE(session, code, in.date) != 1)
       continue;
     Plan plan{code, a01.record.CampCode.str(), false, Number()};
-    if (plan.lineCamp != current)
-      if (DbResult r = restoreAnimalCamp(a01.table(), code, current); !r) {
-        showPostingResult(session.userPort(), PostingResult::failed(r));
-        out.stop = AdditionalStop::Failed;
-        return out;
-      }
     if (in.splitOption == kSplitPerAnimal) {
       Number preset;
       FLT10 line;

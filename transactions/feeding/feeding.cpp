@@ -558,12 +558,6 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
       plan.post = CHECKDATE(session, c.code, in.startDate) == 1;
       plan.lineCamp = a01.record.CampCode.str();
       plan.earlierCamp = plan.post && plan.lineCamp != current;
-      if (plan.earlierCamp)
-        if (DbResult r = restoreAnimalCamp(a01.table(), c.code, current); !r) {
-          showPostingResult(session.userPort(), PostingResult::failed(r));
-          out.stop = FeedingStop::Failed;
-          return out;
-        }
     }
     plans.push_back(std::move(plan));
   }

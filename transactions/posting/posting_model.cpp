@@ -33,22 +33,6 @@ std::string lookUpdateText(LONG date) {
   return text;
 }
 
-DbResult restoreAnimalCamp(Table& animals, const std::string& code, const std::string& camp) {
-  Transaction tx(animals.db());
-  if (!tx.began())
-    return tx.began();
-  FLA01 a;
-  a.clear();
-  a.AnimalCode = code;
-  std::int64_t position = 0;
-  if (DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
-    return r;
-  a.CampCode = camp;
-  if (DbResult r = animals.update(position, &a); !r)
-    return r;
-  return tx.commit();
-}
-
 namespace {
 
 bool readStep(Cursor& c, void* record, DbResult& failed, bool forward) {

@@ -63,11 +63,6 @@ PostingMode addOrChange();
 // A date as eight digits, year, month and day (T01:LookUpdate); blank for no date.
 std::string lookUpdateText(LONG date);
 
-// Puts back the camp that the date check wrote when the user chose to post to the animal's earlier
-// camp: a posting writes that camp on its lines only, and the animal stays where it is now. Run
-// before the posting's own transaction, in one of its own.
-DbResult restoreAnimalCamp(Table& animals, const std::string& code, const std::string& camp);
-
 // Reads the record after the cursor's (readNext) or before it (readPrevious) into `record`: true
 // when one was read, false at the end of the file and false when the read failed, the failure
 // then left in `failed`. A walk that writes afterwards must not take a failed read for the end of

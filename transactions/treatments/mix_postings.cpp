@@ -188,16 +188,9 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
     a01.record.AnimalCode = code;
     if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
       continue;
-    const std::string current = a01.record.CampCode.str();
     if (CHECKDATE(session, code, in.date) != 1)
       continue;
     Plan plan{code, a01.record.CampCode.str()};
-    if (plan.lineCamp != current)
-      if (DbResult r = restoreAnimalCamp(a01.table(), code, current); !r) {
-        showPostingResult(session.userPort(), PostingResult::failed(r));
-        out.stop = MixStop::Failed;
-        return out;
-      }
     plans.push_back(std::move(plan));
   }
 

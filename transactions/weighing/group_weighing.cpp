@@ -114,16 +114,9 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
       a01.record.AnimalCode = code;
       if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
         continue; // gone meanwhile
-      const std::string current = a01.record.CampCode.str();
       if (CHECKDATE(session, code, date) == 1) {
         plan.add = true;
         plan.camp = a01.record.CampCode.str();
-        if (plan.camp != current)
-          if (DbResult r = restoreAnimalCamp(a01.table(), code, current); !r) {
-            showPostingResult(session.userPort(), PostingResult::failed(r));
-            out.failed = true;
-            return out;
-          }
       } else {
         ++out.refused;
       }

@@ -160,19 +160,11 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
   a01.record.AnimalCode = animalCode;
   if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
     return std::nullopt;
-  const std::string keptCamp = a01.record.CampCode.str();
   if (!CHECKDATE(session, animalCode, date)) {
     result.outcome = RowOutcome::Refused;
     return std::nullopt;
   }
-  std::string lineCamp = a01.record.CampCode.str();
-  if (lineCamp != keptCamp) {
-    if (DbResult r = restoreAnimalCamp(a01.table(), std::string(animalCode), keptCamp); !r) {
-      showPostingResult(session.userPort(), PostingResult::failed(r));
-      return std::nullopt;
-    }
-  }
-  return lineCamp;
+  return a01.record.CampCode.str();
 }
 
 RowResult postWeighingRow(Session& session, const WeighingRow& row) {

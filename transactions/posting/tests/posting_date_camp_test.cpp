@@ -1,0 +1,228 @@
+// A line dated before the animal's last camp change goes, when the user says so, to the camp the
+// animal was in on that date; the animal itself stays in the camp it is in now. Every posting that
+// asks the date check writes that inside its own transaction, so a posting that fails leaves the
+// animal exactly as it was.
+
+#include "data/dictionary.h"
+#include "data/tests/data_set_test.h"
+#include "platform/records/testing/fail_writes.h"
+#include "transactions/charges/additional.h"
+#include "transactions/feeding/feeding.h"
+#include "transactions/feeding/tests/feeding_fixture.h"
+#include "transactions/posting/tests/books_check.h"
+#include "transactions/treatments/mix_postings.h"
+#include "transactions/treatments/single_treatments.h"
+#include "transactions/weighing/group_weighing.h"
+#include "transactions/weighing/weighings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace ptl;
+using namespace ptl::test;
+
+namespace {
+
+constexpr const char* kEarlierCamp = "OLD";
+constexpr const char* kCurrentCamp = "NEW";
+
+// The posting date: MOVED was in OLD then and moved to NEW on 15 March; STAYED never moved.
+const LONG kPosted = march(10);
+
+struct Posting {
+  const char* name;
+  BYTE lineCode;
+  std::function<bool(Session&)> post; // true when it posted
+};
+
+const Posting kPostings[] = {
+    {"feeding", kTrFeeding,
+     [](Session& s) {
+       FeedingInput in;
+       in.startDate = kPosted;
+       in.endDate = march(12);
+       in.rationCode = "R1";
+       in.accountCode = "F1";
+       in.feedSpec = kFeedKgPerDay;
+       in.kgFeed = num("100");
+       return postFeeding(s, in).posted();
+     }},
+    {"group weighing", kTrWeighing,
+     [](Session& s) { return !fillGroupWeighing(s, true, kPosted).failed; }},
+    {"weighing row", kTrWeighing,
+     [](Session& s) {
+       return postWeighingRow(s, {"MOVED", 0, kPosted, num("260")}).outcome == RowOutcome::Posted;
+     }},
+    {"additional transaction", kTrAdditionalDebit,
+     [](Session& s) {
+       AdditionalInput in;
+       in.splitOption = kSplitByNumber;
+       in.trCode = kTrAdditionalDebit;
+       in.date = kPosted;
+       in.description = "Transport";
+       in.accountCode = "OC";
+       in.debit = num("90");
+       return postAdditional(s, in, {}).posted();
+     }},
+    {"treatment mix", kTrTreatment,
+     [](Session& s) {
+       return postTreatmentMix(s, {true, kPosted, "INTAKE"}).posted();
+     }},
+    {"treatment row", kTrTreatment,
+     [](Session& s) {
+       return postTreatmentRow(s, {"MOVED", 0, kPosted, "VET", "DIP", num("2")}).outcome ==
+              RowOutcome::Posted;
+     }},
+};
+
+// What the store refuses while the posting runs. Without a fault, a write of the animal that
+// carries its earlier camp is refused: none may happen.
+struct Fault {
+  const char* name;
+  bool posts;
+  std::function<FailWrites(Session&)> arm;
+};
+
+template <class Record> FailWrites refuse(Session& s, WriteFault fault) {
+  auto& m = s.access<Record>();
+  EXPECT_EQ(m.open(), Level::Benign);
+  FailWrites armed(m.table(), std::move(fault));
+  m.close();
+  return armed;
+}
+
+const Fault kFaults[] = {
+    {"none", true,
+     [](Session& s) {
+       return refuse<FLA01>(s,
+                            {.write = Write::Update, .field = "CampCode", .value = kEarlierCamp});
+     }},
+    {"the animal's write", false,
+     [](Session& s) {
+       return refuse<FLA01>(s,
+                            {.write = Write::Update, .field = "CampCode", .value = kCurrentCamp});
+     }},
+    {"a line's write", false,
+     [](Session& s) { return refuse<FLT10>(s, {.write = Write::Insert}); }},
+};
+
+class PostingDateCampTest : public DataFolderTest {
+protected:
+  void TearDown() override {
+    expectBooksAgreeUnder(dir.path());
+    DataFolderTest::TearDown();
+  }
+
+  // What every posting needs, and the two animals: STAYED in C3 and MOVED, moved from OLD to NEW.
+  std::unique_ptr<Session> seeded(const std::string& folder) {
+    auto s = newSession(folder);
+    addRation(*s, "R1", "Finisher", "2450.00");
+    addFeedAccount(*s, "F1", "Feed");
+    addFeedAccount(*s, "OC", "Other costs");
+    auto& mix = s->access<FLP01>();
+    mix.record.clear();
+    mix.record.ProcessCode = "INTAKE";
+    mix.record.Description = "Intake mix";
+    mix.record.Cost = num("12.30");
+    mix.record.AccCode = "VET";
+    EXPECT_EQ(mix.insert(), Level::Benign);
+    auto& component = s->access<FLP02>();
+    component.record.clear();
+    component.record.ProcessCode = "INTAKE";
+    component.record.TreatCode = "DIP";
+    component.record.Quantity = num("2.50");
+    component.record.Cost = num("12.30");
+    EXPECT_EQ(component.insert(), Level::Benign);
+    auto& treatment = s->access<FLV01>();
+    treatment.record.clear();
+    treatment.record.TreatmentCode = "DIP";
+    treatment.record.UnitCost = num("12.00");
+    EXPECT_EQ(treatment.insert(), Level::Benign);
+    addAnimal(*s, "STAYED", "C3", march(1), "300");
+    addAnimal(*s, "MOVED", kEarlierCamp, march(1), "250");
+    addCampChange(*s, "MOVED", march(15), kEarlierCamp, kCurrentCamp);
+    return s;
+  }
+
+  // The animal's lines of the posting's code from the posting date on, oldest first.
+  static std::vector<FLT10> postedLines(Session& s, const char* animal, BYTE code) {
+    auto& t = s.access<FLT10>();
+    t.useFile();
+    FLT10 probe;
+    probe.clear();
+    probe.AnimalCode = animal;
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.setRange(1, &probe, &probe);
+    std::vector<FLT10> out;
+    FLT10 line;
+    while (c.next(&line))
+      if (line.TrCode == code && line.Date >= kPosted)
+        out.push_back(line);
+    return out;
+  }
+
+  static std::map<std::string, FLA01> animals(Session& s) {
+    std::map<std::string, FLA01> out;
+    for (const char* code : {"STAYED", "MOVED"})
+      out[code] = animalOf(s, code);
+    return out;
+  }
+};
+
+} // namespace
+
+TEST_F(PostingDateCampTest, TheLineGoesToTheEarlierCampAndTheAnimalStaysWhereItIsPostedOrNot) {
+  int folder = 0;
+  for (const Posting& p : kPostings) {
+    for (const Fault& f : kFaults) {
+      SCOPED_TRACE(std::string(p.name) + ", fault: " + f.name);
+      auto s = seeded("set" + std::to_string(++folder));
+      const std::map<std::string, FLA01> before = animals(*s);
+      const std::int64_t lines = recordsOf(*s, FLT10::desc());
+      const std::int64_t documents = recordsOf(*s, FLT01::desc());
+      port.shown.clear();
+      port.answerChoice(1); // MOVED: post to the camp it was in on the date
+
+      bool posted = false;
+      int refused = 0;
+      {
+        FailWrites armed = f.arm(*s);
+        posted = p.post(*s);
+        refused = armed.failed();
+      }
+      ASSERT_FALSE(port.shown.empty());
+      EXPECT_EQ(port.shown[0].kind, "choose") << "the date check asks about MOVED";
+
+      if (f.posts) {
+        EXPECT_TRUE(posted);
+        EXPECT_EQ(refused, 0) << "the animal was written with its earlier camp";
+        const std::vector<FLT10> moved = postedLines(*s, "MOVED", p.lineCode);
+        ASSERT_FALSE(moved.empty());
+        for (const FLT10& l : moved)
+          EXPECT_EQ(l.CampCode.str(), kEarlierCamp);
+        for (const FLT10& l : postedLines(*s, "STAYED", p.lineCode))
+          EXPECT_EQ(l.CampCode.str(), "C3");
+        EXPECT_EQ(animalOf(*s, "MOVED").CampCode.str(), kCurrentCamp);
+        EXPECT_EQ(animalOf(*s, "STAYED").CampCode.str(), "C3");
+      } else {
+        EXPECT_FALSE(posted);
+        EXPECT_GT(refused, 0);
+        EXPECT_EQ(recordsOf(*s, FLT10::desc()), lines) << "a line of the failed posting landed";
+        EXPECT_EQ(recordsOf(*s, FLT01::desc()), documents);
+        for (const auto& [code, was] : animals(*s)) {
+          SCOPED_TRACE(code);
+          EXPECT_EQ(was.CampCode.str(), before.at(code).CampCode.str());
+          EXPECT_EQ(std::memcmp(&was, &before.at(code), sizeof was), 0)
+              << "the animal's figures changed";
+        }
+      }
+    }
+  }
+}
