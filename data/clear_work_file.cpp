@@ -1,6 +1,7 @@
 #include "data/clear_work_file.h"
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 
@@ -30,18 +31,11 @@ void FCCLEARW01(Session& session) {
   if (w01.useFile() != Level::Benign)
     return; // the manager has reported why the file cannot be opened
 
-  DbResult r;
-  {
-    Transaction tx(w01.database());
-    r = tx.began();
-    if (r)
-      r = w01.table().removeAll();
-    if (r)
-      r = tx.commit();
-  } // rolled back unless committed: no row is deleted unless all are
+  // No row is deleted unless all are.
+  const PostingResult r = runPosting(w01.database(), [&] { return w01.table().removeAll(); });
   w01.forgetPosition();
   if (!r)
-    reportFailure(session, r.text);
+    reportFailure(session, r.message);
 }
 
 } // namespace ptl
