@@ -13,7 +13,7 @@
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/out/animals_out.h"
-#include "transactions/charges/interest.h"
+#include "transactions/charges/interest_windows.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar.h"
