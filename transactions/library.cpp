@@ -17,7 +17,7 @@
 #include "transactions/charges/interest_windows.h"
 #include "transactions/setup/interest_rates.h"
 #include "transactions/treatments/mix_posting_windows.h"
-#include "transactions/year_end/old_data_upgrade.h"
+#include "transactions/year_end/old_data_upgrade_windows.h"
 #include "transactions/purchases/purchase_windows.h"
 #include "transactions/setup/ration_setup.h"
 #include "transactions/treatments/single_treatments.h"
