@@ -51,12 +51,6 @@ std::string dateText(LONG date) {
   return trimmed(formatDate("@d17", date));
 }
 
-bool ask(Session& session, const std::string& text, const char* title) {
-  UserPort* port = session.userPort();
-  return port &&
-         port->message(text, title, Icon::Question, ButtonYes | ButtonNo, ButtonYes) == ButtonYes;
-}
-
 std::mutex& callsMutex() {
   static std::mutex m;
   return m;
@@ -647,10 +641,10 @@ private:
   }
 
   void deletePrevious() {
-    if (!ask(session(),
-             afrikaans() ? "Is jy seker jy wil al die addisionele transaksies skrap?"
-                         : "Are you sure you want to delete all additional transactions?",
-             "Confirm delete"))
+    if (!confirm(session(),
+                 afrikaans() ? "Is jy seker jy wil al die addisionele transaksies skrap?"
+                             : "Are you sure you want to delete all additional transactions?",
+                 "Confirm delete"))
       return;
     DELPREVTRANS(session(), m_group.SalesGroup);
     if (m_mode == PostingMode::Add)
@@ -903,10 +897,10 @@ private:
     if (!g || !m_delete->isEnabled())
       return;
     const LONG number = g->SalesGroup;
-    if (!ask(session(),
-             "Are you sure you want to delete the record?|All additional transactions will be "
-             "deleted, but not the weights.",
-             "Confirm delete"))
+    if (!confirm(session(),
+                 "Are you sure you want to delete the record?|All additional transactions will be "
+                 "deleted, but not the weights.",
+                 "Confirm delete"))
       return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string error = deleteSalesGroup(session(), number);
@@ -924,8 +918,8 @@ private:
     if (!g || !m_moveBack->isEnabled())
       return;
     const LONG number = g->SalesGroup;
-    if (!ask(session(), "Are you sure you want to move the animals back from historic?",
-             "Confirm move"))
+    if (!confirm(session(), "Are you sure you want to move the animals back from historic?",
+                 "Confirm move"))
       return;
     showPostingResult(session().userPort(),
                       PostingResult::fromError(moveBackForGrading(session(), number)));

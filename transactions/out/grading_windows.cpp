@@ -51,15 +51,11 @@ std::string dateText(LONG date) {
   return date == 0 ? std::string() : std::string(clipped(formatDate("@d17", date)));
 }
 
-void tell(Session& session, const char* text) {
+// The grading's messages keep the English title in Afrikaans too, where the shared tell() would
+// take the Afrikaans product title.
+void tellGrading(Session& session, const char* text) {
   if (UserPort* port = session.userPort())
     port->message(text, kGradingCaption, Icon::Exclamation, ButtonOk, ButtonOk);
-}
-
-bool confirm(Session& session, const char* text, const char* caption) {
-  UserPort* port = session.userPort();
-  return port &&
-         port->message(text, caption, Icon::Question, ButtonYes | ButtonNo, ButtonYes) == ButtonYes;
 }
 
 // Runs the grades list as a selection window; the chosen grade, or nothing when none was chosen
@@ -153,7 +149,7 @@ protected:
     const FLA01 row = *static_cast<const FLA01*>(edited);
     bool graded = false;
     if (!rowValid(row)) {
-      tell(session(), kNoValidGradingText);
+      tellGrading(session(), kNoValidGradingText);
     } else {
       GradingInput in;
       in.animalCode = row.AnimalCode.str();
@@ -242,7 +238,7 @@ public:
     if (!confirm(session(), kMoveToHistoricQuestion, "Confirm move"))
       return;
     if (moveGroupToHistoric(session(), m_group) == kNotAllGraded)
-      tell(session(), kNotAllGradedText);
+      tellGrading(session(), kNotAllGradedText);
     reloadGroups(0);
   }
 
@@ -302,7 +298,7 @@ protected:
     if (column == ADate) {
       LONG date = static_cast<LONG>(std::atol(text.c_str()));
       if (date != 0 && date < m_outDate) {
-        tell(session(), kGradeDateBeforeOutText);
+        tellGrading(session(), kGradeDateBeforeOutText);
         text = std::to_string(m_outDate);
       }
       return true;
@@ -555,7 +551,7 @@ public:
     LONG day = *date;
     std::string code = upperCase(std::string(clipped(m_gradeEntry->text().toStdString())));
     if (day != 0 && day < outDate()) {
-      tell(session(), kFillDateBeforeOutText);
+      tellGrading(session(), kFillDateBeforeOutText);
       m_dateEntry->setFocus();
       return;
     }

@@ -510,10 +510,9 @@ YearEndOutcome purgeYearEnd(Session& session, ULONG number) {
     tell(session, out.refusal);
     return out;
   }
-  if (UserPort* port = session.userPort())
-    if (port->message(kYearEndPurgeQuestion, "Confirm delete", Icon::Question, ButtonYes | ButtonNo,
-                      ButtonYes) != ButtonYes)
-      return out;
+  // Without a port nobody can be asked: the purge goes on.
+  if (!confirm(session, kYearEndPurgeQuestion, "Confirm delete", ButtonYes, true))
+    return out;
 
   FLH01 period;
   std::int64_t periodAt = 0;

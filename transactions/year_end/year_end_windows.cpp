@@ -130,9 +130,7 @@ private:
     YearEndDates check = checkYearEndDates(session(), p.StartDate, p.EndDate);
     if (check == YearEndDates::Valid)
       return Level::Benign;
-    if (UserPort* port = session().userPort())
-      port->message(yearEndDatesMessage(check), productTitle(), Icon::Exclamation, ButtonOk,
-                    ButtonOk);
+    tell(session(), yearEndDatesMessage(check));
     return Level::Notify;
   }
 
