@@ -140,10 +140,36 @@ public:
 protected:
   // The row may be written; a row that may not is told and not written.
   virtual bool rowValid(const FLA01& row) const = 0;
-  // The list was read again after a write (or an edit that wrote nothing).
-  virtual void afterRow() = 0;
 
   std::optional<FLG01> lookUpGrade() { return pickGrade(session(), m_picker); }
+
+  // The animal of the highlighted row, or nothing.
+  const FLA01* highlightedAnimal() {
+    const int row = currentRow();
+    return row >= 0 ? static_cast<const FLA01*>(model()->record(row)) : nullptr;
+  }
+
+  // Clears the highlighted animal's grading once the user confirms; `keepGrade` keeps its grade,
+  // grading date and price. Nothing while a row is edited or when the animal has no income.
+  void clearHighlighted(bool keepGrade) {
+    const int row = currentRow();
+    const FLA01* a = highlightedAnimal();
+    if (editing() || !a || a->SlaughterIncome.value().isZero())
+      return;
+    const std::string code = a->AnimalCode.str();
+    if (!confirm(session(), kClearGradingQuestion, "Confirm delete"))
+      return;
+    clearGrading(session(), code, keepGrade);
+    reloadAnimals(model()->position(row));
+  }
+
+  // Reads the animals again, keeping the row at `around` (the first row when 0) highlighted.
+  void reloadAnimals(std::int64_t around) {
+    int row = around ? model()->reloadAround(around) : (model()->reload(), 0);
+    if (model()->rowCount() > 0)
+      selectRow(row < 0 ? 0 : row);
+    listReset();
+  }
 
   bool writeRow(const void* edited, std::int64_t, bool) override {
     const FLA01 row = *static_cast<const FLA01*>(edited);
@@ -164,6 +190,9 @@ protected:
     return graded;
   }
   void editCancelled() override { afterRow(); }
+
+  // The list is read again after a write (or an edit that wrote nothing).
+  void afterRow() { reloadAnimals(model()->position(currentRow())); }
 
   LONG m_outDate = 0;
   std::string m_account;
@@ -210,17 +239,7 @@ public:
   void setGroupTab(int tab) { m_groupTabs->setCurrentIndex(tab); }
 
   // The buttons' actions (public for tests).
-  void clearAnimal() {
-    int row = currentRow();
-    const auto* a = row >= 0 ? static_cast<const FLA01*>(model()->record(row)) : nullptr;
-    if (editing() || !a || a->SlaughterIncome.value().isZero())
-      return;
-    const std::string code = a->AnimalCode.str();
-    if (!confirm(session(), kClearGradingQuestion, "Confirm delete"))
-      return;
-    clearGrading(session(), code, false);
-    reloadAnimals(model()->position(row));
-  }
+  void clearAnimal() { clearHighlighted(false); }
   void groupEdit() {
     if (editing() || m_group == 0)
       return;
@@ -284,7 +303,6 @@ protected:
   }
 
   bool rowValid(const FLA01& row) const override { return gradingRowValid(row, m_outDate); }
-  void afterRow() override { reloadAnimals(model()->position(currentRow())); }
   // Entering the date of a row not yet graded offers the group's out date.
   void enteringCell(int column, void* row) override {
     auto* animal = static_cast<FLA01*>(row);
@@ -349,16 +367,8 @@ private:
       groupChanged();
   }
 
-  void reloadAnimals(std::int64_t around) {
-    int row = around ? model()->reloadAround(around) : (model()->reload(), 0);
-    if (model()->rowCount() > 0)
-      selectRow(row < 0 ? 0 : row);
-    listReset();
-  }
-
   void enable() {
-    int row = currentRow();
-    const auto* a = row >= 0 ? static_cast<const FLA01*>(model()->record(row)) : nullptr;
+    const FLA01* a = highlightedAnimal();
     const auto* g = static_cast<const FLS10*>(currentGroup());
     m_ownDelete->setEnabled(a && !a->SlaughterIncome.value().isZero());
     m_groupEdit->setEnabled(g != nullptr);
@@ -578,17 +588,7 @@ public:
     setEntriesEnabled(true);
     reloadAnimals(0);
   }
-  void clearRecord() {
-    int row = currentRow();
-    const auto* a = row >= 0 ? static_cast<const FLA01*>(model()->record(row)) : nullptr;
-    if (editing() || !a || a->SlaughterIncome.value().isZero())
-      return;
-    const std::string code = a->AnimalCode.str();
-    if (!confirm(session(), kClearGradingQuestion, "Confirm delete"))
-      return;
-    clearGrading(session(), code, true);
-    reloadAnimals(model()->position(row));
-  }
+  void clearRecord() { clearHighlighted(true); }
 
 protected:
   bool init() override {
@@ -629,21 +629,12 @@ protected:
   void listReset() override { enable(); }
 
   bool rowValid(const FLA01& row) const override { return !row.SlaughterMass.value().isZero(); }
-  void afterRow() override { reloadAnimals(model()->position(currentRow())); }
 
 private:
   void enable() {
-    int row = currentRow();
-    const auto* a = row >= 0 ? static_cast<const FLA01*>(model()->record(row)) : nullptr;
+    const FLA01* a = highlightedAnimal();
     if (m_clearRecord)
       m_clearRecord->setEnabled(a && !a->SlaughterIncome.value().isZero());
-  }
-
-  void reloadAnimals(std::int64_t around) {
-    int row = around ? model()->reloadAround(around) : (model()->reload(), 0);
-    if (model()->rowCount() > 0)
-      selectRow(row < 0 ? 0 : row);
-    enable();
   }
 
   void setEntriesEnabled(bool on) {
