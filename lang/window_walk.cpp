@@ -17,7 +17,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/windows/window_services.h"
-#include "transactions/charges/additional.h"
+#include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
 #include "transactions/purchases/purchase_windows.h"
 #include "ui/calendar.h"

@@ -7,7 +7,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
-#include "transactions/charges/interest.h"
+#include "transactions/charges/interest_windows.h"
 #include "transactions/posting/posting_model.h"
 #include "ui/calendar.h"
 

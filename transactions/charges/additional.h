@@ -11,17 +11,13 @@
 
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
-#include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "transactions/posting/posting_model.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace ptl {
-
-class ProcedureWindow;
 
 // T01:SplitOption of an additional document.
 enum AdditionalSplit : BYTE {
@@ -29,6 +25,11 @@ enum AdditionalSplit : BYTE {
   kSplitByNumber = 1,  // the total divided over the animals posted
   kSplitPerAnimal = 2, // each animal's amount asked in turn
 };
+
+// Whether `code` is one of the two additional transaction types.
+inline bool isAdditional(BYTE code) {
+  return code == kTrAdditionalDebit || code == kTrAdditionalCredit;
+}
 
 // What the form gathered.
 struct AdditionalInput {
@@ -93,23 +94,7 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
 // afterwards. True when the document was deleted; a failure is reported and changes nothing.
 bool deleteAdditional(Session& session, ULONG documentNumber);
 
-// ---- the procedures ----
-
-// The "Additional transactions" form. Add or change is the add-or-change flag as it stands when
-// the form opens; a sales group other than 0 fixes the group and the date of the posting.
-void ADDITTRANS(Session& session, LONG salesGroup = 0, LONG date = 0, ULONG documentNumber = 0);
-std::unique_ptr<ProcedureWindow> makeAdditionalForm(Session& session, PostingMode mode,
-                                                    LONG salesGroup = 0, LONG date = 0,
-                                                    ULONG documentNumber = 0);
-
-// The "Enter cost" dialog: the amount entered for one animal, 0 when cancelled.
-Number ASKAMOUNT(Session& session, const std::string& animalCode, const Number& preset = Number());
-
 // Deletes an additional document (deleteAdditional).
 void DELANIMADDITTRANS(Session& session, ULONG documentNumber);
-
-// Adds ADDITTRANS, DELANIMADDITTRANS (the document in the FLT01 buffer) and the transaction
-// browses TRANSACTIONS and ANIMTRANSACTIONS.
-void registerAdditionalProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

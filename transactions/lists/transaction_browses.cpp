@@ -7,7 +7,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/shown_text.h"
-#include "transactions/charges/additional.h"
+#include "transactions/charges/additional_windows.h"
 #include "transactions/posting/posting_model.h"
 
 #include <QFrame>

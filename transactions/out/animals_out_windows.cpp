@@ -13,7 +13,7 @@
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/out/animals_out.h"
-#include "transactions/charges/interest.h"
+#include "transactions/charges/interest_windows.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar.h"
@@ -49,12 +49,6 @@ namespace {
 
 std::string dateText(LONG date) {
   return trimmed(formatDate("@d17", date));
-}
-
-bool ask(Session& session, const std::string& text, const char* title) {
-  UserPort* port = session.userPort();
-  return port &&
-         port->message(text, title, Icon::Question, ButtonYes | ButtonNo, ButtonYes) == ButtonYes;
 }
 
 std::mutex& callsMutex() {
@@ -647,10 +641,10 @@ private:
   }
 
   void deletePrevious() {
-    if (!ask(session(),
-             afrikaans() ? "Is jy seker jy wil al die addisionele transaksies skrap?"
-                         : "Are you sure you want to delete all additional transactions?",
-             "Confirm delete"))
+    if (!confirm(session(),
+                 afrikaans() ? "Is jy seker jy wil al die addisionele transaksies skrap?"
+                             : "Are you sure you want to delete all additional transactions?",
+                 "Confirm delete"))
       return;
     DELPREVTRANS(session(), m_group.SalesGroup);
     if (m_mode == PostingMode::Add)
@@ -903,10 +897,10 @@ private:
     if (!g || !m_delete->isEnabled())
       return;
     const LONG number = g->SalesGroup;
-    if (!ask(session(),
-             "Are you sure you want to delete the record?|All additional transactions will be "
-             "deleted, but not the weights.",
-             "Confirm delete"))
+    if (!confirm(session(),
+                 "Are you sure you want to delete the record?|All additional transactions will be "
+                 "deleted, but not the weights.",
+                 "Confirm delete"))
       return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string error = deleteSalesGroup(session(), number);
@@ -924,8 +918,8 @@ private:
     if (!g || !m_moveBack->isEnabled())
       return;
     const LONG number = g->SalesGroup;
-    if (!ask(session(), "Are you sure you want to move the animals back from historic?",
-             "Confirm move"))
+    if (!confirm(session(), "Are you sure you want to move the animals back from historic?",
+                 "Confirm move"))
       return;
     showPostingResult(session().userPort(),
                       PostingResult::fromError(moveBackForGrading(session(), number)));

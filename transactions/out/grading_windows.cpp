@@ -51,15 +51,11 @@ std::string dateText(LONG date) {
   return date == 0 ? std::string() : std::string(clipped(formatDate("@d17", date)));
 }
 
-void tell(Session& session, const char* text) {
+// The grading's messages keep the English title in Afrikaans too, where the shared tell() would
+// take the Afrikaans product title.
+void tellGrading(Session& session, const char* text) {
   if (UserPort* port = session.userPort())
     port->message(text, kGradingCaption, Icon::Exclamation, ButtonOk, ButtonOk);
-}
-
-bool confirm(Session& session, const char* text, const char* caption) {
-  UserPort* port = session.userPort();
-  return port &&
-         port->message(text, caption, Icon::Question, ButtonYes | ButtonNo, ButtonYes) == ButtonYes;
 }
 
 // Runs the grades list as a selection window; the chosen grade, or nothing when none was chosen
@@ -144,16 +140,42 @@ public:
 protected:
   // The row may be written; a row that may not is told and not written.
   virtual bool rowValid(const FLA01& row) const = 0;
-  // The list was read again after a write (or an edit that wrote nothing).
-  virtual void afterRow() = 0;
 
   std::optional<FLG01> lookUpGrade() { return pickGrade(session(), m_picker); }
+
+  // The animal of the highlighted row, or nothing.
+  const FLA01* highlightedAnimal() {
+    const int row = currentRow();
+    return row >= 0 ? static_cast<const FLA01*>(model()->record(row)) : nullptr;
+  }
+
+  // Clears the highlighted animal's grading once the user confirms; `keepGrade` keeps its grade,
+  // grading date and price. Nothing while a row is edited or when the animal has no income.
+  void clearHighlighted(bool keepGrade) {
+    const int row = currentRow();
+    const FLA01* a = highlightedAnimal();
+    if (editing() || !a || a->SlaughterIncome.value().isZero())
+      return;
+    const std::string code = a->AnimalCode.str();
+    if (!confirm(session(), kClearGradingQuestion, "Confirm delete"))
+      return;
+    clearGrading(session(), code, keepGrade);
+    reloadAnimals(model()->position(row));
+  }
+
+  // Reads the animals again, keeping the row at `around` (the first row when 0) highlighted.
+  void reloadAnimals(std::int64_t around) {
+    int row = around ? model()->reloadAround(around) : (model()->reload(), 0);
+    if (model()->rowCount() > 0)
+      selectRow(row < 0 ? 0 : row);
+    listReset();
+  }
 
   bool writeRow(const void* edited, std::int64_t, bool) override {
     const FLA01 row = *static_cast<const FLA01*>(edited);
     bool graded = false;
     if (!rowValid(row)) {
-      tell(session(), kNoValidGradingText);
+      tellGrading(session(), kNoValidGradingText);
     } else {
       GradingInput in;
       in.animalCode = row.AnimalCode.str();
@@ -168,6 +190,9 @@ protected:
     return graded;
   }
   void editCancelled() override { afterRow(); }
+
+  // The list is read again after a write (or an edit that wrote nothing).
+  void afterRow() { reloadAnimals(model()->position(currentRow())); }
 
   LONG m_outDate = 0;
   std::string m_account;
@@ -214,17 +239,7 @@ public:
   void setGroupTab(int tab) { m_groupTabs->setCurrentIndex(tab); }
 
   // The buttons' actions (public for tests).
-  void clearAnimal() {
-    int row = currentRow();
-    const auto* a = row >= 0 ? static_cast<const FLA01*>(model()->record(row)) : nullptr;
-    if (editing() || !a || a->SlaughterIncome.value().isZero())
-      return;
-    const std::string code = a->AnimalCode.str();
-    if (!confirm(session(), kClearGradingQuestion, "Confirm delete"))
-      return;
-    clearGrading(session(), code, false);
-    reloadAnimals(model()->position(row));
-  }
+  void clearAnimal() { clearHighlighted(false); }
   void groupEdit() {
     if (editing() || m_group == 0)
       return;
@@ -242,7 +257,7 @@ public:
     if (!confirm(session(), kMoveToHistoricQuestion, "Confirm move"))
       return;
     if (moveGroupToHistoric(session(), m_group) == kNotAllGraded)
-      tell(session(), kNotAllGradedText);
+      tellGrading(session(), kNotAllGradedText);
     reloadGroups(0);
   }
 
@@ -288,7 +303,6 @@ protected:
   }
 
   bool rowValid(const FLA01& row) const override { return gradingRowValid(row, m_outDate); }
-  void afterRow() override { reloadAnimals(model()->position(currentRow())); }
   // Entering the date of a row not yet graded offers the group's out date.
   void enteringCell(int column, void* row) override {
     auto* animal = static_cast<FLA01*>(row);
@@ -302,7 +316,7 @@ protected:
     if (column == ADate) {
       LONG date = static_cast<LONG>(std::atol(text.c_str()));
       if (date != 0 && date < m_outDate) {
-        tell(session(), kGradeDateBeforeOutText);
+        tellGrading(session(), kGradeDateBeforeOutText);
         text = std::to_string(m_outDate);
       }
       return true;
@@ -353,16 +367,8 @@ private:
       groupChanged();
   }
 
-  void reloadAnimals(std::int64_t around) {
-    int row = around ? model()->reloadAround(around) : (model()->reload(), 0);
-    if (model()->rowCount() > 0)
-      selectRow(row < 0 ? 0 : row);
-    listReset();
-  }
-
   void enable() {
-    int row = currentRow();
-    const auto* a = row >= 0 ? static_cast<const FLA01*>(model()->record(row)) : nullptr;
+    const FLA01* a = highlightedAnimal();
     const auto* g = static_cast<const FLS10*>(currentGroup());
     m_ownDelete->setEnabled(a && !a->SlaughterIncome.value().isZero());
     m_groupEdit->setEnabled(g != nullptr);
@@ -555,7 +561,7 @@ public:
     LONG day = *date;
     std::string code = upperCase(std::string(clipped(m_gradeEntry->text().toStdString())));
     if (day != 0 && day < outDate()) {
-      tell(session(), kFillDateBeforeOutText);
+      tellGrading(session(), kFillDateBeforeOutText);
       m_dateEntry->setFocus();
       return;
     }
@@ -582,17 +588,7 @@ public:
     setEntriesEnabled(true);
     reloadAnimals(0);
   }
-  void clearRecord() {
-    int row = currentRow();
-    const auto* a = row >= 0 ? static_cast<const FLA01*>(model()->record(row)) : nullptr;
-    if (editing() || !a || a->SlaughterIncome.value().isZero())
-      return;
-    const std::string code = a->AnimalCode.str();
-    if (!confirm(session(), kClearGradingQuestion, "Confirm delete"))
-      return;
-    clearGrading(session(), code, true);
-    reloadAnimals(model()->position(row));
-  }
+  void clearRecord() { clearHighlighted(true); }
 
 protected:
   bool init() override {
@@ -633,21 +629,12 @@ protected:
   void listReset() override { enable(); }
 
   bool rowValid(const FLA01& row) const override { return !row.SlaughterMass.value().isZero(); }
-  void afterRow() override { reloadAnimals(model()->position(currentRow())); }
 
 private:
   void enable() {
-    int row = currentRow();
-    const auto* a = row >= 0 ? static_cast<const FLA01*>(model()->record(row)) : nullptr;
+    const FLA01* a = highlightedAnimal();
     if (m_clearRecord)
       m_clearRecord->setEnabled(a && !a->SlaughterIncome.value().isZero());
-  }
-
-  void reloadAnimals(std::int64_t around) {
-    int row = around ? model()->reloadAround(around) : (model()->reload(), 0);
-    if (model()->rowCount() > 0)
-      selectRow(row < 0 ? 0 : row);
-    enable();
   }
 
   void setEntriesEnabled(bool on) {

@@ -3,7 +3,7 @@
 #include "data/dictionary.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/list_columns.h"
-#include "transactions/year_end/feed_upgrade.h"
+#include "transactions/year_end/feed_upgrade_windows.h"
 #include "transactions/setup/feeds.h"
 #include "transactions/setup/interest_rates.h"
 

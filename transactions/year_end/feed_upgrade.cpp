@@ -1,8 +1,6 @@
 #include "transactions/year_end/feed_upgrade.h"
 
 #include "data/dictionary.h"
-#include "platform/framework/user_port.h"
-#include "platform/windows/progress_window.h"
 #include "transactions/setup/breeds_units.h"
 #include "transactions/posting/posting_model.h"
 
@@ -142,27 +140,6 @@ FeedUpgradeResult upgradeFeedData(Session& session, const std::function<void()>&
        std::initializer_list<FileManager*>{&files.feeds, &files.rations, &files.lines})
     f->forgetPosition();
   return result;
-}
-
-std::unique_ptr<ProcedureWindow> makeConvertFeedsWindow(Session& session) {
-  WindowIdentity id{"ConvFeeds", "Convert Feeds", "Window", "PTL08", ""};
-  id.translated = false;
-  // A failed upgrade leaves the window's response cancelled, so the data set is upgraded again
-  // when it is next opened.
-  return std::make_unique<ProgressWindow>(
-      session, id, [&session](const ProgressWindow::Progress& progress) {
-        const std::int64_t total = feedUpgradeRecordCount(session);
-        std::int64_t done = 0;
-        return !upgradeFeedData(session, [&] { progress(++done, total); }).failed;
-      });
-}
-
-void CONVFEEDS(Session& session) {
-  makeConvertFeedsWindow(session)->run();
-}
-
-void registerFeedUpgradeProcedures(ProcedureRegistry& registry) {
-  registry.add("CONVFEEDS", CONVFEEDS);
 }
 
 } // namespace ptl

@@ -4,17 +4,13 @@
 // rations without a cost per ton take their feed cost, and ration lines without an amount take
 // their percentage as a fraction of a ton. Records already converted are left alone.
 
-#include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace ptl {
-
-class ProcedureWindow;
 
 struct FeedUpgradeResult {
   int records = 0;                       // feeds, rations and ration lines read
@@ -32,13 +28,5 @@ int feedUpgradeRecordCount(Session& session);
 // Upgrades the three files in one transaction: all of it lands, or none. `step` is called once per
 // record read.
 FeedUpgradeResult upgradeFeedData(Session& session, const std::function<void()>& step = {});
-
-// The small progress window that runs the upgrade as soon as it shows and then closes by itself.
-std::unique_ptr<ProcedureWindow> makeConvertFeedsWindow(Session& session);
-
-void CONVFEEDS(Session& session);
-
-// Adds CONVFEEDS.
-void registerFeedUpgradeProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

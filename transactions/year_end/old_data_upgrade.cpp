@@ -2,10 +2,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
-#include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
-#include "platform/framework/user_port.h"
-#include "platform/windows/progress_window.h"
 #include "transactions/posting/posting_model.h"
 
 #include <algorithm>
@@ -92,23 +89,6 @@ bool convertOldAnimals(Session& session,
     // document record is written for them, so none shows as an empty posting.
     return r;
   });
-}
-
-void CONVERTOLD(Session& session) {
-  WindowIdentity id;
-  id.procedure = "ConvertOld";
-  id.caption = "Upgrading old Animals to transactions";
-  id.structure = "ProgressWindow";
-  id.application = "PTL08";
-  id.translated = false;
-  ProgressWindow window(session, id, [&session](const ProgressWindow::Progress& progress) {
-    return convertOldAnimals(session, progress);
-  });
-  window.run();
-}
-
-void registerOldDataUpgradeProcedures(ProcedureRegistry& registry) {
-  registry.add("CONVERTOLD", CONVERTOLD);
 }
 
 } // namespace ptl

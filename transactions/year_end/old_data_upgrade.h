@@ -9,7 +9,6 @@
 
 namespace ptl {
 
-class ProcedureRegistry;
 class Session;
 
 // Writes the opening lines (code 15, document number 0, as lines without a document carry; no
@@ -19,11 +18,5 @@ class Session;
 // animals are done. Returns whether the upgrade was written.
 bool convertOldAnimals(Session& session,
                        const std::function<void(std::int64_t, std::int64_t)>& progress = {});
-
-// The window "Upgrading old Animals to transactions" that does the whole pass when it opens; its
-// response is completed only when the upgrade was written.
-void CONVERTOLD(Session& session);
-
-void registerOldDataUpgradeProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

@@ -112,6 +112,35 @@ DbResult moveRecords(Table& from, Table& to, const std::vector<Found<From>>& rec
   return DbResult::ok();
 }
 
+// Moves the records of `from` whose `field`, the first component of `key`, lies between `low` and
+// `high` (moveRecords).
+template <class From, class To, class V>
+DbResult moveRange(Table& from, Table& to, int key, V From::*field, V low, V high,
+                   const std::function<void(To&)>& stamp,
+                   const std::function<DbResult(const From&)>& after, Steps& steps) {
+  std::vector<Found<From>> found;
+  DbResult r = collect(from, key, field, low, high, found);
+  if (r)
+    r = moveRecords<From, To>(from, to, found, stamp, after, steps);
+  return r;
+}
+
+// Deletes the records of `table` whose `field`, the first component of `key`, lies between `low`
+// and `high`, counting them in `counted` when it is given.
+template <class R, class V>
+DbResult removeRange(Table& table, int key, V R::*field, V low, V high, std::int64_t* counted) {
+  std::vector<Found<R>> found;
+  if (DbResult r = collect(table, key, field, low, high, found); !r)
+    return r;
+  for (const Found<R>& f : found) {
+    if (DbResult d = table.remove(f.position); !d)
+      return withText(d, "A record could not be deleted from " + table.desc().label);
+    if (counted)
+      ++*counted;
+  }
+  return DbResult::ok();
+}
+
 // Sets the year-end number of each animal once, however many of its lines move.
 class AnimalStamp {
 public:
@@ -372,31 +401,18 @@ YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProg
     if (r)
       r = closeOffChecks(session, period, out.refusal);
     if (r && out.refusal.empty()) {
-      std::vector<Found<FLB10>> groups;
-      r = collect(b10.table(), FLB10::DateKey, &FLB10::PurchaseDate, kEarliest, end, groups);
+      r = moveRange<FLB10, FLHB10>(b10.table(), hb10.table(), FLB10::DateKey, &FLB10::PurchaseDate,
+                                   kEarliest, end, toHistory, {}, steps);
       if (r)
-        r = moveRecords<FLB10, FLHB10>(b10.table(), hb10.table(), groups, toHistory, {}, steps);
-      if (r) {
-        std::vector<Found<FLS10>> sales;
-        r = collect(s10.table(), FLS10::OutdateKey, &FLS10::OutDate, kEarliest, end, sales);
-        if (r)
-          r = moveRecords<FLS10, FLHS10>(s10.table(), hs10.table(), sales, toHistory, {}, steps);
-      }
-      if (r) {
-        std::vector<Found<FLT01>> documents;
-        r = collect(t01.table(), FLT01::DateKey, &FLT01::TrDate, kEarliest, end, documents);
-        if (r)
-          r = moveRecords<FLT01, FLHT01>(t01.table(), ht01.table(), documents, toHistory, {},
-                                         steps);
-      }
-      if (r) {
-        std::vector<Found<FLT10>> lines;
-        r = collect(t10.table(), FLT10::DateKey, &FLT10::Date, kEarliest, end, lines);
-        if (r)
-          r = moveRecords<FLT10, FLHT10>(
-              t10.table(), ht10.table(), lines, toHistory,
-              [&stamp](const FLT10& l) { return stamp(l.AnimalCode.str()); }, steps);
-      }
+        r = moveRange<FLS10, FLHS10>(s10.table(), hs10.table(), FLS10::OutdateKey, &FLS10::OutDate,
+                                     kEarliest, end, toHistory, {}, steps);
+      if (r)
+        r = moveRange<FLT01, FLHT01>(t01.table(), ht01.table(), FLT01::DateKey, &FLT01::TrDate,
+                                     kEarliest, end, toHistory, {}, steps);
+      if (r)
+        r = moveRange<FLT10, FLHT10>(
+            t10.table(), ht10.table(), FLT10::DateKey, &FLT10::Date, kEarliest, end, toHistory,
+            [&stamp](const FLT10& l) { return stamp(l.AnimalCode.str()); }, steps);
       if (r) {
         period.ClosedOff = 1;
         r = withText(h01.table().update(periodAt, &period), "The period could not be written");
@@ -447,34 +463,18 @@ YearEndOutcome recallYearEnd(Session& session, ULONG number, const YearEndProgre
                             ht10.table().count());
   AnimalStamp stamp(a01.table(), 0);
   const PostingResult result = runPosting(t10.database(), [&]() {
-    DbResult r;
-    if (r) {
-      std::vector<Found<FLHB10>> groups;
-      r = collect(hb10.table(), FLHB10::YearEndKey, &FLHB10::YearEndNumber, number, number, groups);
-      if (r)
-        r = moveRecords<FLHB10, FLB10>(hb10.table(), b10.table(), groups, {}, {}, steps);
-    }
-    if (r) {
-      std::vector<Found<FLHS10>> sales;
-      r = collect(hs10.table(), FLHS10::YearEndKey, &FLHS10::YearEndNumber, number, number, sales);
-      if (r)
-        r = moveRecords<FLHS10, FLS10>(hs10.table(), s10.table(), sales, {}, {}, steps);
-    }
-    if (r) {
-      std::vector<Found<FLHT01>> documents;
-      r = collect(ht01.table(), FLHT01::YearEndKey, &FLHT01::YearEndNumber, number, number,
-                  documents);
-      if (r)
-        r = moveRecords<FLHT01, FLT01>(ht01.table(), t01.table(), documents, {}, {}, steps);
-    }
-    if (r) {
-      std::vector<Found<FLHT10>> lines;
-      r = collect(ht10.table(), FLHT10::YearEndKey, &FLHT10::YearEndNumber, number, number, lines);
-      if (r)
-        r = moveRecords<FLHT10, FLT10>(
-            ht10.table(), t10.table(), lines, {},
-            [&stamp](const FLHT10& l) { return stamp(l.ANIMALCODE.str()); }, steps);
-    }
+    DbResult r = moveRange<FLHB10, FLB10>(hb10.table(), b10.table(), FLHB10::YearEndKey,
+                                          &FLHB10::YearEndNumber, number, number, {}, {}, steps);
+    if (r)
+      r = moveRange<FLHS10, FLS10>(hs10.table(), s10.table(), FLHS10::YearEndKey,
+                                   &FLHS10::YearEndNumber, number, number, {}, {}, steps);
+    if (r)
+      r = moveRange<FLHT01, FLT01>(ht01.table(), t01.table(), FLHT01::YearEndKey,
+                                   &FLHT01::YearEndNumber, number, number, {}, {}, steps);
+    if (r)
+      r = moveRange<FLHT10, FLT10>(
+          ht10.table(), t10.table(), FLHT10::YearEndKey, &FLHT10::YearEndNumber, number, number, {},
+          [&stamp](const FLHT10& l) { return stamp(l.ANIMALCODE.str()); }, steps);
     if (r) {
       period.ClosedOff = 0;
       r = withText(h01.table().update(periodAt, &period), "The period could not be written");
@@ -510,56 +510,29 @@ YearEndOutcome purgeYearEnd(Session& session, ULONG number) {
     tell(session, out.refusal);
     return out;
   }
-  if (UserPort* port = session.userPort())
-    if (port->message(kYearEndPurgeQuestion, "Confirm delete", Icon::Question, ButtonYes | ButtonNo,
-                      ButtonYes) != ButtonYes)
-      return out;
+  // Without a port nobody can be asked: the purge goes on.
+  if (!confirm(session, kYearEndPurgeQuestion, "Confirm delete", ButtonYes, true))
+    return out;
 
   FLH01 period;
   std::int64_t periodAt = 0;
-  std::int64_t deleted = 0;
   // The history records are counted; the animals are not.
-  auto removeAll = [](Table& table, const auto& found, std::int64_t* counted) {
-    for (const auto& f : found) {
-      if (DbResult d = table.remove(f.position); !d)
-        return withText(d, "A record could not be deleted from " + table.desc().label);
-      if (counted)
-        ++*counted;
-    }
-    return DbResult::ok();
-  };
+  std::int64_t deleted = 0;
   const PostingResult result = runPosting(h01.database(), [&]() {
-    DbResult r;
-    if (r) {
-      std::vector<Found<FLHB10>> found;
-      r = collect(hb10.table(), FLHB10::YearEndKey, &FLHB10::YearEndNumber, number, number, found);
-      if (r)
-        r = removeAll(hb10.table(), found, &deleted);
-    }
-    if (r) {
-      std::vector<Found<FLHS10>> found;
-      r = collect(hs10.table(), FLHS10::YearEndKey, &FLHS10::YearEndNumber, number, number, found);
-      if (r)
-        r = removeAll(hs10.table(), found, &deleted);
-    }
-    if (r) {
-      std::vector<Found<FLHT01>> found;
-      r = collect(ht01.table(), FLHT01::YearEndKey, &FLHT01::YearEndNumber, number, number, found);
-      if (r)
-        r = removeAll(ht01.table(), found, &deleted);
-    }
-    if (r) {
-      std::vector<Found<FLHT10>> found;
-      r = collect(ht10.table(), FLHT10::YearEndKey, &FLHT10::YearEndNumber, number, number, found);
-      if (r)
-        r = removeAll(ht10.table(), found, &deleted);
-    }
-    if (r) {
-      std::vector<Found<FLA01>> found;
-      r = collect(a01.table(), FLA01::YearEndKey, &FLA01::YearEndNumber, number, number, found);
-      if (r)
-        r = removeAll(a01.table(), found, nullptr);
-    }
+    DbResult r = removeRange(hb10.table(), FLHB10::YearEndKey, &FLHB10::YearEndNumber, number,
+                             number, &deleted);
+    if (r)
+      r = removeRange(hs10.table(), FLHS10::YearEndKey, &FLHS10::YearEndNumber, number, number,
+                      &deleted);
+    if (r)
+      r = removeRange(ht01.table(), FLHT01::YearEndKey, &FLHT01::YearEndNumber, number, number,
+                      &deleted);
+    if (r)
+      r = removeRange(ht10.table(), FLHT10::YearEndKey, &FLHT10::YearEndNumber, number, number,
+                      &deleted);
+    if (r)
+      r = removeRange(a01.table(), FLA01::YearEndKey, &FLA01::YearEndNumber, number, number,
+                      nullptr);
     if (r && fetchPeriod(h01.table(), number, period, periodAt))
       r = withText(h01.table().remove(periodAt), "The period could not be deleted");
     return r;

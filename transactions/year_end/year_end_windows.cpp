@@ -130,9 +130,7 @@ private:
     YearEndDates check = checkYearEndDates(session(), p.StartDate, p.EndDate);
     if (check == YearEndDates::Valid)
       return Level::Benign;
-    if (UserPort* port = session().userPort())
-      port->message(yearEndDatesMessage(check), productTitle(), Icon::Exclamation, ButtonOk,
-                    ButtonOk);
+    tell(session(), yearEndDatesMessage(check));
     return Level::Notify;
   }
 
@@ -270,29 +268,21 @@ private:
     reload(row);
   }
 
-  void closeOff() {
-    const FLH01* p = highlighted();
-    if (!p || !enabled("?CLOSEOFF"))
-      return;
-    const int row = currentRow();
-    const ULONG number = p->YearEndNumber;
-    {
-      WaitCursor busy;
-      closeOffYearEnd(session(), number, progress());
-    }
-    m_progress->setValue(0);
-    reload(row);
-  }
+  void closeOff() { moveHighlighted("?CLOSEOFF", closeOffYearEnd); }
+  void recall() { moveHighlighted("?RECALL", recallYearEnd); }
 
-  void recall() {
+  // Closes off or recalls the highlighted period, when its button is enabled, with the progress
+  // bar running.
+  void moveHighlighted(const char* button,
+                       YearEndOutcome (*move)(Session&, ULONG, const YearEndProgress&)) {
     const FLH01* p = highlighted();
-    if (!p || !enabled("?RECALL"))
+    if (!p || !enabled(button))
       return;
     const int row = currentRow();
     const ULONG number = p->YearEndNumber;
     {
       WaitCursor busy;
-      recallYearEnd(session(), number, progress());
+      move(session(), number, progress());
     }
     m_progress->setValue(0);
     reload(row);

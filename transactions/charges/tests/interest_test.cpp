@@ -1,117 +1,17 @@
 #include "transactions/charges/interest.h"
 
-#include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/records/testing/fail_writes.h"
+#include "transactions/charges/tests/interest_fixture.h"
 #include "transactions/year_end/old_data_upgrade.h"
 #include "transactions/posting/posting_model.h"
-#include "transactions/posting/tests/books_check.h"
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
 
 #include <filesystem>
 
 using namespace ptl;
+using namespace ptl::test::interest;
 
 namespace {
-
-int32_t day(int m, int d) {
-  return dateFromYmd(2026, m, d);
-}
-Number num(const char* text) {
-  return *Number::parse(text);
-}
-
-class InterestTest : public test::WindowTest<InterestWindow> {
-protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::WindowTest<InterestWindow>::TearDown();
-  }
-
-  InterestTest() : WindowTest("ptl-interest") {}
-
-  // An animal bought on 1 January for `price`, its purchase line a debit of that price.
-  void addAnimal(const char* code, const char* price, BYTE checked = 0, BYTE status = kInHerd,
-                 ULONG salesGroup = 0) {
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    a.record.PurchaseDate = day(1, 1);
-    a.record.LastInterestDate = day(1, 1);
-    a.record.Checked = checked;
-    a.record.Status = status;
-    a.record.SalesGroup = salesGroup;
-    a.record.PurchasePrice = num(price);
-    ASSERT_EQ(a.insert(), Level::Benign);
-    addLine(code, day(1, 1), kTrPurchase, price);
-  }
-  // A line of an earlier posting; its amounts go to the animal's totals as that posting's would.
-  void addLine(const char* code, int32_t date, BYTE trCode, const char* debit,
-               const char* credit = "0") {
-    auto& t = session.access<FLT10>();
-    t.record.clear();
-    t.record.AnimalCode = code;
-    t.record.Date = date;
-    t.record.TrCode = trCode;
-    t.record.Debit = num(debit);
-    t.record.Credit = num(credit);
-    ASSERT_EQ(t.insert(), Level::Benign);
-    if (trCode == kTrPurchase)
-      return;
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
-    if (trCode == kTrFeeding)
-      a.record.AnimalFeedCosts += num(debit);
-    else if (trCode == kTrTreatment)
-      a.record.AnimalVetCosts += num(debit);
-    else
-      a.record.AnimalOtherCosts += num(debit);
-    a.record.AnimalIncome += num(credit);
-    ASSERT_EQ(a.update(), Level::Benign);
-  }
-  FLA01 animal(const char* code) {
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign) << code;
-    return a.record;
-  }
-  std::vector<FLT10> interestLines() {
-    std::vector<FLT10> out;
-    Cursor c(session.access<FLT10>().table(), FLT10::AnimDateKey);
-    FLT10 l;
-    while (c.next(&l))
-      if (l.TrCode == kTrInterest)
-        out.push_back(l);
-    return out;
-  }
-  std::vector<FLT01> documents() {
-    std::vector<FLT01> out;
-    Cursor c(session.access<FLT01>().table(), FLT01::DocumentNoKey);
-    FLT01 d;
-    while (c.next(&d))
-      out.push_back(d);
-    return out;
-  }
-  InterestOutcome post(int32_t date, const char* rate = "10.00", bool all = true) {
-    InterestPosting p;
-    p.date = date;
-    p.rate = num(rate);
-    p.allAnimals = all;
-    p.account = "RENT";
-    return postInterest(session, p);
-  }
-  void setLanguage(int language) {
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
-  }
-};
 
 TEST(InterestMoney, DailyCompoundingToTheCent) {
   EXPECT_EQ(dailyFactor(num("10.00")), num("1.00027397"));
@@ -364,80 +264,6 @@ TEST_F(InterestTest, DeletingAPostingKeepsTheInterestOfAnUpgradedAnimal) {
   EXPECT_EQ(u1().AnimalInterest.toString(), "10.00");
   EXPECT_EQ(u1().LastInterestDate, day(2, 20));
   EXPECT_EQ(u1().AnimalFeedCosts.toString(), "100.00");
-}
-
-// ---- windows ----
-
-TEST_F(InterestTest, TheBrowseInsertsThroughTheFormAndDeletesADocument) {
-  addAccount("RENT", "Interest charged");
-  addAnimal("A1", "10000.00");
-  InterestWindow& w = open(std::make_unique<InterestWindow>(session));
-  EXPECT_EQ(w.windowTitle(), "Interest transactions");
-  EXPECT_FALSE(shown(w, "?Change"));
-  auto* remove = w.findChild<QPushButton*>("?Delete");
-  EXPECT_FALSE(remove->isEnabled()); // nothing listed
-
-  bool formShown = false;
-  whenShown<InterestForm>("InterestForm", [&](InterestForm& f) {
-    formShown = true;
-    EXPECT_EQ(f.windowTitle(), "Transaction number : 1");
-    EXPECT_TRUE(f.findChild<QCheckBox*>("?LOC:CHECK")->isChecked());
-    EXPECT_FALSE(f.findChild<QPushButton*>("?BUTTON2")->isEnabled());
-    // No animal tagged: the form says so and stays open.
-    f.findChild<QCheckBox*>("?LOC:CHECK")->setChecked(false);
-    EXPECT_TRUE(f.findChild<QPushButton*>("?BUTTON2")->isEnabled());
-    typeInto(f, "?LOC:DATE", formatDate("@d17", day(2, 1)));
-    typeInto(f, "?T01:PERCENTAGE", "10");
-    typeInto(f, "?S90:ACCCODE", "RENT");
-    f.lookUpAccount();
-    EXPECT_EQ(f.findChild<QLabel*>("?A10:DESCRIPTION")->text(), "Interest charged");
-    f.findChild<QPushButton*>("?OK")->click();
-    EXPECT_EQ(port.shown.back().text, kNoAnimalsChargedText);
-    EXPECT_TRUE(f.isVisible());
-    f.findChild<QCheckBox*>("?LOC:CHECK")->setChecked(true);
-    picture(f, "interest_form.png");
-    f.findChild<QPushButton*>("?OK")->click();
-  });
-  w.findChild<QPushButton*>("?Insert")->click();
-  ASSERT_TRUE(formShown);
-  ASSERT_EQ(w.model()->rowCount(), 1);
-  w.selectRow(0);
-  EXPECT_EQ(column(5)[0], "Interest charged");
-  EXPECT_EQ(column(6)[0], "85.28");
-  EXPECT_TRUE(remove->isEnabled());
-  picture(w, "interest_browse.png");
-
-  port.answerButton(ButtonNo);
-  remove->click();
-  EXPECT_EQ(port.shown.back().caption, "Confirm delete");
-  EXPECT_EQ(w.model()->rowCount(), 1);
-  remove->click();
-  EXPECT_EQ(w.model()->rowCount(), 0);
-  EXPECT_TRUE(animal("A1").AnimalInterest.isZero());
-  EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));
-}
-
-TEST_F(InterestTest, TheFormOpenedForASalesGroupTakesItsDateAndLocksTheHerdChoice) {
-  addAnimal("A1", "1000.00", 0, kOutOfHerd, 7);
-  addAnimal("A2", "1000.00"); // in the herd, not tagged
-  bool formShown = false;
-  whenShown<InterestForm>("InterestForm", [&](InterestForm& f) {
-    formShown = true;
-    EXPECT_EQ(f.windowTitle(), "Interest on Outgroup 7");
-    for (const char* control : {"?LOC:CHECK", "?BUTTON2", "?LOC:DATE", "?BUTTON3"})
-      EXPECT_FALSE(f.findChild<QWidget*>(control)->isEnabled()) << control;
-    EXPECT_FALSE(f.findChild<QCheckBox*>("?LOC:CHECK")->isChecked());
-    typeInto(f, "?T01:PERCENTAGE", "10");
-    picture(f, "interest_form_sales_group.png");
-    f.findChild<QPushButton*>("?OK")->click();
-  });
-  INTERESTFORM(session, 7, day(2, 1));
-  ASSERT_TRUE(formShown);
-  std::vector<FLT10> lines = interestLines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].AnimalCode.str(), "A1");
-  EXPECT_EQ(lines[0].SalesGroup, 7);
-  EXPECT_EQ(lines[0].Debit.value(), num("8.53")); // 1000 x 0.0085280653
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "transactions/setup/feeds.h"
 #include "transactions/out/grading_windows.h"
 #include "transactions/weighing/group_weighing.h"
-#include "transactions/charges/interest.h"
+#include "transactions/charges/interest_windows.h"
 #include "transactions/setup/interest_rates.h"
 #include "transactions/treatments/mix_posting_windows.h"
 #include "transactions/posting/posting_model.h"

@@ -1,6 +1,6 @@
 #include "transactions/lists/transaction_browses.h"
 
-#include "transactions/charges/additional.h"
+#include "transactions/charges/additional_windows.h"
 
 #include "masters/tests/masters_test.h"
 

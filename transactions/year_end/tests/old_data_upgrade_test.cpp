@@ -1,79 +1,13 @@
 #include "transactions/year_end/old_data_upgrade.h"
 
-#include "data/tests/data_set_test.h"
 #include "platform/base/date_time.h"
 #include "transactions/posting/posting_model.h"
-#include "transactions/posting/tests/books_check.h"
+#include "transactions/year_end/tests/old_data_upgrade_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace ptl;
-
-namespace {
-
-Number num(const char* text) {
-  return *Number::parse(text);
-}
-
-class OldDataUpgradeTest : public test::DataSetTest {
-protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::DataSetTest::TearDown();
-  }
-
-  void SetUp() override {
-    DataFolderTest::SetUp();
-    s = newSession();
-    ASSERT_EQ(s->access<FLA01>().open(), Level::Benign);
-    ASSERT_EQ(s->access<FLA02>().open(), Level::Benign);
-  }
-  FLA01& newAnimal(const char* code) {
-    auto& a = s->access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    return a.record;
-  }
-  void save() { ASSERT_EQ(s->access<FLA01>().insert(), Level::Benign); }
-  void weighing(const char* code, LONG date, float adg, float pdg) {
-    auto& w = s->access<FLA02>();
-    w.record.clear();
-    w.record.AnimalCode = code;
-    w.record.WeighDate = date;
-    w.record.ADG = adg;
-    w.record.PDG = pdg;
-    ASSERT_EQ(w.insert(), Level::Benign);
-  }
-  FLT10 openingLineOf(const char* code) {
-    auto& t = s->access<FLT10>();
-    EXPECT_EQ(t.open(), Level::Benign);
-    t.record.clear();
-    t.record.AnimalCode = code;
-    EXPECT_EQ(t.fetch(FLT10::AnimKey), Level::Benign) << code;
-    FLT10 l = t.record;
-    t.close();
-    return l;
-  }
-  std::int64_t lines() {
-    auto& t = s->access<FLT10>();
-    EXPECT_EQ(t.open(), Level::Benign);
-    std::int64_t n = t.records();
-    t.close();
-    return n;
-  }
-  std::int64_t documents() {
-    auto& d = s->access<FLT01>();
-    EXPECT_EQ(d.open(), Level::Benign);
-    std::int64_t n = d.records();
-    d.close();
-    return n;
-  }
-
-  std::unique_ptr<Session> s;
-};
-
-} // namespace
+using namespace ptl::test::old_data_upgrade;
 
 TEST_F(OldDataUpgradeTest, EachAnimalGetsAnOpeningLineStatingItsTotals) {
   // Out of the herd: dated on its out date, with its sales group, removable, and now out.
@@ -160,16 +94,4 @@ TEST_F(OldDataUpgradeTest, ASecondRunIsRefusedAndChangesNothing) {
   a.record.AnimalCode = "A2";
   ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
   EXPECT_EQ(a.record.Status, kInHerd); // rolled back with the rest
-}
-
-TEST_F(OldDataUpgradeTest, TheWindowRunsThePassAndClosesWithItsOutcome) {
-  for (const char* code : {"A1", "A2", "A3"})
-    newAnimal(code), save();
-  s->access<FLA01>().close();
-  s->access<FLA02>().close();
-  CONVERTOLD(*s);
-  EXPECT_EQ(s->GLOBALRESPONSE, RequestCompleted);
-  EXPECT_EQ(lines(), 3);
-  CONVERTOLD(*s); // upgraded already
-  EXPECT_EQ(s->GLOBALRESPONSE, RequestCancelled);
 }

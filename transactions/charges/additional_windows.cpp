@@ -1,0 +1,499 @@
+#include "transactions/charges/additional_windows.h"
+
+#include "data/numbering.h"
+#include "platform/base/picture.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
+#include "platform/windows/procedure_calls.h"
+#include "platform/windows/procedure_window.h"
+#include "platform/windows/shown_text.h"
+#include "transactions/lists/transaction_browses.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/retagging.h"
+#include "ui/calendar.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ptl {
+
+namespace {
+
+std::optional<Number> amountOf(const QLineEdit* e) {
+  std::optional<int64_t> v = parseNumber(Picture::parse("@n15.2"), e->text().toStdString(), 2);
+  if (!v)
+    return std::nullopt;
+  return Number::scaled(*v, 2);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* text, const char* name) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
+
+QLabel* makePrompt(const char* text, QWidget* control) {
+  auto* l = new QLabel(text, control->parentWidget());
+  l->setObjectName(control->objectName() + ":Prompt");
+  l->setBuddy(control);
+  return l;
+}
+
+// ---- "Enter cost" ----
+
+class AmountDialog : public ProcedureWindow {
+public:
+  AmountDialog(Session& session, std::string animalCode, const Number& preset)
+      : ProcedureWindow(session, {"AskAmount", "Enter cost", "Window", "PTL08", "", true}),
+        m_animal(std::move(animalCode)), m_preset(preset) {}
+
+  Number amount() const { return m_amount; }
+
+protected:
+  bool init() override {
+    auto* grid = new QGridLayout(this);
+    auto* code = new QLabel(q(m_animal.substr(0, 6)), this);
+    code->setObjectName("?LOC:ANIMALCODE");
+    m_cost = new QLineEdit(this);
+    m_cost->setObjectName("?LOC:AMOUNT");
+    m_cost->setAlignment(Qt::AlignRight);
+    m_cost->setText(q(numberText("@N15.2B", m_preset, 2)));
+    grid->addWidget(makePrompt("Animal Code :", code), 0, 0);
+    grid->addWidget(code, 0, 1);
+    grid->addWidget(makePrompt("Cost :", m_cost), 1, 0);
+    grid->addWidget(m_cost, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* ok = makeButton(this, "OK", "?OK");
+    ok->setDefault(true); // Enter in the cost field presses OK
+    QPushButton* cancel = makeButton(this, "Cancel", "?CANCEL");
+    ok->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    m_cost->setFocus();
+    m_cost->selectAll();
+    return true;
+  }
+
+  void accept() override {
+    std::optional<Number> a = amountOf(m_cost);
+    if (!a || a->isZero()) {
+      m_cost->setFocus();
+      m_cost->selectAll();
+      return;
+    }
+    m_amount = *a;
+    finish(RequestCompleted);
+  }
+  void reject() override {
+    m_amount = Number();
+    finish(RequestCancelled);
+  }
+
+private:
+  std::string m_animal;
+  Number m_preset;
+  Number m_amount;
+  QLineEdit* m_cost = nullptr;
+};
+
+// ---- "Additional transactions" ----
+
+class AdditionalForm : public ProcedureWindow {
+public:
+  AdditionalForm(Session& session, PostingMode mode, LONG salesGroup, LONG date,
+                 ULONG documentNumber)
+      : ProcedureWindow(session,
+                        {"AdditTrans", "Additional transactions", "Window", "PTL08", "", true}),
+        m_mode(mode), m_salesGroup(salesGroup), m_date(salesGroup != 0 ? date : 0),
+        m_documentNumber(documentNumber) {}
+
+protected:
+  bool init() override {
+    auto& t01 = session().access<FLT01>();
+    auto& t90 = session().access<FLT90>();
+    auto& a10 = session().access<FLA10>();
+    auto& a01 = session().access<FLA01>();
+    if (!openFiles({&a01, &t01, &t90, &a10}))
+      return false;
+    t90.record.clear();
+    FLT01 d;
+    d.clear();
+    if (m_mode == PostingMode::Add) {
+      m_documentNumber = GETT01DOCNO(session()); // leaves the document buffer blank
+      d.DocumentNumber = m_documentNumber;
+      d.TrDate = m_date;
+    } else {
+      d.DocumentNumber = m_documentNumber;
+      if (!t01.table().fetch(FLT01::DocumentNoKey, &d)) {
+        if (UserPort* port = session().userPort())
+          port->stop("Transaction " + std::to_string(m_documentNumber) + " is not on file.");
+        return false;
+      }
+      REMARKPREVANIMALS(session(), m_documentNumber);
+    }
+    build();
+    show(d);
+    if (m_salesGroup != 0 || m_mode == PostingMode::Change) {
+      m_all->setChecked(false);
+      m_all->setEnabled(false);
+      m_select->setEnabled(false);
+    }
+    if (m_salesGroup != 0) {
+      m_dateEntry->setEnabled(false);
+      m_calendar->setEnabled(false);
+    }
+    return true;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // An account not on file opens the accounts to choose one when its field gets the focus.
+    if (watched == m_account && event->type() == QEvent::FocusIn && isVisible() && !m_lookingUp)
+      lookUpAccount();
+    return ProcedureWindow::eventFilter(watched, event);
+  }
+
+private:
+  void build() {
+    auto* box = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    m_all = new QCheckBox("All Animals", this);
+    m_all->setObjectName("?LOC:CHECK");
+    m_all->setChecked(true);
+    m_select = makeButton(this, "Select animals", "?SELECTANIMALS");
+    m_select->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_select->setEnabled(false);
+    top->addWidget(m_all);
+    top->addWidget(m_select);
+    top->addStretch(1);
+    box->addLayout(top);
+
+    auto* split = new QGroupBox("Split between", this);
+    split->setObjectName("?LOC:SPLITOPTION");
+    auto* radios = new QHBoxLayout(split);
+    m_split = new QButtonGroup(this);
+    const char* texts[] = {"Number of Animals", "Enter per animal"};
+    for (int i = 0; i < 2; ++i) {
+      auto* r = new QRadioButton(texts[i], split);
+      r->setObjectName(q("?SPLITOPTION:RADIO" + std::to_string(i + 1)));
+      m_split->addButton(r, i + 1);
+      radios->addWidget(r);
+    }
+    radios->addStretch(1);
+    box->addWidget(split);
+
+    auto* grid = new QGridLayout;
+    auto entry = [this](const char* name, int width, int length) {
+      auto* e = new QLineEdit(this);
+      e->setObjectName(name);
+      e->setFixedWidth(width);
+      if (length > 0)
+        e->setMaxLength(length);
+      return e;
+    };
+    m_number = entry("?T01:DOCUMENTNUMBER", 90, 0);
+    m_number->setReadOnly(true);
+    m_number->setFocusPolicy(Qt::NoFocus);
+    m_number->setAlignment(Qt::AlignRight);
+    m_dateEntry = entry("?T01:TRDATE", 110, 0);
+    markDateEntry(m_dateEntry, "@d17");
+    m_calendar = makeButton(this, "", "?BUTTON3");
+    m_calendar->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_calendar->setToolTip("Calendar");
+    m_calendar->setFixedWidth(32);
+    m_type = new QComboBox(this);
+    m_type->setObjectName("?T90:DESCRIPTION");
+    m_type->setPlaceholderText("Which transaction type?");
+    m_type->setMinimumWidth(200);
+    m_description = entry("?T01:DESCRIPTION", 200, 25);
+    m_account = entry("?T01:ACCCODE", 60, 4);
+    m_accountName = new QLabel(this);
+    m_accountName->setObjectName("?A10:DESCRIPTION");
+    m_debit = entry("?T01:TRDEBIT", 110, 0);
+    m_credit = entry("?T01:TRCREDIT", 110, 0);
+    m_debit->setAlignment(Qt::AlignRight);
+    m_credit->setAlignment(Qt::AlignRight);
+    int row = 0;
+    auto line = [&](const char* text, QWidget* control, QWidget* beside) {
+      QLabel* p = makePrompt(text, control);
+      grid->addWidget(p, row, 0);
+      if (beside == m_calendar) {
+        // The calendar button sits right beside its date.
+        auto* pair = new QHBoxLayout;
+        pair->addWidget(control);
+        pair->addWidget(beside);
+        pair->addStretch(1);
+        grid->addLayout(pair, row, 1);
+      } else {
+        grid->addWidget(control, row, 1);
+        if (beside)
+          grid->addWidget(beside, row, 2, Qt::AlignLeft);
+      }
+      ++row;
+      return p;
+    };
+    line("Transaction # :", m_number, nullptr);
+    line("Date :", m_dateEntry, m_calendar);
+    line("Transaction type :", m_type, nullptr);
+    line("Description :", m_description, nullptr);
+    line("Account :", m_account, m_accountName);
+    m_debitPrompt = line("Debit Amount :", m_debit, nullptr);
+    m_creditPrompt = line("Credit Amount :", m_credit, nullptr);
+    grid->setColumnStretch(3, 1);
+    box->addLayout(grid);
+    // Both amounts wait for a split and a type.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_debit, m_debitPrompt, m_credit, m_creditPrompt})
+      w->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* ok = makeButton(this, "OK", "?OK");
+    ok->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    ok->setDefault(true);
+    QPushButton* cancel = makeButton(this, "Cancel", "?CANCEL");
+    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    box->addLayout(buttons);
+
+    // The additional types only, in code order.
+    FLT90 t;
+    Cursor c(session().access<FLT90>().table(), FLT90::TrCodeKey);
+    while (c.next(&t))
+      if (isAdditional(t.TrCode))
+        m_type->addItem(q(t.Description.str()), int(t.TrCode));
+    m_type->setCurrentIndex(-1);
+
+    connect(m_all, &QCheckBox::toggled, this, [this](bool all) { m_select->setEnabled(!all); });
+    connect(m_select, &QPushButton::clicked, this,
+            [this] { callByName(session(), "SELECTANIMALS", NoRequest); });
+    connect(m_calendar, &QPushButton::clicked, this, [this] { pickDate(); });
+    connect(m_type, &QComboBox::activated, this, [this](int) { applyType(); });
+    connect(m_split, &QButtonGroup::idClicked, this, [this](int) { applyType(); });
+    connect(m_account, &QLineEdit::textChanged, this, [this] { showAccount(); });
+    m_account->installEventFilter(this);
+    connect(ok, &QPushButton::clicked, this, [this] { post(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
+  }
+
+  void show(const FLT01& d) {
+    m_number->setText(q(std::to_string(d.DocumentNumber)));
+    m_dateEntry->setText(q(trimmed(formatDate("@d17", d.TrDate))));
+    m_description->setText(q(d.Description.str()));
+    m_account->setText(q(d.AccCode.str()));
+    m_debit->setText(q(numberText("@n15.2", d.TrDebit.value(), 2)));
+    m_credit->setText(q(numberText("@n15.2", d.TrCredit.value(), 2)));
+    if (QAbstractButton* r = m_split->button(d.SplitOption))
+      r->setChecked(true);
+    // A changed document shows its own type, as if it had been chosen.
+    if (m_mode == PostingMode::Change) {
+      int at = m_type->findData(int(d.TrCode));
+      if (at < 0 && isAdditional(d.TrCode))
+        if (UserPort* port = session().userPort())
+          port->stop("The transaction type " + std::to_string(d.TrCode) + " is not on file.");
+      m_type->setCurrentIndex(at);
+      applyType();
+    }
+    showAccount();
+  }
+
+  BYTE chosenType() const {
+    return m_type->currentIndex() < 0 ? 0 : static_cast<BYTE>(m_type->currentData().toInt());
+  }
+
+  void applyType() {
+    const int split = m_split->checkedId();
+    const BYTE code = chosenType();
+    if (split == kSplitByNumber && code != 0) {
+      const bool debit = code == kTrAdditionalDebit;
+      m_debit->setEnabled(debit);
+      m_debitPrompt->setEnabled(debit);
+      m_credit->setEnabled(!debit);
+      m_creditPrompt->setEnabled(!debit);
+      (debit ? m_credit : m_debit)->setText("0.00");
+    } else if (split == kSplitPerAnimal) {
+      for (QLineEdit* e : {m_debit, m_credit}) {
+        e->setText("0.00");
+        e->setEnabled(false);
+      }
+      m_debitPrompt->setEnabled(false);
+      m_creditPrompt->setEnabled(false);
+    }
+  }
+
+  void showAccount() {
+    FLA10 a;
+    a.clear();
+    a.AccCode = m_account->text().trimmed().toStdString();
+    m_accountName->setText(session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a)
+                               ? q(a.Description.str())
+                               : QString());
+  }
+
+  void lookUpAccount() {
+    FLA10 a;
+    a.clear();
+    a.AccCode = m_account->text().trimmed().toStdString();
+    if (session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a))
+      return;
+    m_lookingUp = true;
+    if (callByName(session(), "ACCOUNTS", SelectRecord))
+      m_account->setText(q(session().buffer<FLA10>().AccCode.str()));
+    m_lookingUp = false;
+    showAccount();
+  }
+
+  void pickDate() {
+    std::optional<int32_t> date =
+        parseDate(Picture::parse("@d17"), m_dateEntry->text().toStdString());
+    LONG chosen = CALENDAR(session(), date ? *date : 0, this);
+    m_dateEntry->setText(q(trimmed(formatDate("@d17", chosen))));
+  }
+
+  // What the form holds, or nothing when an entry is not a value (its field gets the focus).
+  std::optional<AdditionalInput> gather() {
+    AdditionalInput in;
+    in.mode = m_mode;
+    in.documentNumber = m_documentNumber;
+    in.salesGroup = m_salesGroup;
+    in.allAnimals = m_all->isChecked();
+    in.splitOption = static_cast<BYTE>(m_split->checkedId() < 0 ? 0 : m_split->checkedId());
+    in.trCode = chosenType();
+    if (m_salesGroup != 0) {
+      in.date = m_date;
+    } else {
+      std::optional<int32_t> date = takeDate(session(), m_dateEntry, "@d17");
+      if (!date)
+        return std::nullopt;
+      in.date = *date;
+    }
+    in.description = m_description->text().toStdString();
+    in.accountCode = m_account->text().trimmed().toUpper().toStdString();
+    std::optional<Number> debit = amountOf(m_debit), credit = amountOf(m_credit);
+    if (!debit) {
+      m_debit->setFocus();
+      return std::nullopt;
+    }
+    if (!credit) {
+      m_credit->setFocus();
+      return std::nullopt;
+    }
+    in.debit = *debit;
+    in.credit = *credit;
+    return in;
+  }
+
+  void post() {
+    // The split is the first thing OK asks for, before any entry is read.
+    if (m_split->checkedId() < 0) {
+      if (QAbstractButton* b = m_split->button(kSplitByNumber))
+        b->setFocus();
+      return;
+    }
+    std::optional<AdditionalInput> in = gather();
+    if (!in)
+      return;
+    AdditionalResult r;
+    {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      r = postAdditional(session(), *in, [this](const std::string& code, const Number& preset) {
+        // The amount is the user's: the normal cursor while it is asked.
+        QApplication::restoreOverrideCursor();
+        Number amount = ASKAMOUNT(session(), code, preset);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return amount;
+      });
+      QApplication::restoreOverrideCursor();
+    }
+    switch (r.stop) {
+    case AdditionalStop::SplitOption:
+      if (QAbstractButton* b = m_split->button(kSplitByNumber))
+        b->setFocus();
+      return;
+    case AdditionalStop::TransactionType:
+      m_type->setFocus();
+      return;
+    case AdditionalStop::Debit:
+      m_debit->setFocus();
+      return;
+    case AdditionalStop::Credit:
+      m_credit->setFocus();
+      return;
+    case AdditionalStop::Failed:
+      return;
+    case AdditionalStop::None:
+      break;
+    }
+    if (r.posted() || m_salesGroup != 0) {
+      finish(r.posted() ? RequestCompleted : RequestCancelled);
+      return;
+    }
+    // Nothing posted: the user chooses animals, and the form stays open for another OK.
+    callByName(session(), "SELECTANIMALS", NoRequest);
+  }
+
+  PostingMode m_mode;
+  LONG m_salesGroup;
+  LONG m_date;
+  ULONG m_documentNumber;
+  bool m_lookingUp = false;
+
+  QCheckBox* m_all = nullptr;
+  QPushButton *m_select = nullptr, *m_calendar = nullptr;
+  QButtonGroup* m_split = nullptr;
+  QLineEdit *m_number = nullptr, *m_dateEntry = nullptr, *m_description = nullptr,
+            *m_account = nullptr, *m_debit = nullptr, *m_credit = nullptr;
+  QComboBox* m_type = nullptr;
+  QLabel *m_accountName = nullptr, *m_debitPrompt = nullptr, *m_creditPrompt = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<ProcedureWindow> makeAdditionalForm(Session& session, PostingMode mode,
+                                                    LONG salesGroup, LONG date,
+                                                    ULONG documentNumber) {
+  return std::make_unique<AdditionalForm>(session, mode, salesGroup, date, documentNumber);
+}
+
+void ADDITTRANS(Session& session, LONG salesGroup, LONG date, ULONG documentNumber) {
+  // The mode is taken once, now: a browse elsewhere may set the flag while the form is open.
+  makeAdditionalForm(session, addOrChange(), salesGroup, date, documentNumber)->run();
+}
+
+Number ASKAMOUNT(Session& session, const std::string& animalCode, const Number& preset) {
+  AmountDialog dialog(session, animalCode, preset);
+  dialog.run();
+  return dialog.amount();
+}
+
+void registerAdditionalProcedures(ProcedureRegistry& registry) {
+  registry.add("ADDITTRANS", [](Session& s) { ADDITTRANS(s); });
+  registry.add("DELANIMADDITTRANS",
+               [](Session& s) { DELANIMADDITTRANS(s, s.buffer<FLT01>().DocumentNumber); });
+  registerTransactionBrowseProcedures(registry);
+}
+
+} // namespace ptl

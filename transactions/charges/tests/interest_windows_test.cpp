@@ -1,0 +1,86 @@
+#include "transactions/charges/interest_windows.h"
+
+#include "transactions/charges/tests/interest_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace ptl;
+using namespace ptl::test::interest;
+
+namespace {
+
+TEST_F(InterestTest, TheBrowseInsertsThroughTheFormAndDeletesADocument) {
+  addAccount("RENT", "Interest charged");
+  addAnimal("A1", "10000.00");
+  InterestWindow& w = open(std::make_unique<InterestWindow>(session));
+  EXPECT_EQ(w.windowTitle(), "Interest transactions");
+  EXPECT_FALSE(shown(w, "?Change"));
+  auto* remove = w.findChild<QPushButton*>("?Delete");
+  EXPECT_FALSE(remove->isEnabled()); // nothing listed
+
+  bool formShown = false;
+  whenShown<InterestForm>("InterestForm", [&](InterestForm& f) {
+    formShown = true;
+    EXPECT_EQ(f.windowTitle(), "Transaction number : 1");
+    EXPECT_TRUE(f.findChild<QCheckBox*>("?LOC:CHECK")->isChecked());
+    EXPECT_FALSE(f.findChild<QPushButton*>("?BUTTON2")->isEnabled());
+    // No animal tagged: the form says so and stays open.
+    f.findChild<QCheckBox*>("?LOC:CHECK")->setChecked(false);
+    EXPECT_TRUE(f.findChild<QPushButton*>("?BUTTON2")->isEnabled());
+    typeInto(f, "?LOC:DATE", formatDate("@d17", day(2, 1)));
+    typeInto(f, "?T01:PERCENTAGE", "10");
+    typeInto(f, "?S90:ACCCODE", "RENT");
+    f.lookUpAccount();
+    EXPECT_EQ(f.findChild<QLabel*>("?A10:DESCRIPTION")->text(), "Interest charged");
+    f.findChild<QPushButton*>("?OK")->click();
+    EXPECT_EQ(port.shown.back().text, kNoAnimalsChargedText);
+    EXPECT_TRUE(f.isVisible());
+    f.findChild<QCheckBox*>("?LOC:CHECK")->setChecked(true);
+    picture(f, "interest_form.png");
+    f.findChild<QPushButton*>("?OK")->click();
+  });
+  w.findChild<QPushButton*>("?Insert")->click();
+  ASSERT_TRUE(formShown);
+  ASSERT_EQ(w.model()->rowCount(), 1);
+  w.selectRow(0);
+  EXPECT_EQ(column(5)[0], "Interest charged");
+  EXPECT_EQ(column(6)[0], "85.28");
+  EXPECT_TRUE(remove->isEnabled());
+  picture(w, "interest_browse.png");
+
+  port.answerButton(ButtonNo);
+  remove->click();
+  EXPECT_EQ(port.shown.back().caption, "Confirm delete");
+  EXPECT_EQ(w.model()->rowCount(), 1);
+  remove->click();
+  EXPECT_EQ(w.model()->rowCount(), 0);
+  EXPECT_TRUE(animal("A1").AnimalInterest.isZero());
+  EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));
+}
+
+TEST_F(InterestTest, TheFormOpenedForASalesGroupTakesItsDateAndLocksTheHerdChoice) {
+  addAnimal("A1", "1000.00", 0, kOutOfHerd, 7);
+  addAnimal("A2", "1000.00"); // in the herd, not tagged
+  bool formShown = false;
+  whenShown<InterestForm>("InterestForm", [&](InterestForm& f) {
+    formShown = true;
+    EXPECT_EQ(f.windowTitle(), "Interest on Outgroup 7");
+    for (const char* control : {"?LOC:CHECK", "?BUTTON2", "?LOC:DATE", "?BUTTON3"})
+      EXPECT_FALSE(f.findChild<QWidget*>(control)->isEnabled()) << control;
+    EXPECT_FALSE(f.findChild<QCheckBox*>("?LOC:CHECK")->isChecked());
+    typeInto(f, "?T01:PERCENTAGE", "10");
+    picture(f, "interest_form_sales_group.png");
+    f.findChild<QPushButton*>("?OK")->click();
+  });
+  INTERESTFORM(session, 7, day(2, 1));
+  ASSERT_TRUE(formShown);
+  std::vector<FLT10> lines = interestLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].AnimalCode.str(), "A1");
+  EXPECT_EQ(lines[0].SalesGroup, 7);
+  EXPECT_EQ(lines[0].Debit.value(), num("8.53")); // 1000 x 0.0085280653
+}
+
+} // namespace

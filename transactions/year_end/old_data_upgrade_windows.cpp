@@ -1,0 +1,27 @@
+#include "transactions/year_end/old_data_upgrade_windows.h"
+
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "platform/windows/progress_window.h"
+#include "transactions/year_end/old_data_upgrade.h"
+
+namespace ptl {
+
+void CONVERTOLD(Session& session) {
+  WindowIdentity id;
+  id.procedure = "ConvertOld";
+  id.caption = "Upgrading old Animals to transactions";
+  id.structure = "ProgressWindow";
+  id.application = "PTL08";
+  id.translated = false;
+  ProgressWindow window(session, id, [&session](const ProgressWindow::Progress& progress) {
+    return convertOldAnimals(session, progress);
+  });
+  window.run();
+}
+
+void registerOldDataUpgradeProcedures(ProcedureRegistry& registry) {
+  registry.add("CONVERTOLD", CONVERTOLD);
+}
+
+} // namespace ptl

@@ -1,0 +1,20 @@
+#include "transactions/year_end/old_data_upgrade_windows.h"
+
+#include "transactions/year_end/tests/old_data_upgrade_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace ptl;
+using namespace ptl::test::old_data_upgrade;
+
+TEST_F(OldDataUpgradeTest, TheWindowRunsThePassAndClosesWithItsOutcome) {
+  for (const char* code : {"A1", "A2", "A3"})
+    newAnimal(code), save();
+  s->access<FLA01>().close();
+  s->access<FLA02>().close();
+  CONVERTOLD(*s);
+  EXPECT_EQ(s->GLOBALRESPONSE, RequestCompleted);
+  EXPECT_EQ(lines(), 3);
+  CONVERTOLD(*s); // upgraded already
+  EXPECT_EQ(s->GLOBALRESPONSE, RequestCancelled);
+}
