@@ -4,8 +4,8 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/list_columns.h"
 #include "transactions/year_end/feed_upgrade.h"
-#include "transactions/setup/feeds.h"
-#include "transactions/setup/interest_rates.h"
+#include "transactions/setup/feeds_windows.h"
+#include "transactions/setup/interest_rates_windows.h"
 
 #include <QEvent>
 #include <QItemSelectionModel>

@@ -1,4 +1,4 @@
-#include "transactions/setup/interest_rates.h"
+#include "transactions/setup/interest_rates_windows.h"
 
 #include "masters/tables/account_column.h"
 #include "data/dictionary.h"
