@@ -2,7 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/windows/procedure_calls.h"
-#include "transactions/setup/breeds_units.h"
+#include "transactions/setup/breeds_units_windows.h"
 #include "transactions/setup/feeds.h"
 
 #include <QTableView>

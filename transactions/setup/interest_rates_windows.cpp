@@ -5,7 +5,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/procedure_calls.h"
-#include "transactions/setup/breeds_units.h"
+#include "transactions/setup/breeds_units_windows.h"
 
 #include <QTableView>
 

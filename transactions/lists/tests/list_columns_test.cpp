@@ -7,7 +7,7 @@
 #include "platform/windows/testing/list_columns_check.h"
 #include "transactions/lists/animal_tags.h"
 #include "transactions/out/animals_out_windows.h"
-#include "transactions/setup/breeds_units.h"
+#include "transactions/setup/breeds_units_windows.h"
 #include "transactions/camps/camp_changes.h"
 #include "transactions/feeding/feeding_windows.h"
 #include "transactions/setup/feeds_windows.h"
