@@ -22,7 +22,7 @@
 #include "transactions/setup/ration_setup.h"
 #include "transactions/treatments/single_treatments.h"
 #include "transactions/lists/transaction_browses.h"
-#include "transactions/setup/treatment_mixes.h"
+#include "transactions/setup/treatment_mixes_windows.h"
 #include "transactions/lists/type_pickers.h"
 #include "transactions/weighing/weighings.h"
 #include "transactions/year_end/year_end_windows.h"

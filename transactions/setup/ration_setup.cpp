@@ -8,7 +8,7 @@
 #include "platform/windows/shown_text.h"
 #include "platform/windows/update_form.h"
 #include "transactions/posting/posting_model.h"
-#include "transactions/setup/treatment_mixes.h"
+#include "transactions/setup/treatment_mixes_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

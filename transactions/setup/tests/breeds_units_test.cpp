@@ -2,7 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/records/testing/fail_writes.h"
-#include "transactions/setup/tests/unit_rows.h"
+#include "transactions/setup/tests/breeds_units_fixture.h"
 
 using namespace ptl;
 using test::addUnit;

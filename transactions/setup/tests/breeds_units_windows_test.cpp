@@ -2,7 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/framework/procedure_registry.h"
-#include "transactions/setup/tests/unit_rows.h"
+#include "transactions/setup/tests/breeds_units_fixture.h"
 
 #include <QPushButton>
 #include <QTableView>
