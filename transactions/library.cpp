@@ -19,7 +19,7 @@
 #include "transactions/treatments/mix_posting_windows.h"
 #include "transactions/year_end/old_data_upgrade.h"
 #include "transactions/purchases/purchase_windows.h"
-#include "transactions/setup/ration_setup.h"
+#include "transactions/setup/ration_setup_windows.h"
 #include "transactions/treatments/single_treatments.h"
 #include "transactions/lists/transaction_browses.h"
 #include "transactions/setup/treatment_mixes_windows.h"

@@ -18,7 +18,7 @@
 #include "transactions/treatments/mix_posting_windows.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/purchases/purchase_windows.h"
-#include "transactions/setup/ration_setup.h"
+#include "transactions/setup/ration_setup_windows.h"
 #include "transactions/weighing/scale_import.h"
 #include "transactions/treatments/single_treatments.h"
 #include "transactions/lists/transaction_browses.h"
