@@ -12,7 +12,7 @@
 #include "platform/windows/shown_text.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
-#include "transactions/lists/transaction_browses.h"
+#include "transactions/lists/transaction_browses_windows.h"
 #include "ui/calendar.h"
 
 #include <QApplication>

@@ -21,7 +21,7 @@
 #include "transactions/setup/ration_setup_windows.h"
 #include "transactions/weighing/scale_import.h"
 #include "transactions/treatments/single_treatments.h"
-#include "transactions/lists/transaction_browses.h"
+#include "transactions/lists/transaction_browses_windows.h"
 #include "transactions/setup/treatment_mixes_windows.h"
 #include "transactions/lists/type_pickers.h"
 #include "transactions/weighing/weighings.h"

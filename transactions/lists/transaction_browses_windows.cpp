@@ -1,4 +1,4 @@
-#include "transactions/lists/transaction_browses.h"
+#include "transactions/lists/transaction_browses_windows.h"
 
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
