@@ -5,7 +5,7 @@
 #include "masters/tests/masters_test.h"
 #include "platform/windows/record_list.h"
 #include "platform/windows/testing/list_columns_check.h"
-#include "transactions/lists/animal_tags.h"
+#include "transactions/lists/animal_tags_windows.h"
 #include "transactions/out/animals_out_windows.h"
 #include "transactions/setup/breeds_units_windows.h"
 #include "transactions/camps/camp_changes.h"
@@ -23,7 +23,7 @@
 #include "transactions/treatments/single_treatments.h"
 #include "transactions/lists/transaction_browses_windows.h"
 #include "transactions/setup/treatment_mixes_windows.h"
-#include "transactions/lists/type_pickers.h"
+#include "transactions/lists/type_pickers_windows.h"
 #include "transactions/weighing/weighings.h"
 #include "transactions/year_end/year_end_windows.h"
 
