@@ -1,6 +1,8 @@
 #include "transactions/setup/breeds_units.h"
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 
 namespace ptl {
@@ -15,58 +17,40 @@ struct DefaultUnit {
 constexpr DefaultUnit kDefaultUnits[] = {
     {kTonUnit, "Ton", 1}, {"kg", "Kilogram", 1000}, {"50kg", "50 kilogram bag", 20}};
 
-// Opens a file for the length of a scope.
-class OpenFile {
-public:
-  explicit OpenFile(FileManager& file) : m_file(file), m_ok(file.open() == Level::Benign) {}
-  ~OpenFile() {
-    if (m_ok)
-      m_file.close();
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  bool ok() const { return m_ok; }
-
-private:
-  FileManager& m_file;
-  bool m_ok;
-};
-
-bool goOnAfter(Session& session, const DbResult& r) {
-  UserPort* port = session.userPort();
-  return port && port->stop(r.text);
-}
-
 } // namespace
 
 DefaultUnitsResult addDefaultUnits(Session& session) {
   auto& units = session.access<FLU01>();
-  OpenFile opened(units);
+  OpenFiles opened({&units});
   if (!opened.ok() || units.records() > 0)
     return {};
-  DefaultUnitsResult result;
-  Transaction tx(units.database());
-  if (!tx.began()) {
-    goOnAfter(session, tx.began());
+  UserPort* port = session.userPort();
+  int added = 0;
+  bool stopped = false; // a failed add was shown and the user chose to stop
+  PostingResult posted = runPosting(units.database(), [&] {
+    for (const DefaultUnit& d : kDefaultUnits) {
+      FLU01 u;
+      u.clear();
+      u.UnitCode = d.code;
+      u.Description = d.description;
+      u.UnitsPerTon = Number(d.perTon);
+      DbResult r = units.table().insert(&u);
+      if (r) {
+        ++added;
+      } else if (!port || !port->stop(r.text)) {
+        stopped = true;
+        return r; // the runner rolls every row back
+      }
+    }
+    return DbResult{};
+  });
+  if (stopped)
+    posted = PostingResult::stopped();
+  showPostingResult(port, posted);
+  if (!posted)
     return {0, true};
-  }
-  for (const DefaultUnit& d : kDefaultUnits) {
-    FLU01 u;
-    u.clear();
-    u.UnitCode = d.code;
-    u.Description = d.description;
-    u.UnitsPerTon = Number(d.perTon);
-    if (DbResult r = units.table().insert(&u); r)
-      ++result.added;
-    else if (!goOnAfter(session, r))
-      return {0, true}; // the transaction rolls every row back
-  }
-  if (DbResult r = tx.commit(); !r) {
-    goOnAfter(session, r);
-    return {0, true};
-  }
   units.forgetPosition();
-  return result;
+  return {added, false};
 }
 
 bool unitRowComplete(const FLU01& unit) {

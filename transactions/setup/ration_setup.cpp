@@ -1,7 +1,7 @@
 #include "transactions/setup/ration_setup.h"
 
 #include "masters/tables/rations.h"
-#include "platform/framework/user_port.h"
+#include "transactions/lists/file_failure.h"
 #include "transactions/posting/posting_model.h"
 
 namespace ptl {
@@ -164,8 +164,7 @@ RationTotalsResult storeRationTotals(Session& session, std::string_view rationCo
     result.level = Level::Notify;
     result.error = "The totals of ration " + std::string(clipped(rationCode)) +
                    " do not fit the ration record.";
-    if (UserPort* port = session.userPort())
-      port->message(result.error, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    showRefusal(session, result.error);
     return result;
   }
   const FileDesc& d = FLF02::desc();
@@ -177,30 +176,19 @@ RationTotalsResult storeRationTotals(Session& session, std::string_view rationCo
     return result;
 
   // One record, but its fields land together or not at all.
-  Transaction tx(rations.database());
-  if (!tx.began()) {
-    ErrorHandler::Context c;
-    c.file = rations.name();
-    c.errorText = tx.began().text;
-    result.error = tx.began().text;
-    result.level = rations.errors().report(Msg::AbortTransaction, c);
-    return result;
-  }
-  FLF02 before = rations.record;
-  rations.record = r;
-  if (Level l = rations.update(); l != Level::Benign) {
+  const FLF02 before = rations.record;
+  int msg = Msg::AbortTransaction; // until the transaction is framed
+  Level told = Level::Benign;      // the file manager's own report of a failed write
+  const PostingResult posted = runPosting(rations.database(), [&] {
+    msg = Msg::PutFailed;
+    rations.record = r;
+    told = rations.update();
+    return told == Level::Benign ? DbResult{} : failedWrite("write failed");
+  });
+  if (!posted) {
     rations.record = before;
-    result.level = l;
-    result.error = "write failed";
-    return result;
-  }
-  if (DbResult d = tx.commit(); !d) {
-    rations.record = before;
-    ErrorHandler::Context c;
-    c.file = rations.name();
-    c.errorText = d.text;
-    result.error = d.text;
-    result.level = rations.errors().report(Msg::PutFailed, c);
+    result.error = posted.message;
+    result.level = told != Level::Benign ? told : reportToFile(rations, posted, msg);
   }
   return result;
 }

@@ -1,6 +1,5 @@
 #include "transactions/setup/ration_setup_windows.h"
 
-#include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/procedure_calls.h"
@@ -242,9 +241,7 @@ private:
       if (line().FeedPerc.isZero())
         return Level::User;
       if (line().FeedPerc.value() > maximum()) {
-        if (UserPort* port = session().userPort())
-          port->message(percentageOverMaximumText(), productTitle(), Icon::Exclamation, ButtonOk,
-                        ButtonOk);
+        tell(session(), percentageOverMaximumText());
         return Level::User;
       }
     }
@@ -265,9 +262,7 @@ private:
     RationLineRefusal why = checkRationLine(line(), m_compType, maximum(),
                                             hasFeed ? &feed : nullptr, hasUnit ? &unit : nullptr);
     if (why == RationLineRefusal::NoConversion) {
-      if (UserPort* port = session().userPort())
-        port->message("The feed has no cost per unit or its unit no units per ton.", productTitle(),
-                      Icon::Exclamation, ButtonOk, ButtonOk);
+      tell(session(), "The feed has no cost per unit or its unit no units per ton.");
       return Level::User;
     }
     if (why != RationLineRefusal::None)
@@ -413,8 +408,7 @@ private:
   }
 
   void refuseTypeChange(bool inCell) {
-    if (UserPort* port = session().userPort())
-      port->message(feedsInRationText(), productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    tell(session(), feedsInRationText());
     if (inCell && editor()) {
       // The stored type stays and the editor moves on, which completes the row.
       const auto* row = static_cast<const FLF02*>(editRecord());

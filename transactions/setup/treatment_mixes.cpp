@@ -43,12 +43,12 @@ Level storeMixCost(Session& session, std::string_view processCode, const Number&
     return Level::Notify;
   if (mixes.record.Cost == stored)
     return Level::Benign;
-  Transaction tx(mixes.database());
-  if (!tx.began())
-    return Level::Notify;
   auto before = mixes.record.Cost;
-  mixes.record.Cost = stored;
-  if (mixes.tryUpdate() != Level::Benign || !tx.commit()) {
+  const PostingResult posted = runPosting(mixes.database(), [&] {
+    mixes.record.Cost = stored;
+    return mixes.tryUpdate() == Level::Benign ? DbResult{} : failedWrite("write failed");
+  });
+  if (!posted) {
     // The runtime wrote this without a word on failure; the mix keeps its cost.
     mixes.record.Cost = before;
     return Level::Notify;

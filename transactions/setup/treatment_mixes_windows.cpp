@@ -1,5 +1,6 @@
 #include "transactions/setup/treatment_mixes_windows.h"
 
+#include "data/posting_runner.h"
 #include "masters/tables/account_column.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
@@ -200,8 +201,7 @@ protected:
     if (!r) {
       // Told once: the list is added up again after every change of a line.
       if (!m_toldFailure)
-        if (UserPort* port = session().userPort())
-          port->stop(r.text);
+        showPostingResult(session().userPort(), PostingResult::failed(r));
       m_toldFailure = true;
       m_total = Number();
     }
