@@ -1,5 +1,6 @@
 #include "transactions/setup/ration_setup.h"
 
+#include "platform/records/testing/fail_writes.h"
 #include "transactions/setup/tests/ration_setup_fixture.h"
 
 using namespace ptl;
@@ -192,6 +193,28 @@ TEST_F(RationSetupTest, AFailedWriteLeavesTheRationAsItWas) {
   // Once the file is free the same totals land whole.
   EXPECT_EQ(storeRationTotals(session, "R", t).level, Level::Benign);
   EXPECT_EQ(ration("R").RationCostPerTon.toString(), "1200.00");
+}
+
+// A write the store refuses is told once, by the file manager in its own words, and the ration
+// keeps the totals it had.
+TEST_F(RationSetupTest, ARefusedWriteOfTheTotalsIsToldOnce) {
+  addRation("R", kCompByPercentage);
+  addLine("R", kCompByPercentage, "A", "60.0");
+  RationTotals t = sumRationLines(session, "R");
+  auto& rations = session.access<FLF02>();
+  ASSERT_EQ(rations.useFile(), Level::Benign);
+  {
+    test::FailWrites refuse(rations.table(), test::Write::Update);
+    port.shown.clear();
+    RationTotalsResult r = storeRationTotals(session, "R", t);
+    EXPECT_NE(r.level, Level::Benign);
+    EXPECT_EQ(r.error, "write failed");
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].caption, "Record Update Error");
+    EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos) << port.shown[0].text;
+  }
+  EXPECT_TRUE(ration("R").RationTotalAmount.isZero());
+  EXPECT_TRUE(rations.record.RationTotalAmount.isZero()) << "the buffer keeps the stored ration";
 }
 
 TEST(RationTexts, CaptionsAndMessagesFollowTheLine) {
