@@ -7,7 +7,7 @@
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/shown_text.h"
-#include "transactions/lists/transaction_browses.h"
+#include "transactions/lists/transaction_browses_windows.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar.h"

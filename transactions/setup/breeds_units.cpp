@@ -1,21 +1,11 @@
 #include "transactions/setup/breeds_units.h"
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
-#include "platform/windows/list_columns.h"
-#include "transactions/year_end/feed_upgrade_windows.h"
-#include "transactions/setup/feeds.h"
-#include "transactions/setup/interest_rates.h"
-
-#include <QEvent>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
-#include <QPushButton>
-#include <QTableView>
 
 namespace ptl {
-
-// ---- the default units ----
 
 namespace {
 
@@ -27,230 +17,44 @@ struct DefaultUnit {
 constexpr DefaultUnit kDefaultUnits[] = {
     {kTonUnit, "Ton", 1}, {"kg", "Kilogram", 1000}, {"50kg", "50 kilogram bag", 20}};
 
-// Opens a file for the length of a scope.
-class OpenFile {
-public:
-  explicit OpenFile(FileManager& file) : m_file(file), m_ok(file.open() == Level::Benign) {}
-  ~OpenFile() {
-    if (m_ok)
-      m_file.close();
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  bool ok() const { return m_ok; }
-
-private:
-  FileManager& m_file;
-  bool m_ok;
-};
-
-bool goOnAfter(Session& session, const DbResult& r) {
-  UserPort* port = session.userPort();
-  return port && port->stop(r.text);
-}
-
 } // namespace
 
 DefaultUnitsResult addDefaultUnits(Session& session) {
   auto& units = session.access<FLU01>();
-  OpenFile opened(units);
+  OpenFiles opened({&units});
   if (!opened.ok() || units.records() > 0)
     return {};
-  DefaultUnitsResult result;
-  Transaction tx(units.database());
-  if (!tx.began()) {
-    goOnAfter(session, tx.began());
+  UserPort* port = session.userPort();
+  int added = 0;
+  bool stopped = false; // a failed add was shown and the user chose to stop
+  PostingResult posted = runPosting(units.database(), [&] {
+    for (const DefaultUnit& d : kDefaultUnits) {
+      FLU01 u;
+      u.clear();
+      u.UnitCode = d.code;
+      u.Description = d.description;
+      u.UnitsPerTon = Number(d.perTon);
+      DbResult r = units.table().insert(&u);
+      if (r) {
+        ++added;
+      } else if (!port || !port->stop(r.text)) {
+        stopped = true;
+        return r; // the runner rolls every row back
+      }
+    }
+    return DbResult{};
+  });
+  if (stopped)
+    posted = PostingResult::stopped();
+  showPostingResult(port, posted);
+  if (!posted)
     return {0, true};
-  }
-  for (const DefaultUnit& d : kDefaultUnits) {
-    FLU01 u;
-    u.clear();
-    u.UnitCode = d.code;
-    u.Description = d.description;
-    u.UnitsPerTon = Number(d.perTon);
-    if (DbResult r = units.table().insert(&u); r)
-      ++result.added;
-    else if (!goOnAfter(session, r))
-      return {0, true}; // the transaction rolls every row back
-  }
-  if (DbResult r = tx.commit(); !r) {
-    goOnAfter(session, r);
-    return {0, true};
-  }
   units.forgetPosition();
-  return result;
+  return {added, false};
 }
 
 bool unitRowComplete(const FLU01& unit) {
   return !unit.UnitCode.blank() && !unit.Description.blank() && !unit.UnitsPerTon.isZero();
-}
-
-// ---- the edit-in-place browse of the set-up tables ----
-
-SetupTableBrowse::SetupTableBrowse(Session& session, WindowIdentity identity, FileManager& file,
-                                   std::vector<ListColumn> columns, std::vector<BrowseOrder> orders,
-                                   int codeColumn)
-    : CellEditBrowse(session, std::move(identity), file, std::move(columns), std::move(orders)),
-      m_codeColumn(codeColumn) {}
-
-bool SetupTableBrowse::leavingCell(int column, Leave&, std::string& text) {
-  // Only Esc leaves a blank code.
-  return column != m_codeColumn || !clipped(text).empty();
-}
-
-// ---- the windows ----
-
-namespace {
-
-// Both lists read their file in the order the rows are stored.
-std::vector<BrowseOrder> storedOrder(const char* tab) {
-  return {tabOrder(tab, -1, LocatorKind::None, -1)};
-}
-
-class BreedsBrowse : public SetupTableBrowse {
-public:
-  explicit BreedsBrowse(Session& session)
-      : SetupTableBrowse(session, {"Breeds", "Breeds", "Window", "PTL08", "Breeds"},
-                         session.access<FLR01>(), columns(), storedOrder("Tab 1"), 0) {
-    EditInPlace eip;
-    eip.columns.assign(2, ColumnEdit{});
-    eip.columns[0].upperCase = true;
-    eip.complete = [](const void* row) {
-      const auto& b = *static_cast<const FLR01*>(row);
-      return !b.BreedCode.blank() && !b.BreedDesc.blank();
-    };
-    eip.incompleteMessage = "No code/description inserted. Action cancelled";
-    setCells(std::move(eip), {"", ""});
-    BrowseButtons buttons;
-    buttons.change = "&Edit";
-    buttons.help = "&Help";
-    setButtons(buttons);
-  }
-
-protected:
-  bool init() override {
-    if (!SetupTableBrowse::init())
-      return false;
-    if (auto* edit = findChild<QPushButton*>("?Change"))
-      edit->setObjectName("?Edit");
-    return true;
-  }
-
-private:
-  static std::vector<ListColumn> columns() {
-    const FileDesc& d = FLR01::desc();
-    return {fieldColumn(d, "Code", "BreedCode", "@s3", 28),
-            fieldColumn(d, "Description", "BreedDesc", "@s20", 90)};
-  }
-};
-
-enum UnitColumn { UCode, UDescription, UPerTon };
-
-class UnitsBrowse : public SetupTableBrowse {
-public:
-  explicit UnitsBrowse(Session& session)
-      : SetupTableBrowse(session, {"Units", "Units", "Window", "PTL08", "Units"},
-                         session.access<FLU01>(), columns(), storedOrder("Tab 1"), UCode) {
-    EditInPlace eip;
-    eip.columns.assign(3, ColumnEdit{});
-    eip.complete = [](const void* row) { return unitRowComplete(*static_cast<const FLU01*>(row)); };
-    eip.incompleteMessage = "No code/description/units per ton inserted. Action cancelled!";
-    setCells(std::move(eip), {"", "", ""});
-    BrowseButtons buttons;
-    buttons.change = "&Edit";
-    buttons.help = "&Help";
-    setButtons(buttons);
-  }
-
-protected:
-  bool init() override {
-    addDefaultUnits(session());
-    if (!SetupTableBrowse::init())
-      return false;
-    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { guardTon(); });
-    list()->viewport()->installEventFilter(this);
-    guardTon();
-    return true;
-  }
-  void listReset() override { guardTon(); }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!editing() && tonAt(currentRow())) {
-      // The keys and the double-click that would edit or delete the ton row do nothing.
-      if (watched == list() && event->type() == QEvent::KeyPress) {
-        int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && request() != SelectRecord)
-          return true;
-        if (key == Qt::Key_Delete)
-          return true;
-      }
-      if (watched == list()->viewport() && event->type() == QEvent::MouseButtonDblClick &&
-          request() != SelectRecord) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (tonAt(list()->rowAt(static_cast<int>(mouse->position().y()))))
-          return true;
-      }
-    }
-    return SetupTableBrowse::eventFilter(watched, event);
-  }
-
-  bool leavingCell(int column, Leave& how, std::string& text) override {
-    // Going on to edit the ton row with the arrow keys only completes the row being edited.
-    int row = editRow();
-    if ((how == Leave::Next && tonAt(row + 1)) || (how == Leave::Previous && tonAt(row - 1)))
-      how = Leave::Complete;
-    return SetupTableBrowse::leavingCell(column, how, text);
-  }
-
-private:
-  bool tonAt(int row) const {
-    if (row < 0 || row >= model()->rowCount())
-      return false;
-    const auto* unit = static_cast<const FLU01*>(model()->record(row));
-    return unit && unit->UnitCode.str() == kTonUnit;
-  }
-  // Edit and Delete are off while the ton row is highlighted.
-  void guardTon() {
-    bool ton = tonAt(currentRow());
-    bool writes = request() != ViewRecord;
-    for (const char* name : {"?Change", "?Delete"})
-      if (auto* b = findChild<QPushButton*>(name))
-        b->setEnabled(writes && !ton);
-  }
-
-  static std::vector<ListColumn> columns() {
-    const FileDesc& d = FLU01::desc();
-    return {fieldColumn(d, "Code", "UnitCode", "@s5", 30),
-            fieldColumn(d, "Description", "Description", "@s20", 90),
-            fieldColumn(d, "Units Per Ton", "UnitsPerTon", "@n13.2", 56, Qt::AlignRight)};
-  }
-};
-
-} // namespace
-
-std::unique_ptr<BrowseWindow> makeBreedsWindow(Session& session) {
-  return std::make_unique<BreedsBrowse>(session);
-}
-
-std::unique_ptr<BrowseWindow> makeUnitsWindow(Session& session) {
-  return std::make_unique<UnitsBrowse>(session);
-}
-
-void BREEDS(Session& session) {
-  makeBreedsWindow(session)->run();
-}
-
-void UNITS(Session& session) {
-  makeUnitsWindow(session)->run();
-}
-
-void registerSetupTableProcedures(ProcedureRegistry& registry) {
-  registry.add("BREEDS", BREEDS);
-  registry.add("UNITS", UNITS);
-  registerFeedsTableProcedures(registry);
-  registerInterestRateProcedures(registry);
-  registerFeedUpgradeProcedures(registry);
 }
 
 } // namespace ptl

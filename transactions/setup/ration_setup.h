@@ -2,21 +2,17 @@
 // Rations and their feed lines. A ration is composed either by percentage (each line a share of a
 // ton of ration) or by own amount (each line an amount of the feed in its own unit, for a batch of
 // any size). From the lines the ration record keeps its cost, cost per ton, total percentage, mass
-// in tons and its nutrient content; the feeding posting charges at that cost per ton.
+// in tons and its nutrient content; the feeding posting charges at that cost per ton. The rations'
+// window and the form of a line are in ration_setup_windows.h.
 
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
-#include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace ptl {
-
-class BrowseWindow;
-class UpdateForm;
 
 // F02:CompType.
 enum RationCompType : BYTE { kCompByPercentage = 0, kCompByOwnAmount = 1 };
@@ -83,18 +79,5 @@ std::string feedsInRationText();
 std::string percentageOverMaximumText();
 // "Edit feed F1" / "Insert new feed", in the user's language.
 std::string rationLineCaption(std::string_view feedCode);
-
-// ---- the windows ----
-
-// `pickFeed` runs the feeds list with the select request; empty, the registered FEEDS runs.
-std::unique_ptr<BrowseWindow> makeRationSetupWindow(Session& session, Procedure pickFeed = {});
-std::unique_ptr<UpdateForm> makeRationCompForm(Session& session, Procedure pickFeed = {});
-
-// The procedures: run the window with the session's request; the response is left in it.
-void RATIONS(Session& session);
-void RATIONCOMPFORM(Session& session);
-
-// Adds RATIONS and RATIONCOMPFORM, and the treatment mixes' procedures.
-void registerRationMixProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

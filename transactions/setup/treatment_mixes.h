@@ -1,21 +1,17 @@
 #pragma once
 // Treatment mixes: a fixed set of veterinary treatments, each with a dosage, given to a group of
 // animals at one time. The mix carries its cost per animal (the sum of its lines' costs, taken
-// when its composition window closes) and the account it is booked to.
+// when its composition window closes) and the account it is booked to. The mixes' lists and forms
+// are in treatment_mixes_windows.h.
 
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
-#include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace ptl {
-
-class BrowseWindow;
-class UpdateForm;
 
 // A line's cost per animal: dosage times the treatment's unit cost, to 2 places. While either is
 // 0 the line keeps `previousCost`.
@@ -38,22 +34,5 @@ std::string mixCompositionCaption(std::string_view description);
 inline constexpr const char* kMixIncompleteText =
     "No code/description/account inserted. Action cancelled";
 inline constexpr const char* kMixNoCostText = "Warning! : No cost for process";
-
-// ---- the windows ----
-
-// `pickAccount` runs the accounts list with the select request; empty, the registered ACCOUNTS.
-std::unique_ptr<BrowseWindow> makeVetMixWindow(Session& session, Procedure pickAccount = {});
-// The composition of the mix in the session's FLP01 buffer. `pickTreatment`: the treatments list
-// for its form; empty, the registered TREATMENTS.
-std::unique_ptr<BrowseWindow> makeVetMixCompositionWindow(Session& session,
-                                                          Procedure pickTreatment = {});
-std::unique_ptr<UpdateForm> makeVetMixCompForm(Session& session, Procedure pickTreatment = {});
-
-void VETMIX(Session& session);
-void VETMIXCOMPOSITION(Session& session);
-void VETMIXCOMPFORM(Session& session);
-
-// Adds VETMIX, VETMIXCOMPOSITION and VETMIXCOMPFORM.
-void registerTreatmentMixProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

@@ -1,94 +1,21 @@
 #include "transactions/lists/animal_tags.h"
 
-#include "data/tests/data_set_test.h"
-#include "masters/tables/code_tables.h"
-#include "platform/framework/procedure_registry.h"
 #include "platform/records/testing/fail_writes.h"
-#include "platform/windows/testing/event_waits.h"
+#include "transactions/posting/tests/field_taken_away.h"
+#include "transactions/lists/tests/animal_tags_fixture.h"
 #include "transactions/posting/posting_model.h"
 
-#include <QApplication>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTableView>
-#include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace ptl;
+using namespace ptl::test::tags;
 
 namespace {
-
-using Flags = std::map<std::string, int>;
-
-struct Animal {
-  const char* code;
-  const char* camp;
-  ULONG group;
-  const char* breed;
-  const char* site;
-  BYTE status;
-  BYTE checked;
-};
-
-// Four animals in the herd (one with a blank camp, one whose flag holds 7) and two out of it.
-const Animal kHerd[] = {
-    {"A1", "K1", 1, "BR", "S1", kInHerd, 0},    {"A2", "K2", 2, "BR", "S2", kInHerd, 1},
-    {"A3", "", 1, "HF", "S1", kInHerd, 1},      {"A4", "K1", 2, "HF", "S2", kInHerd, 7},
-    {"O1", "K1", 1, "BR", "S1", kOutOfHerd, 1}, {"O2", "K1", 2, "HF", "S2", kAwaitingGrading, 0},
-};
-const Flags kSeeded = {{"A1", 0}, {"A2", 1}, {"A3", 1}, {"A4", 7}, {"O1", 1}, {"O2", 0}};
-
-class AnimalTagsTest : public test::DataSetTest {
-protected:
-  void SetUp() override {
-    DataFolderTest::SetUp();
-    s = newSession();
-    auto& a = s->access<FLA01>();
-    for (const Animal& x : kHerd) {
-      a.record.clear();
-      a.record.AnimalCode = x.code;
-      a.record.CampCode = x.camp;
-      a.record.PurchaseGroup = x.group;
-      a.record.Breedcode = x.breed;
-      a.record.SaleSiteCode = x.site;
-      a.record.Status = x.status;
-      a.record.Checked = x.checked;
-      ASSERT_EQ(a.insert(), Level::Benign);
-    }
-    a.record.clear();
-  }
-
-  // The stored flags, read by another session as another user of the data set sees them.
-  Flags flags() {
-    auto other = newSession();
-    auto& a = other->access<FLA01>();
-    Flags out;
-    a.set(FLA01::AnimalCodeKey);
-    while (a.next() == Level::Benign)
-      out[a.record.AnimalCode.str()] = a.record.Checked;
-    return out;
-  }
-  void setFlags(const Flags& wanted) {
-    auto other = newSession();
-    auto& a = other->access<FLA01>();
-    for (const auto& [code, flag] : wanted) {
-      a.record.clear();
-      a.record.AnimalCode = code;
-      ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
-      a.record.Checked = static_cast<BYTE>(flag);
-      ASSERT_EQ(a.update(), Level::Benign);
-    }
-  }
-
-  std::unique_ptr<Session> s;
-};
 
 TEST_F(AnimalTagsTest, ABulkTagReplacesTheSelectionOfTheHerdOnly) {
   struct Case {
@@ -166,6 +93,54 @@ TEST_F(AnimalTagsTest, AWriteErrorLeavesEveryFlagAsItWasAndIsToldOnce) {
   EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
 }
 
+// However a bulk tag fails - the transaction cannot be framed, the herd cannot be read, an
+// animal cannot be written - nothing is tagged, and the user is told once in the file manager's
+// own words for that step.
+TEST_F(AnimalTagsTest, AFailedBulkTagIsToldAsTheFileManagerTellsItsOwn) {
+  struct Case {
+    const char* step;
+    const char* caption;
+    const char* text;     // the words after the driver's text
+    std::size_t messages; // framing first asks whether to wait for the other writer
+  };
+  const Case cases[] = {
+      {"framing", "Transaction cancelled", "attempting to frame the transaction on ", 2},
+      {"reading", "Record Retrieval Error", "attempting to access a record from the ", 1},
+      {"writing", "Record Update Error", "attempting to change a record in the ", 1},
+  };
+  for (const Case& c : cases) {
+    setFlags(kSeeded);
+    port.shown.clear();
+    auto& a = s->access<FLA01>();
+    ASSERT_EQ(a.useFile(), Level::Benign);
+    std::unique_ptr<Session> other = newSession();
+    std::optional<Transaction> held;
+    std::optional<test::FieldTakenAway> unreadable;
+    std::optional<test::FailWrites> refused;
+    if (std::string(c.step) == "framing") {
+      ASSERT_EQ(other->access<FLA01>().useFile(), Level::Benign);
+      held.emplace(other->access<FLA01>().database());
+      ASSERT_TRUE(held->began());
+    } else if (std::string(c.step) == "reading") {
+      unreadable.emplace(a, "Checked");
+    } else {
+      refused.emplace(a.table(), test::WriteFault{.write = test::Write::Update,
+                                                  .field = "AnimalCode",
+                                                  .value = "A4"});
+    }
+    AnimalTags tags(*s);
+    EXPECT_NE(tags.tagBy({AnimalTagTab::Camp, "K2", 0}), Level::Benign) << c.step;
+    held.reset();
+    unreadable.reset();
+    refused.reset();
+    EXPECT_EQ(flags(), kSeeded) << c.step;
+    ASSERT_EQ(port.shown.size(), c.messages) << c.step;
+    EXPECT_EQ(port.shown.back().caption, c.caption) << c.step;
+    EXPECT_NE(port.shown.back().text.find(c.text + a.name()), std::string::npos)
+        << c.step << ": " << port.shown.back().text;
+  }
+}
+
 TEST_F(AnimalTagsTest, TitlesNameThePickedRow) {
   struct Case {
     AnimalTagTab tab;
@@ -191,209 +166,6 @@ TEST_F(AnimalTagsTest, TitlesNameThePickedRow) {
     s->buffer<FLS01>().Description = c.picked ? "Vryburg sale" : "";
     EXPECT_EQ(animalTagTitle(*s, c.tab, c.afterPick), c.title) << c.title;
   }
-}
-
-// ---- the window ----
-
-class AnimalTagWindowTest : public AnimalTagsTest {
-protected:
-  void TearDown() override {
-    window.reset();
-    AnimalTagsTest::TearDown();
-  }
-
-  AnimalTagWindow& openWindow() {
-    window = makeSelectAnimalsWindow(*s);
-    window->open(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QApplication::setActiveWindow(window.get());
-    return *window;
-  }
-  std::vector<std::string> animalsListed() {
-    std::vector<std::string> out;
-    for (int r = 0; r < window->model()->rowCount(); ++r)
-      out.push_back(window->model()->text(r, 1));
-    return out;
-  }
-  QPushButton* button(const char* name) {
-    auto* b = window->findChild<QPushButton*>(name);
-    EXPECT_TRUE(b) << name;
-    return b;
-  }
-  void click(const char* name) {
-    QPushButton* b = button(name);
-    ASSERT_TRUE(b && b->isVisible()) << name;
-    b->click();
-  }
-  void showTab(AnimalTagTab tab) {
-    window->findChild<QTabBar*>("?SHEET1")->setCurrentIndex(static_cast<int>(tab));
-  }
-  QPoint cellCentre(int row) {
-    QTableView* v = window->list();
-    return v->visualRect(window->model()->index(row, 1)).center();
-  }
-  void picture(QWidget& w, const std::string& name) {
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? out : (dir / "artifacts").string();
-    std::filesystem::create_directories(folder);
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / name).string())));
-  }
-
-  std::unique_ptr<AnimalTagWindow> window;
-};
-
-TEST_F(AnimalTagWindowTest, TabsShowTheirButtonsAndTagTheHerdTheyList) {
-  s->buffer<FLB10>().PurchaseGroup = 2;
-  s->buffer<FLR01>().BreedCode = "HF";
-  AnimalTagWindow& w = openWindow();
-  EXPECT_EQ(w.windowTitle(), "Select animals");
-  EXPECT_EQ(animalsListed(), (std::vector<std::string>{"A1", "A2", "A3", "A4"}));
-  EXPECT_EQ(w.model()->text(3, 0), "7");
-  picture(w, "select_animals.png");
-
-  struct Case {
-    AnimalTagTab tab;
-    const char* title;
-    const char* pickButton; // null: the tab picks nothing
-    const char* tagButton;
-    std::vector<std::string> listed;
-  };
-  const Case cases[] = {
-      {AnimalTagTab::PurchaseGroup,
-       "Animals from Purchase group: 2",
-       "?CHPGROUP",
-       "?TAGPGROUP",
-       {"A2", "A4"}},
-      {AnimalTagTab::Breed, "Animals of breed: HF", "?CHBREED", "?TAGBREED", {"A3", "A4"}},
-      // No camp picked yet: the herd's animals with a blank camp.
-      {AnimalTagTab::Camp, "Animals in Camp: ", "?CHCAMP", "?TAGCAMPANIM", {"A3"}},
-      {AnimalTagTab::AnimalCode, "All animals", nullptr, "?TAGALLANIM", {"A1", "A2", "A3", "A4"}},
-  };
-  for (const Case& c : cases) {
-    showTab(c.tab);
-    EXPECT_EQ(w.windowTitle().toStdString(), c.title);
-    EXPECT_EQ(animalsListed(), c.listed) << c.title;
-    if (c.pickButton) {
-      EXPECT_TRUE(button(c.pickButton)->isVisible()) << c.title;
-    }
-    EXPECT_EQ(button("?REMALLANIM")->isVisible(), c.tab == AnimalTagTab::AnimalCode) << c.title;
-    click(c.tagButton);
-    // Exactly the listed animals are tagged; the list shows the new flags.
-    Flags f = flags();
-    for (const Animal& x : kHerd) {
-      if (x.status == kInHerd) {
-        EXPECT_EQ(f[x.code] == 1, std::count(c.listed.begin(), c.listed.end(), x.code) == 1)
-            << c.title << " " << x.code;
-      }
-    }
-    EXPECT_EQ(f["O1"], 1);
-    for (int r = 0; r < w.model()->rowCount(); ++r)
-      EXPECT_EQ(w.model()->text(r, 0), "1") << c.title;
-  }
-  click("?REMALLANIM");
-  EXPECT_EQ(flags(), (Flags{{"A1", 0}, {"A2", 0}, {"A3", 0}, {"A4", 0}, {"O1", 0}, {"O2", 0}}));
-}
-
-TEST_F(AnimalTagWindowTest, APickedCampNarrowsTheListAndItsTagAndNamesTheWindow) {
-  {
-    auto& c = s->access<FLC10>();
-    for (const char* code : {"K1", "K2"}) {
-      c.record.clear();
-      c.record.CampCode = code;
-      c.record.CampDesc = "Camp";
-      ASSERT_EQ(c.insert(), Level::Benign);
-    }
-  }
-  ScopedProcedure camps("CAMPS", CAMPS);
-  AnimalTagWindow& w = openWindow();
-  showTab(AnimalTagTab::Camp);
-  bool picked = false;
-  QTimer::singleShot(0, [&picked] {
-    auto* camps = qobject_cast<BrowseWindow*>(QApplication::activeModalWidget());
-    ASSERT_TRUE(camps);
-    EXPECT_EQ(camps->objectName(), "Camps");
-    camps->locate("K1");
-    camps->selectCurrent();
-    picked = true;
-  });
-  click("?CHCAMP");
-  ASSERT_TRUE(picked);
-  EXPECT_EQ(w.windowTitle(), "Animals in Camp: K1");
-  EXPECT_EQ(animalsListed(), (std::vector<std::string>{"A1", "A4"}));
-  EXPECT_EQ(w.currentRow(), 0);
-  picture(w, "select_animals_camp.png");
-  click("?TAGCAMPANIM");
-  EXPECT_EQ(flags(), (Flags{{"A1", 1}, {"A2", 0}, {"A3", 0}, {"A4", 1}, {"O1", 1}, {"O2", 0}}));
-
-  // "Tag one" turns over the highlighted animal.
-  w.selectRow(1);
-  click("?TAGONEA");
-  EXPECT_EQ(flags()["A4"], 0);
-  EXPECT_EQ(w.model()->text(1, 0), "0");
-}
-
-TEST_F(AnimalTagWindowTest, TheMouseTagsOneRemovesAllOrTagsByTheTab) {
-  AnimalTagWindow& w = openWindow();
-  QWidget* cells = w.list()->viewport();
-  // A left double click turns over the animal under it.
-  QTest::mouseDClick(cells, Qt::LeftButton, {}, cellCentre(0));
-  EXPECT_EQ(flags()["A1"], 1);
-  EXPECT_EQ(w.currentRow(), 0);
-  // A right double click removes every tag, and tags nothing after it.
-  QTest::mouseClick(cells, Qt::RightButton, {}, cellCentre(1));
-  QTest::mouseDClick(cells, Qt::RightButton, {}, cellCentre(1));
-  QTest::mouseRelease(cells, Qt::RightButton, {}, cellCentre(1));
-  ASSERT_TRUE(test::letTimersDueWithin(2 * QApplication::doubleClickInterval()));
-  EXPECT_EQ(flags(), (Flags{{"A1", 0}, {"A2", 0}, {"A3", 0}, {"A4", 0}, {"O1", 0}, {"O2", 0}}));
-  // A single right click tags by the tab, once it is known to be no double click.
-  QTest::mouseClick(cells, Qt::RightButton, {}, cellCentre(1));
-  EXPECT_TRUE(test::waitUntil([&] { return flags()["A2"] == 1; }));
-  EXPECT_EQ(flags(), (Flags{{"A1", 1}, {"A2", 1}, {"A3", 1}, {"A4", 1}, {"O1", 0}, {"O2", 0}}));
-}
-
-TEST_F(AnimalTagWindowTest, CalledByNameOnTheCallersSessionItLeavesOnlyTheFlags) {
-  ProcedureRegistry registry;
-  registerTagListProcedures(registry);
-  struct Case {
-    BYTE request;
-    BYTE response;
-  };
-  // A caller that asked for a choice hears that none was made; any other hears completed.
-  for (Case c : {Case{NoRequest, RequestCompleted}, Case{SelectRecord, RequestCancelled}}) {
-    setFlags(kSeeded);
-    bool acted = false;
-    QTimer::singleShot(0, [&acted] {
-      auto* w = qobject_cast<AnimalTagWindow*>(QApplication::activeModalWidget());
-      ASSERT_TRUE(w);
-      EXPECT_EQ(w->objectName(), "SelectAnimals");
-      EXPECT_FALSE(w->findChild<QPushButton*>("?Select")->isVisible());
-      w->selectRow(0);
-      w->findChild<QPushButton*>("?TAGONEA")->click();
-      w->findChild<QPushButton*>("?CLOSE")->click();
-      acted = true;
-    });
-    s->GLOBALREQUEST = c.request;
-    ASSERT_TRUE(registry.call("SelectAnimals", *s, nullptr));
-    ASSERT_TRUE(acted);
-    EXPECT_EQ(s->GLOBALRESPONSE, c.response);
-    EXPECT_EQ(s->GLOBALREQUEST, NoRequest);
-    EXPECT_EQ(flags()["A1"], 1);
-    std::vector<std::string> chosen;
-    EXPECT_TRUE(chosenAnimals(*s, false, chosen));
-    EXPECT_EQ(chosen, (std::vector<std::string>{"A1", "A2", "A3"}));
-  }
-  EXPECT_TRUE(registry.has("TRTYPES"));
-  EXPECT_TRUE(registry.has("SELECTMONTHS"));
-  EXPECT_TRUE(registry.has("SELECTTRANTYPE"));
-}
-
-TEST_F(AnimalTagWindowTest, ClosingWithoutActingChangesNoFlag) {
-  AnimalTagWindow& w = openWindow();
-  showTab(AnimalTagTab::SaleSite);
-  click("?CLOSE");
-  EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(flags(), kSeeded);
 }
 
 } // namespace

@@ -1,100 +1,12 @@
 #include "transactions/setup/ration_setup.h"
 
-#include "masters/tests/masters_test.h"
-
-#include <QLabel>
-#include <QTableView>
+#include "platform/records/testing/fail_writes.h"
+#include "transactions/setup/tests/ration_setup_fixture.h"
 
 using namespace ptl;
+using test::RationSetupTest;
 
 namespace {
-
-Number num(const char* text) {
-  return *Number::parse(text);
-}
-
-class RationSetupTest : public test::DataSetTest {
-protected:
-  RationSetupTest() : DataSetTest("ptl-ration-setup") {}
-
-  void SetUp() override {
-    DataSetTest::SetUp();
-    addUnit("t", "Ton", "1");
-    addUnit("50kg", "50 kilogram bag", "20");
-    // Feed cost per ton = cost per unit x units per ton.
-    addFeed("A", "Maize", "2000.00", "t", "2000.00", "10.00", "12.00");
-    addFeed("B", "Hay", "1500.00", "t", "1500.00", "20.00", "12.00");
-    addFeed("C", "Pellets", "1600.00", "50kg", "80.00", "16.00", "0.00");
-  }
-
-  void addUnit(const char* code, const char* desc, const char* perTon) {
-    auto& u = session.access<FLU01>();
-    u.record.clear();
-    u.record.UnitCode = code;
-    u.record.Description = desc;
-    u.record.UnitsPerTon = num(perTon);
-    ASSERT_EQ(u.insert(), Level::Benign);
-  }
-  void addFeed(const char* code, const char* desc, const char* perTon, const char* unit,
-               const char* perUnit, const char* protein, const char* energy) {
-    auto& f = session.access<FLF01>();
-    f.record.clear();
-    f.record.FeedCode = code;
-    f.record.Description = desc;
-    f.record.FeedCost = num(perTon);
-    f.record.UnitCode = unit;
-    f.record.CostPerUnit = num(perUnit);
-    f.record.ProteinPerc = num(protein);
-    f.record.MegaJoules = num(energy);
-    ASSERT_EQ(f.insert(), Level::Benign);
-  }
-  void addRation(const char* code, BYTE type) {
-    auto& r = session.access<FLF02>();
-    r.record.clear();
-    r.record.RationCode = code;
-    r.record.Description = "Ration";
-    r.record.CompType = type;
-    ASSERT_EQ(r.insert(), Level::Benign);
-  }
-  FLF01 feed(const char* code) {
-    auto& f = session.access<FLF01>();
-    f.record.clear();
-    f.record.FeedCode = code;
-    EXPECT_EQ(f.tryFetch(FLF01::FeedCodeKey), Level::Benign);
-    return f.record;
-  }
-  FLU01 unit(const FLF01& f) {
-    auto& u = session.access<FLU01>();
-    u.record.clear();
-    u.record.UnitCode = f.UnitCode;
-    EXPECT_EQ(u.tryFetch(FLU01::UnitCodeKey), Level::Benign);
-    return u.record;
-  }
-  // A line as the form builds it: priced on entry, finished on OK.
-  void addLine(const char* ration, BYTE type, const char* feedCode, const char* value) {
-    FLF03 l{};
-    l.clear();
-    l.RationCode = ration;
-    l.FeedCode = feedCode;
-    if (type == kCompByPercentage)
-      l.FeedPerc = num(value);
-    else
-      l.FeedAmount = num(value);
-    FLF01 f = feed(feedCode);
-    priceRationLine(l, f, type);
-    finishRationLine(l, f, unit(f));
-    auto& lines = session.access<FLF03>();
-    lines.record = l;
-    ASSERT_EQ(lines.insert(), Level::Benign);
-  }
-  FLF02 ration(const char* code) {
-    auto& r = session.access<FLF02>();
-    r.record.clear();
-    r.record.RationCode = code;
-    EXPECT_EQ(r.tryFetch(FLF02::RationCodeKey), Level::Benign);
-    return r.record;
-  }
-};
 
 // The worked examples: what the lines add up to and what the ration record then holds.
 TEST_F(RationSetupTest, TotalsGiveTheRationItsCostPerTonMassAndNutrients) {
@@ -283,107 +195,33 @@ TEST_F(RationSetupTest, AFailedWriteLeavesTheRationAsItWas) {
   EXPECT_EQ(ration("R").RationCostPerTon.toString(), "1200.00");
 }
 
+// A write the store refuses is told once, by the file manager in its own words, and the ration
+// keeps the totals it had.
+TEST_F(RationSetupTest, ARefusedWriteOfTheTotalsIsToldOnce) {
+  addRation("R", kCompByPercentage);
+  addLine("R", kCompByPercentage, "A", "60.0");
+  RationTotals t = sumRationLines(session, "R");
+  auto& rations = session.access<FLF02>();
+  ASSERT_EQ(rations.useFile(), Level::Benign);
+  {
+    test::FailWrites refuse(rations.table(), test::Write::Update);
+    port.shown.clear();
+    RationTotalsResult r = storeRationTotals(session, "R", t);
+    EXPECT_NE(r.level, Level::Benign);
+    EXPECT_EQ(r.error, "write failed");
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].caption, "Record Update Error");
+    EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos) << port.shown[0].text;
+  }
+  EXPECT_TRUE(ration("R").RationTotalAmount.isZero());
+  EXPECT_TRUE(rations.record.RationTotalAmount.isZero()) << "the buffer keeps the stored ration";
+}
+
 TEST(RationTexts, CaptionsAndMessagesFollowTheLine) {
   EXPECT_EQ(rationLineCaption("F1  "), "Edit feed F1");
   EXPECT_EQ(rationLineCaption("    "), "Insert new feed");
   EXPECT_EQ(feedsInRationText(), "Feeds in ration! Can not change composition type.");
   EXPECT_EQ(rationIncompleteText(), "No code/description inserted. Action cancelled.");
-}
-
-// ---- the windows ----
-
-class RationWindowTest : public RationSetupTest {
-protected:
-  void TearDown() override {
-    window.reset();
-    RationSetupTest::TearDown();
-  }
-  BrowseWindow& openRations(Procedure pick = {}) {
-    window = makeRationSetupWindow(session, std::move(pick));
-    openModeless(*window);
-    return *window;
-  }
-  std::unique_ptr<BrowseWindow> window;
-};
-
-TEST_F(RationWindowTest, ShowingARationStoresItsTotalsAndLimitsNewLines) {
-  addRation("FULL", kCompByPercentage);
-  addLine("FULL", kCompByPercentage, "A", "60.0");
-  addLine("FULL", kCompByPercentage, "B", "40.0");
-  addRation("NONE", kCompByPercentage);
-  BrowseWindow& w = openRations();
-  picture(w, "rations.png");
-
-  // The first ration is current: its lines, their totals and its stored cost.
-  auto* lines = w.findChild<QTableView*>("?List:2");
-  ASSERT_TRUE(lines);
-  EXPECT_EQ(lines->model()->rowCount(), 2);
-  EXPECT_EQ(w.findChild<QLabel*>("?LOC:TotalPerc")->text(), "100.0");
-  EXPECT_EQ(w.findChild<QLabel*>("?LOC:CostPerTon")->text(), "1,800.00");
-  EXPECT_EQ(ration("FULL").RationCostPerTon.toString(), "1800.00");
-  EXPECT_EQ(w.model()->text(0, 3), "1,800.00") << "the row shows the stored cost";
-  EXPECT_FALSE(w.findChild<QPushButton*>("?Insert:2")->isEnabled()) << "the ration is full";
-
-  w.selectRow(1);
-  EXPECT_EQ(lines->model()->rowCount(), 0);
-  EXPECT_TRUE(w.findChild<QPushButton*>("?Insert:2")->isEnabled());
-  EXPECT_FALSE(w.findChild<QPushButton*>("?Change:2")->isEnabled());
-}
-
-TEST_F(RationWindowTest, TheLineFormAddsAPricedLineAndRefusesTooMuch) {
-  addRation("MIX", kCompByPercentage);
-  addLine("MIX", kCompByPercentage, "A", "70.0");
-  int picked = 0;
-  BrowseWindow& w = openRations([&picked](Session& s) {
-    // The feeds list chooses feed B.
-    ++picked;
-    s.buffer<FLF01>().clear();
-    s.buffer<FLF01>().FeedCode = "B";
-    s.access<FLF01>().tryFetch(FLF01::FeedCodeKey);
-    s.GLOBALRESPONSE = RequestCompleted;
-  });
-
-  // Over the 30 % that are free: the message, and the form stays open; then 30 % is written.
-  whenShown("RationCompForm", [this](UpdateForm& f) {
-    QApplication::processEvents();
-    EXPECT_EQ(f.windowTitle(), "Insert new feed");
-    typeInto(f, "?F03:FeedPerc", "35");
-    f.completeForm();
-    ASSERT_FALSE(port.shown.empty());
-    EXPECT_EQ(port.shown.back().text, "Percentage is more than the maximum! ");
-    EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(f.findChild<QLabel*>("?LOC:MaxPerc")->text(), "30.0");
-    typeInto(f, "?F03:FeedPerc", "30");
-    QTest::keyClick(f.findChild<QLineEdit*>("?F03:FeedPerc"), Qt::Key_Tab);
-    picture(f, "ration_comp_form.png");
-    f.completeForm();
-  });
-  w.findChild<QPushButton*>("?Insert:2")->click();
-  EXPECT_EQ(picked, 1) << "a new line starts from the feeds list";
-  auto& lines = session.access<FLF03>();
-  lines.record.clear();
-  lines.record.RationCode = "MIX";
-  lines.record.FeedCode = "B";
-  ASSERT_EQ(lines.tryFetch(FLF03::RationCodeKey), Level::Benign);
-  EXPECT_EQ(lines.record.FeedCost.toString(), "450.00");
-  EXPECT_EQ(lines.record.FeedTonAmount.toString(), "0.3000");
-  EXPECT_EQ(ration("MIX").RationCostPerTon.toString(), "1850.00");
-  EXPECT_FALSE(w.findChild<QPushButton*>("?Insert:2")->isEnabled());
-}
-
-TEST_F(RationWindowTest, TheTypeOfARationWithLinesCannotChange) {
-  addRation("HAS", kCompByPercentage);
-  addLine("HAS", kCompByPercentage, "A", "50.0");
-  BrowseWindow& w = openRations();
-  w.changeRecord();
-  auto* e = w.findChild<QLineEdit*>("?EditInPlace");
-  ASSERT_TRUE(e);
-  QTest::keyClick(e, Qt::Key_Tab); // code
-  QTest::keyClick(e, Qt::Key_Tab); // description: the type cell is passed
-  ASSERT_FALSE(port.shown.empty());
-  EXPECT_EQ(port.shown.back().text, "Feeds in ration! Can not change composition type.");
-  EXPECT_FALSE(w.editing());
-  EXPECT_EQ(ration("HAS").CompType, kCompByPercentage);
 }
 
 } // namespace

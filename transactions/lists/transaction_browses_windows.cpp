@@ -1,8 +1,7 @@
-#include "transactions/lists/transaction_browses.h"
+#include "transactions/lists/transaction_browses_windows.h"
 
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
-#include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
@@ -247,9 +246,7 @@ private:
     if (!d || request() == ViewRecord || !additionalDocumentDeletable(*d))
       return;
     const ULONG number = d->DocumentNumber;
-    UserPort* port = session().userPort();
-    if (!port || port->message("Are you sure you want to delete this record?", "Confirm delete",
-                               Icon::Question, ButtonYes | ButtonNo, ButtonYes) != ButtonYes)
+    if (!confirm(session(), "Are you sure you want to delete this record?", "Confirm delete"))
       return;
     const int row = currentRow();
     DELANIMADDITTRANS(session(), number);

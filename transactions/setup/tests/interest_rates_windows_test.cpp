@@ -1,4 +1,4 @@
-#include "transactions/setup/interest_rates.h"
+#include "transactions/setup/interest_rates_windows.h"
 
 #include "masters/tests/masters_test.h"
 

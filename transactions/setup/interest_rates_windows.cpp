@@ -1,11 +1,11 @@
-#include "transactions/setup/interest_rates.h"
+#include "transactions/setup/interest_rates_windows.h"
 
 #include "masters/tables/account_column.h"
 #include "data/dictionary.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/procedure_calls.h"
-#include "transactions/setup/breeds_units.h"
+#include "transactions/setup/breeds_units_windows.h"
 
 #include <QTableView>
 

@@ -1,4 +1,4 @@
-#include "transactions/lists/transaction_browses.h"
+#include "transactions/lists/transaction_browses_windows.h"
 
 #include "transactions/charges/additional_windows.h"
 

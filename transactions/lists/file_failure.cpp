@@ -1,0 +1,21 @@
+#include "transactions/lists/file_failure.h"
+
+namespace ptl {
+
+Level reportToFile(FileManager& file, const PostingResult& result, int msg) {
+  switch (result.outcome) {
+  case PostingResult::Outcome::Posted:
+    return Level::Benign;
+  case PostingResult::Outcome::Stopped:
+    return Level::Cancel;
+  case PostingResult::Outcome::Refused:
+  case PostingResult::Outcome::Failed:
+    break;
+  }
+  ErrorHandler::Context c;
+  c.file = file.name();
+  c.errorText = result.message;
+  return file.errors().report(msg, c);
+}
+
+} // namespace ptl

@@ -1,0 +1,178 @@
+#include "transactions/lists/type_pickers_windows.h"
+
+#include "data/dictionary.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/windows/tag_list.h"
+#include "platform/windows/wait_cursor.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+
+#include <cstring>
+
+namespace ptl {
+
+namespace {
+
+constexpr int kCheckedColumn = 2;
+
+template <class R>
+ListColumn column(const char* header, const char* field, const char* picture, int width,
+                  Qt::Alignment align = Qt::AlignLeft) {
+  return {header, picture, R::desc().fieldIndex(field), width, align, {}};
+}
+
+const std::vector<std::string> kPickerTips = {"Select the highlighted record", "", "", "",
+                                              "Close this window without selecting"};
+
+} // namespace
+
+TransactionTypeTagWindow::TransactionTypeTagWindow(Session& session)
+    : TagBrowseWindow(session,
+                      WindowIdentity{"TrTypes", "Transaction types", "Window", "PTL08", "TrTypes"},
+                      session.access<FLT90>(),
+                      {column<FLT90>("Cd", "TrCode", "@n3", 16, Qt::AlignRight),
+                       column<FLT90>("Description", "Description", "@s25", 100),
+                       column<FLT90>("Checked", "Checked", "@n3", 36, Qt::AlignRight)},
+                      // The file's own record order: no key, no locator.
+                      {tabOrder("Tab 1", -1, LocatorKind::None, -1)}),
+      m_tags(session) {}
+
+bool TransactionTypeTagWindow::init() {
+  if (!SelectBrowseWindow::init())
+    return false;
+  // A tag list chooses nothing: it hands over only the flags.
+  if (auto* select = findChild<QPushButton*>("?Select"))
+    select->hide();
+  list()->setObjectName("?LIST");
+  auto* finished = findChild<QPushButton*>("?Close");
+  finished->setObjectName("?FINISHED");
+  addButton("Tag one", "?TAGONE", [this] { tagOne(); });
+  addButton("Tag all", "?TAGALL", [this] { tagAll(); });
+  addButton("Remove all", "?REMALL", [this] { removeAll(); });
+
+  QTableView* view = list();
+  showTagIcons(model(), kCheckedColumn, FLT90::desc().fieldIndex("Checked"));
+  // The description takes the spare width, so the flag keeps its icon beside it.
+  view->horizontalHeader()->setStretchLastSection(false);
+  view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  watchMouse([this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); });
+  setMinimumSize(0, 0);
+  resize(size().expandedTo(sizeHint()));
+  setMinimumSize(size());
+  return true;
+}
+
+void TransactionTypeTagWindow::tagOne() {
+  const auto* type = static_cast<const FLT90*>(model()->record(currentRow()));
+  if (!type)
+    return;
+  {
+    WaitCursor wait;
+    m_tags.tagOne(type->TrCode);
+  }
+  refresh();
+}
+
+void TransactionTypeTagWindow::tagAll() {
+  forgetRightClick();
+  {
+    WaitCursor wait;
+    m_tags.tagAll();
+  }
+  refresh();
+}
+
+void TransactionTypeTagWindow::removeAll() {
+  forgetRightClick();
+  {
+    WaitCursor wait;
+    m_tags.removeAll();
+  }
+  refresh();
+}
+
+bool RowPickerWindow::init() {
+  if (!SelectBrowseWindow::init())
+    return false;
+  list()->setObjectName("?BROWSE:1");
+  findChild<QPushButton*>("?Select")->setObjectName("?SELECT:2");
+  findChild<QPushButton*>("?Close")->setObjectName("?CLOSE");
+  return true;
+}
+
+void RowPickerWindow::kill() {
+  bool chosen = request() == SelectRecord && response() == RequestCompleted;
+  if (!chosen) {
+    if (int rows = model()->rowCount(); rows > 0) {
+      FileManager& file = model()->file();
+      std::memcpy(file.buffer(), model()->record(rows - 1), file.desc().recordSize);
+    }
+  }
+  SelectBrowseWindow::kill();
+}
+
+std::unique_ptr<TransactionTypeTagWindow> makeTrTypesWindow(Session& session) {
+  auto w = std::make_unique<TransactionTypeTagWindow>(session);
+  BrowseButtons buttons;
+  buttons.close = "Finished";
+  w->setButtons(std::move(buttons));
+  return w;
+}
+
+std::unique_ptr<RowPickerWindow> makeSelectMonthsWindow(Session& session) {
+  const FileDesc& d = FLM01::desc();
+  auto w = std::make_unique<RowPickerWindow>(
+      session,
+      WindowIdentity{"SelectMonths", "Select a Month", "QuickWindow", "PTL08", "SelectMonths"},
+      session.access<FLM01>(),
+      std::vector<ListColumn>{column<FLM01>("Yy-mm", "MonthDesc", "@s7", 40)},
+      std::vector<BrowseOrder>{
+          tabOrder("", FLM01::MonthDescKey, LocatorKind::Incremental, d.fieldIndex("MonthDesc"))});
+  BrowseButtons buttons;
+  buttons.tips = kPickerTips;
+  w->setButtons(std::move(buttons));
+  w->setButtonIcons(true);
+  return w;
+}
+
+std::unique_ptr<RowPickerWindow> makeSelectTranTypeWindow(Session& session) {
+  const FileDesc& d = FLT90::desc();
+  auto w = std::make_unique<RowPickerWindow>(
+      session,
+      WindowIdentity{"SelectTranType", "Select a Transaction Type", "QuickWindow", "PTL08",
+                     "SelectTranType"},
+      session.access<FLT90>(),
+      std::vector<ListColumn>{column<FLT90>("Transaction Types", "Description", "@s25", 100)},
+      // Of the two orders on the description key only the one with the incremental locator is
+      // ever in use.
+      std::vector<BrowseOrder>{
+          tabOrder("", FLT90::TrDescKey, LocatorKind::Incremental, d.fieldIndex("Description"))});
+  BrowseButtons buttons;
+  buttons.tips = kPickerTips;
+  w->setButtons(std::move(buttons));
+  w->setButtonIcons(true);
+  return w;
+}
+
+void TRTYPES(Session& session) {
+  makeTrTypesWindow(session)->run();
+}
+void SELECTMONTHS(Session& session) {
+  makeSelectMonthsWindow(session)->run();
+}
+void SELECTTRANTYPE(Session& session) {
+  makeSelectTranTypeWindow(session)->run();
+}
+
+void registerTypePickerProcedures(ProcedureRegistry& registry) {
+  registry.add("TRTYPES", TRTYPES);
+  registry.add("SELECTMONTHS", SELECTMONTHS);
+  registry.add("SELECTTRANTYPE", SELECTTRANTYPE);
+}
+
+} // namespace ptl

@@ -1,0 +1,196 @@
+#include "transactions/setup/feeds_windows.h"
+
+#include "masters/tests/masters_test.h"
+#include "transactions/setup/breeds_units.h"
+
+using namespace ptl;
+
+namespace {
+
+enum { FCode = 0, FUnit = 8, FCostPerUnit = 9, FCostPerTon = 10 };
+
+class FeedsTest : public test::WindowTest<> {
+protected:
+  FeedsTest() : WindowTest("ptl-feeds") {}
+
+  void SetUp() override {
+    WindowTest::SetUp();
+    addDefaultUnits(session);
+  }
+
+  // The units list as the user would work it: chooses `code`, or closes without a choice.
+  Procedure pickUnit() {
+    return [this](Session& s) {
+      ++picks;
+      ASSERT_EQ(s.GLOBALREQUEST, SelectRecord);
+      auto& u = s.access<FLU01>();
+      u.record.clear();
+      if (chosenUnit.empty()) {
+        s.GLOBALRESPONSE = RequestCancelled;
+        return;
+      }
+      u.record.UnitCode = chosenUnit;
+      ASSERT_EQ(u.fetch(FLU01::UnitCodeKey), Level::Benign);
+      s.GLOBALRESPONSE = RequestCompleted;
+    };
+  }
+  void openFeeds() { open(makeFeedsWindow(session, pickUnit())); }
+
+  // Types a whole feed row: code, description, six nutrients, unit, cost per unit.
+  void typeFeed(const char* code, const char* unit, const char* cost, Qt::Key last = Qt::Key_Tab) {
+    typeRow({code, "Some feed", "8", "0.5", "0.3", "12", "10", "11.5", unit, cost}, last);
+  }
+  FLF01 feed(const char* code) {
+    auto& f = session.access<FLF01>();
+    f.record.clear();
+    f.record.FeedCode = code;
+    EXPECT_EQ(f.fetch(FLF01::FeedCodeKey), Level::Benign) << code;
+    return f.record;
+  }
+  void setUnitsPerTon(const char* code, int perTon) {
+    auto& u = session.access<FLU01>();
+    u.record.clear();
+    u.record.UnitCode = code;
+    ASSERT_EQ(u.fetch(FLU01::UnitCodeKey), Level::Benign);
+    u.record.UnitsPerTon = Number(perTon);
+    ASSERT_EQ(u.update(), Level::Benign);
+  }
+
+  std::string chosenUnit;
+  int picks = 0;
+};
+
+} // namespace
+
+TEST_F(FeedsTest, AFeedGetsItsCostPerTonFromItsUnitWhenItsCostPerUnitIsLeft) {
+  openFeeds();
+  EXPECT_EQ(window->windowTitle(), "Feeds");
+  struct Case {
+    const char* code;
+    const char* unit;
+    const char* cost;
+    Qt::Key last;
+    const char* perTon;
+  } cases[] = {{"mlt", "t", "1200.00", Qt::Key_Tab, "1200.00"},
+               {"HAY", "kg", "1.25", Qt::Key_Return, "1250.00"},
+               {"Cob", "50kg", "85.50", Qt::Key_Tab, "1710.00"}};
+  for (const auto& c : cases) {
+    window->insertRecord();
+    typeFeed(c.code, c.unit, c.cost, c.last);
+    EXPECT_FALSE(window->editing()) << c.code;
+    std::string code = QString(c.code).toUpper().toStdString();
+    FLF01 f = feed(code.c_str());
+    EXPECT_EQ(f.FeedCost.toString(), c.perTon) << c.code;
+    EXPECT_EQ(f.UnitCode.str(), c.unit);
+    EXPECT_EQ(f.CalciumPerc.toString(), "0.500");
+    EXPECT_EQ(f.MegaJoules.toString(), "11.50");
+  }
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(picks, 0);
+  EXPECT_EQ(column(FCode), (std::vector<std::string>{"COB", "HAY", "MLT"}));
+  EXPECT_EQ(column(FCostPerTon), (std::vector<std::string>{"1,710.00", "1,250.00", "1,200.00"}));
+  window->selectRow(1);
+  picture(*window, "feeds.png");
+}
+
+TEST_F(FeedsTest, AUnitCodeIsLookedUpAndAnUnknownOneIsChosenFromTheUnitsList) {
+  openFeeds();
+  struct Case {
+    const char* typed;
+    std::string chosen; // what the units list answers; "" closes it without a choice
+    int picks;
+    const char* cell; // the unit cell afterwards
+    bool movedOn;
+  } cases[] = {
+      {"KG", "", 0, "kg", true}, // found whatever its case, replaced by the stored code
+      {"bag", "50kg", 1, "50kg", true},
+      {"bag", "", 1, "", false}, // cancelled: blank, and the editor stays
+  };
+  for (const auto& c : cases) {
+    picks = 0;
+    chosenUnit = c.chosen;
+    window->insertRecord();
+    typeRow({"NEW", "Some feed", "", "", "", "", "", ""});
+    ASSERT_EQ(editColumn(), FUnit);
+    type(c.typed, Qt::Key_Tab);
+    EXPECT_EQ(picks, c.picks) << c.typed;
+    EXPECT_EQ(editColumn(), c.movedOn ? FCostPerUnit : FUnit) << c.typed;
+    const auto* row = static_cast<const FLF01*>(window->model()->record(window->currentRow()));
+    EXPECT_EQ(row->UnitCode.str(), c.cell) << c.typed;
+    QTest::keyClick(editor(), Qt::Key_Escape);
+  }
+  EXPECT_EQ(session.access<FLF01>().records(), 0);
+  EXPECT_TRUE(port.shown.empty());
+}
+
+TEST_F(FeedsTest, TheCostPerTonFollowsTheUnitOnlyWhenTheCostPerUnitIsPassedAgain) {
+  openFeeds();
+  window->insertRecord();
+  typeFeed("MLT", "t", "1200");
+  ASSERT_EQ(feed("MLT").FeedCost.toString(), "1200.00");
+
+  // A new unit, abandoned with Esc: the stored values stay.
+  window->selectRow(0);
+  window->changeRecord();
+  typeRow({"MLT", "Some feed", "8", "0.5", "0.3", "12", "10", "11.5", "kg"});
+  ASSERT_EQ(editColumn(), FCostPerUnit);
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_EQ(feed("MLT").UnitCode.str(), "t");
+  EXPECT_EQ(feed("MLT").FeedCost.toString(), "1200.00");
+
+  // A ton now holds 2 of the unit: the feed keeps its cost per ton until its row is passed again.
+  setUnitsPerTon("t", 2);
+  window->refresh();
+  EXPECT_EQ(feed("MLT").FeedCost.toString(), "1200.00");
+  window->selectRow(0);
+  window->changeRecord();
+  typeFeed("MLT", "t", "1200", Qt::Key_Return);
+  EXPECT_EQ(feed("MLT").FeedCost.toString(), "2400.00");
+
+  // A new unit, and the cost per unit passed: the new unit's price per ton.
+  window->selectRow(0);
+  window->changeRecord();
+  typeFeed("MLT", "50kg", "100");
+  EXPECT_EQ(feed("MLT").UnitCode.str(), "50kg");
+  EXPECT_EQ(feed("MLT").FeedCost.toString(), "2000.00");
+}
+
+TEST_F(FeedsTest, AnIncompleteRowIsRefusedAndABlankCodeHoldsTheEditor) {
+  openFeeds();
+  window->insertRecord();
+  type("", Qt::Key_Tab);
+  EXPECT_EQ(editColumn(), FCode);
+  typeFeed("MLT", "t", "0");
+  EXPECT_FALSE(window->editing());
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text,
+            "No code/description/unit/cost per unit inserted. Action cancelled");
+  EXPECT_EQ(port.shown[0].caption, "Pastrel");
+  EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+  EXPECT_EQ(session.access<FLF01>().records(), 0);
+  EXPECT_EQ(window->model()->rowCount(), 0);
+}
+
+TEST_F(FeedsTest, AFeedInARationCannotBeDeletedAndTheListServesAsAPicker) {
+  openFeeds();
+  for (const char* code : {"HAY", "MLT"}) {
+    window->insertRecord();
+    typeFeed(code, "t", "1000");
+  }
+  auto& lines = session.access<FLF03>();
+  lines.record.clear();
+  lines.record.RationCode = "R1";
+  lines.record.FeedCode = "HAY";
+  ASSERT_EQ(lines.insert(), Level::Benign);
+  window->selectRow(0);
+  window->deleteRecord();
+  EXPECT_EQ(session.access<FLF01>().records(), 2);
+  EXPECT_FALSE(port.shown.empty());
+  window->closeWindow();
+  window.reset();
+
+  session.buffer<FLF01>().clear();
+  EXPECT_EQ(lookUp(makeFeedsWindow(session, pickUnit()), "m", true), RequestCompleted);
+  EXPECT_EQ(session.buffer<FLF01>().FeedCode.str(), "MLT");
+  EXPECT_EQ(session.buffer<FLF01>().FeedCost.toString(), "1000.00");
+}

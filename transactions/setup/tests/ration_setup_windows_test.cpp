@@ -1,0 +1,106 @@
+#include "transactions/setup/ration_setup_windows.h"
+
+#include "transactions/setup/tests/ration_setup_fixture.h"
+
+#include <QLabel>
+#include <QTableView>
+
+using namespace ptl;
+
+namespace {
+
+class RationWindowTest : public test::RationSetupTest {
+protected:
+  void TearDown() override {
+    window.reset();
+    RationSetupTest::TearDown();
+  }
+  BrowseWindow& openRations(Procedure pick = {}) {
+    window = makeRationSetupWindow(session, std::move(pick));
+    openModeless(*window);
+    return *window;
+  }
+  std::unique_ptr<BrowseWindow> window;
+};
+
+TEST_F(RationWindowTest, ShowingARationStoresItsTotalsAndLimitsNewLines) {
+  addRation("FULL", kCompByPercentage);
+  addLine("FULL", kCompByPercentage, "A", "60.0");
+  addLine("FULL", kCompByPercentage, "B", "40.0");
+  addRation("NONE", kCompByPercentage);
+  BrowseWindow& w = openRations();
+  picture(w, "rations.png");
+
+  // The first ration is current: its lines, their totals and its stored cost.
+  auto* lines = w.findChild<QTableView*>("?List:2");
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->model()->rowCount(), 2);
+  EXPECT_EQ(w.findChild<QLabel*>("?LOC:TotalPerc")->text(), "100.0");
+  EXPECT_EQ(w.findChild<QLabel*>("?LOC:CostPerTon")->text(), "1,800.00");
+  EXPECT_EQ(ration("FULL").RationCostPerTon.toString(), "1800.00");
+  EXPECT_EQ(w.model()->text(0, 3), "1,800.00") << "the row shows the stored cost";
+  EXPECT_FALSE(w.findChild<QPushButton*>("?Insert:2")->isEnabled()) << "the ration is full";
+
+  w.selectRow(1);
+  EXPECT_EQ(lines->model()->rowCount(), 0);
+  EXPECT_TRUE(w.findChild<QPushButton*>("?Insert:2")->isEnabled());
+  EXPECT_FALSE(w.findChild<QPushButton*>("?Change:2")->isEnabled());
+}
+
+TEST_F(RationWindowTest, TheLineFormAddsAPricedLineAndRefusesTooMuch) {
+  addRation("MIX", kCompByPercentage);
+  addLine("MIX", kCompByPercentage, "A", "70.0");
+  int picked = 0;
+  BrowseWindow& w = openRations([&picked](Session& s) {
+    // The feeds list chooses feed B.
+    ++picked;
+    s.buffer<FLF01>().clear();
+    s.buffer<FLF01>().FeedCode = "B";
+    s.access<FLF01>().tryFetch(FLF01::FeedCodeKey);
+    s.GLOBALRESPONSE = RequestCompleted;
+  });
+
+  // Over the 30 % that are free: the message, and the form stays open; then 30 % is written.
+  whenShown("RationCompForm", [this](UpdateForm& f) {
+    QApplication::processEvents();
+    EXPECT_EQ(f.windowTitle(), "Insert new feed");
+    typeInto(f, "?F03:FeedPerc", "35");
+    f.completeForm();
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown.back().text, "Percentage is more than the maximum! ");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.findChild<QLabel*>("?LOC:MaxPerc")->text(), "30.0");
+    typeInto(f, "?F03:FeedPerc", "30");
+    QTest::keyClick(f.findChild<QLineEdit*>("?F03:FeedPerc"), Qt::Key_Tab);
+    picture(f, "ration_comp_form.png");
+    f.completeForm();
+  });
+  w.findChild<QPushButton*>("?Insert:2")->click();
+  EXPECT_EQ(picked, 1) << "a new line starts from the feeds list";
+  auto& lines = session.access<FLF03>();
+  lines.record.clear();
+  lines.record.RationCode = "MIX";
+  lines.record.FeedCode = "B";
+  ASSERT_EQ(lines.tryFetch(FLF03::RationCodeKey), Level::Benign);
+  EXPECT_EQ(lines.record.FeedCost.toString(), "450.00");
+  EXPECT_EQ(lines.record.FeedTonAmount.toString(), "0.3000");
+  EXPECT_EQ(ration("MIX").RationCostPerTon.toString(), "1850.00");
+  EXPECT_FALSE(w.findChild<QPushButton*>("?Insert:2")->isEnabled());
+}
+
+TEST_F(RationWindowTest, TheTypeOfARationWithLinesCannotChange) {
+  addRation("HAS", kCompByPercentage);
+  addLine("HAS", kCompByPercentage, "A", "50.0");
+  BrowseWindow& w = openRations();
+  w.changeRecord();
+  auto* e = w.findChild<QLineEdit*>("?EditInPlace");
+  ASSERT_TRUE(e);
+  QTest::keyClick(e, Qt::Key_Tab); // code
+  QTest::keyClick(e, Qt::Key_Tab); // description: the type cell is passed
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().text, "Feeds in ration! Can not change composition type.");
+  EXPECT_FALSE(w.editing());
+  EXPECT_EQ(ration("HAS").CompType, kCompByPercentage);
+}
+
+} // namespace
