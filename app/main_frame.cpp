@@ -10,6 +10,7 @@
 #include "app/translator_hooks.h"
 #include "app/window_font.h"
 #include "data/library_frame.h"
+#include "data/posting_runner.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/ini_manager.h"
@@ -316,7 +317,7 @@ void MainFrame::startProcedure(const std::string& procedure) {
     if (UserPort* port = m_program.userPort())
       port->message(m_logic.language() == 2 ? "Kies asseblief eers 'n datastel."
                                             : "Please choose a data set first.",
-                    "Pastrel", Icon::Exclamation);
+                    productTitle(), Icon::Exclamation);
     openDataSets();
     return;
   }

@@ -22,7 +22,6 @@ namespace ptl {
 class Session;
 
 // ---- texts (English whatever the language) ----
-inline constexpr const char* kGradingCaption = "Pastrel";
 inline constexpr const char* kGradeDateBeforeOutText = "Grading date can not be before Out date!";
 inline constexpr const char* kNoValidGradingText =
     "No valid date/grade/mass inserted. Action cancelled!";

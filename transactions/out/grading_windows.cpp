@@ -51,13 +51,6 @@ std::string dateText(LONG date) {
   return date == 0 ? std::string() : std::string(clipped(formatDate("@d17", date)));
 }
 
-// The grading's messages keep the English title in Afrikaans too, where the shared tell() would
-// take the Afrikaans product title.
-void tellGrading(Session& session, const char* text) {
-  if (UserPort* port = session.userPort())
-    port->message(text, kGradingCaption, Icon::Exclamation, ButtonOk, ButtonOk);
-}
-
 // Runs the grades list as a selection window; the chosen grade, or nothing when none was chosen
 // (the FLG01 buffer is then cleared).
 std::optional<FLG01> pickGrade(Session& session, const Procedure& picker) {
@@ -175,7 +168,7 @@ protected:
     const FLA01 row = *static_cast<const FLA01*>(edited);
     bool graded = false;
     if (!rowValid(row)) {
-      tellGrading(session(), kNoValidGradingText);
+      tell(session(), kNoValidGradingText);
     } else {
       GradingInput in;
       in.animalCode = row.AnimalCode.str();
@@ -257,7 +250,7 @@ public:
     if (!confirm(session(), kMoveToHistoricQuestion, "Confirm move"))
       return;
     if (moveGroupToHistoric(session(), m_group) == kNotAllGraded)
-      tellGrading(session(), kNotAllGradedText);
+      tell(session(), kNotAllGradedText);
     reloadGroups(0);
   }
 
@@ -316,7 +309,7 @@ protected:
     if (column == ADate) {
       LONG date = static_cast<LONG>(std::atol(text.c_str()));
       if (date != 0 && date < m_outDate) {
-        tellGrading(session(), kGradeDateBeforeOutText);
+        tell(session(), kGradeDateBeforeOutText);
         text = std::to_string(m_outDate);
       }
       return true;
@@ -561,7 +554,7 @@ public:
     LONG day = *date;
     std::string code = upperCase(std::string(clipped(m_gradeEntry->text().toStdString())));
     if (day != 0 && day < outDate()) {
-      tellGrading(session(), kFillDateBeforeOutText);
+      tell(session(), kFillDateBeforeOutText);
       m_dateEntry->setFocus();
       return;
     }

@@ -221,7 +221,7 @@ TEST_F(GradingWindowsTest, MoveToHistoricRefusesAGroupUngradedMeanwhile) {
   port.answerButton(ButtonYes);
   window->findChild<QPushButton*>("?MOVEOUT")->click();
   EXPECT_EQ(messages(), (std::vector<std::string>{kMoveToHistoricQuestion, kNotAllGradedText}));
-  EXPECT_EQ(port.shown.back().caption, kGradingCaption);
+  EXPECT_EQ(port.shown.back().caption, productTitle());
   EXPECT_EQ(animal(session, "B1").Status, kAwaitingGrading);
   EXPECT_EQ(salesGroup(session, 7).PricePer, 1);
   // The list shows the group as it now stands.
