@@ -1,6 +1,6 @@
 #include "masters/figures/animal_transactions.h"
 
-#include "masters/tables/account_column.h"
+#include "masters/tables/account_column_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 

@@ -1,6 +1,6 @@
 #include "masters/tables/treatments.h"
 
-#include "masters/tables/account_column.h"
+#include "masters/tables/account_column_window.h"
 #include "data/dictionary.h"
 #include "platform/base/picture.h"
 #include "platform/windows/list_columns.h"

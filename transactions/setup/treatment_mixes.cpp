@@ -1,6 +1,6 @@
 #include "transactions/setup/treatment_mixes.h"
 
-#include "masters/tables/account_column.h"
+#include "masters/tables/account_column_window.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"
