@@ -3,7 +3,7 @@
 #include "data/library_frame.h"
 #include "masters/figures/animal_query.h"
 #include "masters/figures/animal_transactions.h"
-#include "masters/tables/selections.h"
+#include "masters/tables/selections_windows.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/base/testing/temp_dir.h"
