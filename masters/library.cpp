@@ -1,7 +1,7 @@
 #include "masters/library.h"
 
 #include "data/library_frame.h"
-#include "masters/tables/accounts.h"
+#include "masters/tables/accounts_windows.h"
 #include "masters/figures/animal_query.h"
 #include "masters/figures/animal_transactions.h"
 #include "masters/tables/animals.h"

@@ -1,7 +1,7 @@
 // Every list of the master files shows the columns its window is designed with: the headings in
 // order, each with the picture its values are shown through (a number's sign, places, blank zero).
 
-#include "masters/tables/accounts.h"
+#include "masters/tables/accounts_windows.h"
 #include "masters/figures/animal_query.h"
 #include "masters/figures/animal_transactions.h"
 #include "masters/tables/animals.h"
