@@ -4,7 +4,7 @@
 #include "masters/tables/accounts_windows.h"
 #include "masters/figures/animal_query.h"
 #include "masters/figures/animal_transactions.h"
-#include "masters/tables/animals.h"
+#include "masters/tables/animals_windows.h"
 #include "masters/tables/buyers_clients_windows.h"
 #include "masters/tables/code_tables.h"
 #include "masters/scale/old_scale_import_window.h"
