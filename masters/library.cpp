@@ -6,7 +6,7 @@
 #include "masters/figures/animal_transactions.h"
 #include "masters/tables/animals_windows.h"
 #include "masters/tables/buyers_clients_windows.h"
-#include "masters/tables/code_tables.h"
+#include "masters/tables/code_tables_windows.h"
 #include "masters/scale/old_scale_import_window.h"
 #include "masters/tables/rations.h"
 #include "masters/tables/sales_groups_windows.h"
