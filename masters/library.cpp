@@ -8,7 +8,7 @@
 #include "masters/tables/buyers_clients_windows.h"
 #include "masters/tables/code_tables_windows.h"
 #include "masters/scale/old_scale_import_window.h"
-#include "masters/tables/rations.h"
+#include "masters/tables/rations_windows.h"
 #include "masters/tables/sales_groups_windows.h"
 #include "masters/tables/selections_windows.h"
 #include "masters/tables/treatments.h"
