@@ -11,7 +11,7 @@
 #include "masters/tables/rations_windows.h"
 #include "masters/tables/sales_groups_windows.h"
 #include "masters/tables/selections_windows.h"
-#include "masters/tables/treatments.h"
+#include "masters/tables/treatments_windows.h"
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/browse_window.h"

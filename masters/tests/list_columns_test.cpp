@@ -12,7 +12,7 @@
 #include "masters/tables/sales_groups_windows.h"
 #include "masters/tables/selections_windows.h"
 #include "masters/tests/masters_test.h"
-#include "masters/tables/treatments.h"
+#include "masters/tables/treatments_windows.h"
 #include "platform/windows/testing/list_columns_check.h"
 
 #include <QTableView>

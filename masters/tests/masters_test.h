@@ -5,11 +5,11 @@
 
 #include "data/dictionary.h"
 #include "data/library_frame.h"
-#include "masters/tables/treatments.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/update_form.h"
 #include "platform/windows/window_services.h"
 
