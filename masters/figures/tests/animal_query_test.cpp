@@ -2,7 +2,7 @@
 
 #include "data/library_frame.h"
 #include "masters/figures/animal_query.h"
-#include "masters/figures/animal_transactions.h"
+#include "masters/figures/animal_transactions_windows.h"
 #include "masters/tables/selections_windows.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
