@@ -2,7 +2,7 @@
 // order, each with the picture its values are shown through (a number's sign, places, blank zero).
 
 #include "masters/tables/accounts_windows.h"
-#include "masters/figures/animal_query.h"
+#include "masters/figures/animal_query_window.h"
 #include "masters/figures/animal_transactions_windows.h"
 #include "masters/tables/animals_windows.h"
 #include "masters/tables/buyers_clients_windows.h"
