@@ -1,6 +1,6 @@
 #include "masters/tables/accounts_windows.h"
 
-#include "data/library_frame.h"
+#include "data/posting_runner.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 
@@ -195,13 +195,12 @@ std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
   type->setEditable(true);
   type->setInsertPolicy(QComboBox::NoInsert);
   // A typed type must be one of the list's: the types are the yard's rows, none is made here.
-  const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
   form->setUnlistedMessage(type,
-                           afrikaans ? "\"%1\" is nie 'n rekeningtipe nie.|Kies een van die "
-                                       "tipes in die lys."
-                                     : "\"%1\" is not an account type.|Choose one of the types "
-                                       "in the list.",
-                           afrikaans ? "Velmoraan" : "Pastrel");
+                           afrikaans() ? "\"%1\" is nie 'n rekeningtipe nie.|Kies een van die "
+                                         "tipes in die lys."
+                                       : "\"%1\" is not an account type.|Choose one of the types "
+                                         "in the list.",
+                           productTitle());
   type->setToolTip(QString("A description"));
   type->setMinimumContentsLength(25);
   auto* choices = new QTableView(type);
