@@ -1,5 +1,6 @@
 #include "masters/figures/animal_transactions_windows.h"
 
+#include "masters/figures/line_totals_window.h"
 #include "masters/tables/account_column_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
@@ -66,31 +67,15 @@ protected:
     int language = globals().read([](const Globals& g) { return int(g.LANGUAGENO); });
     setWindowTitle(QString::fromStdString(animalLinesCaption(m_animal, language)));
     fitColumn(this, list(), 0, longestDate());
-    auto* fields = addColumnFields();
-    m_debit = fields->add("?LOC:DEBIT", 3);
-    m_credit = fields->add("?LOC:CREDIT", 4);
-    showTotals();
+    m_totals.place(*addColumnFields(), 3, 4);
     return true;
   }
   // Every reset of the list recomputes the totals over all the animal's lines.
-  void listReset() override {
-    if (auto t = animalLineTotals(model()->file(), m_animal))
-      m_totals = *t;
-    showTotals();
-  }
+  void listReset() override { m_totals.take(animalLineTotals(model()->file(), m_animal)); }
 
 private:
-  void showTotals() {
-    if (!m_debit)
-      return;
-    m_debit->setText(QString::fromStdString(amountText(m_totals.debit)));
-    m_credit->setText(QString::fromStdString(amountText(m_totals.credit)));
-  }
-
   std::string m_animal;
-  AnimalLineTotals m_totals;
-  QLineEdit* m_debit = nullptr;
-  QLineEdit* m_credit = nullptr;
+  LineTotalsFields m_totals;
 };
 
 class SharedChargesWindow : public AnimalRecordsWindow {

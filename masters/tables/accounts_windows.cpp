@@ -1,6 +1,7 @@
 #include "masters/tables/accounts_windows.h"
 
 #include "data/posting_runner.h"
+#include "masters/figures/line_totals_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 
@@ -99,30 +100,15 @@ protected:
     fitColumn(this, list(), 2, longestDate());
 
     addColumnGroups({{8, 9, "Ration"}, {10, 11, "Veterinary"}});
-    auto* fields = addColumnFields();
-    m_debit = fields->add("?LOC:DEBIT", 5);
-    m_credit = fields->add("?LOC:CREDIT", 6);
-    showTotals();
+    m_totals.place(*addColumnFields(), 5, 6);
     return true;
   }
   // Every reset of the list recomputes the totals over all the account's lines.
-  void listReset() override {
-    if (auto t = accountTotals(model()->file(), m_account))
-      m_totals = *t;
-    showTotals();
-  }
-  void showTotals() {
-    if (!m_debit)
-      return;
-    m_debit->setText(QString::fromStdString(amountText(m_totals.debit)));
-    m_credit->setText(QString::fromStdString(amountText(m_totals.credit)));
-  }
+  void listReset() override { m_totals.take(accountTotals(model()->file(), m_account)); }
 
 private:
   std::string m_account;
-  AccountTotals m_totals;
-  QLineEdit* m_debit = nullptr;
-  QLineEdit* m_credit = nullptr;
+  LineTotalsFields m_totals;
 };
 
 } // namespace

@@ -4,22 +4,14 @@
 
 #include "data/dictionary.h"
 #include "masters/tests/masters_test.h"
-#include "platform/base/date_time.h"
-#include "platform/base/picture.h"
 #include "platform/windows/browse_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace ptl::test {
-
-inline int32_t day(const char* ddmmyyyy) {
-  return *parseDate(Picture::parse("@d6"), ddmmyyyy);
-}
 
 class AnimalTransactionsTest : public test::DataSetTest {
 protected:
@@ -93,13 +85,6 @@ protected:
     return *window;
   }
   QString total(const char* name) { return window->findChild<QLineEdit*>(name)->text(); }
-  void picture(QWidget& w, const char* name) {
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? out : (dir / "artifacts").string();
-    std::filesystem::create_directories(folder);
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / name).string())));
-  }
 
   std::unique_ptr<BrowseWindow> window;
 };

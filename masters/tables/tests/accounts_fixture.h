@@ -2,16 +2,10 @@
 // The accounts tests' data set: account types, accounts and lines written straight to the files.
 
 #include "masters/tests/masters_test.h"
-#include "platform/base/date_time.h"
-#include "platform/base/picture.h"
 
 #include <QComboBox>
 
 namespace ptl::test {
-
-inline int32_t day(const char* ddmmyyyy) {
-  return *parseDate(Picture::parse("@d6"), ddmmyyyy);
-}
 
 class AccountsTest : public test::WindowTest<> {
 protected:

@@ -4,8 +4,6 @@
 
 #include "data/dictionary.h"
 #include "masters/tests/masters_test.h"
-#include "platform/base/date_time.h"
-#include "platform/base/picture.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/update_form.h"
 
@@ -16,16 +14,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 
 namespace ptl::test {
-
-inline int32_t day(const char* ddmmyyyy) {
-  return *parseDate(Picture::parse("@d6"), ddmmyyyy);
-}
 
 class AnimalsTest : public test::DataSetTest {
 protected:
@@ -90,9 +82,7 @@ protected:
 
   BrowseWindow& open(std::unique_ptr<BrowseWindow> w) {
     window = std::move(w);
-    window->open(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QApplication::setActiveWindow(window.get());
+    openModeless(*window);
     return *window;
   }
   // Runs `act` on the form once it shows.
@@ -121,13 +111,6 @@ protected:
   static QString shown(QWidget& form, const char* control) {
     auto* l = form.findChild<QLabel*>(control);
     return l ? l->text() : QString("<missing>");
-  }
-  void picture(QWidget& w, const char* name) {
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? out : (dir / "artifacts").string();
-    std::filesystem::create_directories(folder);
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / name).string())));
   }
 
   std::unique_ptr<BrowseWindow> window;
