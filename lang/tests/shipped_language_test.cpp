@@ -4,7 +4,7 @@
 #include "app/shipped_data.h"
 #include "data/library_frame.h"
 #include "lang/window_walk.h"
-#include "masters/tables/accounts.h"
+#include "masters/tables/accounts_windows.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/session.h"
 #include "ui/language_source.h"

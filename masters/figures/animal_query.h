@@ -1,62 +1,21 @@
 #pragma once
-// The animal query: every animal with its figures, eight tabs choosing which animals are shown, a
-// totals panel over the animals of the tab, code and sex corrected in the list, and the chosen
-// animal's transaction lines a button away.
+// The animal query's rules: what an animal corrected in the list must hold, and which animals
+// still have transaction lines to show.
 
-#include "masters/figures/animal_figures.h"
-#include "platform/framework/session.h"
-#include "platform/windows/browse_window.h"
-
-#include <map>
-#include <memory>
-#include <string>
-
-class QLineEdit;
+#include "data/dictionary.h"
 
 namespace ptl {
-
-class ProcedureRegistry;
 
 // The message shown when an edited row has no code or a sex other than 1 or 2.
 inline constexpr const char* kAnimalEditRefused =
     "No valid code/sex (1-F 2-M) inserted. Action cancelled!";
 
-// The panel's texts of a set of totals, by the panel's variable names (LOC:TOTALPURCHASES, ...).
-// A figure that cannot be computed is blank.
-std::map<std::string, std::string> animalTotalsTexts(const AnimalTotals& totals);
+// An animal corrected in the list may be written: it has a code and its sex is 1 (female) or 2
+// (male).
+bool animalEditComplete(const FLA01& animal);
 
-// No Q_OBJECT of its own: the figures' decimals are more than the meta-object compiler reads.
-class AnimalQueryWindow : public BrowseWindow {
-public:
-  explicit AnimalQueryWindow(Session& session);
-
-  const AnimalTotals& totals() const { return m_totals; }
-  // Reads the list and the totals again (after a look-up changed a tab's range).
-  void resetList();
-
-protected:
-  bool init() override;
-  void listReset() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  void lookup(const char* procedure);
-  void showTransactions();
-  void updateButtons();
-  void showTotals();
-
-  AnimalTotals m_totals;
-  std::map<std::string, QLineEdit*> m_panel;
-  // The look-up button of each tab (null where the tab has none).
-  std::vector<QPushButton*> m_lookups;
-  QPushButton* m_transactions = nullptr;
-};
-
-std::unique_ptr<AnimalQueryWindow> makeAnimalQueryWindow(Session& session);
-
-// The procedure the Queries menu starts.
-void VIEWANIMALS(Session& session);
-
-void registerAnimalQueryProcedures(ProcedureRegistry& registry);
+// The animal has transaction lines to show: it has a code, and no year-end closing has put it
+// away (status 2 with a year-end number), which takes its lines with it.
+bool animalLinesLeft(const FLA01& animal);
 
 } // namespace ptl

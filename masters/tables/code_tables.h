@@ -1,26 +1,18 @@
 #pragma once
-// The yard's small code tables, each kept in a list edited in place: camps, grades, left-herd
-// reasons and sale sites. Called with the select request they serve as look-ups and leave the
-// chosen record in the file's buffer.
+// The rows of the yard's small code tables (camps, grades, left-herd reasons, sale sites): what a
+// row needs before it may be written.
 
-#include "platform/framework/session.h"
-
-#include <memory>
+#include "data/dictionary.h"
 
 namespace ptl {
 
-class BrowseWindow;
-
-// The window of one code table, ready to run or to open in the workspace.
-std::unique_ptr<BrowseWindow> makeCampsWindow(Session& session);
-std::unique_ptr<BrowseWindow> makeGradesWindow(Session& session);
-std::unique_ptr<BrowseWindow> makeLeftHerdReasonsWindow(Session& session);
-std::unique_ptr<BrowseWindow> makeSaleSitesWindow(Session& session);
-
-// The procedures: run the window with the session's request; the response is left in the session.
-void CAMPS(Session& session);
-void GRADES(Session& session);
-void LEFTHERDREASONS(Session& session);
-void SALESITES(Session& session);
+// A camp has a code and a description.
+bool campComplete(const FLC10& camp);
+// A grade has a code, a description and a sales unit price.
+bool gradeComplete(const FLG01& grade);
+// A left-herd reason has a code and a description.
+bool leftHerdReasonComplete(const FLO01& reason);
+// A sale site has a code and a description.
+bool saleSiteComplete(const FLS01& site);
 
 } // namespace ptl

@@ -1,23 +1,18 @@
 #pragma once
-// Feeding rations, each a mixture of feeds: the rations list, and the composition of one ration,
-// whose lines give each feed's percentage of a ton of ration and what that share costs. The
-// composition keeps a ration's percentages within 100 and gives the ration its cost per ton.
+// Feeding rations, each a mixture of feeds: what the composition of one ration computes. Its lines
+// give each feed's percentage of a ton of ration and what that share costs; the percentages stay
+// within 100 and the ration's cost per ton is the sum of its lines' costs.
 
 #include "platform/base/decimal.h"
-#include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace ptl {
 
-class BrowseWindow;
 struct FLF03;
-
-// ---- what the composition computes ----
 
 // A line's cost: the feed's cost per kilogram times the kilograms of it in a ton of ration (the
 // percentage times 10), to 2 places.
@@ -50,26 +45,12 @@ public:
   // failed write is reported through the file's error handler; its level is returned (Notify when
   // the ration is gone or the cost does not fit).
   Level storeCostPerTon(const Number& totalCost);
+  // Gives the ration the sum of its lines' costs as its cost per ton, as storeCostPerTon().
+  Level storeCostOfLines();
 
 private:
   Session& m_session;
   std::string m_code;
 };
-
-// ---- the windows ----
-
-// `pickFeed` runs the feeds list as a look-up with the select request; empty, the registered
-// FEEDS runs.
-std::unique_ptr<BrowseWindow> makeOldRationsWindow(Session& session, Procedure pickFeed = {});
-// The composition of the ration in the session's FLF02 buffer.
-std::unique_ptr<BrowseWindow> makeRationCompositionWindow(Session& session,
-                                                          Procedure pickFeed = {});
-
-// The procedures: run the window with the session's request; the response is left in the session.
-void OLDRATIONS(Session& session);
-void RATIONCOMPOSITION(Session& session);
-
-// Adds OLDRATIONS and RATIONCOMPOSITION.
-void registerRationProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

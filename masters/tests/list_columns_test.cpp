@@ -1,18 +1,18 @@
 // Every list of the master files shows the columns its window is designed with: the headings in
 // order, each with the picture its values are shown through (a number's sign, places, blank zero).
 
-#include "masters/tables/accounts.h"
-#include "masters/figures/animal_query.h"
-#include "masters/figures/animal_transactions.h"
-#include "masters/tables/animals.h"
-#include "masters/tables/buyers_clients.h"
-#include "masters/tables/code_tables.h"
+#include "masters/tables/accounts_windows.h"
+#include "masters/figures/animal_query_window.h"
+#include "masters/figures/animal_transactions_windows.h"
+#include "masters/tables/animals_windows.h"
+#include "masters/tables/buyers_clients_windows.h"
+#include "masters/tables/code_tables_windows.h"
 #include "masters/scale/old_scale_import_window.h"
-#include "masters/tables/rations.h"
-#include "masters/tables/sales_groups.h"
-#include "masters/tables/selections.h"
+#include "masters/tables/rations_windows.h"
+#include "masters/tables/sales_groups_windows.h"
+#include "masters/tables/selections_windows.h"
 #include "masters/tests/masters_test.h"
-#include "masters/tables/treatments.h"
+#include "masters/tables/treatments_windows.h"
 #include "platform/windows/testing/list_columns_check.h"
 
 #include <QTableView>

@@ -5,11 +5,13 @@
 
 #include "data/dictionary.h"
 #include "data/library_frame.h"
-#include "masters/tables/treatments.h"
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/update_form.h"
 #include "platform/windows/window_services.h"
 
@@ -30,6 +32,11 @@
 #include <vector>
 
 namespace ptl::test {
+
+// A date as the tests write it, dd/mm/yyyy.
+inline int32_t day(const char* ddmmyyyy) {
+  return *parseDate(Picture::parse("@d6"), ddmmyyyy);
+}
 
 // A data set of its own per test (PTLAPP.INI beside the files), the error handler reporting to a
 // scripted user, and the window services pointed at both.

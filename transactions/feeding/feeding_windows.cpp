@@ -1,6 +1,6 @@
 #include "transactions/feeding/feeding_windows.h"
 
-#include "masters/tables/account_column.h"
+#include "masters/tables/account_column_window.h"
 #include "data/dictionary.h"
 #include "data/numbering.h"
 #include "platform/base/date_time.h"

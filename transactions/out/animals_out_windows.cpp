@@ -1,6 +1,6 @@
 #include "transactions/out/animals_out_windows.h"
 
-#include "masters/tables/account_column.h"
+#include "masters/tables/account_column_window.h"
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"

@@ -1,6 +1,6 @@
 #include "transactions/out/grading_windows.h"
 
-#include "masters/tables/account_column.h"
+#include "masters/tables/account_column_window.h"
 #include "data/dictionary.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"

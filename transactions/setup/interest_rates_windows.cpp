@@ -1,6 +1,6 @@
 #include "transactions/setup/interest_rates_windows.h"
 
-#include "masters/tables/account_column.h"
+#include "masters/tables/account_column_window.h"
 #include "data/dictionary.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"

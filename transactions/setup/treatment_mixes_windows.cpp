@@ -1,7 +1,7 @@
 #include "transactions/setup/treatment_mixes_windows.h"
 
 #include "data/posting_runner.h"
-#include "masters/tables/account_column.h"
+#include "masters/tables/account_column_window.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"

@@ -1,6 +1,6 @@
 #include "transactions/treatments/single_treatments.h"
 
-#include "masters/tables/account_column.h"
+#include "masters/tables/account_column_window.h"
 #include "data/check_date.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"

@@ -1,16 +1,10 @@
 #include "masters/tables/rations.h"
-#include "masters/tests/masters_test.h"
+#include "masters/tables/tests/rations_fixture.h"
 
-#include <QLabel>
-#include <QTableView>
+#include <gtest/gtest.h>
 
 using namespace ptl;
-
-namespace {
-
-Number num(const char* text) {
-  return *Number::parse(text);
-}
+using namespace ptl::test;
 
 TEST(RationLineCost, IsTheFeedsCostPerKilogramTimesItsKilogramsInATon) {
   struct Case {
@@ -36,77 +30,6 @@ TEST(RationLineCost, APercentageLiesBetweenATenthAndWhatRemains) {
     EXPECT_EQ(rationPercentageAllowed(num(c.percentage), num(c.remaining)), c.allowed)
         << c.percentage << " of " << c.remaining;
 }
-
-class RationsTest : public test::WindowTest<> {
-protected:
-  RationsTest() : WindowTest("ptl-rations") {}
-
-  void SetUp() override {
-    WindowTest::SetUp();
-    addFeed("F1", "Maize meal", "2500.00");
-    addFeed("F2", "Lucerne hay", "1200.00");
-    addFeed("F3", "Protein lick", "8000.00");
-    addRation("GROW", "Grower mix", "999.00");
-  }
-
-  void addFeed(const char* code, const char* desc, const char* cost) {
-    auto& f = session.access<FLF01>();
-    f.record.clear();
-    f.record.FeedCode = code;
-    f.record.Description = desc;
-    f.record.FeedCost = num(cost);
-    ASSERT_EQ(f.insert(), Level::Benign);
-  }
-  void addRation(const char* code, const char* desc, const char* costPerTon) {
-    auto& r = session.access<FLF02>();
-    r.record.clear();
-    r.record.RationCode = code;
-    r.record.Description = desc;
-    r.record.RationCostPerTon = num(costPerTon);
-    ASSERT_EQ(r.insert(), Level::Benign);
-  }
-  void addLine(const char* ration, const char* feed, const char* perc, const char* cost) {
-    auto& l = session.access<FLF03>();
-    l.record.clear();
-    l.record.RationCode = ration;
-    l.record.FeedCode = feed;
-    l.record.FeedPerc = num(perc);
-    l.record.FeedCost = num(cost);
-    ASSERT_EQ(l.insert(), Level::Benign);
-  }
-  FLF02 ration(const char* code) {
-    auto& r = session.access<FLF02>();
-    r.record.clear();
-    r.record.RationCode = code;
-    EXPECT_EQ(r.fetch(FLF02::RationCodeKey), Level::Benign) << code;
-    return r.record;
-  }
-  FLF03 line(const char* ration, const char* feed) {
-    auto& l = session.access<FLF03>();
-    l.record.clear();
-    l.record.RationCode = ration;
-    l.record.FeedCode = feed;
-    EXPECT_EQ(l.fetch(FLF03::RationCodeKey), Level::Benign) << ration << "/" << feed;
-    return l.record;
-  }
-
-  // The composition of a ration, opened as the rations list opens it.
-  BrowseWindow& compose(
-      const char* code, Procedure pick = [](Session& s) { s.GLOBALRESPONSE = RequestCancelled; }) {
-    session.buffer<FLF02>() = ration(code);
-    return open(makeRationCompositionWindow(session, std::move(pick)));
-  }
-  void addLineInWindow(const char* feed, const char* perc, Qt::Key last = Qt::Key_Tab) {
-    window->findChild<QPushButton*>("?Insert")->click();
-    typeRow({feed, perc}, last);
-  }
-  std::string total(const char* name) {
-    return window->findChild<QLabel*>(name)->text().trimmed().toStdString();
-  }
-  bool insertEnabled() { return window->findChild<QPushButton*>("?Insert")->isEnabled(); }
-};
-
-} // namespace
 
 TEST_F(RationsTest, TheCostingSumsTheRationsLinesAndLeavesALineItsOwnShare) {
   addLine("GROW", "F1", "70.0", "1750.00");
@@ -138,235 +61,16 @@ TEST_F(RationsTest, TheCostingSumsTheRationsLinesAndLeavesALineItsOwnShare) {
   EXPECT_EQ(RationCosting(session, "GONE").storeCostPerTon(t.cost), Level::Notify);
 }
 
-TEST_F(RationsTest, ARationComposedToAHundredPercentCostsTheSumOfItsLines) {
-  compose("GROW");
-  EXPECT_EQ(window->windowTitle(), "Ration Composition for Grower mix");
-  EXPECT_EQ(total("?LOC:TOTALPERC"), "0.0");
-  EXPECT_EQ(total("?LOC:TOTALCOST"), "0.00");
-  EXPECT_TRUE(insertEnabled());
-
-  addLineInWindow("f1", "70");
-  EXPECT_FALSE(window->editing()) << "Tab from the % reaches the cost and saves the line";
-  EXPECT_EQ(line("GROW", "F1").FeedCost.toString(), "1750.00");
-  addLineInWindow("F2", "25");
-  addLineInWindow("F3", "5", Qt::Key_Return);
-  EXPECT_TRUE(port.shown.empty());
-  EXPECT_EQ(window->model()->rowCount(), 3);
-  EXPECT_EQ(window->model()->text(1, 1), "Lucerne hay");
-  EXPECT_EQ(window->model()->text(2, 3), "400.00");
-  EXPECT_EQ(total("?LOC:TOTALPERC"), "100.0");
-  EXPECT_EQ(total("?LOC:TOTALCOST"), "2,450.00");
-  EXPECT_FALSE(insertEnabled());
-  QTest::keyClick(window->list(), Qt::Key_Insert);
-  EXPECT_FALSE(window->editing()) << "no further line at 100 %";
-
-  window->closeWindow();
-  EXPECT_EQ(ration("GROW").RationCostPerTon.toString(), "2450.00");
-}
-
-TEST_F(RationsTest, ANewLineIsLimitedToWhatRemains) {
+TEST_F(RationsTest, TheCostOfItsOwnLinesBecomesTheRationsCostPerTon) {
   addLine("GROW", "F1", "70.0", "1750.00");
-  compose("GROW");
-  struct Case {
-    const char* perc;
-    bool taken;
-  } cases[] = {{"0", false}, {"30.1", false}, {"0.04", false}, {"30", true}};
-  window->findChild<QPushButton*>("?Insert")->click();
-  type("F2", Qt::Key_Tab);
-  for (const auto& c : cases) {
-    port.shown.clear();
-    type(c.perc, Qt::Key_Tab);
-    if (c.taken) {
-      EXPECT_TRUE(port.shown.empty());
-      EXPECT_FALSE(window->editing());
-      continue;
-    }
-    ASSERT_EQ(port.shown.size(), 1u) << c.perc;
-    EXPECT_EQ(port.shown[0].text, "Minimum or Maximum Range exceeded");
-    EXPECT_EQ(port.shown[0].caption, "Range Exceeded");
-    EXPECT_EQ(port.shown[0].icon, Icon::None);
-    EXPECT_EQ(editColumn(), 2) << "the user stays in the % cell";
-  }
-  EXPECT_EQ(line("GROW", "F2").FeedPerc.toString(), "30.0");
-  EXPECT_EQ(line("GROW", "F2").FeedCost.toString(), "360.00");
+  addLine("GROW", "F2", "20.0", "240.00");
+  addRation("FIN", "Finisher", "5.00");
+  addLine("FIN", "F1", "50.0", "1250.00");
+  addRation("NONE", "Without lines", "999.00");
 
-  // Completed from the code cell, the line's percentage is tested as well: here the lines were
-  // written elsewhere to more than 100 %.
-  addRation("FIN", "Finisher", "0");
-  addLine("FIN", "F1", "80.0", "2000.00");
-  addLine("FIN", "F2", "30.0", "360.00");
-  window->closeWindow();
-  compose("FIN");
-  EXPECT_FALSE(insertEnabled());
-  window->selectRow(1);
-  window->changeRecord();
-  port.shown.clear();
-  type("F2", Qt::Key_Return);
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].caption, "Range Exceeded");
-  EXPECT_TRUE(window->editing());
-  EXPECT_EQ(editColumn(), 0);
-  QTest::keyClick(editor(), Qt::Key_Tab);
-  type("20", Qt::Key_Return);
-  EXPECT_FALSE(window->editing());
-  EXPECT_EQ(line("FIN", "F2").FeedPerc.toString(), "20.0");
-  EXPECT_EQ(total("?LOC:TOTALPERC"), "100.0");
-}
-
-TEST_F(RationsTest, AnEditedLineMayTakeItsOwnShareAndIsCostedFromItsOwnFeed) {
-  addLine("GROW", "F1", "80.0", "2000.00");
-  addLine("GROW", "F2", "20.0", "0.00");
-  compose("GROW");
-  EXPECT_FALSE(insertEnabled());
-
-  // A code left on the protein lick loads its price; the next line still costs its own feed.
-  window->selectRow(0);
-  window->changeRecord();
-  type("F3", Qt::Key_Tab);
-  QTest::keyClick(editor(), Qt::Key_Escape);
-
-  window->selectRow(1);
-  QRect cell = window->list()->visualRect(window->model()->index(1, 2));
-  QTest::mouseClick(window->list()->viewport(), Qt::LeftButton, {}, cell.center());
-  QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {}, cell.center());
-  ASSERT_TRUE(window->editing());
-  EXPECT_EQ(editColumn(), 2);
-  type("20.1", Qt::Key_Return);
-  EXPECT_EQ(port.shown.size(), 1u);
-  EXPECT_TRUE(window->editing());
-  type("15", Qt::Key_Return);
-  EXPECT_FALSE(window->editing());
-  FLF03 l = line("GROW", "F2");
-  EXPECT_EQ(l.FeedPerc.toString(), "15.0");
-  EXPECT_EQ(l.FeedCost.toString(), "180.00");
-  EXPECT_EQ(total("?LOC:TOTALPERC"), "95.0");
-  EXPECT_TRUE(insertEnabled());
-
-  // Deleting a line frees its share.
-  window->selectRow(0);
-  QTest::keyClick(window->list(), Qt::Key_Delete);
-  EXPECT_EQ(total("?LOC:TOTALPERC"), "15.0");
-  EXPECT_EQ(total("?LOC:TOTALCOST"), "180.00");
-}
-
-TEST_F(RationsTest, AnUnknownFeedCodeOpensTheFeedsList) {
-  int picks = 0;
-  bool choose = false;
-  compose("GROW", [&](Session& s) {
-    ++picks;
-    EXPECT_EQ(s.GLOBALREQUEST, SelectRecord);
-    if (!choose) {
-      s.GLOBALRESPONSE = RequestCancelled;
-      return;
-    }
-    auto& f = s.access<FLF01>();
-    f.record.clear();
-    f.record.FeedCode = "F3";
-    ASSERT_EQ(f.fetch(FLF01::FeedCodeKey), Level::Benign);
-    s.GLOBALRESPONSE = RequestCompleted;
-  });
-  window->findChild<QPushButton*>("?Insert")->click();
-  type("ZZ", Qt::Key_Tab);
-  EXPECT_EQ(picks, 1);
-  EXPECT_EQ(editColumn(), 0) << "closing the list keeps the user in the code cell";
-  EXPECT_EQ(editor()->text(), "");
-  EXPECT_TRUE(session.buffer<FLF01>().FeedCode.blank());
-  choose = true;
-  type("?", Qt::Key_Tab);
-  EXPECT_EQ(editColumn(), 2);
-  type("10", Qt::Key_Return);
-  EXPECT_EQ(line("GROW", "F3").FeedCost.toString(), "800.00");
-  EXPECT_EQ(session.GLOBALREQUEST, NoRequest);
-}
-
-TEST_F(RationsTest, ARationWithoutLinesCostsNothingOnceItsCompositionCloses) {
-  compose("GROW");
-  EXPECT_EQ(total("?LOC:TOTALCOST"), "0.00");
-  EXPECT_FALSE(window->findChild<QPushButton*>("?Select")->isVisible());
-  window->closeWindow();
-  EXPECT_EQ(ration("GROW").RationCostPerTon.toString(), "0.00");
-}
-
-TEST_F(RationsTest, TheRationsListKeepsRationsAndOpensTheirComposition) {
-  open(makeOldRationsWindow(session));
-  EXPECT_EQ(window->windowTitle(), "Feeding Rations");
-  window->insertRecord();
-  typeRow({"st1", "Starter"});
-  EXPECT_FALSE(window->editing()) << "leaving the description saves the row";
-  FLF02 r = ration("ST1");
-  EXPECT_EQ(r.Description.str(), "Starter");
-
-  addLine("ST1", "F1", "60.0", "1500.00");
-  addLine("ST1", "F2", "40.0", "480.00");
-  window->locate("ST1");
-  ASSERT_EQ(window->model()->text(window->currentRow(), 0), "ST1");
-  bool seen = false;
-  whenModal([&](BrowseWindow& c) {
-    seen = true;
-    EXPECT_EQ(c.windowTitle(), "Ration Composition for Starter");
-    EXPECT_EQ(c.model()->rowCount(), 2);
-    c.findChild<QPushButton*>("?Close")->click();
-  });
-  window->findChild<QPushButton*>("?Composition")->click();
-  EXPECT_TRUE(seen);
-  EXPECT_EQ(ration("ST1").RationCostPerTon.toString(), "1980.00");
-  EXPECT_EQ(window->model()->text(window->currentRow(), 2), "1,980.00");
-}
-
-TEST_F(RationsTest, DeletingARationTakesItsLinesUnlessDocumentsUseIt) {
-  addLine("GROW", "F1", "100.0", "2500.00");
-  addRation("FIN", "Finisher", "0");
-  auto& doc = session.access<FLT01>();
-  doc.record.clear();
-  doc.record.DocumentNumber = 1;
-  doc.record.RationCode = "FIN";
-  ASSERT_EQ(doc.insert(), Level::Benign);
-
-  open(makeOldRationsWindow(session));
-  window->locate("GROW");
-  QTest::keyClick(window->list(), Qt::Key_Delete);
-  EXPECT_EQ(session.access<FLF02>().records(), 1);
-  EXPECT_EQ(session.access<FLF03>().records(), 0);
-
-  window->locate("FIN");
-  window->deleteRecord();
-  ASSERT_FALSE(port.shown.empty());
-  EXPECT_EQ(port.shown.back().caption, "Referential Integrity Delete Error");
-  EXPECT_EQ(session.access<FLF02>().records(), 1);
-}
-
-TEST_F(RationsTest, APickerLeavesTheChosenRationInTheCallersBuffer) {
-  addRation("FIN", "Finisher", "1234.50");
-  session.buffer<FLF02>().clear();
-  EXPECT_EQ(lookUp(makeOldRationsWindow(session), "F", true), RequestCompleted);
-  EXPECT_EQ(session.buffer<FLF02>().RationCode.str(), "FIN");
-  EXPECT_EQ(session.buffer<FLF02>().RationCostPerTon.toString(), "1234.50");
-}
-
-// The rations list and a ration's composition show their rows, and a line edited in place shows
-// its cell in the editor (with pictures for a person to look at).
-TEST_F(RationsTest, TheRationsAndACompositionShowTheirRows) {
-  addLine("GROW", "F1", "70.0", "1750.00");
-  addLine("GROW", "F2", "25.0", "300.00");
-  addLine("GROW", "F3", "5.0", "400.00");
-  addRation("FIN", "Finisher", "2210.40");
-
-  open(makeOldRationsWindow(session));
-  EXPECT_EQ(window->windowTitle(), "Feeding Rations");
-  EXPECT_EQ(column(0), (std::vector<std::string>{"FIN", "GROW"}));
-  window->resize(560, 300);
-  picture(*window, "oldrations.png");
-  window->closeWindow();
-
-  compose("GROW");
-  EXPECT_EQ(column(0), (std::vector<std::string>{"F1", "F2", "F3"}));
-  window->resize(560, 300);
-  window->selectRow(1);
-  window->changeRecord();
-  QTest::keyClick(editor(), Qt::Key_Tab);
-  EXPECT_EQ(editColumn(), 2);
-  EXPECT_EQ(editor()->text().trimmed(), "25.0");
-  picture(*window, "rationcomposition.png");
-  QTest::keyClick(editor(), Qt::Key_Escape);
-  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(RationCosting(session, "GROW").storeCostOfLines(), Level::Benign);
+  EXPECT_EQ(ration("GROW").RationCostPerTon.toString(), "1990.00");
+  EXPECT_EQ(ration("FIN").RationCostPerTon.toString(), "5.00") << "another ration keeps its own";
+  EXPECT_EQ(RationCosting(session, "NONE").storeCostOfLines(), Level::Benign);
+  EXPECT_EQ(ration("NONE").RationCostPerTon.toString(), "0.00") << "no lines cost nothing";
 }

@@ -1,7 +1,7 @@
 #include "transactions/lists/animal_tags_windows.h"
 
 #include "data/tests/data_set_test.h"
-#include "masters/tables/code_tables.h"
+#include "masters/tables/code_tables_windows.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/testing/event_waits.h"
 #include "transactions/lists/tests/animal_tags_fixture.h"

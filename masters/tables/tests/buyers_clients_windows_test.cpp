@@ -1,4 +1,4 @@
-#include "masters/tables/buyers_clients.h"
+#include "masters/tables/buyers_clients_windows.h"
 #include "masters/tests/masters_test.h"
 #include "platform/framework/procedure_registry.h"
 

@@ -1,4 +1,4 @@
-#include "masters/tables/selections.h"
+#include "masters/tables/selections_windows.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/procedure_registry.h"

@@ -1,4 +1,4 @@
-#include "masters/tables/sales_groups.h"
+#include "masters/tables/sales_groups_windows.h"
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"

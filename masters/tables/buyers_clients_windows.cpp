@@ -1,4 +1,4 @@
-#include "masters/tables/buyers_clients.h"
+#include "masters/tables/buyers_clients_windows.h"
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"

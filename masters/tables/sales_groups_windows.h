@@ -11,7 +11,8 @@ namespace ptl {
 
 class ProcedureRegistry;
 
-// The tagging of sales groups, without a window.
+// The tagging of sales groups, without a window. It is built with the windows because the tag
+// flags it writes go through TagList, which the windows' platform holds.
 class SalesGroupTags {
 public:
   explicit SalesGroupTags(Session& session);

@@ -1,4 +1,4 @@
-#include "masters/tables/selections.h"
+#include "masters/tables/selections_windows.h"
 
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"

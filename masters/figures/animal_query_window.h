@@ -1,0 +1,61 @@
+#pragma once
+// The animal query: every animal with its figures, eight tabs choosing which animals are shown, a
+// totals panel over the animals of the tab, code and sex corrected in the list, and the chosen
+// animal's transaction lines a button away. Its figures are masters/figures/animal_figures.h, its
+// rules masters/figures/animal_query.h.
+
+#include "masters/figures/animal_figures.h"
+#include "masters/figures/animal_query.h"
+#include "platform/framework/session.h"
+#include "platform/windows/browse_window.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QLineEdit;
+
+namespace ptl {
+
+class ProcedureRegistry;
+
+// The panel's texts of a set of totals, by the panel's variable names (LOC:TOTALPURCHASES, ...).
+// A figure that cannot be computed is blank. Written as the window's other numbers are, through
+// the windows' shown texts.
+std::map<std::string, std::string> animalTotalsTexts(const AnimalTotals& totals);
+
+// No Q_OBJECT of its own: the figures' decimals are more than the meta-object compiler reads.
+class AnimalQueryWindow : public BrowseWindow {
+public:
+  explicit AnimalQueryWindow(Session& session);
+
+  const AnimalTotals& totals() const { return m_totals; }
+  // Reads the list and the totals again (after a look-up changed a tab's range).
+  void resetList();
+
+protected:
+  bool init() override;
+  void listReset() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void lookup(const char* procedure);
+  void showTransactions();
+  void updateButtons();
+  void showTotals();
+
+  AnimalTotals m_totals;
+  std::map<std::string, QLineEdit*> m_panel;
+  // The look-up button of each tab (null where the tab has none).
+  std::vector<QPushButton*> m_lookups;
+  QPushButton* m_transactions = nullptr;
+};
+
+std::unique_ptr<AnimalQueryWindow> makeAnimalQueryWindow(Session& session);
+
+// The procedure the Queries menu starts.
+void VIEWANIMALS(Session& session);
+
+void registerAnimalQueryProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl
