@@ -89,60 +89,24 @@ VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {
 }
 
 RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
-  RowResult result;
-  if (row.date == 0 || row.dosage.isZero() || clipped(row.accountCode).empty()) {
-    showPostingResult(session.userPort(), PostingResult::refused(kNoDateAccountDosage));
-    result.outcome = RowOutcome::Incomplete;
-    return result;
-  }
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  if (a01.useFile() != Level::Benign || t10.useFile() != Level::Benign)
-    return result;
-
-  // The date check may ask the user: before the row's transaction, so no question waits while
-  // the data set is held.
-  const std::optional<std::string> lineCamp =
-      checkRowDate(session, row.animalCode, row.date, result);
-  if (!lineCamp)
-    return result;
-  Transaction tx(a01.database());
-  if (!tx.began()) {
-    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
-    return result;
-  }
-
-  if (row.position == 0) {
-    t10.record.clear();
-  } else if (t10.reget(row.position) != Level::Benign) {
-    return result;
-  }
-  t10.record.AnimalCode = row.animalCode;
-  t10.record.Date = row.date;
-  t10.record.AccountCode = row.accountCode;
-  t10.record.VetTreatCode = row.treatmentCode;
-  t10.record.CampCode = *lineCamp;
-  t10.record.TrCode = kTrTreatment;
-  if (!t10.record.Dosage.tryAssign(row.dosage) ||
-      !t10.record.Debit.tryAssign(
-          treatmentDebit(row.dosage, treatmentUnitCost(session, clipped(row.treatmentCode))))) {
-    showPostingResult(session.userPort(), PostingResult::refused(kNoDateAccountDosage));
-    result.outcome = RowOutcome::Incomplete;
-    return result;
-  }
-  if ((row.position == 0 ? t10.insert() : t10.update()) != Level::Benign)
-    return result;
-  const std::int64_t written = t10.position();
-
-  if (syncVetCosts(session, row.animalCode).level != Level::Benign)
-    return result;
-  if (DbResult r = tx.commit(); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    return result;
-  }
-  result.outcome = RowOutcome::Posted;
-  result.position = written;
-  return result;
+  auto fill = [&](FLT10& line) {
+    line.AccountCode = row.accountCode;
+    line.VetTreatCode = row.treatmentCode;
+    return line.Dosage.tryAssign(row.dosage) &&
+           line.Debit.tryAssign(
+               treatmentDebit(row.dosage, treatmentUnitCost(session, clipped(row.treatmentCode))));
+  };
+  return postAnimalRow(
+      session,
+      {.animalCode = row.animalCode,
+       .position = row.position,
+       .date = row.date,
+       .trCode = kTrTreatment,
+       .complete = row.date != 0 && !row.dosage.isZero() && !clipped(row.accountCode).empty(),
+       .incomplete = kNoDateAccountDosage,
+       .checkDate = checkRowDate,
+       .fill = fill,
+       .refresh = [&] { return syncVetCosts(session, row.animalCode).level; }});
 }
 
 Level deleteTreatmentLine(Session& session, std::int64_t position) {

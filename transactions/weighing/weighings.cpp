@@ -161,80 +161,16 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
 }
 
 RowResult postWeighingRow(Session& session, const WeighingRow& row) {
-  RowResult result;
-  if (row.date == 0 || row.mass.isZero()) {
-    showPostingResult(session.userPort(), PostingResult::refused(kNoDateOrWeight));
-    result.outcome = RowOutcome::Incomplete;
-    return result;
-  }
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  if (a01.useFile() != Level::Benign || t10.useFile() != Level::Benign)
-    return result;
-
-  // The date check may ask the user: before the row's transaction, so no question waits while
-  // the data set is held.
-  const std::optional<std::string> lineCamp =
-      checkRowDate(session, row.animalCode, row.date, result);
-  if (!lineCamp)
-    return result;
-  Transaction tx(a01.database());
-  if (!tx.began()) {
-    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
-    return result;
-  }
-
-  if (row.position == 0) {
-    t10.record.clear();
-  } else if (t10.reget(row.position) != Level::Benign) {
-    return result;
-  }
-  t10.record.AnimalCode = row.animalCode;
-  t10.record.Date = row.date;
-  if (!t10.record.Weight.tryAssign(row.mass)) {
-    showPostingResult(session.userPort(), PostingResult::refused(kNoDateOrWeight));
-    result.outcome = RowOutcome::Incomplete;
-    return result;
-  }
-  t10.record.TrCode = kTrWeighing;
-  t10.record.CampCode = *lineCamp;
-  if ((row.position == 0 ? t10.insert() : t10.update()) != Level::Benign)
-    return result;
-  const std::int64_t written = t10.position();
-
-  if (walkWeighingGains(session, row.animalCode).level != Level::Benign)
-    return result;
-  if (DbResult r = tx.commit(); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    return result;
-  }
-  result.outcome = RowOutcome::Posted;
-  result.position = written;
-  return result;
-}
-
-Level deleteAnimalLine(Session& session, std::int64_t position,
-                       const std::function<Level(const std::string& animal)>& refresh) {
-  auto& t10 = session.access<FLT10>();
-  if (Level l = t10.useFile(); l != Level::Benign)
-    return l;
-  Transaction tx(t10.database());
-  if (!tx.began()) {
-    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
-    return Level::Program;
-  }
-  if (Level l = t10.reget(position); l != Level::Benign)
-    return l;
-  const std::string animal = t10.record.AnimalCode.str();
-  if (Level l = t10.remove(); l != Level::Benign)
-    return l;
-  if (Level l = refresh(animal); l != Level::Benign && l != Level::Notify)
-    return l;
-  if (DbResult r = tx.commit(); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    return Level::Program;
-  }
-  return Level::Benign;
+  return postAnimalRow(
+      session, {.animalCode = row.animalCode,
+                .position = row.position,
+                .date = row.date,
+                .trCode = kTrWeighing,
+                .complete = row.date != 0 && !row.mass.isZero(),
+                .incomplete = kNoDateOrWeight,
+                .checkDate = checkRowDate,
+                .fill = [&row](FLT10& line) { return line.Weight.tryAssign(row.mass); },
+                .refresh = [&] { return walkWeighingGains(session, row.animalCode).level; }});
 }
 
 Level deleteWeighingLine(Session& session, std::int64_t position) {

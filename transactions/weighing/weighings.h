@@ -7,9 +7,9 @@
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/session.h"
+#include "transactions/posting/row_posting.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,18 +64,6 @@ struct WeighingRow {
   Number mass;
 };
 
-enum class RowOutcome {
-  Posted,     // written whole
-  Incomplete, // refused with the window's message; nothing written
-  Refused,    // the posting date was refused (CHECKDATE); nothing written
-  Failed,     // a file error, reported once; nothing written
-};
-
-struct RowResult {
-  RowOutcome outcome = RowOutcome::Failed;
-  std::int64_t position = 0; // the line written
-};
-
 inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";
 
 // A weighing row completed in the list: without a date or a mass the message kNoDateOrWeight
@@ -90,9 +78,5 @@ Level deleteWeighingLine(Session& session, std::int64_t position);
 // nothing when the row is refused (the result says so) or the animal cannot be read.
 std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
                                         RowResult& result);
-// Deletes the line at `position` and brings its animal up to date with `refresh` (given the
-// animal's code), in one transaction: a failure reported on the way leaves both as they were.
-Level deleteAnimalLine(Session& session, std::int64_t position,
-                       const std::function<Level(const std::string& animal)>& refresh);
 
 } // namespace ptl

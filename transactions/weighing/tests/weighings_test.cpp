@@ -200,6 +200,18 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBeforeThePurchaseIsNotWritten) {
   EXPECT_EQ(animal("A1").LastMass, num("200"));
 }
 
+// A mass too wide for the line's field is refused as the row's message says, and nothing is written.
+TEST_F(WeighingTest, AMassThatDoesNotFitTheLineIsRefusedWhole) {
+  addAnimal("A1");
+  addLine("A1", {kTrPurchase, 0, "200"});
+  RowResult r = postWeighingRow(session, {"A1", 0, kBought + 5, num("99999999")});
+  EXPECT_EQ(r.outcome, RowOutcome::Incomplete);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, kNoDateOrWeight);
+  EXPECT_TRUE(lines("A1").empty());
+  EXPECT_EQ(animal("A1").LastMass, num("200"));
+}
+
 // Before the last camp change the user chooses the camp of the line; the animal stays put.
 TEST_F(WeighingTest, AWeighingBeforeTheLastCampChangeGoesToTheCampChosen) {
   struct Case {
