@@ -4,12 +4,8 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
-#include "platform/windows/date_entry.h"
 #include "platform/windows/wait_cursor.h"
 
-#include <QEvent>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 
 namespace ptl {
@@ -21,78 +17,33 @@ constexpr const char* kMarkSlot = "ScaleImport.mark";
 } // namespace
 
 std::string runningScaleImportMark(Session& session) {
-  const std::vector<char>& kept = session.kept(kMarkSlot);
-  return {kept.begin(), kept.end()};
+  return runningImportMark(session, kMarkSlot);
 }
 
 void setRunningScaleImportMark(Session& session, const std::string& mark) {
-  session.kept(kMarkSlot).assign(mark.begin(), mark.end());
+  setRunningImportMark(session, kMarkSlot, mark);
 }
 
 ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
-    : ScaleFileWindow(session,
-                      {"ImportRuddScale", "Import Ruddweigh Scale Weighing Data", "QuickWindow",
-                       "PTL08", "ImportRuddScale"},
-                      {"?LOOKUPFILE", "?LOC:FILENAME:PROMPT", "?LOC:WEIGHDATE:PROMPT", "?LIST",
-                       "?UPDATEMASS", "?CANCEL"},
-                      parent),
-      m_program(session.buffer<FLW90>()) {
-  validate = VIEWIMPORTEDMASSES;
-  m_lines->installEventFilter(this);
-}
-
-bool ScaleImportWindow::init() {
-  if (session().access<FLW01>().open() != Level::Benign)
-    return false;
-  m_w01Opened = true;
-  return ScaleFileWindow::init();
-}
-
-void ScaleImportWindow::kill() {
-  if (m_w01Opened)
-    session().access<FLW01>().close();
-  m_w01Opened = false;
-}
-
-bool ScaleImportWindow::eventFilter(QObject* watched, QEvent* event) {
-  // The list shows the file named in the entry whenever it receives the focus.
-  if (watched == m_lines && event->type() == QEvent::FocusIn)
-    showFile();
-  return ScaleFileWindow::eventFilter(watched, event);
-}
-
-void ScaleImportWindow::importFile() {
-  std::optional<int32_t> date = takeDate(session(), m_weighDate, "@d17");
-  if (!date)
-    return;
-  if (*date == 0) {
-    m_weighDate->setFocus();
-    return;
-  }
-  const std::string name = m_fileName->text().toStdString();
-  if (name.empty()) {
-    m_fileName->setFocus();
-    return;
-  }
-  ScaleImport run(session());
-  ScaleReadResult read;
-  {
-    WaitCursor wait;
-    read = run.readFile(name, scaleFileSpecOf(m_program), *date);
-  }
-  if (read.rows == 0) {
-    // Refused (and told why): another file may be chosen.
-    m_fileName->setFocus();
-    return;
-  }
-  const std::string previous = runningScaleImportMark(session());
-  setRunningScaleImportMark(session(), run.mark());
-  validate(session());
-  setRunningScaleImportMark(session(), previous);
-  // What the user left unposted goes; other windows' rows stay.
-  run.discard();
-  finish(RequestCompleted);
-}
+    : ScaleFileWindow(
+          session,
+          {.identity = {"ImportRuddScale", "Import Ruddweigh Scale Weighing Data", "QuickWindow",
+                        "PTL08", "ImportRuddScale"},
+           .names = {"?LOOKUPFILE", "?LOC:FILENAME:PROMPT", "?LOC:WEIGHDATE:PROMPT", "?LIST",
+                     "?UPDATEMASS", "?CANCEL"},
+           .markSlot = kMarkSlot,
+           .validate = VIEWIMPORTEDMASSES,
+           .read =
+               [](Session& s, const std::string& name, LONG date, const FLW90& program) {
+                 ScaleImport run(s);
+                 return run.readFile(name, scaleFileSpecOf(program), date).rows > 0 ? run.mark()
+                                                                                    : std::string();
+               },
+           .discard = [](Session& s, const std::string& mark) { ScaleImport(s, mark).discard(); },
+           .dateRequired = true,
+           .showFileOnListFocus = true,
+           .holdsWorkFile = true},
+          parent) {}
 
 namespace {
 

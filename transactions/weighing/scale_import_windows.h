@@ -19,24 +19,11 @@ class ProcedureRegistry;
 std::string runningScaleImportMark(Session& session);
 void setRunningScaleImportMark(Session& session, const std::string& mark);
 
-// IMPORTRUDDSCALE's window: the scale file and the weigh date.
+// IMPORTRUDDSCALE's window: the scale file window set up for this import, reading by the scale
+// program the caller left in the FLW90 buffer.
 class ScaleImportWindow : public ScaleFileWindow {
-  Q_OBJECT
-
 public:
   explicit ScaleImportWindow(Session& session, QWidget* parent = nullptr);
-
-  void importFile() override;
-
-protected:
-  bool init() override;
-  void kill() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  const FLW90& program() override { return m_program; }
-
-private:
-  FLW90 m_program; // the scale program the caller left in the buffer
-  bool m_w01Opened = false;
 };
 
 // VIEWIMPORTEDMASSES's window: the running import's rows.
