@@ -1,5 +1,6 @@
 #include "masters/scale/old_scale_import.h"
 
+#include "data/posting_runner.h"
 #include "masters/scale/scale_file_reading.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/session.h"
@@ -118,15 +119,12 @@ int OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
   if (text.open() != Level::Benign)
     return 0; // told by the error handler
 
-  int added = 0;
-  bool ok = true;
+  bool inserted = true; // false once a row could not be written (told by the file's handler)
   ScaleFileReading reading;
-  {
-    Transaction tx(w01.database());
-    ok = static_cast<bool>(tx.began());
+  const PostingResult read = runPosting(w01.database(), [&]() {
     text.set();
     auto next = [&](std::string& line) {
-      if (!ok || text.next() != Level::Benign)
+      if (!inserted || text.next() != Level::Benign)
         return false;
       line = text.record.TxtLine.str();
       return true;
@@ -141,21 +139,22 @@ int OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
       w01.record.TrDate = weighDate;
       w01.record.SoldMass = *taken.mass;
       markRow(w01.record);
-      ok = ok && w01.insert() == Level::Benign;
+      inserted = inserted && w01.insert() == Level::Benign;
       return ScaleLineYield::row();
     });
-    if (ok)
-      ok = static_cast<bool>(tx.commit());
-    if (ok)
-      added = reading.rows();
-    // else rolled back: none of the file's rows stay
-  }
+    // Rolled back when a row failed: none of the file's rows stay.
+    return inserted ? DbResult::ok() : failedWrite("");
+  });
   const std::string fileName = text.diskName();
   text.close();
   w01.forgetPosition();
-  if (ok)
-    reading.tell(portOf(m_session), fileName);
-  return added;
+  if (!read) {
+    if (inserted)
+      showPostingResult(portOf(m_session), read);
+    return 0;
+  }
+  reading.tell(portOf(m_session), fileName);
+  return reading.rows();
 }
 
 std::vector<std::int64_t> OldScaleImport::ownRows() {
@@ -243,36 +242,33 @@ PostResult OldScaleImport::post() {
     return result;
   }
 
-  Transaction tx(w01.database());
-  if (DbResult r = tx.began(); !r) {
-    result.failed = true;
-    result.error = r.text;
-    result.remaining = static_cast<int>(rows.size());
-    return result;
-  }
-  for (std::int64_t at : rows) {
-    if (w01.reget(at) != Level::Benign || !owns(w01.record))
-      continue; // gone meanwhile, or no longer ours: not this import's to post
-    const FLW01 row = w01.record;
-    if (row.SoldMass == 0) {
-      // No weighing of 0 kg: the animal's last mass would become 0. Left to be given a mass.
-      ++result.remaining;
-      ++result.massless;
-      continue;
+  const PostingResult update = runPosting(w01.database(), [&]() {
+    for (std::int64_t at : rows) {
+      if (w01.reget(at) != Level::Benign || !owns(w01.record))
+        continue; // gone meanwhile, or no longer ours: not this import's to post
+      const FLW01 row = w01.record;
+      if (row.SoldMass == 0) {
+        // No weighing of 0 kg: the animal's last mass would become 0. Left to be given a mass.
+        ++result.remaining;
+        ++result.massless;
+        continue;
+      }
+      // Each row lands whole or not at all, within the one transaction of the update.
+      const PostingResult landed = runPosting(w01.database(), [&]() {
+        const bool written =
+            postRow(row) && w01.reget(at) == Level::Benign && w01.remove() == Level::Benign;
+        return written ? DbResult::ok() : failedWrite("");
+      });
+      if (landed)
+        ++result.posted;
+      else
+        ++result.remaining;
     }
-    // Each row lands whole or not at all, within the one transaction of the update.
-    Transaction rowTx(w01.database());
-    if (rowTx.began() && postRow(row) && w01.reget(at) == Level::Benign &&
-        w01.remove() == Level::Benign && rowTx.commit()) {
-      ++result.posted;
-    } else {
-      rowTx.rollback();
-      ++result.remaining;
-    }
-  }
-  if (DbResult r = tx.commit(); !r) {
+    return DbResult::ok();
+  });
+  if (!update) {
     result.failed = true;
-    result.error = r.text;
+    result.error = update.message;
     result.remaining = static_cast<int>(rows.size());
     result.posted = 0;
   }
@@ -285,16 +281,15 @@ bool OldScaleImport::discard() {
   std::vector<std::int64_t> rows = ownRows();
   if (rows.empty())
     return true;
-  Transaction tx(w01.database());
-  if (!tx.began())
-    return false;
-  for (std::int64_t at : rows)
-    if (w01.reget(at) != Level::Benign || w01.remove() != Level::Benign)
-      return false; // rolled back: all of them stay
-  bool ok = static_cast<bool>(tx.commit());
+  const PostingResult removed = runPosting(w01.database(), [&]() {
+    for (std::int64_t at : rows)
+      if (w01.reget(at) != Level::Benign || w01.remove() != Level::Benign)
+        return failedWrite(""); // rolled back: all of them stay
+    return DbResult::ok();
+  });
   w01.forgetPosition();
   w01.record.clear();
-  return ok;
+  return removed.isPosted();
 }
 
 } // namespace ptl

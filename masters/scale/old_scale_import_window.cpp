@@ -1,6 +1,7 @@
 #include "masters/scale/old_scale_import_window.h"
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "masters/scale/scale_file_reading.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/open_files.h"
@@ -84,8 +85,7 @@ public:
     }
     refresh();
     if (r.failed) {
-      if (UserPort* port = portOf(session()))
-        port->message("Transaction Error - " + r.error, "", Icon::Exclamation);
+      showPostingResult(portOf(session()), PostingResult::failed("Transaction Error - " + r.error));
       return;
     }
     if (r.remaining > 0)
