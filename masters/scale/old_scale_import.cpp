@@ -50,12 +50,6 @@ std::optional<ULONG> massOf(std::string_view text) {
   return static_cast<ULONG>(whole.toInt());
 }
 
-UserPort* portOf(Session& session) {
-  if (session.errors && session.errors->userPort())
-    return session.errors->userPort();
-  return session.userPort();
-}
-
 std::string randomToken() {
   std::random_device device;
   std::mt19937_64 engine((static_cast<std::uint64_t>(device()) << 32) ^ device());
@@ -68,6 +62,12 @@ std::string randomToken() {
 }
 
 } // namespace
+
+UserPort* oldScaleImportPort(Session& session) {
+  if (session.errors && session.errors->userPort())
+    return session.errors->userPort();
+  return session.userPort();
+}
 
 ScaleLayout scaleLayoutOf(const FLW90& program) {
   return {program.IdStart, program.IDLength, program.MassStart, program.MassLength};
@@ -150,10 +150,10 @@ int OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
   w01.forgetPosition();
   if (!read) {
     if (inserted)
-      showPostingResult(portOf(m_session), read);
+      showPostingResult(oldScaleImportPort(m_session), read);
     return 0;
   }
-  reading.tell(portOf(m_session), fileName);
+  reading.tell(oldScaleImportPort(m_session), fileName);
   return reading.rows();
 }
 

@@ -20,12 +20,6 @@ namespace {
 
 constexpr const char* kMarkSlot = "OldScaleImport.mark";
 
-UserPort* portOf(Session& session) {
-  if (session.errors && session.errors->userPort())
-    return session.errors->userPort();
-  return session.userPort();
-}
-
 } // namespace
 
 std::string currentScaleImportMark(Session& session) {
@@ -57,7 +51,7 @@ OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
            .discard =
                [](Session& s, const std::string& mark) {
                  if (!OldScaleImport(s, mark).discard())
-                   if (UserPort* port = portOf(s))
+                   if (UserPort* port = oldScaleImportPort(s))
                      port->message("The imported rows could not be removed from the work file",
                                    "Warning!", Icon::Exclamation);
                }},
@@ -85,7 +79,8 @@ public:
     }
     refresh();
     if (r.failed) {
-      showPostingResult(portOf(session()), PostingResult::failed("Transaction Error - " + r.error));
+      showPostingResult(oldScaleImportPort(session()),
+                        PostingResult::failed("Transaction Error - " + r.error));
       return;
     }
     if (r.remaining > 0)
@@ -173,7 +168,7 @@ void OLDVIEWIMPORTEDMASSES(Session& session) {
 void OLDEDITIMPORTEDMASSES(Session& session) {
   if (session.GLOBALREQUEST == InsertRecord) {
     // The rows come from the scale file only: a typed-in row would carry no weighing of its own.
-    if (UserPort* port = portOf(session))
+    if (UserPort* port = oldScaleImportPort(session))
       port->message("This form cannot be used to insert a record", "Invalid Request",
                     Icon::Exclamation);
     session.GLOBALRESPONSE = RequestCancelled;

@@ -1,6 +1,6 @@
 #include "masters/scale/scale_file_reading.h"
 
-#include "data/library_frame.h"
+#include "data/posting_runner.h"
 #include "platform/framework/user_port.h"
 
 #include <filesystem>
@@ -96,9 +96,8 @@ void ScaleFileReading::tell(UserPort* port, const std::string& fileName) const {
 void warnScaleRowsRemaining(UserPort* port, const std::string& english, int massless) {
   if (!port)
     return;
-  const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
   const std::string count = std::to_string(massless);
-  if (afrikaans) {
+  if (afrikaans()) {
     std::string text = "Die diere wat oor is kon nie gekry word nie";
     if (massless > 0)
       text += "|" + count + " daarvan het geen massa nie: 'n massa moet meer as 0 kg wees.";

@@ -9,11 +9,11 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/weighing/scale_import_windows.h"
 #include "ui/calendar.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +35,8 @@ namespace ptl {
 namespace {
 
 constexpr const char* kMassPicture = "@N9.2B";
+// The title of the split's and the zero's questions; without a port the step goes on unasked.
+constexpr const char* kQuestionTitle = "Pastrel ";
 
 int fieldOf(const char* name) {
   return FLT10::desc().fieldIndex(name);
@@ -191,9 +193,8 @@ bool GroupWeighingWindow::init() {
 void GroupWeighingWindow::kill() {
   if (!m_closed) {
     m_closed = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     closeGroupWeighing(session());
-    QApplication::restoreOverrideCursor();
   }
   BrowseWindow::kill();
 }
@@ -203,14 +204,15 @@ void GroupWeighingWindow::listReset() {
     return;
   Number total;
   auto& a01 = session().access<FLA01>();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  forEachInView([&](const void* r) {
-    if (!a01.opened())
-      return;
-    if (auto mass = animalLastMass(a01.table(), static_cast<const FLT10*>(r)->AnimalCode.str()))
-      total += *mass;
-  });
-  QApplication::restoreOverrideCursor();
+  {
+    WaitCursor wait;
+    forEachInView([&](const void* r) {
+      if (!a01.opened())
+        return;
+      if (auto mass = animalLastMass(a01.table(), static_cast<const FLT10*>(r)->AnimalCode.str()))
+        total += *mass;
+    });
+  }
   m_totalMass = total;
   decltype(FLA01::LastMass) shown;
   if (!shown.tryAssign(total))
@@ -280,9 +282,8 @@ void GroupWeighingWindow::fillList() {
   showDate();
   GroupFillResult r;
   {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     r = fillGroupWeighing(session(), allAnimals(), m_date);
-    QApplication::restoreOverrideCursor();
   }
   if (r.failed)
     return; // reported; the date stays open for another try
@@ -301,24 +302,21 @@ void GroupWeighingWindow::split() {
     return;
   }
   const Number total = Number::scaled(*typed, 2);
-  UserPort* port = session().userPort();
-  if (port && port->message(kSplitQuestion, "Pastrel ", Icon::Question, ButtonYes | ButtonNo,
-                            ButtonYes) != ButtonYes) {
+  if (!confirm(session(), kSplitQuestion, kQuestionTitle, ButtonYes, true)) {
     clearList();
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  splitGroupTotal(session(), allAnimals(), m_date, total);
-  QApplication::restoreOverrideCursor();
+  {
+    WaitCursor wait;
+    splitGroupTotal(session(), allAnimals(), m_date, total);
+  }
   reloadList();
 }
 
 void GroupWeighingWindow::zeroList() {
   if (!m_filled)
     return;
-  UserPort* port = session().userPort();
-  if (port && port->message(kZeroQuestion, "Pastrel ", Icon::Question, ButtonYes | ButtonNo,
-                            ButtonYes) != ButtonYes)
+  if (!confirm(session(), kZeroQuestion, kQuestionTitle, ButtonYes, true))
     return;
   zeroGroupWeighing(session(), allAnimals(), m_date);
   reloadList();
