@@ -7,6 +7,7 @@
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/treatments/single_treatments_windows.h"
+#include "transactions/weighing/tests/animal_lines.h"
 
 #include <vector>
 
@@ -75,27 +76,11 @@ protected:
     d.record.TrDebit += num(debit);
     ASSERT_EQ(there ? d.update() : d.insert(), Level::Benign);
   }
-  Number vetCosts(const char* code) {
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
-    return a.record.AnimalVetCosts;
-  }
+  Number vetCosts(const char* code) { return storedAnimal(session, code).AnimalVetCosts; }
   std::vector<FLT10> singles(const char* code) {
-    auto& t = session.access<FLT10>();
-    EXPECT_EQ(t.useFile(), Level::Benign);
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = code;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    std::vector<FLT10> out;
-    FLT10 line;
-    while (c.next(&line))
-      if (line.TrCode == kTrTreatment && line.ProcessCode.blank())
-        out.push_back(line);
-    return out;
+    return storedLines(session, code, [](const FLT10& l) {
+      return l.TrCode == kTrTreatment && l.ProcessCode.blank();
+    });
   }
 };
 

@@ -8,6 +8,7 @@
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/weighing/group_weighing_windows.h"
+#include "transactions/weighing/tests/animal_lines.h"
 
 #include <map>
 #include <string>
@@ -71,29 +72,9 @@ protected:
     t.record.CampChangedFrom = campFrom;
     ASSERT_EQ(t.insert(), Level::Benign);
   }
-  FLA01 animal(const char* code) {
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
-    return a.record;
-  }
+  FLA01 animal(const char* code) { return storedAnimal(session, code); }
   // The animal's weighings in date order.
-  std::vector<FLT10> weighings(const char* code) {
-    auto& t = session.access<FLT10>();
-    EXPECT_EQ(t.useFile(), Level::Benign);
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = code;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    std::vector<FLT10> out;
-    FLT10 line;
-    while (c.next(&line))
-      if (line.TrCode == kTrWeighing)
-        out.push_back(line);
-    return out;
-  }
+  std::vector<FLT10> weighings(const char* code) { return storedLines(session, code, kTrWeighing); }
   // The masses of the weighings of `date`, by animal.
   std::map<std::string, std::string> massesOn(LONG date) {
     auto& t = session.access<FLT10>();

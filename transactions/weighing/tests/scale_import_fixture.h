@@ -7,6 +7,7 @@
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/weighing/scale_import.h"
+#include "transactions/weighing/tests/animal_lines.h"
 
 #include <fstream>
 #include <string>
@@ -80,28 +81,8 @@ protected:
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  FLA01 animal(const char* code) {
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
-    return a.record;
-  }
-  std::vector<FLT10> weighings(const char* code) {
-    auto& t = session.access<FLT10>();
-    EXPECT_EQ(t.useFile(), Level::Benign);
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = code;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    std::vector<FLT10> out;
-    FLT10 line;
-    while (c.next(&line))
-      if (line.TrCode == kTrWeighing)
-        out.push_back(line);
-    return out;
-  }
+  FLA01 animal(const char* code) { return storedAnimal(session, code); }
+  std::vector<FLT10> weighings(const char* code) { return storedLines(session, code, kTrWeighing); }
   // Every row of the work file: (code, mass, whose) in key order.
   std::vector<std::string> workRows(const ScaleImport& run) {
     auto& w = session.access<FLW01>();
@@ -117,15 +98,7 @@ protected:
   // Every line of an animal, whatever its code, and the animal itself, as text to compare.
   std::string booksOf(const char* code) {
     std::string out;
-    auto& t = session.access<FLT10>();
-    EXPECT_EQ(t.useFile(), Level::Benign);
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = code;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    FLT10 line;
-    while (c.next(&line))
+    for (const FLT10& line : storedLines(session, code, [](const FLT10&) { return true; }))
       out += std::to_string(line.TrCode) + "@" + std::to_string(line.Date) + "=" +
              Number(line.Weight).toString() + " adg " + Number(line.ADG).toString() + " pdg " +
              Number(line.PDG).toString() + "; ";

@@ -7,6 +7,7 @@
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
+#include "transactions/weighing/tests/animal_lines.h"
 #include "transactions/weighing/weighings_windows.h"
 
 #include <cstdint>
@@ -67,28 +68,10 @@ protected:
     EXPECT_EQ(t.insert(), Level::Benign);
     return t.position();
   }
-  FLA01 animal(const char* code) {
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
-    return a.record;
-  }
+  FLA01 animal(const char* code) { return storedAnimal(session, code); }
   // The animal's lines of one code in date order.
   std::vector<FLT10> lines(const char* code, BYTE trCode = kTrWeighing) {
-    auto& t = session.access<FLT10>();
-    EXPECT_EQ(t.useFile(), Level::Benign);
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = code;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    std::vector<FLT10> out;
-    FLT10 line;
-    while (c.next(&line))
-      if (line.TrCode == trCode)
-        out.push_back(line);
-    return out;
+    return storedLines(session, code, trCode);
   }
   // Every later write to the animals file fails, as a full disk would make it.
   void failAnimalWrites() {
