@@ -9,23 +9,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace ptl {
 
 namespace {
-
-// A mark no typed text or copied description can hold (see the header).
-constexpr char kMarkLead = '\x1f';
-constexpr std::string_view kMarkName = "SCALE ";
-
-// The part of `line` from 1-based column `start`, `length` characters long; empty from column 0.
-std::string_view columns(std::string_view line, USHORT start, USHORT length) {
-  if (start == 0 || start > line.size())
-    return {};
-  return line.substr(start - 1, length);
-}
 
 // The mass text read as a number: leading spaces, an optional sign, digits and a decimal part;
 // anything after the number is ignored, and the kilograms are cut to a whole number. Nothing when
@@ -50,17 +38,6 @@ std::optional<ULONG> massOf(std::string_view text) {
   return static_cast<ULONG>(whole.toInt());
 }
 
-std::string randomToken() {
-  std::random_device device;
-  std::mt19937_64 engine((static_cast<std::uint64_t>(device()) << 32) ^ device());
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::uint64_t bits = engine();
-  std::string token;
-  for (int i = 0; i < 16; ++i, bits >>= 4)
-    token += kHex[bits & 0xF];
-  return token;
-}
-
 } // namespace
 
 UserPort* oldScaleImportPort(Session& session) {
@@ -75,13 +52,13 @@ ScaleLayout scaleLayoutOf(const FLW90& program) {
 
 ScaleReading readScaleLine(std::string_view line, const ScaleLayout& layout) {
   ScaleReading out;
-  std::string_view code = columns(line, layout.idStart, layout.idLength);
+  std::string_view code = scaleColumns(line, layout.idStart, layout.idLength);
   std::size_t first = code.find_first_not_of(' ');
   code = first == std::string_view::npos ? std::string_view{} : code.substr(first);
   code = code.substr(0, 6);
   // Trailing spaces mean nothing in a stored code; dropping them keeps the reading comparable.
   out.code = std::string(code.substr(0, code.find_last_not_of(' ') + 1));
-  std::string_view mass = columns(line, layout.massStart, layout.massLength);
+  std::string_view mass = scaleColumns(line, layout.massStart, layout.massLength);
   out.mass = massOf(mass);
   first = mass.find_first_not_of(' ');
   mass = first == std::string_view::npos ? std::string_view{} : mass.substr(first);
@@ -97,7 +74,7 @@ SREAL dailyGain(const Number& mass, LONG date, const Number& earlierMass, LONG e
 }
 
 OldScaleImport::OldScaleImport(Session& session)
-    : OldScaleImport(session, std::string(1, kMarkLead) + std::string(kMarkName) + randomToken()) {}
+    : OldScaleImport(session, newScaleImportMark("SCALE ")) {}
 
 OldScaleImport::OldScaleImport(Session& session, std::string mark)
     : m_session(session), m_mark(std::move(mark)) {}

@@ -10,39 +10,16 @@
 #include <cctype>
 #include <fstream>
 #include <limits>
-#include <random>
 
 namespace ptl {
 
 namespace {
-
-// A mark no typed text or copied description can hold (see the header).
-constexpr char kMarkLead = '\x1f';
-constexpr std::string_view kMarkName = "WEIGH ";
-
-std::string randomToken() {
-  std::random_device device;
-  std::mt19937_64 engine((static_cast<std::uint64_t>(device()) << 32) ^ device());
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::uint64_t bits = engine();
-  std::string token;
-  for (int i = 0; i < 16; ++i, bits >>= 4)
-    token += kHex[bits & 0xF];
-  return token;
-}
 
 bool isLetter(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) != 0;
 }
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// The part of `line` from 1-based column `start`, `length` characters long; empty from column 0.
-std::string_view columns(std::string_view line, USHORT start, USHORT length) {
-  if (start == 0 || start > line.size())
-    return {};
-  return line.substr(start - 1, length);
 }
 
 // Field `number` (1-based) of a comma-separated line, at most 128 characters, without an opening
@@ -120,10 +97,10 @@ ScaleLine readScaleFileLine(std::string_view raw, const ScaleFileSpec& spec) {
     if (spec.massField != spec.idField)
       mass = csvField(line, spec.massField);
   } else {
-    id = columns(line, spec.idStart, spec.idLength);
+    id = scaleColumns(line, spec.idStart, spec.idLength);
     std::size_t first = id.find_first_not_of(' ');
     id = first == std::string_view::npos ? std::string_view{} : id.substr(first);
-    mass = columns(line, spec.massStart, spec.massLength);
+    mass = scaleColumns(line, spec.massStart, spec.massLength);
   }
   out.identifier = std::string(id.substr(0, 8));
   out.mass = scaleMassOf(mass);
@@ -145,8 +122,7 @@ std::string scaleAnimalCode(std::string_view identifier) {
 
 // ---- one import ----
 
-ScaleImport::ScaleImport(Session& session)
-    : ScaleImport(session, std::string(1, kMarkLead) + std::string(kMarkName) + randomToken()) {}
+ScaleImport::ScaleImport(Session& session) : ScaleImport(session, newScaleImportMark("WEIGH ")) {}
 
 ScaleImport::ScaleImport(Session& session, std::string mark)
     : m_session(session), m_mark(std::move(mark)) {}
