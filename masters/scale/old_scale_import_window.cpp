@@ -120,16 +120,10 @@ std::unique_ptr<BrowseWindow> makeImportedMassesWindow(Session& session) {
       {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
       {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}};
   const std::string mark = currentScaleImportMark(session);
-  BrowseOrder order;
-  order.order.key = FLW01::ClientsCodeKey;
-  // Only this session's import: other windows' rows in the shared work file are not ours.
-  order.order.filter = [mark](const void* r) {
-    return static_cast<const FLW01*>(r)->Description == std::string_view(mark);
-  };
-  order.locatorField = d.fieldIndex("ClientsCode");
-  order.locator = LocatorKind::Incremental;
-  auto w = std::make_unique<ImportedMassesWindow>(session, std::move(columns),
-                                                  std::vector<BrowseOrder>{order}, mark);
+  auto w = std::make_unique<ImportedMassesWindow>(
+      session, std::move(columns),
+      std::vector<BrowseOrder>{importedRowsOrder(FLW01::ClientsCodeKey, "ClientsCode", mark)},
+      mark);
   BrowseButtons buttons;
   buttons.change = "&Edit";
   w->setButtons(buttons);

@@ -165,6 +165,17 @@ void ScaleFileWindow::importFile() {
   finish(RequestCompleted);
 }
 
+BrowseOrder importedRowsOrder(int key, const char* codeField, const std::string& mark) {
+  BrowseOrder order;
+  order.order.key = key;
+  order.order.filter = [mark](const void* r) {
+    return static_cast<const FLW01*>(r)->Description == std::string_view(mark);
+  };
+  order.locatorField = FLW01::desc().fieldIndex(codeField);
+  order.locator = LocatorKind::Incremental;
+  return order;
+}
+
 std::string runningImportMark(Session& session, const char* slot) {
   const std::vector<char>& kept = session.kept(slot);
   return {kept.begin(), kept.end()};

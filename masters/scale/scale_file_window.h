@@ -4,9 +4,11 @@
 // rows (the user told once what the file gave, through masters/scale/scale_file_reading.h), runs
 // their validation with the import's mark kept in the session, removes what the validation left
 // and ends the window. An import supplies what differs: its names, how it reads the file and
-// removes its rows, and three small differences of behaviour (ScaleImportSetup).
+// removes its rows, and three small differences of behaviour (ScaleImportSetup). The order of the
+// validation browse of the rows is shared too.
 
 #include "data/dictionary.h"
+#include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 
 #include <functional>
@@ -84,6 +86,10 @@ private:
   QListWidget* m_lines = nullptr;
   QPushButton* m_import = nullptr;
 };
+
+// The order of an import's validation browse: the rows marked `mark` by `key` (no row another
+// window wrote into the shared work file), found by typing the start of `codeField`.
+BrowseOrder importedRowsOrder(int key, const char* codeField, const std::string& mark);
 
 // The mark of the session's running import kept in `slot` ("" when none runs), and setting it.
 std::string runningImportMark(Session& session, const char* slot);
