@@ -50,41 +50,37 @@ VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {
   auto& a01 = session.access<FLA01>();
   if ((result.level = a01.useFile()) != Level::Benign)
     return result;
-  Transaction tx(a01.database());
-  if (!tx.began()) {
-    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
-    result.level = Level::Program;
-    return result;
+  // A step that failed was told on the way: the runner only undoes what it wrote.
+  auto failed = [&result](Level level) {
+    result.level = level;
+    return failedWrite("");
+  };
+  const PostingResult synced = runPosting(a01.database(), [&]() {
+    a01.record.clear();
+    a01.record.AnimalCode = animalCode;
+    if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
+      return failed(Level::Notify);
+    std::optional<Number> total = animalTreatmentCosts(session, animalCode);
+    if (!total)
+      return failed(Level::Program);
+    result.total = *total;
+    if (a01.record.AnimalVetCosts == *total)
+      return DbResult::ok();
+    if (!a01.record.AnimalVetCosts.tryAssign(*total))
+      return failedWrite("The veterinary costs of animal " + std::string(clipped(animalCode)) +
+                         " do not fit their field");
+    if (Level step = a01.update(); step != Level::Benign)
+      return failed(step);
+    result.changed = true;
+    return DbResult::ok();
+  });
+  if (!synced) {
+    result.changed = false;
+    if (result.level == Level::Benign) {
+      showPostingResult(session.userPort(), synced);
+      result.level = Level::Program;
+    }
   }
-  a01.record.clear();
-  a01.record.AnimalCode = animalCode;
-  if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign) {
-    result.level = Level::Notify;
-    return result;
-  }
-  std::optional<Number> total = animalTreatmentCosts(session, animalCode);
-  if (!total) {
-    result.level = Level::Program;
-    return result;
-  }
-  result.total = *total;
-  if (a01.record.AnimalVetCosts == *total)
-    return result;
-  if (!a01.record.AnimalVetCosts.tryAssign(*total)) {
-    showPostingResult(session.userPort(), PostingResult::failed("The veterinary costs of animal " +
-                                                                std::string(clipped(animalCode)) +
-                                                                " do not fit their field"));
-    result.level = Level::Program;
-    return result;
-  }
-  if ((result.level = a01.update()) != Level::Benign)
-    return result;
-  if (DbResult r = tx.commit(); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    result.level = Level::Program;
-    return result;
-  }
-  result.changed = true;
   return result;
 }
 

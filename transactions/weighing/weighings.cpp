@@ -41,94 +41,92 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
       (result.level = t10.useFile()) != Level::Benign)
     return result;
 
-  Transaction tx(a01.database());
-  if (!tx.began()) {
-    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
-    result.level = Level::Program;
-    return result;
-  }
-  a01.record.clear();
-  a01.record.AnimalCode = animalCode;
-  if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign) {
-    result.level = Level::Notify;
-    return result;
-  }
-  const Number purchaseMass = a01.record.PurchaseMass;
-  const LONG purchaseDate = a01.record.PurchaseDate;
+  // A step that failed was told by its file's handler: the runner only undoes the walk.
+  auto failed = [&result](Level level) {
+    result.level = level;
+    return failedWrite("");
+  };
+  const PostingResult walked = runPosting(a01.database(), [&]() {
+    a01.record.clear();
+    a01.record.AnimalCode = animalCode;
+    if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
+      return failed(Level::Notify);
+    const Number purchaseMass = a01.record.PurchaseMass;
+    const LONG purchaseDate = a01.record.PurchaseDate;
 
-  // The lines are read whole before any is written, so that writing never disturbs the reading.
-  std::vector<StoredLine> lines;
-  {
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = a01.record.AnimalCode.str();
-    from.Date = purchaseDate;
-    Cursor c(t10.table(), FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    c.seek(&from);
-    StoredLine l{};
-    DbResult r;
-    while (readNext(c, &l.line, r)) {
-      l.position = c.position();
-      lines.push_back(l);
+    // The lines are read whole before any is written, so that writing never disturbs the reading.
+    std::vector<StoredLine> lines;
+    {
+      FLT10 from;
+      from.clear();
+      from.AnimalCode = a01.record.AnimalCode.str();
+      from.Date = purchaseDate;
+      Cursor c(t10.table(), FLT10::AnimDateKey);
+      c.setRange(1, &from, &from);
+      c.seek(&from);
+      StoredLine l{};
+      DbResult r;
+      while (readNext(c, &l.line, r)) {
+        l.position = c.position();
+        lines.push_back(l);
+      }
+      if (!r)
+        return r;
     }
-    if (!r) {
-      showPostingResult(session.userPort(), PostingResult::failed(r));
-      result.level = Level::Program;
-      return result;
-    }
-  }
 
-  Number previousMass = purchaseMass, lastAdg = 0, lastPdg = 0;
-  LONG previousDate = purchaseDate;
-  for (StoredLine& l : lines) {
-    FLT10& line = l.line;
-    if (line.TrCode != kTrWeighing && line.TrCode != kTrPurchase)
-      continue;
-    if (line.Weight.isZero() && !options.zeroMassCounts) {
+    Number previousMass = purchaseMass, lastAdg = 0, lastPdg = 0;
+    LONG previousDate = purchaseDate;
+    for (StoredLine& l : lines) {
+      FLT10& line = l.line;
+      if (line.TrCode != kTrWeighing && line.TrCode != kTrPurchase)
+        continue;
+      if (line.Weight.isZero() && !options.zeroMassCounts) {
+        if (line.TrCode == kTrWeighing) {
+          if (Level step = t10.reget(l.position); step != Level::Benign)
+            return failed(step);
+          if (Level step = t10.remove(); step != Level::Benign)
+            return failed(step);
+          ++result.weighingsDeleted;
+        }
+        continue;
+      }
       if (line.TrCode == kTrWeighing) {
-        if ((result.level = t10.reget(l.position)) != Level::Benign ||
-            (result.level = t10.remove()) != Level::Benign)
-          return result;
-        ++result.weighingsDeleted;
+        decltype(FLT10::ADG) adg, pdg;
+        storeGain(pdg, dailyGain(line.Weight - previousMass, line.Date - previousDate));
+        storeGain(adg, dailyGain(line.Weight - purchaseMass, line.Date - purchaseDate));
+        if (adg != line.ADG || pdg != line.PDG) {
+          if (Level step = t10.reget(l.position); step != Level::Benign)
+            return failed(step);
+          t10.record.ADG = adg;
+          t10.record.PDG = pdg;
+          if (Level step = t10.update(); step != Level::Benign)
+            return failed(step);
+          line.ADG = adg;
+          line.PDG = pdg;
+        }
       }
-      continue;
+      ++result.massLines;
+      previousMass = line.Weight;
+      previousDate = line.Date;
+      lastAdg = line.ADG;
+      lastPdg = line.PDG;
     }
-    if (line.TrCode == kTrWeighing) {
-      decltype(FLT10::ADG) adg, pdg;
-      storeGain(pdg, dailyGain(line.Weight - previousMass, line.Date - previousDate));
-      storeGain(adg, dailyGain(line.Weight - purchaseMass, line.Date - purchaseDate));
-      if (adg != line.ADG || pdg != line.PDG) {
-        if ((result.level = t10.reget(l.position)) != Level::Benign)
-          return result;
-        t10.record.ADG = adg;
-        t10.record.PDG = pdg;
-        if ((result.level = t10.update()) != Level::Benign)
-          return result;
-        line.ADG = adg;
-        line.PDG = pdg;
-      }
-    }
-    ++result.massLines;
-    previousMass = line.Weight;
-    previousDate = line.Date;
-    lastAdg = line.ADG;
-    lastPdg = line.PDG;
-  }
 
-  FLA01& animal = a01.record;
-  const FLA01 before = animal;
-  animal.LastMass = previousMass;
-  animal.LastMassDate = previousDate;
-  if (options.setAnimalGains) {
-    animal.LastADG = lastAdg;
-    animal.LastPDG = lastPdg;
-  }
-  if (std::memcmp(&before, &animal, sizeof animal) != 0 &&
-      (result.level = a01.update()) != Level::Benign)
-    return result;
-  if (DbResult r = tx.commit(); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
+    FLA01& animal = a01.record;
+    const FLA01 before = animal;
+    animal.LastMass = previousMass;
+    animal.LastMassDate = previousDate;
+    if (options.setAnimalGains) {
+      animal.LastADG = lastAdg;
+      animal.LastPDG = lastPdg;
+    }
+    if (std::memcmp(&before, &animal, sizeof animal) != 0)
+      if (Level step = a01.update(); step != Level::Benign)
+        return failed(step);
+    return DbResult::ok();
+  });
+  if (!walked && result.level == Level::Benign) {
+    showPostingResult(session.userPort(), walked);
     result.level = Level::Program;
   }
   return result;
