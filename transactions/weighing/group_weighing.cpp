@@ -8,6 +8,7 @@
 #include "transactions/posting/posting_model.h"
 #include "transactions/weighing/weighings.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ DbResult splitAnimals(Table& animals, bool allAnimals, std::vector<std::string>&
     if (a.SalesGroup == 0 && (allAnimals || a.Checked == 1))
       codes.push_back(a.AnimalCode.str());
   return r;
+}
+
+// Runs a step that writes: the animals and their lines open for it, its writes in one run of the
+// posting runner, a failure told. False when nothing was written.
+bool postGroupStep(Session& session, const std::function<DbResult()>& write) {
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01, &session.access<FLT10>()};
+  return files.ok() && postAndShow(session, a01.database(), write);
 }
 
 } // namespace
@@ -175,12 +184,7 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
   GroupSplitResult out;
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
-  if (!files.ok()) {
-    out.failed = true;
-    return out;
-  }
-  const bool posted = postAndShow(session, a01.database(), [&]() {
+  const bool posted = postGroupStep(session, [&]() {
     // Read inside the transaction: masses weighed meanwhile count.
     Number listMass;
     DbResult r = groupListTotalMass(session, date, listMass);
@@ -231,14 +235,8 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
 
 GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) {
   GroupZeroResult out;
-  auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
-  if (!files.ok()) {
-    out.failed = true;
-    return out;
-  }
-  const bool posted = postAndShow(session, a01.database(), [&]() {
+  const bool posted = postGroupStep(session, [&]() {
     std::vector<std::string> codes;
     DbResult r = chosenAnimals(session, allAnimals, codes);
     for (std::size_t i = 0; r && i < codes.size(); ++i) {
