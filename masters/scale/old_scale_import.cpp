@@ -1,5 +1,6 @@
 #include "masters/scale/old_scale_import.h"
 
+#include "data/posting_runner.h"
 #include "masters/scale/scale_file_reading.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/session.h"
@@ -8,23 +9,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace ptl {
 
 namespace {
-
-// A mark no typed text or copied description can hold (see the header).
-constexpr char kMarkLead = '\x1f';
-constexpr std::string_view kMarkName = "SCALE ";
-
-// The part of `line` from 1-based column `start`, `length` characters long; empty from column 0.
-std::string_view columns(std::string_view line, USHORT start, USHORT length) {
-  if (start == 0 || start > line.size())
-    return {};
-  return line.substr(start - 1, length);
-}
 
 // The mass text read as a number: leading spaces, an optional sign, digits and a decimal part;
 // anything after the number is ignored, and the kilograms are cut to a whole number. Nothing when
@@ -49,24 +38,13 @@ std::optional<ULONG> massOf(std::string_view text) {
   return static_cast<ULONG>(whole.toInt());
 }
 
-UserPort* portOf(Session& session) {
+} // namespace
+
+UserPort* oldScaleImportPort(Session& session) {
   if (session.errors && session.errors->userPort())
     return session.errors->userPort();
   return session.userPort();
 }
-
-std::string randomToken() {
-  std::random_device device;
-  std::mt19937_64 engine((static_cast<std::uint64_t>(device()) << 32) ^ device());
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::uint64_t bits = engine();
-  std::string token;
-  for (int i = 0; i < 16; ++i, bits >>= 4)
-    token += kHex[bits & 0xF];
-  return token;
-}
-
-} // namespace
 
 ScaleLayout scaleLayoutOf(const FLW90& program) {
   return {program.IdStart, program.IDLength, program.MassStart, program.MassLength};
@@ -74,13 +52,13 @@ ScaleLayout scaleLayoutOf(const FLW90& program) {
 
 ScaleReading readScaleLine(std::string_view line, const ScaleLayout& layout) {
   ScaleReading out;
-  std::string_view code = columns(line, layout.idStart, layout.idLength);
+  std::string_view code = scaleColumns(line, layout.idStart, layout.idLength);
   std::size_t first = code.find_first_not_of(' ');
   code = first == std::string_view::npos ? std::string_view{} : code.substr(first);
   code = code.substr(0, 6);
   // Trailing spaces mean nothing in a stored code; dropping them keeps the reading comparable.
   out.code = std::string(code.substr(0, code.find_last_not_of(' ') + 1));
-  std::string_view mass = columns(line, layout.massStart, layout.massLength);
+  std::string_view mass = scaleColumns(line, layout.massStart, layout.massLength);
   out.mass = massOf(mass);
   first = mass.find_first_not_of(' ');
   mass = first == std::string_view::npos ? std::string_view{} : mass.substr(first);
@@ -96,7 +74,7 @@ SREAL dailyGain(const Number& mass, LONG date, const Number& earlierMass, LONG e
 }
 
 OldScaleImport::OldScaleImport(Session& session)
-    : OldScaleImport(session, std::string(1, kMarkLead) + std::string(kMarkName) + randomToken()) {}
+    : OldScaleImport(session, newScaleImportMark("SCALE ")) {}
 
 OldScaleImport::OldScaleImport(Session& session, std::string mark)
     : m_session(session), m_mark(std::move(mark)) {}
@@ -118,15 +96,12 @@ int OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
   if (text.open() != Level::Benign)
     return 0; // told by the error handler
 
-  int added = 0;
-  bool ok = true;
+  bool inserted = true; // false once a row could not be written (told by the file's handler)
   ScaleFileReading reading;
-  {
-    Transaction tx(w01.database());
-    ok = static_cast<bool>(tx.began());
+  const PostingResult read = runPosting(w01.database(), [&]() {
     text.set();
     auto next = [&](std::string& line) {
-      if (!ok || text.next() != Level::Benign)
+      if (!inserted || text.next() != Level::Benign)
         return false;
       line = text.record.TxtLine.str();
       return true;
@@ -141,21 +116,22 @@ int OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
       w01.record.TrDate = weighDate;
       w01.record.SoldMass = *taken.mass;
       markRow(w01.record);
-      ok = ok && w01.insert() == Level::Benign;
+      inserted = inserted && w01.insert() == Level::Benign;
       return ScaleLineYield::row();
     });
-    if (ok)
-      ok = static_cast<bool>(tx.commit());
-    if (ok)
-      added = reading.rows();
-    // else rolled back: none of the file's rows stay
-  }
+    // Rolled back when a row failed: none of the file's rows stay.
+    return inserted ? DbResult::ok() : failedWrite("");
+  });
   const std::string fileName = text.diskName();
   text.close();
   w01.forgetPosition();
-  if (ok)
-    reading.tell(portOf(m_session), fileName);
-  return added;
+  if (!read) {
+    if (inserted)
+      showPostingResult(oldScaleImportPort(m_session), read);
+    return 0;
+  }
+  reading.tell(oldScaleImportPort(m_session), fileName);
+  return reading.rows();
 }
 
 std::vector<std::int64_t> OldScaleImport::ownRows() {
@@ -243,36 +219,33 @@ PostResult OldScaleImport::post() {
     return result;
   }
 
-  Transaction tx(w01.database());
-  if (DbResult r = tx.began(); !r) {
-    result.failed = true;
-    result.error = r.text;
-    result.remaining = static_cast<int>(rows.size());
-    return result;
-  }
-  for (std::int64_t at : rows) {
-    if (w01.reget(at) != Level::Benign || !owns(w01.record))
-      continue; // gone meanwhile, or no longer ours: not this import's to post
-    const FLW01 row = w01.record;
-    if (row.SoldMass == 0) {
-      // No weighing of 0 kg: the animal's last mass would become 0. Left to be given a mass.
-      ++result.remaining;
-      ++result.massless;
-      continue;
+  const PostingResult update = runPosting(w01.database(), [&]() {
+    for (std::int64_t at : rows) {
+      if (w01.reget(at) != Level::Benign || !owns(w01.record))
+        continue; // gone meanwhile, or no longer ours: not this import's to post
+      const FLW01 row = w01.record;
+      if (row.SoldMass == 0) {
+        // No weighing of 0 kg: the animal's last mass would become 0. Left to be given a mass.
+        ++result.remaining;
+        ++result.massless;
+        continue;
+      }
+      // Each row lands whole or not at all, within the one transaction of the update.
+      const PostingResult landed = runPosting(w01.database(), [&]() {
+        const bool written =
+            postRow(row) && w01.reget(at) == Level::Benign && w01.remove() == Level::Benign;
+        return written ? DbResult::ok() : failedWrite("");
+      });
+      if (landed)
+        ++result.posted;
+      else
+        ++result.remaining;
     }
-    // Each row lands whole or not at all, within the one transaction of the update.
-    Transaction rowTx(w01.database());
-    if (rowTx.began() && postRow(row) && w01.reget(at) == Level::Benign &&
-        w01.remove() == Level::Benign && rowTx.commit()) {
-      ++result.posted;
-    } else {
-      rowTx.rollback();
-      ++result.remaining;
-    }
-  }
-  if (DbResult r = tx.commit(); !r) {
+    return DbResult::ok();
+  });
+  if (!update) {
     result.failed = true;
-    result.error = r.text;
+    result.error = update.message;
     result.remaining = static_cast<int>(rows.size());
     result.posted = 0;
   }
@@ -285,16 +258,15 @@ bool OldScaleImport::discard() {
   std::vector<std::int64_t> rows = ownRows();
   if (rows.empty())
     return true;
-  Transaction tx(w01.database());
-  if (!tx.began())
-    return false;
-  for (std::int64_t at : rows)
-    if (w01.reget(at) != Level::Benign || w01.remove() != Level::Benign)
-      return false; // rolled back: all of them stay
-  bool ok = static_cast<bool>(tx.commit());
+  const PostingResult removed = runPosting(w01.database(), [&]() {
+    for (std::int64_t at : rows)
+      if (w01.reget(at) != Level::Benign || w01.remove() != Level::Benign)
+        return failedWrite(""); // rolled back: all of them stay
+    return DbResult::ok();
+  });
   w01.forgetPosition();
   w01.record.clear();
-  return ok;
+  return removed.isPosted();
 }
 
 } // namespace ptl

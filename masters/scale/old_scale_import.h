@@ -21,6 +21,11 @@
 namespace ptl {
 
 class Session;
+class UserPort;
+
+// Where the old import tells the user what happened: the port of the session's error handler, as
+// the files' own errors are, else the session's.
+UserPort* oldScaleImportPort(Session& session);
 
 // Where the animal code and the mass lie in a line: 1-based column and length of each.
 struct ScaleLayout {

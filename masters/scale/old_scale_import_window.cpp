@@ -1,30 +1,18 @@
 #include "masters/scale/old_scale_import_window.h"
 
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/posting_runner.h"
 #include "masters/scale/scale_file_reading.h"
-#include "platform/base/date_time.h"
-#include "platform/base/picture.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
-#include "platform/windows/date_entry.h"
 #include "platform/windows/wait_cursor.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
-#include <fstream>
+#include <optional>
 
 namespace ptl {
 
@@ -32,68 +20,42 @@ namespace {
 
 constexpr const char* kMarkSlot = "OldScaleImport.mark";
 
-UserPort* portOf(Session& session) {
-  if (session.errors && session.errors->userPort())
-    return session.errors->userPort();
-  return session.userPort();
-}
-
 } // namespace
 
 std::string currentScaleImportMark(Session& session) {
-  const std::vector<char>& kept = session.kept(kMarkSlot);
-  return {kept.begin(), kept.end()};
+  return runningImportMark(session, kMarkSlot);
 }
 
 void setCurrentScaleImportMark(Session& session, const std::string& mark) {
-  session.kept(kMarkSlot).assign(mark.begin(), mark.end());
+  setRunningImportMark(session, kMarkSlot, mark);
 }
 
 // ---- the import window ----
 
 OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
-    : ScaleFileWindow(session,
-                      {"OldImportRuddScale", "Import Ruddweigh Scale Weighing Data", "QuickWindow",
-                       "PTL05", ""},
-                      {"?LookupFile", "?LOC:FILENAME:Prompt", "?LOC:WEIGHDATE:Prompt", "?List",
-                       "?OK", "?Cancel"},
-                      parent) {
-  validate = OLDVIEWIMPORTEDMASSES;
-  connect(m_fileName, &QLineEdit::editingFinished, this, [this] { showFile(); });
-}
-
-const FLW90& OldScaleImportWindow::program() {
-  return session().buffer<FLW90>();
-}
-
-void OldScaleImportWindow::importFile() {
-  std::optional<int32_t> date = takeDate(session(), m_weighDate, "@d17");
-  if (!date)
-    return;
-  const std::string name = m_fileName->text().toStdString();
-  OldScaleImport run(session());
-  int rows = 0;
-  {
-    WaitCursor wait;
-    session().access<FLW02>().setDiskNameSource([name] { return name; });
-    rows = name.empty() ? 0 : run.importLines(scaleLayoutOf(session().buffer<FLW90>()), *date);
-  }
-  if (rows == 0) {
-    // Refused (and told why): another file may be chosen.
-    m_fileName->setFocus();
-    return;
-  }
-  const std::string previous = currentScaleImportMark(session());
-  setCurrentScaleImportMark(session(), run.mark());
-  validate(session());
-  setCurrentScaleImportMark(session(), previous);
-  // What the user left unposted goes; other windows' rows stay.
-  if (!run.discard())
-    if (UserPort* port = portOf(session()))
-      port->message("The imported rows could not be removed from the work file", "Warning!",
-                    Icon::Exclamation);
-  finish(RequestCompleted);
-}
+    : ScaleFileWindow(
+          session,
+          {.identity = {"OldImportRuddScale", "Import Ruddweigh Scale Weighing Data", "QuickWindow",
+                        "PTL05", ""},
+           .names = {"?LookupFile", "?LOC:FILENAME:Prompt", "?LOC:WEIGHDATE:Prompt", "?List", "?OK",
+                     "?Cancel"},
+           .markSlot = kMarkSlot,
+           .validate = OLDVIEWIMPORTEDMASSES,
+           .read =
+               [](Session& s, const std::string& name, LONG date, const FLW90& program) {
+                 OldScaleImport run(s);
+                 s.access<FLW02>().setDiskNameSource([name] { return name; });
+                 return run.importLines(scaleLayoutOf(program), date) > 0 ? run.mark()
+                                                                          : std::string();
+               },
+           .discard =
+               [](Session& s, const std::string& mark) {
+                 if (!OldScaleImport(s, mark).discard())
+                   if (UserPort* port = oldScaleImportPort(s))
+                     port->message("The imported rows could not be removed from the work file",
+                                   "Warning!", Icon::Exclamation);
+               }},
+          parent) {}
 
 // ---- the validation browse ----
 
@@ -117,8 +79,8 @@ public:
     }
     refresh();
     if (r.failed) {
-      if (UserPort* port = portOf(session()))
-        port->message("Transaction Error - " + r.error, "", Icon::Exclamation);
+      showPostingResult(oldScaleImportPort(session()),
+                        PostingResult::failed("Transaction Error - " + r.error));
       return;
     }
     if (r.remaining > 0)
@@ -158,16 +120,10 @@ std::unique_ptr<BrowseWindow> makeImportedMassesWindow(Session& session) {
       {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
       {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}};
   const std::string mark = currentScaleImportMark(session);
-  BrowseOrder order;
-  order.order.key = FLW01::ClientsCodeKey;
-  // Only this session's import: other windows' rows in the shared work file are not ours.
-  order.order.filter = [mark](const void* r) {
-    return static_cast<const FLW01*>(r)->Description == std::string_view(mark);
-  };
-  order.locatorField = d.fieldIndex("ClientsCode");
-  order.locator = LocatorKind::Incremental;
-  auto w = std::make_unique<ImportedMassesWindow>(session, std::move(columns),
-                                                  std::vector<BrowseOrder>{order}, mark);
+  auto w = std::make_unique<ImportedMassesWindow>(
+      session, std::move(columns),
+      std::vector<BrowseOrder>{importedRowsOrder(FLW01::ClientsCodeKey, "ClientsCode", mark)},
+      mark);
   BrowseButtons buttons;
   buttons.change = "&Edit";
   w->setButtons(buttons);
@@ -206,7 +162,7 @@ void OLDVIEWIMPORTEDMASSES(Session& session) {
 void OLDEDITIMPORTEDMASSES(Session& session) {
   if (session.GLOBALREQUEST == InsertRecord) {
     // The rows come from the scale file only: a typed-in row would carry no weighing of its own.
-    if (UserPort* port = portOf(session))
+    if (UserPort* port = oldScaleImportPort(session))
       port->message("This form cannot be used to insert a record", "Invalid Request",
                     Icon::Exclamation);
     session.GLOBALRESPONSE = RequestCancelled;

@@ -7,16 +7,10 @@
 #include "masters/scale/old_scale_import.h"
 #include "masters/scale/scale_file_window.h"
 #include "platform/windows/browse_window.h"
-#include "platform/windows/procedure_window.h"
 #include "platform/windows/update_form.h"
 
-#include <functional>
 #include <memory>
 #include <string>
-
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace ptl {
 
@@ -26,16 +20,11 @@ class ProcedureRegistry;
 std::string currentScaleImportMark(Session& session);
 void setCurrentScaleImportMark(Session& session, const std::string& mark);
 
+// OLDIMPORTRUDDSCALE's window: the scale file window set up for the old import, reading by the
+// scale program the caller left in the FLW90 buffer.
 class OldScaleImportWindow : public ScaleFileWindow {
-  Q_OBJECT
-
 public:
   explicit OldScaleImportWindow(Session& session, QWidget* parent = nullptr);
-
-  void importFile() override;
-
-protected:
-  const FLW90& program() override;
 };
 
 std::unique_ptr<BrowseWindow> makeImportedMassesWindow(Session& session);

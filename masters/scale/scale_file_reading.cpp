@@ -1,9 +1,11 @@
 #include "masters/scale/scale_file_reading.h"
 
-#include "data/library_frame.h"
+#include "data/posting_runner.h"
 #include "platform/framework/user_port.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <random>
 
 namespace ptl {
 
@@ -31,6 +33,23 @@ bool blank(std::string_view line) {
 }
 
 } // namespace
+
+std::string_view scaleColumns(std::string_view line, USHORT start, USHORT length) {
+  if (start == 0 || start > line.size())
+    return {};
+  return line.substr(start - 1, length);
+}
+
+std::string newScaleImportMark(std::string_view name) {
+  std::random_device device;
+  std::mt19937_64 engine((static_cast<std::uint64_t>(device()) << 32) ^ device());
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::uint64_t bits = engine();
+  std::string mark = "\x1f" + std::string(name);
+  for (int i = 0; i < 16; ++i, bits >>= 4)
+    mark += kHex[bits & 0xF];
+  return mark;
+}
 
 void ScaleFileProblems::add(long lineNo, std::string_view what) {
   ++m_count;
@@ -96,9 +115,8 @@ void ScaleFileReading::tell(UserPort* port, const std::string& fileName) const {
 void warnScaleRowsRemaining(UserPort* port, const std::string& english, int massless) {
   if (!port)
     return;
-  const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
   const std::string count = std::to_string(massless);
-  if (afrikaans) {
+  if (afrikaans()) {
     std::string text = "Die diere wat oor is kon nie gekry word nie";
     if (massless > 0)
       text += "|" + count + " daarvan het geen massa nie: 'n massa moet meer as 0 kg wees.";

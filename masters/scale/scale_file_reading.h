@@ -1,8 +1,9 @@
 #pragma once
 // What both scale imports share in reading a scale file: its lines, numbered and with the heading
-// lines skipped; what each line gave; and the user told once per file. A file of garbage gives one
-// message listing its first problems, not one message per line, and a file that gives no row at
-// all is refused with that one message. Both also warn alike of the rows an update left.
+// lines skipped; the columns of a line; what each line gave; and the user told once per file. A
+// file of garbage gives one message listing its first problems, not one message per line, and a
+// file that gives no row at all is refused with that one message. Both also warn alike of the rows
+// an update left.
 
 #include "platform/base/types.h"
 
@@ -15,6 +16,14 @@
 namespace ptl {
 
 class UserPort;
+
+// The part of `line` from 1-based column `start`, `length` characters long; empty from column 0.
+std::string_view scaleColumns(std::string_view line, USHORT start, USHORT length);
+
+// A new mark for the rows one import writes into the shared work file (W01:Description): a
+// control character that no entry can type and no report copies from a data file, then `name`,
+// then a random token, so that neither another window's row nor another import's carries it.
+std::string newScaleImportMark(std::string_view name);
 
 // The problems of one file, gathered to be told together.
 class ScaleFileProblems {

@@ -3,7 +3,9 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/wait_cursor.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFont>
 #include <QGridLayout>
@@ -19,9 +21,10 @@
 
 namespace ptl {
 
-ScaleFileWindow::ScaleFileWindow(Session& session, WindowIdentity identity,
-                                 const ScaleFileNames& names, QWidget* parent)
-    : ProcedureWindow(session, std::move(identity), parent) {
+ScaleFileWindow::ScaleFileWindow(Session& session, ScaleImportSetup setup, QWidget* parent)
+    : ProcedureWindow(session, setup.identity, parent), validate(setup.validate),
+      m_setup(std::move(setup)), m_program(session.buffer<FLW90>()) {
+  const ScaleFileNames& names = m_setup.names;
   chooseFile = [this](const std::string& title, const std::string& filter) {
     return QFileDialog::getOpenFileName(this, QString::fromStdString(title), QString(),
                                         QString::fromStdString(filter))
@@ -81,6 +84,10 @@ ScaleFileWindow::ScaleFileWindow(Session& session, WindowIdentity identity,
   connect(look, &QPushButton::clicked, this, [this] { lookUpFile(); });
   connect(m_import, &QPushButton::clicked, this, [this] { importFile(); });
   connect(cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
+  if (m_setup.showFileOnListFocus)
+    m_lines->installEventFilter(this);
+  else
+    connect(m_fileName, &QLineEdit::editingFinished, this, [this] { showFile(); });
 }
 
 std::string ScaleFileWindow::fileFilter(const FLW90& program) {
@@ -91,12 +98,20 @@ std::string ScaleFileWindow::fileFilter(const FLW90& program) {
 }
 
 bool ScaleFileWindow::init() {
+  if (m_setup.holdsWorkFile && !openFiles({&session().access<FLW01>()}))
+    return false;
   QTimer::singleShot(0, this, [this] { lookUpFile(); });
   return true;
 }
 
+bool ScaleFileWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (m_setup.showFileOnListFocus && watched == m_lines && event->type() == QEvent::FocusIn)
+    showFile();
+  return ProcedureWindow::eventFilter(watched, event);
+}
+
 void ScaleFileWindow::lookUpFile() {
-  std::string chosen = chooseFile("Select the Mass File please ...", fileFilter(program()));
+  std::string chosen = chooseFile("Select the Mass File please ...", fileFilter(m_program));
   if (chosen.empty())
     return;
   m_fileName->setText(QString::fromStdString(chosen.substr(0, 129)));
@@ -116,6 +131,58 @@ void ScaleFileWindow::showFile() {
       line.pop_back();
     m_lines->addItem(QString::fromStdString(line.substr(0, 250)));
   }
+}
+
+void ScaleFileWindow::importFile() {
+  std::optional<int32_t> date = takeDate(session(), m_weighDate, "@d17");
+  if (!date)
+    return;
+  if (m_setup.dateRequired && *date == 0) {
+    m_weighDate->setFocus();
+    return;
+  }
+  const std::string name = m_fileName->text().toStdString();
+  if (name.empty()) {
+    m_fileName->setFocus();
+    return;
+  }
+  std::string mark;
+  {
+    WaitCursor wait;
+    mark = m_setup.read(session(), name, *date, m_program);
+  }
+  if (mark.empty()) {
+    // Refused (and told why): another file may be chosen.
+    m_fileName->setFocus();
+    return;
+  }
+  const std::string previous = runningImportMark(session(), m_setup.markSlot);
+  setRunningImportMark(session(), m_setup.markSlot, mark);
+  validate(session());
+  setRunningImportMark(session(), m_setup.markSlot, previous);
+  // What the user left unposted goes; other windows' rows stay.
+  m_setup.discard(session(), mark);
+  finish(RequestCompleted);
+}
+
+BrowseOrder importedRowsOrder(int key, const char* codeField, const std::string& mark) {
+  BrowseOrder order;
+  order.order.key = key;
+  order.order.filter = [mark](const void* r) {
+    return static_cast<const FLW01*>(r)->Description == std::string_view(mark);
+  };
+  order.locatorField = FLW01::desc().fieldIndex(codeField);
+  order.locator = LocatorKind::Incremental;
+  return order;
+}
+
+std::string runningImportMark(Session& session, const char* slot) {
+  const std::vector<char>& kept = session.kept(slot);
+  return {kept.begin(), kept.end()};
+}
+
+void setRunningImportMark(Session& session, const char* slot, const std::string& mark) {
+  session.kept(slot).assign(mark.begin(), mark.end());
 }
 
 } // namespace ptl

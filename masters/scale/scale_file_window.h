@@ -1,10 +1,14 @@
 #pragma once
-// The window both scale imports share: the scale file with its look-up, the weigh date, the file's
-// lines under "Imported Data", and Import and Cancel. An import supplies its own control names,
-// the scale program it reads by, and what Import does; both read the file through
-// ScaleFileReading (masters/scale/scale_file_reading.h), which tells the user once what a file gave.
+// The window of both scale imports: the scale file with its look-up, the weigh date, the file's
+// lines under "Imported Data", and Import and Cancel. Import reads the file into a new import's
+// rows (the user told once what the file gave, through masters/scale/scale_file_reading.h), runs
+// their validation with the import's mark kept in the session, removes what the validation left
+// and ends the window. An import supplies what differs: its names, how it reads the file and
+// removes its rows, and three small differences of behaviour (ScaleImportSetup). The order of the
+// validation browse of the rows is shared too.
 
 #include "data/dictionary.h"
+#include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 
 #include <functional>
@@ -25,17 +29,40 @@ struct ScaleFileNames {
   const char* cancel;
 };
 
+// What one scale import makes of the window.
+struct ScaleImportSetup {
+  WindowIdentity identity;
+  ScaleFileNames names;
+  // The session's slot of the running import's mark, which the validation reads.
+  const char* markSlot = "";
+  // Runs the validation of the imported rows once they are in.
+  std::function<void(Session&)> validate;
+  // Reads the file `name` (never empty) into a new import's rows, all dated `date`, as `program`
+  // lays the file out: the import's mark, or "" when no row landed (the user has been told why).
+  std::function<std::string(Session&, const std::string& name, LONG date, const FLW90& program)>
+      read;
+  // Removes what the validation left of the import marked `mark`.
+  std::function<void(Session&, const std::string& mark)> discard;
+  // Import refuses a blank weigh date and puts the focus back on it; otherwise it is taken as is.
+  bool dateRequired = false;
+  // The list shows the file named in the entry whenever the list gets the focus; otherwise when
+  // the name has been edited.
+  bool showFileOnListFocus = false;
+  // The work file (FLW01) is held open while the window is.
+  bool holdsWorkFile = false;
+};
+
 class ScaleFileWindow : public ProcedureWindow {
   Q_OBJECT
 
 public:
-  ScaleFileWindow(Session& session, WindowIdentity identity, const ScaleFileNames& names,
-                  QWidget* parent = nullptr);
+  // The scale program the file is laid out by is the one the caller left in the FLW90 buffer.
+  ScaleFileWindow(Session& session, ScaleImportSetup setup, QWidget* parent = nullptr);
 
   // Asks for the scale file: (dialog title, filter) -> the chosen name, "" when none. A file
   // dialog unless replaced (tests).
   std::function<std::string(const std::string& title, const std::string& filter)> chooseFile;
-  // Runs the validation of the imported rows once they are in.
+  // Runs the validation of the imported rows once they are in; the import's own unless replaced.
   std::function<void(Session&)> validate;
 
   // The file type the look-up offers, from W90:FileExt of the scale program.
@@ -44,18 +71,28 @@ public:
   void lookUpFile();
   // Shows the lines of the file named in the entry.
   void showFile();
-  virtual void importFile() = 0;
+  void importFile();
 
 protected:
   // The file look-up comes up at once, as if "..." had been pressed.
   bool init() override;
-  // The scale program whose layout the file has.
-  virtual const FLW90& program() = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
+private:
+  ScaleImportSetup m_setup;
+  FLW90 m_program;
   QLineEdit* m_fileName = nullptr;
   QLineEdit* m_weighDate = nullptr;
   QListWidget* m_lines = nullptr;
   QPushButton* m_import = nullptr;
 };
+
+// The order of an import's validation browse: the rows marked `mark` by `key` (no row another
+// window wrote into the shared work file), found by typing the start of `codeField`.
+BrowseOrder importedRowsOrder(int key, const char* codeField, const std::string& mark);
+
+// The mark of the session's running import kept in `slot` ("" when none runs), and setting it.
+std::string runningImportMark(Session& session, const char* slot);
+void setRunningImportMark(Session& session, const char* slot, const std::string& mark);
 
 } // namespace ptl

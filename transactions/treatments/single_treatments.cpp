@@ -1,20 +1,8 @@
 #include "transactions/treatments/single_treatments.h"
 
-#include "masters/tables/account_column_window.h"
 #include "data/check_date.h"
-#include "platform/base/picture.h"
-#include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
-#include "platform/windows/column_strips.h"
-#include "platform/windows/list_columns.h"
-#include "platform/windows/procedure_calls.h"
-#include "platform/windows/record_list.h"
-#include "platform/windows/shown_text.h"
 #include "transactions/posting/posting_model.h"
-
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
 
 namespace ptl {
 
@@ -22,10 +10,7 @@ Number treatmentDebit(const Number& dosage, const Number& unitCost) {
   return (dosage * unitCost).rounded(2);
 }
 
-namespace {
-
-// The treatment's unit cost; 0 for a code not on file.
-Number unitCostOf(Session& session, std::string_view treatmentCode) {
+Number treatmentUnitCost(Session& session, std::string_view treatmentCode) {
   auto& v01 = session.access<FLV01>();
   if (treatmentCode.empty() || v01.useFile() != Level::Benign)
     return Number(0);
@@ -37,8 +22,6 @@ Number unitCostOf(Session& session, std::string_view treatmentCode) {
   v01.restoreState(kept);
   return cost;
 }
-
-} // namespace
 
 std::optional<Number> animalTreatmentCosts(Session& session, std::string_view animalCode) {
   auto& t10 = session.access<FLT10>();
@@ -67,337 +50,65 @@ VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {
   auto& a01 = session.access<FLA01>();
   if ((result.level = a01.useFile()) != Level::Benign)
     return result;
-  Transaction tx(a01.database());
-  if (!tx.began()) {
-    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
-    result.level = Level::Program;
-    return result;
+  // A step that failed was told on the way: the runner only undoes what it wrote.
+  auto failed = [&result](Level level) {
+    result.level = level;
+    return failedWrite("");
+  };
+  const PostingResult synced = runPosting(a01.database(), [&]() {
+    a01.record.clear();
+    a01.record.AnimalCode = animalCode;
+    if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
+      return failed(Level::Notify);
+    std::optional<Number> total = animalTreatmentCosts(session, animalCode);
+    if (!total)
+      return failed(Level::Program);
+    result.total = *total;
+    if (a01.record.AnimalVetCosts == *total)
+      return DbResult::ok();
+    if (!a01.record.AnimalVetCosts.tryAssign(*total))
+      return failedWrite("The veterinary costs of animal " + std::string(clipped(animalCode)) +
+                         " do not fit their field");
+    if (Level step = a01.update(); step != Level::Benign)
+      return failed(step);
+    result.changed = true;
+    return DbResult::ok();
+  });
+  if (!synced) {
+    result.changed = false;
+    if (result.level == Level::Benign) {
+      showPostingResult(session.userPort(), synced);
+      result.level = Level::Program;
+    }
   }
-  a01.record.clear();
-  a01.record.AnimalCode = animalCode;
-  if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign) {
-    result.level = Level::Notify;
-    return result;
-  }
-  std::optional<Number> total = animalTreatmentCosts(session, animalCode);
-  if (!total) {
-    result.level = Level::Program;
-    return result;
-  }
-  result.total = *total;
-  if (a01.record.AnimalVetCosts == *total)
-    return result;
-  if (!a01.record.AnimalVetCosts.tryAssign(*total)) {
-    showPostingResult(session.userPort(), PostingResult::failed("The veterinary costs of animal " +
-                                                                std::string(clipped(animalCode)) +
-                                                                " do not fit their field"));
-    result.level = Level::Program;
-    return result;
-  }
-  if ((result.level = a01.update()) != Level::Benign)
-    return result;
-  if (DbResult r = tx.commit(); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    result.level = Level::Program;
-    return result;
-  }
-  result.changed = true;
   return result;
 }
 
 RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
-  RowResult result;
-  if (row.date == 0 || row.dosage.isZero() || clipped(row.accountCode).empty()) {
-    showPostingResult(session.userPort(), PostingResult::refused(kNoDateAccountDosage));
-    result.outcome = RowOutcome::Incomplete;
-    return result;
-  }
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  if (a01.useFile() != Level::Benign || t10.useFile() != Level::Benign)
-    return result;
-
-  // The date check may ask the user: before the row's transaction, so no question waits while
-  // the data set is held.
-  const std::optional<std::string> lineCamp =
-      checkRowDate(session, row.animalCode, row.date, result);
-  if (!lineCamp)
-    return result;
-  Transaction tx(a01.database());
-  if (!tx.began()) {
-    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
-    return result;
-  }
-
-  if (row.position == 0) {
-    t10.record.clear();
-  } else if (t10.reget(row.position) != Level::Benign) {
-    return result;
-  }
-  t10.record.AnimalCode = row.animalCode;
-  t10.record.Date = row.date;
-  t10.record.AccountCode = row.accountCode;
-  t10.record.VetTreatCode = row.treatmentCode;
-  t10.record.CampCode = *lineCamp;
-  t10.record.TrCode = kTrTreatment;
-  if (!t10.record.Dosage.tryAssign(row.dosage) ||
-      !t10.record.Debit.tryAssign(
-          treatmentDebit(row.dosage, unitCostOf(session, clipped(row.treatmentCode))))) {
-    showPostingResult(session.userPort(), PostingResult::refused(kNoDateAccountDosage));
-    result.outcome = RowOutcome::Incomplete;
-    return result;
-  }
-  if ((row.position == 0 ? t10.insert() : t10.update()) != Level::Benign)
-    return result;
-  const std::int64_t written = t10.position();
-
-  if (syncVetCosts(session, row.animalCode).level != Level::Benign)
-    return result;
-  if (DbResult r = tx.commit(); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    return result;
-  }
-  result.outcome = RowOutcome::Posted;
-  result.position = written;
-  return result;
+  auto fill = [&](FLT10& line) {
+    line.AccountCode = row.accountCode;
+    line.VetTreatCode = row.treatmentCode;
+    return line.Dosage.tryAssign(row.dosage) &&
+           line.Debit.tryAssign(
+               treatmentDebit(row.dosage, treatmentUnitCost(session, clipped(row.treatmentCode))));
+  };
+  return postAnimalRow(
+      session,
+      {.animalCode = row.animalCode,
+       .position = row.position,
+       .date = row.date,
+       .trCode = kTrTreatment,
+       .complete = row.date != 0 && !row.dosage.isZero() && !clipped(row.accountCode).empty(),
+       .incomplete = kNoDateAccountDosage,
+       .checkDate = checkRowDate,
+       .fill = fill,
+       .refresh = [&] { return syncVetCosts(session, row.animalCode).level; }});
 }
 
 Level deleteTreatmentLine(Session& session, std::int64_t position) {
   return deleteAnimalLine(session, position, [&session](const std::string& animal) {
     return syncVetCosts(session, animal).level;
   });
-}
-
-// ---- the window ----
-
-namespace {
-
-enum LineColumn { LDate, LAccCode, LAccDesc, LVetCode, LVetDesc, LUnitCost, LDosage, LDebit };
-enum AnimalColumn { AnCode, AnCamp, AnDate, AnGroup, AnVetCosts };
-
-class AnimalTreatmentWindow : public AnimalLinesBrowse {
-public:
-  explicit AnimalTreatmentWindow(Session& session)
-      : AnimalLinesBrowse(
-            session,
-            {"AnimTreatTransactions", "Animal treatment transactions", "Window", "PTL08", ""},
-            kTrTreatment, lineColumns(session), animalColumns(), tabs()) {
-    EditInPlace eip;
-    eip.columns.assign(8, ColumnEdit{});
-    eip.columns[LDate].date = "@d17";
-    eip.columns[LAccCode].upperCase = true;
-    eip.columns[LVetCode].upperCase = true;
-    eip.columns[LDebit].editable = false;
-    eip.incompleteMessage = kNoDateAccountDosage;
-    setCells(std::move(eip), {"Enter the treatment date", "Enter an account code", "",
-                              "Enter a treatment code", "", "", "Enter the dosage", ""});
-    BrowseButtons buttons;
-    buttons.change = "&Edit";
-    setButtons(buttons);
-    setStatusText("Browsing Records");
-    setColumnGroups({{AnDate, AnGroup, "Purchase"}},
-                    {{LAccCode, LAccDesc, "Account"}, {LVetCode, LDebit, "Veterinary"}});
-  }
-
-protected:
-  bool init() override {
-    auto& a10 = session().access<FLA10>();
-    auto& v01 = session().access<FLV01>();
-    if (!openFiles({&a10, &v01}) || !AnimalLinesBrowse::init())
-      return false;
-    m_totalVet = lineTotals()->add("?LOC:TOTALVET", LDebit);
-    lineTotals()->show();
-    m_totalCosts = animalTotals()->add("?LOC:TOTALCOSTS", AnVetCosts);
-    animalTotals()->show();
-    fitColumn(this, list(), LDate, longestDate());
-    fitColumn(this, animalList(), AnDate, longestDate());
-    // The window is named after the first animal of the list as it opens.
-    if (animalModel()->rowCount() > 0)
-      setWindowTitle(QString::fromStdString(
-          "Veterinary treatments for " +
-          static_cast<const FLA01*>(animalModel()->record(0))->AnimalCode.str()));
-    animalsReset();
-    linesReset();
-    // A treatment mix's line heads the list: it belongs to the mix's document.
-    if (const auto* first = static_cast<const FLT10*>(model()->record(0));
-        first && !first->ProcessCode.blank())
-      for (const char* name : {"?Change", "?Delete"})
-        if (auto* b = findChild<QPushButton*>(name))
-          b->setEnabled(false);
-    return true;
-  }
-
-  bool leavingCell(int column, Leave& how, std::string& text) override {
-    if (column == LDate && how != Leave::Backward) {
-      storeText(column, text);
-      if (const auto* row = static_cast<const FLT10*>(editRecord()); row && row->Date == 0)
-        return false;
-    }
-    if (column == LAccCode)
-      return lookUp<FLA10>(
-          text, FLA10::AccCodeKey, "ACCOUNTS",
-          [](FLA10& r, const std::string& c) { r.AccCode = c; },
-          [](const FLA10& r) { return r.AccCode.str(); });
-    if (column == LVetCode)
-      return lookUp<FLV01>(
-          text, FLV01::TreatmentCodeKey, "TREATMENTS",
-          [](FLV01& r, const std::string& c) { r.TreatmentCode = c; },
-          [](const FLV01& r) { return r.TreatmentCode.str(); });
-    if (column == LDosage) {
-      storeText(column, text);
-      computeDebit();
-    }
-    return true;
-  }
-
-  bool finishingRow(void*, bool) override {
-    computeDebit();
-    return true;
-  }
-
-  RowResult postRow(const FLT10& row, std::int64_t position) override {
-    return postTreatmentRow(session(), {animalCode(), position, row.Date, row.AccountCode.str(),
-                                        row.VetTreatCode.str(), row.Dosage});
-  }
-  Level deleteRow(std::int64_t position) override {
-    return deleteTreatmentLine(session(), position);
-  }
-
-  // The lines were read afresh: their debits are the animal's veterinary costs.
-  void linesReset() override {
-    updateButtons();
-    if (!m_totalVet)
-      return;
-    Number total = 0;
-    forEachInView([&total](const void* r) { total += static_cast<const FLT10*>(r)->Debit; });
-    m_totalVet->setText(QString::fromStdString(numberText("@N13.2B", total, 2)));
-    if (animalCode().empty())
-      return;
-    VetCostSync s = syncVetCosts(session(), animalCode());
-    if (s.level == Level::Benign && s.changed)
-      reloadAnimals();
-  }
-
-  void animalsReset() override {
-    if (!m_totalCosts)
-      return;
-    Number total = 0;
-    forEachAnimal([&total](const FLA01& a) { total += a.AnimalVetCosts; });
-    m_totalCosts->setText(QString::fromStdString(numberText("@N13.2B", total, 2)));
-  }
-
-private:
-  void updateButtons() {
-    bool writes = request() != ViewRecord;
-    bool animal = !animalCode().empty();
-    bool lines = model() && model()->rowCount() > 0;
-    if (auto* b = findChild<QPushButton*>("?Insert"))
-      b->setEnabled(writes && animal);
-    for (const char* name : {"?Change", "?Delete"})
-      if (auto* b = findChild<QPushButton*>(name))
-        b->setEnabled(writes && animal && lines);
-  }
-
-  void computeDebit() {
-    auto* row = static_cast<FLT10*>(editRecord());
-    if (!row)
-      return;
-    Number debit = treatmentDebit(row->Dosage, unitCostOf(session(), row->VetTreatCode.clip()));
-    if (!row->Debit.tryAssign(debit))
-      row->Debit = Number(0);
-    model()->rowChanged(editRow());
-  }
-
-  // The record of the code typed, or the one chosen from its list when none has that code; false
-  // (the user stays in the cell) when the list was closed without a choice.
-  template <class R>
-  bool lookUp(std::string& code, int key, const char* picker,
-              const std::function<void(R&, const std::string&)>& setCode,
-              const std::function<std::string(const R&)>& codeOf) {
-    auto& file = session().access<R>();
-    file.record.clear();
-    setCode(file.record, code);
-    if (code.empty() || file.tryFetch(key) != Level::Benign) {
-      file.record.clear();
-      if (!callByName(session(), picker, SelectRecord))
-        return false;
-    }
-    code = codeOf(file.record);
-    return true;
-  }
-
-  static std::vector<ListColumn> lineColumns(Session& session) {
-    const FileDesc& d = FLT10::desc();
-    ListColumn accDesc = accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
-      return static_cast<const FLT10*>(r)->AccountCode.str();
-    });
-    ListColumn vetDesc = descriptionColumn<FLV01>(
-        session.access<FLV01>(), FLV01::TreatmentCodeKey, "TreatDesc", 100,
-        [](const void* r) { return static_cast<const FLT10*>(r)->VetTreatCode.str(); },
-        [](FLV01& v, const std::string& code) { v.TreatmentCode = code; });
-    ListColumn unitCost{"Unit Cost", "@N13.2B", -1, 44, Qt::AlignRight, {}};
-    unitCost.number = [&session](const void* r) -> std::optional<Number> {
-      std::string code = static_cast<const FLT10*>(r)->VetTreatCode.str();
-      if (code.empty())
-        return std::nullopt;
-      return unitCostOf(session, code);
-    };
-    return {fieldColumn(d, "Date", "Date", "@d17", 44),
-            fieldColumn(d, "Code", "AccountCode", "@s6", 26),
-            accDesc,
-            fieldColumn(d, "Code", "VetTreatCode", "@s4", 22),
-            vetDesc,
-            unitCost,
-            fieldColumn(d, "Dosage", "Dosage", "@N8.2B", 32, Qt::AlignRight),
-            fieldColumn(d, "Debit", "Debit", "@N15.2B", 44, Qt::AlignRight)};
-  }
-  static std::vector<ListColumn> animalColumns() {
-    const FileDesc& d = FLA01::desc();
-    return {fieldColumn(d, "Animal Code", "AnimalCode", "@s8", 40),
-            fieldColumn(d, "Cmp", "CampCode", "@s3", 18),
-            fieldColumn(d, "PurcDate", "PurchaseDate", "@d17", 44),
-            fieldColumn(d, "Grp", "PurchaseGroup", "@n6", 28, Qt::AlignRight),
-            fieldColumn(d, "Vet Costs", "AnimalVetCosts", "@N13.2B", 48, Qt::AlignRight)};
-  }
-  static std::vector<AnimalTab> tabs() {
-    const FileDesc& d = FLA01::desc();
-    AnimalTab all{"&AnimCode", FLA01::AnimalCodeKey, -1, d.fieldIndex("AnimalCode"), "", "", "",
-                  {}};
-    AnimalTab camp{"&Camp",
-                   FLA01::CampCodeKey,
-                   d.fieldIndex("CampCode"),
-                   d.fieldIndex("AnimalCode"),
-                   "Select a Camp",
-                   "?SelectCamp",
-                   "CAMPS",
-                   [](Session& s) { return s.buffer<FLC10>().CampCode.str(); }};
-    AnimalTab group{"&Purchase group",
-                    FLA01::PurchaseGroupKey,
-                    d.fieldIndex("PurchaseGroup"),
-                    d.fieldIndex("PurchaseGroup"),
-                    "Select a Purch group",
-                    "?SelectPurchGroup",
-                    "SELECTPURCHGROUP",
-                    [](Session& s) { return std::to_string(s.buffer<FLB10>().PurchaseGroup); }};
-    return {all, camp, group};
-  }
-
-  QLineEdit* m_totalVet = nullptr;
-  QLineEdit* m_totalCosts = nullptr;
-};
-
-} // namespace
-
-std::unique_ptr<AnimalLinesBrowse> makeAnimalTreatmentWindow(Session& session) {
-  return std::make_unique<AnimalTreatmentWindow>(session);
-}
-
-void ANIMTREATTRANSACTIONS(Session& session) {
-  makeAnimalTreatmentWindow(session)->run();
-}
-
-void registerSingleTreatmentProcedures(ProcedureRegistry& registry) {
-  registry.add("ANIMTREATTRANSACTIONS", ANIMTREATTRANSACTIONS);
 }
 
 } // namespace ptl

@@ -1,12 +1,11 @@
 #pragma once
-// Veterinary treatments of one animal at a time, without a document: the posting of one
-// treatment row and its delete, the animal's veterinary costs kept equal to the debits of all its
-// treatment lines (those of treatment mixes included), and the window in which the rows are
-// entered in the list itself.
+// Veterinary treatments of one animal at a time, without a document and without windows: the
+// posting of one treatment row and its delete, and the animal's veterinary costs kept equal to the
+// debits of all its treatment lines (those of treatment mixes included). The window in which the
+// rows are entered is in transactions/treatments/single_treatments_windows.h.
 
 #include "transactions/weighing/weighings.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +14,8 @@ namespace ptl {
 
 // A treatment's debit: dosage times the treatment's unit cost, to 2 places.
 Number treatmentDebit(const Number& dosage, const Number& unitCost);
+// The treatment's unit cost; 0 for a code not on file.
+Number treatmentUnitCost(Session& session, std::string_view treatmentCode);
 
 struct TreatmentRow {
   std::string animalCode;
@@ -49,11 +50,5 @@ struct VetCostSync {
 // Gives the animal A01:AnimalVetCosts equal to the sum of its treatment lines when it differs.
 // Leaves the FLA01 buffer holding the animal.
 VetCostSync syncVetCosts(Session& session, std::string_view animalCode);
-
-// ANIMTREATTRANSACTIONS's window, ready to run or to open in the workspace.
-std::unique_ptr<AnimalLinesBrowse> makeAnimalTreatmentWindow(Session& session);
-void ANIMTREATTRANSACTIONS(Session& session);
-
-void registerSingleTreatmentProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

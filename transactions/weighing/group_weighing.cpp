@@ -2,40 +2,19 @@
 
 #include "data/check_date.h"
 #include "data/dictionary.h"
-#include "platform/base/date_time.h"
-#include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
-#include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
-#include "platform/windows/column_strips.h"
-#include "platform/windows/date_entry.h"
 #include "transactions/posting/posting_model.h"
-#include "transactions/weighing/scale_import.h"
 #include "transactions/weighing/weighings.h"
-#include "ui/calendar.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <initializer_list>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ptl {
 
 namespace {
-
-constexpr const char* kMassPicture = "@N9.2B";
 
 DbResult fetchAnimal(Table& animals, const std::string& code, FLA01& a,
                      std::int64_t* position = nullptr) {
@@ -67,16 +46,29 @@ DbResult splitAnimals(Table& animals, bool allAnimals, std::vector<std::string>&
   return r;
 }
 
-// Whether a line belongs to the list of `date`: a weighing of that date, not removable, of a
-// tagged animal.
-bool listed(Table& animals, const FLT10& line, LONG date) {
+// Runs a step that writes: the animals and their lines open for it, its writes in one run of the
+// posting runner, a failure told. False when nothing was written.
+bool postGroupStep(Session& session, const std::function<DbResult()>& write) {
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01, &session.access<FLT10>()};
+  return files.ok() && postAndShow(session, a01.database(), write);
+}
+
+} // namespace
+
+bool groupListed(Table& animals, const FLT10& line, LONG date) {
   if (line.TrCode != kTrWeighing || line.Date != date || line.Removable != 0)
     return false;
   FLA01 a;
   return fetchAnimal(animals, line.AnimalCode.str(), a) && a.Checked == 1;
 }
 
-} // namespace
+std::optional<Number> animalLastMass(Table& animals, const std::string& code) {
+  FLA01 a;
+  if (!fetchAnimal(animals, code, a))
+    return std::nullopt;
+  return a.LastMass.value();
+}
 
 // ---- the steps ----
 
@@ -169,7 +161,7 @@ DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
   DbResult r;
   FLT10 line;
   while (readNext(c, &line, r)) {
-    if (!listed(a01.table(), line, date))
+    if (!groupListed(a01.table(), line, date))
       continue;
     FLA01 a;
     if (fetchAnimal(a01.table(), line.AnimalCode.str(), a))
@@ -185,12 +177,7 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
   GroupSplitResult out;
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
-  if (!files.ok()) {
-    out.failed = true;
-    return out;
-  }
-  const bool posted = postAndShow(session, a01.database(), [&]() {
+  const bool posted = postGroupStep(session, [&]() {
     // Read inside the transaction: masses weighed meanwhile count.
     Number listMass;
     DbResult r = groupListTotalMass(session, date, listMass);
@@ -241,14 +228,8 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
 
 GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) {
   GroupZeroResult out;
-  auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
-  if (!files.ok()) {
-    out.failed = true;
-    return out;
-  }
-  const bool posted = postAndShow(session, a01.database(), [&]() {
+  const bool posted = postGroupStep(session, [&]() {
     std::vector<std::string> codes;
     DbResult r = chosenAnimals(session, allAnimals, codes);
     for (std::size_t i = 0; r && i < codes.size(); ++i) {
@@ -318,341 +299,6 @@ GroupCloseResult closeGroupWeighing(Session& session) {
     return GroupCloseResult{true, 0, 0};
   }
   return out;
-}
-
-// ---- the window ----
-
-namespace {
-
-int fieldOf(const char* name) {
-  return FLT10::desc().fieldIndex(name);
-}
-
-WindowIdentity groupIdentity() {
-  return {"GroupWeighing", "Group weighing", "Window", "PTL08", "GroupWeighing"};
-}
-
-std::vector<ListColumn> groupColumns(Session& session) {
-  ListColumn lastMass{"LastMass", "@N7.2B", -1, 40, Qt::AlignRight, {}};
-  lastMass.number = [&session](const void* r) -> std::optional<Number> {
-    const auto* line = static_cast<const FLT10*>(r);
-    auto& a01 = session.access<FLA01>();
-    FLA01 a;
-    if (!a01.opened() || !fetchAnimal(a01.table(), line->AnimalCode.str(), a))
-      return std::nullopt;
-    return a.LastMass.value();
-  };
-  return {{"Animal Cd", "@s12", fieldOf("AnimalCode"), 48, Qt::AlignLeft, {}},
-          lastMass,
-          {"Weight", "@N7.2B", fieldOf("Weight"), 40, Qt::AlignRight, {}}};
-}
-
-// The weighings of the window's date, by animal code; none until the list is filled.
-std::vector<BrowseOrder> groupOrders(Session& session, const GroupWeighingWindow* window) {
-  auto listedHere = [&session, window](const void* r) {
-    auto& a01 = session.access<FLA01>();
-    return window->filled() && a01.opened() &&
-           listed(a01.table(), *static_cast<const FLT10*>(r), window->date());
-  };
-  return {
-      keyRange<FLT10>(tabOrder("", FLT10::DateAnimalTrcodeKey, LocatorKind::None, -1, listedHere),
-                      [window](FLT10& l) { l.Date = window->date(); })};
-}
-
-} // namespace
-
-GroupWeighingWindow::GroupWeighingWindow(Session& session, LONG weighDate)
-    : BrowseWindow(session, groupIdentity(), session.access<FLT10>(), groupColumns(session),
-                   groupOrders(session, this)),
-      m_fixedDate(weighDate) {
-  BrowseButtons buttons;
-  buttons.change = "&Change";
-  buttons.close = "Finished";
-  buttons.help = "&Help";
-  setButtons(buttons);
-  EditInPlace eip;
-  eip.columns = {{false, false}, {false, false}, {true, false}};
-  setEditInPlace(eip);
-}
-
-bool GroupWeighingWindow::allAnimals() const {
-  return m_all && m_all->isChecked();
-}
-
-bool GroupWeighingWindow::init() {
-  if (!openFiles({&session().access<FLA01>()}) || !BrowseWindow::init())
-    return false;
-  auto* box = qobject_cast<QVBoxLayout*>(layout());
-
-  auto* top = new QWidget(this);
-  auto* grid = new QGridLayout(top);
-  grid->setContentsMargins(0, 0, 0, 0);
-  m_all = new QCheckBox("All animals", top);
-  m_all->setObjectName("?LOC:CHECK");
-  m_all->setChecked(true);
-  m_select = new QPushButton("Select animals", top);
-  m_select->setObjectName("?SELANIMALS");
-  m_select->setAutoDefault(false);
-  grid->addWidget(m_all, 0, 0, 1, 2);
-  grid->addWidget(m_select, 0, 2, 1, 2, Qt::AlignLeft);
-
-  auto* dateLabel = new QLabel("Date :", top);
-  dateLabel->setObjectName("?STRING1");
-  m_dateEntry = new QLineEdit(top);
-  m_dateEntry->setObjectName("?LOC:DATE");
-  m_dateEntry->setMaximumWidth(m_dateEntry->fontMetrics().horizontalAdvance("00/00/00000") + 12);
-  dateLabel->setBuddy(m_dateEntry);
-  markDateEntry(m_dateEntry, "@d17");
-  m_calendar = new QPushButton("...", top);
-  m_calendar->setObjectName("?BUTTON8");
-  m_calendar->setToolTip("Calendar");
-  m_calendar->setAutoDefault(false);
-  m_calendar->setMaximumWidth(32);
-  m_fill = new QPushButton("Fill list", top);
-  m_fill->setObjectName("?FILL");
-  m_fill->setAutoDefault(false);
-  grid->addWidget(dateLabel, 1, 0);
-  grid->addWidget(m_dateEntry, 1, 1);
-  grid->addWidget(m_calendar, 1, 2);
-  grid->addWidget(m_fill, 1, 3, Qt::AlignLeft);
-
-  m_split = new QCheckBox("Split total according to  last mass", top);
-  m_split->setObjectName("?LOC:SPLIT");
-  auto* splitLabel = new QLabel("Total :", top);
-  splitLabel->setObjectName("?STRING2");
-  m_splitLabel = splitLabel;
-  m_splitTotal = new QLineEdit(top);
-  m_splitTotal->setObjectName("?LOC:SPLITTOTAL");
-  m_splitTotal->setAlignment(Qt::AlignRight);
-  m_splitTotal->setMaximumWidth(m_splitTotal->fontMetrics().horizontalAdvance("0000000.00") + 12);
-  splitLabel->setBuddy(m_splitTotal);
-  m_splitButton = new QPushButton("Split", top);
-  m_splitButton->setObjectName("?SPLITBUTTON");
-  m_splitButton->setAutoDefault(false);
-  grid->addWidget(m_split, 2, 0, 1, 4);
-  grid->addWidget(splitLabel, 3, 0);
-  grid->addWidget(m_splitTotal, 3, 1);
-  grid->addWidget(m_splitButton, 3, 2, 1, 2, Qt::AlignLeft);
-  grid->setColumnStretch(4, 1);
-  box->insertWidget(0, top);
-
-  // The total last mass stands under its column.
-  auto* under = addColumnFields();
-  m_total = under->add("?LOC:TOTALMASS", 1);
-
-  // Rows are neither inserted nor deleted here: the list holds the date's weighings only.
-  for (const char* name : {"?Insert", "?Delete"})
-    if (auto* b = findChild<QPushButton*>(name))
-      b->hide();
-  m_clear = addButton("Clear list", "?CLLIST", [this] { clearList(); });
-  m_zero = addButton("Zero list", "?ZEROBUTTON", [this] { zeroList(); });
-
-  connect(m_all, &QCheckBox::toggled, this, [this](bool all) {
-    if (!m_filled && m_fixedDate == 0)
-      m_select->setEnabled(!all);
-  });
-  connect(m_select, &QPushButton::clicked, this, [this] { selectAnimals(); });
-  connect(m_calendar, &QPushButton::clicked, this, [this] { pickDate(); });
-  connect(m_fill, &QPushButton::clicked, this, [this] { fillList(); });
-  connect(m_dateEntry, &QLineEdit::editingFinished, this, [this] {
-    if (!m_dateEntry->isModified() || m_filled)
-      return;
-    m_dateEntry->setModified(false);
-    fillList();
-  });
-  connect(m_split, &QCheckBox::toggled, this, [this] { splitChanged(); });
-  connect(m_splitButton, &QPushButton::clicked, this, [this] { split(); });
-
-  setFilled(false);
-  resize(std::max(width(), top->sizeHint().width() + 40), std::max(height(), 420));
-  if (m_fixedDate != 0) {
-    // The caller's date and its tagged animals: nothing of the choice may change.
-    m_date = m_fixedDate;
-    showDate();
-    m_all->setChecked(false);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{m_all, m_select, m_dateEntry, m_calendar, m_fill, m_clear})
-      w->setEnabled(false);
-    QTimer::singleShot(0, this, [this] { fillList(); });
-  }
-  return true;
-}
-
-void GroupWeighingWindow::kill() {
-  if (!m_closed) {
-    m_closed = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    closeGroupWeighing(session());
-    QApplication::restoreOverrideCursor();
-  }
-  BrowseWindow::kill();
-}
-
-void GroupWeighingWindow::listReset() {
-  if (!m_total)
-    return;
-  Number total;
-  auto& a01 = session().access<FLA01>();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  forEachInView([&](const void* r) {
-    FLA01 a;
-    if (a01.opened() && fetchAnimal(a01.table(), static_cast<const FLT10*>(r)->AnimalCode.str(), a))
-      total += a.LastMass.value();
-  });
-  QApplication::restoreOverrideCursor();
-  m_totalMass = total;
-  decltype(FLA01::LastMass) shown;
-  if (!shown.tryAssign(total))
-    shown = Number(0);
-  m_total->setText(QString::fromStdString(formatNumber(kMassPicture, shown.raw(), 2)).trimmed());
-}
-
-bool GroupWeighingWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Insert || key == Qt::Key_Delete)
-      return true;
-  }
-  return BrowseWindow::eventFilter(watched, event);
-}
-
-bool GroupWeighingWindow::takeDate() {
-  std::optional<int32_t> typed = ptl::takeDate(session(), m_dateEntry, "@d17");
-  if (!typed)
-    return false;
-  m_date = *typed;
-  return true;
-}
-
-void GroupWeighingWindow::showDate() {
-  m_dateEntry->setText(QString::fromStdString(formatDate("@d17", m_date)).trimmed());
-  m_dateEntry->setModified(false);
-}
-
-void GroupWeighingWindow::setFilled(bool filled) {
-  m_filled = filled;
-  const bool free = !filled && m_fixedDate == 0;
-  m_dateEntry->setEnabled(free);
-  m_all->setEnabled(free);
-  m_calendar->setEnabled(free);
-  m_fill->setEnabled(free);
-  m_select->setEnabled(free && !m_all->isChecked());
-  m_split->setEnabled(filled);
-  m_zero->setEnabled(filled);
-  if (!filled)
-    m_split->setChecked(false);
-  splitChanged();
-}
-
-void GroupWeighingWindow::splitChanged() {
-  const bool on = m_filled && m_split->isChecked();
-  m_splitTotal->setEnabled(on);
-  m_splitLabel->setEnabled(on);
-  m_splitButton->setEnabled(on);
-}
-
-void GroupWeighingWindow::reloadList() {
-  model()->reload();
-  selectRow(0);
-  listReset();
-}
-
-void GroupWeighingWindow::fillList() {
-  if (m_filled)
-    return;
-  if (!takeDate())
-    return;
-  if (m_date == 0) {
-    m_dateEntry->setFocus();
-    return;
-  }
-  showDate();
-  GroupFillResult r;
-  {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    r = fillGroupWeighing(session(), allAnimals(), m_date);
-    QApplication::restoreOverrideCursor();
-  }
-  if (r.failed)
-    return; // reported; the date stays open for another try
-  setFilled(true);
-  reloadList();
-  list()->setFocus();
-}
-
-void GroupWeighingWindow::split() {
-  if (!m_filled)
-    return;
-  std::optional<int64_t> typed =
-      parseNumber(Picture::parse(kMassPicture), m_splitTotal->text().toStdString(), 2);
-  if (!typed || *typed == 0) {
-    m_splitTotal->setFocus();
-    return;
-  }
-  const Number total = Number::scaled(*typed, 2);
-  UserPort* port = session().userPort();
-  if (port && port->message(kSplitQuestion, "Pastrel ", Icon::Question, ButtonYes | ButtonNo,
-                            ButtonYes) != ButtonYes) {
-    clearList();
-    return;
-  }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  splitGroupTotal(session(), allAnimals(), m_date, total);
-  QApplication::restoreOverrideCursor();
-  reloadList();
-}
-
-void GroupWeighingWindow::zeroList() {
-  if (!m_filled)
-    return;
-  UserPort* port = session().userPort();
-  if (port && port->message(kZeroQuestion, "Pastrel ", Icon::Question, ButtonYes | ButtonNo,
-                            ButtonYes) != ButtonYes)
-    return;
-  zeroGroupWeighing(session(), allAnimals(), m_date);
-  reloadList();
-}
-
-void GroupWeighingWindow::clearList() {
-  if (m_fixedDate != 0)
-    return; // the caller's date cannot be cleared
-  m_date = 0;
-  showDate();
-  m_splitTotal->clear();
-  setFilled(false);
-  reloadList();
-  m_dateEntry->setFocus();
-}
-
-void GroupWeighingWindow::pickDate() {
-  if (m_filled)
-    return;
-  // The calendar starts from the typed date, or from the one before when it is no date.
-  if (auto typed = parseDate(Picture::parse("@d17"), m_dateEntry->text().toStdString()))
-    m_date = *typed;
-  m_date = CALENDAR(session(), m_date, this);
-  showDate();
-  fillList();
-}
-
-void GroupWeighingWindow::selectAnimals() {
-  // The tag list hands its choice over in the animals' tags only.
-  session().GLOBALREQUEST = NoRequest;
-  ProcedureRegistry::instance().call("SELECTANIMALS", session(), session().errors);
-  reloadList();
-}
-
-std::unique_ptr<GroupWeighingWindow> makeGroupWeighingWindow(Session& session, LONG weighDate) {
-  return std::make_unique<GroupWeighingWindow>(session, weighDate);
-}
-
-void GROUPWEIGHING(Session& session, LONG weighDate) {
-  makeGroupWeighingWindow(session, weighDate)->run();
-}
-
-void registerGroupWeighingScaleProcedures(ProcedureRegistry& registry) {
-  registry.add("GROUPWEIGHING", [](Session& s) { GROUPWEIGHING(s); });
-  registerScaleImportProcedures(registry);
 }
 
 } // namespace ptl

@@ -1,33 +1,26 @@
 #pragma once
-// Weighing many animals on one date: every animal in the herd (or the tagged ones) gets a weighing
-// of mass 0 on the date, the user types each mass in the list or splits a group total over the
-// animals by their last masses, and when the window closes the gain walk runs over the whole herd
-// (weighings left at mass 0 go, every animal gets its last mass and gains again).
+// Weighing many animals on one date, the steps without their window: every animal in the herd (or
+// the tagged ones) gets a weighing of mass 0 on the date, the user types each mass in the list or
+// splits a group total over the animals by their last masses, and when the window closes the gain
+// walk runs over the whole herd (weighings left at mass 0 go, every animal gets its last mass and
+// gains again). The window is in transactions/weighing/group_weighing_windows.h.
 //
 // Each step is one transaction: a write error rolls the step back whole and is reported once. The
 // date check's questions are asked before a step's transaction begins, and the "could not zero"
 // notices are shown after it ends, so the data set is never held while the user is asked.
 
+#include "data/dictionary.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
-#include "platform/framework/open_files.h"
-#include "platform/windows/browse_window.h"
+#include "platform/records/store.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
-
 namespace ptl {
 
-class ProcedureRegistry;
 class Session;
-
-// ---- the steps, without windows ----
 
 struct GroupFillResult {
   bool failed = false; // rolled back and reported; nothing of the fill was written
@@ -53,6 +46,8 @@ struct GroupSplitResult {
 // animals have no last mass at all the total is shared equally.
 GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, const Number& total);
 
+inline constexpr const char* kCouldntZero = "Couldnt zero for animal ";
+
 struct GroupZeroResult {
   bool failed = false;
   int zeroed = 0;
@@ -70,79 +65,10 @@ struct GroupCloseResult {
 // The closing walk: every animal in the herd, in code order, through walkWeighingGains with the
 // group weighing's options, in one transaction.
 GroupCloseResult closeGroupWeighing(Session& session);
-
-// ---- the window ----
-
-inline constexpr const char* kSplitQuestion = "This will alter all previous mass entries. |Are "
-                                              "you sure ?";
-inline constexpr const char* kZeroQuestion = "This will zero all mass entries. |Are you sure ?";
-inline constexpr const char* kCouldntZero = "Couldnt zero for animal ";
-
-// "Group weighing": the weighings of the date, of tagged animals, with each animal's last mass;
-// the weight is edited in the list. Closing the window, in any way, runs the closing walk.
-class GroupWeighingWindow : public BrowseWindow {
-  Q_OBJECT
-
-public:
-  // A `weighDate` other than 0 weighs the tagged animals on that date at once, with the date and
-  // the choice of animals fixed.
-  GroupWeighingWindow(Session& session, LONG weighDate = 0);
-
-  LONG date() const { return m_date; }
-  // The list shows the weighings of the date (after "Fill list", until "Clear list").
-  bool filled() const { return m_filled; }
-  bool allAnimals() const;
-  Number totalMass() const { return m_totalMass; }
-
-  // The controls' actions (public for tests).
-  void fillList();
-  void split();
-  void zeroList();
-  void clearList();
-  void pickDate();
-  void selectAnimals();
-
-protected:
-  bool init() override;
-  void kill() override;
-  void listReset() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  // Takes the typed date into m_date; false when the text is no date.
-  bool takeDate();
-  void showDate();
-  void setFilled(bool filled);
-  void splitChanged();
-  void reloadList();
-
-  LONG m_fixedDate;
-  LONG m_date = 0;
-  bool m_filled = false;
-  bool m_closed = false;
-  Number m_totalMass;
-
-  QCheckBox* m_all = nullptr;
-  QPushButton* m_select = nullptr;
-  QLineEdit* m_dateEntry = nullptr;
-  QPushButton* m_calendar = nullptr;
-  QPushButton* m_fill = nullptr;
-  QCheckBox* m_split = nullptr;
-  QLineEdit* m_splitTotal = nullptr;
-  QPushButton* m_splitButton = nullptr;
-  QWidget* m_splitLabel = nullptr;
-  QPushButton* m_clear = nullptr;
-  QPushButton* m_zero = nullptr;
-  QLineEdit* m_total = nullptr;
-};
-
-// The window, ready to run; `weighDate` as for the window.
-std::unique_ptr<GroupWeighingWindow> makeGroupWeighingWindow(Session& session, LONG weighDate = 0);
-// Runs the group weighing on the caller's thread (modal to it).
-void GROUPWEIGHING(Session& session, LONG weighDate = 0);
-
-// Adds GROUPWEIGHING (without a date), and the scale import's IMPORTRUDDSCALE,
-// VIEWIMPORTEDMASSES and EDITIMPORTEDMASSES.
-void registerGroupWeighingScaleProcedures(ProcedureRegistry& registry);
+// Whether a line belongs to the list of `date`: a weighing of that date, not removable, of a
+// tagged animal.
+bool groupListed(Table& animals, const FLT10& line, LONG date);
+// The last mass of the animal `code`; nothing when it cannot be read.
+std::optional<Number> animalLastMass(Table& animals, const std::string& code);
 
 } // namespace ptl

@@ -11,29 +11,20 @@
 // that cannot be read or gives no row is told so, and the rows of one file land in one
 // transaction. Posting is one transaction too: a write error rolls every row's posting back and is
 // reported once.
+//
+// The windows of the import are in transactions/weighing/scale_import_windows.h.
 
 #include "data/dictionary.h"
-#include "masters/scale/scale_file_window.h"
 #include "platform/base/types.h"
-#include "platform/windows/browse_window.h"
-#include "platform/windows/procedure_window.h"
-#include "platform/windows/update_form.h"
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-
 namespace ptl {
 
-class ProcedureRegistry;
 class Session;
 
 // ---- taking a line apart ----
@@ -119,45 +110,5 @@ private:
   Session& m_session;
   std::string m_mark;
 };
-
-// ---- the windows ----
-
-// The mark of the session's running import ("" when none runs).
-std::string runningScaleImportMark(Session& session);
-void setRunningScaleImportMark(Session& session, const std::string& mark);
-
-// IMPORTRUDDSCALE's window: the scale file and the weigh date.
-class ScaleImportWindow : public ScaleFileWindow {
-  Q_OBJECT
-
-public:
-  explicit ScaleImportWindow(Session& session, QWidget* parent = nullptr);
-
-  void importFile() override;
-
-protected:
-  bool init() override;
-  void kill() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  const FLW90& program() override { return m_program; }
-
-private:
-  FLW90 m_program; // the scale program the caller left in the buffer
-  bool m_w01Opened = false;
-};
-
-// VIEWIMPORTEDMASSES's window: the running import's rows.
-std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session);
-// EDITIMPORTEDMASSES's form of the row in the FLW01 buffer; it refuses a mass of 0 kg.
-std::unique_ptr<UpdateForm> makeEditImportedMassForm(Session& session);
-
-void IMPORTRUDDSCALE(Session& session);
-void VIEWIMPORTEDMASSES(Session& session);
-// Refuses an insert request; otherwise the form of the row in the FLW01 buffer (a delete request
-// deletes it after confirmation). Leaves the response in the session.
-void EDITIMPORTEDMASSES(Session& session);
-
-// Adds IMPORTRUDDSCALE, VIEWIMPORTEDMASSES and EDITIMPORTEDMASSES.
-void registerScaleImportProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

@@ -1,26 +1,11 @@
 #include "transactions/weighing/weighings.h"
 
 #include "data/check_date.h"
-#include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
-#include "platform/windows/column_strips.h"
-#include "platform/windows/date_entry.h"
-#include "platform/windows/list_columns.h"
-#include "platform/windows/record_list.h"
 #include "transactions/posting/posting_model.h"
-#include "transactions/treatments/single_treatments.h"
-
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTableView>
-#include <QVBoxLayout>
 
 #include <cstring>
+#include <vector>
 
 namespace ptl {
 
@@ -56,94 +41,92 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
       (result.level = t10.useFile()) != Level::Benign)
     return result;
 
-  Transaction tx(a01.database());
-  if (!tx.began()) {
-    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
-    result.level = Level::Program;
-    return result;
-  }
-  a01.record.clear();
-  a01.record.AnimalCode = animalCode;
-  if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign) {
-    result.level = Level::Notify;
-    return result;
-  }
-  const Number purchaseMass = a01.record.PurchaseMass;
-  const LONG purchaseDate = a01.record.PurchaseDate;
+  // A step that failed was told by its file's handler: the runner only undoes the walk.
+  auto failed = [&result](Level level) {
+    result.level = level;
+    return failedWrite("");
+  };
+  const PostingResult walked = runPosting(a01.database(), [&]() {
+    a01.record.clear();
+    a01.record.AnimalCode = animalCode;
+    if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
+      return failed(Level::Notify);
+    const Number purchaseMass = a01.record.PurchaseMass;
+    const LONG purchaseDate = a01.record.PurchaseDate;
 
-  // The lines are read whole before any is written, so that writing never disturbs the reading.
-  std::vector<StoredLine> lines;
-  {
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = a01.record.AnimalCode.str();
-    from.Date = purchaseDate;
-    Cursor c(t10.table(), FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    c.seek(&from);
-    StoredLine l{};
-    DbResult r;
-    while (readNext(c, &l.line, r)) {
-      l.position = c.position();
-      lines.push_back(l);
+    // The lines are read whole before any is written, so that writing never disturbs the reading.
+    std::vector<StoredLine> lines;
+    {
+      FLT10 from;
+      from.clear();
+      from.AnimalCode = a01.record.AnimalCode.str();
+      from.Date = purchaseDate;
+      Cursor c(t10.table(), FLT10::AnimDateKey);
+      c.setRange(1, &from, &from);
+      c.seek(&from);
+      StoredLine l{};
+      DbResult r;
+      while (readNext(c, &l.line, r)) {
+        l.position = c.position();
+        lines.push_back(l);
+      }
+      if (!r)
+        return r;
     }
-    if (!r) {
-      showPostingResult(session.userPort(), PostingResult::failed(r));
-      result.level = Level::Program;
-      return result;
-    }
-  }
 
-  Number previousMass = purchaseMass, lastAdg = 0, lastPdg = 0;
-  LONG previousDate = purchaseDate;
-  for (StoredLine& l : lines) {
-    FLT10& line = l.line;
-    if (line.TrCode != kTrWeighing && line.TrCode != kTrPurchase)
-      continue;
-    if (line.Weight.isZero() && !options.zeroMassCounts) {
+    Number previousMass = purchaseMass, lastAdg = 0, lastPdg = 0;
+    LONG previousDate = purchaseDate;
+    for (StoredLine& l : lines) {
+      FLT10& line = l.line;
+      if (line.TrCode != kTrWeighing && line.TrCode != kTrPurchase)
+        continue;
+      if (line.Weight.isZero() && !options.zeroMassCounts) {
+        if (line.TrCode == kTrWeighing) {
+          if (Level step = t10.reget(l.position); step != Level::Benign)
+            return failed(step);
+          if (Level step = t10.remove(); step != Level::Benign)
+            return failed(step);
+          ++result.weighingsDeleted;
+        }
+        continue;
+      }
       if (line.TrCode == kTrWeighing) {
-        if ((result.level = t10.reget(l.position)) != Level::Benign ||
-            (result.level = t10.remove()) != Level::Benign)
-          return result;
-        ++result.weighingsDeleted;
+        decltype(FLT10::ADG) adg, pdg;
+        storeGain(pdg, dailyGain(line.Weight - previousMass, line.Date - previousDate));
+        storeGain(adg, dailyGain(line.Weight - purchaseMass, line.Date - purchaseDate));
+        if (adg != line.ADG || pdg != line.PDG) {
+          if (Level step = t10.reget(l.position); step != Level::Benign)
+            return failed(step);
+          t10.record.ADG = adg;
+          t10.record.PDG = pdg;
+          if (Level step = t10.update(); step != Level::Benign)
+            return failed(step);
+          line.ADG = adg;
+          line.PDG = pdg;
+        }
       }
-      continue;
+      ++result.massLines;
+      previousMass = line.Weight;
+      previousDate = line.Date;
+      lastAdg = line.ADG;
+      lastPdg = line.PDG;
     }
-    if (line.TrCode == kTrWeighing) {
-      decltype(FLT10::ADG) adg, pdg;
-      storeGain(pdg, dailyGain(line.Weight - previousMass, line.Date - previousDate));
-      storeGain(adg, dailyGain(line.Weight - purchaseMass, line.Date - purchaseDate));
-      if (adg != line.ADG || pdg != line.PDG) {
-        if ((result.level = t10.reget(l.position)) != Level::Benign)
-          return result;
-        t10.record.ADG = adg;
-        t10.record.PDG = pdg;
-        if ((result.level = t10.update()) != Level::Benign)
-          return result;
-        line.ADG = adg;
-        line.PDG = pdg;
-      }
-    }
-    ++result.massLines;
-    previousMass = line.Weight;
-    previousDate = line.Date;
-    lastAdg = line.ADG;
-    lastPdg = line.PDG;
-  }
 
-  FLA01& animal = a01.record;
-  const FLA01 before = animal;
-  animal.LastMass = previousMass;
-  animal.LastMassDate = previousDate;
-  if (options.setAnimalGains) {
-    animal.LastADG = lastAdg;
-    animal.LastPDG = lastPdg;
-  }
-  if (std::memcmp(&before, &animal, sizeof animal) != 0 &&
-      (result.level = a01.update()) != Level::Benign)
-    return result;
-  if (DbResult r = tx.commit(); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
+    FLA01& animal = a01.record;
+    const FLA01 before = animal;
+    animal.LastMass = previousMass;
+    animal.LastMassDate = previousDate;
+    if (options.setAnimalGains) {
+      animal.LastADG = lastAdg;
+      animal.LastPDG = lastPdg;
+    }
+    if (std::memcmp(&before, &animal, sizeof animal) != 0)
+      if (Level step = a01.update(); step != Level::Benign)
+        return failed(step);
+    return DbResult::ok();
+  });
+  if (!walked && result.level == Level::Benign) {
+    showPostingResult(session.userPort(), walked);
     result.level = Level::Program;
   }
   return result;
@@ -168,529 +151,22 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
 }
 
 RowResult postWeighingRow(Session& session, const WeighingRow& row) {
-  RowResult result;
-  if (row.date == 0 || row.mass.isZero()) {
-    showPostingResult(session.userPort(), PostingResult::refused(kNoDateOrWeight));
-    result.outcome = RowOutcome::Incomplete;
-    return result;
-  }
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  if (a01.useFile() != Level::Benign || t10.useFile() != Level::Benign)
-    return result;
-
-  // The date check may ask the user: before the row's transaction, so no question waits while
-  // the data set is held.
-  const std::optional<std::string> lineCamp =
-      checkRowDate(session, row.animalCode, row.date, result);
-  if (!lineCamp)
-    return result;
-  Transaction tx(a01.database());
-  if (!tx.began()) {
-    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
-    return result;
-  }
-
-  if (row.position == 0) {
-    t10.record.clear();
-  } else if (t10.reget(row.position) != Level::Benign) {
-    return result;
-  }
-  t10.record.AnimalCode = row.animalCode;
-  t10.record.Date = row.date;
-  if (!t10.record.Weight.tryAssign(row.mass)) {
-    showPostingResult(session.userPort(), PostingResult::refused(kNoDateOrWeight));
-    result.outcome = RowOutcome::Incomplete;
-    return result;
-  }
-  t10.record.TrCode = kTrWeighing;
-  t10.record.CampCode = *lineCamp;
-  if ((row.position == 0 ? t10.insert() : t10.update()) != Level::Benign)
-    return result;
-  const std::int64_t written = t10.position();
-
-  if (walkWeighingGains(session, row.animalCode).level != Level::Benign)
-    return result;
-  if (DbResult r = tx.commit(); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    return result;
-  }
-  result.outcome = RowOutcome::Posted;
-  result.position = written;
-  return result;
-}
-
-Level deleteAnimalLine(Session& session, std::int64_t position,
-                       const std::function<Level(const std::string& animal)>& refresh) {
-  auto& t10 = session.access<FLT10>();
-  if (Level l = t10.useFile(); l != Level::Benign)
-    return l;
-  Transaction tx(t10.database());
-  if (!tx.began()) {
-    showPostingResult(session.userPort(), PostingResult::failed(tx.began()));
-    return Level::Program;
-  }
-  if (Level l = t10.reget(position); l != Level::Benign)
-    return l;
-  const std::string animal = t10.record.AnimalCode.str();
-  if (Level l = t10.remove(); l != Level::Benign)
-    return l;
-  if (Level l = refresh(animal); l != Level::Benign && l != Level::Notify)
-    return l;
-  if (DbResult r = tx.commit(); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    return Level::Program;
-  }
-  return Level::Benign;
+  return postAnimalRow(
+      session, {.animalCode = row.animalCode,
+                .position = row.position,
+                .date = row.date,
+                .trCode = kTrWeighing,
+                .complete = row.date != 0 && !row.mass.isZero(),
+                .incomplete = kNoDateOrWeight,
+                .checkDate = checkRowDate,
+                .fill = [&row](FLT10& line) { return line.Weight.tryAssign(row.mass); },
+                .refresh = [&] { return walkWeighingGains(session, row.animalCode).level; }});
 }
 
 Level deleteWeighingLine(Session& session, std::int64_t position) {
   return deleteAnimalLine(session, position, [&session](const std::string& animal) {
     return walkWeighingGains(session, animal).level;
   });
-}
-
-// ---- the window shape of the single-animal postings ----
-
-namespace {
-
-bool sameValue(const FieldValue& a, const FieldValue& b) {
-  if (auto* s = std::get_if<std::string>(&a))
-    return compareNoCase(clipped(*s), clipped(std::get<std::string>(b))) == 0;
-  return a == b;
-}
-
-std::vector<BrowseOrder> lineOrders(AnimalLinesBrowse* window, BYTE trCode) {
-  auto ofCode = [trCode](const void* r) { return static_cast<const FLT10*>(r)->TrCode == trCode; };
-  return {keyRange<FLT10>(
-      tabOrder("", FLT10::AnimDateKey, LocatorKind::Step, FLT10::desc().fieldIndex("Date"), ofCode),
-      [window](FLT10& l) { l.AnimalCode = window->animalCode(); })};
-}
-
-} // namespace
-
-AnimalLinesBrowse::AnimalLinesBrowse(Session& session, WindowIdentity identity, BYTE trCode,
-                                     std::vector<ListColumn> lineColumns,
-                                     std::vector<ListColumn> animalColumns,
-                                     std::vector<AnimalTab> animalTabs)
-    : CellEditBrowse(session, std::move(identity), session.access<FLT10>(), std::move(lineColumns),
-                     lineOrders(this, trCode)),
-      m_trCode(trCode), m_animalColumns(std::move(animalColumns)),
-      m_animalTabs(std::move(animalTabs)), m_rangeValues(m_animalTabs.size()) {
-  setEditEndsWithRow(true);
-}
-
-void AnimalLinesBrowse::setColumnGroups(std::vector<ColumnGroups::Group> animals,
-                                        std::vector<ColumnGroups::Group> lines) {
-  m_animalGroups = std::move(animals);
-  m_lineGroups = std::move(lines);
-}
-
-bool AnimalLinesBrowse::init() {
-  auto& a01 = session().access<FLA01>();
-  if (!openFiles({&a01}) || !CellEditBrowse::init())
-    return false;
-  list()->setObjectName("?LIST:2");
-  auto* box = qobject_cast<QVBoxLayout*>(layout());
-
-  // The animals above.
-  auto* upper = new QWidget(this);
-  auto* upperBox = new QVBoxLayout(upper);
-  upperBox->setContentsMargins(0, 0, 0, 0);
-  auto* tabRow = new QHBoxLayout;
-  m_animalTabBar = new QTabBar(upper);
-  m_animalTabBar->setObjectName("?SHEET1");
-  for (const AnimalTab& t : m_animalTabs)
-    m_animalTabBar->addTab(QString::fromStdString(t.tab));
-  tabRow->addWidget(m_animalTabBar);
-  tabRow->addStretch(1);
-  for (std::size_t i = 0; i < m_animalTabs.size(); ++i) {
-    const AnimalTab& t = m_animalTabs[i];
-    if (t.pickButton.empty()) {
-      m_pickButtons.push_back(nullptr);
-      continue;
-    }
-    auto* b = new QPushButton(QString::fromStdString(t.pickButton), upper);
-    b->setObjectName(QString::fromStdString(t.pickName));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, i] { pickForTab(static_cast<int>(i)); });
-    tabRow->addWidget(b);
-    m_pickButtons.push_back(b);
-  }
-  upperBox->addLayout(tabRow);
-
-  m_animalModel = new RecordListModel(a01, m_animalColumns, this);
-  m_animals = new QTableView(upper);
-  m_animals->setObjectName("?LIST");
-  m_animals->setModel(m_animalModel);
-  m_animals->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_animals->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_animals->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_animals->verticalHeader()->hide();
-  m_animals->verticalHeader()->setDefaultSectionSize(m_animals->fontMetrics().height() + 4);
-  m_animals->horizontalHeader()->setStretchLastSection(true);
-  m_animals->installEventFilter(this);
-  int unit = m_animals->fontMetrics().averageCharWidth();
-  QFontMetrics header(m_animals->horizontalHeader()->font());
-  for (std::size_t c = 0; c < m_animalColumns.size(); ++c)
-    m_animals->setColumnWidth(
-        static_cast<int>(c),
-        std::max(m_animalColumns[c].width * unit / 4 + 8,
-                 header.horizontalAdvance(QString::fromStdString(m_animalColumns[c].header)) + 16));
-  if (!m_animalGroups.empty())
-    upperBox->addWidget(new ColumnGroups(m_animals, m_animalGroups, upper));
-  upperBox->addWidget(m_animals, 1);
-  m_animalTotals = new ColumnFields(m_animals, upper);
-  m_animalTotals->setObjectName("?AnimalTotals");
-  m_animalTotals->hide();
-  upperBox->addWidget(m_animalTotals);
-  box->insertWidget(0, upper, 1);
-
-  if (!m_lineGroups.empty())
-    addColumnGroups(m_lineGroups);
-  m_lineTotals = addColumnFields();
-  m_lineTotals->setObjectName("?LineTotals");
-  m_lineTotals->hide();
-
-  connect(m_animalTabBar, &QTabBar::currentChanged, this, [this](int tab) { setAnimalTab(tab); });
-  connect(m_animals->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& now) { showAnimal(now.isValid() ? now.row() : -1); });
-  connect(m_animals->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          [this](int column) { animalOrder(m_animalTab, column == m_animalSort ? -1 : column); });
-  resize(std::max(width(), m_animals->horizontalHeader()->length() + 40), 560);
-  setAnimalTab(0);
-  return true;
-}
-
-void AnimalLinesBrowse::setAnimalTab(int tab) {
-  if (tab < 0 || tab >= static_cast<int>(m_animalTabs.size()))
-    return;
-  if (m_animalTabBar->currentIndex() != tab) {
-    m_animalTabBar->setCurrentIndex(tab); // comes back here through the tab bar
-    return;
-  }
-  m_animalTab = tab;
-  for (std::size_t i = 0; i < m_pickButtons.size(); ++i)
-    if (m_pickButtons[i])
-      m_pickButtons[i]->setVisible(static_cast<int>(i) == tab);
-  animalOrder(tab, -1);
-}
-
-void AnimalLinesBrowse::animalOrder(int tab, int sortColumn) {
-  const AnimalTab& t = m_animalTabs[tab];
-  const FileDesc& d = FLA01::desc();
-  SortOrder order;
-  order.key = t.key;
-  auto inHerd = [](const void* r) { return static_cast<const FLA01*>(r)->Status == kInHerd; };
-  order.filter = inHerd;
-  if (t.rangeField >= 0) {
-    auto probe = std::make_shared<std::vector<char>>(d.recordSize);
-    clearRecord(d, probe->data());
-    setFieldText(d, probe->data(), t.rangeField, m_rangeValues[tab]);
-    if (sortColumn < 0) {
-      order.rangeComponents = 1;
-      order.range = [&d, probe, field = t.rangeField](void* low, void* high) {
-        setField(d, low, field, getField(d, probe->data(), field));
-        setField(d, high, field, getField(d, probe->data(), field));
-      };
-    } else {
-      // Sorted by a column there is no key to range over: the range becomes a filter.
-      order.filter = [&d, probe, field = t.rangeField, inHerd](const void* r) {
-        return inHerd(r) && sameValue(getField(d, r, field), getField(d, probe->data(), field));
-      };
-    }
-  }
-  m_animalSort = sortColumn;
-  if (sortColumn >= 0 && m_animalColumns[sortColumn].field >= 0) {
-    order.fields = {m_animalColumns[sortColumn].field};
-    m_animals->horizontalHeader()->setSortIndicatorShown(true);
-    m_animals->horizontalHeader()->setSortIndicator(sortColumn, Qt::AscendingOrder);
-  } else {
-    m_animalSort = -1;
-    m_animals->horizontalHeader()->setSortIndicatorShown(false);
-  }
-  m_animalModel->setOrder(order);
-  m_animalModel->reload();
-  animalsReset();
-  selectAnimal(0);
-  if (m_animalModel->rowCount() == 0)
-    showAnimal(-1);
-}
-
-void AnimalLinesBrowse::selectAnimal(int row) {
-  if (row < 0 || row >= m_animalModel->rowCount())
-    return;
-  QModelIndex at = m_animalModel->index(row, 0);
-  if (m_animals->currentIndex() == at) {
-    showAnimal(row);
-  } else {
-    m_animals->setCurrentIndex(at); // shows the animal through the selection
-  }
-  m_animals->scrollTo(at);
-}
-
-void AnimalLinesBrowse::showAnimal(int row) {
-  auto& a01 = session().access<FLA01>();
-  std::string code;
-  if (row >= 0 && a01.reget(m_animalModel->position(row)) == Level::Benign)
-    code = a01.record.AnimalCode.str();
-  else
-    a01.record.clear();
-  // Reading the animals afresh keeps the line the user is on.
-  if (m_keepLines && code == m_animal)
-    return;
-  m_animal = code;
-  if (auto* insert = findChild<QPushButton*>("?Insert"))
-    insert->setEnabled(request() != ViewRecord && !m_animal.empty());
-  reloadLines(0);
-}
-
-void AnimalLinesBrowse::locateAnimal(const std::string& text) {
-  const AnimalTab& t = m_animalTabs[m_animalTab];
-  const FileDesc& d = FLA01::desc();
-  int field = m_animalSort >= 0 ? m_animalColumns[m_animalSort].field : t.locatorField;
-  if (field < 0)
-    return;
-  std::vector<char> probe(d.recordSize);
-  clearRecord(d, probe.data());
-  if (t.rangeField >= 0 && m_animalSort < 0)
-    setFieldText(d, probe.data(), t.rangeField, m_rangeValues[m_animalTab]);
-  setFieldText(d, probe.data(), field, text);
-  selectAnimal(m_animalModel->reloadAt(probe.data()));
-}
-
-void AnimalLinesBrowse::pickForTab(int tab) {
-  if (tab < 0 || tab >= static_cast<int>(m_animalTabs.size()) || m_animalTabs[tab].picker.empty())
-    return;
-  const AnimalTab& t = m_animalTabs[tab];
-  Session& s = session();
-  s.GLOBALREQUEST = SelectRecord;
-  s.GLOBALRESPONSE = NoResponse;
-  ProcedureRegistry::instance().call(t.picker, s, s.errors);
-  s.GLOBALREQUEST = NoRequest;
-  if (s.GLOBALRESPONSE == RequestCompleted && t.picked)
-    m_rangeValues[tab] = t.picked(s);
-  if (m_animalTab == tab)
-    animalOrder(tab, -1);
-  else
-    setAnimalTab(tab);
-}
-
-void AnimalLinesBrowse::reloadLines(std::int64_t around) {
-  int row = model()->reloadAround(around);
-  selectRow(row < 0 ? 0 : row);
-  listReset();
-}
-
-void AnimalLinesBrowse::reloadAnimals() {
-  int row = m_animals->currentIndex().row();
-  std::int64_t position = row >= 0 ? m_animalModel->position(row) : 0;
-  int now = m_animalModel->reloadAround(position);
-  animalsReset();
-  m_keepLines = true;
-  selectAnimal(now < 0 ? 0 : now);
-  m_keepLines = false;
-  if (m_animalModel->rowCount() == 0)
-    showAnimal(-1);
-}
-
-void AnimalLinesBrowse::forEachAnimal(const std::function<void(const FLA01&)>& row) {
-  auto& a01 = session().access<FLA01>();
-  if (!m_animalModel || a01.useFile() != Level::Benign)
-    return;
-  const SortOrder& o = m_animalModel->order();
-  std::unique_ptr<Cursor> c = o.fields.empty() ? std::make_unique<Cursor>(a01.table(), o.key)
-                                               : std::make_unique<Cursor>(a01.table(), o.fields);
-  if (o.rangeComponents > 0 && o.range) {
-    FLA01 low, high;
-    low.clear();
-    high.clear();
-    o.range(&low, &high);
-    c->setRange(o.rangeComponents, &low, &high);
-  }
-  if (o.filter)
-    c->setFilter(o.filter);
-  FLA01 rec;
-  while (c->next(&rec))
-    row(rec);
-}
-
-void AnimalLinesBrowse::listReset() {
-  if (m_inLinesReset)
-    return;
-  m_inLinesReset = true;
-  linesReset();
-  m_inLinesReset = false;
-}
-
-void AnimalLinesBrowse::deleteLine() {
-  if (editing() || request() == ViewRecord)
-    return;
-  int row = currentRow();
-  std::int64_t position = model()->position(row);
-  if (position == 0)
-    return;
-  std::int64_t next =
-      row + 1 < model()->rowCount() ? model()->position(row + 1) : model()->position(row - 1);
-  deleteRow(position);
-  reloadLines(next);
-  reloadAnimals();
-}
-
-bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool) {
-  RowResult r = postRow(*static_cast<const FLT10*>(edited), position);
-  reloadLines(r.outcome == RowOutcome::Posted ? r.position : position);
-  reloadAnimals();
-  return r.outcome == RowOutcome::Posted;
-}
-
-bool AnimalLinesBrowse::eventFilter(QObject* watched, QEvent* event) {
-  if (m_animals && watched == m_animals && event->type() == QEvent::KeyPress) {
-    QString typed = static_cast<QKeyEvent*>(event)->text();
-    if (typed.size() == 1 && typed[0].isPrint()) {
-      locateAnimal(typed.toStdString());
-      return true;
-    }
-  }
-  if (watched == list() && event->type() == QEvent::KeyPress && !editing() &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert && m_animal.empty())
-    return true;
-  return CellEditBrowse::eventFilter(watched, event);
-}
-
-// ---- the weighing window ----
-
-namespace {
-
-enum WeighColumn { WDate, WMass, WAdg, WPdg };
-
-class AnimalWeighingWindow : public AnimalLinesBrowse {
-public:
-  explicit AnimalWeighingWindow(Session& session)
-      : AnimalLinesBrowse(session, {"AnimalWeighing", "Animal weights", "Window", "PTL08", ""},
-                          kTrWeighing, lineColumns(), animalColumns(), tabs()) {
-    EditInPlace eip;
-    eip.columns.assign(4, ColumnEdit{});
-    eip.columns[WDate].date = "@d17";
-    // Entering a gain column completes the row: gains are computed, never typed.
-    eip.columns[WAdg].editable = false;
-    eip.columns[WPdg].editable = false;
-    eip.incompleteMessage = kNoDateOrWeight;
-    setCells(std::move(eip), {"Enter the date weighed", "Enter the mass in kilograms", "", ""});
-    BrowseButtons buttons;
-    buttons.change = "&Edit";
-    buttons.help = "&Help";
-    setButtons(buttons);
-    setStatusText("Browsing Records");
-    setColumnGroups({{1, 3, "Purchase"}, {4, 5, "Last weight"}}, {});
-  }
-
-protected:
-  bool init() override {
-    if (!AnimalLinesBrowse::init())
-      return false;
-    m_group = addButton("&Group weighing", "?BUTTON7", [this] { groupWeighing(); });
-    fitColumn(this, list(), WDate, longestDate());
-    fitColumn(this, animalList(), 1, longestDate());
-    fitColumn(this, animalList(), 4, longestDate());
-    linesReset();
-    return true;
-  }
-
-  bool leavingCell(int column, Leave& how, std::string& text) override {
-    // The date may not be left empty (Esc still cancels the row).
-    if (column == WDate && how != Leave::Backward) {
-      storeText(column, text);
-      if (const auto* row = static_cast<const FLT10*>(editRecord()); row && row->Date == 0)
-        return false;
-    }
-    return true;
-  }
-
-  RowResult postRow(const FLT10& row, std::int64_t position) override {
-    return postWeighingRow(session(), {animalCode(), position, row.Date, row.Weight});
-  }
-  Level deleteRow(std::int64_t position) override {
-    return deleteWeighingLine(session(), position);
-  }
-  void editCancelled() override {
-    // The walk runs after every edit, a cancelled one too.
-    if (!animalCode().empty() &&
-        walkWeighingGains(session(), animalCode()).level == Level::Benign) {
-      reloadLines(currentRow() >= 0 ? model()->position(currentRow()) : 0);
-      reloadAnimals();
-    }
-  }
-  void linesReset() override {
-    if (m_group)
-      m_group->setEnabled(!animalCode().empty());
-  }
-
-private:
-  void groupWeighing() {
-    auto& a01 = session().access<FLA01>();
-    FileManager::State kept = a01.saveState();
-    session().GLOBALREQUEST = NoRequest;
-    ProcedureRegistry::instance().call("GROUPWEIGHING", session(), session().errors);
-    a01.restoreState(kept);
-    reloadAnimals();
-    reloadLines(0);
-  }
-
-  static std::vector<ListColumn> lineColumns() {
-    const FileDesc& d = FLT10::desc();
-    return {fieldColumn(d, "Date", "Date", "@d17", 44),
-            fieldColumn(d, "Mass", "Weight", "@n4", 24, Qt::AlignRight),
-            fieldColumn(d, "ADG (kg)", "ADG", "@N-7.3", 34, Qt::AlignRight),
-            fieldColumn(d, "PDG (kg)", "PDG", "@N-7.3", 34, Qt::AlignRight)};
-  }
-  static std::vector<ListColumn> animalColumns() {
-    const FileDesc& d = FLA01::desc();
-    return {fieldColumn(d, "Animal Code", "AnimalCode", "@s8", 40),
-            fieldColumn(d, "Date", "PurchaseDate", "@d17", 44),
-            fieldColumn(d, "Group", "PurchaseGroup", "@n6", 28, Qt::AlignRight),
-            fieldColumn(d, "Mass", "PurchaseMass", "@N7.2B", 32, Qt::AlignRight),
-            fieldColumn(d, "Date", "LastMassDate", "@d17", 44),
-            fieldColumn(d, "Mass", "LastMass", "@N7.2B", 32, Qt::AlignRight)};
-  }
-  static std::vector<AnimalTab> tabs() {
-    const FileDesc& d = FLA01::desc();
-    AnimalTab all{"&Animal#", FLA01::AnimalCodeKey, -1, d.fieldIndex("AnimalCode"), "", "", "", {}};
-    AnimalTab group{"&Purch group",
-                    FLA01::PurchaseGroupKey,
-                    d.fieldIndex("PurchaseGroup"),
-                    d.fieldIndex("PurchaseGroup"),
-                    "Select purch group",
-                    "?BUTTON2",
-                    "SELECTPURCHGROUP",
-                    [](Session& s) { return std::to_string(s.buffer<FLB10>().PurchaseGroup); }};
-    AnimalTab camp{"&Camp",
-                   FLA01::CampCodeKey,
-                   d.fieldIndex("CampCode"),
-                   d.fieldIndex("AnimalCode"),
-                   "Select a camp",
-                   "?BUTTON1",
-                   "CAMPS",
-                   [](Session& s) { return s.buffer<FLC10>().CampCode.str(); }};
-    return {all, group, camp};
-  }
-
-  QPushButton* m_group = nullptr;
-};
-
-} // namespace
-
-std::unique_ptr<AnimalLinesBrowse> makeAnimalWeighingWindow(Session& session) {
-  return std::make_unique<AnimalWeighingWindow>(session);
-}
-
-void ANIMALWEIGHING(Session& session) {
-  makeAnimalWeighingWindow(session)->run();
-}
-
-void registerWeighingTreatmentProcedures(ProcedureRegistry& registry) {
-  registry.add("ANIMALWEIGHING", ANIMALWEIGHING);
-  registerSingleTreatmentProcedures(registry);
 }
 
 } // namespace ptl

@@ -78,5 +78,16 @@ TEST(ScaleFileReading, TellsOnceAndOnlyWhenALineGaveNoRow) {
   }
 }
 
+// A mark starts with a character no entry can type, then the import's name, then 16 hex digits
+// drawn afresh for every import.
+TEST(ScaleImportMark, StartsWithAnUntypableCharacterAndItsNameAndDiffersEveryTime) {
+  const std::string first = newScaleImportMark("WEIGH ");
+  const std::string second = newScaleImportMark("WEIGH ");
+  EXPECT_EQ(first.substr(0, 7), "\x1fWEIGH ");
+  ASSERT_EQ(first.size(), 7u + 16u);
+  EXPECT_EQ(first.find_first_not_of("0123456789ABCDEF", 7), std::string::npos) << first;
+  EXPECT_NE(first, second);
+}
+
 } // namespace
 } // namespace ptl

@@ -1,50 +1,19 @@
 #include "transactions/weighing/scale_import.h"
 
-#include "masters/tests/masters_test.h"
-#include "platform/base/date_time.h"
 #include "platform/records/testing/fail_writes.h"
 #include "platform/windows/qt_user_port.h"
-#include "platform/windows/record_list.h"
-#include "transactions/posting/posting_model.h"
-#include "transactions/posting/tests/books_check.h"
+#include "transactions/weighing/tests/scale_import_fixture.h"
 
-#include <QListWidget>
 #include <QMessageBox>
 
 #include <algorithm>
-#include <fstream>
-#include <map>
 #include <optional>
 #include <random>
 
 using namespace ptl;
+using namespace ptl::test::scale_import;
 
 namespace {
-
-const LONG kBought = dateFromYmd(2025, 3, 1);
-const LONG kWeighed = kBought + 20;
-
-Number num(const char* text) {
-  return *Number::parse(text);
-}
-
-ScaleFileSpec commaSpec(USHORT lineStart, USHORT idField, USHORT massField) {
-  ScaleFileSpec s;
-  s.commaSeparated = true;
-  s.lineStart = lineStart;
-  s.idField = idField;
-  s.massField = massField;
-  return s;
-}
-
-ScaleFileSpec fixedSpec(USHORT idStart, USHORT idLength, USHORT massStart, USHORT massLength) {
-  ScaleFileSpec s;
-  s.idStart = idStart;
-  s.idLength = idLength;
-  s.massStart = massStart;
-  s.massLength = massLength;
-  return s;
-}
 
 TEST(ScaleAnimalCode, IsTheLeadingLettersAndTheDigitsPaddedToFive) {
   struct Case {
@@ -92,109 +61,6 @@ TEST(ScaleFileLine, GivesTheIdentifierAndTheMassOfBothKindsOfFile) {
     EXPECT_EQ(got.mass, c.mass) << c.line;
   }
 }
-
-class ScaleImportTest : public test::WindowTest<BrowseWindow> {
-protected:
-  ScaleImportTest() : WindowTest("ptl-scaleimport") {}
-
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    WindowTest<BrowseWindow>::TearDown();
-  }
-
-  void addAnimal(const char* code, const char* mass = "200") {
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    a.record.PurchaseDate = kBought;
-    a.record.PurchaseMass = num(mass);
-    a.record.LastMass = num(mass);
-    a.record.LastMassDate = kBought;
-    a.record.LastADG = num("0.75");
-    ASSERT_EQ(a.insert(), Level::Benign);
-    auto& t = session.access<FLT10>();
-    t.record.clear();
-    t.record.AnimalCode = code;
-    t.record.TrCode = kTrPurchase;
-    t.record.Date = kBought;
-    t.record.Weight = num(mass);
-    ASSERT_EQ(t.insert(), Level::Benign);
-  }
-  // A row another window wrote into the shared work file.
-  void addForeignRow(const char* code) {
-    auto& w = session.access<FLW01>();
-    w.record.clear();
-    w.record.AnimalCode = code;
-    w.record.Description = "report row";
-    ASSERT_EQ(w.insert(), Level::Benign);
-  }
-  std::string writeFile(const std::string& name, const std::string& text) {
-    std::string path = (dir / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  FLA01 animal(const char* code) {
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
-    return a.record;
-  }
-  std::vector<FLT10> weighings(const char* code) {
-    auto& t = session.access<FLT10>();
-    EXPECT_EQ(t.useFile(), Level::Benign);
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = code;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    std::vector<FLT10> out;
-    FLT10 line;
-    while (c.next(&line))
-      if (line.TrCode == kTrWeighing)
-        out.push_back(line);
-    return out;
-  }
-  // Every row of the work file: (code, mass, whose) in key order.
-  std::vector<std::string> workRows(const ScaleImport& run) {
-    auto& w = session.access<FLW01>();
-    EXPECT_EQ(w.useFile(), Level::Benign);
-    Cursor c(w.table(), FLW01::AnimCodeTrDateKey);
-    std::vector<std::string> out;
-    FLW01 row;
-    while (c.next(&row))
-      out.push_back(row.AnimalCode.str() + "=" + std::to_string(row.SoldMass) +
-                    (run.owns(row) ? "" : " (other)"));
-    return out;
-  }
-  // Every line of an animal, whatever its code, and the animal itself, as text to compare.
-  std::string booksOf(const char* code) {
-    std::string out;
-    auto& t = session.access<FLT10>();
-    EXPECT_EQ(t.useFile(), Level::Benign);
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = code;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    FLT10 line;
-    while (c.next(&line))
-      out += std::to_string(line.TrCode) + "@" + std::to_string(line.Date) + "=" +
-             Number(line.Weight).toString() + " adg " + Number(line.ADG).toString() + " pdg " +
-             Number(line.PDG).toString() + "; ";
-    FLA01 a = animal(code);
-    out += "last " + Number(a.LastMass).toString() + "@" + std::to_string(a.LastMassDate) +
-           " adg " + Number(a.LastADG).toString() + " pdg " + Number(a.LastPDG).toString();
-    return out;
-  }
-  std::vector<std::string> shownTexts() {
-    std::vector<std::string> out;
-    for (const auto& s : port.shown)
-      out.push_back(s.text);
-    return out;
-  }
-};
-
 // Both kinds of file become rows of this import; what cannot be read is skipped and told once.
 TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
   struct Case {
@@ -406,155 +272,6 @@ TEST_F(ScaleImportTest, AFailedWriteWhilePostingLeavesEveryFileAsItWas) {
   EXPECT_TRUE(weighings("AB00123").empty());
   EXPECT_EQ(animal("AB00123").LastMass, num("200"));
   EXPECT_EQ(run.rowCount(), 2);
-}
-
-// ---- the windows ----
-
-TEST_F(ScaleImportTest, TheImportWindowReadsTheFileRunsTheValidationAndLeavesNoRowsBehind) {
-  addAnimal("AB00123", "200");
-  addForeignRow("R1");
-  const std::string path = writeFile("scale.csv", "AB123,260\nQQ1,100\n");
-  FLW90& program = session.buffer<FLW90>();
-  program.clear();
-  program.FileExt = "csv";
-  program.ImportType = 1;
-  program.IDFieldNo = 1;
-  program.MassFieldNo = 2;
-
-  ScaleImportWindow w(session);
-  std::string askedFilter;
-  w.chooseFile = [&](const std::string& title, const std::string& filter) {
-    EXPECT_EQ(title, "Select the Mass File please ...");
-    askedFilter = filter;
-    return path;
-  };
-  std::vector<std::string> validated;
-  w.validate = [&](Session& s) {
-    auto view = makeValidateMassesWindow(s);
-    BrowseWindow* raw = view.get();
-    QTimer::singleShot(0, raw, [&, raw] {
-      for (int r = 0; r < raw->model()->rowCount(); ++r)
-        validated.push_back(raw->model()->text(r, 0));
-      picture(*raw, "validate_imported_masses.png");
-      raw->findChild<QPushButton*>("?Update")->click();
-      EXPECT_EQ(raw->model()->rowCount(), 1); // QQ00001 is not on file
-      // The row's form, as "&Edit" opens it.
-      whenShown("EditImportedMasses", [&](UpdateForm& f) {
-        EXPECT_EQ(f.windowTitle(), "Changing a FLW01 Record");
-        picture(f, "edit_imported_masses.png");
-        f.cancelForm();
-      });
-      raw->changeRecord();
-      raw->closeWindow();
-    });
-    view->run();
-  };
-  auto work = [&] {
-    // The file dialog came up by itself as the window opened; the list shows the chosen file.
-    EXPECT_EQ(w.findChild<QListWidget*>("?LIST")->count(), 2);
-    typeInto(w, "?LOC:WEIGHDATE", formatDate("@d17", kWeighed));
-    picture(w, "import_scale.png");
-    w.findChild<QPushButton*>("?UPDATEMASS")->click();
-  };
-  // After the window's own first event, the dialog.
-  QTimer::singleShot(0, &w, [&] { QTimer::singleShot(0, &w, work); });
-  w.run();
-
-  EXPECT_EQ(askedFilter, "csv Files (*.csv)");
-  EXPECT_EQ(validated, (std::vector<std::string>{"AB00123", "QQ00001"}));
-  ASSERT_EQ(weighings("AB00123").size(), 1u);
-  EXPECT_EQ(weighings("AB00123")[0].Weight, num("260"));
-  EXPECT_EQ(weighings("AB00123")[0].Date, kWeighed);
-  ScaleImport none(session, "nobody");
-  EXPECT_EQ(workRows(none), std::vector<std::string>{"R1=0 (other)"});
-}
-
-TEST_F(ScaleImportTest, TheImportWindowStaysOpenForAnotherFileWhenOneGivesNothing) {
-  const std::string path = writeFile("empty.csv", "\n---,\n\n");
-  session.buffer<FLW90>().clear();
-  session.buffer<FLW90>().ImportType = 1;
-  session.buffer<FLW90>().IDFieldNo = 1;
-  session.buffer<FLW90>().MassFieldNo = 2;
-  ScaleImportWindow w(session);
-  w.chooseFile = [&](const std::string&, const std::string&) { return path; };
-  bool validated = false;
-  w.validate = [&](Session&) { validated = true; };
-  w.open(nullptr);
-  w.setAttribute(Qt::WA_DeleteOnClose, false);
-  QApplication::processEvents(); // the file look-up comes up by itself
-  w.findChild<QPushButton*>("?UPDATEMASS")->click();
-  EXPECT_FALSE(validated);
-  EXPECT_TRUE(w.isVisible());
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "The scale file empty.csv gave nothing to import.|1 line was "
-                                "ignored:|line 2: no animal code and no mass, ignored!");
-  w.finish(RequestCancelled);
-}
-
-// The row's form refuses a mass that is not more than 0 kg; given a mass there, the row posts.
-TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
-  addAnimal("AB00124", "300");
-  ScaleImport run(session);
-  ASSERT_EQ(run.readFile(writeFile("s.csv", "AB124,0\n"), commaSpec(0, 1, 2), kWeighed).rows, 1);
-  const std::string before = booksOf("AB00124");
-  setRunningScaleImportMark(session, run.mark());
-  std::vector<std::string> refusals;
-  bool formShown = false;
-  runModal(makeValidateMassesWindow(session), NoRequest, [&](BrowseWindow& view) {
-    view.findChild<QPushButton*>("?Update")->click();
-    EXPECT_EQ(view.model()->rowCount(), 1);
-    whenShown("EditImportedMasses", [&](UpdateForm& f) {
-      formShown = true;
-      struct Case {
-        const char* typed;
-        const char* told; // nullptr: refused without a message, as the entry cannot hold it
-      } cases[] = {
-          {"0", "A mass must be more than 0 kg."},
-          {"", "A mass must be more than 0 kg."},
-          {"-5", nullptr},
-      };
-      for (const Case& c : cases) {
-        port.shown.clear();
-        typeInto(f, "?W01:SoldMass", c.typed);
-        f.findChild<QLineEdit*>("?W01:AnimalCode")->setFocus();
-        f.okButton()->click();
-        EXPECT_TRUE(f.isVisible()) << c.typed;
-        EXPECT_EQ(shownTexts(),
-                  c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{})
-            << c.typed;
-        if (c.told && !port.shown.empty())
-          refusals.push_back(port.shown[0].caption);
-        EXPECT_EQ(f.focusWidget(), f.findChild<QLineEdit*>("?W01:SoldMass")) << c.typed;
-      }
-      picture(f, "edit_imported_masses_refused.png");
-      typeInto(f, "?W01:SoldMass", "310");
-      f.okButton()->click();
-      EXPECT_FALSE(f.isVisible());
-    });
-    view.changeRecord();
-    port.shown.clear();
-    view.findChild<QPushButton*>("?Update")->click();
-    EXPECT_TRUE(port.shown.empty());
-    EXPECT_EQ(view.model()->rowCount(), 0);
-    view.closeWindow();
-  });
-  setRunningScaleImportMark(session, "");
-  EXPECT_TRUE(formShown);
-  EXPECT_EQ(refusals, (std::vector<std::string>{"Pastrel", "Pastrel"}));
-  EXPECT_NE(booksOf("AB00124"), before);
-  ASSERT_EQ(weighings("AB00124").size(), 1u);
-  EXPECT_EQ(weighings("AB00124")[0].Weight, num("310"));
-  EXPECT_EQ(animal("AB00124").LastMass, num("310"));
-  EXPECT_EQ(animal("AB00124").LastMassDate, kWeighed);
-  EXPECT_EQ(run.rowCount(), 0);
-}
-
-TEST_F(ScaleImportTest, TheRowFormRefusesToInsert) {
-  session.GLOBALREQUEST = InsertRecord;
-  EDITIMPORTEDMASSES(session);
-  EXPECT_EQ(session.GLOBALRESPONSE, RequestCancelled);
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "This form cannot be used to insert a record");
 }
 
 } // namespace

@@ -1,103 +1,13 @@
 #include "transactions/weighing/weighings.h"
 
-#include "masters/tests/masters_test.h"
-#include "platform/base/date_time.h"
-#include "platform/records/testing/fail_writes.h"
-#include "platform/windows/record_list.h"
-#include "transactions/posting/posting_model.h"
-#include "transactions/posting/tests/books_check.h"
-
-#include <QTableView>
+#include "transactions/weighing/tests/weighings_fixture.h"
 
 #include <optional>
 
 using namespace ptl;
+using namespace ptl::test::weighings;
 
 namespace {
-
-const LONG kBought = dateFromYmd(2025, 3, 1);
-
-Number num(const char* text) {
-  return *Number::parse(text);
-}
-
-class WeighingTest : public test::WindowTest<AnimalLinesBrowse> {
-protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::WindowTest<AnimalLinesBrowse>::TearDown();
-  }
-
-  WeighingTest() : WindowTest("ptl-weigh") {}
-
-  struct Line {
-    BYTE code;
-    int day; // days after the purchase
-    const char* mass;
-    const char* adg = "0"; // as stored before the walk
-    const char* pdg = "0";
-  };
-
-  void addAnimal(const char* code, const char* mass = "200", const char* camp = "C1",
-                 LONG lastCampChange = 0) {
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    a.record.PurchaseDate = kBought;
-    a.record.PurchaseMass = num(mass);
-    a.record.LastMass = num(mass);
-    a.record.LastMassDate = kBought;
-    a.record.CampCode = camp;
-    a.record.LastCampChangeDate = lastCampChange;
-    ASSERT_EQ(a.insert(), Level::Benign);
-  }
-  std::int64_t addLine(const char* animal, const Line& l, const char* campFrom = "") {
-    auto& t = session.access<FLT10>();
-    t.record.clear();
-    t.record.AnimalCode = animal;
-    t.record.TrCode = l.code;
-    t.record.Date = kBought + l.day;
-    t.record.Weight = num(l.mass);
-    t.record.ADG = num(l.adg);
-    t.record.PDG = num(l.pdg);
-    t.record.CampChangedFrom = campFrom;
-    EXPECT_EQ(t.insert(), Level::Benign);
-    return t.position();
-  }
-  FLA01 animal(const char* code) {
-    auto& a = session.access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = code;
-    EXPECT_EQ(a.tryFetch(FLA01::AnimalCodeKey), Level::Benign);
-    return a.record;
-  }
-  // The animal's lines of one code in date order.
-  std::vector<FLT10> lines(const char* code, BYTE trCode = kTrWeighing) {
-    auto& t = session.access<FLT10>();
-    EXPECT_EQ(t.useFile(), Level::Benign);
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = code;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    std::vector<FLT10> out;
-    FLT10 line;
-    while (c.next(&line))
-      if (line.TrCode == trCode)
-        out.push_back(line);
-    return out;
-  }
-  // Every later write to the animals file fails, as a full disk would make it.
-  void failAnimalWrites() {
-    auto& a = session.access<FLA01>();
-    ASSERT_EQ(a.useFile(), Level::Benign);
-    failAnimals.emplace(a.table(),
-                        test::WriteFault{.write = test::Write::Update, .text = "disk is full"});
-  }
-  std::optional<test::FailWrites> failAnimals;
-};
 
 TEST(DailyGain, IsTheGainPerDayToTwoPlacesAndZeroOverNoDays) {
   struct Case {
@@ -290,6 +200,18 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBeforeThePurchaseIsNotWritten) {
   EXPECT_EQ(animal("A1").LastMass, num("200"));
 }
 
+// A mass too wide for the line's field is refused as the row's message says, and nothing is written.
+TEST_F(WeighingTest, AMassThatDoesNotFitTheLineIsRefusedWhole) {
+  addAnimal("A1");
+  addLine("A1", {kTrPurchase, 0, "200"});
+  RowResult r = postWeighingRow(session, {"A1", 0, kBought + 5, num("99999999")});
+  EXPECT_EQ(r.outcome, RowOutcome::Incomplete);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, kNoDateOrWeight);
+  EXPECT_TRUE(lines("A1").empty());
+  EXPECT_EQ(animal("A1").LastMass, num("200"));
+}
+
 // Before the last camp change the user chooses the camp of the line; the animal stays put.
 TEST_F(WeighingTest, AWeighingBeforeTheLastCampChangeGoesToTheCampChosen) {
   struct Case {
@@ -362,56 +284,6 @@ TEST_F(WeighingTest, AFailedWriteUndoesTheWholePosting) {
   EXPECT_EQ(port.shown.size(), 1u); // the error, told once
   EXPECT_EQ(lines("A1").size(), 1u);
   EXPECT_EQ(animal("A1").LastMass, num("220"));
-}
-
-TEST_F(WeighingTest, TheWindowPostsEditsAndDeletesWeighingsOfTheHighlightedAnimal) {
-  addAnimal("A1");
-  addLine("A1", {kTrPurchase, 0, "200"});
-  addAnimal("B2", "300");
-  AnimalLinesBrowse& w = open(makeAnimalWeighingWindow(session));
-  EXPECT_EQ(w.windowTitle(), "Animal weights");
-  ASSERT_EQ(w.animalModel()->rowCount(), 2);
-  EXPECT_EQ(w.animalCode(), "A1");
-  auto* group = w.findChild<QPushButton*>("?BUTTON7");
-  ASSERT_TRUE(group);
-  EXPECT_TRUE(group->isEnabled());
-
-  // A row typed in the list: date, mass, and Tab into the gains completes it.
-  w.insertRecord();
-  typeRow({formatDate("@d17", kBought + 30).c_str(), "230"});
-  std::vector<FLT10> got = lines("A1");
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].Weight, num("230"));
-  EXPECT_EQ(got[0].ADG, num("1"));
-  EXPECT_EQ(w.model()->rowCount(), 1);
-  EXPECT_EQ(w.model()->text(0, 2).find("1.000") != std::string::npos, true)
-      << w.model()->text(0, 2);
-  EXPECT_NE(w.animalModel()->text(0, 5).find("230"), std::string::npos);
-
-  // A row without a mass is refused with the message.
-  port.shown.clear();
-  w.insertRecord();
-  typeRow({formatDate("@d17", kBought + 40).c_str(), "0"}, Qt::Key_Return);
-  ASSERT_FALSE(port.shown.empty());
-  EXPECT_EQ(port.shown.back().text, kNoDateOrWeight);
-  EXPECT_EQ(lines("A1").size(), 1u);
-  EXPECT_FALSE(w.editing());
-  picture(w, "animal_weighing.png");
-
-  // Deleting the only weighing: the purchase is the last mass again.
-  w.selectRow(0);
-  w.deleteLine();
-  EXPECT_TRUE(lines("A1").empty());
-  EXPECT_EQ(animal("A1").LastMass, num("200"));
-  EXPECT_EQ(w.model()->rowCount(), 0);
-
-  // The second animal's lines, once it is highlighted.
-  w.selectAnimal(1);
-  EXPECT_EQ(w.animalCode(), "B2");
-  w.insertRecord();
-  typeRow({formatDate("@d17", kBought + 10).c_str(), "310"}, Qt::Key_Return);
-  EXPECT_EQ(lines("B2").size(), 1u);
-  EXPECT_TRUE(lines("A1").empty());
 }
 
 } // namespace

@@ -1,0 +1,116 @@
+#include "masters/scale/scale_file_window.h"
+
+#include "masters/tests/masters_test.h"
+#include "platform/base/date_time.h"
+
+#include <QFocusEvent>
+#include <QListWidget>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ptl::test {
+namespace {
+
+constexpr const char* kSlot = "ScaleFileWindowTest.mark";
+
+// The window as each import sets it up, with an import that only records what it is asked.
+class ScaleFileWindowTest : public DataSetTest {
+protected:
+  ScaleFileWindowTest() : DataSetTest("scale_file_window") {}
+
+  struct Read {
+    std::string name;
+    LONG date;
+    bool operator==(const Read&) const = default;
+  };
+
+  std::unique_ptr<ScaleFileWindow> window(bool dateRequired, bool showFileOnListFocus) {
+    ScaleImportSetup setup{
+        .identity = {"ScaleFileWindowTest", "Scale file", "QuickWindow", "PTL05", ""},
+        .names = {"?Look", "?FilePrompt", "?DatePrompt", "?Lines", "?Import", "?Close"},
+        .markSlot = kSlot,
+        .validate = [this](Session& s) { validatedMark = runningImportMark(s, kSlot); },
+        .read =
+            [this](Session&, const std::string& name, LONG date, const FLW90&) {
+              reads.push_back({name, date});
+              return std::string("MARK");
+            },
+        .discard = [this](Session&, const std::string& mark) { discarded = mark; },
+        .dateRequired = dateRequired,
+        .showFileOnListFocus = showFileOnListFocus};
+    auto w = std::make_unique<ScaleFileWindow>(session, std::move(setup));
+    w->chooseFile = [](const std::string&, const std::string&) { return std::string(); };
+    w->open(nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::processEvents(); // the look-up comes up and chooses nothing
+    return w;
+  }
+  std::string scaleFile() {
+    const std::string path = (dir / "scale.txt").string();
+    std::ofstream(path, std::ios::binary) << "A1     0250\r\nB22    0301\r\n";
+    return path;
+  }
+
+  std::vector<Read> reads;
+  std::string validatedMark, discarded;
+};
+
+// One import shows the file as soon as its name is edited, the other when the list gets the focus.
+TEST_F(ScaleFileWindowTest, TheListShowsTheFileWhenItsImportSaysSo) {
+  for (bool onListFocus : {false, true}) {
+    SCOPED_TRACE(onListFocus ? "on the list's focus" : "on the name edited");
+    auto w = window(false, onListFocus);
+    auto* name = w->findChild<QLineEdit*>("?LOC:FILENAME");
+    auto* lines = w->findChild<QListWidget*>("?Lines");
+    ASSERT_TRUE(name && lines);
+    name->setText(QString::fromStdString(scaleFile()));
+    emit name->editingFinished();
+    EXPECT_EQ(lines->count(), onListFocus ? 0 : 2);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(lines, &focus);
+    EXPECT_EQ(lines->count(), 2);
+    w->finish(RequestCancelled);
+  }
+}
+
+// Import takes the date, reads the file, validates the rows under the import's mark (the running
+// mark is put back afterwards), removes what is left and ends; a blank date only where allowed.
+TEST_F(ScaleFileWindowTest, ImportReadsValidatesAndDiscardsUnderTheImportsMark) {
+  const LONG weighed = dateFromYmd(2025, 3, 21);
+  struct Case {
+    bool dateRequired;
+    std::string date;
+    std::vector<Read> reads;
+  } cases[] = {
+      {true, formatDate("@d17", weighed), {{"", weighed}}},
+      {false, "", {{"", 0}}},
+      {true, "", {}}, // refused: the window waits for a date
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.date + (c.dateRequired ? " required" : " not required"));
+    reads.clear();
+    validatedMark.clear();
+    discarded.clear();
+    setRunningImportMark(session, kSlot, "EARLIER");
+    auto w = window(c.dateRequired, false);
+    const std::string path = scaleFile();
+    for (Read& r : c.reads)
+      r.name = path;
+    w->findChild<QLineEdit*>("?LOC:FILENAME")->setText(QString::fromStdString(path));
+    w->findChild<QLineEdit*>("?LOC:WEIGHDATE")->setText(QString::fromStdString(c.date));
+    w->importFile();
+    EXPECT_EQ(reads, c.reads);
+    const bool imported = !c.reads.empty();
+    EXPECT_EQ(validatedMark, imported ? "MARK" : "");
+    EXPECT_EQ(discarded, imported ? "MARK" : "");
+    EXPECT_EQ(runningImportMark(session, kSlot), "EARLIER");
+    EXPECT_EQ(w->isVisible(), !imported);
+    if (!imported)
+      w->finish(RequestCancelled);
+  }
+}
+
+} // namespace
+} // namespace ptl::test

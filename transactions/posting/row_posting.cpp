@@ -1,0 +1,97 @@
+#include "transactions/posting/row_posting.h"
+
+#include "data/posting_runner.h"
+
+namespace ptl {
+
+RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
+  RowResult result;
+  if (!row.complete) {
+    showPostingResult(session.userPort(), PostingResult::refused(row.incomplete));
+    result.outcome = RowOutcome::Incomplete;
+    return result;
+  }
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  if (a01.useFile() != Level::Benign || t10.useFile() != Level::Benign)
+    return result;
+
+  // The date check may ask the user: before the row's transaction, so no question waits while
+  // the data set is held.
+  const std::optional<std::string> lineCamp =
+      row.checkDate(session, row.animalCode, row.date, result);
+  if (!lineCamp)
+    return result;
+
+  bool unfit = false;    // a value of the row does not fit its field
+  bool reported = false; // a file error its handler has told already
+  std::int64_t written = 0;
+  const PostingResult posted = runPosting(a01.database(), [&]() {
+    auto told = [&reported] {
+      reported = true;
+      return failedWrite("");
+    };
+    if (row.position == 0)
+      t10.record.clear();
+    else if (t10.reget(row.position) != Level::Benign)
+      return told();
+    t10.record.AnimalCode = row.animalCode;
+    t10.record.Date = row.date;
+    t10.record.TrCode = row.trCode;
+    t10.record.CampCode = *lineCamp;
+    if (!row.fill(t10.record)) {
+      unfit = true;
+      return failedWrite("");
+    }
+    if ((row.position == 0 ? t10.insert() : t10.update()) != Level::Benign)
+      return told();
+    written = t10.position();
+    if (row.refresh() != Level::Benign)
+      return told();
+    return DbResult::ok();
+  });
+  if (unfit) {
+    showPostingResult(session.userPort(), PostingResult::refused(row.incomplete));
+    result.outcome = RowOutcome::Incomplete;
+    return result;
+  }
+  if (!posted) {
+    if (!reported)
+      showPostingResult(session.userPort(), posted);
+    return result;
+  }
+  result.outcome = RowOutcome::Posted;
+  result.position = written;
+  return result;
+}
+
+Level deleteAnimalLine(Session& session, std::int64_t position,
+                       const std::function<Level(const std::string& animal)>& refresh) {
+  auto& t10 = session.access<FLT10>();
+  if (Level l = t10.useFile(); l != Level::Benign)
+    return l;
+  Level failed = Level::Benign; // told already by the file's handler or by `refresh`
+  const PostingResult deleted = runPosting(t10.database(), [&]() {
+    auto told = [&failed](Level l) {
+      failed = l;
+      return failedWrite("");
+    };
+    if (Level l = t10.reget(position); l != Level::Benign)
+      return told(l);
+    const std::string animal = t10.record.AnimalCode.str();
+    if (Level l = t10.remove(); l != Level::Benign)
+      return told(l);
+    if (Level l = refresh(animal); l != Level::Benign && l != Level::Notify)
+      return told(l);
+    return DbResult::ok();
+  });
+  if (failed != Level::Benign)
+    return failed;
+  if (!deleted) {
+    showPostingResult(session.userPort(), deleted);
+    return Level::Program;
+  }
+  return Level::Benign;
+}
+
+} // namespace ptl

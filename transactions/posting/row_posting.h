@@ -1,0 +1,62 @@
+#pragma once
+// One row of a single-animal posting without a document (a weighing, a treatment), typed in a list:
+// the row checked, its posting date checked for the animal, and its line written together with the
+// animal's figures that follow from its lines, in one transaction. The delete of such a line goes
+// the same way. The postings differ only in the line's own values and in which figures follow.
+
+#include "data/dictionary.h"
+#include "platform/framework/session.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ptl {
+
+enum class RowOutcome {
+  Posted,     // written whole
+  Incomplete, // refused with the window's message; nothing written
+  Refused,    // the posting date was refused (CHECKDATE); nothing written
+  Failed,     // a file error, reported once; nothing written
+};
+
+struct RowResult {
+  RowOutcome outcome = RowOutcome::Failed;
+  std::int64_t position = 0; // the line written
+};
+
+// What one kind of row gives the frame.
+struct AnimalRowPosting {
+  std::string_view animalCode;
+  std::int64_t position = 0; // the stored line being changed; 0 for a new line
+  LONG date = 0;
+  BYTE trCode = 0;
+  // Whether the row holds what it needs; without it the row is refused with `incomplete`.
+  bool complete = false;
+  // The window's message for a row that lacks what it needs, or whose value does not fit its field.
+  const char* incomplete = "";
+  // The posting date check, asked before the row's transaction: the camp the line carries, or
+  // nothing when the row is refused (the result says so) or the animal cannot be read.
+  std::function<std::optional<std::string>(Session&, std::string_view animalCode, LONG date,
+                                           RowResult&)>
+      checkDate;
+  // Gives the line its own values; false when one of them does not fit its field.
+  std::function<bool(FLT10& line)> fill;
+  // Brings the animal's figures up to date with its lines; a failure is reported on the way.
+  std::function<Level()> refresh;
+};
+
+// Posts the row: without what it needs the message `incomplete` (under the product's title); else
+// the date check, then the line written with the animal's code, the date, the code and the camp the
+// check chose (the animal stays in its camp) and its own values, and the animal's figures
+// refreshed - all in one transaction, so a file error leaves every file as it was and is told once.
+RowResult postAnimalRow(Session& session, const AnimalRowPosting& row);
+
+// Deletes the line at `position` and brings its animal up to date with `refresh` (given the
+// animal's code), in one transaction: a failure reported on the way leaves both as they were.
+Level deleteAnimalLine(Session& session, std::int64_t position,
+                       const std::function<Level(const std::string& animal)>& refresh);
+
+} // namespace ptl

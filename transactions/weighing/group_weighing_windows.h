@@ -1,0 +1,92 @@
+#pragma once
+// The group weighing's window: the weighings of one date of the tagged animals, their masses typed
+// in the list or split from a group total, and the closing walk when it closes, through the steps
+// of transactions/weighing/group_weighing.h.
+
+#include "platform/base/decimal.h"
+#include "platform/base/types.h"
+#include "platform/windows/browse_window.h"
+#include "transactions/weighing/group_weighing.h"
+
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace ptl {
+
+class ProcedureRegistry;
+
+inline constexpr const char* kSplitQuestion = "This will alter all previous mass entries. |Are "
+                                              "you sure ?";
+inline constexpr const char* kZeroQuestion = "This will zero all mass entries. |Are you sure ?";
+
+// "Group weighing": the weighings of the date, of tagged animals, with each animal's last mass;
+// the weight is edited in the list. Closing the window, in any way, runs the closing walk.
+class GroupWeighingWindow : public BrowseWindow {
+  Q_OBJECT
+
+public:
+  // A `weighDate` other than 0 weighs the tagged animals on that date at once, with the date and
+  // the choice of animals fixed.
+  GroupWeighingWindow(Session& session, LONG weighDate = 0);
+
+  LONG date() const { return m_date; }
+  // The list shows the weighings of the date (after "Fill list", until "Clear list").
+  bool filled() const { return m_filled; }
+  bool allAnimals() const;
+  Number totalMass() const { return m_totalMass; }
+
+  // The controls' actions (public for tests).
+  void fillList();
+  void split();
+  void zeroList();
+  void clearList();
+  void pickDate();
+  void selectAnimals();
+
+protected:
+  bool init() override;
+  void kill() override;
+  void listReset() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // Takes the typed date into m_date; false when the text is no date.
+  bool takeDate();
+  void showDate();
+  void setFilled(bool filled);
+  void splitChanged();
+  void reloadList();
+
+  LONG m_fixedDate;
+  LONG m_date = 0;
+  bool m_filled = false;
+  bool m_closed = false;
+  Number m_totalMass;
+
+  QCheckBox* m_all = nullptr;
+  QPushButton* m_select = nullptr;
+  QLineEdit* m_dateEntry = nullptr;
+  QPushButton* m_calendar = nullptr;
+  QPushButton* m_fill = nullptr;
+  QCheckBox* m_split = nullptr;
+  QLineEdit* m_splitTotal = nullptr;
+  QPushButton* m_splitButton = nullptr;
+  QWidget* m_splitLabel = nullptr;
+  QPushButton* m_clear = nullptr;
+  QPushButton* m_zero = nullptr;
+  QLineEdit* m_total = nullptr;
+};
+
+// The window, ready to run; `weighDate` as for the window.
+std::unique_ptr<GroupWeighingWindow> makeGroupWeighingWindow(Session& session, LONG weighDate = 0);
+// Runs the group weighing on the caller's thread (modal to it).
+void GROUPWEIGHING(Session& session, LONG weighDate = 0);
+
+// Adds GROUPWEIGHING (without a date), and the scale import's IMPORTRUDDSCALE,
+// VIEWIMPORTEDMASSES and EDITIMPORTEDMASSES.
+void registerGroupWeighingScaleProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl

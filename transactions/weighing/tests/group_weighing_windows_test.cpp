@@ -1,0 +1,100 @@
+#include "transactions/weighing/group_weighing_windows.h"
+
+#include "platform/windows/record_list.h"
+#include "transactions/weighing/tests/group_weighing_fixture.h"
+
+#include <QCheckBox>
+#include <QTableView>
+
+#include <map>
+
+using namespace ptl;
+using namespace ptl::test::group_weighing;
+
+namespace {
+
+TEST_F(GroupWeighingTest, TheWindowFillsTheDateTakesTypedMassesAndWalksOnFinished) {
+  addAnimal({.code = "A1", .purchaseMass = "200", .lastMass = "210"});
+  addAnimal({.code = "A2", .purchaseMass = "300", .lastMass = "320"});
+  addAnimal({.code = "OUT", .status = kOutOfHerd});
+  GroupWeighingWindow& w = open(makeGroupWeighingWindow(session));
+  EXPECT_EQ(w.windowTitle(), "Group weighing");
+  EXPECT_FALSE(shown(w, "?Insert"));
+  EXPECT_FALSE(shown(w, "?Delete"));
+  auto* select = w.findChild<QPushButton*>("?SELANIMALS");
+  auto* split = w.findChild<QCheckBox*>("?LOC:SPLIT");
+  ASSERT_TRUE(select && split);
+  EXPECT_FALSE(select->isEnabled());
+  EXPECT_FALSE(split->isEnabled());
+
+  // "Fill list" without a date does nothing.
+  w.fillList();
+  EXPECT_FALSE(w.filled());
+  typeInto(w, "?LOC:DATE", formatDate("@d17", kWeighed));
+  w.fillList();
+  ASSERT_TRUE(w.filled());
+  EXPECT_EQ(column(0), (std::vector<std::string>{"A1", "A2"}));
+  EXPECT_EQ(w.totalMass(), num("530"));
+  EXPECT_EQ(w.findChild<QLineEdit*>("?LOC:TOTALMASS")->text(), "530.00");
+  EXPECT_TRUE(split->isEnabled());
+  EXPECT_FALSE(w.findChild<QLineEdit*>("?LOC:DATE")->isEnabled());
+
+  // The weight is typed in the list.
+  w.selectRow(0);
+  w.changeRecord();
+  type("245", Qt::Key_Return);
+  EXPECT_EQ(w.model()->text(0, 2).find("245.00") != std::string::npos, true);
+  picture(w, "group_weighing.png");
+
+  // "Finished" closes and walks: A2's weighing of mass 0 goes, A1's counts.
+  w.closeWindow();
+  window.reset();
+  EXPECT_EQ(animal("A1").LastMass, num("245"));
+  EXPECT_EQ(animal("A1").LastMassDate, kWeighed);
+  EXPECT_EQ(animal("A1").LastADG, num("1.50"));
+  EXPECT_TRUE(weighings("A2").empty());
+  EXPECT_EQ(animal("A2").LastMass, num("300"));
+}
+
+TEST_F(GroupWeighingTest, OpenedWithADateItWeighsTheTaggedAnimalsAtOnceAndKeepsTheChoice) {
+  addAnimal({.code = "T1", .lastMass = "300", .checked = 1});
+  addAnimal({.code = "U1", .lastMass = "500"});
+  GroupWeighingWindow& w = open(makeGroupWeighingWindow(session, kWeighed));
+  QApplication::processEvents();
+  ASSERT_TRUE(w.filled());
+  EXPECT_EQ(column(0), std::vector<std::string>{"T1"});
+  for (const char* name :
+       {"?LOC:CHECK", "?SELANIMALS", "?LOC:DATE", "?BUTTON8", "?FILL", "?CLLIST"})
+    EXPECT_FALSE(w.findChild<QWidget*>(name)->isEnabled()) << name;
+
+  // The split asks first; Yes writes the shares.
+  w.findChild<QCheckBox*>("?LOC:SPLIT")->setChecked(true);
+  typeInto(w, "?LOC:SPLITTOTAL", "310");
+  port.answerButton(ButtonYes);
+  w.split();
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().text, kSplitQuestion);
+  EXPECT_EQ(port.shown.back().caption, "Pastrel ");
+  EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"T1", "310.00"}}));
+  picture(w, "group_weighing_dated.png");
+}
+
+TEST_F(GroupWeighingTest, AnsweringNoToTheSplitClearsBackToTheDateChoice) {
+  addAnimal({.code = "A1", .lastMass = "300"});
+  GroupWeighingWindow& w = open(makeGroupWeighingWindow(session));
+  typeInto(w, "?LOC:DATE", formatDate("@d17", kWeighed));
+  w.fillList();
+  ASSERT_TRUE(w.filled());
+  w.findChild<QCheckBox*>("?LOC:SPLIT")->setChecked(true);
+  typeInto(w, "?LOC:SPLITTOTAL", "400");
+  port.answerButton(ButtonNo);
+  w.split();
+  EXPECT_FALSE(w.filled());
+  EXPECT_EQ(w.date(), 0);
+  EXPECT_EQ(w.model()->rowCount(), 0);
+  EXPECT_TRUE(w.findChild<QLineEdit*>("?LOC:DATE")->isEnabled());
+  // The line written so far stays until the window closes.
+  EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
+}
+
+} // namespace

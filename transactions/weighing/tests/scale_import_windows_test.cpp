@@ -1,0 +1,163 @@
+#include "transactions/weighing/scale_import_windows.h"
+
+#include "platform/windows/record_list.h"
+#include "transactions/weighing/tests/scale_import_fixture.h"
+
+#include <QListWidget>
+
+#include <string>
+#include <vector>
+
+using namespace ptl;
+using namespace ptl::test::scale_import;
+
+namespace {
+
+TEST_F(ScaleImportTest, TheImportWindowReadsTheFileRunsTheValidationAndLeavesNoRowsBehind) {
+  addAnimal("AB00123", "200");
+  addForeignRow("R1");
+  const std::string path = writeFile("scale.csv", "AB123,260\nQQ1,100\n");
+  FLW90& program = session.buffer<FLW90>();
+  program.clear();
+  program.FileExt = "csv";
+  program.ImportType = 1;
+  program.IDFieldNo = 1;
+  program.MassFieldNo = 2;
+
+  ScaleImportWindow w(session);
+  std::string askedFilter;
+  w.chooseFile = [&](const std::string& title, const std::string& filter) {
+    EXPECT_EQ(title, "Select the Mass File please ...");
+    askedFilter = filter;
+    return path;
+  };
+  std::vector<std::string> validated;
+  w.validate = [&](Session& s) {
+    auto view = makeValidateMassesWindow(s);
+    BrowseWindow* raw = view.get();
+    QTimer::singleShot(0, raw, [&, raw] {
+      for (int r = 0; r < raw->model()->rowCount(); ++r)
+        validated.push_back(raw->model()->text(r, 0));
+      picture(*raw, "validate_imported_masses.png");
+      raw->findChild<QPushButton*>("?Update")->click();
+      EXPECT_EQ(raw->model()->rowCount(), 1); // QQ00001 is not on file
+      // The row's form, as "&Edit" opens it.
+      whenShown("EditImportedMasses", [&](UpdateForm& f) {
+        EXPECT_EQ(f.windowTitle(), "Changing a FLW01 Record");
+        picture(f, "edit_imported_masses.png");
+        f.cancelForm();
+      });
+      raw->changeRecord();
+      raw->closeWindow();
+    });
+    view->run();
+  };
+  auto work = [&] {
+    // The file dialog came up by itself as the window opened; the list shows the chosen file.
+    EXPECT_EQ(w.findChild<QListWidget*>("?LIST")->count(), 2);
+    typeInto(w, "?LOC:WEIGHDATE", formatDate("@d17", kWeighed));
+    picture(w, "import_scale.png");
+    w.findChild<QPushButton*>("?UPDATEMASS")->click();
+  };
+  // After the window's own first event, the dialog.
+  QTimer::singleShot(0, &w, [&] { QTimer::singleShot(0, &w, work); });
+  w.run();
+
+  EXPECT_EQ(askedFilter, "csv Files (*.csv)");
+  EXPECT_EQ(validated, (std::vector<std::string>{"AB00123", "QQ00001"}));
+  ASSERT_EQ(weighings("AB00123").size(), 1u);
+  EXPECT_EQ(weighings("AB00123")[0].Weight, num("260"));
+  EXPECT_EQ(weighings("AB00123")[0].Date, kWeighed);
+  ScaleImport none(session, "nobody");
+  EXPECT_EQ(workRows(none), std::vector<std::string>{"R1=0 (other)"});
+}
+
+TEST_F(ScaleImportTest, TheImportWindowStaysOpenForAnotherFileWhenOneGivesNothing) {
+  const std::string path = writeFile("empty.csv", "\n---,\n\n");
+  session.buffer<FLW90>().clear();
+  session.buffer<FLW90>().ImportType = 1;
+  session.buffer<FLW90>().IDFieldNo = 1;
+  session.buffer<FLW90>().MassFieldNo = 2;
+  ScaleImportWindow w(session);
+  w.chooseFile = [&](const std::string&, const std::string&) { return path; };
+  bool validated = false;
+  w.validate = [&](Session&) { validated = true; };
+  w.open(nullptr);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  QApplication::processEvents(); // the file look-up comes up by itself
+  w.findChild<QPushButton*>("?UPDATEMASS")->click();
+  EXPECT_FALSE(validated);
+  EXPECT_TRUE(w.isVisible());
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "The scale file empty.csv gave nothing to import.|1 line was "
+                                "ignored:|line 2: no animal code and no mass, ignored!");
+  w.finish(RequestCancelled);
+}
+
+// The row's form refuses a mass that is not more than 0 kg; given a mass there, the row posts.
+TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
+  addAnimal("AB00124", "300");
+  ScaleImport run(session);
+  ASSERT_EQ(run.readFile(writeFile("s.csv", "AB124,0\n"), commaSpec(0, 1, 2), kWeighed).rows, 1);
+  const std::string before = booksOf("AB00124");
+  setRunningScaleImportMark(session, run.mark());
+  std::vector<std::string> refusals;
+  bool formShown = false;
+  runModal(makeValidateMassesWindow(session), NoRequest, [&](BrowseWindow& view) {
+    view.findChild<QPushButton*>("?Update")->click();
+    EXPECT_EQ(view.model()->rowCount(), 1);
+    whenShown("EditImportedMasses", [&](UpdateForm& f) {
+      formShown = true;
+      struct Case {
+        const char* typed;
+        const char* told; // nullptr: refused without a message, as the entry cannot hold it
+      } cases[] = {
+          {"0", "A mass must be more than 0 kg."},
+          {"", "A mass must be more than 0 kg."},
+          {"-5", nullptr},
+      };
+      for (const Case& c : cases) {
+        port.shown.clear();
+        typeInto(f, "?W01:SoldMass", c.typed);
+        f.findChild<QLineEdit*>("?W01:AnimalCode")->setFocus();
+        f.okButton()->click();
+        EXPECT_TRUE(f.isVisible()) << c.typed;
+        EXPECT_EQ(shownTexts(),
+                  c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{})
+            << c.typed;
+        if (c.told && !port.shown.empty())
+          refusals.push_back(port.shown[0].caption);
+        EXPECT_EQ(f.focusWidget(), f.findChild<QLineEdit*>("?W01:SoldMass")) << c.typed;
+      }
+      picture(f, "edit_imported_masses_refused.png");
+      typeInto(f, "?W01:SoldMass", "310");
+      f.okButton()->click();
+      EXPECT_FALSE(f.isVisible());
+    });
+    view.changeRecord();
+    port.shown.clear();
+    view.findChild<QPushButton*>("?Update")->click();
+    EXPECT_TRUE(port.shown.empty());
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    view.closeWindow();
+  });
+  setRunningScaleImportMark(session, "");
+  EXPECT_TRUE(formShown);
+  EXPECT_EQ(refusals, (std::vector<std::string>{"Pastrel", "Pastrel"}));
+  EXPECT_NE(booksOf("AB00124"), before);
+  ASSERT_EQ(weighings("AB00124").size(), 1u);
+  EXPECT_EQ(weighings("AB00124")[0].Weight, num("310"));
+  EXPECT_EQ(animal("AB00124").LastMass, num("310"));
+  EXPECT_EQ(animal("AB00124").LastMassDate, kWeighed);
+  EXPECT_EQ(run.rowCount(), 0);
+}
+
+TEST_F(ScaleImportTest, TheRowFormRefusesToInsert) {
+  session.GLOBALREQUEST = InsertRecord;
+  EDITIMPORTEDMASSES(session);
+  EXPECT_EQ(session.GLOBALRESPONSE, RequestCancelled);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "This form cannot be used to insert a record");
+}
+
+} // namespace

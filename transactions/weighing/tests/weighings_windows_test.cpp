@@ -1,0 +1,63 @@
+#include "transactions/weighing/weighings_windows.h"
+
+#include "platform/windows/record_list.h"
+#include "transactions/weighing/tests/weighings_fixture.h"
+
+#include <QTableView>
+
+using namespace ptl;
+using namespace ptl::test::weighings;
+
+namespace {
+
+TEST_F(WeighingTest, TheWindowPostsEditsAndDeletesWeighingsOfTheHighlightedAnimal) {
+  addAnimal("A1");
+  addLine("A1", {kTrPurchase, 0, "200"});
+  addAnimal("B2", "300");
+  AnimalLinesBrowse& w = open(makeAnimalWeighingWindow(session));
+  EXPECT_EQ(w.windowTitle(), "Animal weights");
+  ASSERT_EQ(w.animalModel()->rowCount(), 2);
+  EXPECT_EQ(w.animalCode(), "A1");
+  auto* group = w.findChild<QPushButton*>("?BUTTON7");
+  ASSERT_TRUE(group);
+  EXPECT_TRUE(group->isEnabled());
+
+  // A row typed in the list: date, mass, and Tab into the gains completes it.
+  w.insertRecord();
+  typeRow({formatDate("@d17", kBought + 30).c_str(), "230"});
+  std::vector<FLT10> got = lines("A1");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Weight, num("230"));
+  EXPECT_EQ(got[0].ADG, num("1"));
+  EXPECT_EQ(w.model()->rowCount(), 1);
+  EXPECT_EQ(w.model()->text(0, 2).find("1.000") != std::string::npos, true)
+      << w.model()->text(0, 2);
+  EXPECT_NE(w.animalModel()->text(0, 5).find("230"), std::string::npos);
+
+  // A row without a mass is refused with the message.
+  port.shown.clear();
+  w.insertRecord();
+  typeRow({formatDate("@d17", kBought + 40).c_str(), "0"}, Qt::Key_Return);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().text, kNoDateOrWeight);
+  EXPECT_EQ(lines("A1").size(), 1u);
+  EXPECT_FALSE(w.editing());
+  picture(w, "animal_weighing.png");
+
+  // Deleting the only weighing: the purchase is the last mass again.
+  w.selectRow(0);
+  w.deleteLine();
+  EXPECT_TRUE(lines("A1").empty());
+  EXPECT_EQ(animal("A1").LastMass, num("200"));
+  EXPECT_EQ(w.model()->rowCount(), 0);
+
+  // The second animal's lines, once it is highlighted.
+  w.selectAnimal(1);
+  EXPECT_EQ(w.animalCode(), "B2");
+  w.insertRecord();
+  typeRow({formatDate("@d17", kBought + 10).c_str(), "310"}, Qt::Key_Return);
+  EXPECT_EQ(lines("B2").size(), 1u);
+  EXPECT_TRUE(lines("A1").empty());
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#pragma once
+// The window in which an animal's weighings are entered, changed and deleted in the list itself,
+// and the window shape that the single-animal treatments share: animals in the herd above, the
+// highlighted animal's lines below, edited in place and posted whole through the postings of
+// transactions/weighing/weighings.h.
+
+#include "platform/framework/procedure_registry.h"
+#include "platform/windows/cell_edit_browse.h"
+#include "transactions/weighing/weighings.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPushButton;
+class QTabBar;
+class QTableView;
+
+namespace ptl {
+
+class RecordListModel;
+
+// ---- the window shape of the single-animal postings ----
+
+// Animals in the herd above (tabs: all, one camp, one purchase group, each picked through a
+// registered picker), the highlighted animal's lines of one code below, edited in place. A row
+// completed in the list (Enter, Tab past the last cell, Up, Down, a click elsewhere) is posted
+// through postRow() instead of the list's own write, so a posting lands whole; Delete goes
+// through deleteRow(). No signals of its own.
+class AnimalLinesBrowse : public CellEditBrowse {
+public:
+  struct AnimalTab {
+    std::string tab;
+    int key = -1;
+    int rangeField = -1;   // the animal's field kept equal to the picked value; -1 for none
+    int locatorField = -1; // the step locator's field
+    std::string pickButton, pickName, picker; // the button, its control name, the procedure
+    // The picked value, from the picker's file buffer after a completed choice.
+    std::function<std::string(Session&)> picked;
+  };
+
+  AnimalLinesBrowse(Session& session, WindowIdentity identity, BYTE trCode,
+                    std::vector<ListColumn> lineColumns, std::vector<ListColumn> animalColumns,
+                    std::vector<AnimalTab> animalTabs);
+
+  // The animal whose lines are shown ("" for none).
+  const std::string& animalCode() const { return m_animal; }
+  QTableView* animalList() const { return m_animals; }
+  RecordListModel* animalModel() const { return m_animalModel; }
+  QTabBar* animalTabs() const { return m_animalTabBar; }
+  // Highlights an animal of the upper list and shows its lines.
+  void selectAnimal(int row);
+  void setAnimalTab(int tab);
+  void locateAnimal(const std::string& text);
+  // Runs the tab's picker and limits the upper list to what it chose.
+  void pickForTab(int tab);
+  // Deletes the highlighted line through deleteRow(): a posting of its own, not the list's plain
+  // delete.
+  void deleteLine();
+  void deleteRecord() override { deleteLine(); }
+
+protected:
+  bool init() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void listReset() override;
+
+  // Posts the completed row (a copy of the edited FLT10 record; `position` 0 for a new line);
+  // returns the outcome and the written line.
+  virtual RowResult postRow(const FLT10& row, std::int64_t position) = 0;
+  virtual Level deleteRow(std::int64_t position) = 0;
+  // After the lines were read again (a new animal, a posting, a delete).
+  virtual void linesReset() {}
+  // After the upper list was read again.
+  virtual void animalsReset() {}
+  // Column groups over the lists' columns.
+  void setColumnGroups(std::vector<ColumnGroups::Group> animals,
+                       std::vector<ColumnGroups::Group> lines);
+  // Fields under the columns of the upper and the lower list (hidden until one is added).
+  ColumnFields* animalTotals() const { return m_animalTotals; }
+  ColumnFields* lineTotals() const { return m_lineTotals; }
+  // Calls `row` for every animal of the upper list's view (its tab's range and the herd filter).
+  void forEachAnimal(const std::function<void(const FLA01&)>& row);
+  // Reads the lower list afresh around a line and the upper list around the animal.
+  void reloadLines(std::int64_t around);
+  void reloadAnimals();
+
+  // The completed row goes to postRow(); the lists are read again after it.
+  bool writeRow(const void* row, std::int64_t position, bool isNew) override;
+
+private:
+  void animalOrder(int tab, int sortColumn);
+  void showAnimal(int row);
+
+  BYTE m_trCode;
+  std::vector<ListColumn> m_animalColumns;
+  std::vector<AnimalTab> m_animalTabs;
+  std::vector<ColumnGroups::Group> m_animalGroups, m_lineGroups;
+  std::vector<std::string> m_rangeValues; // per tab
+  std::string m_animal;
+  int m_animalTab = 0;
+  int m_animalSort = -1;
+  bool m_inLinesReset = false;
+  bool m_keepLines = false;
+
+  QTabBar* m_animalTabBar = nullptr;
+  QTableView* m_animals = nullptr;
+  RecordListModel* m_animalModel = nullptr;
+  std::vector<QPushButton*> m_pickButtons;
+  ColumnFields* m_animalTotals = nullptr;
+  ColumnFields* m_lineTotals = nullptr;
+};
+
+// ---- the weighing window ----
+
+// ANIMALWEIGHING's window, ready to run or to open in the workspace.
+std::unique_ptr<AnimalLinesBrowse> makeAnimalWeighingWindow(Session& session);
+void ANIMALWEIGHING(Session& session);
+
+// Adds ANIMALWEIGHING and the single-animal treatments' ANIMTREATTRANSACTIONS.
+void registerWeighingTreatmentProcedures(ProcedureRegistry& registry);
+
+} // namespace ptl
