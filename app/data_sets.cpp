@@ -10,6 +10,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/framework/product_title.h"
 
 #include <algorithm>
 #include <cctype>
@@ -208,11 +209,11 @@ bool DataSetChoice::refuseNewer(const std::string& folder) {
     tell("Hierdie datastel is laas deur weergawe " + stored + " van die program gebruik.|" +
              "Hierdie program is weergawe " + ours + ": gebruik weergawe " + stored +
              " of later om dit oop te maak.",
-         "Velmoraan");
+         productTitleIn(2));
   else
     tell("This data set was last used by version " + stored + " of the program.|" +
              "This program is version " + ours + ": open it with version " + stored + " or later.",
-         "Pastrel");
+         productTitleIn(1));
   return true;
 }
 
@@ -289,7 +290,7 @@ bool DataSetChoice::choose(const OVS90& set) {
     tell(
         af ? "Die rugsteunprogram herstel tans hierdie datastel.|Probeer weer wanneer dit klaar is."
            : "The backup program is restoring this data set.|Try again when it has finished.",
-        af ? "Velmoraan" : "Pastrel");
+        productTitleIn(af ? 2 : 1));
     return false;
   }
   if (refuseNewer(folder)) {

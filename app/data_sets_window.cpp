@@ -6,6 +6,7 @@
 #include "data/library_frame.h"
 #include "platform/base/ini_file.h"
 #include "platform/framework/user_port.h"
+#include "platform/framework/product_title.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -219,7 +220,7 @@ void EditDataSets::okPressed() {
     return;
   }
   if (UserPort* port = session().userPort())
-    port->message(missing, af ? "Velmoraan" : "Pastrel", Icon::Exclamation);
+    port->message(missing, productTitleIn(af ? 2 : 1), Icon::Exclamation);
   entry->setFocus(Qt::OtherFocusReason);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/language_install.h"
 #include "ui/pro_util.h"
 #include "ui/translator_qt.h"
+#include "data/posting_runner.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,7 +190,7 @@ ShippedInstall installShippedData(const ShippedSources& sources, const std::stri
   auto fail = [&](const std::string& what) {
     result.failures.push_back(what);
     if (port)
-      port->message(what, "Pastrel", Icon::Exclamation);
+      port->message(what, productTitle(), Icon::Exclamation);
   };
   if (!sources.errors.empty()) {
     fail("The shipped texts are damaged:|" + sources.errors.front());

@@ -2,6 +2,7 @@
 
 #include "data/library_frame.h"
 #include "platform/framework/session.h"
+#include "platform/framework/product_title.h"
 
 namespace ptl {
 
@@ -10,7 +11,7 @@ bool afrikaans() {
 }
 
 std::string productTitle() {
-  return afrikaans() ? "Velmoraan" : "Pastrel";
+  return productTitleIn(afrikaans() ? 2 : 1);
 }
 
 PostingResult PostingResult::refused(const char* english, const char* afrikaansText) {

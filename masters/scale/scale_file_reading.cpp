@@ -109,7 +109,7 @@ void ScaleFileReading::tell(UserPort* port, const std::string& fileName) const {
   } else {
     text = "The scale file " + shown(name) + " was imported, but " + m_problems.listing();
   }
-  port->message(text, "Pastrel", Icon::Exclamation, ButtonOk, ButtonOk);
+  port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
 }
 
 void warnScaleRowsRemaining(UserPort* port, const std::string& english, int massless) {

@@ -5,6 +5,7 @@
 #include "platform/base/picture.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/qt_user_port.h"
+#include "platform/windows/window_services.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -752,7 +753,7 @@ bool BrowseWindow::completeRow() {
 bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) {
   if (m_eip->complete && !m_eip->complete(row)) {
     if (session().userPort())
-      session().userPort()->message(m_eip->incompleteMessage, "Pastrel", Icon::Exclamation,
+      session().userPort()->message(m_eip->incompleteMessage, windowMessageTitle(), Icon::Exclamation,
                                     ButtonOk, ButtonOk);
     afterWrite(position);
     m_list->setFocus();

@@ -72,7 +72,7 @@ struct ColumnEdit {
 struct EditInPlace {
   std::vector<ColumnEdit> columns;               // one per list column
   std::function<bool(const void* row)> complete; // the row may be written
-  std::string incompleteMessage;                 // shown (caption "Pastrel") when it may not
+  std::string incompleteMessage;                 // shown (the product's title) when it may not
 };
 
 struct BrowseButtons {

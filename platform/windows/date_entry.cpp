@@ -4,6 +4,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/window_services.h"
+#include "platform/framework/product_title.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -138,7 +139,7 @@ void markDateEntry(QLineEdit* entry, const std::string& picture) {
 void tellNotADate(Session& session, const std::string& typed, const Picture& picture) {
   const bool af = afrikaansWindows();
   if (UserPort* port = session.userPort())
-    port->message(notADateMessage(typed, picture, af), af ? "Velmoraan" : "Pastrel",
+    port->message(notADateMessage(typed, picture, af), productTitleIn(af ? 2 : 1),
                   Icon::Exclamation, ButtonOk, ButtonOk);
 }
 

@@ -40,7 +40,7 @@ struct UpdateForm::Binding {
   QButtonGroup* group = nullptr;
   bool history = true;
   std::string unlisted = "\"%1\" is not in the list.|Choose one of its entries.";
-  std::string unlistedCaption = "Pastrel";
+  std::string unlistedCaption; // the product's title when empty
 };
 
 struct UpdateForm::Lookup {
@@ -603,7 +603,8 @@ bool UpdateForm::take(Binding& b) {
       if (i < 0) {
         if (UserPort* port = session().userPort())
           port->message(QString::fromStdString(b.unlisted).arg(typed).toStdString(),
-                        b.unlistedCaption, Icon::Exclamation);
+                        b.unlistedCaption.empty() ? windowMessageTitle() : b.unlistedCaption,
+                        Icon::Exclamation);
         return false;
       }
       if (i != c->currentIndex())

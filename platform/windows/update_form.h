@@ -65,7 +65,7 @@ public:
   QComboBox* bindDropList(const std::string& control, int field, std::vector<Choice> choices);
   // An editable drop list takes a typed text only when it names one of its entries (in any
   // case); any other text is refused with this message ("%1" stands for the typed text) and the
-  // field keeps its value. By default the message is English, captioned "Pastrel".
+  // field keeps its value. By default the message is English, under the product's title.
   void setUnlistedMessage(QComboBox* list, std::string text, std::string caption);
 
   // ---- layout ----

@@ -29,4 +29,7 @@ struct WindowServices {
 
 WindowServices& windowServices();
 
+// The title of the windows' own message boxes: the product's name in the windows' language.
+std::string windowMessageTitle();
+
 } // namespace ptl

@@ -183,7 +183,7 @@ protected:
   // Close warns about a mix without cost; the window's close box does not.
   void closeWindow() override {
     if (m_totalRead && m_total.isZero() && session().userPort())
-      session().userPort()->message(kMixNoCostText, "Pastrel", Icon::Exclamation, ButtonOk,
+      session().userPort()->message(kMixNoCostText, productTitle(), Icon::Exclamation, ButtonOk,
                                     ButtonOk);
     BrowseWindow::closeWindow();
   }

@@ -35,8 +35,6 @@ namespace ptl {
 namespace {
 
 constexpr const char* kMassPicture = "@N9.2B";
-// The title of the split's and the zero's questions; without a port the step goes on unasked.
-constexpr const char* kQuestionTitle = "Pastrel ";
 
 int fieldOf(const char* name) {
   return FLT10::desc().fieldIndex(name);
@@ -302,7 +300,7 @@ void GroupWeighingWindow::split() {
     return;
   }
   const Number total = Number::scaled(*typed, 2);
-  if (!confirm(session(), kSplitQuestion, kQuestionTitle, ButtonYes, true)) {
+  if (!confirm(session(), kSplitQuestion, {}, ButtonYes, true)) {
     clearList();
     return;
   }
@@ -316,7 +314,7 @@ void GroupWeighingWindow::split() {
 void GroupWeighingWindow::zeroList() {
   if (!m_filled)
     return;
-  if (!confirm(session(), kZeroQuestion, kQuestionTitle, ButtonYes, true))
+  if (!confirm(session(), kZeroQuestion, {}, ButtonYes, true))
     return;
   zeroGroupWeighing(session(), allAnimals(), m_date);
   reloadList();

@@ -5,6 +5,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/wait_cursor.h"
+#include "data/posting_runner.h"
 
 #include <QPushButton>
 
@@ -145,7 +146,7 @@ protected:
                                                                bool handle) {
       if (field == m_massField + 1 && session().buffer<FLW01>().SoldMass == 0) {
         if (UserPort* port = session().userPort())
-          port->message("A mass must be more than 0 kg.", "Pastrel", Icon::Exclamation, ButtonOk,
+          port->message("A mass must be more than 0 kg.", productTitle(), Icon::Exclamation, ButtonOk,
                         ButtonOk);
         return Level::Notify;
       }

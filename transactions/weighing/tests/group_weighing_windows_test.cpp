@@ -74,7 +74,7 @@ TEST_F(GroupWeighingTest, OpenedWithADateItWeighsTheTaggedAnimalsAtOnceAndKeepsT
   w.split();
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown.back().text, kSplitQuestion);
-  EXPECT_EQ(port.shown.back().caption, "Pastrel ");
+  EXPECT_EQ(port.shown.back().caption, productTitle());
   EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"T1", "310.00"}}));
   picture(w, "group_weighing_dated.png");
 }
