@@ -1,5 +1,7 @@
 #include "ui/attribute_store_windows.h"
 
+#include "ui/queue_viewer_window.h"
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -184,6 +186,11 @@ AttributeEditWindow::AttributeEditWindow(const std::string& attribute, const std
 
 std::string AttributeEditWindow::value() const {
   return m_value->text().toStdString();
+}
+
+std::unique_ptr<AttributesWindow> makeEditWindow(PROATTRIBUTECLASS& store, QWidget* parent) {
+  store.LOAD();
+  return std::make_unique<AttributesWindow>(store, parent);
 }
 
 } // namespace ptl

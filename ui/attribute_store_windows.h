@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +52,11 @@ private:
   AttributeListModel* m_model = nullptr;
   QTableView* m_list = nullptr;
 };
+
+// The window the store's EDIT runs, after the store loaded its pairs afresh (pairs changed in
+// memory and not saved are dropped: the window shows the file's); not yet shown.
+std::unique_ptr<AttributesWindow> makeEditWindow(PROATTRIBUTECLASS& store,
+                                                 QWidget* parent = nullptr);
 
 // The window "Edit": one attribute's value.
 class AttributeEditWindow : public QDialog {

@@ -4,7 +4,7 @@
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
 #include "ui/attribute_store.h"
-#include "ui/queue_viewer.h"
+#include "ui/queue_viewer_window.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #include "ui/resizer.h"
 
 #include "platform/framework/queue.h"
-#include "ui/queue_viewer.h"
+#include "ui/queue_viewer_window.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,0 +1,31 @@
+#include "ui/window_hooks_windows.h"
+
+#include "ui/attribute_store_windows.h"
+#include "ui/queue_viewer_window.h"
+#include "ui/window_hooks.h"
+
+#include <QApplication>
+
+namespace ptl {
+
+void installUiWindows() {
+  UiWindows& w = uiWindows();
+  w.viewQueue = [](QueueBase& q, const std::string& title, UserPort* port) {
+    QueueViewer(port).VIEW(q, title);
+  };
+  w.editAttributes = [](PROATTRIBUTECLASS& store) {
+    // The window is gone before its parent is, so the parent never deletes it a second time.
+    makeEditWindow(store, QApplication::activeWindow())->exec();
+  };
+}
+
+namespace {
+// The windows are in place before main() runs, in every program that links this library.
+[[maybe_unused]] const bool kInstalled = (installUiWindows(), true);
+} // namespace
+
+} // namespace ptl
+
+// The library's link interface names this symbol as undefined, so the linker always takes this
+// file, and with it the installation above, into a program that links the window library.
+extern "C" void ptl_ui_windows_linked() {}
