@@ -1,4 +1,4 @@
-#include "ui/font_class.h"
+#include "ui/font_class_windows.h"
 
 #include "platform/base/fixed_string.h"
 #include "platform/framework/queue.h"
