@@ -20,7 +20,7 @@
 #include "transactions/charges/additional.h"
 #include "transactions/library.h"
 #include "transactions/purchases/purchase_windows.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 #include "ui/language_file.h"
 #include "ui/translator_qt.h"
 

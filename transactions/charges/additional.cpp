@@ -13,7 +13,7 @@
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
 #include "transactions/lists/transaction_browses.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -13,7 +13,7 @@
 #include "transactions/posting/posting_model.h"
 #include "transactions/weighing/scale_import.h"
 #include "transactions/weighing/weighings.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -12,7 +12,7 @@
 #include "transactions/lists/animal_tags.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/year_end/year_end.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QEvent>
