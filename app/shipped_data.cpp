@@ -6,9 +6,9 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
+#include "ui/control_types.h"
 #include "ui/language_install.h"
 #include "ui/pro_util.h"
-#include "ui/translator_qt.h"
 
 #include <QDir>
 #include <QFile>

@@ -22,7 +22,7 @@
 #include "transactions/purchases/purchase_windows.h"
 #include "ui/calendar_window.h"
 #include "ui/language_file.h"
-#include "ui/translator_qt.h"
+#include "ui/translator_windows.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "ui/language_source.h"
 
 #include "platform/base/fixed_string.h"
-#include "ui/translator_qt.h"
+#include "ui/control_types.h"
 
 #include <algorithm>
 #include <cctype>

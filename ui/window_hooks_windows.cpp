@@ -1,6 +1,7 @@
 #include "ui/window_hooks_windows.h"
 
 #include "ui/attribute_store_windows.h"
+#include "ui/language_choice_window.h"
 #include "ui/queue_viewer_window.h"
 #include "ui/window_hooks.h"
 
@@ -17,6 +18,7 @@ void installUiWindows() {
     // The window is gone before its parent is, so the parent never deletes it a second time.
     makeEditWindow(store, QApplication::activeWindow())->exec();
   };
+  w.chooseLanguage = runLanguageChoice;
 }
 
 namespace {
