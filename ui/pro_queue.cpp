@@ -4,9 +4,12 @@
 #include "platform/framework/expression.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/queue.h"
+#include "platform/framework/session.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -24,8 +27,6 @@ constexpr std::size_t kWriteBlock = 1 << 20;
 // The label's prefix is dropped when its colon stands within the first 79 characters.
 constexpr std::size_t kPrefixColonLimit = 79;
 constexpr std::size_t kCaptionChars = 30;
-// Where the store and the text driver say a file is not there.
-constexpr int kMissingCode = ENOENT;
 
 std::string clip(std::string_view s) {
   return std::string(clipped(s));
@@ -433,6 +434,30 @@ struct OpenOutcome {
   std::string errorText;
 };
 
+// Where the manager finds the file: its disk name, a relative one in the session's data folder.
+std::filesystem::path diskPath(FileManager& file) {
+  std::filesystem::path disk(clip(file.diskName()));
+  std::filesystem::path folder = disk.parent_path();
+  if (folder.is_relative())
+    folder = std::filesystem::path(file.session().dataDir.empty() ? "." : file.session().dataDir) /
+             folder;
+  return (folder / disk.filename()).lexically_normal();
+}
+
+// Whether a file that is not open is there: as its store tells, or for a text file the folder.
+DbStatus storedStatus(FileManager& file) {
+  const std::filesystem::path path = diskPath(file);
+  if (file.desc().driver == Driver::Text) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) ? DbStatus::Ok : DbStatus::Missing;
+  }
+  DbResult r;
+  std::shared_ptr<Database> db = file.session().database(path.parent_path().string(), &r);
+  if (!db)
+    return r.status;
+  return Table(db, file.desc(), path.filename().string()).check().status;
+}
+
 // Opens the file without its own messages, so the copy can report in its words.
 OpenOutcome openQuietly(FileManager& file, bool create) {
   OpenOutcome o;
@@ -457,8 +482,8 @@ OpenOutcome openQuietly(FileManager& file, bool create) {
   ErrorHandler::Context c = quiet.context();
   o.errorText = c.errorText;
   o.createFailed = port.caption == ErrorHandler::entry(Msg::CreateFailed).title;
-  // Without creating, a missing folder is reported as a failed creation.
-  o.missing = !create && (c.errorCode == kMissingCode || o.createFailed);
+  // A file that may not be created is missing when the store says so, its folder included.
+  o.missing = !create && storedStatus(file) == DbStatus::Missing;
   return o;
 }
 
