@@ -16,11 +16,9 @@ class QTableView;
 
 namespace ptl {
 
-#define WORKATTRIBUTE_FIELDS(F)                                                                    \
-  F(ATTRIBUTE, ::ptl::String<30>, "@s30", "The attribute's name")                                  \
-  F(VALUE, ::ptl::String<255>, "@s255", "Its value as text")
+// The window's work copy of the pairs, in the pairs' layout.
 #define WORKATTRIBUTE_KEYS(K)
-PTL_DECLARE_RECORD(WORKATTRIBUTE, WORKATTRIBUTE_FIELDS, WORKATTRIBUTE_KEYS)
+PTL_DECLARE_RECORD(WORKATTRIBUTE, ATTRIBUTEPAIR_FIELDS, WORKATTRIBUTE_KEYS)
 
 class AttributeListModel;
 

@@ -10,19 +10,14 @@
 
 namespace ptl {
 
+using queue_text::isNumber;
+using queue_text::lower;
+
 namespace {
 
 constexpr std::size_t kHeaderChars = 80;
 constexpr std::size_t kPrefixColonLimit = 79;
 constexpr std::string_view kDatePicture = "@d06";
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
 
 std::string capitalised(std::string s) {
   if (!s.empty() && s[0] >= 'a' && s[0] <= 'z')
@@ -85,22 +80,6 @@ std::string headerOf(std::string_view label) {
   std::string h = capitalised(lower(label));
   h.resize(std::min(h.size(), kHeaderChars));
   return h;
-}
-
-bool isNumber(std::string_view s) {
-  s = clipped(s);
-  s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
-  if (s.empty())
-    return false;
-  std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
-  int digits = 0, points = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] >= '0' && s[i] <= '9')
-      ++digits;
-    else if (s[i] != '.' || ++points > 1)
-      return false;
-  }
-  return digits > 0;
 }
 
 bool isDateNumber(std::string_view number) {

@@ -99,8 +99,6 @@ inline constexpr int kNarrowWidth = kPictureX + kPictureWidth + 4 + kButtonWidth
 // The field's label in lower case with an upper-case first letter ("LN:LINESTR" gives
 // "Ln:linestr"), at most 80 characters.
 std::string headerOf(std::string_view label);
-// A clipped text that is a number: an optional sign, digits and at most one point.
-bool isNumber(std::string_view text);
 // A number between the day numbers of 1 January 1950 and 31 December 2049.
 bool isDateNumber(std::string_view number);
 

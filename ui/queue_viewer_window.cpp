@@ -135,15 +135,7 @@ void QueueViewWindow::buildControls() {
   };
 
   m_model = new QueueViewModel(m_q, m_columns, this);
-  m_list = new QTableView(this);
-  m_list->setObjectName("?LIST");
-  m_list->setModel(m_model);
-  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_list->setWordWrap(false);
-  m_list->verticalHeader()->hide();
-  m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+  m_list = rowList(this, m_model, "?LIST");
   m_list->horizontalHeader()->setStretchLastSection(false);
   m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   // The widths are counted in average characters; where the font's digits or capitals are
@@ -404,6 +396,19 @@ std::string QueueViewer::saveName(const SaveFileRequest& request, QWidget* paren
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return {};
   return dialog.selectedFiles().first().toStdString();
+}
+
+QTableView* rowList(QWidget* parent, QAbstractItemModel* model, const char* name) {
+  auto* list = new QTableView(parent);
+  list->setObjectName(name);
+  list->setModel(model);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setWordWrap(false);
+  list->verticalHeader()->hide();
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+  return list;
 }
 
 // ---- geometry ----

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -80,6 +81,10 @@ private:
 // the character height.
 int dialogX(const QWidget* w, int units);
 int dialogY(const QWidget* w, int units);
+
+// A list of whole rows as the viewer and the attribute window show them: read only, one row
+// selectable at a time, each row one line of text high, without row numbers.
+QTableView* rowList(QWidget* parent, QAbstractItemModel* model, const char* name);
 
 class QueueViewModel;
 
