@@ -69,13 +69,7 @@ LONG GLOBALINSIGHT::INIT(LONG first, LONG second, REAL third) {
   DRILLDOWNTEXT = "Drill Down";
   BACKUPTEXT = "Back Up";
   GRAPHTYPETEXT = "Graph Type";
-  GRAPHTYPEBARTEXT = "Bar";
-  GRAPHTYPELINETEXT = "Line";
-  GRAPHTYPEPIETEXT = "Pie";
-  GRAPHTYPEGANTTTEXT = "Gantt";
-  GRAPHTYPEPARETOTEXT = "Pareto";
-  GRAPHTYPETIMETEXT = "Time";
-  COPYTEXT = "Copy";
+  // The graph types and Copy keep the component's names.
   SAVEASTEXT = "Save As...";
   PRINTTEXT = "Print Graph";
   return result;
