@@ -1,7 +1,7 @@
 #pragma once
 // The windows the rules of this folder open: the queue viewer, the attribute store's editor and
-// the language choice. The rules link no window: the window library puts its windows here when a
-// program links it (window_hooks_windows.h), and a hook that is not set does nothing.
+// the language choice. The rules link no window: the window library puts its windows here as a
+// program that links it starts (window_hooks_windows.cpp); a hook that is not set does nothing.
 
 #include <functional>
 #include <string>

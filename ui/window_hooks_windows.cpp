@@ -1,4 +1,4 @@
-#include "ui/window_hooks_windows.h"
+// Puts this folder's windows in uiWindows() as the program starts.
 
 #include "ui/attribute_store_windows.h"
 #include "ui/language_choice_window.h"
@@ -9,7 +9,9 @@
 
 namespace ptl {
 
-void installUiWindows() {
+namespace {
+
+bool installWindows() {
   UiWindows& w = uiWindows();
   w.viewQueue = [](QueueBase& q, const std::string& title, UserPort* port) {
     QueueViewer(port).VIEW(q, title);
@@ -19,11 +21,12 @@ void installUiWindows() {
     makeEditWindow(store, QApplication::activeWindow())->exec();
   };
   w.chooseLanguage = runLanguageChoice;
+  return true;
 }
 
-namespace {
 // The windows are in place before main() runs, in every program that links this library.
-[[maybe_unused]] const bool kInstalled = (installUiWindows(), true);
+[[maybe_unused]] const bool kInstalled = installWindows();
+
 } // namespace
 
 } // namespace ptl
