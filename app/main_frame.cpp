@@ -18,7 +18,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/procedure_window.h"
-#include "ui/translator_qt.h"
+#include "ui/translator_windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>

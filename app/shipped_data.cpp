@@ -1,14 +1,15 @@
 #include "app/shipped_data.h"
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/ini_file.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
+#include "ui/control_types.h"
 #include "ui/language_install.h"
 #include "ui/pro_util.h"
-#include "ui/translator_qt.h"
 #include "data/posting_runner.h"
 
 #include <QDir>

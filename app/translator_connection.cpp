@@ -5,7 +5,7 @@
 #include "platform/windows/window_services.h"
 #include "ui/language_file.h"
 #include "ui/translator.h"
-#include "ui/translator_qt.h"
+#include "ui/translator_windows.h"
 
 namespace ptl {
 

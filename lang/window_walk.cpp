@@ -20,9 +20,9 @@
 #include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
 #include "transactions/purchases/purchase_windows.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 #include "ui/language_file.h"
-#include "ui/translator_qt.h"
+#include "ui/translator_windows.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,6 @@
 #include "ui/attribute_store.h"
 
-#include "ui/attribute_store_windows.h"
-
-#include <QApplication>
+#include "ui/window_hooks.h"
 
 #include <filesystem>
 #include <system_error>
@@ -127,21 +125,18 @@ void PROATTRIBUTECLASS::KILL() {
 }
 
 void PROATTRIBUTECLASS::VIEW() {
-  if (ATTRIBUTEQ)
-    m_queues.VIEW(*ATTRIBUTEQ, FILENAME());
-  else if (m_port)
-    m_port->message("Attribute object not initialized", "", Icon::None, ButtonOk, ButtonOk);
-}
-
-std::unique_ptr<AttributesWindow> PROATTRIBUTECLASS::makeEditWindow(QWidget* parent) {
-  // Pairs changed in memory and not saved are dropped: the window shows the file's.
-  LOAD();
-  return std::make_unique<AttributesWindow>(*this, parent);
+  if (!ATTRIBUTEQ) {
+    if (m_port)
+      m_port->message("Attribute object not initialized", "", Icon::None, ButtonOk, ButtonOk);
+    return;
+  }
+  if (const auto& view = uiWindows().viewQueue)
+    view(*ATTRIBUTEQ, FILENAME(), m_port);
 }
 
 void PROATTRIBUTECLASS::EDIT() {
-  // The window is gone before its parent is, so the parent never deletes it a second time.
-  makeEditWindow(QApplication::activeWindow())->exec();
+  if (const auto& edit = uiWindows().editAttributes)
+    edit(*this);
 }
 
 } // namespace ptl

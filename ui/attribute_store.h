@@ -4,22 +4,21 @@
 // with a group name and folder, ADDs every attribute with its default, SAVEs (which writes the
 // file the first time or when a default was missing), reads and changes values by name and SAVEs
 // after changes. The file is written only when the pairs differ from what was last loaded or
-// saved. A maintainer can VIEW the pairs or EDIT them in a small window.
+// saved. A maintainer can VIEW the pairs or EDIT them in a small window
+// (attribute_store_windows.h), which the window library provides through uiWindows().
 //
 // The method names are in capitals because the rest of the application refers to them that way.
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/types.h"
 #include "platform/framework/queue.h"
-#include "ui/queue_viewer.h"
+#include "ui/pro_queue.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace ptl {
-
-class AttributesWindow;
 
 // The pairs; in the file each pair is an entry with the elements "attribute" and "value".
 #define ATTRIBUTEPAIR_FIELDS(F)                                                                    \
@@ -50,7 +49,8 @@ public:
 
   // Adds the pair unless one of that name exists, which keeps its value.
   virtual void ADD(std::string_view name, std::string_view value = {});
-  // Opens the window "Attributes" on the pairs as the file holds them.
+  // Opens the window "Attributes" on the pairs as the file holds them; nothing without the window
+  // library.
   virtual void EDIT();
   // The file's full name.
   virtual std::string FILENAME() const;
@@ -67,13 +67,11 @@ public:
   virtual void SET(std::string_view name, std::string_view value);
   // The pair's value, clipped; blank when there is none.
   virtual std::string VALUE(std::string_view name) const;
-  // Shows the pairs in the queue viewer.
+  // Shows the pairs in the queue viewer; nothing without the window library.
   virtual void VIEW();
 
-  // The window EDIT runs, after loading the pairs afresh; not yet shown.
-  std::unique_ptr<AttributesWindow> makeEditWindow(QWidget* parent = nullptr);
-  // The queue utility the store reads, writes and views with.
-  QueueViewer& queues() { return m_queues; }
+  // The queue utility the store reads and writes with.
+  PROQCLASS& queues() { return m_queues; }
 
 private:
   Queue<ATTRIBUTEPAIR>& pairs();
@@ -81,7 +79,7 @@ private:
   std::int64_t find(std::string_view name) const;
 
   UserPort* m_port;
-  QueueViewer m_queues;
+  PROQCLASS m_queues;
 };
 
 } // namespace ptl

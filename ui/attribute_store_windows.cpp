@@ -1,5 +1,7 @@
 #include "ui/attribute_store_windows.h"
 
+#include "ui/queue_viewer_window.h"
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,7 +14,7 @@
 
 namespace ptl {
 
-PTL_DEFINE_RECORD(WORKATTRIBUTE, WORKATTRIBUTE_FIELDS, WORKATTRIBUTE_KEYS,
+PTL_DEFINE_RECORD(WORKATTRIBUTE, ATTRIBUTEPAIR_FIELDS, WORKATTRIBUTE_KEYS,
                   {.label = "WorkAttributeQ", .prefix = "WRK"})
 
 namespace {
@@ -78,15 +80,7 @@ AttributesWindow::AttributesWindow(PROATTRIBUTECLASS& store, QWidget* parent)
   }
 
   m_model = new AttributeListModel(m_work, this);
-  m_list = new QTableView(this);
-  m_list->setObjectName("?WORKATTIBUTEQ");
-  m_list->setModel(m_model);
-  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_list->setWordWrap(false);
-  m_list->verticalHeader()->hide();
-  m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+  m_list = rowList(this, m_model, "?WORKATTIBUTEQ");
   m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   // The name column keeps its width; the value takes the rest and may be widened.
   m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -184,6 +178,11 @@ AttributeEditWindow::AttributeEditWindow(const std::string& attribute, const std
 
 std::string AttributeEditWindow::value() const {
   return m_value->text().toStdString();
+}
+
+std::unique_ptr<AttributesWindow> makeEditWindow(PROATTRIBUTECLASS& store, QWidget* parent) {
+  store.LOAD();
+  return std::make_unique<AttributesWindow>(store, parent);
 }
 
 } // namespace ptl

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,11 +16,9 @@ class QTableView;
 
 namespace ptl {
 
-#define WORKATTRIBUTE_FIELDS(F)                                                                    \
-  F(ATTRIBUTE, ::ptl::String<30>, "@s30", "The attribute's name")                                  \
-  F(VALUE, ::ptl::String<255>, "@s255", "Its value as text")
+// The window's work copy of the pairs, in the pairs' layout.
 #define WORKATTRIBUTE_KEYS(K)
-PTL_DECLARE_RECORD(WORKATTRIBUTE, WORKATTRIBUTE_FIELDS, WORKATTRIBUTE_KEYS)
+PTL_DECLARE_RECORD(WORKATTRIBUTE, ATTRIBUTEPAIR_FIELDS, WORKATTRIBUTE_KEYS)
 
 class AttributeListModel;
 
@@ -50,6 +50,11 @@ private:
   AttributeListModel* m_model = nullptr;
   QTableView* m_list = nullptr;
 };
+
+// The window the store's EDIT runs, after the store loaded its pairs afresh (pairs changed in
+// memory and not saved are dropped: the window shows the file's); not yet shown.
+std::unique_ptr<AttributesWindow> makeEditWindow(PROATTRIBUTECLASS& store,
+                                                 QWidget* parent = nullptr);
 
 // The window "Edit": one attribute's value.
 class AttributeEditWindow : public QDialog {

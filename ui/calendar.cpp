@@ -1,7 +1,6 @@
 #include "ui/calendar.h"
 
 #include "platform/base/date_time.h"
-#include "ui/calendar_window.h"
 
 #include <QLocale>
 
@@ -114,11 +113,6 @@ void CalendarState::showMonth() {
   for (int dayOfMonth = 1; dayOfMonth <= length; ++dayOfMonth)
     m_cells[static_cast<std::size_t>(m_firstDow + dayOfMonth - 2)] = std::to_string(dayOfMonth);
   m_selectedCell = d.day + m_firstDow - 1;
-}
-
-LONG CALENDAR(Session& session, LONG date, QWidget* caller) {
-  CalendarWindow window(session, date, caller);
-  return window.runCalendar();
 }
 
 } // namespace ptl

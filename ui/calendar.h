@@ -1,7 +1,8 @@
 #pragma once
 // The date picker behind the button beside a date entry: one month as a grid of days, moved by
 // day, week, month or year, chosen from year and month lists or by clicking a day. The month
-// arithmetic and the result live in CalendarState, free of widgets; CALENDAR runs the window.
+// arithmetic and the result live in CalendarState, free of widgets; CALENDAR (calendar_window.h)
+// runs the window.
 
 #include "platform/base/types.h"
 
@@ -9,11 +10,7 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 namespace ptl {
-
-class Session;
 
 // One call of the calendar: the working date, the month shown and its grid of 42 cells.
 class CalendarState {
@@ -93,9 +90,5 @@ private:
   std::vector<std::string> m_yearList;
   std::vector<std::string> m_monthList;
 };
-
-// The procedure: runs the calendar modal to `caller` (the window whose button called it) in the
-// caller's session and returns the chosen date. The argument is only read.
-LONG CALENDAR(Session& session, LONG date, QWidget* caller = nullptr);
 
 } // namespace ptl

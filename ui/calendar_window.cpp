@@ -399,4 +399,9 @@ bool CalendarWindow::eventFilter(QObject* watched, QEvent* event) {
   return ProcedureWindow::eventFilter(watched, event);
 }
 
+LONG CALENDAR(Session& session, LONG date, QWidget* caller) {
+  CalendarWindow window(session, date, caller);
+  return window.runCalendar();
+}
+
 } // namespace ptl

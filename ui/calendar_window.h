@@ -61,4 +61,8 @@ private:
   QStatusBar* m_status = nullptr;
 };
 
+// The procedure: runs the calendar modal to `caller` (the window whose button called it) in the
+// caller's session and returns the chosen date. The argument is only read.
+LONG CALENDAR(Session& session, LONG date, QWidget* caller = nullptr);
+
 } // namespace ptl

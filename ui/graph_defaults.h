@@ -1,9 +1,9 @@
 #pragma once
-// The system's graphs. GraphComponent is the graph the graph windows draw with, over Qt Charts:
-// its look is kept in the members below (set them, then applyTo a chart) and its pop-up menu
-// offers zoom, set cycling, drill-down, the graph types, copy, save and print. GLOBALINSIGHT
-// gives every graph of the system the same look: the graph windows derive their graphs from it
-// and call its INIT before setting their own series and options.
+// The system's graphs. GraphComponent is the graph the graph windows draw with: its look is kept
+// in the members below, and graph_defaults_windows.h gives a Qt chart that look and the pop-up
+// menu that offers zoom, set cycling, drill-down, the graph types, copy, save and print.
+// GLOBALINSIGHT gives every graph of the system the same look: the graph windows derive their
+// graphs from it and call its INIT before setting their own series and options.
 //
 // The method and member names are in capitals because the rest of the application refers to
 // them that way.
@@ -12,13 +12,7 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <string>
-
-class QChart;
-class QChartView;
-class QMenu;
-class QWidget;
 
 namespace ptl {
 
@@ -103,15 +97,9 @@ public:
   };
   const InitArguments& initArguments() const { return m_init; }
 
-  // Gives a chart the look: legend, fonts, styles and set colours. Call it after the series and
-  // axes are added.
-  void applyTo(QChart& chart) const;
-
-  // The pop-up menu with the texts above, its actions named after the commands ("ZoomIn",
-  // "GraphType", "GraphTypeBar", ..., "Print"). Zoom and copy work on the view when no handler
-  // is set; other commands are offered only when `onCommand` is set.
+  // What the pop-up menu's commands ask of the graph window; unset, only zoom and copy are
+  // offered.
   std::function<void(GraphCommand)> onCommand;
-  std::unique_ptr<QMenu> makePopupMenu(QChartView* view, QWidget* parent = nullptr) const;
 
 private:
   LONG m_dataStyle = 0;

@@ -2,133 +2,41 @@
 
 #include "platform/framework/user_port.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTreeWidget>
-#include <QVBoxLayout>
-
 namespace ptl {
 
-namespace {
-
-QString qclip(std::string_view s) {
-  return QString::fromStdString(std::string(clipped(s)));
+LanguageChoice::LanguageChoice()
+    : m_rows(LanguageFile::instance().languages()), m_current(LanguageFile::instance().language()) {
 }
 
-} // namespace
+const PRO100* LanguageChoice::row(int index) const {
+  return index >= 0 && index < static_cast<int>(m_rows.size())
+             ? &m_rows[static_cast<std::size_t>(index)]
+             : nullptr;
+}
 
-LanguageChoiceWindow::LanguageChoiceWindow(QWidget* parent) : QDialog(parent) {
-  setObjectName("KiesTaal");
-  setWindowTitle("Kies Taal");
+int LanguageChoice::openingRow() const {
+  const int wanted = m_current != 0 ? m_current - 1 : 0;
+  return row(wanted) ? wanted : -1;
+}
 
-  m_sheet = new QTabWidget(this);
-  m_sheet->setObjectName("?CURRENTTAB");
-  auto* page = new QWidget;
-  page->setObjectName("?TAB");
-  m_list = new QTreeWidget(page);
-  m_list->setObjectName("?TAALSELQ");
-  m_list->setColumnCount(1);
-  m_list->setHeaderLabels({"Taal"});
-  m_list->setRootIsDecorated(false);
-  m_list->setUniformRowHeights(true);
-  m_list->header()->setSectionResizeMode(QHeaderView::Stretch);
-  m_list->setIndentation(0);
-  auto* pageLayout = new QVBoxLayout(page);
-  pageLayout->addWidget(m_list);
-  m_sheet->addTab(page, "Taal");
+const PRO100* LanguageChoice::highlight(int index) {
+  const PRO100* r = row(index);
+  if (r)
+    LanguageFile::instance().takeLanguageRow(*r);
+  return r;
+}
 
-  m_select = new QPushButton("&Kies", this);
-  m_select->setObjectName("?SELECT");
-  m_select->setDefault(true);
-  m_close = new QPushButton("Klaar", this);
-  m_close->setObjectName("?CLOSE");
-  m_help = new QPushButton("Help", this);
-  m_help->setObjectName("?HELP");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(m_select);
-  buttons->addWidget(m_close);
-  buttons->addWidget(m_help);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(m_sheet);
-  layout->addLayout(buttons);
-  resize(300, 260);
-
-  // TaalSelQ: the rows of pro100 with their names.
-  m_rows = LanguageFile::instance().languages();
-  for (const PRO100& row : m_rows)
-    new QTreeWidgetItem(m_list, {qclip(row.TAALBESKRYF.view())});
-
-  connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    takeRow(item ? m_list->indexOfTopLevelItem(item) : -1);
-  });
-  connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { choose(); });
-  m_list->installEventFilter(this);
-  connect(m_select, &QPushButton::clicked, this, &LanguageChoiceWindow::choose);
-  connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-  connect(m_help, &QPushButton::clicked, this, &LanguageChoiceWindow::showHelp);
-
-  // The current language's row is highlighted by its number taken as a row position, and the
-  // window takes its captions; without a current language row 1 is highlighted as designed.
-  const SHORT current = LanguageFile::instance().language();
-  if (current != 0) {
-    if (QTreeWidgetItem* item = m_list->topLevelItem(current - 1))
-      m_list->setCurrentItem(item);
-  } else if (QTreeWidgetItem* first = m_list->topLevelItem(0)) {
-    QSignalBlocker quiet(m_list);
-    m_list->setCurrentItem(first);
+void LanguageChoice::choose(int index) {
+  if (const PRO100* r = row(index)) {
+    LanguageFile::instance().takeLanguageRow(*r);
+    LanguageFile::instance().setLanguage(r->TAALNO);
   }
 }
 
-bool LanguageChoiceWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_list && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      choose();
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void LanguageChoiceWindow::takeRow(int row) {
-  if (row < 0 || row >= static_cast<int>(m_rows.size()))
-    return;
-  const PRO100& r = m_rows[static_cast<std::size_t>(row)];
-  LanguageFile::instance().takeLanguageRow(r);
-  setWindowTitle(qclip(r.KIESTAALBYSKRIF.view()));
-  m_list->headerItem()->setText(0, qclip(r.TAALBYSKRIF.view()));
-  m_sheet->setTabText(0, qclip(r.TAALBYSKRIF.view()));
-  m_select->setText(qclip(r.KIESBYSKRIF.view()));
-  m_close->setText(qclip(r.KLAARBYSKRIF.view()));
-  m_help->setText(qclip(r.HELPBYSKRIF.view()));
-}
-
-void LanguageChoiceWindow::choose() {
-  const int row = m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1;
-  if (row >= 0 && row < static_cast<int>(m_rows.size())) {
-    const PRO100& r = m_rows[static_cast<std::size_t>(row)];
-    LanguageFile::instance().takeLanguageRow(r);
-    LanguageFile::instance().setLanguage(r.TAALNO);
-  }
-  accept();
-}
-
-void LanguageChoiceWindow::showHelp() {
-  QString select = m_select->text();
-  select.remove(QLatin1Char('&'));
-  LanguageFile::instance().message("Choose a language in the list and press " +
-                                       select.toStdString() + ".",
-                                   m_help->text().toStdString(), Icon::Information);
-}
-
-void runLanguageChoice() {
-  LanguageChoiceWindow window;
-  window.exec();
+void LanguageChoice::showHelp(std::string chooseCaption, const std::string& helpCaption) {
+  std::erase(chooseCaption, '&');
+  LanguageFile::instance().message("Choose a language in the list and press " + chooseCaption + ".",
+                                   helpCaption, Icon::Information);
 }
 
 } // namespace ptl

@@ -1,48 +1,41 @@
 #pragma once
-// The language-choice window "Kies Taal": the languages of the language file in a list; the window
-// shows itself in the highlighted language, and choosing makes that language current.
+// The language choice: the languages of the language file as rows, the row highlighted when the
+// choice opens, and what highlighting and choosing a row do. The window "Kies Taal" that shows it
+// is in language_choice_window.h.
 
 #include "ui/language_file.h"
 
-#include <QDialog>
+#include <string>
 #include <vector>
-
-class QPushButton;
-class QTabWidget;
-class QTreeWidget;
 
 namespace ptl {
 
-class LanguageChoiceWindow : public QDialog {
-  Q_OBJECT
-
+class LanguageChoice {
 public:
-  explicit LanguageChoiceWindow(QWidget* parent = nullptr);
+  // The rows of pro100 (TaalSelQ) and the current language, read now.
+  LanguageChoice();
 
-  QTreeWidget* list() const { return m_list; }
-  // The rows of the list (TaalSelQ).
   const std::vector<PRO100>& rows() const { return m_rows; }
-
-  // What the buttons do (public for tests).
-  void choose();
-  void showHelp();
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The row highlighted when the choice opens: the current language's number taken as a row
+  // position (-1 when there is no such row); without a current language the first row.
+  int openingRow() const;
+  // The choice opens in the highlighted row's language only when a language is current; else it
+  // is shown as designed.
+  bool opensInRowLanguage() const { return m_current != 0; }
+  // A row was highlighted: the language file's buffer takes it, and the choice speaks its
+  // language. Null for no row.
+  const PRO100* highlight(int row);
+  // A row was chosen: its language becomes current. No row (-1) changes nothing.
+  void choose(int row);
+  // Help: how to choose, naming the choose button by its caption (its "&" dropped), in a
+  // message titled with the help button's caption.
+  static void showHelp(std::string chooseCaption, const std::string& helpCaption);
 
 private:
-  // Shows the window in the language of a row.
-  void takeRow(int row);
+  const PRO100* row(int index) const;
 
   std::vector<PRO100> m_rows;
-  QTreeWidget* m_list = nullptr;
-  QTabWidget* m_sheet = nullptr;
-  QPushButton* m_select = nullptr;
-  QPushButton* m_close = nullptr;
-  QPushButton* m_help = nullptr;
+  SHORT m_current = 0;
 };
-
-// Opens the window modal on the calling thread and returns when it closes.
-void runLanguageChoice();
 
 } // namespace ptl

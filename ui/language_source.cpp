@@ -1,7 +1,7 @@
 #include "ui/language_source.h"
 
 #include "platform/base/fixed_string.h"
-#include "ui/translator_qt.h"
+#include "ui/control_types.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +23,26 @@ std::string_view trimmed(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
     s.remove_suffix(1);
   return s;
+}
+
+// Hands `read` each line of the text that is neither blank nor a comment: its number (from 1),
+// the line without its carriage return, and the line trimmed.
+template <class Read> void eachLine(std::string_view text, Read read) {
+  int lineNo = 0;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string_view::npos)
+      end = text.size();
+    std::string_view line = text.substr(from, end - from);
+    from = end + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    std::string_view t = trimmed(line);
+    if (!t.empty() && t.front() != '#')
+      read(lineNo, line, t);
+  }
 }
 
 std::string upper(std::string_view s) {
@@ -175,32 +195,20 @@ LanguageSource parseLanguageSource(std::string_view text, std::string_view appli
   auto error = [&](const std::string& what) {
     source.errors.push_back("line " + std::to_string(lineNo) + ": " + what);
   };
-  std::size_t from = 0;
-  while (from <= text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view line = text.substr(from, end - from);
-    from = end + 1;
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    std::string_view t = trimmed(line);
-    if (t.empty() || t.front() == '#')
-      continue;
-
+  eachLine(text, [&](int at, std::string_view line, std::string_view t) {
+    lineNo = at;
     if (t.front() == '[') {
       if (t.back() != ']') {
         error("a section ends with \"]\"");
         current = nullptr;
-        continue;
+        return;
       }
       std::string_view inner = trimmed(t.substr(1, t.size() - 2));
       std::size_t space = inner.find(' ');
       if (space == std::string_view::npos) {
         error("a section names a procedure and a structure");
         current = nullptr;
-        continue;
+        return;
       }
       SourceStructure s;
       s.application = std::string(application);
@@ -213,11 +221,11 @@ LanguageSource parseLanguageSource(std::string_view text, std::string_view appli
           error("the section [" + s.procedure + " " + s.structure + "] is there twice");
       source.structures.push_back(std::move(s));
       current = &source.structures.back();
-      continue;
+      return;
     }
     if (!current) {
       error("a line outside any section");
-      continue;
+      return;
     }
 
     const bool control =
@@ -235,11 +243,11 @@ LanguageSource parseLanguageSource(std::string_view text, std::string_view appli
       auto type = controlTypeOf(typeName);
       if (!n || !type) {
         error("a control is \"<number> <type> <name>\"");
-        continue;
+        return;
       }
       if (current->single) {
         error("a single text has no controls");
-        continue;
+        return;
       }
       SourceControl c;
       c.number = static_cast<LONG>(*n);
@@ -256,13 +264,13 @@ LanguageSource parseLanguageSource(std::string_view text, std::string_view appli
         error("control " + std::to_string(c.number) + " where " + std::to_string(expected) +
               " was due");
       current->controls.push_back(std::move(c));
-      continue;
+      return;
     }
 
     auto k = keyLine(line);
     if (!k) {
       error("a text is \"<part> = <texts>\" or \"<part> : <text>\"");
-      continue;
+      return;
     }
     SourceText st;
     if (k->op == ':') {
@@ -274,28 +282,28 @@ LanguageSource parseLanguageSource(std::string_view text, std::string_view appli
     if (k->key == "single") {
       if (!current->controls.empty()) {
         error("a window has no single text");
-        continue;
+        return;
       }
       current->single = true;
       current->singleText = std::move(st);
-      continue;
+      return;
     }
     auto part = std::find_if(kSourcePartNames.begin(), kSourcePartNames.end(),
                              [&](const char* p) { return k->key == p; });
     if (part == kSourcePartNames.end()) {
       error("the part \"" + k->key + "\" is none of text, message, tip, single");
-      continue;
+      return;
     }
     if (current->controls.empty()) {
       error("a text before the first control");
-      continue;
+      return;
     }
     auto& slot =
         current->controls.back().parts[static_cast<std::size_t>(part - kSourcePartNames.begin())];
     if (slot)
       error("the control has its " + k->key + " twice");
     slot = std::move(st);
-  }
+  });
   for (const SourceStructure& s : source.structures)
     if (!s.single && s.controls.empty())
       source.errors.push_back("line " + std::to_string(s.line) + ": the section [" + s.procedure +
@@ -476,18 +484,7 @@ std::vector<std::string> untranslatedParts(const SourceStructure& structure, int
 std::vector<SourceLanguage> parseLanguages(std::string_view text,
                                            std::vector<std::string>* errors) {
   std::vector<SourceLanguage> out;
-  int lineNo = 0;
-  std::size_t from = 0;
-  while (from <= text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view line = text.substr(from, end - from);
-    from = end + 1;
-    ++lineNo;
-    std::string_view t = trimmed(line);
-    if (t.empty() || t.front() == '#')
-      continue;
+  eachLine(text, [&](int lineNo, std::string_view, std::string_view t) {
     auto k = keyLine(t);
     auto n = k ? number(k->key) : std::nullopt;
     std::vector<std::string> parts = k ? splitTexts(k->rest) : std::vector<std::string>{};
@@ -496,11 +493,11 @@ std::vector<SourceLanguage> parseLanguages(std::string_view text,
         errors->push_back("line " + std::to_string(lineNo) +
                           ": a language is \"<number> = <name> | <choice caption> | <language> | "
                           "<choose> | <close> | <help>\"");
-      continue;
+      return;
     }
     out.push_back(
         {static_cast<SHORT>(*n), parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]});
-  }
+  });
   return out;
 }
 
@@ -508,37 +505,28 @@ std::vector<SourceCodeTable> parseCodeTables(std::string_view text,
                                              std::vector<std::string>* errors) {
   std::vector<SourceCodeTable> out;
   int lineNo = 0;
-  std::size_t from = 0;
   auto error = [&](const std::string& what) {
     if (errors)
       errors->push_back("line " + std::to_string(lineNo) + ": " + what);
   };
-  while (from <= text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view line = text.substr(from, end - from);
-    from = end + 1;
-    ++lineNo;
-    std::string_view t = trimmed(line);
-    if (t.empty() || t.front() == '#')
-      continue;
+  eachLine(text, [&](int at, std::string_view, std::string_view t) {
+    lineNo = at;
     if (t.front() == '[' && t.back() == ']') {
       out.push_back({std::string(trimmed(t.substr(1, t.size() - 2))), {}});
-      continue;
+      return;
     }
     auto k = keyLine(t);
     auto n = k ? number(k->key) : std::nullopt;
     if (!k || k->op != '=' || !n) {
       error("a row is \"<code> = <texts>\"");
-      continue;
+      return;
     }
     if (out.empty()) {
       error("a row outside any table");
-      continue;
+      return;
     }
     out.back().rows.push_back({static_cast<int>(*n), splitTexts(k->rest)});
-  }
+  });
   return out;
 }
 

@@ -4,9 +4,12 @@
 #include "platform/framework/expression.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/queue.h"
+#include "platform/framework/session.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -15,21 +18,7 @@
 
 namespace ptl {
 
-namespace {
-
-constexpr std::string_view kXmlProlog =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
-constexpr std::string_view kDefaultEntry = "Entry";
-constexpr std::size_t kWriteBlock = 1 << 20;
-// The label's prefix is dropped when its colon stands within the first 79 characters.
-constexpr std::size_t kPrefixColonLimit = 79;
-constexpr std::size_t kCaptionChars = 30;
-// Where the store and the text driver say a file is not there.
-constexpr int kMissingCode = ENOENT;
-
-std::string clip(std::string_view s) {
-  return std::string(clipped(s));
-}
+namespace queue_text {
 
 std::string lower(std::string_view s) {
   std::string r(s);
@@ -39,17 +28,7 @@ std::string lower(std::string_view s) {
   return r;
 }
 
-// The field's name in files: the label in lower case without its prefix.
-std::string fileFieldName(std::string_view label) {
-  std::string s = lower(label);
-  auto colon = s.find(':');
-  if (colon != std::string::npos && colon < kPrefixColonLimit)
-    s.erase(0, colon + 1);
-  return s;
-}
-
-// Digits with at most one point, an optional sign and blanks around; a blank text is no number.
-bool isNumberText(std::string_view s) {
+bool isNumber(std::string_view s) {
   auto b = s.find_first_not_of(' ');
   if (b == std::string_view::npos)
     return false;
@@ -65,6 +44,33 @@ bool isNumberText(std::string_view s) {
       return false;
   }
   return digits > 0;
+}
+
+} // namespace queue_text
+
+namespace {
+
+constexpr std::string_view kXmlProlog =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+constexpr std::string_view kDefaultEntry = "Entry";
+constexpr std::size_t kWriteBlock = 1 << 20;
+// The label's prefix is dropped when its colon stands within the first 79 characters.
+constexpr std::size_t kPrefixColonLimit = 79;
+constexpr std::size_t kCaptionChars = 30;
+
+std::string clip(std::string_view s) {
+  return std::string(clipped(s));
+}
+
+using queue_text::lower;
+
+// The field's name in files: the label in lower case without its prefix.
+std::string fileFieldName(std::string_view label) {
+  std::string s = lower(label);
+  auto colon = s.find(':');
+  if (colon != std::string::npos && colon < kPrefixColonLimit)
+    s.erase(0, colon + 1);
+  return s;
 }
 
 std::string quoteCsv(std::string_view value) {
@@ -433,6 +439,30 @@ struct OpenOutcome {
   std::string errorText;
 };
 
+// Where the manager finds the file: its disk name, a relative one in the session's data folder.
+std::filesystem::path diskPath(FileManager& file) {
+  std::filesystem::path disk(clip(file.diskName()));
+  std::filesystem::path folder = disk.parent_path();
+  if (folder.is_relative())
+    folder = std::filesystem::path(file.session().dataDir.empty() ? "." : file.session().dataDir) /
+             folder;
+  return (folder / disk.filename()).lexically_normal();
+}
+
+// Whether a file that is not open is there: as its store tells, or for a text file the folder.
+DbStatus storedStatus(FileManager& file) {
+  const std::filesystem::path path = diskPath(file);
+  if (file.desc().driver == Driver::Text) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) ? DbStatus::Ok : DbStatus::Missing;
+  }
+  DbResult r;
+  std::shared_ptr<Database> db = file.session().database(path.parent_path().string(), &r);
+  if (!db)
+    return r.status;
+  return Table(db, file.desc(), path.filename().string()).check().status;
+}
+
 // Opens the file without its own messages, so the copy can report in its words.
 OpenOutcome openQuietly(FileManager& file, bool create) {
   OpenOutcome o;
@@ -457,8 +487,8 @@ OpenOutcome openQuietly(FileManager& file, bool create) {
   ErrorHandler::Context c = quiet.context();
   o.errorText = c.errorText;
   o.createFailed = port.caption == ErrorHandler::entry(Msg::CreateFailed).title;
-  // Without creating, a missing folder is reported as a failed creation.
-  o.missing = !create && (c.errorCode == kMissingCode || o.createFailed);
+  // A file that may not be created is missing when the store says so, its folder included.
+  o.missing = !create && storedStatus(file) == DbStatus::Missing;
   return o;
 }
 
@@ -613,7 +643,7 @@ BYTE PROQCLASS::EXPORTTOCSV(QueueBase& q, std::string_view title, std::string_vi
   std::vector<bool> numeric(fields.size(), true);
   for (std::int64_t i = 0; i < q.records(); ++i)
     for (std::size_t k = 0; k < fields.size(); ++k)
-      if (numeric[k] && !isNumberText(reflect::value(q.desc(), q.entry(i), fields[k])))
+      if (numeric[k] && !queue_text::isNumber(reflect::value(q.desc(), q.entry(i), fields[k])))
         numeric[k] = false;
 
   std::vector<std::string> lines;
@@ -853,18 +883,22 @@ BYTE PROQCLASS::importXml(std::string_view fileName, QueueBase& q, std::string_v
 
 // ---- data files ----
 
+bool PROQCLASS::layoutRefused(const FileDesc& fd, QueueBase& q, const std::string& name) {
+  const int m = layoutMismatch(fd, q.desc());
+  if (m < 0)
+    say("FileQ Size less than " + std::to_string(fd.recordBytes()), name);
+  else if (m > 0)
+    say("FileQ field " + std::to_string(m) + " (" + q.label(m) + ") differs from " +
+            reflect::label(fd, m) + " of the file",
+        name);
+  return m != 0;
+}
+
 BYTE PROQCLASS::COPYTOFILE(FileManager& file, QueueBase& q, BYTE emptyFirst) {
   const FileDesc& fd = file.desc();
   const std::string name = file.name();
-  if (int m = layoutMismatch(fd, q.desc())) {
-    if (m < 0)
-      say("FileQ Size less than " + std::to_string(fd.recordBytes()), name);
-    else
-      say("FileQ field " + std::to_string(m) + " (" + q.label(m) + ") differs from " +
-              reflect::label(fd, m) + " of the file",
-          name);
+  if (layoutRefused(fd, q, name))
     return 0;
-  }
   OpenOutcome o = openQuietly(file, true);
   if (!o.ok) {
     say((o.createFailed ? "Create File:" : "Open File:") + o.errorText, name);
@@ -927,15 +961,8 @@ BYTE PROQCLASS::COPYFROMFILE(FileManager& file, QueueBase& q, BYTE append,
                              std::string_view filter) {
   const FileDesc& fd = file.desc();
   const std::string name = file.name();
-  if (int m = layoutMismatch(fd, q.desc())) {
-    if (m < 0)
-      say("FileQ Size less than " + std::to_string(fd.recordBytes()), name);
-    else
-      say("FileQ field " + std::to_string(m) + " (" + q.label(m) + ") differs from " +
-              reflect::label(fd, m) + " of the file",
-          name);
+  if (layoutRefused(fd, q, name))
     return 0;
-  }
   if (!append)
     q.free();
   OpenOutcome o = openQuietly(file, false);

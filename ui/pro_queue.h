@@ -24,6 +24,14 @@ struct FileDesc;
 class FileManager;
 class QueueBase;
 
+// What both halves of the queue utility read texts with.
+namespace queue_text {
+// The text with its ASCII capitals in lower case.
+std::string lower(std::string_view text);
+// Blanks around, an optional sign, digits and at most one point: a number. A blank text is none.
+bool isNumber(std::string_view text);
+} // namespace queue_text
+
 class PROQCLASS {
 public:
   // `port` shows the messages; null drops them.
@@ -100,6 +108,8 @@ private:
                  const std::string* entryName, BYTE append);
   void lineTooLong(const std::string& path, long line, long limit);
   void unevenQuotes(std::string_view line, std::size_t quotes);
+  // A data file whose fields are not the queue's first ones is refused, with the reason.
+  bool layoutRefused(const FileDesc& fd, QueueBase& q, const std::string& name);
   void say(const std::string& text, const std::string& caption, Icon icon = Icon::None);
 
   UserPort* m_port;

@@ -4,40 +4,20 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
 #include "platform/framework/queue.h"
-#include "ui/queue_viewer_window.h"
-
-#include <QApplication>
-#include <QFileDialog>
-#include <QFontMetrics>
-#include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace ptl {
 
-namespace {
+using queue_text::isNumber;
+using queue_text::lower;
 
-// The rows VIEWRECORD shows; without a prefix their headers read Fieldname and Fieldvalue.
-#define VIEWRECORDQ_FIELDS(F)                                                                      \
-  F(FIELDNAME, ::ptl::String<80>, "@s80", "The field's name")                                      \
-  F(FIELDVALUE, ::ptl::String<1024>, "@s255", "The field's value")
-#define VIEWRECORDQ_KEYS(K)
-PTL_DECLARE_RECORD(VIEWRECORDQ, VIEWRECORDQ_FIELDS, VIEWRECORDQ_KEYS)
-PTL_DEFINE_RECORD(VIEWRECORDQ, VIEWRECORDQ_FIELDS, VIEWRECORDQ_KEYS, {.label = "ViewRecordQ"})
+namespace {
 
 constexpr std::size_t kHeaderChars = 80;
 constexpr std::size_t kPrefixColonLimit = 79;
 constexpr std::string_view kDatePicture = "@d06";
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
 
 std::string capitalised(std::string s) {
   if (!s.empty() && s[0] >= 'a' && s[0] <= 'z')
@@ -100,22 +80,6 @@ std::string headerOf(std::string_view label) {
   std::string h = capitalised(lower(label));
   h.resize(std::min(h.size(), kHeaderChars));
   return h;
-}
-
-bool isNumber(std::string_view s) {
-  s = clipped(s);
-  s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
-  if (s.empty())
-    return false;
-  std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
-  int digits = 0, points = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] >= '0' && s[i] <= '9')
-      ++digits;
-    else if (s[i] != '.' || ++points > 1)
-      return false;
-  }
-  return digits > 0;
 }
 
 bool isDateNumber(std::string_view number) {
@@ -251,98 +215,5 @@ std::string exportName(std::string_view title, std::string_view extension) {
 }
 
 } // namespace queue_view
-
-// ---- the viewer ----
-
-QueueViewer::QueueViewer(UserPort* port) : PROQCLASS(port), m_port(port) {
-  showRecord = [this](const FileDesc& layout, const void* record, const std::string& title) {
-    VIEWRECORD(layout, record, title);
-  };
-}
-
-std::unique_ptr<QueueViewWindow> QueueViewer::makeWindow(QueueBase& q, std::string_view title,
-                                                         QWidget* parent) {
-  std::string refusal;
-  std::vector<ViewColumn> columns = queue_view::columnsOf(QueueFields(q), &refusal);
-  if (!refusal.empty()) {
-    if (m_port)
-      m_port->message(refusal, "Exit", Icon::Exclamation, ButtonOk, ButtonOk);
-    return nullptr;
-  }
-  return std::make_unique<QueueViewWindow>(*this, q, std::move(columns),
-                                           std::string(clipped(title)), parent);
-}
-
-void QueueViewer::VIEW(QueueBase& q, std::string_view title) {
-  // The window is gone before its parent is, so the parent never deletes it a second time.
-  if (auto w = makeWindow(q, title, QApplication::activeWindow()))
-    w->exec();
-}
-
-void QueueViewer::VIEWRECORD(const FileDesc& layout, const void* record, std::string_view title,
-                             BYTE stripPrefixes) {
-  Queue<VIEWRECORDQ> rows;
-  for (const RecordRow& r : queue_view::recordRows(RecordFields(layout, record), stripPrefixes)) {
-    rows.buffer().FIELDNAME = r.name;
-    rows.buffer().FIELDVALUE = r.value;
-    rows.add();
-  }
-  VIEW(rows, clipped(title).empty() ? std::string_view("Record") : clipped(title));
-}
-
-std::string QueueViewer::saveName(const SaveFileRequest& request, QWidget* parent) {
-  if (askSaveName)
-    return askSaveName(request);
-  // The dialog starts in the current directory and leaves it as it was.
-  QFileDialog dialog(parent, QString::fromStdString(request.caption), QString(),
-                     QString::fromStdString(request.filter));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QString::fromStdString(request.suffix));
-  dialog.selectFile(QString::fromStdString(request.fileName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return {};
-  return dialog.selectedFiles().first().toStdString();
-}
-
-// ---- geometry ----
-
-int dialogX(const QWidget* w, int units) {
-  return static_cast<int>(std::lround(units * QFontMetrics(w->font()).averageCharWidth() / 4.0));
-}
-
-int dialogY(const QWidget* w, int units) {
-  return static_cast<int>(std::lround(units * QFontMetrics(w->font()).height() / 8.0));
-}
-
-void QueueViewer::RESIZEXY(QWidget* control, LONG dx, LONG dy) {
-  if (!control)
-    return;
-  const QWidget* window = control->window();
-  control->resize(std::max(0, control->width() + dialogX(window, dx)),
-                  std::max(0, control->height() + dialogY(window, dy)));
-}
-
-void QueueViewer::RESIZEX(QWidget* control, LONG dx) {
-  RESIZEXY(control, dx, 0);
-}
-
-void QueueViewer::RESIZEY(QWidget* control, LONG dy) {
-  RESIZEXY(control, 0, dy);
-}
-
-void QueueViewer::MOVEXY(QWidget* control, LONG dx, LONG dy) {
-  if (!control)
-    return;
-  const QWidget* window = control->window();
-  control->move(control->x() + dialogX(window, dx), control->y() + dialogY(window, dy));
-}
-
-void QueueViewer::MOVEX(QWidget* control, LONG dx) {
-  MOVEXY(control, dx, 0);
-}
-
-void QueueViewer::MOVEY(QWidget* control, LONG dy) {
-  MOVEXY(control, 0, dy);
-}
 
 } // namespace ptl

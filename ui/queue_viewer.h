@@ -1,25 +1,18 @@
 #pragma once
-// The viewing half of the queue utility: any queue shown as a list with one column per field,
-// one record shown as rows of field name and value, and small helpers that move or resize a
-// control. The viewer learns the fields at run time and chooses each column's picture, width and
-// alignment from the values it finds. What it computes lives in the functions of `queue_view`,
-// tested without a screen; the window itself is in queue_viewer_window.h.
+// What the queue viewer shows, without a window: any queue as columns, one per field, and one
+// record as rows of field name and value. The viewer learns the fields at run time and chooses
+// each column's picture, width and alignment from the values it finds. The viewer itself (the
+// queue utility with its views) and its window are in queue_viewer_window.h.
 
 #include "platform/base/types.h"
 #include "ui/pro_queue.h"
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QWidget;
-
 namespace ptl {
-
-class QueueViewWindow;
 
 // What the viewer reads of a queue or of one record: fields counted from 1 (a blank label past
 // the last), and values as plain text.
@@ -106,8 +99,6 @@ inline constexpr int kNarrowWidth = kPictureX + kPictureWidth + 4 + kButtonWidth
 // The field's label in lower case with an upper-case first letter ("LN:LINESTR" gives
 // "Ln:linestr"), at most 80 characters.
 std::string headerOf(std::string_view label);
-// A clipped text that is a number: an optional sign, digits and at most one point.
-bool isNumber(std::string_view text);
 // A number between the day numbers of 1 January 1950 and 31 December 2049.
 bool isDateNumber(std::string_view number);
 
@@ -133,60 +124,5 @@ std::vector<RecordRow> recordRows(const ViewedFields& record, bool stripPrefixes
 std::string exportName(std::string_view title, std::string_view extension);
 
 } // namespace queue_view
-
-// What a save dialog is asked; the answer is the chosen path, blank when cancelled.
-struct SaveFileRequest {
-  std::string caption;
-  std::string filter;   // in Qt's form: "CSV (*.csv)"
-  std::string fileName; // the name offered
-  std::string suffix;   // added when the user types none
-};
-
-// The queue utility with its viewer: every method of PROQCLASS plus the views. Its record view is
-// installed as PROQCLASS::showRecord, so a copy to a data file shows a failed entry in it.
-class QueueViewer : public PROQCLASS {
-public:
-  // `port` shows the messages; null drops them.
-  explicit QueueViewer(UserPort* port = nullptr);
-  QueueViewer(const QueueViewer&) = delete;
-  QueueViewer& operator=(const QueueViewer&) = delete;
-
-  // Asks where an export goes; unset, a save dialog asks the user.
-  std::function<std::string(const SaveFileRequest&)> askSaveName;
-
-  // Shows the queue in the window "Queue", modal, and returns when it is closed. The title is the
-  // caption and the name an export starts with.
-  void VIEW(QueueBase& q, std::string_view title = {});
-  // Shows the fields of a record as rows of name and value, titled "Record" unless a title is
-  // given; `stripPrefixes` drops each label's part up to its first colon.
-  void VIEWRECORD(const FileDesc& layout, const void* record, std::string_view title = {},
-                  BYTE stripPrefixes = 0);
-
-  // Add to a control's width, height or position, in its window's dialog units. A control placed
-  // by a layout is placed again by it; these serve windows that place their controls themselves.
-  static void RESIZEX(QWidget* control, LONG dx);
-  static void RESIZEY(QWidget* control, LONG dy);
-  static void RESIZEXY(QWidget* control, LONG dx, LONG dy);
-  static void MOVEX(QWidget* control, LONG dx);
-  static void MOVEY(QWidget* control, LONG dy);
-  static void MOVEXY(QWidget* control, LONG dx, LONG dy);
-
-  // The window VIEW runs, not yet shown; null after the message that refuses a queue whose
-  // fields have dimensions.
-  std::unique_ptr<QueueViewWindow> makeWindow(QueueBase& q, std::string_view title = {},
-                                              QWidget* parent = nullptr);
-
-  UserPort* port() const { return m_port; }
-  // The save dialog, or askSaveName when set.
-  std::string saveName(const SaveFileRequest& request, QWidget* parent);
-
-private:
-  UserPort* m_port;
-};
-
-// Dialog units of a widget's font: x a quarter of the average character width, y an eighth of
-// the character height.
-int dialogX(const QWidget* w, int units);
-int dialogY(const QWidget* w, int units);
 
 } // namespace ptl

@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,12 +18,21 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ptl {
 
 using namespace queue_view;
 
 namespace {
+
+// The rows VIEWRECORD shows; without a prefix their headers read Fieldname and Fieldvalue.
+#define VIEWRECORDQ_FIELDS(F)                                                                      \
+  F(FIELDNAME, ::ptl::String<80>, "@s80", "The field's name")                                      \
+  F(FIELDVALUE, ::ptl::String<1024>, "@s255", "The field's value")
+#define VIEWRECORDQ_KEYS(K)
+PTL_DECLARE_RECORD(VIEWRECORDQ, VIEWRECORDQ_FIELDS, VIEWRECORDQ_KEYS)
+PTL_DEFINE_RECORD(VIEWRECORDQ, VIEWRECORDQ_FIELDS, VIEWRECORDQ_KEYS, {.label = "ViewRecordQ"})
 
 Qt::Alignment qtAlignment(ColumnAlign a) {
   switch (a) {
@@ -124,15 +135,7 @@ void QueueViewWindow::buildControls() {
   };
 
   m_model = new QueueViewModel(m_q, m_columns, this);
-  m_list = new QTableView(this);
-  m_list->setObjectName("?LIST");
-  m_list->setModel(m_model);
-  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_list->setWordWrap(false);
-  m_list->verticalHeader()->hide();
-  m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+  m_list = rowList(this, m_model, "?LIST");
   m_list->horizontalHeader()->setStretchLastSection(false);
   m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   // The widths are counted in average characters; where the font's digits or capitals are
@@ -341,6 +344,112 @@ void QueueViewWindow::acceptPicture() {
   m_prompt->hide();
   m_picture->hide();
   selectList();
+}
+
+// ---- the viewer ----
+
+QueueViewer::QueueViewer(UserPort* port) : PROQCLASS(port), m_port(port) {
+  showRecord = [this](const FileDesc& layout, const void* record, const std::string& title) {
+    VIEWRECORD(layout, record, title);
+  };
+}
+
+std::unique_ptr<QueueViewWindow> QueueViewer::makeWindow(QueueBase& q, std::string_view title,
+                                                         QWidget* parent) {
+  std::string refusal;
+  std::vector<ViewColumn> columns = queue_view::columnsOf(QueueFields(q), &refusal);
+  if (!refusal.empty()) {
+    if (m_port)
+      m_port->message(refusal, "Exit", Icon::Exclamation, ButtonOk, ButtonOk);
+    return nullptr;
+  }
+  return std::make_unique<QueueViewWindow>(*this, q, std::move(columns),
+                                           std::string(clipped(title)), parent);
+}
+
+void QueueViewer::VIEW(QueueBase& q, std::string_view title) {
+  // The window is gone before its parent is, so the parent never deletes it a second time.
+  if (auto w = makeWindow(q, title, QApplication::activeWindow()))
+    w->exec();
+}
+
+void QueueViewer::VIEWRECORD(const FileDesc& layout, const void* record, std::string_view title,
+                             BYTE stripPrefixes) {
+  Queue<VIEWRECORDQ> rows;
+  for (const RecordRow& r : queue_view::recordRows(RecordFields(layout, record), stripPrefixes)) {
+    rows.buffer().FIELDNAME = r.name;
+    rows.buffer().FIELDVALUE = r.value;
+    rows.add();
+  }
+  VIEW(rows, clipped(title).empty() ? std::string_view("Record") : clipped(title));
+}
+
+std::string QueueViewer::saveName(const SaveFileRequest& request, QWidget* parent) {
+  if (askSaveName)
+    return askSaveName(request);
+  // The dialog starts in the current directory and leaves it as it was.
+  QFileDialog dialog(parent, QString::fromStdString(request.caption), QString(),
+                     QString::fromStdString(request.filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QString::fromStdString(request.suffix));
+  dialog.selectFile(QString::fromStdString(request.fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  return dialog.selectedFiles().first().toStdString();
+}
+
+QTableView* rowList(QWidget* parent, QAbstractItemModel* model, const char* name) {
+  auto* list = new QTableView(parent);
+  list->setObjectName(name);
+  list->setModel(model);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setWordWrap(false);
+  list->verticalHeader()->hide();
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+  return list;
+}
+
+// ---- geometry ----
+
+int dialogX(const QWidget* w, int units) {
+  return static_cast<int>(std::lround(units * QFontMetrics(w->font()).averageCharWidth() / 4.0));
+}
+
+int dialogY(const QWidget* w, int units) {
+  return static_cast<int>(std::lround(units * QFontMetrics(w->font()).height() / 8.0));
+}
+
+void QueueViewer::RESIZEXY(QWidget* control, LONG dx, LONG dy) {
+  if (!control)
+    return;
+  const QWidget* window = control->window();
+  control->resize(std::max(0, control->width() + dialogX(window, dx)),
+                  std::max(0, control->height() + dialogY(window, dy)));
+}
+
+void QueueViewer::RESIZEX(QWidget* control, LONG dx) {
+  RESIZEXY(control, dx, 0);
+}
+
+void QueueViewer::RESIZEY(QWidget* control, LONG dy) {
+  RESIZEXY(control, 0, dy);
+}
+
+void QueueViewer::MOVEXY(QWidget* control, LONG dx, LONG dy) {
+  if (!control)
+    return;
+  const QWidget* window = control->window();
+  control->move(control->x() + dialogX(window, dx), control->y() + dialogY(window, dy));
+}
+
+void QueueViewer::MOVEX(QWidget* control, LONG dx) {
+  MOVEXY(control, dx, 0);
+}
+
+void QueueViewer::MOVEY(QWidget* control, LONG dy) {
+  MOVEXY(control, 0, dy);
 }
 
 } // namespace ptl

@@ -5,22 +5,18 @@
 // that grows with the window), 50 half of it, 0 not at all. The window can be kept from shrinking
 // below its size at INIT, or held at a fixed width or height.
 //
-// PRORESIZECLASS does the arithmetic over any ResizableWindow; WidgetResizer serves a Qt window
-// whose controls place themselves (no layout) and calls RESIZE on every size change. A window
-// built with Qt layouts needs neither: its layout already does what percentages of 0 and 100 do.
+// PRORESIZECLASS does the arithmetic over any ResizableWindow; WidgetResizer (resizer_windows.h)
+// serves a Qt window whose controls place themselves (no layout) and calls RESIZE on every size
+// change. A window built with Qt layouts needs neither: its layout already does what percentages
+// of 0 and 100 do.
 //
 // The method names are in capitals because the rest of the application refers to them that way.
 
 #include "platform/base/types.h"
 
-#include <QObject>
-#include <QPointer>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace ptl {
 
@@ -64,7 +60,7 @@ public:
     LONG HEIGHT = 0;
   };
 
-  // `port` shows VIEW's queues (through the queue viewer); null shows nothing.
+  // `port` shows the queue viewer's messages; null drops them.
   explicit PRORESIZECLASS(UserPort* port = nullptr);
   virtual ~PRORESIZECLASS();
   PRORESIZECLASS(const PRORESIZECLASS&) = delete;
@@ -100,12 +96,13 @@ public:
   virtual void INIT(ResizableWindow& window, BYTE fixMinimum, BYTE fixWidth, BYTE fixHeight);
   // Applies the window's size change since the last RESIZE (or INIT) to the registered controls.
   virtual void RESIZE();
-  // Shows the sizes and the registered controls in the queue viewer.
+  // Shows the sizes and the registered controls in the queue viewer (nothing without the window
+  // library).
   virtual void VIEW();
 
   // What VIEW shows: name and value rows of the sizes.
   std::vector<std::pair<std::string, std::string>> properties() const;
-  // Shows a queue with a title; unset, the queue viewer does (modal).
+  // Shows a queue with a title; unset, the queue viewer does (modal, through uiWindows()).
   std::function<void(QueueBase& q, const std::string& title)> showQueue;
 
 private:
@@ -113,40 +110,6 @@ private:
 
   UserPort* m_port;
   bool m_resizing = false;
-};
-
-// The resizer of a Qt window whose registered controls are placed by hand, in pixels. Control
-// numbers are the controls' places among the window's widgets (children before grandchildren's
-// siblings, in creation order), counted from 1. RESIZE runs on every resize of the window.
-// FIXMINIMUM also becomes the window's minimum size, and FIXWIDTH and FIXHEIGHT its fixed width
-// and height, so that a window frame cannot be dragged past them in the first place.
-class WidgetResizer : public QObject, public PRORESIZECLASS {
-public:
-  explicit WidgetResizer(UserPort* port = nullptr, QObject* parent = nullptr);
-  ~WidgetResizer() override;
-
-  void INIT(QWidget* window, BYTE fixMinimum, BYTE fixWidth, BYTE fixHeight);
-  using PRORESIZECLASS::INIT;
-
-  // The control's number in its window; 0 for a widget outside it.
-  LONG feqOf(QWidget* control) const;
-  // The control of a number; null when there is none.
-  QWidget* controlOf(LONG feq) const;
-
-  // The ADD operations by control; a widget outside the window is not registered.
-  void addMoveXY(QWidget* control, REAL x, REAL y);
-  void addMoveX(QWidget* control, REAL percentage);
-  void addMoveY(QWidget* control, REAL percentage);
-  void addResizeXY(QWidget* control, REAL width, REAL height);
-  void addResizeX(QWidget* control, REAL percentage);
-  void addResizeY(QWidget* control, REAL percentage);
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  class Surface;
-  std::unique_ptr<Surface> m_surface;
 };
 
 } // namespace ptl

@@ -2,8 +2,8 @@
 
 #include "platform/base/fixed_string.h"
 #include "platform/framework/user_port.h"
-#include "ui/language_choice.h"
 #include "ui/language_file.h"
+#include "ui/window_hooks.h"
 
 #include <cstdlib>
 
@@ -158,7 +158,8 @@ void PROTAALCLASS::GETTAALLYS(std::vector<std::string>& list) {
 }
 
 void PROTAALCLASS::KIESTAAL() {
-  runLanguageChoice();
+  if (const auto& choose = uiWindows().chooseLanguage)
+    choose();
 }
 
 std::string PROTAALCLASS::VERTAALSTRING(std::string_view text, std::string_view name,

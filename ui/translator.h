@@ -67,7 +67,8 @@ public:
   std::string GETTAALNAAM();
   // One entry per language: its number in two digits, "-" and its name.
   void GETTAALLYS(std::vector<std::string>& list);
-  // The language-choice window, modal on the calling (GUI) thread.
+  // The language-choice window, modal on the calling (GUI) thread; nothing without the window
+  // library.
   void KIESTAAL();
   // Mode 1: the text's translation (255 characters); mode 2: records the text as language 1.
   // Otherwise, and in mode 2, the text comes back unchanged.

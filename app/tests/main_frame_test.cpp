@@ -19,7 +19,7 @@
 #include "platform/framework/session.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/window_registry.h"
-#include "ui/translator_qt.h"
+#include "ui/translator_windows.h"
 
 #include <QLabel>
 #include <QMdiArea>

@@ -9,7 +9,7 @@
 #include "platform/windows/date_entry.h"
 #include "transactions/charges/interest_windows.h"
 #include "transactions/posting/posting_model.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -10,7 +10,7 @@
 #include "transactions/lists/transaction_browses_windows.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>

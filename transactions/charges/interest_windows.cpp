@@ -11,7 +11,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "transactions/posting/posting_model.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

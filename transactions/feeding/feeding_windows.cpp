@@ -14,7 +14,7 @@
 #include "platform/windows/shown_text.h"
 #include "transactions/feeding/feeding.h"
 #include "transactions/posting/retagging.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -16,7 +16,7 @@
 #include "transactions/charges/interest_windows.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -12,7 +12,7 @@
 #include "platform/windows/procedure_calls.h"
 #include "transactions/out/grading.h"
 #include "transactions/posting/posting_model.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QGridLayout>

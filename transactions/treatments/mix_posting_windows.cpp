@@ -15,7 +15,7 @@
 #include "platform/windows/shown_text.h"
 #include "transactions/treatments/mix_postings.h"
 #include "transactions/posting/posting_model.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

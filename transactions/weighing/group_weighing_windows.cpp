@@ -12,7 +12,7 @@
 #include "platform/windows/wait_cursor.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/weighing/scale_import_windows.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -12,7 +12,7 @@
 #include "platform/windows/wait_cursor.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/year_end/year_end.h"
-#include "ui/calendar.h"
+#include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QEvent>

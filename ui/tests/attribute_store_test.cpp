@@ -1,62 +1,16 @@
 #include "ui/attribute_store.h"
 
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/scripted_user_port.h"
-#include "ui/attribute_store_windows.h"
-#include "ui/queue_viewer_window.h"
+#include "ui/tests/attribute_store_fixture.h"
+#include "ui/tests/window_test_support.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
-#include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 
 using namespace ptl;
-
-namespace {
-
-std::string readAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeAll(const std::filesystem::path& p, const std::string& s) {
-  std::ofstream(p, std::ios::binary) << s;
-}
-
-// Runs `act` on the modal window a call opens; the window is closed afterwards if `act` left it
-// open, so that a failed expectation never leaves the test waiting.
-void onModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* w = QApplication::activeModalWidget();
-    act(w);
-    if (w && w->isVisible())
-      w->close();
-  });
-}
-
-class AttributeStoreTest : public ::testing::Test {
-protected:
-  std::string folder() const { return dir.str(); }
-  std::filesystem::path file(const std::string& group) const {
-    return dir / ("setting_" + group + ".xml");
-  }
-
-  test::TempDir dir{"ptl-attrs"};
-  ScriptedUserPort port;
-  PROATTRIBUTECLASS store{&port};
-};
-
-} // namespace
+using test::AttributeStoreTest;
+using test::readAll;
+using test::writeAll;
 
 TEST_F(AttributeStoreTest, TheFolderAndTheFileName) {
   struct Case {
@@ -191,120 +145,4 @@ TEST_F(AttributeStoreTest, AFaultyFileKeepsThePairsReadBeforeTheFault) {
   store.SAVE();
   EXPECT_NE(readAll(file("browse")).find("not xml"), std::string::npos)
       << "what was read is what the stamp holds";
-}
-
-TEST_F(AttributeStoreTest, ViewShowsThePairsTitledWithTheFileName) {
-  store.VIEW();
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "Attribute object not initialized");
-  EXPECT_EQ(port.shown[0].caption, "");
-
-  store.INIT("browse", folder());
-  store.ADD("Rows", "20");
-  store.ADD("Font", "Sans");
-  QString title;
-  int rows = -1;
-  onModal([&](QWidget* w) {
-    auto* v = qobject_cast<QueueViewWindow*>(w);
-    ASSERT_TRUE(v);
-    title = v->windowTitle();
-    rows = v->list()->model()->rowCount();
-    EXPECT_EQ(v->list()->model()->headerData(0, Qt::Horizontal).toString(), "Att:attribute");
-  });
-  store.VIEW();
-  EXPECT_EQ(title.toStdString(), store.FILENAME());
-  EXPECT_EQ(rows, 2);
-}
-
-TEST_F(AttributeStoreTest, EditChangesAValueAndSaveStoresIt) {
-  store.INIT("browse", folder());
-  store.ADD("Font", "Sans");
-  store.ADD("Rows", "20");
-  store.SAVE();
-  // Unsaved changes are dropped: the window shows the file's pairs.
-  store.SET("Rows", "99");
-  auto w = store.makeEditWindow();
-  w->show();
-  EXPECT_EQ(w->windowTitle(), "browse");
-  QTableView* list = w->findChild<QTableView*>("?WORKATTIBUTEQ");
-  ASSERT_TRUE(list);
-  EXPECT_EQ(list->currentIndex().row(), 0) << "the first row is selected";
-  EXPECT_EQ(list->model()->index(1, 1).data().toString(), "20");
-  EXPECT_EQ(store.VALUE("Rows"), "20");
-
-  // Enter on the list edits the highlighted row; OK stores the typed value in it.
-  list->setCurrentIndex(list->model()->index(1, 0));
-  QString prompt;
-  onModal([&](QWidget* edit) {
-    ASSERT_TRUE(qobject_cast<AttributeEditWindow*>(edit));
-    prompt = edit->findChild<QLabel*>("?ATTRIBUTEPROMPT")->text();
-    auto* value = edit->findChild<QLineEdit*>("?EDITVALUE");
-    EXPECT_EQ(value->text(), "20");
-    value->selectAll();
-    QTest::keyClicks(value, "35");
-    edit->findChild<QPushButton*>("?OK")->click();
-  });
-  QTest::keyClick(list, Qt::Key_Return);
-  EXPECT_EQ(prompt, "Rows:");
-  EXPECT_EQ(list->model()->index(1, 1).data().toString(), "35");
-  EXPECT_EQ(list->currentIndex().row(), 1) << "the edited row is selected again";
-  EXPECT_EQ(store.VALUE("Rows"), "20") << "nothing is stored before Save";
-
-  // Cancel in the window "Edit" changes nothing.
-  onModal([&](QWidget* edit) {
-    ASSERT_TRUE(edit);
-    edit->findChild<QLineEdit*>("?EDITVALUE")->setText("77");
-    edit->findChild<QPushButton*>("?Cancel")->click();
-  });
-  w->findChild<QPushButton*>("?Edit")->click();
-  EXPECT_EQ(list->model()->index(1, 1).data().toString(), "35");
-
-  w->findChild<QPushButton*>("?Save")->click();
-  EXPECT_FALSE(w->isVisible());
-  EXPECT_EQ(store.VALUE("Rows"), "35");
-  EXPECT_NE(readAll(file("browse")).find("<value>35</value>"), std::string::npos);
-}
-
-TEST_F(AttributeStoreTest, CancelLeavesThePairsAsTheFileHasThem) {
-  store.INIT("browse", folder());
-  store.ADD("Rows", "20");
-  store.SAVE();
-  const std::string before = readAll(file("browse"));
-  bool opened = false;
-  onModal([&](QWidget* w) {
-    auto* attrs = qobject_cast<AttributesWindow*>(w);
-    ASSERT_TRUE(attrs);
-    opened = true;
-    attrs->findChild<QPushButton*>("?Cancel")->click();
-  });
-  store.SET("Rows", "1");
-  store.EDIT();
-  EXPECT_TRUE(opened);
-  EXPECT_EQ(store.VALUE("Rows"), "20") << "EDIT reloaded the file";
-  EXPECT_EQ(readAll(file("browse")), before);
-}
-
-// Pictures of the two windows for a person to look at (not compared).
-TEST_F(AttributeStoreTest, PicturesOfTheWindows) {
-  const char* out = std::getenv("PTL_ARTIFACT_DIR");
-  std::filesystem::path shots = out ? std::filesystem::path(out) : dir / "artifacts";
-  std::filesystem::create_directories(shots);
-  store.INIT("browse", folder());
-  for (auto [name, value] : {std::pair{"FontFace", "DejaVu Sans"},
-                             {"FontSize", "9"},
-                             {"MaxRows", "500"},
-                             {"ShowDeleted", "0"},
-                             {"Separator", ";"}})
-    store.ADD(name, value);
-  store.SAVE();
-  auto w = store.makeEditWindow();
-  w->show();
-  w->list()->setCurrentIndex(w->list()->model()->index(1, 0));
-  QApplication::processEvents();
-  EXPECT_TRUE(w->grab().save(QString::fromStdString((shots / "attributes.png").string())));
-
-  AttributeEditWindow edit("FontSize", "9");
-  edit.show();
-  QApplication::processEvents();
-  EXPECT_TRUE(edit.grab().save(QString::fromStdString((shots / "attribute-edit.png").string())));
 }

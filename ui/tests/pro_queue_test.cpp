@@ -66,6 +66,14 @@ PTL_DECLARE_RECORD(TOLD, TOLD_FIELDS, TOLD_KEYS)
 PTL_DEFINE_RECORD(TOLD, TOLD_FIELDS, TOLD_KEYS,
                   {.label = "TOLD", .prefix = "TO", .diskName = "TCOPY"})
 
+// A text data file: one line a record.
+#define TLINES_FIELDS(F) F(Line, ::ptl::String<40>, "@s40", "A line")
+#define TLINES_KEYS(K)
+PTL_DECLARE_RECORD(TLINES, TLINES_FIELDS, TLINES_KEYS)
+PTL_DEFINE_RECORD(TLINES, TLINES_FIELDS, TLINES_KEYS,
+                  {.label = "TLINES", .prefix = "TL", .diskName = "lines.txt",
+                   .driver = ::ptl::Driver::Text})
+
 } // namespace pqtest
 
 using namespace pqtest;
@@ -587,4 +595,29 @@ TEST_F(ProQueueCopyTest, CopyFromFileFilterErrorsAndMissingFiles) {
     EXPECT_NE(port.shown[0].text.find(std::string("|") + filter), std::string::npos)
         << port.shown[0].text;
   }
+}
+
+TEST_F(ProQueueCopyTest, ACopyFromAFileThatIsNotThereGivesNothingButOneThatCannotBeReadIsRefused) {
+  addRecord<TCOPY>("A", "1.00", 1);
+
+  auto& elsewhere = session.access<TCOPYB>();
+  elsewhere.setDiskNameSource([] { return std::string("nosuch/TCOPYB"); });
+  Queue<TCOPYB> inFolder;
+  inFolder.add();
+  EXPECT_EQ(pq.COPYFROMFILE(elsewhere, inFolder), 1) << "a folder that is not there";
+  EXPECT_EQ(inFolder.records(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "nosuch"));
+  Queue<TLINES> lines;
+  lines.add();
+  EXPECT_EQ(pq.COPYFROMFILE(session.access<TLINES>(), lines), 1) << "a text file not there";
+  EXPECT_EQ(lines.records(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "lines.txt"));
+  EXPECT_TRUE(port.shown.empty()) << "a missing file is no error";
+
+  // TCOPY is there in another layout: it is refused, not taken for an empty file.
+  Queue<TOLD> old;
+  EXPECT_EQ(pq.COPYFROMFILE(session.access<TOLD>(), old), 0);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text.rfind("Open File:", 0), 0u) << port.shown[0].text;
+  EXPECT_EQ(port.shown[0].caption, "TOLD");
 }

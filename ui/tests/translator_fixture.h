@@ -7,9 +7,9 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "ui/control_types.h"
 #include "ui/language_file.h"
 #include "ui/translator.h"
-#include "ui/translator_qt.h"
 
 #include <gtest/gtest.h>
 

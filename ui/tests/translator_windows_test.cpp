@@ -1,7 +1,8 @@
-#include "ui/tests/translator_fixture.h"
+#include "ui/translator_windows.h"
 
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/window_services.h"
+#include "ui/tests/translator_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "platform/framework/queue.h"
 #include "platform/framework/scripted_user_port.h"
 #include "ui/attribute_store.h"
-#include "ui/font_class.h"
+#include "ui/font_class_windows.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,10 +1,10 @@
-#include "ui/font_class.h"
+#include "ui/font_class_windows.h"
 
 #include "platform/base/fixed_string.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
 #include "ui/attribute_store.h"
-#include "ui/queue_viewer.h"
+#include "ui/queue_viewer_window.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

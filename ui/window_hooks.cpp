@@ -1,0 +1,10 @@
+#include "ui/window_hooks.h"
+
+namespace ptl {
+
+UiWindows& uiWindows() {
+  static UiWindows windows;
+  return windows;
+}
+
+} // namespace ptl
