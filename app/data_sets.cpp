@@ -9,8 +9,9 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
-#include "platform/framework/user_port.h"
 #include "platform/framework/product_title.h"
+#include "platform/framework/user_port.h"
+#include "transactions/setup/breeds_units.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,14 +43,6 @@ std::string withoutTrailingSeparator(std::string folder) {
     folder.pop_back();
   return folder;
 }
-
-struct DefaultUnit {
-  const char* code;
-  const char* description;
-  int perTon;
-};
-const DefaultUnit kDefaultUnits[] = {
-    {"t", "Ton", 1}, {"kg", "Kilogram", 1000}, {"50kg", "50 kilogram bag", 20}};
 
 } // namespace
 
@@ -305,28 +298,7 @@ bool DataSetChoice::choose(const OVS90& set) {
 }
 
 int seedDefaultUnits(Session& session) {
-  FileManagerT<FLU01>& units = session.access<FLU01>();
-  if (units.open() != Level::Benign)
-    return 0;
-  int added = 0;
-  if (units.records() == 0) {
-    Transaction tx(units.database());
-    for (const DefaultUnit& u : kDefaultUnits) {
-      units.record.clear();
-      units.record.UnitCode = u.code;
-      units.record.Description = u.description;
-      units.record.UnitsPerTon = Number(u.perTon);
-      if (units.insert() != Level::Benign) {
-        added = 0;
-        break;
-      }
-      ++added;
-    }
-    if (added > 0 && !tx.commit())
-      added = 0;
-  }
-  units.close();
-  return added;
+  return addDefaultUnits(session).added;
 }
 
 } // namespace ptl

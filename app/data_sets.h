@@ -74,8 +74,8 @@ private:
   VersionOutcome m_outcome = VersionOutcome::Current;
 };
 
-// Adds the three default units to the unit table of the session's data folder when it holds none.
-// Returns how many were added.
+// Adds the three default units to the unit table of the session's data folder when it holds none
+// (a failed write is told and adds none). Returns how many were added.
 int seedDefaultUnits(Session& session);
 
 } // namespace ptl

@@ -1,5 +1,6 @@
 #include "app/scale_programs.h"
 
+#include "data/posting_runner.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -32,34 +33,27 @@ int seedScalePrograms(Session& session) {
     return 0;
   int added = 0;
   if (file.records() == 0) {
-    Transaction tx(file.database());
-    for (const SeededScale& s : kSeeded) {
-      FLW90 scale;
-      scale.clear();
-      scale.ProgNumber = s.number;
-      scale.ProgDescription = s.description;
-      scale.FileExt = s.extension;
-      scale.ImportType = 1;
-      scale.LineStart = s.lineStart;
-      scale.IDFieldNo = 1;
-      scale.MassFieldNo = 2;
-      // Straight to the table: the stop message wants the driver's own text.
-      DbResult r = file.table().insert(&scale);
-      if (!r) {
-        if (UserPort* port = session.userPort())
-          port->stop(r.text);
-        added = 0;
-        break;
+    const PostingResult posted = runPosting(file.database(), [&] {
+      for (const SeededScale& s : kSeeded) {
+        FLW90 scale;
+        scale.clear();
+        scale.ProgNumber = s.number;
+        scale.ProgDescription = s.description;
+        scale.FileExt = s.extension;
+        scale.ImportType = 1;
+        scale.LineStart = s.lineStart;
+        scale.IDFieldNo = 1;
+        scale.MassFieldNo = 2;
+        // Straight to the table: the stop message wants the driver's own text.
+        if (DbResult r = file.table().insert(&scale); !r)
+          return r;
+        ++added;
       }
-      ++added;
-    }
-    if (added > 0) {
-      if (DbResult r = tx.commit(); !r) {
-        if (UserPort* port = session.userPort())
-          port->stop(r.text);
-        added = 0;
-      }
-    }
+      return DbResult{};
+    });
+    showPostingResult(session.userPort(), posted);
+    if (!posted)
+      added = 0;
   }
   file.close();
   return added;
