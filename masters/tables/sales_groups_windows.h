@@ -3,6 +3,7 @@
 // marks groups by their Checked flag, which stays in the file for the animal query's "Sales
 // Group" tab and the slaughter report.
 
+#include "masters/tables/sales_groups.h"
 #include "platform/windows/select_browse.h"
 #include "platform/windows/tag_browse.h"
 #include "platform/windows/tag_list.h"
@@ -10,29 +11,6 @@
 namespace ptl {
 
 class ProcedureRegistry;
-
-// The tagging of sales groups, without a window. It is built with the windows because the tag
-// flags it writes go through TagList, which the windows' platform holds.
-class SalesGroupTags {
-public:
-  explicit SalesGroupTags(Session& session);
-
-  // Turns over the stored flag of one sales group, read afresh by its number (so what is in the
-  // file is toggled, not what a list showed): 1 unless it was 1, then 0. Returns the new flag, or
-  // -1 when the group could not be read or written; the error handler has then said why.
-  int tagOne(LONG salesGroup);
-  // Every group tagged, or untagged, in one transaction: all are changed or none (a failure is
-  // reported and its level returned).
-  Level tagAll();
-  Level removeAll();
-
-private:
-  FileManager& m_file;
-  TagList m_tags;
-};
-
-// The icon the "Checked" column shows for a flag: 1 the tick (tagged), 2 the cross (any other).
-int checkedIcon(BYTE checked);
 
 // The tag list. A left double click on a row tags it (Tag one); a right click tags all; a right
 // double click removes all. One gesture does one thing: a right click waits out the double-click

@@ -5,7 +5,7 @@
 // relies only on the flags as the tag list leaves them. The tag list is in animal_tags_windows.h.
 
 #include "platform/framework/session.h"
-#include "transactions/lists/tag_flags.h"
+#include "data/tag_flags.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // one transaction type are in type_pickers_windows.h.
 
 #include "platform/framework/session.h"
-#include "transactions/lists/tag_flags.h"
+#include "data/tag_flags.h"
 
 namespace ptl {
 

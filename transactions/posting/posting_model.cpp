@@ -33,27 +33,6 @@ std::string lookUpdateText(LONG date) {
   return text;
 }
 
-namespace {
-
-bool readStep(Cursor& c, void* record, DbResult& failed, bool forward) {
-  DbResult got = forward ? c.next(record) : c.previous(record);
-  if (got)
-    return true;
-  if (got.status != DbStatus::NotFound)
-    failed = got;
-  return false;
-}
-
-} // namespace
-
-bool readNext(Cursor& c, void* record, DbResult& failed) {
-  return readStep(c, record, failed, true);
-}
-
-bool readPrevious(Cursor& c, void* record, DbResult& failed) {
-  return readStep(c, record, failed, false);
-}
-
 DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
                              const std::function<void(std::int64_t, const FLT10&)>& line) {
   FLT10 probe;

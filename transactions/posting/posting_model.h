@@ -63,13 +63,6 @@ PostingMode addOrChange();
 // A date as eight digits, year, month and day (T01:LookUpdate); blank for no date.
 std::string lookUpdateText(LONG date);
 
-// Reads the record after the cursor's (readNext) or before it (readPrevious) into `record`: true
-// when one was read, false at the end of the file and false when the read failed, the failure
-// then left in `failed`. A walk that writes afterwards must not take a failed read for the end of
-// the file:   while (readNext(c, &rec, r)) ...;   if (!r) return r;
-bool readNext(Cursor& c, void* record, DbResult& failed);
-bool readPrevious(Cursor& c, void* record, DbResult& failed);
-
 // Calls `line` with the position and record of every line of a document, in the lines' order;
 // returns the error when they could not be read (a document without lines is no error).
 DbResult

@@ -1,7 +1,7 @@
 #include "transactions/setup/ration_setup.h"
 
 #include "masters/tables/rations.h"
-#include "transactions/lists/file_failure.h"
+#include "data/file_failure.h"
 #include "transactions/posting/posting_model.h"
 
 namespace ptl {

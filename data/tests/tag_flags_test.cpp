@@ -1,7 +1,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
-#include "platform/windows/tag_list.h"
+#include "data/tag_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ PTL_DEFINE_RECORD(TTAGN, TTAGN_FIELDS, TTAGN_KEYS, {.label = "TTAGN", .prefix = 
 
 using tagtest::TTAG;
 
-TEST(TagList, TagsOneRecordOrAllOfThemInOneGo) {
+TEST(TagFlags, TagsOneRecordOrAllOfThemInOneGo) {
   test::TempDir dir("ptl-tag");
   ScriptedUserPort port;
   ErrorHandler errors;
@@ -41,7 +41,7 @@ TEST(TagList, TagsOneRecordOrAllOfThemInOneGo) {
     ASSERT_EQ(f.insert(), Level::Benign);
     positions.push_back(f.position());
   }
-  TagList tags(f, TTAG::desc().fieldIndex("Checked"));
+  TagFlags tags(f, TTAG::desc().fieldIndex("Checked"));
   EXPECT_EQ(tags.toggle(positions[1]), 1);
   EXPECT_EQ(tags.toggle(positions[1]), 0);
   EXPECT_EQ(tags.toggle(positions[1]), 1);
@@ -72,7 +72,7 @@ TEST(TagList, TagsOneRecordOrAllOfThemInOneGo) {
 }
 
 // A file that cannot be read to its end is not tagged in part, nor reported as done.
-TEST(TagList, TagAllThatCannotReadTheFileSaysSo) {
+TEST(TagFlags, TagAllThatCannotReadTheFileSaysSo) {
   test::TempDir dir("ptl-tag");
   ScriptedUserPort port;
   ErrorHandler errors;
@@ -89,7 +89,7 @@ TEST(TagList, TagAllThatCannotReadTheFileSaysSo) {
   Table converted(store, tagtest::TTAGN::desc(), "TTAG");
   ASSERT_TRUE(converted.upgrade());
 
-  TagList tags(f, TTAG::desc().fieldIndex("Checked"));
+  TagFlags tags(f, TTAG::desc().fieldIndex("Checked"));
   EXPECT_NE(tags.setAll(1), Level::Benign);
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown.back().caption, "Record Retrieval Error");

@@ -1,4 +1,4 @@
-#include "transactions/lists/file_failure.h"
+#include "data/file_failure.h"
 
 namespace ptl {
 

@@ -1,7 +1,7 @@
-#include "transactions/lists/tag_flags.h"
+#include "data/tag_flags.h"
 
-#include "transactions/lists/file_failure.h"
-#include "transactions/posting/posting_model.h"
+#include "data/file_failure.h"
+#include "data/posting_runner.h"
 
 #include <utility>
 #include <vector>
