@@ -46,12 +46,6 @@ Qt::Alignment qtAlignment(ColumnAlign a) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-std::string trimmed(std::string_view s) {
-  s = clipped(s);
-  s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
-  return std::string(s);
-}
-
 } // namespace
 
 // The queue's entries in place, each column through its picture.

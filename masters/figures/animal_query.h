@@ -3,6 +3,10 @@
 // still have transaction lines to show.
 
 #include "data/dictionary.h"
+#include "masters/figures/animal_figures.h"
+
+#include <map>
+#include <string>
 
 namespace ptl {
 
@@ -17,5 +21,9 @@ bool animalEditComplete(const FLA01& animal);
 // The animal has transaction lines to show: it has a code, and no year-end closing has put it
 // away (status 2 with a year-end number), which takes its lines with it.
 bool animalLinesLeft(const FLA01& animal);
+
+// The totals panel's texts of a set of totals, by the panel's variable names (LOC:TOTALPURCHASES,
+// ...), written through the figures' display pictures. A figure that cannot be computed is blank.
+std::map<std::string, std::string> animalTotalsTexts(const AnimalTotals& totals);
 
 } // namespace ptl

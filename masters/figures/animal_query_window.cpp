@@ -29,10 +29,6 @@ const FLA01& animal(const void* record) {
   return *static_cast<const FLA01*>(record);
 }
 
-std::string optionalText(const char* picture, const std::optional<Number>& n, int places) {
-  return n ? numberText(picture, *n, places) : std::string();
-}
-
 std::vector<ListColumn> animalColumns() {
   const FileDesc& d = FLA01::desc();
   auto field = [&](const char* header, const char* name, const char* picture, int width,
@@ -167,30 +163,6 @@ const PanelField kFigures[] = {
 };
 
 } // namespace
-
-std::map<std::string, std::string> animalTotalsTexts(const AnimalTotals& t) {
-  auto money = [](const Number& n) { return numberText("@n(15.2)b", n, 2); };
-  auto count = [](std::uint32_t n) { return trimmed(formatNumber("@n13", n, 0)); };
-  std::optional<std::int32_t> days = t.averageDays();
-  return {
-      {"LOC:TOTALPURCHASES", money(t.purchases)},
-      {"LOC:TOTALFEED", money(t.feed)},
-      {"LOC:TOTALOTHER", money(t.other)},
-      {"LOC:TOTALVET", money(t.vet)},
-      {"LOC:TOTALINTEREST", money(t.interest)},
-      {"LOC:TOTALCOST", numberText("@N(15.2)b", t.totalCost(), 2)},
-      {"LOC:TOTALINCOME", money(t.income)},
-      {"LOC:TOTALPROFIT", money(t.profit)},
-      {"LOC:COUNT", count(t.count)},
-      {"LOC:INHERD", count(t.inHerd)},
-      {"LOC:SOLDCOUNT", count(t.outCount)},
-      {"LOC:AVEDAYS", days ? trimmed(formatNumber("@n6b", *days, 0)) : std::string()},
-      {"LOC:AVEADG", optionalText("@n(8.3)b", t.averageAdg(), 3)},
-      {"LOC:AVESLAUGH", optionalText("@n(7.1)b", t.averageSlaughterPercent(), 1)},
-      {"LOC:AVEFEEDINT", optionalText("@n10.2b", t.averageFeedIntake(), 2)},
-      {"LOC:INTONCAPITAL", optionalText("@N-9.2b", t.interestOnCapital(), 2)},
-  };
-}
 
 AnimalQueryWindow::AnimalQueryWindow(Session& session)
     : BrowseWindow(session, {"ViewAnimals", "Animals", "QuickWindow", "PTL05", "Animals"},

@@ -19,11 +19,6 @@ namespace ptl {
 
 class ProcedureRegistry;
 
-// The panel's texts of a set of totals, by the panel's variable names (LOC:TOTALPURCHASES, ...).
-// A figure that cannot be computed is blank. Written as the window's other numbers are, through
-// the windows' shown texts.
-std::map<std::string, std::string> animalTotalsTexts(const AnimalTotals& totals);
-
 // No Q_OBJECT of its own: the figures' decimals are more than the meta-object compiler reads.
 class AnimalQueryWindow : public BrowseWindow {
 public:

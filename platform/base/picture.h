@@ -8,6 +8,8 @@
 // Letters are case-insensitive. Money is kept as scaled integers, so numbers are formatted and
 // read exactly in decimal, never through a double.
 
+#include "platform/base/decimal.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -93,5 +95,11 @@ std::optional<int32_t> parseDate(const Picture& picture, std::string_view text);
 // What a user typed as a time of day: "h", "hh:mm", "hh:mm:ss", "hh:mm:ss.hh" or the digits
 // alone ("930", "0930", "093015"). A blank text is 0 (no time).
 std::optional<int32_t> parseTime(const Picture& picture, std::string_view text);
+
+// `s` without the blanks before and after it.
+std::string trimmed(std::string_view s);
+
+// A number through `picture` at `places` decimals, trimmed of the blanks the picture pads it with.
+std::string numberText(const char* picture, const Number& n, int places);
 
 } // namespace ptl

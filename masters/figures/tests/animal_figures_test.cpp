@@ -1,5 +1,5 @@
 #include "masters/figures/animal_figures.h"
-#include "masters/figures/animal_query_window.h"
+#include "masters/figures/animal_query.h"
 
 #include "platform/base/date_time.h"
 
