@@ -1,8 +1,23 @@
 #include "transactions/posting/row_posting.h"
 
+#include "data/check_date.h"
 #include "data/posting_runner.h"
 
 namespace ptl {
+
+std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
+                                        RowResult& result) {
+  auto& a01 = session.access<FLA01>();
+  a01.record.clear();
+  a01.record.AnimalCode = animalCode;
+  if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
+    return std::nullopt;
+  if (!CHECKDATE(session, animalCode, date)) {
+    result.outcome = RowOutcome::Refused;
+    return std::nullopt;
+  }
+  return a01.record.CampCode.str();
+}
 
 RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   RowResult result;
@@ -19,7 +34,7 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   // The date check may ask the user: before the row's transaction, so no question waits while
   // the data set is held.
   const std::optional<std::string> lineCamp =
-      row.checkDate(session, row.animalCode, row.date, result);
+      checkRowDate(session, row.animalCode, row.date, result);
   if (!lineCamp)
     return result;
 

@@ -37,11 +37,6 @@ struct AnimalRowPosting {
   bool complete = false;
   // The window's message for a row that lacks what it needs, or whose value does not fit its field.
   const char* incomplete = "";
-  // The posting date check, asked before the row's transaction: the camp the line carries, or
-  // nothing when the row is refused (the result says so) or the animal cannot be read.
-  std::function<std::optional<std::string>(Session&, std::string_view animalCode, LONG date,
-                                           RowResult&)>
-      checkDate;
   // Gives the line its own values; false when one of them does not fit its field.
   std::function<bool(FLT10& line)> fill;
   // Brings the animal's figures up to date with its lines; a failure is reported on the way.
@@ -53,6 +48,12 @@ struct AnimalRowPosting {
 // check chose (the animal stays in its camp) and its own values, and the animal's figures
 // refreshed - all in one transaction, so a file error leaves every file as it was and is told once.
 RowResult postAnimalRow(Session& session, const AnimalRowPosting& row);
+
+// The date check of one animal's row, asked before the row's own transaction: the camp its line
+// carries (the earlier camp when the user chose it; the animal itself stays where it is), or
+// nothing when the row is refused (the result says so) or the animal cannot be read.
+std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
+                                        RowResult& result);
 
 // Deletes the line at `position` and brings its animal up to date with `refresh` (given the
 // animal's code), in one transaction: a failure reported on the way leaves both as they were.

@@ -1,6 +1,5 @@
 #include "transactions/treatments/single_treatments.h"
 
-#include "data/check_date.h"
 #include "platform/framework/user_port.h"
 #include "transactions/posting/posting_model.h"
 
@@ -100,7 +99,6 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
        .trCode = kTrTreatment,
        .complete = row.date != 0 && !row.dosage.isZero() && !clipped(row.accountCode).empty(),
        .incomplete = kNoDateAccountDosage,
-       .checkDate = checkRowDate,
        .fill = fill,
        .refresh = [&] { return syncVetCosts(session, row.animalCode).level; }});
 }

@@ -4,7 +4,7 @@
 // debits of all its treatment lines (those of treatment mixes included). The window in which the
 // rows are entered is in transactions/treatments/single_treatments_windows.h.
 
-#include "transactions/weighing/weighings.h"
+#include "transactions/posting/row_posting.h"
 
 #include <optional>
 #include <string>

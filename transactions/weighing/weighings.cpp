@@ -1,6 +1,5 @@
 #include "transactions/weighing/weighings.h"
 
-#include "data/check_date.h"
 #include "platform/framework/user_port.h"
 #include "transactions/posting/posting_model.h"
 
@@ -134,22 +133,6 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
 
 // ---- posting a weighing row ----
 
-namespace {} // namespace
-
-std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
-                                        RowResult& result) {
-  auto& a01 = session.access<FLA01>();
-  a01.record.clear();
-  a01.record.AnimalCode = animalCode;
-  if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
-    return std::nullopt;
-  if (!CHECKDATE(session, animalCode, date)) {
-    result.outcome = RowOutcome::Refused;
-    return std::nullopt;
-  }
-  return a01.record.CampCode.str();
-}
-
 RowResult postWeighingRow(Session& session, const WeighingRow& row) {
   return postAnimalRow(
       session, {.animalCode = row.animalCode,
@@ -158,7 +141,6 @@ RowResult postWeighingRow(Session& session, const WeighingRow& row) {
                 .trCode = kTrWeighing,
                 .complete = row.date != 0 && !row.mass.isZero(),
                 .incomplete = kNoDateOrWeight,
-                .checkDate = checkRowDate,
                 .fill = [&row](FLT10& line) { return line.Weight.tryAssign(row.mass); },
                 .refresh = [&] { return walkWeighingGains(session, row.animalCode).level; }});
 }

@@ -73,10 +73,5 @@ inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";
 RowResult postWeighingRow(Session& session, const WeighingRow& row);
 // Deletes the weighing line at `position` and walks its animal, in one transaction.
 Level deleteWeighingLine(Session& session, std::int64_t position);
-// The date check of one animal's row, asked before the row's own transaction: the camp its line
-// carries (the earlier camp when the user chose it; the animal itself stays where it is), or
-// nothing when the row is refused (the result says so) or the animal cannot be read.
-std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
-                                        RowResult& result);
 
 } // namespace ptl
