@@ -1,0 +1,23 @@
+#pragma once
+// What a report run tells while it reads, and how it learns that the user cancelled. The progress
+// window gives one to the run; tests give their own.
+
+namespace ptl::reporting {
+
+class RunProgress {
+public:
+  virtual ~RunProgress() = default;
+  // The share of the view read so far, 0 to 100 (only rising).
+  virtual void percent(int done) = 0;
+  // True once the user has cancelled: the run stops before its next record and makes no pages.
+  virtual bool cancelled() const = 0;
+};
+
+// A run nobody watches.
+class NoProgress final : public RunProgress {
+public:
+  void percent(int) override {}
+  bool cancelled() const override { return false; }
+};
+
+} // namespace ptl::reporting

@@ -1,0 +1,37 @@
+#pragma once
+// The outputs of a laid-out report. One painter path draws a page for the preview, the printer and
+// the PDF alike; Excel and Word are written from the same items. A writer writes to a temporary
+// file beside `path` and renames it at the end, so a failed write leaves no partial document;
+// it returns an empty text when the document was written, else what went wrong.
+
+#include "platform/reporting/document.h"
+
+#include <string>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace ptl::reporting {
+
+// Draws page `index` of `doc` on `painter`, whose device is `dotsPerInch` dots to the inch, with
+// the page's top left corner at the painter's origin.
+void paintPage(QPainter& painter, const Document& doc, int index, double dotsPerInch);
+
+// Draws every page on a paged device (a printer, a PDF writer), one device page a page.
+// Returns false when the device could not be painted on.
+bool paintDocument(QPagedPaintDevice& device, const Document& doc);
+
+// PDF through QPdfWriter: the document's title is the procedure name; printing is permitted.
+std::string writePdf(const Document& doc, const std::string& path);
+// Excel (.xlsx) through libxlsxwriter: sheet 1, one row a printed line, numbers stored as numbers
+// with their format, dates as dates.
+std::string writeXlsx(const Document& doc, const std::string& path);
+// Word (.docx): a small WordprocessingML document, one paragraph a printed line, Arial 8.
+std::string writeDocx(const Document& doc, const std::string& path);
+
+// The default file name of a document: the procedure name and ".pdf", ".xlsx" or ".docx", in
+// `folder` (the data set's).
+std::string defaultDocumentPath(const std::string& folder, const Document& doc,
+                                const std::string& extension);
+
+} // namespace ptl::reporting
