@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace ptl::reporting {
 
@@ -50,8 +52,9 @@ const char kDocumentRelations[] =
     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
     R"(</Relationships>)";
 
-// Arial 8 and single lines without space between paragraphs, for the whole document.
-const char kStyles[] =
+// Arial 8 and single lines without space between paragraphs, for the whole document; the
+// paragraph styles of the tab stops follow.
+const char kStylesHead[] =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
     "\n"
     R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
@@ -60,8 +63,7 @@ const char kStyles[] =
     R"(<w:sz w:val="16"/><w:szCs w:val="16"/></w:rPr></w:rPrDefault>)"
     R"(<w:pPrDefault><w:pPr><w:spacing w:before="0" w:after="0" w:line="240" w:lineRule="auto"/>)"
     R"(</w:pPr></w:pPrDefault></w:docDefaults>)"
-    R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)"
-    R"(</w:styles>)";
+    R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)";
 
 struct TabStop {
   const char* kind;
@@ -101,6 +103,22 @@ public:
     section();
     m_xml += "</w:body></w:document>";
     return std::move(m_xml);
+  }
+
+  // The styles part: the document's defaults and a paragraph style for each set of tab stops.
+  std::string styles() const {
+    std::vector<const std::pair<const std::string, int>*> byNumber(m_tabStyles.size());
+    for (const auto& style : m_tabStyles)
+      byNumber[style.second - 1] = &style;
+    std::string xml = kStylesHead;
+    for (const auto* style : byNumber) {
+      const std::string number = std::to_string(style->second);
+      xml += R"(<w:style w:type="paragraph" w:customStyle="1" w:styleId="Tabs)" + number +
+             R"("><w:name w:val="Tabs )" + number +
+             R"("/><w:basedOn w:val="Normal"/><w:pPr><w:tabs>)" + style->first +
+             "</w:tabs></w:pPr></w:style>";
+    }
+    return xml + "</w:styles>";
   }
 
 private:
@@ -143,66 +161,87 @@ private:
 
   // One paragraph: a printed line's texts, or an empty one. False when the line shows nothing.
   bool paragraph(const detail::PrintedLine* line, bool newPage) {
-    std::vector<std::pair<const Item*, std::string_view>> shown;
+    m_shown.clear();
     if (line)
       for (const Item* item : line->items)
         if (const std::string_view text = detail::trimmedView(item->text); !text.empty())
-          shown.emplace_back(item, text);
-    if (line && shown.empty())
+          m_shown.emplace_back(item, text);
+    if (line && m_shown.empty())
       return false;
     ++m_paragraphs;
     m_xml += "<w:p>";
-    std::vector<TabStop> stops;
-    stops.reserve(shown.size());
+    // The tab stops, as the key of the paragraph style that holds them.
+    std::string& stops = m_stops;
+    stops.clear();
     int last = -1;
-    for (const auto& [item, text] : shown) {
-      TabStop s = stop(*item);
+    for (std::size_t i = 0; i < m_shown.size(); ++i) {
+      TabStop s = stop(*m_shown[i].first);
+      // A left-aligned text at the margin needs no tab.
+      if (i == 0 && s.position == 0 && m_shown[i].first->align == Align::Left) {
+        m_firstAtMargin = true;
+        last = 0;
+        continue;
+      }
+      if (i == 0)
+        m_firstAtMargin = false;
       // Stops must rise from item to item, or a tab would skip a text's place.
       s.position = std::max(s.position, last + 1);
       last = s.position;
-      stops.push_back(s);
+      stops += R"(<w:tab w:val=")";
+      stops += s.kind;
+      stops += R"(" w:pos=")";
+      stops += std::to_string(s.position);
+      stops += R"("/>)";
     }
-    // A left-aligned text at the margin needs no tab.
-    const bool firstAtMargin =
-        !stops.empty() && stops.front().position == 0 && shown.front().first->align == Align::Left;
-    if (newPage || stops.size() > (firstAtMargin ? 1u : 0u)) {
+    if (newPage || !stops.empty()) {
       m_xml += "<w:pPr>";
+      if (!stops.empty()) {
+        m_xml += R"(<w:pStyle w:val="Tabs)";
+        m_xml += std::to_string(tabStyle(stops));
+        m_xml += R"("/>)";
+      }
       if (newPage)
         m_xml += "<w:pageBreakBefore/>";
-      if (stops.size() > (firstAtMargin ? 1u : 0u)) {
-        m_xml += "<w:tabs>";
-        for (std::size_t i = firstAtMargin ? 1 : 0; i < stops.size(); ++i) {
-          m_xml += R"(<w:tab w:val=")";
-          m_xml += stops[i].kind;
-          m_xml += R"(" w:pos=")";
-          m_xml += std::to_string(stops[i].position);
-          m_xml += R"("/>)";
-        }
-        m_xml += "</w:tabs>";
-      }
       m_xml += "</w:pPr>";
     }
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      const Font& font = shown[i].first->font;
-      m_xml += "<w:r>";
-      if (font.bold || font.italic || font.underline) {
-        m_xml += "<w:rPr>";
-        if (font.bold)
-          m_xml += "<w:b/>";
-        if (font.italic)
-          m_xml += "<w:i/>";
-        if (font.underline)
-          m_xml += R"(<w:u w:val="single"/>)";
-        m_xml += "</w:rPr>";
+    // Texts of one look share a run.
+    int look = -1;
+    for (std::size_t i = 0; i < m_shown.size(); ++i) {
+      const Font& font = m_shown[i].first->font;
+      const int itemLook = font.bold | font.italic << 1 | font.underline << 2;
+      if (itemLook != look) {
+        if (look >= 0)
+          m_xml += "</w:r>";
+        look = itemLook;
+        m_xml += "<w:r>";
+        if (look != 0) {
+          m_xml += "<w:rPr>";
+          if (font.bold)
+            m_xml += "<w:b/>";
+          if (font.italic)
+            m_xml += "<w:i/>";
+          if (font.underline)
+            m_xml += R"(<w:u w:val="single"/>)";
+          m_xml += "</w:rPr>";
+        }
       }
-      if (i > 0 || !firstAtMargin)
+      if (i > 0 || !m_firstAtMargin)
         m_xml += "<w:tab/>";
       m_xml += R"(<w:t xml:space="preserve">)";
-      detail::appendXmlEscaped(m_xml, shown[i].second);
-      m_xml += "</w:t></w:r>";
+      detail::appendXmlEscaped(m_xml, m_shown[i].second);
+      m_xml += "</w:t>";
     }
+    if (look >= 0)
+      m_xml += "</w:r>";
     m_xml += "</w:p>";
     return true;
+  }
+
+  // The number of the paragraph style with these tab stops: lines of one band share one.
+  int tabStyle(const std::string& stops) {
+    const auto [at, added] =
+        m_tabStyles.try_emplace(stops, static_cast<int>(m_tabStyles.size()) + 1);
+    return at->second;
   }
 
   void section() {
@@ -218,6 +257,10 @@ private:
 
   const Document& m_doc;
   std::string m_xml;
+  std::vector<std::pair<const Item*, std::string_view>> m_shown;
+  std::string m_stops;
+  bool m_firstAtMargin = false;
+  std::unordered_map<std::string, int> m_tabStyles;
   Mils m_left = 0, m_right = 0, m_top = 0;
   int m_paragraphs = 0;
 };
@@ -234,7 +277,9 @@ std::string writeDocx(const Document& doc, const std::string& path) {
   detail::OutputFile out(path);
   if (std::string error = out.create(); !error.empty())
     return error;
-  const std::string document = DocumentXml(doc).make();
+  DocumentXml xml(doc);
+  const std::string document = xml.make();
+  const std::string styles = xml.styles();
   int code = 0;
   zip_t* zip = zip_open(out.temporaryPath().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!zip) {
@@ -251,13 +296,16 @@ std::string writeDocx(const Document& doc, const std::string& path) {
       {"[Content_Types].xml", kContentTypes, sizeof kContentTypes - 1},
       {"_rels/.rels", kPackageRelations, sizeof kPackageRelations - 1},
       {"word/_rels/document.xml.rels", kDocumentRelations, sizeof kDocumentRelations - 1},
-      {"word/styles.xml", kStyles, sizeof kStyles - 1},
+      {"word/styles.xml", styles.data(), styles.size()},
       {"word/document.xml", document.data(), document.size()},
   };
   for (const auto& part : parts) {
     zip_source_t* source = zip_source_buffer(zip, part.data, part.size, 0);
-    if (!source || zip_file_add(zip, part.name, source, ZIP_FL_ENC_UTF_8) < 0) {
-      if (source)
+    const zip_int64_t index = source ? zip_file_add(zip, part.name, source, ZIP_FL_ENC_UTF_8) : -1;
+    // The fastest deflate: report lines compress well at any level.
+    if (index < 0 ||
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0) {
+      if (source && index < 0)
         zip_source_free(source);
       const std::string why = zip_strerror(zip);
       zip_discard(zip);

@@ -8,13 +8,17 @@
 #include "platform/base/picture.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QRawFont>
 
 #include <algorithm>
-#include <optional>
+#include <array>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace ptl::reporting {
 
@@ -25,7 +29,136 @@ bool sameFont(const Font& a, const Font& b) {
          a.underline == b.underline && a.name == b.name;
 }
 
-// Draws the items of one page, setting a font only when it changes from one item to the next.
+// A report font as drawn on one device. Report texts are nearly all plain ASCII, whose glyphs
+// and widths are looked up once here, so such a text is measured and drawn as a run of glyphs
+// without going through text shaping each time; any other text is drawn as a string, with the
+// font fallbacks that brings.
+class DrawnFont {
+public:
+  DrawnFont(const Font& font, double dotsPerInch, const QPaintDevice& device)
+      : m_font(font), m_qfont(deviceFont(font, dotsPerInch, device)), m_metrics(m_qfont, &device),
+        m_raw(QRawFont::fromFont(m_qfont)) {
+    m_glyph.fill(0);
+    m_advance.fill(0);
+    if (!m_raw.isValid())
+      return;
+    m_raw.setPixelSize(std::max(font.size, 1) * dotsPerInch / 72.0);
+    QString ascii;
+    for (char16_t c = kFirst; c < kEnd; ++c)
+      ascii += QChar(c);
+    const QList<quint32> glyphs = m_raw.glyphIndexesForString(ascii);
+    const QList<QPointF> advances =
+        m_raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    if (glyphs.size() != kEnd - kFirst || advances.size() != glyphs.size())
+      return;
+    for (int c = kFirst; c < kEnd; ++c) {
+      m_glyph[c] = glyphs[c - kFirst];
+      m_advance[c] = advances[c - kFirst].x();
+    }
+  }
+
+  const Font& font() const { return m_font; }
+  const QFont& qfont() const { return m_qfont; }
+  const QFontMetricsF& metrics() const { return m_metrics; }
+
+  // True when every character of `text` is printable ASCII with a glyph of its own.
+  bool plain(std::string_view text) const {
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c >= kEnd || m_glyph[c] == 0)
+        return false;
+    }
+    return true;
+  }
+
+  // Plain texts only.
+  double advance(std::string_view text) const {
+    double width = 0;
+    for (const char ch : text)
+      width += m_advance[static_cast<unsigned char>(ch)];
+    return width;
+  }
+
+  // Plain texts only.
+  QGlyphRun run(std::string_view text) const {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(static_cast<qsizetype>(text.size()));
+    positions.reserve(static_cast<qsizetype>(text.size()));
+    double x = 0;
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      glyphs.push_back(m_glyph[c]);
+      positions.push_back(QPointF(x, 0));
+      x += m_advance[c];
+    }
+    QGlyphRun glyphRun;
+    glyphRun.setRawFont(m_raw);
+    glyphRun.setGlyphIndexes(glyphs);
+    glyphRun.setPositions(positions);
+    glyphRun.setUnderline(m_font.underline);
+    return glyphRun;
+  }
+
+private:
+  static constexpr int kFirst = 32; // printable ASCII
+  static constexpr int kEnd = 127;
+
+  Font m_font;
+  QFont m_qfont;
+  QFontMetricsF m_metrics;
+  QRawFont m_raw;
+  std::array<quint32, kEnd> m_glyph;
+  std::array<double, kEnd> m_advance;
+};
+
+// A text as it will be drawn: plain (a run of looked-up glyphs) or as a string.
+class ShownText {
+public:
+  ShownText(const DrawnFont& font, std::string_view text)
+      : m_font(font), m_text(text), m_plain(font.plain(text)) {
+    if (!m_plain)
+      m_string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+
+  double advance() const {
+    return m_plain ? m_font.advance(m_text) : m_font.metrics().horizontalAdvance(m_string);
+  }
+
+  // The width of the text before the last `point`, or of all of it when it has none.
+  double advanceBefore(char point) const {
+    if (m_plain) {
+      const std::size_t at = m_text.rfind(point);
+      return m_font.advance(at == std::string_view::npos ? m_text : m_text.substr(0, at));
+    }
+    const qsizetype at = m_string.lastIndexOf(QLatin1Char(point));
+    return m_font.metrics().horizontalAdvance(at < 0 ? m_string : m_string.left(at));
+  }
+
+  // The width of `text` (ASCII) in this font.
+  double advanceOf(std::string_view text) const {
+    return m_font.plain(text) ? m_font.advance(text)
+                              : m_font.metrics().horizontalAdvance(QString::fromLatin1(text));
+  }
+
+  void draw(QPainter& painter, QPointF baseline) const {
+    if (m_plain) {
+      painter.drawGlyphRun(baseline, m_font.run(m_text));
+      return;
+    }
+    if (painter.font() != m_font.qfont())
+      painter.setFont(m_font.qfont());
+    painter.drawText(baseline, m_string);
+  }
+
+private:
+  const DrawnFont& m_font;
+  std::string_view m_text;
+  bool m_plain;
+  QString m_string;
+};
+
+// Draws the items of a page. The fonts of a report are few: each is made once.
 class PagePainter {
 public:
   PagePainter(QPainter& painter, double dotsPerInch)
@@ -48,13 +181,21 @@ public:
 private:
   double dots(Mils mils) const { return mils * m_scale; }
 
-  void useFont(const Font& font) {
-    if (m_metrics && sameFont(font, m_font))
-      return;
-    m_font = font;
-    const QFont qfont = deviceFont(font, m_dpi, *m_painter.device());
-    m_painter.setFont(qfont);
-    m_metrics.emplace(qfont, m_painter.device());
+  const DrawnFont& fontFor(const Font& font) {
+    if (m_last && sameFont(m_last->font(), font))
+      return *m_last;
+    for (const auto& known : m_fonts)
+      if (sameFont(known->font(), font))
+        return *(m_last = known.get());
+    m_fonts.push_back(std::make_unique<DrawnFont>(font, m_dpi, *m_painter.device()));
+    return *(m_last = m_fonts.back().get());
+  }
+
+  const Picture& pictureOf(const std::string& format) {
+    auto found = m_pictures.find(format);
+    if (found == m_pictures.end())
+      found = m_pictures.emplace(format, Picture::parse(format)).first;
+    return found->second;
   }
 
   // Decimal alignment: the text's integer part (everything before its last decimal point, or
@@ -62,19 +203,14 @@ private:
   // point and the places of the item's picture, so the points of a column stand under each
   // other whatever follows them (a trailing sign, fewer places). Without a number picture the
   // text is right-aligned.
-  double decimalStart(const Item& item, const QString& text, double right) {
-    auto found = m_pictures.find(item.format);
-    if (found == m_pictures.end())
-      found = m_pictures.emplace(item.format, Picture::parse(item.format)).first;
-    const Picture& picture = found->second;
+  double decimalStart(const Item& item, const ShownText& text, double right) {
+    const Picture& picture = pictureOf(item.format);
     if (item.format.empty() || picture.kind != Picture::Kind::Number)
-      return right - m_metrics->horizontalAdvance(text);
-    const QChar point = QLatin1Char(picture.point);
+      return right - text.advance();
     double anchor = right;
     if (picture.places > 0)
-      anchor -= m_metrics->horizontalAdvance(QString(point) + QString(picture.places, u'0'));
-    const qsizetype at = text.lastIndexOf(point);
-    return anchor - m_metrics->horizontalAdvance(at < 0 ? text : text.left(at));
+      anchor -= text.advanceOf(std::string(1, picture.point) + std::string(picture.places, '0'));
+    return anchor - text.advanceBefore(picture.point);
   }
 
   void drawText(const Item& item) {
@@ -85,12 +221,12 @@ private:
             : detail::trimmedView(item.text);
     if (shown.empty())
       return;
-    useFont(item.font);
-    const QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+    const DrawnFont& font = fontFor(item.font);
+    const ShownText text(font, shown);
     const double left = dots(item.rect.x);
     const double width = dots(item.rect.width);
     const double right = left + width;
-    const double advance = m_metrics->horizontalAdvance(text);
+    const double advance = text.advance();
     double x = left;
     switch (item.align) {
     case Align::Left:
@@ -105,19 +241,19 @@ private:
       x = decimalStart(item, text, right);
       break;
     }
-    const QPointF baseline(x, dots(item.rect.y) + m_metrics->ascent());
+    const QPointF baseline(x, dots(item.rect.y) + font.metrics().ascent());
     // A text wider than its rectangle is cut at the rectangle's sides; a decimal column lets a
     // trailing sign stand out to the right, where its picture leaves room for it.
     const bool cut = width > 0 && item.align != Align::Decimal && advance > width + m_scale;
     if (!cut) {
-      m_painter.drawText(baseline, text);
+      text.draw(m_painter, baseline);
       return;
     }
     m_painter.save();
     m_painter.setClipRect(QRectF(left, dots(item.rect.y), width,
-                                 std::max(dots(item.rect.height), m_metrics->height())),
+                                 std::max(dots(item.rect.height), font.metrics().height())),
                           Qt::IntersectClip);
-    m_painter.drawText(baseline, text);
+    text.draw(m_painter, baseline);
     m_painter.restore();
   }
 
@@ -148,10 +284,24 @@ private:
   QPainter& m_painter;
   double m_dpi;
   double m_scale;
-  Font m_font;
-  std::optional<QFontMetricsF> m_metrics;
+  std::vector<std::unique_ptr<DrawnFont>> m_fonts;
+  const DrawnFont* m_last = nullptr;
   std::unordered_map<std::string, Picture> m_pictures;
 };
+
+} // namespace
+
+namespace {
+
+void paintItems(QPainter& painter, const Page& page, PagePainter& items) {
+  painter.save();
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  painter.setPen(Qt::black);
+  painter.setBrush(Qt::NoBrush);
+  for (const Item& item : page.items)
+    items.draw(item);
+  painter.restore();
+}
 
 } // namespace
 
@@ -159,14 +309,8 @@ void paintPage(QPainter& painter, const Document& doc, int index, double dotsPer
   if (index < 0 || index >= static_cast<int>(doc.pages.size()) || !painter.isActive() ||
       dotsPerInch <= 0)
     return;
-  painter.save();
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-  painter.setPen(Qt::black);
-  painter.setBrush(Qt::NoBrush);
-  PagePainter page(painter, dotsPerInch);
-  for (const Item& item : doc.pages[index].items)
-    page.draw(item);
-  painter.restore();
+  PagePainter items(painter, dotsPerInch);
+  paintItems(painter, doc.pages[index], items);
 }
 
 bool paintDocument(QPagedPaintDevice& device, const Document& doc) {
@@ -184,6 +328,8 @@ bool paintDocument(QPagedPaintDevice& device, const Document& doc) {
   // The painter's origin is the corner of the printable area; the layout counts from the
   // paper's corner.
   const QPoint margin = device.pageLayout().paintRectPixels(dpi).topLeft();
+  // One painter of items for all pages, so each font is made once.
+  PagePainter items(painter, dpi);
   for (int i = 0; i < static_cast<int>(doc.pages.size()); ++i) {
     if (i > 0 && !device.newPage()) {
       painter.end();
@@ -191,7 +337,7 @@ bool paintDocument(QPagedPaintDevice& device, const Document& doc) {
     }
     painter.save();
     painter.translate(-margin);
-    paintPage(painter, doc, i, dpi);
+    paintItems(painter, doc.pages[i], items);
     painter.restore();
   }
   return painter.end();

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
 
 namespace ptl::reporting {
 
@@ -58,6 +60,9 @@ std::string numberFormat(const Picture& picture) {
     return digits;
   return digits + ";" + negative;
 }
+
+// A text's cell has no number format.
+const std::string kNoCode;
 
 // Excel's built-in format 14 is the reader's own short date, as "d17" is ours.
 constexpr int kSystemShortDate = 14;
@@ -153,28 +158,68 @@ private:
     return after == m_starts.begin() ? 0 : static_cast<int>(after - m_starts.begin()) - 1;
   }
 
+  // What Excel makes of a value shown through a picture: the number format for a number, the
+  // date format for a date (Excel's own short date where the picture is the locale's).
+  struct ValueFormat {
+    std::string number;
+    std::string date;
+    int dateBuiltIn = 0;
+  };
+
+  const ValueFormat& valueFormat(const std::string& format) {
+    auto found = m_valueFormats.find(format);
+    if (found != m_valueFormats.end())
+      return found->second;
+    const Picture picture = Picture::parse(format);
+    ValueFormat value;
+    if (picture.kind == Picture::Kind::Number && !format.empty())
+      value.number = numberFormat(picture);
+    if (picture.kind == Picture::Kind::Date && picture.style == 17)
+      value.dateBuiltIn = kSystemShortDate;
+    else
+      value.date = dateFormat(picture);
+    return m_valueFormats.emplace(format, std::move(value)).first->second;
+  }
+
   lxw_error cell(lxw_row_t row, lxw_col_t column, const Item& item) {
-    const std::string_view text = detail::trimmedView(item.text);
     if (const Number* number = std::get_if<Number>(&item.value)) {
-      const Picture& picture = pictureOf(item.format);
-      const std::string code = picture.kind == Picture::Kind::Number ? numberFormat(picture) : "";
-      return worksheet_write_number(m_sheet, row, column, number->toDouble(),
-                                    format(item, code, 0));
+      const ValueFormat& value = valueFormat(item.format);
+      return worksheet_write_number(m_sheet, row, column, toDouble(*number),
+                                    format(item, value.number, 0));
     }
     if (const DateValue* date = std::get_if<DateValue>(&item.value)) {
-      const Picture& picture = pictureOf(item.format);
       if (const auto serial = date->day > 0 ? excelDate(date->day) : std::nullopt) {
-        if (picture.kind == Picture::Kind::Date && picture.style == 17)
-          return worksheet_write_number(m_sheet, row, column, *serial,
-                                        format(item, {}, kSystemShortDate));
+        const ValueFormat& value = valueFormat(item.format);
         return worksheet_write_number(m_sheet, row, column, *serial,
-                                      format(item, dateFormat(picture), 0));
+                                      format(item, value.date, value.dateBuiltIn));
       }
     }
+    const std::string_view text = detail::trimmedView(item.text);
     if (text.empty())
       return LXW_NO_ERROR;
-    return worksheet_write_string(m_sheet, row, column, detail::validUtf8(text).c_str(),
-                                  format(item, {}, 0));
+    // Most texts can be handed over as they are: plain ASCII up to the end of the item's text.
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const char* shown = text.data();
+    std::string converted;
+    if (!ascii || text.data() + text.size() != item.text.data() + item.text.size()) {
+      converted = detail::validUtf8(text);
+      shown = converted.c_str();
+    }
+    return worksheet_write_string(m_sheet, row, column, shown, format(item, kNoCode, 0));
+  }
+
+  // Exact for every amount below 2^53 at up to 22 places (one correctly rounded division); the
+  // rest through the decimal text.
+  static double toDouble(const Number& n) {
+    constexpr int128 kExact = int128(1) << 53;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int128 m = n.mantissa();
+    if (m > -kExact && m < kExact && n.places() >= 0 && n.places() <= 22)
+      return static_cast<double>(m) / kPowers[n.places()];
+    return n.toDouble();
   }
 
   // A text centred over more than its column (a title over the page) would be centred on the
@@ -184,20 +229,13 @@ private:
     return c + 1 >= m_starts.size() || item.rect.x + item.rect.width <= m_starts[c + 1];
   }
 
-  const Picture& pictureOf(const std::string& format) {
-    auto found = m_pictures.find(format);
-    if (found == m_pictures.end())
-      found = m_pictures.emplace(format, Picture::parse(format)).first;
-    return found->second;
-  }
-
-  // One format for each look: font, alignment and number format.
+  // One format for each look: font, alignment and number format. The key refers to the
+  // document's font names and to the cached format codes, which outlive the writing.
   lxw_format* format(const Item& item, const std::string& code, int builtIn) {
-    const std::string key =
-        item.font.name + '\n' + std::to_string(item.font.size) + '\n' + char('0' + item.font.bold) +
-        char('0' + item.font.italic) + char('0' + item.font.underline) +
-        char('0' + static_cast<int>(item.align)) + char('0' + withinColumn(item)) + '\n' + code +
-        '\n' + std::to_string(builtIn);
+    const bool within = item.align == Align::Center && withinColumn(item);
+    const int flags = item.font.bold | item.font.italic << 1 | item.font.underline << 2 |
+                      static_cast<int>(item.align) << 3 | within << 6 | builtIn << 8;
+    const LookKey key{item.font.name, item.font.size, flags, code};
     if (const auto found = m_formats.find(key); found != m_formats.end())
       return found->second;
     lxw_format* f = workbook_add_format(m_workbook);
@@ -212,7 +250,7 @@ private:
     // Numbers and dates stand right in their cells anyway; texts keep the side they were
     // printed on.
     const bool text = code.empty() && builtIn == 0;
-    if (item.align == Align::Center && withinColumn(item))
+    if (within)
       format_set_align(f, LXW_ALIGN_CENTER);
     else if (text && (item.align == Align::Right || item.align == Align::Decimal))
       format_set_align(f, LXW_ALIGN_RIGHT);
@@ -224,12 +262,14 @@ private:
     return f;
   }
 
+  using LookKey = std::tuple<std::string_view, int, int, std::string_view>;
+
   lxw_workbook* m_workbook;
   lxw_worksheet* m_sheet;
   std::vector<Mils> m_starts;
   std::vector<double> m_widths;
-  std::map<std::string, lxw_format*> m_formats;
-  std::map<std::string, Picture> m_pictures;
+  std::map<LookKey, lxw_format*> m_formats;
+  std::unordered_map<std::string, ValueFormat> m_valueFormats;
 };
 
 } // namespace

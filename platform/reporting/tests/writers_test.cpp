@@ -87,7 +87,7 @@ Document report(int pages, bool landscape = false) {
       date.format = "d6";
       page.items.push_back(date);
     }
-    page.items.push_back(rule(1000, 10000, 6000));
+    page.items.push_back(rule(1000, doc.pageHeight - 1000, 6000));
     doc.pages.push_back(std::move(page));
   }
   return doc;
@@ -148,7 +148,8 @@ TEST_F(WritersTest, PdfHoldsEveryPageWithItsTextsUnderTheProcedureName) {
   } cases[] = {{false, "612 x 792 pts (letter)"}, {true, "792 x 612 pts (letter)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.landscape ? "landscape" : "portrait");
-    const Document doc = report(3, c.landscape);
+    Document doc = report(3, c.landscape);
+    doc.pages[2].items.push_back(text(1000, 7000, 3000, "M\u00fcller & S\u00f6hne", 99));
     const fs::path pdf = defaultDocumentPath(dir.str(), doc, ".pdf");
     ASSERT_EQ(writePdf(doc, pdf.string()), "");
     EXPECT_EQ(pdf.filename(), "PrnProcess.pdf");
@@ -158,6 +159,11 @@ TEST_F(WritersTest, PdfHoldsEveryPageWithItsTextsUnderTheProcedureName) {
     EXPECT_NE(info.find("Title:           PrnProcess\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       " + std::string(c.pageSize)), std::string::npos) << info;
     EXPECT_NE(info.find("Encrypted:       no"), std::string::npos) << info;
+
+    // Arial itself, or the font made to its metrics, embedded.
+    const std::string fonts = run("pdffonts", {pdf.string()});
+    EXPECT_TRUE(std::regex_search(fonts, std::regex(R"((LiberationSans|Arial)[-A-Za-z]* .* yes )")))
+        << fonts;
 
     const std::string layout = run("pdftotext", {"-layout", pdf.string(), "-"});
     std::vector<std::string> pages;
@@ -177,6 +183,7 @@ TEST_F(WritersTest, PdfHoldsEveryPageWithItsTextsUnderTheProcedureName) {
           << page;
       EXPECT_EQ(count(page, "1,234.50"), 3) << page;
     }
+    EXPECT_NE(pages[2].find("M\u00fcller & S\u00f6hne"), std::string::npos) << pages[2];
   }
 }
 
@@ -204,6 +211,7 @@ TEST_F(WritersTest, TextsStandWhereTheirAlignmentPutsThem) {
       {"1,234.50", Align::Right, "", 38.92, 216 - 38.92},
       {"12.5", Align::Center, "", 19.46, 144 - 19.46 / 2},
       {"42", Align::Left, "", 11.12, 72},
+      {"\u00e912", Align::Right, "", 16.68, 216 - 16.68}, // beyond ASCII: e acute is 556 too
   };
   Document doc = report(0);
   doc.pages.emplace_back();
@@ -283,6 +291,8 @@ TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
   Document doc = report(2);
   // A zero in a blank-when-zero picture shows nothing but is still the number 0.
   doc.pages[1].items.push_back(number(3000, 9000, 1500, "", "0", "N13.2B", 99));
+  // A text from an old file in Latin-1 still makes valid XML.
+  doc.pages[1].items.push_back(text(1000, 9000, 1500, "Caf\xe9 M\u00fcller", 99));
   const fs::path xlsx = dir / "PrnProcess.xlsx";
   ASSERT_EQ(writeXlsx(doc, xlsx.string()), "");
 
@@ -315,6 +325,7 @@ TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
   // Texts are shared strings, escaped.
   EXPECT_NE(strings.find("<t>Smith &amp; Sons &lt;A&gt;</t>"), std::string::npos) << strings;
   EXPECT_NE(strings.find("<t>Treatment mixes</t>"), std::string::npos) << strings;
+  EXPECT_NE(strings.find("<t>Caf\u00e9 M\u00fcller</t>"), std::string::npos) << strings;
 }
 
 TEST_F(WritersTest, DocxHoldsTheTextsEscapedOnePageAPage) {
@@ -322,6 +333,7 @@ TEST_F(WritersTest, DocxHoldsTheTextsEscapedOnePageAPage) {
     SCOPED_TRACE(landscape ? "landscape" : "portrait");
     Document doc = report(3, landscape);
     doc.pages[1].items.push_back(text(1000, 9000, 3000, "Tab\there \"quoted\" 'single'", 99));
+    doc.pages[1].items.push_back(text(4000, 9000, 3000, "Caf\xe9 M\u00fcller", 99));
     const fs::path docx = dir / "PrnProcess.docx";
     ASSERT_EQ(writeDocx(doc, docx.string()), "");
 
@@ -331,19 +343,24 @@ TEST_F(WritersTest, DocxHoldsTheTextsEscapedOnePageAPage) {
          {"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels", "word/styles.xml"})
       EXPECT_TRUE(wellFormed(unzipped(docx, part))) << part;
     ASSERT_TRUE(wellFormed(body)) << body;
+    ASSERT_TRUE(wellFormed(unzipped(docx, "word/styles.xml")));
     EXPECT_EQ(count(body, "<w:p>"), 3 * 6 + 1);
     EXPECT_EQ(count(body, "<w:pageBreakBefore/>"), 2);
     EXPECT_EQ(count(body, ">Smith &amp; Sons &lt;A&gt;</w:t>"), 9);
     EXPECT_EQ(count(body, "<w:t xml:space=\"preserve\">1,234.50</w:t>"), 9);
     EXPECT_NE(body.find(">Tab here &quot;quoted&quot; &apos;single&apos;</w:t>"),
               std::string::npos);
-    // Bold headings; the amounts on a decimal tab stop, the page number on a right one.
-    EXPECT_NE(body.find("<w:r><w:rPr><w:b/></w:rPr><w:tab/><w:t xml:space=\"preserve\">Amount<"),
+    // Bold headings, in one run; the amounts on a decimal tab stop, the page number on a right
+    // one.
+    EXPECT_NE(body.find(R"(<w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">Code</w:t>)"
+                        R"(<w:tab/><w:t xml:space="preserve">Description</w:t>)"
+                        R"(<w:tab/><w:t xml:space="preserve">Amount</w:t>)"),
               std::string::npos);
-    EXPECT_NE(body.find(R"(<w:tab w:val="decimal")"), std::string::npos);
-    EXPECT_NE(body.find(R"(<w:tab w:val="right")"), std::string::npos);
+    const std::string styles = unzipped(docx, "word/styles.xml");
+    EXPECT_NE(styles.find(R"(<w:tab w:val="decimal")"), std::string::npos) << styles;
+    EXPECT_NE(styles.find(R"(<w:tab w:val="right")"), std::string::npos) << styles;
+    EXPECT_NE(styles.find(R"(w:ascii="Arial")"), std::string::npos);
     EXPECT_EQ(body.find(R"(w:orient="landscape")") != std::string::npos, landscape);
-    EXPECT_NE(unzipped(docx, "word/styles.xml").find(R"(w:ascii="Arial")"), std::string::npos);
   }
 }
 
