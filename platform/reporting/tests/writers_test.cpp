@@ -195,23 +195,23 @@ TEST_F(WritersTest, TextsStandWhereTheirAlignmentPutsThem) {
     const char* shown;
     Align align;
     const char* format;
-    double width;    // of the text before its decimal point (all of it for the other alignments)
     double expected; // the text's left edge in points
   };
   // Every text stands in a rectangle from 1 to 3 inches: 72 to 216 points, 10-point Arial. A
-  // decimal column's point stands at 216 less the point and two places: 216 - 13.9 = 202.1.
+  // decimal column's point stands at 216 less the point and two places: 216 - 13.9 = 202.1;
+  // a text stands that far left of its anchor as its width before the point.
   const double dp = 202.1;
   const Case cases[] = {
-      {"1,234.50", Align::Decimal, "n-15.2", 25.02, dp - 25.02},
-      {"7.25-", Align::Decimal, "n15.2-", 5.56, dp - 5.56},       // a trailing sign hangs out
-      {"12", Align::Decimal, "n-15.2", 11.12, dp - 11.12},        // no point: its end stands there
-      {"(3.10)", Align::Decimal, "n(15.2)", 8.89, dp - 8.89},     // "(3"
-      {"1.234,50", Align::Decimal, "n-15..2", 25.02, dp - 25.02}, // the point is a comma
-      {"66", Align::Decimal, "n-7", 11.12, 216 - 11.12},          // no places: the end at the edge
-      {"1,234.50", Align::Right, "", 38.92, 216 - 38.92},
-      {"12.5", Align::Center, "", 19.46, 144 - 19.46 / 2},
-      {"42", Align::Left, "", 11.12, 72},
-      {"\u00e912", Align::Right, "", 16.68, 216 - 16.68}, // beyond ASCII: e acute is 556 too
+      {"1,234.50", Align::Decimal, "n-15.2", dp - 25.02},
+      {"7.25-", Align::Decimal, "n15.2-", dp - 5.56},      // a trailing sign hangs out
+      {"12", Align::Decimal, "n-15.2", dp - 11.12},        // no point: its end stands there
+      {"(3.10)", Align::Decimal, "n(15.2)", dp - 8.89},    // "(3"
+      {"1.234,50", Align::Decimal, "n-15..2", dp - 25.02}, // the point is a comma
+      {"66", Align::Decimal, "n-7", 216 - 11.12},          // no places: the end at the edge
+      {"1,234.50", Align::Right, "", 216 - 38.92},
+      {"12.5", Align::Center, "", 144 - 19.46 / 2},
+      {"42", Align::Left, "", 72},
+      {"\u00e912", Align::Right, "", 216 - 16.68}, // beyond ASCII: e acute is 556 too
   };
   Document doc = report(0);
   doc.pages.emplace_back();
