@@ -16,6 +16,8 @@ PACKAGES=(
   zip unzip xdg-utils
   # headless runs, screenshots and report checks
   xvfb xauth poppler-utils fonts-dejavu-core
+  # Arial's metrics for report documents (Liberation Sans), so pages look alike everywhere
+  fonts-liberation
 )
 
 missing=()

@@ -28,7 +28,10 @@ struct Font {
 };
 
 // Decimal: the text's decimal point (or its end, for a number without one) stands at the right
-// edge of the item's rectangle minus the width of the places the picture gives.
+// edge of the item's rectangle minus the width of the places the picture gives. Exactly: the
+// text before its last decimal point (all of it when it has none) ends at the right edge less
+// the width of the point and the picture's places, so a number with all its places ends at the
+// right edge, the points of a column stand under each other, and a trailing sign stands out.
 enum class Align { Left, Center, Right, Decimal };
 
 // What a cell holds besides its text, for writers that keep values (Excel): a number stays a

@@ -17,7 +17,9 @@ namespace ptl::reporting {
 // the page's top left corner at the painter's origin.
 void paintPage(QPainter& painter, const Document& doc, int index, double dotsPerInch);
 
-// Draws every page on a paged device (a printer, a PDF writer), one device page a page.
+// Draws every page on a paged device (a printer, a PDF writer), one device page a page. The
+// device is given the document's paper size and orientation first; its margins stay, and the
+// pages are drawn from the paper's corner whatever they are.
 // Returns false when the device could not be painted on.
 bool paintDocument(QPagedPaintDevice& device, const Document& doc);
 

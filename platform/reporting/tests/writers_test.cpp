@@ -1,0 +1,408 @@
+// The documents written from a laid-out report, read back with the tools a user's machine has:
+// poppler for the PDF, unzip for the Excel and Word packages.
+
+#include "platform/reporting/render.h"
+
+#include "platform/base/date_time.h"
+#include "platform/base/process.h"
+#include "platform/base/testing/temp_dir.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace ptl::reporting {
+namespace {
+
+namespace fs = std::filesystem;
+
+Item text(Mils x, Mils y, Mils width, std::string shown, int line, Align align = Align::Left,
+          bool bold = false) {
+  Item item;
+  item.rect = {x, y, width, 170};
+  item.text = std::move(shown);
+  item.align = align;
+  item.font.bold = bold;
+  item.line = line;
+  return item;
+}
+
+Item number(Mils x, Mils y, Mils width, std::string shown, const char* value, std::string format,
+            int line) {
+  Item item = text(x, y, width, std::move(shown), line, Align::Decimal);
+  item.value = *Number::parse(value);
+  item.format = std::move(format);
+  return item;
+}
+
+Item rule(Mils x, Mils y, Mils width, Mils thickness = 10) {
+  Item item;
+  item.kind = Item::Kind::Line;
+  item.rect = {x, y, width, 0};
+  item.lineWidth = thickness;
+  return item;
+}
+
+const std::int32_t kIdes = dateFromYmd(2024, 3, 15); // Excel's day 45366
+
+// A small report: a header on every page (title, date, page number, headings between rules) and
+// three detail lines a page, with texts that XML must escape.
+Document report(int pages, bool landscape = false) {
+  Document doc;
+  doc.title = "Treatment mixes";
+  doc.procedureName = "PrnProcess";
+  doc.landscape = landscape;
+  if (landscape)
+    std::swap(doc.pageWidth, doc.pageHeight);
+  int line = 0;
+  for (int p = 0; p < pages; ++p) {
+    Page page;
+    page.items.push_back(text(1000, 500, 6000, "Treatment mixes", line++, Align::Center, true));
+    page.items.push_back(text(1000, 750, 1500, "as at : 15/03/2024", line));
+    page.items.push_back(text(6000, 750, 400, "Page", line));
+    page.items.push_back(text(6400, 750, 600, std::to_string(p + 1), line++, Align::Right));
+    page.items.push_back(rule(1000, 950, 6000));
+    page.items.push_back(text(1000, 1000, 800, "Code", line, Align::Left, true));
+    page.items.push_back(text(1800, 1000, 1200, "Description", line, Align::Left, true));
+    page.items.push_back(text(3000, 1000, 1500, "Amount", line, Align::Right, true));
+    page.items.push_back(text(4600, 1000, 1200, "Date", line++, Align::Left, true));
+    page.items.push_back(rule(1000, 1200, 6000));
+    for (int d = 0; d < 3; ++d) {
+      const Mils y = 1302 + d * 180;
+      page.items.push_back(text(1000, y, 800, "M" + std::to_string(p) + std::to_string(d), line));
+      page.items.push_back(text(1800, y, 1200, "Smith & Sons <A>", line));
+      page.items.push_back(number(3000, y, 1500, "1,234.50", "1234.5", "n-15.2", line));
+      Item date = text(4600, y, 1200, "15/03/2024", line++);
+      date.value = DateValue{kIdes};
+      date.format = "d6";
+      page.items.push_back(date);
+    }
+    page.items.push_back(rule(1000, doc.pageHeight - 1000, 6000));
+    doc.pages.push_back(std::move(page));
+  }
+  return doc;
+}
+
+std::string run(const std::string& program, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.captureOutput = true;
+  const RunResult result = runAndWait(program, args, options);
+  EXPECT_TRUE(result.started) << program << ": " << result.error;
+  EXPECT_EQ(result.exitCode, 0) << program << ": " << result.output;
+  return result.output;
+}
+
+std::string unzipped(const fs::path& archive, const std::string& member) {
+  // unzip reads a member's name as a pattern: "[" opens a set of characters.
+  std::string pattern;
+  for (const char c : member)
+    pattern += c == '[' ? std::string("[[]") : std::string(1, c);
+  return run("unzip", {"-p", archive.string(), pattern});
+}
+
+bool wellFormed(const std::string& xml) {
+  QXmlStreamReader reader(QByteArray::fromStdString(xml));
+  while (!reader.atEnd())
+    reader.readNext();
+  return !reader.hasError();
+}
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+class WritersTest : public ::testing::Test {
+protected:
+  // Fonts need a QGuiApplication; one serves every test of the program.
+  static void SetUpTestSuite() {
+    if (QCoreApplication::instance())
+      return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "writers_test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+  }
+
+  test::TempDir dir{"writers"};
+};
+
+TEST_F(WritersTest, PdfHoldsEveryPageWithItsTextsUnderTheProcedureName) {
+  struct Case {
+    bool landscape;
+    const char* pageSize;
+  } cases[] = {{false, "612 x 792 pts (letter)"}, {true, "792 x 612 pts (letter)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.landscape ? "landscape" : "portrait");
+    Document doc = report(3, c.landscape);
+    doc.pages[2].items.push_back(text(1000, 7000, 3000, "M\u00fcller & S\u00f6hne", 99));
+    const fs::path pdf = defaultDocumentPath(dir.str(), doc, ".pdf");
+    ASSERT_EQ(writePdf(doc, pdf.string()), "");
+    EXPECT_EQ(pdf.filename(), "PrnProcess.pdf");
+
+    const std::string info = run("pdfinfo", {pdf.string()});
+    EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           PrnProcess\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       " + std::string(c.pageSize)), std::string::npos) << info;
+    EXPECT_NE(info.find("Encrypted:       no"), std::string::npos) << info;
+
+    // Arial itself, or the font made to its metrics, embedded.
+    const std::string fonts = run("pdffonts", {pdf.string()});
+    EXPECT_TRUE(std::regex_search(fonts, std::regex(R"((LiberationSans|Arial)[-A-Za-z]* .* yes )")))
+        << fonts;
+
+    const std::string layout = run("pdftotext", {"-layout", pdf.string(), "-"});
+    std::vector<std::string> pages;
+    std::size_t from = 0;
+    for (auto feed = layout.find('\f'); feed != std::string::npos; feed = layout.find('\f', from)) {
+      pages.push_back(layout.substr(from, feed - from));
+      from = feed + 1;
+    }
+    ASSERT_EQ(pages.size(), 3u) << layout;
+    for (int p = 0; p < 3; ++p) {
+      const std::string& page = pages[p];
+      EXPECT_NE(page.find("Treatment mixes"), std::string::npos) << page;
+      EXPECT_TRUE(std::regex_search(page, std::regex("Page +" + std::to_string(p + 1) + "\n")))
+          << page;
+      EXPECT_TRUE(std::regex_search(
+          page, std::regex("M" + std::to_string(p) + "2 +Smith & Sons <A> +1,234.50 +15/03/2024")))
+          << page;
+      EXPECT_EQ(count(page, "1,234.50"), 3) << page;
+    }
+    EXPECT_NE(pages[2].find("M\u00fcller & S\u00f6hne"), std::string::npos) << pages[2];
+  }
+}
+
+// Where texts stand, read back from the PDF and checked against Arial's published widths (in
+// thousandths of the size: digits 556, point and comma 278, minus and parentheses 333). A font
+// of other metrics than Arial's moves every one of them.
+TEST_F(WritersTest, TextsStandWhereTheirAlignmentPutsThem) {
+  struct Case {
+    const char* shown;
+    Align align;
+    const char* format;
+    double expected; // the text's left edge in points
+  };
+  // Every text stands in a rectangle from 1 to 3 inches: 72 to 216 points, 10-point Arial. A
+  // decimal column's point stands at 216 less the point and two places: 216 - 13.9 = 202.1;
+  // a text stands that far left of its anchor as its width before the point.
+  const double dp = 202.1;
+  const Case cases[] = {
+      {"1,234.50", Align::Decimal, "n-15.2", dp - 25.02},
+      {"7.25-", Align::Decimal, "n15.2-", dp - 5.56},      // a trailing sign hangs out
+      {"12", Align::Decimal, "n-15.2", dp - 11.12},        // no point: its end stands there
+      {"(3.10)", Align::Decimal, "n(15.2)", dp - 8.89},    // "(3"
+      {"1.234,50", Align::Decimal, "n-15..2", dp - 25.02}, // the point is a comma
+      {"66", Align::Decimal, "n-7", 216 - 11.12},          // no places: the end at the edge
+      {"1,234.50", Align::Right, "", 216 - 38.92},
+      {"12.5", Align::Center, "", 144 - 19.46 / 2},
+      {"42", Align::Left, "", 72},
+      {"\u00e912", Align::Right, "", 216 - 16.68}, // beyond ASCII: e acute is 556 too
+  };
+  Document doc = report(0);
+  doc.pages.emplace_back();
+  int line = 0;
+  for (const Case& c : cases) {
+    Item item = text(1000, 1000 + line * 300, 2000, c.shown, line, c.align);
+    item.format = c.format;
+    doc.pages[0].items.push_back(item);
+    ++line;
+  }
+  const fs::path pdf = dir / "aligned.pdf";
+  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+  const std::string boxes = run("pdftotext", {"-bbox", pdf.string(), "-"});
+  const std::regex word(R"re(<word xMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+  std::vector<std::pair<double, std::string>> words;
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+       it != std::sregex_iterator(); ++it)
+    words.emplace_back(std::stod((*it)[1]), (*it)[2]);
+  ASSERT_EQ(words.size(), std::size(cases)) << boxes;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(cases[i].shown);
+    EXPECT_EQ(words[i].second, cases[i].shown);
+    EXPECT_NEAR(words[i].first, cases[i].expected, 0.1);
+  }
+}
+
+// The preview draws the same items on a picture of the page at the screen's resolution.
+TEST_F(WritersTest, PageIsDrawnAtTheDotsPerInchAsked) {
+  Document doc = report(0);
+  doc.pages.emplace_back();
+  doc.pages[0].items.push_back(rule(1000, 2000, 2000, 20)); // 100 to 300 dots at 100 to the inch
+  Item box;
+  box.kind = Item::Kind::Box;
+  box.rect = {4000, 3000, 1000, 500};
+  box.lineWidth = 20;
+  doc.pages[0].items.push_back(box);
+  QImage image(850, 1100, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    paintPage(painter, doc, 0, 100);
+    paintPage(painter, doc, 1, 100); // no such page: nothing
+  }
+  const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+  EXPECT_TRUE(dark(100, 200));
+  EXPECT_TRUE(dark(299, 200));
+  EXPECT_FALSE(dark(97, 200));
+  EXPECT_FALSE(dark(302, 200));
+  EXPECT_FALSE(dark(200, 203));
+  EXPECT_TRUE(dark(400, 340));  // the box's left side
+  EXPECT_TRUE(dark(500, 340));  // its right side
+  EXPECT_TRUE(dark(450, 300));  // its top
+  EXPECT_FALSE(dark(450, 340)); // not filled
+}
+
+struct Cell {
+  std::string ref, attributes, value;
+};
+
+std::vector<Cell> cells(const std::string& sheet) {
+  std::vector<Cell> found;
+  const std::regex cell(R"re(<c r="([A-Z]+[0-9]+)"([^>]*?)(?:/>|>(.*?)</c>))re");
+  for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell);
+       it != std::sregex_iterator(); ++it)
+    found.push_back({(*it)[1], (*it)[2], (*it)[3]});
+  return found;
+}
+
+const Cell* cellAt(const std::vector<Cell>& all, const std::string& ref) {
+  for (const Cell& c : all)
+    if (c.ref == ref)
+      return &c;
+  return nullptr;
+}
+
+TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
+  Document doc = report(2);
+  // A zero in a blank-when-zero picture shows nothing but is still the number 0.
+  doc.pages[1].items.push_back(number(3000, 9000, 1500, "", "0", "N13.2B", 99));
+  // A text from an old file in Latin-1 still makes valid XML.
+  doc.pages[1].items.push_back(text(1000, 9000, 1500, "Caf\xe9 M\u00fcller", 99));
+  const fs::path xlsx = dir / "PrnProcess.xlsx";
+  ASSERT_EQ(writeXlsx(doc, xlsx.string()), "");
+
+  const std::string sheet = unzipped(xlsx, "xl/worksheets/sheet1.xml");
+  const std::string strings = unzipped(xlsx, "xl/sharedStrings.xml");
+  const std::string styles = unzipped(xlsx, "xl/styles.xml");
+  ASSERT_TRUE(wellFormed(sheet) && wellFormed(strings) && wellFormed(styles));
+  // Per page: title, date and page number, headings, three details; the rules are no rows.
+  EXPECT_EQ(count(sheet, "<row "), 2 * 6 + 1) << sheet;
+  const std::vector<Cell> all = cells(sheet);
+
+  // Headings and details share columns where they stood on the page; "Amount" and its numbers
+  // are column C.
+  for (const char* ref : {"A1", "A2", "A3", "B3", "C3", "D3", "A4", "B4", "A9"})
+    ASSERT_NE(cellAt(all, ref), nullptr) << ref << "\n" << sheet;
+  EXPECT_NE(cellAt(all, "C3")->attributes.find(R"(t="s")"), std::string::npos); // "Amount"
+  for (const char* ref : {"C4", "C5", "C6", "C10", "C13"}) {
+    const Cell* amount = cellAt(all, ref);
+    ASSERT_NE(amount, nullptr) << ref;
+    EXPECT_EQ(amount->attributes.find("t="), std::string::npos) << ref << " is not a number";
+  }
+  EXPECT_EQ(cellAt(all, "C4")->value, "<v>1234.5</v>");
+  EXPECT_EQ(cellAt(all, "C13")->value, "<v>0</v>");
+  // The date is Excel's day number, shown as the picture shows it.
+  EXPECT_EQ(cellAt(all, "D4")->value, "<v>45366</v>");
+  EXPECT_EQ(cellAt(all, "D4")->attributes.find("t="), std::string::npos);
+  EXPECT_NE(styles.find(R"(formatCode="#,##0.00")"), std::string::npos) << styles;
+  EXPECT_NE(styles.find(R"(formatCode="#,##0.00;-#,##0.00;")"), std::string::npos) << styles;
+  EXPECT_NE(styles.find(R"(formatCode="dd/mm/yyyy")"), std::string::npos) << styles;
+  // Texts are shared strings, escaped.
+  EXPECT_NE(strings.find("<t>Smith &amp; Sons &lt;A&gt;</t>"), std::string::npos) << strings;
+  EXPECT_NE(strings.find("<t>Treatment mixes</t>"), std::string::npos) << strings;
+  EXPECT_NE(strings.find("<t>Caf\u00e9 M\u00fcller</t>"), std::string::npos) << strings;
+}
+
+TEST_F(WritersTest, DocxHoldsTheTextsEscapedOnePageAPage) {
+  for (const bool landscape : {false, true}) {
+    SCOPED_TRACE(landscape ? "landscape" : "portrait");
+    Document doc = report(3, landscape);
+    doc.pages[1].items.push_back(text(1000, 9000, 3000, "Tab\there \"quoted\" 'single'", 99));
+    doc.pages[1].items.push_back(text(4000, 9000, 3000, "Caf\xe9 M\u00fcller", 99));
+    const fs::path docx = dir / "PrnProcess.docx";
+    ASSERT_EQ(writeDocx(doc, docx.string()), "");
+
+    run("unzip", {"-tq", docx.string()});
+    const std::string body = unzipped(docx, "word/document.xml");
+    for (const char* part :
+         {"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels", "word/styles.xml"})
+      EXPECT_TRUE(wellFormed(unzipped(docx, part))) << part;
+    ASSERT_TRUE(wellFormed(body)) << body;
+    ASSERT_TRUE(wellFormed(unzipped(docx, "word/styles.xml")));
+    EXPECT_EQ(count(body, "<w:p>"), 3 * 6 + 1);
+    EXPECT_EQ(count(body, "<w:pageBreakBefore/>"), 2);
+    EXPECT_EQ(count(body, ">Smith &amp; Sons &lt;A&gt;</w:t>"), 9);
+    EXPECT_EQ(count(body, "<w:t xml:space=\"preserve\">1,234.50</w:t>"), 9);
+    EXPECT_NE(body.find(">Tab here &quot;quoted&quot; &apos;single&apos;</w:t>"),
+              std::string::npos);
+    // Bold headings, in one run; the amounts on a decimal tab stop, the page number on a right
+    // one.
+    EXPECT_NE(body.find(R"(<w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">Code</w:t>)"
+                        R"(<w:tab/><w:t xml:space="preserve">Description</w:t>)"
+                        R"(<w:tab/><w:t xml:space="preserve">Amount</w:t>)"),
+              std::string::npos);
+    const std::string styles = unzipped(docx, "word/styles.xml");
+    EXPECT_NE(styles.find(R"(<w:tab w:val="decimal")"), std::string::npos) << styles;
+    EXPECT_NE(styles.find(R"(<w:tab w:val="right")"), std::string::npos) << styles;
+    EXPECT_NE(styles.find(R"(w:ascii="Arial")"), std::string::npos);
+    EXPECT_EQ(body.find(R"(w:orient="landscape")") != std::string::npos, landscape);
+  }
+}
+
+// A document that cannot be written says which file, and leaves nothing behind: not in a folder
+// that does not exist, not over a folder of the same name.
+TEST_F(WritersTest, FailedWriteNamesTheFileAndLeavesNothing) {
+  const Document doc = report(1);
+  fs::create_directories(dir / "taken.pdf");
+  fs::create_directories(dir / "taken.xlsx");
+  fs::create_directories(dir / "taken.docx");
+  using Writer = std::string (*)(const Document&, const std::string&);
+  const struct {
+    Writer write;
+    const char* extension;
+  } writers[] = {{writePdf, ".pdf"}, {writeXlsx, ".xlsx"}, {writeDocx, ".docx"}};
+  for (const auto& w : writers) {
+    for (const fs::path& target : {dir / "missing" / (std::string("PrnProcess") + w.extension),
+                                   dir / (std::string("taken") + w.extension)}) {
+      SCOPED_TRACE(target.string());
+      const std::string message = w.write(doc, target.string());
+      EXPECT_NE(message.find("The document " + target.string() + " could not be written: "),
+                std::string::npos)
+          << message;
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"taken.docx", "taken.pdf", "taken.xlsx"}));
+  for (const char* name : {"taken.docx", "taken.pdf", "taken.xlsx"})
+    EXPECT_TRUE(fs::is_empty(dir / name)) << name;
+}
+
+// Writing again replaces the document whole.
+TEST_F(WritersTest, WritingAgainReplacesTheDocument) {
+  const fs::path pdf = dir / "PrnProcess.pdf";
+  ASSERT_EQ(writePdf(report(2), pdf.string()), "");
+  ASSERT_EQ(writePdf(report(1), pdf.string()), "");
+  EXPECT_NE(run("pdfinfo", {pdf.string()}).find("Pages:           1\n"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+} // namespace
+} // namespace ptl::reporting

@@ -1,0 +1,223 @@
+#include "platform/reporting/writer_support.h"
+
+#include "platform/base/picture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace ptl::reporting::detail {
+
+std::string notWritten(const std::string& path, const std::string& why) {
+  return "The document " + path + " could not be written: " + why + ".";
+}
+
+OutputFile::OutputFile(std::string target) : m_target(std::move(target)) {}
+
+OutputFile::~OutputFile() {
+  if (!m_temporary.empty() && !m_committed)
+    ::unlink(m_temporary.c_str());
+}
+
+std::string OutputFile::create() {
+  namespace fs = std::filesystem;
+  const fs::path target(m_target);
+  if (target.filename().empty())
+    return notWritten(m_target, "the name has no file name");
+  static std::atomic<unsigned> counter{0};
+  // Hidden and unique per process and call; the name is tried a few times in case a file of
+  // that name was left by a process that had our id before.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
+                             "." + std::to_string(counter++) + ".part";
+    const std::string path = (target.parent_path() / name).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      m_temporary = path;
+      return {};
+    }
+    if (errno != EEXIST)
+      return notWritten(m_target, std::strerror(errno));
+  }
+  return notWritten(m_target, std::strerror(EEXIST));
+}
+
+std::string OutputFile::commit() {
+  if (m_temporary.empty())
+    return notWritten(m_target, "nothing was written");
+  if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    return notWritten(m_target, std::strerror(errno));
+  m_committed = true;
+  return {};
+}
+
+std::vector<PrintedLine> printedLines(const Document& doc) {
+  std::vector<PrintedLine> lines;
+  struct Row {
+    int line = -1;
+    Mils top = 0;
+    std::vector<const Item*> items;
+  };
+  for (int p = 0; p < static_cast<int>(doc.pages.size()); ++p) {
+    std::vector<Row> numbered;
+    std::unordered_map<int, std::size_t> byLine;
+    std::map<Mils, Row> unnumbered; // by their place down the page
+    for (const Item& item : doc.pages[p].items) {
+      if (item.kind != Item::Kind::Text)
+        continue;
+      const bool holdsValue = std::holds_alternative<Number>(item.value) ||
+                              std::holds_alternative<DateValue>(item.value);
+      if (!holdsValue && trimmedView(item.text).empty())
+        continue;
+      Row* row = nullptr;
+      if (item.line >= 0) {
+        auto [at, added] = byLine.try_emplace(item.line, numbered.size());
+        if (added)
+          numbered.push_back({item.line, item.rect.y, {}});
+        row = &numbered[at->second];
+      } else {
+        row = &unnumbered[item.rect.y];
+        row->top = item.rect.y;
+      }
+      row->top = std::min(row->top, item.rect.y);
+      row->items.push_back(&item);
+    }
+    std::sort(numbered.begin(), numbered.end(),
+              [](const Row& a, const Row& b) { return a.line < b.line; });
+    // Lines without a number go before the first numbered line that starts below them.
+    auto loose = unnumbered.begin();
+    const auto emit = [&lines, p](Row& row) {
+      std::stable_sort(row.items.begin(), row.items.end(),
+                       [](const Item* a, const Item* b) { return a->rect.x < b->rect.x; });
+      lines.push_back({p, std::move(row.items)});
+    };
+    for (Row& row : numbered) {
+      for (; loose != unnumbered.end() && loose->first < row.top; ++loose)
+        emit(loose->second);
+      emit(row);
+    }
+    for (; loose != unnumbered.end(); ++loose)
+      emit(loose->second);
+  }
+  return lines;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at s[i], or 0 when the bytes there are not one.
+std::size_t utf8Sequence(std::string_view s, std::size_t i) {
+  const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = byte(i);
+  std::size_t n = 0;
+  unsigned minimum = 0;
+  unsigned code = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2, minimum = 0x80, code = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3, minimum = 0x800, code = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4, minimum = 0x10000, code = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size())
+    return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80)
+      return 0;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    return 0;
+  return n;
+}
+
+void appendLatin1(std::string& out, unsigned char c) {
+  out += static_cast<char>(0xC0 | (c >> 6));
+  out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+} // namespace
+
+std::string validUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += text[i++];
+    } else if (const std::size_t n = utf8Sequence(text, i)) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      appendLatin1(out, c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+void appendXmlEscaped(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char ch = text[i];
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c < 0x20 || c == 0x7F ? ' ' : ch;
+        break;
+      }
+      ++i;
+    } else if (const std::size_t n = utf8Sequence(text, i)) {
+      // U+FFFE and U+FFFF are not XML characters either.
+      if (n == 3 && c == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+          static_cast<unsigned char>(text[i + 2]) >= 0xBE)
+        out += ' ';
+      else
+        out.append(text.substr(i, n));
+      i += n;
+    } else {
+      appendLatin1(out, c);
+      ++i;
+    }
+  }
+}
+
+std::string_view trimmedView(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+int picturePlaces(const std::string& format) {
+  if (format.empty())
+    return 0;
+  const Picture picture = Picture::parse(format);
+  return picture.kind == Picture::Kind::Number ? picture.places : 0;
+}
+
+} // namespace ptl::reporting::detail

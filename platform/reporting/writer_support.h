@@ -1,0 +1,62 @@
+#pragma once
+// What the document writers share: a target written through a temporary file beside it, the
+// printed lines of a document, and texts made safe for the XML inside Office documents.
+
+#include "platform/reporting/document.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ptl::reporting::detail {
+
+// "The document <path> could not be written: <why>."
+std::string notWritten(const std::string& path, const std::string& why);
+
+// A document is written to a temporary file in the target's folder and renamed over the target
+// once it is whole, so a reader never sees half a document and a failed write leaves nothing.
+class OutputFile {
+public:
+  explicit OutputFile(std::string target);
+  ~OutputFile(); // removes the temporary file unless it was committed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the temporary file (empty). An empty text, or the message naming the target.
+  std::string create();
+  const std::string& temporaryPath() const { return m_temporary; }
+  // Renames the temporary file to the target. An empty text, or the message naming the target.
+  std::string commit();
+  // The message for a failure while writing, naming the target.
+  std::string failed(const std::string& why) const { return notWritten(m_target, why); }
+
+private:
+  std::string m_target;
+  std::string m_temporary;
+  bool m_committed = false;
+};
+
+// One printed line: the text items of one `line` on one page, in the order of their x.
+struct PrintedLine {
+  int page = 0;
+  std::vector<const Item*> items;
+};
+
+// The printed lines of the document that show any text or hold a value, in the order they were
+// printed: by their line number, and items without one (line -1) by their place down the page.
+// Items with neither text nor value are left out.
+std::vector<PrintedLine> printedLines(const Document& doc);
+
+// The text as valid UTF-8: bytes that are not part of a UTF-8 sequence are read as Latin-1.
+std::string validUtf8(std::string_view text);
+// Appends `text` as valid UTF-8 (as above), escaped for XML character data and attribute values;
+// control characters (tab and line ends too: a printed text is one line) become spaces.
+void appendXmlEscaped(std::string& out, std::string_view text);
+
+// `text` without blanks at its start and end.
+std::string_view trimmedView(std::string_view text);
+
+// The places of a number picture ("n-15.2" has 2), 0 for any other picture.
+int picturePlaces(const std::string& format);
+
+} // namespace ptl::reporting::detail

@@ -1,0 +1,299 @@
+// A report as an Excel workbook: sheet 1 holds one row a printed line. Columns come from the
+// places items stand at across the whole document, so a column's heading, details and totals
+// share one spreadsheet column; numbers and dates are stored as values with a format that shows
+// them as the picture did.
+
+#include "platform/reporting/render.h"
+#include "platform/reporting/writer_support.h"
+
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+
+namespace ptl::reporting {
+
+namespace {
+
+// Items whose left edges lie this close together share a column.
+constexpr Mils kColumnTolerance = 40;
+
+// Excel's column width unit is about one digit of its default font: 7 pixels at 96 to the inch.
+double columnChars(Mils mils) {
+  return mils * 96.0 / 1000.0 / 7.0;
+}
+
+// The Excel number format that shows a number as `picture` does.
+std::string numberFormat(const Picture& picture) {
+  std::string digits;
+  if (picture.fill == '0' && picture.size > 0) {
+    const int whole = picture.size - (picture.places > 0 ? picture.places + 1 : 0) - 1;
+    digits.assign(std::max(whole, 1), '0');
+  } else {
+    digits = picture.grouping != '\0' ? "#,##0" : "0";
+  }
+  if (picture.places > 0)
+    digits += "." + std::string(picture.places, '0');
+  std::string negative;
+  switch (picture.sign) {
+  case Picture::Sign::Leading:
+    negative = "-" + digits;
+    break;
+  case Picture::Sign::Trailing:
+    negative = digits + "-";
+    break;
+  case Picture::Sign::Parentheses:
+    negative = "(" + digits + ")";
+    break;
+  }
+  // An empty third section shows zero as nothing.
+  if (picture.blankWhenZero)
+    return digits + ";" + negative + ";";
+  if (picture.sign == Picture::Sign::Leading)
+    return digits;
+  return digits + ";" + negative;
+}
+
+// A text's cell has no number format.
+const std::string kNoCode;
+
+// Excel's built-in format 14 is the reader's own short date, as "d17" is ours.
+constexpr int kSystemShortDate = 14;
+
+std::string dateFormat(const Picture& picture) {
+  switch (picture.style) {
+  case 2:
+    return "mm/dd/yyyy";
+  case 5:
+    return "dd/mm/yy";
+  case 6:
+    return "dd/mm/yyyy";
+  case 10:
+    return "yyyy/mm/dd";
+  case 12:
+    return "yyyymmdd";
+  case 18:
+    return "[$-x-sysdate]dddd, mmmm dd, yyyy";
+  default:
+    return "mm/dd/yy";
+  }
+}
+
+// Excel counts days from 1 January 1900 as day 1 and, like the spreadsheet it copied, believes
+// in 29 February 1900. Dates before 1900 it cannot show: std::nullopt.
+std::optional<double> excelDate(std::int32_t day) {
+  static const std::int32_t firstOf1900 = dateFromYmd(1900, 1, 1);
+  static const std::int32_t firstOfMarch1900 = dateFromYmd(1900, 3, 1);
+  if (day < firstOf1900)
+    return std::nullopt;
+  return day < firstOfMarch1900 ? day - firstOf1900 + 1 : day - firstOfMarch1900 + 61;
+}
+
+struct WorkbookCloser {
+  void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
+};
+
+class XlsxWriter {
+public:
+  XlsxWriter(lxw_workbook* workbook, lxw_worksheet* sheet) : m_workbook(workbook), m_sheet(sheet) {}
+
+  // The first failure, or LXW_NO_ERROR.
+  lxw_error write(const Document& doc) {
+    const std::vector<detail::PrintedLine> lines = detail::printedLines(doc);
+    columns(lines);
+    lxw_row_t row = 0;
+    for (const detail::PrintedLine& line : lines) {
+      int last = -1;
+      for (const Item* item : line.items) {
+        // Two items in one column: the second goes to the next one.
+        const int column = std::max(columnOf(item->rect.x), last + 1);
+        last = column;
+        if (const lxw_error error = cell(row, static_cast<lxw_col_t>(column), *item))
+          return error;
+      }
+      ++row;
+    }
+    for (std::size_t c = 0; c < m_widths.size(); ++c)
+      if (const lxw_error error = worksheet_set_column(
+              m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), m_widths[c], nullptr))
+        return error;
+    return LXW_NO_ERROR;
+  }
+
+private:
+  // The columns' left edges and widths: as wide as the gap to the next column, and never so
+  // narrow that a number in it shows as "####".
+  void columns(const std::vector<detail::PrintedLine>& lines) {
+    std::vector<Mils> xs;
+    for (const auto& line : lines)
+      for (const Item* item : line.items)
+        xs.push_back(item->rect.x);
+    std::sort(xs.begin(), xs.end());
+    for (Mils x : xs)
+      if (m_starts.empty() || x > m_starts.back() + kColumnTolerance)
+        m_starts.push_back(x);
+    m_widths.assign(m_starts.size(), 0.0);
+    for (std::size_t c = 0; c < m_starts.size(); ++c)
+      m_widths[c] = columnChars(c + 1 < m_starts.size() ? m_starts[c + 1] - m_starts[c] : 1000);
+    for (const auto& line : lines)
+      for (const Item* item : line.items) {
+        const bool value = std::holds_alternative<Number>(item->value) ||
+                           std::holds_alternative<DateValue>(item->value);
+        const auto c = static_cast<std::size_t>(columnOf(item->rect.x));
+        const double needed = detail::trimmedView(item->text).size() + 2.0;
+        if (value && c < m_widths.size() && m_widths[c] < needed)
+          m_widths[c] = needed;
+      }
+  }
+
+  int columnOf(Mils x) const {
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), x);
+    return after == m_starts.begin() ? 0 : static_cast<int>(after - m_starts.begin()) - 1;
+  }
+
+  // What Excel makes of a value shown through a picture: the number format for a number, the
+  // date format for a date (Excel's own short date where the picture is the locale's).
+  struct ValueFormat {
+    std::string number;
+    std::string date;
+    int dateBuiltIn = 0;
+  };
+
+  const ValueFormat& valueFormat(const std::string& format) {
+    auto found = m_valueFormats.find(format);
+    if (found != m_valueFormats.end())
+      return found->second;
+    const Picture picture = Picture::parse(format);
+    ValueFormat value;
+    if (picture.kind == Picture::Kind::Number && !format.empty())
+      value.number = numberFormat(picture);
+    if (picture.kind == Picture::Kind::Date && picture.style == 17)
+      value.dateBuiltIn = kSystemShortDate;
+    else
+      value.date = dateFormat(picture);
+    return m_valueFormats.emplace(format, std::move(value)).first->second;
+  }
+
+  lxw_error cell(lxw_row_t row, lxw_col_t column, const Item& item) {
+    if (const Number* number = std::get_if<Number>(&item.value)) {
+      const ValueFormat& value = valueFormat(item.format);
+      return worksheet_write_number(m_sheet, row, column, toDouble(*number),
+                                    format(item, value.number, 0));
+    }
+    if (const DateValue* date = std::get_if<DateValue>(&item.value)) {
+      if (const auto serial = date->day > 0 ? excelDate(date->day) : std::nullopt) {
+        const ValueFormat& value = valueFormat(item.format);
+        return worksheet_write_number(m_sheet, row, column, *serial,
+                                      format(item, value.date, value.dateBuiltIn));
+      }
+    }
+    const std::string_view text = detail::trimmedView(item.text);
+    if (text.empty())
+      return LXW_NO_ERROR;
+    // Most texts can be handed over as they are: plain ASCII up to the end of the item's text.
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const char* shown = text.data();
+    std::string converted;
+    if (!ascii || text.data() + text.size() != item.text.data() + item.text.size()) {
+      converted = detail::validUtf8(text);
+      shown = converted.c_str();
+    }
+    return worksheet_write_string(m_sheet, row, column, shown, format(item, kNoCode, 0));
+  }
+
+  // Exact for every amount below 2^53 at up to 22 places (one correctly rounded division); the
+  // rest through the decimal text.
+  static double toDouble(const Number& n) {
+    constexpr int128 kExact = int128(1) << 53;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int128 m = n.mantissa();
+    if (m > -kExact && m < kExact && n.places() >= 0 && n.places() <= 22)
+      return static_cast<double>(m) / kPowers[n.places()];
+    return n.toDouble();
+  }
+
+  // A text centred over more than its column (a title over the page) would be centred on the
+  // column's middle and cut at the sheet's edge; it starts in its column instead.
+  bool withinColumn(const Item& item) const {
+    const auto c = static_cast<std::size_t>(columnOf(item.rect.x));
+    return c + 1 >= m_starts.size() || item.rect.x + item.rect.width <= m_starts[c + 1];
+  }
+
+  // One format for each look: font, alignment and number format. The key refers to the
+  // document's font names and to the cached format codes, which outlive the writing.
+  lxw_format* format(const Item& item, const std::string& code, int builtIn) {
+    const bool within = item.align == Align::Center && withinColumn(item);
+    const int flags = item.font.bold | item.font.italic << 1 | item.font.underline << 2 |
+                      static_cast<int>(item.align) << 3 | within << 6 | builtIn << 8;
+    const LookKey key{item.font.name, item.font.size, flags, code};
+    if (const auto found = m_formats.find(key); found != m_formats.end())
+      return found->second;
+    lxw_format* f = workbook_add_format(m_workbook);
+    format_set_font_name(f, item.font.name.c_str());
+    format_set_font_size(f, item.font.size);
+    if (item.font.bold)
+      format_set_bold(f);
+    if (item.font.italic)
+      format_set_italic(f);
+    if (item.font.underline)
+      format_set_underline(f, LXW_UNDERLINE_SINGLE);
+    // Numbers and dates stand right in their cells anyway; texts keep the side they were
+    // printed on.
+    const bool text = code.empty() && builtIn == 0;
+    if (within)
+      format_set_align(f, LXW_ALIGN_CENTER);
+    else if (text && (item.align == Align::Right || item.align == Align::Decimal))
+      format_set_align(f, LXW_ALIGN_RIGHT);
+    if (!code.empty())
+      format_set_num_format(f, code.c_str());
+    else if (builtIn != 0)
+      format_set_num_format_index(f, static_cast<uint8_t>(builtIn));
+    m_formats.emplace(key, f);
+    return f;
+  }
+
+  using LookKey = std::tuple<std::string_view, int, int, std::string_view>;
+
+  lxw_workbook* m_workbook;
+  lxw_worksheet* m_sheet;
+  std::vector<Mils> m_starts;
+  std::vector<double> m_widths;
+  std::map<LookKey, lxw_format*> m_formats;
+  std::unordered_map<std::string, ValueFormat> m_valueFormats;
+};
+
+} // namespace
+
+std::string writeXlsx(const Document& doc, const std::string& path) {
+  detail::OutputFile out(path);
+  if (std::string error = out.create(); !error.empty())
+    return error;
+  std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(out.temporaryPath().c_str()));
+  if (!workbook)
+    return out.failed("the workbook could not be made");
+  std::string title = detail::validUtf8(doc.title);
+  lxw_doc_properties properties{};
+  properties.title = title.data();
+  workbook_set_properties(workbook.get(), &properties);
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+  if (!sheet)
+    return out.failed("the worksheet could not be made");
+  if (const lxw_error error = XlsxWriter(workbook.get(), sheet).write(doc))
+    return out.failed(lxw_strerror(error));
+  // Closing writes the file.
+  if (const lxw_error error = workbook_close(workbook.release()))
+    return out.failed(lxw_strerror(error));
+  return out.commit();
+}
+
+} // namespace ptl::reporting
