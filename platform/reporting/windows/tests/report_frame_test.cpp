@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace ptl;
@@ -165,10 +166,10 @@ TEST_F(ReportWindowTest, TheProgressWindowIsPlacedAndTranslatedUnderTheProcedure
     }
   };
   HeldRun run;
-  QPoint at;
+  std::optional<QPoint> at;
   ModalUser user([&](QWidget* w) {
     auto* progress = qobject_cast<ReportProgressWindow*>(w);
-    if (!progress || named<QProgressBar>(progress, "?PROGRESS:THERMOMETER")->value() != 40)
+    if (at || !progress || named<QProgressBar>(progress, "?PROGRESS:THERMOMETER")->value() != 40)
       return;
     at = progress->pos();
     EXPECT_EQ(progress->windowTitle(), "Vordering...");
