@@ -13,6 +13,10 @@ public:
   virtual bool cancelled() const = 0;
 };
 
+// How a run ended: with its pages made, or with none because the view held no record or the user
+// cancelled.
+enum class RunOutcome { Completed, NoRecords, Cancelled };
+
 // A run nobody watches.
 class NoProgress final : public RunProgress {
 public:

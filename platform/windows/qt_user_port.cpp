@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 namespace ptl {
 
@@ -35,6 +36,20 @@ const ButtonMap kButtons[] = {
     {ButtonCancel, QMessageBox::Cancel},
 };
 
+bool offWindowsThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() != app->thread();
+}
+
+// Runs `ask` on the windows' thread, where widgets must live, and returns its answer. The windows'
+// thread never waits for a worker while that worker may ask, so the wait cannot close a circle.
+template <class Ask> auto askOnWindowsThread(Ask ask) -> decltype(ask()) {
+  decltype(ask()) answer{};
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+  return answer;
+}
+
 } // namespace
 
 QString messageText(const std::string& text) {
@@ -43,6 +58,8 @@ QString messageText(const std::string& text) {
 
 Button QtUserPort::message(const std::string& text, const std::string& caption, Icon icon,
                            unsigned buttons, Button defaultButton) {
+  if (offWindowsThread())
+    return askOnWindowsThread([&] { return message(text, caption, icon, buttons, defaultButton); });
   QMessageBox box(qtIcon(icon), QString::fromStdString(caption), messageText(text),
                   QMessageBox::NoButton, m_parent ? m_parent : QApplication::activeWindow());
   for (const auto& b : kButtons)
@@ -62,6 +79,8 @@ Button QtUserPort::message(const std::string& text, const std::string& caption, 
 
 int QtUserPort::choose(const std::string& text, const std::string& caption, Icon icon,
                        const std::vector<std::string>& buttons, int defaultButton) {
+  if (offWindowsThread())
+    return askOnWindowsThread([&] { return choose(text, caption, icon, buttons, defaultButton); });
   QMessageBox box(qtIcon(icon), QString::fromStdString(caption), messageText(text),
                   QMessageBox::NoButton, m_parent ? m_parent : QApplication::activeWindow());
   std::vector<QPushButton*> made;
@@ -77,6 +96,8 @@ int QtUserPort::choose(const std::string& text, const std::string& caption, Icon
 }
 
 bool QtUserPort::stop(const std::string& text) {
+  if (offWindowsThread())
+    return askOnWindowsThread([&] { return stop(text); });
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), messageText(text),
                   QMessageBox::Abort | QMessageBox::Ignore,
                   m_parent ? m_parent : QApplication::activeWindow());

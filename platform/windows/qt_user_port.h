@@ -1,5 +1,7 @@
 #pragma once
-// The user port of the windows: real message boxes.
+// The user port of the windows: real message boxes. Work running on a thread of its own (a report
+// reading its records) may ask too: the box is shown on the windows' thread while the asking
+// thread waits for the answer.
 
 #include "platform/framework/user_port.h"
 

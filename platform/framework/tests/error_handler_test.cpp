@@ -26,6 +26,7 @@ const CatalogueCase kCatalogueCases[] = {
     {Msg::AbortTransaction, "Transaction cancelled",
      "Error: (disk full) attempting to frame the transaction on Cattle."},
     {Msg::ProcedureNotDefined, "Procedure not defined", "The Procedure KEY1 has not been defined."},
+    {Msg::NoRecords, "No Records", "There are no records available to process."},
     {Msg::RestrictDelete, "Referential Integrity Delete Error",
      "This record is referenced from the file Cattle. This record cannot be deleted while these "
      "references exist."},

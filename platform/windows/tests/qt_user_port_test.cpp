@@ -1,17 +1,21 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/error_handler.h"
 #include "platform/windows/qt_user_port.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using namespace ptl;
 
@@ -44,4 +48,32 @@ TEST(QtUserPort, TheBusyDataSetMessageIsTitledAndOffersToTryAgain) {
     EXPECT_EQ(errors.report(Msg::DataSetBusy, {}), expected);
     EXPECT_TRUE(seen);
   }
+}
+
+// Work on a thread of its own (a report reading its records) asks the user something: the box
+// is a widget of the windows' thread, and the answer goes back to the asking thread.
+TEST(QtUserPort, AQuestionFromAWorkerThreadIsAskedOnTheWindowsThread) {
+  QtUserPort port;
+  std::atomic<bool> done = false;
+  Button answer = ButtonOk;
+  QThread* boxThread = nullptr;
+  QTimer clicker;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->button(QMessageBox::No))
+      return;
+    boxThread = box->thread();
+    EXPECT_EQ(box->text(), "Go on?\nReally?");
+    box->button(QMessageBox::No)->click();
+  });
+  clicker.start(5);
+  std::thread worker([&] {
+    answer =
+        port.message("Go on?|Really?", "Question", Icon::Question, ButtonYes | ButtonNo, ButtonYes);
+    done = true;
+  });
+  EXPECT_TRUE(test::waitUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(boxThread, QApplication::instance()->thread());
+  EXPECT_EQ(answer, ButtonNo);
 }

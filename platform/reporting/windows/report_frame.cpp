@@ -1,0 +1,54 @@
+#include "platform/reporting/windows/report_frame.h"
+
+#include "platform/framework/error_handler.h"
+#include "platform/framework/session.h"
+#include "platform/windows/window_services.h"
+
+namespace ptl::reporting {
+
+namespace {
+
+// The framework's "No Records" notification, named after the report's procedure.
+void tellNoRecords(Session& session, const std::string& procedureName) {
+  ErrorHandler* errors = session.errors;
+  if (!errors && windowServices().errorHandler)
+    errors = windowServices().errorHandler();
+  if (errors) {
+    ErrorHandler::ProcedureGuard named(*errors, procedureName);
+    errors->throwMessage(Msg::NoRecords);
+    return;
+  }
+  // A session without an error handler still tells its user.
+  if (UserPort* port = session.userPort()) {
+    const ErrorHandler::Entry& e = ErrorHandler::entry(Msg::NoRecords);
+    port->message(e.text, e.title, Icon::Exclamation);
+  }
+}
+
+} // namespace
+
+BYTE runReportFrame(Session& session, const std::string& procedureName, ReportJob job,
+                    PreviewHooks preview, QWidget* parent) {
+  Document doc;
+  RunOutcome outcome = RunOutcome::Cancelled;
+  {
+    ReportProgressWindow progress(session, procedureName, std::move(job), doc, parent);
+    progress.run();
+    outcome = progress.outcome();
+  }
+  // A run that made no page had no record to print, whatever it said.
+  if (outcome == RunOutcome::Completed && doc.pages.empty())
+    outcome = RunOutcome::NoRecords;
+  if (outcome == RunOutcome::NoRecords)
+    tellNoRecords(session, procedureName);
+  if (outcome != RunOutcome::Completed)
+    return session.GLOBALRESPONSE = RequestCancelled;
+
+  if (doc.procedureName.empty())
+    doc.procedureName = procedureName;
+  ReportPreviewWindow window(session, doc, std::move(preview), parent);
+  window.run();
+  return session.GLOBALRESPONSE = RequestCompleted;
+}
+
+} // namespace ptl::reporting

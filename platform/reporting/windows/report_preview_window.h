@@ -1,0 +1,124 @@
+#pragma once
+// The preview of a finished report: its pages one at a time, drawn from the laid-out document in
+// memory (no page files), with page turning, zoom, Print (the system's print dialog) and Save as
+// PDF, Word or Excel. A document's name is offered as the procedure name with ".pdf", ".docx" or
+// ".xlsx" in the data set's folder; the user may change it; a written document is not opened.
+
+#include "platform/reporting/document.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+
+namespace ptl {
+class Session;
+}
+
+namespace ptl::reporting {
+
+// The outputs the preview draws and writes through: the document outputs of render.h unless a
+// test puts in its own. A writer returns an empty text when it wrote the document, else why not.
+struct DocumentOutputs {
+  std::function<void(QPainter&, const Document&, int page, double dotsPerInch)> paintPage;
+  std::function<bool(QPagedPaintDevice&, const Document&)> paintDocument;
+  std::function<std::string(const Document&, const std::string& path)> writePdf;
+  std::function<std::string(const Document&, const std::string& path)> writeDocx;
+  std::function<std::string(const Document&, const std::string& path)> writeXlsx;
+
+  static DocumentOutputs standard();
+};
+
+// What a save dialog is asked; the answer is the chosen path, blank when the user cancelled.
+struct SaveDocumentRequest {
+  std::string caption;
+  std::string filter; // in Qt's form: "PDF documents (*.pdf)"
+  std::string path;   // the name offered, in its folder
+  std::string suffix; // added when the user types none
+};
+
+struct PreviewHooks {
+  DocumentOutputs outputs = DocumentOutputs::standard();
+  // Asks where a document goes; unset, a save dialog asks the user.
+  std::function<std::string(const SaveDocumentRequest&)> askSavePath;
+  // Lets the user choose the printer and pages; false when cancelled. Unset, the print dialog.
+  std::function<bool(QPrinter&)> askPrinter;
+};
+
+class ReportPreviewWindow : public QDialog {
+  Q_OBJECT
+
+public:
+  enum class Format { Pdf, Word, Excel };
+  // How large a page is shown: whole in the window, as wide as the window, or at a percentage of
+  // its printed size.
+  enum class Fit { WholePage, PageWidth, Percent };
+
+  ReportPreviewWindow(Session& session, const Document& doc, PreviewHooks hooks = {},
+                      QWidget* parent = nullptr);
+  ~ReportPreviewWindow() override;
+
+  // Shows the window maximised, modal, until the user closes it (or has printed).
+  void run();
+
+  int page() const { return m_page; } // from 0
+  int pageCount() const { return static_cast<int>(m_doc.pages.size()); }
+  void showPage(int index);
+
+  Fit fit() const { return m_fit; }
+  int percent() const { return m_percent; }
+  void setZoom(Fit fit, int percent = 100);
+  // The scale a page is drawn at now, in screen dots to the inch.
+  double dotsPerInch() const { return m_dotsPerInch; }
+
+  // Print: the print dialog, then the chosen pages to the printer; the preview closes once they
+  // have gone. Save: the save dialog, then the document written where the user said.
+  void print();
+  void save(Format format);
+  bool printed() const { return m_printed; }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void done(int r) override;
+
+private:
+  class PageView;
+
+  QToolButton* button(const char* text, const char* name);
+  void updateScale();
+  void updateControls();
+  void restoreZoom();
+  void storeZoom();
+  std::string folder() const;
+
+  Session& m_session;
+  const Document& m_doc;
+  PreviewHooks m_hooks;
+  int m_page = 0;
+  Fit m_fit = Fit::PageWidth;
+  int m_percent = 100;
+  double m_dotsPerInch = 96;
+  bool m_printed = false;
+  bool m_zoomChanged = false;
+
+  QToolButton* m_first = nullptr;
+  QToolButton* m_previous = nullptr;
+  QSpinBox* m_pageBox = nullptr;
+  QLabel* m_pageCount = nullptr;
+  QToolButton* m_next = nullptr;
+  QToolButton* m_last = nullptr;
+  QComboBox* m_zoom = nullptr;
+  QScrollArea* m_area = nullptr;
+  PageView* m_view = nullptr;
+};
+
+} // namespace ptl::reporting

@@ -1,0 +1,200 @@
+#include "platform/reporting/windows/report_progress_window.h"
+
+#include "platform/framework/error_handler.h"
+#include "platform/windows/window_services.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace ptl::reporting {
+
+namespace {
+
+// The window is designed in dialog units of its font: x a quarter of the average character
+// width, y an eighth of the character height.
+int dialogX(const QWidget* w, int units) {
+  return static_cast<int>(std::lround(units * QFontMetrics(w->font()).averageCharWidth() / 4.0));
+}
+int dialogY(const QWidget* w, int units) {
+  return static_cast<int>(std::lround(units * QFontMetrics(w->font()).height() / 8.0));
+}
+
+void place(QWidget* window, QWidget* control, int x, int y, int width, int height) {
+  control->setGeometry(dialogX(window, x), dialogY(window, y), dialogX(window, width),
+                       dialogY(window, height));
+}
+
+} // namespace
+
+std::string percentText(int percent) {
+  return std::to_string(percent) + "% Complete";
+}
+
+// What the run sees of the window: the share done goes to the window's thread, and the Cancel
+// button's flag comes back.
+class ReportProgressWindow::Progress final : public RunProgress {
+public:
+  explicit Progress(ReportProgressWindow* window) : m_window(window) {}
+
+  void percent(int done) override {
+    done = std::clamp(done, 0, 100);
+    // Only a rise is shown, so the window's thread gets at most a hundred updates a run.
+    if (done <= m_shown.load())
+      return;
+    m_shown = done;
+    QMetaObject::invokeMethod(
+        m_window, [w = m_window, done] { w->showPercent(done); }, Qt::QueuedConnection);
+  }
+  bool cancelled() const override { return m_cancelled.load(); }
+  void cancel() { m_cancelled = true; }
+
+private:
+  ReportProgressWindow* m_window;
+  std::atomic<int> m_shown = 0;
+  std::atomic<bool> m_cancelled = false;
+};
+
+ReportProgressWindow::ReportProgressWindow(Session& session, const std::string& procedureName,
+                                           ReportJob job, Document& doc, QWidget* parent)
+    : ProcedureWindow(session, {procedureName, "Progress...", "ProgressWindow", "PTL02", ""},
+                      parent),
+      m_job(std::move(job)), m_doc(doc), m_progress(std::make_unique<Progress>(this)) {}
+
+ReportProgressWindow::~ReportProgressWindow() {
+  // The run never outlives the window; normally it has ended before the window closes.
+  m_progress->cancel();
+  if (m_worker.joinable())
+    m_worker.join();
+}
+
+bool ReportProgressWindow::init() {
+  setSizeGripEnabled(false);
+  // Made in this order, the bar is the window's first control for the translator.
+  m_bar = new QProgressBar(this);
+  m_bar->setObjectName("?PROGRESS:THERMOMETER");
+  m_bar->setRange(0, 100);
+  m_bar->setValue(0);
+  m_bar->setTextVisible(false);
+  m_userString = new QLabel(this);
+  m_userString->setObjectName("?PROGRESS:USERSTRING");
+  m_userString->setAlignment(Qt::AlignCenter);
+  m_userString->setText(QString());
+  m_percentText = new QLabel(QString::fromStdString(percentText(0)), this);
+  m_percentText->setObjectName("?PROGRESS:PCTTEXT");
+  m_percentText->setAlignment(Qt::AlignCenter);
+  m_cancel = new QPushButton(tr("Cancel"), this);
+  m_cancel->setObjectName("?PROGRESS:CANCEL");
+  m_cancel->setAutoDefault(false);
+  connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
+  placeControls();
+  // The run starts once the window is up, so the user sees it from the first record.
+  QTimer::singleShot(0, this, [this] { startJob(); });
+  return true;
+}
+
+void ReportProgressWindow::placeControls() {
+  if (!m_bar)
+    return;
+  place(this, m_userString, 0, 3, 142, 10);
+  place(this, m_bar, 15, 15, 111, 12);
+  place(this, m_percentText, 0, 29, 142, 10);
+  place(this, m_cancel, 46, 41, 50, 14);
+  setFixedSize(dialogX(this, 142), dialogY(this, 59));
+}
+
+void ReportProgressWindow::changeEvent(QEvent* event) {
+  ProcedureWindow::changeEvent(event);
+  // The user's window font comes after the controls are made: they are placed again in it.
+  if (event->type() == QEvent::FontChange)
+    placeControls();
+}
+
+void ReportProgressWindow::startJob() {
+  if (m_running || m_worker.joinable() || m_finished)
+    return;
+  m_running = true;
+  Session& caller = session();
+  ErrorHandler* errors = caller.errors;
+  UserPort* port = caller.userPort();
+  std::string dataDir = caller.dataDir;
+  std::string procedure = identity().procedure;
+  m_worker = std::thread([this, errors, port, dataDir, procedure] {
+    RunOutcome outcome = RunOutcome::Cancelled;
+    std::string failure;
+    {
+      // The run's own session: its files and records belong to this thread alone.
+      Session own(port);
+      own.errors = errors;
+      own.dataDir = dataDir;
+      std::unique_ptr<ErrorHandler::ProcedureGuard> named;
+      if (errors)
+        named = std::make_unique<ErrorHandler::ProcedureGuard>(*errors, procedure);
+      try {
+        outcome = m_job ? m_job(own, *m_progress, m_doc) : RunOutcome::NoRecords;
+      } catch (const std::exception& e) {
+        failure = e.what();
+      } catch (...) {
+        failure = "unknown error";
+      }
+    }
+    QMetaObject::invokeMethod(
+        this, [this, outcome, failure] { jobEnded(outcome, failure); }, Qt::QueuedConnection);
+  });
+}
+
+void ReportProgressWindow::showPercent(int percent) {
+  m_bar->setValue(percent);
+  m_percentText->setText(QString::fromStdString(percentText(percent)));
+}
+
+void ReportProgressWindow::jobEnded(RunOutcome outcome, const std::string& failure) {
+  if (m_worker.joinable())
+    m_worker.join();
+  m_running = false;
+  if (!failure.empty()) {
+    if (UserPort* port = session().userPort())
+      port->message("The report could not be made: " + failure, windowMessageTitle(), Icon::Hand);
+    outcome = RunOutcome::Cancelled;
+  }
+  // A run the user cancelled stays cancelled, even when it had read its last record meanwhile.
+  if (m_progress->cancelled())
+    outcome = RunOutcome::Cancelled;
+  m_outcome = outcome;
+  m_finished = true;
+  finish(outcome == RunOutcome::Completed ? RequestCompleted : RequestCancelled);
+}
+
+void ReportProgressWindow::cancel() {
+  m_progress->cancel();
+  if (m_cancel)
+    m_cancel->setEnabled(false);
+  if (m_running || m_finished)
+    return;
+  // Before the run has started there is nothing to wait for.
+  m_finished = true;
+  finish(RequestCancelled);
+}
+
+void ReportProgressWindow::reject() {
+  // Esc is Cancel: the window closes when the run has stopped.
+  cancel();
+}
+
+void ReportProgressWindow::closeEvent(QCloseEvent* event) {
+  if (m_running) {
+    cancel();
+    event->ignore();
+    return;
+  }
+  ProcedureWindow::closeEvent(event);
+}
+
+} // namespace ptl::reporting

@@ -1,0 +1,234 @@
+#include "platform/reporting/render.h"
+#include "platform/reporting/windows/report_preview_window.h"
+#include "platform/reporting/windows/tests/report_window_support.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <fstream>
+
+using namespace ptl;
+using namespace ptl::reporting;
+using namespace ptl::reporting::test;
+
+namespace {
+
+// A preview of three pages as the frame opens it, whose pages are drawn by the document outputs
+// while the test notes which page was drawn at which scale.
+class PreviewTest : public ReportWindowTest {
+protected:
+  void SetUp() override {
+    ReportWindowTest::SetUp();
+    hooks.outputs.paintPage = [this](QPainter& p, const Document& d, int page, double dpi) {
+      drawn.push_back({page, dpi});
+      reporting::paintPage(p, d, page, dpi);
+    };
+  }
+
+  // Opens the preview as the user sees it: maximised.
+  std::unique_ptr<ReportPreviewWindow> open() {
+    auto w = std::make_unique<ReportPreviewWindow>(session, doc, hooks);
+    w->setWindowState(Qt::WindowMaximized);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    return w;
+  }
+  template <class W> static W* control(ReportPreviewWindow& w, const char* name) {
+    auto* c = w.findChild<W*>(name);
+    EXPECT_TRUE(c) << name;
+    return c;
+  }
+  static void click(ReportPreviewWindow& w, const char* name) {
+    QTest::mouseClick(control<QToolButton>(w, name), Qt::LeftButton);
+  }
+  // The page last drawn, once the view has been painted.
+  int drawnPage(ReportPreviewWindow& w) {
+    drawn.clear();
+    QWidget* view = control<QWidget>(w, "?PREVIEW:VIEW");
+    view->repaint();
+    return drawn.empty() ? -1 : drawn.back().first;
+  }
+
+  Document doc = sampleDocument(3);
+  PreviewHooks hooks;
+  std::vector<std::pair<int, double>> drawn;
+};
+
+} // namespace
+
+// The pages turn with the buttons, the page box and the reader's keys; each is drawn from the
+// document when shown, and "Page n of m" follows.
+TEST_F(PreviewTest, PagesTurn) {
+  auto w = open();
+  auto* box = control<QSpinBox>(*w, "?PREVIEW:PAGE");
+  EXPECT_EQ(control<QLabel>(*w, "?PREVIEW:PAGES")->text(), "3");
+  EXPECT_EQ(drawnPage(*w), 0);
+  EXPECT_EQ(box->value(), 1);
+  EXPECT_FALSE(control<QToolButton>(*w, "?PREVIEW:PREVIOUS")->isEnabled());
+  picture(w.get(), "report_preview_window.png");
+
+  struct Step {
+    std::function<void()> act;
+    int page;
+  } steps[] = {
+      {[&] { click(*w, "?PREVIEW:NEXT"); }, 1},
+      {[&] { click(*w, "?PREVIEW:LAST"); }, 2},
+      {[&] { click(*w, "?PREVIEW:NEXT"); }, 2}, // no page after the last
+      {[&] { click(*w, "?PREVIEW:PREVIOUS"); }, 1},
+      {[&] { click(*w, "?PREVIEW:FIRST"); }, 0},
+      {[&] { box->setValue(3); }, 2},
+      {[&] { QTest::keyClick(w.get(), Qt::Key_PageUp); }, 1},
+      {[&] { QTest::keyClick(w.get(), Qt::Key_Home, Qt::ControlModifier); }, 0},
+      {[&] { QTest::keyClick(w.get(), Qt::Key_PageDown); }, 1},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    steps[i].act();
+    EXPECT_EQ(w->page(), steps[i].page);
+    EXPECT_EQ(box->value(), steps[i].page + 1);
+    EXPECT_EQ(drawnPage(*w), steps[i].page);
+    EXPECT_EQ(control<QToolButton>(*w, "?PREVIEW:NEXT")->isEnabled(), steps[i].page < 2);
+    EXPECT_EQ(control<QToolButton>(*w, "?PREVIEW:FIRST")->isEnabled(), steps[i].page > 0);
+  }
+}
+
+// The page is shown as wide as the window, whole, or at a percentage of its printed size; the
+// user's choice is kept for the report's next preview.
+TEST_F(PreviewTest, ZoomFitsThePageOrScalesIt) {
+  auto w = open();
+  auto* zoom = control<QComboBox>(*w, "?PREVIEW:ZOOM");
+  auto* area = control<QScrollArea>(*w, "?PREVIEW:AREA");
+  QWidget* view = control<QWidget>(*w, "?PREVIEW:VIEW");
+  const QSize room = area->maximumViewportSize();
+  EXPECT_EQ(w->fit(), ReportPreviewWindow::Fit::PageWidth) << "the first preview fits the width";
+  EXPECT_LE(view->width(), room.width());
+  EXPECT_GE(view->width(), room.width() - 40);
+  EXPECT_GT(view->height(), room.height()) << "a page as wide as the window is taller";
+
+  zoom->setCurrentIndex(zoom->findText("Whole page"));
+  emit zoom->activated(zoom->currentIndex());
+  EXPECT_EQ(w->fit(), ReportPreviewWindow::Fit::WholePage);
+  EXPECT_LE(view->width(), room.width());
+  EXPECT_LE(view->height(), room.height());
+  picture(w.get(), "report_preview_whole_page.png");
+
+  zoom->setCurrentIndex(zoom->findText("150%"));
+  emit zoom->activated(zoom->currentIndex());
+  EXPECT_EQ(w->fit(), ReportPreviewWindow::Fit::Percent);
+  EXPECT_DOUBLE_EQ(w->dotsPerInch(), w->logicalDpiX() * 1.5);
+  EXPECT_NEAR(view->width(), 8.5 * w->logicalDpiX() * 1.5, 30);
+  EXPECT_EQ(drawnPage(*w), 0);
+  EXPECT_DOUBLE_EQ(drawn.back().second, w->dotsPerInch()) << "the page is drawn at the scale";
+
+  w->accept();
+  EXPECT_EQ(ini->fetch("PrnTest", "PreviewZoom"), "150");
+  auto again = open();
+  EXPECT_EQ(again->fit(), ReportPreviewWindow::Fit::Percent);
+  EXPECT_EQ(again->percent(), 150);
+  EXPECT_EQ(control<QComboBox>(*again, "?PREVIEW:ZOOM")->currentText(), "150%");
+}
+
+// Save as PDF, Word and Excel offer the procedure name with the format's ending in the data set's
+// folder, whatever the report's title; the user may choose another name; nothing is written when
+// the user cancels; a written document is not opened, and no other file is left behind.
+TEST_F(PreviewTest, SaveAsOffersTheProcedureNameInTheDataFolder) {
+  std::vector<SaveDocumentRequest> asked;
+  std::string answer;
+  hooks.askSavePath = [&](const SaveDocumentRequest& r) {
+    asked.push_back(r);
+    return answer == "default" ? r.path : answer;
+  };
+  std::vector<std::string> written;
+  auto writer = [&](const char* kind) {
+    return [&written, kind](const Document& d, const std::string& path) {
+      written.push_back(std::string(kind) + " " + d.procedureName + " " + path);
+      return std::string();
+    };
+  };
+  hooks.outputs.writeDocx = writer("docx");
+  hooks.outputs.writeXlsx = writer("xlsx");
+  auto w = open();
+
+  answer = "default";
+  click(*w, "?PREVIEW:PDF");
+  click(*w, "?PREVIEW:WORD");
+  click(*w, "?PREVIEW:EXCEL");
+  ASSERT_EQ(asked.size(), 3u);
+  const std::string folder = dataDir().string();
+  EXPECT_EQ(asked[0].path, folder + "/PrnTest.pdf");
+  EXPECT_EQ(asked[1].path, folder + "/PrnTest.docx");
+  EXPECT_EQ(asked[2].path, folder + "/PrnTest.xlsx");
+  EXPECT_EQ(asked[0].caption, "Save as PDF");
+  EXPECT_EQ(asked[0].suffix, ".pdf");
+  EXPECT_EQ(written, (std::vector<std::string>{"docx PrnTest " + folder + "/PrnTest.docx",
+                                               "xlsx PrnTest " + folder + "/PrnTest.xlsx"}));
+  // The PDF is the real one, written from the pages in memory.
+  std::ifstream pdf(dataDir() / "PrnTest.pdf", std::ios::binary);
+  std::string head(5, '\0');
+  pdf.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+
+  answer = (dataDir() / "Mixes for the vet.pdf").string();
+  click(*w, "?PREVIEW:PDF");
+  answer = "";
+  click(*w, "?PREVIEW:PDF");
+  click(*w, "?PREVIEW:WORD");
+  EXPECT_EQ(asked.size(), 6u);
+  EXPECT_EQ(written.size(), 2u) << "a cancelled save writes nothing";
+
+  w->accept();
+  w.reset();
+  EXPECT_EQ(dataFiles(), (std::vector<std::string>{"Mixes for the vet.pdf", "PrnTest.pdf"}));
+  EXPECT_TRUE(port.shown.empty());
+}
+
+// A document that cannot be written is told with the writer's own words; the preview stays.
+TEST_F(PreviewTest, AFailedSaveIsToldWithTheWritersMessage) {
+  hooks.askSavePath = [](const SaveDocumentRequest& r) { return r.path; };
+  hooks.outputs.writeXlsx = [](const Document&, const std::string&) {
+    return std::string("The folder is read-only.");
+  };
+  auto w = open();
+  click(*w, "?PREVIEW:EXCEL");
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "The folder is read-only.");
+  EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+  EXPECT_TRUE(w->isVisible());
+}
+
+// Print: the print dialog chooses the printer and pages; the pages asked for are drawn on the
+// printer, keeping their own page numbers, and the preview closes. A cancelled dialog prints
+// nothing and leaves the preview open.
+TEST_F(PreviewTest, PrintSendsTheChosenPagesToThePrinterAndClosesThePreview) {
+  bool choose = false;
+  std::vector<std::string> printed;
+  hooks.askPrinter = [&](QPrinter& printer) {
+    EXPECT_EQ(printer.docName(), "PrnTest");
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    return choose;
+  };
+  hooks.outputs.paintDocument = [&](QPagedPaintDevice& device, const Document& d) {
+    EXPECT_TRUE(dynamic_cast<QPrinter*>(&device));
+    for (const Page& p : d.pages)
+      printed.push_back(p.items[2].text); // "Page n" of the page header
+    return true;
+  };
+  auto w = open();
+  click(*w, "?PREVIEW:PRINT");
+  EXPECT_TRUE(printed.empty());
+  EXPECT_TRUE(w->isVisible());
+
+  choose = true;
+  click(*w, "?PREVIEW:PRINT");
+  EXPECT_EQ(printed, (std::vector<std::string>{"Page 2", "Page 3"}));
+  EXPECT_TRUE(w->printed());
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(dataFiles(), std::vector<std::string>{});
+}
