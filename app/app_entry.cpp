@@ -10,6 +10,7 @@
 #include "app/scale_programs_window.h"
 #include "data/library_frame.h"
 #include "masters/library.h"
+#include "reports/library.h"
 #include "transactions/library.h"
 #include "platform/access/access_control.h"
 #include "platform/base/host.h"
@@ -37,6 +38,7 @@ void loadMainProgram() {
   loadLibrary();
   loadMastersLibrary();
   loadTransactionsLibrary();
+  loadReportsLibrary();
   ProcedureRegistry& r = ProcedureRegistry::instance();
   r.add("DataSets", DataSets);
   r.add("EditDataSets", EditDataSetsProcedure);

@@ -10,6 +10,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
 #include "platform/windows/window_services.h"
+#include "reports/library.h"
 #include "transactions/library.h"
 #include "ui/translator.h"
 
@@ -35,11 +36,11 @@ LibraryEntries LibraryEntries::standard() {
   LibraryEntries e;
   e.initData = PTL01_INIT;
   e.initMasters = PTL05_INIT;
-  e.initReports = [](ErrorHandler*, IniManager*) {};
+  e.initReports = PTL02_INIT;
   e.initTransactions = PTL08_INIT;
   e.killData = PTL01_KILL;
   e.killMasters = PTL05_KILL;
-  e.killReports = [] {};
+  e.killReports = PTL02_KILL;
   e.killTransactions = PTL08_KILL;
   return e;
 }

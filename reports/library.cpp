@@ -1,0 +1,52 @@
+#include "reports/library.h"
+
+#include "data/library_frame.h"
+#include "masters/library.h"
+#include "platform/framework/library_state.h"
+#include "transactions/library.h"
+
+namespace ptl {
+
+namespace {
+
+LibraryState& state() {
+  static LibraryState s("./PTL02.INI");
+  return s;
+}
+
+} // namespace
+
+void loadReportsLibrary() {
+  state().load();
+  globals().update([](Globals& g) { g.AppNameDesc = "plt02"; });
+}
+
+ErrorHandler* reportsErrorHandler() {
+  return state().errors();
+}
+IniManager* reportsIniManager() {
+  return state().ini();
+}
+
+void PTL02_INIT(ErrorHandler* errors, IniManager* ini) {
+  if (!state().init(errors, ini))
+    return;
+  // File managers take the active error handler when a report's session makes them.
+  PTL01_INIT(errors, ini);
+  PTL08_INIT(errors, ini);
+  PTL05_INIT(errors, ini);
+}
+
+void PTL02_KILL() {
+  if (!state().kill())
+    return;
+  PTL01_KILL();
+  PTL08_KILL();
+  PTL05_KILL();
+}
+
+void resetReportsLibraryForTests() {
+  state().resetForTests();
+}
+
+} // namespace ptl

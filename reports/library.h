@@ -1,0 +1,24 @@
+#pragma once
+// The reports library's start and end, and its procedures by name.
+
+namespace ptl {
+
+class ErrorHandler;
+class IniManager;
+
+// At load: the library's own error handler and settings on "./PTL02.INI" are active, and its
+// report procedures are known by name. Writes "plt02" as the application's name, which the main
+// program overwrites with its own.
+void loadReportsLibrary();
+ErrorHandler* reportsErrorHandler();
+IniManager* reportsIniManager();
+
+// Once only: adopts the caller's objects where given, then starts the data, transactions and
+// master-files libraries with the same arguments (a null stays null).
+void PTL02_INIT(ErrorHandler* errors, IniManager* ini);
+// Once only, whether or not INIT ran: ends the data, transactions and master-files libraries.
+void PTL02_KILL();
+
+void resetReportsLibraryForTests();
+
+} // namespace ptl
