@@ -1,0 +1,73 @@
+#include "reports/report_frame.h"
+
+#include "platform/framework/error_handler.h"
+#include "platform/framework/session.h"
+#include "platform/reporting/paginator.h"
+#include "platform/reporting/report.h"
+
+#include <mutex>
+#include <optional>
+
+namespace ptl {
+
+namespace {
+
+std::mutex g_hooksMutex;
+ReportFrameHooks g_hooks;
+
+} // namespace
+
+void setReportFrameHooks(ReportFrameHooks hooks) {
+  std::lock_guard lock(g_hooksMutex);
+  g_hooks = std::move(hooks);
+}
+
+ReportFrameHooks reportFrameHooks() {
+  std::lock_guard lock(g_hooksMutex);
+  return g_hooks;
+}
+
+int responseOf(reporting::Outcome outcome) {
+  return outcome == reporting::Outcome::Completed ? kReportCompleted : kReportCancelled;
+}
+
+void noRecords(Session& session) {
+  // The error handler's catalogue does not hold this notification yet: it is shown through the
+  // handler's user, as the handler shows its notifications.
+  UserPort* port = session.errors ? session.errors->userPort() : session.userPort();
+  if (port)
+    port->message("There are no records available to process.", "No Records",
+                  Icon::Exclamation, ButtonOk, ButtonOk);
+}
+
+reporting::Outcome runReportInto(Session& session, const reporting::Report& report,
+                                 reporting::RunProgress& progress, reporting::Document& doc) {
+  reporting::RunResult result = reporting::runReport(report, session, progress);
+  if (result.outcome == reporting::Outcome::Completed)
+    doc = reporting::paginate(result.model);
+  return result.outcome;
+}
+
+int runReportHeadless(Session& session, const reporting::Report& report) {
+  reporting::NoProgress progress;
+  reporting::Document doc;
+  const reporting::Outcome outcome = runReportInto(session, report, progress, doc);
+  // A file that could not be opened has been reported by its manager: nothing more is said.
+  if (outcome == reporting::Outcome::NoRecords)
+    noRecords(session);
+  return responseOf(outcome);
+}
+
+int printReport(Session& session, const reporting::Report& report) {
+  std::optional<ErrorHandler::ProcedureGuard> named;
+  if (session.errors)
+    named.emplace(*session.errors, report.procedureName());
+  session.GLOBALREQUEST = 0;
+  session.GLOBALRESPONSE = 0;
+  const ReportFrameHooks hooks = reportFrameHooks();
+  const int response = hooks.run ? hooks.run(session, report) : runReportHeadless(session, report);
+  session.GLOBALRESPONSE = static_cast<BYTE>(response);
+  return response;
+}
+
+} // namespace ptl
