@@ -3,6 +3,8 @@
 #include "data/library_frame.h"
 #include "masters/library.h"
 #include "platform/framework/library_state.h"
+#include "platform/framework/procedure_registry.h"
+#include "reports/lists/list_procedures.h"
 #include "transactions/library.h"
 
 namespace ptl {
@@ -18,6 +20,7 @@ LibraryState& state() {
 
 void loadReportsLibrary() {
   state().load();
+  registerListReports(ProcedureRegistry::instance());
   globals().update([](Globals& g) { g.AppNameDesc = "plt02"; });
 }
 

@@ -36,8 +36,8 @@ void noRecords(Session& session) {
   // handler's user, as the handler shows its notifications.
   UserPort* port = session.errors ? session.errors->userPort() : session.userPort();
   if (port)
-    port->message("There are no records available to process.", "No Records",
-                  Icon::Exclamation, ButtonOk, ButtonOk);
+    port->message("There are no records available to process.", "No Records", Icon::Exclamation,
+                  ButtonOk, ButtonOk);
 }
 
 reporting::Outcome runReportInto(Session& session, const reporting::Report& report,
