@@ -52,8 +52,9 @@ std::unique_ptr<Report> purchaseGroupsList() {
   d.field("B10:NumberAnimals", "n6", 2771).right();
   // Whole kilograms.
   d.field("B10:GroupMass", "n13", 3229).decimal();
-  d.field("B01:Name", "s30", 4115);
-  d.field("S01:Description", "s25", 5073);
+  // Names stop where the next column starts.
+  d.field("B01:Name", "s30", 4115).width(5073 - 4115);
+  d.field("S01:Description", "s25", 5073).width(6000 - 5073);
 
   Band& totals = totalsBand(*r);
   totals.sum("B10:PurchasePrice", "n15.2", 948, 40).decimal();
@@ -90,8 +91,9 @@ std::unique_ptr<Report> salesGroupsList() {
   // Whole kilograms.
   d.field("S10:SoldMass", "n8", 2625).decimal();
   d.field("S10:AccCode", "s4", 3292);
-  d.field("A10:Description", "s25", 3615);
-  d.field("C01:Name", "s30", 4771);
+  // Names stop where the next column starts.
+  d.field("A10:Description", "s25", 3615).width(4771 - 3615);
+  d.field("C01:Name", "s30", 4771).width(6000 - 4771);
 
   Band& totals = totalsBand(*r);
   totals.sum("S10:SalesIncome", "n-15.2", 1177, 40).decimal();

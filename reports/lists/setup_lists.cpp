@@ -97,6 +97,8 @@ constexpr Mils kMegaJoules = 2850;
 constexpr Mils kTonAmount = 3700;
 constexpr Mils kTon = 4290;
 constexpr Mils kCost = 4800;
+// Over the right of the cost, whose digits stand to the right.
+constexpr Mils kCostHeading = 4950;
 
 } // namespace
 
@@ -112,16 +114,16 @@ std::unique_ptr<Report> rationsList() {
             {{{"Code", 0},
               {"Description", 450},
               {"Percentage", 2450},
-              {"Feed Amount", 3000},
-              {"Feed cost", kCost}}},
+              {"Feed Amount", 3400},
+              {"Feed cost", kCostHeading}}},
             {{{"Prot%", kProtein},
               {"Ca%", kCalcium},
               {"P%", kPhosphate},
               {"Fib%", kFibre},
               {"Moist%", kMoisture},
-              {"MJ", kMegaJoules},
+              {"MJ", kMegaJoules + 450},
               {"Ration Amount", kTonAmount},
-              {"Ration cost", kCost}}}});
+              {"Ration cost", kCostHeading}}}});
 
   Group& ration = r->group("F02:RationCode");
   Band& header = ration.header(240);
@@ -135,9 +137,9 @@ std::unique_ptr<Report> rationsList() {
   d.field("F03:FeedCode", "s4", 0);
   d.field("F01:Description", "s25", 450);
   d.field("F03:FeedPerc", "N5.1B", 2450);
-  d.field("F03:FeedAmount", "N9.4B", 3000);
-  d.text("x", 3750);
-  d.field("F01:UnitCode", "s5", 3870);
+  d.field("F03:FeedAmount", "N9.4B", 3400);
+  d.text("x", 4150);
+  d.field("F01:UnitCode", "s5", 4270);
   d.field("F01:ProteinPerc", "N5.2B", kProtein, second);
   d.field("F01:CalciumPerc", "N6.3B", kCalcium, second);
   d.field("F01:PhosphatePerc", "N6.3B", kPhosphate, second);
