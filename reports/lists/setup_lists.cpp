@@ -19,17 +19,23 @@ std::unique_ptr<Report> newSetupList(const char* procedureName, const char* titl
   return r;
 }
 
+// Their page label is "Page", and only the title stands in bold in their page header.
+void setupPage(Report& r, std::vector<HeadingRow> rows) {
+  for (HeadingRow& row : rows)
+    row.bold = false;
+  listPage(r, "Page", rows);
+}
+
 } // namespace
 
 std::unique_ptr<Report> vetTreatmentsList() {
   auto r = newSetupList("PrnVetTreats", "List of Veterinary treatments");
   r->view<FLV01>(reporting::kRecordOrder);
-  listPage(*r, "Page",
-           {{{{"Code", 52},
-              {"Description", 500},
-              {"Cost", 2500},
-              {"Units", 3600},
-              {"Unit cost", 4300}}}});
+  setupPage(*r, {{{{"Code", 52},
+                   {"Description", 500},
+                   {"Cost", 2500},
+                   {"Units", 3600},
+                   {"Unit cost", 4300}}}});
   Band& d = r->detail(rowHeight(*r));
   d.field("V01:TreatmentCode", "s4", 52);
   d.field("V01:TreatDesc", "s25", 500);
@@ -42,7 +48,7 @@ std::unique_ptr<Report> vetTreatmentsList() {
 std::unique_ptr<Report> campsList() {
   auto r = newSetupList("PrnCamps", "List of Camps");
   r->view<FLC10>(reporting::kRecordOrder);
-  listPage(*r, "Page", {{{{"Code", 52}, {"Description", 740}}}});
+  setupPage(*r, {{{{"Code", 52}, {"Description", 740}}}});
   Band& d = r->detail(rowHeight(*r));
   d.field("C10:CampCode", "s3", 52);
   d.field("C10:CampDesc", "s25", 740);
@@ -52,7 +58,7 @@ std::unique_ptr<Report> campsList() {
 std::unique_ptr<Report> unitsList() {
   auto r = newSetupList("PrnUnits", "List of Units");
   r->view<FLU01>(reporting::kRecordOrder);
-  listPage(*r, "Page", {{{{"Code", 52}, {"Description", 740}, {"Units per Ton", 2500}}}});
+  setupPage(*r, {{{{"Code", 52}, {"Description", 740}, {"Units per Ton", 2500}}}});
   Band& d = r->detail(rowHeight(*r));
   d.field("U01:UnitCode", "s5", 52);
   d.field("U01:Description", "s20", 740);
@@ -63,8 +69,8 @@ std::unique_ptr<Report> unitsList() {
 std::unique_ptr<Report> interestRatesList() {
   auto r = newSetupList("PrnIntRates", "List of Interest rates");
   r->view<FLS90>(reporting::kRecordOrder).lookup<FLA10>(FLA10::AccCodeKey, {"S90:AccCode"});
-  listPage(
-      *r, "Page",
+  setupPage(
+      *r,
       {{{{"Number", 52}, {"Interest Rate", 600}, {"Account code", 1700}, {"Description", 2700}}}});
   Band& d = r->detail(rowHeight(*r));
   d.field("S90:RateNumber", "N4", 52);
@@ -77,7 +83,7 @@ std::unique_ptr<Report> interestRatesList() {
 std::unique_ptr<Report> gradesList() {
   auto r = newSetupList("PrnGrades", "List of Grades");
   r->view<FLG01>(reporting::kRecordOrder);
-  listPage(*r, "Page", {{{{"Code", 52}, {"Description", 740}, {"Sales unit price", 2800}}}});
+  setupPage(*r, {{{{"Code", 52}, {"Description", 740}, {"Sales unit price", 2800}}}});
   Band& d = r->detail(rowHeight(*r));
   d.field("G01:GradeCode", "s2", 52);
   d.field("G01:Description", "s25", 740);
@@ -109,21 +115,20 @@ std::unique_ptr<Report> rationsList() {
       .children<FLF03>(FLF03::RationCodeKey, {"F02:RationCode"})
       .lookup<FLF01>(FLF01::FeedCodeKey, {"F03:FeedCode"});
 
-  listPage(*r, "Page",
-           {{{{"Ration code & description", 0}}},
-            {{{"Code", 0},
-              {"Description", 450},
-              {"Percentage", 2450},
-              {"Feed Amount", 3400},
-              {"Feed cost", kCostHeading}}},
-            {{{"Prot%", kProtein},
-              {"Ca%", kCalcium},
-              {"P%", kPhosphate},
-              {"Fib%", kFibre},
-              {"Moist%", kMoisture},
-              {"MJ", kMegaJoules + 450},
-              {"Ration Amount", kTonAmount},
-              {"Ration cost", kCostHeading}}}});
+  setupPage(*r, {{{{"Ration code & description", 0}}},
+                 {{{"Code", 0},
+                   {"Description", 450},
+                   {"Percentage", 2450},
+                   {"Feed Amount", 3400},
+                   {"Feed cost", kCostHeading}}},
+                 {{{"Prot%", kProtein},
+                   {"Ca%", kCalcium},
+                   {"P%", kPhosphate},
+                   {"Fib%", kFibre},
+                   {"Moist%", kMoisture},
+                   {"MJ", kMegaJoules + 450},
+                   {"Ration Amount", kTonAmount},
+                   {"Ration cost", kCostHeading}}}});
 
   Group& ration = r->group("F02:RationCode");
   Band& header = ration.header(240);

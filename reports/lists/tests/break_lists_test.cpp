@@ -150,6 +150,7 @@ TEST_F(BreakListsTest, RationsPrintTheirFeedsOnTwoLinesAndTheirStoredTotals) {
                           "Ration code & description",
                           "Code|Description|Percentage|Feed Amount|Feed cost",
                           "Prot%|Ca%|P%|Fib%|Moist%|MJ|Ration Amount|Ration cost"));
+  EXPECT_FALSE(find(page, "Percentage")->font.bold);
   EXPECT_TRUE(find(page, "Grower")->font.bold);
   EXPECT_FALSE(find(page, "Lucerne hay")->font.bold);
   EXPECT_TRUE(find(page, "12.34")->font.bold);

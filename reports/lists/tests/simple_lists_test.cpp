@@ -64,8 +64,10 @@ struct SimpleCase {
   std::function<std::unique_ptr<Report>()> build;
   std::function<void()> seed;
   const char* pageLabel;
-  // An empty table: "No Records", or the page with its headings alone.
+  // An empty table: "No Records", or the page with its headings alone; and whether the
+  // headings stand in bold.
   bool printsWhenEmpty;
+  bool boldHeadings;
   std::vector<std::string> headings;
   std::vector<std::string> body;
 };
@@ -86,6 +88,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page ",
        false,
+       true,
        {"Code|Description|Account Type"},
        {"1000|Bank|Assets", "2000|Suspense|", "4000|Veterinary|Expenses"}},
       {"left herd",
@@ -103,6 +106,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page",
        false,
+       true,
        {"Code|Description|Official code"},
        {"DE|Died|", "SL|Slaughtered|S01"}},
       {"buyers",
@@ -113,6 +117,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page",
        false,
+       true,
        {"Code|Name|Address|Telephone & Fax", "Contact name|Post code|Email"},
        {"B1|First buyer|1 Main Road|012 555 0101", "Anna|PO Box 7|012 555 0102", "Pretoria|a@b.co",
         "0001", "B2|Second buyer|1 Main Road|012 555 0101", "Anna|PO Box 7|012 555 0102",
@@ -133,6 +138,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page",
        false,
+       true,
        {"Code|Description|Contact number"},
        {"BRK|Brakpan|", "PTA01|Pretoria sales|012 555 0300"}},
       {"clients",
@@ -143,6 +149,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page",
        false,
+       true,
        {"Code|Name|Address|Telephone & Fax", "Contact name|Post code|Email"},
        // In the order stored, not by code.
        {"ZULU01|Last by code|Abattoir Road|013 555 0200", "||", "Cullinan|orders@abattoir.co",
@@ -162,6 +169,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page ",
        false,
+       true,
        {"Code|Description"},
        {"SIM|Simmentaler", "ANG|Angus"}},
       {"feeds",
@@ -187,6 +195,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page",
        false,
+       true,
        {"Code|Description|Unit|Cost per unit|Cost per Ton",
         "Protein%|Calcium%|Phosphate%|Fibre%|Moisture%|MegaJoules"},
        // Zeros print blank.
@@ -209,6 +218,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page",
        true,
+       false,
        {"Code|Description|Cost|Units|Unit cost"},
        {"VAC|Vaccine|125.50|10.0|12.55", "DIP|Dip|||"}},
       {"camps",
@@ -225,6 +235,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page",
        true,
+       false,
        {"Code|Description"},
        {"K2|North camp", "K1|South camp"}},
       {"units",
@@ -248,6 +259,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        // A zero prints as a number here.
        "Page",
        true,
+       false,
        {"Code|Description|Units per Ton"},
        {"TON|Ton|1.0000", "BAG|50 kg bag|20.0000", "X|Nothing|0.0000"}},
       {"interest rates",
@@ -266,6 +278,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page",
        true,
+       false,
        {"Number|Interest Rate|Account code|Description"},
        {"1|12.50|8000|Interest", "2|0.00|9999|"}},
       {"grades",
@@ -283,6 +296,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
        },
        "Page",
        true,
+       false,
        {"Code|Description|Sales unit price"},
        {"C|Cull|0.00", "A1|Prime|1,234.40"}},
   };
@@ -318,7 +332,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
     EXPECT_FALSE(find(page, std::string(c.pageLabel) == "Page" ? "Page " : "Page"));
     EXPECT_TRUE(find(page, report->title())->font.bold);
     const std::string firstHeading = c.headings[0].substr(0, c.headings[0].find('|'));
-    EXPECT_TRUE(find(page, firstHeading)->font.bold);
+    EXPECT_EQ(find(page, firstHeading)->font.bold, c.boldHeadings);
     EXPECT_THAT(body(*report, full.doc), ElementsAreArray(c.body));
   }
 }
