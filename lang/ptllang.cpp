@@ -26,6 +26,7 @@ namespace {
 const std::map<std::string, std::string> kLibraries = {
     {"PTLAPP", "the main program: its frame and menus and its windows"},
     {"PTL01", "the data library: the calendar"},
+    {"PTL02", "the reports library"},
     {"PTL05", "the master-files library"},
     {"PTL08", "the transactions library"},
 };

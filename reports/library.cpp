@@ -3,6 +3,10 @@
 #include "data/library_frame.h"
 #include "masters/library.h"
 #include "platform/framework/library_state.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/reporting/windows/report_frame.h"
+#include "reports/report_frame.h"
+#include "reports/lists/list_procedures.h"
 #include "transactions/library.h"
 
 namespace ptl {
@@ -18,6 +22,24 @@ LibraryState& state() {
 
 void loadReportsLibrary() {
   state().load();
+  registerListReports(ProcedureRegistry::instance());
+  // Every report runs for the user: the progress window, "No Records", the preview.
+  setReportFrameHooks({[](Session& session, const reporting::Report& report) {
+    return int(reporting::runReportFrame(
+        session, report.procedureName(),
+        [&report](Session& own, reporting::RunProgress& progress, reporting::Document& doc) {
+          switch (runReportInto(own, report, progress, doc)) {
+          case reporting::Outcome::Completed:
+            return reporting::RunOutcome::Completed;
+          case reporting::Outcome::NoRecords:
+            return reporting::RunOutcome::NoRecords;
+          case reporting::Outcome::Cancelled:
+          case reporting::Outcome::FileError: // reported once already
+            break;
+          }
+          return reporting::RunOutcome::Cancelled;
+        }));
+  }});
   globals().update([](Globals& g) { g.AppNameDesc = "plt02"; });
 }
 

@@ -104,9 +104,10 @@ TEST(HelpTopicNamesTest, AMenuItemOpensItsWindowsTopicOrItsCommandsTopic) {
   };
   for (const Case& c : {Case{-3, "datasets"}, Case{-30, "camps"}, Case{-36, "leftherdreasons"},
                         Case{-56, "viewanimals"}, Case{-119, "yearclosing"},
-                        Case{-62, kNotAvailableTopic}, Case{-115, kNotAvailableTopic},
-                        Case{-120, kNotAvailableTopic}, Case{-8, "backup"},
-                        Case{-11, "printsetup"}, Case{-15, "fonts"}, Case{-16, kMainTopic},
+                        Case{-62, "prnbuyers"}, Case{-88, kNotAvailableTopic},
+                        Case{-115, kNotAvailableTopic}, Case{-120, kNotAvailableTopic},
+                        Case{-8, "backup"}, Case{-11, "printsetup"}, Case{-15, "fonts"},
+                        Case{-16, kMainTopic},
                         Case{-122, kContentsTopic}, Case{-124, kHowToUseHelpTopic}}) {
     const MenuItem* item = findMenuItem(c.item);
     ASSERT_NE(item, nullptr) << c.item;

@@ -10,6 +10,7 @@
 #include "data/dictionary.h"
 #include "data/library_frame.h"
 #include "masters/library.h"
+#include "reports/report_frame.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
 #include "platform/base/ini_file.h"
@@ -17,6 +18,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/reporting/report.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/window_registry.h"
 #include "ui/translator_windows.h"
@@ -86,6 +88,7 @@ protected:
     translator() = Translator{};
     resetForTests();
     resetMastersLibraryForTests();
+    setReportFrameHooks({});
   }
 
   // The installation with its supervisor and a clerk whose rights the test sets.
@@ -273,11 +276,18 @@ TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
   MainFrame& f = openFrame();
   chooseSet("North yard");
   ProcedureRegistry& registry = ProcedureRegistry::instance();
+  // A report runs through the frame's hook, which the windows connect: here the hook notes it.
+  std::string reportRan;
+  setReportFrameHooks({[&](Session&, const reporting::Report& r) {
+    reportRan = r.procedureName();
+    return kReportCompleted;
+  }});
   for (const MenuItem& item : menuItems()) {
     if (item.command != MenuCommand::Start)
       continue;
     SCOPED_TRACE(item.procedure);
     port.shown.clear();
+    reportRan.clear();
     QString opened;
     auto closer = whenModal("", [&](QWidget* w) {
       opened = w->objectName();
@@ -300,6 +310,9 @@ TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
       EXPECT_TRUE(opened.isEmpty()) << "it does not wait";
       sub->close();
       QApplication::processEvents();
+    } else if (!reportRan.empty()) {
+      EXPECT_EQ(QString::fromStdString(reportRan).toUpper().toStdString(), item.procedure)
+          << "its own report ran";
     } else if (registry.has(item.procedure)) {
       EXPECT_FALSE(opened.isEmpty()) << "its window opened";
     } else {

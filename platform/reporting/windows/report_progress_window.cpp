@@ -152,7 +152,16 @@ void ReportProgressWindow::startJob() {
 
 void ReportProgressWindow::showPercent(int percent) {
   m_bar->setValue(percent);
-  m_percentText->setText(QString::fromStdString(percentText(percent)));
+  // The words after the number are the window's as translated ("0% Complete", "0% Voltooi"):
+  // taken from the first text the window showed, so every later percentage keeps its language.
+  if (m_percentWords.isEmpty()) {
+    const QString first = m_percentText->text();
+    qsizetype digits = 0;
+    while (digits < first.size() && first[digits].isDigit())
+      ++digits;
+    m_percentWords = first.mid(digits);
+  }
+  m_percentText->setText(QString::number(percent) + m_percentWords);
 }
 
 void ReportProgressWindow::jobEnded(RunOutcome outcome, const std::string& failure) {

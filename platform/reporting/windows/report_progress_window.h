@@ -63,6 +63,7 @@ private:
   QProgressBar* m_bar = nullptr;
   QLabel* m_userString = nullptr;
   QLabel* m_percentText = nullptr;
+  QString m_percentWords; // what follows the number, in the window's language
   QPushButton* m_cancel = nullptr;
 };
 

@@ -1,0 +1,580 @@
+#include "platform/reporting/report_run.h"
+
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "platform/reporting/view_reader.h"
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace ptl::reporting {
+
+namespace {
+
+// A source made ready for a run: a field found in the view, a function, or today.
+struct Resolved {
+  Source::Kind kind = Source::Kind::None;
+  int file = -1;
+  const FieldDesc* field = nullptr;
+  const std::function<CellValue(const Row&)>* function = nullptr;
+};
+
+struct ControlPlan {
+  const Control* control = nullptr;
+  Resolved source;
+  Picture picture;
+  bool hasPicture = false;
+  int total = -1; // totals: index into the run's totals
+  // Dates through the locale's pictures are slow to format and repeat down a report.
+  std::unordered_map<std::int32_t, std::string> dates;
+};
+
+struct BandPlan {
+  const Band* band = nullptr;
+  Mils height = 0;
+  std::vector<int> controls; // indexes into the run's controls
+  std::vector<int> tallies;  // the totals a print of this band counts towards
+};
+
+struct Total {
+  TotalKind kind = TotalKind::Sum;
+  Resolved source;
+  Number sum;
+  std::int64_t count = 0;
+};
+
+bool sameValue(const CellValue& a, const CellValue& b) {
+  if (a.index() != b.index())
+    return false;
+  if (const auto* s = std::get_if<std::string>(&a))
+    return clipped(*s) == clipped(std::get<std::string>(b));
+  if (const auto* n = std::get_if<Number>(&a))
+    return *n == std::get<Number>(b);
+  if (const auto* d = std::get_if<DateValue>(&a))
+    return d->day == std::get<DateValue>(b).day;
+  return true;
+}
+
+class Run final : public RunContext {
+public:
+  Run(const Report& report, Session& session, RunProgress& progress)
+      : m_report(report), m_session(session), m_progress(progress), m_reader(report, session),
+        m_today(clock().today()), m_current(&m_reader.row()) {
+    plan();
+    // The row last printed, which footers show; blank until a row prints.
+    const auto& files = m_reader.files();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      m_lastStorage.emplace_back(files[i]->recordSize);
+      m_last.files.push_back(files[i]);
+      m_last.records.push_back(m_lastStorage.back().data());
+      m_last.found.push_back(0);
+      clearRecord(*files[i], m_last.records.back());
+    }
+  }
+
+  RunResult go();
+
+  // ---- RunContext ----
+  const Row& row() const override { return m_ending ? m_lastView : m_currentView; }
+  void print(const Band& band) override;
+  void hide(const Control& control, bool hidden) override { m_hidden[planOf(control)] = hidden; }
+  void setHeight(const Band& band, Mils height) override { m_bands[bandOf(band)].height = height; }
+  Number total(const Control& control) const override;
+  std::int64_t totalCount(const Control& control) const override;
+  std::int32_t today() const override { return m_today; }
+  Session& session() override { return m_session; }
+
+private:
+  void plan();
+  Resolved resolve(const Source& source);
+  int planOf(const Control& control) const;
+  int bandOf(const Band& band) const;
+
+  CellValue read(const Resolved& source, const Row::Data& row);
+  Cell cell(ControlPlan& plan, CellValue value);
+  CellValue totalValue(const Total& t) const;
+  void tally(Total& t, const Row::Data& row);
+
+  void emit(int band, const Row::Data& row);
+  PrintedBand evaluate(int band, const Row::Data& row);
+  void place(PrintedBand& printed);
+  void printForRow(int band);
+  void pageBands(const Row::Data& row);
+  void openGroups();
+  void closeGroups(std::size_t from);
+  void snapshot();
+
+  const Report& m_report;
+  Session& m_session;
+  RunProgress& m_progress;
+  detail::ViewReader m_reader;
+  std::int32_t m_today;
+
+  std::vector<ControlPlan> m_controls;
+  std::vector<char> m_hidden;
+  std::vector<BandPlan> m_bands;
+  std::unordered_map<const Control*, int> m_controlIndex;
+  std::unordered_map<const Band*, int> m_bandIndex;
+  std::vector<Total> m_totals;
+  std::vector<int> m_details; // the bands printed for each record
+
+  // Break groups, outermost first: the value of the current row, the value of the open group.
+  std::vector<Resolved> m_groupBy;
+  std::vector<std::vector<int>> m_groupResets; // totals that start again with each group
+  std::vector<CellValue> m_breakNow;
+  std::vector<CellValue> m_breakOpen;
+  std::vector<char> m_open;
+
+  const Row::Data* m_current;
+  Row m_currentView{m_current};
+  std::vector<detail::RecordBuffer> m_lastStorage;
+  Row::Data m_last;
+  Row m_lastView{&m_last};
+  bool m_rowSnapshotted = false;
+  bool m_ending = false;
+  bool m_pageBandsDone = false;
+
+  // The row of narrow bands across the page being filled.
+  bool m_rowOpen = false;
+  Mils m_rowX = 0;
+  int m_rowColumn = 0;
+
+  ReportModel m_model;
+};
+
+Resolved Run::resolve(const Source& source) {
+  Resolved r;
+  r.kind = source.kind();
+  if (r.kind == Source::Kind::Field) {
+    const auto [file, field] = m_reader.locate(source.field());
+    r.file = file;
+    r.field = &m_reader.files()[file]->fields[field];
+  } else if (r.kind == Source::Kind::Function) {
+    r.function = &source.function();
+  }
+  return r;
+}
+
+void Run::plan() {
+  for (const auto& band : m_report.bands()) {
+    BandPlan bp;
+    bp.band = band.get();
+    bp.height = band->height();
+    for (const Control& c : band->controls()) {
+      ControlPlan cp;
+      cp.control = &c;
+      if (c.kind() == Control::Kind::Field || c.kind() == Control::Kind::Total)
+        cp.source = resolve(c.source());
+      std::string picture = c.picture();
+      if (picture.empty() && cp.source.field)
+        picture = cp.source.field->picture;
+      cp.hasPicture = !picture.empty();
+      if (cp.hasPicture)
+        cp.picture = Picture::parse(picture);
+      if (c.kind() == Control::Kind::Total) {
+        cp.total = static_cast<int>(m_totals.size());
+        Total t;
+        t.kind = c.totalKind();
+        t.source = cp.source;
+        m_totals.push_back(std::move(t));
+      }
+      m_controlIndex[&c] = static_cast<int>(m_controls.size());
+      bp.controls.push_back(static_cast<int>(m_controls.size()));
+      m_controls.push_back(std::move(cp));
+    }
+    m_bandIndex[band.get()] = static_cast<int>(m_bands.size());
+    if (band->kind() == Band::Kind::Detail)
+      m_details.push_back(static_cast<int>(m_bands.size()));
+    m_bands.push_back(std::move(bp));
+  }
+  m_hidden.assign(m_controls.size(), 0);
+
+  const auto& groups = m_report.groups();
+  m_groupResets.resize(groups.size());
+  for (const auto& g : groups)
+    m_groupBy.push_back(resolve(g->by()));
+  m_breakNow.resize(groups.size());
+  m_breakOpen.resize(groups.size());
+  m_open.assign(groups.size(), 0);
+
+  // Which prints each total counts, and when it starts again.
+  for (const ControlPlan& cp : m_controls) {
+    if (cp.total < 0)
+      continue;
+    const Control& c = *cp.control;
+    if (c.tally().empty()) {
+      for (int d : m_details)
+        m_bands[d].tallies.push_back(cp.total);
+    } else {
+      for (const Band* b : c.tally())
+        m_bands[bandOf(*b)].tallies.push_back(cp.total);
+    }
+    const Group* resetGroup = nullptr;
+    if (c.reset() == Control::Reset::AtGroup)
+      resetGroup = c.resetGroup();
+    else if (c.reset() == Control::Reset::Auto)
+      resetGroup = c.band().group();
+    if (resetGroup)
+      m_groupResets[resetGroup->level()].push_back(cp.total);
+  }
+}
+
+int Run::planOf(const Control& control) const {
+  auto it = m_controlIndex.find(&control);
+  if (it == m_controlIndex.end())
+    throw std::logic_error("the control is not one of the report's");
+  return it->second;
+}
+
+int Run::bandOf(const Band& band) const {
+  auto it = m_bandIndex.find(&band);
+  if (it == m_bandIndex.end())
+    throw std::logic_error("the band is not one of the report's");
+  return it->second;
+}
+
+CellValue Run::read(const Resolved& source, const Row::Data& row) {
+  switch (source.kind) {
+  case Source::Kind::None:
+    return NoValue{};
+  case Source::Kind::Today:
+    return DateValue{m_today};
+  case Source::Kind::Function: {
+    const Row view(&row);
+    return (*source.function)(view);
+  }
+  case Source::Kind::Field:
+    break;
+  }
+  const FieldDesc& f = *source.field;
+  const char* p = row.records[source.file] + f.offset;
+  auto whole = [&](std::int64_t v) -> CellValue {
+    if (f.use == FieldUse::Date)
+      return DateValue{static_cast<std::int32_t>(v)};
+    return Number(static_cast<long long>(v));
+  };
+  switch (f.type) {
+  case FieldType::String:
+    return std::string(clipped(std::string_view(p, f.width)));
+  case FieldType::CString:
+    return std::string(clipped(std::string_view(p, strnlen(p, f.width + 1u))));
+  case FieldType::Decimal: {
+    std::int64_t raw;
+    std::memcpy(&raw, p, sizeof raw);
+    return Number::scaled(raw, f.places);
+  }
+  case FieldType::Byte:
+    return whole(static_cast<unsigned char>(*p));
+  case FieldType::Short: {
+    SHORT v;
+    std::memcpy(&v, p, sizeof v);
+    return whole(v);
+  }
+  case FieldType::UShort: {
+    USHORT v;
+    std::memcpy(&v, p, sizeof v);
+    return whole(v);
+  }
+  case FieldType::Long: {
+    LONG v;
+    std::memcpy(&v, p, sizeof v);
+    return whole(v);
+  }
+  case FieldType::ULong: {
+    ULONG v;
+    std::memcpy(&v, p, sizeof v);
+    return whole(v);
+  }
+  case FieldType::SReal: {
+    SREAL v;
+    std::memcpy(&v, p, sizeof v);
+    return Number(static_cast<double>(v));
+  }
+  case FieldType::Real: {
+    REAL v;
+    std::memcpy(&v, p, sizeof v);
+    return Number(v);
+  }
+  }
+  return NoValue{};
+}
+
+Cell Run::cell(ControlPlan& plan, CellValue value) {
+  Cell c;
+  c.control = plan.control;
+  const Picture& pic = plan.picture;
+  const bool datePicture = plan.hasPicture && pic.kind == Picture::Kind::Date;
+  if (const auto* n = std::get_if<Number>(&value)) {
+    // A number shown through a date picture is a day number.
+    if (datePicture)
+      value = DateValue{static_cast<std::int32_t>(n->integerPart().mantissa())};
+  }
+  if (const auto* n = std::get_if<Number>(&value)) {
+    if (!plan.hasPicture) {
+      c.text = n->toString();
+    } else {
+      const int128 m = n->mantissa();
+      if (m > std::numeric_limits<std::int64_t>::max() ||
+          m < std::numeric_limits<std::int64_t>::min())
+        c.text = std::string(static_cast<std::size_t>(std::max(pic.width(), 1)), '#');
+      else
+        c.text = formatNumber(pic, static_cast<std::int64_t>(m), n->places());
+    }
+  } else if (const auto* d = std::get_if<DateValue>(&value)) {
+    if (!plan.hasPicture) {
+      c.text = formatDate("d17", d->day);
+    } else if (datePicture && (pic.style == 17 || pic.style == 18)) {
+      auto it = plan.dates.find(d->day);
+      if (it == plan.dates.end()) {
+        if (plan.dates.size() > 1024)
+          plan.dates.clear();
+        it = plan.dates.emplace(d->day, formatDate(pic, d->day)).first;
+      }
+      c.text = it->second;
+    } else {
+      c.text = formatDate(pic, d->day);
+    }
+  } else if (const auto* s = std::get_if<std::string>(&value)) {
+    c.text = plan.hasPicture ? formatText(pic, *s) : *s;
+    // A text's value is what it shows.
+    value = c.text;
+  }
+  c.value = std::move(value);
+  return c;
+}
+
+CellValue Run::totalValue(const Total& t) const {
+  switch (t.kind) {
+  case TotalKind::Sum:
+    return t.sum;
+  case TotalKind::Count:
+    return Number(static_cast<long long>(t.count));
+  case TotalKind::Average:
+    // The average of nothing shows blank.
+    if (t.count == 0)
+      return NoValue{};
+    return t.sum / Number(static_cast<long long>(t.count));
+  }
+  return NoValue{};
+}
+
+Number Run::total(const Control& control) const {
+  const int total = m_controls[planOf(control)].total;
+  if (total < 0)
+    throw std::logic_error("the control is not a total");
+  const CellValue v = totalValue(m_totals[total]);
+  const auto* n = std::get_if<Number>(&v);
+  return n ? *n : Number();
+}
+
+std::int64_t Run::totalCount(const Control& control) const {
+  const int total = m_controls[planOf(control)].total;
+  if (total < 0)
+    throw std::logic_error("the control is not a total");
+  return m_totals[total].count;
+}
+
+void Run::tally(Total& t, const Row::Data& row) {
+  ++t.count;
+  if (t.kind == TotalKind::Count)
+    return;
+  const CellValue v = read(t.source, row);
+  if (const auto* n = std::get_if<Number>(&v))
+    t.sum += *n;
+}
+
+PrintedBand Run::evaluate(int band, const Row::Data& row) {
+  BandPlan& bp = m_bands[band];
+  PrintedBand printed;
+  printed.band = bp.band;
+  printed.height = bp.height;
+  for (int t : bp.tallies)
+    tally(m_totals[t], row);
+  for (int i : bp.controls) {
+    ControlPlan& cp = m_controls[i];
+    if (m_hidden[i]) {
+      printed.hidden.push_back(cp.control);
+      continue;
+    }
+    if (cp.control->kind() == Control::Kind::Field)
+      printed.cells.push_back(cell(cp, read(cp.source, row)));
+    else if (cp.control->kind() == Control::Kind::Total)
+      printed.cells.push_back(cell(cp, totalValue(m_totals[cp.total])));
+  }
+  return printed;
+}
+
+void Run::place(PrintedBand& printed) {
+  if (printed.height <= 0)
+    return;
+  const Band& band = *printed.band;
+  const Mils area = m_report.page.area.width;
+  const bool narrow = (band.kind() == Band::Kind::Detail || band.kind() == Band::Kind::Extra) &&
+                      band.width() < area;
+  if (!narrow) {
+    m_rowOpen = false;
+    return;
+  }
+  if (m_rowOpen && m_rowX + band.width() <= area) {
+    printed.x = m_rowX;
+    printed.column = ++m_rowColumn;
+  } else {
+    printed.x = 0;
+    printed.column = m_rowColumn = 0;
+    m_rowX = 0;
+    m_rowOpen = true;
+  }
+  m_rowX += band.width();
+}
+
+void Run::emit(int band, const Row::Data& row) {
+  pageBands(row);
+  PrintedBand printed = evaluate(band, row);
+  place(printed);
+  m_model.bands.push_back(std::move(printed));
+}
+
+// The page header and footer show the first row printed (a blank one when none is).
+void Run::pageBands(const Row::Data& row) {
+  if (m_pageBandsDone)
+    return;
+  m_pageBandsDone = true;
+  for (std::size_t b = 0; b < m_bands.size(); ++b) {
+    const Band::Kind k = m_bands[b].band->kind();
+    if (k == Band::Kind::PageHeader)
+      m_model.pageHeader = evaluate(static_cast<int>(b), row);
+    else if (k == Band::Kind::PageFooter)
+      m_model.pageFooter = evaluate(static_cast<int>(b), row);
+  }
+}
+
+void Run::snapshot() {
+  if (m_rowSnapshotted)
+    return;
+  m_rowSnapshotted = true;
+  for (std::size_t i = 0; i < m_last.files.size(); ++i) {
+    std::memcpy(m_last.records[i], m_current->records[i], m_last.files[i]->recordSize);
+    m_last.found[i] = m_current->found[i];
+  }
+}
+
+void Run::openGroups() {
+  for (std::size_t level = 0; level < m_open.size(); ++level) {
+    if (m_open[level])
+      continue;
+    m_open[level] = 1;
+    m_breakOpen[level] = m_breakNow[level];
+    for (int t : m_groupResets[level]) {
+      m_totals[t].sum = Number();
+      m_totals[t].count = 0;
+    }
+    if (const Band* header = m_report.groups()[level]->headerBand())
+      emit(bandOf(*header), *m_current);
+  }
+}
+
+// Footers show the last row printed in their group.
+void Run::closeGroups(std::size_t from) {
+  for (std::size_t level = m_open.size(); level-- > from;) {
+    if (!m_open[level])
+      continue;
+    m_open[level] = 0;
+    if (const Band* footer = m_report.groups()[level]->footerBand())
+      emit(bandOf(*footer), m_last);
+  }
+}
+
+void Run::printForRow(int band) {
+  openGroups();
+  emit(band, *m_current);
+  snapshot();
+}
+
+void Run::print(const Band& band) {
+  const int b = bandOf(band);
+  const Band::Kind k = band.kind();
+  if (m_ending) {
+    emit(b, m_last);
+    return;
+  }
+  if (k == Band::Kind::Detail || k == Band::Kind::Extra)
+    printForRow(b);
+  else
+    emit(b, *m_current);
+}
+
+RunResult Run::go() {
+  RunResult result;
+  if (!m_reader.open()) {
+    result.outcome = Outcome::FileError;
+    return result;
+  }
+  m_model.report = &m_report;
+  m_model.today = m_today;
+  std::int64_t rows = 0;
+  int shown = -1;
+  for (;;) {
+    if (m_progress.cancelled()) {
+      result.outcome = Outcome::Cancelled;
+      return result;
+    }
+    const auto step = m_reader.next();
+    if (step == detail::ViewReader::Step::Failed) {
+      result.outcome = Outcome::FileError;
+      return result;
+    }
+    if (step == detail::ViewReader::Step::End)
+      break;
+    ++rows;
+    if (const int p = m_reader.percent(); p != shown) {
+      m_progress.percent(p);
+      shown = p;
+    }
+    // A group whose value changes ends before anything of the new row happens.
+    for (std::size_t level = 0; level < m_groupBy.size(); ++level)
+      m_breakNow[level] = read(m_groupBy[level], *m_current);
+    for (std::size_t level = 0; level < m_open.size(); ++level) {
+      if (m_open[level] && !sameValue(m_breakNow[level], m_breakOpen[level])) {
+        closeGroups(level);
+        break;
+      }
+    }
+    m_rowSnapshotted = false;
+    const Take take = m_report.recordHook() ? m_report.recordHook()(*this) : Take::Print;
+    if (take == Take::Print)
+      for (int d : m_details)
+        printForRow(d);
+  }
+  if (rows == 0 && !m_report.printsWhenEmpty) {
+    result.outcome = Outcome::NoRecords;
+    return result;
+  }
+  m_ending = true;
+  closeGroups(0);
+  if (const Band* footer = m_report.reportFooterBand())
+    emit(bandOf(*footer), m_last);
+  if (m_report.endHook())
+    m_report.endHook()(*this);
+  pageBands(m_last);
+  if (shown != 100)
+    m_progress.percent(100);
+  result.outcome = Outcome::Completed;
+  result.model = std::move(m_model);
+  return result;
+}
+
+} // namespace
+
+RunResult runReport(const Report& report, Session& session, RunProgress& progress) {
+  Run run(report, session, progress);
+  return run.go();
+}
+
+RunResult runReport(const Report& report, Session& session) {
+  NoProgress none;
+  return runReport(report, session, none);
+}
+
+} // namespace ptl::reporting

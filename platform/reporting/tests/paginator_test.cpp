@@ -1,0 +1,156 @@
+#include "report_fixture.h"
+
+#include "platform/reporting/paginator.h"
+#include "platform/reporting/report_run.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+
+using namespace ptl;
+using namespace ptl::reporting;
+using rtest::RCAMP;
+using rtest::RLINE;
+using ::testing::ElementsAre;
+
+namespace {
+
+class PaginatorTest : public rtest::ReportTest {
+protected:
+  void camps(int n) {
+    for (int i = 1; i <= n; ++i) {
+      char code[4];
+      std::snprintf(code, sizeof code, "C%02d", i);
+      camp(code, "A camp");
+    }
+  }
+
+  // The texts of a page's items, in the order placed.
+  static std::vector<std::string> texts(const Page& page) {
+    std::vector<std::string> out;
+    for (const Item& i : page.items)
+      if (i.kind == Item::Kind::Text)
+        out.push_back(i.text);
+    return out;
+  }
+  static const Item* find(const Page& page, const std::string& text) {
+    for (const Item& i : page.items)
+      if (i.kind == Item::Kind::Text && i.text == text)
+        return &i;
+    return nullptr;
+  }
+};
+
+} // namespace
+
+// The area holds as many whole bands as fit; the rest go on the next page, each page with its
+// header (page number counted) and footer; nothing is split.
+TEST_F(PaginatorTest, RowsPerPageAndPageNumbers) {
+  camps(7);
+  Report r("PrnCamps", "List of Camps");
+  r.page.area = {1000, 1302, 6000, 1000};
+  r.view<RCAMP>(RCAMP::CodeKey);
+  r.pageHeader().pageNumber("p<<<#p", 5400, 0);
+  r.pageHeader().text("Code", 0, 300);
+  r.standardPageFooter();
+  r.detail(300).field("RC:Code", "s3", 52);
+
+  RunResult result = runReport(r, session);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  Document doc = paginate(result.model);
+  ASSERT_EQ(doc.pages.size(), 3u); // 300 mils a camp, 1000 a page: three a page
+  EXPECT_THAT(texts(doc.pages[0]), ElementsAre("   1", "Code", "C01", "C02", "C03"));
+  EXPECT_THAT(texts(doc.pages[1]), ElementsAre("   2", "Code", "C04", "C05", "C06"));
+  EXPECT_THAT(texts(doc.pages[2]), ElementsAre("   3", "Code", "C07"));
+  // Bands run down the area from its top; the header and footer stand at their places.
+  const Item* c04 = find(doc.pages[1], "C04");
+  const Item* c05 = find(doc.pages[1], "C05");
+  ASSERT_TRUE(c04 && c05);
+  EXPECT_EQ(c04->rect.x, 1052);
+  EXPECT_EQ(c04->rect.y, 1302);
+  EXPECT_EQ(c05->rect.y, 1602);
+  EXPECT_EQ(find(doc.pages[2], "   3")->rect.y, 500);
+  EXPECT_EQ(std::get<Number>(find(doc.pages[2], "   3")->value), Number(3));
+  for (const Page& p : doc.pages) {
+    const Item& rule = p.items.back();
+    EXPECT_EQ(rule.kind, Item::Kind::Line);
+    EXPECT_EQ(rule.rect.y, 10000);
+    EXPECT_EQ(rule.rect.width, 6000);
+  }
+  // Printed lines are numbered down the document: header lines, then one line a camp.
+  EXPECT_EQ(find(doc.pages[0], "   1")->line, 0);
+  EXPECT_EQ(find(doc.pages[0], "Code")->line, 1);
+  EXPECT_EQ(find(doc.pages[0], "C01")->line, 2);
+  EXPECT_EQ(find(doc.pages[1], "   2")->line, 5);
+  EXPECT_EQ(find(doc.pages[2], "C07")->line, 12);
+  EXPECT_EQ(doc.pages[0].items.back().line, -1); // a rule is no printed line
+}
+
+// Narrow details fill a row across the page and share its printed lines; a group header starts
+// a new row; a landscape report turns the paper.
+TEST_F(PaginatorTest, NarrowDetailsStandSideBySideAndGroupsStartNewRows) {
+  camp("K1", "Camp one");
+  camp("K2", "Camp two");
+  for (int day = 1; day <= 4; ++day)
+    line("K1", "A1", day, 100 * day);
+  line("K2", "A2", 1, 700);
+  Report r("PrnWeighList", "Weigh List");
+  r.page.landscape = true;
+  r.page.area = {500, 1500, 9000, 6000};
+  r.view<RLINE>(RLINE::CampKey);
+  r.group("RL:Camp").header(250).field("RL:Camp", "s3", 0);
+  Band& d = r.detail(200, 3000);
+  d.field("RL:Animal", "s8", 0);
+  d.field("RL:Mass", "N7.2B", 1000).right();
+  d.text("__________", 2000, 50);
+
+  RunResult result = runReport(r, session);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  Document doc = paginate(result.model);
+  EXPECT_TRUE(doc.landscape);
+  EXPECT_EQ(doc.pageWidth, 11000);
+  EXPECT_EQ(doc.pageHeight, 8500);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const Page& p = doc.pages[0];
+  // Row 1: K1's header; row 2: three details across; row 3: the fourth; row 4: K2; row 5.
+  std::vector<std::pair<Mils, Mils>> animals;
+  for (const Item& i : p.items)
+    if (i.text == "A1" || i.text == "A2")
+      animals.emplace_back(i.rect.x, i.rect.y);
+  EXPECT_THAT(animals, ElementsAre(std::pair(500, 1750), std::pair(3500, 1750),
+                                   std::pair(6500, 1750), std::pair(500, 1950),
+                                   std::pair(500, 2400)));
+  // The three across make one printed line; the mass beside its animal shares it, and the rule
+  // to write on, a little lower, too.
+  const Item* first = find(p, "A1");
+  std::vector<int> lines;
+  for (const Item& i : p.items)
+    if (i.rect.y >= 1750 && i.rect.y < 1950 && i.kind == Item::Kind::Text)
+      lines.push_back(i.line);
+  ASSERT_EQ(lines.size(), 9u);
+  for (int l : lines)
+    EXPECT_EQ(l, first->line);
+  EXPECT_EQ(find(p, "K2")->line, first->line + 2);
+}
+
+// An empty report that prints anyway is one page with its header and footer.
+TEST_F(PaginatorTest, AnEmptyReportIsOnePageWithItsHeader) {
+  Report r("PrnCamps", "List of Camps");
+  r.printsWhenEmpty = true;
+  r.view<RCAMP>();
+  r.standardPageHeader("Page ");
+  r.standardPageFooter();
+  r.detail(200).field("RC:Code", "s3", 0);
+  RunResult result = runReport(r, session);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  Document doc = paginate(result.model);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  EXPECT_EQ(doc.title, "List of Camps");
+  EXPECT_EQ(doc.procedureName, "PrnCamps");
+  const Item* title = find(doc.pages[0], "List of Camps");
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(title->font.bold);
+  EXPECT_EQ(title->align, Align::Center);
+  EXPECT_TRUE(find(doc.pages[0], "Page "));
+  EXPECT_TRUE(find(doc.pages[0], "   1"));
+}

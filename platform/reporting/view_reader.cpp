@@ -1,0 +1,368 @@
+#include "platform/reporting/view_reader.h"
+
+#include "platform/framework/error_handler.h"
+#include "platform/framework/file_manager.h"
+#include "platform/framework/session.h"
+#include "platform/records/store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace ptl::reporting::detail {
+
+namespace {
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The bytes a field takes in the C++ record.
+std::size_t fieldBytes(const FieldDesc& f) {
+  switch (f.type) {
+  case FieldType::String:
+    return f.width;
+  case FieldType::CString:
+    return f.width + 1u;
+  case FieldType::Decimal:
+  case FieldType::Real:
+    return 8;
+  case FieldType::Byte:
+    return 1;
+  case FieldType::Short:
+  case FieldType::UShort:
+    return 2;
+  case FieldType::Long:
+  case FieldType::ULong:
+  case FieldType::SReal:
+    return 4;
+  }
+  return 0;
+}
+
+// Look-ups remember what they found, so that the few accounts or camps of many lines are read
+// once; a view over many distinct values forgets now and then rather than grow without end.
+constexpr std::size_t kMaxRemembered = 4096;
+
+} // namespace
+
+struct ViewReader::Node {
+  const ViewFile* file = nullptr;
+  const FileDesc* desc = nullptr;
+  int parent = -1;
+  FileManager* manager = nullptr;
+  bool opened = false;
+  RecordBuffer record;
+  bool found = false;
+  // The key values taken from the files above: field `field` of file `node` goes to field
+  // `target` of the probe, one a key component.
+  struct Link {
+    int node;
+    int field;
+    int target;
+  };
+  std::vector<Link> links;
+  RecordBuffer probe;
+  // Look-ups: the key values' bytes -> index into `remembered` (-1: no record).
+  std::unordered_map<std::string, int> seen;
+  std::vector<RecordBuffer> remembered;
+  // Children: the walk over the matches of the record above.
+  std::unique_ptr<Cursor> cursor;
+  bool walking = false;
+};
+
+ViewReader::ViewReader(const Report& report, Session& session)
+    : m_report(report), m_session(session) {
+  if (!report.primary())
+    throw std::logic_error("the report " + report.procedureName() + " has no view");
+  addNodes(*report.primary(), -1);
+  for (auto& n : m_nodes) {
+    m_row.files.push_back(n->desc);
+    m_row.records.push_back(n->record.data());
+    m_row.found.push_back(0);
+  }
+  // Links are resolved against the files above each join.
+  for (auto& n : m_nodes) {
+    const KeyDesc* key = n->parent >= 0 ? &n->desc->keys[n->file->key()] : nullptr;
+    for (std::size_t c = 0; c < n->file->on().size(); ++c) {
+      const std::string& label = n->file->on()[c];
+      int fieldNode = -1, field = -1;
+      for (int up = n->parent; up >= 0 && field < 0; up = m_nodes[up]->parent) {
+        const FileDesc& d = *m_nodes[up]->desc;
+        const auto colon = label.find(':');
+        if (colon != std::string::npos && !sameNoCase(label.substr(0, colon), d.prefix))
+          continue;
+        field = d.fieldIndex(label);
+        fieldNode = up;
+      }
+      if (field < 0)
+        throw std::logic_error("the report " + report.procedureName() + " joins " +
+                               n->desc->label + " on " + label +
+                               ", which is no field of a file above it");
+      n->links.push_back({fieldNode, field, key->components[c]});
+    }
+  }
+  if (!report.filterExpression().empty()) {
+    m_scope = std::make_unique<Scope>();
+    for (auto& n : m_nodes)
+      m_scope->bindRecord(*n->desc, n->record.data());
+    for (const auto& b : report.bindings())
+      m_scope->bindValue(b.name, b.get);
+    std::string error;
+    auto parsed = Expression::parse(report.filterExpression(), *m_scope, &error);
+    if (!parsed)
+      throw std::logic_error("the filter of the report " + report.procedureName() + ": " +
+                             error);
+    m_expression = std::make_unique<Expression>(std::move(*parsed));
+    // A filter on the primary file alone is tested before any join is read.
+    m_primaryOnlyExpression = true;
+    for (const std::string& name : m_expression->names()) {
+      const bool bound = std::any_of(report.bindings().begin(), report.bindings().end(),
+                                     [&](const auto& b) { return sameNoCase(b.name, name); });
+      if (bound)
+        continue;
+      const auto colon = name.find(':');
+      if (colon != std::string::npos) {
+        if (!sameNoCase(name.substr(0, colon), m_nodes[0]->desc->prefix))
+          m_primaryOnlyExpression = false;
+        continue;
+      }
+      for (std::size_t i = 1; i < m_nodes.size(); ++i)
+        if (m_nodes[i]->desc->fieldIndex(name) >= 0)
+          m_primaryOnlyExpression = false;
+    }
+  }
+}
+
+ViewReader::~ViewReader() {
+  m_cursor.reset();
+  for (auto& n : m_nodes) {
+    n->cursor.reset();
+    if (n->opened)
+      n->manager->close();
+  }
+}
+
+void ViewReader::addNodes(const ViewFile& file, int parent) {
+  auto node = std::make_unique<Node>();
+  node->file = &file;
+  node->desc = &file.desc();
+  node->parent = parent;
+  node->record = RecordBuffer(file.desc().recordSize);
+  node->probe = RecordBuffer(file.desc().recordSize);
+  clearRecord(file.desc(), node->record.data());
+  const int index = static_cast<int>(m_nodes.size());
+  m_nodes.push_back(std::move(node));
+  for (const auto& join : file.joins())
+    addNodes(*join, index);
+}
+
+bool ViewReader::open() {
+  for (auto& n : m_nodes) {
+    n->manager = &n->file->manager(m_session);
+    if (n->manager->open() != Level::Benign) {
+      for (auto& o : m_nodes)
+        if (o->opened) {
+          o->cursor.reset();
+          o->manager->close();
+          o->opened = false;
+        }
+      return false;
+    }
+    n->opened = true;
+  }
+  Node& primary = *m_nodes[0];
+  const int key = primary.file->key();
+  Table& table = primary.manager->table();
+  m_cursor = std::make_unique<Cursor>(table, key);
+  if (!m_report.rangeLow().empty()) {
+    const FileDesc& d = *primary.desc;
+    if (key < 0 || m_report.rangeLow().size() > d.keys[key].components.size())
+      throw std::logic_error("the range of the report " + m_report.procedureName() +
+                             " gives more values than its order has components");
+    RecordBuffer low(d.recordSize), high(d.recordSize);
+    clearRecord(d, low.data());
+    clearRecord(d, high.data());
+    for (std::size_t c = 0; c < m_report.rangeLow().size(); ++c) {
+      const int f = d.keys[key].components[c];
+      if (!setField(d, low.data(), f, m_report.rangeLow()[c]) ||
+          !setField(d, high.data(), f, m_report.rangeHigh()[c]))
+        throw std::logic_error("a range value of the report " + m_report.procedureName() +
+                               " does not fit " + d.fieldLabel(f));
+    }
+    m_cursor->setRange(static_cast<int>(m_report.rangeLow().size()), low.data(), high.data());
+  }
+  m_cursor->setBatch(256);
+  m_total = table.count();
+  for (std::size_t i = 1; i < m_nodes.size(); ++i)
+    if (m_nodes[i]->file->kind() == JoinKind::Children)
+      m_nodes[i]->cursor = std::make_unique<Cursor>(m_nodes[i]->manager->table(),
+                                                    m_nodes[i]->file->key());
+  m_opened = true;
+  return true;
+}
+
+std::pair<int, int> ViewReader::locate(std::string_view label) const {
+  const auto colon = label.find(':');
+  for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+    const FileDesc& d = *m_nodes[i]->desc;
+    if (colon != std::string_view::npos && !sameNoCase(label.substr(0, colon), d.prefix))
+      continue;
+    const int f = d.fieldIndex(label);
+    if (f >= 0)
+      return {static_cast<int>(i), f};
+  }
+  throw std::logic_error("the report " + m_report.procedureName() + " names " +
+                         std::string(label) + ", which is no field of its view");
+}
+
+int ViewReader::percent() const {
+  if (m_total <= 0)
+    return 0;
+  return static_cast<int>(std::min<std::int64_t>(100, m_read * 100 / m_total));
+}
+
+bool ViewReader::readFailed(const Node& node, const std::string& errorText, int code) {
+  ErrorHandler::Context context;
+  context.file = node.manager->name();
+  context.errorText = errorText;
+  context.errorCode = code;
+  node.manager->errors().report(Msg::GetFailed, context);
+  return false;
+}
+
+bool ViewReader::fill(Node& n) {
+  const Node& parent = *m_nodes[n.parent];
+  n.walking = false;
+  n.found = false;
+  if (!parent.found) {
+    clearRecord(*n.desc, n.record.data());
+    return true;
+  }
+  std::string seenKey;
+  for (const Node::Link& l : n.links) {
+    const Node& from = *m_nodes[l.node];
+    setField(*n.desc, n.probe.data(), l.target, getField(*from.desc, from.record.data(), l.field));
+    const FieldDesc& f = from.desc->fields[l.field];
+    seenKey.append(from.record.data() + f.offset, fieldBytes(f));
+  }
+  const int components = static_cast<int>(n.links.size());
+  if (n.file->kind() == JoinKind::Lookup) {
+    if (auto it = n.seen.find(seenKey); it != n.seen.end()) {
+      if (it->second < 0) {
+        clearRecord(*n.desc, n.record.data());
+      } else {
+        std::memcpy(n.record.data(), n.remembered[it->second].data(), n.desc->recordSize);
+        n.found = true;
+      }
+      return true;
+    }
+    DbResult r =
+        n.manager->table().fetchPrefix(n.file->key(), components, n.probe.data(), n.record.data());
+    if (!r && r.status != DbStatus::NotFound)
+      return readFailed(n, r.text, r.code);
+    if (n.seen.size() >= kMaxRemembered) {
+      n.seen.clear();
+      n.remembered.clear();
+    }
+    if (r) {
+      n.found = true;
+      n.remembered.emplace_back(n.desc->recordSize);
+      std::memcpy(n.remembered.back().data(), n.record.data(), n.desc->recordSize);
+      n.seen.emplace(std::move(seenKey), static_cast<int>(n.remembered.size()) - 1);
+    } else {
+      clearRecord(*n.desc, n.record.data());
+      n.seen.emplace(std::move(seenKey), -1);
+    }
+    return true;
+  }
+  n.cursor->setRange(components, n.probe.data(), n.probe.data());
+  DbResult r = n.cursor->next(n.record.data());
+  if (!r && r.status != DbStatus::NotFound)
+    return readFailed(n, r.text, r.code);
+  if (r) {
+    n.found = true;
+    n.walking = true;
+  } else {
+    clearRecord(*n.desc, n.record.data());
+  }
+  return true;
+}
+
+bool ViewReader::fillFrom(std::size_t from) {
+  for (std::size_t i = from; i < m_nodes.size(); ++i) {
+    if (!fill(*m_nodes[i]))
+      return false;
+    m_row.found[i] = m_nodes[i]->found ? 1 : 0;
+  }
+  return true;
+}
+
+ViewReader::Advance ViewReader::advance() {
+  for (std::size_t i = m_nodes.size(); i-- > 1;) {
+    Node& n = *m_nodes[i];
+    if (!n.walking)
+      continue;
+    DbResult r = n.cursor->next(n.record.data());
+    if (r) {
+      if (!fillFrom(i + 1))
+        return Advance::Failed;
+      return Advance::Moved;
+    }
+    if (r.status != DbStatus::NotFound) {
+      readFailed(n, r.text, r.code);
+      return Advance::Failed;
+    }
+    n.walking = false;
+  }
+  return Advance::None;
+}
+
+bool ViewReader::passes() {
+  if (m_expression && !m_primaryOnlyExpression && !m_expression->test(*m_scope))
+    return false;
+  if (m_report.filterFunction() && !m_report.filterFunction()(m_rowView))
+    return false;
+  return true;
+}
+
+ViewReader::Step ViewReader::next() {
+  if (!m_opened)
+    return Step::Failed;
+  Node& primary = *m_nodes[0];
+  for (;;) {
+    if (m_inRow) {
+      const Advance a = advance();
+      if (a == Advance::Failed)
+        return Step::Failed;
+      if (a == Advance::Moved) {
+        if (passes())
+          return Step::Row;
+        continue;
+      }
+      m_inRow = false;
+    }
+    DbResult r = m_cursor->next(primary.record.data());
+    if (!r) {
+      if (r.status == DbStatus::NotFound)
+        return Step::End;
+      readFailed(primary, r.text, r.code);
+      return Step::Failed;
+    }
+    ++m_read;
+    primary.found = true;
+    m_row.found[0] = 1;
+    if (m_expression && m_primaryOnlyExpression && !m_expression->test(*m_scope))
+      continue;
+    if (!fillFrom(1))
+      return Step::Failed;
+    m_inRow = true;
+    if (passes())
+      return Step::Row;
+  }
+}
+
+} // namespace ptl::reporting::detail

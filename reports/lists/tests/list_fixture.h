@@ -1,0 +1,112 @@
+#pragma once
+// The lists' tests: a data set in a temporary folder (the account types of both languages in the
+// program folder), a fixed today and locale, records written straight to the files, and a run's
+// pages read back as printed lines of text.
+
+#include "data/dictionary.h"
+#include "data/tests/data_set_test.h"
+#include "platform/base/date_time.h"
+#include "platform/reporting/paginator.h"
+#include "platform/reporting/report_run.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ptl::test {
+
+class ListTest : public DataFolderTest {
+protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    // "d17" dates follow the locale: one is pinned.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    session = newSession();
+  }
+  void TearDown() override {
+    session.reset();
+    QLocale::setDefault(m_locale);
+    DataFolderTest::TearDown();
+  }
+
+  static Number num(const char* text) { return *Number::parse(text); }
+  static int32_t date(int y, int m, int d) { return dateFromYmd(y, m, d); }
+
+  // Writes one record of R, filled by `fill`, to the current data set.
+  template <class R, class Fill> void add(Fill fill) {
+    auto& f = session->access<R>();
+    f.record.clear();
+    fill(f.record);
+    ASSERT_EQ(f.insert(), Level::Benign) << R::desc().label;
+  }
+
+  struct Run {
+    reporting::Outcome outcome;
+    reporting::Document doc;
+  };
+  Run run(const reporting::Report& report) {
+    reporting::RunResult result = reporting::runReport(report, *session);
+    Run r{result.outcome, {}};
+    if (result.outcome == reporting::Outcome::Completed)
+      r.doc = reporting::paginate(result.model);
+    return r;
+  }
+
+  static std::string trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  }
+
+  // The printed lines of a page, top to bottom: each line's texts left to right, trimmed, joined
+  // by "|". A cell that prints nothing keeps its place ("DIP||1.50").
+  static std::vector<std::string> lines(const reporting::Page& page, reporting::Mils fromY = 0,
+                                        reporting::Mils toY = 1 << 30) {
+    std::map<int, std::vector<std::pair<reporting::Mils, std::string>>> byLine;
+    for (const reporting::Item& i : page.items)
+      if (i.kind == reporting::Item::Kind::Text && i.rect.y >= fromY && i.rect.y < toY)
+        byLine[i.line].emplace_back(i.rect.x, trimmed(i.text));
+    std::vector<std::string> out;
+    for (auto& [line, cells] : byLine) {
+      std::stable_sort(cells.begin(), cells.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::string s;
+      for (std::size_t c = 0; c < cells.size(); ++c)
+        s += (c ? "|" : "") + cells[c].second;
+      out.push_back(s);
+    }
+    return out;
+  }
+  // The lines printed in the report area of every page, in order.
+  static std::vector<std::string> body(const reporting::Report& r, const reporting::Document& d) {
+    std::vector<std::string> out;
+    for (const reporting::Page& p : d.pages)
+      for (std::string& l : lines(p, r.page.area.y, r.page.footer.y))
+        out.push_back(std::move(l));
+    return out;
+  }
+  // The page header's lines of a page: the title, "as at :" with the page number, the headings.
+  static std::vector<std::string> header(const reporting::Report& r, const reporting::Page& p) {
+    return lines(p, 0, r.page.area.y);
+  }
+  static const reporting::Item* find(const reporting::Page& p, const std::string& text) {
+    for (const reporting::Item& i : p.items)
+      if (i.kind == reporting::Item::Kind::Text && i.text == text)
+        return &i;
+    return nullptr;
+  }
+
+  std::unique_ptr<Session> session;
+  FixedClock today{dateFromYmd(2024, 7, 15)};
+  ScopedClock clockFixed{today};
+
+private:
+  QLocale m_locale;
+};
+
+} // namespace ptl::test

@@ -1,0 +1,76 @@
+#include "reports/report_frame.h"
+
+#include "platform/framework/error_handler.h"
+#include "platform/framework/session.h"
+#include "platform/reporting/paginator.h"
+#include "platform/reporting/report.h"
+
+#include <mutex>
+#include <optional>
+
+namespace ptl {
+
+namespace {
+
+std::mutex g_hooksMutex;
+ReportFrameHooks g_hooks;
+
+} // namespace
+
+void setReportFrameHooks(ReportFrameHooks hooks) {
+  std::lock_guard lock(g_hooksMutex);
+  g_hooks = std::move(hooks);
+}
+
+ReportFrameHooks reportFrameHooks() {
+  std::lock_guard lock(g_hooksMutex);
+  return g_hooks;
+}
+
+int responseOf(reporting::Outcome outcome) {
+  return outcome == reporting::Outcome::Completed ? kReportCompleted : kReportCancelled;
+}
+
+void noRecords(Session& session) {
+  if (session.errors) {
+    session.errors->throwMessage(Msg::NoRecords);
+    return;
+  }
+  // A session without an error handler still tells its user.
+  if (UserPort* port = session.userPort()) {
+    const ErrorHandler::Entry& e = ErrorHandler::entry(Msg::NoRecords);
+    port->message(e.text, e.title, Icon::Exclamation, ButtonOk, ButtonOk);
+  }
+}
+
+reporting::Outcome runReportInto(Session& session, const reporting::Report& report,
+                                 reporting::RunProgress& progress, reporting::Document& doc) {
+  reporting::RunResult result = reporting::runReport(report, session, progress);
+  if (result.outcome == reporting::Outcome::Completed)
+    doc = reporting::paginate(result.model);
+  return result.outcome;
+}
+
+int runReportHeadless(Session& session, const reporting::Report& report) {
+  reporting::NoProgress progress;
+  reporting::Document doc;
+  const reporting::Outcome outcome = runReportInto(session, report, progress, doc);
+  // A file that could not be opened has been reported by its manager: nothing more is said.
+  if (outcome == reporting::Outcome::NoRecords)
+    noRecords(session);
+  return responseOf(outcome);
+}
+
+int printReport(Session& session, const reporting::Report& report) {
+  std::optional<ErrorHandler::ProcedureGuard> named;
+  if (session.errors)
+    named.emplace(*session.errors, report.procedureName());
+  session.GLOBALREQUEST = 0;
+  session.GLOBALRESPONSE = 0;
+  const ReportFrameHooks hooks = reportFrameHooks();
+  const int response = hooks.run ? hooks.run(session, report) : runReportHeadless(session, report);
+  session.GLOBALRESPONSE = static_cast<BYTE>(response);
+  return response;
+}
+
+} // namespace ptl

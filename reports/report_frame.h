@@ -1,0 +1,58 @@
+#pragma once
+// How every report procedure of the library runs its report: the request and response are
+// cleared, the error handler is told the procedure's name, the report runs for the user, and the
+// window's response is left in GLOBALRESPONSE (1 completed, 2 cancelled).
+//
+// The run for the user - the progress window with Cancel, "No Records", the preview - belongs to
+// the windows, which connect it through setReportFrameHooks() when the program starts. Until
+// they do (the tests, a program without windows) a report runs without being shown.
+
+#include "platform/base/types.h"
+#include "platform/reporting/report_run.h"
+
+#include <functional>
+
+namespace ptl {
+
+class Session;
+
+namespace reporting {
+class Report;
+struct Document;
+} // namespace reporting
+
+// The window's answers, as GLOBALRESPONSE holds them.
+inline constexpr int kReportCompleted = 1;
+inline constexpr int kReportCancelled = 2;
+
+struct ReportFrameHooks {
+  // Runs `report` for the user and returns the response: completed when the pages were shown,
+  // cancelled otherwise. Empty: the run without windows (runReportHeadless).
+  std::function<int(Session&, const reporting::Report&)> run;
+};
+
+// The program's hooks; setting them again replaces them (the empty hooks restore the default).
+void setReportFrameHooks(ReportFrameHooks hooks);
+ReportFrameHooks reportFrameHooks();
+
+// Runs a report procedure's report the frame's way (see above). Returns the response.
+int printReport(Session& session, const reporting::Report& report);
+
+// The work of a run, for whichever window shows it: reads the view and lays the pages out into
+// `doc`. On NoRecords the caller says "No Records" (noRecords()); on FileError the failure has
+// been reported once already and nothing more is shown; on Cancelled nothing is shown.
+reporting::Outcome runReportInto(Session& session, const reporting::Report& report,
+                                 reporting::RunProgress& progress, reporting::Document& doc);
+
+// The frame's notification when the view holds no record: "No Records", "There are no records
+// available to process.", through the session's error handler.
+void noRecords(Session& session);
+
+// The response a run that ended so gives: completed only when it completed.
+int responseOf(reporting::Outcome outcome);
+
+// The run without windows: runs and lays out the report, says "No Records" when there are none,
+// and returns the response.
+int runReportHeadless(Session& session, const reporting::Report& report);
+
+} // namespace ptl
