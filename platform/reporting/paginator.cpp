@@ -19,6 +19,12 @@ Mils characterWidth(int points) {
 
 namespace {
 
+// Room for a letter of a text whose width nothing gives: wide capitals (0.78 of the font's size),
+// a little more in bold.
+Mils letterWidth(int points, bool bold) {
+  return points * (bold ? 820 : 780) / 72;
+}
+
 std::size_t characters(const std::string& s) {
   return static_cast<std::size_t>(std::count_if(
       s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -194,8 +200,12 @@ private:
           const int w = Picture::parse(c.picture()).width();
           chars = w > 0 ? static_cast<std::size_t>(w) : std::max<std::size_t>(chars, 10);
         }
+        // Digits are all one width; letters are not, and a text cut short at its rectangle's
+        // edge loses what the reader needs: a text left to grow takes the width of wide letters.
+        const bool words = item.align == Align::Left && !std::holds_alternative<Number>(item.value);
         item.rect.width = static_cast<Mils>(std::max<std::size_t>(chars, 1)) *
-                          characterWidth(item.font.size);
+                          (words ? letterWidth(item.font.size, item.font.bold)
+                                 : characterWidth(item.font.size));
       }
       texts.push_back(page().items.size());
       page().items.push_back(std::move(item));

@@ -1,0 +1,102 @@
+// Three lists as their user sees them: the preview of each, its first page showing the list's
+// title, headings and first records. The pictures are kept for a person to look at.
+
+#include "list_fixture.h"
+#include "reports/lists/group_lists.h"
+#include "reports/lists/table_lists.h"
+#include "platform/reporting/windows/report_preview_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace ptl;
+using namespace ptl::lists;
+
+namespace {
+
+class ListPreviewsTest : public test::ListTest {
+protected:
+  // Opens the preview of `report` maximised, checks what its first page says and keeps a picture.
+  void preview(const reporting::Report& report, const std::vector<std::string>& firstPage,
+               const std::string& pictureName) {
+    Run r = run(report);
+    ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
+    for (const std::string& text : firstPage)
+      EXPECT_TRUE(onPage(r.doc, 0, text)) << text;
+
+    reporting::ReportPreviewWindow w(*session, r.doc);
+    w.setWindowState(Qt::WindowMaximized);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
+
+    const char* out = std::getenv("PTL_ARTIFACT_DIR");
+    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
+    std::filesystem::create_directories(folder);
+    QApplication::sendPostedEvents();
+    w.grab().save(QString::fromStdString((folder / pictureName).string()));
+  }
+
+  static bool onPage(const reporting::Document& doc, std::size_t page, const std::string& text) {
+    for (const reporting::Item& item : doc.pages.at(page).items)
+      if (item.text == text)
+        return true;
+    return false;
+  }
+};
+
+} // namespace
+
+TEST_F(ListPreviewsTest, AccountsPurchaseGroupsAndTreatmentMixes) {
+  add<FLA10>([](FLA10& a) {
+    a.AccCode = "4000";
+    a.Description = "Veterinary costs";
+  });
+  add<FLA10>([](FLA10& a) {
+    a.AccCode = "5000";
+    a.Description = "Sales";
+  });
+  add<FLB01>([](FLB01& b) {
+    b.BuyersCode = "B1";
+    b.Name = "First buyer";
+  });
+  for (ULONG g = 1; g <= 3; ++g)
+    add<FLB10>([&](FLB10& b) {
+      b.PurchaseGroup = g;
+      b.PurchaseDate = date(2024, 3, int(g));
+      b.PurchasePrice = num("12500.50");
+      b.NumberAnimals = 10;
+      b.GroupMass = num("2500");
+      b.BuyersCode = "B1";
+    });
+  add<FLV01>([](FLV01& v) {
+    v.TreatmentCode = "VAC";
+    v.TreatDesc = "Vaccine";
+  });
+  add<FLP01>([](FLP01& p) {
+    p.ProcessCode = "INTAKE";
+    p.Description = "Intake mix";
+    p.Cost = num("45");
+    p.AccCode = "4000";
+  });
+  add<FLP02>([](FLP02& l) {
+    l.ProcessCode = "INTAKE";
+    l.TreatCode = "VAC";
+    l.Quantity = num("1");
+    l.Cost = num("45");
+  });
+
+  preview(*accountsList(), {"List of Accounts", "Code", "Veterinary costs", "Sales"},
+          "report_list_accounts.png");
+  preview(*purchaseGroupsList(), {"List of Purchase Groups", "Pur#", "First buyer", "Totals"},
+          "report_list_purchase_groups.png");
+  preview(*treatmentMixList(),
+          {"List of Veterinary treatments-mix", "INTAKE", "Vaccine", "Cost / animal"},
+          "report_list_treatment_mixes.png");
+}
