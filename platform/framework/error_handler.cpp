@@ -66,6 +66,8 @@ constexpr std::array kCatalogue{
     ErrorHandler::Entry{Msg::AbortTransaction, Level::Program, "Transaction cancelled",
                         "Error: (%ErrorText) attempting to frame the transaction on %File.",
                         ButtonOk, ButtonOk},
+    ErrorHandler::Entry{Msg::NoRecords, Level::Notify, "No Records",
+                        "There are no records available to process.", ButtonOk, ButtonOk},
     ErrorHandler::Entry{Msg::ProcedureNotDefined, Level::Notify, "Procedure not defined",
                         "The Procedure %Message has not been defined.", ButtonOk, ButtonOk},
     ErrorHandler::Entry{Msg::RestrictDelete, Level::User, "Referential Integrity Delete Error",

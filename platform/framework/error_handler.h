@@ -45,6 +45,8 @@ inline constexpr int FieldOutOfRange = 14;
 inline constexpr int RecordNotFound = 15;
 inline constexpr int FieldNotInFile = 18;
 inline constexpr int AbortTransaction = 27;
+// A report whose view has no record to print.
+inline constexpr int NoRecords = 28;
 inline constexpr int ProcedureNotDefined = 30;
 inline constexpr int RestrictDelete = 36;
 inline constexpr int RestrictUpdate = 37;
