@@ -178,10 +178,9 @@ private:
         const Cell* cell = band.cell(c);
         if (!cell)
           continue;
-        item.text = cell->text;
-        item.value = cell->value;
-        if (std::holds_alternative<Number>(cell->value) ||
-            std::holds_alternative<DateValue>(cell->value))
+        item.text = std::string(cell->text);
+        item.value = cell->value();
+        if (cell->kind == Cell::Kind::Number || cell->kind == Cell::Kind::Date)
           item.format = format(c.picture());
         break;
       }
@@ -194,8 +193,8 @@ private:
           const int w = Picture::parse(c.picture()).width();
           chars = w > 0 ? static_cast<std::size_t>(w) : std::max<std::size_t>(chars, 10);
         }
-        item.rect.width = static_cast<Mils>(std::max<std::size_t>(chars, 1)) *
-                          characterWidth(item.font.size);
+        item.rect.width =
+            static_cast<Mils>(std::max<std::size_t>(chars, 1)) * characterWidth(item.font.size);
       }
       texts.push_back(page().items.size());
       page().items.push_back(std::move(item));

@@ -79,28 +79,50 @@ class RunContext;
 
 // Turns what a report's function returns into a cell value: numbers (exact), stored decimals,
 // whole numbers, texts, fixed-width texts, dates (DateValue), or a CellValue as it is.
-inline CellValue toCell(CellValue v) { return v; }
-inline CellValue toCell(const Number& n) { return n; }
-template <int D, int P> CellValue toCell(const Decimal<D, P>& d) { return d.value(); }
+inline CellValue toCell(CellValue v) {
+  return v;
+}
+inline CellValue toCell(const Number& n) {
+  return n;
+}
+template <int D, int P> CellValue toCell(const Decimal<D, P>& d) {
+  return d.value();
+}
 template <std::integral T> CellValue toCell(T v) {
   if constexpr (std::is_signed_v<T>)
     return Number(static_cast<long long>(v));
   else
     return Number(static_cast<unsigned long long>(v));
 }
-inline CellValue toCell(double v) { return Number(v); }
-inline CellValue toCell(std::string s) { return s; }
-inline CellValue toCell(std::string_view s) { return std::string(s); }
-inline CellValue toCell(const char* s) { return std::string(s ? s : ""); }
-template <std::size_t N> CellValue toCell(const String<N>& s) { return std::string(s.clip()); }
+inline CellValue toCell(double v) {
+  return Number(v);
+}
+inline CellValue toCell(std::string s) {
+  return s;
+}
+inline CellValue toCell(std::string_view s) {
+  return std::string(s);
+}
+inline CellValue toCell(const char* s) {
+  return std::string(s ? s : "");
+}
+template <std::size_t N> CellValue toCell(const String<N>& s) {
+  return std::string(s.clip());
+}
 template <std::size_t N> CellValue toCell(const CString<N>& s) {
   return std::string(clipped(s.view()));
 }
-inline CellValue toCell(DateValue d) { return d; }
-inline CellValue toCell(NoValue) { return NoValue{}; }
+inline CellValue toCell(DateValue d) {
+  return d;
+}
+inline CellValue toCell(NoValue) {
+  return NoValue{};
+}
 
 // A day number as a date value (shown through a date picture, written as a date to Excel).
-inline CellValue dateCell(std::int32_t day) { return DateValue{day}; }
+inline CellValue dateCell(std::int32_t day) {
+  return DateValue{day};
+}
 
 // Where a control, a total or a break group takes its value from: a field of a file of the view,
 // named by its label ("A10:Description", or the bare name when only one file has it); a function
@@ -115,9 +137,8 @@ public:
   // Any function of the row whose result toCell() takes: a lambda returning the report's own
   // Number, Decimal, whole number, text or DateValue.
   template <class F>
-    requires std::is_invocable_v<F&, const Row&> &&
-             (!std::is_convertible_v<F, std::string>)
-  Source(F function)
+  requires std::is_invocable_v<F&, const Row&> &&
+      (!std::is_convertible_v<F, std::string>)Source(F function)
       : m_kind(Kind::Function),
         m_function([f = std::move(function)](const Row& row) mutable { return toCell(f(row)); }) {}
 
@@ -150,7 +171,9 @@ enum class JoinKind { Lookup, Children };
 // The session's manager of a file, reached through its record type where the view knows it, so
 // that windows of the same session later find the typed manager they expect.
 using ManagerOf = FileManager& (*)(Session&);
-template <class R> FileManager& typedManager(Session& session) { return session.access<R>(); }
+template <class R> FileManager& typedManager(Session& session) {
+  return session.access<R>();
+}
 
 // One file of a report's view: the primary file, or a file joined to the one above it.
 class ViewFile {
@@ -158,7 +181,8 @@ public:
   // Joins file R to this one through R's key `key`: the fields `on` of this file (or of a file
   // above it) give the values of the key's first components, in order.
   //   accounts.lookup<TYPES>(TYPES::TypeKey, {"ACC:Type"});
-  //   mixes.children<LINES>(LINES::MixKey, {"MIX:Code"}).lookup<ITEMS>(ITEMS::CodeKey, {"LIN:Item"});
+  //   mixes.children<LINES>(LINES::MixKey, {"MIX:Code"}).lookup<ITEMS>(ITEMS::CodeKey,
+  //   {"LIN:Item"});
   template <class R> ViewFile& lookup(int key, std::vector<std::string> on) {
     return join(R::desc(), key, std::move(on), JoinKind::Lookup, &typedManager<R>);
   }
@@ -385,7 +409,8 @@ public:
   const Band* headerBand() const { return m_header; }
   const Band* footerBand() const { return m_footer; }
 
-  Group(Report& report, Source by, int level) : m_report(&report), m_by(std::move(by)), m_level(level) {}
+  Group(Report& report, Source by, int level)
+      : m_report(&report), m_by(std::move(by)), m_level(level) {}
   Group(const Group&) = delete;
   Group& operator=(const Group&) = delete;
 

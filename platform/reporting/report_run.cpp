@@ -4,6 +4,7 @@
 #include "platform/base/picture.h"
 #include "platform/reporting/view_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -27,8 +28,9 @@ struct ControlPlan {
   Picture picture;
   bool hasPicture = false;
   int total = -1; // totals: index into the run's totals
-  // Dates through the locale's pictures are slow to format and repeat down a report.
-  std::unordered_map<std::int32_t, std::string> dates;
+  // Dates through the locale's pictures are slow to format and repeat down a report: their
+  // texts, kept in the model's store, are shared by the cells that show them.
+  std::unordered_map<std::int32_t, std::string_view> dates;
 };
 
 struct BandPlan {
@@ -36,14 +38,66 @@ struct BandPlan {
   Mils height = 0;
   std::vector<int> controls; // indexes into the run's controls
   std::vector<int> tallies;  // the totals a print of this band counts towards
+  std::size_t cells = 0;     // how many of its controls show a value
 };
 
+// A total's accumulators: a 64-bit count and an exact sum, never the width of the field summed.
+// A decimal or whole-number field is summed as its scaled digits in 128 bits; anything else
+// through Number.
 struct Total {
   TotalKind kind = TotalKind::Sum;
   Resolved source;
+  bool scaledSum = false; // summing `field` by its stored digits
+  int places = 0;
+  int128 scaled = 0;
   Number sum;
   std::int64_t count = 0;
+
+  Number value() const { return scaledSum ? Number::scaled(scaled, places) : sum; }
+  void clear() {
+    scaled = 0;
+    sum = Number();
+    count = 0;
+  }
 };
+
+// The stored digits of a whole-number or decimal field; false for texts and reals.
+bool storedDigits(const FieldDesc& f, const char* p, std::int64_t& out) {
+  switch (f.type) {
+  case FieldType::Decimal:
+    std::memcpy(&out, p, sizeof out);
+    return true;
+  case FieldType::Byte:
+    out = static_cast<unsigned char>(*p);
+    return true;
+  case FieldType::Short: {
+    SHORT v;
+    std::memcpy(&v, p, sizeof v);
+    out = v;
+    return true;
+  }
+  case FieldType::UShort: {
+    USHORT v;
+    std::memcpy(&v, p, sizeof v);
+    out = v;
+    return true;
+  }
+  case FieldType::Long: {
+    LONG v;
+    std::memcpy(&v, p, sizeof v);
+    out = v;
+    return true;
+  }
+  case FieldType::ULong: {
+    ULONG v;
+    std::memcpy(&v, p, sizeof v);
+    out = v;
+    return true;
+  }
+  default:
+    return false;
+  }
+}
 
 bool sameValue(const CellValue& a, const CellValue& b) {
   if (a.index() != b.index())
@@ -93,7 +147,7 @@ private:
   int bandOf(const Band& band) const;
 
   CellValue read(const Resolved& source, const Row::Data& row);
-  Cell cell(ControlPlan& plan, CellValue value);
+  void cell(Cell& c, ControlPlan& plan, CellValue value);
   CellValue totalValue(const Total& t) const;
   void tally(Total& t, const Row::Data& row);
 
@@ -178,8 +232,17 @@ void Run::plan() {
         Total t;
         t.kind = c.totalKind();
         t.source = cp.source;
+        std::int64_t ignored = 0;
+        static const char zeros[16] = {};
+        if (const FieldDesc* f = cp.source.field;
+            f && f->use == FieldUse::Plain && storedDigits(*f, zeros, ignored)) {
+          t.scaledSum = true;
+          t.places = f->places;
+        }
         m_totals.push_back(std::move(t));
       }
+      if (c.kind() == Control::Kind::Field || c.kind() == Control::Kind::Total)
+        ++bp.cells;
       m_controlIndex[&c] = static_cast<int>(m_controls.size());
       bp.controls.push_back(static_cast<int>(m_controls.size()));
       m_controls.push_back(std::move(cp));
@@ -301,9 +364,9 @@ CellValue Run::read(const Resolved& source, const Row::Data& row) {
   return NoValue{};
 }
 
-Cell Run::cell(ControlPlan& plan, CellValue value) {
-  Cell c;
+void Run::cell(Cell& c, ControlPlan& plan, CellValue value) {
   c.control = plan.control;
+  auto keep = [this](std::string_view text) { return m_model.store.keep(text); };
   const Picture& pic = plan.picture;
   const bool datePicture = plan.hasPicture && pic.kind == Picture::Kind::Date;
   if (const auto* n = std::get_if<Number>(&value)) {
@@ -312,50 +375,61 @@ Cell Run::cell(ControlPlan& plan, CellValue value) {
       value = DateValue{static_cast<std::int32_t>(n->integerPart().mantissa())};
   }
   if (const auto* n = std::get_if<Number>(&value)) {
-    if (!plan.hasPicture) {
-      c.text = n->toString();
-    } else {
-      const int128 m = n->mantissa();
-      if (m > std::numeric_limits<std::int64_t>::max() ||
-          m < std::numeric_limits<std::int64_t>::min())
-        c.text = std::string(static_cast<std::size_t>(std::max(pic.width(), 1)), '#');
-      else
-        c.text = formatNumber(pic, static_cast<std::int64_t>(m), n->places());
+    // Kept at its own places where they fit, else at those the picture shows (an average's
+    // quotient is carried to many places).
+    int places = std::min(n->places(), 18);
+    int128 m = n->scaledTo(places);
+    while (!fitsDigits(m, 18) && places > 0)
+      m = n->scaledTo(--places);
+    const bool fits = fitsDigits(m, 18);
+    if (fits) {
+      c.kind = Cell::Kind::Number;
+      c.places = static_cast<std::int8_t>(places);
+      c.scaled = static_cast<std::int64_t>(m);
     }
+    if (!plan.hasPicture)
+      c.text = keep(n->toString());
+    else if (fits)
+      c.text = keep(formatNumber(pic, c.scaled, places));
+    else
+      c.text = keep(std::string(static_cast<std::size_t>(std::max(pic.width(), 1)), '#'));
   } else if (const auto* d = std::get_if<DateValue>(&value)) {
+    c.kind = Cell::Kind::Date;
+    c.scaled = d->day;
     if (!plan.hasPicture) {
-      c.text = formatDate("d17", d->day);
+      c.text = keep(formatDate("d17", d->day));
     } else if (datePicture && (pic.style == 17 || pic.style == 18)) {
       auto it = plan.dates.find(d->day);
       if (it == plan.dates.end()) {
         if (plan.dates.size() > 1024)
           plan.dates.clear();
-        it = plan.dates.emplace(d->day, formatDate(pic, d->day)).first;
+        it = plan.dates.emplace(d->day, keep(formatDate(pic, d->day))).first;
       }
       c.text = it->second;
     } else {
-      c.text = formatDate(pic, d->day);
+      c.text = keep(formatDate(pic, d->day));
     }
-  } else if (const auto* s = std::get_if<std::string>(&value)) {
-    c.text = plan.hasPicture ? formatText(pic, *s) : *s;
-    // A text's value is what it shows.
-    value = c.text;
+  } else if (auto* s = std::get_if<std::string>(&value)) {
+    c.kind = Cell::Kind::Text;
+    // A text no longer than its picture shows as it is.
+    const bool fits =
+        !plan.hasPicture || (pic.kind == Picture::Kind::Text &&
+                             (pic.size == 0 || s->size() <= static_cast<std::size_t>(pic.size)));
+    c.text = fits ? keep(*s) : keep(formatText(pic, *s));
   }
-  c.value = std::move(value);
-  return c;
 }
 
 CellValue Run::totalValue(const Total& t) const {
   switch (t.kind) {
   case TotalKind::Sum:
-    return t.sum;
+    return t.value();
   case TotalKind::Count:
     return Number(static_cast<long long>(t.count));
   case TotalKind::Average:
     // The average of nothing shows blank.
     if (t.count == 0)
       return NoValue{};
-    return t.sum / Number(static_cast<long long>(t.count));
+    return t.value() / Number(static_cast<long long>(t.count));
   }
   return NoValue{};
 }
@@ -380,6 +454,12 @@ void Run::tally(Total& t, const Row::Data& row) {
   ++t.count;
   if (t.kind == TotalKind::Count)
     return;
+  if (t.scaledSum) {
+    std::int64_t digits = 0;
+    storedDigits(*t.source.field, row.records[t.source.file] + t.source.field->offset, digits);
+    t.scaled += digits;
+    return;
+  }
   const CellValue v = read(t.source, row);
   if (const auto* n = std::get_if<Number>(&v))
     t.sum += *n;
@@ -390,6 +470,8 @@ PrintedBand Run::evaluate(int band, const Row::Data& row) {
   PrintedBand printed;
   printed.band = bp.band;
   printed.height = bp.height;
+  const std::span<Cell> cells = m_model.store.cells(bp.cells);
+  std::size_t used = 0;
   for (int t : bp.tallies)
     tally(m_totals[t], row);
   for (int i : bp.controls) {
@@ -399,10 +481,11 @@ PrintedBand Run::evaluate(int band, const Row::Data& row) {
       continue;
     }
     if (cp.control->kind() == Control::Kind::Field)
-      printed.cells.push_back(cell(cp, read(cp.source, row)));
+      cell(cells[used++], cp, read(cp.source, row));
     else if (cp.control->kind() == Control::Kind::Total)
-      printed.cells.push_back(cell(cp, totalValue(m_totals[cp.total])));
+      cell(cells[used++], cp, totalValue(m_totals[cp.total]));
   }
+  printed.cells = cells.first(used);
   return printed;
 }
 
@@ -466,10 +549,8 @@ void Run::openGroups() {
       continue;
     m_open[level] = 1;
     m_breakOpen[level] = m_breakNow[level];
-    for (int t : m_groupResets[level]) {
-      m_totals[t].sum = Number();
-      m_totals[t].count = 0;
-    }
+    for (int t : m_groupResets[level])
+      m_totals[t].clear();
     if (const Band* header = m_report.groups()[level]->headerBand())
       emit(bandOf(*header), *m_current);
   }
@@ -513,6 +594,8 @@ RunResult Run::go() {
   }
   m_model.report = &m_report;
   m_model.today = m_today;
+  // About a band a record, and some for the breaks: growing the list copies it each time.
+  m_model.bands.reserve(static_cast<std::size_t>(m_reader.expectedRows()) * 5 / 4 + 16);
   std::int64_t rows = 0;
   int shown = -1;
   for (;;) {

@@ -117,9 +117,9 @@ TEST_F(PaginatorTest, NarrowDetailsStandSideBySideAndGroupsStartNewRows) {
   for (const Item& i : p.items)
     if (i.text == "A1" || i.text == "A2")
       animals.emplace_back(i.rect.x, i.rect.y);
-  EXPECT_THAT(animals, ElementsAre(std::pair(500, 1750), std::pair(3500, 1750),
-                                   std::pair(6500, 1750), std::pair(500, 1950),
-                                   std::pair(500, 2400)));
+  EXPECT_THAT(animals,
+              ElementsAre(std::pair(500, 1750), std::pair(3500, 1750), std::pair(6500, 1750),
+                          std::pair(500, 1950), std::pair(500, 2400)));
   // The three across make one printed line; the mass beside its animal shares it, and the rule
   // to write on, a little lower, too.
   const Item* first = find(p, "A1");

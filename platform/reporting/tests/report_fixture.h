@@ -71,8 +71,7 @@ protected:
     f.record.Desc = desc;
     ASSERT_EQ(f.insert(), ptl::Level::Benign);
   }
-  void line(const char* camp, const char* animal, int day, int mass, int amount = 0,
-            int code = 9) {
+  void line(const char* camp, const char* animal, int day, int mass, int amount = 0, int code = 9) {
     auto& f = session.access<RLINE>();
     f.record.clear();
     f.record.Camp = camp;
@@ -104,7 +103,7 @@ inline std::string describe(const ptl::reporting::PrintedBand& b) {
   if (b.column > 0)
     s += "+" + std::to_string(b.column);
   for (const auto& c : b.cells) {
-    std::string t = c.text;
+    std::string t(c.text);
     t.erase(0, t.find_first_not_of(' '));
     t.erase(t.find_last_not_of(' ') + 1);
     s += " |" + t;

@@ -73,16 +73,15 @@ TEST_F(RunnerTest, TwoLevelGroupsGiveTheirBandsInOrderWithTotalsAndDetailsAcross
 
   RunResult result = runReport(r, session);
   ASSERT_EQ(result.outcome, Outcome::Completed);
-  EXPECT_THAT(rtest::describe(result.model),
-              ElementsAre("group 0 header |K1 |Camp one", "group 1 header |A1",
-                          "detail |01/03/2024 |100.50", "detail+1 |02/03/2024 |",
-                          "group 1 footer |-2.25", "group 1 header |A2",
-                          "detail |01/03/2024 |200.00", "group 1 footer |0.00",
-                          "group 0 footer |3 |300.50", "group 0 header |K2 |Camp two",
-                          "group 1 header |A3", "detail |01/03/2024 |10.00",
-                          "detail+1 |02/03/2024 |20.00", "detail+2 |03/03/2024 |30.00",
-                          "detail |04/03/2024 |40.00", "group 1 footer |0.00",
-                          "group 0 footer |4 |100.00", "report footer |7 |400.50"));
+  EXPECT_THAT(
+      rtest::describe(result.model),
+      ElementsAre("group 0 header |K1 |Camp one", "group 1 header |A1",
+                  "detail |01/03/2024 |100.50", "detail+1 |02/03/2024 |", "group 1 footer |-2.25",
+                  "group 1 header |A2", "detail |01/03/2024 |200.00", "group 1 footer |0.00",
+                  "group 0 footer |3 |300.50", "group 0 header |K2 |Camp two", "group 1 header |A3",
+                  "detail |01/03/2024 |10.00", "detail+1 |02/03/2024 |20.00",
+                  "detail+2 |03/03/2024 |30.00", "detail |04/03/2024 |40.00",
+                  "group 1 footer |0.00", "group 0 footer |4 |100.00", "report footer |7 |400.50"));
   // Across the page: the second and third detail stand beside the first.
   const auto& across = result.model.bands[12];
   EXPECT_EQ(across.x, 2000);
@@ -90,8 +89,8 @@ TEST_F(RunnerTest, TwoLevelGroupsGiveTheirBandsInOrderWithTotalsAndDetailsAcross
 
   // A cell holds its value as well as its text.
   const PrintedBand& first = result.model.bands[2];
-  EXPECT_EQ(std::get<DateValue>(first.cell(date)->value).day, dateFromYmd(2024, 3, 1));
-  EXPECT_EQ(std::get<Number>(first.cell(mass)->value), Number::scaled(10050, 2));
+  EXPECT_EQ(std::get<DateValue>(first.cell(date)->value()).day, dateFromYmd(2024, 3, 1));
+  EXPECT_EQ(std::get<Number>(first.cell(mass)->value()), Number::scaled(10050, 2));
   EXPECT_EQ(first.text(mass), "   100.50");
 
   // The page header: today in the short date, no page number until the pages are made.
@@ -174,7 +173,7 @@ TEST_F(RunnerTest, TotalsNeverOverflowTheFieldsTheyAdd) {
   EXPECT_EQ(footer.text(average), "   99,999.99");
   EXPECT_EQ(footer.text(codes), "   600");
   EXPECT_EQ(footer.text(count), "     3");
-  EXPECT_EQ(std::get<Number>(footer.cell(sum)->value), Number::scaled(29999997, 2));
+  EXPECT_EQ(std::get<Number>(footer.cell(sum)->value()), Number::scaled(29999997, 2));
 }
 
 // Outer joins: a lookup that finds nothing reads blank, every child of a one-to-many join is a
