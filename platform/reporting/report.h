@@ -356,8 +356,9 @@ public:
   Control& field(Source source, std::string picture, Mils x, Mils y = 0);
   // Today's date, as the page header's "as at :" shows it.
   Control& today(std::string picture, Mils x, Mils y = 0);
-  // Totals of a value over the prints of the detail bands (see Control::tallyOn, resetAt).
-  // An average of nothing is blank.
+  // Totals of a value over the prints of the detail bands (see Control::tallyOn, resetAt): each
+  // print adds the value of the row it prints. Sums are exact and as wide as they need to be,
+  // whatever the field they add; a count is 64 bits. An average of nothing is blank.
   Control& sum(Source source, std::string picture, Mils x, Mils y = 0);
   Control& average(Source source, std::string picture, Mils x, Mils y = 0);
   Control& count(std::string picture, Mils x, Mils y = 0);
@@ -398,6 +399,10 @@ private:
 
 // A break group: a header printed before the first record of each run of equal values of `by`,
 // and a footer after the last. Groups nest in the order they are declared, outermost first.
+// The header shows the group's first printed row, the footer its last printed row. A footer
+// prints as soon as a row of the view belongs to another group, before that row's hook runs, so
+// the report's own values in a footer are those its hook left after the group's last row. A
+// group none of whose rows prints (the hook skipped them all) prints neither header nor footer.
 class Group {
 public:
   Band& header(Mils height);
@@ -518,7 +523,8 @@ public:
   Report& rangeEquals(std::vector<FieldValue> values) { return range(values, values); }
 
   // ---- bands ----
-  // The page header and footer, printed on every page at the page layout's places.
+  // The page header and footer, printed on every page at the page layout's places. Their fields
+  // show the first row printed (blank when none is); their page numbers count the pages.
   Band& pageHeader() { return *m_pageHeader; }
   Band& pageFooter() { return *m_pageFooter; }
   // Puts the usual page header in place: the title (bold, centred over the width), "as at :" and

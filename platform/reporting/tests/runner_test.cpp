@@ -183,10 +183,12 @@ TEST_F(RunnerTest, OuterJoinsGiveOneRowPerChildAndBlankFieldsWhereNothingMatches
   add<RMIX>([](RMIX& m) {
     m.Code = "M1";
     m.Desc = "First mix";
+    m.Cost = Number::scaled(1250, 2);
   });
   add<RMIX>([](RMIX& m) {
     m.Code = "M2";
     m.Desc = "Empty mix";
+    m.Cost = Number::scaled(99, 2);
   });
   add<RPART>([](RPART& p) {
     p.Mix = "M1";
@@ -216,6 +218,7 @@ TEST_F(RunnerTest, OuterJoinsGiveOneRowPerChildAndBlankFieldsWhereNothingMatches
   Group& mix = r.group("RM:Code");
   mix.header(200).field("RM:Desc", "s20", 0);
   mix.footer(200).count("n3", 0);
+  mix.footer(200).field("RM:Cost", "n8.2", 1000); // the mix that ends, not the next one
   Band& d = r.detail(200);
   d.field("RP:Item", "s4", 0);
   d.field("RI:Desc", "s20", 500);
@@ -229,23 +232,24 @@ TEST_F(RunnerTest, OuterJoinsGiveOneRowPerChildAndBlankFieldsWhereNothingMatches
   ASSERT_EQ(result.outcome, Outcome::Completed);
   EXPECT_THAT(rtest::describe(result.model),
               ElementsAre("group 0 header |First mix", "detail |I1 |Item one",
-                          "detail |I2 |Item two", "detail |I9 |", "group 0 footer |3",
-                          "group 0 header |Empty mix", "detail | |", "group 0 footer |1"));
+                          "detail |I2 |Item two", "detail |I9 |", "group 0 footer |3 |12.50",
+                          "group 0 header |Empty mix", "detail | |", "group 0 footer |1 |0.99"));
   EXPECT_THAT(itemFound, ElementsAre(true, true, false, false));
 }
 
 // The view's filter (over joined fields and bound names), its range, and the report's code:
-// values computed per record, records left out, a band printed by the code, and bands printed
-// after the report footer.
+// values computed per record, records left out, a control hidden, a band printed by the code,
+// and bands printed after the report footer.
 TEST_F(RunnerTest, FilterRangeAndTheReportsOwnCodeShapeWhatPrints) {
   campLines();
-  line("K3", "A9", 1, 5000);
+  line("K1", "A1", 3, 30000);
+  line("K3", "A9", 5, 50000);
   int32_t firstDay = dateFromYmd(2024, 3, 2);
   Report r("PrnSome", "Some lines");
   r.view<RLINE>(RLINE::CampKey).lookup<RCAMP>(RCAMP::CodeKey, {"RL:Camp"});
   r.rangeEquals({std::string("K1")});
   r.bind("Loc:FirstDay", [&] { return ptl::Value(static_cast<long long>(firstDay)); });
-  r.filter("RL:Date >= Loc:FirstDay OR RC:Desc = 'Camp one'");
+  r.filter("(RL:Date >= Loc:FirstDay OR RL:Mass > 150) AND RC:Desc = 'Camp one'");
   struct {
     Number doubled;
     int seen = 0;
@@ -253,12 +257,11 @@ TEST_F(RunnerTest, FilterRangeAndTheReportsOwnCodeShapeWhatPrints) {
   Group& animal = r.group("RL:Animal");
   animal.header(200).field("RL:Animal", "s8", 0);
   Band& d = r.detail(200);
-  d.field([&](const Row&) { return own.doubled; }, "n-10.2", 0);
+  const Control& doubled = d.field([&](const Row&) { return own.doubled; }, "n-10.2", 0);
+  const Control& runningMass = d.sum("RL:Mass", "n10.2", 2000);
   Band& note = r.band(200);
   note.text("big one", 0);
-  const Control& runningMass = d.sum("RL:Mass", "n10.2", 2000);
-  Band& footer = r.reportFooter(200);
-  footer.sum("RL:Mass", "n10.2", 2000);
+  r.reportFooter(200).sum("RL:Mass", "n10.2", 2000);
   Band& after = r.band(200);
   after.field([&](const Row&) { return own.seen; }, "n3", 0);
   r.onRecord([&](RunContext& run) {
@@ -267,20 +270,25 @@ TEST_F(RunnerTest, FilterRangeAndTheReportsOwnCodeShapeWhatPrints) {
     if (l.Animal == "A2")
       return Take::Skip; // A2 and its header never show
     own.doubled = l.Mass.value() * Number(2);
+    run.hide(doubled, l.Mass.isZero());
     if (l.Mass.value() > Number(100))
       run.print(note);
     return Take::Print;
   });
   r.onEnd([&](RunContext& run) {
-    EXPECT_EQ(run.total(runningMass), Number::scaled(10050, 2));
+    EXPECT_EQ(run.total(runningMass), Number::scaled(30000, 2));
+    EXPECT_EQ(run.totalCount(runningMass), 2);
     run.print(after);
   });
 
   RunResult result = runReport(r, session);
   ASSERT_EQ(result.outcome, Outcome::Completed);
+  // Day 1 of A1 fails the filter, K2 and K3 lie outside the range.
   EXPECT_THAT(rtest::describe(result.model),
-              ElementsAre("group 0 header |A1", "band", "detail |201.00 |100.50",
-                          "detail |0.00 |100.50", "report footer |100.50", "band |3"));
+              ElementsAre("group 0 header |A1", "detail |0.00", "band", "detail |600.00 |300.00",
+                          "report footer |300.00", "band |3"));
+  EXPECT_FALSE(result.model.bands[1].shows(doubled));
+  EXPECT_TRUE(result.model.bands[3].shows(doubled));
 }
 
 // Cancel stops the run before its next record and leaves no model; progress only rises.
