@@ -36,17 +36,17 @@
 // source is a function; the report keeps its variables in its own code and the functions read
 // them:
 //
-//   struct Figures { Number profit; } f;                          // the report's own variables
+//   struct Figures { Number margin; } f;                          // the report's own variables
 //   r.onRecord([&](RunContext& run) {                             // before a record prints
-//     const auto& a = run.get<ANIMALS>();
-//     f.profit = a.Income - a.Costs;
-//     return a.Sex == "1" ? Take::Print : Take::Skip;             // print it, or leave it out
+//     const auto& o = run.get<ORDERS>();
+//     f.margin = o.Price - o.Cost;
+//     return o.Kind == "1" ? Take::Print : Take::Skip;            // print it, or leave it out
 //   });
-//   d.field([&](const Row&) { return f.profit; }, "N(10.2)B", 5000);
-//   Group& camp = r.group("ANI:CampCode");                        // a break, outermost first
-//   camp.header(200).field("ANI:CampCode", "s3", 0);
-//   camp.footer(200).sum("ANI:LastMass", "N9.2B", 3000);           // resets at each camp
-//   r.reportFooter(200).sum("ANI:LastMass", "N11.2B", 3000);       // over the whole report
+//   d.field([&](const Row&) { return f.margin; }, "N(10.2)B", 5000);
+//   Group& region = r.group("ORD:Region");                        // a break, outermost first
+//   region.header(200).field("ORD:Region", "s3", 0);
+//   region.footer(200).sum("ORD:Quantity", "N9.2B", 3000);        // resets at each region
+//   r.reportFooter(200).sum("ORD:Quantity", "N11.2B", 3000);      // over the whole report
 //
 // Nothing here knows any business: files, fields and texts are the report's.
 
@@ -480,7 +480,7 @@ public:
   // The value of a total now: the sum, the count, or the average (0 when nothing was counted).
   virtual Number total(const Control& total) const = 0;
   virtual std::int64_t totalCount(const Control& total) const = 0;
-  // The day the run started, for "as at :" and days-in-yard figures.
+  // The day the run started, for "as at :" and figures counted up to today.
   virtual std::int32_t today() const = 0;
   virtual Session& session() = 0;
 };

@@ -43,7 +43,7 @@ std::size_t fieldBytes(const FieldDesc& f) {
   return 0;
 }
 
-// Look-ups remember what they found, so that the few accounts or camps of many lines are read
+// Look-ups remember what they found, so that the few codes looked up by many lines are read
 // once; a view over many distinct values forgets now and then rather than grow without end.
 constexpr std::size_t kMaxRemembered = 4096;
 

@@ -48,7 +48,7 @@ TEST_F(ReportPictures, NumbersWithSignPaddingGroupingAndBlankZero) {
       {"n6b", 0, 0, "      "},
       {"n_6", 1234, 0, "  1234"}, // padded with spaces, not grouped
       {"n_6b", 0, 0, "      "},
-      {"n13", 40012, 2, "          400"}, // whole kilograms of a mass
+      {"n13", 40012, 2, "          400"}, // whole units of a quantity
       {"N-7.3", 15, 2, "  0.150"},        // two places shown with three
       {"n-7", -12, 0, "    -12"},
       {"N(10.2)B", -123456, 2, "(1,234.56)"}, // a loss in parentheses
@@ -62,8 +62,8 @@ TEST_F(ReportPictures, NumbersWithSignPaddingGroupingAndBlankZero) {
 }
 
 TEST_F(ReportPictures, TextsAreCutToTheirWidth) {
-  EXPECT_EQ(formatText("s25", "Veterinary treatments of the whole herd"),
-            "Veterinary treatments of ");
+  EXPECT_EQ(formatText("s25", "Spare parts and tools of the whole depot"),
+            "Spare parts and tools of ");
   EXPECT_EQ(formatText("s20", "someone@example.co.za.extra"), "someone@example.co.z");
   EXPECT_EQ(formatText("s4", "AB"), "AB");
 }
