@@ -152,7 +152,8 @@ void BM_RawSqliteScan(benchmark::State& state) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT _pos,\"Camp\",\"Date\",\"TrCode\",\"Animal\",\"Debit\",\"Credit\","
-                       "\"Weight\",\"KgFeed\",\"Account\" FROM \"BTRAN\" "
+                       "\"Weight\",\"KgFeed\",\"Account\",\"Ration\",\"Document\",\"Removable\" "
+                       "FROM \"BTRAN\" "
                        "ORDER BY \"Camp\",\"Date\",\"TrCode\",\"Animal\",_pos",
                        -1, &st, nullptr);
     std::int64_t n = 0, sum = 0;
@@ -166,6 +167,9 @@ void BM_RawSqliteScan(benchmark::State& state) {
       sum += sqlite3_column_int64(st, 5) + sqlite3_column_int64(st, 6) +
              sqlite3_column_int64(st, 7) + sqlite3_column_int64(st, 8);
       l.Account = reinterpret_cast<const char*>(sqlite3_column_text(st, 9));
+      l.Ration = reinterpret_cast<const char*>(sqlite3_column_text(st, 10));
+      l.Document = static_cast<ptl::ULONG>(sqlite3_column_int64(st, 11));
+      l.Removable = static_cast<ptl::BYTE>(sqlite3_column_int(st, 12));
     }
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(l);

@@ -99,18 +99,6 @@ bool storedDigits(const FieldDesc& f, const char* p, std::int64_t& out) {
   }
 }
 
-bool sameValue(const CellValue& a, const CellValue& b) {
-  if (a.index() != b.index())
-    return false;
-  if (const auto* s = std::get_if<std::string>(&a))
-    return clipped(*s) == clipped(std::get<std::string>(b));
-  if (const auto* n = std::get_if<Number>(&a))
-    return *n == std::get<Number>(b);
-  if (const auto* d = std::get_if<DateValue>(&a))
-    return d->day == std::get<DateValue>(b).day;
-  return true;
-}
-
 class Run final : public RunContext {
 public:
   Run(const Report& report, Session& session, RunProgress& progress)
@@ -147,7 +135,14 @@ private:
   int bandOf(const Band& band) const;
 
   CellValue read(const Resolved& source, const Row::Data& row);
+  // A group's value in a row as bytes that compare equal when the values are equal.
+  void breakValue(const Resolved& source, const Row::Data& row, std::string& out);
   void cell(Cell& c, ControlPlan& plan, CellValue value);
+  // A field's cell straight from the record: the common case, millions of times.
+  void fieldCell(Cell& c, ControlPlan& plan, const Row::Data& row);
+  void numberCell(Cell& c, ControlPlan& plan, std::int64_t scaled, int places);
+  void dateCell(Cell& c, ControlPlan& plan, std::int32_t day);
+  void textCell(Cell& c, ControlPlan& plan, std::string_view text);
   CellValue totalValue(const Total& t) const;
   void tally(Total& t, const Row::Data& row);
 
@@ -177,8 +172,8 @@ private:
   // Break groups, outermost first: the value of the current row, the value of the open group.
   std::vector<Resolved> m_groupBy;
   std::vector<std::vector<int>> m_groupResets; // totals that start again with each group
-  std::vector<CellValue> m_breakNow;
-  std::vector<CellValue> m_breakOpen;
+  std::vector<std::string> m_breakNow;
+  std::vector<std::string> m_breakOpen;
   std::vector<char> m_open;
 
   const Row::Data* m_current;
@@ -298,6 +293,31 @@ int Run::bandOf(const Band& band) const {
   return it->second;
 }
 
+void Run::breakValue(const Resolved& source, const Row::Data& row, std::string& out) {
+  out.clear();
+  if (source.kind == Source::Kind::Field && source.field->type != FieldType::SReal &&
+      source.field->type != FieldType::Real) {
+    const FieldDesc& f = *source.field;
+    const char* p = row.records[source.file] + f.offset;
+    if (f.type == FieldType::String || f.type == FieldType::CString) {
+      const std::size_t n = f.type == FieldType::String ? f.width : strnlen(p, f.width + 1u);
+      out.assign(clipped(std::string_view(p, n)));
+    } else {
+      std::int64_t digits = 0;
+      storedDigits(f, p, digits);
+      out.assign(reinterpret_cast<const char*>(&digits), sizeof digits);
+    }
+    return;
+  }
+  const CellValue v = read(source, row);
+  if (const auto* t = std::get_if<std::string>(&v))
+    out = "s" + std::string(clipped(*t));
+  else if (const auto* n = std::get_if<Number>(&v))
+    out = "n" + n->toString(Number::kWorkPlaces);
+  else if (const auto* d = std::get_if<DateValue>(&v))
+    out = "d" + std::to_string(d->day);
+}
+
 CellValue Run::read(const Resolved& source, const Row::Data& row) {
   switch (source.kind) {
   case Source::Kind::None:
@@ -364,59 +384,89 @@ CellValue Run::read(const Resolved& source, const Row::Data& row) {
   return NoValue{};
 }
 
+void Run::numberCell(Cell& c, ControlPlan& plan, std::int64_t scaled, int places) {
+  c.control = plan.control;
+  c.kind = Cell::Kind::Number;
+  c.places = static_cast<std::int8_t>(places);
+  c.scaled = scaled;
+  c.text = m_model.store.keep(plan.hasPicture ? formatNumber(plan.picture, scaled, places)
+                                              : Number::scaled(scaled, places).toString());
+}
+
+void Run::dateCell(Cell& c, ControlPlan& plan, std::int32_t day) {
+  c.control = plan.control;
+  c.kind = Cell::Kind::Date;
+  c.scaled = day;
+  const Picture& pic = plan.picture;
+  if (!plan.hasPicture) {
+    c.text = m_model.store.keep(formatDate("d17", day));
+  } else if (pic.kind == Picture::Kind::Date && (pic.style == 17 || pic.style == 18)) {
+    auto it = plan.dates.find(day);
+    if (it == plan.dates.end()) {
+      if (plan.dates.size() > 1024)
+        plan.dates.clear();
+      it = plan.dates.emplace(day, m_model.store.keep(formatDate(pic, day))).first;
+    }
+    c.text = it->second;
+  } else {
+    c.text = m_model.store.keep(formatDate(pic, day));
+  }
+}
+
+void Run::textCell(Cell& c, ControlPlan& plan, std::string_view text) {
+  c.control = plan.control;
+  c.kind = Cell::Kind::Text;
+  const Picture& pic = plan.picture;
+  // A text no longer than its picture shows as it is.
+  const bool asItIs =
+      !plan.hasPicture || (pic.kind == Picture::Kind::Text &&
+                           (pic.size == 0 || text.size() <= static_cast<std::size_t>(pic.size)));
+  c.text = asItIs ? m_model.store.keep(text) : m_model.store.keep(formatText(pic, text));
+}
+
 void Run::cell(Cell& c, ControlPlan& plan, CellValue value) {
   c.control = plan.control;
-  auto keep = [this](std::string_view text) { return m_model.store.keep(text); };
-  const Picture& pic = plan.picture;
-  const bool datePicture = plan.hasPicture && pic.kind == Picture::Kind::Date;
+  const bool datePicture = plan.hasPicture && plan.picture.kind == Picture::Kind::Date;
   if (const auto* n = std::get_if<Number>(&value)) {
     // A number shown through a date picture is a day number.
     if (datePicture)
-      value = DateValue{static_cast<std::int32_t>(n->integerPart().mantissa())};
-  }
-  if (const auto* n = std::get_if<Number>(&value)) {
-    // Kept at its own places where they fit, else at those the picture shows (an average's
-    // quotient is carried to many places).
+      return dateCell(c, plan, static_cast<std::int32_t>(n->integerPart().mantissa()));
+    // Kept at its own places where they fit, else at fewer (an average's quotient is carried
+    // to many places).
     int places = std::min(n->places(), 18);
     int128 m = n->scaledTo(places);
     while (!fitsDigits(m, 18) && places > 0)
       m = n->scaledTo(--places);
-    const bool fits = fitsDigits(m, 18);
-    if (fits) {
-      c.kind = Cell::Kind::Number;
-      c.places = static_cast<std::int8_t>(places);
-      c.scaled = static_cast<std::int64_t>(m);
-    }
-    if (!plan.hasPicture)
-      c.text = keep(n->toString());
-    else if (fits)
-      c.text = keep(formatNumber(pic, c.scaled, places));
-    else
-      c.text = keep(std::string(static_cast<std::size_t>(std::max(pic.width(), 1)), '#'));
+    if (fitsDigits(m, 18))
+      return numberCell(c, plan, static_cast<std::int64_t>(m), places);
+    c.text = m_model.store.keep(
+        std::string(static_cast<std::size_t>(std::max(plan.picture.width(), 1)), '#'));
   } else if (const auto* d = std::get_if<DateValue>(&value)) {
-    c.kind = Cell::Kind::Date;
-    c.scaled = d->day;
-    if (!plan.hasPicture) {
-      c.text = keep(formatDate("d17", d->day));
-    } else if (datePicture && (pic.style == 17 || pic.style == 18)) {
-      auto it = plan.dates.find(d->day);
-      if (it == plan.dates.end()) {
-        if (plan.dates.size() > 1024)
-          plan.dates.clear();
-        it = plan.dates.emplace(d->day, keep(formatDate(pic, d->day))).first;
-      }
-      c.text = it->second;
-    } else {
-      c.text = keep(formatDate(pic, d->day));
-    }
-  } else if (auto* s = std::get_if<std::string>(&value)) {
-    c.kind = Cell::Kind::Text;
-    // A text no longer than its picture shows as it is.
-    const bool fits =
-        !plan.hasPicture || (pic.kind == Picture::Kind::Text &&
-                             (pic.size == 0 || s->size() <= static_cast<std::size_t>(pic.size)));
-    c.text = fits ? keep(*s) : keep(formatText(pic, *s));
+    dateCell(c, plan, d->day);
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    textCell(c, plan, *text);
   }
+}
+
+void Run::fieldCell(Cell& c, ControlPlan& plan, const Row::Data& row) {
+  const Resolved& source = plan.source;
+  if (source.kind != Source::Kind::Field)
+    return cell(c, plan, read(source, row));
+  const FieldDesc& f = *source.field;
+  const char* p = row.records[source.file] + f.offset;
+  if (f.type == FieldType::String)
+    return textCell(c, plan, clipped(std::string_view(p, f.width)));
+  if (f.type == FieldType::CString)
+    return textCell(c, plan, clipped(std::string_view(p, strnlen(p, f.width + 1u))));
+  std::int64_t digits = 0;
+  if (!storedDigits(f, p, digits))
+    return cell(c, plan, read(source, row));
+  if (f.use == FieldUse::Date || (plan.hasPicture && plan.picture.kind == Picture::Kind::Date)) {
+    for (int i = 0; i < f.places; ++i)
+      digits /= 10;
+    return dateCell(c, plan, static_cast<std::int32_t>(digits));
+  }
+  numberCell(c, plan, digits, f.places);
 }
 
 CellValue Run::totalValue(const Total& t) const {
@@ -481,7 +531,7 @@ PrintedBand Run::evaluate(int band, const Row::Data& row) {
       continue;
     }
     if (cp.control->kind() == Control::Kind::Field)
-      cell(cells[used++], cp, read(cp.source, row));
+      fieldCell(cells[used++], cp, row);
     else if (cp.control->kind() == Control::Kind::Total)
       cell(cells[used++], cp, totalValue(m_totals[cp.total]));
   }
@@ -595,7 +645,7 @@ RunResult Run::go() {
   m_model.report = &m_report;
   m_model.today = m_today;
   // About a band a record, and some for the breaks: growing the list copies it each time.
-  m_model.bands.reserve(static_cast<std::size_t>(m_reader.expectedRows()) * 5 / 4 + 16);
+  m_model.bands.reserve(static_cast<std::size_t>(m_reader.expectedRows()) * 3 / 2 + 16);
   std::int64_t rows = 0;
   int shown = -1;
   for (;;) {
@@ -617,9 +667,9 @@ RunResult Run::go() {
     }
     // A group whose value changes ends before anything of the new row happens.
     for (std::size_t level = 0; level < m_groupBy.size(); ++level)
-      m_breakNow[level] = read(m_groupBy[level], *m_current);
+      breakValue(m_groupBy[level], *m_current, m_breakNow[level]);
     for (std::size_t level = 0; level < m_open.size(); ++level) {
-      if (m_open[level] && !sameValue(m_breakNow[level], m_breakOpen[level])) {
+      if (m_open[level] && m_breakNow[level] != m_breakOpen[level]) {
         closeGroups(level);
         break;
       }
