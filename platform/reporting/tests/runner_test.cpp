@@ -99,6 +99,29 @@ TEST_F(RunnerTest, TwoLevelGroupsGiveTheirBandsInOrderWithTotalsAndDetailsAcross
   EXPECT_TRUE(port.shown.empty());
 }
 
+// A group on a value that never changes has its footer once, after the last record: grand
+// totals under the list. A group on the report's own value breaks when that value does.
+TEST_F(RunnerTest, GroupsOnTheReportsOwnValuesBreakWhenTheValueChanges) {
+  depotLines();
+  Report r("PrnLots", "Lots");
+  r.view<RLINE>(RLINE::DepotKey);
+  Group& all = r.group([](const Row&) { return 1; });
+  Group& month = r.group([](const Row& row) { return row.get<RLINE>().Date / 2; });
+  all.footer(200).text("Totals", 0);
+  all.footer(200).sum("RL:Qty", "n10.2", 1000);
+  month.footer(200).count("n3", 0);
+  r.detail(200).field("RL:Lot", "s8", 0);
+
+  RunResult result = runReport(r, session);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  std::vector<std::string> bands = rtest::describe(result.model);
+  EXPECT_EQ(std::count(bands.begin(), bands.end(), "group 0 footer |400.50"), 1);
+  EXPECT_EQ(bands.back(), "group 0 footer |400.50");
+  EXPECT_GT(std::count_if(bands.begin(), bands.end(),
+                          [](const std::string& b) { return b.starts_with("group 1 footer"); }),
+            2);
+}
+
 // An empty view (or one whose filter lets nothing through) makes no report; a report that
 // prints when empty gets its page header alone.
 TEST_F(RunnerTest, AnEmptyViewGivesNoRecords) {
