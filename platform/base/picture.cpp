@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -430,6 +431,76 @@ std::string formatDecimal(const Picture& p, DecimalText d) {
   return p.size > 0 ? cutChars(out, static_cast<size_t>(p.size)) : out;
 }
 
+// The usual case of a report's columns, millions of times: a scaled integer through a number
+// picture, worked in a 64-bit integer and a small buffer instead of the text arithmetic above.
+// Gives the same text as formatNumeric; nullopt where it cannot (then the general way is taken).
+std::optional<std::string> formatScaledQuickly(const Picture& p, int64_t scaled, int places) {
+  constexpr int kMaxDigits = 18;
+  if (p.kind != Picture::Kind::Number || places < 0 || places > kMaxDigits ||
+      p.places > kMaxDigits || p.size > 64)
+    return std::nullopt;
+  const bool negative = scaled < 0;
+  uint64_t magnitude =
+      negative ? uint64_t{0} - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  if (places > p.places) {
+    // Half away from zero, on the magnitude.
+    uint64_t divisor = 1;
+    for (int i = places; i > p.places; --i)
+      divisor *= 10;
+    const uint64_t rest = magnitude % divisor;
+    magnitude /= divisor;
+    if (rest >= divisor - rest) ++magnitude;
+  } else {
+    for (int i = places; i < p.places; ++i) {
+      if (magnitude > std::numeric_limits<uint64_t>::max() / 10) return std::nullopt;
+      magnitude *= 10;
+    }
+  }
+  if (p.blankWhenZero && magnitude == 0) return spaces(p.size);
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  std::string_view all(digits, static_cast<size_t>(end - digits));
+  // At least one digit before the point.
+  const size_t wanted = static_cast<size_t>(p.places) + 1;
+  char padded[48];
+  if (all.size() < wanted) {
+    const size_t zeros = wanted - all.size();
+    std::memset(padded, '0', zeros);
+    std::memcpy(padded + zeros, all.data(), all.size());
+    all = std::string_view(padded, wanted);
+  }
+  const size_t intLen = all.size() - static_cast<size_t>(p.places);
+  char body[96];
+  size_t n = 0;
+  const bool showSign = negative && magnitude != 0;
+  if (showSign && p.sign == Picture::Sign::Parentheses) body[n++] = '(';
+  if (showSign && p.sign == Picture::Sign::Leading) body[n++] = '-';
+  const size_t signEnd = n;
+  for (size_t i = 0; i < intLen; ++i) {
+    if (p.grouping != '\0' && i > 0 && (intLen - i) % 3 == 0) body[n++] = p.grouping;
+    body[n++] = all[i];
+  }
+  if (p.places > 0) {
+    body[n++] = p.point;
+    for (size_t i = intLen; i < all.size(); ++i)
+      body[n++] = all[i];
+  }
+  if (showSign && p.sign == Picture::Sign::Parentheses) body[n++] = ')';
+  if (showSign && p.sign == Picture::Sign::Trailing) body[n++] = '-';
+  if (p.size == 0) return std::string(body, n);
+  const auto width = static_cast<size_t>(p.size);
+  if (n > width) return hashes(p.size);
+  std::string out(width, p.fill);
+  if (p.fill == ' ') {
+    std::memcpy(out.data() + (width - n), body, n);
+  } else {
+    // Zeros and asterisks go between the sign and the digits.
+    std::memcpy(out.data(), body, signEnd);
+    std::memcpy(out.data() + signEnd + (width - n), body + signEnd, n - signEnd);
+  }
+  return out;
+}
+
 Picture parseNumberPicture(std::string_view s) {
   Picture p;
   p.kind = Picture::Kind::Number;
@@ -705,6 +776,8 @@ std::string formatText(const Picture& picture, std::string_view text) {
 }
 
 std::string formatNumber(const Picture& picture, int64_t scaled, int places) {
+  if (auto fast = formatScaledQuickly(picture, scaled, places))
+    return std::move(*fast);
   return formatDecimal(picture, fromScaled(scaled, places));
 }
 

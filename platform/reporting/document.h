@@ -45,12 +45,12 @@ using CellValue = std::variant<NoValue, std::string, Number, DateValue>;
 struct Item {
   enum class Kind { Text, Line, Box };
   Kind kind = Kind::Text;
-  Rect rect;          // a Line runs from (x, y) to (x + width, y + height)
-  std::string text;   // Text: the formatted text, as printed
+  Rect rect;        // a Line runs from (x, y) to (x + width, y + height)
+  std::string text; // Text: the formatted text, as printed
   Font font;
   Align align = Align::Left;
-  CellValue value;    // Text: the value the text shows (NoValue for fixed texts)
-  std::string format; // Text with a number or date value: its display picture ("n-15.2", "d17")
+  CellValue value;     // Text: the value the text shows (NoValue for fixed texts)
+  std::string format;  // Text with a number or date value: its display picture ("n-15.2", "d17")
   Mils lineWidth = 10; // Line and Box: the pen's width
   // The printed line the item belongs to, counted over the whole document from 0: items of one
   // band line share it, so that the Excel writer makes one row of each printed line, its cells in
@@ -66,7 +66,7 @@ struct Document {
   std::string title;         // the report's title
   std::string procedureName; // "PrnAccounts": the PDF's title and the documents' default names
   bool landscape = false;
-  Mils pageWidth = 8500;     // the paper, in mils (portrait: width < height)
+  Mils pageWidth = 8500; // the paper, in mils (portrait: width < height)
   Mils pageHeight = 11000;
   std::vector<Page> pages;
 };

@@ -184,10 +184,9 @@ private:
         const Cell* cell = band.cell(c);
         if (!cell)
           continue;
-        item.text = cell->text;
-        item.value = cell->value;
-        if (std::holds_alternative<Number>(cell->value) ||
-            std::holds_alternative<DateValue>(cell->value))
+        item.text = std::string(cell->text);
+        item.value = cell->value();
+        if (cell->kind == Cell::Kind::Number || cell->kind == Cell::Kind::Date)
           item.format = format(c.picture());
         break;
       }

@@ -4,8 +4,8 @@
 
 namespace ptl::reporting {
 
-ViewFile& ViewFile::join(const FileDesc& desc, int key, std::vector<std::string> on,
-                         JoinKind kind, ManagerOf manager) {
+ViewFile& ViewFile::join(const FileDesc& desc, int key, std::vector<std::string> on, JoinKind kind,
+                         ManagerOf manager) {
   if (key < 0 || key >= static_cast<int>(desc.keys.size()))
     throw std::logic_error("a join to " + desc.label + " needs one of its keys");
   if (on.empty() || on.size() > desc.keys[key].components.size())

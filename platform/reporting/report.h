@@ -36,17 +36,17 @@
 // source is a function; the report keeps its variables in its own code and the functions read
 // them:
 //
-//   struct Figures { Number profit; } f;                          // the report's own variables
+//   struct Figures { Number margin; } f;                          // the report's own variables
 //   r.onRecord([&](RunContext& run) {                             // before a record prints
-//     const auto& a = run.get<ANIMALS>();
-//     f.profit = a.Income - a.Costs;
-//     return a.Sex == "1" ? Take::Print : Take::Skip;             // print it, or leave it out
+//     const auto& o = run.get<ORDERS>();
+//     f.margin = o.Price - o.Cost;
+//     return o.Kind == "1" ? Take::Print : Take::Skip;            // print it, or leave it out
 //   });
-//   d.field([&](const Row&) { return f.profit; }, "N(10.2)B", 5000);
-//   Group& camp = r.group("ANI:CampCode");                        // a break, outermost first
-//   camp.header(200).field("ANI:CampCode", "s3", 0);
-//   camp.footer(200).sum("ANI:LastMass", "N9.2B", 3000);           // resets at each camp
-//   r.reportFooter(200).sum("ANI:LastMass", "N11.2B", 3000);       // over the whole report
+//   d.field([&](const Row&) { return f.margin; }, "N(10.2)B", 5000);
+//   Group& region = r.group("ORD:Region");                        // a break, outermost first
+//   region.header(200).field("ORD:Region", "s3", 0);
+//   region.footer(200).sum("ORD:Quantity", "N9.2B", 3000);        // resets at each region
+//   r.reportFooter(200).sum("ORD:Quantity", "N11.2B", 3000);      // over the whole report
 //
 // Nothing here knows any business: files, fields and texts are the report's.
 
@@ -79,28 +79,50 @@ class RunContext;
 
 // Turns what a report's function returns into a cell value: numbers (exact), stored decimals,
 // whole numbers, texts, fixed-width texts, dates (DateValue), or a CellValue as it is.
-inline CellValue toCell(CellValue v) { return v; }
-inline CellValue toCell(const Number& n) { return n; }
-template <int D, int P> CellValue toCell(const Decimal<D, P>& d) { return d.value(); }
+inline CellValue toCell(CellValue v) {
+  return v;
+}
+inline CellValue toCell(const Number& n) {
+  return n;
+}
+template <int D, int P> CellValue toCell(const Decimal<D, P>& d) {
+  return d.value();
+}
 template <std::integral T> CellValue toCell(T v) {
   if constexpr (std::is_signed_v<T>)
     return Number(static_cast<long long>(v));
   else
     return Number(static_cast<unsigned long long>(v));
 }
-inline CellValue toCell(double v) { return Number(v); }
-inline CellValue toCell(std::string s) { return s; }
-inline CellValue toCell(std::string_view s) { return std::string(s); }
-inline CellValue toCell(const char* s) { return std::string(s ? s : ""); }
-template <std::size_t N> CellValue toCell(const String<N>& s) { return std::string(s.clip()); }
+inline CellValue toCell(double v) {
+  return Number(v);
+}
+inline CellValue toCell(std::string s) {
+  return s;
+}
+inline CellValue toCell(std::string_view s) {
+  return std::string(s);
+}
+inline CellValue toCell(const char* s) {
+  return std::string(s ? s : "");
+}
+template <std::size_t N> CellValue toCell(const String<N>& s) {
+  return std::string(s.clip());
+}
 template <std::size_t N> CellValue toCell(const CString<N>& s) {
   return std::string(clipped(s.view()));
 }
-inline CellValue toCell(DateValue d) { return d; }
-inline CellValue toCell(NoValue) { return NoValue{}; }
+inline CellValue toCell(DateValue d) {
+  return d;
+}
+inline CellValue toCell(NoValue) {
+  return NoValue{};
+}
 
 // A day number as a date value (shown through a date picture, written as a date to Excel).
-inline CellValue dateCell(std::int32_t day) { return DateValue{day}; }
+inline CellValue dateCell(std::int32_t day) {
+  return DateValue{day};
+}
 
 // Where a control, a total or a break group takes its value from: a field of a file of the view,
 // named by its label ("A10:Description", or the bare name when only one file has it); a function
@@ -115,9 +137,8 @@ public:
   // Any function of the row whose result toCell() takes: a lambda returning the report's own
   // Number, Decimal, whole number, text or DateValue.
   template <class F>
-    requires std::is_invocable_v<F&, const Row&> &&
-             (!std::is_convertible_v<F, std::string>)
-  Source(F function)
+  requires std::is_invocable_v<F&, const Row&> &&
+      (!std::is_convertible_v<F, std::string>)Source(F function)
       : m_kind(Kind::Function),
         m_function([f = std::move(function)](const Row& row) mutable { return toCell(f(row)); }) {}
 
@@ -150,7 +171,9 @@ enum class JoinKind { Lookup, Children };
 // The session's manager of a file, reached through its record type where the view knows it, so
 // that windows of the same session later find the typed manager they expect.
 using ManagerOf = FileManager& (*)(Session&);
-template <class R> FileManager& typedManager(Session& session) { return session.access<R>(); }
+template <class R> FileManager& typedManager(Session& session) {
+  return session.access<R>();
+}
 
 // One file of a report's view: the primary file, or a file joined to the one above it.
 class ViewFile {
@@ -158,7 +181,8 @@ public:
   // Joins file R to this one through R's key `key`: the fields `on` of this file (or of a file
   // above it) give the values of the key's first components, in order.
   //   accounts.lookup<TYPES>(TYPES::TypeKey, {"ACC:Type"});
-  //   mixes.children<LINES>(LINES::MixKey, {"MIX:Code"}).lookup<ITEMS>(ITEMS::CodeKey, {"LIN:Item"});
+  //   mixes.children<LINES>(LINES::MixKey, {"MIX:Code"}).lookup<ITEMS>(ITEMS::CodeKey,
+  //   {"LIN:Item"});
   template <class R> ViewFile& lookup(int key, std::vector<std::string> on) {
     return join(R::desc(), key, std::move(on), JoinKind::Lookup, &typedManager<R>);
   }
@@ -332,8 +356,9 @@ public:
   Control& field(Source source, std::string picture, Mils x, Mils y = 0);
   // Today's date, as the page header's "as at :" shows it.
   Control& today(std::string picture, Mils x, Mils y = 0);
-  // Totals of a value over the prints of the detail bands (see Control::tallyOn, resetAt).
-  // An average of nothing is blank.
+  // Totals of a value over the prints of the detail bands (see Control::tallyOn, resetAt): each
+  // print adds the value of the row it prints. Sums are exact and as wide as they need to be,
+  // whatever the field they add; a count is 64 bits. An average of nothing is blank.
   Control& sum(Source source, std::string picture, Mils x, Mils y = 0);
   Control& average(Source source, std::string picture, Mils x, Mils y = 0);
   Control& count(std::string picture, Mils x, Mils y = 0);
@@ -374,6 +399,10 @@ private:
 
 // A break group: a header printed before the first record of each run of equal values of `by`,
 // and a footer after the last. Groups nest in the order they are declared, outermost first.
+// The header shows the group's first printed row, the footer its last printed row. A footer
+// prints as soon as a row of the view belongs to another group, before that row's hook runs, so
+// the report's own values in a footer are those its hook left after the group's last row. A
+// group none of whose rows prints (the hook skipped them all) prints neither header nor footer.
 class Group {
 public:
   Band& header(Mils height);
@@ -385,7 +414,8 @@ public:
   const Band* headerBand() const { return m_header; }
   const Band* footerBand() const { return m_footer; }
 
-  Group(Report& report, Source by, int level) : m_report(&report), m_by(std::move(by)), m_level(level) {}
+  Group(Report& report, Source by, int level)
+      : m_report(&report), m_by(std::move(by)), m_level(level) {}
   Group(const Group&) = delete;
   Group& operator=(const Group&) = delete;
 
@@ -450,7 +480,7 @@ public:
   // The value of a total now: the sum, the count, or the average (0 when nothing was counted).
   virtual Number total(const Control& total) const = 0;
   virtual std::int64_t totalCount(const Control& total) const = 0;
-  // The day the run started, for "as at :" and days-in-yard figures.
+  // The day the run started, for "as at :" and figures counted up to today.
   virtual std::int32_t today() const = 0;
   virtual Session& session() = 0;
 };
@@ -493,7 +523,8 @@ public:
   Report& rangeEquals(std::vector<FieldValue> values) { return range(values, values); }
 
   // ---- bands ----
-  // The page header and footer, printed on every page at the page layout's places.
+  // The page header and footer, printed on every page at the page layout's places. Their fields
+  // show the first row printed (blank when none is); their page numbers count the pages.
   Band& pageHeader() { return *m_pageHeader; }
   Band& pageFooter() { return *m_pageFooter; }
   // Puts the usual page header in place: the title (bold, centred over the width), "as at :" and

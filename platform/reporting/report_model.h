@@ -6,17 +6,41 @@
 
 #include "platform/reporting/report.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ptl::reporting {
 
-// One control's value in one print of its band, and its text as printed.
+// One control's value in one print of its band, and its text as printed. A long report holds
+// millions of cells, so a cell is small: a number is kept as its scaled digits, a date as its
+// day, a text's value is the text it shows, and the text itself lies in its model's store.
 struct Cell {
+  enum class Kind : std::uint8_t { None, Text, Number, Date };
+
   const Control* control = nullptr;
-  std::string text;
-  CellValue value;
+  std::string_view text;
+  Kind kind = Kind::None;
+  std::int8_t places = 0;  // numbers: the places of `scaled`
+  std::int64_t scaled = 0; // numbers: the value times 10^places; dates: the day number
+
+  CellValue value() const {
+    switch (kind) {
+    case Kind::None:
+      break;
+    case Kind::Text:
+      return std::string(text);
+    case Kind::Number:
+      return Number::scaled(scaled, places);
+    case Kind::Date:
+      return DateValue{static_cast<std::int32_t>(scaled)};
+    }
+    return NoValue{};
+  }
 };
 
 struct PrintedBand {
@@ -26,8 +50,8 @@ struct PrintedBand {
   Mils x = 0;
   int column = 0;
   Mils height = 0;
-  // One per field and total that shows, in the band's order of controls.
-  std::vector<Cell> cells;
+  // One per field and total that shows, in the band's order of controls (in the model's store).
+  std::span<const Cell> cells;
   // Controls the report's code hid in this print.
   std::vector<const Control*> hidden;
 
@@ -41,7 +65,7 @@ struct PrintedBand {
   // The text of a control's cell; "" when it has none.
   std::string text(const Control& control) const {
     const Cell* c = cell(control);
-    return c ? c->text : std::string();
+    return c ? std::string(c->text) : std::string();
   }
   bool shows(const Control& control) const {
     for (const Control* h : hidden)
@@ -51,7 +75,34 @@ struct PrintedBand {
   }
 };
 
+// Where a model keeps its cells and their texts: in large blocks that never move, so the bands'
+// views of them stay good however many more are added, and a long report costs few allocations.
+class CellStore {
+public:
+  // `count` fresh cells side by side.
+  std::span<Cell> cells(std::size_t count);
+  // A lasting copy of `text`.
+  std::string_view keep(std::string_view text);
+
+private:
+  static constexpr std::size_t kCellBlock = 4096;
+  static constexpr std::size_t kTextBlock = 65536;
+  std::vector<std::unique_ptr<Cell[]>> m_cellBlocks;
+  std::size_t m_cellsLeft = 0;
+  Cell* m_nextCell = nullptr;
+  std::vector<std::unique_ptr<char[]>> m_textBlocks;
+  std::size_t m_textLeft = 0;
+  char* m_nextText = nullptr;
+};
+
+// What a run made. Moved, never copied: the bands look into its store.
 struct ReportModel {
+  ReportModel() = default;
+  ReportModel(ReportModel&&) = default;
+  ReportModel& operator=(ReportModel&&) = default;
+  ReportModel(const ReportModel&) = delete;
+  ReportModel& operator=(const ReportModel&) = delete;
+
   const Report* report = nullptr;
   std::int32_t today = 0;
   // Printed on every page; page number controls have no cell here.
@@ -59,6 +110,7 @@ struct ReportModel {
   PrintedBand pageFooter;
   // Every other band, in the order printed.
   std::vector<PrintedBand> bands;
+  CellStore store;
 };
 
 } // namespace ptl::reporting

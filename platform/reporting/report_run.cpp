@@ -4,6 +4,7 @@
 #include "platform/base/picture.h"
 #include "platform/reporting/view_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -27,8 +28,9 @@ struct ControlPlan {
   Picture picture;
   bool hasPicture = false;
   int total = -1; // totals: index into the run's totals
-  // Dates through the locale's pictures are slow to format and repeat down a report.
-  std::unordered_map<std::int32_t, std::string> dates;
+  // Dates through the locale's pictures are slow to format and repeat down a report: their
+  // texts, kept in the model's store, are shared by the cells that show them.
+  std::unordered_map<std::int32_t, std::string_view> dates;
 };
 
 struct BandPlan {
@@ -36,25 +38,65 @@ struct BandPlan {
   Mils height = 0;
   std::vector<int> controls; // indexes into the run's controls
   std::vector<int> tallies;  // the totals a print of this band counts towards
+  std::size_t cells = 0;     // how many of its controls show a value
 };
 
+// A total's accumulators: a 64-bit count and an exact sum, never the width of the field summed.
+// A decimal or whole-number field is summed as its scaled digits in 128 bits; anything else
+// through Number.
 struct Total {
   TotalKind kind = TotalKind::Sum;
   Resolved source;
+  bool scaledSum = false; // summing `field` by its stored digits
+  int places = 0;
+  int128 scaled = 0;
   Number sum;
   std::int64_t count = 0;
+
+  Number value() const { return scaledSum ? Number::scaled(scaled, places) : sum; }
+  void clear() {
+    scaled = 0;
+    sum = Number();
+    count = 0;
+  }
 };
 
-bool sameValue(const CellValue& a, const CellValue& b) {
-  if (a.index() != b.index())
+// The stored digits of a whole-number or decimal field; false for texts and reals.
+bool storedDigits(const FieldDesc& f, const char* p, std::int64_t& out) {
+  switch (f.type) {
+  case FieldType::Decimal:
+    std::memcpy(&out, p, sizeof out);
+    return true;
+  case FieldType::Byte:
+    out = static_cast<unsigned char>(*p);
+    return true;
+  case FieldType::Short: {
+    SHORT v;
+    std::memcpy(&v, p, sizeof v);
+    out = v;
+    return true;
+  }
+  case FieldType::UShort: {
+    USHORT v;
+    std::memcpy(&v, p, sizeof v);
+    out = v;
+    return true;
+  }
+  case FieldType::Long: {
+    LONG v;
+    std::memcpy(&v, p, sizeof v);
+    out = v;
+    return true;
+  }
+  case FieldType::ULong: {
+    ULONG v;
+    std::memcpy(&v, p, sizeof v);
+    out = v;
+    return true;
+  }
+  default:
     return false;
-  if (const auto* s = std::get_if<std::string>(&a))
-    return clipped(*s) == clipped(std::get<std::string>(b));
-  if (const auto* n = std::get_if<Number>(&a))
-    return *n == std::get<Number>(b);
-  if (const auto* d = std::get_if<DateValue>(&a))
-    return d->day == std::get<DateValue>(b).day;
-  return true;
+  }
 }
 
 class Run final : public RunContext {
@@ -93,7 +135,14 @@ private:
   int bandOf(const Band& band) const;
 
   CellValue read(const Resolved& source, const Row::Data& row);
-  Cell cell(ControlPlan& plan, CellValue value);
+  // A group's value in a row as bytes that compare equal when the values are equal.
+  void breakValue(const Resolved& source, const Row::Data& row, std::string& out);
+  void cell(Cell& c, ControlPlan& plan, CellValue value);
+  // A field's cell straight from the record: the common case, millions of times.
+  void fieldCell(Cell& c, ControlPlan& plan, const Row::Data& row);
+  void numberCell(Cell& c, ControlPlan& plan, std::int64_t scaled, int places);
+  void dateCell(Cell& c, ControlPlan& plan, std::int32_t day);
+  void textCell(Cell& c, ControlPlan& plan, std::string_view text);
   CellValue totalValue(const Total& t) const;
   void tally(Total& t, const Row::Data& row);
 
@@ -123,8 +172,8 @@ private:
   // Break groups, outermost first: the value of the current row, the value of the open group.
   std::vector<Resolved> m_groupBy;
   std::vector<std::vector<int>> m_groupResets; // totals that start again with each group
-  std::vector<CellValue> m_breakNow;
-  std::vector<CellValue> m_breakOpen;
+  std::vector<std::string> m_breakNow;
+  std::vector<std::string> m_breakOpen;
   std::vector<char> m_open;
 
   const Row::Data* m_current;
@@ -178,8 +227,17 @@ void Run::plan() {
         Total t;
         t.kind = c.totalKind();
         t.source = cp.source;
+        std::int64_t ignored = 0;
+        static const char zeros[16] = {};
+        if (const FieldDesc* f = cp.source.field;
+            f && f->use == FieldUse::Plain && storedDigits(*f, zeros, ignored)) {
+          t.scaledSum = true;
+          t.places = f->places;
+        }
         m_totals.push_back(std::move(t));
       }
+      if (c.kind() == Control::Kind::Field || c.kind() == Control::Kind::Total)
+        ++bp.cells;
       m_controlIndex[&c] = static_cast<int>(m_controls.size());
       bp.controls.push_back(static_cast<int>(m_controls.size()));
       m_controls.push_back(std::move(cp));
@@ -233,6 +291,31 @@ int Run::bandOf(const Band& band) const {
   if (it == m_bandIndex.end())
     throw std::logic_error("the band is not one of the report's");
   return it->second;
+}
+
+void Run::breakValue(const Resolved& source, const Row::Data& row, std::string& out) {
+  out.clear();
+  if (source.kind == Source::Kind::Field && source.field->type != FieldType::SReal &&
+      source.field->type != FieldType::Real) {
+    const FieldDesc& f = *source.field;
+    const char* p = row.records[source.file] + f.offset;
+    if (f.type == FieldType::String || f.type == FieldType::CString) {
+      const std::size_t n = f.type == FieldType::String ? f.width : strnlen(p, f.width + 1u);
+      out.assign(clipped(std::string_view(p, n)));
+    } else {
+      std::int64_t digits = 0;
+      storedDigits(f, p, digits);
+      out.assign(reinterpret_cast<const char*>(&digits), sizeof digits);
+    }
+    return;
+  }
+  const CellValue v = read(source, row);
+  if (const auto* t = std::get_if<std::string>(&v))
+    out = "s" + std::string(clipped(*t));
+  else if (const auto* n = std::get_if<Number>(&v))
+    out = "n" + n->toString(Number::kWorkPlaces);
+  else if (const auto* d = std::get_if<DateValue>(&v))
+    out = "d" + std::to_string(d->day);
 }
 
 CellValue Run::read(const Resolved& source, const Row::Data& row) {
@@ -301,61 +384,102 @@ CellValue Run::read(const Resolved& source, const Row::Data& row) {
   return NoValue{};
 }
 
-Cell Run::cell(ControlPlan& plan, CellValue value) {
-  Cell c;
+void Run::numberCell(Cell& c, ControlPlan& plan, std::int64_t scaled, int places) {
   c.control = plan.control;
+  c.kind = Cell::Kind::Number;
+  c.places = static_cast<std::int8_t>(places);
+  c.scaled = scaled;
+  c.text = m_model.store.keep(plan.hasPicture ? formatNumber(plan.picture, scaled, places)
+                                              : Number::scaled(scaled, places).toString());
+}
+
+void Run::dateCell(Cell& c, ControlPlan& plan, std::int32_t day) {
+  c.control = plan.control;
+  c.kind = Cell::Kind::Date;
+  c.scaled = day;
   const Picture& pic = plan.picture;
-  const bool datePicture = plan.hasPicture && pic.kind == Picture::Kind::Date;
+  if (!plan.hasPicture) {
+    c.text = m_model.store.keep(formatDate("d17", day));
+  } else if (pic.kind == Picture::Kind::Date && (pic.style == 17 || pic.style == 18)) {
+    auto it = plan.dates.find(day);
+    if (it == plan.dates.end()) {
+      if (plan.dates.size() > 1024)
+        plan.dates.clear();
+      it = plan.dates.emplace(day, m_model.store.keep(formatDate(pic, day))).first;
+    }
+    c.text = it->second;
+  } else {
+    c.text = m_model.store.keep(formatDate(pic, day));
+  }
+}
+
+void Run::textCell(Cell& c, ControlPlan& plan, std::string_view text) {
+  c.control = plan.control;
+  c.kind = Cell::Kind::Text;
+  const Picture& pic = plan.picture;
+  // A text no longer than its picture shows as it is.
+  const bool asItIs =
+      !plan.hasPicture || (pic.kind == Picture::Kind::Text &&
+                           (pic.size == 0 || text.size() <= static_cast<std::size_t>(pic.size)));
+  c.text = asItIs ? m_model.store.keep(text) : m_model.store.keep(formatText(pic, text));
+}
+
+void Run::cell(Cell& c, ControlPlan& plan, CellValue value) {
+  c.control = plan.control;
+  const bool datePicture = plan.hasPicture && plan.picture.kind == Picture::Kind::Date;
   if (const auto* n = std::get_if<Number>(&value)) {
     // A number shown through a date picture is a day number.
     if (datePicture)
-      value = DateValue{static_cast<std::int32_t>(n->integerPart().mantissa())};
-  }
-  if (const auto* n = std::get_if<Number>(&value)) {
-    if (!plan.hasPicture) {
-      c.text = n->toString();
-    } else {
-      const int128 m = n->mantissa();
-      if (m > std::numeric_limits<std::int64_t>::max() ||
-          m < std::numeric_limits<std::int64_t>::min())
-        c.text = std::string(static_cast<std::size_t>(std::max(pic.width(), 1)), '#');
-      else
-        c.text = formatNumber(pic, static_cast<std::int64_t>(m), n->places());
-    }
+      return dateCell(c, plan, static_cast<std::int32_t>(n->integerPart().mantissa()));
+    // Kept at its own places where they fit, else at fewer (an average's quotient is carried
+    // to many places).
+    int places = std::min(n->places(), 18);
+    int128 m = n->scaledTo(places);
+    while (!fitsDigits(m, 18) && places > 0)
+      m = n->scaledTo(--places);
+    if (fitsDigits(m, 18))
+      return numberCell(c, plan, static_cast<std::int64_t>(m), places);
+    c.text = m_model.store.keep(
+        std::string(static_cast<std::size_t>(std::max(plan.picture.width(), 1)), '#'));
   } else if (const auto* d = std::get_if<DateValue>(&value)) {
-    if (!plan.hasPicture) {
-      c.text = formatDate("d17", d->day);
-    } else if (datePicture && (pic.style == 17 || pic.style == 18)) {
-      auto it = plan.dates.find(d->day);
-      if (it == plan.dates.end()) {
-        if (plan.dates.size() > 1024)
-          plan.dates.clear();
-        it = plan.dates.emplace(d->day, formatDate(pic, d->day)).first;
-      }
-      c.text = it->second;
-    } else {
-      c.text = formatDate(pic, d->day);
-    }
-  } else if (const auto* s = std::get_if<std::string>(&value)) {
-    c.text = plan.hasPicture ? formatText(pic, *s) : *s;
-    // A text's value is what it shows.
-    value = c.text;
+    dateCell(c, plan, d->day);
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    textCell(c, plan, *text);
   }
-  c.value = std::move(value);
-  return c;
+}
+
+void Run::fieldCell(Cell& c, ControlPlan& plan, const Row::Data& row) {
+  const Resolved& source = plan.source;
+  if (source.kind != Source::Kind::Field)
+    return cell(c, plan, read(source, row));
+  const FieldDesc& f = *source.field;
+  const char* p = row.records[source.file] + f.offset;
+  if (f.type == FieldType::String)
+    return textCell(c, plan, clipped(std::string_view(p, f.width)));
+  if (f.type == FieldType::CString)
+    return textCell(c, plan, clipped(std::string_view(p, strnlen(p, f.width + 1u))));
+  std::int64_t digits = 0;
+  if (!storedDigits(f, p, digits))
+    return cell(c, plan, read(source, row));
+  if (f.use == FieldUse::Date || (plan.hasPicture && plan.picture.kind == Picture::Kind::Date)) {
+    for (int i = 0; i < f.places; ++i)
+      digits /= 10;
+    return dateCell(c, plan, static_cast<std::int32_t>(digits));
+  }
+  numberCell(c, plan, digits, f.places);
 }
 
 CellValue Run::totalValue(const Total& t) const {
   switch (t.kind) {
   case TotalKind::Sum:
-    return t.sum;
+    return t.value();
   case TotalKind::Count:
     return Number(static_cast<long long>(t.count));
   case TotalKind::Average:
     // The average of nothing shows blank.
     if (t.count == 0)
       return NoValue{};
-    return t.sum / Number(static_cast<long long>(t.count));
+    return t.value() / Number(static_cast<long long>(t.count));
   }
   return NoValue{};
 }
@@ -380,6 +504,12 @@ void Run::tally(Total& t, const Row::Data& row) {
   ++t.count;
   if (t.kind == TotalKind::Count)
     return;
+  if (t.scaledSum) {
+    std::int64_t digits = 0;
+    storedDigits(*t.source.field, row.records[t.source.file] + t.source.field->offset, digits);
+    t.scaled += digits;
+    return;
+  }
   const CellValue v = read(t.source, row);
   if (const auto* n = std::get_if<Number>(&v))
     t.sum += *n;
@@ -390,6 +520,8 @@ PrintedBand Run::evaluate(int band, const Row::Data& row) {
   PrintedBand printed;
   printed.band = bp.band;
   printed.height = bp.height;
+  const std::span<Cell> cells = m_model.store.cells(bp.cells);
+  std::size_t used = 0;
   for (int t : bp.tallies)
     tally(m_totals[t], row);
   for (int i : bp.controls) {
@@ -399,10 +531,11 @@ PrintedBand Run::evaluate(int band, const Row::Data& row) {
       continue;
     }
     if (cp.control->kind() == Control::Kind::Field)
-      printed.cells.push_back(cell(cp, read(cp.source, row)));
+      fieldCell(cells[used++], cp, row);
     else if (cp.control->kind() == Control::Kind::Total)
-      printed.cells.push_back(cell(cp, totalValue(m_totals[cp.total])));
+      cell(cells[used++], cp, totalValue(m_totals[cp.total]));
   }
+  printed.cells = cells.first(used);
   return printed;
 }
 
@@ -466,10 +599,8 @@ void Run::openGroups() {
       continue;
     m_open[level] = 1;
     m_breakOpen[level] = m_breakNow[level];
-    for (int t : m_groupResets[level]) {
-      m_totals[t].sum = Number();
-      m_totals[t].count = 0;
-    }
+    for (int t : m_groupResets[level])
+      m_totals[t].clear();
     if (const Band* header = m_report.groups()[level]->headerBand())
       emit(bandOf(*header), *m_current);
   }
@@ -513,6 +644,8 @@ RunResult Run::go() {
   }
   m_model.report = &m_report;
   m_model.today = m_today;
+  // About a band a record, and some for the breaks: growing the list copies it each time.
+  m_model.bands.reserve(static_cast<std::size_t>(m_reader.expectedRows()) * 3 / 2 + 16);
   std::int64_t rows = 0;
   int shown = -1;
   for (;;) {
@@ -534,9 +667,9 @@ RunResult Run::go() {
     }
     // A group whose value changes ends before anything of the new row happens.
     for (std::size_t level = 0; level < m_groupBy.size(); ++level)
-      m_breakNow[level] = read(m_groupBy[level], *m_current);
+      breakValue(m_groupBy[level], *m_current, m_breakNow[level]);
     for (std::size_t level = 0; level < m_open.size(); ++level) {
-      if (m_open[level] && !sameValue(m_breakNow[level], m_breakOpen[level])) {
+      if (m_open[level] && m_breakNow[level] != m_breakOpen[level]) {
         closeGroups(level);
         break;
       }

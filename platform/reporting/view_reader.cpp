@@ -43,7 +43,7 @@ std::size_t fieldBytes(const FieldDesc& f) {
   return 0;
 }
 
-// Look-ups remember what they found, so that the few accounts or camps of many lines are read
+// Look-ups remember what they found, so that the few codes looked up by many lines are read
 // once; a view over many distinct values forgets now and then rather than grow without end.
 constexpr std::size_t kMaxRemembered = 4096;
 
@@ -69,6 +69,10 @@ struct ViewReader::Node {
   // Look-ups: the key values' bytes -> index into `remembered` (-1: no record).
   std::unordered_map<std::string, int> seen;
   std::vector<RecordBuffer> remembered;
+  // The key values of the last look-up and whether it found a record (still in `record`).
+  std::string lastKey;
+  bool lastValid = false;
+  bool lastFound = false;
   // Children: the walk over the matches of the record above.
   std::unique_ptr<Cursor> cursor;
   bool walking = false;
@@ -99,9 +103,8 @@ ViewReader::ViewReader(const Report& report, Session& session)
         fieldNode = up;
       }
       if (field < 0)
-        throw std::logic_error("the report " + report.procedureName() + " joins " +
-                               n->desc->label + " on " + label +
-                               ", which is no field of a file above it");
+        throw std::logic_error("the report " + report.procedureName() + " joins " + n->desc->label +
+                               " on " + label + ", which is no field of a file above it");
       n->links.push_back({fieldNode, field, key->components[c]});
     }
   }
@@ -114,8 +117,7 @@ ViewReader::ViewReader(const Report& report, Session& session)
     std::string error;
     auto parsed = Expression::parse(report.filterExpression(), *m_scope, &error);
     if (!parsed)
-      throw std::logic_error("the filter of the report " + report.procedureName() + ": " +
-                             error);
+      throw std::logic_error("the filter of the report " + report.procedureName() + ": " + error);
     m_expression = std::make_unique<Expression>(std::move(*parsed));
     // A filter on the primary file alone is tested before any join is read.
     m_primaryOnlyExpression = true;
@@ -199,8 +201,8 @@ bool ViewReader::open() {
   m_total = table.count();
   for (std::size_t i = 1; i < m_nodes.size(); ++i)
     if (m_nodes[i]->file->kind() == JoinKind::Children)
-      m_nodes[i]->cursor = std::make_unique<Cursor>(m_nodes[i]->manager->table(),
-                                                    m_nodes[i]->file->key());
+      m_nodes[i]->cursor =
+          std::make_unique<Cursor>(m_nodes[i]->manager->table(), m_nodes[i]->file->key());
   m_opened = true;
   return true;
 }
@@ -215,8 +217,8 @@ std::pair<int, int> ViewReader::locate(std::string_view label) const {
     if (f >= 0)
       return {static_cast<int>(i), f};
   }
-  throw std::logic_error("the report " + m_report.procedureName() + " names " +
-                         std::string(label) + ", which is no field of its view");
+  throw std::logic_error("the report " + m_report.procedureName() + " names " + std::string(label) +
+                         ", which is no field of its view");
 }
 
 int ViewReader::percent() const {
@@ -240,17 +242,27 @@ bool ViewReader::fill(Node& n) {
   n.found = false;
   if (!parent.found) {
     clearRecord(*n.desc, n.record.data());
+    n.lastValid = false;
     return true;
   }
   std::string seenKey;
   for (const Node::Link& l : n.links) {
     const Node& from = *m_nodes[l.node];
-    setField(*n.desc, n.probe.data(), l.target, getField(*from.desc, from.record.data(), l.field));
     const FieldDesc& f = from.desc->fields[l.field];
     seenKey.append(from.record.data() + f.offset, fieldBytes(f));
   }
+  // Rows in key order often look up what the row before them did: the record is still there.
+  if (n.file->kind() == JoinKind::Lookup && n.lastValid && seenKey == n.lastKey) {
+    n.found = n.lastFound;
+    return true;
+  }
+  for (const Node::Link& l : n.links) {
+    const Node& from = *m_nodes[l.node];
+    setField(*n.desc, n.probe.data(), l.target, getField(*from.desc, from.record.data(), l.field));
+  }
   const int components = static_cast<int>(n.links.size());
   if (n.file->kind() == JoinKind::Lookup) {
+    n.lastValid = false;
     if (auto it = n.seen.find(seenKey); it != n.seen.end()) {
       if (it->second < 0) {
         clearRecord(*n.desc, n.record.data());
@@ -258,6 +270,9 @@ bool ViewReader::fill(Node& n) {
         std::memcpy(n.record.data(), n.remembered[it->second].data(), n.desc->recordSize);
         n.found = true;
       }
+      n.lastKey = std::move(seenKey);
+      n.lastValid = true;
+      n.lastFound = n.found;
       return true;
     }
     DbResult r =
@@ -272,11 +287,14 @@ bool ViewReader::fill(Node& n) {
       n.found = true;
       n.remembered.emplace_back(n.desc->recordSize);
       std::memcpy(n.remembered.back().data(), n.record.data(), n.desc->recordSize);
-      n.seen.emplace(std::move(seenKey), static_cast<int>(n.remembered.size()) - 1);
+      n.seen.emplace(seenKey, static_cast<int>(n.remembered.size()) - 1);
     } else {
       clearRecord(*n.desc, n.record.data());
-      n.seen.emplace(std::move(seenKey), -1);
+      n.seen.emplace(seenKey, -1);
     }
+    n.lastKey = std::move(seenKey);
+    n.lastValid = true;
+    n.lastFound = n.found;
     return true;
   }
   n.cursor->setRange(components, n.probe.data(), n.probe.data());

@@ -25,8 +25,8 @@ const CatalogueCase kCatalogueCases[] = {
      "The value of Camp must be found in the KEY1 file."},
     {Msg::AbortTransaction, "Transaction cancelled",
      "Error: (disk full) attempting to frame the transaction on Cattle."},
-    {Msg::ProcedureNotDefined, "Procedure not defined", "The Procedure KEY1 has not been defined."},
     {Msg::NoRecords, "No Records", "There are no records available to process."},
+    {Msg::ProcedureNotDefined, "Procedure not defined", "The Procedure KEY1 has not been defined."},
     {Msg::RestrictDelete, "Referential Integrity Delete Error",
      "This record is referenced from the file Cattle. This record cannot be deleted while these "
      "references exist."},

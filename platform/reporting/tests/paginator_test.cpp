@@ -9,7 +9,7 @@
 
 using namespace ptl;
 using namespace ptl::reporting;
-using rtest::RCAMP;
+using rtest::RDEPOT;
 using rtest::RLINE;
 using ::testing::ElementsAre;
 
@@ -17,11 +17,11 @@ namespace {
 
 class PaginatorTest : public rtest::ReportTest {
 protected:
-  void camps(int n) {
+  void depots(int n) {
     for (int i = 1; i <= n; ++i) {
       char code[4];
       std::snprintf(code, sizeof code, "C%02d", i);
-      camp(code, "A camp");
+      depot(code, "A depot");
     }
   }
 
@@ -46,19 +46,19 @@ protected:
 // The area holds as many whole bands as fit; the rest go on the next page, each page with its
 // header (page number counted) and footer; nothing is split.
 TEST_F(PaginatorTest, RowsPerPageAndPageNumbers) {
-  camps(7);
-  Report r("PrnCamps", "List of Camps");
+  depots(7);
+  Report r("PrnDepots", "List of Depots");
   r.page.area = {1000, 1302, 6000, 1000};
-  r.view<RCAMP>(RCAMP::CodeKey);
+  r.view<RDEPOT>(RDEPOT::CodeKey);
   r.pageHeader().pageNumber("p<<<#p", 5400, 0);
   r.pageHeader().text("Code", 0, 300);
   r.standardPageFooter();
-  r.detail(300).field("RC:Code", "s3", 52);
+  r.detail(300).field("RD:Code", "s3", 52);
 
   RunResult result = runReport(r, session);
   ASSERT_EQ(result.outcome, Outcome::Completed);
   Document doc = paginate(result.model);
-  ASSERT_EQ(doc.pages.size(), 3u); // 300 mils a camp, 1000 a page: three a page
+  ASSERT_EQ(doc.pages.size(), 3u); // 300 mils a depot, 1000 a page: three a page
   EXPECT_THAT(texts(doc.pages[0]), ElementsAre("   1", "Code", "C01", "C02", "C03"));
   EXPECT_THAT(texts(doc.pages[1]), ElementsAre("   2", "Code", "C04", "C05", "C06"));
   EXPECT_THAT(texts(doc.pages[2]), ElementsAre("   3", "Code", "C07"));
@@ -77,7 +77,7 @@ TEST_F(PaginatorTest, RowsPerPageAndPageNumbers) {
     EXPECT_EQ(rule.rect.y, 10000);
     EXPECT_EQ(rule.rect.width, 6000);
   }
-  // Printed lines are numbered down the document: header lines, then one line a camp.
+  // Printed lines are numbered down the document: header lines, then one line a depot.
   EXPECT_EQ(find(doc.pages[0], "   1")->line, 0);
   EXPECT_EQ(find(doc.pages[0], "Code")->line, 1);
   EXPECT_EQ(find(doc.pages[0], "C01")->line, 2);
@@ -89,19 +89,19 @@ TEST_F(PaginatorTest, RowsPerPageAndPageNumbers) {
 // Narrow details fill a row across the page and share its printed lines; a group header starts
 // a new row; a landscape report turns the paper.
 TEST_F(PaginatorTest, NarrowDetailsStandSideBySideAndGroupsStartNewRows) {
-  camp("K1", "Camp one");
-  camp("K2", "Camp two");
+  depot("K1", "Depot one");
+  depot("K2", "Depot two");
   for (int day = 1; day <= 4; ++day)
     line("K1", "A1", day, 100 * day);
   line("K2", "A2", 1, 700);
-  Report r("PrnWeighList", "Weigh List");
+  Report r("PrnCountList", "Count List");
   r.page.landscape = true;
   r.page.area = {500, 1500, 9000, 6000};
-  r.view<RLINE>(RLINE::CampKey);
-  r.group("RL:Camp").header(250).field("RL:Camp", "s3", 0);
+  r.view<RLINE>(RLINE::DepotKey);
+  r.group("RL:Depot").header(250).field("RL:Depot", "s3", 0);
   Band& d = r.detail(200, 3000);
-  d.field("RL:Animal", "s8", 0);
-  d.field("RL:Mass", "N7.2B", 1000).right();
+  d.field("RL:Lot", "s8", 0);
+  d.field("RL:Qty", "N7.2B", 1000).right();
   d.text("__________", 2000, 50);
 
   RunResult result = runReport(r, session);
@@ -113,14 +113,13 @@ TEST_F(PaginatorTest, NarrowDetailsStandSideBySideAndGroupsStartNewRows) {
   ASSERT_EQ(doc.pages.size(), 1u);
   const Page& p = doc.pages[0];
   // Row 1: K1's header; row 2: three details across; row 3: the fourth; row 4: K2; row 5.
-  std::vector<std::pair<Mils, Mils>> animals;
+  std::vector<std::pair<Mils, Mils>> lots;
   for (const Item& i : p.items)
     if (i.text == "A1" || i.text == "A2")
-      animals.emplace_back(i.rect.x, i.rect.y);
-  EXPECT_THAT(animals, ElementsAre(std::pair(500, 1750), std::pair(3500, 1750),
-                                   std::pair(6500, 1750), std::pair(500, 1950),
-                                   std::pair(500, 2400)));
-  // The three across make one printed line; the mass beside its animal shares it, and the rule
+      lots.emplace_back(i.rect.x, i.rect.y);
+  EXPECT_THAT(lots, ElementsAre(std::pair(500, 1750), std::pair(3500, 1750), std::pair(6500, 1750),
+                                std::pair(500, 1950), std::pair(500, 2400)));
+  // The three across make one printed line; the quantity beside its lot shares it, and the rule
   // to write on, a little lower, too.
   const Item* first = find(p, "A1");
   std::vector<int> lines;
@@ -135,19 +134,19 @@ TEST_F(PaginatorTest, NarrowDetailsStandSideBySideAndGroupsStartNewRows) {
 
 // An empty report that prints anyway is one page with its header and footer.
 TEST_F(PaginatorTest, AnEmptyReportIsOnePageWithItsHeader) {
-  Report r("PrnCamps", "List of Camps");
+  Report r("PrnDepots", "List of Depots");
   r.printsWhenEmpty = true;
-  r.view<RCAMP>();
+  r.view<RDEPOT>();
   r.standardPageHeader("Page ");
   r.standardPageFooter();
-  r.detail(200).field("RC:Code", "s3", 0);
+  r.detail(200).field("RD:Code", "s3", 0);
   RunResult result = runReport(r, session);
   ASSERT_EQ(result.outcome, Outcome::Completed);
   Document doc = paginate(result.model);
   ASSERT_EQ(doc.pages.size(), 1u);
-  EXPECT_EQ(doc.title, "List of Camps");
-  EXPECT_EQ(doc.procedureName, "PrnCamps");
-  const Item* title = find(doc.pages[0], "List of Camps");
+  EXPECT_EQ(doc.title, "List of Depots");
+  EXPECT_EQ(doc.procedureName, "PrnDepots");
+  const Item* title = find(doc.pages[0], "List of Depots");
   ASSERT_TRUE(title);
   EXPECT_TRUE(title->font.bold);
   EXPECT_EQ(title->align, Align::Center);

@@ -16,35 +16,35 @@
 
 namespace rtest {
 
-#define RCAMP_FIELDS(F)                                                                            \
+#define RDEPOT_FIELDS(F)                                                                           \
   F(Code, ::ptl::String<3>, "@s3", "")                                                             \
   F(Desc, ::ptl::String<20>, "@s20", "")
-#define RCAMP_KEYS(K) K(CodeKey, "RC:CodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, Code)
-PTL_DECLARE_RECORD(RCAMP, RCAMP_FIELDS, RCAMP_KEYS)
+#define RDEPOT_KEYS(K) K(CodeKey, "RD:CodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, Code)
+PTL_DECLARE_RECORD(RDEPOT, RDEPOT_FIELDS, RDEPOT_KEYS)
 
-// A line per animal and day; the mass is a small decimal (at most 99999.99), the count a byte.
+// A line per lot and day; the quantity is a small decimal (at most 99999.99), the count a byte.
 #define RLINE_FIELDS(F)                                                                            \
-  F(Camp, ::ptl::String<3>, "@s3", "")                                                             \
-  F(Animal, ::ptl::String<8>, "@s8", "")                                                           \
+  F(Depot, ::ptl::String<3>, "@s3", "")                                                            \
+  F(Lot, ::ptl::String<8>, "@s8", "")                                                              \
   F(Date, ::ptl::LONG, "@d6", "", ::ptl::FieldUse::Date)                                           \
   F(Code, ::ptl::BYTE, "@n3", "")                                                                  \
-  F(Mass, PTL_DEC(4, 2), "@n9.2", "")                                                              \
+  F(Qty, PTL_DEC(4, 2), "@n9.2", "")                                                               \
   F(Amount, PTL_DEC(7, 2), "@n-15.2", "")
-#define RLINE_KEYS(K) K(CampKey, "RL:CampKey", ::ptl::KeyDup, Camp, Animal, Date)
+#define RLINE_KEYS(K) K(DepotKey, "RL:DepotKey", ::ptl::KeyDup, Depot, Lot, Date)
 PTL_DECLARE_RECORD(RLINE, RLINE_FIELDS, RLINE_KEYS)
 
-#define RMIX_FIELDS(F)                                                                             \
+#define RKIT_FIELDS(F)                                                                             \
   F(Code, ::ptl::String<4>, "@s4", "")                                                             \
   F(Desc, ::ptl::String<20>, "@s20", "")                                                           \
   F(Cost, PTL_DEC(7, 2), "@n15.2", "")
-#define RMIX_KEYS(K) K(CodeKey, "RM:CodeKey", ::ptl::KeyPrimary, Code)
-PTL_DECLARE_RECORD(RMIX, RMIX_FIELDS, RMIX_KEYS)
+#define RKIT_KEYS(K) K(CodeKey, "RK:CodeKey", ::ptl::KeyPrimary, Code)
+PTL_DECLARE_RECORD(RKIT, RKIT_FIELDS, RKIT_KEYS)
 
 #define RPART_FIELDS(F)                                                                            \
-  F(Mix, ::ptl::String<4>, "@s4", "")                                                              \
+  F(Kit, ::ptl::String<4>, "@s4", "")                                                              \
   F(Item, ::ptl::String<4>, "@s4", "")                                                             \
   F(Qty, PTL_DEC(5, 2), "@n10.2", "")
-#define RPART_KEYS(K) K(MixKey, "RP:MixKey", ::ptl::KeyDup, Mix, Item)
+#define RPART_KEYS(K) K(KitKey, "RP:KitKey", ::ptl::KeyDup, Kit, Item)
 PTL_DECLARE_RECORD(RPART, RPART_FIELDS, RPART_KEYS)
 
 #define RITEM_FIELDS(F)                                                                            \
@@ -64,22 +64,21 @@ protected:
   }
   ~ReportTest() override { QLocale::setDefault(locale); }
 
-  void camp(const char* code, const char* desc) {
-    auto& f = session.access<RCAMP>();
+  void depot(const char* code, const char* desc) {
+    auto& f = session.access<RDEPOT>();
     f.record.clear();
     f.record.Code = code;
     f.record.Desc = desc;
     ASSERT_EQ(f.insert(), ptl::Level::Benign);
   }
-  void line(const char* camp, const char* animal, int day, int mass, int amount = 0,
-            int code = 9) {
+  void line(const char* depot, const char* lot, int day, int qty, int amount = 0, int code = 9) {
     auto& f = session.access<RLINE>();
     f.record.clear();
-    f.record.Camp = camp;
-    f.record.Animal = animal;
+    f.record.Depot = depot;
+    f.record.Lot = lot;
     f.record.Date = ptl::dateFromYmd(2024, 3, day);
     f.record.Code = static_cast<ptl::BYTE>(code);
-    f.record.Mass = ptl::Number::scaled(mass, 2);
+    f.record.Qty = ptl::Number::scaled(qty, 2);
     f.record.Amount = ptl::Number::scaled(amount, 2);
     ASSERT_EQ(f.insert(), ptl::Level::Benign);
   }
@@ -104,7 +103,7 @@ inline std::string describe(const ptl::reporting::PrintedBand& b) {
   if (b.column > 0)
     s += "+" + std::to_string(b.column);
   for (const auto& c : b.cells) {
-    std::string t = c.text;
+    std::string t(c.text);
     t.erase(0, t.find_first_not_of(' '));
     t.erase(t.find_last_not_of(' ') + 1);
     s += " |" + t;
