@@ -33,4 +33,18 @@ void listPage(Report& r, std::string pageLabel, const std::vector<HeadingRow>& r
   r.page.area.height = footerTop - r.page.area.y;
 }
 
+HeadingRow headingsOf(const std::vector<Column>& columns) {
+  HeadingRow row;
+  for (const Column& c : columns)
+    row.headings.push_back({c.heading, c.x});
+  return row;
+}
+
+Band& columnDetail(Report& r, Mils height, const std::vector<Column>& columns) {
+  Band& d = r.detail(height);
+  for (const Column& c : columns)
+    d.field(c.field, c.picture, c.x);
+  return d;
+}
+
 } // namespace ptl::lists

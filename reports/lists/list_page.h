@@ -28,4 +28,18 @@ Mils rowHeight(const reporting::Report& r);
 // and the page footer in place, and starts the report area just below the header.
 void listPage(reporting::Report& r, std::string pageLabel, const std::vector<HeadingRow>& rows);
 
+// One column of a one-line list: its heading over the field, printed through its picture, both at
+// `x`.
+struct Column {
+  const char* heading;
+  const char* field;
+  const char* picture;
+  Mils x;
+};
+
+// The headings of a one-line list's columns, as one row of its page.
+HeadingRow headingsOf(const std::vector<Column>& columns);
+// The detail band of a one-line list: each column's field at its place.
+reporting::Band& columnDetail(reporting::Report& r, Mils height, const std::vector<Column>& columns);
+
 } // namespace ptl::lists

@@ -31,63 +31,62 @@ void setupPage(Report& r, std::vector<HeadingRow> rows) {
 std::unique_ptr<Report> vetTreatmentsList() {
   auto r = newSetupList("PrnVetTreats", "List of Veterinary treatments");
   r->view<FLV01>(reporting::kRecordOrder);
-  setupPage(*r, {{{{"Code", 52},
-                   {"Description", 500},
-                   {"Cost", 2500},
-                   {"Units", 3600},
-                   {"Unit cost", 4300}}}});
-  Band& d = r->detail(rowHeight(*r));
-  d.field("V01:TreatmentCode", "s4", 52);
-  d.field("V01:TreatDesc", "s25", 500);
-  d.field("V01:Cost", "N13.2B", 2500);
-  d.field("V01:Units", "N8.1B", 3600);
-  d.field("V01:UnitCost", "N13.2B", 4300);
+  const std::vector<Column> columns{
+      {"Code", "V01:TreatmentCode", "s4", 52},
+      {"Description", "V01:TreatDesc", "s25", 500},
+      {"Cost", "V01:Cost", "N13.2B", 2500},
+      {"Units", "V01:Units", "N8.1B", 3600},
+      {"Unit cost", "V01:UnitCost", "N13.2B", 4300}};
+  setupPage(*r, {headingsOf(columns)});
+  columnDetail(*r, rowHeight(*r), columns);
   return r;
 }
 
 std::unique_ptr<Report> campsList() {
   auto r = newSetupList("PrnCamps", "List of Camps");
   r->view<FLC10>(reporting::kRecordOrder);
-  setupPage(*r, {{{{"Code", 52}, {"Description", 740}}}});
-  Band& d = r->detail(rowHeight(*r));
-  d.field("C10:CampCode", "s3", 52);
-  d.field("C10:CampDesc", "s25", 740);
+  const std::vector<Column> columns{
+      {"Code", "C10:CampCode", "s3", 52},
+      {"Description", "C10:CampDesc", "s25", 740}};
+  setupPage(*r, {headingsOf(columns)});
+  columnDetail(*r, rowHeight(*r), columns);
   return r;
 }
 
 std::unique_ptr<Report> unitsList() {
   auto r = newSetupList("PrnUnits", "List of Units");
   r->view<FLU01>(reporting::kRecordOrder);
-  setupPage(*r, {{{{"Code", 52}, {"Description", 740}, {"Units per Ton", 2500}}}});
-  Band& d = r->detail(rowHeight(*r));
-  d.field("U01:UnitCode", "s5", 52);
-  d.field("U01:Description", "s20", 740);
-  d.field("U01:UnitsPerTon", "N13.4", 2500);
+  const std::vector<Column> columns{
+      {"Code", "U01:UnitCode", "s5", 52},
+      {"Description", "U01:Description", "s20", 740},
+      {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}};
+  setupPage(*r, {headingsOf(columns)});
+  columnDetail(*r, rowHeight(*r), columns);
   return r;
 }
 
 std::unique_ptr<Report> interestRatesList() {
   auto r = newSetupList("PrnIntRates", "List of Interest rates");
   r->view<FLS90>(reporting::kRecordOrder).lookup<FLA10>(FLA10::AccCodeKey, {"S90:AccCode"});
-  setupPage(
-      *r,
-      {{{{"Number", 52}, {"Interest Rate", 600}, {"Account code", 1700}, {"Description", 2700}}}});
-  Band& d = r->detail(rowHeight(*r));
-  d.field("S90:RateNumber", "N4", 52);
-  d.field("S90:InterestRate", "N5.2", 600);
-  d.field("S90:AccCode", "s4", 1700);
-  d.field("A10:Description", "s25", 2700);
+  const std::vector<Column> columns{
+      {"Number", "S90:RateNumber", "N4", 52},
+      {"Interest Rate", "S90:InterestRate", "N5.2", 600},
+      {"Account code", "S90:AccCode", "s4", 1700},
+      {"Description", "A10:Description", "s25", 2700}};
+  setupPage(*r, {headingsOf(columns)});
+  columnDetail(*r, rowHeight(*r), columns);
   return r;
 }
 
 std::unique_ptr<Report> gradesList() {
   auto r = newSetupList("PrnGrades", "List of Grades");
   r->view<FLG01>(reporting::kRecordOrder);
-  setupPage(*r, {{{{"Code", 52}, {"Description", 740}, {"Sales unit price", 2800}}}});
-  Band& d = r->detail(rowHeight(*r));
-  d.field("G01:GradeCode", "s2", 52);
-  d.field("G01:Description", "s25", 740);
-  d.field("G01:SalesUnitPrice", "N15.2", 2800);
+  const std::vector<Column> columns{
+      {"Code", "G01:GradeCode", "s2", 52},
+      {"Description", "G01:Description", "s25", 740},
+      {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}};
+  setupPage(*r, {headingsOf(columns)});
+  columnDetail(*r, rowHeight(*r), columns);
   return r;
 }
 

@@ -78,22 +78,23 @@ std::unique_ptr<Report> accountsList() {
   auto r = newList("PrnAccounts", "List of Accounts");
   // The account types file follows the user's language (its disk name is set with it).
   r->view<FLA10>(FLA10::AccCodeKey).lookup<FLA90>(FLA90::AccTypeKey, {"A10:AccType"});
-  listPage(*r, "Page ", {{{{"Code", 52}, {"Description", 760}, {"Account Type", 3167}}}});
-  Band& d = r->detail(180);
-  d.field("A10:AccCode", "s4", 52);
-  d.field("A10:Description", "s25", 760);
-  d.field("A90:Description", "s25", 3167);
+  const std::vector<Column> columns{{"Code", "A10:AccCode", "s4", 52},
+                                    {"Description", "A10:Description", "s25", 760},
+                                    {"Account Type", "A90:Description", "s25", 3167}};
+  listPage(*r, "Page ", {headingsOf(columns)});
+  columnDetail(*r, 180, columns);
   return r;
 }
 
 std::unique_ptr<Report> leftHerdList() {
   auto r = newList("PrnLeftHerd", "List of Left Herd Reasons");
   r->view<FLO01>(FLO01::OutCodeKey);
-  listPage(*r, "Page", {{{{"Code", 52}, {"Description", 740}, {"Official code", 2958}}}});
-  Band& d = r->detail(180);
-  d.field("O01:OutCode", "s2", 52);
-  d.field("O01:Description", "s25", 740);
-  d.field("O01:OfficialCode", "s4", 2958);
+  const std::vector<Column> columns{
+      {"Code", "O01:OutCode", "s2", 52},
+      {"Description", "O01:Description", "s25", 740},
+      {"Official code", "O01:OfficialCode", "s4", 2958}};
+  listPage(*r, "Page", {headingsOf(columns)});
+  columnDetail(*r, 180, columns);
   return r;
 }
 
@@ -107,11 +108,12 @@ std::unique_ptr<Report> buyersList() {
 std::unique_ptr<Report> saleSitesList() {
   auto r = newList("PrnSaleSites", "List of Sale Sites");
   r->view<FLS01>(FLS01::SaleSiteCodeKey);
-  listPage(*r, "Page", {{{{"Code", 52}, {"Description", 740}, {"Contact number", 2750}}}});
-  Band& d = r->detail(180);
-  d.field("S01:SaleSiteCode", "s6", 52);
-  d.field("S01:Description", "s25", 740);
-  d.field("S01:ContactNumber", "s20", 2750);
+  const std::vector<Column> columns{
+      {"Code", "S01:SaleSiteCode", "s6", 52},
+      {"Description", "S01:Description", "s25", 740},
+      {"Contact number", "S01:ContactNumber", "s20", 2750}};
+  listPage(*r, "Page", {headingsOf(columns)});
+  columnDetail(*r, 180, columns);
   return r;
 }
 
@@ -125,10 +127,11 @@ std::unique_ptr<Report> clientsList() {
 std::unique_ptr<Report> breedsList() {
   auto r = newList("PrnBreeds", "List of Breeds");
   r->view<FLR01>(reporting::kRecordOrder);
-  listPage(*r, "Page ", {{{{"Code", 52}, {"Description", 740}}}});
-  Band& d = r->detail(180);
-  d.field("R01:BreedCode", "s3", 52);
-  d.field("R01:BreedDesc", "s20", 740);
+  const std::vector<Column> columns{
+      {"Code", "R01:BreedCode", "s3", 52},
+      {"Description", "R01:BreedDesc", "s20", 740}};
+  listPage(*r, "Page ", {headingsOf(columns)});
+  columnDetail(*r, 180, columns);
   return r;
 }
 
