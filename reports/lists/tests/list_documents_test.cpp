@@ -52,10 +52,17 @@ std::string xmlEscaped(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    default: out += c;
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    default:
+      out += c;
     }
   }
   return out;
@@ -262,9 +269,8 @@ TEST_F(ListDocumentsTest, EachShapeOfListWritesItsPdfXlsxAndDocx) {
     if (!c.closing.empty())
       texts.push_back(c.closing);
     for (const std::string& t : texts)
-      EXPECT_NE(strings.find("<t>" + xmlEscaped(t) + "</t>"), std::string::npos)
-          << t << "\n"
-          << strings;
+      EXPECT_NE(strings.find("<t>" + xmlEscaped(t) + "</t>"), std::string::npos) << t << "\n"
+                                                                                 << strings;
 
     // The Word document: the texts, numbers as printed, on as many pages.
     const std::string body = unzipped(docx, "word/document.xml");
