@@ -1,120 +1,155 @@
-// Writing a 1,000-page report as PDF, Excel and Word, against building the same laid-out pages
-// in memory from the rows (formatting every value through its picture, as the paginator does).
-// Each document may take at most five times as long as building the pages.
+// Reports: writing a 1,000-page report as PDF, Excel and Word, against making that report from its
+// rows in the same run - reading 50,000 stored lines through runReport with a break on the mix
+// every hundred lines, the mix's and the report's totals and seven formatted cells a line (51,000
+// printed lines with the mixes' headers and footers), then laying the model out on pages. Each
+// document may take at most five times as long as making the report.
 
 #include "bench/ratio_main.h"
 #include "platform/base/date_time.h"
-#include "platform/base/picture.h"
+#include "platform/framework/file_manager.h"
+#include "platform/framework/session.h"
+#include "platform/reporting/paginator.h"
 #include "platform/reporting/render.h"
+#include "platform/reporting/report_run.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+namespace benchwr {
+
+#define BWLINE_FIELDS(F)                                                                           \
+  F(Mix, ::ptl::String<6>, "@s6", "")                                                              \
+  F(Line, ::ptl::ULONG, "@n7", "")                                                                 \
+  F(Code, ::ptl::String<6>, "@s6", "")                                                             \
+  F(Description, ::ptl::String<25>, "@s25", "")                                                    \
+  F(Cost, PTL_DEC(7, 2), "@n-12.2", "")                                                            \
+  F(Price, PTL_DEC(7, 2), "@n-12.2", "")                                                           \
+  F(Mass, PTL_DEC(5, 1), "@n-10.1", "")                                                            \
+  F(Total, PTL_DEC(7, 2), "@n-12.2", "")                                                           \
+  F(Date, ::ptl::LONG, "@d6", "", ::ptl::FieldUse::Date)
+#define BWLINE_KEYS(K) K(MixKey, "BW:MixKey", ::ptl::KeyPrimary, Mix, Line)
+PTL_DECLARE_RECORD(BWLINE, BWLINE_FIELDS, BWLINE_KEYS)
+PTL_DEFINE_RECORD(BWLINE, BWLINE_FIELDS, BWLINE_KEYS, {.label = "BWLINE", .prefix = "BW"})
+
+} // namespace benchwr
+
 namespace {
 
-using namespace ptl;
+using benchwr::BWLINE;
 using namespace ptl::reporting;
 
-constexpr int kPages = 1000;
-constexpr int kLinesAPage = 52; // detail lines of 167 thousandths between 1.302 and 10 inches
+// With a mix's header and footer every kLinesAMix lines, 50,000 lines fill 1,000 pages.
+const int kRows = std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 50000;
+constexpr int kLinesAMix = 100;
+std::filesystem::path g_dir;
 
-Item text(Mils x, Mils y, Mils width, std::string shown, int line, Align align = Align::Left) {
-  Item item;
-  item.rect = {x, y, width, 167};
-  item.text = std::move(shown);
-  item.align = align;
-  item.line = line;
-  return item;
+void fill(BWLINE& l, int i) {
+  char mix[12];
+  std::snprintf(mix, sizeof mix, "M%05d", i / kLinesAMix % 100000);
+  l.Mix = mix;
+  l.Line = static_cast<ptl::ULONG>(i % kLinesAMix);
+  l.Code = "T" + std::to_string(i % 100000);
+  l.Description = "Mix " + std::to_string(i) + " & Co";
+  l.Cost = ptl::Number::scaled(static_cast<std::int64_t>(i) * 37 % 1000000, 2);
+  l.Price = ptl::Number::scaled(static_cast<std::int64_t>(i) * 91 % 2000000 - 500000, 2);
+  l.Mass = ptl::Number::scaled(static_cast<std::int64_t>(i) * 13 % 100000, 1);
+  l.Total = ptl::Number::scaled(static_cast<std::int64_t>(i) * 101 % 9000000, 2);
+  l.Date = ptl::dateFromYmd(2024, 1, 1) + i % 700;
 }
 
-Item rule(Mils y) {
-  Item item;
-  item.kind = Item::Kind::Line;
-  item.rect = {1000, y, 6000, 0};
-  return item;
-}
-
-// The pages of a list of kPages * kLinesAPage rows: a code, a description, four amounts and a
-// date per row, under a header of title, date, page number and headings on every page.
-Document buildDocument() {
-  static const Picture amount = Picture::parse("n-12.2");
-  static const Picture mass = Picture::parse("n-10.1");
-  static const Picture date = Picture::parse("d6");
-  static const std::int32_t firstDay = dateFromYmd(2024, 1, 1);
-  Document doc;
-  doc.title = "Treatment mixes";
-  doc.procedureName = "PrnProcess";
-  doc.pages.reserve(kPages);
-  int line = 0;
-  long row = 0;
-  for (int p = 0; p < kPages; ++p) {
-    Page page;
-    page.items.reserve(kLinesAPage * 7 + 16);
-    page.items.push_back(text(1000, 500, 6000, doc.title, line++, Align::Center));
-    page.items.back().font.bold = true;
-    page.items.push_back(text(1000, 750, 2000, "as at : " + formatDate(date, firstDay), line));
-    page.items.push_back(text(6000, 750, 400, "Page", line));
-    page.items.push_back(text(6400, 750, 600, std::to_string(p + 1), line++, Align::Right));
-    page.items.push_back(rule(950));
-    const char* headings[] = {"Code", "Description", "Cost", "Price", "Mass", "Total", "Date"};
-    const Mils xs[] = {1000, 1600, 3400, 4100, 4800, 5400, 6200};
-    for (int h = 0; h < 7; ++h) {
-      page.items.push_back(
-          text(xs[h], 1000, 700, headings[h], line, h < 2 ? Align::Left : Align::Right));
-      page.items.back().font.bold = true;
-    }
-    ++line;
-    page.items.push_back(rule(1200));
-    for (int d = 0; d < kLinesAPage; ++d, ++row, ++line) {
-      const Mils y = 1302 + d * 167;
-      page.items.push_back(text(xs[0], y, 600, "M" + std::to_string(row % 100000), line));
-      page.items.push_back(text(xs[1], y, 1800, "Mix " + std::to_string(row) + " & Co", line));
-      const std::int64_t values[] = {row * 37 % 1000000, row * 91 % 2000000 - 500000,
-                                     row * 13 % 100000, row * 101 % 9000000};
-      for (int v = 0; v < 4; ++v) {
-        const Picture& picture = v == 2 ? mass : amount;
-        const int places = v == 2 ? 1 : 2;
-        Item item = text(xs[2 + v] - 300, y, 1000, formatNumber(picture, values[v], places), line,
-                         Align::Decimal);
-        item.value = Number::scaled(values[v], places);
-        item.format = v == 2 ? "n-10.1" : "n-12.2";
-        page.items.push_back(std::move(item));
-      }
-      const std::int32_t day = firstDay + static_cast<std::int32_t>(row % 700);
-      Item when = text(xs[6], y, 800, formatDate(date, day), line, Align::Right);
-      when.value = DateValue{day};
-      when.format = "d6";
-      page.items.push_back(std::move(when));
-    }
-    page.items.push_back(rule(10000));
-    doc.pages.push_back(std::move(page));
+void setUp() {
+  g_dir = std::filesystem::temp_directory_path() /
+          ("ptl-bench-report-writers-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(g_dir);
+  std::filesystem::create_directories(g_dir);
+  ptl::Session s;
+  s.dataDir = g_dir.string();
+  auto& lines = s.access<BWLINE>();
+  lines.open();
+  ptl::Transaction tx(lines.database());
+  for (int i = 0; i < kRows; ++i) {
+    lines.record.clear();
+    fill(lines.record, i);
+    lines.insert();
   }
-  return doc;
+  tx.commit();
+}
+
+// A list of mixes: the usual page header with its headings, each mix under its code and over
+// its sums, a line a row of seven cells, the grand totals at the end.
+void declare(Report& r) {
+  r.view<BWLINE>(BWLINE::MixKey);
+  const Mils y = r.standardPageHeader("Page");
+  Band& ph = r.pageHeader();
+  const char* headings[] = {"Code", "Description", "Cost", "Price", "Mass", "Total", "Date"};
+  const Mils xs[] = {0, 600, 2100, 2800, 3500, 4100, 5200};
+  for (int h = 0; h < 7; ++h)
+    ph.text(headings[h], xs[h], y).bold();
+  ph.line(0, y + 200, ph.width());
+  r.standardPageFooter();
+
+  Group& mix = r.group("BW:Mix");
+  Band& header = mix.header(167);
+  header.text("Mix", 0).bold();
+  header.field("BW:Mix", "s6", 600).bold();
+  Band& d = r.detail(167);
+  d.field("BW:Code", "s6", xs[0]);
+  d.field("BW:Description", "s25", xs[1]);
+  d.field("BW:Cost", "n-12.2", xs[2]).decimal();
+  d.field("BW:Price", "n-12.2", xs[3]).decimal();
+  d.field("BW:Mass", "n-10.1", xs[4]).decimal();
+  d.field("BW:Total", "n-12.2", xs[5]).decimal();
+  d.field("BW:Date", "d6", xs[6]).right();
+  Band& footer = mix.footer(200);
+  footer.line(0, 10, footer.width());
+  footer.sum("BW:Cost", "n-14.2", xs[2], 20).decimal();
+  footer.sum("BW:Price", "n-14.2", xs[3], 20).decimal();
+  footer.sum("BW:Total", "n-14.2", xs[5], 20).decimal();
+  Band& totals = r.reportFooter(200);
+  totals.text("Totals", 0, 20).bold();
+  totals.sum("BW:Cost", "n-15.2", xs[2], 20).decimal();
+  totals.sum("BW:Price", "n-15.2", xs[3], 20).decimal();
+  totals.sum("BW:Total", "n-15.2", xs[5], 20).decimal();
+}
+
+Document makeDocument() {
+  ptl::Session s;
+  s.dataDir = g_dir.string();
+  Report r("PrnProcess", "Treatment mixes");
+  declare(r);
+  RunResult result = runReport(r, s);
+  return result.outcome == Outcome::Completed ? paginate(result.model) : Document{};
 }
 
 const Document& document() {
-  static const Document doc = buildDocument();
+  static const Document doc = makeDocument();
   return doc;
 }
 
 std::string target(const char* extension) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("bench-report-writers-" + std::to_string(::getpid()));
+  const auto dir = g_dir / "documents";
   std::filesystem::create_directories(dir);
   return (dir / (std::string("PrnProcess") + extension)).string();
 }
 
-void BM_BuildDocument(benchmark::State& state) {
+void BM_MakeReport(benchmark::State& state) {
   for (auto _ : state) {
-    Document doc = buildDocument();
+    Document doc = makeDocument();
+    if (doc.pages.empty()) {
+      state.SkipWithError("the report read no rows");
+      break;
+    }
     benchmark::DoNotOptimize(doc.pages.data());
+    state.counters["pages"] = static_cast<double>(doc.pages.size());
   }
+  state.counters["rows"] = kRows;
 }
-BENCHMARK(BM_BuildDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeReport)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 template <std::string (*Write)(const Document&, const std::string&)>
 void writeDocument(benchmark::State& state, const char* extension) {
@@ -127,6 +162,7 @@ void writeDocument(benchmark::State& state, const char* extension) {
       break;
     }
   }
+  state.counters["pages"] = static_cast<double>(doc.pages.size());
   state.counters["MB"] = std::filesystem::file_size(path) / 1e6;
   std::filesystem::remove(path);
 }
@@ -134,17 +170,17 @@ void writeDocument(benchmark::State& state, const char* extension) {
 void BM_WritePdf(benchmark::State& state) {
   writeDocument<writePdf>(state, ".pdf");
 }
-BENCHMARK(BM_WritePdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePdf)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_WriteXlsx(benchmark::State& state) {
   writeDocument<writeXlsx>(state, ".xlsx");
 }
-BENCHMARK(BM_WriteXlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteXlsx)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDocx(benchmark::State& state) {
   writeDocument<writeDocx>(state, ".docx");
 }
-BENCHMARK(BM_WriteDocx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDocx)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -154,11 +190,13 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
+  setUp();
+  const char* baseline = "BM_MakeReport/iterations:3";
   const int result = ptlbench::runWithRatios(argc, argv,
-                                             {{"BM_WritePdf", "BM_BuildDocument", 5},
-                                              {"BM_WriteXlsx", "BM_BuildDocument", 5},
-                                              {"BM_WriteDocx", "BM_BuildDocument", 5}});
+                                             {{"BM_WritePdf/iterations:3", baseline, 5},
+                                              {"BM_WriteXlsx/iterations:3", baseline, 5},
+                                              {"BM_WriteDocx/iterations:3", baseline, 5}});
   std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(target(".pdf")).parent_path(), ignored);
+  std::filesystem::remove_all(g_dir, ignored);
   return result;
 }

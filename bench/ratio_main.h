@@ -1,6 +1,6 @@
 #pragma once
-// A benchmark main that also prints, for each declared pair, how many times slower our code is
-// than the baseline measured in the same run.
+// A benchmark main that also prints, for each declared pair, both times and how many times slower
+// our code is than the baseline measured in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -15,9 +15,11 @@ namespace ptlbench {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // In seconds, whatever unit each benchmark reports in.
     for (const auto& r : runs)
       if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        times[r.benchmark_name()] =
+            r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
@@ -34,14 +36,17 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Pair>& pairs) 
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-50s %10s %8s\n", "ratio (ours / baseline)", "ratio", "target");
+  std::printf("\n%-56s %12s %12s %8s %8s\n", "ratio (ours / baseline)", "ours ms", "baseline ms",
+              "ratio", "target");
   bool ok = true;
   for (const auto& p : pairs) {
     auto a = reporter.times.find(p.ours), b = reporter.times.find(p.baseline);
-    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
+    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
+      continue;
     double ratio = a->second / b->second;
     ok = ok && ratio <= p.target;
-    std::printf("%-50s %10.2f %8.2f %s\n", (p.ours + " / " + p.baseline).c_str(), ratio, p.target,
+    std::printf("%-56s %12.3f %12.3f %8.2f %8.2f %s\n", (p.ours + " / " + p.baseline).c_str(),
+                a->second * 1e3, b->second * 1e3, ratio, p.target,
                 ratio <= p.target ? "ok" : "OVER");
   }
   benchmark::Shutdown();

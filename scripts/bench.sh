@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmark programs (not part of the test command).
+# Builds and runs the benchmark programs (not part of the test command). A program ends non-zero
+# when one of its ratios is over its target (or it failed); every program still runs, and those
+# are named at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -7,6 +9,17 @@ BUILD_DIR=${BUILD_DIR:-build-bench}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTL_BUILD_TESTS=OFF \
   -DPTL_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+failed=()
 for b in "$BUILD_DIR"/bench/bench_*; do
-  [ -x "$b" ] && "$b" "$@"
+  [ -x "$b" ] || continue
+  status=0
+  "$b" "$@" || status=$?
+  [ "$status" -eq 0 ] || failed+=("${b##*/} (exit $status)")
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo
+  echo "bench: over target or failed: ${failed[*]}"
+  exit 1
+fi
+echo
+echo "bench: every ratio within its target"
