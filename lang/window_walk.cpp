@@ -17,6 +17,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/windows/window_services.h"
+#include "reports/report_translation.h"
 #include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
 #include "transactions/purchases/purchase_windows.h"
@@ -233,6 +234,26 @@ bool WindowWalk::start() {
         return single ? single(text, name, procedure, application, language) : text;
       };
 
+  // A report's texts are captured as it is translated, before it runs.
+  setReportTranslation([this, own = reportTranslation()](
+                           ReportControls& controls, const std::string& structure,
+                           const std::string& procedure, const std::string& application) {
+    std::vector<std::string> names;
+    for (LONG c = 0; c <= controls.lastControl(); ++c)
+      names.push_back(controls.name(c));
+    record({application,
+            procedure,
+            structure,
+            false,
+            {},
+            captureControls(controls, controls.lastControl()),
+            std::move(names),
+            m_current});
+    own(controls, structure, procedure, application);
+  });
+  // The reports' translation is put back when the walk ends.
+  m_restoreReports = [] { setReportTranslation({}); };
+
   // Windows that are not translated (posting forms, file dialogs) are closed as they show; a
   // translated one that does not close when asked is closed all the same, and told.
   m_watchdog = std::make_unique<QTimer>();
@@ -327,6 +348,9 @@ void WindowWalk::finish() {
     m_program->shutDown();
   m_program.reset();
   windowServices() = {};
+  if (m_restoreReports)
+    m_restoreReports();
+  m_restoreReports = {};
   if (m_access)
     m_access->setPrompter(nullptr);
   LanguageFile& file = LanguageFile::instance();
