@@ -16,7 +16,10 @@
 #include "platform/base/ini_file.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
+#include "platform/reporting/report.h"
+#include "platform/reporting/windows/report_preview_window.h"
 #include "platform/windows/window_services.h"
+#include "reports/report_frame.h"
 #include "reports/report_translation.h"
 #include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
@@ -251,8 +254,22 @@ bool WindowWalk::start() {
             m_current});
     own(controls, structure, procedure, application);
   });
-  // The reports' translation is put back when the walk ends.
-  m_restoreReports = [] { setReportTranslation({}); };
+  // The walk's data set has no records: each report says "No Records" where a user's would show
+  // its preview. The preview is opened after the run, as it opens on the report's first page.
+  const ReportFrameHooks reports = reportFrameHooks();
+  m_restoreReports = [reports] {
+    setReportTranslation({});
+    setReportFrameHooks(reports);
+  };
+  setReportFrameHooks({[run = reports.run](Session& session, const reporting::Report& report) {
+    const int response = run ? run(session, report) : runReportHeadless(session, report);
+    reporting::Document doc;
+    doc.title = report.title();
+    doc.procedureName = report.procedureName();
+    doc.pages.resize(1);
+    reporting::ReportPreviewWindow(session, doc).run();
+    return response;
+  }});
 
   // Windows that are not translated (posting forms, file dialogs) are closed as they show; a
   // translated one that does not close when asked is closed all the same, and told.

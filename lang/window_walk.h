@@ -5,7 +5,8 @@
 // data set), then every procedure the program knows by name is called with no request and with
 // the insert request, and the windows that open only part-way through another window's work are
 // opened as their callers open them; each window is closed as soon as it shows. A report is
-// captured as its texts are translated.
+// captured as its texts are translated, and its preview is opened after its run, as it would be
+// over records.
 //
 // The capture tool writes the language file's sources from what it finds; the language test
 // walks in Afrikaans and checks that no window lacks its texts.
@@ -92,7 +93,7 @@ private:
   std::unique_ptr<Program> m_program;
   std::unique_ptr<MainFrame> m_frame;
   std::unique_ptr<QTimer> m_watchdog;
-  // Puts the reports' translation back as the walk found it.
+  // Puts the reports' translation and run back as the walk found them.
   std::function<void()> m_restoreReports;
   QPointer<QWidget> m_stuck;
   int m_ticks = 0;

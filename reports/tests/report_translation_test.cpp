@@ -1,8 +1,9 @@
 // A report's texts in the user's language, from the language file the program ships: a list
-// prints its title, headings and band texts in Afrikaans or English, and recording keeps each
-// report's texts as the shipped file numbers them.
+// prints its title, headings and band texts in Afrikaans or English, recording keeps each
+// report's texts as the shipped file numbers them, and the Afrikaans preview is looked at.
 
 #include "platform/reporting/fonts.h"
+#include "platform/reporting/windows/report_preview_window.h"
 #include "reports/lists/group_lists.h"
 #include "reports/lists/setup_lists.h"
 #include "reports/lists/table_lists.h"
@@ -13,9 +14,14 @@
 #include "ui/language_file.h"
 #include "ui/language_install.h"
 #include "ui/language_source.h"
+#include "ui/translator_windows.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QTest>
+#include <QToolButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -295,6 +301,33 @@ TEST_F(ReportLanguageTest, NoAfrikaansTextOfAPageHeaderRunsIntoItsNeighbour) {
       }
     }
   }
+}
+
+// The preview of a list in Afrikaans as its user sees it; the picture is kept for a person to
+// look at.
+TEST_F(ReportLanguageTest, TheAfrikaansPreviewShowsTheListAndItsButtonsInAfrikaans) {
+  addRecords();
+  startTranslator(1, 2);
+  std::unique_ptr<reporting::Report> report = purchaseGroupsList();
+  reporting::Document doc = print(*report);
+  reporting::ReportPreviewWindow w(*session, doc);
+  translateOpenedWindow(&w, "PreviewWindow", doc.procedureName, kReportsApplication);
+  w.setWindowState(Qt::WindowMaximized);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_EQ(w.windowTitle().toStdString(), "Lys van aankoopgroepe");
+  auto* printButton = w.findChild<QToolButton*>("?PREVIEW:PRINT");
+  ASSERT_NE(printButton, nullptr);
+  EXPECT_EQ(printButton->text().toStdString(), "&Druk...");
+
+  const char* out = std::getenv("PTL_ARTIFACT_DIR");
+  fs::path folder = out ? fs::path(out) : dir / "artifacts";
+  fs::create_directories(folder);
+  QApplication::sendPostedEvents();
+  w.grab().save(
+      QString::fromStdString((folder / "report_list_purchase_groups_afrikaans.png").string()));
+  for (const auto& m : translatorPort.shown)
+    ADD_FAILURE() << m.caption << ": " << m.text;
 }
 
 } // namespace
