@@ -16,7 +16,11 @@
 #include "platform/base/ini_file.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
+#include "platform/reporting/report.h"
+#include "platform/reporting/windows/report_preview_window.h"
 #include "platform/windows/window_services.h"
+#include "reports/report_frame.h"
+#include "reports/report_translation.h"
 #include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
 #include "transactions/purchases/purchase_windows.h"
@@ -233,6 +237,40 @@ bool WindowWalk::start() {
         return single ? single(text, name, procedure, application, language) : text;
       };
 
+  // A report's texts are captured as it is translated, before it runs.
+  setReportTranslation([this, own = reportTranslation()](
+                           ReportControls& controls, const std::string& structure,
+                           const std::string& procedure, const std::string& application) {
+    std::vector<std::string> names;
+    for (LONG c = 0; c <= controls.lastControl(); ++c)
+      names.push_back(controls.name(c));
+    record({application,
+            procedure,
+            structure,
+            false,
+            {},
+            captureControls(controls, controls.lastControl()),
+            std::move(names),
+            m_current});
+    own(controls, structure, procedure, application);
+  });
+  // The walk's data set has no records: each report says "No Records" where a user's would show
+  // its preview. The preview is opened after the run, as it opens on the report's first page.
+  const ReportFrameHooks reports = reportFrameHooks();
+  m_restoreReports = [reports] {
+    setReportTranslation({});
+    setReportFrameHooks(reports);
+  };
+  setReportFrameHooks({[run = reports.run](Session& session, const reporting::Report& report) {
+    const int response = run ? run(session, report) : runReportHeadless(session, report);
+    reporting::Document doc;
+    doc.title = report.title();
+    doc.procedureName = report.procedureName();
+    doc.pages.resize(1);
+    reporting::ReportPreviewWindow(session, doc).run();
+    return response;
+  }});
+
   // Windows that are not translated (posting forms, file dialogs) are closed as they show; a
   // translated one that does not close when asked is closed all the same, and told.
   m_watchdog = std::make_unique<QTimer>();
@@ -327,6 +365,9 @@ void WindowWalk::finish() {
     m_program->shutDown();
   m_program.reset();
   windowServices() = {};
+  if (m_restoreReports)
+    m_restoreReports();
+  m_restoreReports = {};
   if (m_access)
     m_access->setPrompter(nullptr);
   LanguageFile& file = LanguageFile::instance();

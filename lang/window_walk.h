@@ -4,7 +4,9 @@
 // started as a user starts it (settings, shipped language file and type files, log-in, frame,
 // data set), then every procedure the program knows by name is called with no request and with
 // the insert request, and the windows that open only part-way through another window's work are
-// opened as their callers open them; each window is closed as soon as it shows.
+// opened as their callers open them; each window is closed as soon as it shows. A report is
+// captured as its texts are translated, and its preview is opened after its run, as it would be
+// over records.
 //
 // The capture tool writes the language file's sources from what it finds; the language test
 // walks in Afrikaans and checks that no window lacks its texts.
@@ -91,6 +93,8 @@ private:
   std::unique_ptr<Program> m_program;
   std::unique_ptr<MainFrame> m_frame;
   std::unique_ptr<QTimer> m_watchdog;
+  // Puts the reports' translation and run back as the walk found them.
+  std::function<void()> m_restoreReports;
   QPointer<QWidget> m_stuck;
   int m_ticks = 0;
   bool m_finished = false;

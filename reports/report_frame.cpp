@@ -4,6 +4,7 @@
 #include "platform/framework/session.h"
 #include "platform/reporting/paginator.h"
 #include "platform/reporting/report.h"
+#include "reports/report_translation.h"
 
 #include <mutex>
 #include <optional>
@@ -61,12 +62,14 @@ int runReportHeadless(Session& session, const reporting::Report& report) {
   return responseOf(outcome);
 }
 
-int printReport(Session& session, const reporting::Report& report) {
+int printReport(Session& session, reporting::Report& report) {
   std::optional<ErrorHandler::ProcedureGuard> named;
   if (session.errors)
     named.emplace(*session.errors, report.procedureName());
   session.GLOBALREQUEST = 0;
   session.GLOBALRESPONSE = 0;
+  // Here, before the run: the windows read the report on a thread of their own.
+  translateReport(report);
   const ReportFrameHooks hooks = reportFrameHooks();
   const int response = hooks.run ? hooks.run(session, report) : runReportHeadless(session, report);
   session.GLOBALRESPONSE = static_cast<BYTE>(response);

@@ -1,7 +1,8 @@
 #pragma once
 // How every report procedure of the library runs its report: the request and response are
-// cleared, the error handler is told the procedure's name, the report runs for the user, and the
-// window's response is left in GLOBALRESPONSE (1 completed, 2 cancelled).
+// cleared, the error handler is told the procedure's name, the report's texts are translated, the
+// report runs for the user, and the window's response is left in GLOBALRESPONSE (1 completed, 2
+// cancelled).
 //
 // The run for the user - the progress window with Cancel, "No Records", the preview - belongs to
 // the windows, which connect it through setReportFrameHooks() when the program starts. Until
@@ -35,8 +36,9 @@ struct ReportFrameHooks {
 void setReportFrameHooks(ReportFrameHooks hooks);
 ReportFrameHooks reportFrameHooks();
 
-// Runs a report procedure's report the frame's way (see above). Returns the response.
-int printReport(Session& session, const reporting::Report& report);
+// Runs a report procedure's report the frame's way (see above): its texts are first put in the
+// user's language (report_translation.h). Returns the response.
+int printReport(Session& session, reporting::Report& report);
 
 // The work of a run, for whichever window shows it: reads the view and lays the pages out into
 // `doc`. On NoRecords the caller says "No Records" (noRecords()); on FileError the failure has

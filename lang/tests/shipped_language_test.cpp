@@ -146,6 +146,9 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   EXPECT_EQ(titles["PurchaseForm"], "Aankoopvorm dier 1");
   EXPECT_EQ(titles["YearEndForm"], "Jaarafsluiting nommer: 0");
   EXPECT_EQ(titles["RationCompForm"], "Voeg nuwe voer in");
+  // A report's preview, the last of its windows, is called by the report's translated title.
+  EXPECT_EQ(titles["PrnAccounts"], "Lys van rekeninge");
+  EXPECT_EQ(titles["PrnProcess"], "Lys van behandelingsmengsels");
 }
 
 // The user who works in English chooses Afrikaans in the Language menu: the frame speaks

@@ -301,6 +301,12 @@ public:
     m_tally.push_back(&band);
     return *this;
   }
+  // A fixed text's words, changed after it was made: the translator puts the user's language on
+  // a report's texts before it runs.
+  Control& setText(std::string text) {
+    m_text = std::move(text);
+    return *this;
+  }
 
   Kind kind() const { return m_kind; }
   const Rect& rect() const { return m_rect; }
@@ -377,6 +383,8 @@ public:
   // Group headers and footers: their group.
   const Group* group() const { return m_group; }
   const std::deque<Control>& controls() const { return m_controls; }
+  // One of them to adjust after it was made (Control::setText), in the order made.
+  Control& control(std::size_t index) { return m_controls.at(index); }
   // A name for tests and messages ("detail", "group 1 footer", ...).
   std::string name() const;
 
@@ -496,6 +504,9 @@ public:
   // "PrnAccounts": names the documents ("PrnAccounts.pdf") and the run's messages.
   const std::string& procedureName() const { return m_procedureName; }
   const std::string& title() const { return m_title; }
+  // The title in another language. The page header's texts are the report's own to change
+  // (Control::setText); this changes only what the pages and the preview are called.
+  void setTitle(std::string title) { m_title = std::move(title); }
 
   PageLayout page;
   // The font of every control that names none; Control::bold/fontSize/fontName adjust it.

@@ -1,0 +1,90 @@
+#include "reports/report_translation.h"
+
+#include "platform/reporting/report.h"
+#include "ui/control_types.h"
+
+#include <mutex>
+
+namespace ptl {
+
+namespace {
+
+std::mutex g_translationMutex;
+ReportTranslation g_translation;
+
+using reporting::Band;
+using reporting::Control;
+
+} // namespace
+
+ReportControls::ReportControls(reporting::Report& report) : m_report(report) {
+  for (const auto& band : report.bands()) {
+    for (std::size_t i = 0; i < band->controls().size(); ++i) {
+      Control& c = band->control(i);
+      if (c.kind() != Control::Kind::Text)
+        continue;
+      // The page header prints the title as a text of its own: it is the report's title, control
+      // 0, not a second text to translate.
+      if (band->kind() == Band::Kind::PageHeader && c.text() == report.title())
+        m_titles.push_back(&c);
+      else
+        m_texts.push_back(&c);
+    }
+  }
+}
+
+std::string ReportControls::name(LONG control) const {
+  if (control == 0)
+    return m_report.procedureName();
+  if (control < 1 || control > lastControl())
+    return {};
+  return m_texts[static_cast<std::size_t>(control - 1)]->band().name();
+}
+
+LONG ReportControls::type(LONG control) const {
+  if (control == 0)
+    return ControlType::Window;
+  return control >= 1 && control <= lastControl() ? ControlType::String : 0;
+}
+
+std::string ReportControls::text(LONG control) const {
+  if (control == 0)
+    return m_report.title();
+  if (control < 1 || control > lastControl())
+    return {};
+  return m_texts[static_cast<std::size_t>(control - 1)]->text();
+}
+
+void ReportControls::setText(LONG control, const std::string& text) {
+  if (control == 0) {
+    m_report.setTitle(text);
+    for (Control* c : m_titles)
+      c->setText(text);
+    return;
+  }
+  if (control >= 1 && control <= lastControl())
+    m_texts[static_cast<std::size_t>(control - 1)]->setText(text);
+}
+
+void setReportTranslation(ReportTranslation translation) {
+  std::lock_guard lock(g_translationMutex);
+  g_translation = std::move(translation);
+}
+
+ReportTranslation reportTranslation() {
+  std::lock_guard lock(g_translationMutex);
+  return g_translation ? g_translation : ReportTranslation(translateReportControls);
+}
+
+void translateReportControls(ReportControls& controls, const std::string& structure,
+                             const std::string& procedure, const std::string& application) {
+  PROTAALCLASS().VERTAALSTRUKTUUR(controls, structure, procedure, application,
+                                  controls.lastControl(), 0);
+}
+
+void translateReport(reporting::Report& report) {
+  ReportControls controls(report);
+  reportTranslation()(controls, kReportStructure, report.procedureName(), kReportsApplication);
+}
+
+} // namespace ptl
