@@ -97,10 +97,7 @@ protected:
       a.AccCode = "4000";
       a.Description = "Veterinary costs";
     });
-    add<FLB01>([](FLB01& b) {
-      b.BuyersCode = "B1";
-      b.Name = "First buyer";
-    });
+    buyer("B1", "First buyer");
     add<FLB10>([&](FLB10& b) {
       b.PurchaseGroup = 1;
       b.PurchaseDate = date(2024, 3, 1);
@@ -109,22 +106,9 @@ protected:
       b.GroupMass = num("2500");
       b.BuyersCode = "B1";
     });
-    add<FLV01>([](FLV01& v) {
-      v.TreatmentCode = "VAC";
-      v.TreatDesc = "Vaccine";
-    });
-    add<FLP01>([](FLP01& p) {
-      p.ProcessCode = "INTAKE";
-      p.Description = "Intake mix";
-      p.Cost = num("45");
-      p.AccCode = "4000";
-    });
-    add<FLP02>([](FLP02& l) {
-      l.ProcessCode = "INTAKE";
-      l.TreatCode = "VAC";
-      l.Quantity = num("1");
-      l.Cost = num("45");
-    });
+    treatment("VAC", "Vaccine");
+    mix("INTAKE", "Intake mix", "45", "4000");
+    mixLine("INTAKE", "VAC", "1", "45");
   }
 
   ScriptedUserPort translatorPort;

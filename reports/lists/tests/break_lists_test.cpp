@@ -26,20 +26,9 @@ TEST_F(BreakListsTest, TreatmentMixesPrintHeaderLinesAndTheirStoredCostPerAnimal
     a.AccCode = "4000";
     a.Description = "Veterinary";
   });
-  add<FLV01>([](FLV01& v) {
-    v.TreatmentCode = "DIP";
-    v.TreatDesc = "Dip";
-  });
-  add<FLV01>([](FLV01& v) {
-    v.TreatmentCode = "VAC";
-    v.TreatDesc = "Vaccine";
-  });
-  add<FLP01>([](FLP01& p) {
-    p.ProcessCode = "INTAKE";
-    p.Description = "Intake mix";
-    p.Cost = num("45");
-    p.AccCode = "4000";
-  });
+  treatment("DIP", "Dip");
+  treatment("VAC", "Vaccine");
+  mix("INTAKE", "Intake mix", "45", "4000");
   add<FLP01>([](FLP01& p) {
     p.ProcessCode = "EMPTY";
     p.Description = "No lines yet";

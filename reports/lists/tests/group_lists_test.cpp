@@ -54,10 +54,7 @@ TEST_F(GroupListsTest, PurchaseGroupsWithTheirGrandTotals) {
   std::unique_ptr<Report> report = purchaseGroupsList();
   EXPECT_EQ(run(*report).outcome, Outcome::NoRecords);
 
-  add<FLB01>([](FLB01& b) {
-    b.BuyersCode = "B1";
-    b.Name = "First buyer";
-  });
+  buyer("B1", "First buyer");
   add<FLS01>([](FLS01& s) {
     s.SaleSiteCode = "PTA";
     s.Description = "Pretoria sales";

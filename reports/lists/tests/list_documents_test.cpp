@@ -156,21 +156,9 @@ TEST_F(ListDocumentsTest, EachShapeOfListWritesItsPdfXlsxAndDocx) {
       {"a break on the parent record",
        treatmentMixList,
        [&] {
-         add<FLV01>([](FLV01& v) {
-           v.TreatmentCode = "VAC";
-           v.TreatDesc = "Vaccine";
-         });
-         add<FLP01>([](FLP01& p) {
-           p.ProcessCode = "INTAKE";
-           p.Description = "Intake mix";
-           p.Cost = num("45.25");
-         });
-         add<FLP02>([](FLP02& l) {
-           l.ProcessCode = "INTAKE";
-           l.TreatCode = "VAC";
-           l.Quantity = num("2.5");
-           l.Cost = num("-31.5");
-         });
+         treatment("VAC", "Vaccine");
+         mix("INTAKE", "Intake mix", "45.25");
+         mixLine("INTAKE", "VAC", "2.5", "-31.5");
        },
        "PrnProcess",
        "List of Veterinary treatments-mix",
@@ -184,10 +172,7 @@ TEST_F(ListDocumentsTest, EachShapeOfListWritesItsPdfXlsxAndDocx) {
       {"a line a group with grand totals",
        purchaseGroupsList,
        [&] {
-         add<FLB01>([](FLB01& b) {
-           b.BuyersCode = "B1";
-           b.Name = "First buyer";
-         });
+         buyer("B1", "First buyer");
          for (ULONG g = 1; g <= 70; ++g)
            purchase(g, g == 7 ? "12500.5" : "1000", 2, "500");
        },

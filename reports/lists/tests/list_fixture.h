@@ -57,6 +57,37 @@ protected:
     return r;
   }
 
+  // The records most lists' tests are made of.
+  void treatment(const char* code, const char* description) {
+    add<FLV01>([&](FLV01& v) {
+      v.TreatmentCode = code;
+      v.TreatDesc = description;
+    });
+  }
+  void mix(const char* code, const char* description, const char* cost, const char* account = "") {
+    add<FLP01>([&](FLP01& p) {
+      p.ProcessCode = code;
+      p.Description = description;
+      p.Cost = num(cost);
+      p.AccCode = account;
+    });
+  }
+  void mixLine(const char* mixCode, const char* treatmentCode, const char* dosage,
+               const char* cost) {
+    add<FLP02>([&](FLP02& l) {
+      l.ProcessCode = mixCode;
+      l.TreatCode = treatmentCode;
+      l.Quantity = num(dosage);
+      l.Cost = num(cost);
+    });
+  }
+  void buyer(const char* code, const char* name) {
+    add<FLB01>([&](FLB01& b) {
+      b.BuyersCode = code;
+      b.Name = name;
+    });
+  }
+
   static std::string trimmed(std::string s) {
     s.erase(0, s.find_first_not_of(' '));
     s.erase(s.find_last_not_of(' ') + 1);

@@ -62,10 +62,7 @@ TEST_F(ListPreviewsTest, AccountsPurchaseGroupsAndTreatmentMixes) {
     a.AccCode = "5000";
     a.Description = "Sales";
   });
-  add<FLB01>([](FLB01& b) {
-    b.BuyersCode = "B1";
-    b.Name = "First buyer";
-  });
+  buyer("B1", "First buyer");
   for (ULONG g = 1; g <= 3; ++g)
     add<FLB10>([&](FLB10& b) {
       b.PurchaseGroup = g;
@@ -75,22 +72,9 @@ TEST_F(ListPreviewsTest, AccountsPurchaseGroupsAndTreatmentMixes) {
       b.GroupMass = num("2500");
       b.BuyersCode = "B1";
     });
-  add<FLV01>([](FLV01& v) {
-    v.TreatmentCode = "VAC";
-    v.TreatDesc = "Vaccine";
-  });
-  add<FLP01>([](FLP01& p) {
-    p.ProcessCode = "INTAKE";
-    p.Description = "Intake mix";
-    p.Cost = num("45");
-    p.AccCode = "4000";
-  });
-  add<FLP02>([](FLP02& l) {
-    l.ProcessCode = "INTAKE";
-    l.TreatCode = "VAC";
-    l.Quantity = num("1");
-    l.Cost = num("45");
-  });
+  treatment("VAC", "Vaccine");
+  mix("INTAKE", "Intake mix", "45", "4000");
+  mixLine("INTAKE", "VAC", "1", "45");
 
   preview(*accountsList(), {"List of Accounts", "Code", "Veterinary costs", "Sales"},
           "report_list_accounts.png");

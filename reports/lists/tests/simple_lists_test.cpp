@@ -211,10 +211,7 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
            v.Units = 10;
            v.UnitCost = num("12.55");
          });
-         add<FLV01>([](FLV01& v) {
-           v.TreatmentCode = "DIP";
-           v.TreatDesc = "Dip";
-         });
+         treatment("DIP", "Dip");
        },
        "Page",
        true,
