@@ -79,13 +79,14 @@ public:
     return width;
   }
 
-  // Plain texts only: appends the glyphs of `text` to a run, its first glyph at `x`.
-  void addGlyphs(std::string_view text, double x, QList<quint32>& glyphs,
+  // Plain texts only: appends the glyphs of `text` to a run, its first glyph at `at`.
+  void addGlyphs(std::string_view text, QPointF at, QList<quint32>& glyphs,
                  QList<QPointF>& positions) const {
+    double x = at.x();
     for (const char ch : text) {
       const auto c = static_cast<unsigned char>(ch);
       glyphs.push_back(m_glyph[c]);
-      positions.push_back(QPointF(x, 0));
+      positions.push_back(QPointF(x, at.y()));
       x += m_advance[c];
     }
   }
@@ -147,7 +148,7 @@ public:
     if (m_plain) {
       QList<quint32> glyphs;
       QList<QPointF> positions;
-      m_font.addGlyphs(m_text, 0, glyphs, positions);
+      m_font.addGlyphs(m_text, QPointF(0, 0), glyphs, positions);
       painter.drawGlyphRun(baseline, m_font.run(glyphs, positions));
       return;
     }
@@ -263,15 +264,16 @@ private:
     // trailing sign stand out to the right, where its picture leaves room for it.
     const bool cut = width > 0 && item.align != Align::Decimal && advance > width + m_scale;
     if (!cut && text.plain() && !font.font().underline) {
-      // The texts of a printed line that share a font go out as one run of glyphs, each glyph
-      // where its own text puts it: a PDF then holds one text object a line, not one a cell.
-      // Underlined texts stay apart, or the underline would run through the gaps between them.
-      if (m_runFont != &font || m_runOrigin.y() != baseline.y()) {
+      // Texts one after another in the same font go out as one run of glyphs, each glyph where
+      // its own text puts it, until a line, a box or another font comes between: a PDF then
+      // holds a text object for many lines, not one a cell. Underlined texts stay apart, or the
+      // underline would run through the gaps between them.
+      if (m_runFont != &font) {
         flush();
         m_runFont = &font;
         m_runOrigin = baseline;
       }
-      font.addGlyphs(text.text(), baseline.x() - m_runOrigin.x(), m_runGlyphs, m_runPositions);
+      font.addGlyphs(text.text(), baseline - m_runOrigin, m_runGlyphs, m_runPositions);
       return;
     }
     flush();
