@@ -79,19 +79,19 @@ public:
     return width;
   }
 
-  // Plain texts only.
-  QGlyphRun run(std::string_view text) const {
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    glyphs.reserve(static_cast<qsizetype>(text.size()));
-    positions.reserve(static_cast<qsizetype>(text.size()));
-    double x = 0;
+  // Plain texts only: appends the glyphs of `text` to a run, its first glyph at `at`.
+  void addGlyphs(std::string_view text, QPointF at, QList<quint32>& glyphs,
+                 QList<QPointF>& positions) const {
+    double x = at.x();
     for (const char ch : text) {
       const auto c = static_cast<unsigned char>(ch);
       glyphs.push_back(m_glyph[c]);
-      positions.push_back(QPointF(x, 0));
+      positions.push_back(QPointF(x, at.y()));
       x += m_advance[c];
     }
+  }
+
+  QGlyphRun run(const QList<quint32>& glyphs, const QList<QPointF>& positions) const {
     QGlyphRun glyphRun;
     glyphRun.setRawFont(m_raw);
     glyphRun.setGlyphIndexes(glyphs);
@@ -141,9 +141,15 @@ public:
                               : m_font.metrics().horizontalAdvance(QString::fromLatin1(text));
   }
 
+  bool plain() const { return m_plain; }
+  std::string_view text() const { return m_text; }
+
   void draw(QPainter& painter, QPointF baseline) const {
     if (m_plain) {
-      painter.drawGlyphRun(baseline, m_font.run(m_text));
+      QList<quint32> glyphs;
+      QList<QPointF> positions;
+      m_font.addGlyphs(m_text, QPointF(0, 0), glyphs, positions);
+      painter.drawGlyphRun(baseline, m_font.run(glyphs, positions));
       return;
     }
     if (painter.font() != m_font.qfont())
@@ -170,12 +176,24 @@ public:
       drawText(item);
       break;
     case Item::Kind::Line:
+      flush();
       drawLine(item);
       break;
     case Item::Kind::Box:
+      flush();
       drawBox(item);
       break;
     }
+  }
+
+  // Draws the texts still gathered into a run.
+  void flush() {
+    if (!m_runFont)
+      return;
+    m_painter.drawGlyphRun(m_runOrigin, m_runFont->run(m_runGlyphs, m_runPositions));
+    m_runFont = nullptr;
+    m_runGlyphs.clear();
+    m_runPositions.clear();
   }
 
 private:
@@ -245,6 +263,20 @@ private:
     // A text wider than its rectangle is cut at the rectangle's sides; a decimal column lets a
     // trailing sign stand out to the right, where its picture leaves room for it.
     const bool cut = width > 0 && item.align != Align::Decimal && advance > width + m_scale;
+    if (!cut && text.plain() && !font.font().underline) {
+      // Texts one after another in the same font go out as one run of glyphs, each glyph where
+      // its own text puts it, until a line, a box or another font comes between: a PDF then
+      // holds a text object for many lines, not one a cell. Underlined texts stay apart, or the
+      // underline would run through the gaps between them.
+      if (m_runFont != &font) {
+        flush();
+        m_runFont = &font;
+        m_runOrigin = baseline;
+      }
+      font.addGlyphs(text.text(), baseline - m_runOrigin, m_runGlyphs, m_runPositions);
+      return;
+    }
+    flush();
     if (!cut) {
       text.draw(m_painter, baseline);
       return;
@@ -287,6 +319,11 @@ private:
   std::vector<std::unique_ptr<DrawnFont>> m_fonts;
   const DrawnFont* m_last = nullptr;
   std::unordered_map<std::string, Picture> m_pictures;
+  // The run being gathered: its font (none when empty), the baseline its positions count from.
+  const DrawnFont* m_runFont = nullptr;
+  QPointF m_runOrigin;
+  QList<quint32> m_runGlyphs;
+  QList<QPointF> m_runPositions;
 };
 
 } // namespace
@@ -300,6 +337,7 @@ void paintItems(QPainter& painter, const Page& page, PagePainter& items) {
   painter.setBrush(Qt::NoBrush);
   for (const Item& item : page.items)
     items.draw(item);
+  items.flush();
   painter.restore();
 }
 

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -235,6 +236,41 @@ TEST_F(WritersTest, TextsStandWhereTheirAlignmentPutsThem) {
     SCOPED_TRACE(cases[i].shown);
     EXPECT_EQ(words[i].second, cases[i].shown);
     EXPECT_NEAR(words[i].first, cases[i].expected, 0.1);
+  }
+}
+
+// The PDF's resolution follows its font sizes; a large or odd size still shows its text, at
+// its size and where it was put.
+TEST_F(WritersTest, TextsOfAnySizeStandAtTheirPlaceAndSize) {
+  const int sizes[] = {9, 10, 11, 36, 72, 96};
+  Document doc = report(0);
+  doc.pages.emplace_back();
+  Mils y = 500;
+  for (const int size : sizes) {
+    Item item = text(1000, y, 6000, "H" + std::to_string(size), size);
+    item.font.size = size;
+    doc.pages[0].items.push_back(item);
+    y += size * 20;
+  }
+  const fs::path pdf = dir / "sizes.pdf";
+  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+  const std::string boxes = run("pdftotext", {"-bbox", pdf.string(), "-"});
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  // pdftotext orders the words its own way: each is found by its text.
+  std::map<std::string, std::pair<double, double>> words; // left and right edges
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+       it != std::sregex_iterator(); ++it)
+    words[(*it)[5]] = {std::stod((*it)[1]), std::stod((*it)[3])};
+  ASSERT_EQ(words.size(), std::size(sizes)) << boxes;
+  for (const int size : sizes) {
+    SCOPED_TRACE(size);
+    const auto found = words.find("H" + std::to_string(size));
+    ASSERT_NE(found, words.end()) << boxes;
+    EXPECT_NEAR(found->second.first, 72, 0.1);
+    // "H" and digits are 0.722 and 0.556 of the size wide in Arial.
+    const double width = (0.722 + 0.556 * (size < 10 ? 1 : 2)) * size;
+    EXPECT_NEAR(found->second.second - found->second.first, width, 0.01 * size);
   }
 }
 
