@@ -132,21 +132,8 @@ protected:
   }
 
 private:
-  // The account of the code typed, or the one chosen from the accounts list when no account has
-  // that code; false when the list was closed without a choice.
   bool lookUpAccount(std::string& code) {
-    auto& accounts = session().access<FLA10>();
-    accounts.record.AccCode = code;
-    if (accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign) {
-      accounts.record.clear();
-      if (!pickRecord(session(), m_pickAccount)) {
-        accounts.record.clear();
-        code.clear();
-        return false;
-      }
-    }
-    code = accounts.record.AccCode.str();
-    return true;
+    return ptl::lookUpAccount(session(), m_pickAccount, code);
   }
 
   static std::vector<ListColumn> columns(Session& session) {

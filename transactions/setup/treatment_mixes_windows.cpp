@@ -319,21 +319,8 @@ private:
     refresh();
   }
 
-  // The account typed, or the one chosen from the accounts list; false when none was chosen.
   bool lookUpAccount(std::string& code) {
-    auto& accounts = session().access<FLA10>();
-    accounts.record.clear();
-    accounts.record.AccCode = code;
-    if (clipped(code).empty() || accounts.tryFetch(FLA10::AccCodeKey) != Level::Benign) {
-      accounts.record.clear();
-      if (!pickRecord(session(), m_pickAccount)) {
-        accounts.record.clear();
-        code.clear();
-        return false;
-      }
-    }
-    code = accounts.record.AccCode.str();
-    return true;
+    return ptl::lookUpAccount(session(), m_pickAccount, code);
   }
 
   static std::vector<ListColumn> columns(Session& session) {
