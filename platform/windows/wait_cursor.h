@@ -13,4 +13,10 @@ public:
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Runs `work` under the busy cursor and gives back what it returns.
+template <class F> auto whileBusy(F&& work) {
+  WaitCursor busy;
+  return work();
+}
+
 } // namespace ptl

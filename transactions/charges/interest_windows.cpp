@@ -10,6 +10,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/posting/posting_model.h"
 #include "ui/calendar_window.h"
 
@@ -109,9 +110,7 @@ void InterestWindow::deleteHighlighted() {
   if (!confirm(session(), "Are you sure you want to delete the highlighted record?",
                "Confirm delete"))
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::string error = deleteInterestDocument(session(), number);
-  QApplication::restoreOverrideCursor();
+  std::string error = whileBusy([&] { return deleteInterestDocument(session(), number); });
   showPostingResult(session().userPort(), PostingResult::fromError(error));
   int at = currentRow();
   refresh();
@@ -331,9 +330,7 @@ void InterestForm::post() {
   p.forSalesGroup = m_outDate != 0;
   p.salesGroup = static_cast<ULONG>(m_salesGroup);
 
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  InterestOutcome outcome = postInterest(session(), p);
-  QApplication::restoreOverrideCursor();
+  InterestOutcome outcome = whileBusy([&] { return postInterest(session(), p); });
   for (const std::string& text : outcome.refusals)
     tell(session(), text);
   if (outcome.failed()) {

@@ -1,8 +1,8 @@
 #include "transactions/feeding/feeding_windows.h"
 
-#include "masters/tables/account_column_window.h"
 #include "data/dictionary.h"
 #include "data/numbering.h"
+#include "masters/tables/account_column_window.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
@@ -12,6 +12,7 @@
 #include "platform/windows/date_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/feeding/feeding.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar_window.h"
@@ -385,9 +386,7 @@ private:
     std::optional<FeedingInput> in = gather();
     if (!in)
       return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    FeedingCalculation k = calculateFeeding(session(), *in);
-    QApplication::restoreOverrideCursor();
+    FeedingCalculation k = whileBusy([&] { return calculateFeeding(session(), *in); });
     if (k.stop != FeedingStop::None) {
       focusOn(k.stop);
       return;
@@ -405,9 +404,7 @@ private:
     std::optional<FeedingInput> in = gather();
     if (!in)
       return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    FeedingResult r = postFeeding(session(), *in);
-    QApplication::restoreOverrideCursor();
+    FeedingResult r = whileBusy([&] { return postFeeding(session(), *in); });
     if (r.stop != FeedingStop::None) {
       focusOn(r.stop);
       return;

@@ -1,7 +1,7 @@
 #include "transactions/out/animals_out_windows.h"
 
-#include "masters/tables/account_column_window.h"
 #include "data/numbering.h"
+#include "masters/tables/account_column_window.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
@@ -12,8 +12,9 @@
 #include "platform/windows/list_columns.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
-#include "transactions/out/animals_out.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/charges/interest_windows.h"
+#include "transactions/out/animals_out.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar_window.h"
@@ -728,9 +729,7 @@ private:
     std::optional<AnimalsOutInput> in = gather();
     if (!in)
       return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    AnimalsOutResult r = postAnimalsOut(session(), *in);
-    QApplication::restoreOverrideCursor();
+    AnimalsOutResult r = whileBusy([&] { return postAnimalsOut(session(), *in); });
     if (r.stop != AnimalsOutStop::None) {
       focusOn(r.stop);
       return;
@@ -902,9 +901,7 @@ private:
                  "deleted, but not the weights.",
                  "Confirm delete"))
       return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::string error = deleteSalesGroup(session(), number);
-    QApplication::restoreOverrideCursor();
+    std::string error = whileBusy([&] { return deleteSalesGroup(session(), number); });
     showPostingResult(session().userPort(), PostingResult::fromError(error));
     const int at = currentRow();
     refresh();
@@ -1004,9 +1001,7 @@ Number OUTPRICEFORM(Session& session, const std::string& animalCode) {
 }
 
 void DELPREVTRANS(Session& session, LONG salesGroup) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::string error = deletePreviousTransactions(session, salesGroup);
-  QApplication::restoreOverrideCursor();
+  std::string error = whileBusy([&] { return deletePreviousTransactions(session, salesGroup); });
   showPostingResult(session.userPort(), PostingResult::fromError(error));
 }
 

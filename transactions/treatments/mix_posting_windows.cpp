@@ -1,8 +1,8 @@
 #include "transactions/treatments/mix_posting_windows.h"
 
-#include "masters/tables/account_column_window.h"
 #include "data/dictionary.h"
 #include "data/numbering.h"
+#include "masters/tables/account_column_window.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
@@ -13,8 +13,9 @@
 #include "platform/windows/list_columns.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
-#include "transactions/treatments/mix_postings.h"
+#include "platform/windows/wait_cursor.h"
 #include "transactions/posting/posting_model.h"
+#include "transactions/treatments/mix_postings.h"
 #include "ui/calendar_window.h"
 
 #include <QApplication>
@@ -382,9 +383,8 @@ private:
     // The question under the arrow; the reversal under the wait cursor.
     if (session().access<FLT01>().errors().throwMessage(Msg::ConfirmDelete) != Level::Benign)
       return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    MixDeleteOutcome outcome = deleteTreatmentMix(session(), number, false);
-    QApplication::restoreOverrideCursor();
+    MixDeleteOutcome outcome =
+        whileBusy([&] { return deleteTreatmentMix(session(), number, false); });
     if (outcome != MixDeleteOutcome::Deleted)
       return;
     refresh();
