@@ -1,0 +1,49 @@
+#include "reports/report_calls.h"
+
+#include "platform/framework/error_handler.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+
+#include <gtest/gtest.h>
+
+namespace ptl {
+namespace {
+
+TEST(ReportCalls, SexCodeFromTheTwoBoxes) {
+  struct Case {
+    bool male, female;
+    BYTE code;
+  };
+  for (const Case c : {Case{false, false, kBothSexes}, Case{true, true, kBothSexes},
+                       Case{true, false, kMalesOnly}, Case{false, true, kFemalesOnly}})
+    EXPECT_EQ(sexCodeOf(c.male, c.female), c.code) << c.male << c.female;
+}
+
+TEST(ReportCalls, ARegisteredReportGetsItsArgumentsAndAnUnknownOneIsNotDefined) {
+  Session session;
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+
+  ReportArguments seen;
+  registerReportCall("PrintSomething", [&seen](Session&, const ReportArguments& args) {
+    seen = args;
+    return 1;
+  });
+  ReportArguments args;
+  args.sexCode = kMalesOnly;
+  args.highestAdg = Number();
+  EXPECT_EQ(callReport("PRINTSOMETHING", session, args, &errors), 1);
+  EXPECT_EQ(seen.sexCode, kMalesOnly);
+  EXPECT_TRUE(seen.highestAdg.has_value());
+  EXPECT_TRUE(port.shown.empty());
+
+  unregisterReportCall("printsomething");
+  EXPECT_FALSE(hasReportCall("PrintSomething"));
+  EXPECT_EQ(callReport("PrintSomething", session, args, &errors), 2);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Procedure not defined");
+}
+
+} // namespace
+} // namespace ptl
