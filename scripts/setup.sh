@@ -11,7 +11,7 @@ PACKAGES=(
   # windows, printing, graphs
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   # record files, documents, passwords
-  libsqlite3-dev libxlsxwriter-dev libzip-dev libsodium-dev
+  libsqlite3-dev libxlsxwriter-dev libzip-dev zlib1g-dev libsodium-dev
   # outside programs the system starts
   zip unzip xdg-utils
   # headless runs, screenshots and report checks

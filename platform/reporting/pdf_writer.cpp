@@ -1,27 +1,45 @@
-// A report as a PDF: the same pages the preview shows, drawn through the one painter path.
+// A report as a PDF: the same pages the preview shows, with every text where the placer puts it
+// (placement.h), the fonts embedded with just the glyphs the report uses.
+//
+// The pages are written here directly: a text is one string in the page's contents, not one
+// placed glyph after another as a painter's PDF engine writes it, so a long report is written in
+// a fraction of the time and size. A document this writer cannot hold exactly - a text with a
+// character its font has no glyph for (drawn with another font by the font system), a font
+// without TrueType outlines - goes through the painter's PDF engine instead.
 
+#include "platform/reporting/placement.h"
 #include "platform/reporting/render.h"
+#include "platform/reporting/truetype_subset.h"
 #include "platform/reporting/writer_support.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPdfWriter>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <numeric>
+#include <set>
 
 namespace ptl::reporting {
 
 namespace {
 
-// The PDF engine writes each glyph's step from the one before in dots, and a step in whole dots
-// is written in a third fewer bytes, with less to compress, than one with a fraction. The
-// report fonts (Arial, Liberation Sans) have 2048 units to the em, so at 147456 (72 x 2048) dots
-// to the inch a font unit of any whole point size is a whole number of dots; the sizes' common
-// factor lets the resolution be that much lower. Font engines take at most 65535 pixels to the
-// em, so the largest font bounds it; whatever it comes to, it is never coarser than 1200, fine
-// enough that positions in thousandths of an inch keep their place.
-int pdfDotsPerInch(const Document& doc) {
+constexpr double kPointsPerMil = 72.0 / 1000.0;
+
+// The painter's PDF engine writes each glyph's step from the one before in dots, and a step in
+// whole dots is written in a third fewer bytes than one with a fraction. The report fonts
+// (Arial, Liberation Sans) have 2048 units to the em, so at 147456 (72 x 2048) dots to the inch
+// a font unit of any whole point size is a whole number of dots; the sizes' common factor lets
+// the resolution be that much lower. Font engines take at most 65535 pixels to the em, so the
+// largest font bounds it; whatever it comes to, it is never coarser than 1200.
+int painterPdfDotsPerInch(const Document& doc) {
   constexpr int kUnitsDots = 72 * 2048;
   constexpr int kLeast = 1200;
   constexpr int kMostPixels = 65535;
@@ -40,6 +58,533 @@ int pdfDotsPerInch(const Document& doc) {
   return std::max(dpi, kLeast);
 }
 
+// Through the painter's PDF engine: the texts the direct writer cannot hold.
+std::string writePdfThroughPainter(const Document& doc, detail::OutputFile& out) {
+  QFile file(QString::fromStdString(out.temporaryPath()));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return out.failed(file.errorString().toStdString());
+  {
+    // No permissions are set: a plain PDF permits printing.
+    QPdfWriter writer(&file);
+    writer.setResolution(painterPdfDotsPerInch(doc));
+    writer.setTitle(QString::fromStdString(doc.procedureName));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+    if (!paintDocument(writer, doc))
+      return out.failed("the pages could not be drawn");
+  }
+  if (!file.flush() || file.error() != QFileDevice::NoError)
+    return out.failed(file.errorString().toStdString());
+  file.close();
+  return {};
+}
+
+// A number as PDF writes it: at most three places, no trailing zeros.
+void appendNumber(std::string& out, double value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  if (ec != std::errc()) {
+    out += '0';
+    return;
+  }
+  char* last = end;
+  while (last > buffer && last[-1] == '0')
+    --last;
+  if (last > buffer && last[-1] == '.')
+    --last;
+  std::string_view text(buffer, std::size_t(last - buffer));
+  if (text == "-0" || text.empty())
+    text = "0";
+  out.append(text);
+}
+
+void appendInt(std::string& out, long long value) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
+// A length in mils as whole thousandths of a point.
+long long millipoints(double mils) {
+  return std::llround(mils * 72.0);
+}
+
+// Thousandths of a point as a number of points.
+void appendMillipoints(std::string& out, long long value) {
+  if (value < 0) {
+    out += '-';
+    value = -value;
+  }
+  appendInt(out, value / 1000);
+  if (long long places = value % 1000; places != 0) {
+    char digits[4] = {char('0' + places / 100), char('0' + places / 10 % 10),
+                      char('0' + places % 10), '\0'};
+    std::size_t n = 3;
+    while (digits[n - 1] == '0')
+      --n;
+    out += '.';
+    out.append(digits, n);
+  }
+}
+
+// A text string of two-byte glyph numbers, escaped as a literal string wants it.
+void appendGlyphString(std::string& out, const std::vector<detail::Glyph>& glyphs) {
+  out += '(';
+  for (const detail::Glyph& g : glyphs)
+    for (const auto byte : {char((g.id >> 8) & 0xff), char(g.id & 0xff)}) {
+      switch (byte) {
+      case '(':
+      case ')':
+      case '\\':
+        out += '\\';
+        out += byte;
+        break;
+      case '\r': // a line end in a literal string would be read as a line feed
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += byte;
+      }
+    }
+  out += ')';
+}
+
+std::string hex4(unsigned value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%04X", value & 0xffffu);
+  return buffer;
+}
+
+// A code point as UTF-16BE hex digits.
+std::string utf16Hex(char32_t code) {
+  if (code < 0x10000)
+    return hex4(unsigned(code));
+  const char32_t v = code - 0x10000;
+  return hex4(unsigned(0xD800 + (v >> 10))) + hex4(unsigned(0xDC00 + (v & 0x3ff)));
+}
+
+bool deflated(const std::string& data, std::string& out) {
+  uLongf size = compressBound(uLong(data.size()));
+  out.resize(size);
+  // The fastest level: page contents are repetitive text, and the size gained by the higher
+  // levels is small against the time they take on a long report.
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()),
+                Z_BEST_SPEED) != Z_OK)
+    return false;
+  out.resize(size);
+  return true;
+}
+
+// The file being built: objects by number, each at the offset the cross-reference table gives.
+class PdfFile {
+public:
+  int reserve() {
+    m_offsets.push_back(0);
+    return int(m_offsets.size()) - 1;
+  }
+
+  void begin(int object) {
+    m_offsets[std::size_t(object)] = m_out.size();
+    appendInt(m_out, object);
+    m_out += " 0 obj\n";
+  }
+  void end() { m_out += "endobj\n"; }
+  std::string& out() { return m_out; }
+
+  // A stream object; `dictionary` holds the entries besides its length and filter.
+  bool stream(int object, const std::string& data, const std::string& dictionary = {}) {
+    if (!deflated(data, m_scratch))
+      return false;
+    begin(object);
+    m_out += "<<";
+    m_out += dictionary;
+    m_out += "/Length ";
+    appendInt(m_out, static_cast<long long>(m_scratch.size()));
+    m_out += "/Filter/FlateDecode>>\nstream\n";
+    m_out += m_scratch;
+    m_out += "\nendstream\n";
+    end();
+    return true;
+  }
+
+  void finish(int root, int info) {
+    const std::size_t xref = m_out.size();
+    m_out += "xref\n0 ";
+    appendInt(m_out, static_cast<long long>(m_offsets.size()));
+    m_out += "\n0000000000 65535 f \n";
+    char entry[24];
+    for (std::size_t i = 1; i < m_offsets.size(); ++i) {
+      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", m_offsets[i]);
+      m_out += entry;
+    }
+    m_out += "trailer\n<</Size ";
+    appendInt(m_out, static_cast<long long>(m_offsets.size()));
+    m_out += "/Root " + std::to_string(root) + " 0 R/Info " + std::to_string(info) +
+             " 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  }
+
+private:
+  std::string m_out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+  std::vector<std::size_t> m_offsets{0};
+  std::string m_scratch;
+};
+
+// What a face of the document needs written - its glyphs and the characters they show - and one
+// of its sizes to read them from. A face is embedded once whatever the sizes it prints in.
+struct UsedFont {
+  const detail::ReportFont* font = nullptr;
+  std::string resource; // "F1"
+  int number = 0;        // 1 for the first face the pages used
+  std::map<quint32, char32_t> glyphs;
+};
+using UsedFonts = std::map<std::string, UsedFont>; // by face
+
+std::string faceOf(const detail::ReportFont& font) {
+  return font.raw().familyName().toStdString() + (font.font().bold ? "/b" : "/") +
+         (font.font().italic ? "i" : "");
+}
+
+// The contents of one page, in points from the page's bottom left corner.
+class PageContents {
+public:
+  PageContents(detail::TextPlacer& placer, UsedFonts& used,
+               double pageHeight)
+      : m_placer(placer), m_used(used), m_height(pageHeight),
+        m_heightMillipoints(std::llround(pageHeight * 1000)) {}
+
+  // False when the page holds a text this writer cannot hold.
+  bool add(const Page& page) {
+    m_out.clear();
+    m_inText = false;
+    m_font = nullptr;
+    m_lineWidth = -1;
+    for (const Item& item : page.items) {
+      switch (item.kind) {
+      case Item::Kind::Text:
+        if (!text(item))
+          return false;
+        break;
+      case Item::Kind::Line:
+        endText();
+        stroke(item.lineWidth);
+        point(item.rect.x, item.rect.y);
+        m_out += " m ";
+        point(item.rect.x + item.rect.width, item.rect.y + item.rect.height);
+        m_out += " l S\n";
+        break;
+      case Item::Kind::Box:
+        endText();
+        stroke(item.lineWidth);
+        point(item.rect.x, item.rect.y + item.rect.height);
+        m_out += ' ';
+        appendNumber(m_out, item.rect.width * kPointsPerMil);
+        m_out += ' ';
+        appendNumber(m_out, item.rect.height * kPointsPerMil);
+        m_out += " re S\n";
+        break;
+      }
+    }
+    endText();
+    return true;
+  }
+
+  const std::string& contents() const { return m_out; }
+
+private:
+  void point(double xMils, double yMils) {
+    appendNumber(m_out, xMils * kPointsPerMil);
+    m_out += ' ';
+    appendNumber(m_out, m_height - yMils * kPointsPerMil);
+  }
+
+  void stroke(Mils width) {
+    // Width 0 is the device's thinnest line, as PDF has it too.
+    const double points = std::max(width, 0) * kPointsPerMil;
+    if (points == m_lineWidth)
+      return;
+    m_lineWidth = points;
+    appendNumber(m_out, points);
+    m_out += " w\n";
+  }
+
+  void beginText() {
+    if (m_inText)
+      return;
+    m_out += "BT\n";
+    m_inText = true;
+    m_font = nullptr;
+    m_textX = m_textY = 0;
+  }
+  void endText() {
+    if (!m_inText)
+      return;
+    m_out += "ET\n";
+    m_inText = false;
+  }
+
+  bool text(const Item& item) {
+    const std::optional<detail::PlacedText> placed = m_placer.place(item);
+    if (!placed)
+      return true;
+    if (!placed->byGlyphs)
+      return false;
+    UsedFont& used = m_used[faceOf(*placed->font)];
+    if (used.resource.empty()) {
+      used.font = placed->font;
+      used.number = int(m_used.size());
+      used.resource = "F" + std::to_string(used.number);
+    }
+    for (const detail::Glyph& g : placed->glyphs)
+      used.glyphs.emplace(g.id, g.code);
+
+    if (placed->cut) {
+      endText();
+      m_out += "q ";
+      point(placed->clipX, placed->clipY + placed->clipHeight);
+      m_out += ' ';
+      appendNumber(m_out, placed->clipWidth * kPointsPerMil);
+      m_out += ' ';
+      appendNumber(m_out, placed->clipHeight * kPointsPerMil);
+      m_out += " re W n\n";
+    }
+    beginText();
+    if (m_font != placed->font) {
+      m_font = placed->font;
+      m_out += '/';
+      m_out += used.resource;
+      m_out += ' ';
+      appendInt(m_out, std::max(placed->font->font().size, 1));
+      m_out += " Tf\n";
+    }
+    // Each text starts where the one before did, moved by the difference: a column's steps
+    // repeat from line to line, which compresses well. The positions are whole thousandths of a
+    // point, so the moves add up to exactly where each text stands.
+    const long long x = millipoints(placed->x);
+    const long long y = m_heightMillipoints - millipoints(placed->baseline);
+    appendMillipoints(m_out, x - m_textX);
+    m_out += ' ';
+    appendMillipoints(m_out, y - m_textY);
+    m_out += " Td";
+    m_textX = x;
+    m_textY = y;
+    appendGlyphString(m_out, placed->glyphs);
+    m_out += "Tj\n";
+    if (placed->font->font().underline) {
+      const detail::ReportFont& f = *placed->font;
+      const double thickness = f.mils(f.raw().lineThickness());
+      endText();
+      stroke(Mils(thickness + 0.5));
+      // The rule's middle stands the font's underline position below the baseline.
+      const double y = placed->baseline + f.mils(f.raw().underlinePosition());
+      point(placed->x, y);
+      m_out += " m ";
+      point(placed->x + placed->width, y);
+      m_out += " l S\n";
+    }
+    if (placed->cut) {
+      endText();
+      m_out += "Q\n";
+      m_lineWidth = -1; // the graphics state came back
+    }
+    return true;
+  }
+
+  detail::TextPlacer& m_placer;
+  UsedFonts& m_used;
+  double m_height;
+  long long m_heightMillipoints;
+  std::string m_out;
+  bool m_inText = false;
+  const detail::ReportFont* m_font = nullptr;
+  long long m_textX = 0, m_textY = 0; // where the last text started, in millipoints
+  double m_lineWidth = -1;
+};
+
+// "Liberation Sans", bold -> "LiberationSans-Bold".
+std::string postScriptName(const detail::ReportFont& font) {
+  std::string name;
+  for (const QChar c : font.raw().familyName())
+    if (c.isLetterOrNumber() && c.unicode() < 0x80)
+      name += char(c.unicode());
+  if (name.empty())
+    name = "Font";
+  const bool bold = font.font().bold, italic = font.font().italic;
+  if (bold || italic)
+    name += std::string("-") + (bold ? "Bold" : "") + (italic ? "Italic" : "");
+  return name;
+}
+
+// The objects of one embedded font; false when it cannot be embedded.
+bool writeFont(PdfFile& pdf, int object, const detail::ReportFont& font, const UsedFont& used,
+               int index) {
+  std::set<quint32> ids;
+  for (const auto& [id, code] : used.glyphs)
+    ids.insert(id);
+  const QByteArray subset = detail::trueTypeSubset(font.raw(), ids);
+  const detail::TrueTypeFacts facts = detail::trueTypeFacts(font.raw());
+  if (subset.isEmpty() || facts.unitsPerEm <= 0)
+    return false;
+  const auto thousandths = [&facts](double units) { return units * 1000.0 / facts.unitsPerEm; };
+
+  // A subset's name starts with six capitals of its own.
+  std::string tag = "AAAAAA";
+  for (int i = 5, n = index; i >= 0 && n > 0; --i, n /= 26)
+    tag[std::size_t(i)] = char('A' + n % 26);
+  const std::string name = tag + "+" + postScriptName(font);
+
+  const int descendant = pdf.reserve();
+  const int descriptor = pdf.reserve();
+  const int file = pdf.reserve();
+  const int toUnicode = pdf.reserve();
+
+  std::string& out = pdf.out();
+  pdf.begin(object);
+  out += "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[" +
+         std::to_string(descendant) + " 0 R]/ToUnicode " + std::to_string(toUnicode) + " 0 R>>\n";
+  pdf.end();
+
+  pdf.begin(descendant);
+  out += "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + name +
+         "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " +
+         std::to_string(descriptor) + " 0 R/CIDToGIDMap/Identity/W[";
+  for (const quint32 id : ids) {
+    appendInt(out, id);
+    out += '[';
+    appendNumber(out, thousandths(font.advanceUnits(id)));
+    out += ']';
+  }
+  out += "]>>\n";
+  pdf.end();
+
+  pdf.begin(descriptor);
+  out += "<</Type/FontDescriptor/FontName/" + name + "/Flags " +
+         std::to_string(4 + (font.font().italic ? 64 : 0)) + "/FontBBox[";
+  for (const int v : {facts.xMin, facts.yMin, facts.xMax, facts.yMax}) {
+    appendNumber(out, thousandths(v));
+    out += ' ';
+  }
+  out += "]/ItalicAngle ";
+  out += font.font().italic ? "-12" : "0";
+  out += "/Ascent ";
+  appendNumber(out, thousandths(facts.ascender));
+  out += "/Descent ";
+  appendNumber(out, thousandths(facts.descender));
+  out += "/CapHeight ";
+  appendNumber(out, thousandths(facts.ascender));
+  out += "/StemV ";
+  out += font.font().bold ? "120" : "80";
+  out += "/FontFile2 " + std::to_string(file) + " 0 R>>\n";
+  pdf.end();
+
+  if (!pdf.stream(file, subset.toStdString(), "/Length1 " + std::to_string(subset.size())))
+    return false;
+
+  // Which characters each glyph shows, so a reader can copy and search the texts.
+  std::string cmap = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
+                     "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
+  auto glyph = used.glyphs.begin();
+  while (glyph != used.glyphs.end()) {
+    const std::size_t chunk =
+        std::min<std::size_t>(100, std::size_t(std::distance(glyph, used.glyphs.end())));
+    cmap += std::to_string(chunk) + " beginbfchar\n";
+    for (std::size_t i = 0; i < chunk; ++i, ++glyph)
+      cmap += "<" + hex4(glyph->first) + "><" + utf16Hex(glyph->second) + ">\n";
+    cmap += "endbfchar\n";
+  }
+  cmap += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+  return pdf.stream(toUnicode, cmap);
+}
+
+// A text string of the document information: UTF-16BE with its byte order mark.
+std::string infoString(const std::string& text) {
+  std::string out = "<FEFF";
+  const std::string utf8 = detail::validUtf8(text);
+  for (const uint code : QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toUcs4())
+    out += utf16Hex(char32_t(code));
+  return out + ">";
+}
+
+// The whole PDF in memory; empty when the document needs the painter's engine.
+std::string directPdf(const Document& doc) {
+  const Mils shortSide = std::min(doc.pageWidth, doc.pageHeight);
+  const Mils longSide = std::max(doc.pageWidth, doc.pageHeight);
+  const double width = (doc.landscape ? longSide : shortSide) * kPointsPerMil;
+  const double height = (doc.landscape ? shortSide : longSide) * kPointsPerMil;
+
+  PdfFile pdf;
+  const int catalog = pdf.reserve();
+  const int pages = pdf.reserve();
+  const int info = pdf.reserve();
+  const int resources = pdf.reserve();
+
+  detail::TextPlacer placer;
+  UsedFonts used;
+  PageContents contents(placer, used, height);
+  std::vector<int> pageObjects;
+  pageObjects.reserve(doc.pages.size());
+  std::string mediaBox = "[0 0 ";
+  appendNumber(mediaBox, width);
+  mediaBox += ' ';
+  appendNumber(mediaBox, height);
+  mediaBox += ']';
+  for (const Page& page : doc.pages) {
+    if (!contents.add(page))
+      return {};
+    const int object = pdf.reserve();
+    const int stream = pdf.reserve();
+    pageObjects.push_back(object);
+    pdf.begin(object);
+    pdf.out() += "<</Type/Page/Parent " + std::to_string(pages) + " 0 R/MediaBox" + mediaBox +
+                 "/Resources " + std::to_string(resources) + " 0 R/Contents " +
+                 std::to_string(stream) + " 0 R>>\n";
+    pdf.end();
+    if (!pdf.stream(stream, contents.contents()))
+      return {};
+  }
+
+  // The fonts, in the order the pages first used them.
+  std::vector<const UsedFont*> fonts;
+  for (const auto& [face, use] : used)
+    fonts.push_back(&use);
+  std::sort(fonts.begin(), fonts.end(),
+            [](const UsedFont* a, const UsedFont* b) { return a->number < b->number; });
+  std::string fontResources;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const int object = pdf.reserve();
+    if (!writeFont(pdf, object, *fonts[i]->font, *fonts[i], int(i)))
+      return {};
+    fontResources += "/" + fonts[i]->resource + " " + std::to_string(object) + " 0 R";
+  }
+
+  pdf.begin(resources);
+  pdf.out() += "<</ProcSet[/PDF/Text]/Font<<" + fontResources + ">>>>\n";
+  pdf.end();
+
+  pdf.begin(pages);
+  pdf.out() += "<</Type/Pages/Count " + std::to_string(pageObjects.size()) + "/Kids[";
+  for (const int page : pageObjects)
+    pdf.out() += std::to_string(page) + " 0 R ";
+  pdf.out() += "]>>\n";
+  pdf.end();
+
+  pdf.begin(catalog);
+  pdf.out() += "<</Type/Catalog/Pages " + std::to_string(pages) + " 0 R>>\n";
+  pdf.end();
+
+  pdf.begin(info);
+  pdf.out() += "<</Title" + infoString(doc.procedureName) + "/CreationDate(D:" +
+               QDateTime::currentDateTime().toString("yyyyMMddHHmmss").toStdString() + ")>>\n";
+  pdf.end();
+
+  pdf.finish(catalog, info);
+  return std::move(pdf.out());
+}
+
 } // namespace
 
 std::string writePdf(const Document& doc, const std::string& path) {
@@ -49,21 +594,21 @@ std::string writePdf(const Document& doc, const std::string& path) {
     return out.failed("fonts are not available without the application");
   if (std::string error = out.create(); !error.empty())
     return error;
-  QFile file(QString::fromStdString(out.temporaryPath()));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return out.failed(file.errorString().toStdString());
-  {
-    // No permissions are set: a plain PDF permits printing.
-    QPdfWriter writer(&file);
-    writer.setResolution(pdfDotsPerInch(doc));
-    writer.setTitle(QString::fromStdString(doc.procedureName));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
-    if (!paintDocument(writer, doc))
-      return out.failed("the pages could not be drawn");
+  if (std::min(doc.pageWidth, doc.pageHeight) <= 0)
+    return out.failed("the pages could not be drawn");
+  const std::string pdf = directPdf(doc);
+  if (pdf.empty()) {
+    if (std::string error = writePdfThroughPainter(doc, out); !error.empty())
+      return error;
+    return out.commit();
   }
-  if (!file.flush() || file.error() != QFileDevice::NoError)
+  QFile file(QString::fromStdString(out.temporaryPath()));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(pdf.data(), qint64(pdf.size())) != qint64(pdf.size()) || !file.flush())
     return out.failed(file.errorString().toStdString());
   file.close();
+  if (file.error() != QFileDevice::NoError)
+    return out.failed(file.errorString().toStdString());
   return out.commit();
 }
 

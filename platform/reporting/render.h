@@ -1,6 +1,7 @@
 #pragma once
-// The outputs of a laid-out report. One painter path draws a page for the preview, the printer and
-// the PDF alike; Excel and Word are written from the same items. A writer writes to a temporary
+// The outputs of a laid-out report. The preview and the printer draw a page through one painter
+// path; the PDF writer writes the same pages, every text placed by the same rules (placement.h);
+// Excel and Word are written from the same items. A writer writes to a temporary
 // file beside `path` and renames it at the end, so a failed write leaves no partial document;
 // it returns an empty text when the document was written, else what went wrong.
 
@@ -23,7 +24,8 @@ void paintPage(QPainter& painter, const Document& doc, int index, double dotsPer
 // Returns false when the device could not be painted on.
 bool paintDocument(QPagedPaintDevice& device, const Document& doc);
 
-// PDF through QPdfWriter: the document's title is the procedure name; printing is permitted.
+// PDF: the document's title is the procedure name; printing is permitted; the fonts are embedded
+// with the glyphs the report uses.
 std::string writePdf(const Document& doc, const std::string& path);
 // Excel (.xlsx) through libxlsxwriter: sheet 1, one row a printed line, numbers stored as numbers
 // with their format, dates as dates.

@@ -8,6 +8,7 @@
 #include "platform/base/testing/temp_dir.h"
 
 #include <QColor>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -272,6 +273,72 @@ TEST_F(WritersTest, TextsOfAnySizeStandAtTheirPlaceAndSize) {
     const double width = (0.722 + 0.556 * (size < 10 ? 1 : 2)) * size;
     EXPECT_NEAR(found->second.second - found->second.first, width, 0.01 * size);
   }
+}
+
+// The PDF drawn by a reader: the outlines of the embedded fonts show, an underline runs the width
+// of its text, a text too wide for its rectangle is cut at the rectangle's side, and the reader
+// finds nothing to complain of.
+TEST_F(WritersTest, AReaderDrawsThePdfsTextsFromItsOwnFonts) {
+  Document doc = report(0);
+  doc.pages.emplace_back();
+  Item big = text(1000, 1000, 5000, "HELLO", 0, Align::Left, true);
+  big.font.size = 24;
+  Item under = text(1000, 2000, 5000, "under lined", 1);
+  under.font.underline = true;
+  under.font.size = 12;
+  Item wide = text(1000, 3000, 500, "WWWWWWWWWWWWWWWW", 2);
+  doc.pages[0].items = {big, under, wide};
+  const fs::path pdf = dir / "drawn.pdf";
+  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+
+  // 100 dots to the inch: a dot is 10 mils.
+  RunOptions options;
+  options.captureOutput = true;
+  const RunResult drawn =
+      runAndWait("pdftoppm", {"-r", "100", "-gray", "-singlefile", pdf.string(),
+                              (dir / "drawn").string()},
+                 options);
+  ASSERT_EQ(drawn.exitCode, 0) << drawn.output;
+  EXPECT_EQ(drawn.output, "") << "the reader complained";
+  QImage page((dir / "drawn.pgm").c_str());
+  ASSERT_FALSE(page.isNull());
+  const auto dark = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+  const auto darkIn = [&](int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        n += dark(x, y);
+    return n;
+  };
+
+  // "HELLO", 24 points bold: its capitals stand from about 3 dots below the rectangle's top.
+  EXPECT_GT(darkIn(100, 180, 100, 135), 200);
+  // The underline: one row under the text dark from its first letter to its last.
+  bool underlined = false;
+  for (int y = 200; y < 225 && !underlined; ++y) {
+    bool whole = true;
+    for (int x = 101; x < 150 && whole; ++x)
+      whole = dark(x, y);
+    underlined = whole;
+  }
+  EXPECT_TRUE(underlined);
+  // The wide text shows inside its half inch and nowhere right of it.
+  EXPECT_GT(darkIn(100, 149, 300, 315), 50);
+  EXPECT_EQ(darkIn(152, 400, 295, 320), 0);
+}
+
+// A character no glyph of the report's font draws still prints, with a font that has it.
+TEST_F(WritersTest, ATextBeyondItsFontPrintsWithAnotherFont) {
+  if (!QFontDatabase::hasFamily("DejaVu Sans"))
+    GTEST_SKIP() << "no font here draws the check mark";
+  Document doc = report(2);
+  doc.pages[1].items.push_back(text(1000, 7000, 3000, "Checked \u2713", 99));
+  const fs::path pdf = dir / "beyond.pdf";
+  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+  EXPECT_NE(run("pdfinfo", {pdf.string()}).find("Pages:           2\n"), std::string::npos);
+  const std::string texts = run("pdftotext", {pdf.string(), "-"});
+  EXPECT_NE(texts.find("Checked \u2713"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("Smith & Sons <A>"), std::string::npos) << texts;
 }
 
 // The preview draws the same items on a picture of the page at the screen's resolution.

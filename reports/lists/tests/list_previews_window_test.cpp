@@ -4,6 +4,7 @@
 #include "list_fixture.h"
 #include "reports/lists/group_lists.h"
 #include "reports/lists/table_lists.h"
+#include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
 
 #include <QApplication>
@@ -41,6 +42,9 @@ protected:
     std::filesystem::create_directories(folder);
     QApplication::sendPostedEvents();
     w.grab().save(QString::fromStdString((folder / pictureName).string()));
+    // The same pages as a PDF, to set beside the picture.
+    EXPECT_EQ(reporting::writePdf(r.doc, (folder / pictureName).replace_extension(".pdf").string()),
+              "");
   }
 
   static bool onPage(const reporting::Document& doc, std::size_t page, const std::string& text) {
