@@ -74,7 +74,8 @@ std::unique_ptr<Report> salesGroupsList() {
            {{{{"Group#", 10},
               {"Date", 427},
               {"Type", 979},
-              {"Income", 1177},
+              // Over the numbers' right edge: from the field's start it would run into "Type".
+              {"Income", 1177, "n-15.2"},
               {"Count", 2167},
               {"Mass", 2625},
               {"Account", 3292},

@@ -1,5 +1,6 @@
 #include "reports/lists/list_page.h"
 
+#include "platform/base/picture.h"
 #include "platform/reporting/paginator.h"
 
 #include <algorithm>
@@ -18,8 +19,11 @@ void listPage(Report& r, std::string pageLabel, const std::vector<HeadingRow>& r
   Band& header = r.pageHeader();
   const Mils step = rowHeight(r);
   for (const HeadingRow& row : rows) {
-    for (const Heading& h : row.headings)
-      header.text(h.text, h.x, y).bold(row.bold);
+    for (const Heading& h : row.headings) {
+      reporting::Control& c = header.text(h.text, h.x, y).bold(row.bold);
+      if (h.over)
+        c.width(Picture::parse(h.over).width() * reporting::characterWidth(r.font.size)).right();
+    }
     y += step;
   }
   const Mils rule = y + 10;

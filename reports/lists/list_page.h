@@ -14,6 +14,9 @@ using reporting::Mils;
 struct Heading {
   const char* text;
   Mils x;
+  // A heading over a wide number column: the picture of its field, over whose right edge the
+  // heading ends, as the numbers do. None: the heading starts at x.
+  const char* over = nullptr;
 };
 
 struct HeadingRow {

@@ -57,7 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(ListPreviewsTest, AccountsPurchaseGroupsAndTreatmentMixes) {
+TEST_F(ListPreviewsTest, AccountsGroupsAndTreatmentMixes) {
   add<FLA10>([](FLA10& a) {
     a.AccCode = "4000";
     a.Description = "Veterinary costs";
@@ -87,4 +87,22 @@ TEST_F(ListPreviewsTest, AccountsPurchaseGroupsAndTreatmentMixes) {
   preview(*treatmentMixList(),
           {"List of Veterinary treatments-mix", "INTAKE", "Vaccine", "Cost / animal"},
           "report_list_treatment_mixes.png");
+
+  add<FLC01>([](FLC01& c) {
+    c.ClientsCode = "C1";
+    c.Name = "Abattoir Karan";
+  });
+  for (LONG g = 1; g <= 3; ++g)
+    add<FLS10>([&](FLS10& s) {
+      s.SalesGroup = g;
+      s.OutDate = date(2024, 5, int(g));
+      s.OutType = BYTE(g);
+      s.SalesIncome = num("1234567.89");
+      s.NumberAnimals = 120;
+      s.SoldMass = 54321;
+      s.AccCode = "5000";
+      s.ClientsCode = "C1";
+    });
+  preview(*salesGroupsList(), {"List of Sales Groups", "Group#", "Abattoir Karan", "Totals"},
+          "report_list_sales_groups.png");
 }
