@@ -344,15 +344,22 @@ void ReportLauncherWindow::print() {
     // The animal view closes after telling that there is nothing to print; the others stay open
     // after a refusal or a failed write, and no report runs.
     if (m_kind == LauncherKind::AnimalView && c->view == LauncherChoices::View::None)
-      finish(RequestCompleted);
+      closeWith(RequestCompleted);
     return;
   }
   callReport(launcherSpec(m_kind).report, session(), *args, reportsErrorHandler());
-  finish(RequestCompleted);
+  closeWith(RequestCompleted);
 }
 
 void ReportLauncherWindow::cancel() {
-  finish(RequestCancelled);
+  closeWith(RequestCancelled);
+}
+
+void ReportLauncherWindow::closeWith(BYTE response) {
+  // done() ends the window alike whether it waits modal to its caller or stands in the workspace,
+  // where it closes the frame around it too.
+  setResponse(response);
+  done(response == RequestCompleted ? Accepted : Rejected);
 }
 
 // ---- PRNSELECTEDANIMALS ----

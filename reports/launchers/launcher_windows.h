@@ -89,6 +89,7 @@ private:
   };
   void build();
   void pickDate(QLineEdit* entry);
+  void closeWith(BYTE response);
 
   LauncherKind m_kind;
   QVBoxLayout* m_layout = nullptr;
