@@ -61,9 +61,9 @@ PostingResult tagAnimalsOfTaggedCamps(Session& session);
 
 // Which lines "All dates" takes its period from.
 enum class PeriodLines {
-  InHerd,    // lines of animals in the herd (T10:Removable 0)
+  InHerd,     // lines of animals in the herd (T10:Removable 0)
   OutAnimals, // from the earliest line of an out animal to the latest line of all
-  All,       // every line (camp transactions with out animals' lines included)
+  All,        // every line (camp transactions with out animals' lines included)
 };
 
 struct Period {

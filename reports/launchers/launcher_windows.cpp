@@ -86,9 +86,8 @@ QPushButton* ReportLauncherWindow::addSelect(const char* text, const char* name,
   return button;
 }
 
-QCheckBox* ReportLauncherWindow::addCheckWithSelect(const char* text, const char* name,
-                                                    bool ticked, const char* buttonText,
-                                                    const char* buttonName,
+QCheckBox* ReportLauncherWindow::addCheckWithSelect(const char* text, const char* name, bool ticked,
+                                                    const char* buttonText, const char* buttonName,
                                                     std::function<void()> action, bool tick,
                                                     bool allBox) {
   QCheckBox* box = addCheck(text, name, ticked);
@@ -140,8 +139,7 @@ QLineEdit* ReportLauncherWindow::addEntry(const char* name, int width, const cha
   entry->setObjectName(name);
   entry->setAlignment(Qt::AlignRight);
   entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QString(width + 2, '0')));
-  entry->setText(
-      QString::fromStdString(formatNumber(picture, std::int64_t{0}, 0)).trimmed());
+  entry->setText(QString::fromStdString(formatNumber(picture, std::int64_t{0}, 0)).trimmed());
   m_grid->addWidget(entry, m_row - 1, 2, Qt::AlignLeft);
   return entry;
 }
@@ -152,7 +150,9 @@ void ReportLauncherWindow::disableWhile(QCheckBox* box, std::vector<QWidget*> wi
 }
 
 void ReportLauncherWindow::build() {
-  auto select = [this](const char* procedure) { return [this, procedure] { callTagList(procedure); }; };
+  auto select = [this](const char* procedure) {
+    return [this, procedure] { callTagList(procedure); };
+  };
   // "All Animals", "Select animals" and, where the launcher has it, "Out animals": the two boxes
   // exclude each other, and the tag list is open only while neither is ticked.
   auto animals = [&](bool withOut) {
@@ -193,8 +193,7 @@ void ReportLauncherWindow::build() {
   case LauncherKind::CampTransactions: {
     m_allCamps = addCheckWithSelect("All camps", "?CAMPCHECK", true, "Select camps", "?SELCAMP",
                                     select("SELECTCAMPS"));
-    QPushButton* selectTypes =
-        addSelect("Select types", "?SELECTTRANS", select("TRTYPES"), true);
+    QPushButton* selectTypes = addSelect("Select types", "?SELECTTRANS", select("TRTYPES"), true);
     m_allTypes = addCheck("All transactions", "?TRANSCHECK", true);
     // The button stands beside the box that rules it.
     m_grid->removeWidget(selectTypes);
@@ -368,8 +367,8 @@ SelectedAnimalsLauncher::SelectedAnimalsLauncher(Session& session)
     : ReportLauncherWindow(session, LauncherKind::SelectedAnimals) {
   m_allCamps = addCheckWithSelect("All Camps", "?LOC:CHECKCAMP", true, "Select camps",
                                   "?SELECTCAMP", [this] { callTagList("SELECTCAMPS"); });
-  auto criterion = [this](const char* text, const char* boxName, const char* entryName,
-                          int width, const char* picture) {
+  auto criterion = [this](const char* text, const char* boxName, const char* entryName, int width,
+                          const char* picture) {
     Criterion c{addCheck(text, boxName, false), addEntry(entryName, width, picture), picture};
     // The value is asked for only while its box is ticked.
     disableWhile(c.box, {c.entry}, false, true);
@@ -431,22 +430,23 @@ AnimalViewLauncher::AnimalViewLauncher(Session& session)
     return l;
   };
   m_active = addCheck("Active Animals", "?LOC:ACTIVE", false);
-  m_purchase = addCheckWithSelect("Purchase Group", "?LOC:PURCHASEGROUP", false,
-                                  "Select Purchase Group", "?PURCHASEGROUPBUTTON",
-                                  [this] { pickPurchaseGroup(); }, false, false);
+  m_purchase = addCheckWithSelect(
+      "Purchase Group", "?LOC:PURCHASEGROUP", false, "Select Purchase Group",
+      "?PURCHASEGROUPBUTTON", [this] { pickPurchaseGroup(); }, false, false);
   m_purchaseShown = shown("?PURCHASEGROUPCHOSEN");
-  m_sales = addCheckWithSelect("Sales Group", "?LOC:SALESGROUP", false, "Select Sales Group",
-                               "?SALESGROUPBUTTON", [this] { pickSalesGroup(); }, false, false);
+  m_sales = addCheckWithSelect(
+      "Sales Group", "?LOC:SALESGROUP", false, "Select Sales Group", "?SALESGROUPBUTTON",
+      [this] { pickSalesGroup(); }, false, false);
   m_salesShown = shown("?SALESGROUPCHOSEN");
-  m_camp = addCheckWithSelect("Camps", "?LOC:CAMP", false, "Select Camp", "?CAMPBUTTON",
-                              [this] { pickCamp(); }, false, false);
+  m_camp = addCheckWithSelect(
+      "Camps", "?LOC:CAMP", false, "Select Camp", "?CAMPBUTTON", [this] { pickCamp(); }, false,
+      false);
   m_campShown = shown("?CAMPCHOSEN");
   // One choice at a time: a ticked box disables the other boxes and their Select buttons.
   auto* purchaseButton = findChild<QPushButton*>("?PURCHASEGROUPBUTTON");
   auto* salesButton = findChild<QPushButton*>("?SALESGROUPBUTTON");
   auto* campButton = findChild<QPushButton*>("?CAMPBUTTON");
-  disableWhile(m_active, {m_purchase, purchaseButton, m_sales, salesButton,
-                                                m_camp, campButton});
+  disableWhile(m_active, {m_purchase, purchaseButton, m_sales, salesButton, m_camp, campButton});
   disableWhile(m_purchase, {m_active, m_sales, salesButton, m_camp, campButton});
   disableWhile(m_sales, {m_active, m_purchase, purchaseButton, m_camp, campButton});
   disableWhile(m_camp, {m_active, m_purchase, purchaseButton, m_sales, salesButton});

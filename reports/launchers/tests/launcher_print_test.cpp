@@ -83,8 +83,8 @@ TEST_F(LauncherPrintTest, TheSexCodeComesFromTheTwoBoxes) {
     bool male, female;
     BYTE code;
   };
-  for (const Case& c : {Case{false, false, 0}, Case{true, true, 0}, Case{true, false, 2},
-                        Case{false, true, 1}}) {
+  for (const Case& c :
+       {Case{false, false, 0}, Case{true, true, 0}, Case{true, false, 2}, Case{false, true, 1}}) {
     LauncherChoices choices;
     choices.male = c.male;
     choices.female = c.female;
@@ -105,18 +105,17 @@ TEST_F(LauncherPrintTest, AFailedFlagWriteLeavesEveryFlagAsItWasAndRunsNoReport)
     const char* field;
     const char* value;
   };
-  for (const Case& c :
-       {Case{LauncherKind::Adg, "FLA01", "AnimalCode", "A2"},
-        // The animals are written first, the types after them, in another store.
-        Case{LauncherKind::AnimalTransactions, "FLT90", "TrCode", "6"},
-        Case{LauncherKind::CampTransactions, "FLT90", "TrCode", "6"},
-        Case{LauncherKind::Slaughter, "FLS10", "SalesGroup", "5"}}) {
+  for (const Case& c : {Case{LauncherKind::Adg, "FLA01", "AnimalCode", "A2"},
+                        // The animals are written first, the types after them, in another store.
+                        Case{LauncherKind::AnimalTransactions, "FLT90", "TrCode", "6"},
+                        Case{LauncherKind::CampTransactions, "FLT90", "TrCode", "6"},
+                        Case{LauncherKind::Slaughter, "FLS10", "SalesGroup", "5"}}) {
     SCOPED_TRACE(launcherSpec(c.kind).procedure);
     useFolder(std::string("fail") + launcherSpec(c.kind).procedure);
     herd();
     // A1 is written before A2 fails; then nothing may stay.
     animal("A6", kInHerd, 0, "K1");
-    Table& table = std::string(c.failingTable) == "FLA01" ? session->access<FLA01>().table()
+    Table& table = std::string(c.failingTable) == "FLA01"   ? session->access<FLA01>().table()
                    : std::string(c.failingTable) == "FLT90" ? session->access<FLT90>().table()
                                                             : session->access<FLS10>().table();
     // A flag already 1 is not rewritten: the failing record is one that changes.
@@ -305,8 +304,7 @@ TEST_F(LauncherPrintTest, TheAnimalViewHandsItsChoiceAndLeavesTheWorkFileAlone) 
     choices.purchaseGroup = 12;
     choices.salesGroup = 7;
     choices.campCode = "K2";
-    std::optional<ReportArguments> args =
-        preparePrint(*session, LauncherKind::AnimalView, choices);
+    std::optional<ReportArguments> args = preparePrint(*session, LauncherKind::AnimalView, choices);
     ASSERT_TRUE(args.has_value());
     EXPECT_EQ(args->purchaseGroup, c.purchaseGroup);
     EXPECT_EQ(args->salesGroup, c.salesGroup);

@@ -9,8 +9,8 @@
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/records/testing/fail_writes.h"
-#include "platform/windows/window_registry.h"
 #include "platform/windows/testing/event_waits.h"
+#include "platform/windows/window_registry.h"
 #include "ui/calendar_window.h"
 
 #include <QApplication>
@@ -128,7 +128,10 @@ TEST_F(LauncherWindowsTest, EachLauncherKeepsItsControlsConsistentWithItsBoxes) 
           {"?LOC:SUMMARISE", true},
           {"?LOC:ADGCHECK", true}}},
         {"?LOC:DATECHECK",
-         {{"?LOC:STARTDATE", true}, {"?LOC:ENDDATE", true}, {"?STDTCAL", true}, {"?ENDTCAL", true}}}}},
+         {{"?LOC:STARTDATE", true},
+          {"?LOC:ENDDATE", true},
+          {"?STDTCAL", true},
+          {"?ENDTCAL", true}}}}},
       {LauncherKind::CampTransactions,
        {{nullptr,
          {{"?SELCAMP", false},
@@ -286,7 +289,9 @@ TEST_F(LauncherWindowsTest, PrintRunsTheReportWithTheChoicesAndCloses) {
          EXPECT_EQ(a.endDate, day(5, 10));
        }},
       {LauncherKind::Slaughter, [] {},
-       [&](const ReportArguments&) { EXPECT_EQ(groupFlags(), (Flags{{"3", 1}})); }},
+       [&](const ReportArguments&) {
+         EXPECT_EQ(groupFlags(), (Flags{{"3", 1}}));
+       }},
       {LauncherKind::SelectedAnimals,
        [&] {
          click("?LOC:ADG");
@@ -354,17 +359,13 @@ TEST_F(LauncherWindowsTest, SelectButtonsRunTheirTagListsOnTheLaunchersSession) 
     const char* button;
     const char* procedure;
   };
-  for (const Case& c : {Case{LauncherKind::Adg, "?LOC:CHECKANIM", "?SELECTANIM", "SELECTANIMALS"},
-                        Case{LauncherKind::AnimalTransactions, "?LOC:CHECKTRANS", "?SELECTTYP",
-                             "TRTYPES"},
-                        Case{LauncherKind::CampTransactions, "?CAMPCHECK", "?SELCAMP",
-                             "SELECTCAMPS"},
-                        Case{LauncherKind::CampTransactions, "?TRANSCHECK", "?SELECTTRANS",
-                             "TRTYPES"},
-                        Case{LauncherKind::Slaughter, "?LOC:ALLCHECK", "?SELECTGROUP",
-                             "SELECTFLS10"},
-                        Case{LauncherKind::SelectedAnimals, "?LOC:CHECKCAMP", "?SELECTCAMP",
-                             "SELECTCAMPS"}}) {
+  for (const Case& c :
+       {Case{LauncherKind::Adg, "?LOC:CHECKANIM", "?SELECTANIM", "SELECTANIMALS"},
+        Case{LauncherKind::AnimalTransactions, "?LOC:CHECKTRANS", "?SELECTTYP", "TRTYPES"},
+        Case{LauncherKind::CampTransactions, "?CAMPCHECK", "?SELCAMP", "SELECTCAMPS"},
+        Case{LauncherKind::CampTransactions, "?TRANSCHECK", "?SELECTTRANS", "TRTYPES"},
+        Case{LauncherKind::Slaughter, "?LOC:ALLCHECK", "?SELECTGROUP", "SELECTFLS10"},
+        Case{LauncherKind::SelectedAnimals, "?LOC:CHECKCAMP", "?SELECTCAMP", "SELECTCAMPS"}}) {
     SCOPED_TRACE(c.button);
     Session* ran = nullptr;
     int runs = 0;
