@@ -81,6 +81,12 @@ CellValue average(const Number& sum, std::int64_t count) {
   return sum / Number(static_cast<long long>(count));
 }
 
+// A heading's underline, drawn as a rule of the heading's width (Arial bold 10 points): the
+// painter's underline of a text lands beside the text on a preview or printer page.
+void underline(Band& band, Mils x, Mils y, Mils width) {
+  band.line(x, y + 142, width).pen(10);
+}
+
 // Places a number by the right edge of its picture's room: a wide total grows to the left, into
 // its column's empty side, and never runs into the text on its right nor is cut.
 Control& endingAt(Control& c, Mils right) {
@@ -116,21 +122,25 @@ std::unique_ptr<Report> slaughterReport() {
   constexpr Mils kIncomeRight = 5849;
 
   Group& group = r->group("A01:SalesGroup");
+  // Its headings, like every text of the report, are 10 points: a PDF whose texts mix 9 and 10
+  // points is written at a resolution at which its texts drift off their rules.
   Band& header = group.header(line + 80);
-  header.text("Sales group :", 0, 60).bold().fontSize(9).underline();
-  header.field("A01:SalesGroup", "n6", 802, 60).bold().fontSize(9);
-  header.field("S10:OutDate", "d17", 1500, 60).bold().fontSize(9);
+  header.text("Sales group :", 0, 60).bold();
+  underline(header, 0, 60, 880);
+  header.field("A01:SalesGroup", "n6", 802, 60).bold();
+  header.field("S10:OutDate", "d17", 1500, 60).bold();
 
   Band& d = r->detail(line);
   d.field("A01:AnimalCode", "s8", 42);
   // Masses to their field's full width (99,999.99 kg), ending where the Part's narrower ones did.
-  endingAt(d.field("A01:SlaughterMass", "N9.2B", 0).decimal(), 1180);
-  d.text("/", 1208);
-  endingAt(d.field("A01:LastMass", "N9.2B", 0).decimal(), 1800);
-  d.text("=", 1833);
+  endingAt(d.field("A01:SlaughterMass", "N9.2B", 0).decimal(), 1130);
+  d.text("/", 1160);
+  endingAt(d.field("A01:LastMass", "N9.2B", 0).decimal(), 1850);
+  d.text("=", 1875);
   endingAt(d.field([f](const Row&) { return optionalCell(f->percentage); }, "N6.2B", 0).decimal(),
            kPercentRight);
-  d.text("%", 2479);
+  // A single wide letter is given its room, or it would be cut to the width of a narrow one.
+  d.text("%", 2479).width(150);
   d.field("A01:GradeCode", "s2", 2990);
   // A long description stops where the unit price starts.
   d.field("G01:Description", "s25", 3219).width(4400 - 3219);
@@ -141,38 +151,39 @@ std::unique_ptr<Report> slaughterReport() {
   Band& closing = group.footer(line + 100);
   closing.text("Average :", 1344, 40);
   closing.line(2042, 10, kPercentRight - 2042);
-  endingAt(closing
-               .field([f](const Row&) { return average(f->groupSum, f->groupCount); }, "N6.2B",
-                      0, 40)
-               .decimal(),
-           kPercentRight);
-  closing.text("%", 2500, 40);
+  endingAt(
+      closing.field([f](const Row&) { return average(f->groupSum, f->groupCount); }, "N6.2B", 0, 40)
+          .decimal(),
+      kPercentRight);
+  closing.text("%", 2500, 40).width(150);
   closing.line(5156, 10, kIncomeRight - 5156);
   endingAt(closing.sum("A01:SlaughterIncome", "N15.2B", 0, 40).right(), kIncomeRight);
 
   // The report's closing band: its totals run over every animal printed.
   Band& totals = r->reportFooter(2 * line + 140);
-  totals.text("Total average :", 917, 40).bold().fontSize(9);
+  totals.text("Total average :", 917, 40).bold();
   totals.line(1948, 10, kPercentRight - 1948);
-  endingAt(totals
-               .field([f](const Row&) { return average(f->reportSum, f->reportCount); },
-                      "N6.2B", 0, 40)
-               .decimal()
-               .bold(),
-           kPercentRight);
-  totals.text("%", 2500, 40).bold();
+  endingAt(
+      totals
+          .field([f](const Row&) { return average(f->reportSum, f->reportCount); }, "N6.2B", 0, 40)
+          .decimal()
+          .bold(),
+      kPercentRight);
+  totals.text("%", 2500, 40).bold().width(150);
   const Control& animalCount = endingAt(totals.count("n11", 0, 40).right().bold(), 3380);
   totals.text("Animals", 3417, 40).bold();
   // Left of the Part's place, so that an income of millions does not run into it.
-  totals.text("Total", 4400, 40).bold().fontSize(9);
+  totals.text("Total", 4400, 40).bold();
   totals.line(5156, 10, kIncomeRight - 5156);
   endingAt(totals.sum("A01:SlaughterIncome", "N15.2B", 0, 40).right().bold(), kIncomeRight);
   const Mils second = 40 + line + 40;
   totals.line(0, second - 20, r->page.area.width);
-  totals.text("Grade counts :", 63, second).bold().underline().fontSize(9);
+  totals.text("Grade counts :", 63, second).bold();
+  underline(totals, 63, second, 980);
   // "income total / slaughter mass total", continued by the first grade line's "= average price":
   // the heading stands further left than the Part's, to leave the figures room for large herds.
-  totals.text("Average price per mass :", 2400, second).bold().underline().fontSize(9);
+  totals.text("Average price per mass :", 2250, second).bold();
+  underline(totals, 2250, second, 1652);
   const Control& incomeTotal =
       endingAt(totals.sum("A01:SlaughterIncome", "N17.2B", 0, second).decimal(), 5000);
   totals.text("/", 5040, second);
@@ -183,19 +194,23 @@ std::unique_ptr<Report> slaughterReport() {
   Band& grade = r->band(line + 40);
   grade.field([f](const Row&) { return f->grades[f->gradeLine].code; }, "s2", 73, 10);
   grade.field([f](const Row&) { return f->grades[f->gradeLine].description; }, "s25", 313, 10)
-      .width(1350 - 313);
+      .width(1500 - 313);
   endingAt(grade.field([f](const Row&) { return f->grades[f->gradeLine].counter; }, "n-13", 0, 10)
                .right(),
-           2080);
+           2060);
   grade.text("=", 2125, 10);
-  endingAt(grade.field([f](const Row&) { return optionalCell(f->share); }, "N7.2B", 0, 10)
-               .decimal(),
-           2700);
-  grade.text("%", 2740, 10);
-  grade.field([f](const Row&) { return f->equalsText; }, "s20", 0, 10).right().at(4075, 10).width(
-      1000);
-  grade.field([f](const Row&) { return f->priceText; }, "s20", 0, 10).right().at(4460, 10).width(
-      1540);
+  endingAt(
+      grade.field([f](const Row&) { return optionalCell(f->share); }, "N7.2B", 0, 10).decimal(),
+      2700);
+  grade.text("%", 2740, 10).width(150);
+  grade.field([f](const Row&) { return f->equalsText; }, "s20", 0, 10)
+      .right()
+      .at(4075, 10)
+      .width(1000);
+  grade.field([f](const Row&) { return f->priceText; }, "s20", 0, 10)
+      .right()
+      .at(4460, 10)
+      .width(1540);
   grade.line(63, 10 + line, 2865 - 63);
 
   r->onRecord([f, &animalCount](RunContext& run) {
@@ -219,9 +234,8 @@ std::unique_ptr<Report> slaughterReport() {
     }
     // Counted as the animal prints: an animal without a grade under a blank code and description.
     const std::string code(a01.GradeCode.clip());
-    f->count(code, run.row().found(FLG01::desc())
-                       ? std::string(run.get<FLG01>().Description.clip())
-                       : std::string());
+    f->count(code, run.row().found(FLG01::desc()) ? std::string(run.get<FLG01>().Description.clip())
+                                                  : std::string());
     return Take::Print;
   });
 
@@ -256,8 +270,9 @@ int PRINTSLAUGHTER(Session& session) {
 }
 
 void registerSlaughterReports() {
-  registerReportCall("PRINTSLAUGHTER",
-                     [](Session& session, const ReportArguments&) { return PRINTSLAUGHTER(session); });
+  registerReportCall("PRINTSLAUGHTER", [](Session& session, const ReportArguments&) {
+    return PRINTSLAUGHTER(session);
+  });
 }
 
 } // namespace ptl

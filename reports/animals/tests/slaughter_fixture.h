@@ -84,8 +84,7 @@ protected:
             i.rect.y >= report->page.footer.y)
           continue;
         const bool fromLeft = i.align == reporting::Align::Left;
-        byLine[i.line].emplace_back(fromLeft ? i.rect.x : i.rect.x + i.rect.width,
-                                    trimmed(i.text));
+        byLine[i.line].emplace_back(fromLeft ? i.rect.x : i.rect.x + i.rect.width, trimmed(i.text));
       }
       for (auto& [line, cells] : byLine) {
         std::stable_sort(cells.begin(), cells.end(),

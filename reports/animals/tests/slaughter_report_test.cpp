@@ -32,20 +32,18 @@ TEST_F(SlaughterReportTest, GroupsClosingBandAndGradeLines) {
   EXPECT_THAT(header(*report, r.doc.pages[0]),
               ElementsAre("Slaughter report", "as at :|15/07/2024|Page|1",
                           "Animal|Slaugh mass / Last mass = %|Grade|Unit price|Income"));
-  EXPECT_THAT(bodyOf(r),
-              ElementsAre("Sales group :|3|02/05/2024",
-                          "A1|250.00|/|500.00|=|50.00|%|C|Commercial|45.00|11,250.00",
-                          "A2|300.00|/|500.00|=|60.00|%|A|Prime|55.00|16,500.00",
-                          "Average :|55.00|%|27,750.00", //
-                          "Sales group :|5|03/06/2024",
-                          "B1|220.00|/|400.00|=|55.00|%|C|Commercial|45.00|9,900.00",
-                          "B2|260.00|/|400.00|=|65.00|%|B|Good|50.00|13,000.00",
-                          "Average :|60.00|%|22,900.00",
-                          "Total average :|57.50|%|4|Animals|Total|50,650.00",
-                          "Grade counts :|Average price per mass :|50,650.00|/|1,030.00",
-                          // 50,650.00 / 1,030.00 = 49.1747...
-                          "C|Commercial|2|=|50.00|%|=|49.17", "A|Prime|1|=|25.00|%||",
-                          "B|Good|1|=|25.00|%||"));
+  EXPECT_THAT(
+      bodyOf(r),
+      ElementsAre(
+          "Sales group :|3|02/05/2024", "A1|250.00|/|500.00|=|50.00|%|C|Commercial|45.00|11,250.00",
+          "A2|300.00|/|500.00|=|60.00|%|A|Prime|55.00|16,500.00",
+          "Average :|55.00|%|27,750.00", //
+          "Sales group :|5|03/06/2024", "B1|220.00|/|400.00|=|55.00|%|C|Commercial|45.00|9,900.00",
+          "B2|260.00|/|400.00|=|65.00|%|B|Good|50.00|13,000.00", "Average :|60.00|%|22,900.00",
+          "Total average :|57.50|%|4|Animals|Total|50,650.00",
+          "Grade counts :|Average price per mass :|50,650.00|/|1,030.00",
+          // 50,650.00 / 1,030.00 = 49.1747...
+          "C|Commercial|2|=|50.00|%|=|49.17", "A|Prime|1|=|25.00|%||", "B|Good|1|=|25.00|%||"));
 }
 
 // The grade lines count the animals as they print. An animal whose sales group record is gone
@@ -82,17 +80,17 @@ TEST_F(SlaughterReportTest, AZeroDivisorPrintsBlank) {
   animal("B2", 4, "A", "-830.00", "0", "-100.00");
   Run r = runSlaughter();
   ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
-  EXPECT_THAT(bodyOf(r), ElementsAre("Sales group :|3|02/05/2024",
-                                     "A1|300.00|/|500.00|=|60.00|%|A|Prime|55.00|16,500.00",
-                                     "A2|280.00|/||=||%|A|Prime|55.00|15,400.00",
-                                     "Average :|60.00|%|31,900.00", //
-                                     "Sales group :|4|09/05/2024",
-                                     "B1|250.00|/||=||%|A|Prime|55.00|100.00",
-                                     "B2|-830.00|/||=||%|A|Prime|55.00|-100.00",
-                                     "Average :||%|", // no percentage, and an income of 0
-                                     "Total average :|60.00|%|4|Animals|Total|31,900.00",
-                                     "Grade counts :|Average price per mass :|31,900.00|/|",
-                                     "A|Prime|4|=|100.00|%|=|"));
+  EXPECT_THAT(bodyOf(r),
+              ElementsAre("Sales group :|3|02/05/2024",
+                          "A1|300.00|/|500.00|=|60.00|%|A|Prime|55.00|16,500.00",
+                          "A2|280.00|/||=||%|A|Prime|55.00|15,400.00",
+                          "Average :|60.00|%|31,900.00", //
+                          "Sales group :|4|09/05/2024", "B1|250.00|/||=||%|A|Prime|55.00|100.00",
+                          "B2|-830.00|/||=||%|A|Prime|55.00|-100.00",
+                          "Average :||%|", // no percentage, and an income of 0
+                          "Total average :|60.00|%|4|Animals|Total|31,900.00",
+                          "Grade counts :|Average price per mass :|31,900.00|/|",
+                          "A|Prime|4|=|100.00|%|=|"));
 }
 
 // Sums are exact and counts 64 bits: a slaughter mass total past 99,999.99 kg, an income past
