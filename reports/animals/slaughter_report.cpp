@@ -132,7 +132,7 @@ std::unique_ptr<Report> slaughterReport() {
 
   Band& d = r->detail(line);
   d.field("A01:AnimalCode", "s8", 42);
-  // Masses to their field's full width (99,999.99 kg), ending where the Part's narrower ones did.
+  // Masses to their field's full width (99,999.99 kg), each ending just before its sign.
   endingAt(d.field("A01:SlaughterMass", "N9.2B", 0).decimal(), 1130);
   d.text("/", 1160);
   endingAt(d.field("A01:LastMass", "N9.2B", 0).decimal(), 1850);
@@ -172,7 +172,7 @@ std::unique_ptr<Report> slaughterReport() {
   totals.text("%", 2500, 40).bold().width(150);
   const Control& animalCount = endingAt(totals.count("n11", 0, 40).right().bold(), 3380);
   totals.text("Animals", 3417, 40).bold();
-  // Left of the Part's place, so that an income of millions does not run into it.
+  // Well left of the income, so that an income of millions does not run into it.
   totals.text("Total", 4400, 40).bold();
   totals.line(5156, 10, kIncomeRight - 5156);
   endingAt(totals.sum("A01:SlaughterIncome", "N15.2B", 0, 40).right().bold(), kIncomeRight);
@@ -181,7 +181,7 @@ std::unique_ptr<Report> slaughterReport() {
   totals.text("Grade counts :", 63, second).bold();
   underline(totals, 63, second, 980);
   // "income total / slaughter mass total", continued by the first grade line's "= average price":
-  // the heading stands further left than the Part's, to leave the figures room for large herds.
+  // the heading stands far enough left to leave the figures room for large herds.
   totals.text("Average price per mass :", 2250, second).bold();
   underline(totals, 2250, second, 1652);
   const Control& incomeTotal =
