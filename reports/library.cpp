@@ -5,6 +5,7 @@
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/reporting/windows/report_frame.h"
+#include "reports/animals/slaughter_report.h"
 #include "reports/report_frame.h"
 #include "reports/launchers/launcher_windows.h"
 #include "reports/lists/list_procedures.h"
@@ -25,6 +26,7 @@ void loadReportsLibrary() {
   state().load();
   registerListReports(ProcedureRegistry::instance());
   registerLaunchers(ProcedureRegistry::instance());
+  registerSlaughterReports();
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(

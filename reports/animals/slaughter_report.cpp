@@ -1,0 +1,278 @@
+#include "reports/animals/slaughter_report.h"
+
+#include "data/dictionary.h"
+#include "platform/base/picture.h"
+#include "platform/reporting/paginator.h"
+#include "reports/lists/list_page.h"
+#include "reports/report_calls.h"
+#include "reports/report_frame.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ptl::animals {
+
+using reporting::Band;
+using reporting::CellValue;
+using reporting::Control;
+using reporting::Group;
+using reporting::Mils;
+using reporting::NoValue;
+using reporting::Report;
+using reporting::Row;
+using reporting::RunContext;
+using reporting::Take;
+
+namespace {
+
+constexpr int kPoints = 10;
+
+struct GradeCount {
+  std::string code;
+  std::string description;
+  std::int64_t counter = 0;
+};
+
+// The report's own variables. They are counted while the run prints the animals, so the grade
+// lines hold exactly the animals printed, whatever happens to the files meanwhile; counts are 64
+// bits and sums exact, so no total is ever cut.
+struct Figures {
+  // LOC:PERCENTAGE: the animal's slaughter percentage; none when its last mass is 0, which then
+  // prints blank and leaves the animal out of the averages.
+  std::optional<Number> percentage;
+  // The averages of the percentages, over the current sales group and over the report.
+  std::int64_t salesGroup = -1;
+  Number groupSum;
+  std::int64_t groupCount = 0;
+  Number reportSum;
+  std::int64_t reportCount = 0;
+  // One entry a grade, in the order each grade was first met.
+  std::vector<GradeCount> grades;
+  std::unordered_map<std::string, std::size_t> gradeIndex;
+  // The grade line being printed: its entry, its share, and the two texts only the first shows.
+  std::size_t gradeLine = 0;
+  std::optional<Number> share;
+  std::string equalsText;
+  std::string priceText;
+
+  void clear() { *this = Figures(); }
+
+  void count(const std::string& code, const std::string& description) {
+    auto [at, added] = gradeIndex.try_emplace(code, grades.size());
+    if (added)
+      grades.push_back({code, description, 0});
+    ++grades[at->second].counter;
+  }
+};
+
+CellValue optionalCell(const std::optional<Number>& n) {
+  return n ? CellValue(*n) : CellValue(NoValue{});
+}
+
+CellValue average(const Number& sum, std::int64_t count) {
+  if (count == 0)
+    return NoValue{};
+  return sum / Number(static_cast<long long>(count));
+}
+
+// A heading's underline, drawn as a rule of the heading's width (Arial bold 10 points): the
+// painter's underline of a text lands beside the text on a preview or printer page.
+void underline(Band& band, Mils x, Mils y, Mils width) {
+  band.line(x, y + 142, width).pen(10);
+}
+
+// Places a number by the right edge of its picture's room: a wide total grows to the left, into
+// its column's empty side, and never runs into the text on its right nor is cut.
+Control& endingAt(Control& c, Mils right) {
+  const int characters = std::max(Picture::parse(c.picture()).width(), 1);
+  const Mils width = characters * reporting::characterWidth(kPoints);
+  return c.at(right - width, c.rect().y).width(width);
+}
+
+} // namespace
+
+std::unique_ptr<Report> slaughterReport() {
+  auto r = std::make_unique<Report>("PrintSlaughter", "Slaughter report");
+  r->font = {"Arial", kPoints};
+  reporting::ViewFile& animals = r->view<FLA01>(FLA01::SalesGroupKey);
+  animals.lookup<FLS10>(FLS10::SalesGroupKey, {"A01:SalesGroup"});
+  animals.lookup<FLG01>(FLG01::GradeCodeKey, {"A01:GradeCode"});
+  // The groups the launcher or the tag list tagged; an animal whose group is gone reads an
+  // untagged blank group and is left out.
+  r->filter("A01:SlaughterMass <> 0 AND S10:Checked = 1");
+
+  lists::listPage(*r, "Page",
+                  {{{{"Animal", 21},
+                     {"Slaugh mass / Last mass = %", 708},
+                     {"Grade", 2990},
+                     {"Unit price", 4500},
+                     {"Income", 5396}}}});
+
+  auto f = std::make_shared<Figures>();
+  const Mils line = lists::rowHeight(*r);
+  // Right edges of the number columns: the percentages' points stand under each other, and so
+  // do the incomes' and their totals'.
+  constexpr Mils kPercentRight = 2460;
+  constexpr Mils kIncomeRight = 5849;
+
+  Group& group = r->group("A01:SalesGroup");
+  // Its headings, like every text of the report, are 10 points: a PDF whose texts mix 9 and 10
+  // points is written at a resolution at which its texts drift off their rules.
+  Band& header = group.header(line + 80);
+  header.text("Sales group :", 0, 60).bold();
+  underline(header, 0, 60, 880);
+  header.field("A01:SalesGroup", "n6", 802, 60).bold();
+  header.field("S10:OutDate", "d17", 1500, 60).bold();
+
+  Band& d = r->detail(line);
+  d.field("A01:AnimalCode", "s8", 42);
+  // Masses to their field's full width (99,999.99 kg), each ending just before its sign.
+  endingAt(d.field("A01:SlaughterMass", "N9.2B", 0).decimal(), 1130);
+  d.text("/", 1160);
+  endingAt(d.field("A01:LastMass", "N9.2B", 0).decimal(), 1850);
+  d.text("=", 1875);
+  endingAt(d.field([f](const Row&) { return optionalCell(f->percentage); }, "N6.2B", 0).decimal(),
+           kPercentRight);
+  // A single wide letter is given its room, or it would be cut to the width of a narrow one.
+  d.text("%", 2479).width(150);
+  d.field("A01:GradeCode", "s2", 2990);
+  // A long description stops where the unit price starts.
+  d.field("G01:Description", "s25", 3219).width(4400 - 3219);
+  endingAt(d.field("G01:SalesUnitPrice", "N9.2", 0).decimal(), 5018);
+  endingAt(d.field("A01:SlaughterIncome", "N15.2B", 0).right(), kIncomeRight);
+
+  // Each group's averages and income, its totals starting again with the group.
+  Band& closing = group.footer(line + 100);
+  closing.text("Average :", 1344, 40);
+  closing.line(2042, 10, kPercentRight - 2042);
+  endingAt(
+      closing.field([f](const Row&) { return average(f->groupSum, f->groupCount); }, "N6.2B", 0, 40)
+          .decimal(),
+      kPercentRight);
+  closing.text("%", 2500, 40).width(150);
+  closing.line(5156, 10, kIncomeRight - 5156);
+  endingAt(closing.sum("A01:SlaughterIncome", "N15.2B", 0, 40).right(), kIncomeRight);
+
+  // The report's closing band: its totals run over every animal printed.
+  Band& totals = r->reportFooter(2 * line + 140);
+  totals.text("Total average :", 917, 40).bold();
+  totals.line(1948, 10, kPercentRight - 1948);
+  endingAt(
+      totals
+          .field([f](const Row&) { return average(f->reportSum, f->reportCount); }, "N6.2B", 0, 40)
+          .decimal()
+          .bold(),
+      kPercentRight);
+  totals.text("%", 2500, 40).bold().width(150);
+  const Control& animalCount = endingAt(totals.count("n11", 0, 40).right().bold(), 3380);
+  totals.text("Animals", 3417, 40).bold();
+  // Well left of the income, so that an income of millions does not run into it.
+  totals.text("Total", 4400, 40).bold();
+  totals.line(5156, 10, kIncomeRight - 5156);
+  endingAt(totals.sum("A01:SlaughterIncome", "N15.2B", 0, 40).right().bold(), kIncomeRight);
+  const Mils second = 40 + line + 40;
+  totals.line(0, second - 20, r->page.area.width);
+  totals.text("Grade counts :", 63, second).bold();
+  underline(totals, 63, second, 980);
+  // "income total / slaughter mass total", continued by the first grade line's "= average price":
+  // the heading stands far enough left to leave the figures room for large herds.
+  totals.text("Average price per mass :", 2250, second).bold();
+  underline(totals, 2250, second, 1652);
+  const Control& incomeTotal =
+      endingAt(totals.sum("A01:SlaughterIncome", "N17.2B", 0, second).decimal(), 5000);
+  totals.text("/", 5040, second);
+  const Control& massTotal =
+      endingAt(totals.sum("A01:SlaughterMass", "N13.2B", 0, second).decimal(), 6000);
+
+  // A line a grade, after the closing band.
+  Band& grade = r->band(line + 40);
+  grade.field([f](const Row&) { return f->grades[f->gradeLine].code; }, "s2", 73, 10);
+  grade.field([f](const Row&) { return f->grades[f->gradeLine].description; }, "s25", 313, 10)
+      .width(1500 - 313);
+  endingAt(grade.field([f](const Row&) { return f->grades[f->gradeLine].counter; }, "n-13", 0, 10)
+               .right(),
+           2060);
+  grade.text("=", 2125, 10);
+  endingAt(
+      grade.field([f](const Row&) { return optionalCell(f->share); }, "N7.2B", 0, 10).decimal(),
+      2700);
+  grade.text("%", 2740, 10).width(150);
+  grade.field([f](const Row&) { return f->equalsText; }, "s20", 0, 10)
+      .right()
+      .at(4075, 10)
+      .width(1000);
+  grade.field([f](const Row&) { return f->priceText; }, "s20", 0, 10)
+      .right()
+      .at(4460, 10)
+      .width(1540);
+  grade.line(63, 10 + line, 2865 - 63);
+
+  r->onRecord([f, &animalCount](RunContext& run) {
+    // Nothing printed yet: a new run starts from nothing.
+    if (run.totalCount(animalCount) == 0)
+      f->clear();
+    const FLA01& a01 = run.get<FLA01>();
+    if (static_cast<std::int64_t>(a01.SalesGroup) != f->salesGroup) {
+      f->salesGroup = a01.SalesGroup;
+      f->groupSum = Number();
+      f->groupCount = 0;
+    }
+    f->percentage.reset();
+    if (!a01.LastMass.isZero()) {
+      const Number p = (a01.SlaughterMass.value() / a01.LastMass.value() * Number(100)).rounded(2);
+      f->percentage = p;
+      f->groupSum += p;
+      ++f->groupCount;
+      f->reportSum += p;
+      ++f->reportCount;
+    }
+    // Counted as the animal prints: an animal without a grade under a blank code and description.
+    const std::string code(a01.GradeCode.clip());
+    f->count(code, run.row().found(FLG01::desc()) ? std::string(run.get<FLG01>().Description.clip())
+                                                  : std::string());
+    return Take::Print;
+  });
+
+  r->onEnd([f, &grade, &animalCount, &incomeTotal, &massTotal](RunContext& run) {
+    const std::int64_t animals = run.totalCount(animalCount);
+    const Number mass = run.total(massTotal);
+    // Income total / slaughter mass total, kept to two places; blank when there is no mass.
+    std::string price;
+    if (!mass.isZero())
+      price = (run.total(incomeTotal) / mass).toString(2);
+    for (std::size_t i = 0; i < f->grades.size(); ++i) {
+      f->gradeLine = i;
+      f->share.reset();
+      if (animals != 0)
+        f->share = (Number(static_cast<long long>(f->grades[i].counter)) /
+                    Number(static_cast<long long>(animals)) * Number(100))
+                       .rounded(2);
+      f->equalsText = i == 0 ? "=" : "";
+      f->priceText = i == 0 ? price : "";
+      run.print(grade);
+    }
+  });
+  return r;
+}
+
+} // namespace ptl::animals
+
+namespace ptl {
+
+int PRINTSLAUGHTER(Session& session) {
+  return printReport(session, *animals::slaughterReport());
+}
+
+void registerSlaughterReports() {
+  registerReportCall("PRINTSLAUGHTER", [](Session& session, const ReportArguments&) {
+    return PRINTSLAUGHTER(session);
+  });
+}
+
+} // namespace ptl

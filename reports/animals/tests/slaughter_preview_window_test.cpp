@@ -1,0 +1,66 @@
+// The slaughter report as its user sees it: the preview of a small yard's report and of one with
+// totals in the millions, their pictures kept for a person to look at.
+
+#include "slaughter_fixture.h"
+
+#include "platform/reporting/windows/report_preview_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace ptl;
+
+namespace {
+
+class SlaughterPreviewTest : public test::SlaughterTest {
+protected:
+  void preview(const std::vector<std::string>& firstPage, const std::string& pictureName) {
+    Run r = runSlaughter();
+    ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
+    for (const std::string& text : firstPage)
+      EXPECT_TRUE(onFirstPage(r.doc, text)) << text;
+
+    reporting::ReportPreviewWindow w(*session, r.doc);
+    w.setWindowState(Qt::WindowMaximized);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
+
+    const char* out = std::getenv("PTL_ARTIFACT_DIR");
+    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
+    std::filesystem::create_directories(folder);
+    QApplication::sendPostedEvents();
+    w.grab().save(QString::fromStdString((folder / pictureName).string()));
+  }
+
+  static bool onFirstPage(const reporting::Document& doc, const std::string& text) {
+    for (const reporting::Item& item : doc.pages.at(0).items)
+      if (trimmed(item.text) == text)
+        return true;
+    return false;
+  }
+};
+
+} // namespace
+
+TEST_F(SlaughterPreviewTest, ASmallYardAndOneOfMillions) {
+  twoTaggedGroups();
+  grade("X", "Export heavy carcass grade", "1250.00");
+  animal("B3", 5, "X", "410.50", "0", "513125.00");
+  animal("B4", 5, "", "199.00", "1020.00", "8955.00");
+  preview({"Slaughter report", "Sales group :", "Grade counts :", "349.33", "Animals"},
+          "report_slaughter.png");
+
+  session = newSession("millions");
+  grade("A", "Prime", "55.00");
+  salesGroup(12, date(2024, 7, 1), true);
+  for (int i = 0; i < 10; ++i)
+    animal(("M" + std::to_string(i)).c_str(), 12, "A", "99999.99", "99999.99", "1500000.00");
+  preview({"15,000,000.00", "999,999.90"}, "report_slaughter_millions.png");
+}
