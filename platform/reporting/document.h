@@ -52,6 +52,11 @@ struct Item {
   CellValue value;     // Text: the value the text shows (NoValue for fixed texts)
   std::string format;  // Text with a number or date value: its display picture ("n-15.2", "d17")
   Mils lineWidth = 10; // Line and Box: the pen's width
+  // The colour of a text, a line or a box's sides, as 0xRRGGBB; black unless a drawing (a graph)
+  // says otherwise. A box may be filled, with `fillColor`, and drawn without sides (lineWidth < 0).
+  std::uint32_t color = 0;
+  bool filled = false;
+  std::uint32_t fillColor = 0;
   // The printed line the item belongs to, counted over the whole document from 0: items of one
   // band line share it, so that the Excel writer makes one row of each printed line, its cells in
   // the order of their x.

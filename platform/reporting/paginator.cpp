@@ -171,6 +171,14 @@ private:
         item.lineWidth = c.penWidth();
         page().items.push_back(std::move(item));
         continue;
+      case Control::Kind::Drawing:
+        if (const std::vector<Item>* drawn = band.drawnBy(c))
+          for (Item d : *drawn) {
+            d.rect.x += item.rect.x;
+            d.rect.y += item.rect.y;
+            page().items.push_back(std::move(d));
+          }
+        continue;
       case Control::Kind::Text:
         item.text = c.text();
         break;

@@ -49,7 +49,9 @@ public:
   void flush() {
     if (!m_runFont)
       return;
+    m_painter.setPen(colorOf(m_runColor));
     m_painter.drawGlyphRun(QPointF(0, 0), run(*m_runFont, m_runGlyphs, m_runPositions));
+    m_painter.setPen(Qt::black);
     m_runFont = nullptr;
     m_runGlyphs.clear();
     m_runPositions.clear();
@@ -94,7 +96,8 @@ private:
     }
   }
 
-  void drawPlaced(const detail::PlacedText& text) {
+  void drawPlaced(const detail::PlacedText& text, std::uint32_t color) {
+    m_painter.setPen(colorOf(color));
     if (text.byGlyphs) {
       QList<quint32> glyphs;
       QList<QPointF> positions;
@@ -118,29 +121,37 @@ private:
       // Texts one after another in the same font go out as one run of glyphs, each glyph where
       // its own text puts it, until a line, a box or another font comes between. Underlined
       // texts stay apart, or the underline would run through the gaps between them.
-      if (m_runFont != placed->font) {
+      if (m_runFont != placed->font || m_runColor != item.color) {
         flush();
         m_runFont = placed->font;
+        m_runColor = item.color;
       }
       addGlyphs(*placed, m_runGlyphs, m_runPositions);
       return;
     }
     flush();
     if (!placed->cut) {
-      drawPlaced(*placed);
+      drawPlaced(*placed, item.color);
+      m_painter.setPen(Qt::black);
       return;
     }
     m_painter.save();
     m_painter.setClipRect(QRectF(dots(placed->clipX), dots(placed->clipY),
                                  dots(placed->clipWidth), dots(placed->clipHeight)),
                           Qt::IntersectClip);
-    drawPlaced(*placed);
+    drawPlaced(*placed, item.color);
     m_painter.restore();
   }
 
+  static QColor colorOf(std::uint32_t rgb) {
+    return QColor(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
+  }
+
   QPen pen(const Item& item) const {
+    if (item.lineWidth < 0)
+      return Qt::NoPen;
     // Width 0 is the device's thinnest line.
-    QPen p(Qt::black, item.lineWidth > 0 ? dots(item.lineWidth) : 0.0);
+    QPen p(colorOf(item.color), item.lineWidth > 0 ? dots(item.lineWidth) : 0.0);
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
     return p;
@@ -156,10 +167,14 @@ private:
 
   void drawBox(const Item& item) {
     m_painter.setPen(pen(item));
-    m_painter.setBrush(Qt::NoBrush);
+    if (item.filled)
+      m_painter.setBrush(colorOf(item.fillColor));
+    else
+      m_painter.setBrush(Qt::NoBrush);
     m_painter.drawRect(QRectF(dots(item.rect.x), dots(item.rect.y), dots(item.rect.width),
                               dots(item.rect.height)));
     m_painter.setPen(Qt::black);
+    m_painter.setBrush(Qt::NoBrush);
   }
 
   QPainter& m_painter;
@@ -169,6 +184,7 @@ private:
   std::unordered_map<const detail::ReportFont*, DeviceFont> m_deviceFonts;
   // The run being gathered: its font (none when empty) and its glyphs where they stand.
   const detail::ReportFont* m_runFont = nullptr;
+  std::uint32_t m_runColor = 0;
   QList<quint32> m_runGlyphs;
   QList<QPointF> m_runPositions;
 };

@@ -261,6 +261,7 @@ public:
     m_inText = false;
     m_font = nullptr;
     m_lineWidth = -1;
+    m_strokeColor = m_fillColor = 0; // a page starts in black
     for (const Item& item : page.items) {
       switch (item.kind) {
       case Item::Kind::Text:
@@ -268,23 +269,35 @@ public:
           return false;
         break;
       case Item::Kind::Line:
+        if (item.lineWidth < 0)
+          break;
         endText();
         stroke(item.lineWidth);
+        strokeColor(item.color);
         point(item.rect.x, item.rect.y);
         m_out += " m ";
         point(item.rect.x + item.rect.width, item.rect.y + item.rect.height);
         m_out += " l S\n";
         break;
-      case Item::Kind::Box:
+      case Item::Kind::Box: {
+        const bool sides = item.lineWidth >= 0;
+        if (!sides && !item.filled)
+          break;
         endText();
-        stroke(item.lineWidth);
+        if (sides) {
+          stroke(item.lineWidth);
+          strokeColor(item.color);
+        }
+        if (item.filled)
+          fillColor(item.fillColor);
         point(item.rect.x, item.rect.y + item.rect.height);
         m_out += ' ';
         appendNumber(m_out, item.rect.width * kPointsPerMil);
         m_out += ' ';
         appendNumber(m_out, item.rect.height * kPointsPerMil);
-        m_out += " re S\n";
+        m_out += !item.filled ? " re S\n" : sides ? " re B\n" : " re f\n";
         break;
+      }
       }
     }
     endText();
@@ -308,6 +321,28 @@ private:
     m_lineWidth = points;
     appendNumber(m_out, points);
     m_out += " w\n";
+  }
+
+  static void appendColor(std::string& out, std::uint32_t rgb) {
+    for (const int shift : {16, 8, 0}) {
+      appendNumber(out, double((rgb >> shift) & 0xff) / 255.0);
+      out += ' ';
+    }
+  }
+  void strokeColor(std::uint32_t rgb) {
+    if (rgb == m_strokeColor)
+      return;
+    m_strokeColor = rgb;
+    appendColor(m_out, rgb);
+    m_out += "RG\n";
+  }
+  // Texts and fills.
+  void fillColor(std::uint32_t rgb) {
+    if (rgb == m_fillColor)
+      return;
+    m_fillColor = rgb;
+    appendColor(m_out, rgb);
+    m_out += "rg\n";
   }
 
   void beginText() {
@@ -350,6 +385,7 @@ private:
       appendNumber(m_out, placed->clipHeight * kPointsPerMil);
       m_out += " re W n\n";
     }
+    fillColor(item.color);
     beginText();
     if (m_font != placed->font) {
       m_font = placed->font;
@@ -377,6 +413,7 @@ private:
       const double thickness = f.mils(f.raw().lineThickness());
       endText();
       stroke(Mils(thickness + 0.5));
+      strokeColor(item.color);
       // The rule's middle stands the font's underline position below the baseline.
       const double y = placed->baseline + f.mils(f.raw().underlinePosition());
       point(placed->x, y);
@@ -387,7 +424,9 @@ private:
     if (placed->cut) {
       endText();
       m_out += "Q\n";
-      m_lineWidth = -1; // the graphics state came back
+      // The graphics state came back.
+      m_lineWidth = -1;
+      m_strokeColor = m_fillColor = kUnknownColor;
     }
     return true;
   }
@@ -401,6 +440,8 @@ private:
   const detail::ReportFont* m_font = nullptr;
   long long m_textX = 0, m_textY = 0; // where the last text started, in millipoints
   double m_lineWidth = -1;
+  static constexpr std::uint32_t kUnknownColor = 0xff000000u;
+  std::uint32_t m_strokeColor = 0, m_fillColor = 0;
 };
 
 // "Liberation Sans", bold -> "LiberationSans-Bold".

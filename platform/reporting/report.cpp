@@ -73,6 +73,12 @@ Control& Band::box(Mils x, Mils y, Mils width, Mils height) {
   return add(Control::Kind::Box, x, y).size(width, height);
 }
 
+Control& Band::drawing(Mils x, Mils y, Mils width, Mils height, Drawing draw) {
+  Control& c = add(Control::Kind::Drawing, x, y).size(width, height);
+  c.m_drawing = std::move(draw);
+  return c;
+}
+
 Mils Band::height() const {
   if (m_kind == Kind::PageHeader)
     return m_report->page.header.height;

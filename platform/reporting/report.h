@@ -225,9 +225,13 @@ enum class TotalKind { Sum, Count, Average };
 
 // One thing printed in a band. Made by the band's functions below, then adjusted with the
 // setters, which return the control so they chain: d.field("X:Amount", "n-15.2", 4760).decimal();
+// A picture a report's code draws when its band prints (a graph of the record): the items to
+// print, placed from the control's top left corner, within its width and height.
+using Drawing = std::function<std::vector<Item>(Mils width, Mils height)>;
+
 class Control {
 public:
-  enum class Kind { Text, Field, Total, PageNumber, Line, Box };
+  enum class Kind { Text, Field, Total, PageNumber, Line, Box, Drawing };
   // When a total starts again from nothing: at the start of its group (a total in a group's
   // header or footer), never (anywhere else), or as set.
   enum class Reset { Auto, AtGroup, Never };
@@ -324,6 +328,7 @@ public:
   int pointSize() const { return m_fontSize; }
   const std::string& font() const { return m_fontName; }
   Mils penWidth() const { return m_pen; }
+  const Drawing& drawing() const { return m_drawing; }
   const Band& band() const { return *m_band; }
 
 private:
@@ -347,6 +352,7 @@ private:
   int m_fontSize = 0;
   std::string m_fontName;
   Mils m_pen = 10;
+  Drawing m_drawing;
 };
 
 // A band: a strip of the page printed as one piece, never split across pages. A band narrower
@@ -373,6 +379,8 @@ public:
   // A rule from (x, y) to (x + width, y + height), and a box.
   Control& line(Mils x, Mils y, Mils width, Mils height = 0);
   Control& box(Mils x, Mils y, Mils width, Mils height);
+  // A picture drawn when the band prints, in the rectangle given (see Drawing).
+  Control& drawing(Mils x, Mils y, Mils width, Mils height, Drawing draw);
 
   Kind kind() const { return m_kind; }
   // The band's designed height; a report's code may change it for later prints

@@ -54,6 +54,21 @@ struct PrintedBand {
   std::span<const Cell> cells;
   // Controls the report's code hid in this print.
   std::vector<const Control*> hidden;
+  // What the band's drawings drew in this print (none for most bands).
+  struct Drawn {
+    const Control* control = nullptr;
+    std::vector<Item> items;
+  };
+  std::shared_ptr<const std::vector<Drawn>> drawn;
+
+  // What a drawing control drew in this print (nullptr when nothing).
+  const std::vector<Item>* drawnBy(const Control& control) const {
+    if (drawn)
+      for (const Drawn& d : *drawn)
+        if (d.control == &control)
+          return &d.items;
+    return nullptr;
+  }
 
   // The cell of a control (nullptr when it has none in this print).
   const Cell* cell(const Control& control) const {

@@ -522,6 +522,7 @@ PrintedBand Run::evaluate(int band, const Row::Data& row) {
   printed.height = bp.height;
   const std::span<Cell> cells = m_model.store.cells(bp.cells);
   std::size_t used = 0;
+  std::shared_ptr<std::vector<PrintedBand::Drawn>> drawn;
   for (int t : bp.tallies)
     tally(m_totals[t], row);
   for (int i : bp.controls) {
@@ -530,12 +531,20 @@ PrintedBand Run::evaluate(int band, const Row::Data& row) {
       printed.hidden.push_back(cp.control);
       continue;
     }
-    if (cp.control->kind() == Control::Kind::Field)
+    if (cp.control->kind() == Control::Kind::Drawing) {
+      if (!cp.control->drawing())
+        continue;
+      if (!drawn)
+        drawn = std::make_shared<std::vector<PrintedBand::Drawn>>();
+      const Rect& r = cp.control->rect();
+      drawn->push_back({cp.control, cp.control->drawing()(r.width, r.height)});
+    } else if (cp.control->kind() == Control::Kind::Field)
       fieldCell(cells[used++], cp, row);
     else if (cp.control->kind() == Control::Kind::Total)
       cell(cells[used++], cp, totalValue(m_totals[cp.total]));
   }
   printed.cells = cells.first(used);
+  printed.drawn = std::move(drawn);
   return printed;
 }
 

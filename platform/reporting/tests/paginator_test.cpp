@@ -153,3 +153,49 @@ TEST_F(PaginatorTest, AnEmptyReportIsOnePageWithItsHeader) {
   EXPECT_TRUE(find(doc.pages[0], "Page "));
   EXPECT_TRUE(find(doc.pages[0], "   1"));
 }
+
+// A drawing is made when its band prints, from the record of that print, and lands where its
+// band and its own place put it.
+TEST_F(PaginatorTest, ADrawingIsMadeForEachPrintOfItsBandAndPlacedWithIt) {
+  depots(2);
+  Report r("PrnDepots", "Depot pictures");
+  r.page.area = {1000, 1302, 6000, 8000};
+  r.view<RDEPOT>(RDEPOT::CodeKey);
+  std::string code;
+  r.onRecord([&code](RunContext& run) {
+    code = run.get<RDEPOT>().Code.str();
+    return Take::Print;
+  });
+  r.detail(1000).drawing(500, 100, 2000, 800, [&code](Mils width, Mils height) {
+    Item bar;
+    bar.kind = Item::Kind::Box;
+    bar.rect = {0, 0, width / 2, height};
+    bar.filled = true;
+    bar.fillColor = 0x3366cc;
+    bar.lineWidth = -1;
+    Item label;
+    label.text = code;
+    label.rect = {width / 2, 0, width / 2, 200};
+    label.color = 0xff0000;
+    return std::vector<Item>{bar, label};
+  });
+
+  RunResult result = runReport(r, session);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  Document doc = paginate(result.model);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  std::vector<const Item*> bars;
+  for (const Item& i : doc.pages[0].items)
+    if (i.kind == Item::Kind::Box && i.filled)
+      bars.push_back(&i);
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_EQ(bars[0]->rect.x, 1500);
+  EXPECT_EQ(bars[0]->rect.y, 1402);
+  EXPECT_EQ(bars[1]->rect.y, 2402); // the second print, a band lower
+  EXPECT_EQ(bars[0]->rect.width, 1000);
+  const Item* second = find(doc.pages[0], "C02");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->rect.x, 2500);
+  EXPECT_EQ(second->rect.y, 2402);
+  EXPECT_EQ(second->color, 0xff0000u);
+}

@@ -327,6 +327,52 @@ TEST_F(WritersTest, AReaderDrawsThePdfsTextsFromItsOwnFonts) {
   EXPECT_EQ(darkIn(152, 400, 295, 320), 0);
 }
 
+// A graph's colours: a filled box without sides, a coloured rule and a coloured text come out in
+// their colours in the PDF and in the preview alike.
+TEST_F(WritersTest, FilledBoxesAndColouredItemsKeepTheirColours) {
+  Document doc = report(0);
+  doc.pages.emplace_back();
+  Item bar;
+  bar.kind = Item::Kind::Box;
+  bar.rect = {1000, 1000, 1000, 1000}; // 100 to 200 dots at 100 to the inch
+  bar.filled = true;
+  bar.fillColor = 0x0000ff;
+  bar.lineWidth = -1;
+  Item rule;
+  rule.kind = Item::Kind::Line;
+  rule.rect = {3000, 1500, 2000, 0};
+  rule.lineWidth = 40;
+  rule.color = 0x00ff00;
+  Item red = text(1000, 3000, 3000, "MMMMMMMM", 1);
+  red.font.size = 36;
+  red.color = 0xff0000;
+  doc.pages[0].items = {bar, rule, red};
+
+  const fs::path pdf = dir / "colours.pdf";
+  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+  ASSERT_EQ(runCommand({"pdftoppm", "-r", "100", "-singlefile", "-png", pdf.string(),
+                        (dir / "colours").string()}),
+            0);
+  const QImage drawn((dir / "colours.png").c_str());
+  QImage previewed(850, 1100, QImage::Format_RGB32);
+  previewed.fill(Qt::white);
+  {
+    QPainter painter(&previewed);
+    paintPage(painter, doc, 0, 100);
+  }
+  for (const QImage& page : {drawn, previewed}) {
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(QColor(page.pixel(150, 150)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(page.pixel(98, 150)), QColor(Qt::white)); // no sides
+    EXPECT_EQ(QColor(page.pixel(400, 150)), QColor(Qt::green));
+    // Somewhere in the big letters: pure red.
+    bool red = false;
+    for (int x = 100; x < 400 && !red; ++x)
+      red = QColor(page.pixel(x, 320)) == QColor(Qt::red);
+    EXPECT_TRUE(red);
+  }
+}
+
 // A character no glyph of the report's font draws still prints, with a font that has it.
 TEST_F(WritersTest, ATextBeyondItsFontPrintsWithAnotherFont) {
   if (!QFontDatabase::hasFamily("DejaVu Sans"))
