@@ -48,7 +48,7 @@ QFont deviceFont(const Font& font, double dotsPerInch, const QPaintDevice& devic
   f.setPointSizeF(font.size * dotsPerInch / deviceDpi);
   f.setBold(font.bold);
   f.setItalic(font.italic);
-  f.setUnderline(font.underline);
+  // Underlines are drawn by the page painter as rules.
   f.setKerning(false);
   f.setHintingPreference(QFont::PreferNoHinting);
   return f;

@@ -19,10 +19,10 @@ Mils characterWidth(int points) {
 
 namespace {
 
-// Room for a letter of a text whose width nothing gives: wide capitals (0.78 of the font's size),
-// a little more in bold.
+// Room for a letter of a text whose width nothing gives: the widest letters and signs ("W", "%",
+// "M") take all of the font's size but a little; bold a little more.
 Mils letterWidth(int points, bool bold) {
-  return points * (bold ? 820 : 780) / 72;
+  return points * (bold ? 1060 : 1020) / 72;
 }
 
 std::size_t characters(const std::string& s) {

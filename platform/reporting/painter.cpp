@@ -83,7 +83,6 @@ private:
     glyphRun.setRawFont(deviceFontFor(font).raw);
     glyphRun.setGlyphIndexes(glyphs);
     glyphRun.setPositions(positions);
-    glyphRun.setUnderline(font.font().underline);
     return glyphRun;
   }
 
@@ -103,14 +102,25 @@ private:
       QList<QPointF> positions;
       addGlyphs(text, glyphs, positions);
       m_painter.drawGlyphRun(QPointF(0, 0), run(*text.font, glyphs, positions));
-      return;
+    } else {
+      const QFont& font = deviceFontFor(*text.font).font;
+      if (m_painter.font() != font)
+        m_painter.setFont(font);
+      const std::string utf8 = detail::validUtf8(text.text);
+      m_painter.drawText(QPointF(dots(text.x), dots(text.baseline)),
+                         QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     }
-    const QFont& font = deviceFontFor(*text.font).font;
-    if (m_painter.font() != font)
-      m_painter.setFont(font);
-    const std::string utf8 = detail::validUtf8(text.text);
-    m_painter.drawText(QPointF(dots(text.x), dots(text.baseline)),
-                       QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    if (text.font->font().underline) {
+      // The underline is drawn here as a rule under the text: the painter's own underline of a
+      // run of glyphs lands off the text once the painter is moved (a preview's page corner, a
+      // printer's margins).
+      const detail::ReportFont& f = *text.font;
+      const double y = dots(text.baseline + f.mils(f.raw().underlinePosition()));
+      QPen rule(colorOf(color), std::max(dots(f.mils(f.raw().lineThickness())), 1.0));
+      rule.setCapStyle(Qt::FlatCap);
+      m_painter.setPen(rule);
+      m_painter.drawLine(QPointF(dots(text.x), y), QPointF(dots(text.x + text.width), y));
+    }
   }
 
   void drawText(const Item& item) {

@@ -199,3 +199,24 @@ TEST_F(PaginatorTest, ADrawingIsMadeForEachPrintOfItsBandAndPlacedWithIt) {
   EXPECT_EQ(second->rect.y, 2402);
   EXPECT_EQ(second->color, 0xff0000u);
 }
+
+// A fixed text given no width has room for its widest letters: a lone "W" or "%" is not cut at
+// its rectangle's side.
+TEST_F(PaginatorTest, AFixedTextWithoutAWidthHasRoomForItsWidestLetters) {
+  Report r("PrnDepots", "Depots");
+  r.printsWhenEmpty = true;
+  r.view<RDEPOT>();
+  Band& d = r.pageHeader();
+  d.text("W", 0, 0).fontSize(36);
+  d.text("%", 1000, 0).fontSize(36).bold();
+  RunResult result = runReport(r, session);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  Document doc = paginate(result.model);
+  ASSERT_FALSE(doc.pages.empty());
+  // Arial's "W" is 0.944 of the size wide, its "%" 0.889: in mils at 36 points.
+  const Item* w = find(doc.pages[0], "W");
+  const Item* percent = find(doc.pages[0], "%");
+  ASSERT_TRUE(w && percent);
+  EXPECT_GE(w->rect.width, 0.944 * 36 * 1000 / 72);
+  EXPECT_GE(percent->rect.width, 0.889 * 36 * 1000 / 72);
+}

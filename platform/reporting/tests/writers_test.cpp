@@ -387,6 +387,37 @@ TEST_F(WritersTest, ATextBeyondItsFontPrintsWithAnotherFont) {
   EXPECT_NE(texts.find("Smith & Sons <A>"), std::string::npos) << texts;
 }
 
+// An underline runs under its text on a painter moved to the page's corner, as a preview's is.
+TEST_F(WritersTest, AnUnderlineStaysUnderItsTextOnAMovedPainter) {
+  Document doc = report(0);
+  doc.pages.emplace_back();
+  Item under = text(1000, 1000, 5000, "under lined", 0);
+  under.font.underline = true;
+  under.font.size = 12;
+  doc.pages[0].items.push_back(under);
+  QImage image(900, 1200, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.translate(40, 60);
+    paintPage(painter, doc, 0, 100);
+  }
+  const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+  // The text starts at 100 + 40 dots; its baseline stands about 11 dots below 100 + 60.
+  int underlineRow = -1;
+  for (int y = 160; y < 185 && underlineRow < 0; ++y) {
+    bool whole = true;
+    for (int x = 141; x < 200 && whole; ++x)
+      whole = dark(x, y);
+    if (whole)
+      underlineRow = y;
+  }
+  EXPECT_GE(underlineRow, 170) << "no rule under the text";
+  // Nothing dark left of the text, where a misplaced rule would start.
+  for (int y = 150; y < 190; ++y)
+    EXPECT_FALSE(dark(120, y)) << y;
+}
+
 // The preview draws the same items on a picture of the page at the screen's resolution.
 TEST_F(WritersTest, PageIsDrawnAtTheDotsPerInchAsked) {
   Document doc = report(0);
