@@ -244,7 +244,11 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
   const Mils step = reporting::lineHeight(kPoints) + 14;
   Mils y = r->standardPageHeader("Page");
   Band& ph = r->pageHeader();
-  ph.field([st](const Row&) { return st->heading; }, "s80", 0, 280).width(width).center().bold();
+  // Between "as at :" with the date and the page number.
+  ph.field([st](const Row&) { return st->heading; }, "s80", 2000, 280)
+      .width(width - 4000)
+      .center()
+      .bold();
 
   const auto field = [](const char* label) { return Source(label); };
   Band& d = r->detail(2 * step + 50);
