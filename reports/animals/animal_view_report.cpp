@@ -263,15 +263,15 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
               number("Income", field("A01:AnimalIncome"), "n-18.2", 6000),
               number("Days in", [st](const Row&) { return optionalCell(st->row.figures.daysIn); },
                      "n13", 6600, Align::Right),
-              number("Profit", [st](const Row&) { return st->row.figures.profit; }, "n-15.2", 7450),
+              number("Profit", [st](const Row&) { return st->row.figures.profit; }, "n-15.2", 7400),
               number("Purch grp", field("A01:PurchaseGroup"), "n6", 8000, Align::Right),
               left("Purch date", field("A01:PurchaseDate"), "d17", 8100, 750),
               left("Sale site", field("A01:SaleSiteCode"), "s6", 8900, 500),
               number("Sale grp", field("A01:SalesGroup"), "n6", width, Align::Right)});
   addColumns(ph, y + step, d, step,
              {left("Out date", field("A01:OutDate"), "d17b", 600, 750),
-              left("Out code", field("A01:OutCode"), "s2", 1350, 500),
-              left("Last int date", field("A01:LastInterestDate"), "d17", 1850, 750),
+              left("Out code", field("A01:OutCode"), "s2", 1450, 500),
+              left("Last int date", field("A01:LastInterestDate"), "d17", 2000, 750),
               number("Purch mass", [st](const Row&) { return st->row.purchaseMass; }, "n13", 3450,
                      Align::Right),
               number("Last mass", field("A01:LastMass"), "n-10.2", 4300),
@@ -281,7 +281,7 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
               // A feed intake of many times the mass has room.
               number("DM %", [st](const Row&) { return optionalCell(st->row.dmPercent); }, "n-10.2",
                      6600),
-              left("Gr code", field("A01:GradeCode"), "s2", 6800, 450),
+              left("Gr code", field("A01:GradeCode"), "s2", 6750, 450),
               number("Slaug mass", [st](const Row&) { return st->row.slaughterMass; }, "n13", 8000,
                      Align::Right),
               number("Slaug perc",
@@ -306,7 +306,9 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
   r->onEnd([st](RunContext&) { st->totals.reset(); });
 
   // The closing figures, once after the last animal. Sums have room for a large herd.
-  Band& f = r->reportFooter(8 * step + 80);
+  // Rows of the closing figures leave room for the short rules over the totals they close.
+  const Mils closingStep = step + 30;
+  Band& f = r->reportFooter(7 * closingStep + 80);
   f.line(0, 10, width);
   const auto total = [st](Number AnimalTotals::*member) {
     return [st, member](const Row&) { return st->closing().totals().*member; };
@@ -314,41 +316,42 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
   const auto count = [st](std::uint32_t AnimalTotals::*member) {
     return [st, member](const Row&) { return st->closing().totals().*member; };
   };
-  Mils line = 60;
+  const auto shortRule = [&f](Mils x, Mils rowY) { f.line(x + 1500, rowY - 15, 1300); };
   const Mils middle = 3400, right = 6900;
+  Mils line = 60;
   closingLine(f, 0, line, "Purchases .:", total(&AnimalTotals::purchases), "N(20.2)B");
   closingLine(f, middle, line, "Total income .:", total(&AnimalTotals::income), "n(20.2)b");
   closingLine(f, right, line, "In Herd .:", count(&AnimalTotals::inHerd), "n13", Align::Right);
-  line += step;
+  line += closingStep;
   closingLine(f, 0, line, "Feeding cost .:", total(&AnimalTotals::feed), "N(20.2)B");
   closingLine(f, middle, line, "Profit/(Loss) .:", total(&AnimalTotals::profit), "n(20.2)b");
   closingLine(f, right, line, "Out Count .:", count(&AnimalTotals::outCount), "n13",
               Align::Right);
-  line += step;
+  line += closingStep;
   closingLine(f, 0, line, "Veterinary cost .:", total(&AnimalTotals::vet), "N(20.2)B");
   closingLine(f, middle, line, "Int on Capital % .:",
               [st](const Row&) { return optionalCell(st->closing().interestOnCapital()); },
               "n(20.2)b");
-  f.line(right + 1500, line + 20, 1300);
-  closingLine(f, right, line + 40, "Count .:", count(&AnimalTotals::count), "n13", Align::Right);
-  line += step;
+  shortRule(right, line);
+  closingLine(f, right, line, "Count .:", count(&AnimalTotals::count), "n13", Align::Right);
+  line += closingStep;
   closingLine(f, 0, line, "Other cost .:", total(&AnimalTotals::other), "N(20.2)B");
   closingLine(f, middle, line, "Ave days in .:",
               [st](const Row&) { return optionalCell(st->closing().totals().averageDays()); },
               "n6b", Align::Right);
-  line += step;
+  line += closingStep;
   closingLine(f, 0, line, "Interest .:", total(&AnimalTotals::interest), "N(20.2)B");
   closingLine(f, middle, line, "Ave Daily Gain .:",
               [st](const Row&) { return optionalCell(st->closing().totals().averageAdg()); },
               "n(8.3)");
-  line += step;
-  f.line(1500, line + 20, 1300);
-  closingLine(f, 0, line + 40, "Total cost .:",
+  line += closingStep;
+  shortRule(0, line);
+  closingLine(f, 0, line, "Total cost .:",
               [st](const Row&) { return st->closing().totals().totalCost(); }, "N(20.2)B");
   closingLine(f, middle, line, "Ave Slaughter % .:",
               [st](const Row&) { return optionalCell(st->closing().averageSlaughterPercent()); },
               "n(7.1)b");
-  line += step;
+  line += closingStep;
   closingLine(f, middle, line, "Ave Feed Intake .:",
               [st](const Row&) { return optionalCell(st->closing().totals().averageFeedIntake()); },
               "n13.2");

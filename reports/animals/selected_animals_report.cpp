@@ -76,7 +76,7 @@ std::unique_ptr<Report> selectedAnimalsReport(const AnimalCriteria& criteria) {
                      {"Mass", 1900},
                      {"ADG", 2720},
                      {"Days in", 3280},
-                     {"Gain", 4210},
+                     {"Gain", 4130},
                      {"Notes", 4700}}}});
 
   auto printed = std::make_shared<Printed>();
@@ -105,7 +105,7 @@ std::unique_ptr<Report> selectedAnimalsReport(const AnimalCriteria& criteria) {
       .width(600)
       .right();
   // A lost mass is a negative gain and shows its sign.
-  d.field([printed](const reporting::Row&) { return printed->gain; }, "n-10.2b", 3850)
+  d.field([printed](const reporting::Row&) { return printed->gain; }, "n-10.2b", 3750)
       .width(800)
       .decimal();
   // A short ruled line to write notes on.
