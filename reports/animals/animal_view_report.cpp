@@ -108,9 +108,18 @@ std::string animalViewHeading(Session& session, const AnimalViewChoice& choice) 
 
 namespace {
 
-// Whole kilograms of a mass, rounded.
-std::int64_t wholeKilograms(const Number& mass) {
-  return static_cast<std::int64_t>(mass.rounded(0).mantissa());
+// Whole kilograms of a stored mass, rounded half away from zero. On the stored digits: it is
+// done three times an animal, for every animal of the herd.
+template <int D, int P> std::int64_t wholeKilograms(const Decimal<D, P>& mass) {
+  static_assert(P > 0);
+  constexpr std::int64_t unit = [] {
+    std::int64_t u = 1;
+    for (int i = 0; i < P; ++i)
+      u *= 10;
+    return u;
+  }();
+  const std::int64_t raw = mass.raw();
+  return raw >= 0 ? (raw + unit / 2) / unit : (raw - unit / 2) / unit;
 }
 
 } // namespace
@@ -118,9 +127,9 @@ std::int64_t wholeKilograms(const Number& mass) {
 AnimalViewRow animalViewRow(const FLA01& a, std::int32_t today) {
   AnimalViewRow row;
   row.figures = animalRowFigures(a, today);
-  row.purchaseMass = wholeKilograms(a.PurchaseMass.value());
-  row.kgFeedIntake = wholeKilograms(a.KgFeedIntake.value());
-  row.slaughterMass = wholeKilograms(a.SlaughterMass.value());
+  row.purchaseMass = wholeKilograms(a.PurchaseMass);
+  row.kgFeedIntake = wholeKilograms(a.KgFeedIntake);
+  row.slaughterMass = wholeKilograms(a.SlaughterMass);
   if (!a.LastMass.isZero())
     row.dmPercent = (a.KgFeedIntake.value() / a.LastMass.value() * Number(100)).rounded(2);
   return row;
