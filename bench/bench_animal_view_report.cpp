@@ -177,8 +177,7 @@ BENCHMARK(BM_RawSqliteScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   int rc = ptlbench::runWithRatios(
-      argc, argv,
-      {{"BM_AnimalViewReport/iterations:3", "BM_RawSqliteScan/iterations:3", 3.0}});
+      argc, argv, {{"BM_AnimalViewReport/iterations:3", "BM_RawSqliteScan/iterations:3", 3.0}});
   std::filesystem::remove_all(g_dir);
   return rc;
 }

@@ -8,8 +8,6 @@
 #include "platform/reporting/paginator.h"
 #include "reports/report_frame.h"
 
-#include <algorithm>
-#include <string_view>
 #include <vector>
 
 namespace ptl {
@@ -47,7 +45,8 @@ bool isChosen(const FLA01& a, const AnimalViewChoice& c) {
     // The animals of a sales group are those that have left the herd with it.
     return a.Status != 0 && static_cast<std::int64_t>(a.SalesGroup) == c.salesGroup;
   case AnimalViewChoice::Cover::Camp:
-    return a.Status == 0 && a.CampCode == clipped(c.campCode);
+    // Camp codes match as their key does, without regard to case.
+    return a.Status == 0 && compareNoCase(a.CampCode.clip(), clipped(c.campCode)) == 0;
   }
   return false;
 }
@@ -195,7 +194,8 @@ struct RunState {
   }
 };
 
-// A column of the detail: its heading and its value, left-aligned from `x`, or ending at `x` (numbers).
+// A column of the detail: its heading and its value, left-aligned from `x`, or ending at `x`
+// (numbers).
 struct Column {
   const char* heading;
   Source source;
@@ -270,32 +270,39 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
               number("Other cost", field("A01:AnimalOtherCosts"), "n-18.2", 4300),
               number("Interest", field("A01:AnimalInterest"), "n-18.2", 5150),
               number("Income", field("A01:AnimalIncome"), "n-18.2", 6000),
-              number("Days in", [st](const Row&) { return optionalCell(st->row.figures.daysIn); },
-                     "n13", 6600, Align::Right),
-              number("Profit", [st](const Row&) { return st->row.figures.profit; }, "n-15.2", 7400),
+              number(
+                  "Days in", [st](const Row&) { return optionalCell(st->row.figures.daysIn); },
+                  "n13", 6600, Align::Right),
+              number(
+                  "Profit", [st](const Row&) { return st->row.figures.profit; }, "n-15.2", 7400),
               number("Purch grp", field("A01:PurchaseGroup"), "n6", 8000, Align::Right),
               left("Purch date", field("A01:PurchaseDate"), "d17", 8100, 750),
               left("Sale site", field("A01:SaleSiteCode"), "s6", 8900, 500),
               number("Sale grp", field("A01:SalesGroup"), "n6", width, Align::Right)});
-  addColumns(ph, y + step, d, step,
-             {left("Out date", field("A01:OutDate"), "d17b", 600, 750),
-              left("Out code", field("A01:OutCode"), "s2", 1450, 500),
-              left("Last int date", field("A01:LastInterestDate"), "d17", 2000, 750),
-              number("Purch mass", [st](const Row&) { return st->row.purchaseMass; }, "n13", 3450,
-                     Align::Right),
-              number("Last mass", field("A01:LastMass"), "n-10.2", 4300),
-              number("Last ADG", field("A01:LastADG"), "n-10.2", 5150),
-              number("Kg feed intake", [st](const Row&) { return st->row.kgFeedIntake; }, "n13",
-                     6000, Align::Right),
-              // A feed intake of many times the mass has room.
-              number("DM %", [st](const Row&) { return optionalCell(st->row.dmPercent); }, "n-10.2",
-                     6600),
-              left("Gr code", field("A01:GradeCode"), "s2", 6750, 450),
-              number("Slaug mass", [st](const Row&) { return st->row.slaughterMass; }, "n13", 8000,
-                     Align::Right),
-              number("Slaug perc",
-                     [st](const Row&) { return optionalCell(st->row.figures.slaughterPercent); },
-                     "n-6.1", 8850)});
+  addColumns(
+      ph, y + step, d, step,
+      {left("Out date", field("A01:OutDate"), "d17b", 600, 750),
+       left("Out code", field("A01:OutCode"), "s2", 1450, 500),
+       left("Last int date", field("A01:LastInterestDate"), "d17", 2000, 750),
+       number(
+           "Purch mass", [st](const Row&) { return st->row.purchaseMass; }, "n13", 3450,
+           Align::Right),
+       number("Last mass", field("A01:LastMass"), "n-10.2", 4300),
+       number("Last ADG", field("A01:LastADG"), "n-10.2", 5150),
+       number(
+           "Kg feed intake", [st](const Row&) { return st->row.kgFeedIntake; }, "n13", 6000,
+           Align::Right),
+       // A feed intake of many times the mass has room.
+       number(
+           "DM %", [st](const Row&) { return optionalCell(st->row.dmPercent); }, "n-10.2", 6600),
+       left("Gr code", field("A01:GradeCode"), "s2", 6750, 450),
+       number(
+           "Slaug mass", [st](const Row&) { return st->row.slaughterMass; }, "n13", 8000,
+           Align::Right),
+       number(
+           "Slaug perc",
+           [st](const Row&) { return optionalCell(st->row.figures.slaughterPercent); }, "n-6.1",
+           8850)});
   const Mils rule = y + 2 * step + 10;
   ph.line(0, rule, width);
   r->standardPageFooter();
@@ -334,36 +341,39 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
   line += closingStep;
   closingLine(f, 0, line, "Feeding cost .:", total(&AnimalTotals::feed), "N(20.2)B");
   closingLine(f, middle, line, "Profit/(Loss) .:", total(&AnimalTotals::profit), "n(20.2)b");
-  closingLine(f, right, line, "Out Count .:", count(&AnimalTotals::outCount), "n13",
-              Align::Right);
+  closingLine(f, right, line, "Out Count .:", count(&AnimalTotals::outCount), "n13", Align::Right);
   line += closingStep;
   closingLine(f, 0, line, "Veterinary cost .:", total(&AnimalTotals::vet), "N(20.2)B");
-  closingLine(f, middle, line, "Int on Capital % .:",
-              [st](const Row&) { return optionalCell(st->closing().interestOnCapital()); },
-              "n(20.2)b");
+  closingLine(
+      f, middle, line, "Int on Capital % .:",
+      [st](const Row&) { return optionalCell(st->closing().interestOnCapital()); }, "n(20.2)b");
   shortRule(right, line);
   closingLine(f, right, line, "Count .:", count(&AnimalTotals::count), "n13", Align::Right);
   line += closingStep;
   closingLine(f, 0, line, "Other cost .:", total(&AnimalTotals::other), "N(20.2)B");
-  closingLine(f, middle, line, "Ave days in .:",
-              [st](const Row&) { return optionalCell(st->closing().totals().averageDays()); },
-              "n6b", Align::Right);
+  closingLine(
+      f, middle, line, "Ave days in .:",
+      [st](const Row&) { return optionalCell(st->closing().totals().averageDays()); }, "n6b",
+      Align::Right);
   line += closingStep;
   closingLine(f, 0, line, "Interest .:", total(&AnimalTotals::interest), "N(20.2)B");
-  closingLine(f, middle, line, "Ave Daily Gain .:",
-              [st](const Row&) { return optionalCell(st->closing().totals().averageAdg()); },
-              "n(8.3)");
+  closingLine(
+      f, middle, line, "Ave Daily Gain .:",
+      [st](const Row&) { return optionalCell(st->closing().totals().averageAdg()); }, "n(8.3)");
   line += closingStep;
   shortRule(0, line);
-  closingLine(f, 0, line, "Total cost .:",
-              [st](const Row&) { return st->closing().totals().totalCost(); }, "N(20.2)B");
-  closingLine(f, middle, line, "Ave Slaughter % .:",
-              [st](const Row&) { return optionalCell(st->closing().averageSlaughterPercent()); },
-              "n(7.1)b");
+  closingLine(
+      f, 0, line, "Total cost .:", [st](const Row&) { return st->closing().totals().totalCost(); },
+      "N(20.2)B");
+  closingLine(
+      f, middle, line, "Ave Slaughter % .:",
+      [st](const Row&) { return optionalCell(st->closing().averageSlaughterPercent()); },
+      "n(7.1)b");
   line += closingStep;
-  closingLine(f, middle, line, "Ave Feed Intake .:",
-              [st](const Row&) { return optionalCell(st->closing().totals().averageFeedIntake()); },
-              "n13.2");
+  closingLine(
+      f, middle, line, "Ave Feed Intake .:",
+      [st](const Row&) { return optionalCell(st->closing().totals().averageFeedIntake()); },
+      "n13.2");
   return r;
 }
 
@@ -372,7 +382,14 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
 int PRINTANIMALVIEW(Session& session, ULONG purchaseGroup, LONG salesGroup,
                     const std::string& campCode) {
   animals::AnimalViewChoice choice{purchaseGroup, salesGroup, campCode};
-  const std::optional<bool> any = animals::anyAnimalChosen(session, choice);
+  std::optional<bool> any;
+  {
+    // A failure to read the animals is told under the report's name, as the run's would be.
+    std::optional<ErrorHandler::ProcedureGuard> named;
+    if (session.errors)
+      named.emplace(*session.errors, "PrintAnimalView");
+    any = animals::anyAnimalChosen(session, choice);
+  }
   if (!any) {
     session.GLOBALRESPONSE = kReportCancelled;
     return kReportCancelled;

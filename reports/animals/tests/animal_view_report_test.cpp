@@ -156,8 +156,7 @@ TEST_F(AnimalViewTest, ActiveAnimalsTwoLinesEach) {
   EXPECT_EQ(framed->title, "Animals List");
   const Lines top = lines(framed->pages[0]);
   EXPECT_EQ(Lines(top.begin(), top.begin() + 4),
-            (Lines{"Animals List",
-                   "as at :|15/07/2024|For all active animals|Page|1",
+            (Lines{"Animals List", "as at :|15/07/2024|For all active animals|Page|1",
                    "Code|Sex|Purchase price|Feed cost|Vet cost|Other cost|Interest|Income|Days "
                    "in|Profit|Purch grp|Purch date|Sale site|Sale grp",
                    "Out date|Out code|Last int date|Purch mass|Last mass|Last ADG|Kg feed "
@@ -192,6 +191,7 @@ TEST_F(AnimalViewTest, HeadingsAndAnimalsByGroupAndCamp) {
       // Only the animals that have left the herd with the group.
       {"sales group", {0, 3, ""}, 1, "For sales group - 3", {"B3", "B5"}},
       {"camp", {0, 0, "K1"}, 1, "For camp - North camp", {"B1", "B4"}},
+      {"camp typed in small letters", {0, 0, "k1"}, 1, "For camp - North camp", {"B1", "B4"}},
       {"camp not in the file", {0, 0, "K2"}, 1, "For camp - K2", {"B2"}},
       {"camp before groups", {7, 3, "K1"}, 1, "For camp - North camp", {"B1", "B4"}},
       {"sales before purchase group", {7, 3, ""}, 1, "For sales group - 3", {"B3", "B5"}},
@@ -217,14 +217,13 @@ TEST_F(AnimalViewTest, HeadingsAndAnimalsByGroupAndCamp) {
 TEST_F(AnimalViewTest, ClosingFigures) {
   herd();
   ASSERT_EQ(print(), kReportCompleted);
-  EXPECT_EQ(closingLines(),
-            (Lines{"Purchases .:|23,000.00|Total income .:||In Herd .:|2",
-                   "Feeding cost .:|2,000.00|Profit/(Loss) .:|(25,300.00)|Out Count .:|1",
-                   "Veterinary cost .:|150.00|Int on Capital % .:|(1,216.67)|Count .:|3",
-                   "Other cost .:|50.00|Ave days in .:|30",
-                   "Interest .:|100.00|Ave Daily Gain .:|0.800",
-                   "Total cost .:|25,300.00|Ave Slaughter % .:|",
-                   "Ave Feed Intake .:|400.00"}));
+  EXPECT_EQ(
+      closingLines(),
+      (Lines{"Purchases .:|23,000.00|Total income .:||In Herd .:|2",
+             "Feeding cost .:|2,000.00|Profit/(Loss) .:|(25,300.00)|Out Count .:|1",
+             "Veterinary cost .:|150.00|Int on Capital % .:|(1,216.67)|Count .:|3",
+             "Other cost .:|50.00|Ave days in .:|30", "Interest .:|100.00|Ave Daily Gain .:|0.800",
+             "Total cost .:|25,300.00|Ave Slaughter % .:|", "Ave Feed Intake .:|400.00"}));
 
   // The sales group's: the slaughtered animals' percentages over the animals with a slaughter
   // mass; the days of an animal that left count to its out date.
@@ -258,8 +257,9 @@ TEST_F(AnimalViewTest, AnAnimalsProfitIsTheAnimalQuerys) {
   ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
   const AnimalRowFigures f = animalRowFigures(a.record, today.today());
   const std::string line = animalLines().at(0);
-  EXPECT_NE(line.find("|" + trimmed(formatNumber("n-15.2", int64_t(f.profit.scaledTo(2)), 2)) + "|"),
-            std::string::npos)
+  EXPECT_NE(
+      line.find("|" + trimmed(formatNumber("n-15.2", int64_t(f.profit.scaledTo(2)), 2)) + "|"),
+      std::string::npos)
       << line;
   EXPECT_NE(line.find("|" + std::to_string(*f.daysIn) + "|"), std::string::npos) << line;
 }
@@ -346,8 +346,8 @@ TEST_F(AnimalViewTest, TheWorkFileIsLeftAlone) {
     auto& w = session->access<FLW01>();
     w.set();
     while (w.tryNext() == Level::Benign)
-      out.push_back(std::string(w.record.AnimalCode.clip()) + " " +
-                    w.record.LastMass.toString() + " " + std::to_string(w.record.TrDate));
+      out.push_back(std::string(w.record.AnimalCode.clip()) + " " + w.record.LastMass.toString() +
+                    " " + std::to_string(w.record.TrDate));
     return out;
   };
   const Lines before = workRows();

@@ -63,15 +63,13 @@ TEST_F(SelectedAnimalsTest, ListsTheTaggedAnimalsInTheHerd) {
   Run r = run(*report);
   ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
   ASSERT_EQ(r.doc.pages.size(), 1u);
-  EXPECT_EQ(header(*report, r.doc.pages[0]),
-            (Codes{"Animal List", "as at :|15/07/2024|Page|1",
-                   "Code|Camp|Mass|ADG|Days in|Gain|Notes"}));
+  EXPECT_EQ(header(*report, r.doc.pages[0]), (Codes{"Animal List", "as at :|15/07/2024|Page|1",
+                                                    "Code|Camp|Mass|ADG|Days in|Gain|Notes"}));
   // A heavy animal's mass has room; a bought-today animal's days print blank; a loss shows.
-  EXPECT_EQ(body(*report, r.doc), (Codes{"A1|K1|450.00|1.200|60|150.00",
-                                         "A2|K1|380.00|-0.100||-20.00",
-                                         "A3|K1|400.00|0.000|90|150.00",
-                                         "A4|K1|1,200.00|0.800|180|600.00",
-                                         "A5|K1|9,999.99|0.500|30|999.99"}));
+  EXPECT_EQ(body(*report, r.doc),
+            (Codes{"A1|K1|450.00|1.200|60|150.00", "A2|K1|380.00|-0.100||-20.00",
+                   "A3|K1|400.00|0.000|90|150.00", "A4|K1|1,200.00|0.800|180|600.00",
+                   "A5|K1|9,999.99|0.500|30|999.99"}));
   // Each line has its ruled line for notes.
   int rules = 0;
   for (const reporting::Item& i : r.doc.pages[0].items)
@@ -107,15 +105,14 @@ TEST_F(SelectedAnimalsTest, EachCriterionIsOnByItsOwnTick) {
       {"weight >= 400", criteria("400", none, none, none), {"A1", "A3", "A4", "A5"}},
       {"weight >= 1,000.00", criteria("1000", none, none, none), {"A4", "A5"}},
       {"weight >= 9,999.99", criteria("9999.99", none, none, none), {"A5"}},
-      {"weight >= 0 is on and passes all", criteria("0", none, none, none),
+      {"weight >= 0 is on and passes all",
+       criteria("0", none, none, none),
        {"A1", "A2", "A3", "A4", "A5"}},
       {"days >= 1 leaves out today's", criteria(none, 1, none, none), {"A1", "A3", "A4", "A5"}},
       {"days >= 90", criteria(none, 90, none, none), {"A3", "A4"}},
       {"ADG <= 0.00", criteria(none, none, "0", none), {"A2", "A3"}},
-      {"ADG <= 0.50: a negative ADG passes", criteria(none, none, "0.5", none),
-       {"A2", "A3", "A5"}},
-      {"gain >= 0.00 leaves out a loss", criteria(none, none, none, "0"),
-       {"A1", "A3", "A4", "A5"}},
+      {"ADG <= 0.50: a negative ADG passes", criteria(none, none, "0.5", none), {"A2", "A3", "A5"}},
+      {"gain >= 0.00 leaves out a loss", criteria(none, none, none, "0"), {"A1", "A3", "A4", "A5"}},
       {"gain >= 200", criteria(none, none, none, "200"), {"A4", "A5"}},
       {"weight, days and ADG", criteria("400", 60, "1.00", none), {"A3", "A4"}},
       {"all four", criteria("400", 60, "1.20", "150"), {"A1", "A3", "A4"}},
