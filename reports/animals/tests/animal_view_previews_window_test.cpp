@@ -102,6 +102,11 @@ protected:
     }
     const std::string stem = pictureName.substr(0, pictureName.rfind('.'));
     EXPECT_TRUE(page.save(QString::fromStdString((folder / (stem + "_page.png")).string())));
+
+    // What the preview's buttons save, from the same pages.
+    EXPECT_EQ(reporting::writePdf(r.doc, (folder / (stem + ".pdf")).string()), "");
+    EXPECT_EQ(reporting::writeXlsx(r.doc, (folder / (stem + ".xlsx")).string()), "");
+    EXPECT_EQ(reporting::writeDocx(r.doc, (folder / (stem + ".docx")).string()), "");
   }
 
   static bool onFirstPage(const reporting::Document& doc, const std::string& text) {
