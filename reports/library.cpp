@@ -6,6 +6,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/reporting/windows/report_frame.h"
 #include "reports/animals/slaughter_report.h"
+#include "reports/animals/animal_selection_reports.h"
 #include "reports/report_frame.h"
 #include "reports/launchers/launcher_windows.h"
 #include "reports/lists/list_procedures.h"
@@ -27,6 +28,7 @@ void loadReportsLibrary() {
   registerListReports(ProcedureRegistry::instance());
   registerLaunchers(ProcedureRegistry::instance());
   registerSlaughterReports();
+  registerAnimalSelectionReports();
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(

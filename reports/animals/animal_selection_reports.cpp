@@ -1,0 +1,19 @@
+#include "reports/animals/animal_selection_reports.h"
+
+#include "reports/animals/animal_view_report.h"
+#include "reports/animals/selected_animals_report.h"
+#include "reports/report_calls.h"
+
+namespace ptl {
+
+void registerAnimalSelectionReports() {
+  registerReportCall("PRINTSELECTEDANIMALS", [](Session& session, const ReportArguments& a) {
+    return PRINTSELECTEDANIMALS(session, a.leastMass, a.leastDays, a.highestAdg, a.sexCode,
+                                a.leastGain);
+  });
+  registerReportCall("PRINTANIMALVIEW", [](Session& session, const ReportArguments& a) {
+    return PRINTANIMALVIEW(session, a.purchaseGroup, a.salesGroup, a.campCode);
+  });
+}
+
+} // namespace ptl

@@ -1,0 +1,135 @@
+// The selected animals and the animal view reports as their user sees them: the preview of each,
+// its first page showing the title, the headings, the first animals and, for the animal view, the
+// closing figures. The pictures are kept for a person to look at.
+
+#include "animal_view_fixture.h"
+#include "platform/reporting/render.h"
+#include "platform/reporting/windows/report_preview_window.h"
+#include "reports/animals/animal_view_report.h"
+#include "reports/animals/selected_animals_report.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace ptl;
+using namespace ptl::animals;
+
+namespace {
+
+class AnimalPreviewsTest : public test::AnimalReportTest {
+protected:
+  void SetUp() override {
+    AnimalReportTest::SetUp();
+    add<FLC10>([](FLC10& c) {
+      c.CampCode = "K1";
+      c.CampDesc = "North camp";
+    });
+    for (int i = 1; i <= 12; ++i) {
+      const std::string code = "PA" + std::string(i < 10 ? "0000" : "000") + std::to_string(i);
+      animal(code.c_str(), [&](FLA01& a) {
+        a.Sex = i % 3 ? "2" : "1";
+        a.Checked = 1;
+        a.CampCode = i % 2 ? "K1" : "K2";
+        a.PurchaseGroup = 7;
+        a.SaleSiteCode = "MAIN";
+        a.PurchaseDate = date(2024, 3, i);
+        a.LastInterestDate = date(2024, 7, 1);
+        a.PurchaseMass = num("250") + Number(i * 3);
+        a.PurchasePrice = num("12500.50") + Number(i * 100);
+        a.AnimalFeedCosts = num("3120.75") + Number(i * 10);
+        a.AnimalVetCosts = i % 4 ? num("0") : num("185.20");
+        a.AnimalOtherCosts = num("40");
+        a.AnimalInterest = num("310.15");
+        a.LastMass = i == 5 ? num("1250.5") : num("395") + Number(i * 4);
+        a.LastADG = i == 6 ? num("-0.12") : num("1.25") + Number(i) / Number(100);
+        a.KgFeedIntake = num("1480.4") + Number(i * 7);
+      });
+    }
+    // One that left the herd, slaughtered with sales group 3.
+    animal("PA00013", [&](FLA01& a) {
+      a.Status = 2;
+      a.SalesGroup = 3;
+      a.OutCode = "SL";
+      a.GradeCode = "A2";
+      a.PurchaseDate = date(2024, 2, 1);
+      a.OutDate = date(2024, 6, 28);
+      a.PurchasePrice = num("11800");
+      a.AnimalFeedCosts = num("4210.40");
+      a.AnimalIncome = num("21950.80");
+      a.LastMass = num("478");
+      a.LastADG = num("1.31");
+      a.SlaughterMass = num("262");
+    });
+  }
+
+  // Opens the preview of `report` maximised, checks what its first page says and keeps a picture.
+  void preview(const reporting::Report& report, const std::vector<std::string>& firstPage,
+               const std::string& pictureName) {
+    Run r = run(report);
+    ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
+    for (const std::string& text : firstPage)
+      EXPECT_TRUE(onFirstPage(r.doc, text)) << text;
+
+    reporting::ReportPreviewWindow w(*session, r.doc);
+    w.setWindowState(Qt::WindowMaximized);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
+
+    const char* out = std::getenv("PTL_ARTIFACT_DIR");
+    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
+    std::filesystem::create_directories(folder);
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / pictureName).string())));
+
+    // The first page at print size too, where the preview's fit to its width is too small to
+    // read every column.
+    constexpr double kDpi = 150;
+    QImage page(int(r.doc.pageWidth * kDpi / 1000), int(r.doc.pageHeight * kDpi / 1000),
+                QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      QPainter painter(&page);
+      reporting::paintPage(painter, r.doc, 0, kDpi);
+    }
+    const std::string stem = pictureName.substr(0, pictureName.rfind('.'));
+    EXPECT_TRUE(page.save(QString::fromStdString((folder / (stem + "_page.png")).string())));
+
+    // What the preview's buttons save, from the same pages.
+    EXPECT_EQ(reporting::writePdf(r.doc, (folder / (stem + ".pdf")).string()), "");
+    EXPECT_EQ(reporting::writeXlsx(r.doc, (folder / (stem + ".xlsx")).string()), "");
+    EXPECT_EQ(reporting::writeDocx(r.doc, (folder / (stem + ".docx")).string()), "");
+  }
+
+  static bool onFirstPage(const reporting::Document& doc, const std::string& text) {
+    for (const reporting::Item& item : doc.pages.at(0).items)
+      if (trimmed(item.text) == text)
+        return true;
+    return false;
+  }
+};
+
+} // namespace
+
+TEST_F(AnimalPreviewsTest, SelectedAnimalsAndAnimalView) {
+  AnimalCriteria criteria;
+  criteria.highestAdg = num("1.35");
+  preview(*selectedAnimalsReport(criteria),
+          {"Animal List", "Code", "Notes", "PA00001", "1,250.50", "-0.120"},
+          "report_selected_animals.png");
+  preview(*animalViewReport({}, "For all active animals"),
+          {"Animals List", "For all active animals", "Purchase price", "Slaug perc", "PA00012",
+           "Purchases .:", "Int on Capital % .:"},
+          "report_animal_view.png");
+  preview(*animalViewReport({0, 3, ""}, "For sales group - 3"),
+          {"Animals List", "For sales group - 3", "PA00013", "Ave Slaughter % .:", "54.8"},
+          "report_animal_view_sales_group.png");
+}
