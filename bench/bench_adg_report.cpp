@@ -112,8 +112,8 @@ void BM_RawSqliteAdg(benchmark::State& state) {
         ++animals;
         lastAdg += sqlite3_column_int64(st, 4);
         lastPdg += sqlite3_column_int64(st, 5);
-        shown += sqlite3_column_int(st, 1) + sqlite3_column_int64(st, 2) +
-                 sqlite3_column_bytes(st, 3);
+        shown +=
+            sqlite3_column_int(st, 1) + sqlite3_column_int64(st, 2) + sqlite3_column_bytes(st, 3);
       }
       ++rows;
       shown += sqlite3_column_int(st, 6) + sqlite3_column_int64(st, 7);

@@ -58,8 +58,8 @@ std::unique_ptr<Report> adgReport(bool outAnimals, BYTE sexCode) {
     weighings.push_back({"ADG", 0, x + kAdgRight, kFigureWidth});
     weighings.push_back({"PDG", 0, x + kPdgRight, kFigureWidth});
   }
-  figurePage(*r, {{{{"Animal", 0}, {"Purc Date", 700}, {"Mass", 0, 1780, 500}}},
-                  {std::move(weighings)}});
+  figurePage(
+      *r, {{{{"Animal", 0}, {"Purc Date", 700}, {"Mass", 0, 1780, 500}}}, {std::move(weighings)}});
 
   const Mils step = lineStep(*r);
   Group& animal = r->group("A01:AnimalCode");

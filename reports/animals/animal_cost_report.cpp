@@ -151,20 +151,26 @@ std::unique_ptr<Report> animalCostReport(bool outAnimals) {
   figure(d, "A01:AnimalInterest", "N10.2b", kInterestRight, kMoneyWidth);
   figure(d, "A01:AnimalIncome", "N10.2b", kIncomeRight, kMoneyWidth);
   // Signed: an out date before the purchase shows as it is.
-  figure(d, [&f](const Row&) { return shown(f.days); }, "N-6b", kDaysRight, kDaysWidth);
-  figure(d, [&f](const Row&) { return f.profit; }, "N(12.2)B", kProfitRight, kProfitWidth);
+  figure(
+      d, [&f](const Row&) { return shown(f.days); }, "N-6b", kDaysRight, kDaysWidth);
+  figure(
+      d, [&f](const Row&) { return f.profit; }, "N(12.2)B", kProfitRight, kProfitWidth);
   const Mils y2 = step;
   figure(d, "A01:LastMass", "N7.2B", kLastMassRight, kMassWidth, y2);
   d.text("-", kLastMassRight + 40, y2);
   figure(d, "A01:PurchaseMass", "N7.2B", kPurchaseMassRight, kMassWidth, y2);
   d.text("=", kPurchaseMassRight + 40, y2);
-  figure(d, [&f](const Row&) { return f.massChange; }, "N-8.2B", kMassChangeRight, 520, y2);
-  figure(d, [&f](const Row&) { return f.totalCost; }, "N12.2b", kTotalCostRight,
-         kMoneyWidth + 200, y2);
-  figure(d, [&f](const Row&) { return shown(f.costPerKg); }, "N(13.2)B", kCostPerKgRight,
-         kMoneyWidth + 200, y2);
-  figure(d, [&f](const Row&) { return shown(f.costPerKgPerDay); }, "n(13.2)B", kPerDayRight,
-         kMoneyWidth + 200, y2);
+  figure(
+      d, [&f](const Row&) { return f.massChange; }, "N-8.2B", kMassChangeRight, 520, y2);
+  figure(
+      d, [&f](const Row&) { return f.totalCost; }, "N12.2b", kTotalCostRight, kMoneyWidth + 200,
+      y2);
+  figure(
+      d, [&f](const Row&) { return shown(f.costPerKg); }, "N(13.2)B", kCostPerKgRight,
+      kMoneyWidth + 200, y2);
+  figure(
+      d, [&f](const Row&) { return shown(f.costPerKgPerDay); }, "n(13.2)B", kPerDayRight,
+      kMoneyWidth + 200, y2);
 
   // Sums and means over every animal listed, each animal once; the money sums as the animal
   // query adds them, as wide as they need to be.
@@ -174,8 +180,9 @@ std::unique_ptr<Report> animalCostReport(bool outAnimals) {
   const Mils t1 = 40, t2 = 40 + step;
   totals.text("Totals :", kCodeX, t1).bold();
   auto money = [&](Number AnimalTotals::*member, Mils right) {
-    figure(totals, [&s, member](const Row&) { return s.totals().*member; }, "n15.2b", right,
-           kMoneyWidth + 300, t1);
+    figure(
+        totals, [&s, member](const Row&) { return s.totals().*member; }, "n15.2b", right,
+        kMoneyWidth + 300, t1);
   };
   money(&AnimalTotals::purchases, kPurchRight);
   money(&AnimalTotals::feed, kFeedRight);
@@ -183,18 +190,24 @@ std::unique_ptr<Report> animalCostReport(bool outAnimals) {
   money(&AnimalTotals::other, kOtherRight);
   money(&AnimalTotals::interest, kInterestRight);
   money(&AnimalTotals::income, kIncomeRight);
-  figure(totals, [&s](const Row&) { return s.days.value(); }, "n-6b", kDaysRight, kDaysWidth, t1);
-  figure(totals, [&s](const Row&) { return s.totals().profit; }, "N(16.2)B", kProfitRight,
-         kProfitWidth, t1);
+  figure(
+      totals, [&s](const Row&) { return s.days.value(); }, "n-6b", kDaysRight, kDaysWidth, t1);
+  figure(
+      totals, [&s](const Row&) { return s.totals().profit; }, "N(16.2)B", kProfitRight,
+      kProfitWidth, t1);
   totals.text("Mean mass change :", kCodeX, t2).bold();
-  figure(totals, [&s](const Row&) { return s.massChange.value(); }, "N-8.2B", kMassChangeRight,
-         520, t2);
-  figure(totals, [&s](const Row&) { return s.totals().totalCost(); }, "N15.2B", kTotalCostRight,
-         kMoneyWidth + 300, t2);
-  figure(totals, [&s](const Row&) { return s.costPerKg.value(); }, "N(13.2)B", kCostPerKgRight,
-         kMoneyWidth + 200, t2);
-  figure(totals, [&s](const Row&) { return s.costPerKgPerDay.value(); }, "n(13.2)B",
-         kPerDayRight, kMoneyWidth + 200, t2);
+  figure(
+      totals, [&s](const Row&) { return s.massChange.value(); }, "N-8.2B", kMassChangeRight, 520,
+      t2);
+  figure(
+      totals, [&s](const Row&) { return s.totals().totalCost(); }, "N15.2B", kTotalCostRight,
+      kMoneyWidth + 300, t2);
+  figure(
+      totals, [&s](const Row&) { return s.costPerKg.value(); }, "N(13.2)B", kCostPerKgRight,
+      kMoneyWidth + 200, t2);
+  figure(
+      totals, [&s](const Row&) { return s.costPerKgPerDay.value(); }, "n(13.2)B", kPerDayRight,
+      kMoneyWidth + 200, t2);
   return r;
 }
 

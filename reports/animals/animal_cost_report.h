@@ -23,8 +23,8 @@ struct AnimalCostFigures {
   // Days in the yard, the day of purchase not counted: to the out date for an animal that has
   // left the herd, to today for one in it. Negative when the end lies before the purchase.
   std::optional<std::int64_t> days;
-  Number totalCost; // as the animal query counts it (masters/figures/animal_figures.h)
-  Number profit;    // the same
+  Number totalCost;  // as the animal query counts it (masters/figures/animal_figures.h)
+  Number profit;     // the same
   Number massChange; // last mass less purchase mass
   // What the growth (everything but the purchase) has cost a kilogram gained, and that per day.
   std::optional<Number> costPerKg;

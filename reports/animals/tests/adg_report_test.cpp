@@ -49,8 +49,8 @@ TEST_F(AdgReportTest, PrintsEachAnimalsWeighingsThreeAcrossWithRunningAverages) 
                           "01/04/2024|283.00|1.100|1.060",
                           // (0.91 + 1.03 + 1.00 + 1.10) / 4, (0.91 + 1.07 - 0.50 + 1.06) / 4
                           "Average ADG|1.010|Average of last ADG|1.100",
-                          "Average PDG|0.635|Average of last PDG|0.900",
-                          "B2|10/01/2024|210.00", "01/02/2024|230.00|0.500|0.400",
+                          "Average PDG|0.635|Average of last PDG|0.900", "B2|10/01/2024|210.00",
+                          "01/02/2024|230.00|0.500|0.400",
                           // over all five weighings; the last gains of A1 and B2 once each
                           "Average ADG|0.908|Average of last ADG|0.800",
                           "Average PDG|0.588|Average of last PDG|0.650"));
