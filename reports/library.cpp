@@ -7,6 +7,7 @@
 #include "platform/reporting/windows/report_frame.h"
 #include "reports/animals/slaughter_report.h"
 #include "reports/animals/animal_selection_reports.h"
+#include "reports/animals/animal_figure_reports.h"
 #include "reports/report_frame.h"
 #include "reports/launchers/launcher_windows.h"
 #include "reports/lists/list_procedures.h"
@@ -29,6 +30,7 @@ void loadReportsLibrary() {
   registerLaunchers(ProcedureRegistry::instance());
   registerSlaughterReports();
   registerAnimalSelectionReports();
+  registerAnimalFigureReports();
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(

@@ -1,0 +1,102 @@
+#include "reports/animals/adg_report.h"
+
+#include "data/dictionary.h"
+#include "reports/animals/figure_report_page.h"
+#include "reports/report_frame.h"
+
+namespace ptl::animals {
+
+using reporting::Band;
+using reporting::Group;
+using reporting::Report;
+using reporting::RunContext;
+using reporting::Take;
+
+namespace {
+
+// The weighing postings write transaction code 9.
+constexpr BYTE kWeighing = 9;
+
+// A weighing across the page: three to a row, each as wide as this.
+constexpr Mils kWeighingWidth = 2000;
+// Its columns: the date on the left, then the right edges of the mass, ADG and PDG.
+constexpr Mils kMassRight = 1080;
+constexpr Mils kAdgRight = 1500;
+constexpr Mils kPdgRight = 1920;
+constexpr Mils kFigureWidth = 420;
+
+} // namespace
+
+std::unique_ptr<Report> adgReport(bool outAnimals, BYTE sexCode) {
+  auto r = std::make_unique<Report>("PrintADG", "Average Daily Gains");
+  r->font = {"Arial", 8};
+  r->view<FLA01>(FLA01::AnimalCodeKey).children<FLT10>(FLT10::AnimKey, {"A01:AnimalCode"});
+  // The lines of weighings only, still in the herd and of tagged animals, or left with their
+  // animals. The tag is tested before an animal's lines are read: most of a large herd may be
+  // untagged.
+  if (outAnimals) {
+    r->filter([](const reporting::Row& row) {
+      const FLT10& t = row.get<FLT10>();
+      return t.Removable == 1 && t.TrCode == kWeighing;
+    });
+  } else {
+    r->filter("A01:Checked = 1");
+    r->filter([](const reporting::Row& row) {
+      const FLT10& t = row.get<FLT10>();
+      return t.Removable == 0 && t.TrCode == kWeighing;
+    });
+  }
+  r->onRecord([sexCode](RunContext& run) {
+    return ofSex(run.get<FLA01>(), sexCode) ? Take::Print : Take::Skip;
+  });
+
+  std::vector<Heading> weighings;
+  for (int k = 0; k < 3; ++k) {
+    const Mils x = k * kWeighingWidth;
+    weighings.push_back({"Date", x});
+    weighings.push_back({"Mass", 0, x + kMassRight, kFigureWidth});
+    weighings.push_back({"ADG", 0, x + kAdgRight, kFigureWidth});
+    weighings.push_back({"PDG", 0, x + kPdgRight, kFigureWidth});
+  }
+  figurePage(
+      *r, {{{{"Animal", 0}, {"Purc Date", 700}, {"Mass", 0, 1780, 500}}}, {std::move(weighings)}});
+
+  const Mils step = lineStep(*r);
+  Group& animal = r->group("A01:AnimalCode");
+  Band& head = animal.header(step + 20);
+  head.field("A01:AnimalCode", "s8", 0, 20).bold();
+  head.field("A01:PurchaseDate", "d17", 700, 20);
+  figure(head, "A01:PurchaseMass", "N7.2B", 1780, 500, 20);
+
+  Band& d = r->detail(step, kWeighingWidth);
+  d.field("T10:Date", "d17", 0);
+  figure(d, "T10:Weight", "N7.2B", kMassRight, kFigureWidth);
+  figure(d, "T10:ADG", "N-7.3", kAdgRight, kFigureWidth);
+  figure(d, "T10:PDG", "N-7.3", kPdgRight, kFigureWidth);
+
+  // Averages over everything printed since the report began, never started again per animal.
+  // The weighings' gains count once a printed weighing; an animal's last gains once an animal,
+  // when its header prints.
+  Band& foot = animal.footer(2 * step + 40);
+  foot.line(0, 10, 5900).pen(5);
+  const Mils y1 = 30, y2 = 30 + step;
+  foot.text("Average ADG", 0, y1);
+  rightIn(foot.average("T10:ADG", "N-7.3", 0, y1), 1780, 500).neverReset();
+  foot.text("Average of last ADG", 2500, y1);
+  rightIn(foot.average("A01:LastADG", "N-7.3", 0, y1), 4400, 500).neverReset().tallyOn(head);
+  foot.text("Average PDG", 0, y2);
+  rightIn(foot.average("T10:PDG", "N-7.3", 0, y2), 1780, 500).neverReset();
+  foot.text("Average of last PDG", 2500, y2);
+  rightIn(foot.average("A01:LastPDG", "N-7.3", 0, y2), 4400, 500).neverReset().tallyOn(head);
+  return r;
+}
+
+} // namespace ptl::animals
+
+namespace ptl {
+
+int PRINTADG(Session& session, bool outAnimals, BYTE sexCode) {
+  return printReport(session, *animals::adgReport(outAnimals, sexCode));
+}
+
+} // namespace ptl

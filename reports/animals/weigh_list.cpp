@@ -1,0 +1,42 @@
+#include "reports/animals/weigh_list.h"
+
+#include "data/dictionary.h"
+#include "reports/animals/figure_report_page.h"
+#include "reports/report_frame.h"
+
+namespace ptl::animals {
+
+using reporting::Band;
+using reporting::Report;
+using reporting::RunContext;
+using reporting::Take;
+
+std::unique_ptr<Report> weighList(BYTE sexCode) {
+  auto r = std::make_unique<Report>("PrintWeighList", "Weigh List");
+  r->font = {"Arial", 8};
+  r->view<FLA01>(FLA01::AnimalCodeKey);
+  // Only animals still in the herd go to the scale: a tag left on an animal that has gone out
+  // must not put it on the list.
+  r->filter("(A01:Checked = 1) AND (A01:Status = 0)");
+  r->onRecord([sexCode](RunContext& run) {
+    return ofSex(run.get<FLA01>(), sexCode) ? Take::Print : Take::Skip;
+  });
+  figurePage(*r, {});
+
+  // Three animals to a row, with room to write between the rows.
+  Band& d = r->detail(2 * lineStep(*r), 2000);
+  d.field("A01:AnimalCode", "s8", 0, 60).bold();
+  figure(d, "A01:LastMass", "N7.2B", 1050, 450, 60);
+  d.text("__________", 1150, 60);
+  return r;
+}
+
+} // namespace ptl::animals
+
+namespace ptl {
+
+int PRINTWEIGHLIST(Session& session, BYTE sexCode) {
+  return printReport(session, *animals::weighList(sexCode));
+}
+
+} // namespace ptl
