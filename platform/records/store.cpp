@@ -555,6 +555,7 @@ void Cursor::readOnly(std::vector<int> fields) {
   m_spare.clear(); // buffers of whole records would carry fields no longer read
   m_batchAt = 0;
   m_batchEnd = false;
+  m_lastBatch = false;
 }
 
 void Cursor::toStart() {
@@ -563,6 +564,7 @@ void Cursor::toStart() {
   recycle();
   m_batchAt = 0;
   m_batchEnd = false;
+  m_lastBatch = false;
   m_hitEnd = false;
 }
 
@@ -590,6 +592,7 @@ void Cursor::refresh() {
     recycle();
     m_batchAt = 0;
     m_batchEnd = false;
+    m_lastBatch = false;
     return;
   }
   seekAfter(m_current.data(), m_currentPos);
@@ -738,6 +741,7 @@ DbResult Cursor::fill(bool forward) {
       }
     }
   }
+  m_lastBatch = static_cast<int>(m_batch.size()) < rows;
   if (static_cast<int>(m_batch.size()) > rows)
     m_batch.resize(rows);
   m_batchEnd = m_batch.empty();
@@ -762,7 +766,13 @@ DbResult Cursor::step(void* record, bool forward) {
   m_batchForward = forward;
   for (;;) {
     if (m_batchAt >= m_batch.size()) {
-      if (!m_batchEnd) {
+      if (!m_batchEnd && m_lastBatch) {
+        // The batch just used came back short of its limit: nothing lies beyond it, and
+        // asking again would cost a read (two, after a record whose key has equals).
+        recycle();
+        m_batchAt = 0;
+        m_batchEnd = true;
+      } else if (!m_batchEnd) {
         if (DbResult r = fill(forward); !r)
           return r;
       }

@@ -252,6 +252,7 @@ private:
   std::size_t m_batchAt = 0;
   std::vector<std::vector<char>> m_spare;
   bool m_batchEnd = false;
+  bool m_lastBatch = false; // the batch held is the last in its direction
   static constexpr int kMaxReadAhead = 1024;
   int m_batchSize = 64;
   int m_rowsAhead = 64;
