@@ -80,6 +80,17 @@ struct MonthSums {
     lines[at->second].cents += int128(t.TrCredit.raw()) - t.TrDebit.raw();
   }
 
+  // Ready for another run of the same report.
+  void restart() {
+    started = false;
+    month = String<7>();
+    index.clear();
+    lines.clear();
+    printedMonth.clear();
+    current = nullptr;
+    monthTotal = accumulated = 0;
+  }
+
   // Prints the month read so far: its heading, its accounts by type and code, its totals.
   void print(RunContext& run) {
     if (lines.empty())
@@ -155,7 +166,10 @@ std::unique_ptr<Report> monthAccountTotals() {
     // The documents themselves never print: the months' lines do, from their sums.
     return Take::Skip;
   });
-  r->onEnd([sums](RunContext& run) { sums->print(run); });
+  r->onEnd([sums](RunContext& run) {
+    sums->print(run);
+    sums->restart();
+  });
   return r;
 }
 

@@ -13,7 +13,8 @@
 
 namespace ptl::accounts {
 
-// A report for one run: it keeps the sums of the run it is making.
+// The report keeps the sums of the run it is making; a completed run leaves it ready for another,
+// a cancelled one does not (the procedure makes a new report for every run).
 std::unique_ptr<reporting::Report> monthAccountTotals();
 
 } // namespace ptl::accounts

@@ -41,6 +41,9 @@ protected:
     auto r = accounts::monthAccountTotals();
     Run result = run(*r);
     EXPECT_EQ(result.outcome, reporting::Outcome::Completed);
+    // A second run of the same report starts its sums afresh.
+    Run again = run(*r);
+    EXPECT_EQ(body(*r, again.doc), body(*r, result.doc));
     return body(*r, result.doc);
   }
 
