@@ -37,7 +37,8 @@ std::string accountCode(int a) {
 }
 
 void setUp() {
-  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-months-" + std::to_string(::getpid()));
+  g_dir =
+      std::filesystem::temp_directory_path() / ("ptl-bench-months-" + std::to_string(::getpid()));
   std::filesystem::remove_all(g_dir);
   std::filesystem::create_directories(g_dir);
   ptl::Session s;
@@ -108,14 +109,15 @@ void BM_RawSqliteGroupBy(benchmark::State& state) {
     sqlite3_open_v2((g_dir / "pastrel.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
     sqlite3_stmt* st = nullptr;
-    const int prepared = sqlite3_prepare_v2(db,
-                       "SELECT g.m, a.\"AccType\", g.c, a.\"Description\", g.s FROM "
-                       "(SELECT \"MonthDesc\" AS m, \"AccCode\" AS c, "
-                       "SUM(\"TrCredit\" - \"TrDebit\") AS s FROM \"FLT01\" "
-                       "GROUP BY \"MonthDesc\", \"AccCode\") g "
-                       "LEFT JOIN \"FLA10\" a ON a.\"AccCode\" = g.c "
-                       "ORDER BY g.m, a.\"AccType\", g.c",
-                       -1, &st, nullptr);
+    const int prepared =
+        sqlite3_prepare_v2(db,
+                           "SELECT g.m, a.\"AccType\", g.c, a.\"Description\", g.s FROM "
+                           "(SELECT \"MonthDesc\" AS m, \"AccCode\" AS c, "
+                           "SUM(\"TrCredit\" - \"TrDebit\") AS s FROM \"FLT01\" "
+                           "GROUP BY \"MonthDesc\", \"AccCode\") g "
+                           "LEFT JOIN \"FLA10\" a ON a.\"AccCode\" = g.c "
+                           "ORDER BY g.m, a.\"AccType\", g.c",
+                           -1, &st, nullptr);
     if (prepared != SQLITE_OK) {
       state.SkipWithError(sqlite3_errmsg(db));
       sqlite3_close(db);
@@ -144,8 +146,7 @@ BENCHMARK(BM_RawSqliteGroupBy)->Iterations(3)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   setUp();
   int rc = ptlbench::runWithRatios(
-      argc, argv,
-      {{"BM_MonthReportModel/iterations:3", "BM_RawSqliteGroupBy/iterations:3", 3.0}});
+      argc, argv, {{"BM_MonthReportModel/iterations:3", "BM_RawSqliteGroupBy/iterations:3", 3.0}});
   std::filesystem::remove_all(g_dir);
   return rc;
 }

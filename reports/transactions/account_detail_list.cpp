@@ -10,8 +10,8 @@
 namespace ptl::accounts {
 
 using reporting::Band;
-using reporting::Mils;
 using reporting::Group;
+using reporting::Mils;
 using reporting::Report;
 
 namespace {

@@ -151,11 +151,13 @@ std::unique_ptr<Report> monthAccountTotals() {
 
   Band& footer = r->band(row + 60);
   footer.line(totals, 10, amountWidth);
-  footer.field([sums](const Row&) { return Number::scaled(sums->monthTotal, 2); }, kAmount,
-               totals, 30)
+  footer
+      .field([sums](const Row&) { return Number::scaled(sums->monthTotal, 2); }, kAmount, totals,
+             30)
       .decimal();
-  footer.field([sums](const Row&) { return Number::scaled(sums->accumulated, 2); }, kAmount,
-               accumulated, 30)
+  footer
+      .field([sums](const Row&) { return Number::scaled(sums->accumulated, 2); }, kAmount,
+             accumulated, 30)
       .decimal();
 
   sums->header = &header;

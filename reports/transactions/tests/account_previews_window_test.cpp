@@ -88,14 +88,19 @@ protected:
     std::filesystem::create_directories(folder);
     QApplication::sendPostedEvents();
     w.grab().save(QString::fromStdString((folder / pictureName).string()));
-    // The same pages as a PDF, to set beside the picture.
-    EXPECT_EQ(reporting::writePdf(r.doc, (folder / pictureName).replace_extension(".pdf").string()),
+    // The same pages as the documents the preview saves, to set beside the picture.
+    const std::filesystem::path stem = folder / pictureName;
+    EXPECT_EQ(reporting::writePdf(r.doc, std::filesystem::path(stem).replace_extension(".pdf")),
+              "");
+    EXPECT_EQ(reporting::writeXlsx(r.doc, std::filesystem::path(stem).replace_extension(".xlsx")),
+              "");
+    EXPECT_EQ(reporting::writeDocx(r.doc, std::filesystem::path(stem).replace_extension(".docx")),
               "");
   }
 
   static bool onPage(const reporting::Document& doc, std::size_t page, const std::string& text) {
     for (const reporting::Item& item : doc.pages.at(page).items)
-      if (item.text == text)
+      if (trimmed(item.text) == text)
         return true;
     return false;
   }

@@ -36,9 +36,9 @@ TEST_F(AccountProceduresTest, EachNameRunsItsReportThroughTheFrame) {
     const char* procedureName;
     const char* title;
   };
-  for (const Case& c : {Case{"PRNMONTHS", "PrnMonths", "Month Account Totals"},
-                        Case{"PRNACCOUNTDETAIL", "PrnAccountDetail",
-                             "List of Accounts with Detail"}}) {
+  for (const Case& c :
+       {Case{"PRNMONTHS", "PrnMonths", "Month Account Totals"},
+        Case{"PRNACCOUNTDETAIL", "PrnAccountDetail", "List of Accounts with Detail"}}) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<Session> session = newSession();
     procedureName.clear();

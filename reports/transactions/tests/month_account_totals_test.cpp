@@ -22,8 +22,7 @@ protected:
     });
   }
   // A document of `account` in month "yyyy-mm" (day `day`), for a debit or a credit.
-  void document(const char* account, int y, int m, int day, const char* debit,
-                const char* credit) {
+  void document(const char* account, int y, int m, int day, const char* debit, const char* credit) {
     char month[8], look[9];
     std::snprintf(month, sizeof month, "%04d-%02d", y, m);
     std::snprintf(look, sizeof look, "%04d%02d%02d", y, m, day);
