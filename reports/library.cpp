@@ -11,6 +11,7 @@
 #include "reports/report_frame.h"
 #include "reports/launchers/launcher_windows.h"
 #include "reports/lists/list_procedures.h"
+#include "reports/transactions/account_procedures.h"
 #include "transactions/library.h"
 
 namespace ptl {
@@ -31,6 +32,7 @@ void loadReportsLibrary() {
   registerSlaughterReports();
   registerAnimalSelectionReports();
   registerAnimalFigureReports();
+  registerAccountReports(ProcedureRegistry::instance());
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(

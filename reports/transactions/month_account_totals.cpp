@@ -1,0 +1,178 @@
+#include "reports/transactions/month_account_totals.h"
+
+#include "data/dictionary.h"
+#include "platform/base/picture.h"
+#include "platform/reporting/paginator.h"
+#include "reports/lists/list_page.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ptl::accounts {
+
+using reporting::Band;
+using reporting::Mils;
+using reporting::Report;
+using reporting::Row;
+using reporting::RunContext;
+using reporting::Take;
+
+namespace {
+
+// The amounts' pictures hold twelve whole digits: a year of a large yard's accounts, summed, does
+// not fit the fifteen characters a single document's amount needs.
+constexpr const char* kAmount = "n-19.2";
+
+// An account code folded to capitals, its characters in order: codes match without regard to
+// case, as the accounts' key does, and the numbers sort as the codes do.
+std::uint32_t codeKey(const String<4>& code) {
+  std::uint32_t key = 0;
+  for (char c : code.view())
+    key = (key << 8) | static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+struct AccountLine {
+  BYTE accType = 0;
+  std::uint32_t code = 0;
+  std::string description;
+  // Credits less debits in cents: exact, whatever the month's documents add up to.
+  int128 cents = 0;
+};
+
+// One run's sums. Documents come in month order, so only the month being read is kept; it is
+// printed when the first document of the next month (or the end) shows that it is complete.
+struct MonthSums {
+  const Band* header = nullptr;
+  const Band* line = nullptr;
+  const Band* footer = nullptr;
+
+  bool started = false;
+  String<7> month;
+  std::unordered_map<std::uint32_t, std::size_t> index;
+  std::vector<AccountLine> lines;
+
+  // What the bands print.
+  std::string printedMonth;
+  const AccountLine* current = nullptr;
+  int128 monthTotal = 0;
+  int128 accumulated = 0;
+
+  void take(RunContext& run) {
+    const FLT01& t = run.get<FLT01>();
+    if (!started || !(t.MonthDesc == month)) {
+      print(run);
+      started = true;
+      month = t.MonthDesc;
+    }
+    const std::uint32_t code = codeKey(t.AccCode);
+    auto [at, fresh] = index.try_emplace(code, lines.size());
+    if (fresh) {
+      // The account as it is when its first document of the month is read; an account that is
+      // not on file gives type 0 and an empty description.
+      const FLA10& a = run.get<FLA10>();
+      lines.push_back({a.AccType, code, std::string(a.Description.clip()), 0});
+    }
+    lines[at->second].cents += int128(t.TrCredit.raw()) - t.TrDebit.raw();
+  }
+
+  // Ready for another run of the same report.
+  void restart() {
+    started = false;
+    month = String<7>();
+    index.clear();
+    lines.clear();
+    printedMonth.clear();
+    current = nullptr;
+    monthTotal = accumulated = 0;
+  }
+
+  // Prints the month read so far: its heading, its accounts by type and code, its totals.
+  void print(RunContext& run) {
+    if (lines.empty())
+      return;
+    std::sort(lines.begin(), lines.end(), [](const AccountLine& a, const AccountLine& b) {
+      return a.accType != b.accType ? a.accType < b.accType : a.code < b.code;
+    });
+    printedMonth = std::string(month.clip());
+    run.print(*header);
+    monthTotal = 0;
+    for (const AccountLine& l : lines) {
+      current = &l;
+      monthTotal += l.cents;
+      run.print(*line);
+    }
+    current = nullptr;
+    accumulated += monthTotal;
+    run.print(*footer);
+    lines.clear();
+    index.clear();
+  }
+};
+
+} // namespace
+
+std::unique_ptr<Report> monthAccountTotals() {
+  auto r = std::make_unique<Report>("PrnMonths", "Month Account Totals");
+  r->font = {"Arial", 10};
+  r->page.header = {1000, 500, 6000, 771};
+  // Documents in month order; each document's account for its type and description.
+  r->view<FLT01>(FLT01::MonthDescKey).lookup<FLA10>(FLA10::AccCodeKey, {"T01:AccCode"});
+
+  const Mils amountWidth = Picture::parse(kAmount).width() * reporting::characterWidth(10);
+  // Both amount columns end near the right margin of their halves of the page.
+  const Mils totals = 4150 - amountWidth;
+  const Mils accumulated = 5980 - amountWidth;
+  lists::listPage(*r, "Page",
+                  {{{{"Month", 52},
+                     {"Account", 760},
+                     {"Totals", totals, kAmount},
+                     {"Accumulated", accumulated, kAmount}}}});
+  const Mils row = lists::rowHeight(*r);
+
+  auto sums = std::make_shared<MonthSums>();
+  Band& header = r->band(row + 40);
+  header.field([sums](const Row&) { return sums->printedMonth; }, "s7", 52, 40).bold();
+
+  Band& line = r->detail(row);
+  line.field(
+      [sums](const Row&) { return sums->current ? sums->current->description : std::string(); },
+      "s25", 760);
+  line.field(
+          [sums](const Row&) {
+            return sums->current ? Number::scaled(sums->current->cents, 2) : Number();
+          },
+          kAmount, totals)
+      .decimal();
+
+  Band& footer = r->band(row + 60);
+  footer.line(totals, 10, amountWidth);
+  footer
+      .field([sums](const Row&) { return Number::scaled(sums->monthTotal, 2); }, kAmount, totals,
+             30)
+      .decimal();
+  footer
+      .field([sums](const Row&) { return Number::scaled(sums->accumulated, 2); }, kAmount,
+             accumulated, 30)
+      .decimal();
+
+  sums->header = &header;
+  sums->line = &line;
+  sums->footer = &footer;
+  r->onRecord([sums](RunContext& run) {
+    sums->take(run);
+    // The documents themselves never print: the months' lines do, from their sums.
+    return Take::Skip;
+  });
+  r->onEnd([sums](RunContext& run) {
+    sums->print(run);
+    sums->restart();
+  });
+  return r;
+}
+
+} // namespace ptl::accounts

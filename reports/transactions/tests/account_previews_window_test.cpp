@@ -1,0 +1,119 @@
+// The account reports as their user sees them: the preview of each, its first page showing the
+// title, the headings and the first lines. The pictures are kept for a person to look at.
+
+#include "platform/reporting/render.h"
+#include "platform/reporting/windows/report_preview_window.h"
+#include "reports/lists/tests/list_fixture.h"
+#include "reports/transactions/account_detail_list.h"
+#include "reports/transactions/month_account_totals.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace ptl;
+
+namespace {
+
+class AccountPreviewsTest : public test::ListTest {
+protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    auto& types = session->access<FLA90>();
+    for (auto [type, description] : {std::pair{1, "Income"}, std::pair{2, "Expense"}}) {
+      types.record.clear();
+      types.record.AccType = static_cast<BYTE>(type);
+      types.record.Description = description;
+      ASSERT_EQ(types.insert(), Level::Benign);
+    }
+    const struct {
+      const char* code;
+      BYTE type;
+      const char* description;
+    } accounts[] = {{"SALE", 1, "Sales"},
+                    {"FEED", 2, "Feed costs"},
+                    {"VET", 2, "Veterinary costs"},
+                    {"INT", 2, "Interest"}};
+    for (const auto& a : accounts)
+      add<FLA10>([&](FLA10& r) {
+        r.AccCode = a.code;
+        r.AccType = a.type;
+        r.Description = a.description;
+      });
+    ULONG number = 0;
+    for (int m = 1; m <= 4; ++m)
+      for (const auto& a : accounts)
+        for (int d : {3, 17}) {
+          char month[8], look[9];
+          std::snprintf(month, sizeof month, "2024-%02d", m);
+          std::snprintf(look, sizeof look, "2024%02d%02d", m, d);
+          const bool income = a.type == 1;
+          add<FLT01>([&](FLT01& t) {
+            t.DocumentNumber = ++number;
+            t.TrDate = date(2024, m, d);
+            t.LookUpdate = look;
+            t.MonthDesc = month;
+            t.AccCode = a.code;
+            t.Description = income ? "Sales group" : "Posting";
+            t.TrDebit = num(income ? "0" : "12345.67");
+            t.TrCredit = num(income ? "876543.21" : "0");
+            t.SalesGroup = income ? number : 0;
+            t.PurchaseGroup = income ? 0 : 3;
+            t.NumberAnimals = 25;
+          });
+        }
+  }
+
+  // Opens the preview of `report` maximised, checks what its first page says and keeps a picture.
+  void preview(const reporting::Report& report, const std::vector<std::string>& firstPage,
+               const std::string& pictureName) {
+    Run r = run(report);
+    ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
+    for (const std::string& text : firstPage)
+      EXPECT_TRUE(onPage(r.doc, 0, text)) << text;
+
+    reporting::ReportPreviewWindow w(*session, r.doc);
+    w.setWindowState(Qt::WindowMaximized);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
+
+    const char* out = std::getenv("PTL_ARTIFACT_DIR");
+    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
+    std::filesystem::create_directories(folder);
+    QApplication::sendPostedEvents();
+    w.grab().save(QString::fromStdString((folder / pictureName).string()));
+    // The same pages as the documents the preview saves, to set beside the picture.
+    const std::filesystem::path stem = folder / pictureName;
+    EXPECT_EQ(reporting::writePdf(r.doc, std::filesystem::path(stem).replace_extension(".pdf")),
+              "");
+    EXPECT_EQ(reporting::writeXlsx(r.doc, std::filesystem::path(stem).replace_extension(".xlsx")),
+              "");
+    EXPECT_EQ(reporting::writeDocx(r.doc, std::filesystem::path(stem).replace_extension(".docx")),
+              "");
+  }
+
+  static bool onPage(const reporting::Document& doc, std::size_t page, const std::string& text) {
+    for (const reporting::Item& item : doc.pages.at(page).items)
+      if (trimmed(item.text) == text)
+        return true;
+    return false;
+  }
+};
+
+} // namespace
+
+TEST_F(AccountPreviewsTest, MonthTotalsAndAccountDetail) {
+  preview(*accounts::monthAccountTotals(),
+          {"Month Account Totals", "Accumulated", "2024-01", "Veterinary costs", "1,679,012.40"},
+          "report_account_months.png");
+  preview(*accounts::accountDetailList(),
+          {"List of Accounts with Detail", "Debit (Expense)", "Credit (Income)", "FEED",
+           "Feed costs", "Expense"},
+          "report_account_detail.png");
+}
