@@ -19,6 +19,7 @@
 #include "platform/reporting/report.h"
 #include "platform/reporting/windows/report_preview_window.h"
 #include "platform/windows/window_services.h"
+#include "reports/report_calls.h"
 #include "reports/report_frame.h"
 #include "reports/report_translation.h"
 #include "transactions/charges/additional_windows.h"
@@ -331,6 +332,16 @@ void WindowWalk::walkAll() {
   // Forms that refuse both: they change a row that is already there.
   for (const char* procedure : {"EDITIMPORTEDMASSES", "OLDEDITIMPORTEDMASSES"})
     call(procedure, ChangeRecord);
+
+  // The reports that launchers call with their choices, called here with none.
+  for (const std::string& report : reportCallNames()) {
+    m_current = report;
+    Session session(&port);
+    session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+    session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
+    callReport(report, session, ReportArguments{}, session.errors);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   // Windows that open only part-way through another window's work, outside the procedures
   // known by name: each is opened here as its caller opens it.

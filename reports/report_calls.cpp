@@ -53,6 +53,14 @@ bool hasReportCall(const std::string& name) {
   return calls().byName.contains(upper(name));
 }
 
+std::vector<std::string> reportCallNames() {
+  std::shared_lock lock(calls().mutex);
+  std::vector<std::string> names;
+  for (const auto& entry : calls().byName)
+    names.push_back(entry.first);
+  return names;
+}
+
 int callReport(const std::string& name, Session& session, const ReportArguments& args,
                ErrorHandler* errors) {
   ReportCall call;

@@ -52,6 +52,8 @@ using ReportCall = std::function<int(Session&, const ReportArguments&)>;
 void registerReportCall(const std::string& name, ReportCall call);
 void unregisterReportCall(const std::string& name);
 bool hasReportCall(const std::string& name);
+// The names registered, in upper case, sorted.
+std::vector<std::string> reportCallNames();
 
 // Runs the report `name` and returns its response. An unknown name reports "Procedure not
 // defined" through `errors` (when given) and returns 2 (cancelled).
