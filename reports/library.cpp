@@ -6,6 +6,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/reporting/windows/report_frame.h"
 #include "reports/report_frame.h"
+#include "reports/analyses/sales_analysis_windows.h"
 #include "reports/lists/list_procedures.h"
 #include "transactions/library.h"
 
@@ -23,6 +24,7 @@ LibraryState& state() {
 void loadReportsLibrary() {
   state().load();
   registerListReports(ProcedureRegistry::instance());
+  registerSalesAnalyses(ProcedureRegistry::instance());
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(
