@@ -184,8 +184,8 @@ template <class T> CellValue cell(const std::optional<T>& v) {
 struct Columns {
   Mils label, total, average, end;
 };
-constexpr Columns kLeft{0, 1150, 2000, 2700};
-constexpr Columns kRight{2850, 4000, 5000, 6000};
+constexpr Columns kLeft{0, 1050, 1950, 2750};
+constexpr Columns kRight{2900, 4000, 5000, 6000};
 
 Mils lineStep(const Report& r) {
   return reporting::lineHeight(r.font.size) + 14;
@@ -205,7 +205,7 @@ void printLines(Band& band, const Columns& c, Mils top, Mils step,
   Mils y = top;
   for (const BlockLine& l : lines) {
     if (l.label) {
-      band.text(l.label, c.label, y).width(c.total - c.label);
+      band.text(l.label, c.label, y);
       band.field([f = l.total](const Row&) { return f(); }, l.totalPicture, c.total, y)
           .width(c.average - c.total)
           .right();
@@ -340,10 +340,13 @@ std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
   const Mils step = lineStep(*r);
   // The group's heading and its two blocks print as one piece, never split across pages.
   Band& block = r->band(step * 9 + 80);
-  block.field([st](const Row&) { return st->row.group; }, "n_6", 0, 0).width(550).right().bold();
-  block.field([st](const Row&) { return reporting::dateCell(st->row.date); }, "d17", 650, 0);
-  block.field([st](const Row&) { return st->row.buyer; }, "s30", 1800, 0).width(4100 - 1800);
-  block.field([st](const Row&) { return st->row.saleSite; }, "s25", 4100, 0).width(6000 - 4100);
+  block.field([st](const Row&) { return st->row.group; }, "n_6", 0, 0).bold();
+  block.field([st](const Row&) { return reporting::dateCell(st->row.date); }, "d17", 650, 0).bold();
+  // Names stop where the next column starts.
+  block.field([st](const Row&) { return st->row.buyer; }, "s30", 1800, 0).width(4100 - 1800).bold();
+  block.field([st](const Row&) { return st->row.saleSite; }, "s25", 4100, 0)
+      .width(6000 - 4100)
+      .bold();
   const SalesSums& s = st->row.sums;
   const SalesFigures& f = st->figures;
   auto n = [](const std::int64_t& v) { return [&v] { return reporting::toCell(v); }; };

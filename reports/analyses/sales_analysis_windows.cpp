@@ -52,9 +52,9 @@ MarkPurcGroupsWindow::MarkPurcGroupsWindow(Session& session)
           session.access<FLB10>(),
           {markColumn(),
            fieldColumn(FLB10::desc(), "Group", "PurchaseGroup", "@N6B", 40, Qt::AlignRight),
-           fieldColumn(FLB10::desc(), "Date", "PurchaseDate", "@d17", 50, Qt::AlignRight)},
+           fieldColumn(FLB10::desc(), "Date", "PurchaseDate", "@d17", 50, Qt::AlignLeft)},
           // The file's own record order: no key, no locator; a header click sorts.
-          {tabOrder("Tab 1", -1, LocatorKind::None, -1)}),
+          {tabOrder("", -1, LocatorKind::None, -1)}),
       m_marks(session) {}
 
 bool MarkPurcGroupsWindow::init() {
@@ -73,6 +73,7 @@ bool MarkPurcGroupsWindow::init() {
     ok->setIcon(tick);
   }
   QTableView* view = list();
+  // The date takes the spare width, beside its group.
   view->horizontalHeader()->setStretchLastSection(true);
   watchMouse([this] { selectOne(); }, [this] { selectAll(); }, [this] { clearAll(); });
   setMinimumSize(0, 0);
@@ -154,7 +155,7 @@ SalesAnPurcGroupWindow::SalesAnPurcGroupWindow(
   button("Select Purchase Groups", "?BUTTON3", &SalesAnPurcGroupWindow::selectGroups)
       ->setIcon(tagIcon(true));
   button("OK", "?OKBUTTON", &SalesAnPurcGroupWindow::print)->setDefault(true);
-  button("Cancel", "?CANCELBUTTON", &SalesAnPurcGroupWindow::reject);
+  button("Cancel", "?CANCELBUTTON", &SalesAnPurcGroupWindow::cancel);
   layout->addWidget(panel);
 }
 
@@ -185,6 +186,11 @@ void SalesAnPurcGroupWindow::print() {
   m_report(session());
   setResponse(RequestCompleted);
   done(Accepted);
+}
+
+void SalesAnPurcGroupWindow::cancel() {
+  setResponse(RequestCancelled);
+  done(Rejected);
 }
 
 void PRNSALESANPURCGROUP(Session& session) {

@@ -53,6 +53,7 @@ public:
 
   void selectGroups();
   void print();
+  void cancel();
   // The tag list opened last, while it is open.
   ProcedureWindow* tagList() const { return m_tagList; }
 
