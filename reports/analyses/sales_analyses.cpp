@@ -77,7 +77,8 @@ std::int64_t daysInYard(const FLA01& animal, std::int32_t today) {
   // The animal query ends the stay of an animal of a sales group at its out date; here an animal
   // with an out date has left, whatever its group says, and one without is still in the yard.
   FLA01 stay = animal;
-  stay.SalesGroup = animal.OutDate != kNoDate ? (animal.SalesGroup != 0 ? animal.SalesGroup : 1) : 0;
+  stay.SalesGroup =
+      animal.OutDate != kNoDate ? (animal.SalesGroup != 0 ? animal.SalesGroup : 1) : 0;
   const std::optional<std::int32_t> days = animalRowFigures(stay, today).daysIn;
   // The query counts both ends; the analyses add no day for the purchase day.
   return days ? *days - 1 : 0;
@@ -245,8 +246,7 @@ std::unique_ptr<Report> monthlySalesAnalysis() {
   auto r = std::make_unique<Report>("PrnSalesAnalysis", "Monthly Sales Anaysis");
   r->font = {"Arial", 10};
   // Every animal of every sales group, group by group.
-  r->view<FLS10>(FLS10::SalesGroupKey)
-      .children<FLA01>(FLA01::SalesGroupKey, {"S10:SalesGroup"});
+  r->view<FLS10>(FLS10::SalesGroupKey).children<FLA01>(FLA01::SalesGroupKey, {"S10:SalesGroup"});
   // A sales group without animals reads once, blank: it adds nothing. An animal without an out
   // date has no month to count in.
   r->filter([](const Row& row) {
@@ -283,16 +283,15 @@ std::unique_ptr<Report> monthlySalesAnalysis() {
               {"Days In :", opt(f.aveDaysIn), "n6"},
               {"Sales Income :", num(s.income), "N-11.2", opt(f.aveSalesIncome), "N-11.2"},
               {"ADG :", opt(f.adg), "n-10.3"}});
-  printLines(
-      block, kRight, step, step,
-      {{"Purchase Costs :", num(s.purchasePrice), "n-15.2", opt(f.avePurchCosts), "n-15.2"},
-       {"Feed Costs :", num(s.feedCosts), "n-15.2", opt(f.aveFeedCosts), "n-15.2"},
-       {"Other Costs :", num(s.otherCosts), "n-15.2", opt(f.aveOtherCosts), "n-15.2"},
-       {"Interest Costs :", num(s.interest), "n-15.2", opt(f.aveInterestCosts), "n-15.2"},
-       {"Veterinary Costs :", num(s.vetCosts), "N-15.2", opt(f.aveVetCosts), "N-15.2"},
-       {"# of Animals :", n(s.animals), "n6"},
-       {"Profit :", num(f.profit), "n-15.2"},
-       {"Rentability % :", opt(f.intCap), "n-10.2"}});
+  printLines(block, kRight, step, step,
+             {{"Purchase Costs :", num(s.purchasePrice), "n-15.2", opt(f.avePurchCosts), "n-15.2"},
+              {"Feed Costs :", num(s.feedCosts), "n-15.2", opt(f.aveFeedCosts), "n-15.2"},
+              {"Other Costs :", num(s.otherCosts), "n-15.2", opt(f.aveOtherCosts), "n-15.2"},
+              {"Interest Costs :", num(s.interest), "n-15.2", opt(f.aveInterestCosts), "n-15.2"},
+              {"Veterinary Costs :", num(s.vetCosts), "N-15.2", opt(f.aveVetCosts), "N-15.2"},
+              {"# of Animals :", n(s.animals), "n6"},
+              {"Profit :", num(f.profit), "n-15.2"},
+              {"Rentability % :", opt(f.intCap), "n-10.2"}});
   block.line(0, step * 9 + 40, r->page.area.width);
 
   r->onRecord([st](RunContext& run) {
@@ -330,7 +329,8 @@ std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
     const char* text;
     Mils x;
   };
-  constexpr Heading kHeadings[] = {{"Purc#", 0}, {"Date", 650}, {"Buyer", 1800}, {"Sale Site", 4100}};
+  constexpr Heading kHeadings[] = {
+      {"Purc#", 0}, {"Date", 650}, {"Buyer", 1800}, {"Sale Site", 4100}};
   for (const Heading& h : kHeadings)
     ph.text(h.text, h.x, y).bold();
   ph.line(0, y + 200, r->page.header.width);
@@ -361,17 +361,17 @@ std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
               {nullptr, {}, ""},
               {"Sales Income :", num(s.income), "N-11.2", opt(f.aveSalesIncome), "N-11.2"},
               {"ADG :", opt(f.adg), "n-10.3"}});
-  printLines(block, kRight, step, step,
-             {{"Purchase Costs :", num(s.purchasePrice), "N-15.2", opt(f.avePurchCosts), "n-15.2"},
-              {"Feed Costs :", num(s.feedCosts), "n-15.2", opt(f.aveFeedCosts), "n-15.2"},
-              {"Other Costs :",
-               [st] { return reporting::toCell(purchaseGroupOtherCosts(st->row.sums)); }, "n-15.2",
-               opt(f.aveOtherCosts), "n-15.2"},
-              {"Interest Costs :", num(s.interest), "n-15.2", opt(f.aveInterestCosts), "n-15.2"},
-              {"# of Animals Sold :", n(s.animals), "n6"},
-              {"Not Sold :", n(s.notSold), "n6"},
-              {"Profit :", num(f.profit), "n-15.2", opt(f.aveProfit), "n-15.2"},
-              {"Rentability % :", opt(f.intCap), "n-10.2"}});
+  printLines(
+      block, kRight, step, step,
+      {{"Purchase Costs :", num(s.purchasePrice), "N-15.2", opt(f.avePurchCosts), "n-15.2"},
+       {"Feed Costs :", num(s.feedCosts), "n-15.2", opt(f.aveFeedCosts), "n-15.2"},
+       {"Other Costs :", [st] { return reporting::toCell(purchaseGroupOtherCosts(st->row.sums)); },
+        "n-15.2", opt(f.aveOtherCosts), "n-15.2"},
+       {"Interest Costs :", num(s.interest), "n-15.2", opt(f.aveInterestCosts), "n-15.2"},
+       {"# of Animals Sold :", n(s.animals), "n6"},
+       {"Not Sold :", n(s.notSold), "n6"},
+       {"Profit :", num(f.profit), "n-15.2", opt(f.aveProfit), "n-15.2"},
+       {"Rentability % :", opt(f.intCap), "n-10.2"}});
   block.line(0, step * 9 + 40, r->page.area.width);
 
   r->onRecord([st](RunContext& run) {

@@ -33,9 +33,10 @@ public:
 
 ListColumn markColumn() {
   ListColumn c{"Mark", "@s1", -1, 24, Qt::AlignLeft, [](const void*) { return std::string(); }};
-  // A tick for a tagged group, nothing for the others.
+  // A tick for a tagged group, nothing for the others. Any non-zero flag is a tag, as the analysis
+  // and Select One take it, so the list never hides a group the analysis will print.
   c.icon = [tick = tagIcon(true)](const void* record) {
-    return static_cast<const FLB10*>(record)->Mark == 1 ? tick : QIcon();
+    return static_cast<const FLB10*>(record)->Mark != 0 ? tick : QIcon();
   };
   return c;
 }
@@ -131,9 +132,9 @@ void MARKPURCGROUPS(Session& session) {
 SalesAnPurcGroupWindow::SalesAnPurcGroupWindow(
     Session& session, std::function<int(Session&)> report,
     std::function<std::unique_ptr<ProcedureWindow>(Session&)> tagList)
-    : ProcedureWindow(session, WindowIdentity{"PrnSalesAnPurcGroup",
-                                              "Print Purchase Groups Sales Analysis",
-                                              "QuickWindow", "PTL02", "PrnSalesAnPurcGroup"}),
+    : ProcedureWindow(session,
+                      WindowIdentity{"PrnSalesAnPurcGroup", "Print Purchase Groups Sales Analysis",
+                                     "QuickWindow", "PTL02", "PrnSalesAnPurcGroup"}),
       m_report(std::move(report)), m_makeTagList(std::move(tagList)) {
   if (!m_makeTagList)
     m_makeTagList = [](Session& s) -> std::unique_ptr<ProcedureWindow> {

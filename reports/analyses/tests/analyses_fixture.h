@@ -76,17 +76,45 @@ protected:
     salesGroup(1, date(2024, 4, 30));
     salesGroup(2, date(2024, 3, 5));
     salesGroup(3, date(2024, 6, 1));
-    animal({.code = "A1", .salesGroup = 1, .bought = date(2024, 3, 10), .out = date(2024, 4, 30),
-            .purchaseMass = "200.7", .lastMass = "300.9", .slaughterMass = "160.5",
-            .price = "5000", .income = "9000", .feed = "2000", .interest = "100", .other = "50",
-            .vet = "25.50", .kgFeed = "1000.6"});
-    animal({.code = "A2", .salesGroup = 1, .bought = date(2024, 4, 1), .out = date(2024, 4, 30),
-            .purchaseMass = "250", .lastMass = "310", .slaughterMass = "170", .price = "6000",
-            .income = "8000", .feed = "1500", .interest = "80", .other = "20", .vet = "10",
+    animal({.code = "A1",
+            .salesGroup = 1,
+            .bought = date(2024, 3, 10),
+            .out = date(2024, 4, 30),
+            .purchaseMass = "200.7",
+            .lastMass = "300.9",
+            .slaughterMass = "160.5",
+            .price = "5000",
+            .income = "9000",
+            .feed = "2000",
+            .interest = "100",
+            .other = "50",
+            .vet = "25.50",
+            .kgFeed = "1000.6"});
+    animal({.code = "A2",
+            .salesGroup = 1,
+            .bought = date(2024, 4, 1),
+            .out = date(2024, 4, 30),
+            .purchaseMass = "250",
+            .lastMass = "310",
+            .slaughterMass = "170",
+            .price = "6000",
+            .income = "8000",
+            .feed = "1500",
+            .interest = "80",
+            .other = "20",
+            .vet = "10",
             .kgFeed = "700"});
-    animal({.code = "A3", .salesGroup = 2, .bought = date(2024, 1, 1), .out = date(2024, 3, 5),
-            .purchaseMass = "300", .lastMass = "290", .price = "7000", .income = "6500",
-            .feed = "500", .interest = "20", .kgFeed = "400"});
+    animal({.code = "A3",
+            .salesGroup = 2,
+            .bought = date(2024, 1, 1),
+            .out = date(2024, 3, 5),
+            .purchaseMass = "300",
+            .lastMass = "290",
+            .price = "7000",
+            .income = "6500",
+            .feed = "500",
+            .interest = "20",
+            .kgFeed = "400"});
     animal({.code = "A4", .bought = date(2024, 1, 1), .purchaseMass = "999", .price = "9999"});
   }
 
@@ -99,16 +127,42 @@ protected:
     purchaseGroup(2, date(2024, 7, 1), 1);
     purchaseGroup(3, date(2024, 2, 1), 0);
     purchaseGroup(4, date(2024, 3, 1), 2);
-    animal({.code = "P1", .purchaseGroup = 1, .salesGroup = 5, .bought = date(2024, 1, 1),
-            .out = date(2024, 5, 1), .purchaseMass = "200", .lastMass = "320",
-            .slaughterMass = "170", .price = "5000", .income = "9000", .feed = "1500",
-            .interest = "100", .other = "40", .vet = "60", .kgFeed = "900"});
-    animal({.code = "P2", .purchaseGroup = 1, .bought = date(2024, 1, 1), .purchaseMass = "220",
-            .lastMass = "350", .price = "5500", .feed = "1800", .interest = "120", .vet = "20",
+    animal({.code = "P1",
+            .purchaseGroup = 1,
+            .salesGroup = 5,
+            .bought = date(2024, 1, 1),
+            .out = date(2024, 5, 1),
+            .purchaseMass = "200",
+            .lastMass = "320",
+            .slaughterMass = "170",
+            .price = "5000",
+            .income = "9000",
+            .feed = "1500",
+            .interest = "100",
+            .other = "40",
+            .vet = "60",
+            .kgFeed = "900"});
+    animal({.code = "P2",
+            .purchaseGroup = 1,
+            .bought = date(2024, 1, 1),
+            .purchaseMass = "220",
+            .lastMass = "350",
+            .price = "5500",
+            .feed = "1800",
+            .interest = "120",
+            .vet = "20",
             .kgFeed = "1100"});
-    animal({.code = "P3", .purchaseGroup = 2, .bought = date(2024, 7, 1), .purchaseMass = "250",
-            .lastMass = "260", .price = "6000", .feed = "100"});
-    animal({.code = "P4", .purchaseGroup = 3, .bought = date(2024, 2, 1), .purchaseMass = "300",
+    animal({.code = "P3",
+            .purchaseGroup = 2,
+            .bought = date(2024, 7, 1),
+            .purchaseMass = "250",
+            .lastMass = "260",
+            .price = "6000",
+            .feed = "100"});
+    animal({.code = "P4",
+            .purchaseGroup = 3,
+            .bought = date(2024, 2, 1),
+            .purchaseMass = "300",
             .price = "7000"});
   }
 

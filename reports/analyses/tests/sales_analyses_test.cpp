@@ -23,29 +23,25 @@ TEST_F(SalesAnalysesTest, MonthsPrintInDateOrderWithTheirSumsAveragesGainAndRent
   ASSERT_EQ(r.outcome, Outcome::Completed);
   const std::vector<std::string> b = body(*report, r.doc);
   // March: one animal that lost mass and money, 64 days from New Year over a leap February.
-  EXPECT_EQ(block(b, "2024-03"),
-            (std::vector<std::string>{
-                "2024-03|Total|Average|Total|Average",
-                "Purchase Mass :|300|300|Purchase Costs :|7,000.00|7,000.00",
-                "Sold Mass :|290|290|Feed Costs :|500.00|500.00",
-                "Slaughter Mass :|0|0|Other Costs :|0.00|0.00",
-                "Kg feed :|400|400|Interest Costs :|20.00|20.00",
-                "Days In :|64|Veterinary Costs :|0.00|0.00",
-                "Sales Income :|6,500.00|6,500.00|# of Animals :|1",
-                "ADG :|-0.156|Profit :|-1,020.00",
-                "Rentability % :|-77.36"}));
+  EXPECT_EQ(block(b, "2024-03"), (std::vector<std::string>{
+                                     "2024-03|Total|Average|Total|Average",
+                                     "Purchase Mass :|300|300|Purchase Costs :|7,000.00|7,000.00",
+                                     "Sold Mass :|290|290|Feed Costs :|500.00|500.00",
+                                     "Slaughter Mass :|0|0|Other Costs :|0.00|0.00",
+                                     "Kg feed :|400|400|Interest Costs :|20.00|20.00",
+                                     "Days In :|64|Veterinary Costs :|0.00|0.00",
+                                     "Sales Income :|6,500.00|6,500.00|# of Animals :|1",
+                                     "ADG :|-0.156|Profit :|-1,020.00", "Rentability % :|-77.36"}));
   // April: two animals, their fractions of a kilogram dropped; 10 March to 30 April is 51 days.
   EXPECT_EQ(block(b, "2024-04"),
-            (std::vector<std::string>{
-                "2024-04|Total|Average|Total|Average",
-                "Purchase Mass :|450|225|Purchase Costs :|11,000.00|5,500.00",
-                "Sold Mass :|610|305|Feed Costs :|3,500.00|1,750.00",
-                "Slaughter Mass :|330|165|Other Costs :|70.00|35.00",
-                "Kg feed :|1,700|850|Interest Costs :|180.00|90.00",
-                "Days In :|40|Veterinary Costs :|35.50|17.75",
-                "Sales Income :|17,000.00|8,500.00|# of Animals :|2",
-                "ADG :|2.000|Profit :|2,214.50",
-                "Rentability % :|136.67"}));
+            (std::vector<std::string>{"2024-04|Total|Average|Total|Average",
+                                      "Purchase Mass :|450|225|Purchase Costs :|11,000.00|5,500.00",
+                                      "Sold Mass :|610|305|Feed Costs :|3,500.00|1,750.00",
+                                      "Slaughter Mass :|330|165|Other Costs :|70.00|35.00",
+                                      "Kg feed :|1,700|850|Interest Costs :|180.00|90.00",
+                                      "Days In :|40|Veterinary Costs :|35.50|17.75",
+                                      "Sales Income :|17,000.00|8,500.00|# of Animals :|2",
+                                      "ADG :|2.000|Profit :|2,214.50", "Rentability % :|136.67"}));
   // Only the months animals left in: not June's empty group, not the herd.
   EXPECT_TRUE(block(b, "2024-06").empty());
 }
@@ -151,29 +147,24 @@ TEST_F(SalesAnalysesTest, TaggedPurchaseGroupsPrintTheirSoldAndUnsoldAnimals) {
   ASSERT_EQ(r.outcome, Outcome::Completed);
   const std::vector<std::string> b = body(*report, r.doc);
   // Group 1: one animal out, one in the herd; the veterinary costs among the other costs.
-  EXPECT_EQ(block(b, "1|"),
-            (std::vector<std::string>{
-                "1|01/01/2024|First buyer|North sale",
-                "Purchase Mass :|420|210|Purchase Costs :|10,500.00|5,250.00",
-                "Sold Mass :|320|320|Feed Costs :|3,300.00|1,650.00",
-                "Slaughter Mass :|170|170|Other Costs :|120.00|60.00",
-                "Kg feed :|2,000|1,000|Interest Costs :|220.00|110.00",
-                "Days In :|158|# of Animals Sold :|1",
-                "Not Sold :|1",
-                "Sales Income :|9,000.00|9,000.00|Profit :|-5,140.00|-2,570.00",
-                "ADG :|0.992|Rentability % :|-83.97"}));
+  EXPECT_EQ(block(b, "1|"), (std::vector<std::string>{
+                                "1|01/01/2024|First buyer|North sale",
+                                "Purchase Mass :|420|210|Purchase Costs :|10,500.00|5,250.00",
+                                "Sold Mass :|320|320|Feed Costs :|3,300.00|1,650.00",
+                                "Slaughter Mass :|170|170|Other Costs :|120.00|60.00",
+                                "Kg feed :|2,000|1,000|Interest Costs :|220.00|110.00",
+                                "Days In :|158|# of Animals Sold :|1", "Not Sold :|1",
+                                "Sales Income :|9,000.00|9,000.00|Profit :|-5,140.00|-2,570.00",
+                                "ADG :|0.992|Rentability % :|-83.97"}));
   // Group 2: nothing sold: the sold averages and the gain are blank, the rentability 0.
-  EXPECT_EQ(block(b, "2|"),
-            (std::vector<std::string>{
-                "2|01/07/2024||",
-                "Purchase Mass :|250|250|Purchase Costs :|6,000.00|6,000.00",
-                "Sold Mass :|0||Feed Costs :|100.00|100.00",
-                "Slaughter Mass :|0||Other Costs :|0.00|0.00",
-                "Kg feed :|0|0|Interest Costs :|0.00|0.00",
-                "Days In :|14|# of Animals Sold :|0",
-                "Not Sold :|1",
-                "Sales Income :|0.00||Profit :|-6,100.00|-6,100.00",
-                "ADG :||Rentability % :|0.00"}));
+  EXPECT_EQ(
+      block(b, "2|"),
+      (std::vector<std::string>{
+          "2|01/07/2024||", "Purchase Mass :|250|250|Purchase Costs :|6,000.00|6,000.00",
+          "Sold Mass :|0||Feed Costs :|100.00|100.00",
+          "Slaughter Mass :|0||Other Costs :|0.00|0.00", "Kg feed :|0|0|Interest Costs :|0.00|0.00",
+          "Days In :|14|# of Animals Sold :|0", "Not Sold :|1",
+          "Sales Income :|0.00||Profit :|-6,100.00|-6,100.00", "ADG :||Rentability % :|0.00"}));
   // Untagged, and tagged without animals: no row.
   EXPECT_TRUE(block(b, "3|").empty());
   EXPECT_TRUE(block(b, "4|").empty());
@@ -239,7 +230,8 @@ TEST_F(SalesAnalysesTest, WorkFileRowsPutThereBeforehandSurviveEveryRunUnchanged
   ASSERT_EQ(m.outcome, Outcome::Completed);
   EXPECT_EQ(rows(), before);
   // April's figures are its two animals', not the other run's seven.
-  EXPECT_EQ(block(body(*monthly, m.doc), "2024-04")[6], "Sales Income :|17,000.00|8,500.00|# of Animals :|2");
+  EXPECT_EQ(block(body(*monthly, m.doc), "2024-04")[6],
+            "Sales Income :|17,000.00|8,500.00|# of Animals :|2");
 
   auto groups = purchaseGroupSalesAnalysis();
   Run g = run(*groups);
@@ -256,8 +248,12 @@ TEST_F(SalesAnalysesTest, WorkFileRowsPutThereBeforehandSurviveEveryRunUnchanged
 TEST_F(SalesAnalysesTest, AMonthsLargeSumsPrintWhole) {
   salesGroup(1, date(2024, 4, 30));
   for (const char* code : {"V1", "V2", "V3"})
-    animal({.code = code, .salesGroup = 1, .bought = date(2024, 1, 1), .out = date(2024, 4, 30),
-            .price = "9999999.99", .vet = "99999.99"});
+    animal({.code = code,
+            .salesGroup = 1,
+            .bought = date(2024, 1, 1),
+            .out = date(2024, 4, 30),
+            .price = "9999999.99",
+            .vet = "99999.99"});
   auto report = monthlySalesAnalysis();
   Run r = run(*report);
   ASSERT_EQ(r.outcome, Outcome::Completed);

@@ -83,8 +83,16 @@ protected:
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
     picture(w, pictureName);
-    EXPECT_EQ(reporting::writePdf(r.doc,
-                                  (artifacts() / pictureName).replace_extension(".pdf").string()),
+    // The same pages as the documents the preview saves, to set beside the picture.
+    const std::filesystem::path base = artifacts() / pictureName;
+    EXPECT_EQ(
+        reporting::writePdf(r.doc, std::filesystem::path(base).replace_extension(".pdf").string()),
+        "");
+    EXPECT_EQ(reporting::writeXlsx(r.doc,
+                                   std::filesystem::path(base).replace_extension(".xlsx").string()),
+              "");
+    EXPECT_EQ(reporting::writeDocx(r.doc,
+                                   std::filesystem::path(base).replace_extension(".docx").string()),
               "");
   }
 };
@@ -133,13 +141,17 @@ TEST_F(SalesAnalysisWindowsTest, TheLauncherTagsBesideItselfAndPrintsTheGroupsTa
   ASSERT_EQ(tags->model()->rowCount(), 4);
   EXPECT_EQ(tags->model()->text(0, 1), "1");
   EXPECT_EQ(tags->model()->text(0, 2), "01/01/2024");
-  // Only a stored 1 shows the tick; the group tagged 2 shows nothing, as the untagged ones.
   auto icon = [&](int row) {
-    return !tags->model()->data(tags->model()->index(row, 0), Qt::DecorationRole).value<QIcon>().isNull();
+    return !tags->model()
+                ->data(tags->model()->index(row, 0), Qt::DecorationRole)
+                .value<QIcon>()
+                .isNull();
   };
+  // A tagged group shows the tick, whatever its non-zero flag (group 4 holds 2): the list shows
+  // the groups the analysis will print.
   EXPECT_TRUE(icon(0));
   EXPECT_FALSE(icon(2));
-  EXPECT_FALSE(icon(3));
+  EXPECT_TRUE(icon(3));
 
   selectGroup(*tags, 3);
   click(*tags, "?SELECTONEBUTTON");
@@ -217,7 +229,8 @@ TEST_F(SalesAnalysisWindowsTest, TheTagListTellsAFailedWriteAndChangesNothing) {
   hold.rollback();
   EXPECT_EQ(marks(), before);
   // Group 3 (the third row) still shows no tick.
-  EXPECT_TRUE(w->model()->data(w->model()->index(2, 0), Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_TRUE(
+      w->model()->data(w->model()->index(2, 0), Qt::DecorationRole).value<QIcon>().isNull());
   w->close();
 }
 
@@ -226,10 +239,20 @@ TEST_F(SalesAnalysisWindowsTest, EachAnalysisPreviews) {
   salesGroup(7, date(2024, 5, 20));
   for (int i = 0; i < 4; ++i) {
     const std::string code = "M" + std::to_string(i);
-    animal({.code = code.c_str(), .salesGroup = 7, .bought = date(2023, 11, 1 + i),
-            .out = date(2024, 5, 20), .purchaseMass = "240", .lastMass = "455.5",
-            .slaughterMass = "262", .price = "8250.75", .income = "21450.20", .feed = "6120.40",
-            .interest = "310.15", .other = "95", .vet = "123456.78", .kgFeed = "2950"});
+    animal({.code = code.c_str(),
+            .salesGroup = 7,
+            .bought = date(2023, 11, 1 + i),
+            .out = date(2024, 5, 20),
+            .purchaseMass = "240",
+            .lastMass = "455.5",
+            .slaughterMass = "262",
+            .price = "8250.75",
+            .income = "21450.20",
+            .feed = "6120.40",
+            .interest = "310.15",
+            .other = "95",
+            .vet = "123456.78",
+            .kgFeed = "2950"});
   }
   preview(*analyses::monthlySalesAnalysis(),
           {"Monthly Sales Anaysis", "Month", "2024-03", "Rentability % :", "Veterinary Costs :"},
