@@ -317,3 +317,33 @@ TEST_F(SalesAnalysesTest, AFailedWriteOfTheTagsIsToldAndChangesNothing) {
 }
 
 } // namespace
+
+// A month's block prints whole: a year of months runs over pages, each starting with a month.
+TEST_F(SalesAnalysesTest, AMonthsBlockIsNeverSplitAcrossPages) {
+  for (int m = 1; m <= 12; ++m) {
+    salesGroup(m, date(2023, m, 28));
+    const std::string code = "Y" + std::to_string(m);
+    animal({.code = code.c_str(),
+            .salesGroup = ULONG(m),
+            .bought = date(2022, 12, 1),
+            .out = date(2023, m, 28),
+            .price = "1000",
+            .income = "1500"});
+  }
+  auto report = monthlySalesAnalysis();
+  Run r = run(*report);
+  ASSERT_EQ(r.outcome, Outcome::Completed);
+  ASSERT_GE(r.doc.pages.size(), 2u);
+  int months = 0;
+  for (const reporting::Page& p : r.doc.pages) {
+    const auto lines = ListTest::lines(p, report->page.area.y, report->page.footer.y);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("2023-", 0), 0u) << lines.front();
+    EXPECT_EQ(lines.size() % 9, 0u) << "whole blocks on a page";
+    for (const std::string& l : lines)
+      months += l.rfind("2023-", 0) == 0;
+    // Every page has its heading.
+    EXPECT_EQ(header(*report, p).back(), "Month");
+  }
+  EXPECT_EQ(months, 12);
+}
