@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -312,4 +314,33 @@ TEST_F(SalesAnalysisWindowsTest, EachMenuNameOpensItsWindow) {
     EXPECT_EQ(w->identity().procedure,
               std::string(name) == "MARKPURCGROUPS" ? "MarkPurcGroups" : "PrnSalesAnPurcGroup");
   }
+}
+
+// From the menu the launch window stands in the workspace, and its tag list opens beside it there;
+// closing the launch window leaves the tag list open.
+TEST_F(SalesAnalysisWindowsTest, InTheWorkspaceTheTagListOpensBesideTheLaunchWindow) {
+  purchaseGroups();
+  QMdiArea workspace;
+  workspace.resize(900, 600);
+  workspace.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&workspace));
+  QPointer<SalesAnPurcGroupWindow> w =
+      new SalesAnPurcGroupWindow(*session, [](Session&) { return 1; });
+  w->open(&workspace);
+  ASSERT_TRUE(w);
+  click(*w, "?BUTTON3");
+  QPointer<ProcedureWindow> tags = w->tagList();
+  ASSERT_TRUE(tags);
+  ASSERT_EQ(workspace.subWindowList().size(), 2);
+  EXPECT_EQ(workspace.activeSubWindow()->widget(), tags.data());
+  click(*w, "?CANCELBUTTON");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
+  ASSERT_TRUE(tags);
+  EXPECT_TRUE(tags->isVisible());
+  auto* list = qobject_cast<MarkPurcGroupsWindow*>(tags.data());
+  ASSERT_NE(list, nullptr);
+  click(*list, "?CLEARALLBUTTON");
+  EXPECT_EQ(marks(), (Marks{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+  click(*list, "?OKBUTTON");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tags.isNull(); }));
 }
