@@ -376,8 +376,9 @@ std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
 
   r->onRecord([st](RunContext& run) {
     const FLB10& g = run.get<FLB10>();
-    GroupRow& row = st->groups[g.PurchaseGroup];
-    if (row.group == 0) {
+    auto [it, first] = st->groups.try_emplace(g.PurchaseGroup);
+    GroupRow& row = it->second;
+    if (first) {
       row.group = g.PurchaseGroup;
       row.date = g.PurchaseDate;
       row.buyer = std::string(run.get<FLB01>().Name.clip());
