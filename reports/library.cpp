@@ -10,6 +10,7 @@
 #include "reports/animals/animal_figure_reports.h"
 #include "reports/report_frame.h"
 #include "reports/launchers/launcher_windows.h"
+#include "reports/analyses/sales_analysis_windows.h"
 #include "reports/lists/list_procedures.h"
 #include "reports/transactions/account_procedures.h"
 #include "transactions/library.h"
@@ -33,6 +34,7 @@ void loadReportsLibrary() {
   registerAnimalSelectionReports();
   registerAnimalFigureReports();
   registerAccountReports(ProcedureRegistry::instance());
+  registerSalesAnalyses(ProcedureRegistry::instance());
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(

@@ -1,0 +1,441 @@
+#include "reports/analyses/sales_analyses.h"
+
+#include "masters/figures/animal_figures.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/session.h"
+#include "platform/reporting/paginator.h"
+#include "reports/report_frame.h"
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace ptl {
+
+namespace analyses {
+
+using reporting::Band;
+using reporting::CellValue;
+using reporting::Mils;
+using reporting::NoValue;
+using reporting::Report;
+using reporting::Row;
+using reporting::RunContext;
+using reporting::Take;
+
+// ---- the sums and figures -------------------------------------------------------------------
+
+namespace {
+
+// A stored mass or feed intake in whole kilograms, its fraction dropped.
+template <class D> std::int64_t wholeKg(const D& d) {
+  return d.value().integerPart().toInt();
+}
+
+// The quotient's whole part; nothing when there is nothing to divide by.
+std::optional<std::int64_t> wholeAverage(std::int64_t sum, std::int64_t count) {
+  if (count == 0)
+    return std::nullopt;
+  return sum / count;
+}
+
+std::optional<Number> average(const Number& sum, std::int64_t count, int places = 2) {
+  if (count == 0)
+    return std::nullopt;
+  return (sum / Number(static_cast<long long>(count))).rounded(places);
+}
+
+// Purchase, feed, interest, other and veterinary costs.
+Number costsOf(const SalesSums& s) {
+  return s.purchasePrice + s.feedCosts + s.interest + s.otherCosts + s.vetCosts;
+}
+
+// The profit on the costs, made yearly over the average stay: the quotient of 365 and the
+// whole-day average is worked out first, as the yard has always reckoned it.
+std::optional<Number> rentability(const Number& profit, const Number& costs,
+                                  std::optional<std::int64_t> aveDaysIn) {
+  if (costs.isZero() || !aveDaysIn || *aveDaysIn == 0)
+    return std::nullopt;
+  const Number yearShare = Number(365) / Number(static_cast<long long>(*aveDaysIn));
+  return (profit / costs * Number(100) * yearShare).rounded(2);
+}
+
+void addCommon(SalesSums& s, const FLA01& a, std::int32_t today) {
+  s.daysIn += daysInYard(a, today);
+  s.purchaseMass += wholeKg(a.PurchaseMass);
+  s.kgFeed += wholeKg(a.KgFeedIntake);
+  s.purchasePrice += a.PurchasePrice.value();
+  s.feedCosts += a.AnimalFeedCosts.value();
+  s.interest += a.AnimalInterest.value();
+  s.otherCosts += a.AnimalOtherCosts.value();
+  s.vetCosts += a.AnimalVetCosts.value();
+}
+
+} // namespace
+
+std::int64_t daysInYard(const FLA01& animal, std::int32_t today) {
+  // The animal query ends the stay of an animal of a sales group at its out date; here an animal
+  // with an out date has left, whatever its group says, and one without is still in the yard.
+  FLA01 stay = animal;
+  stay.SalesGroup =
+      animal.OutDate != kNoDate ? (animal.SalesGroup != 0 ? animal.SalesGroup : 1) : 0;
+  const std::optional<std::int32_t> days = animalRowFigures(stay, today).daysIn;
+  // The query counts both ends; the analyses add no day for the purchase day.
+  return days ? *days - 1 : 0;
+}
+
+void addToMonth(SalesSums& s, const FLA01& a, std::int32_t today) {
+  ++s.animals;
+  addCommon(s, a, today);
+  s.soldMass += wholeKg(a.LastMass);
+  s.slaughterMass += wholeKg(a.SlaughterMass);
+  s.income += a.AnimalIncome.value();
+}
+
+void addToPurchaseGroup(SalesSums& s, const FLA01& a, std::int32_t today) {
+  addCommon(s, a, today);
+  s.income += a.AnimalIncome.value();
+  if (a.OutDate == kNoDate) {
+    ++s.notSold;
+    return;
+  }
+  ++s.animals;
+  s.soldMass += wholeKg(a.LastMass);
+  s.slaughterMass += wholeKg(a.SlaughterMass);
+  s.outPurchaseMass += wholeKg(a.PurchaseMass);
+  s.outDays += daysInYard(a, today);
+}
+
+std::string monthText(std::int32_t date) {
+  const Ymd d = ymdFromDate(date);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d", d.year, d.month);
+  return text;
+}
+
+SalesFigures monthFigures(const SalesSums& m) {
+  SalesFigures f;
+  const std::int64_t n = m.animals;
+  f.avePurchMass = wholeAverage(m.purchaseMass, n);
+  f.aveSoldMass = wholeAverage(m.soldMass, n);
+  f.aveSlaughMass = wholeAverage(m.slaughterMass, n);
+  f.aveKgFeed = wholeAverage(m.kgFeed, n);
+  f.avePurchCosts = average(m.purchasePrice, n);
+  f.aveFeedCosts = average(m.feedCosts, n);
+  f.aveOtherCosts = average(m.otherCosts, n);
+  f.aveInterestCosts = average(m.interest, n);
+  f.aveDaysIn = wholeAverage(m.daysIn, n);
+  f.aveSalesIncome = average(m.income, n);
+  if (m.daysIn != 0)
+    f.adg = (Number(static_cast<long long>(m.soldMass - m.purchaseMass)) /
+             Number(static_cast<long long>(m.daysIn)))
+                .rounded(3);
+  const Number costs = costsOf(m);
+  f.profit = m.income - costs;
+  f.intCap = rentability(f.profit, costs, f.aveDaysIn);
+  f.aveVetCosts = average(m.vetCosts, n);
+  return f;
+}
+
+Number purchaseGroupOtherCosts(const SalesSums& g) {
+  return g.otherCosts + g.vetCosts;
+}
+
+SalesFigures purchaseGroupFigures(const SalesSums& g) {
+  SalesFigures f;
+  const std::int64_t all = g.animals + g.notSold;
+  const std::int64_t sold = g.animals;
+  f.avePurchMass = wholeAverage(g.purchaseMass, all);
+  f.aveSoldMass = wholeAverage(g.soldMass, sold);
+  f.aveSlaughMass = wholeAverage(g.slaughterMass, sold);
+  f.aveKgFeed = wholeAverage(g.kgFeed, all);
+  f.avePurchCosts = average(g.purchasePrice, all);
+  f.aveFeedCosts = average(g.feedCosts, all);
+  f.aveOtherCosts = average(purchaseGroupOtherCosts(g), all);
+  f.aveInterestCosts = average(g.interest, all);
+  f.aveDaysIn = wholeAverage(g.daysIn, all);
+  f.aveSalesIncome = average(g.income, sold);
+  if (g.outDays != 0)
+    f.adg = (Number(static_cast<long long>(g.soldMass - g.outPurchaseMass)) /
+             Number(static_cast<long long>(g.outDays)))
+                .rounded(3);
+  const Number costs = costsOf(g);
+  f.profit = g.income - costs;
+  // Without income there is nothing to earn a return: the rentability is 0, not a loss.
+  if (g.income.isZero())
+    f.intCap = Number(0).rounded(2);
+  else
+    f.intCap = rentability(f.profit, costs, f.aveDaysIn);
+  f.aveProfit = average(f.profit, all);
+  return f;
+}
+
+// ---- the reports ----------------------------------------------------------------------------
+
+namespace {
+
+template <class T> CellValue cell(const std::optional<T>& v) {
+  if (!v)
+    return NoValue{};
+  return reporting::toCell(*v);
+}
+
+// Where the two blocks of a row print (mils from the report area's left edge): each line a label,
+// a total and an average, the numbers ending at the right of their columns.
+struct Columns {
+  Mils label, total, average, end;
+};
+constexpr Columns kLeft{0, 1050, 1950, 2750};
+constexpr Columns kRight{2900, 4000, 5000, 6000};
+
+Mils lineStep(const Report& r) {
+  return reporting::lineHeight(r.font.size) + 14;
+}
+
+// One line of a block: its label, its total and (when it has one) its average.
+struct BlockLine {
+  const char* label;
+  std::function<CellValue()> total;
+  const char* totalPicture;
+  std::function<CellValue()> average = {};
+  const char* averagePicture = "";
+};
+
+void printLines(Band& band, const Columns& c, Mils top, Mils step,
+                const std::vector<BlockLine>& lines) {
+  Mils y = top;
+  for (const BlockLine& l : lines) {
+    if (l.label) {
+      band.text(l.label, c.label, y);
+      band.field([f = l.total](const Row&) { return f(); }, l.totalPicture, c.total, y)
+          .width(c.average - c.total)
+          .right();
+      if (l.average)
+        band.field([f = l.average](const Row&) { return f(); }, l.averagePicture, c.average, y)
+            .width(c.end - c.average)
+            .right();
+    }
+    y += step;
+  }
+}
+
+// The state of one run: the rows summed so far, and the row being printed.
+struct MonthRun {
+  std::map<std::string, SalesSums> months;
+  std::string month;
+  SalesSums sums;
+  SalesFigures figures;
+};
+
+struct GroupRow {
+  ULONG group = 0;
+  LONG date = 0;
+  std::string buyer, saleSite;
+  SalesSums sums;
+};
+
+struct GroupRun {
+  std::map<ULONG, GroupRow> groups;
+  GroupRow row;
+  SalesFigures figures;
+};
+
+} // namespace
+
+std::unique_ptr<Report> monthlySalesAnalysis() {
+  auto r = std::make_unique<Report>("PrnSalesAnalysis", "Monthly Sales Anaysis");
+  r->font = {"Arial", 10};
+  // Every animal of every sales group, group by group.
+  r->view<FLS10>(FLS10::SalesGroupKey).children<FLA01>(FLA01::SalesGroupKey, {"S10:SalesGroup"});
+  // A sales group without animals reads once, blank: it adds nothing. An animal without an out
+  // date has no month to count in.
+  r->filter([](const Row& row) {
+    return row.found(FLA01::desc()) && row.get<FLS10>().SalesGroup != 0 &&
+           row.get<FLA01>().OutDate != kNoDate;
+  });
+
+  const Mils y = r->standardPageHeader("Page ");
+  Band& ph = r->pageHeader();
+  ph.text("Month", 0, y).bold();
+  ph.line(0, y + 200, r->page.header.width);
+  r->standardPageFooter();
+
+  auto st = std::make_shared<MonthRun>();
+  const Mils step = lineStep(*r);
+  // The month's heading and its two blocks print as one piece, never split across pages.
+  Band& block = r->band(step * 9 + 80);
+  block.field([st](const Row&) { return st->month; }, "s7", 0, 0).bold();
+  for (const Columns& c : {kLeft, kRight}) {
+    block.text("Total", c.total, 0).width(c.average - c.total).right().bold();
+    block.text("Average", c.average, 0).width(c.end - c.average).right().bold();
+  }
+  const SalesSums& s = st->sums;
+  const SalesFigures& f = st->figures;
+  auto n = [](const std::int64_t& v) { return [&v] { return reporting::toCell(v); }; };
+  auto num = [](const Number& v) { return [&v] { return reporting::toCell(v); }; };
+  auto opt = [](const auto& v) { return [&v] { return cell(v); }; };
+  printLines(block, kLeft, step, step,
+             {{"Purchase Mass :", n(s.purchaseMass), "N13", opt(f.avePurchMass), "n6"},
+              {"Sold Mass :", n(s.soldMass), "n13", opt(f.aveSoldMass), "n6"},
+              {"Slaughter Mass :", n(s.slaughterMass), "n13", opt(f.aveSlaughMass), "n6"},
+              {"Kg feed :", n(s.kgFeed), "n13", opt(f.aveKgFeed), "n6"},
+              // The average stay, in the total column.
+              {"Days In :", opt(f.aveDaysIn), "n6"},
+              {"Sales Income :", num(s.income), "N-11.2", opt(f.aveSalesIncome), "N-11.2"},
+              {"ADG :", opt(f.adg), "n-10.3"}});
+  printLines(block, kRight, step, step,
+             {{"Purchase Costs :", num(s.purchasePrice), "n-15.2", opt(f.avePurchCosts), "n-15.2"},
+              {"Feed Costs :", num(s.feedCosts), "n-15.2", opt(f.aveFeedCosts), "n-15.2"},
+              {"Other Costs :", num(s.otherCosts), "n-15.2", opt(f.aveOtherCosts), "n-15.2"},
+              {"Interest Costs :", num(s.interest), "n-15.2", opt(f.aveInterestCosts), "n-15.2"},
+              {"Veterinary Costs :", num(s.vetCosts), "N-15.2", opt(f.aveVetCosts), "N-15.2"},
+              {"# of Animals :", n(s.animals), "n6"},
+              {"Profit :", num(f.profit), "n-15.2"},
+              {"Rentability % :", opt(f.intCap), "n-10.2"}});
+  block.line(0, step * 9 + 40, r->page.area.width);
+
+  r->onRecord([st](RunContext& run) {
+    const FLA01& a = run.get<FLA01>();
+    addToMonth(st->months[monthText(a.OutDate)], a, run.today());
+    return Take::Skip;
+  });
+  // The months print in date order once every animal has been counted.
+  r->onEnd([st, &block](RunContext& run) {
+    for (const auto& [month, sums] : st->months) {
+      st->month = month;
+      st->sums = sums;
+      st->figures = monthFigures(sums);
+      run.print(block);
+    }
+    st->months.clear();
+  });
+  return r;
+}
+
+std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
+  auto r = std::make_unique<Report>("PrintSalesAnPurcGroup", "Purchase Group Sales Analysis");
+  r->font = {"Arial", 10};
+  reporting::ViewFile& groups = r->view<FLB10>(FLB10::PurchaseGroupKey);
+  groups.lookup<FLB01>(FLB01::BuyersCodeKey, {"B10:BuyersCode"});
+  groups.lookup<FLS01>(FLS01::SaleSiteCodeKey, {"B10:SaleSiteCode"});
+  groups.children<FLA01>(FLA01::PurchaseGroupKey, {"B10:PurchaseGroup"});
+  // The tagged groups, tested before their animals are read; a group without animals adds no row.
+  r->filter("B10:Mark <> 0");
+  r->filter([](const Row& row) { return row.found(FLA01::desc()); });
+
+  const Mils y = r->standardPageHeader("Page");
+  Band& ph = r->pageHeader();
+  struct Heading {
+    const char* text;
+    Mils x;
+  };
+  constexpr Heading kHeadings[] = {
+      {"Purc#", 0}, {"Date", 650}, {"Buyer", 1800}, {"Sale Site", 4100}};
+  for (const Heading& h : kHeadings)
+    ph.text(h.text, h.x, y).bold();
+  ph.line(0, y + 200, r->page.header.width);
+  r->standardPageFooter();
+
+  auto st = std::make_shared<GroupRun>();
+  const Mils step = lineStep(*r);
+  // The group's heading and its two blocks print as one piece, never split across pages.
+  Band& block = r->band(step * 9 + 80);
+  block.field([st](const Row&) { return st->row.group; }, "n_6", 0, 0).bold();
+  block.field([st](const Row&) { return reporting::dateCell(st->row.date); }, "d17", 650, 0).bold();
+  // Names stop where the next column starts.
+  block.field([st](const Row&) { return st->row.buyer; }, "s30", 1800, 0).width(4100 - 1800).bold();
+  block.field([st](const Row&) { return st->row.saleSite; }, "s25", 4100, 0)
+      .width(6000 - 4100)
+      .bold();
+  const SalesSums& s = st->row.sums;
+  const SalesFigures& f = st->figures;
+  auto n = [](const std::int64_t& v) { return [&v] { return reporting::toCell(v); }; };
+  auto num = [](const Number& v) { return [&v] { return reporting::toCell(v); }; };
+  auto opt = [](const auto& v) { return [&v] { return cell(v); }; };
+  printLines(block, kLeft, step, step,
+             {{"Purchase Mass :", n(s.purchaseMass), "n13", opt(f.avePurchMass), "n6"},
+              {"Sold Mass :", n(s.soldMass), "n13", opt(f.aveSoldMass), "n6"},
+              {"Slaughter Mass :", n(s.slaughterMass), "n13", opt(f.aveSlaughMass), "n6"},
+              {"Kg feed :", n(s.kgFeed), "n13", opt(f.aveKgFeed), "n6"},
+              {"Days In :", opt(f.aveDaysIn), "n6"},
+              {nullptr, {}, ""},
+              {"Sales Income :", num(s.income), "N-11.2", opt(f.aveSalesIncome), "N-11.2"},
+              {"ADG :", opt(f.adg), "n-10.3"}});
+  printLines(
+      block, kRight, step, step,
+      {{"Purchase Costs :", num(s.purchasePrice), "N-15.2", opt(f.avePurchCosts), "n-15.2"},
+       {"Feed Costs :", num(s.feedCosts), "n-15.2", opt(f.aveFeedCosts), "n-15.2"},
+       {"Other Costs :", [st] { return reporting::toCell(purchaseGroupOtherCosts(st->row.sums)); },
+        "n-15.2", opt(f.aveOtherCosts), "n-15.2"},
+       {"Interest Costs :", num(s.interest), "n-15.2", opt(f.aveInterestCosts), "n-15.2"},
+       {"# of Animals Sold :", n(s.animals), "n6"},
+       {"Not Sold :", n(s.notSold), "n6"},
+       {"Profit :", num(f.profit), "n-15.2", opt(f.aveProfit), "n-15.2"},
+       {"Rentability % :", opt(f.intCap), "n-10.2"}});
+  block.line(0, step * 9 + 40, r->page.area.width);
+
+  r->onRecord([st](RunContext& run) {
+    const FLB10& g = run.get<FLB10>();
+    auto [it, first] = st->groups.try_emplace(g.PurchaseGroup);
+    GroupRow& row = it->second;
+    if (first) {
+      row.group = g.PurchaseGroup;
+      row.date = g.PurchaseDate;
+      row.buyer = std::string(run.get<FLB01>().Name.clip());
+      row.saleSite = std::string(run.get<FLS01>().Description.clip());
+    }
+    addToPurchaseGroup(row.sums, run.get<FLA01>(), run.today());
+    return Take::Skip;
+  });
+  r->onEnd([st, &block](RunContext& run) {
+    for (const auto& [number, row] : st->groups) {
+      st->row = row;
+      st->figures = purchaseGroupFigures(row.sums);
+      run.print(block);
+    }
+    st->groups.clear();
+  });
+  return r;
+}
+
+} // namespace analyses
+
+// ---- the tags -------------------------------------------------------------------------------
+
+PurchaseGroupMarks::PurchaseGroupMarks(Session& session)
+    : m_session(session), m_tags(session.access<FLB10>(), FLB10::desc().fieldIndex("Mark")) {}
+
+int PurchaseGroupMarks::toggle(ULONG purchaseGroup) {
+  auto& file = m_session.access<FLB10>();
+  file.record.clear();
+  file.record.PurchaseGroup = purchaseGroup;
+  if (file.tryFetch(FLB10::PurchaseGroupKey) != Level::Benign)
+    return -1; // gone since the list was read
+  const BYTE before = file.record.Mark;
+  file.record.Mark = before != 0 ? 0 : 1;
+  if (file.update() != Level::Benign) {
+    file.record.Mark = before;
+    return -1;
+  }
+  return file.record.Mark;
+}
+
+Level PurchaseGroupMarks::markAll() {
+  return m_tags.setAll(1);
+}
+
+Level PurchaseGroupMarks::clearAll() {
+  return m_tags.setAll(0);
+}
+
+// ---- the procedures -------------------------------------------------------------------------
+
+void PRNSALESANALYSIS(Session& session) {
+  printReport(session, *analyses::monthlySalesAnalysis());
+}
+
+int PRINTSALESANPURCGROUP(Session& session) {
+  return printReport(session, *analyses::purchaseGroupSalesAnalysis());
+}
+
+} // namespace ptl
