@@ -7,6 +7,7 @@
 #include "platform/reporting/windows/report_frame.h"
 #include "reports/report_frame.h"
 #include "reports/lists/list_procedures.h"
+#include "reports/transactions/animal_transactions_report.h"
 #include "transactions/library.h"
 
 namespace ptl {
@@ -23,6 +24,7 @@ LibraryState& state() {
 void loadReportsLibrary() {
   state().load();
   registerListReports(ProcedureRegistry::instance());
+  registerTransactionLineReports();
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(
