@@ -81,7 +81,6 @@ private:
     glyphRun.setRawFont(deviceFontFor(font).raw);
     glyphRun.setGlyphIndexes(glyphs);
     glyphRun.setPositions(positions);
-    glyphRun.setUnderline(font.font().underline);
     return glyphRun;
   }
 
@@ -94,12 +93,29 @@ private:
     }
   }
 
+  void underline(const detail::PlacedText& text) {
+    const detail::ReportFont& f = *text.font;
+    // The rule's middle stands the font's underline position below the baseline.
+    const double y = dots(text.baseline + f.mils(f.raw().underlinePosition()));
+    m_painter.save();
+    QPen pen(m_painter.pen().color());
+    pen.setWidthF(std::max(dots(f.mils(f.raw().lineThickness())), 1.0));
+    pen.setCapStyle(Qt::FlatCap);
+    m_painter.setPen(pen);
+    m_painter.drawLine(QPointF(dots(text.x), y), QPointF(dots(text.x + text.width), y));
+    m_painter.restore();
+  }
+
   void drawPlaced(const detail::PlacedText& text) {
     if (text.byGlyphs) {
       QList<quint32> glyphs;
       QList<QPointF> positions;
       addGlyphs(text, glyphs, positions);
       m_painter.drawGlyphRun(QPointF(0, 0), run(*text.font, glyphs, positions));
+      // Drawn as the PDF draws it: a glyph run's own underline would start at the run's origin
+      // and lie where the painter's scale puts it, not under the text.
+      if (text.font->font().underline)
+        underline(text);
       return;
     }
     const QFont& font = deviceFontFor(*text.font).font;
