@@ -98,7 +98,7 @@ std::optional<std::int32_t> daysInAtPeriodEnd(const FLA01& animal, LONG endDate)
 namespace {
 
 // Where the columns of a transaction line end (numbers) or start (texts), in mils.
-constexpr Mils kDate = 0, kDoc = 950, kCamp = 1000, kDebit = 2150, kCredit = 3100,
+constexpr Mils kDate = 0, kDoc = 1100, kCamp = 1150, kDebit = 2150, kCredit = 3100,
                kWeight = 3700, kAdg = 4250, kPdg = 4800, kVetTreat = 4900, kDose = 5800,
                kRation = 5900, kKgFeed = 7000, kChangedFrom = 7100, kAccount = 7400,
                kAccountDesc = 7900;
@@ -106,6 +106,7 @@ constexpr Mils kDate = 0, kDoc = 950, kCamp = 1000, kDebit = 2150, kCredit = 310
 // The pictures the stored values fit: a debit or credit line holds up to 99,999.99 and a feed
 // line's kilograms as many (an opening line states a whole stay's), so they are a little wider
 // than on the old form, where larger values printed as #'s. Sums are as wide as a yard's totals.
+constexpr const char* kDocument = "N_7B"; // numbers go past 9999 in a few years
 constexpr const char* kMoney = "N9.2B";
 constexpr const char* kMass = "N8.2B";
 constexpr const char* kGain = "N-7.3B";
@@ -152,7 +153,7 @@ std::unique_ptr<Report> animalTransactionsReport(LONG startDate, LONG endDate, b
   ph.line(0, y + 10, r->page.header.width);
   y += 40;
   ph.text("Date", kDate, y).bold();
-  headingOver(ph, "Doc#", "N4B", kDoc, y).bold();
+  headingOver(ph, "Doc#", kDocument, kDoc, y).bold();
   ph.text("Camp", kCamp, y).bold();
   headingOver(ph, "Dt (Exp)", kMoney, kDebit, y).bold();
   headingOver(ph, "Cr (Inc)", kMoney, kCredit, y).bold();
@@ -193,7 +194,7 @@ std::unique_ptr<Report> animalTransactionsReport(LONG startDate, LONG endDate, b
 
   Band& d = r->detail(row);
   d.field("T10:Date", "d17", kDate);
-  numberAt(d, "T10:DocumentNumber", "N4B", kDoc);
+  numberAt(d, "T10:DocumentNumber", kDocument, kDoc);
   d.field("T10:CampCode", "s3", kCamp);
   numberAt(d, "T10:Debit", kMoney, kDebit);
   numberAt(d, "T10:Credit", kMoney, kCredit);
