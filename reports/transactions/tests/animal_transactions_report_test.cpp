@@ -232,3 +232,32 @@ TEST_F(AnimalTransactionsTest, TheWorkFileIsLeftAlone) {
   EXPECT_EQ(work.table().count(), 2);
   work.close();
 }
+
+// The launchers reach both reports by name, each reading its own out-animals choice.
+TEST_F(AnimalTransactionsTest, LaunchersCallTheReportsByNameWithTheirChoices) {
+  type(kFeeding, "Feeding");
+  camp("K1", "North");
+  animal({.code = "OUT1", .purchaseDate = march1, .outDate = date(2024, 3, 20)});
+  line({"OUT1", date(2024, 3, 2), kFeeding, "K1", "10", "0", "0", true});
+
+  struct Case {
+    const char* report;
+    bool outAnimals, includeOutAnimals;
+    int response;
+  };
+  const Case cases[] = {
+      {"PRINTANIMTRANS", true, false, kReportCompleted},
+      {"PRINTANIMTRANS", false, true, kReportCancelled},
+      {"PRINTCAMPTRANS", false, true, kReportCompleted},
+      {"PRINTCAMPTRANS", true, false, kReportCancelled},
+  };
+  for (const Case& c : cases) {
+    ReportArguments args;
+    args.startDate = march1;
+    args.endDate = march31;
+    args.outAnimals = c.outAnimals;
+    args.includeOutAnimals = c.includeOutAnimals;
+    EXPECT_EQ(callReport(c.report, *session, args, &errors), c.response)
+        << c.report << " " << c.outAnimals << c.includeOutAnimals;
+  }
+}
