@@ -8,8 +8,8 @@
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
-#include "platform/framework/session.h"
 #include "platform/base/date_time.h"
+#include "platform/framework/session.h"
 #include "platform/records/store.h"
 #include "platform/reporting/report_run.h"
 #include "reports/transactions/animal_transactions_report.h"
@@ -61,9 +61,11 @@ void setUp() {
   s.dataDir = g_dir.string();
   auto& types = s.access<FLT90>();
   types.open();
-  const std::pair<BYTE, const char*> typeNames[] = {
-      {1, "Purchases"}, {6, "Feeding"}, {7, "Veterinary treatment"}, {9, "Weighing"},
-      {12, "Camp change"}};
+  const std::pair<BYTE, const char*> typeNames[] = {{1, "Purchases"},
+                                                    {6, "Feeding"},
+                                                    {7, "Veterinary treatment"},
+                                                    {9, "Weighing"},
+                                                    {12, "Camp change"}};
   for (auto [code, name] : typeNames) {
     types.record.clear();
     types.record.TrCode = code;

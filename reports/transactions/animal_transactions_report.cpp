@@ -98,10 +98,9 @@ std::optional<std::int32_t> daysInAtPeriodEnd(const FLA01& animal, LONG endDate)
 namespace {
 
 // Where the columns of a transaction line end (numbers) or start (texts), in mils.
-constexpr Mils kDate = 0, kDoc = 1100, kCamp = 1150, kDebit = 2150, kCredit = 3100,
-               kWeight = 3700, kAdg = 4250, kPdg = 4800, kVetTreat = 4900, kDose = 5800,
-               kRation = 5900, kKgFeed = 7000, kChangedFrom = 7100, kAccount = 7400,
-               kAccountDesc = 7900;
+constexpr Mils kDate = 0, kDoc = 1100, kCamp = 1150, kDebit = 2150, kCredit = 3100, kWeight = 3700,
+               kAdg = 4250, kPdg = 4800, kVetTreat = 4900, kDose = 5800, kRation = 5900,
+               kKgFeed = 7000, kChangedFrom = 7100, kAccount = 7400, kAccountDesc = 7900;
 
 // The pictures the stored values fit: a debit or credit line holds up to 99,999.99 and a feed
 // line's kilograms as many (an opening line states a whole stay's), so they are a little wider
@@ -185,7 +184,8 @@ std::unique_ptr<Report> animalTransactionsReport(LONG startDate, LONG endDate, b
       ah,
       [endDate](const Row& row) -> CellValue {
         const std::optional<std::int32_t> days = daysInAtPeriodEnd(row.get<FLA01>(), endDate);
-        return days ? CellValue(Number(static_cast<long long>(*days))) : CellValue(reporting::NoValue{});
+        return days ? CellValue(Number(static_cast<long long>(*days)))
+                    : CellValue(reporting::NoValue{});
       },
       "N6B", 6450, 20);
   ah.line(0, row + 40, r->page.area.width);

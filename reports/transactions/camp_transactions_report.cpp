@@ -16,9 +16,9 @@ using reporting::Row;
 namespace {
 
 // Where the columns of a line end (numbers) or start (texts), in mils.
-constexpr Mils kDate = 0, kAnimal = 700, kDebit = 2450, kCredit = 3400, kWeight = 4000,
-               kAdg = 4550, kPdg = 5100, kVetTreat = 5200, kDose = 6050, kRation = 6150,
-               kKgFeed = 7200, kChangedFrom = 7300, kAccount = 7600, kAccountDesc = 8100;
+constexpr Mils kDate = 0, kAnimal = 700, kDebit = 2450, kCredit = 3400, kWeight = 4000, kAdg = 4550,
+               kPdg = 5100, kVetTreat = 5200, kDose = 6050, kRation = 6150, kKgFeed = 7200,
+               kChangedFrom = 7300, kAccount = 7600, kAccountDesc = 8100;
 
 // As on the animal transactions report: the stored values fit, and the sums a camp's totals.
 constexpr const char* kMoney = "N9.2B";

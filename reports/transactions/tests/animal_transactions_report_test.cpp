@@ -72,9 +72,9 @@ TEST_F(AnimalTransactionsTest, AnimalsByTypeInDateOrderWithTypeAndAnimalSums) {
               ElementsAre("A1|12|0|BON|Bonsmara|2|K1|30", "Feeding",
                           "02/03/2024|K1|10.00|12.00|FEED|Feed costs",
                           "03/03/2024|K1|10.50|12.50|FEED|Feed costs", "20.50|24.50", "Weighing",
-                          "05/03/2024|K1|2.25", "06/03/2024|K1|1.50", "3.75", "Totals|A1|20.50|3.75",
-                          "A2|12|0|BON|Bonsmara|2|K2|21", "Feeding", "12/03/2024|K2|5.25|10.00",
-                          "5.25|10.00", "Totals|A2|5.25"));
+                          "05/03/2024|K1|2.25", "06/03/2024|K1|1.50", "3.75",
+                          "Totals|A1|20.50|3.75", "A2|12|0|BON|Bonsmara|2|K2|21", "Feeding",
+                          "12/03/2024|K2|5.25|10.00", "5.25|10.00", "Totals|A2|5.25"));
   Run r = run(*report);
   EXPECT_THAT(header(*report, r.doc.pages.at(0)),
               ElementsAre("List of Animal transactions",
@@ -113,8 +113,10 @@ TEST_F(AnimalTransactionsTest, TagsOutAnimalsAndThePeriodChooseTheLines) {
   };
   const Case cases[] = {
       {false, march1, march31, {"IN1", "10/03/2024", "25/03/2024"}},
-      {true, march1, march31, {"OUT1", "10/03/2024", "25/03/2024", "OUT2", "10/03/2024",
-                               "25/03/2024"}},
+      {true,
+       march1,
+       march31,
+       {"OUT1", "10/03/2024", "25/03/2024", "OUT2", "10/03/2024", "25/03/2024"}},
       {false, date(2024, 3, 10), date(2024, 3, 10), {"IN1", "10/03/2024"}},
       {true, date(2024, 3, 11), march31, {"OUT1", "25/03/2024", "OUT2", "25/03/2024"}},
       {false, date(2024, 3, 11), date(2024, 3, 24), {}},

@@ -44,8 +44,7 @@ TEST_F(CampTransactionsTest, CampsInRunsOfOneTypeWithRunSumsAndCampTotals) {
   Run r = run(*report);
   ASSERT_EQ(r.outcome, Outcome::Completed);
   EXPECT_THAT(body(*report, r.doc),
-              ElementsAre("K1|North", "Feeding",
-                          "05/03/2024|A|2.00||||||||8.00||FEED|Feed costs",
+              ElementsAre("K1|North", "Feeding", "05/03/2024|A|2.00||||||||8.00||FEED|Feed costs",
                           "05/03/2024|B|3.00||||||||10.00||FEED|Feed costs", "5.00||18.00",
                           "Weighing", "05/03/2024|A||1.00||||||||||", "|1.00|", "Feeding",
                           "06/03/2024|A|4.00||||||||9.00|||", "07/03/2024|B|5.00||||||||11.00|||",
