@@ -102,9 +102,9 @@ constexpr Mils kDate = 0, kDoc = 1100, kCamp = 1150, kDebit = 2150, kCredit = 31
                kAdg = 4250, kPdg = 4800, kVetTreat = 4900, kDose = 5800, kRation = 5900,
                kKgFeed = 7000, kChangedFrom = 7100, kAccount = 7400, kAccountDesc = 7900;
 
-// The pictures the stored values fit: a debit or credit line holds up to 99,999.99 and a feed
-// line's kilograms as many (an opening line states a whole stay's), so they are a little wider
-// than on the old form, where larger values printed as #'s. Sums are as wide as a yard's totals.
+// Pictures the stored values fit, so that none prints as #'s: a debit or credit line holds up to
+// 99,999.99 and a feed line's kilograms as many (an opening line states a whole stay's). Sums
+// are as wide as a yard's totals.
 constexpr const char* kDocument = "N_7B"; // numbers go past 9999 in a few years
 constexpr const char* kMoney = "N9.2B";
 constexpr const char* kMass = "N8.2B";
