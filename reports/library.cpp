@@ -13,6 +13,7 @@
 #include "reports/analyses/sales_analysis_windows.h"
 #include "reports/lists/list_procedures.h"
 #include "reports/transactions/account_procedures.h"
+#include "reports/transactions/animal_transactions_report.h"
 #include "transactions/library.h"
 
 namespace ptl {
@@ -35,6 +36,7 @@ void loadReportsLibrary() {
   registerAnimalFigureReports();
   registerAccountReports(ProcedureRegistry::instance());
   registerSalesAnalyses(ProcedureRegistry::instance());
+  registerTransactionLineReports();
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(

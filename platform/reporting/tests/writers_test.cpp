@@ -447,6 +447,36 @@ TEST_F(WritersTest, PageIsDrawnAtTheDotsPerInchAsked) {
   EXPECT_FALSE(dark(450, 340)); // not filled
 }
 
+// An underlined text is underlined where it stands, from its first letter to its last, and
+// nowhere else.
+TEST_F(WritersTest, AnUnderlinedTextIsUnderlinedUnderItself) {
+  Document doc = report(0);
+  doc.pages.emplace_back();
+  Item t = text(3000, 2000, 2000, "Feeding", 0);
+  t.font.underline = true;
+  doc.pages[0].items.push_back(t);
+  QImage image(850, 1100, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    paintPage(painter, doc, 0, 100);
+  }
+  // Each dot of a row dark, between two x.
+  const auto ruled = [&image](int y, int fromX, int toX) {
+    for (int x = fromX; x < toX; ++x)
+      if (qGray(image.pixel(x, y)) >= 160)
+        return false;
+    return true;
+  };
+  bool under = false;
+  for (int y = 205; y < 230 && !under; ++y)
+    under = ruled(y, 302, 340);
+  EXPECT_TRUE(under);
+  for (int y = 150; y < 260; ++y)
+    for (int x = 0; x < 295; ++x)
+      ASSERT_GE(qGray(image.pixel(x, y)), 160) << x << "," << y;
+}
+
 struct Cell {
   std::string ref, attributes, value;
 };

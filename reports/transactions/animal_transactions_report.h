@@ -1,0 +1,70 @@
+#pragma once
+// The reports over the transaction lines that launchers call with a period: the animal
+// transactions report (PRINTANIMTRANS) - every line of the tagged animals, or of the animals that
+// have left, and of the tagged transaction types, animal by animal and type by type in date order,
+// with sums per type and per animal - and the page both it and the camp transactions report
+// (camp_transactions_report.h) print on. The launchers set the tag flags and work out the period;
+// the reports only read.
+
+#include "platform/base/types.h"
+#include "platform/reporting/report.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace ptl {
+
+class Session;
+struct FLA01;
+
+namespace linereports {
+
+using reporting::Mils;
+
+// The report, declared for the period (day numbers, both ends in). Without `outAnimals` it lists
+// the lines of animals still in the yard whose tag A01:Checked is 1; with it, the lines of every
+// animal that has left, tagged or not. Either way only types whose T90:Checked is 1.
+std::unique_ptr<reporting::Report> animalTransactionsReport(LONG startDate, LONG endDate,
+                                                            bool outAnimals);
+
+// The days the animal had been in the yard at the end of the period, as its group header shows
+// them: from the purchase date, without the first day, to the period's end - or to the day it
+// left, when that came first. Blank (empty) when the stay is unknown: no purchase date, or bought
+// after the period.
+std::optional<std::int32_t> daysInAtPeriodEnd(const FLA01& animal, LONG endDate);
+
+// ---- the page of the transaction-line reports ----
+
+// Every text of these reports is Arial 8 (what the Word document is written in too), on a
+// landscape page: a line holds fourteen columns and an account description.
+inline constexpr int kLineReportPoints = 8;
+// The height of a printed line.
+Mils lineReportRow();
+// Sets the landscape page and puts its first lines in the page header: the title (bold, centred),
+// "for period from :" with the two dates, "Page" with the number, and a rule. Returns where the
+// column headings go.
+Mils periodPageHeader(reporting::Report& r, LONG startDate, LONG endDate);
+// Ends the page header at `bottom` (below its last rule), puts the rule of the page footer in
+// place, and starts the bands just below the header.
+void endPageHeader(reporting::Report& r, Mils bottom);
+// A number whose column ends at `rightEdge`, as wide as its picture. Headings over number columns
+// end there too (headingOver).
+reporting::Control& numberAt(reporting::Band& b, reporting::Source source, const char* picture,
+                             Mils rightEdge, Mils y = 0);
+// The sum of a value over the lines printed since its band's group started, placed as numberAt.
+reporting::Control& sumAt(reporting::Band& b, reporting::Source source, const char* picture,
+                          Mils rightEdge, Mils y = 0);
+reporting::Control& headingOver(reporting::Band& b, const char* text, const char* picture,
+                                Mils rightEdge, Mils y);
+
+} // namespace linereports
+
+// Runs the animal transactions report the frame's way and returns the response (1 completed,
+// 2 cancelled).
+int PRINTANIMTRANS(Session& session, LONG startDate, LONG endDate, bool outAnimals);
+
+// Makes PRINTANIMTRANS and PRINTCAMPTRANS known to the launchers (report_calls.h).
+void registerTransactionLineReports();
+
+} // namespace ptl

@@ -1,0 +1,130 @@
+#include "reports/transactions/camp_transactions_report.h"
+
+#include "data/dictionary.h"
+#include "reports/report_frame.h"
+#include "reports/transactions/animal_transactions_report.h"
+
+namespace ptl {
+
+namespace linereports {
+
+using reporting::Band;
+using reporting::Group;
+using reporting::Report;
+using reporting::Row;
+
+namespace {
+
+// Where the columns of a line end (numbers) or start (texts), in mils.
+constexpr Mils kDate = 0, kAnimal = 700, kDebit = 2450, kCredit = 3400, kWeight = 4000, kAdg = 4550,
+               kPdg = 5100, kVetTreat = 5200, kDose = 6050, kRation = 6150, kKgFeed = 7200,
+               kChangedFrom = 7300, kAccount = 7600, kAccountDesc = 8100;
+
+// As on the animal transactions report: the stored values fit, and the sums a camp's totals.
+constexpr const char* kMoney = "N9.2B";
+constexpr const char* kMass = "N8.2B";
+constexpr const char* kGain = "N-7.3B";
+constexpr const char* kDosage = "N8.2B";
+constexpr const char* kKg = "N9.2B";
+constexpr const char* kSum = "N15.2B";
+
+} // namespace
+
+std::unique_ptr<Report> campTransactionsReport(LONG startDate, LONG endDate,
+                                               bool includeOutAnimals) {
+  auto r = std::make_unique<Report>("PrintCampTrans", "List of Animal transactions");
+  reporting::ViewFile& lines = r->view<FLT10>(FLT10::CampDateTrCodeAnimalKey);
+  lines.lookup<FLC10>(FLC10::CampCodeKey, {"T10:CampCode"});
+  lines.lookup<FLA10>(FLA10::AccCodeKey, {"T10:AccountCode"});
+  lines.lookup<FLT90>(FLT90::TrCodeKey, {"T10:TrCode"});
+
+  // The line's own part of the filter is tested before anything is looked up; the tags of the
+  // joined camp and type after. A camp or type without a record has no tag.
+  r->bind("Loc:StartDate", [startDate] { return Value(startDate); });
+  r->bind("Loc:EndDate", [endDate] { return Value(endDate); });
+  if (includeOutAnimals)
+    r->filter("(T10:Date >= Loc:StartDate) AND (T10:Date <= Loc:EndDate)");
+  else
+    r->filter("(T10:Removable = 0) AND (T10:Date >= Loc:StartDate) AND (T10:Date <= Loc:EndDate)");
+  r->filter([](const Row& row) {
+    return row.get<FLC10>().Checked == 1 && row.get<FLT90>().Checked == 1;
+  });
+
+  Mils y = periodPageHeader(*r, startDate, endDate);
+  Band& ph = r->pageHeader();
+  const Mils row = lineReportRow();
+  ph.text("Camp code       Description", 0, y).bold();
+  y += row;
+  ph.line(0, y + 10, r->page.header.width);
+  y += 40;
+  ph.text("Date", kDate, y).bold();
+  ph.text("Animal", kAnimal, y).bold();
+  headingOver(ph, "Dt (Exp)", kMoney, kDebit, y).bold();
+  headingOver(ph, "Cr (Inc)", kMoney, kCredit, y).bold();
+  headingOver(ph, "Weight", kMass, kWeight, y).bold();
+  headingOver(ph, "ADG", kGain, kAdg, y).bold();
+  headingOver(ph, "PDG", kGain, kPdg, y).bold();
+  ph.text("VC", kVetTreat, y).bold();
+  headingOver(ph, "Dose", kDosage, kDose, y).bold();
+  ph.text("RC", kRation, y).bold();
+  headingOver(ph, "KgFeed", kKg, kKgFeed, y).bold();
+  ph.text("CF", kChangedFrom, y).bold();
+  ph.text("Account", kAccount, y).bold();
+  y += row;
+  ph.line(0, y + 10, r->page.header.width);
+  endPageHeader(*r, y + 40);
+
+  Group& camp = r->group("T10:CampCode");
+  // Lines come in camp, date, type order: a run is the lines of one type on one date, or on
+  // following dates when no other type comes between.
+  Group& run = r->group("T10:TrCode");
+
+  Band& ch = camp.header(row + 40);
+  ch.field("T10:CampCode", "s3", 0, 20).bold();
+  ch.field("C10:CampDesc", "s25", 700, 20).bold();
+
+  run.header(row + 10).field("T90:Description", "s25", 200, 10).bold();
+
+  Band& d = r->detail(row);
+  d.field("T10:Date", "d17", kDate);
+  d.field("T10:AnimalCode", "s10", kAnimal);
+  numberAt(d, "T10:Debit", kMoney, kDebit);
+  numberAt(d, "T10:Credit", kMoney, kCredit);
+  numberAt(d, "T10:Weight", kMass, kWeight);
+  numberAt(d, "T10:ADG", kGain, kAdg);
+  numberAt(d, "T10:PDG", kGain, kPdg);
+  d.field("T10:VetTreatCode", "s4", kVetTreat);
+  numberAt(d, "T10:Dosage", kDosage, kDose);
+  d.field("T10:RationCode", "s6", kRation);
+  numberAt(d, "T10:KgFeed", kKg, kKgFeed);
+  d.field("T10:CampChangedFrom", "s3", kChangedFrom);
+  d.field("T10:AccountCode", "s6", kAccount);
+  d.field("A10:Description", "s25", kAccountDesc).width(r->page.area.width - kAccountDesc);
+
+  // The run's sums, each under its column with a short rule above it.
+  Band& rf = run.footer(row + 40);
+  const Mils rule = 600;
+  for (Mils edge : {kDebit, kCredit, kKgFeed})
+    rf.line(edge - rule, 10, rule);
+  sumAt(rf, "T10:Debit", kSum, kDebit, 30).bold();
+  sumAt(rf, "T10:Credit", kSum, kCredit, 30).bold();
+  sumAt(rf, "T10:KgFeed", kSum, kKgFeed, 30).bold();
+
+  Band& cf = camp.footer(row + 100);
+  cf.line(0, 10, r->page.area.width);
+  cf.text("Camp total ", 0, 40).bold();
+  sumAt(cf, "T10:Debit", kSum, kDebit, 40).bold();
+  sumAt(cf, "T10:Credit", kSum, kCredit, 40).bold();
+  cf.line(0, row + 60, r->page.area.width);
+  return r;
+}
+
+} // namespace linereports
+
+int PRINTCAMPTRANS(Session& session, LONG startDate, LONG endDate, bool includeOutAnimals) {
+  std::unique_ptr<reporting::Report> report =
+      linereports::campTransactionsReport(startDate, endDate, includeOutAnimals);
+  return printReport(session, *report);
+}
+
+} // namespace ptl
