@@ -19,6 +19,8 @@
 #include "platform/reporting/report.h"
 #include "platform/reporting/windows/report_preview_window.h"
 #include "platform/windows/window_services.h"
+#include "reports/analyses/sales_analyses.h"
+#include "reports/animals/animal_view_report.h"
 #include "reports/report_calls.h"
 #include "reports/report_frame.h"
 #include "reports/report_translation.h"
@@ -355,6 +357,12 @@ void WindowWalk::walkAll() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   };
   inner("CALENDAR", [](Session& s) { CALENDAR(s, clock().today()); });
+  // Reports that a window runs itself, and one that looks for its animals before it prints.
+  inner("PRINTSALESANPURCGROUP", [](Session& s) { PRINTSALESANPURCGROUP(s); });
+  inner("PRINTANIMALVIEW", [](Session& s) {
+    const animals::AnimalViewChoice all{};
+    printReport(s, *animals::animalViewReport(all, animals::animalViewHeading(s, all)));
+  });
   inner("ASKAMOUNT", [](Session& s) { ASKAMOUNT(s, "A1", Number()); });
   inner("PURCHASEFORM", [](Session& s) { PURCHASEFORM(s, 1, true); });
   // The busy window of a backup, with a command that ends at once (it cannot be started).
