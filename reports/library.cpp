@@ -6,6 +6,8 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/reporting/windows/report_frame.h"
 #include "reports/report_frame.h"
+#include "reports/animals/dmi_report.h"
+#include "reports/camps/camp_pickers_windows.h"
 #include "reports/lists/list_procedures.h"
 #include "transactions/library.h"
 
@@ -23,6 +25,8 @@ LibraryState& state() {
 void loadReportsLibrary() {
   state().load();
   registerListReports(ProcedureRegistry::instance());
+  registerCampPickers(ProcedureRegistry::instance());
+  registerDryMatterReport();
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(
