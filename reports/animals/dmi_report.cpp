@@ -27,8 +27,8 @@ constexpr BYTE kWeighing = 9;
 // Where the columns of a line stand (mils from the report area's left edge) and how wide the
 // numbers are. The kilograms and dry matter are wider than a day's feeding needs: an upgraded
 // animal's opening line holds its whole stay, and the sums hold a whole herd's.
-constexpr Mils kDate = 0, kCamp = 700, kWeight = 950, kAdg = 1450, kPdg = 1950, kRation = 2500,
-               kRationDesc = 2900, kMoisture = 4500, kKgFeed = 4890, kDryMatter = 5590;
+constexpr Mils kDate = 0, kCamp = 700, kWeight = 1000, kAdg = 1500, kPdg = 2000, kRation = 2550,
+               kRationDesc = 2950, kMoisture = 4350, kKgFeed = 4900, kDryMatter = 5900;
 constexpr Mils kNumber = 430, kMass = 700;
 constexpr const char* kLinePicture = "N10.2B";
 constexpr const char* kSumPicture = "N13.2B";
@@ -124,11 +124,11 @@ void pageHeader(Report& r, const std::shared_ptr<State>& st) {
   };
   Mils y = 520;
   h.text("Animal Code", 0, y).bold();
-  over("Purchase mass", 600, 800, y);
-  h.text("Breed", 1550, y).bold();
-  h.text("Sex (1-F 2-M)", 3150, y).bold();
-  h.text("Current camp", 3950, y).bold();
-  over("Days in", 4700, 500, y);
+  over("Purchase mass", 850, 900, y);
+  h.text("Breed", 1900, y).bold();
+  h.text("Sex (1-F 2-M)", 3350, y).bold();
+  h.text("Current camp", 4300, y).bold();
+  over("Days in", 5150, 500, y);
   y += 150;
   h.text("Date", kDate, y).bold();
   h.text("Camp", kCamp, y).bold();
@@ -136,9 +136,9 @@ void pageHeader(Report& r, const std::shared_ptr<State>& st) {
   over("ADG", kAdg, kNumber, y);
   over("PDG", kPdg, kNumber, y);
   h.text("Ration", kRation, y).bold();
-  over("Moisture%", kMoisture - 200, kNumber + 160, y);
+  over("Moisture%", kMoisture - 200, kNumber + 200, y);
   over("KgFeed", kKgFeed, kMass, y);
-  over("Dry matter (kg)", kDryMatter - 100, kMass + 100, y);
+  over("Dry matter (kg)", kDryMatter - 300, kMass + 300, y);
   h.line(0, y + 160, w);
 }
 
@@ -169,14 +169,14 @@ std::unique_ptr<Report> dryMatterReport(const DmiOptions& options) {
   // The animal: its code, purchase mass, breed, sex, camp and days in, and a rule.
   Band& animalHeader = r->band(230);
   animalHeader.field([st](const Row&) { return st->animal.code; }, "s10", 0, 20).bold();
-  animalHeader.field([st](const Row&) { return st->animal.purchaseMass; }, "N7.2B", 600, 20)
-      .width(800)
+  animalHeader.field([st](const Row&) { return st->animal.purchaseMass; }, "N7.2B", 850, 20)
+      .width(900)
       .right();
-  animalHeader.field([st](const Row&) { return st->animal.breed; }, "s3", 1550, 20);
-  animalHeader.field([st](const Row&) { return st->animal.breedDescription; }, "s20", 1800, 20);
-  animalHeader.field([st](const Row&) { return st->animal.sex; }, "s1", 3150, 20);
-  animalHeader.field([st](const Row&) { return st->animal.camp; }, "s3", 3950, 20);
-  animalHeader.field([st](const Row&) { return st->animal.daysIn; }, "N6B", 4700, 20)
+  animalHeader.field([st](const Row&) { return st->animal.breed; }, "s3", 1900, 20);
+  animalHeader.field([st](const Row&) { return st->animal.breedDescription; }, "s20", 2150, 20);
+  animalHeader.field([st](const Row&) { return st->animal.sex; }, "s1", 3350, 20);
+  animalHeader.field([st](const Row&) { return st->animal.camp; }, "s3", 4300, 20);
+  animalHeader.field([st](const Row&) { return st->animal.daysIn; }, "N6B", 5150, 20)
       .width(500)
       .right();
   animalHeader.line(0, 200, r->page.area.width);
@@ -195,9 +195,9 @@ std::unique_ptr<Report> dryMatterReport(const DmiOptions& options) {
   detail.field(line([](const Line& l) { return l.pdg; }), "N-7.3B", kPdg).width(kNumber).right();
   detail.field(line([](const Line& l) { return l.ration; }), "s6", kRation);
   detail.field(line([](const Line& l) { return l.rationDescription; }), "s25", kRationDesc)
-      .width(kMoisture - 200 - kRationDesc);
+      .width(kMoisture - 100 - kRationDesc);
   detail.field(line([](const Line& l) { return l.moisture; }), "N5.2B", kMoisture)
-      .width(kNumber - 90)
+      .width(kNumber)
       .right();
   detail.field(line([](const Line& l) { return l.kgFeed; }), kLinePicture, kKgFeed)
       .width(kMass)
@@ -229,6 +229,7 @@ std::unique_ptr<Report> dryMatterReport(const DmiOptions& options) {
   };
   const Control* kgLabel = nullptr;
   const Control* dmLabel = nullptr;
+  const Control* runRule = nullptr;
   if (summarise) {
     kgLabel = &runFooter->text("Kg feed :", kKgFeed - 1000, 10).width(1000 - 60).right();
     dmLabel = &runFooter->text("Dry matter :", kDryMatter - 1000, 170).width(1000 - 60).right();
@@ -241,7 +242,7 @@ std::unique_ptr<Report> dryMatterReport(const DmiOptions& options) {
     sums(*animalFooter, 20, 180, &State::animalKgFeed, &State::animalDryMatter);
     animalFooter->line(0, 350, r->page.area.width);
   } else {
-    runFooter->line(kKgFeed, 10, kDryMatter + kMass - kKgFeed);
+    runRule = &runFooter->line(kKgFeed, 10, kDryMatter + kMass - kKgFeed);
     sums(*runFooter, 30, 30, &State::runKgFeed, &State::runDryMatter);
     animalFooter->line(kKgFeed, 10, kDryMatter + kMass - kKgFeed);
     sums(*animalFooter, 40, 40, &State::animalKgFeed, &State::animalDryMatter);
@@ -253,8 +254,9 @@ std::unique_ptr<Report> dryMatterReport(const DmiOptions& options) {
   Band* runHeaderBand = &runHeader;
   Band* detailBand = &detail;
   Band* summaryBand = &summaryLine;
-  auto printRun = [st, runHeaderBand, detailBand, summaryBand, runFooter, kgLabel,
-                   dmLabel](RunContext& run) {
+  const Mils footerHeight = runFooter->height();
+  auto printRun = [st, runHeaderBand, detailBand, summaryBand, runFooter, kgLabel, dmLabel, runRule,
+                   footerHeight](RunContext& run) {
     if (st->run.empty())
       return;
     const bool weighings = st->runCode == kWeighing;
@@ -288,6 +290,10 @@ std::unique_ptr<Report> dryMatterReport(const DmiOptions& options) {
       run.hide(*kgLabel, noFigures);
       run.hide(*dmLabel, noFigures);
     }
+    // Weighings have no kilograms to add up: their footer leaves no empty space.
+    if (runRule)
+      run.hide(*runRule, weighings);
+    run.setHeight(*runFooter, weighings ? 0 : footerHeight);
     st->line = &st->run.back();
     run.print(*runFooter);
     st->run.clear();

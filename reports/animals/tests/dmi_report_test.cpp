@@ -141,10 +141,11 @@ TEST_F(DmiReportTest, TheWeighingsSplitTheFeedingRuns) {
               ElementsAre("A1|250.50|BR|Brahman|2|K1|40", "Feeding",
                           "01/04/2024|K1||||R1|Grower ration|12.50|10.00|8.75",
                           "02/04/2024|K1||||R1|Grower ration|12.50|10.00|8.75", "20.00|17.50",
-                          "Weighing", "03/04/2024|K1|300.00|1.000|1.200|||||", "|", "Feeding",
-                          "04/04/2024|K1||||R1|Grower ration|12.50|12.00|10.50",
+                          "Weighing", "03/04/2024|K1|300.00|1.000|1.200|||||",
+                          // No figures under a weighing.
+                          "Feeding", "04/04/2024|K1||||R1|Grower ration|12.50|12.00|10.50",
                           "05/04/2024|K1||||R1|Grower ration|12.50|12.00|10.50",
-                          "06/04/2024|K1||||R1|Grower ration|12.50|12.00|10.50"));
+                          "06/04/2024|K1||||R1|Grower ration|12.50|12.00|10.50", "36.00|31.50"));
 }
 
 // The summary form: each feeding run prints its first date and, when it has more lines, its
@@ -158,7 +159,7 @@ TEST_F(DmiReportTest, TheSummaryFormPrintsTheStartAndEndOfEachRun) {
                           "End date :|02/04/2024||", "Kg feed :|20.00", "Dry matter :|17.50",
                           "Weighing", "03/04/2024|K1|300.00|1.000|1.200|||||",
                           // The weighings' run shows no figures.
-                          "", "", "Feeding", "Start date :|04/04/2024||", "End date :|06/04/2024||",
+                          "Feeding", "Start date :|04/04/2024||", "End date :|06/04/2024||",
                           "Kg feed :|36.00", "Dry matter :|31.50", "Total kg feed :|56.00",
                           "Total dry matter :|49.00", "A2|250.50|BR|Brahman|2|K1|30", "Feeding",
                           "Start date :|02/04/2024||", "Kg feed :|8.00", "Dry matter :|7.00",
