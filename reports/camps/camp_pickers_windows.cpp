@@ -5,6 +5,7 @@
 #include "platform/windows/list_columns.h"
 #include "reports/camps/camp_reports.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -40,6 +41,17 @@ bool CampPickerWindow::init() {
     cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   }
   return true;
+}
+
+bool CampPickerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      printCamp();
+      return true;
+    }
+  }
+  return BrowseWindow::eventFilter(watched, event);
 }
 
 void CampPickerWindow::printCamp() {

@@ -29,6 +29,8 @@ public:
 
 protected:
   bool init() override;
+  // Enter in the list prints the highlighted camp, as Select does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   std::function<int(Session&)> m_report;

@@ -160,7 +160,11 @@ TEST_F(CampPickersTest, SelectPrintsTheHighlightedCampsReportToItsPreview) {
         picker->locate("K2");
         picker->resize(picker->size()); // as it shows
         picture(*picker, "report_camp_picker_" + lower(p.procedure) + ".png");
-        QTest::mouseClick(picker->findChild<QPushButton*>("?SELECT"), Qt::LeftButton);
+        // The first picker is answered by the key, the others by the button.
+        if (&p == &kPickers[0])
+          QTest::keyClick(picker->list(), Qt::Key_Return);
+        else
+          QTest::mouseClick(picker->findChild<QPushButton*>("?SELECT"), Qt::LeftButton);
       } else if (auto* preview = qobject_cast<reporting::ReportPreviewWindow*>(w)) {
         if (!previewed.empty())
           return;
