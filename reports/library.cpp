@@ -11,6 +11,8 @@
 #include "reports/report_frame.h"
 #include "reports/launchers/launcher_windows.h"
 #include "reports/analyses/sales_analysis_windows.h"
+#include "reports/animals/dmi_report.h"
+#include "reports/camps/camp_pickers_windows.h"
 #include "reports/lists/list_procedures.h"
 #include "reports/transactions/account_procedures.h"
 #include "reports/transactions/animal_transactions_report.h"
@@ -37,6 +39,8 @@ void loadReportsLibrary() {
   registerAccountReports(ProcedureRegistry::instance());
   registerSalesAnalyses(ProcedureRegistry::instance());
   registerTransactionLineReports();
+  registerCampPickers(ProcedureRegistry::instance());
+  registerDryMatterReport();
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(

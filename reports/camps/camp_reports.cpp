@@ -1,0 +1,193 @@
+#include "reports/camps/camp_reports.h"
+
+#include "data/dictionary.h"
+#include "platform/framework/session.h"
+#include "platform/reporting/paginator.h"
+#include "reports/report_frame.h"
+
+namespace ptl {
+
+namespace camps {
+
+using reporting::Band;
+using reporting::Group;
+using reporting::Mils;
+using reporting::Report;
+using reporting::Row;
+using reporting::RunContext;
+using reporting::Take;
+
+namespace {
+
+std::unique_ptr<Report> newCampReport(const char* procedureName, const char* title, int points,
+                                      reporting::PageLayout page) {
+  auto r = std::make_unique<Report>(procedureName, title);
+  r->font = {"Arial", points};
+  r->page = page;
+  return r;
+}
+
+// The view of every camp report: the camp's animals in animal-code order.
+reporting::ViewFile& campAnimals(Report& r, const Camp& camp) {
+  reporting::ViewFile& animals = r.view<FLA01>(FLA01::CampCodeKey);
+  r.rangeEquals({camp.code});
+  return animals;
+}
+
+// The camp's group: its code and description head it.
+Group& campGroup(Report& r, const Camp& camp, Mils height) {
+  Group& g = r.group("A01:CampCode");
+  Band& h = g.header(height);
+  h.field([code = camp.code](const Row&) { return code; }, "s3", 20).bold();
+  h.field([desc = camp.description](const Row&) { return desc; }, "s25", 500).bold();
+  return g;
+}
+
+// A heading that ends where the numbers under it end.
+void headingOver(Band& header, const char* text, Mils x, Mils y, Mils width) {
+  header.text(text, x, y).width(width).right().bold();
+}
+
+} // namespace
+
+std::unique_ptr<Report> campWeighList(const Camp& camp) {
+  auto r = newCampReport(
+      "PrintCampWeighList", "Weigh List", 10,
+      {false, {1000, 1058, 6000, 8942}, {1000, 500, 6000, 542}, {1000, 10000, 6000, 217}});
+  campAnimals(*r, camp);
+  r->filter("A01:Status = 0");
+  r->standardPageHeader("Page");
+  r->standardPageFooter();
+
+  campGroup(*r, camp, 300);
+  // Two animals across the page, each with room to write its new mass.
+  Band& d = r->detail(300, 2133);
+  d.field("A01:AnimalCode", "s8", 50);
+  d.field("A01:LastMass", "N7.2B", 700).width(540).right();
+  d.text("__________", 1350);
+  return r;
+}
+
+std::unique_ptr<Report> campAdg(const Camp& camp) {
+  auto r = newCampReport(
+      "PrintCampADG", "Camp Average Daily Gains", 8,
+      {false, {500, 1700, 7000, 8302}, {500, 500, 7000, 927}, {500, 10000, 7000, 219}});
+  // Each animal's lines in the order they were stored.
+  campAnimals(*r, camp).children<FLT10>(FLT10::AnimKey, {"A01:AnimalCode"});
+  r->filter("T10:TrCode = 9 AND T10:Removable = 0");
+
+  const Mils number = 427; // a "N7.2B" or "N-7.3" column
+  const Mils across = 2198;
+  Mils y = r->standardPageHeader("Page");
+  Band& ph = r->pageHeader();
+  ph.text("Animal", 20, y).bold();
+  ph.text("Purc Date", 700, y).bold();
+  headingOver(ph, "Mass", 1400, y, number);
+  y += 150;
+  for (int i = 0; i < 3; ++i) {
+    const Mils x = i * across;
+    ph.text("Date", x + 20, y).bold();
+    headingOver(ph, "Mass", x + 640, y, number);
+    headingOver(ph, "ADG", x + 1120, y, number);
+    headingOver(ph, "PDG", x + 1600, y, number);
+  }
+  ph.line(0, y + 160, r->page.header.width);
+  r->standardPageFooter();
+
+  Group& camps = campGroup(*r, camp, 220);
+  Group& animal = r->group("A01:AnimalCode");
+  Band& ah = animal.header(170);
+  ah.field("A01:AnimalCode", "s8", 20);
+  ah.field("A01:PurchaseDate", "d17", 700);
+  ah.field("A01:PurchaseMass", "N7.2B", 1400).width(number).right();
+
+  // One weighing, three across.
+  Band& d = r->detail(177, across);
+  d.field("T10:Date", "d17", 20);
+  d.field("T10:Weight", "N7.2B", 640).width(number).right();
+  d.field("T10:ADG", "N-7.3", 1120).width(number).right();
+  d.field("T10:PDG", "N-7.3", 1600).width(number).right();
+  // An animal that has no weighing line prints nothing: a blank line must not count as a
+  // weighing of nought in the camp's averages.
+  r->onRecord([](RunContext& run) {
+    return run.get<FLT10>().AnimalCode.clip().empty() ? Take::Skip : Take::Print;
+  });
+
+  // The weighings' averages count each weighing; the last gains count each animal once (taken
+  // when its header prints), however many weighings it has. An average of nothing is blank.
+  Band& f = camps.footer(480);
+  f.line(0, 20, r->page.area.width);
+  f.text("Camp Average ADG", 20, 70);
+  f.average("T10:ADG", "N-7.3", 1500, 70).width(number).right();
+  f.text("Camp Average PDG", 2600, 70);
+  f.average("T10:PDG", "N-7.3", 4080, 70).width(number).right();
+  f.text("Average of last ADG", 20, 240);
+  f.average("A01:LastADG", "N-7.3", 1500, 240).width(number).right().tallyOn(ah);
+  f.text("Average of last PDG", 2600, 240);
+  f.average("A01:LastPDG", "N-7.3", 4080, 240).width(number).right().tallyOn(ah);
+  f.line(0, 420, r->page.area.width);
+  return r;
+}
+
+std::unique_ptr<Report> campList(const Camp& camp) {
+  auto r = newCampReport(
+      "PrintCampList", "Camp List", 8,
+      {false, {1000, 1600, 6000, 8396}, {1000, 500, 6000, 969}, {1000, 10000, 6000, 219}});
+  campAnimals(*r, camp);
+  r->filter("A01:Status = 0");
+
+  const Mils mass = 300; // a "n4" column
+  const Mils across = 2000;
+  Mils y = r->standardPageHeader("Page ");
+  Band& ph = r->pageHeader();
+  for (int i = 0; i < 3; ++i) {
+    const Mils x = i * across;
+    ph.text("Animal", x + 20, y).bold();
+    ph.text("Purchase", x + 560, y).bold();
+    headingOver(ph, "Last", x + 1600, y, mass);
+    ph.text("Date", x + 560, y + 150).bold();
+    headingOver(ph, "Mass", x + 1200, y + 150, mass);
+    headingOver(ph, "Mass", x + 1600, y + 150, mass);
+  }
+  ph.line(0, y + 310, r->page.header.width);
+  r->standardPageFooter();
+
+  Group& camps = campGroup(*r, camp, 220);
+  // Three animals across the page.
+  Band& d = r->detail(177, across);
+  d.field("A01:AnimalCode", "s8", 20);
+  d.field("A01:PurchaseDate", "d17", 560);
+  d.field("A01:PurchaseMass", "n4", 1200).width(mass).right();
+  d.field("A01:LastMass", "n4", 1600).width(mass).right();
+
+  Band& f = camps.footer(540);
+  f.text("Number of animals :", 20, 40);
+  f.count("n6", 1500, 40).width(650).right();
+  f.text("Total purchase mass :", 20, 190);
+  f.sum("A01:PurchaseMass", "N9.2B", 1500, 190).width(650).right();
+  f.text("Total last mass :", 20, 340);
+  f.sum("A01:LastMass", "N9.2B", 1500, 340).width(650).right();
+  f.line(0, 510, r->page.area.width);
+  return r;
+}
+
+Camp chosenCamp(Session& session) {
+  const FLC10& c = session.buffer<FLC10>();
+  return {std::string(c.CampCode.clip()), std::string(c.CampDesc.clip())};
+}
+
+} // namespace camps
+
+int PRINTCAMPWEIGHLIST(Session& session) {
+  return printReport(session, *camps::campWeighList(camps::chosenCamp(session)));
+}
+
+int PRINTCAMPADG(Session& session) {
+  return printReport(session, *camps::campAdg(camps::chosenCamp(session)));
+}
+
+int PRINTCAMPLIST(Session& session) {
+  return printReport(session, *camps::campList(camps::chosenCamp(session)));
+}
+
+} // namespace ptl
