@@ -3,6 +3,7 @@
 // tags at once and tells a failed write. The analyses' previews, kept as pictures to look at; and
 // the menu's names open their windows.
 
+#include "reports/tests/preview_pictures.h"
 #include "analyses_fixture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/records/store.h"
@@ -77,25 +78,7 @@ protected:
         found = found || item.text == text;
       EXPECT_TRUE(found) << text;
     }
-    reporting::ReportPreviewWindow w(*session, r.doc);
-    w.setWindowState(Qt::WindowMaximized);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
-    ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
-    picture(w, pictureName);
-    // The same pages as the documents the preview saves, to set beside the picture.
-    const std::filesystem::path base = artifacts() / pictureName;
-    EXPECT_EQ(
-        reporting::writePdf(r.doc, std::filesystem::path(base).replace_extension(".pdf").string()),
-        "");
-    EXPECT_EQ(reporting::writeXlsx(r.doc,
-                                   std::filesystem::path(base).replace_extension(".xlsx").string()),
-              "");
-    EXPECT_EQ(reporting::writeDocx(r.doc,
-                                   std::filesystem::path(base).replace_extension(".docx").string()),
-              "");
+    test::keepPreview(*session, r.doc, artifacts(), pictureName, test::Documents::All);
   }
 };
 

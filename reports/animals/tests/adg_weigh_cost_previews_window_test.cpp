@@ -1,6 +1,7 @@
 // The ADG report, the weigh list and the animal cost report as their user sees them: the preview
 // of each, its first page. The pictures are kept for a person to look at.
 
+#include "reports/tests/preview_pictures.h"
 #include "figure_reports_fixture.h"
 #include "platform/reporting/windows/report_preview_window.h"
 #include "reports/animals/adg_report.h"
@@ -56,19 +57,7 @@ protected:
     for (const std::string& text : firstPage)
       EXPECT_TRUE(onPage(r.doc, text)) << text;
 
-    reporting::ReportPreviewWindow w(*session, r.doc);
-    w.setWindowState(Qt::WindowMaximized);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
-    ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
-
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    QApplication::sendPostedEvents();
-    w.grab().save(QString::fromStdString((folder / pictureName).string()));
+    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::None);
   }
 
   static bool onPage(const reporting::Document& doc, const std::string& text) {

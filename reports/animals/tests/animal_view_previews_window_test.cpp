@@ -2,6 +2,7 @@
 // its first page showing the title, the headings, the first animals and, for the animal view, the
 // closing figures. The pictures are kept for a person to look at.
 
+#include "reports/tests/preview_pictures.h"
 #include "animal_view_fixture.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
@@ -76,37 +77,7 @@ protected:
     for (const std::string& text : firstPage)
       EXPECT_TRUE(onFirstPage(r.doc, text)) << text;
 
-    reporting::ReportPreviewWindow w(*session, r.doc);
-    w.setWindowState(Qt::WindowMaximized);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
-    ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
-
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    QApplication::sendPostedEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / pictureName).string())));
-
-    // The first page at print size too, where the preview's fit to its width is too small to
-    // read every column.
-    constexpr double kDpi = 150;
-    QImage page(int(r.doc.pageWidth * kDpi / 1000), int(r.doc.pageHeight * kDpi / 1000),
-                QImage::Format_RGB32);
-    page.fill(Qt::white);
-    {
-      QPainter painter(&page);
-      reporting::paintPage(painter, r.doc, 0, kDpi);
-    }
-    const std::string stem = pictureName.substr(0, pictureName.rfind('.'));
-    EXPECT_TRUE(page.save(QString::fromStdString((folder / (stem + "_page.png")).string())));
-
-    // What the preview's buttons save, from the same pages.
-    EXPECT_EQ(reporting::writePdf(r.doc, (folder / (stem + ".pdf")).string()), "");
-    EXPECT_EQ(reporting::writeXlsx(r.doc, (folder / (stem + ".xlsx")).string()), "");
-    EXPECT_EQ(reporting::writeDocx(r.doc, (folder / (stem + ".docx")).string()), "");
+    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::All);
   }
 
   static bool onFirstPage(const reporting::Document& doc, const std::string& text) {

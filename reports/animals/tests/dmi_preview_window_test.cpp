@@ -1,6 +1,7 @@
 // The dry matter intake report as its user sees it: the preview of the full form and of the
 // summary form, with the weighings. The pictures are kept for a person to look at.
 
+#include "reports/tests/preview_pictures.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
 #include "reports/animals/dmi_report.h"
@@ -71,19 +72,7 @@ protected:
     Run r = run(report);
     ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
     EXPECT_TRUE(find(r.doc.pages.at(0), firstLine)) << firstLine;
-    reporting::ReportPreviewWindow w(*session, r.doc);
-    w.setWindowState(Qt::WindowMaximized);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.findChild<QLabel*>("?PREVIEW:PAGES")->text().toStdString(),
-              std::to_string(r.doc.pages.size()));
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    QApplication::sendPostedEvents();
-    w.grab().save(QString::fromStdString((folder / pictureName).string()));
-    EXPECT_EQ(reporting::writePdf(r.doc, (folder / pictureName).replace_extension(".pdf").string()),
-              "");
+    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::Pdf);
   }
 };
 

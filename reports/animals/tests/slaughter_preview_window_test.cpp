@@ -1,6 +1,7 @@
 // The slaughter report as its user sees it: the preview of a small yard's report and of one with
 // totals in the millions, their pictures kept for a person to look at.
 
+#include "reports/tests/preview_pictures.h"
 #include "slaughter_fixture.h"
 
 #include "platform/reporting/windows/report_preview_window.h"
@@ -24,19 +25,7 @@ protected:
     for (const std::string& text : firstPage)
       EXPECT_TRUE(onFirstPage(r.doc, text)) << text;
 
-    reporting::ReportPreviewWindow w(*session, r.doc);
-    w.setWindowState(Qt::WindowMaximized);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
-    ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
-
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    QApplication::sendPostedEvents();
-    w.grab().save(QString::fromStdString((folder / pictureName).string()));
+    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::None);
   }
 
   static bool onFirstPage(const reporting::Document& doc, const std::string& text) {

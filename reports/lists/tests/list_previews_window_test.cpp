@@ -1,6 +1,7 @@
 // Three lists as their user sees them: the preview of each, its first page showing the list's
 // title, headings and first records. The pictures are kept for a person to look at.
 
+#include "reports/tests/preview_pictures.h"
 #include "list_fixture.h"
 #include "reports/lists/group_lists.h"
 #include "reports/lists/table_lists.h"
@@ -29,22 +30,7 @@ protected:
     for (const std::string& text : firstPage)
       EXPECT_TRUE(onPage(r.doc, 0, text)) << text;
 
-    reporting::ReportPreviewWindow w(*session, r.doc);
-    w.setWindowState(Qt::WindowMaximized);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
-    ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
-
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    QApplication::sendPostedEvents();
-    w.grab().save(QString::fromStdString((folder / pictureName).string()));
-    // The same pages as a PDF, to set beside the picture.
-    EXPECT_EQ(reporting::writePdf(r.doc, (folder / pictureName).replace_extension(".pdf").string()),
-              "");
+    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::Pdf);
   }
 
   static bool onPage(const reporting::Document& doc, std::size_t page, const std::string& text) {

@@ -1,6 +1,7 @@
 // The account reports as their user sees them: the preview of each, its first page showing the
 // title, the headings and the first lines. The pictures are kept for a person to look at.
 
+#include "reports/tests/preview_pictures.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
 #include "reports/lists/tests/list_fixture.h"
@@ -75,27 +76,7 @@ protected:
     for (const std::string& text : firstPage)
       EXPECT_TRUE(onPage(r.doc, 0, text)) << text;
 
-    reporting::ReportPreviewWindow w(*session, r.doc);
-    w.setWindowState(Qt::WindowMaximized);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
-    ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
-
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    QApplication::sendPostedEvents();
-    w.grab().save(QString::fromStdString((folder / pictureName).string()));
-    // The same pages as the documents the preview saves, to set beside the picture.
-    const std::filesystem::path stem = folder / pictureName;
-    EXPECT_EQ(reporting::writePdf(r.doc, std::filesystem::path(stem).replace_extension(".pdf")),
-              "");
-    EXPECT_EQ(reporting::writeXlsx(r.doc, std::filesystem::path(stem).replace_extension(".xlsx")),
-              "");
-    EXPECT_EQ(reporting::writeDocx(r.doc, std::filesystem::path(stem).replace_extension(".docx")),
-              "");
+    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::All);
   }
 
   static bool onPage(const reporting::Document& doc, std::size_t page, const std::string& text) {

@@ -2,6 +2,7 @@
 // yard's month of purchases, feeding, treatments, weighings and camp changes. The pictures are
 // kept for a person to look at.
 
+#include "reports/tests/preview_pictures.h"
 #include "animal_transactions_fixture.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
@@ -90,22 +91,7 @@ protected:
     for (const std::string& text : firstPage)
       EXPECT_EQ(trimmed(item(r.doc.pages.at(0), text).text), text);
 
-    reporting::ReportPreviewWindow w(*session, r.doc);
-    w.setWindowState(Qt::WindowMaximized);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
-    ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->text().toStdString(), std::to_string(r.doc.pages.size()));
-
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    QApplication::sendPostedEvents();
-    w.grab().save(QString::fromStdString((folder / pictureName).string()));
-    // The same pages as a PDF, to set beside the picture.
-    EXPECT_EQ(reporting::writePdf(r.doc, (folder / pictureName).replace_extension(".pdf").string()),
-              "");
+    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::Pdf);
   }
 };
 

@@ -1,0 +1,61 @@
+#pragma once
+// What the reports' preview tests share: a report's preview as its user sees it, kept as a
+// picture for a person to look at, with the documents the preview saves beside it.
+
+#include "platform/framework/session.h"
+#include "platform/reporting/document.h"
+#include "platform/reporting/render.h"
+#include "platform/reporting/windows/report_preview_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace ptl::test {
+
+// The folder the pictures go to: $PTL_ARTIFACT_DIR, else `fallback`.
+inline std::filesystem::path artifactFolder(const std::filesystem::path& fallback) {
+  const char* out = std::getenv("PTL_ARTIFACT_DIR");
+  std::filesystem::path folder = out ? std::filesystem::path(out) : fallback;
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// Which documents to keep beside a picture.
+enum class Documents { None, Pdf, All };
+
+// Opens the preview of `doc` maximised, checks that it counts the document's pages, and keeps a
+// picture of it named `pictureName` in the artifacts folder (`fallback` without
+// $PTL_ARTIFACT_DIR), with the same pages as the documents asked for beside it.
+inline void keepPreview(Session& session, const reporting::Document& doc,
+                        const std::filesystem::path& fallback, const std::string& pictureName,
+                        Documents documents = Documents::Pdf) {
+  reporting::ReportPreviewWindow w(session, doc);
+  w.setWindowState(Qt::WindowMaximized);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* pages = w.findChild<QLabel*>("?PREVIEW:PAGES");
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->text().toStdString(), std::to_string(doc.pages.size()));
+
+  const std::filesystem::path picture = artifactFolder(fallback) / pictureName;
+  QApplication::sendPostedEvents();
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(picture.string())));
+  const auto beside = [&picture](const char* extension) {
+    return std::filesystem::path(picture).replace_extension(extension).string();
+  };
+  if (documents != Documents::None) {
+    EXPECT_EQ(reporting::writePdf(doc, beside(".pdf")), "");
+  }
+  if (documents == Documents::All) {
+    EXPECT_EQ(reporting::writeXlsx(doc, beside(".xlsx")), "");
+    EXPECT_EQ(reporting::writeDocx(doc, beside(".docx")), "");
+  }
+}
+
+} // namespace ptl::test
