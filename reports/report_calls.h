@@ -43,6 +43,8 @@ struct ReportArguments {
   ULONG purchaseGroup = 0;
   LONG salesGroup = 0;
   std::string campCode;
+  // Animal weight:feed graph: the animal it is printed for.
+  std::string animalCode;
 };
 
 // Runs the report and returns its response (1 completed, 2 cancelled), as GLOBALRESPONSE holds it.
