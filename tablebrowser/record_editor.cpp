@@ -2,6 +2,7 @@
 
 #include "platform/base/picture.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "ui/pro_queue.h"
 
@@ -630,6 +631,35 @@ BYTE PRORECORDEDITCLASS::EDIT(BYTE inBuffer) {
     }
   }
   return result;
+}
+
+Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE request) {
+  DescribedRecord record(file.desc(), file.buffer());
+  if (request == InsertRecord) {
+    RecordWrites writes(file);
+    if (!writes.writable()) {
+      writes.abandonInsert();
+      return RequestCancelled;
+    }
+    editor.HIDEALL(0);
+    const BYTE cascade = editor.CASCADEUPDATES;
+    editor.CASCADEUPDATES = 0;
+    const BYTE result = editor.EDIT(record, "Insert");
+    editor.CASCADEUPDATES = cascade;
+    if (result == kEditNothing) {
+      writes.abandonInsert();
+      return RequestCancelled;
+    }
+    // A failed insert gives its number back itself.
+    return writes.insert() == Level::Benign ? RequestCompleted : RequestCancelled;
+  }
+  if (request == ChangeRecord)
+    return editor.EDIT(1) != kEditNothing ? RequestCompleted : RequestCancelled;
+  const BYTE readOnly = editor.READONLY;
+  editor.READONLY = 1;
+  editor.EDIT(record, editor.FILEDESCRIPTION);
+  editor.READONLY = readOnly;
+  return RequestCancelled;
 }
 
 // ---- the one-record export ----

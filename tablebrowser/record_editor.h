@@ -28,6 +28,7 @@ namespace ptl {
 
 class FileManager;
 class UserPort;
+enum Response : BYTE;
 
 // One field as the record reports its layout.
 struct RecordLayoutField {
@@ -277,6 +278,15 @@ private:
   RecordFieldQueue m_fields;
   FieldRefQueue m_refs;
 };
+
+// The browse's record update through its editor, on the record in the file's buffer:
+//  - InsertRecord: every field shown (HIDEALL 0; the browse applies its column rule again
+//    afterwards), no cascade, titled "Insert"; a result other than 0 inserts the record through
+//    the browser's writes. Cancelled or failed, the record's number is given back.
+//  - ChangeRecord: EDIT(1), which saves the change itself.
+//  - ViewRecord: the record shown read-only; nothing is written.
+// RequestCompleted when a record was written, else RequestCancelled.
+Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE request);
 
 // Writes the export of one record: CSV (name and value per line, quotes doubled) when `fileName`
 // contains ".csv" in any case, else XML (root "Record", one "Entry" per row, declared UTF-8).

@@ -348,4 +348,17 @@ Level RecordWrites::remove(WriteRule rule) {
   return rm.remove(false);
 }
 
+Response deleteHighlightedRecord(FileManager& file, UserPort* port) {
+  RecordWrites writes(file);
+  if (!writes.writable())
+    return RequestCancelled;
+  const int answer = port ? port->choose("Delete the highlighted record", "Confirm delete",
+                                         Icon::Question, {"Yes", "Cascade", "No"}, 3)
+                          : 3;
+  if (answer != 1 && answer != 2)
+    return RequestCancelled;
+  const Level l = writes.remove(answer == 1 ? WriteRule::Plain : WriteRule::Cascade);
+  return l == Level::Benign ? RequestCompleted : RequestCancelled;
+}
+
 } // namespace ptl

@@ -27,6 +27,7 @@ namespace ptl {
 
 class FileManager;
 class UserPort;
+enum Response : BYTE;
 
 // Plain is the "Yes" of the browser's questions, Cascade its "Cascade" (the record editor's save
 // results 1 and 2).
@@ -79,5 +80,10 @@ private:
 
   FileManager& m_file;
 };
+
+// The browse's delete of its highlighted record (in the buffer): asks "Delete the highlighted
+// record" (Yes, Cascade, No; No the default) and deletes it plainly or with the relation rules.
+// RequestCompleted when the record went, else RequestCancelled.
+Response deleteHighlightedRecord(FileManager& file, UserPort* port);
 
 } // namespace ptl

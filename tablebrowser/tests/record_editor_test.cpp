@@ -456,3 +456,54 @@ TEST_F(RecordEditorDataTest, ChangeSavesThroughTheBrowsersWrites) {
   EXPECT_EQ(unbound.EDIT(1), 0);
   EXPECT_EQ(port.shown.back().text, "Object not initialized");
 }
+
+TEST_F(RecordEditorDataTest, BrowseRequestsInsertAndDeleteThroughTheWrites) {
+  auto& camps = s->access<FLC10>();
+  PRORECORDEDITCLASS editor(&port);
+  editor.INIT(camps, FLC10::CampCodeKey, "Camps");
+  editor.CONFIRMSAVE = 1;
+  editor.CASCADEUPDATES = 2;
+  editor.HIDEFIELD("C10:Checked", 1);
+  bool save = false;
+  std::size_t shownRows = 0;
+  editor.RUNFORM = [&](RecordEditForm& form) -> BYTE {
+    shownRows = form.rows.size();
+    form.setValue(0, "K5", &port);
+    if (!save)
+      return 0;
+    port.answerChoice(1);
+    return form.save(&port).value_or(0);
+  };
+  const auto before = camps.records();
+  camps.record.clear();
+  EXPECT_EQ(updateThroughEditor(editor, camps, InsertRecord), RequestCancelled);
+  EXPECT_EQ(camps.records(), before);
+  EXPECT_EQ(shownRows, 3u) << "an insert shows every field";
+  EXPECT_EQ(editor.CASCADEUPDATES, 2) << "restored after the insert";
+  save = true;
+  camps.record.clear();
+  EXPECT_EQ(updateThroughEditor(editor, camps, InsertRecord), RequestCompleted);
+  EXPECT_EQ(camps.records(), before + 1);
+  EXPECT_EQ(port.shown.back().buttons, (std::vector<std::string>{"Yes", "No"}))
+      << "an insert never cascades";
+
+  // Delete: "Yes" on a camp the animals use changes nothing; "Cascade" removes an unused one.
+  camps.record.clear();
+  camps.record.CampCode = "K1";
+  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  port.answerChoice(1);
+  EXPECT_EQ(deleteHighlightedRecord(camps, &port), RequestCancelled);
+  EXPECT_EQ(port.shown.back().caption, "Referential Integrity Delete Error");
+  port.answerChoice(3);
+  EXPECT_EQ(deleteHighlightedRecord(camps, &port), RequestCancelled);
+  EXPECT_EQ(camps.records(), before + 1);
+  camps.record.clear();
+  camps.record.CampCode = "K5";
+  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  port.shown.clear();
+  port.answerChoice(2);
+  EXPECT_EQ(deleteHighlightedRecord(camps, &port), RequestCompleted);
+  EXPECT_EQ(port.shown[0].text, "Delete the highlighted record");
+  EXPECT_EQ(port.shown[0].buttons, (std::vector<std::string>{"Yes", "Cascade", "No"}));
+  EXPECT_EQ(camps.records(), before);
+}
