@@ -17,8 +17,10 @@ GraphSet percentages(Number protein, Number calcium, Number phosphate, Number fi
                      Number moisture, GraphPlace place) {
   GraphSet set;
   const std::pair<const char*, Number> points[] = {
-      {"Prot", protein},   {"Ca", calcium},
-      {"F", phosphate},    {place == GraphPlace::Report ? "Fibre" : "Fib", fibre},
+      {"Prot", protein},
+      {"Ca", calcium},
+      {"F", phosphate},
+      {place == GraphPlace::Report ? "Fibre" : "Fib", fibre},
       {"Moist", moisture},
   };
   double x = 1;
@@ -34,8 +36,9 @@ bool sameAnimal(const FLT10& line, const std::string& code) {
 } // namespace
 
 GraphSet feedPercentages(const FLF01& feed, GraphPlace place) {
-  return percentages(feed.ProteinPerc.value(), feed.CalciumPerc.value(), feed.PhosphatePerc.value(),
-                     feed.FibrePerc.value(), feed.MoisturePerc.value(), place);
+  return percentages(feed.ProteinPerc.value(), feed.CalciumPerc.value(),
+                     feed.PhosphatePerc.value(), feed.FibrePerc.value(),
+                     feed.MoisturePerc.value(), place);
 }
 
 GraphSet rationPercentages(const FLF02& ration, GraphPlace place) {
@@ -48,8 +51,8 @@ WeightFeedGraph weightFeedGraph(const std::string& animalCode, const std::vector
                                 GraphPlace place) {
   WeightFeedGraph g;
   g.weight.description = place == GraphPlace::Report ? "Weight recording" : "Weight recordings";
-  g.feed.description =
-      place == GraphPlace::Report ? "Kg feed (relative * 33.33)" : "Kgs feed (relative * 33.33)";
+  g.feed.description = place == GraphPlace::Report ? "Kg feed (relative * 33.33)"
+                                                   : "Kgs feed (relative * 33.33)";
   static const Number factor = *Number::parse(kFeedFactor);
   for (const FLT10& line : lines) {
     if (!sameAnimal(line, animalCode))
@@ -63,8 +66,8 @@ WeightFeedGraph weightFeedGraph(const std::string& animalCode, const std::vector
   return g;
 }
 
-WeightFeedGraph weightFeedGraph(Session& session, const std::string& animalCode, GraphPlace place,
-                                DbResult& result) {
+WeightFeedGraph weightFeedGraph(Session& session, const std::string& animalCode,
+                                GraphPlace place, DbResult& result) {
   result = DbResult::ok();
   std::vector<FLT10> lines;
   auto& file = session.access<FLT10>();

@@ -56,8 +56,8 @@ inline constexpr const char* kFeedFactor = "33.33";
 WeightFeedGraph weightFeedGraph(const std::string& animalCode, const std::vector<FLT10>& lines,
                                 GraphPlace place);
 // From the data set: the animal's lines in date order. A read failure is in `result`.
-WeightFeedGraph weightFeedGraph(Session& session, const std::string& animalCode, GraphPlace place,
-                                DbResult& result);
+WeightFeedGraph weightFeedGraph(Session& session, const std::string& animalCode,
+                                GraphPlace place, DbResult& result);
 
 // A Pareto graph: the points from the largest value to the smallest (equal values keep their
 // order), and the cumulative percentage of the total after each point (100 at the last; all 0

@@ -60,7 +60,7 @@ TEST_F(GraphPointsTest, AnAnimalsMassesAndFeedEachFromTheirOwnLines) {
   line("AB12", 10, kTrWeighing, "262.50", "0");
   line("AB12", 11, kTrFeeding, "0", "8.25");
   line("AB12", 20, kTrWeighing, "275.00", "0");
-  line("AB12", 21, 3, "0", "0");               // a treatment: neither
+  line("AB12", 21, 3, "0", "0");            // a treatment: neither
   line("CD34", 5, kTrWeighing, "300.00", "0"); // another animal
   DbResult r;
   const WeightFeedGraph g = weightFeedGraph(*session, "AB12", GraphPlace::Window, r);
