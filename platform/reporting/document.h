@@ -70,6 +70,7 @@ struct Page {
 struct Document {
   std::string title;         // the report's title
   std::string procedureName; // "PrnAccounts": the PDF's title and the documents' default names
+  bool offersWordAndExcel = true; // false: the preview saves the PDF only
   bool landscape = false;
   Mils pageWidth = 8500; // the paper, in mils (portrait: width < height)
   Mils pageHeight = 11000;

@@ -42,6 +42,7 @@ public:
   explicit Layout(const ReportModel& model) : m_model(model), m_report(*model.report) {
     m_doc.title = m_report.title();
     m_doc.procedureName = m_report.procedureName();
+    m_doc.offersWordAndExcel = m_report.offersWordAndExcel;
     m_doc.landscape = m_report.page.landscape;
     m_doc.pageWidth = m_doc.landscape ? 11000 : 8500;
     m_doc.pageHeight = m_doc.landscape ? 8500 : 11000;

@@ -521,6 +521,9 @@ public:
   Font font{"Arial", 10};
   // An empty view gives a report with its page header instead of Outcome::NoRecords.
   bool printsWhenEmpty = false;
+  // The preview offers Word and Excel documents beside the PDF; a report whose pages are mostly
+  // pictures (graphs) offers the PDF only.
+  bool offersWordAndExcel = true;
 
   // ---- the view ----
   // The primary file and its order: a key of R, or kRecordOrder. Joins hang off the result.

@@ -203,6 +203,8 @@ ReportPreviewWindow::ReportPreviewWindow(Session& session, const Document& doc, 
   });
   connect(printButton, &QToolButton::clicked, this, [this] { print(); });
   connect(pdf, &QToolButton::clicked, this, [this] { save(Format::Pdf); });
+  word->setVisible(m_doc.offersWordAndExcel);
+  excel->setVisible(m_doc.offersWordAndExcel);
   connect(word, &QToolButton::clicked, this, [this] { save(Format::Word); });
   connect(excel, &QToolButton::clicked, this, [this] { save(Format::Excel); });
   connect(close, &QToolButton::clicked, this, [this] { accept(); });
@@ -367,7 +369,7 @@ void ReportPreviewWindow::print() {
 }
 
 void ReportPreviewWindow::save(Format format) {
-  if (pageCount() == 0)
+  if (pageCount() == 0 || (format != Format::Pdf && !m_doc.offersWordAndExcel))
     return;
   const FormatInfo info = formatInfo(format);
   SaveDocumentRequest request{info.caption, info.filter,

@@ -82,6 +82,7 @@ public:
 
   // Print: the print dialog, then the chosen pages to the printer; the preview closes once they
   // have gone. Save: the save dialog, then the document written where the user said.
+  // Word and Excel only where the document offers them.
   void print();
   void save(Format format);
   bool printed() const { return m_printed; }

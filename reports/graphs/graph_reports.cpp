@@ -1,0 +1,224 @@
+#include "reports/graphs/graph_reports.h"
+
+#include "data/dictionary.h"
+#include "platform/base/picture.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/session.h"
+#include "platform/reporting/paginator.h"
+#include "reports/graphs/graph_drawing.h"
+#include "reports/graphs/graph_points.h"
+#include "reports/report_calls.h"
+#include "reports/report_frame.h"
+
+#include <algorithm>
+
+namespace ptl {
+
+namespace graphs {
+
+using reporting::Band;
+using reporting::Control;
+using reporting::Group;
+using reporting::Report;
+using reporting::RunContext;
+using reporting::Source;
+using reporting::Take;
+
+namespace {
+
+constexpr int kPoints = 10;
+// The figures of a feed or a ration, and the page header's line.
+constexpr Mils kHeaderY = 104;
+constexpr Mils kHeaderRule = 420;
+constexpr Mils kBlockHeight = 1854;
+// Where the figures of a line of the weight report end.
+constexpr Mils kWeightRight = 1250;
+constexpr Mils kKgFeedRight = 1800;
+
+// The report area of 6 x 7 inches, 1 inch from the left and 2 from the top, under a page header
+// 1 inch from the top; the page footer's rule (where there is one) just under the area.
+void pageLayout(Report& r, Mils headerHeight) {
+  r.font = {"Arial", kPoints};
+  r.offersWordAndExcel = false; // pictures: the preview and the PDF
+  r.page.area = {1000, 2000, 6000, 7000};
+  r.page.header = {1000, 1000, 6000, headerHeight};
+  r.page.footer = {1000, 9020, 6000, 100};
+}
+
+// A number in the room its picture takes from `x`, or in `width` when given: right-aligned, so
+// the figures of the blocks stand under each other.
+Control& figure(Band& b, Source source, const char* picture, Mils x, Mils y, Mils width = 0) {
+  if (width == 0)
+    width = Picture::parse(picture).width() * reporting::characterWidth(kPoints);
+  return b.field(std::move(source), picture, x, y).width(width).right();
+}
+
+// "Feed graphs" and "Rations graph": the title, "As at :" and today, the page, a rule.
+void graphPageHeader(Report& r, Mils titleX, Mils asAtX, Mils dateX, Mils pageX) {
+  Band& h = r.pageHeader();
+  h.text("As at :", asAtX, kHeaderY);
+  h.today("d17", dateX, kHeaderY);
+  h.text(r.title(), titleX, kHeaderY).bold();
+  h.text("Page : ", pageX, kHeaderY);
+  h.pageNumber("N3", 5531, kHeaderY).width(3 * reporting::characterWidth(kPoints)).right();
+  h.line(0, kHeaderRule, r.page.header.width);
+  r.standardPageFooter();
+}
+
+// The graph of a block: the record's five percentages, drawn into the box of the band.
+template <class R>
+void percentageBlock(Report& r, Band& d, const reporting::Rect& box,
+                     GraphSet (*points)(const R&, GraphPlace)) {
+  // The record the band prints, for its drawing: the hook runs just before the band prints.
+  auto current = std::make_shared<R>();
+  current->clear();
+  r.onRecord([current](RunContext& run) {
+    *current = run.get<R>();
+    return Take::Print;
+  });
+  d.drawing(box.x, box.y, box.width, box.height, [current, points](Mils w, Mils h) {
+    return drawGraph(percentageGraph(points(*current, GraphPlace::Report)), w, h);
+  });
+}
+
+// The animal codes of the lines are 8 characters at most, blank-padded.
+std::string animalCodeOf(const std::string& argument) {
+  std::string code = argument.substr(0, 8);
+  code.erase(code.find_last_not_of(' ') + 1);
+  return code;
+}
+
+} // namespace
+
+std::unique_ptr<Report> feedGraphReport() {
+  auto r = std::make_unique<Report>("PrintFeedGraph", "Feed graphs");
+  pageLayout(*r, 510);
+  r->view<FLF01>(reporting::kRecordOrder);
+  graphPageHeader(*r, 2594, 42, 698, 4885);
+
+  Band& d = r->detail(kBlockHeight);
+  d.field("F01:FeedCode", "s4", 63, 73).bold().underline();
+  d.field("F01:Description", "s25", 385, 73).bold().underline();
+  d.text("MegaJoules :", 42, 365);
+  figure(d, "F01:MegaJoules", "N9.2B", 948, 365);
+  d.text("Unit :", 42, 656);
+  d.field("F01:UnitCode", "s5", 1219, 656);
+  d.text("Cost per unit :", 42, 948);
+  figure(d, "F01:CostPerUnit", "N9.2B", 948, 948);
+  d.text("Cost per ton :", 42, 1250);
+  figure(d, "F01:FeedCost", "N9.2B", 948, 1250);
+  percentageBlock<FLF01>(*r, d, kFeedGraphBox, &feedPercentages);
+  return r;
+}
+
+std::unique_ptr<Report> rationGraphReport() {
+  auto r = std::make_unique<Report>("PrintRationGraph", "Rations graph");
+  pageLayout(*r, 510);
+  r->view<FLF02>(reporting::kRecordOrder);
+  graphPageHeader(*r, 2542, 31, 771, 4906);
+
+  Band& d = r->detail(kBlockHeight);
+  d.field("F02:RationCode", "s4", 63, 73).bold().underline();
+  d.field("F02:Description", "s25", 385, 73).bold().underline();
+  d.text("MegaJoules :", 21, 365);
+  figure(d, "F02:MegaJoules", "N9.2B", 948, 365);
+  d.text("Cost :", 21, 604);
+  figure(d, "F02:FeedCost", "N9.2B", 948, 604);
+  d.text("Cost per ton :", 21, 854);
+  figure(d, "F02:RationCostPerTon", "N9.2B", 948, 854);
+  d.text("Total amount :", 21, 1125);
+  // Its figures end short of "ton", which follows them.
+  figure(d, "F02:RationTotalAmount", "N7.3B", 1021, 1125, 1542 - 1021 - 40);
+  d.text("ton", 1542, 1125);
+  percentageBlock<FLF02>(*r, d, kRationGraphBox, &rationPercentages);
+  return r;
+}
+
+std::unique_ptr<Report> weightFeedReport(const std::string& animalCode) {
+  const std::string code = animalCodeOf(animalCode);
+  auto r = std::make_unique<Report>("PrintWeightFeed", "Weight:Feed ratio report for");
+  pageLayout(*r, 750);
+  r->page.footer.height = 0; // no page footer
+  auto& lines = r->view<FLT10>(FLT10::AnimalTrCodeDateKey);
+  lines.lookup<FLT90>(FLT90::TrCodeKey, {"T10:TrCode"});
+  // The animal's own lines are all the view reads, not every line of the data set.
+  r->rangeEquals({code});
+  r->bind("Loc:AnimalCode", [code] { return Value(code); });
+  r->filter("(T10:AnimalCode = Loc:AnimalCode) AND ((T10:TrCode = 1) OR (T10:TrCode = 6) OR "
+            "(T10:TrCode = 9))");
+
+  Band& h = r->pageHeader();
+  h.text(r->title(), 1396, 83).bold();
+  h.field("T10:AnimalCode", "s12", 3531, 83).bold();
+  for (Mils x : {21, 2000, 4052})
+    h.text("Date       Weight      Kg feed", x, 500).bold();
+  h.line(0, 720, r->page.header.width);
+
+  const Mils step = reporting::lineHeight(kPoints) + 20;
+  // The lines printed, for the graph that closes the animal.
+  auto printed = std::make_shared<std::vector<FLT10>>();
+  r->onRecord([printed](RunContext& run) {
+    printed->push_back(run.get<FLT10>());
+    return Take::Print;
+  });
+
+  Group& animal = r->group("T10:AnimalCode");
+  Group& trCode = r->group("T10:TrCode");
+  Band& head = trCode.header(step + 60);
+  head.field("T10:TrCode", "n3", 10, 40).bold().underline();
+  head.field("T90:Description", "s25", 271, 40).bold().underline();
+
+  // A line is a third of the row: three stand side by side before the next row starts. The
+  // figures end under their headings' words, clear of a date in the locale's long form.
+  Band& d = r->detail(step, 2000);
+  d.field("T10:Date", "d17", 10, 0);
+  figure(d, "T10:Weight", "N7.2B", 615, 0, kWeightRight - 615);
+  figure(d, "T10:KgFeed", "N8.2B", 1229, 0, kKgFeedRight - 1229);
+
+  // The closing band: the graph of the animal's lines, in date order.
+  Band& closing = animal.footer(3063);
+  closing.drawing(
+      kWeightGraphBox.x, kWeightGraphBox.y, kWeightGraphBox.width, kWeightGraphBox.height,
+      [printed, code](Mils w, Mils h) {
+        std::vector<FLT10> inDateOrder = std::move(*printed);
+        printed->clear();
+        std::stable_sort(inDateOrder.begin(), inDateOrder.end(),
+                         [](const FLT10& a, const FLT10& b) { return a.Date < b.Date; });
+        const std::string animalCode =
+            inDateOrder.empty() ? code : std::string(inDateOrder.front().AnimalCode.clip());
+        return drawGraph(
+            weightFeedPicture(weightFeedGraph(animalCode, inDateOrder, GraphPlace::Report)), w, h);
+      });
+  return r;
+}
+
+} // namespace graphs
+
+int PRINTFEEDGRAPH(Session& session) {
+  return printReport(session, *graphs::feedGraphReport());
+}
+
+int PRINTRATIONGRAPH(Session& session) {
+  return printReport(session, *graphs::rationGraphReport());
+}
+
+int PRINTWEIGHTFEED(Session& session, const std::string& animalCode) {
+  return printReport(session, *graphs::weightFeedReport(animalCode));
+}
+
+void registerGraphReports(ProcedureRegistry& registry) {
+  registry.add("PRINTFEEDGRAPH", [](Session& s) { PRINTFEEDGRAPH(s); });
+  registry.add("PRINTRATIONGRAPH", [](Session& s) { PRINTRATIONGRAPH(s); });
+  registry.add("PRINTWEIGHTFEED", [](Session& s) {
+    PRINTWEIGHTFEED(s, std::string(s.buffer<FLA01>().AnimalCode.clip()));
+  });
+  registerReportCall("PRINTFEEDGRAPH",
+                     [](Session& s, const ReportArguments&) { return PRINTFEEDGRAPH(s); });
+  registerReportCall("PRINTRATIONGRAPH",
+                     [](Session& s, const ReportArguments&) { return PRINTRATIONGRAPH(s); });
+  registerReportCall("PRINTWEIGHTFEED", [](Session& s, const ReportArguments& args) {
+    return PRINTWEIGHTFEED(s, args.animalCode);
+  });
+}
+
+} // namespace ptl
