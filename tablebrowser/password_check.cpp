@@ -5,10 +5,26 @@
 #include "platform/base/ini_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <thread>
 
 namespace ptl {
+
+namespace {
+
+std::atomic<AccessControl*> g_browserAccess = nullptr;
+
+} // namespace
+
+void setBrowserAccessControl(AccessControl* access) {
+  g_browserAccess = access;
+}
+
+AccessControl& browserAccessControl() {
+  AccessControl* access = g_browserAccess;
+  return access ? *access : AccessControl::instance();
+}
 
 bool mayBrowseAnyTable(AccessControl& access, LONG handle) {
   return access.ds_UserAllowed(handle, 0, 0, 1, "", kCheckPasswordProcedure).starts_with('1');

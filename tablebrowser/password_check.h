@@ -29,6 +29,11 @@ inline constexpr const char* kAccessCodeSection = "CheckPassword";
 inline constexpr const char* kAccessCodeEntry = "AccessCodeHash";
 inline constexpr const char* kDefaultAccessCode = "471903";
 
+// The access-control component the browser's guard asks: the one the main program hands over
+// when it starts (null: the component's instance).
+void setBrowserAccessControl(AccessControl* access);
+AccessControl& browserAccessControl();
+
 // Whether the logged-in user `handle` may run `CHECKPASSWORD`.
 bool mayBrowseAnyTable(AccessControl& access, LONG handle);
 

@@ -22,9 +22,9 @@ namespace ptl {
 class AccessControl;
 class ProcedureRegistry;
 
-// What the window checks against. Anything left empty is the program's own: the access
-// component's instance, the user logged in to the main program, its program directory and the
-// program-wide throttle of wrong codes.
+// What the window checks against. Anything left empty is the program's own: its access
+// component (browserAccessControl()), the user logged in to the main program, its program directory
+// and the program-wide throttle of wrong codes.
 struct CheckPasswordSetup {
   AccessControl* access = nullptr;
   std::optional<LONG> handle;
