@@ -356,6 +356,15 @@ std::string sortColumnName(const std::vector<ColumnNameQType>& columns, const st
   return listColumnName;
 }
 
+const std::vector<std::pair<std::string, std::string>>& browseSettingDefaults() {
+  static const std::vector<std::pair<std::string, std::string>> defaults = {
+      {"CSVSeparator", ""},  {"DisableColumns", ""},   {"FilterMethod", "1"},
+      {"AskProcedure", "1"}, {"ArrowAction", "24"},    {"DeleteAction", "1"},
+      {"EnterAction", "0"},  {"FocusLossAction", "0"}, {"TabAction", "0"},
+      {"EIPInsert", "0"}};
+  return defaults;
+}
+
 void cutExtension(std::string& name) {
   while (!name.empty() && name.back() == ' ')
     name.pop_back();

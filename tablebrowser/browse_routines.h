@@ -146,6 +146,10 @@ bool appendsKeyOrder(const PROBROWSECLASS& browser, int key);
 std::string sortColumnName(const std::vector<ColumnNameQType>& columns, const std::string& prefix,
                            const std::string& listColumnName);
 
+// The ten shared settings of the browser's settings store ("setting_browse.xml") with their
+// defaults, each added when the store lacks it.
+const std::vector<std::pair<std::string, std::string>>& browseSettingDefaults();
+
 // File name helpers of the export tools.
 void cutExtension(std::string& name);
 std::string extension(const std::string& name);
