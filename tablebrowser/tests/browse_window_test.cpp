@@ -151,3 +151,52 @@ TEST_F(TableBrowseWindowTest, ALargeFileIsReadAPageAtATime) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableBrowseWindowTest, AHeaderClickSortsByItsColumnAndASecondClickRestoresTheKey) {
+  auto& a01 = session->access<FLA01>();
+  ASSERT_EQ(a01.open(), Level::Benign);
+  a01.record.AnimalCode = "C300";
+  ASSERT_EQ(a01.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  a01.record.CampCode = "K0";
+  ASSERT_EQ(a01.update(), Level::Benign);
+  a01.close();
+  auto w = open("FLA01");
+  const int camp = FLA01::desc().fieldIndex("CampCode");
+  QTest::mouseClick(w->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                    QPoint(w->view()->horizontalHeader()->sectionViewportPosition(camp) + 5, 5));
+  EXPECT_EQ(cell(*w, 0, "AnimalCode"), "C300");
+  EXPECT_EQ(cell(*w, 1, "AnimalCode"), "A100") << "ties in the column keep the key order";
+  QTest::mouseClick(w->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                    QPoint(w->view()->horizontalHeader()->sectionViewportPosition(camp) + 5, 5));
+  EXPECT_EQ(cell(*w, 0, "AnimalCode"), "A100");
+}
+
+TEST_F(TableBrowseWindowTest, OpenTableBrowseOpensTheTableByItsLabel) {
+  std::string title;
+  int rows = -1;
+  test::onModal([&](QWidget* w) {
+    auto* browse = qobject_cast<TableBrowseWindow*>(w);
+    ASSERT_NE(browse, nullptr);
+    title = browse->windowTitle().toStdString();
+    rows = browse->view()->model()->rowCount();
+  });
+  openTableBrowse(*session, "FLC10", nullptr);
+  EXPECT_EQ(title, "FLC10");
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(
+      std::filesystem::exists(std::filesystem::path(session->dataDir) / "FLC10_browse.xml"));
+
+  // The browser class opens the same window.
+  rows = -1;
+  test::onModal([&](QWidget* w) {
+    auto* browse = qobject_cast<TableBrowseWindow*>(w);
+    ASSERT_NE(browse, nullptr);
+    rows = browse->view()->model()->rowCount();
+  });
+  catalogue->find("FLA01")->BROWSE();
+  EXPECT_EQ(rows, 4);
+}
+
+} // namespace
