@@ -8,6 +8,9 @@
 #include "tablebrowser/browser_catalogue.h"
 #include "tablebrowser/dictionary_description.h"
 #include "tablebrowser/pro_dictionary.h"
+#include "tablebrowser/record_editor.h"
+#include "tablebrowser/record_editor_window.h"
+#include "tablebrowser/record_writes.h"
 #include "ui/attribute_store.h"
 #include "ui/queue_viewer_window.h"
 
@@ -112,6 +115,7 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   m_settingsPath = settingsFilePath(m_file);
   buildControls();
   layOutColumns();
+  setUpEditor();
 
   // The list: all at once for a small file, a page at a time otherwise.
   if (m_arguments.key && m_arguments.locatorField)
@@ -127,6 +131,8 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   // browse of millions of records opens without reading them through.
   if (m_list->fileLoaded())
     count();
+  // Reset is for a filter in force.
+  m_reset->setEnabled(toolHook() && !m_list->filter().empty());
   m_view->setModel(m_list->model());
   for (std::size_t c = 0; c < m_list->columns().size(); ++c) {
     const ColumnNameQType& col = m_list->columns()[c];
@@ -187,8 +193,7 @@ void TableBrowseWindow::buildControls() {
   m_toolbar->addSeparator();
   tool("?FIND", "Find", "Find / Replace");
   tool("?FILTER", "Filter", "Set Filter");
-  QToolButton* reset = tool("?RESET", "Reset", "Reset Filter");
-  reset->setEnabled(tools && !m_arguments.filter.empty());
+  m_reset = tool("?RESET", "Reset", "Reset Filter");
   m_toolbar->addSeparator();
   QToolButton* related = tool("?RELATEDBUTTON", "Related", "Browse related tables");
   related->setEnabled(tools && !m_browser.RELATEDBROWSERQ.empty());
@@ -429,14 +434,70 @@ void TableBrowseWindow::afterWrite(std::int64_t position) {
   updateStatus();
 }
 
-void TableBrowseWindow::insertRecord() {}
+void TableBrowseWindow::setUpEditor() {
+  m_editor = std::make_unique<PRORECORDEDITCLASS>(m_browser.port());
+  m_editor->INIT(m_file, m_browser.BROWSEKEY, m_file.name());
+  m_editor->GRIDON = 1;
+  m_editor->CONFIRMSAVE = m_browser.CONFIRMSAVE;
+  m_editor->CASCADEUPDATES = m_browser.CASCADEUPDATES;
+  if (!m_browser.FIELDDEFQ)
+    return;
+  for (const FIELDDEFQTYPE& f : *m_browser.FIELDDEFQ) {
+    if (f.FIELDTYPE.clip() == "BLOB" || f.FIELDTYPE.clip() == "MEMO")
+      continue;
+    m_editor->SETFIELD(m_browser.FILEPREFIX.str() + ":" + f.FIELDNAME.str(), f.FIELDTYPE.str(),
+                       f.FIELDPICTURE.str(), f.EXTERNALNAME.str(), f.DIM1, f.DIM2, f.DIM3, f.DIM4);
+  }
+}
 
-void TableBrowseWindow::changeRecord() {}
+bool TableBrowseWindow::rowIntoBuffer(int row) {
+  std::int64_t position = m_list->model()->position(row);
+  return position != 0 && m_file.reget(position) == Level::Benign;
+}
 
-void TableBrowseWindow::deleteRecord() {}
+void TableBrowseWindow::insertRecord() {
+  if (!m_insert->isEnabled())
+    return;
+  if (m_file.primeRecord() != Level::Benign)
+    return;
+  if (updateThroughEditor(*m_editor, m_file, InsertRecord) == RequestCompleted)
+    afterWrite(m_file.position());
+}
 
-bool TableBrowseWindow::writeCell(int, int, const std::string&) {
-  return false;
+void TableBrowseWindow::changeRecord() {
+  if (!m_change->isEnabled() || !rowIntoBuffer(currentRow()))
+    return;
+  const std::int64_t position = m_file.position();
+  // Saved or not, the list shows what the file holds.
+  updateThroughEditor(*m_editor, m_file, ChangeRecord);
+  afterWrite(position);
+}
+
+void TableBrowseWindow::deleteRecord() {
+  const int row = currentRow();
+  if (!m_delete->isEnabled() || !rowIntoBuffer(row))
+    return;
+  if (deleteHighlightedRecord(m_file, m_browser.port()) != RequestCompleted)
+    return;
+  // The list goes on at the record that followed the deleted one.
+  std::int64_t next = m_list->model()->position(row + 1);
+  if (next == 0)
+    next = m_list->model()->position(row - 1);
+  afterWrite(next);
+}
+
+bool TableBrowseWindow::writeCell(int row, int column, const std::string& text) {
+  if (column < 0 || column >= static_cast<int>(m_list->columns().size()) ||
+      !m_change->isEnabled() || !rowIntoBuffer(row))
+    return false;
+  const std::int64_t position = m_file.position();
+  const ColumnNameQType& c = m_list->columns()[static_cast<std::size_t>(column)];
+  bool written = storeFieldText(m_file.desc(), m_file.buffer(), c.COLFIELDNO, text,
+                                m_browser.port(), c.FIELDPICTURE) == Level::Benign &&
+                 RecordWrites(m_file).change(WriteRule::Plain) == Level::Benign;
+  // Refused or written, the row shows what the file holds.
+  afterWrite(position);
+  return written;
 }
 
 void TableBrowseWindow::storeSettings() {
@@ -466,6 +527,7 @@ void TableBrowseWindow::done(int r) {
 }
 
 void installTableBrowseWindow() {
+  installRecordEditWindow();
   PROBROWSECLASS::setRunner([](PROBROWSECLASS& browser, const BrowseArguments& arguments) {
     TableBrowseWindow w(browser, arguments, QApplication::activeWindow());
     browser.DEBUGOUTPUT("Browse", "Before ThisWindow.Run");

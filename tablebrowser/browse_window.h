@@ -26,6 +26,8 @@ class QToolButton;
 
 namespace ptl {
 
+class PRORECORDEDITCLASS;
+
 // Opens the browse of a table of the session's data set (its label as the dictionary names it,
 // "FLA01") and returns when the window closes. A label that names no browsable table is refused
 // with a message.
@@ -83,12 +85,16 @@ private:
   void runTool(const std::string& tool);
   void sortByColumn(int column);
   void afterWrite(std::int64_t position);
+  void setUpEditor();
+  // Reads the record of a list row into the file's buffer.
+  bool rowIntoBuffer(int row);
   QToolButton* addButton(const char* name, const char* text, const char* tip);
 
   PROBROWSECLASS& m_browser;
   BrowseArguments m_arguments;
   FileManager& m_file;
   std::unique_ptr<TableBrowseList> m_list;
+  std::unique_ptr<PRORECORDEDITCLASS> m_editor;
   std::string m_settingsPath;
   bool m_countsKnown = false;
   bool m_editInPlace = false;
@@ -101,7 +107,7 @@ private:
   QTableView* m_view = nullptr;
   QStatusBar* m_status = nullptr;
   QLabel* m_summary = nullptr;
-  QToolButton *m_insert = nullptr, *m_change = nullptr, *m_delete = nullptr;
+  QToolButton *m_insert = nullptr, *m_change = nullptr, *m_delete = nullptr, *m_reset = nullptr;
 };
 
 } // namespace ptl

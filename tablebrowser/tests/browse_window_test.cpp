@@ -1,9 +1,11 @@
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "platform/windows/testing/event_waits.h"
 #include "tablebrowser/browse_window.h"
 #include "tablebrowser/browser_catalogue.h"
 #include "tablebrowser/dictionary_description.h"
 #include "tablebrowser/pro_dictionary.h"
+#include "tablebrowser/record_editor.h"
 #include "ui/attribute_store.h"
 #include "ui/tests/window_test_support.h"
 
@@ -197,6 +199,217 @@ TEST_F(TableBrowseWindowTest, OpenTableBrowseOpensTheTableByItsLabel) {
   });
   catalogue->find("FLA01")->BROWSE();
   EXPECT_EQ(rows, 4);
+}
+
+} // namespace
+
+namespace {
+
+// The record of a key as the file holds it now.
+template <class R> bool stored(Session& s, R& out, std::function<void(R&)> key, int keyNo) {
+  auto& f = s.access<R>();
+  f.open();
+  f.record.clear();
+  key(f.record);
+  bool found = f.tryFetch(keyNo) == Level::Benign;
+  out = f.record;
+  f.close();
+  return found;
+}
+
+int rowOf(TableBrowseWindow& w, const std::string& header, const std::string& value) {
+  QAbstractItemModel* m = w.view()->model();
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->headerData(c, Qt::Horizontal).toString().toStdString() == header)
+      for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, c).data().toString().toStdString() == value)
+          return r;
+  return -1;
+}
+
+TEST_F(TableBrowseWindowTest, ACellEditedInPlaceIsWrittenUnderTheFilesRules) {
+  settings->SET("AskProcedure", "0");
+  auto w = open("FLA01");
+  ASSERT_TRUE(w->editsInPlace());
+  const FileDesc& d = FLA01::desc();
+  const int camp = d.fieldIndex("CampCode");
+  const int mass = d.fieldIndex("PurchaseMass");
+  int row = rowOf(*w, "AnimalCode", "B200");
+  ASSERT_GE(row, 0);
+  FLA01 a;
+  auto b200 = [](FLA01& r) { r.AnimalCode = "B200"; };
+
+  // Typed into the cell's editor and left: written.
+  QModelIndex index = w->view()->model()->index(row, camp);
+  w->view()->setCurrentIndex(index);
+  w->view()->edit(index);
+  auto* editor = w->view()->findChild<QLineEdit*>("?EditInPlace");
+  ASSERT_NE(editor, nullptr);
+  editor->setText("K2");
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return cell(*w, rowOf(*w, "AnimalCode", "B200"), "CampCode") == "K2"; }));
+  ASSERT_TRUE(stored<FLA01>(*session, a, b200, FLA01::AnimalCodeKey));
+  EXPECT_EQ(a.CampCode, "K2");
+
+  // Text that is no number is refused, never stored as 0; nor is a camp that is not there.
+  port.shown.clear();
+  row = rowOf(*w, "AnimalCode", "B200");
+  EXPECT_FALSE(w->writeCell(row, mass, "12x"));
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().icon, Icon::Exclamation);
+  EXPECT_FALSE(w->writeCell(row, camp, "ZZ"));
+  ASSERT_TRUE(stored<FLA01>(*session, a, b200, FLA01::AnimalCodeKey));
+  EXPECT_EQ(a.PurchaseMass, Number(250));
+  EXPECT_EQ(a.CampCode, "K2");
+  EXPECT_EQ(cell(*w, rowOf(*w, "AnimalCode", "B200"), "PurchaseMass"), "250.00");
+}
+
+TEST_F(TableBrowseWindowTest, ADeleteThatARestrictRuleRefusesChangesNothing) {
+  auto w = open("FLC10");
+  ASSERT_EQ(w->view()->model()->rowCount(), 2);
+  FLC10 c;
+  // K1 is the camp of every animal: "Yes" and "Cascade" are both refused.
+  for (int answer : {1, 2}) {
+    w->selectRow(rowOf(*w, "CampCode", "K1"));
+    port.answerChoice(answer);
+    w->deleteRecord();
+    EXPECT_EQ(port.shown.back().kind, "message") << answer;
+    EXPECT_TRUE(stored<FLC10>(
+        *session, c, [](FLC10& r) { r.CampCode = "K1"; }, FLC10::CampCodeKey))
+        << answer;
+    EXPECT_EQ(w->view()->model()->rowCount(), 2);
+  }
+  auto confirm = std::find_if(port.shown.begin(), port.shown.end(),
+                              [](const auto& s) { return s.kind == "choose"; });
+  ASSERT_NE(confirm, port.shown.end());
+  EXPECT_EQ(confirm->text, "Delete the highlighted record");
+  EXPECT_EQ(confirm->caption, "Confirm delete");
+  EXPECT_EQ(confirm->buttons, (std::vector<std::string>{"Yes", "Cascade", "No"}));
+
+  // "No" keeps the free camp; "Yes" deletes it.
+  w->selectRow(rowOf(*w, "CampCode", "K2"));
+  port.answerChoice(3);
+  w->deleteRecord();
+  EXPECT_EQ(w->view()->model()->rowCount(), 2);
+  port.answerChoice(1);
+  w->deleteRecord();
+  EXPECT_EQ(w->view()->model()->rowCount(), 1);
+  EXPECT_FALSE(stored<FLC10>(
+      *session, c, [](FLC10& r) { r.CampCode = "K2"; }, FLC10::CampCodeKey));
+}
+
+TEST_F(TableBrowseWindowTest, InsertAndChangeGoThroughTheRecordEditor) {
+  std::string edit;
+  std::string value = "Camp 9";
+  setDefaultRecordFormRunner([&](RecordEditForm& form) -> BYTE {
+    for (std::size_t r = 0; r < form.rows.size(); ++r) {
+      if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
+        form.setValue(r, "K9", &port);
+      if (form.rows[r].FIELDNAME == "CampDesc")
+        form.setValue(r, value, &port);
+    }
+    edit = form.title;
+    port.answerChoice(1); // "Record changed - Save changes": Yes
+    return form.save(&port).value_or(0);
+  });
+  auto w = open("FLC10");
+  w->insertRecord();
+  EXPECT_EQ(edit, "Insert");
+  ASSERT_EQ(w->view()->model()->rowCount(), 3);
+  EXPECT_EQ(cell(*w, w->currentRow(), "CampCode"), "K9");
+  FLC10 c;
+  ASSERT_TRUE(stored<FLC10>(
+      *session, c, [](FLC10& r) { r.CampCode = "K9"; }, FLC10::CampCodeKey));
+  EXPECT_EQ(c.CampDesc, "Camp 9");
+
+  value = "The far camp";
+  w->selectRow(rowOf(*w, "CampCode", "K2"));
+  w->changeRecord();
+  ASSERT_TRUE(stored<FLC10>(
+      *session, c, [](FLC10& r) { r.CampCode = "K2"; }, FLC10::CampCodeKey));
+  EXPECT_EQ(c.CampDesc, "The far camp");
+  EXPECT_EQ(cell(*w, w->currentRow(), "CampDesc"), "The far camp");
+  setDefaultRecordFormRunner({});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableBrowseWindowTest, LinesPageInKeyOrderAndAnotherKeyIsTieBrokenByTheBrowseKey) {
+  auto& t10 = session->access<FLT10>();
+  ASSERT_EQ(t10.open(), Level::Benign);
+  // Written so that neither position nor camp gives the browse key's order.
+  struct Line {
+    const char* animal;
+    LONG date;
+    const char* camp;
+  };
+  const Line lines[] = {{"B2", 80010, "K1"}, {"A1", 80020, "K2"}, {"A1", 80010, "K2"},
+                        {"C3", 80005, "K1"}, {"A1", 80010, "K1"}, {"B2", 80001, "K2"}};
+  for (const Line& l : lines) {
+    t10.record.clear();
+    t10.record.AnimalCode = l.animal;
+    t10.record.Date = l.date;
+    t10.record.CampCode = l.camp;
+    ASSERT_EQ(t10.insert(), Level::Benign);
+  }
+  t10.close();
+  PROBROWSECLASS* b = catalogue->find("FLT10");
+  b->FILELOADEDMAX = 3;
+  auto key = [](TableBrowseList& list) {
+    std::string out;
+    for (int r = 0; r < list.model()->rowCount(); ++r) {
+      const auto* rec = static_cast<const FLT10*>(list.model()->record(r));
+      out += rec->AnimalCode.str() + "/" + std::to_string(rec->Date - 80000) + "/" +
+             rec->CampCode.str() + " ";
+    }
+    return out;
+  };
+  b->FILEMANAGER->open();
+  {
+    TableBrowseList list(*b, layoutColumns(*b, {}, {}));
+    list.model()->setPageSize(2);
+    list.open();
+    EXPECT_FALSE(list.fileLoaded());
+    EXPECT_EQ(list.model()->rowCount(), 2) << "a page, not the file";
+    while (list.model()->canFetchMore({}))
+      list.model()->fetchMore({});
+    // Equal keys keep the order they were written in.
+    EXPECT_EQ(key(list), "A1/10/K2 A1/10/K1 A1/20/K2 B2/1/K2 B2/10/K1 C3/5/K1 ");
+    int row = list.locate("b");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(static_cast<const FLT10*>(list.model()->record(row))->AnimalCode, "B2");
+  }
+  {
+    // By the camp, then by animal and date.
+    TableBrowseList list(*b, layoutColumns(*b, {}, {}));
+    list.open(FLT10::desc().keyIndex("CampKey"));
+    while (list.model()->canFetchMore({}))
+      list.model()->fetchMore({});
+    EXPECT_EQ(key(list), "A1/10/K1 B2/10/K1 C3/5/K1 A1/10/K2 A1/20/K2 B2/1/K2 ");
+    EXPECT_EQ(list.orderText(), "+T10:CampCode,+T10:AnimalCode,+T10:Date");
+  }
+  {
+    TableBrowseList list(*b, layoutColumns(*b, {}, {}));
+    std::string why;
+    EXPECT_TRUE(list.setFilter("T10:CampCode = 'K2' AND T10:Date > 80005", &why)) << why;
+    list.open();
+    EXPECT_EQ(key(list), "A1/10/K2 A1/20/K2 ");
+    EXPECT_FALSE(list.setFilter("T10:Nothing = 1", &why));
+  }
+  b->FILEMANAGER->close();
+}
+
+TEST_F(TableBrowseWindowTest, AFilterThatDoesNotEvaluateIsShownAndTheBrowseOpensUnfiltered) {
+  BrowseArguments args;
+  args.filter = "C10:Nothing = 1";
+  TableBrowseWindow w(*catalogue->find("FLC10"), args);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().caption, "Illegal filter");
+  EXPECT_NE(port.shown.back().text.find("|C10:Nothing = 1"), std::string::npos);
+  EXPECT_EQ(w.view()->model()->rowCount(), 2);
 }
 
 } // namespace
