@@ -116,6 +116,14 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   buildControls();
   layOutColumns();
   setUpEditor();
+  // The filter text's tokens, one per field, and the key list of the sort-key tool.
+  m_dictionary.ENABLETEXTHISTORY = 1;
+  m_dictionary.MAXBUFSIZE = 1048575;
+  if (m_browser.FIELDDEFQ)
+    for (const FIELDDEFQTYPE& f : *m_browser.FIELDDEFQ)
+      m_dictionary.ADDTOKEN(f.FIELDNAME.str(),
+                            m_browser.FILEPREFIX.str() + ":" + f.FIELDNAME.str());
+  m_dictionary.BUILDKEYQ(*m_browser.FILE, m_keys, 1, 1);
 
   // The list: all at once for a small file, a page at a time otherwise.
   if (m_arguments.key && m_arguments.locatorField)
@@ -511,6 +519,7 @@ void TableBrowseWindow::storeSettings() {
 
 void TableBrowseWindow::done(int r) {
   if (!m_ended) {
+    m_dictionary.FREEKEYQ(m_keys);
     m_ended = true;
     m_browser.DEBUGOUTPUT("Browse", "Beginnig of ThisWindow.Kill");
     m_browser.MAXIMIZED = isMaximized() ? 1 : 0;

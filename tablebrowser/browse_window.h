@@ -68,6 +68,10 @@ public:
   void setColumnHidden(int column, bool hidden);
   // The information list as it stands.
   std::vector<InfoRow> info(std::string* summary = nullptr);
+  // The file's keys with their sort-order texts, and the dictionary object whose tokens are the
+  // file's fields (for the tools' filters and sort keys).
+  const KeyQueue& keys() const { return m_keys; }
+  PRODICTIONARYCLASS& dictionary() { return m_dictionary; }
   // Whether the list is edited in place (the "AskProcedure" setting 0), else through the form.
   bool editsInPlace() const { return m_editInPlace; }
 
@@ -95,6 +99,8 @@ private:
   FileManager& m_file;
   std::unique_ptr<TableBrowseList> m_list;
   std::unique_ptr<PRORECORDEDITCLASS> m_editor;
+  PRODICTIONARYCLASS m_dictionary;
+  KeyQueue m_keys;
   std::string m_settingsPath;
   bool m_countsKnown = false;
   bool m_editInPlace = false;

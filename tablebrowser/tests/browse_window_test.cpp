@@ -413,3 +413,21 @@ TEST_F(TableBrowseWindowTest, AFilterThatDoesNotEvaluateIsShownAndTheBrowseOpens
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableBrowseWindowTest, AnInsertCancelledInTheEditorLeavesNoRecordAndNoNumberUsed) {
+  setDefaultRecordFormRunner([](RecordEditForm&) -> BYTE { return 0; });
+  auto w = open("FLS90");
+  w->insertRecord();
+  EXPECT_EQ(w->view()->model()->rowCount(), 0);
+  auto& s90 = session->access<FLS90>();
+  s90.open();
+  EXPECT_EQ(s90.records(), 0);
+  s90.close();
+  EXPECT_EQ(w->keys().size(), FLS90::desc().keys.size());
+  EXPECT_EQ(w->keys().front().KEYORDER, "+S90:RateNumber");
+  setDefaultRecordFormRunner({});
+}
+
+} // namespace
