@@ -1,6 +1,10 @@
 #include "tablebrowser/pro_dictionary.h"
 
+#include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/descriptor.h"
+
+#include <cctype>
 
 namespace ptl {
 
@@ -76,6 +80,173 @@ BYTE PRODICTIONARYCLASS::SETTOFIELDQ(const std::string& label) {
   }
   m_files->buffer = FILEDEFQTYPE{};
   return 0;
+}
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool isBlankOrBreak(char c) {
+  return c == ' ' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
+void PRODICTIONARYCLASS::FREEKEYQ(KeyQueue& keys) {
+  for (auto& k : keys)
+    k.KEYCOMPONENTQ.reset();
+  keys.clear();
+}
+
+void PRODICTIONARYCLASS::BUILDKEYQ(const FileDesc& file, KeyQueue& keys, BYTE removePrefix,
+                                   BYTE lowerCase) {
+  FREEKEYQ(keys);
+  for (std::size_t n = 0; n < file.keys.size(); ++n) {
+    const KeyDesc& kd = file.keys[n];
+    KEYQTYPE k;
+    k.KEY = static_cast<int>(n);
+    std::string label = kd.label.empty() ? file.prefix + ":" + kd.name : kd.label;
+    k.KEYNAME = kd.name;
+    k.DUP = kd.unique ? 0 : 1;
+    k.OPT = 0;
+    k.NOCASE = kd.nocase ? 1 : 0;
+    k.PRIMARY = kd.primary ? 1 : 0;
+    k.KEYCOMPONENTQ = std::make_shared<KeyComponentQueue>();
+    // The prefix of the key's label (its text up to the first ":" after the first character),
+    // which the components' labels carry too.
+    std::size_t p = label.size() > 1 ? label.find(':', 1) : std::string::npos;
+    std::size_t prefixLength = p == std::string::npos ? 0 : p + 1;
+    std::string keyLabel = label;
+    if (removePrefix && prefixLength > 0)
+      keyLabel = keyLabel.substr(prefixLength);
+    if (lowerCase)
+      keyLabel = lower(keyLabel);
+    k.KEYLABEL = keyLabel;
+
+    std::string order, components;
+    for (int field : kd.components) {
+      const FieldDesc& fd = file.fields[static_cast<std::size_t>(field)];
+      KEYCOMPONENTQTYPE c;
+      c.FIELDNO = field + 1;
+      c.ISSTRING = fd.type == FieldType::String || fd.type == FieldType::CString;
+      c.ASCENDING = 1; // the declarations order every component ascending
+      std::string fieldLabel = file.fieldLabel(field);
+      std::string item = k.NOCASE && c.ISSTRING ? "UPPER(" + fieldLabel + ")" : fieldLabel;
+      std::string sign = c.ASCENDING ? "+" : "-";
+      order += (order.empty() ? "" : ", ") + sign + item;
+      if (lowerCase)
+        fieldLabel = lower(fieldLabel);
+      if (removePrefix && prefixLength > 0)
+        fieldLabel = fieldLabel.substr(std::min(prefixLength, fieldLabel.size()));
+      c.FIELDLABEL = fieldLabel;
+      components += (components.empty() ? "" : ", ") + sign + fieldLabel;
+      k.KEYCOMPONENTQ->push_back(c);
+    }
+    k.KEYORDER = order;
+    k.KEYCOMPONENTS = components;
+    keys.push_back(std::move(k));
+  }
+}
+
+void PRODICTIONARYCLASS::INIT() {
+  if (BEGINDELIMITER.blank())
+    BEGINDELIMITER = "<";
+  if (ENDDELIMITER.blank())
+    ENDDELIMITER = ">";
+}
+
+void PRODICTIONARYCLASS::ADDTOKEN(const std::string& token, const std::string& replacement,
+                                  const std::optional<std::string>& picture,
+                                  const std::optional<BYTE>& justify) {
+  TOKENREPLACEQTYPE t;
+  t.TOKEN = token;
+  t.REPLACEVALUE = replacement;
+  if (picture)
+    t.PICTURE = *picture;
+  if (justify)
+    t.JUSTIFY = *justify;
+  m_tokens.push_back(t);
+}
+
+void PRODICTIONARYCLASS::REPLACETOKEN(std::string& text, const std::string& token,
+                                      const std::string& value, std::size_t maxSize) {
+  std::string_view clippedText(text);
+  while (!clippedText.empty() && clippedText.back() == ' ')
+    clippedText.remove_suffix(1);
+  if (clippedText.empty() || token.empty())
+    return;
+  std::string out;
+  std::size_t from = 0;
+  const std::size_t limit = maxSize ? maxSize : std::string::npos;
+  for (;;) {
+    std::size_t at = clippedText.find(token, from);
+    if (at == std::string::npos)
+      break;
+    std::string piece = std::string(clippedText.substr(from, at - from)) + value;
+    if (out.size() + piece.size() > limit) {
+      // What does not fit ends the text where the building stopped.
+      text = out;
+      return;
+    }
+    out += piece;
+    from = at + token.size();
+  }
+  std::string_view rest = clippedText.substr(from);
+  if (out.size() + rest.size() <= limit)
+    out += rest;
+  text = out;
+}
+
+void PRODICTIONARYCLASS::APPLYTOKENS(std::string& text, const Evaluator& evaluate) const {
+  for (const TOKENREPLACEQTYPE& t : m_tokens) {
+    std::string search = BEGINDELIMITER.str() + t.TOKEN.str() + ENDDELIMITER.str();
+    std::optional<std::string> value = evaluate ? evaluate(t.REPLACEVALUE.str()) : std::nullopt;
+    if (!value)
+      continue;
+    std::string v = value->substr(0, 512);
+    if (!t.PICTURE.blank())
+      v = formatText(t.PICTURE.str(), v);
+    if (t.JUSTIFY == 1)
+      v = trimmed(v) + std::string(v.size() - trimmed(v).size(), ' ');
+    while (!v.empty() && v.back() == ' ')
+      v.pop_back();
+    REPLACETOKEN(text, search.substr(0, 64), v);
+  }
+}
+
+std::size_t PRODICTIONARYCLASS::INSERTTOKENINTOTEXT(const std::string& token, std::string& text,
+                                                    std::size_t caret, std::size_t maxSize) const {
+  if (caret < 1)
+    caret = 1;
+  if (caret > text.size() + 1)
+    caret = text.size() + 1;
+  const std::string insertion = BEGINDELIMITER.str() + token + ENDDELIMITER.str();
+  std::string before, after;
+  if (caret > 1) {
+    before = text.substr(0, caret - 1);
+    if (!isBlankOrBreak(before.back()))
+      before += ' ';
+  }
+  if (caret <= text.size()) {
+    after = text.substr(caret - 1);
+    if (!isBlankOrBreak(after.front()))
+      after = " " + after;
+  }
+  std::size_t newCaret;
+  if (!before.empty()) {
+    text = before + insertion + after;
+    newCaret = before.size() + insertion.size() + 1;
+  } else {
+    text = insertion + after;
+    newCaret = text.size() + 1;
+  }
+  if (maxSize && text.size() > maxSize)
+    text.resize(maxSize);
+  return std::min(newCaret, text.size() + 1);
 }
 
 } // namespace ptl

@@ -1,11 +1,12 @@
 #pragma once
 // The table browser's description of the data dictionary: every data file with its fields, as the
-// data library describes them. (The browser's token editor, key list and column picker join this
-// class with the browser itself.)
+// data library describes them; the key list of a file with a sort-order text per key; and the
+// tokens of a filter text (a field name between delimiters, replaced by the field's value).
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/types.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 namespace ptl {
 
 class UserPort;
+struct FileDesc;
 
 struct FIELDDEFQTYPE {
   String<64> FIELDNAME;
@@ -39,6 +41,35 @@ struct FileDefQueue {
   FILEDEFQTYPE buffer;
 };
 
+// One component of a key, in key order.
+struct KEYCOMPONENTQTYPE {
+  String<64> FIELDLABEL; // "A01:AnimalCode", or "animalcode" without prefix and lower-cased
+  String<64> FIELDNAME;  // the field's external name (blank: our files have none)
+  BYTE ISSTRING = 0;
+  BYTE ASCENDING = 1;
+  LONG FIELDNO = 0; // 1-based field number in the record
+};
+using KeyComponentQueue = std::vector<KEYCOMPONENTQTYPE>;
+
+// One key of a file, in key order.
+struct KEYQTYPE {
+  int KEY = -1; // the key's number in the file's descriptor (0-based)
+  String<64> KEYLABEL;
+  String<64> KEYNAME;
+  BYTE DUP = 0, OPT = 0, NOCASE = 0, PRIMARY = 0;
+  std::shared_ptr<KeyComponentQueue> KEYCOMPONENTQ;
+  String<512> KEYCOMPONENTS; // "+animalcode, +date"
+  String<512> KEYORDER;      // "+UPPER(T10:AnimalCode), +T10:Date"
+};
+using KeyQueue = std::vector<KEYQTYPE>;
+
+struct TOKENREPLACEQTYPE {
+  String<64> TOKEN;
+  String<256> REPLACEVALUE; // an expression, usually a field label ("A01:AnimalCode")
+  String<40> PICTURE;
+  BYTE JUSTIFY = 0; // 1: the value is left-justified
+};
+
 class PRODICTIONARYCLASS {
 public:
   explicit PRODICTIONARYCLASS(UserPort* port = nullptr) : m_port(port) {}
@@ -58,11 +89,46 @@ public:
   BYTE SETTOFIELDQ(const std::string& label);
   void FREEFILEDEFQ(FileDefQueue& q);
 
+  // ---- keys ----
+  // Rebuilds the key list of a file from its declaration; with `removePrefix` the labels lose
+  // their prefix, with `lowerCase` they are lower-cased (the sort-order text keeps both).
+  void BUILDKEYQ(const FileDesc& file, KeyQueue& keys, BYTE removePrefix, BYTE lowerCase);
+  void FREEKEYQ(KeyQueue& keys);
+
+  // ---- tokens ----
+  String<1> BEGINDELIMITER = "<";
+  String<1> ENDDELIMITER = ">";
+  LONG MAXBUFSIZE = 0;
+  BYTE ENABLETEXTHISTORY = 0;
+  String<80> ROOTTAG = "Filters";
+  String<80> STARTTAG = "Filter";
+  const std::vector<TOKENREPLACEQTYPE>& TOKENREPLACEQ() const { return m_tokens; }
+
+  // Restores the default delimiters where blank.
+  void INIT();
+  void ADDTOKEN(const std::string& token, const std::string& replacement,
+                const std::optional<std::string>& picture = {},
+                const std::optional<BYTE>& justify = {});
+  void CLEARTOKENS() { m_tokens.clear(); }
+  // Replaces every delimited token in `text` by the value of its replacement, as `evaluate` gives
+  // it (the value of a field label, say); a token without a value is left as it is.
+  using Evaluator = std::function<std::optional<std::string>(const std::string& expression)>;
+  void APPLYTOKENS(std::string& text, const Evaluator& evaluate) const;
+  // Replaces every occurrence of `token` by `value`, without searching the replacements again;
+  // the result is kept within `maxSize` characters (0: no limit).
+  static void REPLACETOKEN(std::string& text, const std::string& token, const std::string& value,
+                           std::size_t maxSize = 0);
+  // Puts the delimited token at the caret (1 = before the first character), with a blank on each
+  // side where the text has none; returns the caret after the insertion.
+  std::size_t INSERTTOKENINTOTEXT(const std::string& token, std::string& text, std::size_t caret,
+                                  std::size_t maxSize = 0) const;
+
 private:
   void error(const std::string& text, const std::string& caption);
 
   UserPort* m_port;
   FileDefQueue* m_files = nullptr;
+  std::vector<TOKENREPLACEQTYPE> m_tokens;
 };
 
 } // namespace ptl

@@ -509,6 +509,27 @@ std::int64_t Table::count() {
   return s.step() ? s.columnInt(0) : 0;
 }
 
+std::int64_t Table::countUpTo(std::int64_t limit) {
+  Statement& s =
+      connection().prepare("SELECT count(*) FROM (SELECT 1 FROM " + m_quoted + " LIMIT ?)");
+  Statement::Scope scope(s);
+  s.bind(1, limit);
+  return s.step() ? s.columnInt(0) : 0;
+}
+
+std::int64_t Table::bytesUsed() {
+  {
+    Statement& s = connection().prepare(
+        "SELECT coalesce(sum(pgsize),0) FROM dbstat WHERE name IN (SELECT name FROM sqlite_schema "
+        "WHERE tbl_name = ?)");
+    Statement::Scope scope(s);
+    s.bind(1, m_name);
+    if (s.valid() && s.step())
+      return s.columnInt(0);
+  }
+  return count() * m_desc->recordBytes();
+}
+
 std::int64_t Table::maxValue(int field) {
   Statement& s = connection().prepare(
       "SELECT coalesce(max(" + quoteName(m_desc->fields[field].name) + "),0) FROM " + m_quoted);

@@ -148,6 +148,12 @@ public:
   // Which unique key the record's values collide with (excluding the record at `self`), or -1.
   int duplicateKey(const void* record, std::int64_t self = 0);
   std::int64_t count();
+  // The number of records, counted no further than `limit`: whether a file is small, without
+  // reading a large one through.
+  std::int64_t countUpTo(std::int64_t limit);
+  // The bytes the table and its key indexes take in the store (the record count times the record
+  // length where the driver cannot tell).
+  std::int64_t bytesUsed();
   DbResult removeAll();
   // Highest stored value of a numeric field (0 when the file is empty).
   std::int64_t maxValue(int field);

@@ -1,0 +1,209 @@
+// The table browser on 1,000,000 transaction lines: opening the browse and showing its first page
+// (every column, through its picture), and jumping with the locator to an animal near the end,
+// each against a raw SQLite query for the same page in the same run.
+
+#include "bench/ratio_main.h"
+#include "data/dictionary.h"
+#include "platform/framework/session.h"
+#include "tablebrowser/browse_list_window.h"
+#include "tablebrowser/browser_catalogue.h"
+#include "tablebrowser/dictionary_description.h"
+#include "tablebrowser/pro_dictionary.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using ptl::FLT10;
+
+const int kLines =
+    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000000;
+constexpr int kPage = 60;
+constexpr int kAnimals = 20000;
+
+std::filesystem::path g_dir;
+
+std::string animal(int i) {
+  char c[32];
+  std::snprintf(c, sizeof c, "K%06d", i);
+  return c;
+}
+
+void setUp() {
+  if (!g_dir.empty())
+    return;
+  ptl::registerDictionary();
+  g_dir = std::filesystem::temp_directory_path() /
+          ("ptl-bench-table-browse-" + std::to_string(getpid()));
+  std::filesystem::remove_all(g_dir);
+  std::filesystem::create_directories(g_dir);
+  ptl::Session s;
+  s.dataDir = g_dir.string();
+  auto& t = s.access<FLT10>();
+  t.open();
+  ptl::Transaction tx(t.database());
+  for (int i = 0; i < kLines; ++i) {
+    t.record.clear();
+    t.record.AnimalCode = animal((i * 7919) % kAnimals);
+    t.record.Date = 80000 + i % 365;
+    t.record.TrCode = static_cast<ptl::BYTE>(1 + i % 9);
+    t.record.DocumentNumber = static_cast<ptl::ULONG>(i / 10);
+    t.record.CampCode = "K1";
+    t.record.Debit = ptl::Number(i % 1000) / ptl::Number(7);
+    t.insert();
+  }
+  tx.commit();
+}
+
+// The raw baseline compares codes with the same rule as our keys.
+sqlite3* rawOpen() {
+  sqlite3* db = nullptr;
+  sqlite3_open((g_dir / "pastrel.db").c_str(), &db);
+  sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr,
+                           [](void*, int la, const void* a, int lb, const void* b) {
+                             return ptl::compareNoCase(
+                                 {static_cast<const char*>(a), static_cast<std::size_t>(la)},
+                                 {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
+                           });
+  return db;
+}
+
+// Every column of a row taken out as text, as the browse shows every field.
+std::string rawRow(sqlite3_stmt* st) {
+  std::string out;
+  for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+    const unsigned char* t = sqlite3_column_text(st, c);
+    if (t)
+      out += reinterpret_cast<const char*>(t);
+  }
+  return out;
+}
+
+// What the table chooser holds while it is open: the description and the browser objects.
+struct Chooser {
+  ptl::Session session;
+  ptl::FileDefQueue files;
+  ptl::PRODICTIONARYCLASS dictionary;
+  std::unique_ptr<ptl::BrowserCatalogue> catalogue;
+  ptl::PROBROWSECLASS* browser = nullptr;
+  Chooser() {
+    session.dataDir = g_dir.string();
+    dictionary.SETFILEDEFQ(files);
+    ptl::LoadDictionaryDescription(dictionary);
+    catalogue = std::make_unique<ptl::BrowserCatalogue>(session, dictionary);
+    browser = catalogue->find("FLT10");
+  }
+};
+
+ptl::WidthMeasure measure() {
+  return {[](const std::string& t) { return static_cast<int>(t.size()) * 4; }};
+}
+
+std::string shownPage(ptl::TableBrowseList& list, int from) {
+  std::string shown;
+  int columns = static_cast<int>(list.columns().size());
+  for (int r = from; r < from + kPage && r < list.model()->rowCount(); ++r)
+    for (int c = 0; c < columns; ++c)
+      shown += list.model()->text(r, c);
+  return shown;
+}
+
+void BM_TableBrowseFirstPage(benchmark::State& state) {
+  setUp();
+  Chooser chooser;
+  for (auto _ : state) {
+    // One browse: the file opened, its columns laid out, the list read, the first page shown.
+    ptl::FileManager& fm = *chooser.browser->FILEMANAGER;
+    fm.open();
+    ptl::TableBrowseList list(*chooser.browser,
+                              ptl::layoutColumns(*chooser.browser, {}, measure()));
+    list.model()->setPageSize(kPage);
+    list.open();
+    benchmark::DoNotOptimize(shownPage(list, 0));
+    fm.close();
+  }
+}
+BENCHMARK(BM_TableBrowseFirstPage)->Unit(benchmark::kMicrosecond);
+
+void BM_RawFirstPage(benchmark::State& state) {
+  setUp();
+  sqlite3* db = rawOpen();
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM FLT10 ORDER BY AnimalCode, Date, _pos LIMIT ?", -1, &st,
+                       nullptr);
+    sqlite3_bind_int(st, 1, kPage);
+    std::string shown;
+    while (sqlite3_step(st) == SQLITE_ROW)
+      shown += rawRow(st);
+    benchmark::DoNotOptimize(shown);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+}
+BENCHMARK(BM_RawFirstPage)->Unit(benchmark::kMicrosecond);
+
+void BM_TableBrowseLocate(benchmark::State& state) {
+  setUp();
+  Chooser chooser;
+  chooser.browser->FILEMANAGER->open();
+  ptl::TableBrowseList list(*chooser.browser, ptl::layoutColumns(*chooser.browser, {}, measure()));
+  list.model()->setPageSize(kPage);
+  list.open();
+  int i = 0;
+  for (auto _ : state) {
+    // Animals near the end of the key order.
+    std::string key = animal(kAnimals - 1 - (i++ % 50) * 7).substr(0, 6);
+    int row = list.locate(key);
+    benchmark::DoNotOptimize(shownPage(list, row < 0 ? 0 : row));
+  }
+  chooser.browser->FILEMANAGER->close();
+}
+BENCHMARK(BM_TableBrowseLocate)->Unit(benchmark::kMicrosecond);
+
+void BM_RawLocate(benchmark::State& state) {
+  setUp();
+  sqlite3* db = rawOpen();
+  sqlite3_stmt* down = nullptr;
+  sqlite3_stmt* up = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT * FROM FLT10 WHERE AnimalCode >= ? ORDER BY AnimalCode, Date, _pos "
+                     "LIMIT ?",
+                     -1, &down, nullptr);
+  sqlite3_prepare_v2(db,
+                     "SELECT * FROM FLT10 WHERE AnimalCode < ? ORDER BY AnimalCode DESC, Date "
+                     "DESC, _pos DESC LIMIT ?",
+                     -1, &up, nullptr);
+  int i = 0;
+  for (auto _ : state) {
+    std::string key = animal(kAnimals - 1 - (i++ % 50) * 7).substr(0, 6);
+    std::string shown;
+    for (sqlite3_stmt* st : {down, up}) {
+      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(st, 2, st == down ? kPage : kPage / 4);
+      while (sqlite3_step(st) == SQLITE_ROW)
+        shown += rawRow(st);
+      sqlite3_reset(st);
+    }
+    benchmark::DoNotOptimize(shown);
+  }
+  sqlite3_finalize(down);
+  sqlite3_finalize(up);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_RawLocate)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  int rc = ptlbench::runWithRatios(argc, argv,
+                                   {{"BM_TableBrowseFirstPage", "BM_RawFirstPage", 3.0},
+                                    {"BM_TableBrowseLocate", "BM_RawLocate", 3.0}});
+  std::filesystem::remove_all(g_dir);
+  return rc;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The table browser's browse window: one data file as a list of every field, in the order of a
+// key, with a locator, insert, change and delete (through the record editor, or in the list itself
+// when the edit mode says so), column widths and hidden columns kept per table in
+// "<table>_browse.xml", and the toolbar of the browse tools.
+//
+// The tools (find and replace, filters, sort keys, export, related and other tables, the tools
+// menu) are reached through one hook; without it their buttons stay disabled.
+
+#include "platform/framework/session.h"
+#include "tablebrowser/browse_list_window.h"
+#include "tablebrowser/pro_browse.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+namespace ptl {
+
+class PRORECORDEDITCLASS;
+
+// Opens the browse of a table of the session's data set (its label as the dictionary names it,
+// "FLA01") and returns when the window closes. A label that names no browsable table is refused
+// with a message.
+void openTableBrowse(Session& session, const std::string& tableLabel, QWidget* parent);
+
+// Makes PROBROWSECLASS::BROWSE open this window (done by openTableBrowse; the table chooser calls
+// it before its first browse).
+void installTableBrowseWindow();
+
+class TableBrowseWindow : public QDialog {
+  Q_OBJECT
+
+public:
+  TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArguments& arguments,
+                    QWidget* parent = nullptr);
+  ~TableBrowseWindow() override;
+
+  PROBROWSECLASS& browser() { return m_browser; }
+  TableBrowseList& list() { return *m_list; }
+  QTableView* view() const { return m_view; }
+  int currentRow() const;
+  void selectRow(int row);
+
+  // The tools' single way in: the control's name ("?FIND", "?FILTER", ..., or a Tools menu
+  // entry's text) and the window.
+  using ToolHook = std::function<void(TableBrowseWindow&, const std::string& tool)>;
+  static void setToolHook(ToolHook hook);
+
+  // Actions of the buttons and keys (public for tests).
+  void locate(const std::string& text);
+  void insertRecord();
+  void changeRecord();
+  void deleteRecord();
+  void showInfo();
+  // Writes a cell edited in the list: the typed text into the row's field, saved plainly.
+  bool writeCell(int row, int column, const std::string& text);
+  // Hides or shows a column (a hidden column is saved with width 0).
+  void setColumnHidden(int column, bool hidden);
+  // The information list as it stands.
+  std::vector<InfoRow> info(std::string* summary = nullptr);
+  // The file's keys with their sort-order texts, and the dictionary object whose tokens are the
+  // file's fields (for the tools' filters and sort keys).
+  const KeyQueue& keys() const { return m_keys; }
+  PRODICTIONARYCLASS& dictionary() { return m_dictionary; }
+  // Whether the list is edited in place (the "AskProcedure" setting 0), else through the form.
+  bool editsInPlace() const { return m_editInPlace; }
+
+protected:
+  void done(int r) override;
+
+private:
+  class CellDelegate;
+  void buildControls();
+  void layOutColumns();
+  void place();
+  void storeSettings();
+  void count();
+  void updateStatus();
+  void runTool(const std::string& tool);
+  void sortByColumn(int column);
+  void afterWrite(std::int64_t position);
+  void setUpEditor();
+  // Reads the record of a list row into the file's buffer.
+  bool rowIntoBuffer(int row);
+  QToolButton* addButton(const char* name, const char* text, const char* tip);
+
+  PROBROWSECLASS& m_browser;
+  BrowseArguments m_arguments;
+  FileManager& m_file;
+  std::unique_ptr<TableBrowseList> m_list;
+  std::unique_ptr<PRORECORDEDITCLASS> m_editor;
+  PRODICTIONARYCLASS m_dictionary;
+  KeyQueue m_keys;
+  std::string m_settingsPath;
+  bool m_countsKnown = false;
+  bool m_editInPlace = false;
+  bool m_ended = false;
+  int m_sortColumn = -1;
+  std::string m_filter;
+
+  QToolBar* m_toolbar = nullptr;
+  QLineEdit* m_locator = nullptr;
+  QTableView* m_view = nullptr;
+  QStatusBar* m_status = nullptr;
+  QLabel* m_summary = nullptr;
+  QToolButton *m_insert = nullptr, *m_change = nullptr, *m_delete = nullptr, *m_reset = nullptr;
+};
+
+} // namespace ptl

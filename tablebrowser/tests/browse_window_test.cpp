@@ -1,0 +1,433 @@
+#include "data/dictionary.h"
+#include "data/tests/data_set_test.h"
+#include "platform/windows/testing/event_waits.h"
+#include "tablebrowser/browse_window.h"
+#include "tablebrowser/browser_catalogue.h"
+#include "tablebrowser/dictionary_description.h"
+#include "tablebrowser/pro_dictionary.h"
+#include "tablebrowser/record_editor.h"
+#include "ui/attribute_store.h"
+#include "ui/tests/window_test_support.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace ptl;
+
+namespace {
+
+class TableBrowseWindowTest : public test::DataFolderTest {
+protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    session = newSession();
+    // A few camps and animals, written out of key order.
+    auto& c10 = session->access<FLC10>();
+    ASSERT_EQ(c10.open(), Level::Benign);
+    for (const char* code : {"K2", "K1"}) {
+      c10.record.clear();
+      c10.record.CampCode = code;
+      c10.record.CampDesc = std::string("Camp ") + code;
+      ASSERT_EQ(c10.insert(), Level::Benign);
+    }
+    auto& a01 = session->access<FLA01>();
+    ASSERT_EQ(a01.open(), Level::Benign);
+    for (const char* code : {"B200", "A100", "C300", "a150"}) {
+      a01.record.clear();
+      a01.record.AnimalCode = code;
+      a01.record.CampCode = "K1";
+      a01.record.PurchaseMass = Number(250);
+      ASSERT_EQ(a01.insert(), Level::Benign);
+    }
+    a01.close();
+    c10.close();
+    settings = std::make_unique<PROATTRIBUTECLASS>(&port);
+    settings->INIT("browse", session->dataDir);
+    for (const auto& [name, value] : browseSettingDefaults())
+      settings->ADD(name, value);
+    dictionary.SETFILEDEFQ(files);
+    LoadDictionaryDescription(dictionary);
+    catalogue = std::make_unique<BrowserCatalogue>(*session, dictionary, settings.get());
+  }
+
+  std::unique_ptr<TableBrowseWindow> open(const std::string& label) {
+    auto w = std::make_unique<TableBrowseWindow>(*catalogue->find(label), BrowseArguments{});
+    w->show();
+    return w;
+  }
+
+  std::string cell(TableBrowseWindow& w, int row, const std::string& header) {
+    QAbstractItemModel* m = w.view()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->headerData(c, Qt::Horizontal).toString().toStdString() == header)
+        return m->index(row, c).data().toString().toStdString();
+    return "(no column " + header + ")";
+  }
+
+  std::unique_ptr<Session> session;
+  std::unique_ptr<PROATTRIBUTECLASS> settings;
+  FileDefQueue files;
+  PRODICTIONARYCLASS dictionary;
+  std::unique_ptr<BrowserCatalogue> catalogue;
+};
+
+TEST_F(TableBrowseWindowTest, ShowsEveryFieldInKeyOrderAndLocates) {
+  auto w = open("FLA01");
+  EXPECT_EQ(w->windowTitle(), "FLA01");
+  QAbstractItemModel* m = w->view()->model();
+  const FileDesc& d = FLA01::desc();
+  ASSERT_EQ(m->columnCount(), static_cast<int>(d.fields.size()));
+  for (std::size_t c = 0; c < d.fields.size(); ++c)
+    EXPECT_EQ(m->headerData(static_cast<int>(c), Qt::Horizontal).toString().toStdString(),
+              d.fields[c].name);
+  // The animal code key ignores case.
+  ASSERT_EQ(m->rowCount(), 4);
+  EXPECT_EQ(cell(*w, 0, "AnimalCode"), "A100");
+  EXPECT_EQ(cell(*w, 1, "AnimalCode"), "a150");
+  EXPECT_EQ(cell(*w, 2, "AnimalCode"), "B200");
+  EXPECT_EQ(cell(*w, 3, "AnimalCode"), "C300");
+  EXPECT_EQ(cell(*w, 0, "PurchaseMass"), "250.00");
+  EXPECT_TRUE(w->list().fileLoaded());
+
+  auto* locator = w->findChild<QLineEdit*>("?LOCATOR");
+  ASSERT_NE(locator, nullptr);
+  QTest::keyClicks(locator, "b");
+  EXPECT_EQ(w->currentRow(), 2);
+  // Nothing is written to the year-end guard or the data-set list.
+  auto guard = open("FLW90");
+  for (const char* b : {"?INSERT", "?EDIT", "?DELETE"})
+    EXPECT_FALSE(guard->findChild<QToolButton*>(b)->isEnabled()) << b;
+  EXPECT_TRUE(w->findChild<QToolButton*>("?DELETE")->isEnabled());
+  // The tools wait for their hook.
+  EXPECT_FALSE(w->findChild<QToolButton*>("?FIND")->isEnabled());
+
+  QImage shot = w->grab().toImage();
+  shot.save(QString::fromStdString((test::artifactDir(dir) / "table_browse.png").string()));
+}
+
+TEST_F(TableBrowseWindowTest, WidthsAndHiddenColumnsSurviveClosingAndReopening) {
+  const FileDesc& d = FLA01::desc();
+  const int camp = d.fieldIndex("CampCode");
+  const int mass = d.fieldIndex("PurchaseMass");
+  int wideCamp = 0;
+  {
+    auto w = open("FLA01");
+    wideCamp = w->view()->columnWidth(camp) + 57;
+    w->view()->setColumnWidth(camp, wideCamp);
+    w->setColumnHidden(mass, true);
+    w->close();
+  }
+  EXPECT_TRUE(
+      std::filesystem::exists(std::filesystem::path(session->dataDir) / "FLA01_browse.xml"));
+  auto again = open("FLA01");
+  EXPECT_NEAR(again->view()->columnWidth(camp), wideCamp, 4);
+  EXPECT_TRUE(again->view()->isColumnHidden(mass));
+  std::string summary;
+  again->info(&summary);
+  EXPECT_NE(summary.find("Hidden columns: 1"), std::string::npos) << summary;
+  // The object keeps where the window was for the next browse of the table.
+  EXPECT_NE(catalogue->find("FLA01")->XPOS, 0);
+}
+
+TEST_F(TableBrowseWindowTest, ALargeFileIsReadAPageAtATime) {
+  PROBROWSECLASS* b = catalogue->find("FLA01");
+  b->FILELOADEDMAX = 2;
+  auto w = open("FLA01");
+  EXPECT_FALSE(w->list().fileLoaded());
+  auto rows = w->info();
+  auto value = [&](const std::string& n) {
+    for (const auto& r : rows)
+      if (r.name == n)
+        return r.value;
+    return std::string();
+  };
+  EXPECT_EQ(value("Browse type"), "Page loaded");
+  EXPECT_EQ(value("Number of records"), "?");
+  EXPECT_EQ(value("Sort order"), "+A01:AnimalCode");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableBrowseWindowTest, AHeaderClickSortsByItsColumnAndASecondClickRestoresTheKey) {
+  auto& a01 = session->access<FLA01>();
+  ASSERT_EQ(a01.open(), Level::Benign);
+  a01.record.AnimalCode = "C300";
+  ASSERT_EQ(a01.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  a01.record.CampCode = "K0";
+  ASSERT_EQ(a01.update(), Level::Benign);
+  a01.close();
+  auto w = open("FLA01");
+  const int camp = FLA01::desc().fieldIndex("CampCode");
+  QTest::mouseClick(w->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                    QPoint(w->view()->horizontalHeader()->sectionViewportPosition(camp) + 5, 5));
+  EXPECT_EQ(cell(*w, 0, "AnimalCode"), "C300");
+  EXPECT_EQ(cell(*w, 1, "AnimalCode"), "A100") << "ties in the column keep the key order";
+  QTest::mouseClick(w->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                    QPoint(w->view()->horizontalHeader()->sectionViewportPosition(camp) + 5, 5));
+  EXPECT_EQ(cell(*w, 0, "AnimalCode"), "A100");
+}
+
+TEST_F(TableBrowseWindowTest, OpenTableBrowseOpensTheTableByItsLabel) {
+  std::string title;
+  int rows = -1;
+  test::onModal([&](QWidget* w) {
+    auto* browse = qobject_cast<TableBrowseWindow*>(w);
+    ASSERT_NE(browse, nullptr);
+    title = browse->windowTitle().toStdString();
+    rows = browse->view()->model()->rowCount();
+  });
+  openTableBrowse(*session, "FLC10", nullptr);
+  EXPECT_EQ(title, "FLC10");
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(
+      std::filesystem::exists(std::filesystem::path(session->dataDir) / "FLC10_browse.xml"));
+
+  // The browser class opens the same window.
+  rows = -1;
+  test::onModal([&](QWidget* w) {
+    auto* browse = qobject_cast<TableBrowseWindow*>(w);
+    ASSERT_NE(browse, nullptr);
+    rows = browse->view()->model()->rowCount();
+  });
+  catalogue->find("FLA01")->BROWSE();
+  EXPECT_EQ(rows, 4);
+}
+
+} // namespace
+
+namespace {
+
+// The record of a key as the file holds it now.
+template <class R> bool stored(Session& s, R& out, std::function<void(R&)> key, int keyNo) {
+  auto& f = s.access<R>();
+  f.open();
+  f.record.clear();
+  key(f.record);
+  bool found = f.tryFetch(keyNo) == Level::Benign;
+  out = f.record;
+  f.close();
+  return found;
+}
+
+int rowOf(TableBrowseWindow& w, const std::string& header, const std::string& value) {
+  QAbstractItemModel* m = w.view()->model();
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->headerData(c, Qt::Horizontal).toString().toStdString() == header)
+      for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, c).data().toString().toStdString() == value)
+          return r;
+  return -1;
+}
+
+TEST_F(TableBrowseWindowTest, ACellEditedInPlaceIsWrittenUnderTheFilesRules) {
+  settings->SET("AskProcedure", "0");
+  auto w = open("FLA01");
+  ASSERT_TRUE(w->editsInPlace());
+  const FileDesc& d = FLA01::desc();
+  const int camp = d.fieldIndex("CampCode");
+  const int mass = d.fieldIndex("PurchaseMass");
+  int row = rowOf(*w, "AnimalCode", "B200");
+  ASSERT_GE(row, 0);
+  FLA01 a;
+  auto b200 = [](FLA01& r) { r.AnimalCode = "B200"; };
+
+  // Typed into the cell's editor and left: written.
+  QModelIndex index = w->view()->model()->index(row, camp);
+  w->view()->setCurrentIndex(index);
+  w->view()->edit(index);
+  auto* editor = w->view()->findChild<QLineEdit*>("?EditInPlace");
+  ASSERT_NE(editor, nullptr);
+  editor->setText("K2");
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return cell(*w, rowOf(*w, "AnimalCode", "B200"), "CampCode") == "K2"; }));
+  ASSERT_TRUE(stored<FLA01>(*session, a, b200, FLA01::AnimalCodeKey));
+  EXPECT_EQ(a.CampCode, "K2");
+
+  // Text that is no number is refused, never stored as 0; nor is a camp that is not there.
+  port.shown.clear();
+  row = rowOf(*w, "AnimalCode", "B200");
+  EXPECT_FALSE(w->writeCell(row, mass, "12x"));
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().icon, Icon::Exclamation);
+  EXPECT_FALSE(w->writeCell(row, camp, "ZZ"));
+  ASSERT_TRUE(stored<FLA01>(*session, a, b200, FLA01::AnimalCodeKey));
+  EXPECT_EQ(a.PurchaseMass, Number(250));
+  EXPECT_EQ(a.CampCode, "K2");
+  EXPECT_EQ(cell(*w, rowOf(*w, "AnimalCode", "B200"), "PurchaseMass"), "250.00");
+}
+
+TEST_F(TableBrowseWindowTest, ADeleteThatARestrictRuleRefusesChangesNothing) {
+  auto w = open("FLC10");
+  ASSERT_EQ(w->view()->model()->rowCount(), 2);
+  FLC10 c;
+  // K1 is the camp of every animal: "Yes" and "Cascade" are both refused.
+  for (int answer : {1, 2}) {
+    w->selectRow(rowOf(*w, "CampCode", "K1"));
+    port.answerChoice(answer);
+    w->deleteRecord();
+    EXPECT_EQ(port.shown.back().kind, "message") << answer;
+    EXPECT_TRUE(stored<FLC10>(
+        *session, c, [](FLC10& r) { r.CampCode = "K1"; }, FLC10::CampCodeKey))
+        << answer;
+    EXPECT_EQ(w->view()->model()->rowCount(), 2);
+  }
+  auto confirm = std::find_if(port.shown.begin(), port.shown.end(),
+                              [](const auto& s) { return s.kind == "choose"; });
+  ASSERT_NE(confirm, port.shown.end());
+  EXPECT_EQ(confirm->text, "Delete the highlighted record");
+  EXPECT_EQ(confirm->caption, "Confirm delete");
+  EXPECT_EQ(confirm->buttons, (std::vector<std::string>{"Yes", "Cascade", "No"}));
+
+  // "No" keeps the free camp; "Yes" deletes it.
+  w->selectRow(rowOf(*w, "CampCode", "K2"));
+  port.answerChoice(3);
+  w->deleteRecord();
+  EXPECT_EQ(w->view()->model()->rowCount(), 2);
+  port.answerChoice(1);
+  w->deleteRecord();
+  EXPECT_EQ(w->view()->model()->rowCount(), 1);
+  EXPECT_FALSE(stored<FLC10>(
+      *session, c, [](FLC10& r) { r.CampCode = "K2"; }, FLC10::CampCodeKey));
+}
+
+TEST_F(TableBrowseWindowTest, InsertAndChangeGoThroughTheRecordEditor) {
+  std::string edit;
+  std::string value = "Camp 9";
+  setDefaultRecordFormRunner([&](RecordEditForm& form) -> BYTE {
+    for (std::size_t r = 0; r < form.rows.size(); ++r) {
+      if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
+        form.setValue(r, "K9", &port);
+      if (form.rows[r].FIELDNAME == "CampDesc")
+        form.setValue(r, value, &port);
+    }
+    edit = form.title;
+    port.answerChoice(1); // "Record changed - Save changes": Yes
+    return form.save(&port).value_or(0);
+  });
+  auto w = open("FLC10");
+  w->insertRecord();
+  EXPECT_EQ(edit, "Insert");
+  ASSERT_EQ(w->view()->model()->rowCount(), 3);
+  EXPECT_EQ(cell(*w, w->currentRow(), "CampCode"), "K9");
+  FLC10 c;
+  ASSERT_TRUE(stored<FLC10>(
+      *session, c, [](FLC10& r) { r.CampCode = "K9"; }, FLC10::CampCodeKey));
+  EXPECT_EQ(c.CampDesc, "Camp 9");
+
+  value = "The far camp";
+  w->selectRow(rowOf(*w, "CampCode", "K2"));
+  w->changeRecord();
+  ASSERT_TRUE(stored<FLC10>(
+      *session, c, [](FLC10& r) { r.CampCode = "K2"; }, FLC10::CampCodeKey));
+  EXPECT_EQ(c.CampDesc, "The far camp");
+  EXPECT_EQ(cell(*w, w->currentRow(), "CampDesc"), "The far camp");
+  setDefaultRecordFormRunner({});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableBrowseWindowTest, LinesPageInKeyOrderAndAnotherKeyIsTieBrokenByTheBrowseKey) {
+  auto& t10 = session->access<FLT10>();
+  ASSERT_EQ(t10.open(), Level::Benign);
+  // Written so that neither position nor camp gives the browse key's order.
+  struct Line {
+    const char* animal;
+    LONG date;
+    const char* camp;
+  };
+  const Line lines[] = {{"B2", 80010, "K1"}, {"A1", 80020, "K2"}, {"A1", 80010, "K2"},
+                        {"C3", 80005, "K1"}, {"A1", 80010, "K1"}, {"B2", 80001, "K2"}};
+  for (const Line& l : lines) {
+    t10.record.clear();
+    t10.record.AnimalCode = l.animal;
+    t10.record.Date = l.date;
+    t10.record.CampCode = l.camp;
+    ASSERT_EQ(t10.insert(), Level::Benign);
+  }
+  t10.close();
+  PROBROWSECLASS* b = catalogue->find("FLT10");
+  b->FILELOADEDMAX = 3;
+  auto key = [](TableBrowseList& list) {
+    std::string out;
+    for (int r = 0; r < list.model()->rowCount(); ++r) {
+      const auto* rec = static_cast<const FLT10*>(list.model()->record(r));
+      out += rec->AnimalCode.str() + "/" + std::to_string(rec->Date - 80000) + "/" +
+             rec->CampCode.str() + " ";
+    }
+    return out;
+  };
+  b->FILEMANAGER->open();
+  {
+    TableBrowseList list(*b, layoutColumns(*b, {}, {}));
+    list.model()->setPageSize(2);
+    list.open();
+    EXPECT_FALSE(list.fileLoaded());
+    EXPECT_EQ(list.model()->rowCount(), 2) << "a page, not the file";
+    while (list.model()->canFetchMore({}))
+      list.model()->fetchMore({});
+    // Equal keys keep the order they were written in.
+    EXPECT_EQ(key(list), "A1/10/K2 A1/10/K1 A1/20/K2 B2/1/K2 B2/10/K1 C3/5/K1 ");
+    int row = list.locate("b");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(static_cast<const FLT10*>(list.model()->record(row))->AnimalCode, "B2");
+  }
+  {
+    // By the camp, then by animal and date.
+    TableBrowseList list(*b, layoutColumns(*b, {}, {}));
+    list.open(FLT10::desc().keyIndex("CampKey"));
+    while (list.model()->canFetchMore({}))
+      list.model()->fetchMore({});
+    EXPECT_EQ(key(list), "A1/10/K1 B2/10/K1 C3/5/K1 A1/10/K2 A1/20/K2 B2/1/K2 ");
+    EXPECT_EQ(list.orderText(), "+T10:CampCode,+T10:AnimalCode,+T10:Date");
+  }
+  {
+    TableBrowseList list(*b, layoutColumns(*b, {}, {}));
+    std::string why;
+    EXPECT_TRUE(list.setFilter("T10:CampCode = 'K2' AND T10:Date > 80005", &why)) << why;
+    list.open();
+    EXPECT_EQ(key(list), "A1/10/K2 A1/20/K2 ");
+    EXPECT_FALSE(list.setFilter("T10:Nothing = 1", &why));
+  }
+  b->FILEMANAGER->close();
+}
+
+TEST_F(TableBrowseWindowTest, AFilterThatDoesNotEvaluateIsShownAndTheBrowseOpensUnfiltered) {
+  BrowseArguments args;
+  args.filter = "C10:Nothing = 1";
+  TableBrowseWindow w(*catalogue->find("FLC10"), args);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().caption, "Illegal filter");
+  EXPECT_NE(port.shown.back().text.find("|C10:Nothing = 1"), std::string::npos);
+  EXPECT_EQ(w.view()->model()->rowCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableBrowseWindowTest, AnInsertCancelledInTheEditorLeavesNoRecordAndNoNumberUsed) {
+  setDefaultRecordFormRunner([](RecordEditForm&) -> BYTE { return 0; });
+  auto w = open("FLS90");
+  w->insertRecord();
+  EXPECT_EQ(w->view()->model()->rowCount(), 0);
+  auto& s90 = session->access<FLS90>();
+  s90.open();
+  EXPECT_EQ(s90.records(), 0);
+  s90.close();
+  EXPECT_EQ(w->keys().size(), FLS90::desc().keys.size());
+  EXPECT_EQ(w->keys().front().KEYORDER, "+S90:RateNumber");
+  setDefaultRecordFormRunner({});
+}
+
+} // namespace
