@@ -1,6 +1,14 @@
 #include "tablebrowser/table_filter.h"
 
+#include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
+#include "ui/pro_queue.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <cstring>
 #include <limits>
@@ -105,12 +113,105 @@ const std::vector<FieldTest>& TableFilter::storeTests() const {
   return m_state->tests;
 }
 
-void TableFilter::applyTo(Cursor& cursor) const {
-  cursor.setTests(m_state->tests);
-  cursor.setFilter([state = m_state](const void* record) {
+std::function<bool(const void*)> TableFilter::predicate() const {
+  return [state = m_state](const void* record) {
     std::memcpy(state->buffer.data(), record, state->buffer.size());
     return state->expression->test(state->scope);
-  });
+  };
+}
+
+void TableFilter::applyTo(Cursor& cursor) const {
+  cursor.setTests(m_state->tests);
+  cursor.setFilter(predicate());
+}
+
+// ---- the filter editor's saved texts ----
+
+#define FILTERTEXTQ_FIELDS(F)                                                                      \
+  F(TEXTNAME, ::ptl::String<80>, "@s80", "The name of a saved text")                               \
+  F(TEXT, ::ptl::String<FilterTextHistory::kMaxText>, "@s255", "The saved text")
+#define FILTERTEXTQ_KEYS(K)
+PTL_DECLARE_RECORD(FILTERTEXTQ, FILTERTEXTQ_FIELDS, FILTERTEXTQ_KEYS)
+PTL_DEFINE_RECORD(FILTERTEXTQ, FILTERTEXTQ_FIELDS, FILTERTEXTQ_KEYS,
+                  {.label = "TextQ", .prefix = "TQ"})
+
+FilterTextHistory::FilterTextHistory(std::string directory, const std::string& title,
+                                     UserPort* port)
+    : m_port(port) {
+  std::string name = "Filter_" + clippedText(title);
+  PROQCLASS::LEGALIZEFILENAME(name);
+  m_path = (std::filesystem::path(directory.empty() ? "." : directory) / (name + ".xml")).string();
+}
+
+void FilterTextHistory::load() {
+  m_entries.clear();
+  std::error_code ec;
+  if (!std::filesystem::exists(m_path, ec))
+    return;
+  // The import takes what it can from a damaged file; a file that is not whole is refused here.
+  QFile file(QString::fromStdString(m_path));
+  bool whole = file.open(QIODevice::ReadOnly);
+  if (whole) {
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd())
+      xml.readNext();
+    whole = !xml.hasError();
+  }
+  if (!whole) {
+    if (m_port)
+      m_port->message("The saved filters in " + m_path + " cannot be read.|They are left out.",
+                      "Filter", Icon::Exclamation);
+    return;
+  }
+  Queue<FILTERTEXTQ> q;
+  PROQCLASS io(m_port);
+  if (!io.IMPORTFROMXML(m_path, q, "Filters", "Filter", 0)) {
+    // Told by the import; the texts start afresh and the next save replaces the file.
+    return;
+  }
+  for (std::int64_t i = 1; i <= q.records(); ++i) {
+    q.get(i);
+    m_entries.push_back({std::string(clipped(q.buffer().TEXTNAME.view())),
+                         std::string(clipped(q.buffer().TEXT.view()))});
+  }
+}
+
+bool FilterTextHistory::write() {
+  Queue<FILTERTEXTQ> q;
+  for (const auto& e : m_entries) {
+    q.clearBuffer();
+    q.buffer().TEXTNAME = e.name;
+    q.buffer().TEXT = e.text;
+    q.add();
+  }
+  PROQCLASS io(m_port);
+  return io.EXPORTTOXML(q, "Filters", m_path, "Filter") == 1;
+}
+
+bool FilterTextHistory::save(const std::string& name, const std::string& text) {
+  std::string n = clippedText(name);
+  if (n.find_first_not_of(' ') == std::string::npos)
+    return false;
+  std::string t = text.substr(0, std::min(text.size(), kMaxText));
+  auto same =
+      std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.name == n; });
+  if (same != m_entries.end()) {
+    same->text = t;
+  } else {
+    auto at = std::lower_bound(m_entries.begin(), m_entries.end(), n,
+                               [](const Entry& e, const std::string& k) { return e.name < k; });
+    m_entries.insert(at, {n, t});
+  }
+  return write();
+}
+
+bool FilterTextHistory::remove(const std::string& name) {
+  auto gone = std::find_if(m_entries.begin(), m_entries.end(),
+                           [&](const Entry& e) { return e.name == name; });
+  if (gone == m_entries.end())
+    return false;
+  m_entries.erase(gone);
+  return write();
 }
 
 // ---- the browse window's filters ----

@@ -14,6 +14,7 @@
 #include "platform/records/store.h"
 #include "tablebrowser/query_by_example.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ public:
   bool test(const void* record) const;
   // The comparisons the store can test itself (a part of the filter; never more than it).
   const std::vector<FieldTest>& storeTests() const;
+  // The test as a function of the record, for a list's sort order (with storeTests()).
+  std::function<bool(const void*)> predicate() const;
   // Makes the cursor read only the records that pass.
   void applyTo(Cursor& cursor) const;
 
@@ -98,6 +101,38 @@ private:
   std::optional<TableFilter> m_filter;
   std::string m_filterName;
   LONG m_resetCounter = 0;
+};
+
+// The named filter texts of the filter editor, kept per editor title in "Filter_" + the title
+// (made a legal file name) + ".xml": root "Filters", one "Filter" element per text with its
+// "textname" and "text". A file that cannot be read is reported and taken as empty; it is
+// replaced at the next save.
+class FilterTextHistory {
+public:
+  static constexpr std::size_t kMaxText = 4096;
+
+  FilterTextHistory(std::string directory, const std::string& title, UserPort* port);
+
+  const std::string& path() const { return m_path; }
+  // Reads the file (a missing one gives none).
+  void load();
+  struct Entry {
+    std::string name;
+    std::string text;
+  };
+  const std::vector<Entry>& entries() const { return m_entries; }
+  // Adds the text under its name in name order, or replaces the text of a known name (exact
+  // match), and writes the file. False when the name is blank or the file cannot be written.
+  bool save(const std::string& name, const std::string& text);
+  // Removes the entry and writes the file at once.
+  bool remove(const std::string& name);
+
+private:
+  bool write();
+
+  std::string m_path;
+  UserPort* m_port;
+  std::vector<Entry> m_entries;
 };
 
 } // namespace ptl

@@ -225,6 +225,41 @@ TEST_F(TableFilterTest, SavedQueriesComeBackAndUnreadableOnesAreLeftOut) {
   EXPECT_TRUE(saved.names().empty());
 }
 
+TEST_F(TableFilterTest, FilterTextsAreKeptPerEditorTitleAndADamagedFileStartsAfresh) {
+  const std::string title = "Filter: C:\\data\\FLC10";
+  FilterTextHistory history(dir.str(), title, &port);
+  EXPECT_EQ(history.path(), (dir / "Filter_Filter_ C__data_FLC10.xml").string());
+  history.load();
+  EXPECT_TRUE(history.entries().empty());
+  ASSERT_TRUE(history.save("tagged", "C10:Checked = 1"));
+  ASSERT_TRUE(history.save("desc", "C10:CampDesc = 'a < b & \"c\"'"));
+  ASSERT_TRUE(history.save("tagged", "C10:Checked = 0"));
+  EXPECT_FALSE(history.save("  ", "x"));
+
+  FilterTextHistory again(dir.str(), title, &port);
+  again.load();
+  ASSERT_EQ(again.entries().size(), 2u);
+  EXPECT_EQ(again.entries()[0].name, "desc");
+  EXPECT_EQ(again.entries()[0].text, "C10:CampDesc = 'a < b & \"c\"'");
+  EXPECT_EQ(again.entries()[1].text, "C10:Checked = 0");
+  ASSERT_TRUE(again.remove("desc"));
+  EXPECT_TRUE(port.shown.empty());
+
+  {
+    std::ofstream broken(history.path(), std::ios::trunc);
+    broken << "<?xml version=\"1.0\"?>\n<Filters>\n<Filter>\n<textname>x</text";
+  }
+  FilterTextHistory damaged(dir.str(), title, &port);
+  damaged.load();
+  EXPECT_TRUE(damaged.entries().empty());
+  EXPECT_FALSE(port.shown.empty()) << "the damage is told";
+  ASSERT_TRUE(damaged.save("fresh", "C10:Checked = 1"));
+  FilterTextHistory fresh(dir.str(), title, &port);
+  fresh.load();
+  ASSERT_EQ(fresh.entries().size(), 1u);
+  EXPECT_EQ(fresh.entries()[0].name, "fresh");
+}
+
 // The comparisons the store tests itself must never let through fewer records than the
 // evaluator, whatever the field's kind, places and the side the constant stands on.
 TEST_F(TableFilterTest, TheStoreAndTheEvaluatorAgree) {
