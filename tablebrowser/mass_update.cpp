@@ -307,7 +307,7 @@ MassUpdate::Step MassUpdate::runBatch() {
     if (m_port)
       m_port->message("Mass update stopped: nothing of its last batch was written.|" + m_failure +
                           "|Records updated before it: " + std::to_string(m_done),
-                      "Mass update", Icon::Exclamation);
+                      atRecord ? "Mass update" : "Logout Error", Icon::Exclamation);
     return Step::Failed;
   }
   m_done += written;

@@ -287,7 +287,7 @@ void MassUpdateWindow::update() {
 
 void MassUpdateWindow::runNextBatch(QDialog* progress, QLabel* count, QProgressBar* bar) {
   MassUpdate::Step step = m_run->runBatch();
-  count->setText(QString::number(m_run->done()));
+  count->setText(tr("Records updated: %1 of %2").arg(m_run->done()).arg(m_run->total()));
   bar->setValue(m_run->percent());
   if (step == MassUpdate::Step::More) {
     QTimer::singleShot(0, progress, [=, this] { runNextBatch(progress, count, bar); });

@@ -46,10 +46,12 @@ QueryByExamplePanel::QueryByExamplePanel(const FileDesc& desc, BrowseFilters& fi
   m_rows->setHorizontalHeaderLabels(
       {tr("Column"), tr("Operator"), tr("Value/Expression"), tr("Connecting Operator")});
   m_rows->horizontalHeader()->setSectionResizeMode(ColValue, QHeaderView::Stretch);
-  m_rows->setColumnWidth(ColColumn, 170);
-  m_rows->setColumnWidth(ColOperator, 100);
-  m_rows->setColumnWidth(ColConnector, 130);
+  m_rows->setColumnWidth(ColColumn, 140);
+  m_rows->setColumnWidth(ColOperator, 90);
+  m_rows->setColumnWidth(ColConnector, 135);
   m_rows->verticalHeader()->setDefaultSectionSize(24);
+  m_rows->verticalHeader()->hide();
+  m_rows->setMinimumWidth(480);
   m_rows->setAcceptDrops(true);
   m_rows->viewport()->setAcceptDrops(true);
   m_rows->viewport()->installEventFilter(this);
