@@ -1,6 +1,8 @@
 #include "tablebrowser/mass_update.h"
 
+#include "data/library_frame.h"
 #include "platform/base/picture.h"
+#include "platform/base/process.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -107,8 +109,22 @@ public:
   Level change(FileManager& file) override { return file.session().relation(file.desc()).update(); }
 };
 
+// Unless the program says otherwise: the backup program of the program directory, opened on the
+// data set and waited for; a backup counts as made when it ends without an error.
+bool runBackupProgram(Session& session) {
+  const auto [programDir, dataDir] = globals().read([](const Globals& g) {
+    return std::pair{g.PROGRAMDIR.str(), g.DATADIR.str()};
+  });
+  std::string program = findProgram("ptlback", programDir);
+  if (program.empty())
+    return false;
+  std::string folder = !session.dataDir.empty() ? session.dataDir : dataDir;
+  RunResult r = runAndWait(program, {}, folder.empty() ? programDir : folder, programDir);
+  return r.started && r.exitCode == 0;
+}
+
 MassUpdateBackup& backupHook() {
-  static MassUpdateBackup hook;
+  static MassUpdateBackup hook = [](Session& session) { return runBackupProgram(session); };
   return hook;
 }
 

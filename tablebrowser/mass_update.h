@@ -64,8 +64,9 @@ public:
 // the record.
 std::unique_ptr<MassUpdateWriter> browseRecordWriter(bool cascade);
 
-// How the data set is backed up before a mass update: the main program points this at its
-// backup. It returns when the backup is done: true when it was made. Unset, no backup is offered.
+// How the data set is backed up before a mass update. It returns when the backup is done: true
+// when it was made. By default the backup program of the program directory is opened on the data
+// set and waited for; set empty, no backup is offered.
 using MassUpdateBackup = std::function<bool(Session& session)>;
 void setMassUpdateBackup(MassUpdateBackup backup);
 const MassUpdateBackup& massUpdateBackup();

@@ -45,11 +45,11 @@ std::optional<FieldTest> storeTest(const FileDesc& desc, const Expression::Condi
   }
   if (!c.literal.isNumber())
     return std::nullopt;
+  // A real is read by the evaluator as a number of limited places, which the store's double
+  // need not equal at the edge; reals are left to the evaluator.
+  if (f.type == FieldType::Real || f.type == FieldType::SReal)
+    return std::nullopt;
   Number n = c.literal.number();
-  if (f.type == FieldType::Real || f.type == FieldType::SReal) {
-    t.value = n.toDouble();
-    return t;
-  }
   // Whole numbers and decimals are stored as integers scaled by their places.
   int places = f.type == FieldType::Decimal ? f.places : 0;
   int128 scaled = n.scaledTo(places);

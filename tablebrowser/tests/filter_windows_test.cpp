@@ -85,6 +85,12 @@ void click(QWidget* w, const char* button) {
 
 class FilterWindowsTest : public test::DataFolderTest {
 protected:
+  void TearDown() override {
+    setMassUpdateBackup(kept);
+    DataFolderTest::TearDown();
+  }
+  MassUpdateBackup kept = massUpdateBackup();
+
   void SetUp() override {
     DataFolderTest::SetUp();
     session = newSession();
@@ -240,6 +246,11 @@ TEST_F(FilterWindowsTest, MassUpdateSetsValuesAndRunsInBatches) {
   BrowseFilters filters(FLC10::desc(), &port);
   ASSERT_EQ(filters.setTypedFilter("C10:Checked = 0"), BrowseFilters::Outcome::Set);
   std::vector<int> chosen;
+  bool backedUp = false;
+  setMassUpdateBackup([&](Session& s) {
+    backedUp = &s == session.get();
+    return true;
+  });
   ModalScript script;
   script.on("?SELECTCOLUMNSWINDOW", [&](QWidget* w) {
     auto* list = child<QListWidget>(w, "?TAGLIST");
@@ -260,6 +271,7 @@ TEST_F(FilterWindowsTest, MassUpdateSetsValuesAndRunsInBatches) {
     EXPECT_EQ(child<QTableWidget>(w, "?EDITFIELDQ")->item(0, 1)->text(), "C10:CampDesc & ' (old)'");
     picture(w, "mass_update_window.png");
     port.answerButton(ButtonYes); // "Confirm"
+    port.answerButton(ButtonYes); // the backup first
     click(w, "?UPDATEBUTTON");
     click(w, "?MASSCLOSEBUTTON");
   });
@@ -274,6 +286,8 @@ TEST_F(FilterWindowsTest, MassUpdateSetsValuesAndRunsInBatches) {
   EXPECT_EQ(port.shown[0].text,
             "Changes will be final, backup table before update||Apply changes to records "
             "according to the current filter ?|");
+  EXPECT_TRUE(backedUp);
+  EXPECT_EQ(port.shown[1].text, "Make a backup of the data set before the update?");
   EXPECT_NE(port.shown.back().text.find("Number of records updated: 2||Time taken: "),
             std::string::npos)
       << port.shown.back().text;
@@ -298,6 +312,7 @@ TEST_F(FilterWindowsTest, TheProgressWindowShowsTheCountAndCanStop) {
     }
     ASSERT_TRUE(tx.commit());
   }
+  setMassUpdateBackup({}); // no backup offered
   MassUpdateWindow w(*session, FLC10::desc(), MassUpdateMode::Basic, nullptr, FLC10::CampCodeKey);
   w.RECORDSPERUPDATE = 1;
   w.setChosenFields({FLC10::desc().fieldIndex("Checked")});

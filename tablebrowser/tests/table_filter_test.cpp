@@ -306,6 +306,9 @@ TEST_F(TableFilterTest, TheStoreAndTheEvaluatorAgree) {
   }
   EXPECT_EQ(TableFilter::make(FLT10::desc(), "T10:Weight > 255.5")->storeTests().size(), 1u);
   EXPECT_TRUE(TableFilter::make(FLT10::desc(), "T10:TrCode = '5'")->storeTests().empty());
+  // Reals are judged by the evaluator alone: its numbers and the store's doubles may part at
+  // the last places.
+  EXPECT_TRUE(TableFilter::make(FLV01::desc(), "V01:Cost >= 0.1")->storeTests().empty());
 }
 
 } // namespace
