@@ -19,21 +19,38 @@ namespace ptl::reporting {
 // One control's value in one print of its band, and its text as printed. A long report holds
 // millions of cells, so a cell is small: a number is kept as its scaled digits, a date as its
 // day, a text's value is the text it shows, and the text itself lies in its model's store.
+// A cell's text as its model's store keeps it: a view in fewer bytes than std::string_view, so
+// that a cell takes 32 bytes.
+class CellText {
+public:
+  CellText() = default;
+  CellText(std::string_view text) // NOLINT: a view converts both ways
+      : m_data(text.data()), m_size(static_cast<std::uint32_t>(text.size())) {}
+  operator std::string_view() const { return {m_data, m_size}; }
+  std::string_view view() const { return {m_data, m_size}; }
+  bool empty() const { return m_size == 0; }
+
+private:
+  const char* m_data = "";
+  std::uint32_t m_size = 0;
+};
+
 struct Cell {
   enum class Kind : std::uint8_t { None, Text, Number, Date };
 
+  // In this order the kind and places sit in the text's last padding bytes.
   const Control* control = nullptr;
-  std::string_view text;
-  Kind kind = Kind::None;
-  std::int8_t places = 0;  // numbers: the places of `scaled`
   std::int64_t scaled = 0; // numbers: the value times 10^places; dates: the day number
+  [[no_unique_address]] CellText text;
+  Kind kind = Kind::None;
+  std::int8_t places = 0; // numbers: the places of `scaled`
 
   CellValue value() const {
     switch (kind) {
     case Kind::None:
       break;
     case Kind::Text:
-      return std::string(text);
+      return std::string(text.view());
     case Kind::Number:
       return Number::scaled(scaled, places);
     case Kind::Date:
@@ -42,6 +59,8 @@ struct Cell {
     return NoValue{};
   }
 };
+
+static_assert(sizeof(Cell) <= 32, "a long report holds millions of cells");
 
 struct PrintedBand {
   const Band* band = nullptr;
@@ -80,7 +99,7 @@ struct PrintedBand {
   // The text of a control's cell; "" when it has none.
   std::string text(const Control& control) const {
     const Cell* c = cell(control);
-    return c ? std::string(c->text) : std::string();
+    return c ? std::string(c->text.view()) : std::string();
   }
   bool shows(const Control& control) const {
     for (const Control* h : hidden)

@@ -1,0 +1,89 @@
+#pragma once
+// The table browser's writes on a record of any data file: insert, change and delete, each in one
+// transaction and under the dictionary's relation rules, so that nothing the browser does leaves a
+// record pointing at a parent that is not there.
+//
+// Two ways to save or delete, as the browser's questions offer them:
+//  - Plain ("Yes"): the record alone. Refused, with nothing changed, while records of a related
+//    file depend on it: a delete of a record that has children, or a change of a linking field
+//    that children hold.
+//  - Cascade: the relation rules of the dictionary: a restrict rule refuses, a cascade rule
+//    carries the delete or the new linking value on to the children, a clear rule blanks their
+//    linking field; all in the one transaction of the write.
+// Either way a record whose linking field names a parent must find that parent (insert, change).
+//
+// Messages go through the file manager's error handler (the framework's catalogue) or, for the
+// browser's own refusals, through the session's UserPort. Results are levels: Benign when the
+// write landed, anything else when it did not (and then nothing landed).
+
+#include "platform/framework/error_handler.h"
+#include "platform/records/descriptor.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ptl {
+
+class FileManager;
+class UserPort;
+enum Response : BYTE;
+
+// Plain is the "Yes" of the browser's questions, Cascade its "Cascade" (the record editor's save
+// results 1 and 2).
+enum class WriteRule : BYTE { Plain = 1, Cascade = 2 };
+
+// Files the browser shows but never writes: the control tables that guard the year-end closing
+// and the register of data sets.
+bool isReadOnlyTable(const FileDesc& desc);
+
+// The value `text` gives field `field`, read through `picture` when one is given (a date picture
+// reads a date, a number picture a number with its marks); std::nullopt with `problem` filled
+// when the text is no value of the field: not a number for a number field, not a date for a date
+// picture, or a number the field cannot hold.
+std::optional<FieldValue> fieldValueOfText(const FileDesc& desc, int field, std::string_view text,
+                                           std::string_view picture = {},
+                                           std::string* problem = nullptr);
+
+// Stores `text` into field `field` of `record`, or refuses it with a message through `port`
+// ("Invalid Value", exclamation) and leaves the record as it was. Benign when stored, User when
+// refused. The browser's edit in place and the record editor store every typed value this way:
+// text that is not a number is never stored as 0.
+Level storeFieldText(const FileDesc& desc, void* record, int field, std::string_view text,
+                     UserPort* port, std::string_view picture = {});
+
+class RecordWrites {
+public:
+  // Writes the buffer of `file` (the session's manager of the browsed file).
+  explicit RecordWrites(FileManager& file);
+
+  // Adds the buffer as a new record. A failed insert gives back the number it was given.
+  Level insert();
+  // Writes the buffer over the record last read into it.
+  Level change(WriteRule rule);
+  // Deletes the record last read into the buffer (no further question).
+  Level remove(WriteRule rule);
+  // An insert that was abandoned after its record was numbered: the number is given back.
+  void abandonInsert();
+
+  // Whether the file may be written; shows the refusal when not.
+  bool writable();
+
+private:
+  Level refuseReadOnly();
+  // The parents that a record's linking fields name; those unchanged from `old` are not looked
+  // up again. Benign when every one is there, else the level of the message shown.
+  Level checkParents(const void* record, const void* old);
+  // Whether records of a related file depend on `record` through a rule (for a change: through a
+  // linking field that differs in `changed`). Benign when none, else the level of the message.
+  Level checkNoDependents(const void* record, const void* changed, int* restrictedField);
+
+  FileManager& m_file;
+};
+
+// The browse's delete of its highlighted record (in the buffer): asks "Delete the highlighted
+// record" (Yes, Cascade, No; No the default) and deletes it plainly or with the relation rules.
+// RequestCompleted when the record went, else RequestCancelled.
+Response deleteHighlightedRecord(FileManager& file, UserPort* port);
+
+} // namespace ptl
