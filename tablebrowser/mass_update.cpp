@@ -7,6 +7,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
+#include "tablebrowser/record_writes.h"
 #include "tablebrowser/table_filter.h"
 
 #include <algorithm>
@@ -104,9 +105,13 @@ private:
   UserPort* m_errorsPort;
 };
 
-class RelationWriter : public MassUpdateWriter {
+class BrowseWriter : public MassUpdateWriter {
 public:
-  Level change(FileManager& file) override { return file.session().relation(file.desc()).update(); }
+  explicit BrowseWriter(bool cascade) : m_rule(cascade ? WriteRule::Cascade : WriteRule::Plain) {}
+  Level change(FileManager& file) override { return RecordWrites(file).change(m_rule); }
+
+private:
+  WriteRule m_rule;
 };
 
 // Unless the program says otherwise: the backup program of the program directory, opened on the
@@ -130,8 +135,8 @@ MassUpdateBackup& backupHook() {
 
 } // namespace
 
-std::unique_ptr<MassUpdateWriter> browseRecordWriter(bool) {
-  return std::make_unique<RelationWriter>();
+std::unique_ptr<MassUpdateWriter> browseRecordWriter(bool cascade) {
+  return std::make_unique<BrowseWriter>(cascade);
 }
 
 void setMassUpdateBackup(MassUpdateBackup backup) {
@@ -157,15 +162,19 @@ std::vector<MassUpdateError> MassUpdate::setValues(std::vector<MassUpdateColumn>
   // Basic values are tried on a record of their own; the buffer is the one being edited.
   std::vector<char> scratch(desc.recordSize);
   clearRecord(desc, scratch.data());
-  Scope scratchScope;
-  scratchScope.bindRecord(desc, scratch.data());
   for (auto& c : columns) {
     const std::string label = desc.fieldLabel(c.field);
     c.value = oneLine(std::move(c.value));
     if (m_mode == MassUpdateMode::Basic) {
-      // An empty value writes a blank text or zero.
-      if (!assign(scratchScope, label, Value(c.value))) {
-        errors.push_back({c.value, "", "'" + c.value + "' is not a value for " + label});
+      // Read through the field's picture, as the record form reads it; an empty value writes a
+      // blank text or zero. A text wider than its field is refused, never cut.
+      const FieldDesc& f = desc.fields[c.field];
+      std::string problem = "is wider than the field";
+      std::optional<FieldValue> v;
+      if (!isTextField(f) || clipped(c.value).size() <= f.width)
+        v = fieldValueOfText(desc, c.field, c.value, f.picture, &problem);
+      if (!v || !setField(desc, scratch.data(), c.field, *v)) {
+        errors.push_back({c.value, "", "'" + c.value + "' " + problem + " (" + label + ")"});
         expressions.emplace_back();
         continue;
       }

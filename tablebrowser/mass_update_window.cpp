@@ -2,6 +2,7 @@
 
 #include "platform/framework/file_manager.h"
 #include "platform/framework/user_port.h"
+#include "tablebrowser/record_writes.h"
 #include "tablebrowser/table_filter.h"
 
 #include <QDialogButtonBox>
@@ -61,6 +62,9 @@ void MassUpdateWindow::setChosenFields(std::vector<int> fields) {
 bool MassUpdateWindow::init() {
   FileManager& file = session().manager(m_desc);
   if (!openFiles({&file}))
+    return false;
+  // A table the browser never writes is refused before anything is chosen.
+  if (!RecordWrites(file).writable())
     return false;
   clearRecord(m_desc, file.buffer());
   m_run = std::make_unique<MassUpdate>(file, m_mode, *m_writer, session().userPort());

@@ -93,7 +93,7 @@ public:
         p->message("Creating Related Record Failed: no parent", "Field check", Icon::Exclamation);
       return Level::User;
     }
-    return file.session().relation(file.desc()).update();
+    return browseRecordWriter(false)->change(file);
   }
   std::string m_code;
 };
@@ -127,6 +127,42 @@ TEST_F(MassUpdateTest, BatchesStopWhenAWriteIsRefusedOrTheUserStops) {
   d = descriptions();
   EXPECT_EQ(std::count(d.begin(), d.end(), "Again"), 10);
   EXPECT_EQ(again.done(), 10);
+}
+
+TEST_F(MassUpdateTest, ChangesGoThroughTheRelationRules) {
+  addCamps(3);
+  auto& a01 = session->access<FLA01>();
+  ASSERT_EQ(a01.open(), Level::Benign);
+  a01.record.clear();
+  a01.record.AnimalCode = "A1";
+  a01.record.CampCode = campCode(1);
+  ASSERT_EQ(a01.insert(), Level::Benign);
+  const std::vector<MassUpdateColumn> newCodes = {
+      {field("CampCode"), "'Q' & SUB(C10:CampCode, 2, 2)"}};
+
+  // Plainly: the camp that has animals may not take a new code, and its batch stays as it was.
+  MassUpdate plain(camps(), MassUpdateMode::Extended, *writer, &port);
+  plain.RECORDSPERUPDATE = 2;
+  ASSERT_TRUE(plain.setValues(newCodes).empty());
+  ASSERT_TRUE(plain.start(FLC10::CampCodeKey, nullptr));
+  EXPECT_EQ(plain.runBatch(), MassUpdate::Step::Failed);
+  EXPECT_NE(plain.failure().find("C10:CampCode = " + campCode(1)), std::string::npos)
+      << plain.failure();
+  Cursor c(camps().table(), FLC10::CampCodeKey);
+  FLC10 rec;
+  ASSERT_TRUE(c.next(&rec));
+  EXPECT_EQ(rec.CampCode, campCode(0)) << "the batch is rolled back whole";
+
+  // With the cascade the animals follow their camp.
+  auto cascading = browseRecordWriter(true);
+  MassUpdate cascade(camps(), MassUpdateMode::Extended, *cascading, &port);
+  ASSERT_TRUE(cascade.setValues(newCodes).empty());
+  ASSERT_TRUE(cascade.start(FLC10::CampCodeKey, nullptr));
+  EXPECT_EQ(cascade.runBatch(), MassUpdate::Step::Done);
+  a01.record.clear();
+  a01.record.AnimalCode = "A1";
+  ASSERT_EQ(a01.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  EXPECT_EQ(a01.record.CampCode, "Q01");
 }
 
 TEST_F(MassUpdateTest, EachPickedRecordIsChangedOnceEvenWhenItsKeyMoves) {
