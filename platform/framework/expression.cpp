@@ -973,6 +973,51 @@ std::vector<std::string> Expression::names() const {
   return r;
 }
 
+std::vector<Expression::Condition> Expression::conditions() const {
+  using C = Condition::Compare;
+  std::vector<Condition> out;
+  auto collect = [&](const Node& n, auto& self) -> void {
+    if (n.op == Op::And) {
+      for (const auto& a : n.args)
+        self(*a, self);
+      return;
+    }
+    C compare, turned;
+    switch (n.op) {
+    case Op::Eq:
+      compare = turned = C::Eq;
+      break;
+    case Op::Ne:
+      compare = turned = C::Ne;
+      break;
+    case Op::Lt:
+      compare = C::Lt, turned = C::Gt;
+      break;
+    case Op::Gt:
+      compare = C::Gt, turned = C::Lt;
+      break;
+    case Op::Le:
+      compare = C::Le, turned = C::Ge;
+      break;
+    case Op::Ge:
+      compare = C::Ge, turned = C::Le;
+      break;
+    default:
+      return;
+    }
+    if (n.args.size() != 2)
+      return;
+    const Node& l = *n.args[0];
+    const Node& r = *n.args[1];
+    if (l.op == Op::Name && r.op == Op::Literal && !r.literal.isError())
+      out.push_back({m_tree->names[l.nameIndex].name, compare, r.literal});
+    else if (l.op == Op::Literal && r.op == Op::Name && !l.literal.isError())
+      out.push_back({m_tree->names[r.nameIndex].name, turned, l.literal});
+  };
+  collect(*m_tree->root, collect);
+  return out;
+}
+
 // ---- evaluation ----
 
 namespace {

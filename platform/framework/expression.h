@@ -151,6 +151,18 @@ public:
   // The names the expression reads, as written, each once.
   std::vector<std::string> names() const;
 
+  // A comparison of a name with a constant that must hold for the expression to be true.
+  struct Condition {
+    enum class Compare { Eq, Ne, Lt, Le, Gt, Ge };
+    std::string name; // as written
+    Compare compare;  // name <compare> literal (turned round when the constant stood first)
+    Value literal;
+  };
+  // The terms joined by AND at the top of the expression that compare a name with a constant
+  // (`A01:Status = 0 AND A01:CampCode = 'K1'`). A store may use them to pass over records before
+  // the expression itself is evaluated; the expression stays the judge of every record.
+  std::vector<Condition> conditions() const;
+
 private:
   struct Node;
   struct Tree;

@@ -647,20 +647,42 @@ std::string params(int n) {
 } // namespace
 
 std::string Cursor::rangeWhere(int&) const {
-  if (m_rangeComponents == 0)
-    return "";
-  std::string rv = rowValue(m_rangeComponents);
-  return " AND " + rv + ">=" + params(m_rangeComponents) + " AND " + rv +
-         "<=" + params(m_rangeComponents);
+  std::string where;
+  if (m_rangeComponents > 0) {
+    std::string rv = rowValue(m_rangeComponents);
+    where = " AND " + rv + ">=" + params(m_rangeComponents) + " AND " + rv +
+            "<=" + params(m_rangeComponents);
+  }
+  for (const FieldTest& t : m_tests) {
+    static const char* const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+    const FieldDesc& f = m_table.desc().fields[t.field];
+    bool text = f.type == FieldType::String || f.type == FieldType::CString;
+    where += " AND " + m_table.fieldExpr(t.field) + (text ? " COLLATE BINARY" : "") +
+             ops[static_cast<int>(t.compare)] + "?";
+  }
+  return where;
 }
 
 void Cursor::bindRange(Statement& s, int& param) const {
-  if (m_rangeComponents == 0)
-    return;
-  bindFields(s, param, m_rangeComponents, m_low.data());
-  param += m_rangeComponents;
-  bindFields(s, param, m_rangeComponents, m_high.data());
-  param += m_rangeComponents;
+  if (m_rangeComponents > 0) {
+    bindFields(s, param, m_rangeComponents, m_low.data());
+    param += m_rangeComponents;
+    bindFields(s, param, m_rangeComponents, m_high.data());
+    param += m_rangeComponents;
+  }
+  for (const FieldTest& t : m_tests) {
+    if (auto* i = std::get_if<std::int64_t>(&t.value))
+      s.bind(param++, *i);
+    else if (auto* d = std::get_if<double>(&t.value))
+      s.bind(param++, *d);
+    else
+      s.bind(param++, std::get<std::string>(t.value));
+  }
+}
+
+void Cursor::setTests(std::vector<FieldTest> tests) {
+  m_tests = std::move(tests);
+  toStart();
 }
 
 DbResult Cursor::fill(bool forward) {
@@ -731,6 +753,8 @@ DbResult Cursor::fill(bool forward) {
                                                   orderBy(forward) + limit);
       Statement::Scope scope(s);
       s.bind(1, m_anchorPos);
+      int p = 2;
+      bindRange(s, p);
       if (DbResult r = run(s); !r)
         return r;
     } else {

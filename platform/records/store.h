@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace ptl {
@@ -191,6 +192,17 @@ private:
   std::vector<std::vector<detail::Statement*>> m_fetch;
 };
 
+// A field compared with a constant, for the store to test as it reads. Texts compare byte by byte
+// without trailing spaces, numbers by value (a decimal's constant in its unscaled units, so
+// fractions beyond its places compare exactly as a double).
+struct FieldTest {
+  enum class Compare { Eq, Ne, Lt, Le, Gt, Ge };
+  int field = 0;
+  Compare compare = Compare::Eq;
+  // Texts for text fields; int64 or double (scaled like the field's stored value) for numbers.
+  std::variant<std::int64_t, double, std::string> value;
+};
+
 // Key-ordered (or record-ordered, key -1) reading with read-ahead batches.
 class Cursor {
 public:
@@ -213,6 +225,9 @@ public:
   void setRange(int components, const void* low, const void* high);
   // Skips records for which it returns false.
   void setFilter(std::function<bool(const void*)> filter) { m_filter = std::move(filter); }
+  // Records that fail any of these tests are passed over by the store itself, before the filter
+  // sees them. Empty: none.
+  void setTests(std::vector<FieldTest> tests);
   // Reads only these fields (and those of the order) from the file; the other fields of the
   // records it gives are blank. A filter may look at these fields only. For long scans that need
   // a few fields of wide records.
@@ -251,6 +266,7 @@ private:
   int m_rangeComponents = 0;
   std::vector<char> m_low, m_high;
   std::function<bool(const void*)> m_filter;
+  std::vector<FieldTest> m_tests;
   std::vector<int> m_only; // the fields read, when not all of them
   // Read-ahead: rows already fetched in the current direction.
   bool m_batchForward = true;

@@ -27,6 +27,8 @@ void RecordListModel::prepare(Cursor& c) const {
     m_order.range(low.data(), high.data());
     c.setRange(m_order.rangeComponents, low.data(), high.data());
   }
+  if (!m_order.tests.empty())
+    c.setTests(m_order.tests);
   if (m_order.filter)
     c.setFilter(m_order.filter);
 }

@@ -39,6 +39,8 @@ struct SortOrder {
   int rangeComponents = 0;
   std::function<void(void* low, void* high)> range; // fills the range's bounds
   std::function<bool(const void* record)> filter;
+  // Comparisons the store makes before the filter sees a record (a filter's simple part).
+  std::vector<FieldTest> tests = {};
   // Instead of a key, fields of the caller's choosing (a list re-sorted by a column header).
   std::vector<int> fields = {};
 };

@@ -50,6 +50,11 @@ void Statement::bind(int i, std::int64_t v) {
     sqlite3_bind_int64(m_stmt, i, v);
 }
 
+void Statement::bind(int i, double v) {
+  if (m_stmt)
+    sqlite3_bind_double(m_stmt, i, v);
+}
+
 void Statement::bind(int i, const std::string& v) {
   if (m_stmt)
     sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);

@@ -41,6 +41,7 @@ public:
   void finish();
   void reset();
   void bind(int i, std::int64_t v);
+  void bind(int i, double v);
   void bind(int i, const std::string& v);
   // One field of a record, its text read where it is, without a copy: the record must stay as it
   // is until the statement's last step.

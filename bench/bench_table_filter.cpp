@@ -1,0 +1,153 @@
+// A table browser list of 1,000,000 transaction lines under a typed filter on a field no key has,
+// showing its first page in the order of the animal key, against the raw SQLite query for the same
+// rows in the same run. One filter the store can test itself, one only the evaluator can judge.
+
+#include "bench/ratio_main.h"
+#include "data/dictionary.h"
+#include "platform/framework/session.h"
+#include "platform/windows/record_list.h"
+#include "tablebrowser/table_filter.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using ptl::FLT10;
+
+const int kLines =
+    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000000;
+constexpr int kPage = 60;
+// About one line in 2,000 weighs this much or more, so a page needs a long stretch of the file.
+constexpr int kHeavy = 99900; // hundredths
+
+std::filesystem::path g_dir;
+
+void setUp() {
+  if (!g_dir.empty())
+    return;
+  ptl::registerDictionary();
+  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-filter-" + std::to_string(getpid()));
+  std::filesystem::remove_all(g_dir);
+  std::filesystem::create_directories(g_dir);
+  ptl::Session s;
+  s.dataDir = g_dir.string();
+  auto& t = s.access<FLT10>();
+  t.open();
+  ptl::Transaction tx(t.database());
+  for (int i = 0; i < kLines; ++i) {
+    t.record.clear();
+    char code[16];
+    std::snprintf(code, sizeof code, "%08d", (i * 7919) % 250000);
+    t.record.AnimalCode = code;
+    t.record.Date = 70000 + i % 365;
+    t.record.TrCode = static_cast<ptl::BYTE>(i % 9);
+    t.record.CampCode = "K1";
+    t.record.Weight = ptl::Number::scaled(20000 + (i * 104729LL) % 80000, 2);
+    t.record.Debit = ptl::Number::scaled(i % 100000, 2);
+    t.insert();
+  }
+  tx.commit();
+}
+
+sqlite3* rawOpen() {
+  sqlite3* db = nullptr;
+  sqlite3_open((g_dir / "pastrel.db").c_str(), &db);
+  sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr,
+                           [](void*, int la, const void* a, int lb, const void* b) {
+                             return ptl::compareNoCase(
+                                 {static_cast<const char*>(a), static_cast<std::size_t>(la)},
+                                 {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
+                           });
+  return db;
+}
+
+std::string rawRow(sqlite3_stmt* st) {
+  std::string out;
+  for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+      out += reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    else
+      out += static_cast<char>(sqlite3_column_int64(st, c) & 0x3f);
+  }
+  return out;
+}
+
+std::vector<ptl::ListColumn> columns() {
+  const ptl::FileDesc& d = FLT10::desc();
+  return {{"Animal", "@s12", d.fieldIndex("AnimalCode"), 40, Qt::AlignLeft, {}},
+          {"Date", "@n6", d.fieldIndex("Date"), 20, Qt::AlignLeft, {}},
+          {"Weight", "@N7.2B", d.fieldIndex("Weight"), 30, Qt::AlignRight, {}}};
+}
+
+void browseFirstPage(benchmark::State& state, const std::string& text) {
+  setUp();
+  for (auto _ : state) {
+    ptl::Session s;
+    s.dataDir = g_dir.string();
+    auto& t = s.access<FLT10>();
+    t.open();
+    ptl::BrowseFilters filters(FLT10::desc(), nullptr);
+    if (filters.setTypedFilter(text) != ptl::BrowseFilters::Outcome::Set)
+      state.SkipWithError("the filter was refused");
+    ptl::RecordListModel model(t, columns());
+    model.setPageSize(kPage);
+    model.setOrder(
+        {FLT10::AnimKey, 0, {}, filters.filter()->predicate(), filters.filter()->storeTests()});
+    model.reload();
+    std::string shown;
+    for (int r = 0; r < std::min(kPage, model.rowCount()); ++r)
+      for (int c = 0; c < 3; ++c)
+        shown += model.text(r, c);
+    benchmark::DoNotOptimize(shown);
+  }
+}
+
+void BM_FilteredBrowseFirstPage(benchmark::State& state) {
+  browseFirstPage(state, "T10:Weight >= " + std::to_string(kHeavy / 100) + "." +
+                             std::to_string(kHeavy % 100));
+}
+BENCHMARK(BM_FilteredBrowseFirstPage)->Unit(benchmark::kMillisecond);
+
+// Arithmetic on the field: nothing for the store to test, every record is evaluated.
+void BM_EvaluatedBrowseFirstPage(benchmark::State& state) {
+  browseFirstPage(state, "T10:Weight * 2 >= " + std::to_string(kHeavy * 2 / 100));
+}
+BENCHMARK(BM_EvaluatedBrowseFirstPage)->Unit(benchmark::kMillisecond);
+
+void BM_RawFilteredFirstPage(benchmark::State& state) {
+  setUp();
+  for (auto _ : state) {
+    sqlite3* db = rawOpen();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT _pos,* FROM FLT10 WHERE Weight >= ? ORDER BY AnimalCode, _pos "
+                       "LIMIT ?",
+                       -1, &st, nullptr);
+    sqlite3_bind_int(st, 1, kHeavy);
+    sqlite3_bind_int(st, 2, kPage);
+    std::string shown;
+    while (sqlite3_step(st) == SQLITE_ROW)
+      shown += rawRow(st);
+    benchmark::DoNotOptimize(shown);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+}
+BENCHMARK(BM_RawFilteredFirstPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  int rc =
+      ptlbench::runWithRatios(argc, argv,
+                              {{"BM_FilteredBrowseFirstPage", "BM_RawFilteredFirstPage", 3.0},
+                               // Shown for comparison; arithmetic in a filter has no target.
+                               {"BM_EvaluatedBrowseFirstPage", "BM_RawFilteredFirstPage", 1000.0}});
+  std::filesystem::remove_all(g_dir);
+  return rc;
+}
