@@ -13,6 +13,7 @@
 #include "reports/analyses/sales_analysis_windows.h"
 #include "reports/animals/dmi_report.h"
 #include "reports/camps/camp_pickers_windows.h"
+#include "reports/graphs/graph_windows.h"
 #include "reports/lists/list_procedures.h"
 #include "reports/transactions/account_procedures.h"
 #include "reports/transactions/animal_transactions_report.h"
@@ -41,6 +42,7 @@ void loadReportsLibrary() {
   registerTransactionLineReports();
   registerCampPickers(ProcedureRegistry::instance());
   registerDryMatterReport();
+  graphs::registerGraphWindows(ProcedureRegistry::instance());
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(
