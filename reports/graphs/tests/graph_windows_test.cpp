@@ -22,6 +22,7 @@
 #include <QBarSet>
 #include <QClipboard>
 #include <QDateTimeAxis>
+#include <QHeaderView>
 #include <QImage>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -256,6 +257,14 @@ TEST_F(GraphWindowsTest, TheFeedGraphFollowsTheHighlightInTheTypeChosen) {
   trigger(*w, "BarType");
   EXPECT_EQ(barValues(*w), (Values{12.5, 0.75, 0.4, 18, 65}));
   EXPECT_EQ(seriesOf<QLineSeries>(*w, 1), nullptr);
+
+  // A click on a column's heading sorts the list by it; the graph follows the highlight there.
+  QHeaderView* header = w->list()->horizontalHeader();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+  EXPECT_EQ(w->model()->text(0, 1), "Lucerne hay");
+  EXPECT_EQ(w->model()->text(2, 1), "Water");
+  EXPECT_EQ(barValues(*w), (Values{18, 1.2, 0.3, 28, 110}));
 }
 
 // The rations' window is the feeds' over the rations; with no ration it shows an empty graph.
