@@ -14,6 +14,7 @@
 #include "reports/animals/dmi_report.h"
 #include "reports/camps/camp_pickers_windows.h"
 #include "reports/graphs/graph_reports.h"
+#include "reports/graphs/graph_windows.h"
 #include "reports/lists/list_procedures.h"
 #include "reports/transactions/account_procedures.h"
 #include "reports/transactions/animal_transactions_report.h"
@@ -43,6 +44,7 @@ void loadReportsLibrary() {
   registerCampPickers(ProcedureRegistry::instance());
   registerDryMatterReport();
   registerGraphReports(ProcedureRegistry::instance());
+  graphs::registerGraphWindows(ProcedureRegistry::instance());
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
     return int(reporting::runReportFrame(

@@ -1,0 +1,355 @@
+#include "reports/graphs/graph_chart_window.h"
+
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "ui/graph_defaults_windows.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace ptl::graphs {
+
+namespace {
+
+// A day number as the moment a date axis places it: noon, so that no change of clocks moves it
+// to another day.
+qint64 momentOf(double day) {
+  const Ymd d = ymdFromDate(static_cast<int32_t>(day));
+  return QDateTime(QDate(d.year, d.month, d.day), QTime(12, 0)).toMSecsSinceEpoch();
+}
+
+// The graph's columns: the first set's named points in their order, or on a date axis every day
+// that any set has a point on, in date order. Each set's value in each column, where it has one.
+struct Columns {
+  QStringList labels;
+  std::vector<double> xs;
+  std::vector<std::vector<std::optional<double>>> values; // [set][column]
+};
+
+Columns columnsOf(const std::vector<GraphSet>& sets, bool dateAxis) {
+  Columns c;
+  if (dateAxis) {
+    for (const GraphSet& s : sets)
+      for (const GraphPoint& p : s.points)
+        c.xs.push_back(p.x);
+    std::sort(c.xs.begin(), c.xs.end());
+    c.xs.erase(std::unique(c.xs.begin(), c.xs.end()), c.xs.end());
+    for (double x : c.xs)
+      c.labels << QString::fromStdString(formatDate("@d17", static_cast<int32_t>(x)));
+  } else if (!sets.empty()) {
+    for (const GraphPoint& p : sets.front().points) {
+      c.xs.push_back(p.x);
+      c.labels << QString::fromStdString(p.name);
+    }
+  }
+  for (const GraphSet& s : sets) {
+    std::vector<std::optional<double>> row(c.xs.size());
+    for (const GraphPoint& p : s.points) {
+      auto at = std::find(c.xs.begin(), c.xs.end(), p.x);
+      if (at != c.xs.end())
+        row[static_cast<std::size_t>(at - c.xs.begin())] = p.y;
+    }
+    c.values.push_back(std::move(row));
+  }
+  return c;
+}
+
+} // namespace
+
+GraphChartView::GraphChartView(QWidget* parent) : QChartView(parent) {
+  setObjectName("?Insight");
+  setRenderHint(QPainter::Antialiasing);
+  setRubberBand(QChartView::NoRubberBand);
+  m_graph.INIT(0, static_cast<LONG>(GraphType::Bar), 1.0);
+  m_choosePrinter = [this](QPrinter& printer) {
+    QPrintDialog dialog(&printer, this);
+    return dialog.exec() == QDialog::Accepted;
+  };
+}
+
+GraphChartView::~GraphChartView() = default;
+
+void GraphChartView::buildMenu() {
+  delete m_menu;
+  m_menu = new QMenu(this);
+  m_menu->setObjectName("GraphMenu");
+  auto text = [](const std::string& t) { return QString::fromStdString(t); };
+  QAction* copy = m_menu->addAction(text(m_graph.COPYTEXT));
+  copy->setObjectName("Copy");
+  connect(copy, &QAction::triggered, this, &GraphChartView::copyToClipboard);
+  QAction* print = m_menu->addAction(text(m_graph.PRINTTEXT));
+  print->setObjectName("Print");
+  connect(print, &QAction::triggered, this, &GraphChartView::printGraph);
+  QMenu* types = m_menu->addMenu(text(m_graph.GRAPHTYPETEXT));
+  types->setObjectName("SetGraphType");
+  types->menuAction()->setObjectName("SetGraphType");
+  auto* group = new QActionGroup(types);
+  const std::pair<const std::string*, std::pair<const char*, GraphType>> items[] = {
+      {&m_graph.GRAPHTYPELINETEXT, {"LineType", GraphType::Line}},
+      {&m_graph.GRAPHTYPEBARTEXT, {"BarType", GraphType::Bar}},
+      {&m_graph.GRAPHTYPEPARETOTEXT, {"ParetoType", GraphType::Pareto}},
+  };
+  for (const auto& [label, item] : items) {
+    QAction* a = types->addAction(text(*label));
+    a->setObjectName(item.first);
+    a->setCheckable(true);
+    a->setChecked(item.second == m_type);
+    group->addAction(a);
+    connect(a, &QAction::triggered, this, [this, type = item.second] { setGraphType(type); });
+  }
+}
+
+void GraphChartView::setLook(ChartLook look) {
+  m_look = std::move(look);
+  redraw();
+}
+
+void GraphChartView::setSets(std::vector<GraphSet> sets) {
+  m_sets = std::move(sets);
+  redraw();
+}
+
+void GraphChartView::setGraphType(GraphType type) {
+  m_type = type;
+  if (m_menu) {
+    const char* name = type == GraphType::Line     ? "LineType"
+                       : type == GraphType::Pareto ? "ParetoType"
+                                                   : "BarType";
+    if (auto* a = m_menu->findChild<QAction*>(name))
+      a->setChecked(true);
+  }
+  redraw();
+}
+
+QString GraphChartView::valueText(double value) {
+  QString t = QString::number(value, 'f', 3);
+  while (t.endsWith('0'))
+    t.chop(1);
+  if (t.endsWith('.'))
+    t.chop(1);
+  return t == "-0" ? "0" : t;
+}
+
+void GraphChartView::showTip(bool on, double value) {
+  if (!on || !m_look.valueTips) {
+    m_tip.clear();
+    QToolTip::hideText();
+    return;
+  }
+  m_tip = valueText(value);
+  QToolTip::showText(QCursor::pos(), m_tip, this);
+}
+
+void GraphChartView::redraw() {
+  auto* chart = new QChart;
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->setTitle(QString::fromStdString(m_look.title));
+  chart->setBackgroundBrush(m_look.background);
+  chart->setBackgroundPen(QPen(Qt::black));
+  chart->setBackgroundRoundness(0);
+  chart->setMargins(QMargins(4, 4, 10, 4));
+
+  const Columns columns = columnsOf(m_sets, m_look.dateAxis);
+  const std::size_t count = columns.xs.size();
+
+  // The Y axis: fixed, or from 0 (or the least value below it) to the largest value.
+  auto* yAxis = new QValueAxis;
+  yAxis->setLabelFormat("%g");
+  if (m_look.fixedAxis) {
+    yAxis->setRange(m_look.axisMin, m_look.axisMax);
+  } else {
+    double low = 0, high = 0;
+    for (const auto& row : columns.values)
+      for (const auto& v : row)
+        if (v) {
+          low = std::min(low, *v);
+          high = std::max(high, *v);
+        }
+    if (high <= low)
+      high = low + 1;
+    yAxis->setRange(low, high);
+    yAxis->applyNiceNumbers();
+  }
+  chart->addAxis(yAxis, Qt::AlignLeft);
+
+  // The order of the columns: as they come, or for a Pareto graph by the first set's values,
+  // largest first, with the first set's running share of its total.
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i)
+    order[i] = i;
+  std::vector<double> cumulative;
+  if (m_type == GraphType::Pareto && !columns.values.empty()) {
+    std::vector<GraphPoint> points;
+    for (std::size_t i = 0; i < count; ++i)
+      points.push_back({"", static_cast<double>(i), columns.values.front()[i].value_or(0.0)});
+    const std::vector<GraphPoint> ordered = paretoOrder(points);
+    for (std::size_t i = 0; i < count; ++i)
+      order[i] = static_cast<std::size_t>(ordered[i].x);
+    cumulative = cumulativePercentages(ordered);
+  }
+
+  if (m_type == GraphType::Line && m_look.dateAxis) {
+    // Each set's own points on the time line: no set drops to 0 where only the other has a point.
+    auto* xAxis = new QDateTimeAxis;
+    xAxis->setFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    double first = count ? columns.xs.front() : dateFromYmd(2000, 1, 1);
+    double last = count ? columns.xs.back() : first;
+    xAxis->setRange(QDateTime::fromMSecsSinceEpoch(momentOf(first - 1)),
+                    QDateTime::fromMSecsSinceEpoch(momentOf(last + 1)));
+    xAxis->setTickCount(std::clamp(static_cast<int>(count) + 1, 2, 6));
+    xAxis->setLabelsAngle(-90);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    for (const GraphSet& s : m_sets) {
+      auto* line = new QLineSeries;
+      line->setName(QString::fromStdString(s.description));
+      for (const GraphPoint& p : s.points)
+        line->append(static_cast<qreal>(momentOf(p.x)), p.y);
+      chart->addSeries(line);
+      line->attachAxis(xAxis);
+      line->attachAxis(yAxis);
+    }
+  } else {
+    auto* xAxis = new QBarCategoryAxis;
+    QStringList labels;
+    for (std::size_t i : order)
+      labels << columns.labels[static_cast<qsizetype>(i)];
+    xAxis->append(labels);
+    if (m_look.dateAxis && count > 4)
+      xAxis->setLabelsAngle(-90);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    if (m_type == GraphType::Line) {
+      for (std::size_t s = 0; s < m_sets.size(); ++s) {
+        auto* line = new QLineSeries;
+        line->setName(QString::fromStdString(m_sets[s].description));
+        for (std::size_t i = 0; i < count; ++i)
+          if (const auto& v = columns.values[s][order[i]])
+            line->append(static_cast<qreal>(i), *v);
+        chart->addSeries(line);
+        line->attachAxis(xAxis);
+        line->attachAxis(yAxis);
+      }
+    } else {
+      auto* bars = new QBarSeries;
+      for (std::size_t s = 0; s < m_sets.size(); ++s) {
+        auto* set = new QBarSet(QString::fromStdString(m_sets[s].description));
+        for (std::size_t i : order)
+          *set << columns.values[s][i].value_or(0.0);
+        connect(set, &QBarSet::hovered, this,
+                [this, set](bool on, int index) { showTip(on, set->at(index)); });
+        bars->append(set);
+      }
+      for (QBarSet* set : bars->barSets())
+        set->setLabelColor(Qt::black);
+      bars->setLabelsVisible(m_look.dataLabels);
+      bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+      bars->setLabelsFormat("@value");
+      chart->addSeries(bars);
+      bars->attachAxis(xAxis);
+      bars->attachAxis(yAxis);
+    }
+    if (m_type == GraphType::Pareto) {
+      // The running share on an axis of its own, on the right.
+      auto* shareAxis = new QValueAxis;
+      shareAxis->setRange(0, 100);
+      shareAxis->setLabelFormat("%.0f%%");
+      chart->addAxis(shareAxis, Qt::AlignRight);
+      auto* share = new QLineSeries;
+      for (std::size_t i = 0; i < cumulative.size(); ++i)
+        share->append(static_cast<qreal>(i), cumulative[i]);
+      chart->addSeries(share);
+      share->attachAxis(xAxis);
+      share->attachAxis(shareAxis);
+      share->setObjectName("Cumulative");
+    }
+  }
+
+  for (QAbstractSeries* series : chart->series()) {
+    auto* xy = qobject_cast<QXYSeries*>(series);
+    if (!xy || xy->objectName() == "Cumulative")
+      continue;
+    xy->setPointLabelsVisible(m_look.dataLabels);
+    xy->setPointLabelsFormat("@yPoint");
+    xy->setPointLabelsClipping(false);
+    connect(xy, &QXYSeries::hovered, this,
+            [this](const QPointF& point, bool on) { showTip(on, point.y()); });
+  }
+
+  applyTo(m_graph, *chart);
+  // A set's line alone draws nothing for a single point: that one is marked.
+  for (QAbstractSeries* series : chart->series())
+    if (auto* xy = qobject_cast<QXYSeries*>(series); xy && xy->count() == 1)
+      xy->setPointsVisible(true);
+  if (m_look.yLabelColor.isValid())
+    yAxis->setLabelsColor(m_look.yLabelColor);
+  // The legend names the sets that have a name; without any it makes room for the graph.
+  bool named = false;
+  for (QLegendMarker* marker : chart->legend()->markers()) {
+    const bool shown = !marker->label().isEmpty() && marker->series()->objectName() != "Cumulative";
+    marker->setVisible(shown);
+    named = named || shown;
+  }
+  if (!named)
+    chart->legend()->hide();
+
+  QChart* old = this->chart();
+  setChart(chart);
+  delete old;
+  m_tip.clear();
+}
+
+void GraphChartView::contextMenuEvent(QContextMenuEvent* event) {
+  if (!m_menu)
+    return;
+  m_menu->exec(event->globalPos());
+  event->accept();
+}
+
+void GraphChartView::copyToClipboard() {
+  QApplication::clipboard()->setPixmap(grab());
+}
+
+void GraphChartView::paintGraph(QPainter& painter, const QRectF& target) {
+  const QRect source = viewport()->rect();
+  if (source.isEmpty() || target.isEmpty())
+    return;
+  // As wide as the target allows, or as high, keeping the graph's proportions.
+  QSizeF size = QSizeF(source.size()).scaled(target.size(), Qt::KeepAspectRatio);
+  render(&painter, QRectF(target.topLeft(), size), source, Qt::IgnoreAspectRatio);
+}
+
+void GraphChartView::printGraph() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(chart() ? chart()->title() : QString());
+  if (!m_choosePrinter || !m_choosePrinter(printer))
+    return;
+  QPainter painter;
+  if (!painter.begin(&printer))
+    return;
+  const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+  paintGraph(painter, QRectF(QPointF(0, 0), page.size()));
+  painter.end();
+}
+
+} // namespace ptl::graphs
