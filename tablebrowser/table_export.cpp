@@ -521,10 +521,6 @@ ExportResult failed(std::string text, std::string caption) {
   return r;
 }
 
-std::string countText(std::int64_t n) {
-  return trimmed(formatNumber("@N13", n, 0));
-}
-
 } // namespace
 
 bool pictureFormatsValue(std::string_view picture) {
@@ -622,6 +618,22 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
   return result;
 }
 
+std::string exportBaseName(const FileDesc& desc) {
+  std::string name = std::filesystem::path(std::string(clipped(desc.diskName))).filename().string();
+  if (name.empty())
+    name = desc.label;
+  auto dot = name.find('.', 1);
+  if (dot != std::string::npos)
+    name.erase(dot);
+  if (name.starts_with('.'))
+    name.erase(0, 1);
+  return name;
+}
+
+std::string exportCountText(std::int64_t records) {
+  return trimmed(formatNumber("@N13", records, 0));
+}
+
 std::string exportTimeText(std::chrono::milliseconds elapsed) {
   long long s = elapsed.count() / 1000;
   char t[32];
@@ -632,8 +644,9 @@ std::string exportTimeText(std::chrono::milliseconds elapsed) {
 void reportExport(UserPort& port, const ExportResult& result, const std::string& fileName) {
   switch (result.status) {
   case ExportResult::Status::Completed:
-    port.message("File: " + std::string(clipped(fileName)) + "||Number of records exported: " +
-                     countText(result.records) + "||Time taken: " + exportTimeText(result.elapsed),
+    port.message("File: " + std::string(clipped(fileName)) +
+                     "||Number of records exported: " + exportCountText(result.records) +
+                     "||Time taken: " + exportTimeText(result.elapsed),
                  "Export completed", Icon::Information);
     break;
   case ExportResult::Status::Failed:

@@ -81,6 +81,12 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
 // or the failure. A stopped export shows nothing.
 void reportExport(UserPort& port, const ExportResult& result, const std::string& fileName);
 
+// The name an export of the table is offered first: the table's disk name without its folder
+// and extension.
+std::string exportBaseName(const FileDesc& desc);
+
+// A count as the caption and the message show it (picture @N13, left-aligned).
+std::string exportCountText(std::int64_t records);
 // Elapsed time as the message shows it: hh:mm:ss.
 std::string exportTimeText(std::chrono::milliseconds elapsed);
 
