@@ -265,7 +265,7 @@ std::string_view scaledText(char* buf, std::int64_t v, int places) {
 class RecordWriter {
 public:
   RecordWriter(const FileDesc& desc, const ExportOptions& options, Output& out)
-      : m_desc(desc), m_options(options), m_out(out) {
+      : m_options(options), m_out(out) {
     switch (options.format) {
     case ExportFormat::Csv:
       m_escapes = csvEscapes();
@@ -502,7 +502,6 @@ private:
     }
   }
 
-  const FileDesc& m_desc;
   const ExportOptions& m_options;
   Output& m_out;
   EscapeTable m_escapes{};

@@ -148,3 +148,28 @@ TEST_F(TableExportWindowTest, FormattedColumnsAreChosenAndWrittenThroughTheirPic
 
 } // namespace
 } // namespace ptl::test
+
+namespace ptl::test {
+namespace {
+
+// A file that cannot be made: its failure is shown, never "Export completed", and the window
+// closes having written nothing.
+TEST_F(TableExportWindowTest, AFileThatCannotBeMadeIsReportedAsAFailure) {
+  addCamp("K1", "First");
+  const std::string target = (dir / "missing" / "camps.csv").string();
+  TableExportWindow::askFileName = [&](QWidget*, const QString&) {
+    return QString::fromStdString(target);
+  };
+  TableExportWindow w(*session, FLC10::desc(), exportColumnsOf(FLC10::desc()), {}, {});
+  w.show();
+  QApplication::processEvents();
+  QTest::mouseClick(child<QPushButton>(&w, "?EXPORTNOWBUTTON"), Qt::LeftButton);
+  EXPECT_EQ(w.result().status, ExportResult::Status::Failed);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Error Creating");
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_FALSE(w.isVisible());
+}
+
+} // namespace
+} // namespace ptl::test
