@@ -146,8 +146,7 @@ int main(int argc, char** argv) {
   int rc =
       ptlbench::runWithRatios(argc, argv,
                               {{"BM_FilteredBrowseFirstPage", "BM_RawFilteredFirstPage", 3.0},
-                               // Shown for comparison; arithmetic in a filter has no target.
-                               {"BM_EvaluatedBrowseFirstPage", "BM_RawFilteredFirstPage", 1000.0}});
+                               {"BM_EvaluatedBrowseFirstPage", "BM_RawFilteredFirstPage", 3.0}});
   std::filesystem::remove_all(g_dir);
   return rc;
 }
