@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "tablebrowser/password_check.h"
 
 #include "app/app_state.h"
 #include "app/shipped_data.h"
@@ -140,6 +141,7 @@ void Program::startUp() {
   m_access.ds_SetPath("", "", m_env.accessPath, 0, 1, 1);
   globals().update([](Globals& g) { g.AppNameDesc = kAppName; });
   m_access.ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
+  setBrowserAccessControl(&m_access);
 
   // Windows of every library keep their places in our INI manager and name their procedure in
   // our error handler.
@@ -185,6 +187,7 @@ void Program::shutDown() {
   services.iniManager = nullptr;
   services.errorHandler = nullptr;
   m_access.setUserPort(nullptr);
+  setBrowserAccessControl(nullptr);
 }
 
 } // namespace ptl

@@ -1,6 +1,8 @@
 #include "tablebrowser/password_window.h"
 
 #include "data/library_frame.h"
+#include "tablebrowser/browse_window.h"
+#include "tablebrowser/table_chooser_window.h"
 #include "platform/access/access_control.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
@@ -153,9 +155,8 @@ std::unique_ptr<ProcedureWindow> makeCheckPasswordWindow(Session& session) {
 void registerTableBrowserProcedures(ProcedureRegistry& registry) {
   registry.add(kCheckPasswordProcedure, CHECKPASSWORD);
   WindowRegistry::instance().add(kCheckPasswordProcedure, makeCheckPasswordWindow);
-  // The one place the chooser is connected to the browse window, which opens the chosen table
-  // (until then "Browse" only remembers the table):
-  //   setOpenTableHook(openTableBrowse);   // tablebrowser/browse_window.h
+  // The one place the chooser is connected to the browse window, which opens the chosen table.
+  setOpenTableHook(openTableBrowse);
 }
 
 } // namespace ptl

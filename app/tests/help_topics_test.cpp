@@ -278,7 +278,7 @@ TEST_F(HelpFilesTest, F1OnAnItemOfTheFramesMenuOpensWhatTheItemOpens) {
     const char* topic;
   };
   for (const Case& c : {Case{-17, -30, "camps"}, Case{-39, -42, "feeding"},
-                        Case{-2, -8, "backup"}, Case{-118, -120, kNotAvailableTopic}}) {
+                        Case{-2, -8, "backup"}, Case{-118, -120, "checkpassword"}}) {
     QMenu* menu = frame->menu(c.menu);
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(0, 0));

@@ -105,7 +105,7 @@ TEST(HelpTopicNamesTest, AMenuItemOpensItsWindowsTopicOrItsCommandsTopic) {
   for (const Case& c : {Case{-3, "datasets"}, Case{-30, "camps"}, Case{-36, "leftherdreasons"},
                         Case{-56, "viewanimals"}, Case{-119, "yearclosing"},
                         Case{-62, "prnbuyers"}, Case{-88, "prncamplist"},
-                        Case{-115, "feedgraph"}, Case{-120, kNotAvailableTopic},
+                        Case{-115, "feedgraph"}, Case{-120, "checkpassword"},
                         Case{-8, "backup"}, Case{-11, "printsetup"}, Case{-15, "fonts"},
                         Case{-16, kMainTopic},
                         Case{-122, kContentsTopic}, Case{-124, kHowToUseHelpTopic}}) {
