@@ -97,8 +97,9 @@ std::unique_ptr<Report> feedGraphReport() {
   graphPageHeader(*r, 2594, 42, 698, 4885);
 
   Band& d = r->detail(kBlockHeight);
+  // The description stands clear of the widest bold code ("WWWW").
   d.field("F01:FeedCode", "s4", 63, 73).bold().underline();
-  d.field("F01:Description", "s25", 385, 73).bold().underline();
+  d.field("F01:Description", "s25", 600, 73).bold().underline();
   d.text("MegaJoules :", 42, 365);
   figure(d, "F01:MegaJoules", "N9.2B", 948, 365);
   d.text("Unit :", 42, 656);
@@ -119,7 +120,7 @@ std::unique_ptr<Report> rationGraphReport() {
 
   Band& d = r->detail(kBlockHeight);
   d.field("F02:RationCode", "s4", 63, 73).bold().underline();
-  d.field("F02:Description", "s25", 385, 73).bold().underline();
+  d.field("F02:Description", "s25", 600, 73).bold().underline();
   d.text("MegaJoules :", 21, 365);
   figure(d, "F02:MegaJoules", "N9.2B", 948, 365);
   d.text("Cost :", 21, 604);
