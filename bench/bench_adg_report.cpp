@@ -4,6 +4,7 @@
 // adds up the same averages. (The baseline speaks SQL: it is what we measure ourselves against.)
 
 #include "bench/ratio_main.h"
+#include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
 #include "platform/records/store.h"
@@ -27,11 +28,6 @@ const int kAnimals =
 constexpr int kWeighings = 10; // an animal's weighing lines
 std::filesystem::path g_dir;
 
-// The stores' case-insensitive collation, which their text keys are built with.
-int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
-  return ptl::compareNoCase({static_cast<const char*>(a), static_cast<std::size_t>(la)},
-                            {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
-}
 
 void setUp() {
   ptl::registerDictionary();
@@ -88,9 +84,7 @@ BENCHMARK(BM_AdgReportModel)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqliteAdg(benchmark::State& state) {
   for (auto _ : state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((g_dir / "pastrel.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
+    sqlite3* db = bench::openRawStore(g_dir / "pastrel.db", SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT a.\"AnimalCode\",a.\"PurchaseDate\",a.\"PurchaseMass\",a.\"Sex\","

@@ -5,6 +5,7 @@
 // measure ourselves against.)
 
 #include "bench/ratio_main.h"
+#include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
 #include "platform/records/store.h"
@@ -112,19 +113,13 @@ void BM_CursorScan(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
-  return ptl::compareNoCase({static_cast<const char*>(a), static_cast<std::size_t>(la)},
-                            {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
-}
 
 // The animals in the herd in code order through the code's index, every field the report prints
 // read, the per-animal figures and the totals summed in integers.
 void BM_RawSqliteScan(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((g_dir / "pastrel.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
+    sqlite3* db = bench::openRawStore(g_dir / "pastrel.db", SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT AnimalCode, Sex, PurchasePrice, AnimalFeedCosts, AnimalVetCosts, "

@@ -4,6 +4,7 @@
 // baseline speaks SQL: it is what we measure ourselves against.)
 
 #include "bench/ratio_main.h"
+#include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/file_manager.h"
@@ -97,17 +98,10 @@ void BM_MonthReportModel(benchmark::State& state) {
 }
 BENCHMARK(BM_MonthReportModel)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The stores' collation of case-insensitive texts, which the documents' text columns carry.
-int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
-  return ptl::compareNoCase({static_cast<const char*>(a), static_cast<std::size_t>(la)},
-                            {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
-}
 
 void BM_RawSqliteGroupBy(benchmark::State& state) {
   for (auto _ : state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((g_dir / "pastrel.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
+    sqlite3* db = bench::openRawStore(g_dir / "pastrel.db", SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     const int prepared =
         sqlite3_prepare_v2(db,

@@ -3,6 +3,7 @@
 // each against a raw SQLite query for the same page in the same run.
 
 #include "bench/ratio_main.h"
+#include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
 #include "tablebrowser/browse_list_window.h"
@@ -60,18 +61,7 @@ void setUp() {
   tx.commit();
 }
 
-// The raw baseline compares codes with the same rule as our keys.
-sqlite3* rawOpen() {
-  sqlite3* db = nullptr;
-  sqlite3_open((g_dir / "pastrel.db").c_str(), &db);
-  sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr,
-                           [](void*, int la, const void* a, int lb, const void* b) {
-                             return ptl::compareNoCase(
-                                 {static_cast<const char*>(a), static_cast<std::size_t>(la)},
-                                 {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
-                           });
-  return db;
-}
+sqlite3* rawOpen() { return bench::openRawStore(g_dir / "pastrel.db"); }
 
 // Every column of a row taken out as text, as the browse shows every field.
 std::string rawRow(sqlite3_stmt* st) {

@@ -3,6 +3,7 @@
 // rows in the same run. One filter the store can test itself, one only the evaluator can judge.
 
 #include "bench/ratio_main.h"
+#include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
 #include "platform/windows/record_list.h"
@@ -54,17 +55,7 @@ void setUp() {
   tx.commit();
 }
 
-sqlite3* rawOpen() {
-  sqlite3* db = nullptr;
-  sqlite3_open((g_dir / "pastrel.db").c_str(), &db);
-  sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr,
-                           [](void*, int la, const void* a, int lb, const void* b) {
-                             return ptl::compareNoCase(
-                                 {static_cast<const char*>(a), static_cast<std::size_t>(la)},
-                                 {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
-                           });
-  return db;
-}
+sqlite3* rawOpen() { return bench::openRawStore(g_dir / "pastrel.db"); }
 
 std::string rawRow(sqlite3_stmt* st) {
   std::string out;

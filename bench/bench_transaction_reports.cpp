@@ -6,6 +6,7 @@
 // ourselves against.)
 
 #include "bench/ratio_main.h"
+#include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
 #include "platform/base/date_time.h"
@@ -35,11 +36,6 @@ const LONG kStart = dateFromYmd(2024, 1, 1);
 std::filesystem::path g_dir;
 LONG g_end = 0;
 
-// The stores' case-insensitive order, so that the scan reads through the same index.
-int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
-  return compareNoCase({static_cast<const char*>(a), static_cast<std::size_t>(la)},
-                       {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
-}
 
 std::string campCode(int c) {
   char code[4];
@@ -185,9 +181,7 @@ BENCHMARK(BM_CampTransactionsModel)->Iterations(2)->Unit(benchmark::kMillisecond
 // Every column of every line, in the report's order, through the index the report reads.
 void rawScan(benchmark::State& state, const char* order) {
   for (auto _ : state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((g_dir / "pastrel.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
+    sqlite3* db = bench::openRawStore(g_dir / "pastrel.db", SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     const std::string sql =
         "SELECT _pos,\"AnimalCode\",\"Date\",\"DocumentNumber\",\"CampCode\",\"Debit\",\"Credit\","
