@@ -1,11 +1,13 @@
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "platform/framework/ini_manager.h"
 #include "platform/windows/testing/event_waits.h"
 #include "tablebrowser/browse_window.h"
 #include "tablebrowser/browser_catalogue.h"
 #include "tablebrowser/dictionary_description.h"
 #include "tablebrowser/pro_dictionary.h"
 #include "tablebrowser/record_editor.h"
+#include "tablebrowser/table_chooser_window.h"
 #include "ui/attribute_store.h"
 #include "ui/tests/window_test_support.h"
 
@@ -15,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +202,37 @@ TEST_F(TableBrowseWindowTest, OpenTableBrowseOpensTheTableByItsLabel) {
   });
   catalogue->find("FLA01")->BROWSE();
   EXPECT_EQ(rows, 4);
+}
+
+// From the chooser, as the menu reaches it once the code is right: type-ahead picks the camps
+// file and Enter opens its browse over the data set.
+TEST_F(TableBrowseWindowTest, TheChoosersPickOpensItsBrowse) {
+  setOpenTableHook(openTableBrowse);
+  IniManager ini((std::filesystem::path(session->dataDir) / "PTLAPP.INI").string());
+  TableChooserSetup setup;
+  setup.ini = &ini;
+  setup.settingsFolder = session->dataDir;
+  BrowseAnyTableWindow chooser(*session, "", setup);
+  std::string picked, browsed;
+  int rows = -1;
+  test::onModal([&](QWidget* w) {
+    auto* list = w->findChild<QTreeWidget*>("?FILEQ");
+    ASSERT_NE(list, nullptr);
+    QTest::keyClicks(list, "flc10");
+    picked = list->currentItem() ? list->currentItem()->text(1).toStdString() : "";
+    test::onModal([&](QWidget* b) {
+      auto* browse = qobject_cast<TableBrowseWindow*>(b);
+      ASSERT_NE(browse, nullptr);
+      browsed = browse->windowTitle().toStdString();
+      rows = browse->view()->model()->rowCount();
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+  });
+  chooser.run();
+  setOpenTableHook({});
+  EXPECT_EQ(picked, "FLC10");
+  EXPECT_EQ(browsed, "FLC10");
+  EXPECT_EQ(rows, 2);
 }
 
 } // namespace
