@@ -4,6 +4,7 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/frozen_column.h"
 #include "platform/windows/qt_user_port.h"
 #include "tablebrowser/browser_catalogue.h"
 #include "tablebrowser/dictionary_description.h"
@@ -147,6 +148,9 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
     m_view->setColumnWidth(static_cast<int>(c), toPixels(m_view, std::max(col.WIDTH, 1)));
     m_view->setColumnHidden(static_cast<int>(c), col.HIDECOL != 0);
   }
+  if (!m_fixed)
+    m_fixed = new FrozenColumn(m_view, kFixedColumn);
+  m_fixed->refresh();
   m_list->model()->setEditable(m_editInPlace && m_browser.ALLOWCHANGE && !m_browser.READONLY);
   if (m_list->model()->rowCount() > 0)
     selectRow(0);
@@ -263,7 +267,7 @@ void TableBrowseWindow::buildControls() {
   }
   connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (m_editInPlace && m_list->model()->flags(index) & Qt::ItemIsEditable)
-      m_view->edit(index);
+      (index.column() == kFixedColumn ? m_fixed->overlay() : m_view)->edit(index);
     else if (m_change->isEnabled())
       changeRecord();
   });
@@ -379,6 +383,8 @@ void TableBrowseWindow::setColumnHidden(int column, bool hidden) {
   if (!hidden)
     m_view->setColumnWidth(column, toPixels(m_view, c.WIDTH));
   updateStatus();
+  if (m_fixed)
+    m_fixed->refresh();
 }
 
 void TableBrowseWindow::count() {

@@ -26,6 +26,7 @@ class QToolButton;
 
 namespace ptl {
 
+class FrozenColumn;
 class PRORECORDEDITCLASS;
 
 // Opens the browse of a table of the session's data set (its label as the dictionary names it,
@@ -114,6 +115,9 @@ private:
   QStatusBar* m_status = nullptr;
   QLabel* m_summary = nullptr;
   QToolButton *m_insert = nullptr, *m_change = nullptr, *m_delete = nullptr, *m_reset = nullptr;
+  // The first column stays in view while the others scroll sideways.
+  static constexpr int kFixedColumn = 0;
+  FrozenColumn* m_fixed = nullptr;
 };
 
 } // namespace ptl

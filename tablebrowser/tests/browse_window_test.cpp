@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -202,6 +203,36 @@ TEST_F(TableBrowseWindowTest, OpenTableBrowseOpensTheTableByItsLabel) {
   });
   catalogue->find("FLA01")->BROWSE();
   EXPECT_EQ(rows, 4);
+}
+
+// The first column stays in view, on the rows of the list, while the others scroll under it.
+TEST_F(TableBrowseWindowTest, TheFirstColumnStaysInViewWhenTheListScrollsSideways) {
+  auto w = open("FLA01");
+  w->resize(500, 300);
+  QApplication::processEvents();
+  auto* fixed = w->findChild<QTableView*>("?LIST:FIXED");
+  ASSERT_NE(fixed, nullptr);
+  ASSERT_TRUE(fixed->isVisible());
+  int shownColumns = 0;
+  for (int c = 0; c < fixed->model()->columnCount(); ++c)
+    shownColumns += fixed->isColumnHidden(c) ? 0 : 1;
+  EXPECT_EQ(shownColumns, 1);
+  EXPECT_FALSE(fixed->isColumnHidden(0));
+  EXPECT_EQ(fixed->columnWidth(0), w->view()->columnWidth(0));
+
+  const QPoint before = fixed->pos();
+  w->view()->horizontalScrollBar()->setValue(w->view()->horizontalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_GT(w->view()->horizontalScrollBar()->value(), 0) << "the list is wider than the window";
+  EXPECT_EQ(fixed->pos(), before);
+  EXPECT_EQ(fixed->model()->index(2, 0).data().toString(), "B200");
+
+  w->selectRow(2);
+  EXPECT_EQ(fixed->selectionModel(), w->view()->selectionModel()) << "one selection for both";
+  w->view()->horizontalScrollBar()->setValue(w->view()->horizontalScrollBar()->maximum());
+  QApplication::processEvents();
+  w->grab().save(
+      QString::fromStdString((test::artifactDir(dir) / "table_browse_scrolled.png").string()));
 }
 
 // From the chooser, as the menu reaches it once the code is right: type-ahead picks the camps
