@@ -55,13 +55,17 @@ bool CampPickerWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CampPickerWindow::printCamp() {
+  if (m_printing)
+    return;
   const int row = currentRow();
   const void* camp = row < 0 ? nullptr : model()->record(row);
   if (!camp)
     return;
   session().buffer<FLC10>() = *static_cast<const FLC10*>(camp);
   // The report runs on the picker's session and is waited for; then the picker has done its job.
+  m_printing = true;
   m_report(session());
+  m_printing = false;
   finish(RequestCompleted);
 }
 

@@ -34,6 +34,8 @@ protected:
 
 private:
   std::function<int(Session&)> m_report;
+  // While its report runs a second Select (a double click, a key held down) starts no second one.
+  bool m_printing = false;
 };
 
 std::unique_ptr<CampPickerWindow> makeCampWeighListPicker(Session& session);

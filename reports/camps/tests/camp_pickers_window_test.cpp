@@ -219,7 +219,10 @@ TEST_F(CampPickersTest, CancelPrintsNothingAndAnEmptyCampSaysNoRecords) {
       picker->run();
     }
     EXPECT_FALSE(previewed);
-    ASSERT_EQ(port.shown.size(), 1u);
+    std::string said;
+    for (const auto& m : port.shown)
+      said += "[" + m.caption + ": " + m.text + "] ";
+    ASSERT_EQ(port.shown.size(), 1u) << said;
     EXPECT_EQ(port.shown[0].caption, "No Records");
   }
 }
