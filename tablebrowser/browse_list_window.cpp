@@ -41,13 +41,23 @@ SortOrder TableBrowseList::sortOrder() const {
     o.fields = browseOrderFields(*m_browser.FILE, m_key, m_browser.BROWSEKEY, true);
   else
     o.key = m_key;
+  std::function<bool(const void*)> expression;
   if (m_filter && m_filter->expression) {
     std::shared_ptr<Filter> f = m_filter;
-    o.filter = [f](const void* record) {
+    expression = [f](const void* record) {
       std::memcpy(f->row.data(), record, f->row.size());
       return f->expression->test(f->scope);
     };
   }
+  std::function<bool(const void*)> tool;
+  if (m_toolFilter) {
+    tool = m_toolFilter->predicate();
+    o.tests = m_toolFilter->storeTests();
+  }
+  if (expression && tool)
+    o.filter = [expression, tool](const void* record) { return tool(record) && expression(record); };
+  else
+    o.filter = expression ? expression : tool;
   return o;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/framework/expression.h"
 #include "platform/windows/record_list.h"
 #include "tablebrowser/browse_routines.h"
+#include "tablebrowser/table_filter.h"
 
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ public:
   // are known by their prefixes too); false with the error text when it does not evaluate.
   bool setFilter(const std::string& filter, std::string* error = nullptr);
   const std::string& filter() const { return m_filterText; }
+  // The filter of the browse's filter tools, in force together with the expression above;
+  // takes effect at the next reload.
+  void setToolFilter(std::optional<TableFilter> filter) { m_toolFilter = std::move(filter); }
+  const TableFilter* toolFilter() const { return m_toolFilter ? &*m_toolFilter : nullptr; }
   void reload();
 
   // Positions the list at the first record whose locator field is not below `text` (ignoring
@@ -68,6 +73,7 @@ private:
     std::optional<Expression> expression;
   };
   std::shared_ptr<Filter> m_filter;
+  std::optional<TableFilter> m_toolFilter;
 };
 
 // The list columns of a browse's columns (pictures and alignment from the dictionary).

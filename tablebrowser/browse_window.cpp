@@ -6,6 +6,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/frozen_column.h"
 #include "platform/windows/qt_user_port.h"
+#include "tablebrowser/browse_tools.h"
 #include "tablebrowser/browser_catalogue.h"
 #include "tablebrowser/dictionary_description.h"
 #include "tablebrowser/pro_dictionary.h"
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <map>
 
 namespace ptl {
 
@@ -45,9 +47,9 @@ PTL_DEFINE_RECORD(INFOQ, INFOQ_FIELDS, INFOQ_KEYS, {.label = "InfoQ", .prefix = 
 
 namespace {
 
-TableBrowseWindow::ToolHook& toolHook() {
-  static TableBrowseWindow::ToolHook hook;
-  return hook;
+std::map<std::string, TableBrowseWindow::Tool>& tools() {
+  static std::map<std::string, TableBrowseWindow::Tool> registered;
+  return registered;
 }
 
 // Widths are kept in dialog units: a quarter of the window font's average character.
@@ -98,8 +100,15 @@ private:
   TableBrowseWindow* m_window;
 };
 
-void TableBrowseWindow::setToolHook(ToolHook hook) {
-  toolHook() = std::move(hook);
+void TableBrowseWindow::registerTool(const std::string& name, Tool tool) {
+  if (tool)
+    tools()[name] = std::move(tool);
+  else
+    tools().erase(name);
+}
+
+bool TableBrowseWindow::hasTool(const std::string& name) {
+  return tools().count(name) != 0;
 }
 
 TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArguments& arguments,
@@ -114,6 +123,16 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
     m_editInPlace = m_browser.BROWSEATTRIBUTE->VALUE("AskProcedure") == "0";
   m_file.open();
   m_settingsPath = settingsFilePath(m_file);
+  m_separator = m_browser.CSVSEPARATOR.clip();
+  FilterMethod method = FilterMethod::Typed;
+  if (m_browser.BROWSEATTRIBUTE) {
+    if (std::string s = m_browser.BROWSEATTRIBUTE->VALUE("CSVSeparator");
+        s.find_first_not_of(' ') != std::string::npos)
+      m_separator = s;
+    if (m_browser.BROWSEATTRIBUTE->VALUE("FilterMethod") == "2")
+      method = FilterMethod::QueryByExample;
+  }
+  m_filters = std::make_unique<BrowseFilters>(*m_browser.FILE, m_browser.port(), method);
   buildControls();
   layOutColumns();
   setUpEditor();
@@ -141,7 +160,7 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   if (m_list->fileLoaded())
     count();
   // Reset is for a filter in force.
-  m_reset->setEnabled(toolHook() && !m_list->filter().empty());
+  m_reset->setEnabled(hasTool("?RESET") && !m_list->filter().empty());
   m_view->setModel(m_list->model());
   for (std::size_t c = 0; c < m_list->columns().size(); ++c) {
     const ColumnNameQType& col = m_list->columns()[c];
@@ -181,10 +200,9 @@ void TableBrowseWindow::buildControls() {
   m_toolbar->setObjectName("?TOOLBAR");
   layout->addWidget(m_toolbar);
 
-  const bool tools = static_cast<bool>(toolHook());
   auto tool = [&](const char* name, const char* text, const char* tip) {
     QToolButton* b = addButton(name, text, tip);
-    b->setEnabled(tools);
+    b->setEnabled(hasTool(name));
     connect(b, &QToolButton::clicked, this, [this, name] { runTool(name); });
     return b;
   };
@@ -208,13 +226,13 @@ void TableBrowseWindow::buildControls() {
   m_reset = tool("?RESET", "Reset", "Reset Filter");
   m_toolbar->addSeparator();
   QToolButton* related = tool("?RELATEDBUTTON", "Related", "Browse related tables");
-  related->setEnabled(tools && !m_browser.RELATEDBROWSERQ.empty());
+  related->setEnabled(hasTool("?RELATEDBUTTON") && !m_browser.RELATEDBROWSERQ.empty());
   tool("?EXPORTBUTTON", "Export", "Export to CSV");
   QToolButton* toolsButton = addButton("?TOOLSBUTTON", "Tools", "Tools");
   auto* menu = new QMenu(toolsButton);
   for (const char* entry : kToolsMenu) {
     QAction* a = menu->addAction(QString::fromUtf8(entry));
-    a->setEnabled(tools);
+    a->setEnabled(hasTool(entry));
     connect(a, &QAction::triggered, this, [this, entry] { runTool(entry); });
   }
   toolsButton->setMenu(menu);
@@ -271,6 +289,8 @@ void TableBrowseWindow::buildControls() {
     else if (m_change->isEnabled())
       changeRecord();
   });
+  connect(m_view, &QTableView::pressed, this,
+          [this](const QModelIndex& index) { m_mouseColumn = index.column(); });
   connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
     if (value != m_view->verticalScrollBar()->minimum())
       return;
@@ -368,8 +388,60 @@ void TableBrowseWindow::sortByColumn(int column) {
 }
 
 void TableBrowseWindow::runTool(const std::string& tool) {
-  if (toolHook())
-    toolHook()(*this, tool);
+  auto found = tools().find(tool);
+  if (found != tools().end()) {
+    // A copy: the tool may register tools of its own while it runs.
+    Tool run = found->second;
+    run(*this);
+  }
+}
+
+void TableBrowseWindow::setEditInPlace(bool inPlace) {
+  m_editInPlace = inPlace;
+  m_list->model()->setEditable(m_editInPlace && m_browser.ALLOWCHANGE && !m_browser.READONLY);
+}
+
+void TableBrowseWindow::refresh() {
+  std::int64_t position = currentPosition();
+  if (position != 0)
+    showRecord(position);
+  else {
+    m_list->reload();
+    selectRow(0);
+    updateStatus();
+  }
+}
+
+void TableBrowseWindow::showRecord(std::int64_t position) {
+  afterWrite(position);
+}
+
+std::int64_t TableBrowseWindow::currentPosition() const {
+  int row = currentRow();
+  return row < 0 ? 0 : m_list->model()->position(row);
+}
+
+int TableBrowseWindow::lastMouseColumn() const {
+  if (m_mouseColumn >= 0)
+    return m_mouseColumn;
+  for (int c = 0; c < m_list->model()->columnCount(); ++c)
+    if (!m_view->isColumnHidden(c))
+      return c;
+  return 0;
+}
+
+void TableBrowseWindow::applyFilters() {
+  const TableFilter* f = m_filters->filter();
+  m_list->setToolFilter(f ? std::optional<TableFilter>(*f) : std::nullopt);
+  m_reset->setEnabled(hasTool("?RESET") && (m_filters->inForce() || !m_list->filter().empty()));
+  refresh();
+}
+
+void TableBrowseWindow::setFilterMethod(FilterMethod method) {
+  if (method == m_filters->method())
+    return;
+  m_filters->setMethod(method);
+  applyFilters();
 }
 
 void TableBrowseWindow::setColumnHidden(int column, bool hidden) {
@@ -543,6 +615,7 @@ void TableBrowseWindow::done(int r) {
 
 void installTableBrowseWindow() {
   installRecordEditWindow();
+  registerTableBrowseTools();
   PROBROWSECLASS::setRunner([](PROBROWSECLASS& browser, const BrowseArguments& arguments) {
     TableBrowseWindow w(browser, arguments, QApplication::activeWindow());
     browser.DEBUGOUTPUT("Browse", "Before ThisWindow.Run");

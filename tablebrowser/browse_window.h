@@ -5,11 +5,13 @@
 // "<table>_browse.xml", and the toolbar of the browse tools.
 //
 // The tools (find and replace, filters, sort keys, export, related and other tables, the tools
-// menu) are reached through one hook; without it their buttons stay disabled.
+// menu) are registered by name; a button or menu entry whose tool is not registered stays
+// disabled.
 
 #include "platform/framework/session.h"
 #include "tablebrowser/browse_list_window.h"
 #include "tablebrowser/pro_browse.h"
+#include "tablebrowser/table_filter.h"
 
 #include <QDialog>
 #include <functional>
@@ -52,10 +54,14 @@ public:
   int currentRow() const;
   void selectRow(int row);
 
-  // The tools' single way in: the control's name ("?FIND", "?FILTER", ..., or a Tools menu
-  // entry's text) and the window.
-  using ToolHook = std::function<void(TableBrowseWindow&, const std::string& tool)>;
-  static void setToolHook(ToolHook hook);
+  // A tool, known by its control's name ("?FIND", "?FILTER", ...) or its Tools menu entry's
+  // text ("Hide columns", ...). Registered before the window opens; registering a name again
+  // replaces its tool, an empty tool removes it.
+  using Tool = std::function<void(TableBrowseWindow&)>;
+  static void registerTool(const std::string& name, Tool tool);
+  static bool hasTool(const std::string& name);
+  // Runs the tool of that name, when there is one.
+  void runTool(const std::string& tool);
 
   // Actions of the buttons and keys (public for tests).
   void locate(const std::string& text);
@@ -75,6 +81,31 @@ public:
   PRODICTIONARYCLASS& dictionary() { return m_dictionary; }
   // Whether the list is edited in place (the "AskProcedure" setting 0), else through the form.
   bool editsInPlace() const { return m_editInPlace; }
+  void setEditInPlace(bool inPlace);
+  // The record form of insert and change.
+  PRORECORDEDITCLASS& editor() { return *m_editor; }
+  FileManager& file() { return m_file; }
+
+  // The list read again (the window's reset counter), staying on the highlighted record where
+  // it still passes.
+  void refresh();
+  // The list read again around the record at `position`, which is highlighted.
+  void showRecord(std::int64_t position);
+  // The file position of the highlighted record, 0 when none.
+  std::int64_t currentPosition() const;
+  // The list column on which the mouse was last pressed (the first shown column before that).
+  int lastMouseColumn() const;
+
+  // The filters of the window: the typed filter or the query-by-example panel, by method.
+  BrowseFilters& filters() { return *m_filters; }
+  // Puts the filter in force on the list and reads it again; "Reset Filter" follows it.
+  void applyFilters();
+  // Switching the method clears the other method's filter (and hides the panel).
+  void setFilterMethod(FilterMethod method);
+
+  // The list separator of exports (the "CSVSeparator" setting, else the browser's own).
+  const std::string& listSeparator() const { return m_separator; }
+  void setListSeparator(const std::string& separator) { m_separator = separator; }
 
 protected:
   void done(int r) override;
@@ -87,7 +118,6 @@ private:
   void storeSettings();
   void count();
   void updateStatus();
-  void runTool(const std::string& tool);
   void sortByColumn(int column);
   void afterWrite(std::int64_t position);
   void setUpEditor();
@@ -108,6 +138,9 @@ private:
   bool m_ended = false;
   int m_sortColumn = -1;
   std::string m_filter;
+  std::unique_ptr<BrowseFilters> m_filters;
+  std::string m_separator;
+  int m_mouseColumn = -1;
 
   QToolBar* m_toolbar = nullptr;
   QLineEdit* m_locator = nullptr;
