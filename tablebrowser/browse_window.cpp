@@ -51,6 +51,10 @@ std::map<std::string, TableBrowseWindow::Tool>& tools() {
   static std::map<std::string, TableBrowseWindow::Tool> registered;
   return registered;
 }
+std::map<std::string, TableBrowseWindow::Tool>& setUps() {
+  static std::map<std::string, TableBrowseWindow::Tool> registered;
+  return registered;
+}
 
 // Widths are kept in dialog units: a quarter of the window font's average character.
 int toPixels(const QWidget* w, int units) {
@@ -105,6 +109,13 @@ void TableBrowseWindow::registerTool(const std::string& name, Tool tool) {
     tools()[name] = std::move(tool);
   else
     tools().erase(name);
+}
+
+void TableBrowseWindow::registerSetUp(const std::string& name, Tool setUp) {
+  if (setUp)
+    setUps()[name] = std::move(setUp);
+  else
+    setUps().erase(name);
 }
 
 bool TableBrowseWindow::hasTool(const std::string& name) {
@@ -174,6 +185,8 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   if (m_list->model()->rowCount() > 0)
     selectRow(0);
   place();
+  for (const auto& [name, setUp] : std::map(setUps()))
+    setUp(*this);
   updateStatus();
   m_browser.DEBUGOUTPUT("Browse", "End of ThisWindow.Init");
 }

@@ -60,6 +60,9 @@ public:
   using Tool = std::function<void(TableBrowseWindow&)>;
   static void registerTool(const std::string& name, Tool tool);
   static bool hasTool(const std::string& name);
+  // Work a tool does on every browse window once the window is set up (its keys, its controls),
+  // registered under the tool's name like the tool itself.
+  static void registerSetUp(const std::string& name, Tool setUp);
   // Runs the tool of that name, when there is one.
   void runTool(const std::string& tool);
 
