@@ -41,6 +41,12 @@ SortOrder TableBrowseList::sortOrder() const {
     o.fields = browseOrderFields(*m_browser.FILE, m_key, m_browser.BROWSEKEY, true);
   else
     o.key = m_key;
+  filterInto(o);
+  return o;
+}
+
+void TableBrowseList::filterInto(SortOrder& o) const {
+  o.tests.clear();
   std::function<bool(const void*)> expression;
   if (m_filter && m_filter->expression) {
     std::shared_ptr<Filter> f = m_filter;
@@ -58,7 +64,6 @@ SortOrder TableBrowseList::sortOrder() const {
     o.filter = [expression, tool](const void* record) { return tool(record) && expression(record); };
   else
     o.filter = expression ? expression : tool;
-  return o;
 }
 
 void TableBrowseList::open(std::optional<int> key, LONG* counted) {

@@ -41,6 +41,8 @@ public:
   // takes effect at the next reload.
   void setToolFilter(std::optional<TableFilter> filter) { m_toolFilter = std::move(filter); }
   const TableFilter* toolFilter() const { return m_toolFilter ? &*m_toolFilter : nullptr; }
+  // Puts the filters in force into an order (its key or fields kept).
+  void filterInto(SortOrder& order) const;
   void reload();
 
   // Positions the list at the first record whose locator field is not below `text` (ignoring

@@ -1,10 +1,14 @@
 #include "tablebrowser/browse_tools_windows.h"
 
+#include "tablebrowser/browse_data_tools_windows.h"
+#include "tablebrowser/browse_filter_tools_windows.h"
 #include "tablebrowser/browse_window.h"
 
 namespace ptl {
 
 void registerTableBrowseTools() {
+  registerFilterTools();
+  registerDataTools();
 }
 
 } // namespace ptl

@@ -447,13 +447,27 @@ void TableBrowseWindow::applyFilters() {
   const TableFilter* f = m_filters->filter();
   m_list->setToolFilter(f ? std::optional<TableFilter>(*f) : std::nullopt);
   m_reset->setEnabled(hasTool("?RESET") && (m_filters->inForce() || !m_list->filter().empty()));
-  refresh();
+  // The order in force (a header's sort included) keeps its sequence, with the new filter.
+  SortOrder o = m_list->model()->order();
+  m_list->filterInto(o);
+  m_list->model()->setOrder(o);
+  if (const std::int64_t position = currentPosition(); position != 0) {
+    showRecord(position);
+  } else {
+    m_list->model()->reload();
+    selectRow(0);
+    updateStatus();
+  }
 }
 
 void TableBrowseWindow::setFilterMethod(FilterMethod method) {
   if (method == m_filters->method())
     return;
   m_filters->setMethod(method);
+  // The query panel goes with its method.
+  if (method == FilterMethod::Typed)
+    if (QWidget* panel = findChild<QWidget*>("?QBEGROUP"))
+      panel->hide();
   applyFilters();
 }
 
@@ -529,7 +543,9 @@ void TableBrowseWindow::showInfo() {
 }
 
 void TableBrowseWindow::afterWrite(std::int64_t position) {
-  selectRow(m_list->model()->reloadAround(position));
+  // A record the filter no longer lets through leaves the list at the top.
+  const int row = m_list->model()->reloadAround(position);
+  selectRow(row < 0 ? 0 : row);
   updateStatus();
 }
 

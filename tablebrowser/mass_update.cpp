@@ -213,7 +213,8 @@ std::string MassUpdate::confirmationText(bool filtered) {
                     "records in the table ?|";
 }
 
-bool MassUpdate::start(int key, const TableFilter* filter) {
+bool MassUpdate::start(int key, const TableFilter* filter,
+                       const std::function<bool(const void*)>& alsoPassing) {
   m_positions.clear();
   m_next = 0;
   m_done = 0;
@@ -238,6 +239,8 @@ bool MassUpdate::start(int key, const TableFilter* filter) {
       m_positions.clear();
       return false;
     }
+    if (alsoPassing && !alsoPassing(rec.data()))
+      continue;
     m_positions.push_back(cursor.position());
   }
   return true;

@@ -98,7 +98,9 @@ public:
   // ---- "Update" ----
   // Picks the records to change in the order of `key` (-1: record order), those that pass
   // `filter` when one is given. False when the file cannot be read (reported).
-  bool start(int key, const TableFilter* filter);
+  // `alsoPassing`, when given, is a further test of the view (a related browse's link).
+  bool start(int key, const TableFilter* filter,
+             const std::function<bool(const void*)>& alsoPassing = {});
   enum class Step { More, Done, Failed, Stopped };
   // Writes the next batch in one transaction.
   Step runBatch();

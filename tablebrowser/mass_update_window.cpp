@@ -55,6 +55,10 @@ MassUpdateWindow::MassUpdateWindow(Session& session, const FileDesc& desc, MassU
 
 MassUpdateWindow::~MassUpdateWindow() = default;
 
+void MassUpdateWindow::setCascade(bool cascade) {
+  m_writer = browseRecordWriter(cascade);
+}
+
 void MassUpdateWindow::setChosenFields(std::vector<int> fields) {
   m_chosen = std::move(fields);
 }
@@ -247,7 +251,7 @@ void MassUpdateWindow::update() {
   if (!m_run || !m_run->valuesSet())
     return;
   UserPort* port = session().userPort();
-  if (port && port->message(MassUpdate::confirmationText(m_filter != nullptr), "Confirm",
+  if (port && port->message(MassUpdate::confirmationText(m_filter != nullptr || m_viewTest), "Confirm",
                             Icon::Exclamation, ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
     return;
   if (const auto& backup = massUpdateBackup(); backup && port) {
@@ -261,7 +265,7 @@ void MassUpdateWindow::update() {
       return;
   }
   m_run->RECORDSPERUPDATE = RECORDSPERUPDATE;
-  if (!m_run->start(m_key, m_filter))
+  if (!m_run->start(m_key, m_filter, m_viewTest))
     return;
 
   QDialog progress(this);
@@ -301,9 +305,13 @@ void MassUpdateWindow::runNextBatch(QDialog* progress, QLabel* count, QProgressB
 }
 
 void runMassUpdate(Session& session, const FileDesc& desc, MassUpdateMode mode,
-                   const TableFilter* filter, int key, std::vector<int>& chosen, QWidget* parent) {
+                   const TableFilter* filter, int key, std::vector<int>& chosen, QWidget* parent,
+                   const MassUpdateView& view) {
   MassUpdateWindow w(session, desc, mode, filter, key, parent);
   w.setChosenFields(chosen);
+  w.setViewTest(view.test);
+  w.setCascade(view.cascade);
+  w.RECORDSPERUPDATE = view.recordsPerUpdate;
   w.run();
   chosen = w.chosenFields();
 }

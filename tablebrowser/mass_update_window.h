@@ -30,6 +30,10 @@ public:
 
   // The columns the user ticked last (field indexes), kept by the browse for the next run.
   const std::vector<int>& chosenFields() const { return m_chosen; }
+  // A further test of the browse's view (a related browse's link to its record).
+  void setViewTest(std::function<bool(const void*)> test) { m_viewTest = std::move(test); }
+  // Dependent records follow a changed linking field (else such a change is refused).
+  void setCascade(bool cascade);
   void setChosenFields(std::vector<int> fields);
   // Records per transaction: the browser class's setting.
   LONG RECORDSPERUPDATE = MassUpdate::kRecordsPerUpdate;
@@ -49,6 +53,7 @@ private:
   const FileDesc& m_desc;
   MassUpdateMode m_mode;
   const TableFilter* m_filter;
+  std::function<bool(const void*)> m_viewTest;
   int m_key;
   std::unique_ptr<MassUpdateWriter> m_writer;
   std::unique_ptr<MassUpdate> m_run;
@@ -63,8 +68,13 @@ private:
 
 // Opens the mass update window on the browsed file, modal to the browse; returns when it closes.
 // `chosen` carries the column choice from one run to the next.
+struct MassUpdateView {
+  std::function<bool(const void*)> test; // further test of the view, as setViewTest
+  bool cascade = false;
+  LONG recordsPerUpdate = 2500;
+};
 void runMassUpdate(Session& session, const FileDesc& desc, MassUpdateMode mode,
                    const TableFilter* filter, int key, std::vector<int>& chosen,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, const MassUpdateView& view = {});
 
 } // namespace ptl

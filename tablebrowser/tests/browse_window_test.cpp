@@ -2,7 +2,12 @@
 #include "data/tests/data_set_test.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/testing/event_waits.h"
+#include "tablebrowser/browse_filter_tools_windows.h"
+#include "tablebrowser/browse_tools_windows.h"
 #include "tablebrowser/browse_window.h"
+#include "tablebrowser/mass_update.h"
+#include "tablebrowser/query_by_example_window.h"
+#include "tablebrowser/table_export_window.h"
 #include "tablebrowser/browser_catalogue.h"
 #include "tablebrowser/dictionary_description.h"
 #include "tablebrowser/pro_dictionary.h"
@@ -19,6 +24,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QPushButton>
+
+#include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -108,8 +117,6 @@ TEST_F(TableBrowseWindowTest, ShowsEveryFieldInKeyOrderAndLocates) {
   for (const char* b : {"?INSERT", "?EDIT", "?DELETE"})
     EXPECT_FALSE(guard->findChild<QToolButton*>(b)->isEnabled()) << b;
   EXPECT_TRUE(w->findChild<QToolButton*>("?DELETE")->isEnabled());
-  // The tools wait for their hook.
-  EXPECT_FALSE(w->findChild<QToolButton*>("?FIND")->isEnabled());
 
   QImage shot = w->grab().toImage();
   shot.save(QString::fromStdString((test::artifactDir(dir) / "table_browse.png").string()));
@@ -493,6 +500,105 @@ TEST_F(TableBrowseWindowTest, AnInsertCancelledInTheEditorLeavesNoRecordAndNoNum
   EXPECT_EQ(w->keys().size(), FLS90::desc().keys.size());
   EXPECT_EQ(w->keys().front().KEYORDER, "+S90:RateNumber");
   setDefaultRecordFormRunner({});
+}
+
+} // namespace
+
+namespace {
+
+// The filter tools: the typed filter narrows the list and "Reset Filter" follows it; with the
+// query-by-example method "Set Filter" shows and hides the panel, a dropped cell becomes a row
+// and "Apply" filters at once; switching the method clears the other method's filter.
+TEST_F(TableBrowseWindowTest, TheFilterToolsNarrowTheListAndResetFollowsThem) {
+  registerTableBrowseTools();
+  auto w = open("FLA01");
+  auto* reset = w->findChild<QToolButton*>("?RESET");
+  ASSERT_TRUE(w->findChild<QToolButton*>("?FILTER")->isEnabled());
+  EXPECT_FALSE(reset->isEnabled());
+
+  ASSERT_EQ(w->filters().setTypedFilter("UPPER(A01:AnimalCode) >= 'B'"), BrowseFilters::Outcome::Set);
+  w->applyFilters();
+  EXPECT_EQ(w->view()->model()->rowCount(), 2);
+  EXPECT_TRUE(reset->isEnabled());
+  w->runTool("?RESET");
+  EXPECT_EQ(w->view()->model()->rowCount(), 4);
+  EXPECT_FALSE(reset->isEnabled());
+
+  w->setFilterMethod(FilterMethod::QueryByExample);
+  QueryByExamplePanel* panel = queryPanelOf(*w);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->isVisible());
+  const int listHeight = w->view()->height();
+  w->runTool("?FILTER");
+  EXPECT_TRUE(panel->isVisible());
+  ASSERT_TRUE(panel->drop("AnimalCode;C300"));
+  ASSERT_TRUE(panel->apply());
+  ASSERT_EQ(w->view()->model()->rowCount(), 1);
+  EXPECT_EQ(cell(*w, 0, "AnimalCode"), "C300");
+  EXPECT_TRUE(reset->isEnabled());
+  w->grab().save(QString::fromStdString((test::artifactDir(dir) / "browse_query_panel.png").string()));
+  w->runTool("?FILTER");
+  EXPECT_FALSE(panel->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(w->view()->height(), listHeight);
+
+  // Back to the typed method: the query's filter is gone with its panel.
+  w->runTool("?FILTER");
+  w->setFilterMethod(FilterMethod::Typed);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(w->view()->model()->rowCount(), 4);
+  EXPECT_FALSE(reset->isEnabled());
+}
+
+// The export takes the browse's view: its order, its filter and its shown columns only.
+TEST_F(TableBrowseWindowTest, TheExportWritesTheFilteredViewsShownColumns) {
+  registerTableBrowseTools();
+  auto w = open("FLA01");
+  const FileDesc& d = FLA01::desc();
+  for (std::size_t c = 0; c < d.fields.size(); ++c)
+    w->setColumnHidden(static_cast<int>(c), d.fields[c].name != "AnimalCode" &&
+                                                d.fields[c].name != "CampCode");
+  ASSERT_EQ(w->filters().setTypedFilter("UPPER(A01:AnimalCode) < 'B'"), BrowseFilters::Outcome::Set);
+  w->applyFilters();
+  const std::string target = (dir / "data" / "animals.csv").string();
+  auto savedAsk = TableExportWindow::askFileName;
+  TableExportWindow::askFileName = [&](QWidget*, const QString&) {
+    return QString::fromStdString(target);
+  };
+  test::onModal([&](QWidget* export_) {
+    for (int i = 0; i < 200 && !export_->findChild<QPushButton*>("?EXPORTNOWBUTTON")->isEnabled(); ++i)
+      QTest::qWait(10);
+    QTest::mouseClick(export_->findChild<QPushButton*>("?EXPORTNOWBUTTON"), Qt::LeftButton);
+  });
+  w->runTool("?EXPORTBUTTON");
+  TableExportWindow::askFileName = savedAsk;
+  std::ifstream in(target, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "\"AnimalCode\",\"CampCode\"\r\n\"A100\",\"K1\"\r\n\"a150\",\"K1\"\r\n");
+}
+
+// A mass update runs over the view only: a related browse's link narrows it like a filter.
+TEST_F(TableBrowseWindowTest, AMassUpdateChangesOnlyTheRecordsOfTheView) {
+  auto& a01 = session->access<FLA01>();
+  ASSERT_EQ(a01.open(), Level::Benign);
+  auto writer = browseRecordWriter(false);
+  MassUpdate run(a01, MassUpdateMode::Basic, *writer, &port);
+  const int mass = FLA01::desc().fieldIndex("PurchaseMass");
+  ASSERT_TRUE(run.setValues({{mass, "300"}}).empty());
+  auto onlyB = [](const void* record) {
+    return static_cast<const FLA01*>(record)->AnimalCode.clip() == "B200";
+  };
+  ASSERT_TRUE(run.start(FLA01::AnimalCodeKey, nullptr, onlyB));
+  EXPECT_EQ(run.total(), 1);
+  while (run.runBatch() == MassUpdate::Step::More) {
+  }
+  std::map<std::string, double> masses;
+  for (a01.set(FLA01::AnimalCodeKey); a01.next() == Level::Benign;)
+    masses[std::string(a01.record.AnimalCode.clip())] = a01.record.PurchaseMass.toDouble();
+  EXPECT_EQ(masses["B200"], 300);
+  EXPECT_EQ(masses["A100"], 250);
+  EXPECT_EQ(masses["C300"], 250);
+  a01.close();
 }
 
 } // namespace
