@@ -1,6 +1,7 @@
 #include "tablebrowser/record_editor.h"
 
 #include "platform/base/picture.h"
+#include "platform/base/text_escape.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -54,52 +55,6 @@ std::mutex& runnerMutex() {
 }
 RecordFormRunner& defaultRunner() {
   static RecordFormRunner r;
-  return r;
-}
-
-std::string quoteCsv(std::string_view v) {
-  std::string r = "\"";
-  for (char c : v) {
-    if (c == '"')
-      r += '"';
-    r += c;
-  }
-  return r + "\"";
-}
-
-std::string escapeXml(std::string_view v) {
-  std::string r;
-  for (char c : v) {
-    switch (c) {
-    case '&':
-      r += "&amp;";
-      break;
-    case '<':
-      r += "&lt;";
-      break;
-    case '>':
-      r += "&gt;";
-      break;
-    case '"':
-      r += "&quot;";
-      break;
-    case '\'':
-      r += "&apos;";
-      break;
-    case '\r':
-      r += "&#13;";
-      break;
-    case '\n':
-      r += "&#10;";
-      break;
-    case '\t':
-      r += "&#9;";
-      break;
-    default:
-      // Other control characters cannot stand in an XML 1.0 document, not even as references.
-      r += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-    }
-  }
   return r;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pro_queue.h"
 
+#include "platform/base/text_escape.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/expression.h"
 #include "platform/framework/file_manager.h"
@@ -71,76 +72,6 @@ std::string fileFieldName(std::string_view label) {
   if (colon != std::string::npos && colon < kPrefixColonLimit)
     s.erase(0, colon + 1);
   return s;
-}
-
-std::string quoteCsv(std::string_view value) {
-  std::string r = "\"";
-  for (char c : value) {
-    if (c == '"')
-      r += '"';
-    r += c;
-  }
-  return r + '"';
-}
-
-std::string escapeXml(std::string_view value) {
-  std::string r;
-  r.reserve(value.size());
-  for (char c : value) {
-    switch (c) {
-    case '&':
-      r += "&amp;";
-      break;
-    case '<':
-      r += "&lt;";
-      break;
-    case '>':
-      r += "&gt;";
-      break;
-    case '"':
-      r += "&quot;";
-      break;
-    case '\'':
-      r += "&apos;";
-      break;
-    // Line breaks are escaped too, so that a value never splits its element's line.
-    case '\r':
-      r += "&#13;";
-      break;
-    case '\n':
-      r += "&#10;";
-      break;
-    default:
-      r += c;
-    }
-  }
-  return r;
-}
-
-// One pass from left to right: "&amp;lt;" gives "&lt;", not "<".
-std::string unescapeXml(std::string_view s) {
-  static constexpr std::pair<std::string_view, char> kEntities[] = {
-      {"&amp;", '&'},   {"&lt;", '<'},   {"&gt;", '>'},   {"&quot;", '"'},
-      {"&apos;", '\''}, {"&#13;", '\r'}, {"&#10;", '\n'},
-  };
-  std::string r;
-  r.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    bool decoded = false;
-    if (s[i] == '&') {
-      for (auto [entity, c] : kEntities) {
-        if (s.substr(i, entity.size()) == entity) {
-          r += c;
-          i += entity.size();
-          decoded = true;
-          break;
-        }
-      }
-    }
-    if (!decoded)
-      r += s[i++];
-  }
-  return r;
 }
 
 // ---- the plain-text image of a record ----
