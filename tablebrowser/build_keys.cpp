@@ -84,8 +84,7 @@ KeyBuild::Outcome KeyBuild::run(Display& display) {
   if (r.text == kStoppedText)
     return Outcome::Stopped;
   if (r.status == DbStatus::Busy) {
-    say(r.text + kNotExclusiveText, "Cannot open exclusively",
-        Icon::Exclamation);
+    say(r.text + kNotExclusiveText, "Cannot open exclusively", Icon::Exclamation);
     return Outcome::NotExclusive;
   }
   say(r.text, "Build File", Icon::Exclamation);

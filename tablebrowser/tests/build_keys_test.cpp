@@ -1,6 +1,7 @@
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
 #include "platform/framework/session.h"
+#include "platform/records/testing/store_edits.h"
 #include "tablebrowser/build_keys.h"
 #include "tablebrowser/pro_dictionary.h"
 
@@ -163,6 +164,23 @@ TEST_F(KeyBuildTest, StopClosesTheWindowAndChangesNothing) {
   EXPECT_EQ(captions(), (std::vector<std::string>{"Confirm"}));
   EXPECT_EQ(display.events.back(), "finish");
   EXPECT_EQ(a01.openCount(), 1);
+  EXPECT_EQ(a01.records(), 3);
+}
+
+TEST_F(KeyBuildTest, ARebuildThatFailsIsReportedAndTheFileIsOpenAgainAsBefore) {
+  // A key whose index is lost cannot be rebuilt.
+  ASSERT_TRUE(test::dropKeyIndex(*session->database(session->dataDir), "FLA01", "CampCodeKey"));
+  auto& a01 = session->access<FLA01>();
+  port.answerButton(ButtonYes);
+  RecordedDisplay display;
+  EXPECT_EQ(KeyBuild(a01, keys, &port).run(display), KeyBuild::Outcome::Failed);
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[1].caption, "Build File");
+  EXPECT_EQ(port.shown[1].icon, Icon::Exclamation);
+  EXPECT_FALSE(port.shown[1].text.empty());
+  EXPECT_EQ(display.events.back(), "finish");
+  EXPECT_EQ(a01.openCount(), 1);
+  EXPECT_FALSE(a01.openedExclusive());
   EXPECT_EQ(a01.records(), 3);
 }
 

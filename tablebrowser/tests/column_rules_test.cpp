@@ -29,7 +29,7 @@ TEST(ColumnRules, PatternsFitNamesWithWildcardsIgnoringCase) {
       {"CampCode", "campcode", true},
       {"CampCode ", "CampCode", true}, // trailing blanks carry no meaning
       {"CampCode", "CampCodes", false},
-      {"", "CampCode", false},         // an empty piece of the setting disables nothing
+      {"", "CampCode", false}, // an empty piece of the setting disables nothing
       {"   ", "CampCode", false},
       {"Name[2]", "Name[2]", true},
   };

@@ -264,7 +264,9 @@ TEST_F(ColumnToolsTest, DisableColumnsMakesMatchingColumnsReadOnlyInTheFormAndIn
   const int mass = d.fieldIndex("PurchaseMass");
   const int code = d.fieldIndex("AnimalCode");
   RecordListModel* model = w->list().model();
-  auto editable = [&](int c) { return (model->flags(model->index(0, c)) & Qt::ItemIsEditable) != 0; };
+  auto editable = [&](int c) {
+    return (model->flags(model->index(0, c)) & Qt::ItemIsEditable) != 0;
+  };
   auto disabled = [&](int c) {
     return w->editor().RECORDFIELDQ()[static_cast<std::size_t>(c)].DISABLED != 0;
   };

@@ -29,10 +29,9 @@ protected:
     ASSERT_EQ(sqlite3_open((dir.path() / kStoreFileName).string().c_str(), &raw), SQLITE_OK);
     sqlite3_create_collation(raw, "PTLNOCASE", SQLITE_UTF8, nullptr,
                              [](void*, int la, const void* a, int lb, const void* b) {
-                               return -compareNoCase({static_cast<const char*>(a),
-                                                      static_cast<std::size_t>(la)},
-                                                     {static_cast<const char*>(b),
-                                                      static_cast<std::size_t>(lb)});
+                               return -compareNoCase(
+                                   {static_cast<const char*>(a), static_cast<std::size_t>(la)},
+                                   {static_cast<const char*>(b), static_cast<std::size_t>(lb)});
                              });
     ASSERT_EQ(sqlite3_exec(raw,
                            "INSERT INTO TLINE(AnimalCode, TrDate, TrCode) VALUES"
@@ -84,7 +83,8 @@ TEST_F(KeyRebuildTest, AStoppedRebuildChangesNothing) {
   Table t(db, TLINE::desc(), "TLINE");
   const std::vector<std::string> before = byAnimal(t);
   // Stopped as the second key begins: the first one's rebuild is undone with it.
-  DbResult r = t.rebuildKeys([](const Table::RebuildStep& s) { return !(s.starting && s.key == 1); });
+  DbResult r =
+      t.rebuildKeys([](const Table::RebuildStep& s) { return !(s.starting && s.key == 1); });
   EXPECT_FALSE(r);
   EXPECT_EQ(r.text, "stopped");
   EXPECT_EQ(byAnimal(t), before);
