@@ -8,6 +8,7 @@
 #include "platform/windows/qt_user_port.h"
 #include "tablebrowser/browse_tools_windows.h"
 #include "tablebrowser/browser_catalogue.h"
+#include "tablebrowser/column_tools.h"
 #include "tablebrowser/dictionary_description.h"
 #include "tablebrowser/pro_dictionary.h"
 #include "tablebrowser/record_editor.h"
@@ -580,7 +581,10 @@ void TableBrowseWindow::insertRecord() {
     return;
   if (m_file.primeRecord() != Level::Benign)
     return;
-  if (updateThroughEditor(*m_editor, m_file, InsertRecord) == RequestCompleted)
+  const Response r = updateThroughEditor(*m_editor, m_file, InsertRecord);
+  // The insert showed every field: the form hides and disables by the columns again.
+  applyColumnRule(*this);
+  if (r == RequestCompleted)
     afterWrite(m_file.position());
 }
 

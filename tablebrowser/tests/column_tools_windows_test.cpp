@@ -228,6 +228,25 @@ TEST_F(ColumnToolsTest, HiddenColumnsAreChosenInTheTagListAndHidingEveryColumnIs
   EXPECT_FALSE(w->editor().RECORDFIELDQ()[static_cast<std::size_t>(camp)].HIDDEN);
 }
 
+TEST_F(ColumnToolsTest, AfterAnInsertShowedEveryFieldTheFormHidesHiddenColumnsAgain) {
+  auto w = open();
+  w->setColumnHidden(FLA01::desc().fieldIndex("CampCode"), true);
+  applyColumnRule(*w);
+  std::vector<bool> campShown;
+  setDefaultRecordFormRunner([&](RecordEditForm& form) -> BYTE {
+    campShown.push_back(std::any_of(form.rows.begin(), form.rows.end(), [](const RecordEditRow& r) {
+      return r.FIELDNAME == "CampCode";
+    }));
+    return 0;
+  });
+  w->insertRecord();
+  w->selectRow(0);
+  w->changeRecord();
+  setDefaultRecordFormRunner({});
+  EXPECT_EQ(campShown, (std::vector<bool>{true, false}));
+  EXPECT_EQ(w->view()->model()->rowCount(), 4);
+}
+
 TEST_F(ColumnToolsTest, ResetColumnWidthShowsHiddenColumnsAgainAtTheirDefaultWidths) {
   auto w = open();
   const int camp = FLA01::desc().fieldIndex("CampCode");
