@@ -8,6 +8,7 @@
 #include "platform/windows/qt_user_port.h"
 #include "tablebrowser/browse_tools_windows.h"
 #include "tablebrowser/browser_catalogue.h"
+#include "tablebrowser/column_tools.h"
 #include "tablebrowser/dictionary_description.h"
 #include "tablebrowser/pro_dictionary.h"
 #include "tablebrowser/record_editor.h"
@@ -486,6 +487,27 @@ void TableBrowseWindow::setColumnHidden(int column, bool hidden) {
     m_fixed->refresh();
 }
 
+void TableBrowseWindow::setColumnWidth(int column, int units) {
+  if (column < 0 || column >= static_cast<int>(m_list->columns().size()))
+    return;
+  ColumnNameQType& c = m_list->columns()[static_cast<std::size_t>(column)];
+  c.WIDTH = units;
+  if (!c.HIDECOL)
+    m_view->setColumnWidth(column, toPixels(m_view, std::max(units, 1)));
+  if (m_fixed)
+    m_fixed->refresh();
+}
+
+void TableBrowseWindow::sortByKey(int key) {
+  m_sortColumn = -1;
+  for (std::size_t c = 0; c < m_list->columns().size(); ++c)
+    m_list->model()->setHeaderData(static_cast<int>(c), Qt::Horizontal,
+                                   QString::fromStdString(m_list->columns()[c].RECORDFIELDNAME));
+  m_list->open(key);
+  selectRow(0);
+  updateStatus();
+}
+
 void TableBrowseWindow::count() {
   FileCount c = countFile(m_file);
   m_browser.NUMBEROFRECORDS = c.records;
@@ -575,7 +597,10 @@ void TableBrowseWindow::insertRecord() {
     return;
   if (m_file.primeRecord() != Level::Benign)
     return;
-  if (updateThroughEditor(*m_editor, m_file, InsertRecord) == RequestCompleted)
+  const Response r = updateThroughEditor(*m_editor, m_file, InsertRecord);
+  // The insert showed every field: the form hides and disables by the columns again.
+  applyColumnRule(*this);
+  if (r == RequestCompleted)
     afterWrite(m_file.position());
 }
 
@@ -603,7 +628,7 @@ void TableBrowseWindow::deleteRecord() {
 
 bool TableBrowseWindow::writeCell(int row, int column, const std::string& text) {
   if (column < 0 || column >= static_cast<int>(m_list->columns().size()) ||
-      !m_change->isEnabled() || !rowIntoBuffer(row))
+      !m_change->isEnabled() || !m_list->model()->columnEditable(column) || !rowIntoBuffer(row))
     return false;
   const std::int64_t position = m_file.position();
   const ColumnNameQType& c = m_list->columns()[static_cast<std::size_t>(column)];

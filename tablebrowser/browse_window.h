@@ -76,6 +76,13 @@ public:
   bool writeCell(int row, int column, const std::string& text);
   // Hides or shows a column (a hidden column is saved with width 0).
   void setColumnHidden(int column, bool hidden);
+  // Gives a shown column a width in dialog units (the column's WIDTH follows).
+  void setColumnWidth(int column, int units);
+  // Reads the list again in the order of the file's key `key` (its number in the file's
+  // descriptor), from its start; a column header's sort and its mark are dropped.
+  void sortByKey(int key);
+  // The column the list is sorted by through its header, -1 when by a key.
+  int sortColumn() const { return m_sortColumn; }
   // The information list as it stands.
   std::vector<InfoRow> info(std::string* summary = nullptr);
   // The file's keys with their sort-order texts, and the dictionary object whose tokens are the

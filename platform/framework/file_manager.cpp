@@ -22,6 +22,44 @@ ErrorHandler& quietHandler() {
 
 constexpr int kAutoIncTries = 3;
 
+// Which files are open in the program, by how many managers, and whether one holds a file alone.
+struct OpenHold {
+  int managers = 0;
+  bool alone = false;
+};
+struct HoldRegistry {
+  std::mutex mutex;
+  std::unordered_map<std::string, OpenHold> files;
+};
+HoldRegistry& holds() {
+  static HoldRegistry r;
+  return r;
+}
+constexpr const char* kHeldAloneText = "the file is opened exclusively in another window";
+constexpr const char* kOpenElsewhereText = "the file is open in another window of this program";
+
+// A manager takes a file's hold; `alone` only when no other manager has the file open.
+bool takeHold(const std::string& name, bool alone) {
+  std::lock_guard lock(holds().mutex);
+  OpenHold& h = holds().files[name];
+  if (h.alone || (alone && h.managers > 0))
+    return false;
+  ++h.managers;
+  h.alone = alone;
+  return true;
+}
+
+void releaseHold(const std::string& name) {
+  std::lock_guard lock(holds().mutex);
+  auto it = holds().files.find(name);
+  if (it == holds().files.end())
+    return;
+  if (--it->second.managers <= 0)
+    holds().files.erase(it);
+  else
+    it->second.alone = false;
+}
+
 struct SetupRegistry {
   std::shared_mutex mutex;
   std::unordered_map<const FileDesc*, FileSetup> setups;
@@ -143,7 +181,10 @@ std::shared_ptr<Database> Session::database(const std::string& directory, DbResu
 FileManager::FileManager(Session& session, const FileDesc& desc, void* buffer)
     : m_session(session), m_desc(&desc), m_buffer(buffer) {}
 
-FileManager::~FileManager() = default;
+FileManager::~FileManager() {
+  if (!m_holdName.empty())
+    releaseHold(m_holdName);
+}
 
 ErrorHandler& FileManager::errors() const {
   return m_errors ? *m_errors : quietHandler();
@@ -191,9 +232,40 @@ Level FileManager::open() {
     ++m_openCount;
     return Level::Benign;
   }
+  std::string hold = std::filesystem::absolute(resolvedPath()).lexically_normal().string();
+  if (!takeHold(hold, false))
+    return report(Msg::OpenFailed, {DbStatus::Busy, kHeldAloneText, 0});
   Level l = isText() ? openText() : openTable();
-  if (l == Level::Benign)
-    m_openCount = 1;
+  if (l != Level::Benign) {
+    releaseHold(hold);
+    return l;
+  }
+  m_openCount = 1;
+  m_holdName = hold;
+  return l;
+}
+
+Level FileManager::openExclusive(std::string* why) {
+  m_keysRegistered = true;
+  std::string hold = std::filesystem::absolute(resolvedPath()).lexically_normal().string();
+  if (m_openCount > 0 || !takeHold(hold, true)) {
+    if (why) {
+      std::lock_guard lock(holds().mutex);
+      auto it = holds().files.find(hold);
+      *why = it != holds().files.end() && it->second.alone ? kHeldAloneText : kOpenElsewhereText;
+    }
+    return Level::Notify;
+  }
+  Level l = isText() ? openText() : openTable();
+  if (l != Level::Benign) {
+    releaseHold(hold);
+    if (why)
+      *why = "the file could not be opened";
+    return l;
+  }
+  m_openCount = 1;
+  m_holdName = hold;
+  m_exclusive = true;
   return l;
 }
 
@@ -203,6 +275,9 @@ Level FileManager::close() {
     m_cursorKey = -2;
     m_table.reset();
     m_text.reset();
+    releaseHold(m_holdName);
+    m_holdName.clear();
+    m_exclusive = false;
   }
   return Level::Benign;
 }

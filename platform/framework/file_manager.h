@@ -57,6 +57,15 @@ public:
   Level open();
   Level close();
   bool opened() const { return m_openCount > 0; }
+  // How many openings of this manager are not closed yet.
+  int openCount() const { return m_openCount; }
+  // Opens the file for this manager alone: refused (Notify, without a message; `why` says why)
+  // while the file is open anywhere else in the program, by another manager or by another
+  // opening of this one. Until it is closed again, other openings of the file in the program are
+  // refused. Other programs are kept out of a rebuild by the store's write lock (see
+  // Table::rebuildKeys), not by this.
+  Level openExclusive(std::string* why = nullptr);
+  bool openedExclusive() const { return m_exclusive; }
 
   // ---- reading ----
   // The first record whose key values equal those in the buffer.
@@ -143,6 +152,9 @@ private:
   std::function<std::string()> m_nameSource;
   bool m_keysRegistered = false;
   int m_openCount = 0;
+  // The file's name in the program's list of open files while open, and whether held alone.
+  std::string m_holdName;
+  bool m_exclusive = false;
   std::unique_ptr<Table> m_table;
   std::uint64_t m_tableRollbacks = 0; // the store's rollback count when the table was last seen
   // A text file (one line a record, the record's first field) is read and appended line by line.

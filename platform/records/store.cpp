@@ -537,6 +537,60 @@ std::int64_t Table::maxValue(int field) {
   return s.step() ? s.columnInt(0) : 0;
 }
 
+DbResult Table::rebuildKeys(const std::function<bool(const RebuildStep&)>& progress) {
+  detail::Connection& c = connection();
+  Transaction tx(*m_db);
+  if (!tx.began())
+    return tx.began();
+  RebuildStep step;
+  bool stopped = false;
+  if (progress)
+    c.setProgressHandler(10000, [&] {
+      step.starting = false;
+      stopped = !progress(step);
+      return !stopped;
+    });
+  struct NoProgress {
+    detail::Connection& c;
+    ~NoProgress() { c.setProgressHandler(0, {}); }
+  } noProgress{c};
+  auto failed = [&](DbResult r) {
+    if (stopped)
+      r = {DbStatus::Error, "stopped", SQLITE_INTERRUPT};
+    return r;
+  };
+  for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
+    step.key = static_cast<int>(k);
+    step.keysDone = static_cast<int>(k);
+    step.starting = true;
+    if (progress && !progress(step))
+      return {DbStatus::Error, "stopped", SQLITE_INTERRUPT};
+    // An index is rebuilt from the table's rows; a unique one refuses values that collide.
+    if (DbResult r = c.exec("REINDEX " + quoteName(m_name + "__" + m_desc->keys[k].name)); !r)
+      return failed(r);
+  }
+  step.keysDone = static_cast<int>(m_desc->keys.size());
+  // The check of this table and its indexes only; "ok" is its one row when all is well.
+  std::string quotedText = "'";
+  for (char ch : m_name)
+    quotedText += ch == '\'' ? std::string("''") : std::string(1, ch);
+  std::string problems;
+  {
+    Statement& check = c.prepare("PRAGMA integrity_check(" + quotedText + "')");
+    Statement::Scope scope(check);
+    while (check.step()) {
+      std::string row = check.columnText(0);
+      if (row != "ok")
+        problems += (problems.empty() ? "" : "; ") + row;
+    }
+    if (!check.ok())
+      return failed(c.lastError());
+  }
+  if (!problems.empty())
+    return {DbStatus::Error, "the check of the file failed: " + problems, SQLITE_CORRUPT};
+  return tx.commit();
+}
+
 // ---- Cursor ----
 
 Cursor::Cursor(Table& table, int key) : m_table(table) {

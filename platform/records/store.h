@@ -159,6 +159,20 @@ public:
   // Highest stored value of a numeric field (0 when the file is empty).
   std::int64_t maxValue(int field);
 
+  // Rebuilds every key of the table from its records, key by key, then checks the table and its
+  // keys, all in one write transaction: other connections go on reading the file as it was, but
+  // none can write to the store until the rebuild ends. A store that another connection holds
+  // for writing beyond the wait is refused as busy before anything starts. A rebuild that is
+  // stopped or fails (values that collide under a unique key, a failed check) changes nothing.
+  struct RebuildStep {
+    int key = 0;           // the key being rebuilt (its number in the descriptor)
+    int keysDone = 0;      // keys already rebuilt
+    bool starting = false; // the key's rebuild begins; otherwise it is under way
+  };
+  // `progress` is told as each key begins and every so often while it is rebuilt; false from it
+  // stops the rebuild (the result then says "stopped").
+  DbResult rebuildKeys(const std::function<bool(const RebuildStep&)>& progress = {});
+
 private:
   friend class Cursor;
   detail::Connection& connection() const { return detail::connectionOf(*m_db); }

@@ -2,6 +2,7 @@
 
 #include "platform/base/picture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ptl {
@@ -269,9 +270,23 @@ void RecordListModel::setColumnIcon(int column, std::function<QIcon(const void* 
     emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DecorationRole});
 }
 
+void RecordListModel::setColumnEditable(int column, bool editable) {
+  auto at = std::find(m_readOnlyColumns.begin(), m_readOnlyColumns.end(), column);
+  if (editable && at != m_readOnlyColumns.end())
+    m_readOnlyColumns.erase(at);
+  else if (!editable && at == m_readOnlyColumns.end())
+    m_readOnlyColumns.push_back(column);
+}
+
+bool RecordListModel::columnEditable(int column) const {
+  return std::find(m_readOnlyColumns.begin(), m_readOnlyColumns.end(), column) ==
+         m_readOnlyColumns.end();
+}
+
 Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(index);
-  return m_editable && index.isValid() ? f | Qt::ItemIsEditable : f;
+  return m_editable && index.isValid() && columnEditable(index.column()) ? f | Qt::ItemIsEditable
+                                                                         : f;
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {

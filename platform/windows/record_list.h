@@ -61,6 +61,9 @@ public:
   void setFileLoaded(bool loaded) { m_fileLoaded = loaded; }
   // The rows are edited in the list itself (its window decides which cells, and when).
   void setEditable(bool editable) { m_editable = editable; }
+  // A column that is never edited in the list, even when the rows are (all are, at first).
+  void setColumnEditable(int column, bool editable);
+  bool columnEditable(int column) const;
   void setPageSize(int rows) { m_pageSize = rows; }
 
   // Reads the list afresh from the start of the order.
@@ -114,6 +117,7 @@ private:
   SortOrder m_order;
   bool m_fileLoaded = false;
   bool m_editable = false;
+  std::vector<int> m_readOnlyColumns;
   int m_pageSize = 60;
   std::deque<Row> m_rows;
   bool m_atEnd = true;

@@ -412,3 +412,33 @@ TEST(FileManagerBusy, ABusyDataSetOffersToTryAgain) {
   hold->rollback();
   EXPECT_EQ(acc.records(), 1);
 }
+
+TEST_F(FileManagerTest, AFileHeldAloneIsRefusedWhileOpenElsewhereAndKeepsOthersOutMeanwhile) {
+  auto other = newSession();
+  auto& mine = session->access<TACC>();
+  auto& theirs = other->access<TACC>();
+  std::string why;
+
+  // Open in another session's window, or twice in this one: not to be had alone.
+  ASSERT_EQ(theirs.open(), Level::Benign);
+  EXPECT_EQ(mine.openExclusive(&why), Level::Notify);
+  EXPECT_EQ(why, "the file is open in another window of this program");
+  theirs.close();
+  ASSERT_EQ(mine.open(), Level::Benign);
+  EXPECT_EQ(mine.openExclusive(&why), Level::Notify);
+  mine.close();
+  EXPECT_TRUE(port.shown.empty()) << "a refused exclusive opening shows nothing itself";
+
+  // Held alone: the other session's opening is refused until it is let go of.
+  ASSERT_EQ(mine.openExclusive(&why), Level::Benign);
+  EXPECT_TRUE(mine.openedExclusive());
+  EXPECT_NE(theirs.open(), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_NE(port.shown[0].text.find("opened exclusively"), std::string::npos);
+  // The second declaration of the same table is the same file.
+  EXPECT_NE(other->access<TACCA>().open(), Level::Benign);
+  mine.close();
+  EXPECT_FALSE(mine.openedExclusive());
+  EXPECT_EQ(theirs.open(), Level::Benign);
+  theirs.close();
+}

@@ -173,6 +173,17 @@ void Connection::rollback() {
   --m_depth;
 }
 
+void Connection::setProgressHandler(int instructions, std::function<bool()> tick) {
+  m_progress = std::move(tick);
+  if (!m_progress) {
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    return;
+  }
+  sqlite3_progress_handler(
+      m_db, instructions,
+      [](void* self) { return static_cast<Connection*>(self)->m_progress() ? 0 : 1; }, this);
+}
+
 std::vector<std::string> Connection::tableNames() {
   std::vector<std::string> names;
   Statement& s = prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "

@@ -55,6 +55,9 @@ public:
 
   void setBusyHandler(std::function<bool()> handler) { m_busyHandler = std::move(handler); }
   void setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
+  // Calls `tick` every `instructions` steps of the driver while statements run; false from it
+  // interrupts the statement running. An empty tick removes the handler.
+  void setProgressHandler(int instructions, std::function<bool()> tick);
   // Steps a statement that writes; a write outside a transaction that finds the store busy is
   // offered to the busy handler and made again when it says so.
   void stepWrite(Statement& s);
@@ -73,6 +76,7 @@ private:
   int m_depth = 0;
   std::uint64_t m_rollbacks = 0;
   std::function<bool()> m_busyHandler;
+  std::function<bool()> m_progress;
 };
 
 // The connection behind a store.

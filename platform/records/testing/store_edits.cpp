@@ -15,6 +15,10 @@ DbResult renameColumn(Database& db, const std::string& table, const std::string&
                                        detail::quoteName(to));
 }
 
+DbResult dropKeyIndex(Database& db, const std::string& table, const std::string& key) {
+  return detail::connectionOf(db).exec("DROP INDEX " + detail::quoteName(table + "__" + key));
+}
+
 DbResult recordLayoutVersion(Database& db, const std::string& table, int version) {
   detail::Connection& c = detail::connectionOf(db);
   detail::Statement& s = c.prepare("UPDATE _layouts SET version = ? WHERE name = ?");

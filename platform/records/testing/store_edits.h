@@ -13,6 +13,8 @@ DbResult dropTable(Database& db, const std::string& table);
 // read that takes the column fails until it is renamed back.
 DbResult renameColumn(Database& db, const std::string& table, const std::string& from,
                       const std::string& to);
+// Drops the index of one key of the table (by the key's name), as a damaged store would leave it.
+DbResult dropKeyIndex(Database& db, const std::string& table, const std::string& key);
 // Records `version` as the table's layout version, as a newer program would have.
 DbResult recordLayoutVersion(Database& db, const std::string& table, int version);
 
