@@ -358,6 +358,9 @@ void setEipActions(TableBrowseWindow& window, const EipActions& actions) {
 EipSettingsWindow::EipSettingsWindow(const EipActions& actions, QWidget* parent)
     : QDialog(parent) {
   setObjectName("P25$EIPSETTINGWINDOW");
+  // In the font of the browse window it was opened from.
+  if (parent)
+    setFont(parent->font());
   setWindowTitle("Edit-In-Place Settings");
   auto* layout = new QVBoxLayout(this);
   auto group = [&](const char* title) {
@@ -374,6 +377,7 @@ EipSettingsWindow::EipSettingsWindow(const EipActions& actions, QWidget* parent)
   };
   auto saveRow = [&](QHBoxLayout* row, const char* text, QComboBox* list) {
     auto* label = new QLabel(text, this);
+    label->setMinimumWidth(fontMetrics().horizontalAdvance("Save  "));
     label->setBuddy(list);
     row->addWidget(label);
     row->addWidget(list);
@@ -455,6 +459,8 @@ std::function<void(EipSettingsWindow&)>& GlobalSettingsWindow::runEipWindow() {
 GlobalSettingsWindow::GlobalSettingsWindow(GlobalSettingsEdit& edit, QWidget* parent)
     : QDialog(parent), m_edit(edit) {
   setObjectName("P25$GLOBALSETTINGSWINDOW");
+  if (parent)
+    setFont(parent->font());
   setWindowTitle("Global Settings");
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;

@@ -138,6 +138,9 @@ SelectOtherTableWindow::SelectOtherTableWindow(const BrowserListQueue& tables, T
                                                int lastRow, QWidget* parent)
     : QDialog(parent), m_search(search) {
   setObjectName("P34$BROWSEOTHERWINDOW");
+  // In the font of the browse window it was opened from.
+  if (parent)
+    setFont(parent->font());
   setWindowTitle("Select table");
   m_list = new QListWidget(this);
   m_list->setObjectName("?BROWSERLISTQ");
