@@ -87,12 +87,15 @@ GlobalSettings readGlobalSettings(const PROATTRIBUTECLASS& store) {
 
 GlobalSettingsEdit::GlobalSettingsEdit(PROATTRIBUTECLASS& store, const BrowseSettingsState& window)
     : m_store(store), m_window(window) {
+  // A method the window does not know is shown, and counts, as the typed filter.
+  m_window.filterMethod = window.filterMethod == 2 ? 2 : 1;
+  m_window.askProcedure = window.askProcedure == 0 ? 0 : 1;
   m_loadedSeparator = clipped(store.VALUE("CSVSeparator")).substr(0, 3);
   m_loadedWildcards = clipped(store.VALUE("DisableColumns")).substr(0, 255);
   separator = m_loadedSeparator;
   wildcards = m_loadedWildcards;
-  filterMethod = window.filterMethod == 2 ? 2 : 1;
-  askProcedure = window.askProcedure == 0 ? 0 : 1;
+  filterMethod = m_window.filterMethod;
+  askProcedure = m_window.askProcedure;
   actions = window.actions;
 }
 
