@@ -94,10 +94,15 @@ bool TableBrowseList::setFilter(const std::string& filter, std::string* error) {
   const FileDesc& d = *m_browser.FILE;
   f->row.resize(d.recordSize);
   clearRecord(d, f->row.data());
-  // The related files' buffers first: the browsed file's own fields win a bare name.
+  // The related files' records first: the browsed file's own fields win a bare name. A related
+  // browse is filtered on the record highlighted when it opened, so the filter keeps a copy of
+  // each related record as it is now; the buffers themselves move on with later browses.
   for (const RELATEDBROWSERQTYPE& r : m_browser.RELATEDBROWSERQ)
-    if (r.BROWSER && r.BROWSER->FILEMANAGER && r.BROWSER->FILE != &d)
-      f->scope.bindRecord(*r.BROWSER->FILE, r.BROWSER->FILEMANAGER->buffer());
+    if (r.BROWSER && r.BROWSER->FILEMANAGER && r.BROWSER->FILE != &d) {
+      const auto* buffer = static_cast<const char*>(r.BROWSER->FILEMANAGER->buffer());
+      f->related.emplace_back(buffer, buffer + r.BROWSER->FILE->recordSize);
+      f->scope.bindRecord(*r.BROWSER->FILE, f->related.back().data());
+    }
   f->scope.bindRecord(d, f->row.data());
   std::string why;
   f->expression = Expression::parse(filter, f->scope, &why);

@@ -9,6 +9,7 @@
 #include "tablebrowser/browse_routines.h"
 #include "tablebrowser/table_filter.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,8 @@ private:
   struct Filter {
     Scope scope;
     std::vector<char> row;
+    // The related files' records as they were when the filter was set.
+    std::deque<std::vector<char>> related;
     std::optional<Expression> expression;
   };
   std::shared_ptr<Filter> m_filter;

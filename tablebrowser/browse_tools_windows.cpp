@@ -4,6 +4,8 @@
 #include "tablebrowser/browse_filter_tools_windows.h"
 #include "tablebrowser/browse_window.h"
 #include "tablebrowser/column_tools.h"
+#include "tablebrowser/global_settings_windows.h"
+#include "tablebrowser/other_tables_windows.h"
 
 namespace ptl {
 
@@ -11,6 +13,10 @@ void registerTableBrowseTools() {
   registerFilterTools();
   registerDataTools();
   registerColumnTools();
+  registerOtherTableTools();
+  registerGlobalSettingsTools();
+  // Saved read-only patterns take effect in the open window at once.
+  columnRuleHook() = applyColumnRule;
 }
 
 } // namespace ptl

@@ -617,7 +617,8 @@ void TableBrowseWindow::deleteRecord() {
   const int row = currentRow();
   if (!m_delete->isEnabled() || !rowIntoBuffer(row))
     return;
-  if (deleteHighlightedRecord(m_file, m_browser.port()) != RequestCompleted)
+  if ((m_deleteAsk ? m_deleteAsk(*this) : deleteHighlightedRecord(m_file, m_browser.port())) !=
+      RequestCompleted)
     return;
   // The list goes on at the record that followed the deleted one.
   std::int64_t next = m_list->model()->position(row + 1);

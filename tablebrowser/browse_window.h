@@ -117,6 +117,11 @@ public:
   const std::string& listSeparator() const { return m_separator; }
   void setListSeparator(const std::string& separator) { m_separator = separator; }
 
+  // What Delete does with the highlighted record once it is in the buffer: by default the
+  // question "Delete the highlighted record"; a tool may put its own in place.
+  using DeleteAsk = std::function<Response(TableBrowseWindow&)>;
+  void setDeleteAsk(DeleteAsk ask) { m_deleteAsk = std::move(ask); }
+
 protected:
   void done(int r) override;
 
@@ -151,6 +156,7 @@ private:
   std::unique_ptr<BrowseFilters> m_filters;
   std::string m_separator;
   int m_mouseColumn = -1;
+  DeleteAsk m_deleteAsk;
 
   QToolBar* m_toolbar = nullptr;
   QLineEdit* m_locator = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/framework/error_handler.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/window_services.h"
+#include "tablebrowser/type_ahead_windows.h"
 #include "ui/attribute_store.h"
 
 #include <QFrame>
@@ -214,39 +215,17 @@ void BrowseAnyTableWindow::done(int r) {
 bool BrowseAnyTableWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched != m_list || event->type() != QEvent::KeyPress)
     return QDialog::eventFilter(watched, event);
-  auto* key = static_cast<QKeyEvent*>(event);
-  const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-  const int row = std::max(currentRow(), 1);
-  switch (key->key()) {
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
+  int row = 0;
+  switch (typeAheadKey(m_search, *static_cast<QKeyEvent*>(event), currentRow(), &row)) {
+  case TypeAheadKey::Choose:
     browse();
     return true;
-  case Qt::Key_Backspace:
-    selectRow(m_search.backspace(row));
+  case TypeAheadKey::Searched:
+    selectRow(row);
     showSearch();
     return true;
-  case Qt::Key_F3:
-    selectRow(m_search.next(row));
-    showSearch();
-    return true;
-  case Qt::Key_Home:
-    if (mods == Qt::ControlModifier) {
-      selectRow(1);
-      m_search.clear();
-      showSearch();
-      return true;
-    }
+  case TypeAheadKey::Other:
     break;
-  default:
-    break;
-  }
-  const QString text = key->text();
-  if (mods == Qt::NoModifier && text.size() == 1 && text[0].unicode() < 128 &&
-      text[0].isLetterOrNumber()) {
-    selectRow(m_search.type(static_cast<char>(text[0].unicode()), row));
-    showSearch();
-    return true;
   }
   return QDialog::eventFilter(watched, event);
 }
