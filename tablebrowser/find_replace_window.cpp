@@ -144,8 +144,9 @@ bool FindWindow::init() {
     markDateEntry(m_replaceText, m_settings.picture);
   }
   const int kind = m_settings.FINDTYPE == 0 ? int{FindWholeColumn} : int{m_settings.FINDTYPE};
-  if (QAbstractButton* b = m_findType->button(kind))
-    b->setChecked(true);
+  // A kind no button stands for is shown, and taken, as the whole column.
+  QAbstractButton* kindButton = m_findType->button(kind);
+  (kindButton ? kindButton : m_findType->button(FindWholeColumn))->setChecked(true);
   m_findCase->setChecked(m_settings.FINDCASE != 0);
   m_replace->setChecked(m_settings.REPLACE != 0);
   setReplaceMode(m_settings.REPLACE != 0);
@@ -237,10 +238,6 @@ void FindReplaceTool::setActive(int column) {
   // No icons here: the button stays pressed while a find is active.
   b->setChecked(m_column >= 0);
   b->setProperty("findActive", m_column >= 0);
-  b->setToolTip(m_column < 0 ? tr("Find / Replace")
-                             : tr("Find / Replace") + " - " +
-                                   q(columns[static_cast<std::size_t>(m_column)].RECORDFIELDNAME) +
-                                   " (" + tr("F3 finds the next") + ")");
 }
 
 void FindReplaceTool::openWindow(int column) {
