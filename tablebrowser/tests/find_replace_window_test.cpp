@@ -255,6 +255,16 @@ TEST_F(FindReplaceWindowTest, ADateIsTypedAsADateAndSearchedByItsDay) {
   EXPECT_EQ(port.shown.back().caption, "Confirm");
   EXPECT_FALSE(w->findChild<QToolButton*>("?FIND")->isChecked()) << "Cancel ends the find";
 
+  // The first column stays in view over the others: a press on it counts as well.
+  QTableView* fixed = w->findChild<QTableView*>("?LIST:FIXED");
+  ASSERT_NE(fixed, nullptr);
+  pressOn(*w, date);
+  ASSERT_EQ(w->lastMouseColumn(), date);
+  ASSERT_EQ(code, 0);
+  QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {},
+                    fixed->visualRect(fixed->model()->index(w->currentRow(), 0)).center());
+  EXPECT_EQ(w->lastMouseColumn(), code);
+
   pressOn(*w, date);
   port.shown.clear();
   key(*w, Qt::Key_F, Qt::ControlModifier, [&](QWidget* m) {
