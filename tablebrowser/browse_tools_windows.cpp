@@ -6,6 +6,7 @@
 #include "tablebrowser/column_tools.h"
 #include "tablebrowser/global_settings_windows.h"
 #include "tablebrowser/other_tables_windows.h"
+#include "tablebrowser/find_replace_window.h"
 
 namespace ptl {
 
@@ -17,6 +18,7 @@ void registerTableBrowseTools() {
   registerGlobalSettingsTools();
   // Saved read-only patterns take effect in the open window at once.
   columnRuleHook() = applyColumnRule;
+  registerFindReplaceTool();
 }
 
 } // namespace ptl

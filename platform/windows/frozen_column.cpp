@@ -35,6 +35,8 @@ FrozenColumn::FrozenColumn(QTableView* view, int column)
   // A click on the fixed column means what it means on the list.
   connect(m_overlay, &QTableView::doubleClicked, view,
           [this](const QModelIndex& index) { emit m_view->doubleClicked(index); });
+  connect(m_overlay, &QTableView::pressed, view,
+          [this](const QModelIndex& index) { emit m_view->pressed(index); });
   connect(m_overlay->horizontalHeader(), &QHeaderView::sectionClicked, view,
           [this](int logical) { emit m_view->horizontalHeader()->sectionClicked(logical); });
   refresh();

@@ -34,6 +34,12 @@ void RecordListModel::prepare(Cursor& c) const {
     c.setFilter(m_order.filter);
 }
 
+Cursor RecordListModel::cursor() const {
+  Cursor c = makeCursor();
+  prepare(c);
+  return c;
+}
+
 int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out) const {
   std::vector<char> rec(m_file.desc().recordSize);
   int n = 0;

@@ -74,6 +74,10 @@ public:
   // Reads afresh around the record at `position` (after a write), returning its row or -1.
   int reloadAround(std::int64_t position);
 
+  // A cursor over the list's order, range and filter, at their start: for reading on beyond the
+  // rows loaded (a search through the whole list).
+  Cursor cursor() const;
+
   const void* record(int row) const;
   std::int64_t position(int row) const;
   int rowOf(std::int64_t position) const;
