@@ -6,7 +6,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/frozen_column.h"
 #include "platform/windows/qt_user_port.h"
-#include "tablebrowser/browse_tools.h"
+#include "tablebrowser/browse_tools_windows.h"
 #include "tablebrowser/browser_catalogue.h"
 #include "tablebrowser/dictionary_description.h"
 #include "tablebrowser/pro_dictionary.h"

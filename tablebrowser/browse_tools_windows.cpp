@@ -1,4 +1,4 @@
-#include "tablebrowser/browse_tools.h"
+#include "tablebrowser/browse_tools_windows.h"
 
 #include "tablebrowser/browse_window.h"
 
