@@ -2,6 +2,7 @@
 
 #include "data/library_frame.h"
 #include "tablebrowser/browse_window.h"
+#include "tablebrowser/change_code_window.h"
 #include "tablebrowser/table_chooser_window.h"
 #include "platform/access/access_control.h"
 #include "platform/framework/procedure_registry.h"
@@ -77,11 +78,17 @@ bool CheckPasswordWindow::init() {
   m_cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
   m_cancel->setObjectName("?CANCEL");
   m_cancel->setAutoDefault(false);
+  // Only for a user with the right who has typed the present code.
+  m_changeCode = new QPushButton("Change Code", this);
+  m_changeCode->setObjectName("?CHANGECODE");
+  m_changeCode->setAutoDefault(false);
+  m_changeCode->hide();
 
   auto* entry = new QHBoxLayout;
   entry->addWidget(prompt);
   entry->addWidget(m_code, 1);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(m_changeCode);
   buttons->addStretch(1);
   buttons->addWidget(m_ok);
   buttons->addWidget(m_cancel);
@@ -93,6 +100,7 @@ bool CheckPasswordWindow::init() {
 
   connect(m_code, &QLineEdit::returnPressed, this, [this] { acceptEntry(); });
   connect(m_ok, &QPushButton::clicked, this, [this] { ok(); });
+  connect(m_changeCode, &QPushButton::clicked, this, [this] { changeCode(); });
   connect(m_cancel, &QPushButton::clicked, this, [this] {
     if (!m_closing)
       finish(RequestCancelled);
@@ -121,6 +129,7 @@ void CheckPasswordWindow::acceptEntry() {
   m_checking = false;
   if (right) {
     m_matched = true;
+    m_changeCode->show();
     return;
   }
   m_closing = true;
@@ -141,6 +150,14 @@ void CheckPasswordWindow::ok() {
   if (m_matched)
     BrowseAnyTable(session(), {}, this, m_setup.chooser);
   finish(RequestCompleted);
+}
+
+void CheckPasswordWindow::changeCode() {
+  acceptEntry();
+  if (!m_matched || m_closing)
+    return;
+  ChangeCodeWindow window(*m_check, m_code->text().toStdString(), session().userPort(), this);
+  window.exec();
 }
 
 void CHECKPASSWORD(Session& session) {
