@@ -194,6 +194,7 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   m_fontClass->INIT(this, "anybrowse", m_toolFont.family().toStdString(),
                     m_toolFont.pointSize() > 0 ? m_toolFont.pointSize()
                                                : QFontInfo(m_toolFont).pointSize());
+  m_fixed->refresh();
   for (const auto& [name, setUp] : std::map(setUps()))
     setUp(*this);
   updateStatus();

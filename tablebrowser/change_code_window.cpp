@@ -29,11 +29,12 @@ QLineEdit* maskedEntry(QWidget* parent, const char* name) {
 
 } // namespace
 
-ChangeCodeWindow::ChangeCodeWindow(AccessCodeCheck& check, std::string currentCode, UserPort* port,
-                                   QWidget* parent)
-    : QDialog(parent), m_check(check), m_current(std::move(currentCode)), m_port(port) {
-  setObjectName("ChangeAccessCode");
-  setWindowTitle(kCaption);
+ChangeCodeWindow::ChangeCodeWindow(Session& session, AccessCodeCheck& check,
+                                   std::string currentCode, QWidget* parent)
+    : ProcedureWindow(session, {"ChangeAccessCode", kCaption, "QuickWindow", "PTL01", ""}, parent),
+      m_check(check), m_current(std::move(currentCode)) {}
+
+bool ChangeCodeWindow::init() {
   auto* form = new QFormLayout;
   m_new = maskedEntry(this, "?NEWCODE");
   m_repeat = maskedEntry(this, "?REPEATCODE");
@@ -62,8 +63,9 @@ ChangeCodeWindow::ChangeCodeWindow(AccessCodeCheck& check, std::string currentCo
   resize(320, sizeHint().height());
 
   connect(ok, &QPushButton::clicked, this, [this] { save(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
   m_new->setFocus();
+  return true;
 }
 
 ChangeCodeWindow::~ChangeCodeWindow() {
@@ -71,9 +73,9 @@ ChangeCodeWindow::~ChangeCodeWindow() {
 }
 
 void ChangeCodeWindow::say(const std::string& text, bool problem) {
-  if (m_port)
-    m_port->message(text, kCaption, problem ? Icon::Exclamation : Icon::Information, ButtonOk,
-                    ButtonOk);
+  if (UserPort* port = session().userPort())
+    port->message(text, kCaption, problem ? Icon::Exclamation : Icon::Information, ButtonOk,
+                  ButtonOk);
 }
 
 void ChangeCodeWindow::save() {
@@ -106,7 +108,7 @@ void ChangeCodeWindow::save() {
   m_new->clear();
   m_repeat->clear();
   say("The access code has been changed.", false);
-  accept();
+  finish(RequestCompleted);
 }
 
 } // namespace ptl

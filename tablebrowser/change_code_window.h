@@ -3,7 +3,7 @@
 // sets the installation's new access code. The new code is typed twice, masked; it is stored only
 // as its hash (password_check.h), and the code it replaces no longer opens the browser.
 
-#include <QDialog>
+#include "platform/windows/procedure_window.h"
 
 #include <string>
 
@@ -13,14 +13,14 @@ class QPushButton;
 namespace ptl {
 
 class AccessCodeCheck;
-class UserPort;
 
-class ChangeCodeWindow : public QDialog {
+class ChangeCodeWindow : public ProcedureWindow {
   Q_OBJECT
 
 public:
   // `currentCode` is the code the password window accepted; it is wiped when the window ends.
-  ChangeCodeWindow(AccessCodeCheck& check, std::string currentCode, UserPort* port,
+  // Messages go to the session's user port.
+  ChangeCodeWindow(Session& session, AccessCodeCheck& check, std::string currentCode,
                    QWidget* parent = nullptr);
   ~ChangeCodeWindow() override;
 
@@ -28,12 +28,14 @@ public:
   void save();
   bool changed() const { return m_changed; }
 
+protected:
+  bool init() override;
+
 private:
   void say(const std::string& text, bool problem);
 
   AccessCodeCheck& m_check;
   std::string m_current;
-  UserPort* m_port;
   QLineEdit* m_new = nullptr;
   QLineEdit* m_repeat = nullptr;
   bool m_changed = false;

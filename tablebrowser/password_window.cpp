@@ -156,8 +156,8 @@ void CheckPasswordWindow::changeCode() {
   acceptEntry();
   if (!m_matched || m_closing)
     return;
-  ChangeCodeWindow window(*m_check, m_code->text().toStdString(), session().userPort(), this);
-  window.exec();
+  ChangeCodeWindow window(session(), *m_check, m_code->text().toStdString(), this);
+  window.run();
 }
 
 void CHECKPASSWORD(Session& session) {

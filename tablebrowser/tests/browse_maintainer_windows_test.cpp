@@ -263,6 +263,9 @@ TEST_F(BrowseMaintainerTest, TheBrowseOpensInItsCallersFontAndFontChangesItThrou
   EXPECT_EQ(w->font().family(), "DejaVu Sans Mono");
   EXPECT_EQ(w->font().pointSize(), 11);
   EXPECT_EQ(w->toolFont().family(), "DejaVu Sans Mono");
+  auto* fixed = w->findChild<QTableView*>("?LIST:FIXED");
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(fixed->horizontalHeader()->viewport()->font().family(), "DejaVu Sans Mono");
   const int rowHeight = w->view()->verticalHeader()->defaultSectionSize();
 
   std::pair<std::string, LONG> offered;
@@ -282,8 +285,6 @@ TEST_F(BrowseMaintainerTest, TheBrowseOpensInItsCallersFontAndFontChangesItThrou
       fontRow = r.value;
   EXPECT_EQ(fontRow, "DejaVu Serif");
   // The first column, which stays in view, follows: its heading and its rows line up.
-  auto* fixed = w->findChild<QTableView*>("?LIST:FIXED");
-  ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->horizontalHeader()->viewport()->font().family(), "DejaVu Serif");
   EXPECT_EQ(fixed->horizontalHeader()->height(), w->view()->horizontalHeader()->height());
   QApplication::processEvents();
