@@ -78,17 +78,12 @@ bool CheckPasswordWindow::init() {
   m_cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
   m_cancel->setObjectName("?CANCEL");
   m_cancel->setAutoDefault(false);
-  // Only for a user with the right who has typed the present code.
-  m_changeCode = new QPushButton("Change Code", this);
-  m_changeCode->setObjectName("?CHANGECODE");
-  m_changeCode->setAutoDefault(false);
-  m_changeCode->hide();
 
   auto* entry = new QHBoxLayout;
   entry->addWidget(prompt);
   entry->addWidget(m_code, 1);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(m_changeCode);
+  m_buttonRow = buttons;
   buttons->addStretch(1);
   buttons->addWidget(m_ok);
   buttons->addWidget(m_cancel);
@@ -100,7 +95,6 @@ bool CheckPasswordWindow::init() {
 
   connect(m_code, &QLineEdit::returnPressed, this, [this] { acceptEntry(); });
   connect(m_ok, &QPushButton::clicked, this, [this] { ok(); });
-  connect(m_changeCode, &QPushButton::clicked, this, [this] { changeCode(); });
   connect(m_cancel, &QPushButton::clicked, this, [this] {
     if (!m_closing)
       finish(RequestCancelled);
@@ -129,7 +123,7 @@ void CheckPasswordWindow::acceptEntry() {
   m_checking = false;
   if (right) {
     m_matched = true;
-    m_changeCode->show();
+    offerChangeCode();
     return;
   }
   m_closing = true;
@@ -150,6 +144,21 @@ void CheckPasswordWindow::ok() {
   if (m_matched)
     BrowseAnyTable(session(), {}, this, m_setup.chooser);
   finish(RequestCompleted);
+}
+
+void CheckPasswordWindow::offerChangeCode() {
+  if (m_changeCode)
+    return;
+  // Only for a user with the right who has typed the present code. Made once the code is right,
+  // so that the window opens (and is translated) with the controls it always had; its text
+  // follows the language as the window's warning does.
+  const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
+  m_changeCode = new QPushButton(afrikaans ? "Verander Kode" : "Change Code", this);
+  m_changeCode->setObjectName("?CHANGECODE");
+  m_changeCode->setAutoDefault(false);
+  m_buttonRow->insertWidget(0, m_changeCode);
+  m_changeCode->show();
+  connect(m_changeCode, &QPushButton::clicked, this, [this] { changeCode(); });
 }
 
 void CheckPasswordWindow::changeCode() {

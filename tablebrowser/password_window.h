@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -56,6 +57,7 @@ private:
   // The entry is accepted: a changed, non-empty code is checked.
   void acceptEntry();
   void ok();
+  void offerChangeCode();
   void changeCode();
 
   CheckPasswordSetup m_setup;
@@ -64,6 +66,7 @@ private:
   QPushButton* m_ok = nullptr;
   QPushButton* m_cancel = nullptr;
   QPushButton* m_changeCode = nullptr;
+  QHBoxLayout* m_buttonRow = nullptr;
   bool m_matched = false;
   bool m_checking = false;
   bool m_closing = false;

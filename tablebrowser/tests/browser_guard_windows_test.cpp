@@ -273,10 +273,11 @@ TEST_F(BrowserGuardWindows, ChangeCodeAfterTheRightCodeStoresTheNewCodeTypedTwic
       changeMessages.push_back(m.text);
   });
   auto password = whenModal("CheckPassword", [&](QWidget* w) {
-    hiddenBefore = !w->findChild<QPushButton*>("?CHANGECODE")->isVisible();
+    hiddenBefore = !w->findChild<QPushButton*>("?CHANGECODE");
     typeInto(w, "?LOC:DATEPASS", "471903");
     QTest::keyClick(w->findChild<QLineEdit*>("?LOC:DATEPASS"), Qt::Key_Tab);
-    shownAfter = w->findChild<QPushButton*>("?CHANGECODE")->isVisible();
+    auto* change = w->findChild<QPushButton*>("?CHANGECODE");
+    shownAfter = change && change->isVisible() && change->text() == "Change Code";
     screenshot(w, "tablebrowser_password_change_code");
     click(w, "?CHANGECODE");
     click(w, "?CANCEL");
