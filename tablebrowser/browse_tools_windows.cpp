@@ -2,6 +2,7 @@
 
 #include "tablebrowser/browse_data_tools_windows.h"
 #include "tablebrowser/browse_filter_tools_windows.h"
+#include "tablebrowser/browse_maintainer_windows.h"
 #include "tablebrowser/browse_window.h"
 #include "tablebrowser/column_tools.h"
 #include "tablebrowser/global_settings_windows.h"
@@ -19,6 +20,7 @@ void registerTableBrowseTools() {
   // Saved read-only patterns take effect in the open window at once.
   columnRuleHook() = applyColumnRule;
   registerFindReplaceTool();
+  registerBrowseMaintainerTools();
 }
 
 } // namespace ptl

@@ -15,11 +15,13 @@
 #include "tablebrowser/record_editor_window.h"
 #include "tablebrowser/record_writes.h"
 #include "ui/attribute_store.h"
+#include "ui/font_class_windows.h"
 #include "ui/queue_viewer_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -129,6 +131,8 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   setObjectName("P1$BROWSEWINDOW");
   setWindowTitle(QString::fromStdString(m_file.name()));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
+  // The font current before the window opens: its caller's.
+  m_toolFont = parent ? parent->font() : font();
   m_browser.DEBUGOUTPUT("Browse", "Beginnig of ThisWindow.Init");
   m_countsKnown = m_browser.NUMBEROFRECORDS > 0;
   if (m_browser.BROWSEATTRIBUTE)
@@ -186,6 +190,12 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   if (m_list->model()->rowCount() > 0)
     selectRow(0);
   place();
+  // The window takes the font it was opened in; "Font" changes it for this browse.
+  m_fontClass = std::make_unique<PROFONTCLASS>(m_browser.port());
+  m_fontClass->INIT(this, "anybrowse", m_toolFont.family().toStdString(),
+                    m_toolFont.pointSize() > 0 ? m_toolFont.pointSize()
+                                               : QFontInfo(m_toolFont).pointSize());
+  m_fixed->refresh();
   for (const auto& [name, setUp] : std::map(setUps()))
     setUp(*this);
   updateStatus();
@@ -254,12 +264,19 @@ void TableBrowseWindow::buildControls() {
   m_toolbar->addSeparator();
   QToolButton* info = addButton("?INFOBUTTON", "Info", "Info");
   connect(info, &QToolButton::clicked, this, [this] { showInfo(); });
+  // The paging test of the tools: a hidden button (outside the toolbar's layout, which would
+  // show it), pressed from code.
+  auto* pageDown = new QToolButton(m_toolbar);
+  pageDown->setObjectName("?PGDNBUTTON");
+  pageDown->setText("PgDn");
+  pageDown->setEnabled(hasTool("?PGDNBUTTON"));
+  pageDown->hide();
+  connect(pageDown, &QToolButton::clicked, this, [this] { runTool("?PGDNBUTTON"); });
   QToolButton* font = addButton("?FONT", "Font", "Change Font");
   connect(font, &QToolButton::clicked, this, [this] {
-    bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, this->font(), this, "Font");
-    if (ok)
-      setFont(f);
+    m_fontClass->SELECT();
+    if (m_fixed)
+      m_fixed->refresh();
   });
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -14,6 +14,7 @@
 #include "tablebrowser/table_filter.h"
 
 #include <QDialog>
+#include <QFont>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ class QToolButton;
 namespace ptl {
 
 class FrozenColumn;
+class PROFONTCLASS;
 class PRORECORDEDITCLASS;
 
 // Opens the browse of a table of the session's data set (its label as the dictionary names it,
@@ -122,6 +124,12 @@ public:
   using DeleteAsk = std::function<Response(TableBrowseWindow&)>;
   void setDeleteAsk(DeleteAsk ask) { m_deleteAsk = std::move(ask); }
 
+  // The font the window opened in (its caller's): the browse's tool windows open in it, whatever
+  // the "Font" button chose since.
+  QFont toolFont() const { return m_toolFont; }
+  // The window-font object behind the "Font" button.
+  PROFONTCLASS& fontClass() { return *m_fontClass; }
+
 protected:
   void done(int r) override;
 
@@ -167,6 +175,8 @@ private:
   // The first column stays in view while the others scroll sideways.
   static constexpr int kFixedColumn = 0;
   FrozenColumn* m_fixed = nullptr;
+  QFont m_toolFont;
+  std::unique_ptr<PROFONTCLASS> m_fontClass;
 };
 
 } // namespace ptl

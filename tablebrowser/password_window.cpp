@@ -2,6 +2,7 @@
 
 #include "data/library_frame.h"
 #include "tablebrowser/browse_window.h"
+#include "tablebrowser/change_code_window.h"
 #include "tablebrowser/table_chooser_window.h"
 #include "platform/access/access_control.h"
 #include "platform/framework/procedure_registry.h"
@@ -82,6 +83,7 @@ bool CheckPasswordWindow::init() {
   entry->addWidget(prompt);
   entry->addWidget(m_code, 1);
   auto* buttons = new QHBoxLayout;
+  m_buttonRow = buttons;
   buttons->addStretch(1);
   buttons->addWidget(m_ok);
   buttons->addWidget(m_cancel);
@@ -121,6 +123,7 @@ void CheckPasswordWindow::acceptEntry() {
   m_checking = false;
   if (right) {
     m_matched = true;
+    offerChangeCode();
     return;
   }
   m_closing = true;
@@ -141,6 +144,29 @@ void CheckPasswordWindow::ok() {
   if (m_matched)
     BrowseAnyTable(session(), {}, this, m_setup.chooser);
   finish(RequestCompleted);
+}
+
+void CheckPasswordWindow::offerChangeCode() {
+  if (m_changeCode)
+    return;
+  // Only for a user with the right who has typed the present code. Made once the code is right,
+  // so that the window opens (and is translated) with the controls it always had; its text
+  // follows the language as the window's warning does.
+  const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
+  m_changeCode = new QPushButton(afrikaans ? "Verander Kode" : "Change Code", this);
+  m_changeCode->setObjectName("?CHANGECODE");
+  m_changeCode->setAutoDefault(false);
+  m_buttonRow->insertWidget(0, m_changeCode);
+  m_changeCode->show();
+  connect(m_changeCode, &QPushButton::clicked, this, [this] { changeCode(); });
+}
+
+void CheckPasswordWindow::changeCode() {
+  acceptEntry();
+  if (!m_matched || m_closing)
+    return;
+  ChangeCodeWindow window(session(), *m_check, m_code->text().toStdString(), this);
+  window.run();
 }
 
 void CHECKPASSWORD(Session& session) {

@@ -4,7 +4,8 @@
 // component gets the window; the maintenance access code is typed masked, checked against the
 // installation's hashed code (password_check.h), and a right code followed by OK runs the table
 // chooser on the same session. A wrong code is answered with a warning, after a wait that grows
-// with each wrong code, and the window closes.
+// with each wrong code, and the window closes. Once the right code has been accepted, "Change
+// Code" lets the user set the installation's new code.
 
 #include "platform/windows/procedure_window.h"
 #include "tablebrowser/password_check.h"
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -55,12 +57,16 @@ private:
   // The entry is accepted: a changed, non-empty code is checked.
   void acceptEntry();
   void ok();
+  void offerChangeCode();
+  void changeCode();
 
   CheckPasswordSetup m_setup;
   std::unique_ptr<AccessCodeCheck> m_check;
   QLineEdit* m_code = nullptr;
   QPushButton* m_ok = nullptr;
   QPushButton* m_cancel = nullptr;
+  QPushButton* m_changeCode = nullptr;
+  QHBoxLayout* m_buttonRow = nullptr;
   bool m_matched = false;
   bool m_checking = false;
   bool m_closing = false;

@@ -20,6 +20,11 @@ PROBROWSECLASS::Runner& runner() {
   return r;
 }
 
+PROBROWSECLASS::FieldDefView& fieldDefView() {
+  static PROBROWSECLASS::FieldDefView v;
+  return v;
+}
+
 std::string lower(std::string s) {
   for (char& c : s)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -56,6 +61,15 @@ void PROBROWSECLASS::setRunner(Runner r) {
 void PROBROWSECLASS::say(const std::string& text, const std::string& caption) const {
   if (m_port)
     m_port->message(text, caption, Icon::Exclamation, ButtonOk, ButtonOk);
+}
+
+void PROBROWSECLASS::setFieldDefView(FieldDefView view) {
+  fieldDefView() = std::move(view);
+}
+
+void PROBROWSECLASS::showFieldDefQ(const std::string& title) const {
+  if (DEBUGON && FIELDDEFQ && fieldDefView())
+    fieldDefView()(*FIELDDEFQ, title, m_port);
 }
 
 void PROBROWSECLASS::INIT(const std::string& label, RelationManager* relations, FileManager* file,
@@ -103,6 +117,7 @@ void PROBROWSECLASS::INIT(const std::string& label, RelationManager* relations, 
     }
   if (FILEPREFIX.blank())
     say("Cannot extract prefix for:|" + (FILE ? FILE->messageName : label), "Prefix unknown");
+  showFieldDefQ("Init SELF.FieldDefQ");
   if (BROWSEATTRIBUTE) {
     std::string sep = clip(BROWSEATTRIBUTE->VALUE("CSVSeparator"));
     if (!sep.empty())
@@ -166,6 +181,8 @@ void PROBROWSECLASS::BROWSE(const BrowseArguments& arguments) {
   }
   if (runner())
     runner()(*this, arguments);
+  if (DEBUGON && m_port)
+    m_port->message("After ThisWindow.Run", "", Icon::None, ButtonOk, ButtonOk);
 }
 
 void PROBROWSECLASS::DEBUGOUTPUT(const std::string& place, const std::string& text) const {
@@ -208,12 +225,16 @@ std::string PROBROWSECLASS::FIELDTYPE(const std::string& fieldName) const {
     return {};
   std::string name = lower(clip(fieldName));
   std::string prefix = lower(FILEPREFIX.str());
+  std::string type;
   for (const FIELDDEFQTYPE& f : *FIELDDEFQ) {
     if (name == prefix + ":" + lower(f.FIELDNAME.str()) ||
-        (!f.EXTERNALNAME.blank() && name == lower(f.EXTERNALNAME.str())))
-      return f.FIELDTYPE.str().substr(0, 20);
+        (!f.EXTERNALNAME.blank() && name == lower(f.EXTERNALNAME.str()))) {
+      type = f.FIELDTYPE.str().substr(0, 20);
+      break;
+    }
   }
-  return {};
+  showFieldDefQ("FieldName: " + clip(fieldName) + " FieldType: " + type);
+  return type;
 }
 
 BYTE PROBROWSECLASS::KEYCOMPONENTSISINKEY(int first, int second) const {

@@ -128,11 +128,17 @@ public:
   // The window the browse runs in; installed by the window library.
   using Runner = std::function<void(PROBROWSECLASS&, const BrowseArguments&)>;
   static void setRunner(Runner runner);
+  // Shows a field queue under a title in the queue viewer, for the views DEBUGON asks for;
+  // installed by the window library (nothing is shown without it).
+  using FieldDefView =
+      std::function<void(const FieldDefQueue& fields, const std::string& title, UserPort* port)>;
+  static void setFieldDefView(FieldDefView view);
 
   UserPort* port() const { return m_port; }
 
 private:
   void say(const std::string& text, const std::string& caption) const;
+  void showFieldDefQ(const std::string& title) const;
 
   UserPort* m_port;
 };

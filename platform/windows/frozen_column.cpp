@@ -53,6 +53,10 @@ void FrozenColumn::refresh() {
   m_overlay->setSelectionMode(m_view->selectionMode());
   m_overlay->setShowGrid(m_view->showGrid());
   m_overlay->setFont(m_view->font());
+  // Under the overlay's style sheet its header (and the header's viewport, which it paints on)
+  // does not follow the overlay's font by itself.
+  m_overlay->horizontalHeader()->setFont(m_view->horizontalHeader()->font());
+  m_overlay->horizontalHeader()->viewport()->setFont(m_view->horizontalHeader()->font());
   m_overlay->verticalHeader()->setDefaultSectionSize(
       m_view->verticalHeader()->defaultSectionSize());
   m_overlay->horizontalHeader()->setSectionsClickable(
@@ -78,6 +82,8 @@ void FrozenColumn::place() {
   const int header = m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0;
   m_overlay->setGeometry(header + frame, frame, m_view->columnWidth(m_column),
                          m_view->viewport()->height() + m_view->horizontalHeader()->height());
+  // Its rows start where the list's do.
+  m_overlay->horizontalHeader()->setFixedHeight(m_view->horizontalHeader()->height());
   m_overlay->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
 }
 

@@ -7,6 +7,7 @@
 #include "tablebrowser/one_time_password_windows.h"
 #include "tablebrowser/password_window.h"
 #include "tablebrowser/table_chooser_window.h"
+#include "ui/tests/window_test_support.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -247,6 +248,59 @@ TEST_F(BrowserGuardWindows, OkWithoutACodeAndCancelAfterARightCodeOpenNothing) {
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(port.shown.empty());
   EXPECT_TRUE(waits.empty());
+}
+
+// Change Code appears once the present code is accepted; the new code, typed twice alike, is
+// stored as a hash only and replaces the old one.
+TEST_F(BrowserGuardWindows, ChangeCodeAfterTheRightCodeStoresTheNewCodeTypedTwiceAsAHash) {
+  bool hiddenBefore = false, shownAfter = false, masked = false;
+  std::vector<std::string> changeMessages;
+  auto change = whenModal("ChangeAccessCode", [&](QWidget* w) {
+    masked = w->findChild<QLineEdit*>("?NEWCODE")->echoMode() == QLineEdit::Password &&
+             w->findChild<QLineEdit*>("?REPEATCODE")->echoMode() == QLineEdit::Password;
+    typeInto(w, "?NEWCODE", "90817263");
+    typeInto(w, "?REPEATCODE", "90817264");
+    screenshot(w, "tablebrowser_change_code");
+    click(w, "?OK");
+    EXPECT_TRUE(w->isVisible()) << "two different codes change nothing";
+    typeInto(w, "?NEWCODE", "1234");
+    typeInto(w, "?REPEATCODE", "1234");
+    click(w, "?OK");
+    typeInto(w, "?NEWCODE", "90817263");
+    typeInto(w, "?REPEATCODE", "90817263");
+    click(w, "?OK");
+    for (const auto& m : port.shown)
+      changeMessages.push_back(m.text);
+  });
+  auto password = whenModal("CheckPassword", [&](QWidget* w) {
+    hiddenBefore = !w->findChild<QPushButton*>("?CHANGECODE");
+    typeInto(w, "?LOC:DATEPASS", "471903");
+    QTest::keyClick(w->findChild<QLineEdit*>("?LOC:DATEPASS"), Qt::Key_Tab);
+    auto* change = w->findChild<QPushButton*>("?CHANGECODE");
+    shownAfter = change && change->isVisible() && change->text() == "Change Code";
+    screenshot(w, "tablebrowser_password_change_code");
+    click(w, "?CHANGECODE");
+    click(w, "?CANCEL");
+  });
+  CheckPasswordWindow window(session, setup(users.boss));
+  window.run();
+  EXPECT_TRUE(hiddenBefore);
+  EXPECT_TRUE(shownAfter);
+  EXPECT_TRUE(masked);
+  EXPECT_EQ(changeMessages,
+            (std::vector<std::string>{"The two new codes differ.|Type the new code again.",
+                                      "The new code must be a number of 6 to 20 digits.",
+                                      "The access code has been changed."}));
+  EXPECT_TRUE(opened.empty());
+
+  CodeAttemptThrottle quick;
+  AccessCodeCheck check(dir.str(), quick);
+  check.setSleeper([](std::chrono::milliseconds) {});
+  EXPECT_TRUE(check.check("90817263"));
+  EXPECT_FALSE(check.check("471903"));
+  const std::string stored = test::readAll(check.settingsPath());
+  EXPECT_NE(stored.find("$argon2id$"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("90817263"), std::string::npos) << "never in clear";
 }
 
 TEST_F(BrowserGuardWindows, TheChooserOffersTheRememberedTableOrBrowsesANamedOneHidden) {

@@ -1,0 +1,114 @@
+#include "tablebrowser/change_code_window.h"
+
+#include "platform/access/password_hash.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/wait_cursor.h"
+#include "tablebrowser/password_check.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ptl {
+
+namespace {
+
+constexpr const char* kCaption = "Change Access Code";
+
+QLineEdit* maskedEntry(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  e->setMaxLength(20);
+  e->setEchoMode(QLineEdit::Password);
+  e->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+  return e;
+}
+
+} // namespace
+
+ChangeCodeWindow::ChangeCodeWindow(Session& session, AccessCodeCheck& check,
+                                   std::string currentCode, QWidget* parent)
+    : ProcedureWindow(session, {"ChangeAccessCode", kCaption, "QuickWindow", "PTL01", ""}, parent),
+      m_check(check), m_current(std::move(currentCode)) {}
+
+bool ChangeCodeWindow::init() {
+  auto* form = new QFormLayout;
+  m_new = maskedEntry(this, "?NEWCODE");
+  m_repeat = maskedEntry(this, "?REPEATCODE");
+  auto* newPrompt = new QLabel("&New code:", this);
+  newPrompt->setObjectName("?NEWCODE:PROMPT");
+  newPrompt->setBuddy(m_new);
+  auto* repeatPrompt = new QLabel("&Repeat new code:", this);
+  repeatPrompt->setObjectName("?REPEATCODE:PROMPT");
+  repeatPrompt->setBuddy(m_repeat);
+  form->addRow(newPrompt, m_new);
+  form->addRow(repeatPrompt, m_repeat);
+
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("?OK");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setObjectName("?CANCEL");
+  cancel->setAutoDefault(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addLayout(buttons);
+  resize(320, sizeHint().height());
+
+  connect(ok, &QPushButton::clicked, this, [this] { save(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
+  m_new->setFocus();
+  return true;
+}
+
+ChangeCodeWindow::~ChangeCodeWindow() {
+  wipe(m_current);
+}
+
+void ChangeCodeWindow::say(const std::string& text, bool problem) {
+  if (UserPort* port = session().userPort())
+    port->message(text, kCaption, problem ? Icon::Exclamation : Icon::Information, ButtonOk,
+                  ButtonOk);
+}
+
+void ChangeCodeWindow::save() {
+  std::string typed = m_new->text().toStdString();
+  std::string repeated = m_repeat->text().toStdString();
+  const bool same = typed == repeated;
+  wipe(repeated);
+  if (!same) {
+    wipe(typed);
+    say("The two new codes differ.|Type the new code again.", true);
+    m_new->clear();
+    m_repeat->clear();
+    m_new->setFocus();
+    return;
+  }
+  std::string problem;
+  bool done = false;
+  {
+    WaitCursor busy;
+    done = m_check.changeCode(m_current, typed, &problem);
+  }
+  wipe(typed);
+  if (!done) {
+    say(problem, true);
+    m_new->setFocus();
+    m_new->selectAll();
+    return;
+  }
+  m_changed = true;
+  m_new->clear();
+  m_repeat->clear();
+  say("The access code has been changed.", false);
+  finish(RequestCompleted);
+}
+
+} // namespace ptl
