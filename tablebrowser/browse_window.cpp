@@ -176,7 +176,8 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   if (m_list->fileLoaded())
     count();
   // Reset is for a filter in force.
-  m_reset->setEnabled(hasTool("?RESET") && !m_list->filter().empty());
+  // Reset is for a filter of the filter tools; a related browse's link to its record stays.
+  m_reset->setEnabled(false);
   m_view->setModel(m_list->model());
   for (std::size_t c = 0; c < m_list->columns().size(); ++c) {
     const ColumnNameQType& col = m_list->columns()[c];
@@ -464,7 +465,7 @@ int TableBrowseWindow::lastMouseColumn() const {
 void TableBrowseWindow::applyFilters() {
   const TableFilter* f = m_filters->filter();
   m_list->setToolFilter(f ? std::optional<TableFilter>(*f) : std::nullopt);
-  m_reset->setEnabled(hasTool("?RESET") && (m_filters->inForce() || !m_list->filter().empty()));
+  m_reset->setEnabled(hasTool("?RESET") && m_filters->inForce());
   // The order in force (a header's sort included) keeps its sequence, with the new filter.
   SortOrder o = m_list->model()->order();
   m_list->filterInto(o);

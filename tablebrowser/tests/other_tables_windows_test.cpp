@@ -158,7 +158,7 @@ TEST_F(OtherTablesTest, ARelatedTableBrowseOfACampShowsOnlyThatCampsAnimals) {
   auto* related = camps->findChild<QToolButton*>("?RELATEDBUTTON");
   ASSERT_TRUE(related->isEnabled());
 
-  std::vector<std::string> menu, animals, afterBufferMoved;
+  std::vector<std::string> menu, animals, afterBufferMoved, narrowed, afterReset;
   std::string title;
   pickFromMenu("FLA01", &menu);
   onNextModal<TableBrowseWindow>(
@@ -172,6 +172,15 @@ TEST_F(OtherTablesTest, ARelatedTableBrowseOfACampShowsOnlyThatCampsAnimals) {
         nested->refresh();
         afterBufferMoved = columnTexts(*nested, "AnimalCode");
         shoot(nested, "related_browse.png");
+        // A filter narrows the related list further; Reset takes the filter away, not the link.
+        auto* reset = nested->findChild<QToolButton*>("?RESET");
+        EXPECT_FALSE(reset->isEnabled());
+        nested->filters().setTypedFilter("A01:AnimalCode <> 'D400'");
+        nested->applyFilters();
+        narrowed = columnTexts(*nested, "AnimalCode");
+        nested->runTool("?RESET");
+        afterReset = columnTexts(*nested, "AnimalCode");
+        EXPECT_FALSE(reset->isEnabled());
       },
       camps.get());
   camps->runTool("?RELATEDBUTTON");
@@ -179,6 +188,8 @@ TEST_F(OtherTablesTest, ARelatedTableBrowseOfACampShowsOnlyThatCampsAnimals) {
   EXPECT_EQ(title, "FLA01");
   EXPECT_EQ(animals, (std::vector<std::string>{"C300", "D400", "E500"}));
   EXPECT_EQ(afterBufferMoved, animals);
+  EXPECT_EQ(narrowed, (std::vector<std::string>{"C300", "E500"}));
+  EXPECT_EQ(afterReset, animals);
   EXPECT_EQ(cell(*camps, camps->currentRow(), "CampCode"), "K2") << "the first window goes on";
 }
 
