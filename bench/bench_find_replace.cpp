@@ -2,6 +2,7 @@
 // order to the only animal code that sits at its end, reading every line on the way, against the
 // raw SQLite walk of the same order in the same run that compares the same column.
 
+#include "bench/line_data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -20,8 +21,7 @@ namespace {
 
 using ptl::FLT10;
 
-const int kLines =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000000;
+const int kLines = bench::benchLines();
 const std::string kLastCode = "99999999";
 
 std::filesystem::path g_dir;
@@ -29,28 +29,16 @@ std::filesystem::path g_dir;
 void setUp() {
   if (!g_dir.empty())
     return;
-  ptl::registerDictionary();
-  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-find-" + std::to_string(getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
-  ptl::Session s;
-  s.dataDir = g_dir.string();
-  auto& t = s.access<FLT10>();
-  t.open();
-  ptl::Transaction tx(t.database());
-  for (int i = 0; i < kLines; ++i) {
-    t.record.clear();
+  g_dir = bench::makeLineDataSet("find", kLines, [](int i, FLT10& r) {
     char code[16];
     std::snprintf(code, sizeof code, "%08d", (i * 7919) % 250000);
     // One line, written in the middle of the file, belongs to the animal that sorts last.
-    t.record.AnimalCode = i == kLines / 2 ? kLastCode : std::string(code);
-    t.record.Date = 70000 + i % 365;
-    t.record.TrCode = static_cast<ptl::BYTE>(i % 9);
-    t.record.CampCode = "K1";
-    t.record.Weight = ptl::Number::scaled(20000 + (i * 104729LL) % 80000, 2);
-    t.insert();
-  }
-  tx.commit();
+    r.AnimalCode = i == kLines / 2 ? kLastCode : std::string(code);
+    r.Date = 70000 + i % 365;
+    r.TrCode = static_cast<ptl::BYTE>(i % 9);
+    r.CampCode = "K1";
+    r.Weight = ptl::Number::scaled(20000 + (i * 104729LL) % 80000, 2);
+  });
 }
 
 void BM_FindAtTheEndOfTheView(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // (every column, through its picture), and jumping with the locator to an animal near the end,
 // each against a raw SQLite query for the same page in the same run.
 
+#include "bench/line_data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -22,8 +23,7 @@ namespace {
 
 using ptl::FLT10;
 
-const int kLines =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000000;
+const int kLines = bench::benchLines();
 constexpr int kPage = 60;
 constexpr int kAnimals = 20000;
 
@@ -38,30 +38,19 @@ std::string animal(int i) {
 void setUp() {
   if (!g_dir.empty())
     return;
-  ptl::registerDictionary();
-  g_dir = std::filesystem::temp_directory_path() /
-          ("ptl-bench-table-browse-" + std::to_string(getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
-  ptl::Session s;
-  s.dataDir = g_dir.string();
-  auto& t = s.access<FLT10>();
-  t.open();
-  ptl::Transaction tx(t.database());
-  for (int i = 0; i < kLines; ++i) {
-    t.record.clear();
-    t.record.AnimalCode = animal((i * 7919) % kAnimals);
-    t.record.Date = 80000 + i % 365;
-    t.record.TrCode = static_cast<ptl::BYTE>(1 + i % 9);
-    t.record.DocumentNumber = static_cast<ptl::ULONG>(i / 10);
-    t.record.CampCode = "K1";
-    t.record.Debit = ptl::Number(i % 1000) / ptl::Number(7);
-    t.insert();
-  }
-  tx.commit();
+  g_dir = bench::makeLineDataSet("table-browse", kLines, [](int i, FLT10& r) {
+    r.AnimalCode = animal((i * 7919) % kAnimals);
+    r.Date = 80000 + i % 365;
+    r.TrCode = static_cast<ptl::BYTE>(1 + i % 9);
+    r.DocumentNumber = static_cast<ptl::ULONG>(i / 10);
+    r.CampCode = "K1";
+    r.Debit = ptl::Number(i % 1000) / ptl::Number(7);
+  });
 }
 
-sqlite3* rawOpen() { return bench::openRawStore(g_dir / "pastrel.db"); }
+sqlite3* rawOpen() {
+  return bench::openRawStore(g_dir / "pastrel.db");
+}
 
 // Every column of a row taken out as text, as the browse shows every field.
 std::string rawRow(sqlite3_stmt* st) {

@@ -1,6 +1,7 @@
 // Exporting 1,000,000 transaction lines to CSV and to JSON with the table browser's export,
 // against a plain loop that writes the same rows' raw values straight from SQLite in the same run.
 
+#include "bench/line_data_set.h"
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
@@ -19,41 +20,27 @@ namespace {
 
 using ptl::FLT10;
 
-const int kLines =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000000;
+const int kLines = bench::benchLines();
 
 std::filesystem::path g_dir;
 
 void setUp() {
   if (!g_dir.empty())
     return;
-  ptl::registerDictionary();
-  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-export-" + std::to_string(getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
-  ptl::Session s;
-  s.dataDir = g_dir.string();
-  auto& t = s.access<FLT10>();
-  t.open();
-  ptl::Transaction tx(t.database());
-  char code[16];
-  for (int i = 0; i < kLines; ++i) {
-    t.record.clear();
+  g_dir = bench::makeLineDataSet("export", kLines, [](int i, FLT10& r) {
+    char code[16];
     std::snprintf(code, sizeof code, "A%07d", i % 50000);
-    t.record.AnimalCode = code;
-    t.record.Date = 80000 + i % 700;
-    t.record.DocumentNumber = static_cast<ptl::ULONG>(i / 40);
-    t.record.CampCode = i % 3 ? "K1" : "K&2";
-    t.record.TrCode = static_cast<ptl::BYTE>(i % 9);
-    t.record.Debit = ptl::Number::scaled(i % 100000 * 7, 2);
-    t.record.Weight = ptl::Number::scaled(25000 + i % 9000, 2);
-    t.record.KgFeed = ptl::Number::scaled(i % 1300, 2);
-    t.record.AccountCode = "4000";
-    t.record.RationCode = i % 2 ? "R\"1" : "";
-    t.insert();
-  }
-  tx.commit();
-  t.close();
+    r.AnimalCode = code;
+    r.Date = 80000 + i % 700;
+    r.DocumentNumber = static_cast<ptl::ULONG>(i / 40);
+    r.CampCode = i % 3 ? "K1" : "K&2";
+    r.TrCode = static_cast<ptl::BYTE>(i % 9);
+    r.Debit = ptl::Number::scaled(i % 100000 * 7, 2);
+    r.Weight = ptl::Number::scaled(25000 + i % 9000, 2);
+    r.KgFeed = ptl::Number::scaled(i % 1300, 2);
+    r.AccountCode = "4000";
+    r.RationCode = i % 2 ? "R\"1" : "";
+  });
 }
 
 void exportLines(benchmark::State& state, ptl::ExportFormat format, const char* name) {

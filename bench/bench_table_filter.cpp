@@ -2,6 +2,7 @@
 // showing its first page in the order of the animal key, against the raw SQLite query for the same
 // rows in the same run. One filter the store can test itself, one only the evaluator can judge.
 
+#include "bench/line_data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -20,8 +21,7 @@ namespace {
 
 using ptl::FLT10;
 
-const int kLines =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000000;
+const int kLines = bench::benchLines();
 constexpr int kPage = 60;
 // About one line in 2,000 weighs this much or more, so a page needs a long stretch of the file.
 constexpr int kHeavy = 99900; // hundredths
@@ -31,31 +31,21 @@ std::filesystem::path g_dir;
 void setUp() {
   if (!g_dir.empty())
     return;
-  ptl::registerDictionary();
-  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-filter-" + std::to_string(getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
-  ptl::Session s;
-  s.dataDir = g_dir.string();
-  auto& t = s.access<FLT10>();
-  t.open();
-  ptl::Transaction tx(t.database());
-  for (int i = 0; i < kLines; ++i) {
-    t.record.clear();
+  g_dir = bench::makeLineDataSet("filter", kLines, [](int i, FLT10& r) {
     char code[16];
     std::snprintf(code, sizeof code, "%08d", (i * 7919) % 250000);
-    t.record.AnimalCode = code;
-    t.record.Date = 70000 + i % 365;
-    t.record.TrCode = static_cast<ptl::BYTE>(i % 9);
-    t.record.CampCode = "K1";
-    t.record.Weight = ptl::Number::scaled(20000 + (i * 104729LL) % 80000, 2);
-    t.record.Debit = ptl::Number::scaled(i % 100000, 2);
-    t.insert();
-  }
-  tx.commit();
+    r.AnimalCode = code;
+    r.Date = 70000 + i % 365;
+    r.TrCode = static_cast<ptl::BYTE>(i % 9);
+    r.CampCode = "K1";
+    r.Weight = ptl::Number::scaled(20000 + (i * 104729LL) % 80000, 2);
+    r.Debit = ptl::Number::scaled(i % 100000, 2);
+  });
 }
 
-sqlite3* rawOpen() { return bench::openRawStore(g_dir / "pastrel.db"); }
+sqlite3* rawOpen() {
+  return bench::openRawStore(g_dir / "pastrel.db");
+}
 
 std::string rawRow(sqlite3_stmt* st) {
   std::string out;

@@ -61,8 +61,8 @@ void massUpdate(TableBrowseWindow& w, MassUpdateMode mode) {
 
 void registerDataTools() {
   TableBrowseWindow::registerTool("?EXPORTBUTTON", exportView);
-  TableBrowseWindow::registerTool("Mass update - Basic",
-                                  [](TableBrowseWindow& w) { massUpdate(w, MassUpdateMode::Basic); });
+  TableBrowseWindow::registerTool(
+      "Mass update - Basic", [](TableBrowseWindow& w) { massUpdate(w, MassUpdateMode::Basic); });
   TableBrowseWindow::registerTool("Mass update - Extended", [](TableBrowseWindow& w) {
     massUpdate(w, MassUpdateMode::Extended);
   });

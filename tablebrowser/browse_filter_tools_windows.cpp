@@ -1,8 +1,8 @@
 #include "tablebrowser/browse_filter_tools_windows.h"
 
 #include "data/library_frame.h"
-#include "platform/framework/ini_manager.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/ini_manager.h"
 #include "platform/framework/session.h"
 #include "tablebrowser/browse_window.h"
 #include "tablebrowser/query_by_example_window.h"
@@ -78,8 +78,8 @@ IniManager& iniOf(TableBrowseWindow& w) {
 }
 
 void setUpPanel(TableBrowseWindow& w) {
-  auto* panel = new QueryByExamplePanel(*w.browser().FILE, w.filters(), iniOf(w),
-                                        w.browser().port(), &w);
+  auto* panel =
+      new QueryByExamplePanel(*w.browser().FILE, w.filters(), iniOf(w), w.browser().port(), &w);
   panel->setObjectName(kPanelName);
   panel->hide();
   // At the foot of the window, above the status line.

@@ -61,7 +61,9 @@ void TableBrowseList::filterInto(SortOrder& o) const {
     o.tests = m_toolFilter->storeTests();
   }
   if (expression && tool)
-    o.filter = [expression, tool](const void* record) { return tool(record) && expression(record); };
+    o.filter = [expression, tool](const void* record) {
+      return tool(record) && expression(record);
+    };
   else
     o.filter = expression ? expression : tool;
 }

@@ -5,9 +5,9 @@
 #include "tablebrowser/browse_maintainer_windows.h"
 #include "tablebrowser/browse_window.h"
 #include "tablebrowser/column_tools.h"
+#include "tablebrowser/find_replace_window.h"
 #include "tablebrowser/global_settings_windows.h"
 #include "tablebrowser/other_tables_windows.h"
-#include "tablebrowser/find_replace_window.h"
 
 namespace ptl {
 

@@ -6,6 +6,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
+#include "tablebrowser/collected_messages.h"
 #include "tablebrowser/record_writes.h"
 
 #include <algorithm>
@@ -25,63 +26,6 @@ std::string lower(std::string_view s) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return r;
 }
-
-// Collects what the writes would have said, so that nothing waits for an answer while the
-// transaction holds the data set; every question takes the answer that does not go on. The
-// collected text is told once the transaction has ended.
-class CollectingPort : public UserPort {
-public:
-  Button message(const std::string& text, const std::string&, Icon, unsigned buttons,
-                 Button defaultButton) override {
-    said.push_back(text);
-    if (buttons & ButtonCancel)
-      return ButtonCancel;
-    if (buttons & ButtonNo)
-      return ButtonNo;
-    return defaultButton;
-  }
-  int choose(const std::string& text, const std::string&, Icon, const std::vector<std::string>&,
-             int defaultButton) override {
-    said.push_back(text);
-    return defaultButton;
-  }
-  bool stop(const std::string& text) override {
-    said.push_back(text);
-    return false;
-  }
-  std::vector<std::string> said;
-};
-
-// Points the session's and its error handler's messages at a collecting port while it lives.
-class Collecting {
-public:
-  explicit Collecting(FileManager& file)
-      : m_session(file.session()), m_errors(file.errors()), m_sessionPort(m_session.userPort()),
-        m_errorsPort(m_errors.userPort()) {
-    m_session.setUserPort(&m_port);
-    m_errors.setUserPort(&m_port);
-  }
-  ~Collecting() {
-    m_session.setUserPort(m_sessionPort);
-    m_errors.setUserPort(m_errorsPort);
-  }
-  Collecting(const Collecting&) = delete;
-  Collecting& operator=(const Collecting&) = delete;
-
-  std::string text() const {
-    std::string r;
-    for (const auto& s : m_port.said)
-      r += (r.empty() ? "" : "|") + s;
-    return r;
-  }
-
-private:
-  CollectingPort m_port;
-  Session& m_session;
-  ErrorHandler& m_errors;
-  UserPort* m_sessionPort;
-  UserPort* m_errorsPort;
-};
 
 } // namespace
 
@@ -311,7 +255,7 @@ Level FindReplace::replaceOne(std::int64_t position, const FindSettings& setting
     return Level::User;
   std::string why;
   {
-    Collecting collecting(m_file);
+    CollectedMessages collecting(m_file);
     if (!writeOne(position, settings.field, *value, why) && !collecting.text().empty())
       why = collecting.text();
   }
@@ -341,7 +285,7 @@ FindReplace::Result FindReplace::replaceAll(const ViewCursor& view, std::int64_t
   std::string why;
   std::int64_t failedAt = 0, last = 0, written = 0;
   {
-    Collecting collecting(m_file);
+    CollectedMessages collecting(m_file);
     Transaction tx(m_file.database());
     if (!tx.began()) {
       why = "The records could not be locked for the replacement: " + tx.began().text;

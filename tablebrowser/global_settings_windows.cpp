@@ -268,8 +268,7 @@ void showDelete(TableBrowseWindow& w) {
   if (!button || !eip)
     return;
   const bool offered = !w.browser().READONLY && w.browser().ALLOWDELETE;
-  button->setEnabled(offered &&
-                     !(w.editsInPlace() && eip->actions.deleteAction == EipNever));
+  button->setEnabled(offered && !(w.editsInPlace() && eip->actions.deleteAction == EipNever));
 }
 
 void setUpEipEditing(TableBrowseWindow& w) {
@@ -355,8 +354,7 @@ void setEipActions(TableBrowseWindow& window, const EipActions& actions) {
   showDelete(window);
 }
 
-EipSettingsWindow::EipSettingsWindow(const EipActions& actions, QWidget* parent)
-    : QDialog(parent) {
+EipSettingsWindow::EipSettingsWindow(const EipActions& actions, QWidget* parent) : QDialog(parent) {
   setObjectName("P25$EIPSETTINGWINDOW");
   // In the font of the browse window it was opened from.
   if (parent)
@@ -441,8 +439,7 @@ QComboBox* EipSettingsWindow::saveList(const char* name, int value) {
 EipActions EipSettingsWindow::actions() const {
   EipActions a;
   a.tab = packEipAction({m_tabSave->currentData().toInt(), m_tabRetain->isChecked(), false});
-  a.enter =
-      packEipAction({m_enterSave->currentData().toInt(), m_enterRetain->isChecked(), false});
+  a.enter = packEipAction({m_enterSave->currentData().toInt(), m_enterRetain->isChecked(), false});
   a.arrow = packEipAction({m_arrowSave->currentData().toInt(), m_arrowRetain->isChecked(),
                            m_arrowRetainColumn->isChecked()});
   a.focusLoss = m_focusLoss->currentData().toInt();
@@ -482,16 +479,17 @@ GlobalSettingsWindow::GlobalSettingsWindow(GlobalSettingsEdit& edit, QWidget* pa
   m_separator = entry(0, "?LIST:PROMPT", "List separator for export:", "?THISCSVSEPARATOR",
                       edit.separator, 3, "?PROMPT2", "(Leave blank for default Windows setting)");
   m_separator->setMaximumWidth(fontMetrics().horizontalAdvance("MMMMM") + 12);
-  m_wildcards = entry(2, "?WILD:PROMPT", "Wildcards to disable columns:", "?WILDCARDSTR",
-                      edit.wildcards, 255, "?PROMPT4",
-                      "(Delimit with pipe character if more than one)");
+  m_wildcards =
+      entry(2, "?WILD:PROMPT", "Wildcards to disable columns:", "?WILDCARDSTR", edit.wildcards, 255,
+            "?PROMPT4", "(Delimit with pipe character if more than one)");
   m_wildcards->setMinimumWidth(fontMetrics().horizontalAdvance(QString(40, 'x')));
   layout->addLayout(grid);
 
   auto* method = new QGroupBox("Filter Method", this);
   method->setObjectName("?THISFILTERMETHOD");
   auto* methodRows = new QVBoxLayout(method);
-  m_manual = new QRadioButton("Manual filter statements written in the expression language", method);
+  m_manual =
+      new QRadioButton("Manual filter statements written in the expression language", method);
   m_manual->setObjectName("?THISFILTERMETHOD:MANUAL");
   m_qbe = new QRadioButton("Advanced QBE list filter class", method);
   m_qbe->setObjectName("?THISFILTERMETHOD:QBE");

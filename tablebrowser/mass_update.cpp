@@ -7,6 +7,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
+#include "tablebrowser/collected_messages.h"
 #include "tablebrowser/record_writes.h"
 #include "tablebrowser/table_filter.h"
 
@@ -48,62 +49,6 @@ bool isNumeric(const Value& v) {
     return true;
   return v.isText() && Number::parse(v.view()).has_value();
 }
-
-// Collects what the writes of a batch would have said, so that nothing waits for an answer while
-// the batch holds the data set. Every question takes the answer that does not go on.
-class CollectingPort : public UserPort {
-public:
-  Button message(const std::string& text, const std::string&, Icon, unsigned buttons,
-                 Button defaultButton) override {
-    said.push_back(text);
-    if (buttons & ButtonCancel)
-      return ButtonCancel;
-    if (buttons & ButtonNo)
-      return ButtonNo;
-    return defaultButton;
-  }
-  int choose(const std::string& text, const std::string&, Icon, const std::vector<std::string>&,
-             int defaultButton) override {
-    said.push_back(text);
-    return defaultButton;
-  }
-  bool stop(const std::string& text) override {
-    said.push_back(text);
-    return false;
-  }
-  std::vector<std::string> said;
-};
-
-// Points the session's and its error handler's messages at a collecting port while it lives.
-class Collecting {
-public:
-  explicit Collecting(FileManager& file)
-      : m_session(file.session()), m_errors(file.errors()), m_sessionPort(m_session.userPort()),
-        m_errorsPort(m_errors.userPort()) {
-    m_session.setUserPort(&port);
-    m_errors.setUserPort(&port);
-  }
-  ~Collecting() {
-    m_session.setUserPort(m_sessionPort);
-    m_errors.setUserPort(m_errorsPort);
-  }
-  Collecting(const Collecting&) = delete;
-  Collecting& operator=(const Collecting&) = delete;
-
-  std::string text() const {
-    std::string r;
-    for (const auto& s : port.said)
-      r += (r.empty() ? "" : "|") + s;
-    return r;
-  }
-  CollectingPort port;
-
-private:
-  Session& m_session;
-  ErrorHandler& m_errors;
-  UserPort* m_sessionPort;
-  UserPort* m_errorsPort;
-};
 
 class BrowseWriter : public MassUpdateWriter {
 public:
@@ -291,7 +236,7 @@ MassUpdate::Step MassUpdate::runBatch() {
   bool atRecord = false; // the failure belongs to the record m_next - 1
   std::int64_t written = 0;
   {
-    Collecting collecting(m_file);
+    CollectedMessages collecting(m_file);
     Transaction tx(m_file.database());
     if (!tx.began()) {
       why = "The records could not be locked for the update: " + tx.began().text;

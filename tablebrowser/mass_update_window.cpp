@@ -251,8 +251,9 @@ void MassUpdateWindow::update() {
   if (!m_run || !m_run->valuesSet())
     return;
   UserPort* port = session().userPort();
-  if (port && port->message(MassUpdate::confirmationText(m_filter != nullptr || m_viewTest), "Confirm",
-                            Icon::Exclamation, ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
+  if (port &&
+      port->message(MassUpdate::confirmationText(m_filter != nullptr || m_viewTest), "Confirm",
+                    Icon::Exclamation, ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
     return;
   if (const auto& backup = massUpdateBackup(); backup && port) {
     Button b = port->message("Make a backup of the data set before the update?", "Mass update",

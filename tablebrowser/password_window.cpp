@@ -1,14 +1,14 @@
 #include "tablebrowser/password_window.h"
 
 #include "data/library_frame.h"
-#include "tablebrowser/browse_window.h"
-#include "tablebrowser/change_code_window.h"
-#include "tablebrowser/table_chooser_window.h"
 #include "platform/access/access_control.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/wait_cursor.h"
 #include "platform/windows/window_registry.h"
+#include "tablebrowser/browse_window.h"
+#include "tablebrowser/change_code_window.h"
+#include "tablebrowser/table_chooser_window.h"
 
 #include <QEvent>
 #include <QEventLoop>

@@ -42,8 +42,11 @@ protected:
     }
     auto& a01 = session->access<FLA01>();
     ASSERT_EQ(a01.open(), Level::Benign);
-    for (auto [code, camp] : {std::pair{"A100", "K1"}, {"C300", "K2"}, {"B200", "K1"},
-                              {"D400", "K2"}, {"E500", "k2"}}) {
+    for (auto [code, camp] : {std::pair{"A100", "K1"},
+                              {"C300", "K2"},
+                              {"B200", "K1"},
+                              {"D400", "K2"},
+                              {"E500", "k2"}}) {
       a01.record.clear();
       a01.record.AnimalCode = code;
       a01.record.CampCode = camp;

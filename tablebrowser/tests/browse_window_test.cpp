@@ -5,26 +5,26 @@
 #include "tablebrowser/browse_filter_tools_windows.h"
 #include "tablebrowser/browse_tools_windows.h"
 #include "tablebrowser/browse_window.h"
-#include "tablebrowser/mass_update.h"
-#include "tablebrowser/query_by_example_window.h"
-#include "tablebrowser/table_export_window.h"
 #include "tablebrowser/browser_catalogue.h"
 #include "tablebrowser/dictionary_description.h"
+#include "tablebrowser/mass_update.h"
 #include "tablebrowser/pro_dictionary.h"
+#include "tablebrowser/query_by_example_window.h"
 #include "tablebrowser/record_editor.h"
 #include "tablebrowser/table_chooser_window.h"
+#include "tablebrowser/table_export_window.h"
 #include "ui/attribute_store.h"
 #include "ui/tests/window_test_support.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QPushButton>
 
 #include <fstream>
 #include <map>
@@ -516,7 +516,8 @@ TEST_F(TableBrowseWindowTest, TheFilterToolsNarrowTheListAndResetFollowsThem) {
   ASSERT_TRUE(w->findChild<QToolButton*>("?FILTER")->isEnabled());
   EXPECT_FALSE(reset->isEnabled());
 
-  ASSERT_EQ(w->filters().setTypedFilter("UPPER(A01:AnimalCode) >= 'B'"), BrowseFilters::Outcome::Set);
+  ASSERT_EQ(w->filters().setTypedFilter("UPPER(A01:AnimalCode) >= 'B'"),
+            BrowseFilters::Outcome::Set);
   w->applyFilters();
   EXPECT_EQ(w->view()->model()->rowCount(), 2);
   EXPECT_TRUE(reset->isEnabled());
@@ -536,7 +537,8 @@ TEST_F(TableBrowseWindowTest, TheFilterToolsNarrowTheListAndResetFollowsThem) {
   ASSERT_EQ(w->view()->model()->rowCount(), 1);
   EXPECT_EQ(cell(*w, 0, "AnimalCode"), "C300");
   EXPECT_TRUE(reset->isEnabled());
-  w->grab().save(QString::fromStdString((test::artifactDir(dir) / "browse_query_panel.png").string()));
+  w->grab().save(
+      QString::fromStdString((test::artifactDir(dir) / "browse_query_panel.png").string()));
   w->runTool("?FILTER");
   EXPECT_FALSE(panel->isVisible());
   QApplication::processEvents();
@@ -556,9 +558,10 @@ TEST_F(TableBrowseWindowTest, TheExportWritesTheFilteredViewsShownColumns) {
   auto w = open("FLA01");
   const FileDesc& d = FLA01::desc();
   for (std::size_t c = 0; c < d.fields.size(); ++c)
-    w->setColumnHidden(static_cast<int>(c), d.fields[c].name != "AnimalCode" &&
-                                                d.fields[c].name != "CampCode");
-  ASSERT_EQ(w->filters().setTypedFilter("UPPER(A01:AnimalCode) < 'B'"), BrowseFilters::Outcome::Set);
+    w->setColumnHidden(static_cast<int>(c),
+                       d.fields[c].name != "AnimalCode" && d.fields[c].name != "CampCode");
+  ASSERT_EQ(w->filters().setTypedFilter("UPPER(A01:AnimalCode) < 'B'"),
+            BrowseFilters::Outcome::Set);
   w->applyFilters();
   const std::string target = (dir / "data" / "animals.csv").string();
   auto savedAsk = TableExportWindow::askFileName;
@@ -566,7 +569,8 @@ TEST_F(TableBrowseWindowTest, TheExportWritesTheFilteredViewsShownColumns) {
     return QString::fromStdString(target);
   };
   test::onModal([&](QWidget* export_) {
-    for (int i = 0; i < 200 && !export_->findChild<QPushButton*>("?EXPORTNOWBUTTON")->isEnabled(); ++i)
+    for (int i = 0; i < 200 && !export_->findChild<QPushButton*>("?EXPORTNOWBUTTON")->isEnabled();
+         ++i)
       QTest::qWait(10);
     QTest::mouseClick(export_->findChild<QPushButton*>("?EXPORTNOWBUTTON"), Qt::LeftButton);
   });

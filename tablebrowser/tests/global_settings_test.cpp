@@ -42,10 +42,8 @@ TEST(EipActionValues, PackAndSplitSaveCodeRemainAndRetainColumn) {
     int value;
   };
   const Case cases[] = {
-      {{EipAlways, true, true}, 25},
-      {{EipDefault, true, true}, 24}, // the default arrow action
-      {{EipDefault, false, false}, 0},
-      {{EipPrompted, true, false}, 12},
+      {{EipAlways, true, true}, 25},   {{EipDefault, true, true}, 24}, // the default arrow action
+      {{EipDefault, false, false}, 0}, {{EipPrompted, true, false}, 12},
       {{EipNever, false, true}, 18},
   };
   for (const Case& c : cases) {
@@ -71,9 +69,9 @@ TEST_F(GlobalSettingsTest, ValuesThatAreNoSettingReadAsTheDefaults) {
     const char* name;
     const char* value;
   };
-  const Case junk[] = {{"FilterMethod", "7"},   {"AskProcedure", "yes"}, {"ArrowAction", "3"},
-                       {"TabAction", "16"},     {"EnterAction", "-1"},   {"FocusLossAction", "8"},
-                       {"DeleteAction", "0"},   {"EIPInsert", "5x"}};
+  const Case junk[] = {{"FilterMethod", "7"}, {"AskProcedure", "yes"}, {"ArrowAction", "3"},
+                       {"TabAction", "16"},   {"EnterAction", "-1"},   {"FocusLossAction", "8"},
+                       {"DeleteAction", "0"}, {"EIPInsert", "5x"}};
   for (const Case& c : junk)
     store.SET(c.name, c.value);
   GlobalSettings read = readGlobalSettings(store);
@@ -181,8 +179,8 @@ TEST(RelatedTablesMenu, ChildrenThenASeparatorThenParents) {
     r.FILERELATIONTYPE = type;
     return r;
   };
-  EXPECT_EQ(relatedMenuText({row("FLA02", "1:MANY"), row("FLT01", "1:MANY"),
-                             row("FLB10", "MANY:1"), row("FLC10", "MANY:1")}),
+  EXPECT_EQ(relatedMenuText({row("FLA02", "1:MANY"), row("FLT01", "1:MANY"), row("FLB10", "MANY:1"),
+                             row("FLC10", "MANY:1")}),
             "<-->>  FLA02|<-->>  FLT01|-|<<-->  FLB10|<<-->  FLC10");
   EXPECT_EQ(relatedMenuText({row("FLC10", "MANY:1")}), "<<-->  FLC10");
   EXPECT_EQ(relatedMenuText({row("FLA01", "1:MANY")}), "<-->>  FLA01");

@@ -142,14 +142,13 @@ TEST_F(GlobalSettingsWindowTest, CancelDropsEverythingAndFormModeTakesInsertAndC
     QTest::mouseClick(control<QPushButton>(g, "?CONFIGUREEIPBUTTON"), Qt::LeftButton);
     QTest::mouseClick(control<QPushButton>(g, "?CANCELBUTTON"), Qt::LeftButton);
   });
-  const std::string before = test::readAll(std::filesystem::path(session->dataDir) /
-                                           "setting_browse.xml");
+  const std::string before =
+      test::readAll(std::filesystem::path(session->dataDir) / "setting_browse.xml");
   w->runTool("Global settings");
   EXPECT_FALSE(w->editsInPlace());
   EXPECT_EQ(w->listSeparator(), ",");
   EXPECT_EQ(eipActionsOf(*w), EipActions{});
-  EXPECT_EQ(test::readAll(std::filesystem::path(session->dataDir) / "setting_browse.xml"),
-            before);
+  EXPECT_EQ(test::readAll(std::filesystem::path(session->dataDir) / "setting_browse.xml"), before);
   EXPECT_EQ(columnRules, 0);
 
   // From edit in place back to the form: the list's cells are no longer edited.

@@ -59,8 +59,7 @@ void pickFromMenu(const std::string& label, std::vector<std::string>* items) {
 } // namespace
 
 TEST_F(OtherTablesTest, TheTableListSearchesAsTheChooserDoes) {
-  BrowserListQueue tables =
-      labelsOnly({"FLC01", "FLA10", "FLB10", "FLA11", "FLT01", "FLW90"});
+  BrowserListQueue tables = labelsOnly({"FLC01", "FLA10", "FLB10", "FLA11", "FLT01", "FLW90"});
   TypeAhead search(browserLabels(tables));
   SelectOtherTableWindow w(tables, search, 3);
   w.show();
@@ -220,8 +219,7 @@ TEST_F(OtherTablesTest, TheRelatedMenuSeparatesChildrenFromParentsAndNoChoiceDoe
   pickFromMenu("FLC10", &menu);
   std::vector<std::string> camps;
   onNextModal<TableBrowseWindow>(
-      [&](TableBrowseWindow* nested) { camps = columnTexts(*nested, "CampCode"); },
-      animals.get());
+      [&](TableBrowseWindow* nested) { camps = columnTexts(*nested, "CampCode"); }, animals.get());
   animals->runTool("?RELATEDBUTTON");
   EXPECT_EQ(camps, (std::vector<std::string>{"K2"}));
 }
