@@ -8,6 +8,7 @@
 #include "tablebrowser/browser_catalogue.h"
 #include "tablebrowser/dictionary_description.h"
 #include "tablebrowser/pro_dictionary.h"
+#include "tablebrowser/tests/browse_tools_support.h"
 #include "ui/attribute_store.h"
 #include "ui/font_class_windows.h"
 #include "ui/queue_viewer_window.h"
@@ -77,12 +78,11 @@ private:
   std::string m_pictureOf;
 };
 
-class BrowseMaintainerTest : public test::DataFolderTest {
+class BrowseMaintainerTest : public test::BrowseCatalogueTest {
 protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
+    BrowseCatalogueTest::SetUp();
     registerTableBrowseTools();
-    session = newSession();
     auto& a01 = session->access<FLA01>();
     ASSERT_EQ(a01.open(), Level::Benign);
     for (int n = 1; n <= 30; ++n) {
@@ -92,33 +92,14 @@ protected:
       ASSERT_EQ(a01.insert(), Level::Benign);
     }
     a01.close();
-    settings = std::make_unique<PROATTRIBUTECLASS>(&port);
-    settings->INIT("browse", session->dataDir);
-    for (const auto& [name, value] : browseSettingDefaults())
-      settings->ADD(name, value);
-    dictionary.SETFILEDEFQ(files);
-    LoadDictionaryDescription(dictionary);
-    catalogue = std::make_unique<BrowserCatalogue>(*session, dictionary, settings.get());
-  }
-  void TearDown() override {
-    catalogue.reset();
-    dictionary.FREEFILEDEFQ(files);
-    DataFolderTest::TearDown();
+    openCatalogue();
   }
 
   std::unique_ptr<TableBrowseWindow> open(const std::string& label, QWidget* parent = nullptr) {
-    auto w =
-        std::make_unique<TableBrowseWindow>(*catalogue->find(label), BrowseArguments{}, parent);
-    w->show();
+    auto w = BrowseCatalogueTest::open(label, {}, parent);
     QApplication::setActiveWindow(w.get());
     return w;
   }
-
-  std::unique_ptr<Session> session;
-  std::unique_ptr<PROATTRIBUTECLASS> settings;
-  FileDefQueue files;
-  PRODICTIONARYCLASS dictionary;
-  std::unique_ptr<BrowserCatalogue> catalogue;
 };
 
 TEST_F(BrowseMaintainerTest, CtrlShiftF2ShowsTheRecordFieldAndColumnQueues) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the tests of the browse tools share: a data set of two camps and their animals, the
-// browser catalogue over it with its settings store, and the modal window a tool opens.
+// What the tests of the browse window and its tools share: a data set with the browser catalogue
+// over it and its settings store, and the modal window a tool opens.
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
@@ -26,12 +26,77 @@
 
 namespace ptl::test {
 
-class BrowseToolsTest : public DataFolderTest {
+// A data set, its session and the table browser's catalogue over it with its settings store.
+// A fixture writes its records, then opens the catalogue.
+class BrowseCatalogueTest : public DataFolderTest {
 protected:
   void SetUp() override {
     DataFolderTest::SetUp();
-    installTableBrowseWindow();
     session = newSession();
+  }
+  void TearDown() override {
+    catalogue.reset();
+    if (!files.entries.empty())
+      dictionary.FREEFILEDEFQ(files);
+    session.reset();
+    DataFolderTest::TearDown();
+  }
+
+  // The chooser's objects afresh, as when the table browser is started again.
+  void openCatalogue() {
+    catalogue.reset();
+    if (!files.entries.empty())
+      dictionary.FREEFILEDEFQ(files);
+    settings = std::make_unique<PROATTRIBUTECLASS>(&port);
+    initBrowseSettings(*settings, session->dataDir);
+    dictionary.SETFILEDEFQ(files);
+    LoadDictionaryDescription(dictionary);
+    catalogue = std::make_unique<BrowserCatalogue>(*session, dictionary, settings.get());
+  }
+
+  std::unique_ptr<TableBrowseWindow> open(const std::string& label, BrowseArguments args = {},
+                                          QWidget* parent = nullptr) {
+    auto w = std::make_unique<TableBrowseWindow>(*catalogue->find(label), args, parent);
+    w->show();
+    return w;
+  }
+
+  static int column(TableBrowseWindow& w, const std::string& header) {
+    QAbstractItemModel* m = w.view()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->headerData(c, Qt::Horizontal).toString().toStdString() == header)
+        return c;
+    return -1;
+  }
+  static std::string cell(TableBrowseWindow& w, int row, const std::string& header) {
+    if (column(w, header) < 0)
+      return "(no column " + header + ")";
+    return w.view()->model()->index(row, column(w, header)).data().toString().toStdString();
+  }
+  static std::vector<std::string> columnTexts(TableBrowseWindow& w, const std::string& header) {
+    std::vector<std::string> texts;
+    for (int r = 0; r < w.view()->model()->rowCount(); ++r)
+      texts.push_back(cell(w, r, header));
+    return texts;
+  }
+
+  void shoot(QWidget* w, const std::string& name) {
+    w->grab().save(QString::fromStdString((artifactDir(dir) / name).string()));
+  }
+
+  std::unique_ptr<Session> session;
+  std::unique_ptr<PROATTRIBUTECLASS> settings;
+  FileDefQueue files;
+  PRODICTIONARYCLASS dictionary;
+  std::unique_ptr<BrowserCatalogue> catalogue;
+};
+
+// Two camps and their animals (one written with its camp code in small letters).
+class BrowseToolsTest : public BrowseCatalogueTest {
+protected:
+  void SetUp() override {
+    BrowseCatalogueTest::SetUp();
+    installTableBrowseWindow();
     auto& c10 = session->access<FLC10>();
     ASSERT_EQ(c10.open(), Level::Benign);
     for (const char* code : {"K1", "K2"}) {
@@ -56,51 +121,6 @@ protected:
     c10.close();
     openCatalogue();
   }
-
-  // The chooser's objects afresh, as when the table browser is started again.
-  void openCatalogue() {
-    catalogue.reset();
-    if (!files.entries.empty())
-      dictionary.FREEFILEDEFQ(files);
-    settings = std::make_unique<PROATTRIBUTECLASS>(&port);
-    initBrowseSettings(*settings, session->dataDir);
-    dictionary.SETFILEDEFQ(files);
-    LoadDictionaryDescription(dictionary);
-    catalogue = std::make_unique<BrowserCatalogue>(*session, dictionary, settings.get());
-  }
-
-  std::unique_ptr<TableBrowseWindow> open(const std::string& label, BrowseArguments args = {}) {
-    auto w = std::make_unique<TableBrowseWindow>(*catalogue->find(label), args);
-    w->show();
-    return w;
-  }
-
-  static int column(TableBrowseWindow& w, const std::string& header) {
-    QAbstractItemModel* m = w.view()->model();
-    for (int c = 0; c < m->columnCount(); ++c)
-      if (m->headerData(c, Qt::Horizontal).toString().toStdString() == header)
-        return c;
-    return -1;
-  }
-  static std::string cell(TableBrowseWindow& w, int row, const std::string& header) {
-    return w.view()->model()->index(row, column(w, header)).data().toString().toStdString();
-  }
-  static std::vector<std::string> columnTexts(TableBrowseWindow& w, const std::string& header) {
-    std::vector<std::string> texts;
-    for (int r = 0; r < w.view()->model()->rowCount(); ++r)
-      texts.push_back(cell(w, r, header));
-    return texts;
-  }
-
-  void shoot(QWidget* w, const std::string& name) {
-    w->grab().save(QString::fromStdString((artifactDir(dir) / name).string()));
-  }
-
-  std::unique_ptr<Session> session;
-  std::unique_ptr<PROATTRIBUTECLASS> settings;
-  FileDefQueue files;
-  PRODICTIONARYCLASS dictionary;
-  std::unique_ptr<BrowserCatalogue> catalogue;
 };
 
 // Runs `act` on the next modal window of type W other than `except` once it shows (waiting for

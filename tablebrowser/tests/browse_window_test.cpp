@@ -13,6 +13,7 @@
 #include "tablebrowser/record_editor.h"
 #include "tablebrowser/table_chooser_window.h"
 #include "tablebrowser/table_export_window.h"
+#include "tablebrowser/tests/browse_tools_support.h"
 #include "ui/attribute_store.h"
 #include "ui/tests/window_test_support.h"
 
@@ -35,11 +36,10 @@ using namespace ptl;
 
 namespace {
 
-class TableBrowseWindowTest : public test::DataFolderTest {
+class TableBrowseWindowTest : public test::BrowseCatalogueTest {
 protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    session = newSession();
+    BrowseCatalogueTest::SetUp();
     // A few camps and animals, written out of key order.
     auto& c10 = session->access<FLC10>();
     ASSERT_EQ(c10.open(), Level::Benign);
@@ -60,34 +60,8 @@ protected:
     }
     a01.close();
     c10.close();
-    settings = std::make_unique<PROATTRIBUTECLASS>(&port);
-    settings->INIT("browse", session->dataDir);
-    for (const auto& [name, value] : browseSettingDefaults())
-      settings->ADD(name, value);
-    dictionary.SETFILEDEFQ(files);
-    LoadDictionaryDescription(dictionary);
-    catalogue = std::make_unique<BrowserCatalogue>(*session, dictionary, settings.get());
+    openCatalogue();
   }
-
-  std::unique_ptr<TableBrowseWindow> open(const std::string& label) {
-    auto w = std::make_unique<TableBrowseWindow>(*catalogue->find(label), BrowseArguments{});
-    w->show();
-    return w;
-  }
-
-  std::string cell(TableBrowseWindow& w, int row, const std::string& header) {
-    QAbstractItemModel* m = w.view()->model();
-    for (int c = 0; c < m->columnCount(); ++c)
-      if (m->headerData(c, Qt::Horizontal).toString().toStdString() == header)
-        return m->index(row, c).data().toString().toStdString();
-    return "(no column " + header + ")";
-  }
-
-  std::unique_ptr<Session> session;
-  std::unique_ptr<PROATTRIBUTECLASS> settings;
-  FileDefQueue files;
-  PRODICTIONARYCLASS dictionary;
-  std::unique_ptr<BrowserCatalogue> catalogue;
 };
 
 TEST_F(TableBrowseWindowTest, ShowsEveryFieldInKeyOrderAndLocates) {

@@ -11,6 +11,7 @@
 #include "tablebrowser/pro_dictionary.h"
 #include "tablebrowser/record_editor.h"
 #include "tablebrowser/sort_key_window.h"
+#include "tablebrowser/tests/browse_tools_support.h"
 #include "ui/attribute_store.h"
 #include "ui/tests/window_test_support.h"
 
@@ -30,12 +31,11 @@ using namespace ptl;
 
 namespace {
 
-class ColumnToolsTest : public test::DataFolderTest {
+class ColumnToolsTest : public test::BrowseCatalogueTest {
 protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
+    BrowseCatalogueTest::SetUp();
     registerTableBrowseTools();
-    session = newSession();
     auto& a01 = session->access<FLA01>();
     ASSERT_EQ(a01.open(), Level::Benign);
     const std::pair<const char*, const char*> animals[] = {
@@ -47,25 +47,11 @@ protected:
       ASSERT_EQ(a01.insert(), Level::Benign);
     }
     a01.close();
-    settings = std::make_unique<PROATTRIBUTECLASS>(&port);
-    settings->INIT("browse", session->dataDir);
-    for (const auto& [name, value] : browseSettingDefaults())
-      settings->ADD(name, value);
-    dictionary.SETFILEDEFQ(files);
-    LoadDictionaryDescription(dictionary);
-    catalogue = std::make_unique<BrowserCatalogue>(*session, dictionary, settings.get());
-  }
-  void TearDown() override {
-    catalogue.reset();
-    dictionary.FREEFILEDEFQ(files);
-    session.reset();
-    DataFolderTest::TearDown();
+    openCatalogue();
   }
 
   std::unique_ptr<TableBrowseWindow> open(const std::string& label = "FLA01") {
-    auto w = std::make_unique<TableBrowseWindow>(*catalogue->find(label), BrowseArguments{});
-    w->show();
-    return w;
+    return BrowseCatalogueTest::open(label);
   }
 
   static std::vector<std::string> column(TableBrowseWindow& w, const std::string& header) {
@@ -77,16 +63,6 @@ protected:
           out.push_back(m->index(r, c).data().toString().toStdString());
     return out;
   }
-
-  void shoot(QWidget* w, const char* name) {
-    w->grab().save(QString::fromStdString((test::artifactDir(dir) / name).string()));
-  }
-
-  std::unique_ptr<Session> session;
-  std::unique_ptr<PROATTRIBUTECLASS> settings;
-  FileDefQueue files;
-  PRODICTIONARYCLASS dictionary;
-  std::unique_ptr<BrowserCatalogue> catalogue;
 };
 
 int keyRow(const KeyQueue& keys, const char* label) {

@@ -7,6 +7,7 @@
 #include "tablebrowser/dictionary_description.h"
 #include "tablebrowser/find_replace_window.h"
 #include "tablebrowser/pro_dictionary.h"
+#include "tablebrowser/tests/browse_tools_support.h"
 #include "ui/attribute_store.h"
 #include "ui/tests/window_test_support.h"
 
@@ -32,11 +33,10 @@ std::string campCode(int i) {
   return {digits[i / 1296 % 36], digits[i / 36 % 36], digits[i % 36]};
 }
 
-class FindReplaceWindowTest : public test::DataFolderTest {
+class FindReplaceWindowTest : public test::BrowseCatalogueTest {
 protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    session = newSession();
+    BrowseCatalogueTest::SetUp();
     // More camps than a browse loads at once: the list is read a page at a time.
     auto& c10 = session->access<FLC10>();
     ASSERT_EQ(c10.open(), Level::Benign);
@@ -51,24 +51,17 @@ protected:
       ASSERT_TRUE(tx.commit());
     }
     c10.close();
-    settings = std::make_unique<PROATTRIBUTECLASS>(&port);
-    settings->INIT("browse", session->dataDir);
-    for (const auto& [name, value] : browseSettingDefaults())
-      settings->ADD(name, value);
-    dictionary.SETFILEDEFQ(files);
-    LoadDictionaryDescription(dictionary);
-    catalogue = std::make_unique<BrowserCatalogue>(*session, dictionary, settings.get());
+    openCatalogue();
     registerFindReplaceTool();
   }
   void TearDown() override {
     TableBrowseWindow::registerTool("?FIND", {});
     TableBrowseWindow::registerSetUp("?FIND", {});
-    DataFolderTest::TearDown();
+    BrowseCatalogueTest::TearDown();
   }
 
   std::unique_ptr<TableBrowseWindow> open(const std::string& label) {
-    auto w = std::make_unique<TableBrowseWindow>(*catalogue->find(label), BrowseArguments{});
-    w->show();
+    auto w = BrowseCatalogueTest::open(label);
     QApplication::setActiveWindow(w.get());
     EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
     return w;
@@ -101,12 +94,6 @@ protected:
   static std::string highlighted(TableBrowseWindow& w, int column) {
     return w.list().model()->text(w.currentRow(), column);
   }
-
-  std::unique_ptr<Session> session;
-  std::unique_ptr<PROATTRIBUTECLASS> settings;
-  FileDefQueue files;
-  PRODICTIONARYCLASS dictionary;
-  std::unique_ptr<BrowserCatalogue> catalogue;
 };
 
 template <class T> T* child(QWidget* w, const char* name) {
