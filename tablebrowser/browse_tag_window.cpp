@@ -1,6 +1,7 @@
 #include "tablebrowser/browse_tag_window.h"
 
 #include "platform/windows/tag_list.h"
+#include "tablebrowser/enter_list_window.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,22 +20,6 @@ QString q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// Enter on the list toggles the highlighted row, as a double click does.
-class TagList : public QTreeWidget {
-public:
-  using QTreeWidget::QTreeWidget;
-  std::function<void()> onEnter;
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onEnter) {
-      onEnter();
-      return;
-    }
-    QTreeWidget::keyPressEvent(e);
-  }
-};
-
 } // namespace
 
 BrowseTagWindow::BrowseTagWindow(const std::string& caption, std::vector<TagRow> rows,
@@ -42,7 +27,7 @@ BrowseTagWindow::BrowseTagWindow(const std::string& caption, std::vector<TagRow>
     : QDialog(parent), m_rows(std::move(rows)) {
   setObjectName("P50$TAGWINDOW");
   setWindowTitle(q(caption));
-  auto* list = new TagList(this);
+  auto* list = new EnterList(this);
   m_list = list;
   m_list->setObjectName("?TAGQ");
   m_list->setColumnCount(2);

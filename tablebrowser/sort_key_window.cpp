@@ -1,5 +1,7 @@
 #include "tablebrowser/sort_key_window.h"
 
+#include "tablebrowser/enter_list_window.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,31 +13,11 @@
 
 namespace ptl {
 
-namespace {
-
-// Enter on the list picks the highlighted key, as a double click does.
-class KeyList : public QTreeWidget {
-public:
-  using QTreeWidget::QTreeWidget;
-  std::function<void()> onEnter;
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onEnter) {
-      onEnter();
-      return;
-    }
-    QTreeWidget::keyPressEvent(e);
-  }
-};
-
-} // namespace
-
 SortKeyWindow::SortKeyWindow(const KeyQueue& keys, int lastChosen, QWidget* parent)
     : QDialog(parent) {
   setObjectName("P28$SETSORTKEYWINDOW");
   setWindowTitle(tr("Select key for sorting"));
-  auto* list = new KeyList(this);
+  auto* list = new EnterList(this);
   m_list = list;
   m_list->setObjectName("?SORTKEYQ");
   m_list->setColumnCount(2);
