@@ -147,15 +147,7 @@ void BM_RawLocate(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     std::string key = code((i++ * 104729) % kAnimals).substr(0, 5);
-    std::string shown;
-    for (sqlite3_stmt* st : {down, up}) {
-      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(st, 2, st == down ? kPage : kPage / 4);
-      while (sqlite3_step(st) == SQLITE_ROW)
-        shown += rawRow(st);
-      sqlite3_reset(st);
-    }
-    benchmark::DoNotOptimize(shown);
+    benchmark::DoNotOptimize(bench::rawPageAround(down, up, key, kPage, rawRow));
   }
   sqlite3_finalize(down);
   sqlite3_finalize(up);

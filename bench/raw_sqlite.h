@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace bench {
@@ -23,6 +24,21 @@ inline sqlite3* openRawStore(const std::filesystem::path& file,
   sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
   return db;
+}
+
+// The raw locator's page: `page` rows from `key` on (`down`) and a quarter page before it (`up`),
+// both statements taking the key and the row count; every row taken out by `row`.
+inline std::string rawPageAround(sqlite3_stmt* down, sqlite3_stmt* up, const std::string& key,
+                                 int page, std::string (*row)(sqlite3_stmt*)) {
+  std::string shown;
+  for (sqlite3_stmt* st : {down, up}) {
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, st == down ? page : page / 4);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      shown += row(st);
+    sqlite3_reset(st);
+  }
+  return shown;
 }
 
 } // namespace bench
