@@ -2,6 +2,7 @@
 
 #include "platform/access/password_hash.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/ok_cancel_row.h"
 #include "platform/windows/wait_cursor.h"
 #include "tablebrowser/password_check.h"
 
@@ -47,16 +48,7 @@ bool ChangeCodeWindow::init() {
   form->addRow(newPrompt, m_new);
   form->addRow(repeatPrompt, m_repeat);
 
-  auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("?OK");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("?CANCEL");
-  cancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [ok, cancel, buttons] = okCancelRow(this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);

@@ -10,6 +10,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/ok_cancel_row.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/posting/posting_model.h"
 #include "ui/calendar_window.h"
@@ -177,16 +178,7 @@ InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
   grid->addWidget(m_description, 3, 2, 1, 2);
   grid->setColumnStretch(3, 1);
 
-  auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("?OK");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("?CANCEL");
-  cancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [ok, cancel, buttons] = okCancelRow(this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addStretch(1);
