@@ -2,7 +2,7 @@
 
 #include "reports/graphs/graph_points.h"
 
-#include "../../lists/tests/list_fixture.h"
+#include "reports/graphs/tests/graph_lines_fixture.h"
 #include "transactions/posting/posting_model.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +10,7 @@
 namespace ptl::graphs {
 namespace {
 
-class GraphPointsTest : public test::ListTest {
-protected:
-  void line(const char* animal, int day, BYTE code, const char* weight, const char* kg) {
-    add<FLT10>([&](FLT10& l) {
-      l.AnimalCode = animal;
-      l.Date = date(2024, 3, day);
-      l.TrCode = code;
-      l.Weight = num(weight);
-      l.KgFeed = num(kg);
-    });
-  }
-};
+using GraphPointsTest = test::GraphLinesTest;
 
 TEST_F(GraphPointsTest, AFeedsFivePercentagesNamedAsTheWindowOrThePageNamesThem) {
   FLF01 feed;
@@ -60,7 +49,7 @@ TEST_F(GraphPointsTest, AnAnimalsMassesAndFeedEachFromTheirOwnLines) {
   line("AB12", 10, kTrWeighing, "262.50", "0");
   line("AB12", 11, kTrFeeding, "0", "8.25");
   line("AB12", 20, kTrWeighing, "275.00", "0");
-  line("AB12", 21, 3, "0", "0");            // a treatment: neither
+  line("AB12", 21, 3, "0", "0");               // a treatment: neither
   line("CD34", 5, kTrWeighing, "300.00", "0"); // another animal
   DbResult r;
   const WeightFeedGraph g = weightFeedGraph(*session, "AB12", GraphPlace::Window, r);

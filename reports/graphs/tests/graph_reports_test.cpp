@@ -4,13 +4,13 @@
 
 #include "reports/graphs/graph_reports.h"
 
-#include "../../lists/tests/list_fixture.h"
 #include "../../tests/preview_pictures.h"
 #include "platform/base/process.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
 #include "reports/graphs/graph_drawing.h"
+#include "reports/graphs/tests/graph_lines_fixture.h"
 #include "reports/report_calls.h"
 #include "reports/report_frame.h"
 #include "transactions/posting/posting_model.h"
@@ -31,7 +31,7 @@ using reporting::Item;
 using reporting::PrintedBand;
 using ::testing::ElementsAre;
 
-class GraphReportTest : public test::ListTest {
+class GraphReportTest : public test::GraphLinesTest {
 protected:
   void TearDown() override {
     setReportFrameHooks({});
@@ -72,15 +72,6 @@ protected:
     add<FLT90>([&](FLT90& t) {
       t.TrCode = code;
       t.Description = description;
-    });
-  }
-  void line(const char* animal, int day, BYTE code, const char* weight, const char* kg) {
-    add<FLT10>([&](FLT10& l) {
-      l.AnimalCode = animal;
-      l.Date = date(2024, 3, day);
-      l.TrCode = code;
-      l.Weight = num(weight);
-      l.KgFeed = num(kg);
     });
   }
   // One purchase, four feedings and two weighings of AB123456, written out of date order, with
