@@ -62,8 +62,11 @@ void showPostingResult(UserPort* port, const PostingResult& result) {
     return;
   case PostingResult::Outcome::Posted:
   case PostingResult::Outcome::Refused:
+    // What went through is told as news, what was refused as a warning.
     if (!result.message.empty())
-      port->message(result.message, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+      port->message(result.message, productTitle(),
+                    result.isPosted() ? Icon::Information : Icon::Exclamation, ButtonOk,
+                    ButtonOk);
     return;
   }
 }

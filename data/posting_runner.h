@@ -64,8 +64,9 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
 // A write that cannot go on, with the text the user is shown; the runner rolls the posting back.
 DbResult failedWrite(const std::string& text);
 
-// Tells the user how a posting ended: a refusal and a posted message in a message box under the
-// product's title, a failure as the runtime's stop message, a stop not at all. No port, no word.
+// Tells the user how a posting ended: a posted message in a message box with the information
+// icon, a refusal with the exclamation icon, both under the product's title; a failure as the
+// runtime's stop message, a stop not at all. No port, no word.
 void showPostingResult(UserPort* port, const PostingResult& result);
 
 // Tells the user why something cannot be done, under the product's title.

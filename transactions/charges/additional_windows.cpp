@@ -447,6 +447,12 @@ private:
     case AdditionalStop::None:
       break;
     }
+    if (r.posted()) {
+      const bool credit = r.totalDebit.isZero() && !r.totalCredit.isZero();
+      showPostingResult(session().userPort(),
+                        PostingResult::posted(postedForAnimalsText(
+                            r.linesWritten, credit ? r.totalCredit : r.totalDebit, credit)));
+    }
     if (r.posted() || m_salesGroup != 0) {
       finish(r.posted() ? RequestCompleted : RequestCancelled);
       return;

@@ -334,6 +334,8 @@ void InterestForm::post() {
     return; // stays open; nothing was written
   }
   m_documentNumber = outcome.documentNumber;
+  showPostingResult(session().userPort(),
+                    PostingResult::posted(postedForAnimalsText(outcome.charged, outcome.total)));
   finish(RequestCompleted);
 }
 

@@ -421,16 +421,6 @@ Number groupKgPerDay(const Number& storedTotalKg, LONG startDate, LONG endDate) 
   return (storedTotalKg / Number(days)).rounded(2);
 }
 
-std::string plainNumber(const Number& value) {
-  std::string text = value.toString();
-  if (text.find('.') != std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.')
-      text.pop_back();
-  }
-  return text == "-0" ? "0" : text;
-}
-
 std::string feedingDescription(const Number& totalKg) {
   return ("Feed * " + plainNumber(totalKg) + " kg").substr(0, 25);
 }
@@ -596,14 +586,8 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   }
   out.documentNumber = writer.documentNumber();
   out.trNumber = writer.trNumber();
-  const std::string count = std::to_string(out.animalsPosted);
-  const std::string cost = plainNumber(out.totalCost);
-  showPostingResult(
-      session.userPort(),
-      PostingResult::posted(
-          afrikaans()
-              ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
-              : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost));
+  showPostingResult(session.userPort(),
+                    PostingResult::posted(postedForAnimalsText(out.animalsPosted, out.totalCost)));
   return out;
 }
 

@@ -50,8 +50,6 @@ LONG feedingDayCount(LONG startDate, LONG endDate);
 // The group's kilograms a day of a stored kilograms-a-day feeding: its total over the days, to 2
 // places (0 for an empty period).
 Number groupKgPerDay(const Number& storedTotalKg, LONG startDate, LONG endDate);
-// A number as messages and descriptions show it: no thousands marks, no trailing zeros.
-std::string plainNumber(const Number& value);
 // The document's description: "Feed * " with the total kilograms and " kg", at most 25 characters.
 std::string feedingDescription(const Number& totalKg);
 

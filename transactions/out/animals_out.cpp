@@ -434,6 +434,17 @@ std::string saleDescription(int bookedOut, LONG salesGroup) {
       .substr(0, 25);
 }
 
+std::string animalsOutPostedText(const AnimalsOutResult& posted) {
+  const bool af = afrikaans();
+  const std::string group = std::to_string(posted.group.SalesGroup);
+  const std::string count = std::to_string(posted.bookedOut);
+  std::string text = af ? "Uitgroep " + group + " gepos vir " + count + " diere. "
+                        : "Out group " + group + " posted for " + count + " animals. ";
+  if (posted.group.OutType == kOutSold)
+    text += (af ? "|Inkomste : R" : "|Income : R") + plainNumber(posted.income);
+  return text;
+}
+
 AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   AnimalsOutResult out;
   const FLS10& g = in.group;

@@ -87,6 +87,9 @@ struct AnimalsOutResult {
 std::string outRefusalText(const std::string& animalCode, LONG outDate);
 // The sale document's description: the number booked out, "-Sold", " Outgroup#" and the group.
 std::string saleDescription(int bookedOut, LONG salesGroup);
+// What the user is told once animals are booked out: the group and its animals, and the income
+// of a sold group, in the user's language.
+std::string animalsOutPostedText(const AnimalsOutResult& posted);
 
 // The form's OK. Refusals that the form must correct come back without a write. Then every listed
 // animal is tested (a line dated after the out date passes it over, with its message) and, for a

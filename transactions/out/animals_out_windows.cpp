@@ -736,6 +736,7 @@ private:
     }
     if (r.posted()) {
       session().access<FLS10>().record = r.group;
+      showPostingResult(session().userPort(), PostingResult::posted(animalsOutPostedText(r)));
       finish(RequestCompleted);
       return;
     }

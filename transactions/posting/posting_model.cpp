@@ -89,4 +89,23 @@ DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::strin
   return r;
 }
 
+std::string plainNumber(const Number& value) {
+  std::string text = value.toString();
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+      text.pop_back();
+  }
+  return text == "-0" ? "0" : text;
+}
+
+std::string postedForAnimalsText(int count, const Number& total, bool credit) {
+  const std::string n = std::to_string(count);
+  if (afrikaans())
+    return "Transaksie gepos vir " + n + " diere. " +
+           (credit ? "|Totale krediet : R" : "|Totale koste : R") + plainNumber(total);
+  return "Transaction posted for " + n + " animals. " +
+         (credit ? "|Total credit : R" : "|Total cost : R") + plainNumber(total);
+}
+
 } // namespace ptl

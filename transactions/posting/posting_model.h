@@ -80,4 +80,10 @@ std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& 
 // or only the tagged ones in the herd. A file that cannot be read gives its error and no codes.
 DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes);
 
+// A number as messages and descriptions show it: no thousands marks, no trailing zeros.
+std::string plainNumber(const Number& value);
+// What the user is told once a posting over animals landed: "Transaction posted for " + count +
+// " animals. |Total cost : R" + total (a credit: "Total credit"), in the user's language.
+std::string postedForAnimalsText(int count, const Number& total, bool credit = false);
+
 } // namespace ptl

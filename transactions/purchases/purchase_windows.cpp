@@ -572,6 +572,7 @@ void EditPurchaseForm::okPressed() {
   }
   m_posted = r;
   s.buffer<FLB10>() = r.group;
+  showPostingResult(s.userPort(), PostingResult::posted(purchasePostedText(r)));
   finish(RequestCompleted);
 }
 

@@ -585,4 +585,14 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
   return res;
 }
 
+std::string purchasePostedText(const PurchaseResult& posted) {
+  const std::string group = std::to_string(posted.group.PurchaseGroup);
+  const std::string count = std::to_string(posted.animals.size());
+  const std::string cost = plainNumber(posted.debit);
+  return afrikaans() ? "Aankoopgroep " + group + " gepos vir " + count + " diere. " +
+                           "|Totale koste : R" + cost
+                     : "Purchase group " + group + " posted for " + count + " animals. " +
+                           "|Total cost : R" + cost;
+}
+
 } // namespace ptl

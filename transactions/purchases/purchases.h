@@ -79,6 +79,9 @@ struct PurchaseResult {
 // number of animals adds up to the group's amount, the rounding remainder going to the last
 // animal. A write failure rolls everything back and is shown once with the driver's text.
 PurchaseResult postPurchase(Session& session, PurchasePosting posting);
+// What the user is told once a purchase is posted: the group, its animals and what they cost, in
+// the user's language.
+std::string purchasePostedText(const PurchaseResult& posted);
 
 // The stored animals of a group, in A01:PurchaseGroupKey order, as an edit shows them: their other
 // costs are the purchase's share of the additional costs alone, without the additional debits

@@ -230,12 +230,8 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   out.documentNumber = writer.documentNumber();
   out.trNumber = writer.trNumber();
   out.totalCost = writer.totalCost();
-  const std::string count = std::to_string(out.animalsPosted);
-  const std::string cost = plainNumber(out.totalCost);
-  showRefusal(session,
-              afrikaans()
-                  ? "Transaksie gepos vir " + count + " diere. " + "|Totale koste : R" + cost
-                  : "Transaction posted for " + count + " animals. " + "|Total cost : R" + cost);
+  showPostingResult(session.userPort(),
+                    PostingResult::posted(postedForAnimalsText(out.animalsPosted, out.totalCost)));
   return out;
 }
 

@@ -138,6 +138,7 @@ TEST_F(FeedingTest, EachWayOfFeedingDividesTheFeedToTheCent) {
     EXPECT_EQ(port.shown.back().text,
               "Transaction posted for 2 animals. |Total cost : R" + plainNumber(num(c.totalCost)));
     EXPECT_EQ(port.shown.back().caption, "Pastrel");
+    EXPECT_EQ(port.shown.back().icon, Icon::Information);
   }
 }
 

@@ -100,7 +100,8 @@ TEST_F(PostingModelTest, APostingLandsWholeOrNotAtAllAndTellsHowItEnded) {
     EXPECT_EQ(port.shown.empty() ? "" : port.shown[0].kind, std::string(c.shownKind));
   }
 
-  // A refusal and a posted message come under the title of the user's language; a stop is silent.
+  // A refusal and a posted message come under the title of the user's language, the refusal as a
+  // warning and the posted message as news; a stop is silent.
   setLanguage(2);
   ScriptedUserPort port;
   showPostingResult(&port, PostingResult::refused("No animals!", "Geen diere!"));
@@ -111,4 +112,6 @@ TEST_F(PostingModelTest, APostingLandsWholeOrNotAtAllAndTellsHowItEnded) {
   EXPECT_EQ(port.shown[0].text, "Geen diere!");
   EXPECT_EQ(port.shown[0].caption, "Velmoraan");
   EXPECT_EQ(port.shown[1].caption, "Velmoraan");
+  EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+  EXPECT_EQ(port.shown[1].icon, Icon::Information);
 }

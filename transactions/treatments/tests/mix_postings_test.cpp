@@ -174,7 +174,8 @@ TEST_F(MixPostingTest, AMixOfTwoToThreeAnimalsBooksEveryComponentToTheCent) {
   EXPECT_EQ(messages(),
             std::vector<std::string>{"Transaction posted for 3 animals. |Total cost : R112.35"});
   EXPECT_EQ(port.shown.back().caption, "Pastrel");
-  EXPECT_EQ(port.shown.back().icon, Icon::Exclamation);
+  // The posted message is news, not a warning (it came with the exclamation icon before).
+  EXPECT_EQ(port.shown.back().icon, Icon::Information);
 
   // A second posting takes the next numbers.
   MixPostingResult again = postTreatmentMix(*s, input());
