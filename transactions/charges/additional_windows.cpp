@@ -4,6 +4,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/shown_text.h"
@@ -73,7 +74,7 @@ protected:
     code->setObjectName("?LOC:ANIMALCODE");
     m_cost = new QLineEdit(this);
     m_cost->setObjectName("?LOC:AMOUNT");
-    m_cost->setAlignment(Qt::AlignRight);
+    markNumberEntry(m_cost, "@N15.2B");
     m_cost->setText(q(numberText("@N15.2B", m_preset, 2)));
     grid->addWidget(makePrompt("Animal Code :", code), 0, 0);
     grid->addWidget(code, 0, 1);
@@ -233,8 +234,8 @@ private:
     m_accountName->setObjectName("?A10:DESCRIPTION");
     m_debit = entry("?T01:TRDEBIT", 110, 0);
     m_credit = entry("?T01:TRCREDIT", 110, 0);
-    m_debit->setAlignment(Qt::AlignRight);
-    m_credit->setAlignment(Qt::AlignRight);
+    markNumberEntry(m_debit, "@n15.2");
+    markNumberEntry(m_credit, "@n15.2");
     int row = 0;
     auto line = [&](const char* text, QWidget* control, QWidget* beside) {
       QLabel* p = makePrompt(text, control);

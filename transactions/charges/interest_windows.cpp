@@ -10,6 +10,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/ok_cancel_row.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/posting/posting_model.h"
@@ -160,7 +161,7 @@ InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
 
   m_rate = new QLineEdit(this);
   m_rate->setObjectName("?T01:PERCENTAGE");
-  m_rate->setAlignment(Qt::AlignRight);
+  markNumberEntry(m_rate, "@N5.2B");
   m_rate->setMaximumWidth(m_rate->fontMetrics().horizontalAdvance(QString(9, '0')));
   m_rate->installEventFilter(this);
   grid->addWidget(prompt("Percentage :", "?T01:PERCENTAGE"), 2, 0);

@@ -10,6 +10,7 @@
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/wait_cursor.h"
@@ -184,6 +185,8 @@ private:
     auto* quantities = new QGridLayout;
     m_kg = entry("?T01:KGFEED", 90);
     m_percentage = entry("?T01:PERCENTAGE", 90);
+    markNumberEntry(m_kg, "@N10.2");
+    markNumberEntry(m_percentage, "@N5.2");
     m_percCalc = button("Calculate %", "?PERCCALC");
     m_kgsCalc = button("Calculate kgs'", "?KGSCALC");
     m_locPercentage = shown("?LOC:PERCENTAGE");

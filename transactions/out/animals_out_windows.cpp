@@ -10,6 +10,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/wait_cursor.h"
@@ -111,7 +112,7 @@ protected:
     code->setFocusPolicy(Qt::NoFocus);
     code->setText(q(m_code));
     m_entry = entry(this, "?LOC:AMOUNT", 120);
-    m_entry->setAlignment(Qt::AlignRight);
+    markNumberEntry(m_entry, "@N15.2B");
     grid->addWidget(prompt("Animal Code :", code), 0, 0);
     grid->addWidget(code, 0, 1);
     grid->addWidget(prompt("Cost :", m_entry), 1, 0);
@@ -325,7 +326,7 @@ private:
     perRow->addStretch(1);
     g2->addWidget(per, 2, 2);
     m_price = entry(tab2, "?S10:SALESINCOME", 110);
-    m_price->setAlignment(Qt::AlignRight);
+    markNumberEntry(m_price, "@n-15.2");
     g2->addWidget(prompt("Price :", m_price), 3, 0);
     g2->addWidget(m_price, 3, 1);
     g2->setRowStretch(4, 1);

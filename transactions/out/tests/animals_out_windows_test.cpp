@@ -174,6 +174,9 @@ TEST_F(AnimalsOutWindowsTest, InsertBooksTheTaggedAnimalsOutThroughTheForm) {
     EXPECT_TRUE(form.findChild<QCheckBox*>("?S10:PRICEPER")->isChecked());
     EXPECT_TRUE(enabled(form, "?S10:SALESINCOME"));
     set(form, "?S10:SALESINCOME", "9000");
+    // Left, the price is shown through its picture, as it is taken.
+    Q_EMIT form.findChild<QLineEdit*>("?S10:SALESINCOME")->editingFinished();
+    EXPECT_EQ(text(form, "?S10:SALESINCOME"), "9,000.00");
     click(form, "?OK"); // no split chosen yet
     EXPECT_TRUE(form.isVisible());
     click(form, "?S10:PRICESPLIT:Radio1");
