@@ -42,6 +42,11 @@ void connectTranslator() {
   };
   // Every window is translated when it opens.
   windowServices().translate = translateOpenedWindow;
+  windowServices().translateText = [](const std::string& text, const std::string& name,
+                                      const std::string& procedure,
+                                      const std::string& application) {
+    return translator().translateString(text, name, procedure, application, 0);
+  };
   LanguageFile::instance().setUserPort(&port);
 }
 

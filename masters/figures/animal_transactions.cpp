@@ -13,10 +13,10 @@ std::string animalLinesCaption(std::string_view animalCode, int languageNo) {
          std::string(clipped(animalCode));
 }
 
-std::string sharedChargesCaption(std::string_view designed, std::string_view animalCode) {
+std::string sharedChargesTitleValue(std::string_view animalCode) {
   std::string code(animalCode.substr(0, 8));
   code.resize(8, ' ');
-  return std::string(designed) + " - (" + code + ")";
+  return "(" + code + ")";
 }
 
 } // namespace ptl

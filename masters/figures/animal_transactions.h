@@ -21,8 +21,8 @@ std::optional<AnimalLineTotals> animalLineTotals(FileManager& lines, std::string
 // The title of the lines window before translation: the language's words, two blanks, the code
 // without its trailing blanks. Language 2 is Afrikaans.
 std::string animalLinesCaption(std::string_view animalCode, int languageNo);
-// The title of the shared-charges window: the designed title, then the code padded to its full
-// 8 characters in brackets.
-std::string sharedChargesCaption(std::string_view designed, std::string_view animalCode);
+// What follows the shared-charges window's title: the code padded to its full 8 characters in
+// brackets.
+std::string sharedChargesTitleValue(std::string_view animalCode);
 
 } // namespace ptl

@@ -84,7 +84,7 @@ public:
                       std::vector<BrowseOrder> orders, std::string animal)
       : AnimalRecordsWindow(
             session,
-            {"AnimTransFLT01", "Transactions for", "QuickWindow", "PTL05", "AnimalTransactions"},
+            {"AnimTransFLT01", "Transactions for -", "QuickWindow", "PTL05", "AnimalTransactions"},
             session.access<FLT02>(), std::move(columns), std::move(orders),
             {&session.access<FLA01>(), &session.access<FLT01>(), &session.access<FLT90>()}),
         m_animal(std::move(animal)) {}
@@ -93,7 +93,7 @@ protected:
   bool init() override {
     if (!AnimalRecordsWindow::init())
       return false;
-    setWindowTitle(QString::fromStdString(sharedChargesCaption(identity().caption, m_animal)));
+    setTitleValue(sharedChargesTitleValue(m_animal));
     fitColumn(this, list(), 0, longestDate());
     return true;
   }

@@ -8,8 +8,4 @@ std::optional<AccountTotals> accountTotals(FileManager& lines, std::string_view 
   return lineTotals(lines, FLT10::AccKey, account);
 }
 
-std::string accountTransactionsCaption(std::string_view description) {
-  return "View Transactions for - " + std::string(clipped(description));
-}
-
 } // namespace ptl

@@ -1,6 +1,6 @@
 #pragma once
 // The financial accounts' figures: the debit and credit totals of the transaction lines booked
-// against one account, and the title of the window that lists those lines.
+// against one account.
 
 #include "masters/figures/line_totals.h"
 
@@ -17,8 +17,5 @@ using AccountTotals = LineTotals;
 // both totals, whatever its type or document). Nothing when reading the lines fails part-way or a
 // total does not fit, so the caller keeps what it showed before.
 std::optional<AccountTotals> accountTotals(FileManager& lines, std::string_view account);
-
-// The title of the transactions window of the account with this description.
-std::string accountTransactionsCaption(std::string_view description);
 
 } // namespace ptl

@@ -78,7 +78,7 @@ public:
                             std::vector<BrowseOrder> orders, std::string account)
       : BrowseWindow(
             session,
-            {"ViewAccTrans", "View Transactions for", "QuickWindow", "PTL05", "ViewAccTrans"},
+            {"ViewAccTrans", "View Transactions for -", "QuickWindow", "PTL05", "ViewAccTrans"},
             session.access<FLT10>(), std::move(columns), std::move(orders)),
         m_account(std::move(account)) {}
 
@@ -88,9 +88,8 @@ protected:
     openLookUps({&s.access<FLA10>(), &s.access<FLT90>(), &s.access<FLF02>(), &s.access<FLV01>()});
     if (!BrowseWindow::init())
       return false;
-    // The title names the account; set before the window is translated.
-    setWindowTitle(
-        QString::fromStdString(accountTransactionsCaption(s.buffer<FLA10>().Description.clip())));
+    // The title names the account.
+    setTitleValue(std::string(s.buffer<FLA10>().Description.clip()));
     // Nothing here is inserted, changed, deleted or chosen: Close is the only button.
     for (const char* name : {"?Select", "?Insert", "?Change", "?Delete", "?Help"})
       if (auto* b = findChild<QPushButton*>(name))

@@ -136,10 +136,7 @@ std::unique_ptr<BrowseWindow> makePartyWindow(Session& session, const PartyTable
 template <class R>
 std::unique_ptr<UpdateForm> makePartyForm(Session& session, const PartyTable& t) {
   const FileDesc& d = R::desc();
-  // The buyer and client forms are shown as designed: they make no translator call.
-  WindowIdentity identity = t.form;
-  identity.translated = false;
-  auto form = std::make_unique<UpdateForm>(session, identity, session.access<R>());
+  auto form = std::make_unique<UpdateForm>(session, t.form, session.access<R>());
   form->setHistoryFields(false);
   struct Entry {
     std::string prompt;

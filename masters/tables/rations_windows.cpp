@@ -27,10 +27,10 @@ class RationCompositionBrowse : public CellEditBrowse {
 public:
   RationCompositionBrowse(Session& session, Procedure pickFeed)
       : CellEditBrowse(session,
-                       {"RationComposition",
-                        "Ration Composition for " + session.buffer<FLF02>().Description.str(),
-                        "QuickWindow", "PTL05", ""},
+                       {"RationComposition", "Ration Composition for", "QuickWindow", "PTL05",
+                        ""},
                        session.access<FLF03>(), columns(session), orders(session)),
+        m_description(session.buffer<FLF02>().Description.str()),
         m_costing(session, session.buffer<FLF02>().RationCode.str()),
         m_pickFeed(givenOrRegistered(std::move(pickFeed), "FEEDS")) {
     EditInPlace eip;
@@ -60,6 +60,7 @@ protected:
     if (!openFiles({&feeds, &rations}) || !CellEditBrowse::init())
       return false;
     m_running = true;
+    setTitleValue(m_description);
     list()->setColumnHidden(LRation, true);
     // Lines are inserted, changed and deleted here; nothing is chosen and there is no help.
     for (const char* name : {"?Select", "?Help"})
@@ -205,6 +206,7 @@ private:
         [code](FLF03& l) { l.RationCode = code; })};
   }
 
+  std::string m_description;
   RationCosting m_costing;
   Procedure m_pickFeed;
   bool m_running = false; // the window opened: its cost per ton is stored when it ends

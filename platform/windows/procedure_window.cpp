@@ -48,6 +48,9 @@ bool ProcedureWindow::start() {
   if (m_identity.translated && windowServices().translate)
     windowServices().translate(this, m_identity.structure, m_identity.procedure,
                                m_identity.application);
+  m_translated = true;
+  m_title = windowTitle();
+  showTitle();
   if (windowServices().applyFont)
     windowServices().applyFont(this);
   return true;
@@ -132,6 +135,33 @@ void ProcedureWindow::finish(BYTE response) {
     done(response == RequestCompleted ? Accepted : Rejected);
   else
     close();
+}
+
+void ProcedureWindow::setTitleValue(const std::string& value) {
+  m_titleValue = value;
+  showTitle();
+}
+
+void ProcedureWindow::setModeTitle(const std::string& title) {
+  m_modeTitle = title;
+  showTitle();
+}
+
+std::string ProcedureWindow::translatedText(const std::string& text,
+                                            const std::string& name) const {
+  if (!m_identity.translated)
+    return text;
+  return windowText(text, name, m_identity.procedure, m_identity.application);
+}
+
+void ProcedureWindow::showTitle() {
+  // Until the window is translated, its designed title stays for the translator to find.
+  if (!m_translated)
+    return;
+  QString title = m_modeTitle.empty() ? m_title : QString::fromStdString(m_modeTitle);
+  if (m_titleValue)
+    title += " " + QString::fromStdString(*m_titleValue);
+  setWindowTitle(title);
 }
 
 void ProcedureWindow::done(int r) {

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,17 @@ public:
   // Ends the window with a response.
   void finish(BYTE response);
 
+  // The title once the window is translated: `value` (a number, a name) follows the title as the
+  // translator gives it, after a space. Asked for before the window opens, it waits for that.
+  void setTitleValue(const std::string& value);
+  // A title the window shows in one of its modes instead of its designed one ("Edit ..." for
+  // "Insert ..."), already in the user's language (translatedText); a title value follows it.
+  void setModeTitle(const std::string& title);
+  // A text the window shows only at times, in the user's language: translated as a text of its
+  // own under `name`, with the window's procedure and application. A window asks for such texts
+  // whenever it opens, shown or not, so that the translator knows them all.
+  std::string translatedText(const std::string& text, const std::string& name) const;
+
 protected:
   // Builds the window's controls and opens its files; false ends the window at once.
   virtual bool init() { return true; }
@@ -74,6 +86,7 @@ private:
   void end();
   void restorePlace();
   void storePlace();
+  void showTitle();
 
   Session& m_session;
   WindowIdentity m_identity;
@@ -82,6 +95,11 @@ private:
   bool m_started = false;
   bool m_ended = false;
   bool m_shown = false;
+  bool m_translated = false;
+  // The title as designed or translated, the title of the window's mode and the value after it.
+  QString m_title;
+  std::string m_modeTitle;
+  std::optional<std::string> m_titleValue;
   // The window file its place was read from: it is written back there, even when the program's
   // window file has changed meanwhile (a data set was chosen while it was open).
   std::string m_placeFile;

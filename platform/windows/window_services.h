@@ -18,6 +18,11 @@ struct WindowServices {
   std::function<void(QWidget* window, const std::string& structure, const std::string& procedure,
                      const std::string& application)>
       translate;
+  // Translates a text a window shows only at times (a title for one of its modes, a dialog's
+  // caption), kept under `name` with the window's procedure and application names.
+  std::function<std::string(const std::string& text, const std::string& name,
+                            const std::string& procedure, const std::string& application)>
+      translateText;
   // Applies the user's window font.
   std::function<void(QWidget* window)> applyFont;
   // Where window positions are kept, and the handler whose procedure-name stack names the window.
@@ -31,5 +36,9 @@ WindowServices& windowServices();
 
 // The title of the windows' own message boxes: the product's name in the windows' language.
 std::string windowMessageTitle();
+
+// `text` in the user's language through translateText, or `text` itself without it.
+std::string windowText(const std::string& text, const std::string& name,
+                       const std::string& procedure, const std::string& application);
 
 } // namespace ptl

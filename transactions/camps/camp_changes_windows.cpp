@@ -372,14 +372,13 @@ bool CampFormBase::eventFilter(QObject* watched, QEvent* event) {
 CampChangeForm::CampChangeForm(Session& session)
     : CampFormBase(
           session,
-          {"CampChangeForm", "Change camp for animal ", "Window", "PTL08", "CampChangeForm"}, "@d6",
-          "Cancel") {}
+          {"CampChangeForm", "Camp change for animal:", "Window", "PTL08", "CampChangeForm"},
+          "@d6", "Cancel") {}
 
 bool CampChangeForm::init() {
   const FLA01& animal = session().buffer<FLA01>();
   m_animal = animal.AnimalCode.str();
-  setWindowTitle(QString::fromStdString(
-      (afrikaans() ? "Kamp verander vir dier: " : "Camp change for animal: ") + m_animal));
+  setTitleValue(m_animal);
   setDate(clock().today());
   const std::string current = animal.CampCode.str();
   if (!CampFormBase::init())
@@ -417,12 +416,7 @@ void CampChangeForm::post() {
 GroupCampChangeForm::GroupCampChangeForm(Session& session)
     : CampFormBase(
           session,
-          [] {
-            WindowIdentity id{"GroupCampChange", "Camp change", "Window", "PTL08",
-                              "GroupCampChange"};
-            id.translated = false;
-            return id;
-          }(),
+          {"GroupCampChange", "Camp change", "Window", "PTL08", "GroupCampChange"},
           "@d17", "Close") {
   auto* select = new QPushButton("Select animals", this);
   select->setObjectName("?SelectAnimals");

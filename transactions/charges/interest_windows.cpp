@@ -124,13 +124,8 @@ void InterestWindow::deleteHighlighted() {
 // ---- INTERESTFORM ----
 
 InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
-    : ProcedureWindow(
-          session,
-          [] {
-            WindowIdentity id{"InterestForm", "Interest form", "Window", "PTL08", "InterestForm"};
-            id.translated = false;
-            return id;
-          }()),
+    : ProcedureWindow(session, {"InterestForm", "Transaction number :", "Window", "PTL08",
+                                "InterestForm"}),
       m_salesGroup(salesGroup), m_outDate(date) {
   auto* grid = new QGridLayout;
   m_all = new QCheckBox("All animals", this);
@@ -204,21 +199,21 @@ bool InterestForm::init() {
     return false;
   s.buffer<FLT01>().clear();
   m_documentNumber = GETT01DOCNO(s);
-  const bool af = afrikaans();
-  std::string caption =
-      (af ? "Transaksie nommer : " : "Transaction number : ") + std::to_string(m_documentNumber);
+  setTitleValue(std::to_string(m_documentNumber));
+  // Asked for in both modes, so the translator knows it whichever mode opens.
+  const std::string groupTitle = translatedText("Interest on Outgroup", "OutGroupTitle");
   m_select->setEnabled(!m_all->isChecked());
   if (m_outDate != 0) {
     m_date->setText(QString::fromStdString(formatDate("@d17", m_outDate)).trimmed());
     m_all->setChecked(false);
     for (QWidget* w : std::initializer_list<QWidget*>{m_all, m_select, m_date, m_calendar})
       w->setEnabled(false);
-    caption = (af ? "Rente op Uit groep " : "Interest on Outgroup ") + std::to_string(m_salesGroup);
+    setModeTitle(groupTitle);
+    setTitleValue(std::to_string(m_salesGroup));
     m_rate->setFocus();
   } else {
     m_all->setFocus();
   }
-  setWindowTitle(QString::fromStdString(caption));
   return true;
 }
 

@@ -46,7 +46,8 @@ namespace {
 class FeedingForm : public ProcedureWindow {
 public:
   FeedingForm(Session& session, PostingMode mode, ULONG documentNumber)
-      : ProcedureWindow(session, {"FeedTrans", "", "Window", "PTL08", "", false}), m_mode(mode),
+      : ProcedureWindow(session, {"FeedTrans", "Feeding number :", "Window", "PTL08", ""}),
+        m_mode(mode),
         m_documentNumber(documentNumber) {}
 
 protected:
@@ -71,8 +72,7 @@ protected:
       REMARKPREVANIMALS(session(), m_documentNumber);
     }
     build();
-    setWindowTitle(
-        q((afrikaans() ? "Voer nommer : " : "Feeding number : ") + std::to_string(running)));
+    setTitleValue(std::to_string(running));
     show(t01.record);
     if (m_mode == PostingMode::Change) {
       m_all->setChecked(false);

@@ -99,7 +99,7 @@ QLabel* described(QWidget* parent, const char* name) {
 class OutPriceForm : public ProcedureWindow {
 public:
   OutPriceForm(Session& session, std::string animalCode)
-      : ProcedureWindow(session, {"OutPriceForm", "Enter cost", "Window", "PTL08", "", false}),
+      : ProcedureWindow(session, {"OutPriceForm", "Enter cost", "Window", "PTL08", ""}),
         m_code(std::move(animalCode)) {}
 
   Number amount() const { return m_amount; }
@@ -162,7 +162,7 @@ private:
 class AnimalsOutForm : public ProcedureWindow {
 public:
   AnimalsOutForm(Session& session, PostingMode mode)
-      : ProcedureWindow(session, {"EditAnimalsOut", "", "Window", "PTL08", "", false}),
+      : ProcedureWindow(session, {"EditAnimalsOut", "Insert Out Animals", "Window", "PTL08", ""}),
         m_mode(mode) {}
 
 protected:
@@ -192,9 +192,10 @@ protected:
     showPostingResult(s.userPort(), PostingResult::fromError(error));
 
     build();
-    setWindowTitle(m_mode == PostingMode::Add
-                       ? (afrikaans() ? "Voeg Uit diere by" : "Insert Out Animals")
-                       : (afrikaans() ? "Wysig Uit diere" : "Edit Out Animals"));
+    // Asked for in both modes, so the translator knows it whichever mode opens.
+    const std::string editTitle = translatedText("Edit Out Animals", "EditTitle");
+    if (m_mode == PostingMode::Change)
+      setModeTitle(editTitle);
     show(m_group);
     m_pricePer = m_group.PricePer == 0 ? 1 : m_group.PricePer; // the price rules at open
     m_priceSplit = m_group.PriceSplit;

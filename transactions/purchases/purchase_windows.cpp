@@ -230,16 +230,9 @@ bool PurchaseAnimalForm::init() {
     disable("?A01:BreedCode");
   }
   reset();
+  // The animal's index follows the title as the user's language gives it.
+  setTitleValue(std::to_string(m_index));
   return true;
-}
-
-void PurchaseAnimalForm::showEvent(QShowEvent* event) {
-  PurchaseFormBase::showEvent(event);
-  // The animal's index follows the title as the user's language gives it: appended once the
-  // window has been translated.
-  if (!m_titled)
-    setWindowTitle(windowTitle() + " " + QString::number(m_index));
-  m_titled = true;
 }
 
 void PurchaseAnimalForm::okPressed() {

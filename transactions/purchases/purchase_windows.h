@@ -18,7 +18,6 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 
 namespace ptl {
 
@@ -78,12 +77,10 @@ public:
 protected:
   bool init() override;
   void okPressed() override;
-  void showEvent(QShowEvent* event) override;
 
 private:
   int m_index;
   bool m_newGroup;
-  bool m_titled = false;
   FLA01 m_taken{};
 };
 

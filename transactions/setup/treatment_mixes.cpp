@@ -60,8 +60,4 @@ bool mixRowComplete(const FLP01& mix) {
   return !mix.ProcessCode.blank() && !mix.Description.blank() && !mix.AccCode.blank();
 }
 
-std::string mixCompositionCaption(std::string_view description) {
-  return "Composition of " + std::string(clipped(description));
-}
-
 } // namespace ptl

@@ -28,9 +28,6 @@ Level storeMixCost(Session& session, std::string_view processCode, const Number&
 // A mix row may be written: code, description and account are all given.
 bool mixRowComplete(const FLP01& mix);
 
-// "Composition of " and the mix's description.
-std::string mixCompositionCaption(std::string_view description);
-
 inline constexpr const char* kMixIncompleteText =
     "No code/description/account inserted. Action cancelled";
 inline constexpr const char* kMixNoCostText = "Warning! : No cost for process";

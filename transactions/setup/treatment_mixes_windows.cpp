@@ -25,7 +25,7 @@ namespace {
 class VetMixCompForm : public UpdateForm {
 public:
   VetMixCompForm(Session& session, Procedure pickTreatment)
-      : UpdateForm(session, {"VetMixCompForm", "Treatment", "Window", "PTL08", "", false},
+      : UpdateForm(session, {"VetMixCompForm", "Treatment", "Window", "PTL08", ""},
                    session.access<FLP02>()),
         m_pick(givenOrRegistered(std::move(pickTreatment), "TREATMENTS")) {
     const FileDesc& d = FLP02::desc();
@@ -147,11 +147,10 @@ class VetMixCompositionBrowse : public BrowseWindow {
 public:
   VetMixCompositionBrowse(Session& session, Procedure pickTreatment)
       : BrowseWindow(session,
-                     {"VetMixComposition",
-                      mixCompositionCaption(session.buffer<FLP01>().Description.str()), "Window",
-                      "PTL08", ""},
+                     {"VetMixComposition", "Composition of", "Window", "PTL08", ""},
                      session.access<FLP02>(), columns(session), orders(session)),
-        m_code(session.buffer<FLP01>().ProcessCode.str()) {
+        m_code(session.buffer<FLP01>().ProcessCode.str()),
+        m_description(session.buffer<FLP01>().Description.str()) {
     BrowseButtons buttons;
     buttons.change = "&Edit";
     buttons.help = "&Help";
@@ -171,6 +170,7 @@ protected:
     openLookUps({&session().access<FLV01>()});
     if (!BrowseWindow::init())
       return false;
+    setTitleValue(m_description);
     // The list edits the mix's lines; it chooses nothing.
     if (auto* select = findChild<QPushButton*>("?Select"))
       select->setVisible(false);
@@ -249,6 +249,7 @@ private:
   }
 
   std::string m_code;
+  std::string m_description;
   Number m_total;
   bool m_totalRead = false;   // m_total is the sum of the lines as last read
   bool m_toldFailure = false; // a failed read of the lines has been shown

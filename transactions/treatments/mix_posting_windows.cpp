@@ -48,7 +48,7 @@ constexpr const char* kDatePicture = "@d6";
 class MixPostingForm : public ProcedureWindow {
 public:
   MixPostingForm(Session& session, MixPostingPickers pickers)
-      : ProcedureWindow(session, {"VetMixTransForm", "", "Window", "PTL08", "", false}),
+      : ProcedureWindow(session, {"VetMixTransForm", "Transaction number :", "Window", "PTL08", ""}),
         m_pickMix(givenOrRegistered(std::move(pickers.pickMix), "VETMIX")),
         m_selectAnimals(givenOrRegistered(std::move(pickers.selectAnimals), "SELECTANIMALS")) {}
 
@@ -67,8 +67,7 @@ protected:
     const ULONG number = GETT01DOCNO(s);
     build();
     m_date->setText(q(trimmed(formatDate(kDatePicture, clock().today()))));
-    setWindowTitle(q((afrikaans() ? "Transaksie nommer : " : "Transaction number : ") +
-                     std::to_string(number)));
+    setTitleValue(std::to_string(number));
     showAll(m_all->isChecked());
     m_all->setFocus();
     return true;

@@ -9,7 +9,6 @@ namespace ptl {
 
 std::unique_ptr<ProcedureWindow> makeConvertFeedsWindow(Session& session) {
   WindowIdentity id{"ConvFeeds", "Convert Feeds", "Window", "PTL08", ""};
-  id.translated = false;
   // A failed upgrade leaves the window's response cancelled, so the data set is upgraded again
   // when it is next opened.
   return std::make_unique<ProgressWindow>(

@@ -13,7 +13,6 @@ void CONVERTOLD(Session& session) {
   id.caption = "Upgrading old Animals to transactions";
   id.structure = "ProgressWindow";
   id.application = "PTL08";
-  id.translated = false;
   ProgressWindow window(session, id, [&session](const ProgressWindow::Progress& progress) {
     return convertOldAnimals(session, progress);
   });

@@ -81,17 +81,9 @@ protected:
       m_end->setFocus(Qt::OtherFocusReason);
       m_end->selectAll();
     }
-    m_titleNumber = session().buffer<FLH01>().YearEndNumber;
+    // The period's number follows the title as the user's language gives it.
+    setTitleValue(std::to_string(session().buffer<FLH01>().YearEndNumber));
     return true;
-  }
-
-  void showEvent(QShowEvent* event) override {
-    UpdateForm::showEvent(event);
-    // The period's number follows the title as the user's language gives it: appended once the
-    // window has been translated.
-    if (!m_titled)
-      setWindowTitle(windowTitle() + " " + QString::number(m_titleNumber));
-    m_titled = true;
   }
 
   void kill() override {
@@ -136,8 +128,6 @@ private:
 
   ULONG m_number;
   LONG m_startDate;
-  ULONG m_titleNumber = 0;
-  bool m_titled = false;
   int m_startField = -1, m_endField = -1;
   QLineEdit *m_start = nullptr, *m_end = nullptr;
   QPushButton *m_startCalendar = nullptr, *m_endCalendar = nullptr;

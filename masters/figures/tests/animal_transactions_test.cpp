@@ -30,6 +30,6 @@ TEST_F(AnimalTransactionsTest, TotalsAndTitles) {
   EXPECT_EQ(animalLinesCaption("A1      ", 1), "Transactions for  A1");
   EXPECT_EQ(animalLinesCaption("A1", 2), "Transaksies vir  A1");
   EXPECT_EQ(animalLinesCaption("", 0), "Transactions for  ");
-  EXPECT_EQ(sharedChargesCaption("Transactions for", "AB12"), "Transactions for - (AB12    )");
-  EXPECT_EQ(sharedChargesCaption("Transactions for", "ABCDEFGH"), "Transactions for - (ABCDEFGH)");
+  EXPECT_EQ(sharedChargesTitleValue("AB12"), "(AB12    )");
+  EXPECT_EQ(sharedChargesTitleValue("ABCDEFGH"), "(ABCDEFGH)");
 }

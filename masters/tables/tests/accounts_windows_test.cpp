@@ -12,10 +12,8 @@
 using namespace ptl;
 using namespace ptl::test;
 
-TEST_F(AccountsTest, CaptionAndTypeChoices) {
-  EXPECT_EQ(accountTransactionsCaption("Feed purchases   "),
-            "View Transactions for - Feed purchases");
-  EXPECT_EQ(accountTransactionsCaption(""), "View Transactions for - ");
+// The transactions window's title is checked where the window opens (below).
+TEST_F(AccountsTest, TypeChoices) {
   std::vector<Choice> choices = accountTypeChoices(session);
   ASSERT_EQ(choices.size(), 3u);
   EXPECT_EQ(choices[0].text, "Assets") << "in description order";

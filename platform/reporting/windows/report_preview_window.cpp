@@ -36,22 +36,31 @@ constexpr int kMargin = 12;
 constexpr int kPercents[] = {50, 75, 100, 125, 150, 200};
 constexpr const char* kZoomKey = "PreviewZoom";
 
+// The preview's texts that its controls do not hold (the zoom's choices, the save dialog's title
+// and file types), translated once for every report's preview.
+std::string previewText(const char* text, const char* name) {
+  return windowText(text, name, "PreviewWindow", "PTL02");
+}
+
 struct FormatInfo {
-  const char* caption;
-  const char* filter;
+  std::string caption;
+  std::string filter;
   const char* suffix;
 };
 
 FormatInfo formatInfo(ReportPreviewWindow::Format format) {
   switch (format) {
   case ReportPreviewWindow::Format::Word:
-    return {"Save as Word", "Word documents (*.docx)", ".docx"};
+    return {previewText("Save as Word", "SaveAsWord"),
+            previewText("Word documents (*.docx)", "WordFiles"), ".docx"};
   case ReportPreviewWindow::Format::Excel:
-    return {"Save as Excel", "Excel workbooks (*.xlsx)", ".xlsx"};
+    return {previewText("Save as Excel", "SaveAsExcel"),
+            previewText("Excel workbooks (*.xlsx)", "ExcelFiles"), ".xlsx"};
   case ReportPreviewWindow::Format::Pdf:
     break;
   }
-  return {"Save as PDF", "PDF documents (*.pdf)", ".pdf"};
+  return {previewText("Save as PDF", "SaveAsPdf"),
+          previewText("PDF documents (*.pdf)", "PdfFiles"), ".pdf"};
 }
 
 QPageLayout pageLayout(const Document& doc) {
@@ -153,8 +162,11 @@ ReportPreviewWindow::ReportPreviewWindow(Session& session, const Document& doc, 
   m_zoom = new QComboBox(this);
   m_zoom->setObjectName("?PREVIEW:ZOOM");
   m_zoom->setToolTip(tr("Zoom"));
-  m_zoom->addItem(tr("Whole page"));
-  m_zoom->addItem(tr("Page width"));
+  // The save dialog's texts are asked for now too, so the translator knows them before any save.
+  for (Format f : {Format::Pdf, Format::Word, Format::Excel})
+    formatInfo(f);
+  m_zoom->addItem(QString::fromStdString(previewText("Whole page", "WholePage")));
+  m_zoom->addItem(QString::fromStdString(previewText("Page width", "PageWidth")));
   for (int p : kPercents)
     m_zoom->addItem(QString("%1%").arg(p), p);
   m_zoom->setSizeAdjustPolicy(QComboBox::AdjustToContents);

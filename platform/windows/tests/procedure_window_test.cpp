@@ -234,3 +234,56 @@ TEST_F(WorkspaceWindowTest, TheFilesAWindowOpensAreClosedWhenItEnds) {
     EXPECT_FALSE(s.access<PWCODE>().opened());
   }
 }
+
+namespace {
+
+// A posting form whose title carries its number, and whose other mode has a title of its own.
+class NumberedWindow : public ProcedureWindow {
+public:
+  NumberedWindow(Session& s, bool changing)
+      : ProcedureWindow(s, {"Numbered", "Feeding number :", "Window", "PTLTEST", ""}),
+        m_changing(changing) {}
+
+protected:
+  bool init() override {
+    const std::string changeTitle = translatedText("Changing feeding :", "ChangeTitle");
+    if (m_changing)
+      setModeTitle(changeTitle);
+    setTitleValue("12");
+    return true;
+  }
+
+private:
+  bool m_changing;
+};
+
+} // namespace
+
+// The number follows the title as the translator gives it; the title the translator finds is the
+// designed one, without the number; a mode's own title is translated as a text of its own.
+TEST_F(WorkspaceWindowTest, ATitlesValueFollowsTheTranslatedWords) {
+  std::vector<std::string> found;
+  windowServices().translate = [&](QWidget* w, const std::string&, const std::string&,
+                                   const std::string&) {
+    found.push_back(w->windowTitle().toStdString());
+    w->setWindowTitle("Voer nommer :");
+  };
+  windowServices().translateText = [](const std::string& text, const std::string& name,
+                                      const std::string& procedure, const std::string&) {
+    EXPECT_EQ(procedure, "Numbered");
+    return name == "ChangeTitle" ? std::string("Verander voeding :    ") : text;
+  };
+  Session s(&port);
+  s.dataDir = dir.str();
+  for (bool changing : {false, true}) {
+    NumberedWindow w(s, changing);
+    std::string shown;
+    QTimer::singleShot(0, &w, [&] {
+      shown = w.windowTitle().toStdString();
+      w.finish(RequestCompleted);
+    });
+    w.run();
+    EXPECT_EQ(shown, changing ? "Verander voeding : 12" : "Voer nommer : 12");
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"Feeding number :", "Feeding number :"}));
+}

@@ -38,7 +38,6 @@ TEST(MixTexts, RowsNeedCodeDescriptionAndAccount) {
     m.AccCode = c.account;
     EXPECT_EQ(mixRowComplete(m), c.complete) << c.code << "/" << c.desc << "/" << c.account;
   }
-  EXPECT_EQ(mixCompositionCaption("Intake mix   "), "Composition of Intake mix");
 }
 
 TEST_F(TreatmentMixesTest, TheTotalIsTheSumOfTheLinesAndIsStoredWhole) {
