@@ -194,6 +194,7 @@ std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
   choices->setSelectionBehavior(QAbstractItemView::SelectRows);
   choices->setShowGrid(false);
   type->setView(choices);
+  keepHeadingsWhole(choices);
   type->model()->setHeaderData(0, Qt::Horizontal, QString("Which Account Type?"));
   form->addRow("Account T&ype :", type, nullptr, rows);
   return form;

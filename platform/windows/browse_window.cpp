@@ -153,6 +153,8 @@ void BrowseWindow::buildControls() {
           static_cast<int>(c),
           std::max(m_columns[c].width * unit / 4 + 8,
                    header.horizontalAdvance(QString::fromStdString(m_columns[c].header)) + 16));
+  // Nor once the translator has given it the words of the user's language.
+  keepHeadingsWhole(m_list);
   layout->addWidget(m_list, 1);
   m_list->horizontalHeader()->setSectionsClickable(true);
   connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,

@@ -116,4 +116,20 @@ QString longestDate() {
   return QString::fromStdString(formatDate("@d17", dateFromYmd(2028, 9, 30)));
 }
 
+void keepHeadingsWhole(QTableView* list) {
+  QObject::connect(list->model(), &QAbstractItemModel::headerDataChanged, list,
+                   [list](Qt::Orientation orientation, int first, int last) {
+                     if (orientation != Qt::Horizontal)
+                       return;
+                     QHeaderView* h = list->horizontalHeader();
+                     const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+                     for (int c = first; c <= last; ++c) {
+                       const QString text = list->model()->headerData(c, Qt::Horizontal).toString();
+                       const int needed = h->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
+                       if (!list->isColumnHidden(c) && list->columnWidth(c) < needed)
+                         list->setColumnWidth(c, needed);
+                     }
+                   });
+}
+
 } // namespace ptl

@@ -66,4 +66,8 @@ void fitColumn(QWidget* window, QTableView* list, int column, const QString& sam
 // The widest date a list shows, for fitColumn.
 QString longestDate();
 
+// Keeps the list's headings whole: a column whose heading changes (the translator gives it the
+// words of the user's language) widens to its words. It never narrows.
+void keepHeadingsWhole(QTableView* list);
+
 } // namespace ptl

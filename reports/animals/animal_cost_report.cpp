@@ -136,7 +136,8 @@ std::unique_ptr<Report> animalCostReport(bool outAnimals) {
                     {"Profit/(Loss)", 0, kProfitRight, kProfitWidth}}},
                   {{{"Last mass - Purchase mass", 0},
                     {"Total cost", 0, kTotalCostRight, kMoneyWidth + 200},
-                    {"Cost/mass", 0, kCostPerKgRight, kMoneyWidth},
+                    // As wide as its figures: "Koste/massa" takes more room than "Cost/mass".
+                    {"Cost/mass", 0, kCostPerKgRight, kMoneyWidth + 200},
                     {"/ day", 0, kPerDayRight, kMoneyWidth}},
                    true}});
 

@@ -3,6 +3,11 @@
 // report's texts as the shipped file numbers them, and the Afrikaans preview is looked at.
 
 #include "platform/reporting/fonts.h"
+#include "reports/analyses/sales_analyses.h"
+#include "reports/animals/adg_report.h"
+#include "reports/animals/animal_cost_report.h"
+#include "reports/animals/slaughter_report.h"
+#include "reports/animals/weigh_list.h"
 #include "platform/reporting/windows/report_preview_window.h"
 #include "reports/lists/group_lists.h"
 #include "reports/lists/setup_lists.h"
@@ -24,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace ptl;
@@ -285,6 +291,37 @@ TEST_F(ReportLanguageTest, NoAfrikaansTextOfAPageHeaderRunsIntoItsNeighbour) {
       }
     }
   }
+}
+
+// No heading of a report is cut short in Afrikaans: each has the room its words take, on the lists
+// and on the reports of the animals and of the sales.
+TEST_F(ReportLanguageTest, NoAfrikaansHeadingIsCutShort) {
+  std::vector<std::function<std::unique_ptr<reporting::Report>()>> reports(std::begin(kLists),
+                                                                          std::end(kLists));
+  reports.push_back([] { return animals::animalCostReport(false); });
+  reports.push_back([] { return animals::animalCostReport(true); });
+  reports.push_back([] { return animals::adgReport(false, 0); });
+  reports.push_back([] { return animals::weighList(0); });
+  reports.push_back([] { return animals::slaughterReport(); });
+  reports.push_back([] { return analyses::monthlySalesAnalysis(); });
+  reports.push_back([] { return analyses::purchaseGroupSalesAnalysis(); });
+  startTranslator(1, 2);
+  for (const auto& make : reports) {
+    std::unique_ptr<reporting::Report> report = make();
+    report->printsWhenEmpty = true;
+    reporting::Document doc = print(*report);
+    SCOPED_TRACE(report->procedureName());
+    ASSERT_FALSE(doc.pages.empty());
+    for (const reporting::Item& i : doc.pages[0].items) {
+      if (i.kind != reporting::Item::Kind::Text || i.rect.y >= report->page.area.y ||
+          i.rect.width <= 0 || i.align == reporting::Align::Decimal)
+        continue;
+      auto [left, right] = ink(i);
+      EXPECT_LE(right - left, i.rect.width + 1) << "\"" << i.text << "\" is cut short";
+    }
+  }
+  for (const auto& m : translatorPort.shown)
+    ADD_FAILURE() << m.caption << ": " << m.text;
 }
 
 // The preview of a list in Afrikaans as its user sees it; the picture is kept for a person to

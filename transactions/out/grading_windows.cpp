@@ -75,6 +75,7 @@ QTableView* makeList(QWidget* parent, const char* name, QAbstractItemModel* mode
   int unit = list->fontMetrics().averageCharWidth();
   for (std::size_t c = 0; c < columns.size(); ++c)
     list->setColumnWidth(static_cast<int>(c), columns[c].width * unit / 4 + 12);
+  keepHeadingsWhole(list);
   return list;
 }
 
