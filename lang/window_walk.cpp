@@ -16,8 +16,11 @@
 #include "platform/base/ini_file.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
+#include "platform/records/descriptor.h"
 #include "platform/reporting/report.h"
 #include "platform/reporting/windows/report_preview_window.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/procedure_window.h"
 #include "platform/windows/window_services.h"
 #include "reports/analyses/sales_analyses.h"
 #include "reports/animals/animal_view_report.h"
@@ -26,18 +29,24 @@
 #include "reports/report_translation.h"
 #include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
+#include "transactions/out/animals_out_windows.h"
 #include "transactions/purchases/purchase_windows.h"
 #include "ui/calendar_window.h"
 #include "ui/language_file.h"
 #include "ui/translator_windows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <optional>
 
 namespace ptl {
@@ -46,6 +55,8 @@ namespace {
 
 constexpr const char* kUser = "walker";
 constexpr const char* kPassword = "walk the windows";
+// How deep the walk follows windows opened from windows.
+constexpr int kExploreDepth = 4;
 
 } // namespace
 
@@ -92,6 +103,20 @@ void closeWindow(QWidget* w) {
     w->close();
 }
 
+// Buttons the walk leaves alone: those that end the window (their windows are opened by the walk
+// itself: a selection's list, the help), and Delete.
+bool leftAlone(const QAbstractButton* b) {
+  static const char* const names[] = {"?OK",     "?Cancel", "?Close",  "?Help",
+                                      "?Delete", "?Select", "?Insert", "?Change"};
+  const QString name = b->objectName();
+  if (name.isEmpty() || qobject_cast<QDialogButtonBox*>(b->parentWidget()))
+    return true;
+  for (const char* n : names)
+    if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+      return true;
+  return !qobject_cast<const QPushButton*>(b) && !qobject_cast<const QToolButton*>(b);
+}
+
 } // namespace
 
 WindowWalk::WindowWalk(WalkSettings settings) : m_settings(std::move(settings)) {}
@@ -118,6 +143,55 @@ void WindowWalk::record(WalkedWindow w) {
   m_windows.push_back(std::move(w));
 }
 
+void WindowWalk::explore(QWidget* window, const WalkedWindow& what) {
+  if (m_depth >= kExploreDepth ||
+      !m_explored.insert(key(what.application, what.procedure, what.structure)).second)
+    return;
+  ++m_depth;
+  const std::string caller = m_current;
+  QPointer<QWidget> guard(window);
+  // While its buttons are pressed, the window is not one that fails to close.
+  window->setProperty("ptlWalkExploring", true);
+  auto open = [&](const std::string& how, const std::function<void()>& act) {
+    if (!guard || !guard->isVisible())
+      return;
+    std::set<QWidget*> before;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible())
+        before.insert(t);
+    m_current = caller + " > " + what.procedure + " " + how;
+    act();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A window that opened beside this one rather than over it is closed too.
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t != guard && !before.count(t))
+        closeWindow(t);
+  };
+  if (auto* browse = qobject_cast<BrowseWindow*>(window)) {
+    open("Insert", [browse] { browse->insertRecord(); });
+    // The walk's data set has no records: the form is asked to change an empty one.
+    open("Change", [browse] {
+      FileManager& file = browse->model()->file();
+      clearRecord(file.desc(), file.buffer());
+      browse->runForm(ChangeRecord);
+    });
+  }
+  std::vector<QPointer<QAbstractButton>> buttons;
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+    if (b->window() == window && !leftAlone(b))
+      buttons.emplace_back(b);
+  for (const QPointer<QAbstractButton>& b : buttons)
+    if (b && b->isEnabled())
+      open(b->objectName().toStdString(), [b] {
+        if (b)
+          b->click();
+      });
+  if (guard)
+    guard->setProperty("ptlWalkExploring", false);
+  m_current = caller;
+  --m_depth;
+}
+
 void WindowWalk::call(const std::string& procedure, BYTE request) {
   m_current = procedure + ", request " + std::to_string(request);
   Session session(&port);
@@ -139,6 +213,14 @@ bool WindowWalk::start() {
   namespace fs = std::filesystem;
   const fs::path prog = m_settings.programDir;
   fs::create_directories(prog);
+  // The programs a window starts outside (the zip programs, the mail program, the backup program
+  // and the checker) are found in the program directory first: there they are stand-ins that do
+  // nothing, so no button the walk presses hands anything to the user's desktop.
+  for (const char* name : {"zip", "unzip", "xdg-email", "xdg-open", "ptlback", "ptlconv"}) {
+    const fs::path stand = prog / name;
+    std::ofstream(stand) << "#!/bin/sh\nexit 1\n";
+    fs::permissions(stand, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  }
 
   resetForTests();
   resetMastersLibraryForTests();
@@ -198,7 +280,11 @@ bool WindowWalk::start() {
         return;
       if (m_settings.shown)
         m_settings.shown(guard, walked);
-      if (guard)
+      const bool visible = guard && guard->isVisible();
+      if (visible)
+        explore(guard, walked);
+      // One of its buttons may have closed it already.
+      if (guard && (guard->isVisible() || !visible))
         closeWindow(guard);
     });
     record(std::move(walked));
@@ -282,11 +368,15 @@ bool WindowWalk::start() {
     if (!modal || !modal->isVisible())
       return;
     if (!modal->property("ptlWalkClosing").toBool()) {
+      // Every window of ours speaks the user's language.
+      if (auto* w = qobject_cast<ProcedureWindow*>(modal))
+        m_problems.push_back(m_current + ": " + w->identity().application + " " +
+                             w->identity().procedure + " opens untranslated");
       modal->setProperty("ptlWalkClosing", true);
       closeWindow(modal);
       return;
     }
-    if (modal != m_stuck) {
+    if (modal != m_stuck || modal->property("ptlWalkExploring").toBool()) {
       m_stuck = modal;
       m_ticks = 0;
     }
@@ -365,6 +455,7 @@ void WindowWalk::walkAll() {
   });
   inner("ASKAMOUNT", [](Session& s) { ASKAMOUNT(s, "A1", Number()); });
   inner("PURCHASEFORM", [](Session& s) { PURCHASEFORM(s, 1, true); });
+  inner("OUTPRICEFORM", [](Session& s) { OUTPRICEFORM(s, "A1"); });
   // The busy window of a backup, with a command that ends at once (it cannot be started).
   inner("fcBackupRestore",
         [&](Session& s) { fcBackupRestore(s, {"ptl-window-walk-runs-nothing"}, dataDir); });

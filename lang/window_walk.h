@@ -4,9 +4,10 @@
 // started as a user starts it (settings, shipped language file and type files, log-in, frame,
 // data set), then every procedure the program knows by name is called with no request and with
 // the insert request, and the windows that open only part-way through another window's work are
-// opened as their callers open them; each window is closed as soon as it shows. A report is
+// opened as their callers open them. Each window, the first time it shows, opens what its list's
+// Insert and Change open and what each of its buttons opens, and is then closed. A report is
 // captured as its texts are translated, and its preview is opened after its run, as it would be
-// over records.
+// over records. A window of ours that opens without being translated is a problem.
 //
 // The capture tool writes the language file's sources from what it finds; the language test
 // walks in Afrikaans and checks that no window lacks its texts.
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,9 @@ public:
 
 private:
   void record(WalkedWindow w);
+  // Opens what the window opens: a list's Insert and Change, and each of its buttons in turn,
+  // once for each structure.
+  void explore(QWidget* window, const WalkedWindow& what);
 
   WalkSettings m_settings;
   std::unique_ptr<AccessControl> m_access;
@@ -101,6 +106,8 @@ private:
   std::vector<WalkedWindow> m_windows;
   std::vector<std::string> m_problems;
   std::string m_current;
+  std::set<std::string> m_explored;
+  int m_depth = 0;
 };
 
 } // namespace ptl

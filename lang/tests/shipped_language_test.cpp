@@ -8,10 +8,15 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/session.h"
 #include "ui/language_source.h"
+#include "ui/translator_definition.h"
+#include "ui/translator_windows.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
+#include <QStyle>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -20,6 +25,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -36,6 +42,79 @@ std::string upper(std::string s) {
 
 std::string id(const std::string& a, const std::string& p, const std::string& s) {
   return upper(a + " [" + p + " " + s + "]");
+}
+
+// Every English text of the shipped sources that reads otherwise in Afrikaans, with its Afrikaans:
+// a list's headers one by one. A text that is itself Afrikaans somewhere ("Grade", the plural of
+// "Graad") is left out.
+std::map<std::string, std::string> afrikaansOfEnglish(const ShippedSources& sources) {
+  std::map<std::string, std::string> out;
+  std::set<std::string> afrikaans;
+  auto add = [&](const std::optional<SourceText>& t, bool list) {
+    if (!t || t->live || t->texts.size() < 2 || t->texts[1].empty() || t->texts[0] == t->texts[1])
+      return;
+    if (!list) {
+      out.emplace(t->texts[0], t->texts[1]);
+      afrikaans.insert(t->texts[1]);
+      return;
+    }
+    const std::vector<std::string> en = splitHeaders(t->texts[0]), af = splitHeaders(t->texts[1]);
+    for (std::size_t i = 0; i < en.size() && i < af.size(); ++i)
+      if (!en[i].empty() && en[i] != af[i]) {
+        out.emplace(en[i], af[i]);
+        afrikaans.insert(af[i]);
+      }
+  };
+  for (const SourceStructure& s : sources.structures) {
+    if (s.single)
+      add(s.singleText, false);
+    for (const SourceControl& c : s.controls)
+      for (std::size_t p = 0; p < c.parts.size(); ++p)
+        add(c.parts[p], p == 0 && isListType(c.type));
+  }
+  for (const std::string& a : afrikaans)
+    out.erase(a);
+  return out;
+}
+
+// The texts a window shows that are English where Afrikaans has its own words: its title, its
+// controls' texts, tips and status-bar texts and its lists' headers, as the user sees them.
+std::vector<std::string> englishShown(QWidget* w, const std::map<std::string, std::string>& af) {
+  std::vector<std::string> found;
+  QtWindowControls controls(w);
+  auto check = [&](LONG c, const std::string& text) {
+    auto it = af.find(text);
+    if (it != af.end())
+      found.push_back("control " + std::to_string(c) + " shows \"" + text + "\", in Afrikaans \"" +
+                      it->second + "\"");
+  };
+  for (LONG c = controls.lowestMenu(); c <= controls.lastControl(); ++c) {
+    check(c, controls.text(c));
+    check(c, controls.message(c));
+    check(c, controls.tip(c));
+    for (const std::string& h : formatHeaders(controls.format(c)))
+      check(c, h);
+  }
+  return found;
+}
+
+// The column headings of a window's lists that are cut short: narrower than their words.
+std::vector<std::string> cutHeadings(QWidget* w) {
+  std::vector<std::string> found;
+  for (QHeaderView* h : w->findChildren<QHeaderView*>()) {
+    if (h->orientation() != Qt::Horizontal || !h->model() || h->isHidden())
+      continue;
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    for (int i = 0; i < h->count(); ++i) {
+      const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
+      if (h->isSectionHidden(i) || text.isEmpty())
+        continue;
+      if (h->sectionSize(i) < h->fontMetrics().horizontalAdvance(text) + 2 * margin)
+        found.push_back("the heading \"" + text.toStdString() + "\" of " +
+                        h->parentWidget()->objectName().toStdString() + " is cut short");
+    }
+  }
+  return found;
 }
 
 fs::path artifacts() {
@@ -98,8 +177,12 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   const std::set<std::string> pictured = {
       "Main",         "Accounts",     "EditAccounts",   "Feeding",         "Calendar",
       "TrTypes",      "ViewAnimals",  "Rations",        "AnimalsOutTrans", "DataSets",
-      "EditPurchase", "PurchaseForm", "RationCompForm", "YearEndForm",     "fcBackupRestore"};
+      "EditPurchase", "PurchaseForm", "RationCompForm", "YearEndForm",     "fcBackupRestore",
+      "FeedTrans",    "EditAnimalsOut", "InterestForm", "GroupCampChange", "BuyersEdit"};
   std::map<std::string, std::string> titles;
+  const std::map<std::string, std::string> afrikaans =
+      afrikaansOfEnglish(readShippedSources(PTL_LANG_SOURCES));
+  std::vector<std::string> english;
   WalkSettings settings;
   settings.programDir = dir / "prog";
   settings.language = 2;
@@ -108,6 +191,10 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
     if (what.single)
       return;
     titles[what.procedure] = w->windowTitle().toStdString();
+    for (const std::string& e : englishShown(w, afrikaans))
+      english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + e);
+    for (const std::string& c : cutHeadings(w))
+      english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + c);
     if (pictured.count(what.procedure))
       w->grab().save(QString::fromStdString(
           (artifacts() / ("afrikaans_" + what.procedure + ".png")).string()));
@@ -119,6 +206,9 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
     ADD_FAILURE() << p;
   for (const auto& m : walk.translatorPort.shown)
     ADD_FAILURE() << m.caption << ": " << m.text;
+  // Nothing is left in English that Afrikaans has words for, and no heading is cut short.
+  for (const std::string& e : english)
+    ADD_FAILURE() << e;
 
   // The sources hold exactly the structures the windows have.
   ShippedSources sources = readShippedSources(PTL_LANG_SOURCES);
@@ -146,6 +236,14 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   EXPECT_EQ(titles["PurchaseForm"], "Aankoopvorm dier 1");
   EXPECT_EQ(titles["YearEndForm"], "Jaarafsluiting nommer: 0");
   EXPECT_EQ(titles["RationCompForm"], "Voeg nuwe voer in");
+  // The posting forms, whose titles carry their numbers after the translated words.
+  EXPECT_EQ(titles["FeedTrans"], "Voer nommer : 1");
+  EXPECT_EQ(titles["EditAnimalsOut"], "Voeg Uit diere by");
+  EXPECT_EQ(titles["InterestForm"], "Transaksie nommer : 1");
+  EXPECT_EQ(titles["VetMixTransForm"], "Transaksie nommer : 1");
+  EXPECT_EQ(titles["GroupCampChange"], "Kampverandering");
+  EXPECT_EQ(titles["ViewAccTrans"], "Bekyk transaksies vir - ");
+  EXPECT_EQ(titles["VetMixComposition"], "Samestelling van ");
   // A report's preview, the last of its windows, is called by the report's translated title.
   EXPECT_EQ(titles["PrnAccounts"], "Lys van rekeninge");
   EXPECT_EQ(titles["PrnProcess"], "Lys van behandelingsmengsels");
@@ -219,6 +317,56 @@ TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) 
     ADD_FAILURE() << p;
   for (const auto& m : walk.translatorPort.shown)
     ADD_FAILURE() << m.caption << ": " << m.text;
+}
+
+// Alt and a letter opens one menu of the bar, and one item of an open menu: no two menus of the
+// bar, and no two items of one menu or submenu, share their underlined letter, in English nor in
+// Afrikaans.
+TEST(ShippedLanguage, NoTwoItemsOfAMenuShareTheirAccessKeyInEitherLanguage) {
+  test::TempDir dir("ptl-lang-keys");
+  WalkSettings settings;
+  settings.programDir = dir / "prog";
+  settings.language = 1;
+  settings.shippedData = PTL_LANG_SOURCES;
+  WindowWalk walk(settings);
+  ASSERT_TRUE(walk.start());
+  MainFrame& frame = *walk.frame();
+
+  auto collisions = [&] {
+    std::vector<std::string> found;
+    std::function<void(const QString&, const QList<QAction*>&)> check =
+        [&](const QString& menu, const QList<QAction*>& actions) {
+          std::map<QKeySequence, QString> taken;
+          for (QAction* a : actions) {
+            if (a->isSeparator() || !a->isVisible())
+              continue;
+            const QKeySequence key = QKeySequence::mnemonic(a->text());
+            if (!key.isEmpty()) {
+              auto [first, fresh] = taken.emplace(key, a->text());
+              if (!fresh)
+                found.push_back((menu + ": " + first->second + " and " + a->text()).toStdString());
+            }
+            if (a->menu())
+              check(a->text(), a->menu()->actions());
+          }
+        };
+    check("the menu bar", frame.menuBar()->actions());
+    return found;
+  };
+
+  int menus = 0;
+  for (QAction* a : frame.menuBar()->actions())
+    menus += a->menu() ? 1 : 0;
+  EXPECT_GE(menus, 7);
+  for (const std::string& c : collisions())
+    ADD_FAILURE() << "English, " << c;
+  ASSERT_NE(frame.languageMenu(), nullptr);
+  frame.languageMenu()->actions()[1]->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(frame.action(-3)->text(), "Data&stelle");
+  for (const std::string& c : collisions())
+    ADD_FAILURE() << "Afrikaans, " << c;
+  walk.finish();
 }
 
 } // namespace

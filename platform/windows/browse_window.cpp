@@ -414,9 +414,15 @@ void BrowseWindow::insertRecord() {
   }
   if (!m_form)
     return;
-  session().GLOBALREQUEST = InsertRecord;
-  if (m_form(session()) == RequestCompleted)
+  if (runForm(InsertRecord) == RequestCompleted)
     afterWrite(m_file.position());
+}
+
+BYTE BrowseWindow::runForm(BYTE request) {
+  if (!m_form)
+    return RequestCancelled;
+  session().GLOBALREQUEST = request;
+  return m_form(session());
 }
 
 void BrowseWindow::changeRecord() {
@@ -431,8 +437,7 @@ void BrowseWindow::changeRecord() {
   }
   if (!m_form || m_file.reget(m_model->position(row)) != Level::Benign)
     return;
-  session().GLOBALREQUEST = ChangeRecord;
-  if (m_form(session()) == RequestCompleted)
+  if (runForm(ChangeRecord) == RequestCompleted)
     afterWrite(m_file.position());
 }
 

@@ -95,6 +95,9 @@ public:
   // The update form run for Insert, Change and Delete (with the request set in the session); its
   // response comes back. Without one, Delete deletes through the relation manager after asking.
   void setUpdateForm(std::function<BYTE(Session&)> form) { m_form = std::move(form); }
+  // Runs the update form with `request` on the record in the file's buffer, as Insert, Change and
+  // Delete do, and gives its response; cancelled without a form.
+  BYTE runForm(BYTE request);
   void setButtons(BrowseButtons buttons) { m_buttonTexts = std::move(buttons); }
   void setStatusText(std::string text) { m_statusText = std::move(text); }
   void setFileLoaded(bool loaded) { m_fileLoaded = loaded; }
