@@ -1,7 +1,11 @@
 #pragma once
-// The integrity checker's window: what was done, and whether every file is now current.
+// The integrity checker's window: what was done, and whether every file is now current. When all
+// is well (every file current, nothing found) it closes by itself a moment after it shows; when it
+// found something it stays, with a Close button, until the user has read it.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class QMainWindow;
 
@@ -9,6 +13,13 @@ namespace ptl {
 
 class IntegrityChecker;
 
-std::unique_ptr<QMainWindow> makeCheckerWindow(const IntegrityChecker& checker, bool ok);
+// How long the window stays when all is well, in milliseconds.
+inline constexpr int kCheckerCloseDelay = 1500;
+
+std::unique_ptr<QMainWindow> makeCheckerWindow(const IntegrityChecker& checker, bool ok,
+                                               int closeDelay = kCheckerCloseDelay);
+// The same from the checker's report lines (one per finding or converted file).
+std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& report, bool ok,
+                                               int closeDelay = kCheckerCloseDelay);
 
 } // namespace ptl
