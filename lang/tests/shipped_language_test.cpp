@@ -15,11 +15,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
-#include <QStyle>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -175,10 +175,10 @@ TEST(ShippedSources, HaveTheTransactionCodesAndAccountTypesInBothLanguages) {
 TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   test::TempDir dir("ptl-lang-walk");
   const std::set<std::string> pictured = {
-      "Main",         "Accounts",     "EditAccounts",   "Feeding",         "Calendar",
-      "TrTypes",      "ViewAnimals",  "Rations",        "AnimalsOutTrans", "DataSets",
-      "EditPurchase", "PurchaseForm", "RationCompForm", "YearEndForm",     "fcBackupRestore",
-      "FeedTrans",    "EditAnimalsOut", "InterestForm", "GroupCampChange", "BuyersEdit"};
+      "Main",         "Accounts",       "EditAccounts",   "Feeding",         "Calendar",
+      "TrTypes",      "ViewAnimals",    "Rations",        "AnimalsOutTrans", "DataSets",
+      "EditPurchase", "PurchaseForm",   "RationCompForm", "YearEndForm",     "fcBackupRestore",
+      "FeedTrans",    "EditAnimalsOut", "InterestForm",   "GroupCampChange", "BuyersEdit"};
   std::map<std::string, std::string> titles;
   const std::map<std::string, std::string> afrikaans =
       afrikaansOfEnglish(readShippedSources(PTL_LANG_SOURCES));

@@ -27,8 +27,7 @@ class RationCompositionBrowse : public CellEditBrowse {
 public:
   RationCompositionBrowse(Session& session, Procedure pickFeed)
       : CellEditBrowse(session,
-                       {"RationComposition", "Ration Composition for", "QuickWindow", "PTL05",
-                        ""},
+                       {"RationComposition", "Ration Composition for", "QuickWindow", "PTL05", ""},
                        session.access<FLF03>(), columns(session), orders(session)),
         m_description(session.buffer<FLF02>().Description.str()),
         m_costing(session, session.buffer<FLF02>().RationCode.str()),

@@ -122,7 +122,8 @@ void keepHeadingsWhole(QTableView* list) {
                      if (orientation != Qt::Horizontal)
                        return;
                      QHeaderView* h = list->horizontalHeader();
-                     const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+                     const int margin =
+                         h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
                      for (int c = first; c <= last; ++c) {
                        const QString text = list->model()->headerData(c, Qt::Horizontal).toString();
                        const int needed = h->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;

@@ -3,12 +3,12 @@
 // report's texts as the shipped file numbers them, and the Afrikaans preview is looked at.
 
 #include "platform/reporting/fonts.h"
+#include "platform/reporting/windows/report_preview_window.h"
 #include "reports/analyses/sales_analyses.h"
 #include "reports/animals/adg_report.h"
 #include "reports/animals/animal_cost_report.h"
 #include "reports/animals/slaughter_report.h"
 #include "reports/animals/weigh_list.h"
-#include "platform/reporting/windows/report_preview_window.h"
 #include "reports/lists/group_lists.h"
 #include "reports/lists/setup_lists.h"
 #include "reports/lists/table_lists.h"
@@ -297,7 +297,7 @@ TEST_F(ReportLanguageTest, NoAfrikaansTextOfAPageHeaderRunsIntoItsNeighbour) {
 // and on the reports of the animals and of the sales.
 TEST_F(ReportLanguageTest, NoAfrikaansHeadingIsCutShort) {
   std::vector<std::function<std::unique_ptr<reporting::Report>()>> reports(std::begin(kLists),
-                                                                          std::end(kLists));
+                                                                           std::end(kLists));
   reports.push_back([] { return animals::animalCostReport(false); });
   reports.push_back([] { return animals::animalCostReport(true); });
   reports.push_back([] { return animals::adgReport(false, 0); });

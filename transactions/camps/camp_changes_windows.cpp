@@ -372,8 +372,8 @@ bool CampFormBase::eventFilter(QObject* watched, QEvent* event) {
 CampChangeForm::CampChangeForm(Session& session)
     : CampFormBase(
           session,
-          {"CampChangeForm", "Camp change for animal:", "Window", "PTL08", "CampChangeForm"},
-          "@d6", "Cancel") {}
+          {"CampChangeForm", "Camp change for animal:", "Window", "PTL08", "CampChangeForm"}, "@d6",
+          "Cancel") {}
 
 bool CampChangeForm::init() {
   const FLA01& animal = session().buffer<FLA01>();
@@ -414,10 +414,9 @@ void CampChangeForm::post() {
 // ---- GROUPCAMPCHANGE ----
 
 GroupCampChangeForm::GroupCampChangeForm(Session& session)
-    : CampFormBase(
-          session,
-          {"GroupCampChange", "Camp change", "Window", "PTL08", "GroupCampChange"},
-          "@d17", "Close") {
+    : CampFormBase(session,
+                   {"GroupCampChange", "Camp change", "Window", "PTL08", "GroupCampChange"}, "@d17",
+                   "Close") {
   auto* select = new QPushButton("Select animals", this);
   select->setObjectName("?SelectAnimals");
   select->setAutoDefault(false);

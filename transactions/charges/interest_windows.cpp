@@ -124,8 +124,8 @@ void InterestWindow::deleteHighlighted() {
 // ---- INTERESTFORM ----
 
 InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
-    : ProcedureWindow(session, {"InterestForm", "Transaction number :", "Window", "PTL08",
-                                "InterestForm"}),
+    : ProcedureWindow(session,
+                      {"InterestForm", "Transaction number :", "Window", "PTL08", "InterestForm"}),
       m_salesGroup(salesGroup), m_outDate(date) {
   auto* grid = new QGridLayout;
   m_all = new QCheckBox("All animals", this);

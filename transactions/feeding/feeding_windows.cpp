@@ -47,8 +47,7 @@ class FeedingForm : public ProcedureWindow {
 public:
   FeedingForm(Session& session, PostingMode mode, ULONG documentNumber)
       : ProcedureWindow(session, {"FeedTrans", "Feeding number :", "Window", "PTL08", ""}),
-        m_mode(mode),
-        m_documentNumber(documentNumber) {}
+        m_mode(mode), m_documentNumber(documentNumber) {}
 
 protected:
   bool init() override {

@@ -146,8 +146,7 @@ enum CompositionColumn { CCode, CDescription, CUnitCost, CDosage, CCost };
 class VetMixCompositionBrowse : public BrowseWindow {
 public:
   VetMixCompositionBrowse(Session& session, Procedure pickTreatment)
-      : BrowseWindow(session,
-                     {"VetMixComposition", "Composition of", "Window", "PTL08", ""},
+      : BrowseWindow(session, {"VetMixComposition", "Composition of", "Window", "PTL08", ""},
                      session.access<FLP02>(), columns(session), orders(session)),
         m_code(session.buffer<FLP01>().ProcessCode.str()),
         m_description(session.buffer<FLP01>().Description.str()) {

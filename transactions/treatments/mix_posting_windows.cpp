@@ -48,7 +48,8 @@ constexpr const char* kDatePicture = "@d6";
 class MixPostingForm : public ProcedureWindow {
 public:
   MixPostingForm(Session& session, MixPostingPickers pickers)
-      : ProcedureWindow(session, {"VetMixTransForm", "Transaction number :", "Window", "PTL08", ""}),
+      : ProcedureWindow(session,
+                        {"VetMixTransForm", "Transaction number :", "Window", "PTL08", ""}),
         m_pickMix(givenOrRegistered(std::move(pickers.pickMix), "VETMIX")),
         m_selectAnimals(givenOrRegistered(std::move(pickers.selectAnimals), "SELECTANIMALS")) {}
 

@@ -59,8 +59,8 @@ FormatInfo formatInfo(ReportPreviewWindow::Format format) {
   case ReportPreviewWindow::Format::Pdf:
     break;
   }
-  return {previewText("Save as PDF", "SaveAsPdf"),
-          previewText("PDF documents (*.pdf)", "PdfFiles"), ".pdf"};
+  return {previewText("Save as PDF", "SaveAsPdf"), previewText("PDF documents (*.pdf)", "PdfFiles"),
+          ".pdf"};
 }
 
 QPageLayout pageLayout(const Document& doc) {

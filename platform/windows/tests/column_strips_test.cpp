@@ -20,8 +20,8 @@ TEST(ColumnStrips, AHeadingGivenLongerWordsWidensItsColumn) {
   keepHeadingsWhole(&list);
 
   model.setHeaderData(1, Qt::Horizontal, "Inkomste na gradering");
-  const int needed = list.horizontalHeader()->fontMetrics().horizontalAdvance(
-      "Inkomste na gradering");
+  const int needed =
+      list.horizontalHeader()->fontMetrics().horizontalAdvance("Inkomste na gradering");
   EXPECT_GT(list.columnWidth(1), needed);
   EXPECT_EQ(list.columnWidth(0), 20); // untouched
 

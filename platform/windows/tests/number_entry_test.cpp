@@ -12,9 +12,12 @@ TEST(NumberEntry, ShowsWhatWasTypedThroughItsPictureWhenLeft) {
     const char* typed;
     const char* shown;
   } cases[] = {
-      {"@n-15.2", "15000", "15,000.00"}, {"@n-15.2", "-12.5", "-12.50"},
-      {"@n15.2", "1,234.5", "1,234.50"}, {"@N15.2B", "0", ""},
-      {"@N5.2", "7", "7.00"},            {"@n-15.2", "12x", "12x"}, // not a number: as typed
+      {"@n-15.2", "15000", "15,000.00"},
+      {"@n-15.2", "-12.5", "-12.50"},
+      {"@n15.2", "1,234.5", "1,234.50"},
+      {"@N15.2B", "0", ""},
+      {"@N5.2", "7", "7.00"},
+      {"@n-15.2", "12x", "12x"}, // not a number: as typed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.picture) + " " + c.typed);
