@@ -178,7 +178,8 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
       "Main",         "Accounts",       "EditAccounts",   "Feeding",         "Calendar",
       "TrTypes",      "ViewAnimals",    "Rations",        "AnimalsOutTrans", "DataSets",
       "EditPurchase", "PurchaseForm",   "RationCompForm", "YearEndForm",     "fcBackupRestore",
-      "FeedTrans",    "EditAnimalsOut", "InterestForm",   "GroupCampChange", "BuyersEdit"};
+      "FeedTrans",    "EditAnimalsOut", "InterestForm",   "GroupCampChange", "BuyersEdit",
+      "Purchase"};
   std::map<std::string, std::string> titles;
   const std::map<std::string, std::string> afrikaans =
       afrikaansOfEnglish(readShippedSources(PTL_LANG_SOURCES));
