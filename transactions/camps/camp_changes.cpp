@@ -222,4 +222,10 @@ void showCampOutcome(Session& session, const CampChangeOutcome& outcome) {
     showPostingResult(port, PostingResult::failed(outcome.error));
 }
 
+std::string groupCampChangePostedText(int moved) {
+  const std::string n = std::to_string(moved);
+  return afrikaans() ? "Kampverandering gepos vir " + n + " diere."
+                     : "Camp change posted for " + n + " animals.";
+}
+
 } // namespace ptl

@@ -53,5 +53,7 @@ inline constexpr const char* kNothingMovedText = "No animals selected/changed";
 
 // Shows a posting's refusals and failure the way every camp window does.
 void showCampOutcome(Session& session, const CampChangeOutcome& outcome);
+// What the user is told once a group of animals has moved camp: how many, in the user's language.
+std::string groupCampChangePostedText(int moved);
 
 } // namespace ptl

@@ -458,6 +458,8 @@ void GroupCampChangeForm::post() {
     showPostingResult(session().userPort(), PostingResult::refused(kNothingMovedText));
     return; // stays open, so the user can tag animals or change the date
   }
+  showPostingResult(session().userPort(),
+                    PostingResult::posted(groupCampChangePostedText(outcome.moved)));
   finish(RequestCompleted);
 }
 

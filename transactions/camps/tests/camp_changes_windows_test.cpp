@@ -133,6 +133,9 @@ TEST_F(CampChangesWindowsTest, TheLinesWindowRunsTheGroupFormAndTakesBackALine) 
     });
     lines.findChild<QPushButton*>("?Insert")->click();
     EXPECT_TRUE(formShown);
+    // The form does not close without a word.
+    EXPECT_EQ(port.shown.back().text, "Camp change posted for 2 animals.");
+    EXPECT_EQ(port.shown.back().icon, Icon::Information);
     EXPECT_EQ(lines.model()->rowCount(), 2);
     lines.selectRow(1);
     picture(lines, "camp_change_lines.png");
