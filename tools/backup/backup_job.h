@@ -36,7 +36,7 @@ struct BackupSettings {
 // them).
 BackupSettings readBackupSettings(const std::string& currentDir);
 
-enum class BackupOutcome { NoTarget, LocalFailed, TargetFailed, Done };
+enum class BackupOutcome { NoTarget, InUse, LocalFailed, TargetFailed, Done };
 
 class BackupMaker {
 public:
@@ -47,21 +47,25 @@ public:
   // The copy in the chosen folder `target`.
   std::string targetArchive(const std::string& target) const;
 
-  // "Backup": rotates the generations, makes and tests the newest one and the copy in `target`,
-  // and on success stores the number of transaction lines in the scale-program record. Any failed
-  // zip step puts the former generations back.
+  // "Backup": packs a snapshot of the store and the settings files, and makes and tests the new
+  // archive under a temporary name beside the generations and beside the copy in `target`; only
+  // when both tested good does the copy in `target` take its name and the generations move along.
+  // Any failure removes the temporary files alone: the generations and the copy in `target` stay
+  // byte for byte as they were. After a good backup the number of transaction lines in the
+  // snapshot is stored in the scale-program record. One backup of a data set at a time: a second
+  // one is refused while the first runs (InUse).
   BackupOutcome make(const std::string& target);
 
-  // The number of FLT10 records stored in W90:LastTransaction of FLW90's first record (the record
-  // is added when the file is empty). False, after telling the user, when it cannot be written.
-  bool recordTransactionCount();
+  // Stores `lines` in W90:LastTransaction of FLW90's first record (the record is added when the
+  // file is empty). False, after telling the user, when it cannot be written.
+  bool recordTransactionCount(std::int64_t lines);
 
 private:
-  bool packStaging(const std::string& staging);
-  bool placeAndTest(const std::string& staged, const std::string& archive);
-  void rotate();
-  void rollBack();
-  void dropOld();
+  bool packStaging(const std::string& staging, std::int64_t& lines, std::string& why);
+  bool placeAndTest(const std::string& staged, const std::string& archive, std::string& why);
+  bool moveGenerationsAlong(const std::string& fresh, std::string& why);
+  void settleGenerations();
+  std::string aside() const;
   std::vector<std::string> tool(const std::string& program) const;
 
   BackupSettings m_settings;

@@ -9,7 +9,12 @@
 #include <QApplication>
 #include <QDir>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+  // A file that outgrows the size limit fails its write, which the backup reports, rather than
+  // ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   ptl::loadLibrary();
   ptl::IniManager ini("./PTLBACK.INI");
