@@ -578,11 +578,11 @@ std::vector<std::string> BackupRestorer::tool(const std::string& program) const 
 }
 
 std::string BackupRestorer::sourceArchive(const RegisterRow& row, const std::string& target) const {
-  if (!target.empty())
-    return (fs::path(target) / (m_settings.baseName + ".Zip")).string();
-  if (row.name == kExtDriveRow)
+  if (row.name != kExtDriveRow)
+    return (fs::path(m_settings.dataDir) / row.name).string();
+  if (target.empty())
     return {};
-  return (fs::path(m_settings.dataDir) / row.name).string();
+  return (fs::path(target) / (m_settings.baseName + ".Zip")).string();
 }
 
 bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string& archive,
@@ -591,8 +591,9 @@ bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string
   if (unzip.empty())
     return false;
   // The zip program's own listing ("-Z"): a header of two lines, then one line per entry with
-  // seven fields (mode, version, system, size, type, method, and the time as one number because
-  // of "-T") and the name after one blank; control characters in a name are shown as "^X".
+  // seven fields (mode, version, system, size unpacked, type, method, and the time as one number
+  // because of "-T") and the name after one blank; control characters in a name are shown as
+  // "^X".
   RunOptions options;
   options.captureOutput = true;
   std::vector<std::string> args(unzip.begin() + 1, unzip.end());
@@ -617,18 +618,25 @@ bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string
   for (long i = 0; i < count; ++i) {
     const std::string& line = lines[2 + static_cast<std::size_t>(i)];
     std::size_t pos = 0;
-    std::string mode;
-    for (int field = 0; field < 7; ++field) {
+    std::string fields[7];
+    for (std::string& field : fields) {
       const std::size_t begin = line.find_first_not_of(' ', pos);
       if (begin == std::string::npos)
         return false;
       pos = line.find(' ', begin);
       if (pos == std::string::npos)
         return false;
-      if (field == 0)
-        mode = line.substr(begin, pos - begin);
+      field = line.substr(begin, pos - begin);
     }
-    entries.push_back({mode, line.substr(pos + 1)});
+    const std::string& size = fields[3];
+    if (size.empty() ||
+        !std::all_of(size.begin(), size.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return false;
+    errno = 0;
+    const long long bytes = std::strtoll(size.c_str(), nullptr, 10);
+    entries.push_back({fields[0], line.substr(pos + 1),
+                       errno == ERANGE ? std::numeric_limits<std::int64_t>::max()
+                                       : static_cast<std::int64_t>(bytes)});
   }
   return true;
 }
@@ -664,7 +672,55 @@ RestoreOutcome BackupRestorer::refuse(const std::string& archive, const std::str
   return RestoreOutcome::Refused;
 }
 
+bool BackupRestorer::roomFor(const std::string& archive, const std::vector<ArchiveEntry>& entries,
+                             std::int64_t more) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMegabyte = 1024 * 1024;
+  auto add = [&](std::int64_t a, std::int64_t b) { return b > kMost - a ? kMost : a + b; };
+  std::int64_t total = std::max<std::int64_t>(more, 0);
+  for (const ArchiveEntry& e : entries)
+    total = add(total, std::max<std::int64_t>(e.size, 0));
+  // A tenth and a megabyte more: the file system's own blocks, and the journal that checking the
+  // unpacked store may write beside it.
+  const std::int64_t needed = add(add(total, total / 10), kMegabyte);
+  std::error_code ec;
+  const fs::space_info space = fs::space(m_settings.dataDir, ec);
+  // A disk that does not tell: the unpacking itself finds out, and the data set stays as it was.
+  if (ec || space.available >= static_cast<std::uintmax_t>(needed))
+    return true;
+  const auto free = static_cast<std::int64_t>(
+      std::min<std::uintmax_t>(space.available, static_cast<std::uintmax_t>(kMost)));
+  // Megabytes with one decimal: what is needed rounded up, what is free rounded down.
+  auto megabytes = [&](std::int64_t bytes, bool up, char point) {
+    const std::int64_t tenths =
+        bytes / (kMegabyte / 10) + (up && bytes % (kMegabyte / 10) != 0 ? 1 : 0);
+    return std::to_string(tenths / 10) + point + std::to_string(tenths % 10) + " MB";
+  };
+  if (m_port)
+    m_port->message(bothLanguages("The archive " + archive + " cannot be restored: it needs " +
+                                      megabytes(needed, true, '.') +
+                                      " to unpack, and the disk of the data set has " +
+                                      megabytes(free, false, '.') +
+                                      " free.|Nothing has been changed.",
+                                  "Die argief " + archive + " kan nie herstel word nie: dit het " +
+                                      megabytes(needed, true, ',') +
+                                      " nodig om uit te pak, en die skyf van die datastel het " +
+                                      megabytes(free, false, ',') + " vry.|Niks is verander nie."),
+                    kRestoreCaption, Icon::Exclamation);
+  return false;
+}
+
 RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive) {
+  // Nothing is unpacked, nor even copied, unless the data set's disk has room for it all: a
+  // small archive can unpack to far more than its own size.
+  std::vector<ArchiveEntry> entries;
+  std::error_code ec;
+  if (!listArchiveEntries(tool(m_settings.unzip), archive, entries))
+    return RestoreOutcome::Failed;
+  const auto archiveSize = fs::file_size(archive, ec);
+  if (!roomFor(archive, entries, ec ? 0 : static_cast<std::int64_t>(archiveSize)))
+    return RestoreOutcome::Refused;
+
   // Unpacked beside the store, so that putting it in place is a rename on one file system.
   const fs::path dataDir(m_settings.dataDir);
   const fs::path fresh = freshFolder(dataDir, ".ptl-restore-");
@@ -675,15 +731,16 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive) {
   // to the original meanwhile.
   const fs::path copy = fresh / "archive.zip";
   const fs::path files = fresh / "files";
-  std::error_code ec;
   if (!fs::copy_file(archive, copy, ec) || !fs::create_directory(files, ec))
     return RestoreOutcome::Failed;
 
-  std::vector<ArchiveEntry> entries;
   if (!listArchiveEntries(tool(m_settings.unzip), copy.string(), entries))
     return RestoreOutcome::Failed;
   if (std::string why = unlikeABackup(entries); !why.empty())
     return refuse(archive, why);
+  // Again for the copy, in case the archive changed after it was first listed.
+  if (!roomFor(archive, entries, 0))
+    return RestoreOutcome::Refused;
 
   std::vector<std::string> unpack = tool(m_settings.unzip);
   unpack.insert(unpack.end(), {"-qq", "-o", copy.string(), "-d", files.string()});
@@ -744,7 +801,7 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   const std::string archive = sourceArchive(row, target);
   if (archive.empty())
     return RestoreOutcome::NoTarget;
-  if (!target.empty() && m_port)
+  if (row.name == kExtDriveRow && m_port)
     m_port->message(kInsertDisk + target, kRestoreCaption, Icon::Information);
 
   RestoreOutcome outcome = RestoreOutcome::Failed;

@@ -102,6 +102,7 @@ enum class RestoreOutcome {
 struct ArchiveEntry {
   std::string mode; // "-rw-r--r--": the first letter tells a file ('-'), link ('l'), folder ('d')
   std::string name; // as stored, with any path in it
+  std::int64_t size = 0; // the bytes it unpacks to, as the archive says
 };
 
 // The entries of `archive`, listed by the unzip program `unzip` (run by argument vector). False
@@ -118,22 +119,27 @@ class BackupRestorer {
 public:
   BackupRestorer(BackupSettings settings, UserPort* port, BackupRunner run = runBackupCommand);
 
-  // The archive a restore reads: the copy in `target` when a target is chosen (whichever row is
-  // highlighted), else the highlighted archive of the data folder.
+  // The archive a restore reads: the row's archive in the data folder; for the "Ext drive" row
+  // the copy in `target` (empty without a target). A target chosen on that row never turns the
+  // restore of a generation into one of the drive's copy.
   std::string sourceArchive(const RegisterRow& row, const std::string& target) const;
 
   // "Restore": tests the archive; takes the data set for itself alone (refused while another
   // program has it open) and asks the user to confirm, naming the archive and its date; unpacks
   // a copy of it into a fresh folder, refusing an archive that holds anything a backup never
-  // writes; checks the unpacked store (SQLite's integrity check and the layouts); and only then
-  // puts its store and settings files in place of the data set's. The replaced store steps aside
-  // until the new one is in place, and comes back when that fails, so a failed restore loses
-  // nothing.
+  // writes or that needs more room than the data set's disk has free; checks the unpacked store
+  // (SQLite's integrity check and the layouts); and only then puts its store and settings files
+  // in place of the data set's. The replaced store steps aside until the new one is in place,
+  // and comes back when that fails, so a failed restore loses nothing.
   RestoreOutcome restore(const RegisterRow& row, const std::string& target);
 
 private:
   RestoreOutcome unpackCheckAndSwap(const std::string& archive);
   RestoreOutcome refuse(const std::string& archive, const std::string& why);
+  // Refused (after telling the user) when the entries, with a margin, and `more` bytes besides
+  // need more room than the data folder's disk has free.
+  bool roomFor(const std::string& archive, const std::vector<ArchiveEntry>& entries,
+               std::int64_t more);
   std::vector<std::string> tool(const std::string& program) const;
 
   BackupSettings m_settings;

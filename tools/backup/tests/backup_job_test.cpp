@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -676,30 +677,40 @@ TEST_F(BackupJobTest, ListingShowsEveryZipThenTheOutsideRow) {
   }
 }
 
-TEST_F(BackupJobTest, RestorePutsBackTheArchivedStoreAndSettings) {
-  mark("kept");
+TEST_F(BackupJobTest, RestorePutsBackTheArchivedStoreAndSettingsOfTheRowChosen) {
+  // Ptl02.Zip holds run "kept"; Ptl01.Zip and the copy on the drive hold run "drive".
   BackupMaker maker(settings(), nullptr);
-  ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  for (const char* run : {"kept", "drive"}) {
+    mark(run);
+    ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  }
   const std::vector<RegisterRow> rows = listArchives(data().string());
-  ASSERT_EQ(rows.front().name, "Ptl01.Zip");
+  ASSERT_EQ(rows.size(), 3u);
+  const RegisterRow kept = rows[1];
+  ASSERT_EQ(kept.name, "Ptl02.Zip");
   const RegisterRow ext = rows.back();
-  writeFile(dir.path() / "broken.zip", "not an archive");
+  fs::create_directories(dir.path() / "broken-folder");
+  writeFile(dir.path() / "broken-folder" / "Ptl.Zip", "not an archive");
 
   struct Case {
     const char* name;
     RegisterRow row;
     std::string target;
     RestoreOutcome outcome;
+    const char* run; // whose store and settings the data set then holds
+    int marks;       // the FLW01 records of that run's store
   };
   const Case cases[] = {
-      {"generation in the data folder", rows.front(), "", RestoreOutcome::Done},
-      {"outside copy, whichever row", rows.front(), target().string(), RestoreOutcome::Done},
-      {"outside row without a target", ext, "", RestoreOutcome::NoTarget},
-      {"broken archive", rows.front(), dir.path().string() + "/broken-folder",
-       RestoreOutcome::Failed},
+      {"generation in the data folder", kept, "", RestoreOutcome::Done, "kept", 1},
+      // A drive chosen on the outside row stays chosen when the user highlights a generation:
+      // the restore is still of the highlighted generation, not of the drive's copy.
+      {"a generation while a drive is chosen", kept, target().string(), RestoreOutcome::Done,
+       "kept", 1},
+      {"the outside row with a drive", ext, target().string(), RestoreOutcome::Done, "drive", 2},
+      {"outside row without a target", ext, "", RestoreOutcome::NoTarget, "later", 0},
+      {"broken archive on the drive", ext, dir.path().string() + "/broken-folder",
+       RestoreOutcome::Failed, "later", 0},
   };
-  fs::create_directories(dir.path() / "broken-folder");
-  fs::copy_file(dir.path() / "broken.zip", dir.path() / "broken-folder" / "Ptl.Zip");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mark("later");
@@ -709,14 +720,25 @@ TEST_F(BackupJobTest, RestorePutsBackTheArchivedStoreAndSettings) {
 
     auto db = Database::open(data().string());
     Table w01(db, FLW01::desc(), FLW01::desc().diskName);
+    EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=" + std::string(c.run) + "\n");
     if (c.outcome == RestoreOutcome::Done) {
-      EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=kept\n");
-      EXPECT_EQ(w01.count(), 1);
+      EXPECT_EQ(w01.count(), c.marks);
       EXPECT_EQ(port.shown.back().text, "Restore was successful");
     } else {
-      EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=later\n");
       EXPECT_GE(w01.count(), 2) << "a failed restore loses nothing";
     }
+    // The drive is asked for only when its copy is read; the confirmation names the archive.
+    const bool fromDrive = c.row.name == kExtDriveRow && !c.target.empty();
+    bool askedForDrive = false;
+    for (const auto& shown : port.shown) {
+      askedForDrive |= shown.text.rfind("If not internal drive", 0) == 0;
+      if (shown.icon == Icon::Question) {
+        const fs::path archive = fromDrive ? fs::path(c.target) / "Ptl.Zip" : data() / c.row.name;
+        EXPECT_EQ(shown.text.rfind("Restore the backup " + archive.string() + " of ", 0), 0u)
+            << shown.text;
+      }
+    }
+    EXPECT_EQ(askedForDrive, fromDrive);
     // No unpacking folder or set-aside store is left behind.
     for (const auto& e : fs::directory_iterator(data()))
       EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos);
@@ -932,6 +954,55 @@ TEST_F(BackupJobTest, ADiskThatFillsUpLeavesTheGenerationsAndTheDriveCopyAsTheyW
   EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=room\n");
   EXPECT_EQ(member(data() / "Ptl02.Zip", "PTLAPP.INI"), "[Run]\nNo=3\n");
   EXPECT_EQ(member(target() / "Ptl.Zip", "PTLAPP.INI"), "[Run]\nNo=room\n");
+}
+
+TEST_F(BackupJobTest, ARestoreThatWouldFillTheDiskIsRefusedBeforeAnythingIsUnpacked) {
+  // A small archive of a large store: 8,000,000 bytes of nothing pack to a few kilobytes.
+  const fs::path packed = dir.path() / "packed";
+  fs::create_directories(packed);
+  writeFile(packed / kStoreFileName, std::string(8'000'000, '\0'));
+  writeFile(packed / "PTLAPP.INI", "[Run]\nNo=archived\n");
+  ASSERT_EQ(
+      runAndWait("zip", {"-q", "-X", "big.zip", kStoreFileName, "PTLAPP.INI"}, packed.string())
+          .exitCode,
+      0);
+  SmallDisk disk(data(), "4m");
+  if (!disk.why().empty())
+    GTEST_SKIP() << disk.why();
+  ASSERT_TRUE(Database::open(data().string()));
+  mark("live");
+  fs::copy_file(packed / "big.zip", data() / "Ptl09.Zip");
+  const std::string before = dataSetBytes();
+  const auto freeBefore = fs::space(data()).available;
+
+  RegisterRow row;
+  row.name = "Ptl09.Zip";
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(row, ""), RestoreOutcome::Refused);
+  ASSERT_FALSE(port.shown.empty());
+  const std::string& told = port.shown.back().text;
+  const std::string archive = (data() / "Ptl09.Zip").string();
+  EXPECT_EQ(told.rfind("The archive " + archive + " cannot be restored: it needs ", 0), 0u) << told;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      told, m,
+      std::regex(
+          R"(it needs (\d+)\.(\d) MB to unpack, and the disk of the data set has (\d+)\.(\d) MB )"
+          R"(free\.\|Nothing has been changed\.\|\|Die argief .+ kan nie herstel word nie: dit )"
+          R"(het (\d+),(\d) MB nodig om uit te pak, en die skyf van die datastel het (\d+),(\d) )"
+          R"(MB vry\.\|Niks is verander nie\.$)")))
+      << told;
+  const double needed = std::stod(m[1].str() + "." + m[2].str());
+  const double free = std::stod(m[3].str() + "." + m[4].str());
+  EXPECT_GE(needed, 8'000'000 / 1048576.0);
+  EXPECT_LE(free, 4.0);
+  EXPECT_EQ(m[5].str() + m[6].str() + m[7].str() + m[8].str(),
+            m[1].str() + m[2].str() + m[3].str() + m[4].str());
+
+  EXPECT_EQ(dataSetBytes(), before);
+  EXPECT_EQ(fs::space(data()).available, freeBefore) << "nothing was unpacked, nor left behind";
+  for (const auto& e : fs::directory_iterator(data()))
+    EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos);
 }
 
 } // namespace
