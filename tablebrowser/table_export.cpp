@@ -563,6 +563,11 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
     FileManager& fm;
     ~Closer() { fm.close(); }
   } closer{fm};
+  // Read in batches while other programs may post: at one moment, so that a posting is wholly in
+  // the export or wholly out of it.
+  ReadTransaction moment(fm.database());
+  if (!moment.began())
+    return failed("Error reading " + desc.label + "|" + moment.began().text, "Export");
 
   std::int64_t step = options.progressStep;
   if (step <= 0) {

@@ -207,6 +207,57 @@ TEST_F(TableExportTest, AFailedWriteLeavesNoPartialFileAndIsNeverReportedAsCompl
   EXPECT_EQ(port.shown[0].text.rfind("Error WriteFile", 0), 0u);
 }
 
+// A clerk changes two camps in one posting while the export reads: one the export has already
+// read, one still to come. The export shows the file of one moment, and the posting does not wait.
+TEST_F(TableExportTest, APostingDuringTheExportIsWhollyOutOfIt) {
+  constexpr int kCamps = 1500; // more than the export reads in one batch
+  {
+    auto& c10 = session->access<FLC10>();
+    ASSERT_EQ(c10.open(), Level::Benign);
+    Transaction tx(c10.database());
+    for (int i = 0; i < kCamps; ++i) {
+      c10.record.clear();
+      const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+      c10.record.CampCode = std::string{digits[i / 1296], digits[i / 36 % 36], digits[i % 36]};
+      c10.record.CampDesc = "before";
+      ASSERT_EQ(c10.insert(), Level::Benign);
+    }
+    ASSERT_TRUE(tx.commit());
+    c10.close();
+  }
+  auto clerk = newSession();
+  auto& theirs = clerk->access<FLC10>();
+  ASSERT_EQ(theirs.open(), Level::Benign);
+  theirs.database().setBusyTimeout(0);
+  fs::create_directories(dir / "out");
+  ExportOptions o = campOptions(ExportFormat::Csv, "out/camps.csv");
+  o.progressStep = 100;
+  DbResult posted{DbStatus::Error, "not posted", 0};
+  ExportResult r = exportTable(*session, FLC10::desc(), o, [&](std::int64_t written) {
+    if (written == 100) {
+      Table& t = theirs.table();
+      Transaction tx(t.db());
+      FLC10 camp;
+      posted = tx.began();
+      for (std::int64_t position : {5, kCamps - 5}) {
+        if (posted)
+          posted = t.read(position, &camp);
+        camp.CampDesc = "after";
+        if (posted)
+          posted = t.update(position, &camp);
+      }
+      if (posted)
+        posted = tx.commit();
+    }
+    return true;
+  });
+  ASSERT_TRUE(r) << r.error;
+  ASSERT_TRUE(posted) << posted.text;
+  const std::string text = readFile(o.fileName);
+  EXPECT_EQ(text.find("after"), std::string::npos) << "the posting is wholly out of the export";
+  EXPECT_EQ(r.records, kCamps);
+}
+
 TEST_F(TableExportTest, ProgressIsToldEveryStepAndCanStopTheExportLeavingNoFile) {
   for (int i = 0; i < 12; ++i)
     addCamp("C" + std::to_string(i), "", 0);
