@@ -6,7 +6,7 @@
 // writes the chosen columns of each record, raw or through their display pictures. The text goes
 // to a temporary file beside the chosen one, which takes the chosen name only when everything was
 // written: a failed or stopped export leaves no file behind (and an older file of that name as it
-// was).
+// was). A file of that name that the user has made read-only is never replaced.
 
 #include "platform/records/descriptor.h"
 
