@@ -210,32 +210,41 @@ DbResult scanNumberColumns(Database& db, const std::string& table,
                            const std::vector<ColumnShape>& columns,
                            std::vector<StrayValues>* found) {
   found->clear();
-  std::vector<const ColumnShape*> scanned;
-  std::string sql;
+  std::vector<StrayValues> seen;
+  std::vector<bool> whole; // only whole numbers belong in the column
+  std::string sql = "SELECT rowid";
   for (const ColumnShape& column : columns) {
     if (column.kind != ColumnKind::Integer && column.kind != ColumnKind::Real)
       continue;
-    // A real column may hold whole numbers: the driver keeps small ones that way.
-    const std::string stray =
-        "typeof(" + quoteName(column.name) +
-        (column.kind == ColumnKind::Integer ? ") <> 'integer'" : ") NOT IN ('integer', 'real')");
-    sql += std::string(sql.empty() ? "SELECT " : ", ") + "count(CASE WHEN " + stray +
-           " THEN 1 END), min(CASE WHEN " + stray + " THEN rowid END)";
-    scanned.push_back(&column);
+    sql += ", " + quoteName(column.name);
+    seen.push_back({column.name, 0, 0});
+    whole.push_back(column.kind == ColumnKind::Integer);
   }
-  if (scanned.empty())
+  if (seen.empty())
     return DbResult::ok();
-  // Every column in one pass over the records, however many there are.
+  // Every column in one pass over the records, however many there are; the kinds are asked of
+  // the values as they come, which costs no more than reading them.
   detail::Connection& c = detail::connectionOf(db);
   Statement& s = c.prepare(sql + " FROM " + quoteName(table));
   Statement::Scope scope(s);
-  if (!s.step())
-    return failed(c);
-  for (std::size_t i = 0; i < scanned.size(); ++i) {
-    const std::int64_t count = s.columnInt(static_cast<int>(2 * i));
-    if (count > 0)
-      found->push_back({scanned[i]->name, count, s.columnInt(static_cast<int>(2 * i + 1))});
+  sqlite3_stmt* raw = s.raw();
+  while (s.step()) {
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const int type = sqlite3_column_type(raw, static_cast<int>(i) + 1);
+      // A real column may hold whole numbers: the driver keeps small ones that way.
+      if (type == SQLITE_INTEGER || (type == SQLITE_FLOAT && !whole[i]))
+        continue;
+      // The driver may read the records in the order of an index that holds every column.
+      const std::int64_t position = sqlite3_column_int64(raw, 0);
+      if (seen[i].count++ == 0 || position < seen[i].firstPosition)
+        seen[i].firstPosition = position;
+    }
   }
+  if (!s.ok())
+    return failed(c);
+  for (StrayValues& v : seen)
+    if (v.count > 0)
+      found->push_back(std::move(v));
   return DbResult::ok();
 }
 
