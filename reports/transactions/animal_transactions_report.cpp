@@ -86,7 +86,7 @@ std::optional<std::int32_t> daysInAtPeriodEnd(const FLA01& animal, LONG endDate)
   FLA01 stay = animal;
   if (stay.SalesGroup != 0 && stay.OutDate > endDate)
     stay.SalesGroup = 0;
-  const std::optional<std::int32_t> days = animalRowFigures(stay, endDate).daysIn;
+  const std::optional<std::int32_t> days = animalDaysIn(stay, endDate);
   // Counted as this report always has: without the day of purchase.
   if (!days)
     return std::nullopt;
