@@ -3,6 +3,7 @@
 // restores one of them.
 
 #include "data/library_frame.h"
+#include "platform/base/program_locale.h"
 #include "platform/framework/ini_manager.h"
 #include "tools/backup/backup_windows.h"
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  ptl::useProgramLocale(1);
   ptl::loadLibrary();
   ptl::IniManager ini("./PTLBACK.INI");
   ptl::BackupWindowServices services;

@@ -2,6 +2,7 @@
 // file to its current layout, shows what it did, and exits with 0 only when all files are current.
 
 #include "data/library_frame.h"
+#include "platform/base/program_locale.h"
 #include "platform/framework/ini_manager.h"
 #include "tools/integrity/checker_window.h"
 #include "tools/integrity/integrity_checker.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  ptl::useProgramLocale(1);
   ptl::loadLibrary();
   ptl::CheckerFolders folders = ptl::checkerFolders(QDir::currentPath().toStdString());
   ptl::IntegrityChecker checker(folders.dataDir, folders.programDir);
