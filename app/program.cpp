@@ -11,6 +11,7 @@
 #include "platform/access/access_control.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/program_locale.h"
 #include "platform/windows/window_services.h"
 #include "reports/library.h"
 #include "transactions/library.h"
@@ -115,6 +116,7 @@ void Program::startUp() {
     g.LANGUAGENO = mode.language;
     g.LANGUAGEMODE = mode.mode;
   });
+  useProgramLocale(mode.language);
 
   anyFont() = AnyFontSettings{};
   StyleKit& style = styleKit();

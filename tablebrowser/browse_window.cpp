@@ -4,6 +4,7 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
 #include "platform/windows/frozen_column.h"
 #include "platform/windows/qt_user_port.h"
 #include "tablebrowser/browse_tools_windows.h"
@@ -83,9 +84,12 @@ public:
       : QStyledItemDelegate(window), m_window(window) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex&) const override {
+                        const QModelIndex& index) const override {
     auto* e = new QLineEdit(parent);
     e->setObjectName("?EditInPlace");
+    const auto& columns = m_window->m_list->columns();
+    if (index.column() >= 0 && index.column() < static_cast<int>(columns.size()))
+      showDateForm(e, columns[static_cast<std::size_t>(index.column())].FIELDPICTURE);
     return e;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {

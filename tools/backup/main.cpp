@@ -3,6 +3,7 @@
 // restores one of them.
 
 #include "data/library_frame.h"
+#include "platform/base/program_locale.h"
 #include "platform/framework/ini_manager.h"
 #include "tools/backup/backup_windows.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   // ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
+  ptl::useProgramLocale(1);
   ptl::loadLibrary();
   ptl::IniManager ini("./PTLBACK.INI");
   ptl::BackupWindowServices services;

@@ -6,6 +6,7 @@
 #include "data/library_frame.h"
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/program_locale.h"
 #include "platform/base/termination.h"
 #include "platform/framework/ini_manager.h"
 #include "tools/integrity/checker_window.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  ptl::useProgramLocale(1);
   // Asked to end before its window is closed, it still keeps its place and gives its status.
   ptl::quitEventLoopOnTermination();
   ptl::loadLibrary();
