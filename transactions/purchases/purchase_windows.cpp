@@ -6,6 +6,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/select_browse.h"
 #include "platform/windows/wait_cursor.h"
 #include "platform/windows/window_services.h"
@@ -58,17 +59,27 @@ QLineEdit* PurchaseFormBase::addCode(const std::string& prompt, const std::strin
   QLineEdit* e = bindEntry(control, recordField);
   if (into)
     addRow(prompt, e, beside, into);
-  e->installEventFilter(this);
   m_codes.push_back({e, &file, key, fileField, recordField, procedure});
+  // A code not on file opens its browse as the user moves into its entry or leaves it with Tab.
+  const std::size_t i = m_codes.size() - 1;
+  attachLookup(e, {[this, i] {
+                     const CodeEntry& c = m_codes[i];
+                     return !m_inLookup && request() != ViewRecord &&
+                            !codeOnFile(c, c.entry->text().toStdString());
+                   },
+                   [this, i] { return lookUp(m_codes[i]); }});
   return e;
 }
 
 bool PurchaseFormBase::codeOnFile(const CodeEntry& c) {
+  return codeOnFile(c, fieldText(file().desc(), file().buffer(), c.recordField));
+}
+
+bool PurchaseFormBase::codeOnFile(const CodeEntry& c, const std::string& code) {
   const FileDesc& d = c.file->desc();
   FileManager::State kept = c.file->saveState();
   clearRecord(d, c.file->buffer());
-  setFieldText(d, c.file->buffer(), c.fileField,
-               fieldText(file().desc(), file().buffer(), c.recordField));
+  setFieldText(d, c.file->buffer(), c.fileField, code);
   bool found = c.file->tryFetch(c.key) == Level::Benign;
   c.file->restoreState(kept);
   return found;
@@ -81,7 +92,6 @@ bool PurchaseFormBase::lookUp(const CodeEntry& c) {
   s.GLOBALRESPONSE = NoResponse;
   ProcedureRegistry::instance().call(c.procedure, s, activeErrors());
   m_inLookup = false;
-  m_lookedUp = c.entry;
   bool chosen = s.GLOBALRESPONSE == RequestCompleted;
   if (chosen) {
     setFieldText(file().desc(), file().buffer(), c.recordField,
@@ -126,25 +136,6 @@ void PurchaseFormBase::fieldAccepted(int field) {
         entry->setFocus();
     });
   }
-}
-
-bool PurchaseFormBase::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn && !m_inLookup && request() != ViewRecord) {
-    for (std::size_t i = 0; i < m_codes.size(); ++i) {
-      if (m_codes[i].entry != watched)
-        continue;
-      if (m_lookedUp == watched || !m_codes[i].entry->isEnabled())
-        break; // back from its own look-up: ask no more
-      m_lookedUp = nullptr;
-      if (!codeOnFile(m_codes[i]))
-        QTimer::singleShot(0, this, [this, i] {
-          if (!m_inLookup && m_codes[i].entry->hasFocus())
-            lookUp(m_codes[i]);
-        });
-      break;
-    }
-  }
-  return UpdateForm::eventFilter(watched, event);
 }
 
 // ---- PURCHASEFORM ----
@@ -513,7 +504,7 @@ bool EditPurchaseForm::eventFilter(QObject* watched, QEvent* event) {
     g.AutoStartNumber = m_lowestStart;
     refresh();
   }
-  return PurchaseFormBase::eventFilter(watched, event);
+  return UpdateForm::eventFilter(watched, event);
 }
 
 void EditPurchaseForm::okPressed() {

@@ -45,7 +45,9 @@ protected:
   QLineEdit* addCode(const std::string& prompt, const std::string& control, int recordField,
                      FileManager& file, int key, int fileField, const std::string& procedure,
                      QFormLayout* into, QWidget* beside);
+  // Whether the code the record holds (or `code`) is on the code's file.
   bool codeOnFile(const CodeEntry& c);
+  bool codeOnFile(const CodeEntry& c, const std::string& code);
   // Opens the code's browse to pick one; true when a code was chosen (and put in the record).
   bool lookUp(const CodeEntry& c);
   // Takes what was typed into entries not yet left; false when a text is not a value.
@@ -54,14 +56,12 @@ protected:
   // OK and Enter post: the record is written by the posting, not by the form.
   void accept() override;
   void fieldAccepted(int field) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // OK pressed, the typed values taken.
   virtual void okPressed() = 0;
 
   std::vector<CodeEntry> m_codes;
 
 private:
-  QLineEdit* m_lookedUp = nullptr; // the entry whose look-up just closed: its refocus asks nothing
   bool m_inLookup = false;
 };
 
