@@ -18,7 +18,6 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  ptl::useProgramLocale(1);
   // Asked to end before its window is closed, it still keeps its place and gives its status.
   ptl::quitEventLoopOnTermination();
   ptl::loadLibrary();
@@ -27,6 +26,8 @@ int main(int argc, char** argv) {
   const int language =
       ptl::readLanguageNumber(ptl::IniFile(ptl::settingsFileIn(folders.programDir)),
                               ptl::perUserLanguageKey(ptl::hostName(), ptl::loginName()));
+  // Its dates in the conventions the main program takes for this user's language.
+  ptl::useProgramLocale(language);
   ptl::IntegrityChecker checker(folders.dataDir, folders.programDir, language);
   bool ok = checker.run();
 
