@@ -45,10 +45,11 @@ void noRecords(Session& session) {
 }
 
 reporting::Outcome runReportInto(Session& session, const reporting::Report& report,
-                                 reporting::RunProgress& progress, reporting::Document& doc) {
+                                 reporting::RunProgress& progress, reporting::Document& doc,
+                                 reporting::Paper paper) {
   reporting::RunResult result = reporting::runReport(report, session, progress);
   if (result.outcome == reporting::Outcome::Completed)
-    doc = reporting::paginate(result.model);
+    doc = reporting::paginate(result.model, paper);
   return result.outcome;
 }
 

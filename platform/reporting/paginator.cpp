@@ -39,13 +39,13 @@ std::string format(const std::string& picture) {
 
 class Layout {
 public:
-  explicit Layout(const ReportModel& model) : m_model(model), m_report(*model.report) {
+  Layout(const ReportModel& model, Paper paper) : m_model(model), m_report(*model.report) {
     m_doc.title = m_report.title();
     m_doc.procedureName = m_report.procedureName();
     m_doc.offersWordAndExcel = m_report.offersWordAndExcel;
     m_doc.landscape = m_report.page.landscape;
-    m_doc.pageWidth = m_doc.landscape ? 11000 : 8500;
-    m_doc.pageHeight = m_doc.landscape ? 8500 : 11000;
+    m_doc.pageWidth = m_doc.landscape ? paper.height : paper.width;
+    m_doc.pageHeight = m_doc.landscape ? paper.width : paper.height;
   }
 
   Document run() {
@@ -235,10 +235,10 @@ private:
 
 } // namespace
 
-Document paginate(const ReportModel& model) {
+Document paginate(const ReportModel& model, Paper paper) {
   if (!model.report)
     throw std::logic_error("a band model without its report cannot be laid out");
-  return Layout(model).run();
+  return Layout(model, paper).run();
 }
 
 } // namespace ptl::reporting

@@ -6,11 +6,13 @@
 // whole document (Item::line), so that Excel and Word rows follow them.
 
 #include "platform/reporting/document.h"
+#include "platform/reporting/paper.h"
 #include "platform/reporting/report_model.h"
 
 namespace ptl::reporting {
 
-Document paginate(const ReportModel& model);
+// On `paper`, turned for a landscape report.
+Document paginate(const ReportModel& model, Paper paper = kLetter);
 
 // The size a control takes when its declaration gives none: the height of a line of its font,
 // and the width of its picture's characters (or its text's).

@@ -12,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
@@ -290,9 +291,13 @@ std::string writeXlsx(const Document& doc, const std::string& path) {
     return out.failed("the worksheet could not be made");
   if (const lxw_error error = XlsxWriter(workbook.get(), sheet).write(doc))
     return out.failed(lxw_strerror(error));
-  // Closing writes the file.
-  if (const lxw_error error = workbook_close(workbook.release()))
-    return out.failed(lxw_strerror(error));
+  // Closing writes the file; a failure there is mostly the system's (a full disk), which the
+  // library's words do not say.
+  errno = 0;
+  if (const lxw_error error = workbook_close(workbook.release())) {
+    const int systemError = errno;
+    return out.failed(lxw_strerror(error), systemError);
+  }
   return out.commit();
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -14,11 +15,11 @@ namespace ptl {
 
 std::unique_ptr<QMainWindow> makeCheckerWindow(const IntegrityChecker& checker, bool ok,
                                                int closeDelay) {
-  return makeCheckerWindow(checker.report(), ok, closeDelay);
+  return makeCheckerWindow(checker.report(), ok, closeDelay, checker.language());
 }
 
 std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& report, bool ok,
-                                               int closeDelay) {
+                                               int closeDelay, int language) {
   auto window = std::make_unique<QMainWindow>();
   window->setObjectName("Main");
   window->setWindowTitle("Pastrel File Integrity Checker");
@@ -27,19 +28,35 @@ std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& r
     text += line + "\n";
   const bool allWell = ok && text.empty();
   if (text.empty())
-    text = "Every data file is in its current layout.";
+    text = say(language, "Every data file is in its current layout.",
+               "Elke datalêer is in sy huidige uitleg.");
 
   auto* central = new QWidget(window.get());
   auto* layout = new QVBoxLayout(central);
-  auto* label = new QLabel(QString::fromStdString(text), central);
+  // A damaged data set can give many findings: they scroll, each line wrapped to the window.
+  auto* scroll = new QScrollArea(central);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // In a layout, the label's height follows its wrapped lines.
+  auto* page = new QWidget(scroll);
+  auto* pageLayout = new QVBoxLayout(page);
+  auto* label = new QLabel(QString::fromStdString(text), page);
   label->setObjectName("?Report");
-  label->setMargin(12);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);
-  layout->addWidget(label, 1);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  pageLayout->addWidget(label);
+  pageLayout->addStretch();
+  scroll->setWidget(page);
+  layout->addWidget(scroll, 1);
   window->setCentralWidget(central);
-  window->statusBar()->addWidget(
-      new QLabel(ok ? "Done" : "Some data files could not be brought up to date", window.get()));
+  window->statusBar()->addWidget(new QLabel(
+      QString::fromStdString(
+          ok ? say(language, "Done", "Klaar")
+             : say(language, "Some data files are damaged or could not be brought up to date",
+                   "Sommige datalêers is beskadig of kon nie bygewerk word nie")),
+      window.get()));
 
   QMainWindow* w = window.get();
   if (allWell) {
@@ -55,7 +72,7 @@ std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& r
   // What was found stays until the user has read it.
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* close = new QPushButton("&Close", central);
+  auto* close = new QPushButton(QString::fromStdString(say(language, "&Close", "&Sluit")), central);
   close->setObjectName("?Close");
   close->setDefault(true);
   row->addWidget(close);

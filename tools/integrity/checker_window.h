@@ -18,8 +18,10 @@ inline constexpr int kCheckerCloseDelay = 1500;
 
 std::unique_ptr<QMainWindow> makeCheckerWindow(const IntegrityChecker& checker, bool ok,
                                                int closeDelay = kCheckerCloseDelay);
-// The same from the checker's report lines (one per finding or converted file).
+// The same from the checker's report lines (one per finding or converted file), its own texts in
+// `language` (2 is Afrikaans).
 std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& report, bool ok,
-                                               int closeDelay = kCheckerCloseDelay);
+                                               int closeDelay = kCheckerCloseDelay,
+                                               int language = 1);
 
 } // namespace ptl
