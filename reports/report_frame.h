@@ -41,8 +41,10 @@ ReportFrameHooks reportFrameHooks();
 int printReport(Session& session, reporting::Report& report);
 
 // The work of a run, for whichever window shows it: reads the view and lays the pages out into
-// `doc`. On NoRecords the caller says "No Records" (noRecords()); on FileError the failure has
-// been reported once already and nothing more is shown; on Cancelled nothing is shown.
+// `doc` as it reads, keeping them in a temporary file (gone with the document), and tells
+// `progress` of each page made. On NoRecords the caller says "No Records" (noRecords()); on
+// FileError the failure has been reported once already and nothing more is shown; on Cancelled
+// nothing is shown. The pages made before a run ended so stay in `doc`.
 reporting::Outcome runReportInto(Session& session, const reporting::Report& report,
                                  reporting::RunProgress& progress, reporting::Document& doc);
 

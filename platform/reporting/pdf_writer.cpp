@@ -20,7 +20,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -178,16 +181,19 @@ bool deflated(const std::string& data, std::string& out) {
   return true;
 }
 
-// The file being built: objects by number, each at the offset the cross-reference table gives.
+// The file being written: objects by number, each at the offset the cross-reference table gives.
+// What is made goes to the file every so often, so a long document never waits whole in memory.
 class PdfFile {
 public:
+  explicit PdfFile(std::FILE* file) : m_file(file) {}
+
   int reserve() {
     m_offsets.push_back(0);
     return int(m_offsets.size()) - 1;
   }
 
   void begin(int object) {
-    m_offsets[std::size_t(object)] = m_out.size();
+    m_offsets[std::size_t(object)] = m_written + m_out.size();
     appendInt(m_out, object);
     m_out += " 0 obj\n";
   }
@@ -210,8 +216,19 @@ public:
     return true;
   }
 
-  void finish(int root, int info) {
-    const std::size_t xref = m_out.size();
+  // Writes what was made so far (all of it when `now`, else once there is enough).
+  bool flush(bool now = false) {
+    if (!now && m_out.size() < (1u << 20))
+      return true;
+    if (std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size())
+      return false;
+    m_written += m_out.size();
+    m_out.clear();
+    return true;
+  }
+
+  bool finish(int root, int info) {
+    const std::size_t xref = m_written + m_out.size();
     m_out += "xref\n0 ";
     appendInt(m_out, static_cast<long long>(m_offsets.size()));
     m_out += "\n0000000000 65535 f \n";
@@ -219,15 +236,20 @@ public:
     for (std::size_t i = 1; i < m_offsets.size(); ++i) {
       std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", m_offsets[i]);
       m_out += entry;
+      if (!flush())
+        return false;
     }
     m_out += "trailer\n<</Size ";
     appendInt(m_out, static_cast<long long>(m_offsets.size()));
     m_out += "/Root " + std::to_string(root) + " 0 R/Info " + std::to_string(info) +
              " 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return flush(true) && std::fflush(m_file) == 0;
   }
 
 private:
+  std::FILE* m_file;
   std::string m_out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+  std::size_t m_written = 0;
   std::vector<std::size_t> m_offsets{0};
   std::string m_scratch;
 };
@@ -550,14 +572,17 @@ std::string infoString(const std::string& text) {
   return out + ">";
 }
 
-// The whole PDF in memory; empty when the document needs the painter's engine.
-std::string directPdf(const Document& doc) {
+// What became of a PDF written directly.
+enum class Direct { Written, NeedsPainter, Failed };
+
+// The PDF written page by page to `file`.
+Direct directPdf(const Document& doc, std::FILE* file) {
   const Mils shortSide = std::min(doc.pageWidth, doc.pageHeight);
   const Mils longSide = std::max(doc.pageWidth, doc.pageHeight);
   const double width = (doc.landscape ? longSide : shortSide) * kPointsPerMil;
   const double height = (doc.landscape ? shortSide : longSide) * kPointsPerMil;
 
-  PdfFile pdf;
+  PdfFile pdf(file);
   const int catalog = pdf.reserve();
   const int pages = pdf.reserve();
   const int info = pdf.reserve();
@@ -575,7 +600,7 @@ std::string directPdf(const Document& doc) {
   mediaBox += ']';
   for (const Page& page : doc.pages) {
     if (!contents.add(page))
-      return {};
+      return Direct::NeedsPainter;
     const int object = pdf.reserve();
     const int stream = pdf.reserve();
     pageObjects.push_back(object);
@@ -585,7 +610,9 @@ std::string directPdf(const Document& doc) {
                  std::to_string(stream) + " 0 R>>\n";
     pdf.end();
     if (!pdf.stream(stream, contents.contents()))
-      return {};
+      return Direct::NeedsPainter;
+    if (!pdf.flush())
+      return Direct::Failed;
   }
 
   // The fonts, in the order the pages first used them.
@@ -598,7 +625,7 @@ std::string directPdf(const Document& doc) {
   for (std::size_t i = 0; i < fonts.size(); ++i) {
     const int object = pdf.reserve();
     if (!writeFont(pdf, object, *fonts[i]->font, *fonts[i], int(i)))
-      return {};
+      return Direct::NeedsPainter;
     fontResources += "/" + fonts[i]->resource + " " + std::to_string(object) + " 0 R";
   }
 
@@ -608,8 +635,11 @@ std::string directPdf(const Document& doc) {
 
   pdf.begin(pages);
   pdf.out() += "<</Type/Pages/Count " + std::to_string(pageObjects.size()) + "/Kids[";
-  for (const int page : pageObjects)
+  for (const int page : pageObjects) {
     pdf.out() += std::to_string(page) + " 0 R ";
+    if (!pdf.flush())
+      return Direct::Failed;
+  }
   pdf.out() += "]>>\n";
   pdf.end();
 
@@ -622,9 +652,12 @@ std::string directPdf(const Document& doc) {
                QDateTime::currentDateTime().toString("yyyyMMddHHmmss").toStdString() + ")>>\n";
   pdf.end();
 
-  pdf.finish(catalog, info);
-  return std::move(pdf.out());
+  return pdf.finish(catalog, info) ? Direct::Written : Direct::Failed;
 }
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 } // namespace
 
@@ -637,19 +670,21 @@ std::string writePdf(const Document& doc, const std::string& path) {
     return error;
   if (std::min(doc.pageWidth, doc.pageHeight) <= 0)
     return out.failed("the pages could not be drawn");
-  const std::string pdf = directPdf(doc);
-  if (pdf.empty()) {
+  Direct direct = Direct::Failed;
+  {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(out.temporaryPath().c_str(), "wb"));
+    if (!file)
+      return out.failed(std::strerror(errno));
+    direct = directPdf(doc, file.get());
+    if (direct == Direct::Failed)
+      return out.failed(std::strerror(errno));
+    if (std::fclose(file.release()) != 0)
+      return out.failed(std::strerror(errno));
+  }
+  // What the direct writer cannot hold the painter's engine writes, over what was begun.
+  if (direct == Direct::NeedsPainter)
     if (std::string error = writePdfThroughPainter(doc, out); !error.empty())
       return error;
-    return out.commit();
-  }
-  QFile file(QString::fromStdString(out.temporaryPath()));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(pdf.data(), qint64(pdf.size())) != qint64(pdf.size()) || !file.flush())
-    return out.failed(file.errorString().toStdString());
-  file.close();
-  if (file.error() != QFileDevice::NoError)
-    return out.failed(file.errorString().toStdString());
   return out.commit();
 }
 

@@ -59,54 +59,52 @@ std::string OutputFile::commit() {
   return {};
 }
 
-std::vector<PrintedLine> printedLines(const Document& doc) {
+std::vector<PrintedLine> printedLines(const Page& page, int p) {
   std::vector<PrintedLine> lines;
   struct Row {
     int line = -1;
     Mils top = 0;
     std::vector<const Item*> items;
   };
-  for (int p = 0; p < static_cast<int>(doc.pages.size()); ++p) {
-    std::vector<Row> numbered;
-    std::unordered_map<int, std::size_t> byLine;
-    std::map<Mils, Row> unnumbered; // by their place down the page
-    for (const Item& item : doc.pages[p].items) {
-      if (item.kind != Item::Kind::Text)
-        continue;
-      const bool holdsValue = std::holds_alternative<Number>(item.value) ||
-                              std::holds_alternative<DateValue>(item.value);
-      if (!holdsValue && trimmedView(item.text).empty())
-        continue;
-      Row* row = nullptr;
-      if (item.line >= 0) {
-        auto [at, added] = byLine.try_emplace(item.line, numbered.size());
-        if (added)
-          numbered.push_back({item.line, item.rect.y, {}});
-        row = &numbered[at->second];
-      } else {
-        row = &unnumbered[item.rect.y];
-        row->top = item.rect.y;
-      }
-      row->top = std::min(row->top, item.rect.y);
-      row->items.push_back(&item);
+  std::vector<Row> numbered;
+  std::unordered_map<int, std::size_t> byLine;
+  std::map<Mils, Row> unnumbered; // by their place down the page
+  for (const Item& item : page.items) {
+    if (item.kind != Item::Kind::Text)
+      continue;
+    const bool holdsValue = std::holds_alternative<Number>(item.value) ||
+                            std::holds_alternative<DateValue>(item.value);
+    if (!holdsValue && trimmedView(item.text).empty())
+      continue;
+    Row* row = nullptr;
+    if (item.line >= 0) {
+      auto [at, added] = byLine.try_emplace(item.line, numbered.size());
+      if (added)
+        numbered.push_back({item.line, item.rect.y, {}});
+      row = &numbered[at->second];
+    } else {
+      row = &unnumbered[item.rect.y];
+      row->top = item.rect.y;
     }
-    std::sort(numbered.begin(), numbered.end(),
-              [](const Row& a, const Row& b) { return a.line < b.line; });
-    // Lines without a number go before the first numbered line that starts below them.
-    auto loose = unnumbered.begin();
-    const auto emit = [&lines, p](Row& row) {
-      std::stable_sort(row.items.begin(), row.items.end(),
-                       [](const Item* a, const Item* b) { return a->rect.x < b->rect.x; });
-      lines.push_back({p, std::move(row.items)});
-    };
-    for (Row& row : numbered) {
-      for (; loose != unnumbered.end() && loose->first < row.top; ++loose)
-        emit(loose->second);
-      emit(row);
-    }
-    for (; loose != unnumbered.end(); ++loose)
-      emit(loose->second);
+    row->top = std::min(row->top, item.rect.y);
+    row->items.push_back(&item);
   }
+  std::sort(numbered.begin(), numbered.end(),
+            [](const Row& a, const Row& b) { return a.line < b.line; });
+  // Lines without a number go before the first numbered line that starts below them.
+  auto loose = unnumbered.begin();
+  const auto emit = [&lines, p](Row& row) {
+    std::stable_sort(row.items.begin(), row.items.end(),
+                     [](const Item* a, const Item* b) { return a->rect.x < b->rect.x; });
+    lines.push_back({p, std::move(row.items)});
+  };
+  for (Row& row : numbered) {
+    for (; loose != unnumbered.end() && loose->first < row.top; ++loose)
+      emit(loose->second);
+    emit(row);
+  }
+  for (; loose != unnumbered.end(); ++loose)
+    emit(loose->second);
   return lines;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/reporting/document.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,10 @@ struct PrintedLine {
   std::vector<const Item*> items;
 };
 
-// The printed lines of the document that show any text or hold a value, in the order they were
+// The printed lines of page `index` that show any text or hold a value, in the order they were
 // printed: by their line number, and items without one (line -1) by their place down the page.
-// Items with neither text nor value are left out.
-std::vector<PrintedLine> printedLines(const Document& doc);
+// Items with neither text nor value are left out. The lines point into the page.
+std::vector<PrintedLine> printedLines(const Page& page, int index);
 
 // The text as valid UTF-8: bytes that are not part of a UTF-8 sequence are read as Latin-1.
 std::string validUtf8(std::string_view text);
@@ -55,6 +56,9 @@ void appendXmlEscaped(std::string& out, std::string_view text);
 
 // `text` without blanks at its start and end.
 std::string_view trimmedView(std::string_view text);
+
+// The Excel writer (render.h) with sheets of `rowsASheet` rows at most: Excel's 1,048,576 there.
+std::string writeXlsx(const Document& doc, const std::string& path, std::uint32_t rowsASheet);
 
 // The places of a number picture ("n-15.2" has 2), 0 for any other picture.
 int picturePlaces(const std::string& format);

@@ -214,10 +214,11 @@ TEST_F(PreviewTest, PrintSendsTheChosenPagesToThePrinterAndClosesThePreview) {
     printer.setFromTo(2, 3);
     return choose;
   };
-  hooks.outputs.paintDocument = [&](QPagedPaintDevice& device, const Document& d) {
+  hooks.outputs.paintDocument = [&](QPagedPaintDevice& device, const Document& d, int first,
+                                    int last) {
     EXPECT_TRUE(dynamic_cast<QPrinter*>(&device));
-    for (const Page& p : d.pages)
-      printed.push_back(p.items[2].text); // "Page n" of the page header
+    for (int p = first; p <= last; ++p)
+      printed.push_back(d.pages[p].items[2].text); // "Page n" of the page header
     return true;
   };
   auto w = open();
