@@ -1,7 +1,8 @@
 // A report as a Word document: a small WordprocessingML package of our own. Each printed line is
 // a paragraph in Arial 8 whose texts are separated by tabs, with a tab stop where each item
 // stood on the page (left, right, centred or on the decimal point, as the item was aligned), so
-// the columns line up as they did on paper. Each page starts on a new page. The document's part
+// the columns line up as they did on paper; a rule across the page is a thin paragraph with a
+// border under it, as long as the rule was. Each page starts on a new page. The document's part
 // is written page by page to a temporary file, from which the package takes it.
 
 #include "platform/reporting/render.h"
@@ -95,9 +96,12 @@ public:
         paragraph(nullptr, p > 1); // the page before showed nothing
       pending = true;
       for (const detail::PrintedLine& line :
-           detail::printedLines(m_doc.pages[p], static_cast<int>(p)))
-        if (paragraph(&line, pending && p > 0))
+           detail::printedLines(m_doc.pages[p], static_cast<int>(p), true)) {
+        const bool shown = line.rule ? rule(*line.rule, pending && p > 0)
+                                     : paragraph(&line, pending && p > 0);
+        if (shown)
           pending = false;
+      }
       if (!flush(false))
         return false;
     }
@@ -159,6 +163,26 @@ private:
     m_left = std::clamp(left, Mils(0), m_doc.pageWidth / 2);
     m_right = std::clamp(m_doc.pageWidth - right, Mils(0), Mils(1000));
     m_top = std::clamp(top, Mils(0), Mils(1000));
+  }
+
+  // A rule: a paragraph two points high with a border under it, indented to the rule's ends.
+  bool rule(const Item& line, bool newPage) {
+    ++m_paragraphs;
+    const int left = std::max(0, twips(line.rect.x - m_left));
+    const int right = std::max(0, twips(m_doc.pageWidth - m_right - line.rect.x - line.rect.width));
+    // Borders are measured in eighths of a point, from a quarter point to six.
+    const int eighths = std::clamp(
+        static_cast<int>(std::lround(std::max(line.lineWidth, 0) * 72.0 / 1000.0 * 8)), 2, 48);
+    m_xml += "<w:p><w:pPr>";
+    if (newPage)
+      m_xml += "<w:pageBreakBefore/>";
+    m_xml += R"(<w:pBdr><w:bottom w:val="single" w:sz=")" + std::to_string(eighths) +
+             R"(" w:space="0" w:color="auto"/></w:pBdr>)"
+             R"(<w:spacing w:before="0" w:after="0" w:line="40" w:lineRule="exact"/>)"
+             R"(<w:ind w:left=")" +
+             std::to_string(left) + R"(" w:right=")" + std::to_string(right) +
+             R"("/><w:rPr><w:sz w:val="4"/></w:rPr></w:pPr></w:p>)";
+    return true;
   }
 
   TabStop stop(const Item& item) const {

@@ -28,9 +28,11 @@ bool paintDocument(QPagedPaintDevice& device, const Document& doc, int first = 0
 // with the glyphs the report uses.
 std::string writePdf(const Document& doc, const std::string& path);
 // Excel (.xlsx) through libxlsxwriter: one row a printed line, numbers stored as numbers with
-// their format, dates as dates; a report longer than a sheet goes on in the next sheet.
+// their format, dates as dates; a report longer than a sheet goes on in the next sheet. The
+// sheets carry the report's orientation and paper and print one page wide.
 std::string writeXlsx(const Document& doc, const std::string& path);
-// Word (.docx): a small WordprocessingML document, one paragraph a printed line, Arial 8.
+// Word (.docx): a small WordprocessingML document, one paragraph a printed line, Arial 8, and the
+// rules across the page.
 std::string writeDocx(const Document& doc, const std::string& path);
 
 // The default file name of a document: the procedure name and ".pdf", ".xlsx" or ".docx", in

@@ -59,17 +59,24 @@ std::string OutputFile::commit() {
   return {};
 }
 
-std::vector<PrintedLine> printedLines(const Page& page, int p) {
+std::vector<PrintedLine> printedLines(const Page& page, int p, bool rules) {
   std::vector<PrintedLine> lines;
   struct Row {
     int line = -1;
     Mils top = 0;
     std::vector<const Item*> items;
+    const Item* rule = nullptr;
   };
   std::vector<Row> numbered;
   std::unordered_map<int, std::size_t> byLine;
-  std::map<Mils, Row> unnumbered; // by their place down the page
+  std::multimap<Mils, Row> unnumbered; // by their place down the page
   for (const Item& item : page.items) {
+    if (item.kind == Item::Kind::Line) {
+      // A rule across: a line with no height drawn, that runs some way.
+      if (rules && item.rect.height == 0 && item.rect.width > 0 && item.lineWidth >= 0)
+        unnumbered.emplace(item.rect.y, Row{-1, item.rect.y, {}, &item});
+      continue;
+    }
     if (item.kind != Item::Kind::Text)
       continue;
     const bool holdsValue = std::holds_alternative<Number>(item.value) ||
@@ -80,11 +87,16 @@ std::vector<PrintedLine> printedLines(const Page& page, int p) {
     if (item.line >= 0) {
       auto [at, added] = byLine.try_emplace(item.line, numbered.size());
       if (added)
-        numbered.push_back({item.line, item.rect.y, {}});
+        numbered.push_back({item.line, item.rect.y, {}, nullptr});
       row = &numbered[at->second];
     } else {
-      row = &unnumbered[item.rect.y];
-      row->top = item.rect.y;
+      // Unnumbered texts at one height share a row.
+      auto found = unnumbered.find(item.rect.y);
+      while (found != unnumbered.end() && found->first == item.rect.y && found->second.rule)
+        ++found;
+      if (found == unnumbered.end() || found->first != item.rect.y)
+        found = unnumbered.emplace(item.rect.y, Row{-1, item.rect.y, {}, nullptr});
+      row = &found->second;
     }
     row->top = std::min(row->top, item.rect.y);
     row->items.push_back(&item);
@@ -96,7 +108,7 @@ std::vector<PrintedLine> printedLines(const Page& page, int p) {
   const auto emit = [&lines, p](Row& row) {
     std::stable_sort(row.items.begin(), row.items.end(),
                      [](const Item* a, const Item* b) { return a->rect.x < b->rect.x; });
-    lines.push_back({p, std::move(row.items)});
+    lines.push_back({p, std::move(row.items), row.rule});
   };
   for (Row& row : numbered) {
     for (; loose != unnumbered.end() && loose->first < row.top; ++loose)

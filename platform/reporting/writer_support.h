@@ -37,16 +37,19 @@ private:
   bool m_committed = false;
 };
 
-// One printed line: the text items of one `line` on one page, in the order of their x.
+// One printed line: the text items of one `line` on one page, in the order of their x; or a
+// horizontal rule across the page (no items).
 struct PrintedLine {
   int page = 0;
   std::vector<const Item*> items;
+  const Item* rule = nullptr;
 };
 
 // The printed lines of page `index` that show any text or hold a value, in the order they were
 // printed: by their line number, and items without one (line -1) by their place down the page.
-// Items with neither text nor value are left out. The lines point into the page.
-std::vector<PrintedLine> printedLines(const Page& page, int index);
+// Items with neither text nor value are left out. With `rules`, the page's horizontal rules
+// stand among them where they were drawn. The lines point into the page.
+std::vector<PrintedLine> printedLines(const Page& page, int index, bool rules = false);
 
 // The text as valid UTF-8: bytes that are not part of a UTF-8 sequence are read as Latin-1.
 std::string validUtf8(std::string_view text);

@@ -15,9 +15,11 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -106,6 +108,14 @@ struct WorkbookCloser {
 // The rows a worksheet holds.
 constexpr lxw_row_t kSheetRows = 1048576;
 
+// Excel's paper sizes by their number (1 Letter, 9 A4 ...), in mils, shorter side first.
+struct Paper {
+  std::uint8_t number;
+  Mils shorter, longer;
+};
+constexpr Paper kPapers[] = {{1, 8500, 11000}, {5, 8500, 14000}, {9, 8268, 11693},
+                             {8, 11693, 16535}, {11, 5827, 8268}};
+
 class XlsxWriter {
 public:
   XlsxWriter(const Document& doc, lxw_row_t rowsASheet) : m_doc(doc), m_sheetRows(rowsASheet) {
@@ -153,7 +163,8 @@ public:
   }
 
 private:
-  // A new sheet with the columns' widths.
+  // A new sheet with the columns' widths and the report's page set-up: its orientation and
+  // paper, and as many pages down as it takes, each one page wide.
   lxw_error addSheet(lxw_worksheet*& sheet) {
     sheet = workbook_add_worksheet(m_workbook, nullptr);
     if (!sheet)
@@ -162,14 +173,29 @@ private:
       if (const lxw_error error = worksheet_set_column(
               sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), m_widths[c], nullptr))
         return error;
+    if (m_doc.landscape)
+      worksheet_set_landscape(sheet);
+    else
+      worksheet_set_portrait(sheet);
+    const Mils shorter = std::min(m_doc.pageWidth, m_doc.pageHeight);
+    const Mils longer = std::max(m_doc.pageWidth, m_doc.pageHeight);
+    for (const Paper& paper : kPapers)
+      if (std::abs(paper.shorter - shorter) <= 60 && std::abs(paper.longer - longer) <= 60)
+        worksheet_set_paper(sheet, paper.number);
+    worksheet_fit_to_pages(sheet, 1, 0);
     return LXW_NO_ERROR;
   }
 
-  // The columns' left edges and widths: as wide as the gap to the next column, and never so
-  // narrow that a number in it shows as "####".
+  // The columns: the places items start at, a column for each (those a few mils apart share
+  // one); and figures that end where others do - a total under its column of figures, however
+  // much wider - share the column of those too, so that a sum over the column in the sheet is the
+  // printed total. Each is as wide as the gap to the next column, and never so narrow that a
+  // number in it shows as "####".
   void columns() {
-    // Each place an item starts at, and the room the widest value there needs.
+    // Each place an item starts at, and the room the widest value there needs; where right-aligned
+    // items end, and where those start.
     std::map<Mils, double> places;
+    std::map<Mils, std::set<Mils>> ends;
     for (std::size_t p = 0; p < m_doc.pages.size(); ++p)
       for (const Item& item : m_doc.pages[p].items) {
         if (item.kind != Item::Kind::Text)
@@ -182,10 +208,43 @@ private:
         double& needed = places[item.rect.x];
         if (value)
           needed = std::max(needed, detail::trimmedView(item.text).size() + 2.0);
+        if (item.align == Align::Right || item.align == Align::Decimal)
+          ends[item.rect.x + item.rect.width].insert(item.rect.x);
       }
     for (const auto& [x, needed] : places)
-      if (m_starts.empty() || x > m_starts.back() + kColumnTolerance)
-        m_starts.push_back(x);
+      if (m_places.empty() || x > m_places.back() + kColumnTolerance)
+        m_places.push_back(x);
+
+    // Places joined by their items' right edges (those a few mils apart count as one).
+    std::vector<std::size_t> joined(m_places.size());
+    for (std::size_t i = 0; i < joined.size(); ++i)
+      joined[i] = i;
+    const auto root = [&joined](std::size_t i) {
+      while (joined[i] != i)
+        i = joined[i] = joined[joined[i]];
+      return i;
+    };
+    std::size_t first = m_places.size(); // the first place of the current run of right edges
+    Mils lastEnd = 0;
+    for (const auto& [end, starts] : ends) {
+      if (first == m_places.size() || end > lastEnd + kColumnTolerance)
+        first = placeOf(*starts.begin());
+      lastEnd = end;
+      for (const Mils x : starts) {
+        const std::size_t a = root(first), b = root(placeOf(x));
+        joined[std::max(a, b)] = std::min(a, b);
+      }
+    }
+    // The columns, left to right by where their first place starts.
+    m_column.assign(m_places.size(), 0);
+    std::map<std::size_t, int> columnOfRoot;
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+      const auto [at, added] =
+          columnOfRoot.try_emplace(root(i), static_cast<int>(columnOfRoot.size()));
+      if (added)
+        m_starts.push_back(m_places[i]);
+      m_column[i] = at->second;
+    }
     m_widths.assign(m_starts.size(), 0.0);
     for (std::size_t c = 0; c < m_starts.size(); ++c)
       m_widths[c] = columnChars(c + 1 < m_starts.size() ? m_starts[c + 1] - m_starts[c] : 1000);
@@ -196,10 +255,12 @@ private:
     }
   }
 
-  int columnOf(Mils x) const {
-    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), x);
-    return after == m_starts.begin() ? 0 : static_cast<int>(after - m_starts.begin()) - 1;
+  std::size_t placeOf(Mils x) const {
+    const auto after = std::upper_bound(m_places.begin(), m_places.end(), x);
+    return after == m_places.begin() ? 0 : static_cast<std::size_t>(after - m_places.begin()) - 1;
   }
+
+  int columnOf(Mils x) const { return m_places.empty() ? 0 : m_column[placeOf(x)]; }
 
   // What Excel makes of a value shown through a picture: the number format for a number, the
   // date format for a date (Excel's own short date where the picture is the locale's).
@@ -311,7 +372,9 @@ private:
   const Document& m_doc;
   lxw_row_t m_sheetRows;
   std::size_t m_cells = 0;
-  std::vector<Mils> m_starts;
+  std::vector<Mils> m_places;  // where items start, a few mils apart counting as one
+  std::vector<int> m_column;   // the column of each place
+  std::vector<Mils> m_starts;  // where each column starts: its first place
   std::vector<double> m_widths;
   std::map<LookKey, lxw_format*> m_formats;
   std::unordered_map<std::string, ValueFormat> m_valueFormats;

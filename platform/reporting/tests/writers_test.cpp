@@ -537,6 +537,44 @@ TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
   EXPECT_NE(sheet.find("<t>Smith &amp; Sons &lt;A&gt;</t>"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<t>Treatment mixes</t>"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<t>Caf\u00e9 M\u00fcller</t>"), std::string::npos) << sheet;
+  // The sheet prints as the report does: portrait on Letter, one page wide.
+  EXPECT_NE(sheet.find(R"(<pageSetup paperSize="1" fitToHeight="0" orientation="portrait"/>)"),
+            std::string::npos)
+      << sheet;
+  ASSERT_EQ(writeXlsx(report(1, true), xlsx.string()), "");
+  EXPECT_NE(unzipped(xlsx, "xl/worksheets/sheet1.xml")
+                .find(R"(<pageSetup paperSize="1" fitToHeight="0" orientation="landscape"/>)"),
+            std::string::npos);
+}
+
+// A total wider than the figures it adds, ending where they end, stands in their column, so that
+// a sum over the column in the sheet is the printed total; a text that starts where the total
+// starts keeps a column of its own only where nothing joins it.
+TEST_F(WritersTest, XlsxPutsATotalInTheColumnOfItsFigures) {
+  Document doc;
+  doc.procedureName = "PrnCosts";
+  Page page;
+  page.items.push_back(text(1000, 500, 600, "Code", 0, Align::Left, true));
+  page.items.push_back(text(2000, 500, 600, "Purch", 0, Align::Right, true));
+  page.items.push_back(text(1000, 700, 600, "A1", 1));
+  page.items.push_back(number(2000, 700, 600, "10.50", "10.5", "n10.2", 1));
+  page.items.push_back(text(1000, 900, 600, "A2", 2));
+  page.items.push_back(number(2000, 900, 600, "4.25", "4.25", "n10.2", 2));
+  page.items.push_back(text(1000, 1100, 600, "Totals :", 3, Align::Left, true));
+  page.items.push_back(number(1600, 1100, 1000, "14.75", "14.75", "n15.2", 3)); // wider
+  doc.pages.push_back(page);
+  const fs::path xlsx = dir / "PrnCosts.xlsx";
+  ASSERT_EQ(writeXlsx(doc, xlsx.string()), "");
+  const std::vector<Cell> all = cells(unzipped(xlsx, "xl/worksheets/sheet1.xml"));
+  for (const auto& [ref, value] : std::vector<std::pair<const char*, const char*>>{
+           {"B2", "<v>10.5</v>"}, {"B3", "<v>4.25</v>"}, {"B4", "<v>14.75</v>"}}) {
+    const Cell* c = cellAt(all, ref);
+    ASSERT_NE(c, nullptr) << ref;
+    EXPECT_EQ(c->value, value) << ref;
+  }
+  EXPECT_NE(cellAt(all, "B1"), nullptr) << "the heading over the figures";
+  EXPECT_NE(cellAt(all, "A4"), nullptr) << "the label before the total";
+  EXPECT_EQ(cellAt(all, "C4"), nullptr);
 }
 
 // A report longer than a sheet goes on in the next sheet of the workbook, at the start of a page,
@@ -569,6 +607,7 @@ TEST_F(WritersTest, XlsxGoesOnInTheNextSheetWhereASheetIsFull) {
                   std::string::npos)
             << sheet;
       }
+      EXPECT_NE(sheet.find(R"(orientation="portrait")"), std::string::npos);
     }
     EXPECT_EQ(workbook.find(R"(<sheet name="Sheet)" + std::to_string(c.rowsInSheets.size() + 1)),
               std::string::npos);
@@ -592,7 +631,15 @@ TEST_F(WritersTest, DocxHoldsTheTextsEscapedOnePageAPage) {
       EXPECT_TRUE(wellFormed(unzipped(docx, part))) << part;
     ASSERT_TRUE(wellFormed(body)) << body;
     ASSERT_TRUE(wellFormed(unzipped(docx, "word/styles.xml")));
-    EXPECT_EQ(count(body, "<w:p>"), 3 * 6 + 1);
+    // Six printed lines and three rules a page, and the two lines added.
+    EXPECT_EQ(count(body, "<w:p>"), 3 * 9 + 1);
+    // Each rule is a paragraph with a border under it, across the text area as the rule was.
+    EXPECT_EQ(count(body, R"(<w:pBdr><w:bottom w:val="single" w:sz="6" w:space="0")"), 9);
+    // The rules run from the left margin to 7 inches: half an inch short of the portrait page's
+    // text area (which ends an inch from the edge), three inches of the landscape one's.
+    EXPECT_EQ(count(body, landscape ? R"(<w:ind w:left="0" w:right="4320"/>)"
+                                    : R"(<w:ind w:left="0" w:right="720"/>)"),
+              9);
     EXPECT_EQ(count(body, "<w:pageBreakBefore/>"), 2);
     EXPECT_EQ(count(body, ">Smith &amp; Sons &lt;A&gt;</w:t>"), 9);
     EXPECT_EQ(count(body, "<w:t xml:space=\"preserve\">1,234.50</w:t>"), 9);

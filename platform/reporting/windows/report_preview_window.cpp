@@ -424,9 +424,13 @@ void ReportPreviewWindow::save(Format format) {
                        : format == Format::Word ? m_hooks.outputs.writeDocx
                                                 : m_hooks.outputs.writeXlsx;
   std::string failure = writer ? writer(m_doc, path) : "No writer for this document.";
-  if (failure.empty())
+  UserPort* port = m_session.userPort();
+  if (!port)
     return;
-  if (UserPort* port = m_session.userPort())
+  if (failure.empty())
+    port->message("The document was saved as " + path + ".", windowMessageTitle(),
+                  Icon::Information);
+  else
     port->message(failure, windowMessageTitle(), Icon::Exclamation);
 }
 

@@ -2,8 +2,8 @@
 // The preview of a report: its pages one at a time, drawn from the laid-out document, with page
 // turning, zoom, Print (the system's print dialog) and Save as PDF, Word or Excel. A document's
 // name is offered as the procedure name with ".pdf", ".docx" or ".xlsx" in the data set's
-// folder; the user may change it; a written document is not opened. A preview opened while its
-// run goes on shows the pages made so far and more as
+// folder; the user may change it; a written document is not opened, and the user is told where
+// it was written. A preview opened while its run goes on shows the pages made so far and more as
 // they come (the count with a "+"); it prints and saves once the run has ended, and closing it
 // stops the run.
 
