@@ -15,6 +15,7 @@
 // (The baselines are the one place outside platform/records that speaks SQL: they are what we
 // measure ourselves against.)
 
+#include "bench/band_count.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -205,14 +206,6 @@ std::unique_ptr<reporting::Report> dmiReport(const DataSet& set) {
   return dmi::dryMatterReport(o);
 }
 
-// The bands of a run, counted as the pipeline hands them on.
-class CountingSink final : public reporting::BandSink {
-public:
-  void pageBands(const reporting::PrintedBand&, const reporting::PrintedBand&) override {}
-  void band(reporting::PrintedBand&& band) override { cells += band.cells.size(); ++bands; }
-  std::size_t bands = 0, cells = 0;
-};
-
 using Declare = std::unique_ptr<reporting::Report> (*)(const DataSet&);
 
 void runModel(benchmark::State& state, const DataSet& set, Declare declare) {
@@ -221,13 +214,12 @@ void runModel(benchmark::State& state, const DataSet& set, Declare declare) {
     Session s;
     s.dataDir = set.dir.string();
     std::unique_ptr<reporting::Report> report = declare(set);
-    CountingSink sink;
-    reporting::NoProgress progress;
-    if (reporting::runReport(*report, s, progress, sink) != reporting::Outcome::Completed) {
+    const bench::BandCount made = bench::runBands(*report, s);
+    if (made.outcome != reporting::Outcome::Completed) {
       state.SkipWithError("the report did not complete");
       break;
     }
-    state.counters["bands"] = static_cast<double>(sink.bands);
+    state.counters["bands"] = static_cast<double>(made.bands);
   }
 }
 

@@ -12,13 +12,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <list>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unistd.h>
@@ -46,23 +49,50 @@ struct Look {
   bool operator==(const Look& other) const { return tied() == other.tied(); }
 };
 
-// Every item of a long report is looked up: a hash of its numbers and its two short texts.
+// Every item of a long report is looked up: by a hash of its numbers and its two short texts,
+// straight from the item.
+std::size_t hashOf(Item::Kind kind, const Font& font, Align align, std::string_view format,
+                   Mils width, Mils height, Mils lineWidth, std::uint32_t color, bool filled,
+                   std::uint32_t fillColor) {
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(static_cast<std::uint64_t>(kind) | static_cast<std::uint64_t>(align) << 4 |
+      std::uint64_t(font.bold) << 8 | std::uint64_t(font.italic) << 9 |
+      std::uint64_t(font.underline) << 10 | std::uint64_t(filled) << 11 |
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(font.size)) << 16);
+  mix(static_cast<std::uint32_t>(width) | std::uint64_t(static_cast<std::uint32_t>(height)) << 32);
+  mix(static_cast<std::uint32_t>(lineWidth) | std::uint64_t(color) << 32);
+  mix(fillColor);
+  mix(std::hash<std::string_view>{}(font.name));
+  mix(std::hash<std::string_view>{}(format));
+  return static_cast<std::size_t>(h);
+}
+
 struct LookHash {
+  using is_transparent = void;
   std::size_t operator()(const Look& l) const {
-    std::uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    mix(static_cast<std::uint64_t>(l.kind) | static_cast<std::uint64_t>(l.align) << 4 |
-        std::uint64_t(l.font.bold) << 8 | std::uint64_t(l.font.italic) << 9 |
-        std::uint64_t(l.font.underline) << 10 | std::uint64_t(l.filled) << 11 |
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(l.font.size)) << 16);
-    mix(static_cast<std::uint32_t>(l.width) | std::uint64_t(static_cast<std::uint32_t>(l.height))
-                                                  << 32);
-    mix(static_cast<std::uint32_t>(l.lineWidth) | std::uint64_t(l.color) << 32);
-    mix(l.fillColor);
-    mix(std::hash<std::string_view>{}(l.font.name));
-    mix(std::hash<std::string_view>{}(l.format));
-    return static_cast<std::size_t>(h);
+    return hashOf(l.kind, l.font, l.align, l.format, l.width, l.height, l.lineWidth, l.color,
+                  l.filled, l.fillColor);
   }
+  std::size_t operator()(const Item& i) const {
+    return hashOf(i.kind, i.font, i.align, i.format, i.rect.width, i.rect.height, i.lineWidth,
+                  i.color, i.filled, i.fillColor);
+  }
+};
+
+bool sameLook(const Look& l, const Item& i) {
+  return l.kind == i.kind && l.font.size == i.font.size && l.font.bold == i.font.bold &&
+         l.font.italic == i.font.italic && l.font.underline == i.font.underline &&
+         l.align == i.align && l.width == i.rect.width && l.height == i.rect.height &&
+         l.lineWidth == i.lineWidth && l.color == i.color && l.filled == i.filled &&
+         l.fillColor == i.fillColor && l.font.name == i.font.name && l.format == i.format;
+}
+
+struct LookEqual {
+  using is_transparent = void;
+  bool operator()(const Look& a, const Look& b) const { return a == b; }
+  bool operator()(const Look& l, const Item& i) const { return sameLook(l, i); }
+  bool operator()(const Item& i, const Look& l) const { return sameLook(l, i); }
 };
 
 Look lookOf(const Item& item) {
@@ -132,8 +162,19 @@ constexpr std::size_t kPagesRead = 8;
 
 } // namespace
 
+// Pages waiting for the thread that keeps them, at most: the run lays out the next page while the
+// last is compressed and written.
+constexpr std::size_t kPagesWaiting = 4;
+
 struct PageList::Store {
   ~Store() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    if (keeper.joinable())
+      keeper.join();
     if (fd >= 0)
       ::close(fd);
   }
@@ -158,7 +199,49 @@ struct PageList::Store {
     return true;
   }
 
-  void add(const Page& page) {
+  // Hands the page to the thread that keeps it.
+  void add(Page page) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return waiting.size() < kPagesWaiting || !failure.empty(); });
+    if (!failure.empty())
+      throw std::runtime_error(failure);
+    waiting.push_back(std::move(page));
+    ++added;
+    if (!keeper.joinable())
+      keeper = std::thread([this] { keep(); });
+    changed.notify_all();
+  }
+
+  // Until every page handed over is kept.
+  void flush() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return pages.size() == added || !failure.empty(); });
+  }
+
+  // The keeping thread: each page as it comes, in order.
+  void keep() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return !waiting.empty() || stop; });
+      if (stop)
+        return;
+      Page page = std::move(waiting.front());
+      lock.unlock();
+      std::string why;
+      try {
+        store(page);
+      } catch (const std::exception& e) {
+        why = e.what();
+      }
+      lock.lock();
+      waiting.pop_front();
+      if (!why.empty() && failure.empty())
+        failure = why;
+      changed.notify_all();
+    }
+  }
+
+  void store(const Page& page) {
     std::string& raw = m_raw;
     raw.clear();
     putVarint(raw, page.items.size());
@@ -167,9 +250,9 @@ struct PageList::Store {
     {
       std::lock_guard lock(mutex);
       for (const Item& item : page.items) {
-        Look look = lookOf(item);
-        auto found = lookIndex.find(look);
+        auto found = lookIndex.find(item);
         if (found == lookIndex.end()) {
+          Look look = lookOf(item);
           found = lookIndex.emplace(look, static_cast<int>(looks.size())).first;
           looks.push_back(std::move(look));
         }
@@ -225,20 +308,25 @@ struct PageList::Store {
 
   std::size_t size() const {
     std::lock_guard lock(mutex);
-    return pages.size();
+    return added;
   }
 
   const Page& read(std::size_t index) {
-    std::lock_guard lock(mutex);
-    if (index >= pages.size())
+    std::unique_lock lock(mutex);
+    if (index >= added)
       throw std::out_of_range("no such page");
+    // A page handed over a moment ago is being kept.
+    changed.wait(lock, [&] { return index < pages.size() || !failure.empty(); });
+    if (index >= pages.size())
+      throw std::runtime_error(failure);
     for (auto it = cache.begin(); it != cache.end(); ++it)
       if (it->first == index) {
         cache.splice(cache.begin(), cache, it);
         return cache.front().second;
       }
     const auto [at, length] = pages[index];
-    std::string packed(length, '\0');
+    std::string& packed = m_readPacked;
+    packed.resize(length);
     for (std::size_t done = 0; done < length;) {
       const ssize_t n =
           ::pread(fd, packed.data() + done, length - done, static_cast<off_t>(at + done));
@@ -252,7 +340,8 @@ struct PageList::Store {
     std::memcpy(&rawSize, packed.data(), 8);
     if (rawSize > static_cast<std::uint64_t>(LZ4_MAX_INPUT_SIZE))
       throw std::runtime_error("a kept page of the report is damaged");
-    std::string raw(rawSize, '\0');
+    std::string& raw = m_readRaw;
+    raw.resize(rawSize);
     if (LZ4_decompress_safe(packed.data() + 8, raw.data(), static_cast<int>(length - 8),
                             static_cast<int>(rawSize)) != static_cast<int>(rawSize))
       throw std::runtime_error("a kept page of the report is damaged");
@@ -315,14 +404,21 @@ struct PageList::Store {
 
   int fd = -1;
   mutable std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Page> waiting; // handed over, not yet kept
+  std::size_t added = 0;    // pages handed over
+  std::string failure;      // why the keeping thread could not keep a page
+  bool stop = false;
+  std::thread keeper;
   std::uint64_t end = 0;
   std::vector<std::pair<std::uint64_t, std::size_t>> pages; // offset and length of each
   std::vector<Look> looks;
-  std::unordered_map<Look, int, LookHash> lookIndex;
+  std::unordered_map<Look, int, LookHash, LookEqual> lookIndex;
   std::list<std::pair<std::size_t, Page>> cache; // most recently read first
 
 private:
-  std::string m_raw, m_packed; // the adding thread's
+  std::string m_raw, m_packed;         // the adding thread's
+  std::string m_readPacked, m_readRaw; // the reading thread's, under the lock
 };
 
 PageList::PageList() = default;
@@ -338,8 +434,8 @@ bool PageList::spill(const std::string& folder) {
   auto store = std::make_shared<Store>();
   if (!store->open(folder))
     return false;
-  for (const Page& page : m_pages)
-    store->add(page);
+  for (Page& page : m_pages)
+    store->add(std::move(page));
   m_pages.clear();
   m_pages.shrink_to_fit();
   m_store = std::move(store);
@@ -368,7 +464,7 @@ PageList::const_iterator PageList::end() const {
 
 void PageList::push_back(Page page) {
   if (m_store)
-    m_store->add(page);
+    m_store->add(std::move(page));
   else
     m_pages.push_back(std::move(page));
 }
@@ -387,6 +483,7 @@ void PageList::clear() {
 std::uint64_t PageList::storedBytes() const {
   if (!m_store)
     return 0;
+  m_store->flush();
   std::lock_guard lock(m_store->mutex);
   return m_store->end;
 }

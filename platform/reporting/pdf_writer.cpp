@@ -22,13 +22,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <numeric>
 #include <set>
+#include <unordered_map>
 
 namespace ptl::reporting {
 
@@ -204,16 +208,20 @@ public:
   bool stream(int object, const std::string& data, const std::string& dictionary = {}) {
     if (!deflated(data, m_scratch))
       return false;
+    deflatedStream(object, m_scratch, dictionary);
+    return true;
+  }
+  // A stream object of data already deflated.
+  void deflatedStream(int object, const std::string& data, const std::string& dictionary = {}) {
     begin(object);
     m_out += "<<";
     m_out += dictionary;
     m_out += "/Length ";
-    appendInt(m_out, static_cast<long long>(m_scratch.size()));
+    appendInt(m_out, static_cast<long long>(data.size()));
     m_out += "/Filter/FlateDecode>>\nstream\n";
-    m_out += m_scratch;
+    m_out += data;
     m_out += "\nendstream\n";
     end();
-    return true;
   }
 
   // Writes what was made so far (all of it when `now`, else once there is enough).
@@ -254,6 +262,62 @@ private:
   std::string m_scratch;
 };
 
+// Deflates one text at a time on a thread of its own, so that a page's contents are compressed
+// while the next page's are made.
+class BackgroundDeflate {
+public:
+  BackgroundDeflate() : m_thread([this] { work(); }) {}
+  ~BackgroundDeflate() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+  BackgroundDeflate(const BackgroundDeflate&) = delete;
+  BackgroundDeflate& operator=(const BackgroundDeflate&) = delete;
+
+  // Starts deflating `text` (taken), after the one before has been taken with result().
+  void start(std::string& text) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_input.swap(text);
+      m_busy = true;
+    }
+    m_changed.notify_all();
+  }
+  // Waits for the text started last and gives it deflated; false when it could not be.
+  bool result(std::string& out) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_busy; });
+    out.swap(m_output);
+    return m_ok;
+  }
+
+private:
+  void work() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_changed.wait(lock, [this] { return m_busy || m_stop; });
+      if (m_stop)
+        return;
+      lock.unlock();
+      const bool ok = deflated(m_input, m_output);
+      lock.lock();
+      m_ok = ok;
+      m_busy = false;
+      m_changed.notify_all();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::string m_input, m_output;
+  bool m_busy = false, m_ok = true, m_stop = false;
+  std::thread m_thread;
+};
+
 // What a face of the document needs written - its glyphs and the characters they show - and one
 // of its sizes to read them from. A face is embedded once whatever the sizes it prints in.
 struct UsedFont {
@@ -261,6 +325,7 @@ struct UsedFont {
   std::string resource; // "F1"
   int number = 0;        // 1 for the first face the pages used
   std::map<quint32, char32_t> glyphs;
+  std::vector<bool> seen; // by glyph: in `glyphs` already (a long report repeats its few glyphs)
 };
 using UsedFonts = std::map<std::string, UsedFont>; // by face
 
@@ -388,14 +453,24 @@ private:
       return true;
     if (!placed->byGlyphs)
       return false;
-    UsedFont& used = m_used[faceOf(*placed->font)];
-    if (used.resource.empty()) {
-      used.font = placed->font;
-      used.number = int(m_used.size());
-      used.resource = "F" + std::to_string(used.number);
+    UsedFont*& face = m_faceOf[placed->font];
+    if (!face) {
+      face = &m_used[faceOf(*placed->font)];
+      if (face->resource.empty()) {
+        face->font = placed->font;
+        face->number = int(m_used.size());
+        face->resource = "F" + std::to_string(face->number);
+      }
     }
-    for (const detail::Glyph& g : placed->glyphs)
-      used.glyphs.emplace(g.id, g.code);
+    UsedFont& used = *face;
+    for (const detail::Glyph& g : placed->glyphs) {
+      if (g.id >= used.seen.size())
+        used.seen.resize(std::max<std::size_t>(g.id + 1, 256));
+      if (!used.seen[g.id]) {
+        used.seen[g.id] = true;
+        used.glyphs.emplace(g.id, g.code);
+      }
+    }
 
     if (placed->cut) {
       endText();
@@ -455,6 +530,8 @@ private:
 
   detail::TextPlacer& m_placer;
   UsedFonts& m_used;
+  // The face of each font met: its sizes share one.
+  std::unordered_map<const detail::ReportFont*, UsedFont*> m_faceOf;
   double m_height;
   long long m_heightMillipoints;
   std::string m_out;
@@ -598,22 +675,42 @@ Direct directPdf(const Document& doc, std::FILE* file) {
   mediaBox += ' ';
   appendNumber(mediaBox, height);
   mediaBox += ']';
-  for (const Page& page : doc.pages) {
-    if (!contents.add(page))
-      return Direct::NeedsPainter;
-    const int object = pdf.reserve();
-    const int stream = pdf.reserve();
-    pageObjects.push_back(object);
-    pdf.begin(object);
+  // Each page's contents are deflated while the next page's are made; the page is written once
+  // they are.
+  BackgroundDeflate deflate;
+  std::string made, packed;
+  int waiting = 0; // the page whose contents are being deflated (its object), or 0
+  const auto writeWaiting = [&]() {
+    if (waiting == 0)
+      return true;
+    if (!deflate.result(packed))
+      return false;
+    const int stream = waiting + 1;
+    pdf.begin(waiting);
     pdf.out() += "<</Type/Page/Parent " + std::to_string(pages) + " 0 R/MediaBox" + mediaBox +
                  "/Resources " + std::to_string(resources) + " 0 R/Contents " +
                  std::to_string(stream) + " 0 R>>\n";
     pdf.end();
-    if (!pdf.stream(stream, contents.contents()))
+    pdf.deflatedStream(stream, packed);
+    waiting = 0;
+    return true;
+  };
+  for (const Page& page : doc.pages) {
+    if (!contents.add(page))
       return Direct::NeedsPainter;
+    made = contents.contents();
+    if (!writeWaiting())
+      return Direct::NeedsPainter;
+    const int object = pdf.reserve();
+    pdf.reserve(); // its contents: the next number
+    pageObjects.push_back(object);
+    deflate.start(made);
+    waiting = object;
     if (!pdf.flush())
       return Direct::Failed;
   }
+  if (!writeWaiting())
+    return Direct::NeedsPainter;
 
   // The fonts, in the order the pages first used them.
   std::vector<const UsedFont*> fonts;
