@@ -13,6 +13,7 @@
 #include "data/posting_runner.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
+#include "platform/base/program_locale.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
@@ -389,9 +390,7 @@ void MainFrame::printSetup() {
 
 void MainFrame::afterEvent() {
   if (m_logic.refresh()) {
-    SHORT language = m_logic.language();
-    QLocale::Language l = language == 2 ? QLocale::Afrikaans : QLocale::English;
-    QLocale::setDefault(QLocale(l, QLocale::system().territory()));
+    useProgramLocale(m_logic.language());
   }
   QString title = text(m_logic.title());
   if (windowTitle() != title)

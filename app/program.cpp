@@ -5,11 +5,13 @@
 #include "app/shipped_data.h"
 #include "app/translator_hooks.h"
 #include "app/window_font.h"
+#include "data/language_number.h"
 #include "data/library_frame.h"
 #include "masters/library.h"
 #include "platform/access/access_control.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/program_locale.h"
 #include "platform/windows/window_services.h"
 #include "reports/library.h"
 #include "transactions/library.h"
@@ -44,17 +46,6 @@ LibraryEntries LibraryEntries::standard() {
   e.killReports = PTL02_KILL;
   e.killTransactions = PTL08_KILL;
   return e;
-}
-
-std::string perUserLanguageKey(const std::string& computerName, const std::string& userName) {
-  return "No_" + std::string(clipped(computerName)) + "_" + std::string(clipped(userName));
-}
-
-SHORT readLanguageNumber(const IniFile& settings, const std::string& perUserKey) {
-  int language = settings.get("Language", perUserKey, 0);
-  if (language == 0)
-    language = settings.get("Language", "No", 1);
-  return static_cast<SHORT>(language);
 }
 
 ModeChoice chooseMode(const std::string& modeText, SHORT language,
@@ -125,6 +116,7 @@ void Program::startUp() {
     g.LANGUAGENO = mode.language;
     g.LANGUAGEMODE = mode.mode;
   });
+  useProgramLocale(mode.language);
 
   anyFont() = AnyFontSettings{};
   StyleKit& style = styleKit();

@@ -52,13 +52,6 @@ struct LibraryEntries {
   static LibraryEntries standard();
 };
 
-// "No_" + computer name + "_" + user name, both clipped.
-std::string perUserLanguageKey(const std::string& computerName, const std::string& userName);
-
-// The language number: the per-user key of section "Language", and when that gives 0, the key
-// "No" (default 1).
-SHORT readLanguageNumber(const IniFile& settings, const std::string& perUserKey);
-
 // What the "Mode" text decides.
 struct ModeChoice {
   BYTE mode = 1;

@@ -1,5 +1,6 @@
-// The animal query's totals panel over 100,000 animals, against a raw SQLite aggregate of the same
-// figures in the same run.
+// The animal query's totals panel over 100,000 animals bought in groups of 100 with additional
+// costs (each animal's share of them read from its group and purchase line), against a raw SQLite
+// aggregate of the same figures in the same run.
 
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
@@ -31,11 +32,36 @@ void setUp() {
   ptl::Session s;
   s.dataDir = g_dir.string();
   auto& a = s.access<FLA01>();
+  auto& lines = s.access<ptl::FLT10>();
+  auto& groups = s.access<ptl::FLB10>();
   a.open();
+  lines.open();
+  groups.open();
   ptl::Transaction tx(a.database());
+  constexpr int kGroup = 100;
+  for (int g = 0; g * kGroup < kAnimals; ++g) {
+    groups.record.clear();
+    groups.record.PurchaseGroup = static_cast<ptl::ULONG>(1 + g);
+    groups.record.DocumentNumber = static_cast<ptl::ULONG>(1 + g);
+    groups.record.NumberAnimals = kGroup;
+    groups.record.AddCosts = ptl::Number::scaled(100000 + g, 2);
+    groups.record.PriceSplit = g % 2 ? "1" : "2";
+    groups.record.MassPer = static_cast<ptl::BYTE>(g % 2 ? 0 : 1);
+    groups.record.PricePer = groups.record.AddCostPer = 1;
+    groups.insert();
+  }
   for (int i = 0; i < kAnimals; ++i) {
+    lines.record.clear();
+    lines.record.AnimalCode = std::to_string(10000000 + i);
+    lines.record.DocumentNumber = static_cast<ptl::ULONG>(1 + i / kGroup);
+    lines.record.TrCode = 1;
+    lines.record.Weight = ptl::Number(250 + i % 100);
+    lines.record.Debit = ptl::Number::scaled(400000 + i % 50000, 2);
+    lines.insert();
     a.record.clear();
     a.record.AnimalCode = std::to_string(10000000 + i);
+    a.record.PurchaseGroup = static_cast<ptl::ULONG>(1 + i / kGroup);
+    a.record.AnimalOtherCosts = ptl::Number::scaled(1000, 2);
     a.record.PurchaseDate = 80000 + i % 300;
     a.record.PurchasePrice = ptl::Number::scaled(400000 + i % 50000, 2);
     a.record.AnimalFeedCosts = ptl::Number::scaled(100000 + i % 9000, 2);
@@ -59,12 +85,13 @@ void BM_TotalsPanel(benchmark::State& state) {
     auto& a = s.access<FLA01>();
     a.open();
     ptl::AnimalTotalsWalk walk(80400);
+    ptl::PurchaseShares shares(s);
     // As the window's "All " tab reads it: in code order, the fields the totals need.
     ptl::Cursor c(a.table(), FLA01::AnimalCodeKey);
     c.readOnly(ptl::AnimalTotalsWalk::fieldsRead());
     FLA01 r;
     while (c.next(&r))
-      walk.add(r);
+      walk.add(r, shares.of(r));
     benchmark::DoNotOptimize(walk.totals());
   }
 }

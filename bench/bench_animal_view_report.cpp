@@ -1,8 +1,9 @@
-// The animal view report over 50,000 animals in the herd: its band model - two lines of 25
-// formatted figures an animal, the animal query's figures per animal, the closing totals and
-// averages - against a raw SQLite scan of the same animals' fields in the same order, from the
-// same store, in the same run, summing the same totals. (The baseline speaks SQL: it is what we
-// measure ourselves against.)
+// The animal view report over 50,000 animals in the herd, bought in groups of 200 with additional
+// costs: its band model - two lines of 25 formatted figures an animal, the animal query's figures
+// per animal (each animal's share of its purchase's additional costs read from its group and
+// purchase line), the closing totals and averages - against a raw SQLite scan of the same
+// animals' fields in the same order, from the same store, in the same run, summing the same
+// totals. (The baseline speaks SQL: it is what we measure ourselves against.)
 
 #include "bench/band_count.h"
 #include "bench/ratio_main.h"
@@ -40,8 +41,24 @@ void setUp() {
   ptl::Session s;
   s.dataDir = g_dir.string();
   auto& a = s.access<FLA01>();
+  auto& lines = s.access<ptl::FLT10>();
+  auto& groups = s.access<ptl::FLB10>();
   a.open();
+  lines.open();
+  groups.open();
   ptl::Transaction tx(a.database());
+  constexpr int kGroup = 200;
+  for (int g = 0; g * kGroup < kAnimals; ++g) {
+    groups.record.clear();
+    groups.record.PurchaseGroup = static_cast<ptl::ULONG>(1 + g);
+    groups.record.DocumentNumber = static_cast<ptl::ULONG>(1 + g);
+    groups.record.NumberAnimals = kGroup;
+    groups.record.AddCosts = ptl::Number::scaled(800000, 2);
+    groups.record.PriceSplit = g % 2 ? "1" : "2";
+    groups.record.MassPer = static_cast<ptl::BYTE>(g % 2 ? 0 : 1);
+    groups.record.PricePer = groups.record.AddCostPer = 1;
+    groups.insert();
+  }
   for (int i = 0; i < kAnimals; ++i) {
     FLA01& r = a.record;
     r.clear();
@@ -72,6 +89,13 @@ void setUp() {
     r.OutCode = i % 3 ? "" : "SL";
     r.GradeCode = i % 3 ? "" : "A2";
     a.insert();
+    lines.record.clear();
+    lines.record.AnimalCode = r.AnimalCode;
+    lines.record.DocumentNumber = r.PurchaseGroup;
+    lines.record.TrCode = 1;
+    lines.record.Weight = r.PurchaseMass;
+    lines.record.Debit = r.PurchasePrice;
+    lines.insert();
   }
   tx.commit();
   // The rows are moved from the write-ahead log into the store now, so that neither side below

@@ -24,6 +24,9 @@
 #include "reports/report_calls.h"
 #include "reports/report_frame.h"
 #include "reports/report_translation.h"
+#include "tablebrowser/password_check.h"
+#include "tablebrowser/password_window.h"
+#include "tablebrowser/table_chooser_window.h"
 #include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
 #include "transactions/purchases/purchase_windows.h"
@@ -365,6 +368,16 @@ void WindowWalk::walkAll() {
   });
   inner("ASKAMOUNT", [](Session& s) { ASKAMOUNT(s, "A1", Number()); });
   inner("PURCHASEFORM", [](Session& s) { PURCHASEFORM(s, 1, true); });
+  // The table browser's windows. Its procedure, called above on a new installation, opened the
+  // window that sets the first access code; with a code set it opens the password window, and a
+  // right code the table chooser.
+  inner("CHECKPASSWORD", [](Session& s) {
+    AccessCodeCheck code(globals().read([](const Globals& g) { return g.PROGRAMDIR.str(); }));
+    if (!code.codeSet())
+      code.setFirstCode("20240101");
+    CHECKPASSWORD(s);
+  });
+  inner("BrowseAnyTable", [](Session& s) { BrowseAnyTable(s, ""); });
   // The busy window of a backup, with a command that ends at once (it cannot be started).
   inner("fcBackupRestore",
         [&](Session& s) { fcBackupRestore(s, {"ptl-window-walk-runs-nothing"}, dataDir); });

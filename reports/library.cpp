@@ -4,6 +4,7 @@
 #include "masters/library.h"
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/reporting/windows/printer_paper.h"
 #include "platform/reporting/windows/report_frame.h"
 #include "reports/animals/slaughter_report.h"
 #include "reports/animals/animal_selection_reports.h"
@@ -47,10 +48,12 @@ void loadReportsLibrary() {
   graphs::registerGraphWindows(ProcedureRegistry::instance());
   // Every report runs for the user: the progress window, "No Records", the preview.
   setReportFrameHooks({[](Session& session, const reporting::Report& report) {
+    // Asked here, on the windows' thread, before the run reads on a thread of its own.
+    const reporting::Paper paper = reporting::defaultPaper();
     return int(reporting::runReportFrame(
         session, report.procedureName(),
-        [&report](Session& own, reporting::RunProgress& progress, reporting::Document& doc) {
-          switch (runReportInto(own, report, progress, doc)) {
+        [&report, paper](Session& own, reporting::RunProgress& progress, reporting::Document& doc) {
+          switch (runReportInto(own, report, progress, doc, paper)) {
           case reporting::Outcome::Completed:
             return reporting::RunOutcome::Completed;
           case reporting::Outcome::NoRecords:

@@ -45,11 +45,12 @@ void noRecords(Session& session) {
 }
 
 reporting::Outcome runReportInto(Session& session, const reporting::Report& report,
-                                 reporting::RunProgress& progress, reporting::Document& doc) {
+                                 reporting::RunProgress& progress, reporting::Document& doc,
+                                 reporting::Paper paper) {
   // The pages go to a temporary file as they are laid out, with only the last few in memory.
   doc = reporting::Document{};
   doc.pages.spill();
-  reporting::Paginator paginator(report, doc);
+  reporting::Paginator paginator(report, doc, paper);
   paginator.onPage([&progress](std::size_t pages) { progress.pagesMade(pages); });
   return reporting::runReport(report, session, progress, paginator);
 }

@@ -9,7 +9,10 @@
 // they do (the tests, a program without windows) a report runs without being shown.
 
 #include "platform/base/types.h"
+#include "platform/reporting/paper.h"
 #include "platform/reporting/report_run.h"
+
+#include <QLocale>
 
 #include <functional>
 
@@ -41,12 +44,14 @@ ReportFrameHooks reportFrameHooks();
 int printReport(Session& session, reporting::Report& report);
 
 // The work of a run, for whichever window shows it: reads the view and lays the pages out into
-// `doc` as it reads, keeping them in a temporary file (gone with the document), and tells
-// `progress` of each page made. On NoRecords the caller says "No Records" (noRecords()); on
-// FileError the failure has been reported once already and nothing more is shown; on Cancelled
-// nothing is shown. The pages made before a run ended so stay in `doc`.
+// `doc` on `paper` (the windows give the default printer's) as it reads, keeping them in a
+// temporary file (gone with the document), and tells `progress` of each page made. On NoRecords
+// the caller says "No Records" (noRecords()); on FileError the failure has been reported once
+// already and nothing more is shown; on Cancelled nothing is shown. The pages made before a run
+// ended so stay in `doc`.
 reporting::Outcome runReportInto(Session& session, const reporting::Report& report,
-                                 reporting::RunProgress& progress, reporting::Document& doc);
+                                 reporting::RunProgress& progress, reporting::Document& doc,
+                                 reporting::Paper paper = reporting::localePaper(QLocale()));
 
 // The frame's notification when the view holds no record: "No Records", "There are no records
 // available to process.", through the session's error handler.

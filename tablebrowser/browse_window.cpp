@@ -4,6 +4,7 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
 #include "platform/windows/frozen_column.h"
 #include "platform/windows/qt_user_port.h"
 #include "tablebrowser/browse_tools_windows.h"
@@ -83,9 +84,12 @@ public:
       : QStyledItemDelegate(window), m_window(window) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex&) const override {
+                        const QModelIndex& index) const override {
     auto* e = new QLineEdit(parent);
     e->setObjectName("?EditInPlace");
+    const auto& columns = m_window->m_list->columns();
+    if (index.column() >= 0 && index.column() < static_cast<int>(columns.size()))
+      showDateForm(e, columns[static_cast<std::size_t>(index.column())].FIELDPICTURE);
     return e;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -200,6 +204,8 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   for (const auto& [name, setUp] : std::map(setUps()))
     setUp(*this);
   updateStatus();
+  // The list is where the user works: it has the focus when the window opens.
+  m_view->setFocus(Qt::OtherFocusReason);
   m_browser.DEBUGOUTPUT("Browse", "End of ThisWindow.Init");
 }
 
@@ -231,14 +237,14 @@ void TableBrowseWindow::buildControls() {
     connect(b, &QToolButton::clicked, this, [this, name] { runTool(name); });
     return b;
   };
-  QToolButton* other = tool("?OPENBUTTON", "Open", "Open other tables");
+  QToolButton* other = tool("?OPENBUTTON", "O&pen", "Open other tables");
   other->setVisible(m_browser.BROWSERLISTQ && m_browser.BROWSERLISTQ->size() > 1);
-  tool("?SORTBUTTON", "Sort", "Sort according to keys");
+  tool("?SORTBUTTON", "&Sort", "Sort according to keys");
   m_toolbar->addSeparator();
   const bool writes = !m_browser.READONLY;
-  m_insert = addButton("?INSERT", "Insert", "Insert Record");
-  m_change = addButton("?EDIT", "Edit", "Edit Record");
-  m_delete = addButton("?DELETE", "Delete", "Delete Record");
+  m_insert = addButton("?INSERT", "&Insert", "Insert Record");
+  m_change = addButton("?EDIT", "&Edit", "Edit Record");
+  m_delete = addButton("?DELETE", "&Delete", "Delete Record");
   m_insert->setEnabled(writes && m_browser.ALLOWINSERT);
   m_change->setEnabled(writes && m_browser.ALLOWCHANGE);
   m_delete->setEnabled(writes && m_browser.ALLOWDELETE);
@@ -246,14 +252,14 @@ void TableBrowseWindow::buildControls() {
   connect(m_change, &QToolButton::clicked, this, [this] { changeRecord(); });
   connect(m_delete, &QToolButton::clicked, this, [this] { deleteRecord(); });
   m_toolbar->addSeparator();
-  tool("?FIND", "Find", "Find / Replace");
-  tool("?FILTER", "Filter", "Set Filter");
-  m_reset = tool("?RESET", "Reset", "Reset Filter");
+  tool("?FIND", "&Find", "Find / Replace");
+  tool("?FILTER", "Fi&lter", "Set Filter");
+  m_reset = tool("?RESET", "&Reset", "Reset Filter");
   m_toolbar->addSeparator();
-  QToolButton* related = tool("?RELATEDBUTTON", "Related", "Browse related tables");
+  QToolButton* related = tool("?RELATEDBUTTON", "Rel&ated", "Browse related tables");
   related->setEnabled(hasTool("?RELATEDBUTTON") && !m_browser.RELATEDBROWSERQ.empty());
-  tool("?EXPORTBUTTON", "Export", "Export to CSV");
-  QToolButton* toolsButton = addButton("?TOOLSBUTTON", "Tools", "Tools");
+  tool("?EXPORTBUTTON", "E&xport", "Export to CSV");
+  QToolButton* toolsButton = addButton("?TOOLSBUTTON", "&Tools", "Tools");
   auto* menu = new QMenu(toolsButton);
   for (const char* entry : kToolsMenu) {
     QAction* a = menu->addAction(QString::fromUtf8(entry));
@@ -263,7 +269,7 @@ void TableBrowseWindow::buildControls() {
   toolsButton->setMenu(menu);
   toolsButton->setPopupMode(QToolButton::InstantPopup);
   m_toolbar->addSeparator();
-  QToolButton* info = addButton("?INFOBUTTON", "Info", "Info");
+  QToolButton* info = addButton("?INFOBUTTON", "I&nfo", "Info");
   connect(info, &QToolButton::clicked, this, [this] { showInfo(); });
   // The paging test of the tools: a hidden button (outside the toolbar's layout, which would
   // show it), pressed from code.
@@ -273,7 +279,7 @@ void TableBrowseWindow::buildControls() {
   pageDown->setEnabled(hasTool("?PGDNBUTTON"));
   pageDown->hide();
   connect(pageDown, &QToolButton::clicked, this, [this] { runTool("?PGDNBUTTON"); });
-  QToolButton* font = addButton("?FONT", "Font", "Change Font");
+  QToolButton* font = addButton("?FONT", "F&ont", "Change Font");
   connect(font, &QToolButton::clicked, this, [this] {
     m_fontClass->SELECT();
     if (m_fixed)
@@ -282,7 +288,7 @@ void TableBrowseWindow::buildControls() {
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   m_toolbar->addWidget(spacer);
-  QToolButton* close = addButton("?CLOSE", "Close", "Close Window");
+  QToolButton* close = addButton("?CLOSE", "&Close", "Close Window");
   connect(close, &QToolButton::clicked, this, [this] {
     m_browser.DEBUGOUTPUT("Browse", "Close ThisWindow.TakeAccepted");
     reject();
@@ -315,12 +321,10 @@ void TableBrowseWindow::buildControls() {
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { sortByColumn(column); });
   }
-  connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (m_editInPlace && m_list->model()->flags(index) & Qt::ItemIsEditable)
-      (index.column() == kFixedColumn ? m_fixed->overlay() : m_view)->edit(index);
-    else if (m_change->isEnabled())
-      changeRecord();
-  });
+  connect(m_view, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { changeAt(index); });
+  // The list takes the keys of a record list: Insert, Delete, Enter and F2.
+  m_view->installEventFilter(this);
   connect(m_view, &QTableView::pressed, this,
           [this](const QModelIndex& index) { m_mouseColumn = index.column(); });
   connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -533,6 +537,12 @@ void TableBrowseWindow::count() {
   m_countsKnown = true;
 }
 
+void TableBrowseWindow::recount() {
+  // Counts that were never taken stay unknown: a large file is not read through for them.
+  if (m_countsKnown)
+    count();
+}
+
 std::vector<InfoRow> TableBrowseWindow::info(std::string* summary) {
   InfoInputs in;
   in.fileName = m_file.name();
@@ -618,8 +628,50 @@ void TableBrowseWindow::insertRecord() {
   const Response r = updateThroughEditor(*m_editor, m_file, InsertRecord);
   // The insert showed every field: the form hides and disables by the columns again.
   applyColumnRule(*this);
-  if (r == RequestCompleted)
-    afterWrite(m_file.position());
+  if (r != RequestCompleted)
+    return;
+  recount();
+  afterWrite(m_file.position());
+}
+
+void TableBrowseWindow::changeAt(const QModelIndex& index) {
+  if (!index.isValid())
+    return;
+  if (m_editInPlace && m_list->model()->flags(index) & Qt::ItemIsEditable)
+    (index.column() == kFixedColumn ? m_fixed->overlay() : m_view)->edit(index);
+  else if (m_change->isEnabled())
+    changeRecord();
+}
+
+bool TableBrowseWindow::cellEditorOpen() const {
+  for (const QLineEdit* e : m_view->findChildren<QLineEdit*>("?EditInPlace"))
+    if (e->isVisible() && !e->property("left").toBool())
+      return true;
+  return false;
+}
+
+bool TableBrowseWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Keys an open cell editor lets through are not the list's.
+  if (watched != m_view || event->type() != QEvent::KeyPress || cellEditorOpen())
+    return QDialog::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() | Qt::KeypadModifier) != Qt::KeypadModifier)
+    return QDialog::eventFilter(watched, event);
+  switch (key->key()) {
+  case Qt::Key_Insert:
+    insertRecord();
+    return true;
+  case Qt::Key_Delete:
+    deleteRecord();
+    return true;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+  case Qt::Key_F2:
+    changeAt(m_view->currentIndex());
+    return true;
+  default:
+    return QDialog::eventFilter(watched, event);
+  }
 }
 
 void TableBrowseWindow::changeRecord() {
@@ -642,6 +694,7 @@ void TableBrowseWindow::deleteRecord() {
   std::int64_t next = m_list->model()->position(row + 1);
   if (next == 0)
     next = m_list->model()->position(row - 1);
+  recount();
   afterWrite(next);
 }
 

@@ -22,6 +22,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QStatusBar;
 class QTableView;
 class QToolBar;
@@ -73,6 +74,9 @@ public:
   void insertRecord();
   void changeRecord();
   void deleteRecord();
+  // Enter, F2 and a double click on a cell: the cell is edited in the list when the browse edits
+  // in place and the cell may be changed there, else the record goes to the record form.
+  void changeAt(const QModelIndex& index);
   void showInfo();
   // Writes a cell edited in the list: the typed text into the row's field, saved plainly.
   bool writeCell(int row, int column, const std::string& text);
@@ -132,6 +136,7 @@ public:
 
 protected:
   void done(int r) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   class CellDelegate;
@@ -140,6 +145,10 @@ private:
   void place();
   void storeSettings();
   void count();
+  // Whether a cell of the list is being edited in place.
+  bool cellEditorOpen() const;
+  // The counts follow an insert or a delete, when they are known.
+  void recount();
   void updateStatus();
   void sortByColumn(int column);
   void afterWrite(std::int64_t position);

@@ -1,5 +1,6 @@
 #include "tablebrowser/change_code_window.h"
 
+#include "data/library_frame.h"
 #include "platform/access/password_hash.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/ok_cancel_row.h"
@@ -19,6 +20,10 @@ namespace {
 
 constexpr const char* kCaption = "Change Access Code";
 
+bool afrikaans() {
+  return globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
+}
+
 QLineEdit* maskedEntry(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
@@ -31,11 +36,18 @@ QLineEdit* maskedEntry(QWidget* parent, const char* name) {
 } // namespace
 
 ChangeCodeWindow::ChangeCodeWindow(Session& session, AccessCodeCheck& check,
-                                   std::string currentCode, QWidget* parent)
+                                   std::optional<std::string> currentCode, QWidget* parent)
     : ProcedureWindow(session, {"ChangeAccessCode", kCaption, "QuickWindow", "PTL01", ""}, parent),
       m_check(check), m_current(std::move(currentCode)) {}
 
 bool ChangeCodeWindow::init() {
+  // Shown only while the installation has no code yet.
+  auto* firstUse = new QLabel("No access code has been set for the table browser yet. Choose "
+                              "one of 6 to 20 digits and type it twice.",
+                              this);
+  firstUse->setObjectName("?FIRSTUSE");
+  firstUse->setWordWrap(true);
+  firstUse->setVisible(!m_current);
   auto* form = new QFormLayout;
   m_new = maskedEntry(this, "?NEWCODE");
   m_repeat = maskedEntry(this, "?REPEATCODE");
@@ -50,6 +62,7 @@ bool ChangeCodeWindow::init() {
 
   auto [ok, cancel, buttons] = okCancelRow(this);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(firstUse);
   layout->addLayout(form);
   layout->addLayout(buttons);
   resize(320, sizeHint().height());
@@ -61,7 +74,8 @@ bool ChangeCodeWindow::init() {
 }
 
 ChangeCodeWindow::~ChangeCodeWindow() {
-  wipe(m_current);
+  if (m_current)
+    wipe(*m_current);
 }
 
 void ChangeCodeWindow::say(const std::string& text, bool problem) {
@@ -77,21 +91,24 @@ void ChangeCodeWindow::save() {
   wipe(repeated);
   if (!same) {
     wipe(typed);
-    say("The two new codes differ.|Type the new code again.", true);
+    say(afrikaans() ? "Die twee nuwe kodes verskil.|Tik die nuwe kode weer."
+                    : "The two new codes differ.|Type the new code again.",
+        true);
     m_new->clear();
     m_repeat->clear();
     m_new->setFocus();
     return;
   }
-  std::string problem;
+  CodeProblem problem = CodeProblem::None;
   bool done = false;
   {
     WaitCursor busy;
-    done = m_check.changeCode(m_current, typed, &problem);
+    done = m_current ? m_check.changeCode(*m_current, typed, &problem)
+                     : m_check.setFirstCode(typed, &problem);
   }
   wipe(typed);
   if (!done) {
-    say(problem, true);
+    say(codeProblemText(problem, afrikaans() ? 2 : 1), true);
     m_new->setFocus();
     m_new->selectAll();
     return;
@@ -99,7 +116,10 @@ void ChangeCodeWindow::save() {
   m_changed = true;
   m_new->clear();
   m_repeat->clear();
-  say("The access code has been changed.", false);
+  if (m_current)
+    say(afrikaans() ? "Die toegangskode is verander." : "The access code has been changed.", false);
+  else
+    say(afrikaans() ? "Die toegangskode is gestel." : "The access code has been set.", false);
   finish(RequestCompleted);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// "Change Access Code": where a maintainer who has opened the password window with the right code
-// sets the installation's new access code. The new code is typed twice, masked; it is stored only
-// as its hash (password_check.h), and the code it replaces no longer opens the browser.
+// "Change Access Code": where the installation's access code is set. A maintainer who has opened
+// the password window with the right code sets a new one; on a new installation, which has no
+// code, the supervisor sets the first one here before the browser can be opened at all. The new
+// code is typed twice, masked; it is stored only as its hash (password_check.h), and the code it
+// replaces no longer opens the browser.
 
 #include "platform/windows/procedure_window.h"
 
+#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -18,9 +21,9 @@ class ChangeCodeWindow : public ProcedureWindow {
   Q_OBJECT
 
 public:
-  // `currentCode` is the code the password window accepted; it is wiped when the window ends.
-  // Messages go to the session's user port.
-  ChangeCodeWindow(Session& session, AccessCodeCheck& check, std::string currentCode,
+  // `currentCode` is the code the password window accepted, wiped when the window ends; none sets
+  // the installation's first code. Messages go to the session's user port.
+  ChangeCodeWindow(Session& session, AccessCodeCheck& check, std::optional<std::string> currentCode,
                    QWidget* parent = nullptr);
   ~ChangeCodeWindow() override;
 
@@ -35,7 +38,7 @@ private:
   void say(const std::string& text, bool problem);
 
   AccessCodeCheck& m_check;
-  std::string m_current;
+  std::optional<std::string> m_current;
   QLineEdit* m_new = nullptr;
   QLineEdit* m_repeat = nullptr;
   bool m_changed = false;

@@ -166,6 +166,7 @@ bool MassUpdate::start(int key, const TableFilter* filter,
   m_batches = 0;
   m_stopRequested = false;
   m_failure.clear();
+  m_lastChanged.clear();
   m_started = std::chrono::steady_clock::now();
   m_taken = {};
   Cursor cursor(m_file.table(), key);
@@ -191,7 +192,7 @@ bool MassUpdate::start(int key, const TableFilter* filter,
   return true;
 }
 
-std::string MassUpdate::recordName() const {
+std::string MassUpdate::keyValues() const {
   const FileDesc& desc = m_file.desc();
   const void* rec = const_cast<FileManager&>(m_file).buffer();
   auto key =
@@ -199,13 +200,17 @@ std::string MassUpdate::recordName() const {
   if (key == desc.keys.end())
     key =
         std::find_if(desc.keys.begin(), desc.keys.end(), [](const KeyDesc& k) { return k.unique; });
-  std::string name = "Record " + std::to_string(m_next) + " of " + std::to_string(total());
   std::string values;
   if (key != desc.keys.end())
     for (int f : key->components)
       values += (values.empty() ? "" : ", ") + desc.fieldLabel(f) + " = " + fieldText(desc, rec, f);
-  return name + " (" + (values.empty() ? "" : values + ", ") + "position " +
-         std::to_string(m_positions[m_next - 1]) + ")";
+  return (values.empty() ? "" : values + ", ") + "position " +
+         std::to_string(m_positions[m_next - 1]);
+}
+
+std::string MassUpdate::recordName() const {
+  return "Record " + std::to_string(m_next) + " of " + std::to_string(total()) + " (" +
+         keyValues() + ")";
 }
 
 bool MassUpdate::applyColumns(std::string* why) {
@@ -261,8 +266,12 @@ MassUpdate::Step MassUpdate::runBatch() {
         atRecord = false;
       }
       if (why.empty()) {
+        // The buffer holds the batch's last record as it was written.
+        const std::string last = written > 0 ? keyValues() : std::string();
         if (DbResult r = tx.commit(); !r)
           why = "The batch could not be committed: " + r.text;
+        else if (written > 0)
+          m_lastChanged = last;
       }
     }
     if (!why.empty())
@@ -279,7 +288,8 @@ MassUpdate::Step MassUpdate::runBatch() {
     }
     if (m_port)
       m_port->message("Mass update stopped: nothing of its last batch was written.|" + m_failure +
-                          "|Records updated before it: " + std::to_string(m_done),
+                          "|Records updated before it: " + std::to_string(m_done) + " of " +
+                          std::to_string(total()) + "|" + lastChangedText(),
                       atRecord ? "Mass update" : "Logout Error", Icon::Exclamation);
     return Step::Failed;
   }
@@ -295,11 +305,20 @@ int MassUpdate::percent() const {
   return static_cast<int>(m_done * 100 / total());
 }
 
+std::string MassUpdate::lastChangedText() const {
+  return "Last record updated: " + (m_lastChanged.empty() ? std::string("none") : m_lastChanged);
+}
+
 std::string MassUpdate::summary() const {
   auto hundredths = std::chrono::duration_cast<std::chrono::milliseconds>(m_taken).count() / 10;
   // The time picture @T04 (hh:mm:ss) takes a time of day: hundredths of a second plus 1.
-  return "Number of records updated: " + std::to_string(m_done) +
-         "||Time taken: " + trimmed(formatTime("@T04", static_cast<int32_t>(hundredths + 1)));
+  const std::string taken =
+      "||Time taken: " + trimmed(formatTime("@T04", static_cast<int32_t>(hundredths + 1)));
+  if (finished())
+    return "Number of records updated: " + std::to_string(m_done) + taken;
+  // Stopped or failed part-way: where the update stands, so that it can be taken up again.
+  return "The update did not reach its end.||Number of records updated: " + std::to_string(m_done) +
+         " of " + std::to_string(total()) + "||" + lastChangedText() + taken;
 }
 
 } // namespace ptl

@@ -9,8 +9,10 @@
 // transaction per batch, each record through the browser's record writes with the relation
 // rules and the file's field checks. A record that cannot be written rolls its whole batch back
 // and ends the run, naming the record and the reason; the batches before it stay. The user may
-// stop between batches. No question is asked while a batch holds the data set: whatever a write
-// would have said is collected and told after the batch has ended.
+// stop between batches. A run that stops or fails part-way says how many records were updated and
+// which was the last, so the user knows where the update stands. No question is asked while a batch
+// holds the data set: whatever a write would have said is collected and told after the batch has
+// ended.
 
 #include "platform/base/types.h"
 #include "platform/framework/error_handler.h"
@@ -114,12 +116,21 @@ public:
   int percent() const;
   // Why the run failed, naming the record.
   const std::string& failure() const { return m_failure; }
-  // "Number of records updated: n||Time taken: h:mm:ss".
+  // Every picked record written, nothing failed.
+  bool finished() const { return m_failure.empty() && m_next >= m_positions.size(); }
+  // The key values (and position) of the last record written by a batch that landed; empty when
+  // none has.
+  const std::string& lastChanged() const { return m_lastChanged; }
+  // Finished: "Number of records updated: n||Time taken: h:mm:ss". Stopped or failed part-way,
+  // where the update stands: the records updated of those picked and the last one updated.
   std::string summary() const;
 
 private:
   bool applyColumns(std::string* why);
+  // The current record's key values and position; the record `m_next - 1`.
+  std::string keyValues() const;
   std::string recordName() const;
+  std::string lastChangedText() const;
 
   FileManager& m_file;
   MassUpdateMode m_mode;
@@ -136,6 +147,7 @@ private:
   int m_batches = 0;
   bool m_stopRequested = false;
   std::string m_failure;
+  std::string m_lastChanged;
   std::chrono::steady_clock::time_point m_started;
   std::chrono::steady_clock::duration m_taken{};
 };

@@ -15,6 +15,30 @@ namespace {
 
 std::atomic<AccessControl*> g_browserAccess = nullptr;
 
+bool refuse(CodeProblem* problem, CodeProblem why) {
+  if (problem)
+    *problem = why;
+  return false;
+}
+
+// A new code in its one spelling: a whole number of 6 to 20 digits, blanks around it ignored.
+std::optional<std::string> newCode(std::string_view next) {
+  while (!next.empty() && next.front() == ' ')
+    next.remove_prefix(1);
+  while (!next.empty() && next.back() == ' ')
+    next.remove_suffix(1);
+  if (next.size() < 6 || next.size() > 20 || !std::all_of(next.begin(), next.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+      }))
+    return std::nullopt;
+  std::optional<std::string> code = normalizedCode(next);
+  if (code && code->size() < 6) {
+    wipe(*code);
+    return std::nullopt;
+  }
+  return code;
+}
+
 } // namespace
 
 void setBrowserAccessControl(AccessControl* access) {
@@ -108,17 +132,12 @@ std::string AccessCodeCheck::settingsPath() const {
   return settingsFileIn(m_programDir.empty() ? "." : m_programDir);
 }
 
-std::string AccessCodeCheck::storedHash() {
-  IniFile settings(settingsPath());
-  std::string hash = settings.get(kAccessCodeSection, kAccessCodeEntry);
-  if (!hash.empty())
-    return hash;
-  // A new installation: its code is the default until someone sets another. When the folder
-  // cannot be written the default still works; it is written at a later use.
-  hash = hashPassword(kDefaultAccessCode).value_or(std::string());
-  if (!hash.empty())
-    (void)settings.put(kAccessCodeSection, kAccessCodeEntry, hash);
-  return hash;
+std::string AccessCodeCheck::storedHash() const {
+  return IniFile(settingsPath()).get(kAccessCodeSection, kAccessCodeEntry);
+}
+
+bool AccessCodeCheck::codeSet() const {
+  return !storedHash().empty();
 }
 
 void AccessCodeCheck::wait(Clock::duration d) {
@@ -146,34 +165,52 @@ bool AccessCodeCheck::check(std::string_view typed) {
   return false;
 }
 
-bool AccessCodeCheck::changeCode(std::string_view current, std::string_view next,
-                                 std::string* problem) {
-  auto refuse = [problem](const char* why) {
-    if (problem)
-      *problem = why;
-    return false;
-  };
-  std::string_view digits = next;
-  while (!digits.empty() && digits.front() == ' ')
-    digits.remove_prefix(1);
-  while (!digits.empty() && digits.back() == ' ')
-    digits.remove_suffix(1);
-  if (digits.size() < 6 || digits.size() > 20 ||
-      !std::all_of(digits.begin(), digits.end(),
-                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
-    return refuse("The new code must be a number of 6 to 20 digits.");
-  std::optional<std::string> code = normalizedCode(digits);
-  if (!code || code->size() < 6)
-    return refuse("The new code must be a number of 6 to 20 digits.");
-  if (!check(current))
-    return refuse("The present code is not right.");
+std::string codeProblemText(CodeProblem problem, SHORT language) {
+  const bool af = language == 2;
+  switch (problem) {
+  case CodeProblem::None:
+    break;
+  case CodeProblem::NotANumber:
+    return af ? "Die nuwe kode moet 'n getal van 6 tot 20 syfers wees."
+              : "The new code must be a number of 6 to 20 digits.";
+  case CodeProblem::PresentNotRight:
+    return af ? "Die huidige kode is nie reg nie." : "The present code is not right.";
+  case CodeProblem::NotStored:
+    return af ? "Die nuwe kode kon nie bewaar word nie." : "The new code could not be stored.";
+  case CodeProblem::AlreadySet:
+    return af ? "Die toegangskode is reeds gestel." : "The access code has already been set.";
+  }
+  return {};
+}
+
+bool AccessCodeCheck::store(std::string_view next, CodeProblem* problem) {
+  std::optional<std::string> code = newCode(next);
+  if (!code)
+    return refuse(problem, CodeProblem::NotANumber);
   std::optional<std::string> hash = hashPassword(*code);
   wipe(*code);
-  if (!hash)
-    return refuse("The new code could not be stored.");
-  if (!IniFile(settingsPath()).put(kAccessCodeSection, kAccessCodeEntry, *hash))
-    return refuse("The new code could not be stored.");
+  if (!hash || !IniFile(settingsPath()).put(kAccessCodeSection, kAccessCodeEntry, *hash))
+    return refuse(problem, CodeProblem::NotStored);
+  if (problem)
+    *problem = CodeProblem::None;
   return true;
+}
+
+bool AccessCodeCheck::changeCode(std::string_view current, std::string_view next,
+                                 CodeProblem* problem) {
+  if (std::optional<std::string> code = newCode(next))
+    wipe(*code);
+  else
+    return refuse(problem, CodeProblem::NotANumber);
+  if (!check(current))
+    return refuse(problem, CodeProblem::PresentNotRight);
+  return store(next, problem);
+}
+
+bool AccessCodeCheck::setFirstCode(std::string_view next, CodeProblem* problem) {
+  if (codeSet())
+    return refuse(problem, CodeProblem::AlreadySet);
+  return store(next, problem);
 }
 
 } // namespace ptl

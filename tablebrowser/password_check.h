@@ -3,10 +3,10 @@
 // `CHECKPASSWORD` in the access-control component, and the maintenance access code.
 //
 // The access code is a setting of the installation, kept only as a salted argon2id hash in the
-// program directory's settings file (section "CheckPassword", entry "AccessCodeHash"). Until a
-// code is set, the installation's code is kDefaultAccessCode; its hash is written on first use.
-// Codes are numbers: a typed code is read the way the runtime reads a text as a number, so leading
-// blanks and zeros do not matter.
+// program directory's settings file (section "CheckPassword", entry "AccessCodeHash"). A new
+// installation has no code, and no code is built in: until the supervisor sets the first one
+// (setFirstCode) no typed code is right. Codes are numbers: a typed code is read the way the
+// runtime reads a text as a number, so leading blanks and zeros do not matter.
 //
 // Wrong codes are slowed down: after each one the next check of any window of the program waits
 // a little longer (1 s, 2 s, 4 s ... at most 30 s), and a correct code ends the wait.
@@ -27,7 +27,6 @@ class AccessControl;
 inline constexpr const char* kCheckPasswordProcedure = "CHECKPASSWORD";
 inline constexpr const char* kAccessCodeSection = "CheckPassword";
 inline constexpr const char* kAccessCodeEntry = "AccessCodeHash";
-inline constexpr const char* kDefaultAccessCode = "471903";
 
 // The access-control component the browser's guard asks: the one the main program hands over
 // when it starts (null: the component's instance).
@@ -36,6 +35,11 @@ AccessControl& browserAccessControl();
 
 // Whether the logged-in user `handle` may run `CHECKPASSWORD`.
 bool mayBrowseAnyTable(AccessControl& access, LONG handle);
+
+// Why a new code was not stored.
+enum class CodeProblem { None, NotANumber, PresentNotRight, NotStored, AlreadySet };
+// The reason in the user's language (2 Afrikaans, anything else English).
+std::string codeProblemText(CodeProblem problem, SHORT language = 1);
 
 // The number a typed code stands for, in one spelling ("  00471903" and "471903.0" give
 // "471903"), or nullopt when the text is no number.
@@ -75,20 +79,26 @@ public:
   void setSleeper(Sleeper sleeper) { m_sleep = std::move(sleeper); }
   void setClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
 
-  // Whether `typed` is the installation's code. Waits out earlier wrong codes first; a wrong
-  // code waits its own delay before the answer.
+  // Whether the installation has a code yet.
+  bool codeSet() const;
+
+  // Whether `typed` is the installation's code (never, while it has none). Waits out earlier wrong
+  // codes first; a wrong code waits its own delay before the answer.
   bool check(std::string_view typed);
 
   // Sets a new code when `current` is right: a whole number of 6 to 20 digits. False with the
   // reason in `problem` otherwise.
-  bool changeCode(std::string_view current, std::string_view next, std::string* problem = nullptr);
+  bool changeCode(std::string_view current, std::string_view next, CodeProblem* problem = nullptr);
+  // Sets the installation's first code, only while it has none.
+  bool setFirstCode(std::string_view next, CodeProblem* problem = nullptr);
 
   // The settings file the hash is kept in.
   std::string settingsPath() const;
 
 private:
-  // The stored hash; on first use the default code's, which is then written.
-  std::string storedHash();
+  // The stored hash; empty while the installation has no code.
+  std::string storedHash() const;
+  bool store(std::string_view next, CodeProblem* problem);
   void wait(Clock::duration d);
 
   std::string m_programDir;

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -33,6 +35,10 @@ AccessCodeCheck::Sleeper windowWait(QWidget* window) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     window->setEnabled(true);
   };
+}
+
+bool afrikaans() {
+  return globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
 }
 
 } // namespace
@@ -61,6 +67,8 @@ bool CheckPasswordWindow::init() {
   m_check = std::make_unique<AccessCodeCheck>(
       programDir, m_setup.throttle ? *m_setup.throttle : CodeAttemptThrottle::shared());
   m_check->setSleeper(m_setup.sleeper ? m_setup.sleeper : windowWait(this));
+  if (!m_check->codeSet() && !setFirstCode(access, handle))
+    return false;
 
   auto* prompt = new QLabel("Enter the &Password please .:", this);
   prompt->setObjectName("?LOC:DATEPASS:PROMPT");
@@ -78,12 +86,15 @@ bool CheckPasswordWindow::init() {
   m_cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
   m_cancel->setObjectName("?CANCEL");
   m_cancel->setAutoDefault(false);
+  m_changeCode = new QPushButton("&Change Code", this);
+  m_changeCode->setObjectName("?CHANGECODE");
+  m_changeCode->setAutoDefault(false);
 
   auto* entry = new QHBoxLayout;
   entry->addWidget(prompt);
   entry->addWidget(m_code, 1);
   auto* buttons = new QHBoxLayout;
-  m_buttonRow = buttons;
+  buttons->addWidget(m_changeCode);
   buttons->addStretch(1);
   buttons->addWidget(m_ok);
   buttons->addWidget(m_cancel);
@@ -95,6 +106,7 @@ bool CheckPasswordWindow::init() {
 
   connect(m_code, &QLineEdit::returnPressed, this, [this] { acceptEntry(); });
   connect(m_ok, &QPushButton::clicked, this, [this] { ok(); });
+  connect(m_changeCode, &QPushButton::clicked, this, [this] { changeCode(); });
   connect(m_cancel, &QPushButton::clicked, this, [this] {
     if (!m_closing)
       finish(RequestCancelled);
@@ -123,14 +135,13 @@ void CheckPasswordWindow::acceptEntry() {
   m_checking = false;
   if (right) {
     m_matched = true;
-    offerChangeCode();
     return;
   }
   m_closing = true;
   if (UserPort* port = session().userPort()) {
-    const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
-    port->message(afrikaans ? "Die wagwoord is nie reg nie ..." : "The password is incorrect ...",
-                  afrikaans ? "Waarskuwing!" : "Warning!", Icon::Information);
+    const bool af = afrikaans();
+    port->message(af ? "Die wagwoord is nie reg nie ..." : "The password is incorrect ...",
+                  af ? "Waarskuwing!" : "Warning!", Icon::Information);
   }
   // Every further attempt starts again from the menu.
   QTimer::singleShot(0, this, [this] { finish(RequestCancelled); });
@@ -141,32 +152,50 @@ void CheckPasswordWindow::ok() {
   if (m_closing)
     return;
   m_closing = true;
-  if (m_matched)
-    BrowseAnyTable(session(), {}, this, m_setup.chooser);
+  if (m_matched) {
+    // The chooser is the window the user works in now: this one, whose buttons could do nothing
+    // meanwhile, is out of sight until it closes with the chooser.
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* shown = frame ? static_cast<QWidget*>(frame) : this;
+    QWidget* over = frame ? static_cast<QWidget*>(frame->mdiArea()) : parentWidget();
+    shown->hide();
+    BrowseAnyTable(session(), {}, over, m_setup.chooser);
+  }
   finish(RequestCompleted);
-}
-
-void CheckPasswordWindow::offerChangeCode() {
-  if (m_changeCode)
-    return;
-  // Only for a user with the right who has typed the present code. Made once the code is right,
-  // so that the window opens (and is translated) with the controls it always had; its text
-  // follows the language as the window's warning does.
-  const bool afrikaans = globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
-  m_changeCode = new QPushButton(afrikaans ? "Verander Kode" : "Change Code", this);
-  m_changeCode->setObjectName("?CHANGECODE");
-  m_changeCode->setAutoDefault(false);
-  m_buttonRow->insertWidget(0, m_changeCode);
-  m_changeCode->show();
-  connect(m_changeCode, &QPushButton::clicked, this, [this] { changeCode(); });
 }
 
 void CheckPasswordWindow::changeCode() {
   acceptEntry();
-  if (!m_matched || m_closing)
+  if (m_closing)
     return;
+  // The present code must stand in the entry: a code changed since is asked for again.
+  if (!m_matched || m_code->text().isEmpty()) {
+    m_code->setFocus();
+    return;
+  }
   ChangeCodeWindow window(session(), *m_check, m_code->text().toStdString(), this);
   window.run();
+  // The old code is no longer the code; the window stays open for OK.
+  if (window.changed())
+    m_code->clear();
+  m_code->setFocus();
+}
+
+bool CheckPasswordWindow::setFirstCode(AccessControl& access, LONG handle) {
+  if (!access.isSupervisor(handle)) {
+    if (UserPort* port = session().userPort()) {
+      const bool af = afrikaans();
+      port->message(af ? "Die toegangskode van die tabelblaaier is nog nie gestel nie.|Die "
+                         "toesighouer moet dit eers stel."
+                       : "The access code of the table browser has not been set yet.|The "
+                         "supervisor must set it first.",
+                    af ? "Blaai deur enige tabel" : "Browse Any Table", Icon::Information);
+    }
+    return false;
+  }
+  ChangeCodeWindow first(session(), *m_check, std::nullopt, parentWidget());
+  first.run();
+  return first.changed();
 }
 
 void CHECKPASSWORD(Session& session) {

@@ -3,9 +3,14 @@
 // of the table browser. Only a user with the right to the procedure in the access-control
 // component gets the window; the maintenance access code is typed masked, checked against the
 // installation's hashed code (password_check.h), and a right code followed by OK runs the table
-// chooser on the same session. A wrong code is answered with a warning, after a wait that grows
-// with each wrong code, and the window closes. Once the right code has been accepted, "Change
-// Code" lets the user set the installation's new code.
+// chooser on the same session, with the password window out of sight until the chooser closes, and
+// then closes too. A wrong code is answered with a warning, after a wait that grows with each wrong
+// code, and the window closes. "Change Code" checks the typed code as OK does and, when it is
+// right, lets the user set the installation's new code; the window then stays for OK.
+//
+// A new installation has no code: the supervisor sets the first one (Change Access Code) before
+// the window asks for it; anyone else is told that the supervisor must set it first, and nothing
+// opens.
 
 #include "platform/windows/procedure_window.h"
 #include "tablebrowser/password_check.h"
@@ -15,7 +20,6 @@
 #include <optional>
 #include <string>
 
-class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -57,8 +61,9 @@ private:
   // The entry is accepted: a changed, non-empty code is checked.
   void acceptEntry();
   void ok();
-  void offerChangeCode();
   void changeCode();
+  // On a new installation: the supervisor sets the first code. False when none was set.
+  bool setFirstCode(AccessControl& access, LONG handle);
 
   CheckPasswordSetup m_setup;
   std::unique_ptr<AccessCodeCheck> m_check;
@@ -66,7 +71,6 @@ private:
   QPushButton* m_ok = nullptr;
   QPushButton* m_cancel = nullptr;
   QPushButton* m_changeCode = nullptr;
-  QHBoxLayout* m_buttonRow = nullptr;
   bool m_matched = false;
   bool m_checking = false;
   bool m_closing = false;

@@ -1,6 +1,7 @@
 #include "tablebrowser/record_editor.h"
 
 #include "platform/base/picture.h"
+#include "platform/base/replacing_file.h"
 #include "platform/base/text_escape.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
@@ -11,10 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <unistd.h>
 
 namespace ptl {
 
@@ -651,33 +649,19 @@ std::string recordExportXml(const std::vector<RecordEditForm::ExportEntry>& entr
 
 bool writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entries,
                        const std::string& fileName, std::string* error) {
-  namespace fs = std::filesystem;
   const bool csv = lowerCase(fileName).find(".csv") != std::string::npos;
   const std::string bytes = csv ? recordExportCsv(entries) : recordExportXml(entries);
-  const fs::path target(fileName);
-  fs::path temp = target;
-  temp += ".part" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      if (error)
-        *error = "Could not write " + fileName;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    if (error)
-      *error = "Could not write " + fileName + ": " + ec.message();
-    return false;
-  }
-  return true;
+  ReplacingFile file(fileName);
+  std::string why = file.create();
+  if (why.empty())
+    why = file.write(bytes);
+  if (why.empty())
+    why = file.commit();
+  if (why.empty())
+    return true;
+  if (error)
+    *error = "Could not write " + fileName + ": " + why;
+  return false;
 }
 
 } // namespace ptl

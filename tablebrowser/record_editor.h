@@ -290,8 +290,9 @@ Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE
 
 // Writes the export of one record: CSV (name and value per line, quotes doubled) when `fileName`
 // contains ".csv" in any case, else XML (root "Record", one "Entry" per row, declared UTF-8).
-// The file is written beside its final name and renamed over it, so a failed export leaves no
-// half file. False with `error` filled on failure.
+// The file is written beside its final name and renamed over it (ReplacingFile), so a failed
+// export leaves no half file and a read-only file is never replaced. False with `error` filled on
+// failure.
 bool writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entries,
                        const std::string& fileName, std::string* error = nullptr);
 // The bytes writeRecordExport writes.

@@ -1,6 +1,7 @@
 #include "tablebrowser/record_editor_window.h"
 
 #include "platform/base/picture.h"
+#include "platform/windows/date_entry.h"
 #include "platform/windows/qt_user_port.h"
 
 #include <QApplication>
@@ -214,6 +215,7 @@ void RecordEditWindow::openEditor() {
     m_text->setReadOnly(row.DISABLED);
   } else {
     m_value->setText(m_opened);
+    showDateForm(m_value, row.PICTURE);
     m_value->setReadOnly(row.DISABLED);
     m_value->setAlignment(pictureIs(row.PICTURE, 'n') ? Qt::AlignRight : Qt::AlignLeft);
     m_value->selectAll();

@@ -2,6 +2,7 @@
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
+#include "platform/base/replacing_file.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
@@ -9,14 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
-#include <system_error>
 
 namespace ptl {
 
@@ -26,94 +24,11 @@ constexpr std::string_view kCrLf = "\r\n";
 // Text is gathered and handed to the operating system in pieces of this size.
 constexpr std::size_t kBufferSize = 10'000'000;
 
-std::string systemReason(int err) {
-  return std::error_code(err, std::generic_category()).message();
-}
-
-// The file being written: a temporary file beside the target, put in the target's place by
-// finish(). Until then, or when anything failed, the target is untouched and the temporary file
-// is removed when this goes.
-class ExportFile {
-public:
-  explicit ExportFile(std::string target) : m_target(std::move(target)) {}
-  ~ExportFile() {
-    if (m_file)
-      std::fclose(m_file);
-    if (!m_temp.empty()) {
-      std::error_code ec;
-      std::filesystem::remove(m_temp, ec);
-    }
-  }
-  ExportFile(const ExportFile&) = delete;
-  ExportFile& operator=(const ExportFile&) = delete;
-
-  bool create() {
-    std::filesystem::path target(m_target);
-    std::random_device random;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      char suffix[24];
-      std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-      std::string temp = m_target + suffix;
-      errno = 0;
-      // "x": never opens a file that is already there.
-      m_file = std::fopen(temp.c_str(), "wbx");
-      if (m_file) {
-        m_temp = temp;
-        std::setvbuf(m_file, nullptr, _IONBF, 0); // the export buffers its own text
-        return true;
-      }
-      if (errno != EEXIST)
-        break;
-    }
-    m_error = systemReason(errno);
-    return false;
-  }
-
-  bool write(const char* data, std::size_t n) {
-    if (!m_file)
-      return false;
-    errno = 0;
-    if (std::fwrite(data, 1, n, m_file) != n) {
-      m_error = systemReason(errno ? errno : EIO);
-      return false;
-    }
-    return true;
-  }
-
-  bool finish() {
-    if (!m_file)
-      return false;
-    errno = 0;
-    bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (!closed) {
-      m_error = systemReason(errno ? errno : EIO);
-      return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(m_temp, m_target, ec);
-    if (ec) {
-      m_error = ec.message();
-      return false;
-    }
-    m_temp.clear();
-    return true;
-  }
-
-  const std::string& error() const { return m_error; }
-
-private:
-  std::string m_target;
-  std::string m_temp;
-  std::FILE* m_file = nullptr;
-  std::string m_error;
-};
-
 // The text of the export, gathered in one large buffer that is written out whenever the next
 // piece would not fit. The first failed write ends the export.
 class Output {
 public:
-  explicit Output(ExportFile& file) : m_file(file), m_buffer(new char[kBufferSize]) {}
+  explicit Output(ReplacingFile& file) : m_file(file), m_buffer(new char[kBufferSize]) {}
 
   void put(std::string_view s) {
     if (m_used + s.size() > kBufferSize) {
@@ -135,18 +50,20 @@ public:
     write(m_buffer.get(), m_used);
     m_used = 0;
   }
-  bool ok() const { return m_ok; }
+  bool ok() const { return m_error.empty(); }
+  // Why the first failed write failed, in the system's words.
+  const std::string& error() const { return m_error; }
 
 private:
   void write(const char* data, std::size_t n) {
-    if (m_ok && n > 0)
-      m_ok = m_file.write(data, n);
+    if (ok() && n > 0)
+      m_error = m_file.write({data, n});
   }
 
-  ExportFile& m_file;
+  ReplacingFile& m_file;
   std::unique_ptr<char[]> m_buffer;
   std::size_t m_used = 0;
-  bool m_ok = true;
+  std::string m_error;
 };
 
 // Which bytes a format replaces, and by what.
@@ -563,6 +480,11 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
     FileManager& fm;
     ~Closer() { fm.close(); }
   } closer{fm};
+  // Read in batches while other programs may post: at one moment, so that a posting is wholly in
+  // the export or wholly out of it.
+  ReadTransaction moment(fm.database());
+  if (!moment.began())
+    return failed("Error reading " + desc.label + "|" + moment.began().text, "Export");
 
   std::int64_t step = options.progressStep;
   if (step <= 0) {
@@ -571,9 +493,12 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
       step = 5;
   }
 
-  ExportFile file(options.fileName);
-  if (!file.create())
-    return failed(options.fileName + "|" + file.error(), "Error Creating");
+  ReplacingFile file(options.fileName);
+  if (std::string why = file.create(); !why.empty()) {
+    if (why == kReadOnlyFileText)
+      why = "The file is read-only: nothing was exported.";
+    return failed(options.fileName + "|" + why, "Error Creating");
+  }
 
   Table& table = fm.table();
   std::unique_ptr<Cursor> cursor = options.order.fields.empty()
@@ -610,8 +535,10 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
   }
   writer.tail();
   out.flush();
-  if (!out.ok() || !file.finish())
-    return failed("Error WriteFile|" + options.fileName + "|" + file.error(), "WriteExportBuffer");
+  if (!out.ok())
+    return failed("Error WriteFile|" + options.fileName + "|" + out.error(), "WriteExportBuffer");
+  if (std::string why = file.commit(); !why.empty())
+    return failed("Error WriteFile|" + options.fileName + "|" + why, "WriteExportBuffer");
   result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
   return result;

@@ -1,11 +1,12 @@
 #pragma once
 // Writing the records of a browsed table to a text file: comma-separated values, XML or JSON.
 //
-// The export reads the file in the browse's order, skips the records its filter refuses, and
+// The export reads the file in the browse's order, at one moment (a posting another program
+// makes meanwhile is wholly in it or wholly out), skips the records its filter refuses, and
 // writes the chosen columns of each record, raw or through their display pictures. The text goes
 // to a temporary file beside the chosen one, which takes the chosen name only when everything was
 // written: a failed or stopped export leaves no file behind (and an older file of that name as it
-// was).
+// was). A file of that name that the user has made read-only is never replaced.
 
 #include "platform/records/descriptor.h"
 

@@ -11,6 +11,7 @@
 #include "data/library_frame.h"
 #include "masters/library.h"
 #include "reports/report_frame.h"
+#include "tablebrowser/password_check.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
 #include "platform/base/ini_file.h"
@@ -104,6 +105,14 @@ protected:
     LONG h = access.ds_LoginText("x", "", "", 1);
     ASSERT_NE(h, 0);
     access.ds_Logout(h);
+  }
+
+  // The table browser's access code, as the supervisor sets it on first use: without it (as on a
+  // new installation) the browser's menu item asks the supervisor to set one instead of opening
+  // its password window.
+  void setAccessCode() {
+    CodeAttemptThrottle throttle;
+    ASSERT_TRUE(AccessCodeCheck(prog.string(), throttle).setFirstCode("20240101"));
   }
 
   MainFrame& openFrame() {
@@ -275,6 +284,7 @@ TEST_F(MainFrameTest, TheMenuFollowsItsTable) {
 TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
   MainFrame& f = openFrame();
   chooseSet("North yard");
+  setAccessCode();
   ProcedureRegistry& registry = ProcedureRegistry::instance();
   // A report runs through the frame's hook, which the windows connect: here the hook notes it.
   std::string reportRan;
@@ -531,6 +541,7 @@ TEST_F(MainFrameTest, TheFrameComesBackAsLargeAsItWasLeftAfterASetWasChosen) {
 TEST_F(MainFrameTest, AWindowFromTheMenuComesToTheFrontWithTheFocusAndEscClosesIt) {
   MainFrame& f = openFrame();
   chooseSet("North yard");
+  setAccessCode();
   QMdiArea* workspace = f.workspace();
   f.command(-30); // Camps: stays open behind the others
   QApplication::processEvents();

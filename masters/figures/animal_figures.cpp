@@ -8,15 +8,6 @@ namespace {
 
 constexpr int kMoneyPlaces = 2;
 
-// Whole day numbers, never cut to 16 bits: a missing date must not become a stay of thousands of
-// days.
-std::optional<std::int32_t> daysIn(const FLA01& a, std::int32_t today) {
-  std::int32_t end = a.SalesGroup != 0 ? a.OutDate : today;
-  if (a.PurchaseDate != kNoDate && end != kNoDate && end >= a.PurchaseDate)
-    return end - a.PurchaseDate + 1;
-  return std::nullopt;
-}
-
 std::optional<Number> slaughterPercent(const FLA01& a) {
   if (a.LastMass.isZero())
     return std::nullopt;
@@ -25,14 +16,39 @@ std::optional<Number> slaughterPercent(const FLA01& a) {
 
 } // namespace
 
-AnimalRowFigures animalRowFigures(const FLA01& a, std::int32_t today) {
+Number AnimalCosts::total() const {
+  return purchase + feed + vet + other + interest;
+}
+
+Number AnimalCosts::profit() const {
+  return income - total();
+}
+
+AnimalCosts animalCosts(const FLA01& a, const PurchaseShare& share) {
+  AnimalCosts c;
+  c.purchase = a.PurchasePrice.value();
+  c.feed = a.AnimalFeedCosts.value();
+  c.vet = a.AnimalVetCosts.value();
+  c.interest = a.AnimalInterest.value();
+  c.other = a.AnimalOtherCosts.value() - share.inOtherCosts;
+  c.income = a.AnimalIncome.value();
+  return c;
+}
+
+// Whole day numbers, never cut to 16 bits: a missing date must not become a stay of thousands of
+// days.
+std::optional<std::int32_t> animalDaysIn(const FLA01& a, std::int32_t today) {
+  std::int32_t end = a.SalesGroup != 0 ? a.OutDate : today;
+  if (a.PurchaseDate != kNoDate && end != kNoDate && end >= a.PurchaseDate)
+    return end - a.PurchaseDate + 1;
+  return std::nullopt;
+}
+
+AnimalRowFigures animalRowFigures(const FLA01& a, std::int32_t today, const PurchaseShare& share) {
   AnimalRowFigures f;
   f.slaughterPercent = slaughterPercent(a);
-  f.daysIn = daysIn(a, today);
-  f.profit = (a.AnimalIncome.value() -
-              (a.PurchasePrice.value() + a.AnimalFeedCosts.value() + a.AnimalInterest.value() +
-               a.AnimalOtherCosts.value() + a.AnimalVetCosts.value()))
-                 .rounded(2);
+  f.daysIn = animalDaysIn(a, today);
+  f.profit = animalCosts(a, share).profit().rounded(2);
   return f;
 }
 
@@ -43,11 +59,11 @@ bool isSlaughtered(const FLA01& a) {
 const std::vector<int>& AnimalTotalsWalk::fieldsRead() {
   static const std::vector<int> fields = [] {
     const FileDesc& d = FLA01::desc();
-    std::vector<int> f;
+    std::vector<int> f = PurchaseShares::fieldsRead();
     for (const char* name :
          {"LastMass", "SlaughterMass", "SlaughterIncome", "SalesGroup", "OutDate", "PurchaseDate",
-          "PurchasePrice", "AnimalFeedCosts", "AnimalInterest", "AnimalOtherCosts",
-          "AnimalVetCosts", "AnimalIncome", "LastADG", "KgFeedIntake"})
+          "PurchasePrice", "AnimalFeedCosts", "AnimalInterest", "AnimalVetCosts", "AnimalIncome",
+          "LastADG", "KgFeedIntake"})
       f.push_back(d.fieldIndex(name));
     return f;
   }();
@@ -63,17 +79,18 @@ static_assert(decltype(FLA01::PurchasePrice)::kPlaces == kMoneyPlaces &&
               decltype(FLA01::AnimalVetCosts)::kPlaces == kMoneyPlaces &&
               decltype(FLA01::AnimalIncome)::kPlaces == kMoneyPlaces);
 
-void AnimalTotalsWalk::add(const FLA01& a) {
+void AnimalTotalsWalk::add(const FLA01& a, const PurchaseShare& share) {
   m_purchases += a.PurchasePrice.raw();
   m_feed += a.AnimalFeedCosts.raw();
   m_interest += a.AnimalInterest.raw();
-  m_other += a.AnimalOtherCosts.raw();
+  // The purchase's share is in the purchase price already (animalCosts).
+  m_other += a.AnimalOtherCosts.raw() - share.inOtherCosts.scaledTo(kMoneyPlaces);
   m_vet += a.AnimalVetCosts.raw();
   m_income += a.AnimalIncome.raw();
   m_adg += a.LastADG.raw();
   m_kgFeed += a.KgFeedIntake.raw();
   AnimalTotals& t = m_totals;
-  if (std::optional<std::int32_t> days = daysIn(a, m_today)) {
+  if (std::optional<std::int32_t> days = animalDaysIn(a, m_today)) {
     t.sumDays += *days;
     ++t.animalsWithDays;
   }

@@ -29,7 +29,7 @@ const FLA01& animal(const void* record) {
   return *static_cast<const FLA01*>(record);
 }
 
-std::vector<ListColumn> animalColumns() {
+std::vector<ListColumn> animalColumns(const std::shared_ptr<PurchaseShares>& shares) {
   const FileDesc& d = FLA01::desc();
   auto field = [&](const char* header, const char* name, const char* picture, int width,
                    Qt::Alignment align = Qt::AlignRight) {
@@ -37,12 +37,13 @@ std::vector<ListColumn> animalColumns() {
   };
   // A figure computed per row, shown through the column's picture.
   auto computed = [](const char* header, const char* picture, int width,
-                     std::function<std::optional<Number>(const AnimalRowFigures&)> value) {
+                     std::function<std::optional<Number>(const FLA01&)> value) {
     ListColumn c{header, picture, -1, width, Qt::AlignRight, {}};
-    c.number = [value = std::move(value)](const void* r) {
-      return value(animalRowFigures(animal(r), clock().today()));
-    };
+    c.number = [value = std::move(value)](const void* r) { return value(animal(r)); };
     return c;
+  };
+  auto figures = [shares](const FLA01& a) {
+    return animalRowFigures(a, clock().today(), shares->of(a));
   };
   return {
       field("Code", "AnimalCode", "@s8", 36, Qt::AlignLeft),
@@ -50,17 +51,23 @@ std::vector<ListColumn> animalColumns() {
       field("Purchase", "PurchasePrice", "@n15.2b", 36),
       field("Feed Costs", "AnimalFeedCosts", "@n-15.2b", 36),
       field("Vet Costs", "AnimalVetCosts", "@n13.2b", 36),
-      field("Other", "AnimalOtherCosts", "@n-15.2b", 36),
+      // Posted since the purchase: the purchase's share of its additional costs is in its price.
+      computed("Other", "@n-15.2b", 36,
+               [shares](const FLA01& a) -> std::optional<Number> {
+                 return animalCosts(a, shares->of(a)).other;
+               }),
       field("Interest", "AnimalInterest", "@n-15.2b", 36),
       field("Income", "AnimalIncome", "@n-15.2b", 36),
       // A stay that cannot be known (a missing date) is left blank rather than guessed.
       computed("Days", "@n4b", 19,
-               [](const AnimalRowFigures& f) -> std::optional<Number> {
-                 if (!f.daysIn)
+               [](const FLA01& a) -> std::optional<Number> {
+                 std::optional<std::int32_t> days = animalDaysIn(a, clock().today());
+                 if (!days)
                    return std::nullopt;
-                 return Number(*f.daysIn);
+                 return Number(*days);
                }),
-      computed("Profit", "@n(15.2)b", 40, [](const AnimalRowFigures& f) { return f.profit; }),
+      computed("Profit", "@n(15.2)b", 40,
+               [figures](const FLA01& a) -> std::optional<Number> { return figures(a).profit; }),
       field("Purch", "PurchaseGroup", "@n_6b", 26),
       field("InDate", "PurchaseDate", "@d17", 40),
       field("SaleSt", "SaleSiteCode", "@s6", 28, Qt::AlignLeft),
@@ -76,7 +83,7 @@ std::vector<ListColumn> animalColumns() {
       field("Mass", "SlaughterMass", "@n4b", 21),
       // Without a last mass there is no percentage either.
       computed("Slaug%", "@n-6.1b", 25,
-               [](const AnimalRowFigures& f) { return f.slaughterPercent; }),
+               [figures](const FLA01& a) { return figures(a).slaughterPercent; }),
   };
 }
 
@@ -165,10 +172,14 @@ const PanelField kFigures[] = {
 } // namespace
 
 AnimalQueryWindow::AnimalQueryWindow(Session& session)
+    : AnimalQueryWindow(session, std::make_shared<PurchaseShares>(session)) {}
+
+AnimalQueryWindow::AnimalQueryWindow(Session& session, std::shared_ptr<PurchaseShares> shares)
     : BrowseWindow(session, {"ViewAnimals", "Animals", "QuickWindow", "PTL05", "Animals"},
-                   session.access<FLA01>(), animalColumns(), animalOrders(session)) {
+                   session.access<FLA01>(), animalColumns(shares), animalOrders(session)),
+      m_shares(std::move(shares)) {
   EditInPlace eip;
-  eip.columns.assign(animalColumns().size(), ColumnEdit{false, false});
+  eip.columns.assign(animalColumns(m_shares).size(), ColumnEdit{false, false});
   eip.columns[0].editable = true; // the code
   eip.columns[1].editable = true; // the sex
   eip.complete = [](const void* r) { return animalEditComplete(animal(r)); };
@@ -274,11 +285,18 @@ bool AnimalQueryWindow::init() {
 }
 
 void AnimalQueryWindow::listReset() {
+  // The list was read again: so are the purchase shares.
+  m_shares->forget();
   AnimalTotalsWalk walk(clock().today());
   // A long herd is read for the panel's fields only.
   std::vector<int> fields = AnimalTotalsWalk::fieldsRead();
   fields.insert(fields.end(), filterFields().begin(), filterFields().end());
-  forEachInView([&](const void* r) { walk.add(animal(r)); }, fields);
+  forEachInView(
+      [&](const void* r) {
+        const FLA01& a = animal(r);
+        walk.add(a, m_shares->of(a));
+      },
+      fields);
   m_totals = walk.totals();
   showTotals();
   updateButtons();

@@ -6,6 +6,7 @@
 
 #include "masters/figures/animal_figures.h"
 #include "masters/figures/animal_query.h"
+#include "masters/figures/purchase_share.h"
 #include "platform/framework/session.h"
 #include "platform/windows/browse_window.h"
 
@@ -34,11 +35,13 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  AnimalQueryWindow(Session& session, std::shared_ptr<PurchaseShares> shares);
   void lookup(const char* procedure);
   void showTransactions();
   void updateButtons();
   void showTotals();
 
+  std::shared_ptr<PurchaseShares> m_shares;
   AnimalTotals m_totals;
   std::map<std::string, QLineEdit*> m_panel;
   // The look-up button of each tab (null where the tab has none).

@@ -668,22 +668,123 @@ std::optional<int32_t> readNumericDate(std::string_view s, DateOrder order) {
   return date;
 }
 
-// The typed text with the locale's month names as numbers and its weekday names left out.
-QString monthNamesAsNumbers(const QString& typed) {
+// The day of a typed date and its year, from the two numbers beside a month name (`first` and
+// `second` in the order typed). A year is told by its digits: three or more, or a value no day
+// can have. Two numbers that could each be the day are read in the picture's order, which puts
+// the year last; where it puts the year first, they could be either and nothing is read.
+std::optional<int32_t> dayAndYear(std::string_view first, std::string_view second, int month,
+                                  DateOrder order) {
+  const auto onlyYear = [](std::string_view t) {
+    const int v = toInt(t);
+    return t.size() >= 3 || v > 31 || v == 0;
+  };
+  std::string_view dd = first;
+  std::string_view yy = second;
+  if (onlyYear(first) && onlyYear(second)) return std::nullopt;
+  if (onlyYear(first)) {
+    dd = second;
+    yy = first;
+  } else if (!onlyYear(second) && toInt(first) != toInt(second) &&
+             order == DateOrder::YearMonthDay) {
+    return std::nullopt;
+  }
+  if (dd.size() > 2 || yy.size() > 4) return std::nullopt;
+  const int y = yy.size() <= 2 ? windowedYear(toInt(yy)) : toInt(yy);
+  const int d = toInt(dd);
+  if (d < 1 || d > daysInMonth(y, month)) return std::nullopt;
+  const int32_t date = dateFromYmd(y, month, d);
+  if (date == kNoDate) return std::nullopt;
+  return date;
+}
+
+// What a word of a typed date names: a month (1 to 12), a weekday (-1 Sunday to -7 Saturday),
+// or nothing (0). Months and weekdays are known in English and Afrikaans, full and short, and in
+// the default locale's language; case and a trailing full stop do not matter.
+int dateWord(const QString& word) {
+  static const char* const kMonths[][12] = {
+      {"january", "february", "march", "april", "may", "june", "july", "august", "september",
+       "october", "november", "december"},
+      {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"},
+      {"", "", "", "", "", "", "", "", "sept", "", "", ""},
+      {"januarie", "februarie", "maart", "april", "mei", "junie", "julie", "augustus", "september",
+       "oktober", "november", "desember"},
+      {"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "des"},
+  };
+  static const char* const kWeekdays[][7] = {
+      {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"},
+      {"sun", "mon", "tue", "wed", "thu", "fri", "sat"},
+      {"sondag", "maandag", "dinsdag", "woensdag", "donderdag", "vrydag", "saterdag"},
+      {"so", "ma", "di", "wo", "do", "vr", "sa"},
+  };
+  const QString w = word.toLower();
+  for (const auto& names : kMonths)
+    for (int m = 0; m < 12; ++m)
+      if (names[m][0] != '\0' && w == QLatin1String(names[m])) return m + 1;
+  for (const auto& names : kWeekdays)
+    for (int d = 0; d < 7; ++d)
+      if (w == QLatin1String(names[d])) return -(d + 1);
   const QLocale locale;
-  QString text = typed.toLower();
-  // Long names first: a short name is often the start of the long one.
+  const auto same = [&w](QString name) {
+    name = name.toLower();
+    while (name.endsWith(QLatin1Char('.')))
+      name.chop(1);
+    return !name.isEmpty() && name == w;
+  };
   for (const QLocale::FormatType format : {QLocale::LongFormat, QLocale::ShortFormat}) {
-    for (int d = 1; d <= 7; ++d) {
-      const QString name = locale.dayName(d, format).toLower();
-      if (!name.isEmpty()) text.replace(name, QStringLiteral(" "));
+    for (int m = 1; m <= 12; ++m)
+      if (same(locale.monthName(m, format)) || same(locale.standaloneMonthName(m, format)))
+        return m;
+    // Qt counts the weekdays from Monday (1) to Sunday (7).
+    for (int d = 1; d <= 7; ++d)
+      if (same(locale.dayName(d, format)) || same(locale.standaloneDayName(d, format)))
+        return -(d % 7 + 1);
+  }
+  return 0;
+}
+
+// A typed date that names its month in words ("5 Oct 2026", "Oct 5 2026", "2026-Okt-05",
+// "Monday, 5 October 2026"): the month is the one named, whatever the picture's order, and the
+// two numbers are its day and year (dayAndYear). A weekday, when given, must be the date's.
+// `hasWords` tells whether the text has any words at all; std::nullopt when it is no such date.
+std::optional<int32_t> readNamedMonthDate(std::string_view text, DateOrder order, bool& hasWords) {
+  const QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  std::vector<QString> words;
+  std::vector<std::string> numbers;
+  for (qsizetype i = 0; i < typed.size();) {
+    qsizetype j = i;
+    if (typed[i].isLetter()) {
+      while (j < typed.size() && typed[j].isLetter())
+        ++j;
+      words.push_back(typed.mid(i, j - i));
+    } else if (isDigit(typed[i].toLatin1())) {
+      while (j < typed.size() && isDigit(typed[j].toLatin1()))
+        ++j;
+      numbers.push_back(typed.mid(i, j - i).toStdString());
+    } else {
+      ++j;
     }
-    for (int m = 1; m <= 12; ++m) {
-      const QString name = locale.monthName(m, format).toLower();
-      if (!name.isEmpty()) text.replace(name, QStringLiteral(" %1 ").arg(m));
+    i = j;
+  }
+  hasWords = !words.empty();
+  if (!hasWords) return std::nullopt;
+  int month = 0;
+  int weekdayNamed = 0;
+  for (const QString& word : words) {
+    const int named = dateWord(word);
+    if (named == 0) return std::nullopt;
+    if (named > 0) {
+      if (month != 0) return std::nullopt;
+      month = named;
+    } else {
+      if (weekdayNamed != 0) return std::nullopt;
+      weekdayNamed = -named;
     }
   }
-  return text;
+  if (month == 0 || numbers.size() != 2) return std::nullopt;
+  std::optional<int32_t> date = dayAndYear(numbers[0], numbers[1], month, order);
+  if (date && weekdayNamed != 0 && weekday(*date) != weekdayNamed - 1)
+    return std::nullopt;
+  return date;
 }
 
 } // namespace
@@ -850,21 +951,10 @@ std::optional<int32_t> parseDate(const Picture& picture, std::string_view text) 
     if (!v || *v < 0) return std::nullopt;
     return v;
   }
-  if (picture.style != 17 && picture.style != 18)
-    return readNumericDate(s, dateOrder(picture.style));
-  const QLocale::FormatType format =
-      picture.style == 17 ? QLocale::ShortFormat : QLocale::LongFormat;
-  const QString typed = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-  // Read leniently like the other styles (Qt takes only the exact format, and a two-digit year
-  // as 19xx), with month names as numbers and any weekday left out.
-  if (const auto date =
-          readNumericDate(monthNamesAsNumbers(typed).toStdString(), localeDateOrder(format)))
-    return date;
-  const QDate qdate = QLocale().toDate(typed, format);
-  if (!qdate.isValid()) return std::nullopt;
-  const int32_t date = dateFromYmd(qdate.year(), qdate.month(), qdate.day());
-  if (date == kNoDate) return std::nullopt;
-  return date;
+  const DateOrder order = dateOrder(picture.style);
+  bool hasWords = false;
+  const std::optional<int32_t> named = readNamedMonthDate(s, order, hasWords);
+  return hasWords ? named : readNumericDate(s, order);
 }
 
 std::optional<int32_t> parseTime(const Picture& picture, std::string_view text) {

@@ -87,9 +87,14 @@ std::optional<int64_t> parseNumber(const Picture& picture, std::string_view text
 
 // What a user typed as a day number, in the picture's order of day, month and year, with or
 // without leading zeros or spaces, with any punctuation between the parts or none at all
-// (ddmmyy, ddmmyyyy, ...). A two-digit year is taken within 80 years before and 20 after the
+// (ddmmyy, ddmmyyyy, ...). A month typed as a name (English or Afrikaans, full or short, any
+// case, or the default locale's) is that month wherever it stands: "5 Oct 2026", "Oct 5 2026",
+// "2026-Okt-05"; the year is the number of three or four digits, or one that cannot be a day,
+// and otherwise the last number where the picture puts the year last. A weekday may be given,
+// and must be the date's. A two-digit year is taken within 80 years before and 20 after the
 // clock's current year. A blank text is 0 (no date). std::nullopt for anything else, including
-// impossible dates such as 31/02/2024 and dates before 1801.
+// impossible dates such as 31/02/2024, dates before 1801 and a month name beside two numbers
+// that could each be the day where the picture puts the year first ("5 Oct 26" in yyyy/MM/dd).
 std::optional<int32_t> parseDate(const Picture& picture, std::string_view text);
 
 // What a user typed as a time of day: "h", "hh:mm", "hh:mm:ss", "hh:mm:ss.hh" or the digits

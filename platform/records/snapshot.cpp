@@ -1,5 +1,7 @@
 #include "platform/records/snapshot.h"
 
+#include "platform/records/sqlite/connection.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -31,7 +33,54 @@ DbResult openHandle(const std::string& path, int flags, DbHandle& out) {
   return DbResult::ok();
 }
 
+// The one number that `sql` reads, with `text` bound to its parameter when given.
+DbResult readNumber(sqlite3* db, const std::string& sql, const std::string* text,
+                    std::int64_t& value) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+  if (rc == SQLITE_OK && text)
+    rc = sqlite3_bind_text(raw, 1, text->c_str(), -1, SQLITE_TRANSIENT);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_step(raw);
+  if (rc != SQLITE_ROW)
+    return failure(db, rc);
+  value = sqlite3_column_int64(raw, 0);
+  return DbResult::ok();
+}
+
+// The records of `table` in the store `db`; 0 when it has no such table.
+DbResult countRecords(sqlite3* db, const std::string& table, std::int64_t& count) {
+  count = 0;
+  std::int64_t tables = 0;
+  DbResult r = readNumber(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1",
+                          &table, tables);
+  if (!r || tables == 0)
+    return r;
+  return readNumber(db, "SELECT count(*) FROM " + detail::quoteName(table), nullptr, count);
+}
+
 } // namespace
+
+DbResult snapshotStore(const std::string& directory, const std::string& file,
+                       const std::string& table, std::int64_t& count) {
+  count = 0;
+  DbResult r = snapshotStore(directory, file);
+  if (!r)
+    return r;
+  // Counted in the copy itself, which holds exactly what one read transaction of the live
+  // store saw.
+  DbHandle copy;
+  r = openHandle(file, SQLITE_OPEN_READONLY, copy);
+  if (r)
+    r = countRecords(copy.get(), table, count);
+  if (!r) {
+    copy.reset();
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
+  return r;
+}
 
 DbResult snapshotStore(const std::string& directory, const std::string& file) {
   namespace fs = std::filesystem;

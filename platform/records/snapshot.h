@@ -4,6 +4,7 @@
 
 #include "platform/records/store.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ptl {
@@ -13,5 +14,11 @@ namespace ptl {
 // copy or not at all. The copy is a single file with no journal beside it. A folder without a
 // store answers Missing and creates nothing.
 DbResult snapshotStore(const std::string& directory, const std::string& file);
+
+// As above, and `count` is the number of records of the table `table` in the copy (0 when the
+// copy has no such table): a figure of the same moment as the copy, whatever was written to the
+// live store meanwhile.
+DbResult snapshotStore(const std::string& directory, const std::string& file,
+                       const std::string& table, std::int64_t& count);
 
 } // namespace ptl

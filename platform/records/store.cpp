@@ -123,6 +123,15 @@ int Database::transactionDepth() const {
 std::uint64_t Database::rollbacks() const {
   return m_conn->rollbacks();
 }
+DbResult Database::beginRead() {
+  return m_conn->beginRead();
+}
+void Database::endRead() {
+  m_conn->endRead();
+}
+bool Database::readingAtOneMoment() const {
+  return m_conn->readingAtOneMoment();
+}
 std::vector<std::string> Database::tableNames() {
   return m_conn->tableNames();
 }

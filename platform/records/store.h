@@ -1,9 +1,9 @@
 #pragma once
 // Record files. Every directory that holds data files has one store, "pastrel.db"; a file's disk
-// name picks the directory (its store) and the table. Database, Table, Cursor and Transaction are
-// the only way in: SQL, the driver's handles and its result codes stay inside this folder, so that
-// another driver (a server, for yards with several machines on one data set) can take SQLite's
-// place behind them. Values always travel as bound parameters.
+// name picks the directory (its store) and the table. Database, Table, Cursor, Transaction and
+// ReadTransaction are the only way in: SQL, the driver's handles and its result codes stay inside
+// this folder, so that another driver (a server, for yards with several machines on one data
+// set) can take SQLite's place behind them. Values always travel as bound parameters.
 
 #include "platform/records/descriptor.h"
 
@@ -62,6 +62,16 @@ public:
   // back is gone again: whoever took a table to exist before the count changed asks afresh.
   std::uint64_t rollbacks() const;
 
+  // A read at one moment: until the matching endRead(), every read through this connection sees
+  // the store as it stood when the read began. What other connections commit meanwhile is not
+  // seen, and they are not held up by it (the store's write-ahead log keeps the pages the read
+  // still needs). Reads nest; one begun inside a write transaction joins it and sees what it has
+  // written. While a read that began outside a transaction lasts, the connection writes nothing:
+  // a transaction cannot begin and a write fails, both saying the data set is being read.
+  DbResult beginRead();
+  void endRead();
+  bool readingAtOneMoment() const;
+
   std::vector<std::string> tableNames();
 
   // When another connection holds the store for longer than the wait, a transaction cannot begin
@@ -106,6 +116,34 @@ public:
     if (m_open) {
       m_open = false;
       m_db->rollback();
+    }
+  }
+
+private:
+  Database* m_db;
+  DbResult m_result;
+  bool m_open = false;
+};
+
+// An RAII read at one moment (Database::beginRead): a report or an export that reads a file in
+// many batches sees one state of the store throughout. Ended when it goes out of scope.
+class ReadTransaction {
+public:
+  explicit ReadTransaction(Database& db) : m_db(&db) {
+    m_result = db.beginRead();
+    m_open = static_cast<bool>(m_result);
+  }
+  ~ReadTransaction() { end(); }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+  // Whether the read began, and why not.
+  const DbResult& began() const { return m_result; }
+  Database& db() const { return *m_db; }
+  void end() {
+    if (m_open) {
+      m_open = false;
+      m_db->endRead();
     }
   }
 

@@ -52,13 +52,13 @@ struct Prototype {
 
 class Paginator::Layout {
 public:
-  Layout(const Report& report, Document& doc) : m_report(report), m_doc(doc) {
+  Layout(const Report& report, Document& doc, Paper paper) : m_report(report), m_doc(doc) {
     m_doc.title = m_report.title();
     m_doc.procedureName = m_report.procedureName();
     m_doc.offersWordAndExcel = m_report.offersWordAndExcel;
     m_doc.landscape = m_report.page.landscape;
-    m_doc.pageWidth = m_doc.landscape ? 11000 : 8500;
-    m_doc.pageHeight = m_doc.landscape ? 8500 : 11000;
+    m_doc.pageWidth = m_doc.landscape ? paper.height : paper.width;
+    m_doc.pageHeight = m_doc.landscape ? paper.width : paper.height;
   }
 
   void pageBands(const PrintedBand& header, const PrintedBand& footer) {
@@ -309,8 +309,8 @@ private:
   std::vector<std::size_t> m_rowItems;
 };
 
-Paginator::Paginator(const Report& report, Document& doc)
-    : m_layout(std::make_unique<Layout>(report, doc)) {}
+Paginator::Paginator(const Report& report, Document& doc, Paper paper)
+    : m_layout(std::make_unique<Layout>(report, doc, paper)) {}
 
 Paginator::~Paginator() = default;
 
@@ -330,11 +330,11 @@ void Paginator::onPage(std::function<void(std::size_t)> told) {
   m_layout->told = std::move(told);
 }
 
-Document paginate(const ReportModel& model) {
+Document paginate(const ReportModel& model, Paper paper) {
   if (!model.report)
     throw std::logic_error("a band model without its report cannot be laid out");
   Document doc;
-  Paginator paginator(*model.report, doc);
+  Paginator paginator(*model.report, doc, paper);
   paginator.pageBands(model.pageHeader, model.pageFooter);
   for (const PrintedBand& band : model.bands)
     paginator.add(band);

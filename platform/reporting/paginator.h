@@ -9,6 +9,7 @@
 // page at a time; a document whose pages are kept in a file (PageList::spill) then holds a few.
 
 #include "platform/reporting/document.h"
+#include "platform/reporting/paper.h"
 #include "platform/reporting/report_model.h"
 #include "platform/reporting/report_run.h"
 
@@ -19,8 +20,9 @@ namespace ptl::reporting {
 
 class Paginator final : public BandSink {
 public:
-  // The document takes the report's title, names and paper now, and each page when it is full.
-  Paginator(const Report& report, Document& doc);
+  // The document takes the report's title, names and paper now (`paper`, turned for a landscape
+  // report), and each page when it is full.
+  Paginator(const Report& report, Document& doc, Paper paper = kLetter);
   ~Paginator() override;
 
   void pageBands(const PrintedBand& header, const PrintedBand& footer) override;
@@ -37,8 +39,8 @@ private:
   std::unique_ptr<Layout> m_layout;
 };
 
-// A whole model laid out in a document held in memory.
-Document paginate(const ReportModel& model);
+// A whole model laid out in a document held in memory, on `paper`, turned for a landscape report.
+Document paginate(const ReportModel& model, Paper paper = kLetter);
 
 // The size a control takes when its declaration gives none: the height of a line of its font,
 // and the width of its picture's characters (or its text's).

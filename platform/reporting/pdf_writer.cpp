@@ -12,8 +12,8 @@
 #include "platform/reporting/truetype_subset.h"
 #include "platform/reporting/writer_support.h"
 
+#include <QBuffer>
 #include <QDateTime>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPdfWriter>
 
@@ -65,24 +65,22 @@ int painterPdfDotsPerInch(const Document& doc) {
   return std::max(dpi, kLeast);
 }
 
-// Through the painter's PDF engine: the texts the direct writer cannot hold.
+// Through the painter's PDF engine: the texts the direct writer cannot hold. Drawn in memory and
+// written by the output file, whose failures say why in the system's words.
 std::string writePdfThroughPainter(const Document& doc, detail::OutputFile& out) {
-  QFile file(QString::fromStdString(out.temporaryPath()));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return out.failed(file.errorString().toStdString());
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   {
     // No permissions are set: a plain PDF permits printing.
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&buffer);
     writer.setResolution(painterPdfDotsPerInch(doc));
     writer.setTitle(QString::fromStdString(doc.procedureName));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
     if (!paintDocument(writer, doc))
       return out.failed("the pages could not be drawn");
   }
-  if (!file.flush() || file.error() != QFileDevice::NoError)
-    return out.failed(file.errorString().toStdString());
-  file.close();
-  return {};
+  return out.write({bytes.constData(), static_cast<std::size_t>(bytes.size())});
 }
 
 // A number as PDF writes it: at most three places, no trailing zeros.

@@ -140,11 +140,18 @@ ViewReader::ViewReader(const Report& report, Session& session)
 }
 
 ViewReader::~ViewReader() {
+  closeAll();
+}
+
+void ViewReader::closeAll() {
   m_cursor.reset();
-  for (auto& n : m_nodes) {
+  for (auto& n : m_nodes)
     n->cursor.reset();
+  m_moments.clear();
+  for (auto& n : m_nodes) {
     if (n->opened)
       n->manager->close();
+    n->opened = false;
   }
 }
 
@@ -166,15 +173,26 @@ bool ViewReader::open() {
   for (auto& n : m_nodes) {
     n->manager = &n->file->manager(m_session);
     if (n->manager->open() != Level::Benign) {
-      for (auto& o : m_nodes)
-        if (o->opened) {
-          o->cursor.reset();
-          o->manager->close();
-          o->opened = false;
-        }
+      closeAll();
       return false;
     }
     n->opened = true;
+  }
+  // The view is read in batches, and a report can take minutes: a posting made meanwhile must
+  // not be half in it (an amount moved from a line already read to one still to come would be
+  // counted twice). The files are opened first, so a missing one is created before the read.
+  for (auto& n : m_nodes) {
+    Database& db = n->manager->database();
+    if (std::any_of(m_moments.begin(), m_moments.end(),
+                    [&db](const auto& moment) { return &moment->db() == &db; }))
+      continue;
+    auto moment = std::make_unique<ReadTransaction>(db);
+    if (!moment->began()) {
+      readFailed(*n, moment->began().text, moment->began().code);
+      closeAll();
+      return false;
+    }
+    m_moments.push_back(std::move(moment));
   }
   Node& primary = *m_nodes[0];
   const int key = primary.file->key();

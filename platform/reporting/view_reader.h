@@ -17,6 +17,7 @@
 namespace ptl {
 class Cursor;
 class FileManager;
+class ReadTransaction;
 class Session;
 } // namespace ptl
 
@@ -41,8 +42,10 @@ public:
   ViewReader(const ViewReader&) = delete;
   ViewReader& operator=(const ViewReader&) = delete;
 
-  // Opens every file of the view. False when one could not be opened: its manager has reported
-  // it, and the files opened before it are closed again.
+  // Opens every file of the view and begins to read them at one moment: until the reader goes,
+  // a posting that another program makes is either wholly in the rows or wholly out of them.
+  // False when a file could not be opened or read: its manager has reported it, and the files
+  // opened before it are closed again.
   bool open();
 
   enum class Step { Row, End, Failed };
@@ -73,10 +76,13 @@ private:
   Advance advance();
   bool passes();
   bool readFailed(const Node& node, const std::string& errorText, int code);
+  void closeAll();
 
   const Report& m_report;
   Session& m_session;
   std::vector<std::unique_ptr<Node>> m_nodes;
+  // One read at one moment on each store the view's files lie in.
+  std::vector<std::unique_ptr<ReadTransaction>> m_moments;
   Row::Data m_row;
   Row m_rowView{&m_row};
   std::unique_ptr<Cursor> m_cursor;

@@ -3,60 +3,36 @@
 #include "platform/base/picture.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <map>
-#include <unistd.h>
+#include <system_error>
 #include <unordered_map>
 
 namespace ptl::reporting::detail {
 
 std::string notWritten(const std::string& path, const std::string& why) {
-  return "The document " + path + " could not be written: " + why + ".";
-}
-
-OutputFile::OutputFile(std::string target) : m_target(std::move(target)) {}
-
-OutputFile::~OutputFile() {
-  if (!m_temporary.empty() && !m_committed)
-    ::unlink(m_temporary.c_str());
+  std::string_view reason = why;
+  if (reason.ends_with('.'))
+    reason.remove_suffix(1);
+  return "The document " + path + " could not be written: " + std::string(reason) + ".";
 }
 
 std::string OutputFile::create() {
-  namespace fs = std::filesystem;
-  const fs::path target(m_target);
-  if (target.filename().empty())
-    return notWritten(m_target, "the name has no file name");
-  static std::atomic<unsigned> counter{0};
-  // Hidden and unique per process and call; the name is tried a few times in case a file of
-  // that name was left by a process that had our id before.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
-                             "." + std::to_string(counter++) + ".part";
-    const std::string path = (target.parent_path() / name).string();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      m_temporary = path;
-      return {};
-    }
-    if (errno != EEXIST)
-      return notWritten(m_target, std::strerror(errno));
-  }
-  return notWritten(m_target, std::strerror(EEXIST));
+  const std::string why = m_file.create();
+  return why.empty() ? why : failed(why);
+}
+
+std::string OutputFile::write(std::string_view bytes) {
+  const std::string why = m_file.write(bytes);
+  return why.empty() ? why : failed(why);
+}
+
+std::string OutputFile::failed(const std::string& why, int systemError) const {
+  return failed(systemError != 0 ? std::generic_category().message(systemError) : why);
 }
 
 std::string OutputFile::commit() {
-  if (m_temporary.empty())
-    return notWritten(m_target, "nothing was written");
-  if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0)
-    return notWritten(m_target, std::strerror(errno));
-  m_committed = true;
-  return {};
+  const std::string why = m_file.commit();
+  return why.empty() ? why : failed(why);
 }
 
 std::vector<PrintedLine> printedLines(const Page& page, int p, bool rules) {

@@ -2,6 +2,7 @@
 // What the document writers share: a target written through a temporary file beside it, the
 // printed lines of a document, and texts made safe for the XML inside Office documents.
 
+#include "platform/base/replacing_file.h"
 #include "platform/reporting/document.h"
 
 #include <cstdint>
@@ -15,26 +16,28 @@ namespace ptl::reporting::detail {
 std::string notWritten(const std::string& path, const std::string& why);
 
 // A document is written to a temporary file in the target's folder and renamed over the target
-// once it is whole, so a reader never sees half a document and a failed write leaves nothing.
+// once it is whole and on the disk (ReplacingFile), so a reader never sees half a document, a
+// failed write leaves nothing, and a read-only target is never replaced.
 class OutputFile {
 public:
-  explicit OutputFile(std::string target);
-  ~OutputFile(); // removes the temporary file unless it was committed
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
+  explicit OutputFile(std::string target) : m_file(std::move(target)) {}
 
   // Creates the temporary file (empty). An empty text, or the message naming the target.
   std::string create();
-  const std::string& temporaryPath() const { return m_temporary; }
+  const std::string& temporaryPath() const { return m_file.temporaryPath(); }
+  // Writes a document made in memory to the temporary file. An empty text, or the message naming
+  // the target with the system's reason.
+  std::string write(std::string_view bytes);
   // Renames the temporary file to the target. An empty text, or the message naming the target.
   std::string commit();
   // The message for a failure while writing, naming the target.
-  std::string failed(const std::string& why) const { return notWritten(m_target, why); }
+  std::string failed(const std::string& why) const { return notWritten(m_file.target(), why); }
+  // The same for a library that failed on a call to the system (`systemError`, its errno, not
+  // 0): the system's reason in its own words rather than the library's.
+  std::string failed(const std::string& why, int systemError) const;
 
 private:
-  std::string m_target;
-  std::string m_temporary;
-  bool m_committed = false;
+  ReplacingFile m_file;
 };
 
 // One printed line: the text items of one `line` on one page, in the order of their x; or a

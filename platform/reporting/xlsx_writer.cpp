@@ -15,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -407,9 +408,13 @@ std::string detail::writeXlsx(const Document& doc, const std::string& path,
   workbook_set_properties(workbook.get(), &properties);
   if (const lxw_error error = writer.write(workbook.get()))
     return out.failed(lxw_strerror(error));
-  // Closing writes the file.
-  if (const lxw_error error = workbook_close(workbook.release()))
-    return out.failed(lxw_strerror(error));
+  // Closing writes the file; a failure there is mostly the system's (a full disk), which the
+  // library's words do not say.
+  errno = 0;
+  if (const lxw_error error = workbook_close(workbook.release())) {
+    const int systemError = errno;
+    return out.failed(lxw_strerror(error), systemError);
+  }
   return out.commit();
 }
 

@@ -551,6 +551,9 @@ void BrowseWindow::showEditor() {
   m_list->scrollTo(index);
   m_list->edit(index);
   if (QLineEdit* e = editor()) {
+    // One editor serves every cell: a date cell shows the form it reads, another cell nothing.
+    const ColumnEdit* ce = columnEdit(m_editColumn);
+    showDateForm(e, ce ? ce->date : std::string());
     e->setFocus(Qt::OtherFocusReason);
     e->selectAll();
   }
@@ -593,7 +596,8 @@ std::string BrowseWindow::typedValue(int column, const std::string& typed) {
   if (std::optional<std::int32_t> day = parseDate(picture, typed))
     return std::to_string(*day);
   // A text that is no date keeps what the row had, and the user is told.
-  tellNotADate(session(), trimmed(typed), picture);
+  tellNotADate(session(), trimmed(typed), picture,
+               m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
   const void* row = m_model->record(m_editRow);
   FieldValue v = row ? getField(m_file.desc(), row, m_columns[column].field) : FieldValue{};
   const std::int64_t* day = std::get_if<std::int64_t>(&v);

@@ -6,9 +6,11 @@
 #include "platform/windows/window_services.h"
 #include "platform/framework/product_title.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace ptl {
@@ -108,17 +110,39 @@ std::string dateOrderWords(const Picture& picture, bool afrikaans) {
   return {};
 }
 
-std::string notADateMessage(const std::string& typed, const Picture& picture, bool afrikaans) {
+std::string notADateMessage(const std::string& typed, const Picture& picture, bool afrikaans,
+                            const std::string& field) {
   std::string example = formatDate(picture, clock().today());
   const auto b = example.find_first_not_of(' ');
   example = b == std::string::npos ? std::string() : example.substr(b);
   const std::string form = dateForm(picture, afrikaans);
   const std::string order = dateOrderWords(picture, afrikaans);
+  const std::string named = field.empty() ? std::string() : field + ": ";
   if (afrikaans)
-    return "\"" + typed + "\" is nie 'n datum nie.|Tik die datum as " + form + ", " + order +
-           " (byvoorbeeld " + example + ").";
-  return "\"" + typed + "\" is not a date.|Type the date as " + form + ", " + order +
+    return named + "\"" + typed + "\" is nie 'n datum nie.|Tik die datum as " + form + ", " +
+           order + " (byvoorbeeld " + example + ").";
+  return named + "\"" + typed + "\" is not a date.|Type the date as " + form + ", " + order +
          " (for example " + example + ").";
+}
+
+std::string fieldName(const QLineEdit* entry) {
+  if (!entry)
+    return {};
+  const QLabel* label = nullptr;
+  for (const QLabel* l : entry->window()->findChildren<QLabel*>())
+    if (l->buddy() == entry) {
+      label = l;
+      break;
+    }
+  if (!label && !entry->objectName().isEmpty())
+    label = entry->window()->findChild<QLabel*>(entry->objectName() + ":Prompt");
+  QString name = label ? label->text() : entry->accessibleName();
+  // "&Date :" and "Weigh date .:" name "Date" and "Weigh date".
+  name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  while (!name.isEmpty() && (name.back() == QLatin1Char(':') || name.back() == QLatin1Char('.') ||
+                             name.back().isSpace()))
+    name.chop(1);
+  return name.trimmed().toStdString();
 }
 
 std::string dateHint(const std::string& picture) {
@@ -136,10 +160,20 @@ void markDateEntry(QLineEdit* entry, const std::string& picture) {
     entry->setToolTip(QString::fromStdString(dateHint(picture)));
 }
 
-void tellNotADate(Session& session, const std::string& typed, const Picture& picture) {
+void showDateForm(QLineEdit* entry, const std::string& picture) {
+  if (!entry)
+    return;
+  const Picture p = Picture::parse(picture);
+  entry->setPlaceholderText(p.kind == Picture::Kind::Date && !picture.empty()
+                                ? QString::fromStdString(dateForm(p, afrikaansWindows()))
+                                : QString());
+}
+
+void tellNotADate(Session& session, const std::string& typed, const Picture& picture,
+                  const std::string& field) {
   const bool af = afrikaansWindows();
   if (UserPort* port = session.userPort())
-    port->message(notADateMessage(typed, picture, af), productTitleIn(af ? 2 : 1),
+    port->message(notADateMessage(typed, picture, af, field), productTitleIn(af ? 2 : 1),
                   Icon::Exclamation, ButtonOk, ButtonOk);
 }
 
@@ -149,7 +183,7 @@ void refuseDate(Session& session, QLineEdit* entry, const Picture& picture) {
   static QPointer<QLineEdit> refusing;
   if (refusing != entry) {
     refusing = entry;
-    tellNotADate(session, entry->text().trimmed().toStdString(), picture);
+    tellNotADate(session, entry->text().trimmed().toStdString(), picture, fieldName(entry));
     QTimer::singleShot(0, entry, [] { refusing = nullptr; });
   }
   entry->setFocus(Qt::OtherFocusReason);

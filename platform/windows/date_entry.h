@@ -1,6 +1,7 @@
 #pragma once
-// Date entries: a date typed in an order other than the entry's own ("2026/11/01" where the day
-// comes first) is refused with a message that shows the form the entry reads, never silently.
+// Date entries: each shows the form it reads as its empty text, and a date typed in an order
+// other than the entry's own ("2026/11/01" where the day comes first) is refused with a message
+// that names the field and shows the form the entry reads, never silently.
 
 #include "platform/base/picture.h"
 
@@ -20,9 +21,16 @@ std::string dateForm(const Picture& picture, bool afrikaans = false);
 // "day first", "month first" or "year first" (Afrikaans "dag eerste", ...).
 std::string dateOrderWords(const Picture& picture, bool afrikaans = false);
 
-// The message for a text that is not a date of the picture, with the form it reads and an
-// example (today's date), in the language of the windows ("|" starts a new line).
-std::string notADateMessage(const std::string& typed, const Picture& picture, bool afrikaans);
+// The message for a text that is not a date of the picture, with the field's name (when given),
+// the form it reads and an example (today's date), in the language of the windows ("|" starts
+// a new line).
+std::string notADateMessage(const std::string& typed, const Picture& picture, bool afrikaans,
+                            const std::string& field = {});
+
+// The name of the field an entry holds, as its window shows it: the text of the label that is
+// its buddy (or that is named after it with ":Prompt"), without its accelerator mark and the
+// colon after it; "" when it has none.
+std::string fieldName(const QLineEdit* entry);
 
 // "DD/MM/YYYY, day first": the form and order a date entry of the picture reads, in the windows'
 // language, for a tip or a note beside the entry.
@@ -32,9 +40,14 @@ std::string dateHint(const std::string& picture);
 // A tip the entry already has is kept.
 void markDateEntry(QLineEdit* entry, const std::string& picture);
 
-// Tells the user that `typed` is not a date of the picture (through the session's user port, in
-// the windows' language).
-void tellNotADate(Session& session, const std::string& typed, const Picture& picture);
+// For an entry that serves one field after another (editing in a list): its empty text shows the
+// form of a date picture, and nothing for any other picture.
+void showDateForm(QLineEdit* entry, const std::string& picture);
+
+// Tells the user that `typed` is not a date of the picture for the field named `field` (through
+// the session's user port, in the windows' language).
+void tellNotADate(Session& session, const std::string& typed, const Picture& picture,
+                  const std::string& field = {});
 
 // Tells the user that the entry's text is not a date of the picture (through the session's user
 // port, in the windows' language) and gives the entry the focus with its text selected. Asked

@@ -2,6 +2,7 @@
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/windows/tab_order.h"
 #include "platform/windows/window_services.h"
 
 #include <QCloseEvent>
@@ -45,6 +46,8 @@ bool ProcedureWindow::start() {
     end();
     return false;
   }
+  // Tab goes through the controls as the window shows them, top to bottom.
+  setTabOrderFromLayout(this);
   if (m_identity.translated && windowServices().translate)
     windowServices().translate(this, m_identity.structure, m_identity.procedure,
                                m_identity.application);

@@ -408,12 +408,9 @@ bool UpdateForm::init() {
   m_ok->setVisible(writes);
   m_ok->setDefault(writes);
   m_cancel->setDefault(!writes);
-  QWidget* previous = nullptr;
+  // The first field takes the focus; Tab follows the form's rows (the window's layout order).
   QWidget* first = nullptr;
-  auto chain = [&](QWidget* w) {
-    if (previous)
-      setTabOrder(previous, w);
-    previous = w;
+  auto field = [&](QWidget* w) {
     if (!first)
       first = w;
   };
@@ -421,25 +418,25 @@ bool UpdateForm::init() {
     switch (b->kind) {
     case Kind::Entry:
       static_cast<QLineEdit*>(b->widget)->setReadOnly(!writes);
-      chain(b->widget);
+      field(b->widget);
       break;
     case Kind::Check:
     case Kind::DropList:
       b->widget->setEnabled(writes);
-      chain(b->widget);
+      field(b->widget);
       break;
     case Kind::Options:
       b->widget->setEnabled(writes);
       for (QAbstractButton* r : b->group->buttons())
-        chain(r);
+        field(r);
       break;
     case Kind::Display:
       break;
     }
   }
   if (writes)
-    chain(m_ok);
-  chain(m_cancel);
+    field(m_ok);
+  field(m_cancel);
   reset();
   if (first)
     first->setFocus(Qt::OtherFocusReason);

@@ -60,15 +60,16 @@ std::optional<Number> rentability(const Number& profit, const Number& costs,
   return (profit / costs * Number(100) * yearShare).rounded(2);
 }
 
-void addCommon(SalesSums& s, const FLA01& a, std::int32_t today) {
+void addCommon(SalesSums& s, const FLA01& a, const PurchaseShare& share, std::int32_t today) {
   s.daysIn += daysInYard(a, today);
   s.purchaseMass += wholeKg(a.PurchaseMass);
   s.kgFeed += wholeKg(a.KgFeedIntake);
-  s.purchasePrice += a.PurchasePrice.value();
-  s.feedCosts += a.AnimalFeedCosts.value();
-  s.interest += a.AnimalInterest.value();
-  s.otherCosts += a.AnimalOtherCosts.value();
-  s.vetCosts += a.AnimalVetCosts.value();
+  const AnimalCosts costs = animalCosts(a, share);
+  s.purchasePrice += costs.purchase;
+  s.feedCosts += costs.feed;
+  s.interest += costs.interest;
+  s.otherCosts += costs.other;
+  s.vetCosts += costs.vet;
 }
 
 } // namespace
@@ -79,21 +80,22 @@ std::int64_t daysInYard(const FLA01& animal, std::int32_t today) {
   FLA01 stay = animal;
   stay.SalesGroup =
       animal.OutDate != kNoDate ? (animal.SalesGroup != 0 ? animal.SalesGroup : 1) : 0;
-  const std::optional<std::int32_t> days = animalRowFigures(stay, today).daysIn;
+  const std::optional<std::int32_t> days = animalDaysIn(stay, today);
   // The query counts both ends; the analyses add no day for the purchase day.
   return days ? *days - 1 : 0;
 }
 
-void addToMonth(SalesSums& s, const FLA01& a, std::int32_t today) {
+void addToMonth(SalesSums& s, const FLA01& a, const PurchaseShare& share, std::int32_t today) {
   ++s.animals;
-  addCommon(s, a, today);
+  addCommon(s, a, share, today);
   s.soldMass += wholeKg(a.LastMass);
   s.slaughterMass += wholeKg(a.SlaughterMass);
   s.income += a.AnimalIncome.value();
 }
 
-void addToPurchaseGroup(SalesSums& s, const FLA01& a, std::int32_t today) {
-  addCommon(s, a, today);
+void addToPurchaseGroup(SalesSums& s, const FLA01& a, const PurchaseShare& share,
+                        std::int32_t today) {
+  addCommon(s, a, share, today);
   s.income += a.AnimalIncome.value();
   if (a.OutDate == kNoDate) {
     ++s.notSold;
@@ -221,6 +223,7 @@ void printLines(Band& band, const Columns& c, Mils top, Mils step,
 
 // The state of one run: the rows summed so far, and the row being printed.
 struct MonthRun {
+  std::shared_ptr<PurchaseShares> shares;
   std::map<std::string, SalesSums> months;
   std::string month;
   SalesSums sums;
@@ -235,6 +238,7 @@ struct GroupRow {
 };
 
 struct GroupRun {
+  std::shared_ptr<PurchaseShares> shares;
   std::map<ULONG, GroupRow> groups;
   GroupRow row;
   SalesFigures figures;
@@ -296,7 +300,9 @@ std::unique_ptr<Report> monthlySalesAnalysis() {
 
   r->onRecord([st](RunContext& run) {
     const FLA01& a = run.get<FLA01>();
-    addToMonth(st->months[monthText(a.OutDate)], a, run.today());
+    if (!st->shares)
+      st->shares = std::make_shared<PurchaseShares>(run.session());
+    addToMonth(st->months[monthText(a.OutDate)], a, st->shares->of(a), run.today());
     return Take::Skip;
   });
   // The months print in date order once every animal has been counted.
@@ -308,6 +314,7 @@ std::unique_ptr<Report> monthlySalesAnalysis() {
       run.print(block);
     }
     st->months.clear();
+    st->shares.reset();
   });
   return r;
 }
@@ -384,7 +391,10 @@ std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
       row.buyer = std::string(run.get<FLB01>().Name.clip());
       row.saleSite = std::string(run.get<FLS01>().Description.clip());
     }
-    addToPurchaseGroup(row.sums, run.get<FLA01>(), run.today());
+    if (!st->shares)
+      st->shares = std::make_shared<PurchaseShares>(run.session());
+    const FLA01& a = run.get<FLA01>();
+    addToPurchaseGroup(row.sums, a, st->shares->of(a), run.today());
     return Take::Skip;
   });
   r->onEnd([st, &block](RunContext& run) {
@@ -394,6 +404,7 @@ std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
       run.print(block);
     }
     st->groups.clear();
+    st->shares.reset();
   });
   return r;
 }

@@ -11,6 +11,7 @@
 
 #include "data/dictionary.h"
 #include "data/tag_flags.h"
+#include "masters/figures/purchase_share.h"
 #include "platform/base/decimal.h"
 #include "platform/reporting/report.h"
 
@@ -41,6 +42,8 @@ struct SalesSums {
   // A purchase group's animals that have left: their purchase mass and days, for the ADG.
   std::int64_t outPurchaseMass = 0;
   std::int64_t outDays = 0;
+  // The costs as the animal query counts them (animalCosts): the purchase with its share of the
+  // additional costs, the other costs posted since.
   Number purchasePrice, income, feedCosts, interest, otherCosts, vetCosts;
 };
 
@@ -49,10 +52,13 @@ struct SalesSums {
 // the end lies before the purchase.
 std::int64_t daysInYard(const FLA01& animal, std::int32_t today);
 
-// Adds one animal to a month's row: every animal counts.
-void addToMonth(SalesSums& sums, const FLA01& animal, std::int32_t today);
+// Adds one animal, with its purchase's share (purchase_share.h), to a month's row: every animal
+// counts.
+void addToMonth(SalesSums& sums, const FLA01& animal, const PurchaseShare& share,
+                std::int32_t today);
 // Adds one animal to a purchase group's row: it counts as sold when it has an out date.
-void addToPurchaseGroup(SalesSums& sums, const FLA01& animal, std::int32_t today);
+void addToPurchaseGroup(SalesSums& sums, const FLA01& animal, const PurchaseShare& share,
+                        std::int32_t today);
 
 // The month text of a day: "2024-03".
 std::string monthText(std::int32_t date);

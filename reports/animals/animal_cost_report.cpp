@@ -53,6 +53,7 @@ struct Mean {
 // The run's variables: the animal being printed, and the totals and means over the animals
 // printed so far.
 struct CostRun {
+  std::shared_ptr<PurchaseShares> shares;
   AnimalCostFigures animal;
   std::optional<AnimalTotalsWalk> money;
   Mean days, massChange, costPerKg, costPerKgPerDay;
@@ -74,13 +75,14 @@ constexpr Mils kMassWidth = 450;
 
 } // namespace
 
-AnimalCostFigures animalCostFigures(const FLA01& a, std::int32_t today) {
+AnimalCostFigures animalCostFigures(const FLA01& a, std::int32_t today,
+                                    const PurchaseShare& share) {
   AnimalCostFigures f;
-  // Total cost and profit are the animal query's, so the two never disagree on an animal.
-  AnimalTotalsWalk one(today);
-  one.add(a);
-  f.totalCost = one.totals().totalCost();
-  f.profit = animalRowFigures(a, today).profit;
+  // Costs and profit are the animal query's, so the two never disagree on an animal.
+  const AnimalCosts costs = animalCosts(a, share);
+  f.otherCosts = costs.other;
+  f.totalCost = costs.total();
+  f.profit = animalRowFigures(a, today, share).profit;
 
   // An animal that has left the herd stays as long as it stayed, whatever the run asks for.
   const std::int32_t end = a.Status != 0 ? a.OutDate : today;
@@ -89,7 +91,7 @@ AnimalCostFigures animalCostFigures(const FLA01& a, std::int32_t today) {
 
   f.massChange = a.LastMass.value() - a.PurchaseMass.value();
   // Never weighed since purchase, or bought today: no gain, or no day, to share the cost over.
-  const Number growthCost = f.totalCost - a.PurchasePrice.value();
+  const Number growthCost = f.totalCost - costs.purchase;
   if (!f.massChange.isZero()) {
     const Number perKg = growthCost / f.massChange;
     f.costPerKg = perKg.rounded(kPlaces);
@@ -111,10 +113,13 @@ std::unique_ptr<Report> animalCostReport(bool outAnimals) {
   r->onRecord([run](RunContext& context) {
     const FLA01& a = context.get<FLA01>();
     CostRun& s = *run;
-    s.animal = animalCostFigures(a, context.today());
+    if (!s.shares)
+      s.shares = std::make_shared<PurchaseShares>(context.session());
+    const PurchaseShare share = s.shares->of(a);
+    s.animal = animalCostFigures(a, context.today(), share);
     if (!s.money)
       s.money.emplace(context.today());
-    s.money->add(a);
+    s.money->add(a, share);
     if (s.animal.days)
       s.days.add(Number(static_cast<long long>(*s.animal.days)));
     s.massChange.add(s.animal.massChange);
@@ -147,7 +152,8 @@ std::unique_ptr<Report> animalCostReport(bool outAnimals) {
   figure(d, "A01:PurchasePrice", "N10.2", kPurchRight, kMoneyWidth);
   figure(d, "A01:AnimalFeedCosts", "N10.2B", kFeedRight, kMoneyWidth);
   figure(d, "A01:AnimalVetCosts", "N10.2B", kVetRight, kMoneyWidth);
-  figure(d, "A01:AnimalOtherCosts", "N10.2B", kOtherRight, kMoneyWidth);
+  figure(
+      d, [&f](const Row&) { return f.otherCosts; }, "N10.2B", kOtherRight, kMoneyWidth);
   figure(d, "A01:AnimalInterest", "N10.2b", kInterestRight, kMoneyWidth);
   figure(d, "A01:AnimalIncome", "N10.2b", kIncomeRight, kMoneyWidth);
   // Signed: an out date before the purchase shows as it is.

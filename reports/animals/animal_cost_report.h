@@ -4,6 +4,7 @@
 // cost; after the last animal the totals and means over every animal listed.
 
 #include "data/dictionary.h"
+#include "masters/figures/purchase_share.h"
 #include "platform/base/decimal.h"
 #include "platform/reporting/report.h"
 
@@ -23,15 +24,19 @@ struct AnimalCostFigures {
   // Days in the yard, the day of purchase not counted: to the out date for an animal that has
   // left the herd, to today for one in it. Negative when the end lies before the purchase.
   std::optional<std::int64_t> days;
-  Number totalCost;  // as the animal query counts it (masters/figures/animal_figures.h)
-  Number profit;     // the same
+  // As the animal query counts them (animalCosts, masters/figures/animal_figures.h): the other
+  // costs are those posted since the purchase.
+  Number otherCosts;
+  Number totalCost;
+  Number profit;
   Number massChange; // last mass less purchase mass
   // What the growth (everything but the purchase) has cost a kilogram gained, and that per day.
   std::optional<Number> costPerKg;
   std::optional<Number> costPerKgPerDay;
 };
 
-AnimalCostFigures animalCostFigures(const FLA01& animal, std::int32_t today);
+AnimalCostFigures animalCostFigures(const FLA01& animal, std::int32_t today,
+                                    const PurchaseShare& share);
 
 // The tagged animals in the herd in their stored order, or (outAnimals) every animal that has
 // left the herd whatever its tag. A report made here runs once at a time.

@@ -123,9 +123,10 @@ template <int D, int P> std::int64_t wholeKilograms(const Decimal<D, P>& mass) {
 
 } // namespace
 
-AnimalViewRow animalViewRow(const FLA01& a, std::int32_t today) {
+AnimalViewRow animalViewRow(const FLA01& a, std::int32_t today, const PurchaseShare& share) {
   AnimalViewRow row;
-  row.figures = animalRowFigures(a, today);
+  row.figures = animalRowFigures(a, today, share);
+  row.otherCosts = animalCosts(a, share).other;
   row.purchaseMass = wholeKilograms(a.PurchaseMass);
   row.kgFeedIntake = wholeKilograms(a.KgFeedIntake);
   row.slaughterMass = wholeKilograms(a.SlaughterMass);
@@ -134,8 +135,8 @@ AnimalViewRow animalViewRow(const FLA01& a, std::int32_t today) {
   return row;
 }
 
-void AnimalViewTotals::add(const FLA01& a) {
-  m_walk.add(a);
+void AnimalViewTotals::add(const FLA01& a, const PurchaseShare& share) {
+  m_walk.add(a, share);
   // The animals whose slaughter percentage the walk summed.
   if (!a.SlaughterMass.isZero() && !a.LastMass.isZero())
     ++m_withSlaughterMass;
@@ -184,6 +185,7 @@ CellValue optionalCell(const std::optional<std::int32_t>& n) {
 // The report's own variables for one run: the row being printed and the totals so far.
 struct RunState {
   std::string heading;
+  std::shared_ptr<PurchaseShares> shares;
   AnimalViewRow row;
   std::optional<AnimalViewTotals> totals;
 
@@ -267,7 +269,8 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
               number("Purchase price", field("A01:PurchasePrice"), "n-18.2", 1750),
               number("Feed cost", field("A01:AnimalFeedCosts"), "n-18.2", 2600),
               number("Vet cost", field("A01:AnimalVetCosts"), "N-13.2B", 3450),
-              number("Other cost", field("A01:AnimalOtherCosts"), "n-18.2", 4300),
+              number(
+                  "Other cost", [st](const Row&) { return st->row.otherCosts; }, "n-18.2", 4300),
               number("Interest", field("A01:AnimalInterest"), "n-18.2", 5150),
               number("Income", field("A01:AnimalIncome"), "n-18.2", 6000),
               number(
@@ -314,12 +317,18 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
     if (!st->totals)
       st->totals.emplace(run.today());
     const FLA01& a = run.get<FLA01>();
-    st->row = animalViewRow(a, run.today());
-    st->totals->add(a);
+    if (!st->shares)
+      st->shares = std::make_shared<PurchaseShares>(run.session());
+    const PurchaseShare share = st->shares->of(a);
+    st->row = animalViewRow(a, run.today(), share);
+    st->totals->add(a, share);
     return Take::Print;
   });
   // Every run starts from nothing.
-  r->onEnd([st](RunContext&) { st->totals.reset(); });
+  r->onEnd([st](RunContext&) {
+    st->totals.reset();
+    st->shares.reset();
+  });
 
   // The closing figures, once after the last animal. Sums have room for a large herd.
   // Rows of the closing figures leave room for the short rules over the totals they close.

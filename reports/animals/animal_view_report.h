@@ -46,16 +46,18 @@ std::optional<bool> anyAnimalChosen(Session& session, const AnimalViewChoice& ch
 std::string animalViewHeading(Session& session, const AnimalViewChoice& choice);
 
 // An animal's figures that are not fields of its record. The stay, the profit and the slaughter
-// percentage are the animal query's (animalRowFigures), so the two never disagree.
+// percentage are the animal query's (animalRowFigures), and so are the other costs (animalCosts:
+// those posted since the purchase), so the two never disagree.
 struct AnimalViewRow {
   AnimalRowFigures figures;
+  Number otherCosts;
   std::int64_t purchaseMass = 0;  // whole kilograms
   std::int64_t kgFeedIntake = 0;  // whole kilograms
   std::int64_t slaughterMass = 0; // whole kilograms
   // Feed intake as a percentage of the last mass (2 places); empty without a last mass.
   std::optional<Number> dmPercent;
 };
-AnimalViewRow animalViewRow(const FLA01& animal, std::int32_t today);
+AnimalViewRow animalViewRow(const FLA01& animal, std::int32_t today, const PurchaseShare& share);
 
 // The closing figures over the animals added, as the totals band prints them. The sums, counts
 // and averages are the animal query's totals (AnimalTotals); the average slaughter percentage
@@ -64,7 +66,7 @@ AnimalViewRow animalViewRow(const FLA01& animal, std::int32_t today);
 class AnimalViewTotals {
 public:
   explicit AnimalViewTotals(std::int32_t today) : m_walk(today) {}
-  void add(const FLA01& animal);
+  void add(const FLA01& animal, const PurchaseShare& share);
 
   const AnimalTotals& totals() const;
   // Profit as a yearly percentage of the capital over the average stay (2 places); empty

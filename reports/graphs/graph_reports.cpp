@@ -151,8 +151,10 @@ std::unique_ptr<Report> weightFeedReport(const std::string& animalCode) {
   Band& h = r->pageHeader();
   h.text(r->title(), 1396, 83).bold();
   h.field("T10:AnimalCode", "s12", 3531, 83).bold();
+  // Each heading stands over its third of the row and no further: left to grow, a text this
+  // long would be given the room of its widest letters, past the paper's edge.
   for (Mils x : {21, 2000, 4052})
-    h.text("Date       Weight      Kg feed", x, 500).bold();
+    h.text("Date       Weight      Kg feed", x, 500).bold().width(6000 - 4052);
   h.line(0, 720, r->page.header.width);
 
   const Mils step = reporting::lineHeight(kPoints) + 20;

@@ -25,16 +25,18 @@ void addressDetail(Report& r, const std::string& p, const char* code, const char
            {{{{"Code", 21}, {"Name", 427}, {"Address", 2396}, {"Telephone & Fax", 4198}}},
             {{{"Contact name", 427}, {"Post code", 2396}, {"Email", 4198}}}});
   Band& d = r.detail(1031);
+  // The last column ends at the area's edge, clear of the paper's margin on A4 as on Letter.
+  const reporting::Mils last = r.page.area.width - 4219;
   d.field(p + code, codePicture, 21, 0);
   d.field(p + "Name", "s30", 406, 0);
   d.field(p + "Add1", "s20", 2396, 0);
-  d.field(p + "TelNumber", "s20", 4219, 0);
+  d.field(p + "TelNumber", "s20", 4219, 0).width(last);
   d.field(p + "ContactName", "s20", 406, 250);
   d.field(p + "Add2", "s20", 2396, 250);
-  d.field(p + "FaxNumber", "s20", 4219, 250);
+  d.field(p + "FaxNumber", "s20", 4219, 250).width(last);
   d.field(p + "Add3", "s20", 2406, 500);
   // A buyer's address may be longer than the column: its first 20 characters print.
-  d.field(p + "Email", "s20", 4219, 500);
+  d.field(p + "Email", "s20", 4219, 500).width(last);
   d.field(p + "PostCode", "s4", 2396, 750);
 }
 
@@ -57,7 +59,8 @@ std::unique_ptr<Report> treatmentMixList() {
   header.field("P01:ProcessCode", "s6", 21).bold();
   header.field("P01:Description", "s25", 708).bold();
   header.field("P01:AccCode", "s4", 3146).bold();
-  header.field("A10:Description", "s25", 3573).bold();
+  // Up to the area's edge, clear of the paper's margin on A4 as on Letter.
+  header.field("A10:Description", "s25", 3573).width(r->page.area.width - 3573).bold();
 
   // A mix without lines gives one row with the line's fields blank: an empty line.
   Band& d = r->detail(180);

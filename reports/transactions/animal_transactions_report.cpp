@@ -33,7 +33,8 @@ Mils periodPageHeader(Report& r, LONG startDate, LONG endDate) {
   r.font = {"Arial", kLineReportPoints};
   r.page.landscape = true;
   r.page.header = {500, 400, 10000, 0};
-  r.page.footer = {500, 8050, 10000, 219};
+  // The footer's rule a quarter of an inch clear of the foot of A4, the shorter paper turned.
+  r.page.footer = {500, 8000, 10000, 219};
   Band& h = r.pageHeader();
   const Mils w = r.page.header.width;
   h.text(r.title(), 0, 0).size(w, 0).center().bold().fontSize(kLineReportPoints + 2);
@@ -86,7 +87,7 @@ std::optional<std::int32_t> daysInAtPeriodEnd(const FLA01& animal, LONG endDate)
   FLA01 stay = animal;
   if (stay.SalesGroup != 0 && stay.OutDate > endDate)
     stay.SalesGroup = 0;
-  const std::optional<std::int32_t> days = animalRowFigures(stay, endDate).daysIn;
+  const std::optional<std::int32_t> days = animalDaysIn(stay, endDate);
   // Counted as this report always has: without the day of purchase.
   if (!days)
     return std::nullopt;

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -377,6 +378,103 @@ TEST_F(TableBrowseWindowTest, InsertAndChangeGoThroughTheRecordEditor) {
   EXPECT_EQ(c.CampDesc, "The far camp");
   EXPECT_EQ(cell(*w, w->currentRow(), "CampDesc"), "The far camp");
   setDefaultRecordFormRunner({});
+}
+
+// The list takes the keys of the master-file lists: it has the focus at open, Insert adds, Delete
+// asks the browse's question, Enter and F2 change (in the form, or in the cell when the browse
+// edits in place), and the record count in the status bar follows.
+TEST_F(TableBrowseWindowTest, TheListTakesTheKeyboardAndTheCountFollowsItsWrites) {
+  std::vector<std::string> forms;
+  setDefaultRecordFormRunner([&](RecordEditForm& form) -> BYTE {
+    forms.push_back(form.title);
+    for (std::size_t r = 0; r < form.rows.size(); ++r)
+      if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
+        form.setValue(r, "K9", &port);
+    port.answerChoice(1);
+    return form.save(&port).value_or(0);
+  });
+  auto w = open("FLC10");
+  QApplication::setActiveWindow(w.get());
+  ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == w->view(); }))
+      << "the list has the focus when the window opens";
+  auto summary = [&] { return w->findChild<QLabel*>("?SUMMARY")->text().toStdString(); };
+  EXPECT_NE(summary().find("Number of records: 2"), std::string::npos) << summary();
+
+  QTest::keyClick(w->view(), Qt::Key_Insert);
+  ASSERT_EQ(forms, (std::vector<std::string>{"Insert"}));
+  ASSERT_EQ(w->view()->model()->rowCount(), 3);
+  EXPECT_NE(summary().find("Number of records: 3"), std::string::npos) << summary();
+
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2})
+    QTest::keyClick(w->view(), key);
+  ASSERT_EQ(forms.size(), 4u);
+  for (std::size_t i = 1; i < forms.size(); ++i)
+    EXPECT_NE(forms[i], "Insert") << "the change form";
+
+  w->selectRow(rowOf(*w, "CampCode", "K9"));
+  port.shown.clear();
+  port.answerChoice(1); // "Yes"
+  QTest::keyClick(w->view(), Qt::Key_Delete);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.front().text, "Delete the highlighted record");
+  EXPECT_EQ(w->view()->model()->rowCount(), 2);
+  EXPECT_NE(summary().find("Number of records: 2"), std::string::npos) << summary();
+  setDefaultRecordFormRunner({});
+  w->close();
+  w.reset();
+
+  // Edited in place, Enter and F2 open the cell's editor instead of the form.
+  settings->SET("AskProcedure", "0");
+  auto inPlace = open("FLC10");
+  const int desc = column(*inPlace, "CampDesc");
+  auto openEditor = [&]() -> QLineEdit* {
+    for (QLineEdit* e : inPlace->view()->findChildren<QLineEdit*>("?EditInPlace"))
+      if (e->isVisible() && !e->property("left").toBool())
+        return e;
+    return nullptr;
+  };
+  for (Qt::Key key : {Qt::Key_F2, Qt::Key_Return}) {
+    inPlace->view()->setCurrentIndex(inPlace->view()->model()->index(0, desc));
+    QTest::keyClick(inPlace->view(), key);
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr) << key;
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openEditor(), nullptr);
+  }
+  EXPECT_EQ(forms.size(), 4u);
+}
+
+// Every button of the toolbar has a letter of its own to press with Alt.
+TEST_F(TableBrowseWindowTest, TheToolbarButtonsHaveAcceleratorsOfTheirOwn) {
+  auto w = open("FLA01");
+  std::map<QChar, std::string> taken;
+  for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(w.get()) || b->objectName().isEmpty() || !b->objectName().startsWith('?'))
+      continue;
+    const QString text = b->text();
+    const int amp = text.indexOf('&');
+    ASSERT_TRUE(amp >= 0 && amp + 1 < text.size()) << b->objectName().toStdString();
+    const QChar letter = text[amp + 1].toUpper();
+    EXPECT_TRUE(taken.emplace(letter, b->objectName().toStdString()).second)
+        << b->objectName().toStdString() << " takes Alt+" << QString(letter).toStdString() << " of "
+        << taken[letter];
+  }
+  EXPECT_GE(taken.size(), 13u);
+  shoot(w.get(), "table_browse_accelerators.png");
+
+  // Alt and the letter press the button.
+  std::vector<std::string> forms;
+  setDefaultRecordFormRunner([&](RecordEditForm& form) -> BYTE {
+    forms.push_back(form.title);
+    return 0;
+  });
+  QApplication::setActiveWindow(w.get());
+  QTest::keyClick(w->view(), Qt::Key_I, Qt::AltModifier);
+  // The button pressed by its letter clicks once its press has shown.
+  EXPECT_TRUE(test::waitUntil([&] { return !forms.empty(); }));
+  setDefaultRecordFormRunner({});
+  EXPECT_EQ(forms, (std::vector<std::string>{"Insert"}));
 }
 
 } // namespace

@@ -27,6 +27,13 @@ public:
   void editRights(AccessEditor&) override {}
 };
 
+// Gives the installation in `dir` its first access code (a new one has none).
+inline void setAccessCode(const std::string& dir, const char* code) {
+  CodeAttemptThrottle throttle;
+  AccessCodeCheck check(dir, throttle);
+  EXPECT_TRUE(check.setFirstCode(code));
+}
+
 // Users of the installation in `dir`: "boss" (supervisor), "clerk" (refused CHECKPASSWORD) and
 // "helper" (no right row: allowed).
 struct BrowserUsers {

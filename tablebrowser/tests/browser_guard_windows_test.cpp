@@ -89,6 +89,8 @@ protected:
     globals().update([](Globals& g) { g.LANGUAGENO = 1; });
     session.setUserPort(&port);
     std::filesystem::create_directories(dir / "data");
+    // The installation's code, which its supervisor set on first use.
+    test::setAccessCode(dir.str(), "471903");
   }
   void TearDown() override {
     windowServices() = {};
@@ -250,14 +252,16 @@ TEST_F(BrowserGuardWindows, OkWithoutACodeAndCancelAfterARightCodeOpenNothing) {
   EXPECT_TRUE(waits.empty());
 }
 
-// Change Code appears once the present code is accepted; the new code, typed twice alike, is
-// stored as a hash only and replaces the old one.
+// Change Code checks the typed code as OK does; the new code, typed twice alike, is stored as a
+// hash only and replaces the old one. The password window then stays, and OK opens the chooser
+// with the password window out of its way.
 TEST_F(BrowserGuardWindows, ChangeCodeAfterTheRightCodeStoresTheNewCodeTypedTwiceAsAHash) {
-  bool hiddenBefore = false, shownAfter = false, masked = false;
+  bool offered = false, masked = false, stayedAfterChange = false, hiddenUnderChooser = false;
   std::vector<std::string> changeMessages;
   auto change = whenModal("ChangeAccessCode", [&](QWidget* w) {
     masked = w->findChild<QLineEdit*>("?NEWCODE")->echoMode() == QLineEdit::Password &&
              w->findChild<QLineEdit*>("?REPEATCODE")->echoMode() == QLineEdit::Password;
+    EXPECT_FALSE(w->findChild<QLabel*>("?FIRSTUSE")->isVisible()) << "not a first code";
     typeInto(w, "?NEWCODE", "90817263");
     typeInto(w, "?REPEATCODE", "90817264");
     screenshot(w, "tablebrowser_change_code");
@@ -272,26 +276,34 @@ TEST_F(BrowserGuardWindows, ChangeCodeAfterTheRightCodeStoresTheNewCodeTypedTwic
     for (const auto& m : port.shown)
       changeMessages.push_back(m.text);
   });
+  QWidget* passwordWindow = nullptr;
+  auto chooser = whenModal("BrowseAnyTable", [&](QWidget* w) {
+    hiddenUnderChooser = passwordWindow && !passwordWindow->isVisible();
+    click(w, "?CLOSE");
+  });
   auto password = whenModal("CheckPassword", [&](QWidget* w) {
-    hiddenBefore = !w->findChild<QPushButton*>("?CHANGECODE");
+    passwordWindow = w;
+    auto* changeButton = w->findChild<QPushButton*>("?CHANGECODE");
+    offered = changeButton && changeButton->isVisible() && changeButton->isEnabled() &&
+              changeButton->text() == "&Change Code";
     typeInto(w, "?LOC:DATEPASS", "471903");
-    QTest::keyClick(w->findChild<QLineEdit*>("?LOC:DATEPASS"), Qt::Key_Tab);
-    auto* change = w->findChild<QPushButton*>("?CHANGECODE");
-    shownAfter = change && change->isVisible() && change->text() == "Change Code";
     screenshot(w, "tablebrowser_password_change_code");
     click(w, "?CHANGECODE");
-    click(w, "?CANCEL");
+    stayedAfterChange = w->isVisible();
+    typeInto(w, "?LOC:DATEPASS", "90817263");
+    click(w, "?OK");
   });
   CheckPasswordWindow window(session, setup(users.boss));
-  window.run();
-  EXPECT_TRUE(hiddenBefore);
-  EXPECT_TRUE(shownAfter);
+  EXPECT_EQ(window.run(), RequestCompleted);
+  EXPECT_TRUE(offered);
   EXPECT_TRUE(masked);
   EXPECT_EQ(changeMessages,
             (std::vector<std::string>{"The two new codes differ.|Type the new code again.",
                                       "The new code must be a number of 6 to 20 digits.",
                                       "The access code has been changed."}));
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(stayedAfterChange) << "the password window waits for OK after a change";
+  EXPECT_TRUE(hiddenUnderChooser) << "the chooser is the only window while it is open";
+  EXPECT_FALSE(window.isVisible()) << "closing the chooser closes the password window";
 
   CodeAttemptThrottle quick;
   AccessCodeCheck check(dir.str(), quick);
@@ -301,6 +313,109 @@ TEST_F(BrowserGuardWindows, ChangeCodeAfterTheRightCodeStoresTheNewCodeTypedTwic
   const std::string stored = test::readAll(check.settingsPath());
   EXPECT_NE(stored.find("$argon2id$"), std::string::npos) << stored;
   EXPECT_EQ(stored.find("90817263"), std::string::npos) << "never in clear";
+}
+
+TEST_F(BrowserGuardWindows, ChangeCodeWithAWrongCodeIsWarnedAndOpensNothing) {
+  bool changeShown = false;
+  auto change = whenModal("ChangeAccessCode", [&](QWidget* w) {
+    changeShown = true;
+    w->close();
+  });
+  auto password = whenModal("CheckPassword", [&](QWidget* w) {
+    typeInto(w, "?LOC:DATEPASS", "111111");
+    click(w, "?CHANGECODE");
+  });
+  CheckPasswordWindow window(session, setup(users.boss));
+  window.run();
+  QApplication::processEvents();
+  EXPECT_FALSE(changeShown);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "The password is incorrect ...");
+  EXPECT_TRUE(opened.empty());
+}
+
+// A new installation has no code: its supervisor sets the first one, typed twice, before the
+// password window asks for it; anyone else is told the supervisor must set it, and nothing opens.
+TEST_F(BrowserGuardWindows, OnANewInstallationTheSupervisorSetsTheFirstCode) {
+  test::TempDir fresh("ptl-browser-new");
+  auto freshSetup = [&](LONG handle) {
+    CheckPasswordSetup s = setup(handle);
+    s.programDir = fresh.str();
+    return s;
+  };
+  struct Case {
+    SHORT language;
+    const char* text;
+    const char* caption;
+  };
+  const Case refusals[] = {
+      {1,
+       "The access code of the table browser has not been set yet.|The supervisor must set it "
+       "first.",
+       "Browse Any Table"},
+      {2,
+       "Die toegangskode van die tabelblaaier is nog nie gestel nie.|Die toesighouer moet dit "
+       "eers stel.",
+       "Blaai deur enige tabel"},
+  };
+  for (const Case& c : refusals) {
+    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    port.shown.clear();
+    bool shown = false;
+    auto never = whenModal("CheckPassword", [&](QWidget* w) {
+      shown = true;
+      w->close();
+    });
+    CheckPasswordWindow window(session, freshSetup(users.helper));
+    EXPECT_EQ(window.run(), RequestCancelled);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, c.text);
+    EXPECT_EQ(port.shown[0].caption, c.caption);
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  port.shown.clear();
+
+  // The supervisor who cancels sets nothing, and the password window does not open.
+  {
+    bool passwordShown = false;
+    auto cancel = whenModal("ChangeAccessCode", [&](QWidget* w) { click(w, "?CANCEL"); });
+    auto never = whenModal("CheckPassword", [&](QWidget* w) {
+      passwordShown = true;
+      w->close();
+    });
+    CheckPasswordWindow window(session, freshSetup(users.boss));
+    EXPECT_EQ(window.run(), RequestCancelled);
+    QApplication::processEvents();
+    EXPECT_FALSE(passwordShown);
+  }
+  CodeAttemptThrottle quick;
+  AccessCodeCheck check(fresh.str(), quick);
+  check.setSleeper([](std::chrono::milliseconds) {});
+  EXPECT_FALSE(check.codeSet());
+
+  bool noteShown = false;
+  auto first = whenModal("ChangeAccessCode", [&](QWidget* w) {
+    noteShown = w->findChild<QLabel*>("?FIRSTUSE")->isVisible();
+    typeInto(w, "?NEWCODE", "55443322");
+    typeInto(w, "?REPEATCODE", "55443322");
+    screenshot(w, "tablebrowser_password_first_use");
+    click(w, "?OK");
+  });
+  auto password = whenModal("CheckPassword", [&](QWidget* w) {
+    typeInto(w, "?LOC:DATEPASS", "55443322");
+    click(w, "?OK");
+  });
+  auto chooser = whenModal("BrowseAnyTable", [&](QWidget* w) { click(w, "?CLOSE"); });
+  CheckPasswordWindow window(session, freshSetup(users.boss));
+  EXPECT_EQ(window.run(), RequestCompleted);
+  EXPECT_TRUE(noteShown);
+  EXPECT_TRUE(window.codeMatched());
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "The access code has been set.");
+  EXPECT_TRUE(check.check("55443322"));
+  EXPECT_EQ(test::readAll(check.settingsPath()).find("55443322"), std::string::npos);
 }
 
 TEST_F(BrowserGuardWindows, TheChooserOffersTheRememberedTableOrBrowsesANamedOneHidden) {

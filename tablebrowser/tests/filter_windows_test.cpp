@@ -343,6 +343,9 @@ TEST_F(FilterWindowsTest, TheProgressWindowShowsTheCountAndCanStop) {
   // Stopped after some whole batches: fewer than all, never a part of a batch.
   EXPECT_LT(tagged, 604);
   EXPECT_NE(port.shown.back().text.find("Number of records updated: "), std::string::npos);
+  // And where the update stands: the last camp it changed.
+  EXPECT_NE(port.shown.back().text.find("Last record updated: C10:CampCode = "), std::string::npos)
+      << port.shown.back().text;
 }
 
 } // namespace

@@ -129,6 +129,56 @@ TEST_F(MassUpdateTest, BatchesStopWhenAWriteIsRefusedOrTheUserStops) {
   EXPECT_EQ(again.done(), 10);
 }
 
+// Stopped by the user or ended by a refused record, the run tells how many records were updated
+// and which was the last, so that the user knows where the update stands.
+TEST_F(MassUpdateTest, AStoppedOrFailedRunSaysWhereTheUpdateStands) {
+  addCamps(30);
+  const struct {
+    const char* what;
+    std::string refused; // the camp the writer refuses; empty: the user stops instead
+    int batchesBefore;   // batches that land first
+    std::string last;    // the last record updated
+    int done;
+  } cases[] = {
+      {"stopped after a batch", "", 1, "C10:CampCode = " + campCode(9), 10},
+      {"failed in the third batch", campCode(24), 2, "C10:CampCode = " + campCode(19), 20},
+      {"failed in the first batch", campCode(3), 0, "none", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefusingWriter refusing(c.refused);
+    MassUpdate run(camps(), MassUpdateMode::Basic, refusing, &port);
+    run.RECORDSPERUPDATE = 10;
+    ASSERT_TRUE(run.setValues({{field("CampDesc"), c.what}}).empty());
+    ASSERT_TRUE(run.start(FLC10::CampCodeKey, nullptr));
+    for (int b = 0; b < c.batchesBefore; ++b)
+      ASSERT_EQ(run.runBatch(), MassUpdate::Step::More);
+    port.shown.clear();
+    if (c.refused.empty()) {
+      run.stop();
+      EXPECT_EQ(run.runBatch(), MassUpdate::Step::Stopped);
+      EXPECT_TRUE(port.shown.empty());
+    } else {
+      EXPECT_EQ(run.runBatch(), MassUpdate::Step::Failed);
+      ASSERT_EQ(port.shown.size(), 1u);
+      const std::string& told = port.shown[0].text;
+      EXPECT_NE(told.find("Records updated before it: " + std::to_string(c.done) + " of 30"),
+                std::string::npos)
+          << told;
+      EXPECT_NE(told.find("Last record updated: " + c.last), std::string::npos) << told;
+    }
+    EXPECT_FALSE(run.finished());
+    EXPECT_EQ(run.done(), c.done);
+    const std::string summary = run.summary();
+    EXPECT_NE(summary.find("Number of records updated: " + std::to_string(c.done) + " of 30"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("Last record updated: " + c.last), std::string::npos) << summary;
+    auto d = descriptions();
+    EXPECT_EQ(std::count(d.begin(), d.end(), c.what), c.done);
+  }
+}
+
 TEST_F(MassUpdateTest, ChangesGoThroughTheRelationRules) {
   addCamps(3);
   auto& a01 = session->access<FLA01>();

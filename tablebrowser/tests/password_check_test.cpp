@@ -20,15 +20,19 @@ std::string readAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A check whose waits pass at once on a clock of its own, and are written down.
+// A check whose waits pass at once on a clock of its own, and are written down. The installation
+// has the code `code` unless it is empty.
 struct TimedCheck {
-  explicit TimedCheck(const std::string& dir) : check(dir, throttle) {
+  explicit TimedCheck(const std::string& dir, const char* code = "471903") : check(dir, throttle) {
     check.setClock([this] { return now; });
     check.setSleeper([this](std::chrono::milliseconds d) {
       waits.push_back(d);
       if (clockFollowsWaits)
         now += d;
     });
+    if (*code && !check.codeSet()) {
+      EXPECT_TRUE(check.setFirstCode(code));
+    }
   }
   CodeAttemptThrottle throttle;
   AccessCodeCheck check;
@@ -54,14 +58,37 @@ TEST(PasswordCheck, TypedCodesAreReadAsNumbers) {
     EXPECT_EQ(normalizedCode(c.typed), c.code) << "'" << c.typed << "'";
 }
 
-TEST(PasswordCheck, TheInstallationsCodeIsKeptOnlyAsAHashAndDefaultsToOneCode) {
+// No code is built in: a new installation opens the browser to no code until its first one is set,
+// and that is set once.
+TEST(PasswordCheck, ANewInstallationAcceptsNoCodeUntilItsFirstIsSet) {
+  test::TempDir dir("ptl-code");
+  TimedCheck t(dir.str(), "");
+  EXPECT_FALSE(t.check.codeSet());
+  for (const char* typed : {"471903", "528164", "639275", "0", ""})
+    EXPECT_FALSE(t.check.check(typed)) << "'" << typed << "'";
+  CodeProblem problem = CodeProblem::None;
+  EXPECT_FALSE(t.check.changeCode("471903", "90817263", &problem));
+  EXPECT_EQ(problem, CodeProblem::PresentNotRight);
+  EXPECT_EQ(readAll(t.check.settingsPath()).find("$argon2id$"), std::string::npos)
+      << "checking writes no code";
+
+  EXPECT_FALSE(t.check.setFirstCode("12345", &problem));
+  EXPECT_EQ(problem, CodeProblem::NotANumber);
+  ASSERT_TRUE(t.check.setFirstCode(" 90817263 ", &problem));
+  EXPECT_TRUE(t.check.codeSet());
+  EXPECT_FALSE(t.check.setFirstCode("11223344", &problem)) << "only a first code";
+  EXPECT_EQ(problem, CodeProblem::AlreadySet);
+  EXPECT_TRUE(t.check.check("0090817263"));
+  EXPECT_FALSE(t.check.check("11223344"));
+}
+
+TEST(PasswordCheck, TheInstallationsCodeIsKeptOnlyAsAHash) {
   test::TempDir dir("ptl-code");
   TimedCheck t(dir.str());
   struct Case {
     const char* typed;
     bool right;
   };
-  // The other two codes that used to open the browser are no longer built in.
   const Case cases[] = {{"471903", true},   {" 0471903", true}, {"528164", false},
                         {"639275", false},  {"471904", false},  {"47190", false},
                         {"letters", false}, {"", false}};
@@ -74,17 +101,17 @@ TEST(PasswordCheck, TheInstallationsCodeIsKeptOnlyAsAHashAndDefaultsToOneCode) {
   EXPECT_EQ(settings.find("471903"), std::string::npos) << "the code is never written in clear";
 }
 
-TEST(PasswordCheck, ANewCodeReplacesTheDefaultAndNeedsThePresentOne) {
+TEST(PasswordCheck, ANewCodeReplacesThePresentOneAndNeedsIt) {
   test::TempDir dir("ptl-code");
   TimedCheck t(dir.str());
-  std::string problem;
+  CodeProblem problem = CodeProblem::None;
   EXPECT_FALSE(t.check.changeCode("111111", "90817263", &problem));
-  EXPECT_EQ(problem, "The present code is not right.");
+  EXPECT_EQ(problem, CodeProblem::PresentNotRight);
   for (const char* bad : {"12345", "abcdefgh", "123 456", "123456789012345678901"}) {
     EXPECT_FALSE(t.check.changeCode("471903", bad, &problem)) << bad;
-    EXPECT_EQ(problem, "The new code must be a number of 6 to 20 digits.");
+    EXPECT_EQ(problem, CodeProblem::NotANumber);
   }
-  ASSERT_TRUE(t.check.changeCode("471903", "90817263", &problem)) << problem;
+  ASSERT_TRUE(t.check.changeCode("471903", "90817263", &problem));
   EXPECT_TRUE(t.check.check("90817263"));
   EXPECT_FALSE(t.check.check("471903"));
   // Another check of the same installation reads the same setting.

@@ -368,7 +368,14 @@ TEST(RecordEditor, ExportWritesOneRecordSafely) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
   std::string error;
   EXPECT_FALSE(writeRecordExport(entries, (dir / "missing" / "x.csv").string(), &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  // A file the user made read-only stays as it is.
+  const auto readOnly = dir / "camp.xml";
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(writeRecordExport({{"Other", "1"}}, readOnly.string(), &error));
+  EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+  std::ifstream in(readOnly, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), recordExportXml(entries));
 }
 
 namespace {

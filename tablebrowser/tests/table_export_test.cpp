@@ -3,15 +3,14 @@
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
 #include "platform/base/picture.h"
+#include "platform/base/testing/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 
 namespace ptl::test {
 namespace {
@@ -185,15 +184,11 @@ TEST_F(TableExportTest, AFailedWriteLeavesNoPartialFileAndIsNeverReportedAsCompl
   ExportOptions o = campOptions(ExportFormat::Xml, "out/camps.xml");
   { std::ofstream(o.fileName, std::ios::binary) << "an older export"; }
 
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 200;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  ExportResult r = exportTable(*session, FLC10::desc(), o);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  ExportResult r;
+  {
+    FileSizeLimit limit(200);
+    r = exportTable(*session, FLC10::desc(), o);
+  }
 
   EXPECT_EQ(r.status, ExportResult::Status::Failed);
   EXPECT_EQ(r.errorCaption, "WriteExportBuffer");
@@ -205,6 +200,82 @@ TEST_F(TableExportTest, AFailedWriteLeavesNoPartialFileAndIsNeverReportedAsCompl
   EXPECT_NE(port.shown[0].caption, "Export completed");
   EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
   EXPECT_EQ(port.shown[0].text.rfind("Error WriteFile", 0), 0u);
+  // Why, in the system's words.
+  EXPECT_NE(port.shown[0].text.find("File too large"), std::string::npos) << port.shown[0].text;
+}
+
+// A file the user has made read-only is not replaced: the export says so and writes nothing.
+TEST_F(TableExportTest, AReadOnlyFileIsNeverReplaced) {
+  addCamp("K1", "One", 1);
+  fs::create_directories(dir / "out");
+  ExportOptions o = campOptions(ExportFormat::Csv, "out/camps.csv");
+  { std::ofstream(o.fileName, std::ios::binary) << "kept"; }
+  fs::permissions(o.fileName, fs::perms::owner_read | fs::perms::group_read);
+  ExportResult r = exportTable(*session, FLC10::desc(), o);
+  EXPECT_EQ(r.status, ExportResult::Status::Failed);
+  EXPECT_EQ(r.errorCaption, "Error Creating");
+  EXPECT_NE(r.error.find("read-only"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find(o.fileName), std::string::npos) << r.error;
+  EXPECT_EQ(readFile(o.fileName), "kept");
+  EXPECT_EQ(fs::status(o.fileName).permissions(), fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(filesIn(dir / "out"), std::vector<std::string>{"camps.csv"});
+
+  // A writable one is replaced, and keeps the permissions the user gave it.
+  fs::permissions(o.fileName, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(exportTable(*session, FLC10::desc(), o));
+  EXPECT_NE(readFile(o.fileName).find("\"K1\""), std::string::npos);
+  EXPECT_EQ(fs::status(o.fileName).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A clerk changes two camps in one posting while the export reads: one the export has already
+// read, one still to come. The export shows the file of one moment, and the posting does not wait.
+TEST_F(TableExportTest, APostingDuringTheExportIsWhollyOutOfIt) {
+  constexpr int kCamps = 1500; // more than the export reads in one batch
+  {
+    auto& c10 = session->access<FLC10>();
+    ASSERT_EQ(c10.open(), Level::Benign);
+    Transaction tx(c10.database());
+    for (int i = 0; i < kCamps; ++i) {
+      c10.record.clear();
+      const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+      c10.record.CampCode = std::string{digits[i / 1296], digits[i / 36 % 36], digits[i % 36]};
+      c10.record.CampDesc = "before";
+      ASSERT_EQ(c10.insert(), Level::Benign);
+    }
+    ASSERT_TRUE(tx.commit());
+    c10.close();
+  }
+  auto clerk = newSession();
+  auto& theirs = clerk->access<FLC10>();
+  ASSERT_EQ(theirs.open(), Level::Benign);
+  theirs.database().setBusyTimeout(0);
+  fs::create_directories(dir / "out");
+  ExportOptions o = campOptions(ExportFormat::Csv, "out/camps.csv");
+  o.progressStep = 100;
+  DbResult posted{DbStatus::Error, "not posted", 0};
+  ExportResult r = exportTable(*session, FLC10::desc(), o, [&](std::int64_t written) {
+    if (written == 100) {
+      Table& t = theirs.table();
+      Transaction tx(t.db());
+      FLC10 camp;
+      posted = tx.began();
+      for (std::int64_t position : {5, kCamps - 5}) {
+        if (posted)
+          posted = t.read(position, &camp);
+        camp.CampDesc = "after";
+        if (posted)
+          posted = t.update(position, &camp);
+      }
+      if (posted)
+        posted = tx.commit();
+    }
+    return true;
+  });
+  ASSERT_TRUE(r) << r.error;
+  ASSERT_TRUE(posted) << posted.text;
+  const std::string text = readFile(o.fileName);
+  EXPECT_EQ(text.find("after"), std::string::npos) << "the posting is wholly out of the export";
+  EXPECT_EQ(r.records, kCamps);
 }
 
 TEST_F(TableExportTest, ProgressIsToldEveryStepAndCanStopTheExportLeavingNoFile) {

@@ -13,12 +13,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ptl {
 
@@ -42,16 +50,11 @@ bool present(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
-// The file operations of rotation and roll-back: a failure leaves that generation as it is, which
-// the roll-back's own copies then cover.
+// The file operations of settling the generations and of a failed restore: a failure leaves
+// the file where it is.
 void removeQuietly(const fs::path& p) {
   std::error_code ec;
   fs::remove(p, ec);
-}
-
-void copyQuietly(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
 }
 
 void renameQuietly(const fs::path& from, const fs::path& to) {
@@ -84,6 +87,147 @@ public:
 private:
   fs::path m_path;
 };
+
+// What the system says of the failure `error`.
+std::string systemWords(const fs::path& file, int error) {
+  return file.string() + ": " + std::strerror(error);
+}
+
+// Writes a file's data through to its medium, so that a full or failing disk shows up now.
+bool syncFile(const fs::path& file, std::string& why) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    why = systemWords(file, errno);
+    if (fd >= 0)
+      ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+// Makes the renames in a folder last through a power cut.
+void syncFolder(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// The hidden name prefix of the temporary files that become `final`.
+std::string temporaryPrefix(const fs::path& final) {
+  return "." + final.filename().string() + "-";
+}
+
+// A file of our own beside `final`, under a hidden name that no other run takes and the restore
+// list never shows, locked for as long as we work on it. Removed when the scope ends, unless it
+// took its place.
+class TempBeside {
+public:
+  explicit TempBeside(const fs::path& final) {
+    const std::string pattern =
+        (final.parent_path() / (temporaryPrefix(final) + "XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+      m_error = systemWords(final.parent_path(), errno);
+      return;
+    }
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    m_path = name.data();
+  }
+  ~TempBeside() {
+    if (!m_path.empty())
+      removeQuietly(m_path);
+    if (m_fd >= 0)
+      ::close(m_fd);
+  }
+  TempBeside(const TempBeside&) = delete;
+  TempBeside& operator=(const TempBeside&) = delete;
+
+  // Whether the file was made; why not when it was not.
+  bool made(std::string& why) const {
+    if (m_path.empty())
+      why = m_error;
+    return !m_path.empty();
+  }
+  std::string path() const { return m_path.string(); }
+  // Takes the name `final` in one step, replacing the file of that name.
+  bool moveTo(const fs::path& final, std::string& why) {
+    std::error_code ec;
+    fs::rename(m_path, final, ec);
+    if (ec) {
+      why = final.string() + ": " + ec.message();
+      return false;
+    }
+    syncFolder(final.parent_path());
+    m_path.clear();
+    return true;
+  }
+  // It took its place by other hands.
+  void placed() { m_path.clear(); }
+
+private:
+  int m_fd = -1;
+  fs::path m_path;
+  std::string m_error;
+};
+
+// Removes the temporary files that become `final` which nobody works on any more: those of a
+// backup that was cut off. One still locked belongs to a backup running now (of another data set
+// to the same drive, say) and stays.
+void removeLeftovers(const fs::path& final) {
+  const std::string prefix = temporaryPrefix(final);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(final.parent_path(), ec)) {
+    if (entry.path().filename().string().rfind(prefix, 0) != 0)
+      continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      removeQuietly(entry.path());
+    ::close(fd);
+  }
+}
+
+// One backup of a data set at a time: an advisory lock on the data set's folder itself (no file
+// is added for it), held while the backup runs; it goes with the process, also when that dies.
+class BackupTurn {
+public:
+  explicit BackupTurn(const std::string& dir)
+      : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    // A folder that cannot be opened: the backup's own steps say what is wrong with it.
+    if (m_fd < 0)
+      return;
+    int rc;
+    do
+      rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    m_inUse = rc != 0 && errno == EWOULDBLOCK;
+  }
+  ~BackupTurn() {
+    if (m_fd >= 0)
+      ::close(m_fd);
+  }
+  BackupTurn(const BackupTurn&) = delete;
+  BackupTurn& operator=(const BackupTurn&) = delete;
+
+  bool inUse() const { return m_inUse; }
+
+private:
+  int m_fd;
+  bool m_inUse = false;
+};
+
+// The backup program is started without the user's language, and its menu says each item in
+// both ("&Backup /Rugsteun"): a message of its own says itself in English, then in Afrikaans.
+std::string bothLanguages(const std::string& english, const std::string& afrikaans) {
+  return english + "||" + afrikaans;
+}
 
 // The settings files of a folder (".ini" in any case), sorted.
 std::vector<std::string> settingsFiles(const fs::path& dir) {
@@ -163,48 +307,94 @@ std::string BackupMaker::targetArchive(const std::string& target) const {
   return (fs::path(target) / (m_settings.baseName + ".Zip")).string();
 }
 
-void BackupMaker::rotate() {
-  auto old = [](const std::string& zip) { return fs::path(zip).replace_extension(".Old"); };
-  if (present(generation(3))) {
-    copyQuietly(generation(3), old(generation(3)));
-    removeQuietly(generation(3));
+// The oldest generation while the generations move along: not a ".zip", so the restore list
+// never offers it.
+std::string BackupMaker::aside() const {
+  return fs::path(generation(3)).replace_extension(".Old").string();
+}
+
+void BackupMaker::settleGenerations() {
+  // The oldest generation still aside: that backup was cut off between its renames (see
+  // moveGenerationsAlong). The first free name shows how far it got; the renames are made back.
+  if (!present(aside()))
+    return;
+  int gap = 1;
+  while (gap <= 3 && present(generation(gap)))
+    ++gap;
+  if (gap > 3) {
+    // Every rename was made: the new archive is in place and the aside one was on its way out.
+    removeQuietly(aside());
+    return;
   }
-  for (int n : {2, 1}) {
-    if (present(generation(n))) {
-      copyQuietly(generation(n), old(generation(n)));
-      renameQuietly(generation(n), generation(n + 1));
+  for (int n = gap; n < 3; ++n)
+    renameQuietly(generation(n + 1), generation(n));
+  renameQuietly(aside(), generation(3));
+}
+
+bool BackupMaker::moveGenerationsAlong(const std::string& fresh, std::string& why) {
+  // Each step is a rename in the data folder, atomic, onto a name that is free at that moment,
+  // made oldest first: 03 steps aside (to 03.Old), 02 becomes 03, 01 becomes 02, and only then
+  // does the new, tested archive become 01. Wherever a crash cuts this off, every former
+  // generation lies whole under one name - its own, the next one's, or 03.Old - and the new
+  // archive under its temporary name; the next backup makes the renames back
+  // (settleGenerations) before it starts. Newest first would overwrite a good generation before
+  // it had moved on. A missing generation ends the move: the older ones keep their places.
+  int gap = 1;
+  while (gap <= 3 && present(generation(gap)))
+    ++gap;
+  std::vector<std::pair<fs::path, fs::path>> made;
+  auto move = [&](const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) {
+      why = from.string() + ": " + ec.message();
+      return false;
     }
+    made.emplace_back(from, to);
+    return true;
+  };
+  bool moved = true;
+  if (gap > 3) {
+    moved = move(generation(3), aside());
+    gap = 3;
   }
-}
-
-void BackupMaker::rollBack() {
-  for (int n : {1, 2, 3}) {
-    const fs::path zip = generation(n);
-    removeQuietly(zip);
-    const fs::path old = fs::path(zip).replace_extension(".Old");
-    if (present(old))
-      copyQuietly(old, zip);
+  for (int n = gap - 1; moved && n >= 1; --n)
+    moved = move(generation(n), generation(n + 1));
+  moved = moved && move(fresh, generation(1));
+  if (!moved) {
+    // Made back in the reverse order: the generations are as they were.
+    for (auto step = made.rbegin(); step != made.rend(); ++step)
+      renameQuietly(step->second, step->first);
+    return false;
   }
+  syncFolder(m_settings.dataDir);
+  removeQuietly(aside());
+  return true;
 }
 
-void BackupMaker::dropOld() {
-  for (int n : {1, 2, 3})
-    removeQuietly(fs::path(generation(n)).replace_extension(".Old"));
-}
-
-bool BackupMaker::packStaging(const std::string& staging) {
+bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, std::string& why) {
   const fs::path files = fs::path(staging) / "files";
   std::error_code ec;
-  if (!fs::create_directory(files, ec))
+  if (!fs::create_directory(files, ec)) {
+    why = files.string() + ": " + ec.message();
     return false;
-  // The store as it stood at one moment, never the live file another program may be writing.
+  }
+  // The store as it stood at one moment, never the live file another program may be writing,
+  // and its transaction lines counted in that same copy: a line posted while the backup runs is
+  // neither in the archive nor in the count.
   std::vector<std::string> members;
-  if (!snapshotStore(m_settings.dataDir, (files / kStoreFileName).string()))
+  if (DbResult r = snapshotStore(m_settings.dataDir, (files / kStoreFileName).string(),
+                                 FLT10::desc().diskName, lines);
+      !r) {
+    why = std::string(kStoreFileName) + ": " + r.text;
     return false;
+  }
   members.push_back(kStoreFileName);
   for (const std::string& name : settingsFiles(m_settings.dataDir)) {
-    if (!fs::copy_file(fs::path(m_settings.dataDir) / name, files / name, ec))
+    if (!fs::copy_file(fs::path(m_settings.dataDir) / name, files / name, ec)) {
+      why = name + ": " + ec.message();
       return false;
+    }
     members.push_back(name);
   }
   // The members are named one by one: no shell expands a pattern, whatever the names hold.
@@ -214,11 +404,17 @@ bool BackupMaker::packStaging(const std::string& staging) {
   return m_run(zip, files.string()) == 0;
 }
 
-bool BackupMaker::placeAndTest(const std::string& staged, const std::string& archive) {
+bool BackupMaker::placeAndTest(const std::string& staged, const std::string& archive,
+                               std::string& why) {
   std::error_code ec;
-  if (!fs::copy_file(staged, archive, fs::copy_options::overwrite_existing, ec))
+  if (!fs::copy_file(staged, archive, fs::copy_options::overwrite_existing, ec)) {
+    why = archive + ": " + ec.message();
     return false;
-  // Tested where it lies, so a bad medium shows up now rather than at the restore.
+  }
+  // On the medium and tested where it lies, so a full or bad medium shows up now rather than at
+  // the restore.
+  if (!syncFile(archive, why))
+    return false;
   std::vector<std::string> test = tool(m_settings.unzip);
   test.insert(test.end(), {"-tqq", archive});
   return m_run(test, m_settings.dataDir) == 0;
@@ -227,49 +423,71 @@ bool BackupMaker::placeAndTest(const std::string& staged, const std::string& arc
 BackupOutcome BackupMaker::make(const std::string& target) {
   if (target.empty())
     return BackupOutcome::NoTarget;
-  rotate();
+  BackupTurn turn(m_settings.dataDir);
+  if (turn.inUse()) {
+    if (m_port)
+      m_port->message(bothLanguages("A backup of this data set is already running.|Back up "
+                                    "again when it has ended.",
+                                    "'n Rugsteun van hierdie datastel loop reeds.|Rugsteun "
+                                    "weer wanneer dit klaar is."),
+                      kBackupCaption, Icon::Exclamation);
+    return BackupOutcome::InUse;
+  }
+  settleGenerations();
+  removeLeftovers(generation(1));
+  removeLeftovers(targetArchive(target));
   if (m_port)
     m_port->message(kInsertDisk + target + " ...", kBackupCaption, Icon::Information);
 
   BackupOutcome outcome = BackupOutcome::Done;
+  std::int64_t lines = 0;
+  std::string why;
   {
     std::error_code ec;
     const fs::path staging = freshFolder(fs::temp_directory_path(ec), "ptl-backup-");
     FolderGuard guard(staging);
     const std::string staged = (staging / "backup.zip").string();
-    if (staging.empty() || !packStaging(staging.string()) || !placeAndTest(staged, generation(1))) {
+    // The new archive is made and tested beside each place it goes to, under a temporary name;
+    // a failure removes that file alone.
+    TempBeside local(generation(1));
+    if (staging.empty())
+      why = "no folder for the backup in " + fs::temp_directory_path(ec).string();
+    if (staging.empty() || !local.made(why) || !packStaging(staging.string(), lines, why) ||
+        !placeAndTest(staged, local.path(), why)) {
       outcome = BackupOutcome::LocalFailed;
-      if (m_port)
-        m_port->message("Error in ZIP file on harddisk ", kBackupCaption, Icon::Exclamation);
     } else {
-      removeQuietly(targetArchive(target));
-      if (!placeAndTest(staged, targetArchive(target))) {
+      TempBeside drive(targetArchive(target));
+      if (!drive.made(why) || !placeAndTest(staged, drive.path(), why) ||
+          !drive.moveTo(targetArchive(target), why)) {
         outcome = BackupOutcome::TargetFailed;
-        if (m_port)
-          m_port->message("Error with ZIP file on disk " + target, kBackupCaption,
-                          Icon::Exclamation);
+      } else if (!moveGenerationsAlong(local.path(), why)) {
+        // Only the renames in the data folder can fail here, which they all but never do; the
+        // copy on the drive is then already the new one.
+        outcome = BackupOutcome::LocalFailed;
+      } else {
+        local.placed();
       }
     }
   }
-  if (outcome == BackupOutcome::Done) {
-    if (m_port)
+  const std::string reason = why.empty() ? "" : "|" + why;
+  if (m_port) {
+    if (outcome == BackupOutcome::LocalFailed)
+      m_port->message("Error in ZIP file on harddisk " + reason, kBackupCaption, Icon::Exclamation);
+    else if (outcome == BackupOutcome::TargetFailed)
+      m_port->message("Error with ZIP file on disk " + target + reason, kBackupCaption,
+                      Icon::Exclamation);
+    else
       m_port->message("Data backup was successful", kBackupCaption, Icon::Information);
-    recordTransactionCount();
-  } else {
-    rollBack();
   }
-  dropOld();
+  if (outcome == BackupOutcome::Done)
+    recordTransactionCount(lines);
   return outcome;
 }
 
-bool BackupMaker::recordTransactionCount() {
+bool BackupMaker::recordTransactionCount(std::int64_t lines) {
   DbResult result;
   auto db = Database::open(m_settings.dataDir, &result);
   if (db) {
-    std::int64_t lines = 0;
-    Table flt10(db, FLT10::desc(), FLT10::desc().diskName);
-    if (flt10.check())
-      lines = flt10.count();
     Table flw90(db, FLW90::desc(), FLW90::desc().diskName);
     result = flw90.check();
     if (result.status == DbStatus::Missing)
@@ -360,11 +578,11 @@ std::vector<std::string> BackupRestorer::tool(const std::string& program) const 
 }
 
 std::string BackupRestorer::sourceArchive(const RegisterRow& row, const std::string& target) const {
-  if (!target.empty())
-    return (fs::path(target) / (m_settings.baseName + ".Zip")).string();
-  if (row.name == kExtDriveRow)
+  if (row.name != kExtDriveRow)
+    return (fs::path(m_settings.dataDir) / row.name).string();
+  if (target.empty())
     return {};
-  return (fs::path(m_settings.dataDir) / row.name).string();
+  return (fs::path(target) / (m_settings.baseName + ".Zip")).string();
 }
 
 bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string& archive,
@@ -373,8 +591,9 @@ bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string
   if (unzip.empty())
     return false;
   // The zip program's own listing ("-Z"): a header of two lines, then one line per entry with
-  // seven fields (mode, version, system, size, type, method, and the time as one number because
-  // of "-T") and the name after one blank; control characters in a name are shown as "^X".
+  // seven fields (mode, version, system, size unpacked, type, method, and the time as one number
+  // because of "-T") and the name after one blank; control characters in a name are shown as
+  // "^X".
   RunOptions options;
   options.captureOutput = true;
   std::vector<std::string> args(unzip.begin() + 1, unzip.end());
@@ -399,18 +618,25 @@ bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string
   for (long i = 0; i < count; ++i) {
     const std::string& line = lines[2 + static_cast<std::size_t>(i)];
     std::size_t pos = 0;
-    std::string mode;
-    for (int field = 0; field < 7; ++field) {
+    std::string fields[7];
+    for (std::string& field : fields) {
       const std::size_t begin = line.find_first_not_of(' ', pos);
       if (begin == std::string::npos)
         return false;
       pos = line.find(' ', begin);
       if (pos == std::string::npos)
         return false;
-      if (field == 0)
-        mode = line.substr(begin, pos - begin);
+      field = line.substr(begin, pos - begin);
     }
-    entries.push_back({mode, line.substr(pos + 1)});
+    const std::string& size = fields[3];
+    if (size.empty() ||
+        !std::all_of(size.begin(), size.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return false;
+    errno = 0;
+    const long long bytes = std::strtoll(size.c_str(), nullptr, 10);
+    entries.push_back({fields[0], line.substr(pos + 1),
+                       errno == ERANGE ? std::numeric_limits<std::int64_t>::max()
+                                       : static_cast<std::int64_t>(bytes)});
   }
   return true;
 }
@@ -446,7 +672,55 @@ RestoreOutcome BackupRestorer::refuse(const std::string& archive, const std::str
   return RestoreOutcome::Refused;
 }
 
+bool BackupRestorer::roomFor(const std::string& archive, const std::vector<ArchiveEntry>& entries,
+                             std::int64_t more) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMegabyte = 1024 * 1024;
+  auto add = [&](std::int64_t a, std::int64_t b) { return b > kMost - a ? kMost : a + b; };
+  std::int64_t total = std::max<std::int64_t>(more, 0);
+  for (const ArchiveEntry& e : entries)
+    total = add(total, std::max<std::int64_t>(e.size, 0));
+  // A tenth and a megabyte more: the file system's own blocks, and the journal that checking the
+  // unpacked store may write beside it.
+  const std::int64_t needed = add(add(total, total / 10), kMegabyte);
+  std::error_code ec;
+  const fs::space_info space = fs::space(m_settings.dataDir, ec);
+  // A disk that does not tell: the unpacking itself finds out, and the data set stays as it was.
+  if (ec || space.available >= static_cast<std::uintmax_t>(needed))
+    return true;
+  const auto free = static_cast<std::int64_t>(
+      std::min<std::uintmax_t>(space.available, static_cast<std::uintmax_t>(kMost)));
+  // Megabytes with one decimal: what is needed rounded up, what is free rounded down.
+  auto megabytes = [&](std::int64_t bytes, bool up, char point) {
+    const std::int64_t tenths =
+        bytes / (kMegabyte / 10) + (up && bytes % (kMegabyte / 10) != 0 ? 1 : 0);
+    return std::to_string(tenths / 10) + point + std::to_string(tenths % 10) + " MB";
+  };
+  if (m_port)
+    m_port->message(bothLanguages("The archive " + archive + " cannot be restored: it needs " +
+                                      megabytes(needed, true, '.') +
+                                      " to unpack, and the disk of the data set has " +
+                                      megabytes(free, false, '.') +
+                                      " free.|Nothing has been changed.",
+                                  "Die argief " + archive + " kan nie herstel word nie: dit het " +
+                                      megabytes(needed, true, ',') +
+                                      " nodig om uit te pak, en die skyf van die datastel het " +
+                                      megabytes(free, false, ',') + " vry.|Niks is verander nie."),
+                    kRestoreCaption, Icon::Exclamation);
+  return false;
+}
+
 RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive) {
+  // Nothing is unpacked, nor even copied, unless the data set's disk has room for it all: a
+  // small archive can unpack to far more than its own size.
+  std::vector<ArchiveEntry> entries;
+  std::error_code ec;
+  if (!listArchiveEntries(tool(m_settings.unzip), archive, entries))
+    return RestoreOutcome::Failed;
+  const auto archiveSize = fs::file_size(archive, ec);
+  if (!roomFor(archive, entries, ec ? 0 : static_cast<std::int64_t>(archiveSize)))
+    return RestoreOutcome::Refused;
+
   // Unpacked beside the store, so that putting it in place is a rename on one file system.
   const fs::path dataDir(m_settings.dataDir);
   const fs::path fresh = freshFolder(dataDir, ".ptl-restore-");
@@ -457,15 +731,16 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive) {
   // to the original meanwhile.
   const fs::path copy = fresh / "archive.zip";
   const fs::path files = fresh / "files";
-  std::error_code ec;
   if (!fs::copy_file(archive, copy, ec) || !fs::create_directory(files, ec))
     return RestoreOutcome::Failed;
 
-  std::vector<ArchiveEntry> entries;
   if (!listArchiveEntries(tool(m_settings.unzip), copy.string(), entries))
     return RestoreOutcome::Failed;
   if (std::string why = unlikeABackup(entries); !why.empty())
     return refuse(archive, why);
+  // Again for the copy, in case the archive changed after it was first listed.
+  if (!roomFor(archive, entries, 0))
+    return RestoreOutcome::Refused;
 
   std::vector<std::string> unpack = tool(m_settings.unzip);
   unpack.insert(unpack.end(), {"-qq", "-o", copy.string(), "-d", files.string()});
@@ -526,7 +801,7 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   const std::string archive = sourceArchive(row, target);
   if (archive.empty())
     return RestoreOutcome::NoTarget;
-  if (!target.empty() && m_port)
+  if (row.name == kExtDriveRow && m_port)
     m_port->message(kInsertDisk + target, kRestoreCaption, Icon::Information);
 
   RestoreOutcome outcome = RestoreOutcome::Failed;

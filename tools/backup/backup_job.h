@@ -36,7 +36,7 @@ struct BackupSettings {
 // them).
 BackupSettings readBackupSettings(const std::string& currentDir);
 
-enum class BackupOutcome { NoTarget, LocalFailed, TargetFailed, Done };
+enum class BackupOutcome { NoTarget, InUse, LocalFailed, TargetFailed, Done };
 
 class BackupMaker {
 public:
@@ -47,21 +47,25 @@ public:
   // The copy in the chosen folder `target`.
   std::string targetArchive(const std::string& target) const;
 
-  // "Backup": rotates the generations, makes and tests the newest one and the copy in `target`,
-  // and on success stores the number of transaction lines in the scale-program record. Any failed
-  // zip step puts the former generations back.
+  // "Backup": packs a snapshot of the store and the settings files, and makes and tests the new
+  // archive under a temporary name beside the generations and beside the copy in `target`; only
+  // when both tested good does the copy in `target` take its name and the generations move along.
+  // Any failure removes the temporary files alone: the generations and the copy in `target` stay
+  // byte for byte as they were. After a good backup the number of transaction lines in the
+  // snapshot is stored in the scale-program record. One backup of a data set at a time: a second
+  // one is refused while the first runs (InUse).
   BackupOutcome make(const std::string& target);
 
-  // The number of FLT10 records stored in W90:LastTransaction of FLW90's first record (the record
-  // is added when the file is empty). False, after telling the user, when it cannot be written.
-  bool recordTransactionCount();
+  // Stores `lines` in W90:LastTransaction of FLW90's first record (the record is added when the
+  // file is empty). False, after telling the user, when it cannot be written.
+  bool recordTransactionCount(std::int64_t lines);
 
 private:
-  bool packStaging(const std::string& staging);
-  bool placeAndTest(const std::string& staged, const std::string& archive);
-  void rotate();
-  void rollBack();
-  void dropOld();
+  bool packStaging(const std::string& staging, std::int64_t& lines, std::string& why);
+  bool placeAndTest(const std::string& staged, const std::string& archive, std::string& why);
+  bool moveGenerationsAlong(const std::string& fresh, std::string& why);
+  void settleGenerations();
+  std::string aside() const;
   std::vector<std::string> tool(const std::string& program) const;
 
   BackupSettings m_settings;
@@ -98,6 +102,7 @@ enum class RestoreOutcome {
 struct ArchiveEntry {
   std::string mode; // "-rw-r--r--": the first letter tells a file ('-'), link ('l'), folder ('d')
   std::string name; // as stored, with any path in it
+  std::int64_t size = 0; // the bytes it unpacks to, as the archive says
 };
 
 // The entries of `archive`, listed by the unzip program `unzip` (run by argument vector). False
@@ -114,22 +119,27 @@ class BackupRestorer {
 public:
   BackupRestorer(BackupSettings settings, UserPort* port, BackupRunner run = runBackupCommand);
 
-  // The archive a restore reads: the copy in `target` when a target is chosen (whichever row is
-  // highlighted), else the highlighted archive of the data folder.
+  // The archive a restore reads: the row's archive in the data folder; for the "Ext drive" row
+  // the copy in `target` (empty without a target). A target chosen on that row never turns the
+  // restore of a generation into one of the drive's copy.
   std::string sourceArchive(const RegisterRow& row, const std::string& target) const;
 
   // "Restore": tests the archive; takes the data set for itself alone (refused while another
   // program has it open) and asks the user to confirm, naming the archive and its date; unpacks
   // a copy of it into a fresh folder, refusing an archive that holds anything a backup never
-  // writes; checks the unpacked store (SQLite's integrity check and the layouts); and only then
-  // puts its store and settings files in place of the data set's. The replaced store steps aside
-  // until the new one is in place, and comes back when that fails, so a failed restore loses
-  // nothing.
+  // writes or that needs more room than the data set's disk has free; checks the unpacked store
+  // (SQLite's integrity check and the layouts); and only then puts its store and settings files
+  // in place of the data set's. The replaced store steps aside until the new one is in place,
+  // and comes back when that fails, so a failed restore loses nothing.
   RestoreOutcome restore(const RegisterRow& row, const std::string& target);
 
 private:
   RestoreOutcome unpackCheckAndSwap(const std::string& archive);
   RestoreOutcome refuse(const std::string& archive, const std::string& why);
+  // Refused (after telling the user) when the entries, with a margin, and `more` bytes besides
+  // need more room than the data folder's disk has free.
+  bool roomFor(const std::string& archive, const std::vector<ArchiveEntry>& entries,
+               std::int64_t more);
   std::vector<std::string> tool(const std::string& program) const;
 
   BackupSettings m_settings;

@@ -4,11 +4,14 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace ptl {
 
 std::unique_ptr<QMainWindow> makeCheckerWindow(const IntegrityChecker& checker, bool ok) {
+  const int language = checker.language();
   auto window = std::make_unique<QMainWindow>();
   window->setObjectName("Main");
   window->setWindowTitle("Pastrel File Integrity Checker");
@@ -16,14 +19,31 @@ std::unique_ptr<QMainWindow> makeCheckerWindow(const IntegrityChecker& checker, 
   for (const auto& line : checker.report())
     text += line + "\n";
   if (text.empty())
-    text = "Every data file is in its current layout.";
-  auto* label = new QLabel(QString::fromStdString(text), window.get());
+    text = say(language, "Every data file is in its current layout.",
+               "Elke datalêer is in sy huidige uitleg.");
+  // A damaged data set can give many findings: they scroll, each line wrapped to the window.
+  auto* scroll = new QScrollArea(window.get());
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // In a layout, the label's height follows its wrapped lines.
+  auto* page = new QWidget(scroll);
+  auto* layout = new QVBoxLayout(page);
+  auto* label = new QLabel(QString::fromStdString(text), page);
   label->setObjectName("?Report");
-  label->setMargin(12);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  window->setCentralWidget(label);
-  window->statusBar()->addWidget(
-      new QLabel(ok ? "Done" : "Some data files could not be brought up to date", window.get()));
+  layout->addWidget(label);
+  layout->addStretch();
+  scroll->setWidget(page);
+  window->setCentralWidget(scroll);
+  window->statusBar()->addWidget(new QLabel(
+      QString::fromStdString(
+          ok ? say(language, "Done", "Klaar")
+             : say(language, "Some data files are damaged or could not be brought up to date",
+                   "Sommige datalêers is beskadig of kon nie bygewerk word nie")),
+      window.get()));
   return window;
 }
 

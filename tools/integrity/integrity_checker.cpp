@@ -3,22 +3,52 @@
 #include "data/dictionary.h"
 #include "platform/base/ini_file.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace ptl {
 
-IntegrityChecker::IntegrityChecker(std::string dataDir, std::string programDir)
-    : m_dataDir(std::move(dataDir)), m_programDir(std::move(programDir)) {}
+IntegrityChecker::IntegrityChecker(std::string dataDir, std::string programDir, int language)
+    : m_dataDir(std::move(dataDir)), m_programDir(std::move(programDir)), m_language(language) {}
+
+namespace {
+
+// A table of the store, none of its data files', whose columns are exactly the fields of `desc`:
+// where a file's records went when the file was renamed. Empty when there is none.
+std::string tableHolding(Database& db, const FileDesc& desc,
+                         const std::vector<StoreTable>& tables) {
+  const TableShape wanted = expectedTableShape(desc, "");
+  for (const std::string& name : db.tableNames()) {
+    if (std::any_of(tables.begin(), tables.end(),
+                    [&](const StoreTable& t) { return compareNoCase(t.table, name) == 0; }))
+      continue;
+    const std::optional<TableShape> shape = readTableShape(db, name);
+    if (!shape || shape->columns.size() != wanted.columns.size())
+      continue;
+    if (std::all_of(wanted.columns.begin(), wanted.columns.end(),
+                    [&](const ColumnShape& c) { return shape->column(c.name) != nullptr; }))
+      return name;
+  }
+  return "";
+}
+
+} // namespace
 
 bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables) {
   // Looked at before anything is written: a damaged store or one of a newer version stays as it
   // is, for a backup or the newer program to deal with.
-  const StoreCheck found = checkStore(dir, tables);
+  const StoreCheck found = checkStore(dir, tables, "", m_language);
   if (found.damaged() || found.newer()) {
     for (const std::string& line : found.problems())
       m_problems.push_back(line);
-    m_problems.push_back(found.damaged()
-                             ? "Nothing in it has been changed: restore a backup of the data set."
-                             : "It is left as it is: open the data set with the newer version of "
-                               "the program.");
+    m_problems.push_back(
+        found.damaged()
+            ? say(m_language, "Nothing in it has been changed: restore a backup of the data set.",
+                  "Niks daarin is verander nie: herstel 'n rugsteun van die datastel.")
+            : say(m_language,
+                  "It is left as it is: open the data set with the newer version of the program.",
+                  "Dit word gelaat soos dit is: maak die datastel oop met die nuwer weergawe van "
+                  "die program."));
     return false;
   }
   DbResult opened;
@@ -32,13 +62,25 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
     FileCheck c;
     c.label = t.file.desc->label;
     c.location = dir + "/" + t.file.table;
-    if (t.state != TableState::Current) {
+    c.desc = t.file.desc;
+    if (t.state == TableState::Lost)
+      c.foundAs = tableHolding(*db, *t.file.desc, tables);
+    if (!c.foundAs.empty()) {
+      // Made empty in its place, the file would hide where its records are.
+      c.foundRecords = Table(db, *t.file.desc, c.foundAs).count();
+    } else if (t.state != TableState::Current) {
       Table table(db, *t.file.desc, t.file.table);
       c.result = table.upgrade(&c.converted);
       // Made again, its records are gone: that is damage, even though the file can be used.
       c.recreated = t.state == TableState::Lost;
     }
-    ok = ok && c.result && !c.recreated;
+    // A table just made from its description needs no comparison with it.
+    if (c.result && (t.state == TableState::Current || c.converted)) {
+      ShapeCheck shape = checkFileShape(*db, t.file, true);
+      c.result = shape.result;
+      c.findings = std::move(shape.findings);
+    }
+    ok = ok && c.sound();
     m_files.push_back(std::move(c));
   }
   return ok;
@@ -54,14 +96,43 @@ bool IntegrityChecker::run() {
 
 std::vector<std::string> IntegrityChecker::report() const {
   std::vector<std::string> lines = m_problems;
+  bool left = false; // something found is still there
   for (const auto& f : m_files) {
-    if (!f.result)
+    if (!f.result) {
       lines.push_back(f.label + ": " + f.result.text);
-    else if (f.recreated)
-      lines.push_back(f.label + ": the file was missing; it has been made again, empty");
-    else if (f.converted)
-      lines.push_back(f.label + ": brought to the current layout");
+      left = true;
+    } else if (!f.foundAs.empty()) {
+      lines.push_back(
+          f.label +
+          say(m_language, ": the file is missing under its own name; the table ",
+              ": die lêer ontbreek onder sy eie naam; die tabel ") +
+          f.foundAs + say(m_language, " holds its fields (", " hou sy velde (") +
+          std::to_string(f.foundRecords) +
+          say(m_language,
+              " records): it may be the file under another name. Nothing has been "
+              "made or changed.",
+              " rekords): dit is dalk die lêer onder 'n ander naam. Niks is gemaak of verander "
+              "nie."));
+      left = true;
+    } else if (f.recreated) {
+      lines.push_back(f.label + say(m_language,
+                                    ": the file was missing; it has been made again, empty",
+                                    ": die lêer het ontbreek; dit is weer gemaak, leeg"));
+    } else if (f.converted) {
+      lines.push_back(f.label + say(m_language, ": brought to the current layout",
+                                    ": na die huidige uitleg gebring"));
+    }
+    for (const ShapeFinding& finding : f.findings) {
+      lines.push_back(describe(finding, *f.desc, m_language));
+      left = left || !finding.mended;
+    }
   }
+  if (left)
+    lines.push_back(say(m_language,
+                        "Restore a backup of the data set, or have the files named above put "
+                        "right, before working in it.",
+                        "Herstel 'n rugsteun van die datastel, of laat die lêers hierbo "
+                        "regmaak, voordat daarin gewerk word."));
   return lines;
 }
 

@@ -2,11 +2,16 @@
 // Opens every data file of a data set once and brings a file stored in an older record layout to
 // the current one, keeping its records. A file already current is left untouched. A store that is
 // damaged, or written by a newer version of the program, is left as it is and reported: the
-// checker never converts a newer layout down to its own.
+// checker never converts a newer layout down to its own. Then each file's table is compared with
+// the file's description as the store really holds it (fields, keys' indexes, numeric values):
+// what differs is reported by file and field, and what can be put right without touching a
+// record is put right.
 
 #include "platform/records/store.h"
+#include "tools/integrity/file_shape.h"
 #include "tools/integrity/store_check.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,19 +22,29 @@ struct FileCheck {
   std::string location; // folder and table
   bool converted = false;
   bool recreated = false; // the store had lost the file: it was made again, empty
+  // The store had lost the file under its name, but another table holds its fields: most likely
+  // the file renamed. Nothing is made in its place.
+  std::string foundAs;
+  std::int64_t foundRecords = 0;
+  std::vector<ShapeFinding> findings; // how its table differs from its description
+  const FileDesc* desc = nullptr;
   DbResult result;
+
+  // Whether the file can be used as it is and nothing was found wrong with it.
+  bool sound() const { return result && !recreated && foundAs.empty() && findings.empty(); }
 };
 
 class IntegrityChecker {
 public:
   // The data set's folder, and the program directory that holds the code files and the register of
-  // data sets.
-  IntegrityChecker(std::string dataDir, std::string programDir);
+  // data sets; the report is in the texts of `language` (2 Afrikaans, else English).
+  IntegrityChecker(std::string dataDir, std::string programDir, int language = 1);
 
   // Checks both stores; true when each file is now in its current layout and nothing was found
-  // damaged or lost.
+  // damaged, lost or different from its description (even where it has been put right).
   bool run();
   const std::vector<FileCheck>& files() const { return m_files; }
+  int language() const { return m_language; }
   // One line per finding in a store left as it is, and per file that was converted, made again or
   // failed.
   std::vector<std::string> report() const;
@@ -39,6 +54,7 @@ private:
 
   std::string m_dataDir;
   std::string m_programDir;
+  int m_language = 1;
   std::vector<std::string> m_problems;
   std::vector<FileCheck> m_files;
 };

@@ -1,7 +1,13 @@
 // The integrity checker: started by the main program in a data set's folder, it brings every data
-// file to its current layout, shows what it did, and exits with 0 only when all files are current.
+// file to its current layout, compares each with its description, shows what it found and did,
+// and exits with 0 only when every file is current and nothing was found wrong.
 
+#include "data/language_number.h"
 #include "data/library_frame.h"
+#include "platform/base/host.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/program_locale.h"
+#include "platform/base/termination.h"
 #include "platform/framework/ini_manager.h"
 #include "tools/integrity/checker_window.h"
 #include "tools/integrity/integrity_checker.h"
@@ -12,9 +18,16 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  ptl::useProgramLocale(1);
+  // Asked to end before its window is closed, it still keeps its place and gives its status.
+  ptl::quitEventLoopOnTermination();
   ptl::loadLibrary();
   ptl::CheckerFolders folders = ptl::checkerFolders(QDir::currentPath().toStdString());
-  ptl::IntegrityChecker checker(folders.dataDir, folders.programDir);
+  // The language the main program speaks to this user.
+  const int language =
+      ptl::readLanguageNumber(ptl::IniFile(ptl::settingsFileIn(folders.programDir)),
+                              ptl::perUserLanguageKey(ptl::hostName(), ptl::loginName()));
+  ptl::IntegrityChecker checker(folders.dataDir, folders.programDir, language);
   bool ok = checker.run();
 
   auto window = ptl::makeCheckerWindow(checker, ok);
@@ -23,7 +36,7 @@ int main(int argc, char** argv) {
   if (ini.fetchWindow("Main", place) && place.width > 0)
     window->setGeometry(place.x, place.y, place.width, place.height);
   else
-    window->resize(480, 200);
+    window->resize(640, 300);
   window->show();
   app.exec();
   place = {window->x(), window->y(), window->width(), window->height(), window->isMaximized()};

@@ -24,8 +24,8 @@ bool known(const FileDesc& desc, const std::string& column) {
                      [&](const FieldDesc& f) { return compareNoCase(f.name, column) == 0; });
 }
 
-std::string layoutText(int version) {
-  return "layout " + std::to_string(version);
+std::string layoutText(int version, int language) {
+  return say(language, "layout ", "uitleg ") + std::to_string(version);
 }
 
 } // namespace
@@ -69,26 +69,35 @@ std::vector<std::string> StoreCheck::problems() const {
   for (const TableCheck& t : tables) {
     const std::string label = t.file.desc->label;
     if (t.state == TableState::Newer) {
-      std::string why = t.storedVersion > t.file.desc->layoutVersion
-                            ? layoutText(t.storedVersion) + "; this program knows " +
-                                  layoutText(t.file.desc->layoutVersion)
-                            : "fields this program does not know:";
+      std::string why =
+          t.storedVersion > t.file.desc->layoutVersion
+              ? layoutText(t.storedVersion, language) +
+                    say(language, "; this program knows ", "; hierdie program ken ") +
+                    layoutText(t.file.desc->layoutVersion, language)
+              : say(language,
+                    "fields this program does not know:", "velde wat hierdie program nie ken nie:");
       if (t.storedVersion <= t.file.desc->layoutVersion)
         for (std::size_t i = 0; i < t.unknownColumns.size(); ++i)
           why += (i ? ", " : " ") + t.unknownColumns[i];
-      lines.push_back(label + ": written by a newer version of the program (" + why + ")");
+      lines.push_back(label +
+                      say(language, ": written by a newer version of the program (",
+                          ": deur 'n nuwer weergawe van die program geskryf (") +
+                      why + ")");
     } else if (t.state == TableState::Lost) {
-      lines.push_back(label + ": the file is missing from the store");
+      lines.push_back(label + say(language, ": the file is missing from the store",
+                                  ": die lêer ontbreek in die stoor"));
     }
   }
   return lines;
 }
 
 StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable>& tables,
-                      const std::string& shownAs) {
+                      const std::string& shownAs, int language) {
   StoreCheck check;
+  check.language = language;
   check.store = (fs::path(directory.empty() ? "." : directory) / kStoreFileName).string();
   const std::string name = shownAs.empty() ? check.store : shownAs;
+  const std::string theStore = say(language, "The store ", "Die stoor ") + name;
   std::error_code ec;
   check.exists = fs::exists(fs::symlink_status(check.store, ec));
   if (!check.exists) {
@@ -97,24 +106,30 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
     return check;
   }
   if (!fs::is_regular_file(fs::symlink_status(check.store, ec))) {
-    check.damage.push_back("The store " + name + " is not a plain file");
+    check.damage.push_back(theStore +
+                           say(language, " is not a plain file", " is nie 'n gewone lêer nie"));
     return check;
   }
   // Every store this program makes records its layouts at once: an empty file has lost its
   // contents.
   if (fs::file_size(check.store, ec) == 0) {
-    check.damage.push_back("The store " + name + " is empty: its contents are lost");
+    check.damage.push_back(theStore + say(language, " is empty: its contents are lost",
+                                          " is leeg: sy inhoud is verlore"));
     return check;
   }
   StoreInspection seen = inspectStore(check.store);
   for (const std::string& finding : seen.damage)
-    check.damage.push_back("The store " + name + " is damaged: " + finding);
+    check.damage.push_back(theStore + say(language, " is damaged: ", " is beskadig: ") + finding);
   if (!seen.result && seen.damage.empty())
-    check.damage.push_back("The store " + name + " cannot be read: " + seen.result.text);
+    check.damage.push_back(theStore +
+                           say(language, " cannot be read: ", " kan nie gelees word nie: ") +
+                           seen.result.text);
   if (check.damaged())
     return check;
   if (!seen.recordsLayouts) {
-    check.damage.push_back("The file " + name + " is not a store of this program");
+    check.damage.push_back(say(language, "The file ", "Die lêer ") + name +
+                           say(language, " is not a store of this program",
+                               " is nie 'n stoor van hierdie program nie"));
     return check;
   }
 
@@ -133,14 +148,17 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
       if (!known(*t.desc, column))
         c.unknownColumns.push_back(column);
     const int ours = t.desc->layoutVersion;
+    const bool ourLayout =
+        layout != seen.layouts.end() && layout->second.signature == t.desc->signature();
     if (layout != seen.layouts.end() && layout->second.version > ours)
       c.state = TableState::Newer;
     // Fields we do not know, in a layout not older than ours: a later program added them, and
-    // converting would throw their values away.
-    else if (!c.unknownColumns.empty() &&
+    // converting would throw their values away. Under our own recorded layout they are damage,
+    // which the comparison of the table with its description finds.
+    else if (!c.unknownColumns.empty() && !ourLayout &&
              (layout == seen.layouts.end() || layout->second.version >= ours))
       c.state = TableState::Newer;
-    else if (layout != seen.layouts.end() && layout->second.signature == t.desc->signature())
+    else if (ourLayout)
       c.state = TableState::Current;
     else
       c.state = TableState::Older;

@@ -37,8 +37,14 @@ struct TableCheck {
   std::vector<std::string> unknownColumns; // columns the description does not have
 };
 
+// The text for `language`: 2 is Afrikaans, anything else English.
+inline std::string say(int language, const std::string& english, const std::string& afrikaans) {
+  return language == 2 ? afrikaans : english;
+}
+
 struct StoreCheck {
   std::string store; // the store file checked
+  int language = 1;  // of the findings' texts
   bool exists = false;
   std::vector<std::string> damage; // why the store cannot be used as it is; empty when sound
   std::vector<TableCheck> tables;  // in the order given; empty when damaged
@@ -53,8 +59,9 @@ struct StoreCheck {
 };
 
 // Checks the store of `directory` without changing it. A folder without a store is not damaged:
-// it is a new one (every file New). The findings name the store `shownAs`, or its path.
+// it is a new one (every file New). The findings name the store `shownAs`, or its path, in the
+// texts of `language`.
 StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable>& tables,
-                      const std::string& shownAs = "");
+                      const std::string& shownAs = "", int language = 1);
 
 } // namespace ptl

@@ -7,6 +7,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/lookup_entry.h"
 #include "transactions/charges/interest_windows.h"
 #include "transactions/posting/posting_model.h"
 #include "ui/calendar_window.h"
@@ -248,7 +249,8 @@ CampFormBase::CampFormBase(Session& session, WindowIdentity identity,
   m_camp->setObjectName("?LOC:CAMPCODE");
   m_camp->setMaxLength(3);
   m_camp->setMaximumWidth(m_camp->fontMetrics().horizontalAdvance(QString(6, 'W')));
-  m_camp->installEventFilter(this);
+  attachLookup(m_camp,
+               {[this] { return !m_picking && campWanted(); }, [this] { return pickCamp(); }});
   m_description = new QLabel(this);
   m_description->setObjectName("?C10:CAMPDESC");
   m_description->setToolTip("The camp description");
@@ -355,18 +357,6 @@ bool CampFormBase::pickCamp() {
   return chosen;
 }
 
-bool CampFormBase::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_camp && event->type() == QEvent::FocusIn && !m_picking) {
-    // Only the user's own move into the entry opens the picker: focus coming back from the
-    // picker itself must not open it again.
-    Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-    if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason ||
-        why == Qt::ShortcutFocusReason)
-      QTimer::singleShot(0, this, [this] { campEntered(); });
-  }
-  return ProcedureWindow::eventFilter(watched, event);
-}
-
 // ---- CAMPCHANGEFORM ----
 
 CampChangeForm::CampChangeForm(Session& session)
@@ -388,9 +378,9 @@ bool CampChangeForm::init() {
   return true;
 }
 
-void CampChangeForm::campEntered() {
-  if (camp().empty())
-    pickCamp();
+bool CampChangeForm::campWanted() {
+  // A camp typed but not on file is looked for as it is accepted.
+  return camp().empty();
 }
 
 void CampChangeForm::campAccepted() {
@@ -440,9 +430,8 @@ void GroupCampChangeForm::selectAnimals() {
   ProcedureRegistry::instance().call("SELECTANIMALS", session(), session().errors);
 }
 
-void GroupCampChangeForm::campEntered() {
-  if (!campKnown())
-    pickCamp();
+bool GroupCampChangeForm::campWanted() {
+  return !campKnown();
 }
 
 void GroupCampChangeForm::campAccepted() {

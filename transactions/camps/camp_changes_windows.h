@@ -92,7 +92,6 @@ public:
 protected:
   bool init() override;
   void reject() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // The camp of the entry, or blank when it is not on file.
   bool campKnown();
@@ -101,8 +100,9 @@ protected:
   // Takes the typed date; false (focus on the date) when it is not a date.
   bool takeDate();
   void showDescription();
-  // The camp entry got the focus from the user; accepted: it was left with a changed text.
-  virtual void campEntered() = 0;
+  // Whether the camp picker opens as the user moves into the camp entry or leaves it with Tab;
+  // accepted: the entry was left with a changed text.
+  virtual bool campWanted() = 0;
   virtual void campAccepted() = 0;
 
   QVBoxLayout* m_top = nullptr;
@@ -126,7 +126,7 @@ public:
 
 protected:
   bool init() override;
-  void campEntered() override;
+  bool campWanted() override;
   void campAccepted() override;
 
 private:
@@ -143,7 +143,7 @@ public:
   void selectAnimals();
 
 protected:
-  void campEntered() override;
+  bool campWanted() override;
   void campAccepted() override;
 };
 

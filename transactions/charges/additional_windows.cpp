@@ -4,6 +4,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/shown_text.h"
@@ -167,13 +168,6 @@ protected:
     return true;
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // An account not on file opens the accounts to choose one when its field gets the focus.
-    if (watched == m_account && event->type() == QEvent::FocusIn && isVisible() && !m_lookingUp)
-      lookUpAccount();
-    return ProcedureWindow::eventFilter(watched, event);
-  }
-
 private:
   void build() {
     auto* box = new QVBoxLayout(this);
@@ -294,7 +288,10 @@ private:
     connect(m_type, &QComboBox::activated, this, [this](int) { applyType(); });
     connect(m_split, &QButtonGroup::idClicked, this, [this](int) { applyType(); });
     connect(m_account, &QLineEdit::textChanged, this, [this] { showAccount(); });
-    m_account->installEventFilter(this);
+    // An account not on file opens the accounts as the user moves into its field or leaves it
+    // with Tab.
+    attachLookup(m_account, {[this] { return isVisible() && !accountOnFile(); },
+                             [this] { return lookUpAccount(); }});
     connect(ok, &QPushButton::clicked, this, [this] { post(); });
     connect(cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
   }
@@ -353,17 +350,20 @@ private:
                                : QString());
   }
 
-  void lookUpAccount() {
+  bool accountOnFile() {
     FLA10 a;
     a.clear();
     a.AccCode = m_account->text().trimmed().toStdString();
-    if (session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a))
-      return;
-    m_lookingUp = true;
-    if (callByName(session(), "ACCOUNTS", SelectRecord))
+    return static_cast<bool>(session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a));
+  }
+
+  // The accounts to choose from; true when one was chosen.
+  bool lookUpAccount() {
+    const bool chosen = callByName(session(), "ACCOUNTS", SelectRecord);
+    if (chosen)
       m_account->setText(q(session().buffer<FLA10>().AccCode.str()));
-    m_lookingUp = false;
     showAccount();
+    return chosen;
   }
 
   void pickDate() {
@@ -459,7 +459,6 @@ private:
   LONG m_salesGroup;
   LONG m_date;
   ULONG m_documentNumber;
-  bool m_lookingUp = false;
 
   QCheckBox* m_all = nullptr;
   QPushButton *m_select = nullptr, *m_calendar = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/ok_cancel_row.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/posting/posting_model.h"
@@ -163,6 +164,8 @@ InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
   m_rate->setAlignment(Qt::AlignRight);
   m_rate->setMaximumWidth(m_rate->fontMetrics().horizontalAdvance(QString(9, '0')));
   m_rate->installEventFilter(this);
+  attachLookup(m_rate, {[this] { return !m_picking && !rateOnFile(); },
+                        [this] { return lookUpRate(); }, false});
   grid->addWidget(prompt("Percentage :", "?T01:PERCENTAGE"), 2, 0);
   grid->addWidget(m_rate, 2, 1);
 
@@ -195,6 +198,13 @@ InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
     m_account->setModified(false);
     lookUpAccount();
   });
+  // Left with Tab while not on file, the rate and the account open their lists at once.
+  attachLookup(m_account, {[this] { return !m_picking && !accountOnFile(); },
+                           [this] {
+                             m_account->setModified(false);
+                             return lookUpAccount();
+                           },
+                           false});
 }
 
 bool InterestForm::init() {
@@ -241,7 +251,26 @@ void InterestForm::showAccount() {
   m_description->setText(found ? QString::fromStdString(a10.record.Description.str()) : QString());
 }
 
-void InterestForm::lookUpRate() {
+bool InterestForm::rateOnFile() {
+  auto& s90 = session().access<FLS90>();
+  FileManager::State kept = s90.saveState();
+  std::optional<Number> typed = rate();
+  s90.record.clear();
+  s90.record.InterestRate = static_cast<SREAL>(typed ? typed->toDouble() : 0.0);
+  const bool found = typed && s90.tryFetch(FLS90::RateKey) == Level::Benign;
+  s90.restoreState(kept);
+  return found;
+}
+
+bool InterestForm::accountOnFile() {
+  FLA10 a;
+  a.clear();
+  a.AccCode = m_account->text().toStdString();
+  return !a.AccCode.blank() &&
+         static_cast<bool>(session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a));
+}
+
+bool InterestForm::lookUpRate() {
   auto& s90 = session().access<FLS90>();
   std::optional<Number> typed = rate();
   s90.record.clear();
@@ -262,23 +291,28 @@ void InterestForm::lookUpRate() {
   if (found)
     m_account->setText(QString::fromStdString(s90.record.AccCode.str()));
   showAccount();
+  return found;
 }
 
-void InterestForm::lookUpAccount() {
+bool InterestForm::lookUpAccount() {
   auto& a10 = session().access<FLA10>();
   a10.record.clear();
   a10.record.AccCode = m_account->text().toStdString();
-  if (a10.record.AccCode.blank() || a10.tryFetch(FLA10::AccCodeKey) != Level::Benign) {
-    m_picking = true;
-    session().GLOBALREQUEST = SelectRecord;
-    ProcedureRegistry::instance().call("ACCOUNTS", session(), session().errors);
-    m_picking = false;
-    if (session().GLOBALRESPONSE == RequestCompleted)
-      m_account->setText(QString::fromStdString(a10.record.AccCode.str()));
-    else
-      m_account->setFocus();
+  if (!a10.record.AccCode.blank() && a10.tryFetch(FLA10::AccCodeKey) == Level::Benign) {
+    showAccount();
+    return true;
   }
+  m_picking = true;
+  session().GLOBALREQUEST = SelectRecord;
+  ProcedureRegistry::instance().call("ACCOUNTS", session(), session().errors);
+  m_picking = false;
+  const bool chosen = session().GLOBALRESPONSE == RequestCompleted;
+  if (chosen)
+    m_account->setText(QString::fromStdString(a10.record.AccCode.str()));
+  else
+    m_account->setFocus();
   showAccount();
+  return chosen;
 }
 
 bool InterestForm::eventFilter(QObject* watched, QEvent* event) {

@@ -53,9 +53,11 @@ public:
   void post();
   void selectAnimals();
   void pickDate();
-  // The rate's look-up (on entering the rate) and the account's (on accepting it).
-  void lookUpRate();
-  void lookUpAccount();
+  // The rate's look-up (on entering the rate) and the account's (on accepting it); each also
+  // opens when its field is left with Tab while its value is not on file. True when the rate or
+  // account is on file afterwards.
+  bool lookUpRate();
+  bool lookUpAccount();
 
 protected:
   bool init() override;
@@ -64,6 +66,8 @@ protected:
 
 private:
   std::optional<Number> rate();
+  bool rateOnFile();
+  bool accountOnFile();
   void showAccount();
 
   LONG m_salesGroup;

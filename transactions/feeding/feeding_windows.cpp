@@ -10,6 +10,7 @@
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/wait_cursor.h"
@@ -87,13 +88,6 @@ protected:
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // A code not on file opens its list to choose from when its field gets the focus.
-    if (event->type() == QEvent::FocusIn && isVisible() && !m_lookingUp) {
-      if (watched == m_ration)
-        lookUp(m_ration, "RATIONS");
-      else if (watched == m_account)
-        lookUp(m_account, "ACCOUNTS");
-    }
     if (event->type() == QEvent::FocusOut && (watched == m_ration || watched == m_account))
       showDescriptions();
     return ProcedureWindow::eventFilter(watched, event);
@@ -222,6 +216,11 @@ private:
     connect(m_account, &QLineEdit::textChanged, this, [this] { showDescriptions(); });
     m_ration->installEventFilter(this);
     m_account->installEventFilter(this);
+    // A ration or account not on file opens its list as the user moves into its field or leaves
+    // it with Tab.
+    for (auto [e, procedure] : {std::pair{m_ration, "RATIONS"}, std::pair{m_account, "ACCOUNTS"}})
+      attachLookup(e, {[this, e = e] { return isVisible() && !m_lookingUp && !onFile(e); },
+                       [this, e = e, procedure = procedure] { return lookUp(e, procedure); }});
     connect(m_all, &QCheckBox::toggled, this,
             [this](bool all) { m_selectAnimals->setEnabled(!all); });
     m_selectAnimals->setEnabled(!m_all->isChecked());
@@ -275,26 +274,31 @@ private:
                                                                     : QString());
   }
 
-  void lookUp(QLineEdit* field, const char* procedure) {
+  // Whether the code in the ration or account field is on file.
+  bool onFile(QLineEdit* field) {
     const std::string code = field->text().trimmed().toStdString();
-    m_lookingUp = true;
     if (field == m_ration) {
       FLF02 r;
       r.clear();
       r.RationCode = code;
-      if (!session().access<FLF02>().table().fetch(FLF02::RationCodeKey, &r) &&
-          callByName(session(), procedure, SelectRecord))
-        field->setText(q(session().buffer<FLF02>().RationCode.str()));
-    } else {
-      FLA10 a;
-      a.clear();
-      a.AccCode = code;
-      if (!session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a) &&
-          callByName(session(), procedure, SelectRecord))
-        field->setText(q(session().buffer<FLA10>().AccCode.str()));
+      return static_cast<bool>(session().access<FLF02>().table().fetch(FLF02::RationCodeKey, &r));
     }
+    FLA10 a;
+    a.clear();
+    a.AccCode = code;
+    return static_cast<bool>(session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a));
+  }
+
+  // The field's list to choose from; true when a code was chosen.
+  bool lookUp(QLineEdit* field, const char* procedure) {
+    m_lookingUp = true;
+    const bool chosen = callByName(session(), procedure, SelectRecord);
+    if (chosen)
+      field->setText(q(field == m_ration ? session().buffer<FLF02>().RationCode.str()
+                                         : session().buffer<FLA10>().AccCode.str()));
     m_lookingUp = false;
     showDescriptions();
+    return chosen;
   }
 
   void calendar(QLineEdit* field) {

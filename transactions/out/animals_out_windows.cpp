@@ -10,6 +10,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/wait_cursor.h"
@@ -212,18 +213,6 @@ protected:
     RESETCOUNTERS(session());
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn && isVisible() && !m_lookingUp) {
-      if (watched == m_outCode)
-        lookUp(m_outCode, "LEFTHERDREASONS");
-      else if (watched == m_client || watched == m_client2)
-        lookUp(static_cast<QLineEdit*>(watched), "OUTCLIENTS");
-      else if (watched == m_account || watched == m_account2)
-        lookUp(static_cast<QLineEdit*>(watched), "ACCOUNTS");
-    }
-    return ProcedureWindow::eventFilter(watched, event);
-  }
-
 private:
   void build() {
     auto* box = new QVBoxLayout(this);
@@ -396,8 +385,16 @@ private:
     buttons->addWidget(m_cancel);
     box->addLayout(buttons);
 
-    for (QLineEdit* e : {m_outCode, m_client, m_client2, m_account, m_account2}) {
-      e->installEventFilter(this);
+    // A reason, client or account not on file opens its list as the user moves into its field or
+    // leaves it with Tab.
+    const std::pair<QLineEdit*, const char*> lists[] = {{m_outCode, "LEFTHERDREASONS"},
+                                                        {m_client, "OUTCLIENTS"},
+                                                        {m_client2, "OUTCLIENTS"},
+                                                        {m_account, "ACCOUNTS"},
+                                                        {m_account2, "ACCOUNTS"}};
+    for (auto [e, procedure] : lists) {
+      attachLookup(e, {[this, e = e] { return isVisible() && !m_lookingUp && !onFile(e); },
+                       [this, e = e, procedure = procedure] { return lookUp(e, procedure); }});
       connect(e, &QLineEdit::textChanged, this, [this] { showDescriptions(); });
     }
     // The client and the account are one field each, shown on two tabs.
@@ -492,31 +489,34 @@ private:
     m_accountName2->setText(q(trimmed(account)));
   }
 
-  // A code not on file opens its list to choose from.
-  void lookUp(QLineEdit* field, const char* procedure) {
+  // Whether the code in a reason, client or account field is on file.
+  bool onFile(QLineEdit* field) {
     const std::string code = field->text().trimmed().toUpper().toStdString();
     Session& s = session();
-    bool found = false;
     if (field == m_outCode) {
       FLO01 r;
       r.clear();
       r.OutCode = code;
-      found = static_cast<bool>(s.access<FLO01>().table().fetch(FLO01::OutCodeKey, &r));
-    } else if (field == m_client || field == m_client2) {
+      return static_cast<bool>(s.access<FLO01>().table().fetch(FLO01::OutCodeKey, &r));
+    }
+    if (field == m_client || field == m_client2) {
       FLC01 r;
       r.clear();
       r.ClientsCode = code;
-      found = static_cast<bool>(s.access<FLC01>().table().fetch(FLC01::ClientsCodeKey, &r));
-    } else {
-      FLA10 r;
-      r.clear();
-      r.AccCode = code;
-      found = static_cast<bool>(s.access<FLA10>().table().fetch(FLA10::AccCodeKey, &r));
+      return static_cast<bool>(s.access<FLC01>().table().fetch(FLC01::ClientsCodeKey, &r));
     }
-    if (found)
-      return;
+    FLA10 r;
+    r.clear();
+    r.AccCode = code;
+    return static_cast<bool>(s.access<FLA10>().table().fetch(FLA10::AccCodeKey, &r));
+  }
+
+  // The field's list to choose from; true when a code was chosen.
+  bool lookUp(QLineEdit* field, const char* procedure) {
+    Session& s = session();
     m_lookingUp = true;
-    if (callByName(s, procedure, SelectRecord)) {
+    const bool chosen = callByName(s, procedure, SelectRecord);
+    if (chosen) {
       if (field == m_outCode)
         field->setText(q(s.buffer<FLO01>().OutCode.str()));
       else if (field == m_client || field == m_client2)
@@ -526,6 +526,7 @@ private:
     }
     m_lookingUp = false;
     showDescriptions();
+    return chosen;
   }
 
   void enableTabs(int only) {

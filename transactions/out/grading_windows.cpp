@@ -695,7 +695,9 @@ private:
     grid->addWidget(m_description, 1, 2, 1, 2);
     grid->addWidget(new QLabel("Sale unit price :", this), 2, 0);
     grid->addWidget(m_price, 2, 1);
-    grid->addWidget(new QLabel("Date :", this), 3, 0);
+    auto* datePrompt = new QLabel("Date :", this);
+    datePrompt->setBuddy(m_dateEntry); // names the field when a date is refused
+    grid->addWidget(datePrompt, 3, 0);
     auto* date = new QHBoxLayout;
     date->addWidget(m_dateEntry);
     date->addWidget(m_calendar);

@@ -1,9 +1,12 @@
 #pragma once
-// What every posting shares: the transaction codes, the animal's status, the out types, the feed
-// specification, the add-or-change mode of a posting form, and the animals a group posting takes.
+// What every posting shares: the transaction codes (data/transaction_codes.h) and the money split
+// over animals (data/amount_split.h), the animal's status, the out types, the feed specification,
+// the add-or-change mode of a posting form, and the animals a group posting takes.
 
+#include "data/amount_split.h"
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/decimal.h"
 #include "platform/records/store.h"
 
@@ -16,24 +19,6 @@
 namespace ptl {
 
 class Session;
-
-// Transaction codes of documents (T01:TrCode) and lines (T10:TrCode).
-enum TrCode : BYTE {
-  kTrPurchase = 1,
-  kTrSold = 2,
-  kTrTreatmentMix = 3, // the document of a treatment mix; its lines are treatments
-  kTrInterest = 5,
-  kTrFeeding = 6,
-  kTrTreatment = 7,
-  kTrCampChange = 8,
-  kTrWeighing = 9,
-  kTrAdditionalDebit = 10,
-  kTrAdditionalCredit = 11,
-  kTrLeftHerd = 12,
-  kTrSlaughtered = 13,
-  kTrSlaughterIncome = 14,
-  kTrOpening = 15, // the line that states an upgraded animal's totals
-};
 
 // A01:Status.
 enum AnimalStatus : BYTE {
@@ -68,13 +53,6 @@ std::string lookUpdateText(LONG date);
 DbResult
 forEachDocumentLine(Table& lines, ULONG documentNumber,
                     const std::function<void(std::int64_t position, const FLT10& line)>& line);
-
-// Shares of `total` in proportion to `weights` (equal shares when every weight is 0), each at
-// `places` places, rounded half away from zero; the last share takes the rounding remainder, so
-// the shares always add up exactly to the total. Money a posting splits over animals goes through
-// here, so that the animals' lines add up to the document.
-std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& weights,
-                                int places = 2);
 
 // The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
 // or only the tagged ones in the herd. A file that cannot be read gives its error and no codes.

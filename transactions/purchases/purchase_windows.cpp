@@ -1,10 +1,12 @@
 #include "transactions/purchases/purchase_windows.h"
 
 #include "data/numbering.h"
+#include "masters/figures/purchase_share.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/select_browse.h"
 #include "platform/windows/wait_cursor.h"
 #include "platform/windows/window_services.h"
@@ -57,17 +59,27 @@ QLineEdit* PurchaseFormBase::addCode(const std::string& prompt, const std::strin
   QLineEdit* e = bindEntry(control, recordField);
   if (into)
     addRow(prompt, e, beside, into);
-  e->installEventFilter(this);
   m_codes.push_back({e, &file, key, fileField, recordField, procedure});
+  // A code not on file opens its browse as the user moves into its entry or leaves it with Tab.
+  const std::size_t i = m_codes.size() - 1;
+  attachLookup(e, {[this, i] {
+                     const CodeEntry& c = m_codes[i];
+                     return !m_inLookup && request() != ViewRecord &&
+                            !codeOnFile(c, c.entry->text().toStdString());
+                   },
+                   [this, i] { return lookUp(m_codes[i]); }});
   return e;
 }
 
 bool PurchaseFormBase::codeOnFile(const CodeEntry& c) {
+  return codeOnFile(c, fieldText(file().desc(), file().buffer(), c.recordField));
+}
+
+bool PurchaseFormBase::codeOnFile(const CodeEntry& c, const std::string& code) {
   const FileDesc& d = c.file->desc();
   FileManager::State kept = c.file->saveState();
   clearRecord(d, c.file->buffer());
-  setFieldText(d, c.file->buffer(), c.fileField,
-               fieldText(file().desc(), file().buffer(), c.recordField));
+  setFieldText(d, c.file->buffer(), c.fileField, code);
   bool found = c.file->tryFetch(c.key) == Level::Benign;
   c.file->restoreState(kept);
   return found;
@@ -80,7 +92,6 @@ bool PurchaseFormBase::lookUp(const CodeEntry& c) {
   s.GLOBALRESPONSE = NoResponse;
   ProcedureRegistry::instance().call(c.procedure, s, activeErrors());
   m_inLookup = false;
-  m_lookedUp = c.entry;
   bool chosen = s.GLOBALRESPONSE == RequestCompleted;
   if (chosen) {
     setFieldText(file().desc(), file().buffer(), c.recordField,
@@ -127,25 +138,6 @@ void PurchaseFormBase::fieldAccepted(int field) {
   }
 }
 
-bool PurchaseFormBase::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn && !m_inLookup && request() != ViewRecord) {
-    for (std::size_t i = 0; i < m_codes.size(); ++i) {
-      if (m_codes[i].entry != watched)
-        continue;
-      if (m_lookedUp == watched || !m_codes[i].entry->isEnabled())
-        break; // back from its own look-up: ask no more
-      m_lookedUp = nullptr;
-      if (!codeOnFile(m_codes[i]))
-        QTimer::singleShot(0, this, [this, i] {
-          if (!m_inLookup && m_codes[i].entry->hasFocus())
-            lookUp(m_codes[i]);
-        });
-      break;
-    }
-  }
-  return UpdateForm::eventFilter(watched, event);
-}
-
 // ---- PURCHASEFORM ----
 
 PurchaseAnimalForm::PurchaseAnimalForm(Session& session, int index, bool newGroup)
@@ -168,7 +160,9 @@ PurchaseAnimalForm::PurchaseAnimalForm(Session& session, int index, bool newGrou
   addEntry("Prefix :", "?A01:NumberPrefix", fieldOf(d, "NumberPrefix"), "@s3");
   addEntry("Number :", "?A01:AnimalNumber", fieldOf(d, "AnimalNumber"), "@n_10");
   addEntry("Mass :", "?A01:PurchaseMass", fieldOf(d, "PurchaseMass"), "@N7.2B");
-  addEntry("Price :", "?A01:PurchasePrice", fieldOf(d, "PurchasePrice"), "@n15.2");
+  // A price the group gives shows the animal's share, blank while it cannot be known yet.
+  addEntry("Price :", "?A01:PurchasePrice", fieldOf(d, "PurchasePrice"),
+           session.buffer<FLB10>().PricePer == 1 ? "@n15.2b" : "@n15.2");
   addEntry("Additional costs :", "?A01:AnimalOtherCosts", fieldOf(d, "AnimalOtherCosts"),
            "@N-15.2B");
   QGroupBox* sex =
@@ -209,14 +203,11 @@ bool PurchaseAnimalForm::init() {
     a.PurchaseMass = g.GroupMass.value() / n;
     disable("?A01:PurchaseMass");
   }
-  if (g.PricePer == 1) {
-    a.PurchasePrice = g.PurchasePrice.value() / n;
+  if (g.PricePer == 1)
     disable("?A01:PurchasePrice");
-  }
-  if (g.AddCostPer == 1) {
-    a.AnimalOtherCosts = g.AddCosts.value() / n;
+  if (g.AddCostPer == 1)
     disable("?A01:AnimalOtherCosts");
-  }
+  showGroupShares();
   if (g.SexPer == 1) {
     a.Sex = g.GroupGender;
     disable("?A01:Sex");
@@ -231,6 +222,38 @@ bool PurchaseAnimalForm::init() {
   }
   reset();
   return true;
+}
+
+void PurchaseAnimalForm::showGroupShares() {
+  const FLB10& g = session().buffer<FLB10>();
+  FLA01& a = session().buffer<FLA01>();
+  if (g.PricePer != 1 && g.AddCostPer != 1)
+    return;
+  const std::size_t n = static_cast<std::size_t>(std::max<LONG>(g.NumberAnimals, 1));
+  const std::size_t at = std::min(static_cast<std::size_t>(std::max(m_index, 1)) - 1, n - 1);
+  std::vector<std::optional<Number>> known = m_masses;
+  known.resize(n);
+  known[at] = a.PurchaseMass.isZero() ? std::nullopt : std::optional(a.PurchaseMass.value());
+  // Masses count in whole kilograms, as the posting takes them; by number none is needed.
+  std::vector<Number> masses;
+  bool unknown = false;
+  for (const std::optional<Number>& m : known) {
+    unknown = unknown || !m;
+    masses.push_back(m ? m->rounded(0) : Number());
+  }
+  GroupShare share;
+  if (!unknown || !purchaseSplitByMass(g))
+    share = groupShares(g, masses)[at];
+  if (g.PricePer == 1)
+    a.PurchasePrice = share.price.value_or(Number());
+  if (g.AddCostPer == 1)
+    a.AnimalOtherCosts = share.addCosts.value_or(Number());
+}
+
+void PurchaseAnimalForm::fieldAccepted(int field) {
+  PurchaseFormBase::fieldAccepted(field);
+  if (field == fieldOf(FLA01::desc(), "PurchaseMass"))
+    showGroupShares();
 }
 
 void PurchaseAnimalForm::showEvent(QShowEvent* event) {
@@ -252,7 +275,7 @@ void PurchaseAnimalForm::okPressed() {
     missing = "?A01:AnimalNumber";
   else if (a.PurchaseMass.isZero())
     missing = "?A01:PurchaseMass";
-  else if (a.PurchasePrice.isZero())
+  else if (g.PricePer != 1 && a.PurchasePrice.isZero())
     missing = "?A01:PurchasePrice";
   else if (a.Sex.blank())
     missing = "?A01:Sex:Radio1";
@@ -481,7 +504,7 @@ bool EditPurchaseForm::eventFilter(QObject* watched, QEvent* event) {
     g.AutoStartNumber = m_lowestStart;
     refresh();
   }
-  return PurchaseFormBase::eventFilter(watched, event);
+  return UpdateForm::eventFilter(watched, event);
 }
 
 void EditPurchaseForm::okPressed() {
@@ -524,7 +547,15 @@ void EditPurchaseForm::okPressed() {
       FLA01& a = s.buffer<FLA01>();
       if (!m_newGroup && static_cast<std::size_t>(index) <= stored.size())
         a = stored[static_cast<std::size_t>(index) - 1];
+      // The masses entered so far, and an edited group's stored masses of the animals to come.
+      std::vector<std::optional<Number>> masses;
+      for (const PurchaseAnimalEntry& e : posting.animals)
+        masses.push_back(e.mass);
+      masses.emplace_back();
+      for (std::size_t j = masses.size(); !m_newGroup && j < stored.size(); ++j)
+        masses.push_back(stored[j].PurchaseMass.value());
       PurchaseAnimalForm form(s, index, m_newGroup);
+      form.setGroupMasses(std::move(masses));
       s.GLOBALREQUEST = m_newGroup ? InsertRecord : ChangeRecord;
       if (form.run() != RequestCompleted)
         return std::nullopt;
@@ -534,8 +565,9 @@ void EditPurchaseForm::okPressed() {
     const LONG n = std::max<LONG>(g.NumberAnimals, 0);
     for (LONG i = 1; i <= n; ++i) {
       std::optional<FLA01> a = ask(static_cast<int>(i));
-      if (!a || a->AnimalNumber == 0 || a->PurchaseMass.isZero() || a->PurchasePrice.isZero() ||
-          a->Sex.blank() || a->CampCode.blank()) {
+      // A price the group gives is the group's to check.
+      if (!a || a->AnimalNumber == 0 || a->PurchaseMass.isZero() ||
+          (g.PricePer != 1 && a->PurchasePrice.isZero()) || a->Sex.blank() || a->CampCode.blank()) {
         // The entry is abandoned: nothing is written and the form closes.
         finish(RequestCancelled);
         return;

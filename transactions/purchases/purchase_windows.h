@@ -45,7 +45,9 @@ protected:
   QLineEdit* addCode(const std::string& prompt, const std::string& control, int recordField,
                      FileManager& file, int key, int fileField, const std::string& procedure,
                      QFormLayout* into, QWidget* beside);
+  // Whether the code the record holds (or `code`) is on the code's file.
   bool codeOnFile(const CodeEntry& c);
+  bool codeOnFile(const CodeEntry& c, const std::string& code);
   // Opens the code's browse to pick one; true when a code was chosen (and put in the record).
   bool lookUp(const CodeEntry& c);
   // Takes what was typed into entries not yet left; false when a text is not a value.
@@ -54,14 +56,12 @@ protected:
   // OK and Enter post: the record is written by the posting, not by the form.
   void accept() override;
   void fieldAccepted(int field) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // OK pressed, the typed values taken.
   virtual void okPressed() = 0;
 
   std::vector<CodeEntry> m_codes;
 
 private:
-  QLineEdit* m_lookedUp = nullptr; // the entry whose look-up just closed: its refocus asks nothing
   bool m_inLookup = false;
 };
 
@@ -74,16 +74,27 @@ public:
   // `index` counts from 1; `newGroup` follows the group form's mode.
   PurchaseAnimalForm(Session& session, int index, bool newGroup);
   const FLA01& animal() const { return m_taken; }
+  // The masses of the group's animals, as far as they are known (the animals entered before this
+  // one; for an edited group, the stored masses of those still to come): where the group gives
+  // the price or the additional costs, the form shows the animal's shares as they will be posted,
+  // which under a split by mass needs every mass. This animal's own is what it is given here.
+  void setGroupMasses(std::vector<std::optional<Number>> masses) { m_masses = std::move(masses); }
 
 protected:
   bool init() override;
   void okPressed() override;
+  void fieldAccepted(int field) override;
   void showEvent(QShowEvent* event) override;
 
 private:
+  // Puts the animal's shares of the group's price and additional costs in its record: 0 (blank)
+  // while a mass they are split by is not known yet.
+  void showGroupShares();
+
   int m_index;
   bool m_newGroup;
   bool m_titled = false;
+  std::vector<std::optional<Number>> m_masses;
   FLA01 m_taken{};
 };
 

@@ -1,6 +1,7 @@
 #include "transactions/purchases/purchases.h"
 
 #include "data/numbering.h"
+#include "masters/figures/purchase_share.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
@@ -49,13 +50,6 @@ DbResult laterLines(Table& lines, const std::string& code, LaterLines& later) {
   return r;
 }
 
-// Whether a group amount goes by the animals' masses: only when the masses are the animals' own
-// and the split asks for it. With one mass for the group every animal weighs the same and the
-// split is by number.
-bool splitByMass(const FLB10& g) {
-  return !wholeGroupEntry(g) && g.MassPer != 1 && clipped(g.PriceSplit.view()) != "2";
-}
-
 bool isLetter(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) != 0;
 }
@@ -73,6 +67,26 @@ std::string purchaseAnimalCode(std::string_view prefix, ULONG number) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%05lu", static_cast<unsigned long>(number));
   return std::string(clipped(prefix)) + digits;
+}
+
+std::vector<GroupShare> groupShares(const FLB10& g, const std::vector<Number>& masses) {
+  const std::size_t n = masses.size();
+  const std::vector<Number> weights =
+      purchaseSplitByMass(g) ? masses : std::vector<Number>(n, Number(1));
+  // What the group gives is split as one amount, so that the animals' prices add up to it.
+  const Number given = (g.PricePer == 1 ? g.PurchasePrice.value() : Number()) +
+                       (g.AddCostPer == 1 ? g.AddCosts.value() : Number());
+  const std::vector<Number> amounts = splitAmount(given, weights);
+  const std::vector<Number> addCosts = additionalCostShares(g, masses);
+  std::vector<GroupShare> shares(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Number cost = g.AddCostPer == 1 ? addCosts[i] : Number();
+    if (g.AddCostPer == 1)
+      shares[i].addCosts = cost;
+    if (g.PricePer == 1)
+      shares[i].price = amounts[i] - cost;
+  }
+  return shares;
 }
 
 bool wholeGroupEntry(const FLB10& g) {
@@ -205,26 +219,24 @@ std::string planPurchase(const PurchasePosting& posting, PurchasePlan& plan) {
   } catch (const DecimalOverflow& e) {
     return e.what();
   }
-  const Number P = g.PurchasePrice, A = g.AddCosts, M = g.GroupMass;
-
   const std::vector<Number> equal(n, Number(1));
   if (g.MassPer == 1) {
-    std::vector<Number> masses = splitAmount(M, equal);
+    std::vector<Number> masses = splitAmount(g.GroupMass.value(), equal);
     for (std::size_t i = 0; i < n; ++i)
       rows[i].mass = masses[i];
   }
-  for (Row& r : rows)
+  std::vector<Number> masses;
+  for (Row& r : rows) {
     r.lastMass = whole ? r.mass : wholeKilograms(r.mass);
-  std::vector<Number> weights = equal;
-  if (splitByMass(g))
-    for (std::size_t i = 0; i < n; ++i)
-      weights[i] = rows[i].mass;
-  const Number groupAmount = (g.PricePer == 1 ? P : Number()) + (g.AddCostPer == 1 ? A : Number());
-  const std::vector<Number> groupShares = splitAmount(groupAmount, weights);
-  const std::vector<Number> addCostShares = splitAmount(A, equal);
+    masses.push_back(r.mass);
+  }
+  // The price holds the animal's share of the additional costs; its other costs hold a share too,
+  // by number whatever the split (the figures count it once: masters/figures/purchase_share.h).
+  const std::vector<GroupShare> shares = groupShares(g, masses);
+  const std::vector<Number> addCostShares = splitAmount(g.AddCosts.value(), equal);
   for (std::size_t i = 0; i < n; ++i) {
-    rows[i].price = groupShares[i] + (g.PricePer == 1 ? Number() : ownPrices[i]) +
-                    (g.AddCostPer == 1 ? Number() : ownAddCosts[i]);
+    rows[i].price =
+        shares[i].price.value_or(ownPrices[i]) + shares[i].addCosts.value_or(ownAddCosts[i]);
     rows[i].otherCosts = g.AddCostPer == 1 ? addCostShares[i] : ownAddCosts[i];
   }
   return {};
@@ -450,8 +462,7 @@ DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector
   OpenFiles files{&a01, &t10, &b10};
   if (!files.ok())
     return failedWrite("The animals could not be opened");
-  // The group as it was posted (the form's buffer may already hold the user's changes): its
-  // flags say how the additional costs went into the animals' prices.
+  // The group as it was posted (the form's buffer may already hold the user's changes).
   FLB10 g;
   g.clear();
   g.PurchaseGroup = purchaseGroup;
@@ -469,32 +480,22 @@ DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector
   FLA01 a;
   while (readNext(c, &a, r))
     animals.push_back(a);
-  // The form shows the purchase's additional costs, not the debits booked on the animal since:
-  // posted again, they would be counted twice.
-  for (std::size_t i = 0; r && i < animals.size(); ++i) {
-    LaterLines later;
-    r = laterLines(t10.table(), animals[i].AnimalCode.str(), later);
-    if (r)
-      animals[i].AnimalOtherCosts = animals[i].AnimalOtherCosts.value() - later.debits;
-  }
-  // Nor does it show the price with the additional costs the posting added to it, which OK would
-  // add again: the price is the animal's own, as entered. Its share of the additional costs is its
-  // other costs, except where group costs went by mass (the other costs go by number).
+  // The form shows the animal's price as entered and its additional costs, not the debits booked
+  // on it since, nor the price with the additional costs the posting added to it: posted again,
+  // they would be counted twice.
+  PurchaseShares shares(session);
   try {
-    std::vector<Number> included(animals.size());
-    for (std::size_t i = 0; i < animals.size(); ++i)
-      included[i] = animals[i].AnimalOtherCosts.value();
-    if (r && g.AddCostPer == 1 && splitByMass(g)) {
-      std::vector<Number> masses;
-      for (const FLA01& animal : animals)
-        masses.push_back(animal.PurchaseMass.value());
-      included = splitAmount(g.AddCosts.value(), masses);
+    for (std::size_t i = 0; r && i < animals.size(); ++i) {
+      const PurchaseShare share = shares.of(animals[i]);
+      animals[i].AnimalOtherCosts = share.inPrice;
+      animals[i].PurchasePrice = animals[i].PurchasePrice.value() - share.inPrice;
     }
-    for (std::size_t i = 0; r && i < animals.size(); ++i)
-      animals[i].PurchasePrice = animals[i].PurchasePrice.value() - included[i];
   } catch (const DecimalOverflow& e) {
     r = failedWrite(e.what());
   }
+  // Shares taken as 0 would be posted again on top of the prices that hold them.
+  if (r && shares.unread())
+    r = failedWrite("The purchase lines of the group could not be read");
   if (!r)
     animals.clear();
   return r;

@@ -12,6 +12,7 @@
 #include "platform/base/decimal.h"
 #include "transactions/posting/posting_model.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,17 @@ std::string purchaseAnimalCode(std::string_view prefix, ULONG number);
 
 // True when all eight per-group flags are 1: the group is entered without per-animal forms.
 bool wholeGroupEntry(const FLB10& group);
+
+// What an animal is posted with of what its group gives for all its animals: its share of the
+// group's price (without additional costs) where the group gives the price, and its share of the
+// additional costs where the group gives them, each by the group's split rule
+// (purchaseSplitByMass). With its own price and additional costs for what the group does not give,
+// they make its purchase price. The animals' shares add up to the group's amounts exactly.
+struct GroupShare {
+  std::optional<Number> price, addCosts;
+};
+// The shares of the animals of a group whose masses (whole kilograms) are `masses`, in their order.
+std::vector<GroupShare> groupShares(const FLB10& group, const std::vector<Number>& masses);
 
 // The start number proposed for a new group with this prefix: one more than the number in the
 // code of the last animal (in code order) that carries the prefix followed by a digit (any code
@@ -81,11 +93,10 @@ struct PurchaseResult {
 PurchaseResult postPurchase(Session& session, PurchasePosting posting);
 
 // The stored animals of a group, in A01:PurchaseGroupKey order, as an edit shows them: their other
-// costs are the purchase's share of the additional costs alone, without the additional debits
-// booked on them since, and their price is the price as entered, without the share of the
-// additional costs the posting added to it (derived from the group as stored, by the same split).
-// Posted again unchanged, they give the same prices. A file that cannot be read, or a group not on
-// file, gives its error and no animals.
+// costs are their share of the purchase's additional costs as their price holds it, without the
+// additional debits booked on them since, and their price is the price as entered, without that
+// share (masters/figures/purchase_share.h). Posted again unchanged, they give the same prices. A
+// file that cannot be read, or a group not on file, gives its error and no animals.
 DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector<FLA01>& animals);
 
 enum class PurchaseDeleteOutcome {

@@ -11,6 +11,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/wait_cursor.h"
@@ -74,19 +75,6 @@ protected:
     return true;
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // Moving into an empty process field opens the list of mixes to choose from. Only the user's
-    // own moves count: the focus coming back from the list must not open it again.
-    if (watched == m_process && event->type() == QEvent::FocusIn && !m_picking &&
-        m_process->text().trimmed().isEmpty()) {
-      Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-      if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
-          why == Qt::MouseFocusReason || why == Qt::ShortcutFocusReason)
-        QTimer::singleShot(0, this, [this] { pickMix(); });
-    }
-    return ProcedureWindow::eventFilter(watched, event);
-  }
-
 private:
   QPushButton* button(const char* text, const char* name) {
     auto* b = new QPushButton(text, this);
@@ -125,7 +113,10 @@ private:
     m_process->setMaxLength(6);
     m_process->setToolTip("From FLP01");
     m_process->setMaximumWidth(m_process->fontMetrics().horizontalAdvance(QString(9, 'W')));
-    m_process->installEventFilter(this);
+    // A process code not on file opens the list of mixes as the user moves into the field or
+    // leaves it with Tab.
+    attachLookup(m_process,
+                 {[this] { return !m_picking && !mixInField(); }, [this] { return pickMix(); }});
     m_description = new QLabel(this);
     m_description->setObjectName("?P01:DESCRIPTION");
     m_description->setMinimumWidth(

@@ -57,13 +57,13 @@ const std::int32_t kToday = kPurchase + 59;
 } // namespace
 
 TEST(AnimalFiguresTest, RowFiguresOfAnAnimalOutAndOneInTheHerd) {
-  AnimalRowFigures x = animalRowFigures(animalX(), kToday);
+  AnimalRowFigures x = animalRowFigures(animalX(), kToday, {});
   EXPECT_EQ(x.profit, num("1500.00"));
   ASSERT_TRUE(x.slaughterPercent);
   EXPECT_EQ(*x.slaughterPercent, num("60.0"));
   EXPECT_EQ(x.daysIn, 100);
 
-  AnimalRowFigures y = animalRowFigures(animalY(), kToday);
+  AnimalRowFigures y = animalRowFigures(animalY(), kToday, {});
   EXPECT_EQ(y.profit, num("-4850.00"));
   ASSERT_TRUE(y.slaughterPercent);
   EXPECT_EQ(*y.slaughterPercent, num("0.0"));
@@ -92,14 +92,14 @@ TEST(AnimalFiguresTest, DaysInCountBothEndsAndNeverInventAStay) {
     a.SalesGroup = c.salesGroup;
     a.PurchaseDate = c.purchase;
     a.OutDate = c.out;
-    EXPECT_EQ(animalRowFigures(a, c.today).daysIn, c.days) << c.what;
+    EXPECT_EQ(animalDaysIn(a, c.today), c.days) << c.what;
   }
 }
 
 TEST(AnimalFiguresTest, TotalsOfTwoAnimals) {
   AnimalTotalsWalk walk(kToday);
-  walk.add(animalX());
-  walk.add(animalY());
+  walk.add(animalX(), {});
+  walk.add(animalY(), {});
   AnimalTotals t = walk.totals();
   EXPECT_EQ(t.purchases, num("9000.00"));
   EXPECT_EQ(t.feed, num("2000.00"));
@@ -121,6 +121,31 @@ TEST(AnimalFiguresTest, TotalsOfTwoAnimals) {
   EXPECT_EQ(t.averageFeedIntake(), num("800.00"));
   // -3350 / 11350 * 100 / 80 * 365
   EXPECT_EQ(t.interestOnCapital(), num("-134.66"));
+}
+
+// A purchase's additional costs are in the animal's price and, as stored, in its other costs too:
+// every figure counts them once, in the purchase.
+TEST(AnimalFiguresTest, ThePurchaseShareOfTheOtherCostsCountsOnceInThePurchase) {
+  FLA01 x = animalX();
+  x.PurchasePrice = num("5160.00");   // 5000.00 and 160.00 of the group's additional costs
+  x.AnimalOtherCosts = num("250.00"); // 200.00 of them by number, and 50.00 posted since
+  const PurchaseShare share{num("160.00"), num("200.00")};
+  const AnimalCosts c = animalCosts(x, share);
+  EXPECT_EQ(c.purchase, num("5160.00"));
+  EXPECT_EQ(c.other, num("50.00"));
+  // 5160 + 1200 feed + 150 vet + 50 other + 100 interest
+  EXPECT_EQ(c.total(), num("6660.00"));
+  EXPECT_EQ(c.profit(), num("1340.00"));
+  EXPECT_EQ(animalRowFigures(x, kToday, share).profit, num("1340.00"));
+
+  AnimalTotalsWalk walk(kToday);
+  walk.add(x, share);
+  walk.add(animalY(), {});
+  const AnimalTotals t = walk.totals();
+  EXPECT_EQ(t.purchases, num("9160.00"));
+  EXPECT_EQ(t.other, num("50.00"));
+  EXPECT_EQ(t.totalCost(), num("11510.00"));
+  EXPECT_EQ(t.profit, num("-3510.00"));
 }
 
 TEST(AnimalFiguresTest, TotalsOfAnEmptyViewHaveNoAverages) {
@@ -146,14 +171,14 @@ TEST(AnimalFiguresTest, AnimalsWithoutAFigureStayOutOfItsAverage) {
 
   AnimalTotalsWalk walk(kToday);
   for (const FLA01& a : {animalX(), noDates, incomeOnly, noLastMass})
-    walk.add(a);
+    walk.add(a, {});
   AnimalTotals t = walk.totals();
   EXPECT_EQ(t.count, 4u);
   EXPECT_EQ(t.animalsWithDays, 3u);
   EXPECT_EQ(t.averageDays(), 100);
   EXPECT_EQ(t.slaughtered, 3u);
   EXPECT_EQ(t.averageSlaughterPercent(), num("20.0"));
-  EXPECT_FALSE(animalRowFigures(noLastMass, kToday).slaughterPercent);
+  EXPECT_FALSE(animalRowFigures(noLastMass, kToday, {}).slaughterPercent);
 }
 
 TEST(AnimalFiguresTest, InterestOnCapitalGuards) {
@@ -179,7 +204,7 @@ TEST(AnimalFiguresTest, InterestOnCapitalGuards) {
     a.AnimalIncome = num(c.income);
     a.PurchasePrice = num(c.cost);
     AnimalTotalsWalk walk(kToday);
-    walk.add(a);
+    walk.add(a, {});
     EXPECT_EQ(walk.totals().interestOnCapital(), c.interest) << c.what;
   }
 }
@@ -188,8 +213,8 @@ TEST(AnimalFiguresTest, FeedIntakeDropsTheFractionOfTheSum) {
   FLA01 a{};
   a.KgFeedIntake = num("10.6");
   AnimalTotalsWalk walk(kToday);
-  walk.add(a);
-  walk.add(a);
+  walk.add(a, {});
+  walk.add(a, {});
   AnimalTotals t = walk.totals();
   EXPECT_EQ(t.sumKgFeed, 21);
   EXPECT_EQ(t.averageFeedIntake(), num("10.50"));
@@ -206,12 +231,12 @@ TEST(AnimalFiguresTest, TotalsNeedOnlyTheFieldsTheyRead) {
   const FileDesc& d = FLA01::desc();
   AnimalTotalsWalk whole(kToday), part(kToday);
   for (const FLA01& a : {animalX(), animalY(), incomeOnly, undated}) {
-    whole.add(a);
+    whole.add(a, {});
     FLA01 few{};
     clearRecord(d, &few);
     for (int f : AnimalTotalsWalk::fieldsRead())
       ASSERT_TRUE(setField(d, &few, f, getField(d, &a, f)));
-    part.add(few);
+    part.add(few, {});
   }
   EXPECT_EQ(animalTotalsTexts(part.totals()), animalTotalsTexts(whole.totals()));
   EXPECT_EQ(part.totals().sumDays, whole.totals().sumDays);

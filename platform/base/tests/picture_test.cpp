@@ -407,7 +407,8 @@ TEST_F(PictureTest, ParsesTypedDates) {
       {"@d6", "1/2", std::nullopt},
       {"@d6", "1/2/3/4", std::nullopt},
       {"@d6", "1/1/1800", std::nullopt},
-      {"@d6", "1 Feb 2024", std::nullopt},
+      // A month typed as a name is read as that month (it was refused before).
+      {"@d6", "1 Feb 2024", feb1},
       {"@d6", "1/2/20245", std::nullopt},
       {"@d1", "2/1/24", feb1},
       {"@d", "020124", feb1},
@@ -432,12 +433,78 @@ TEST_F(PictureTest, ParsesTypedDates) {
   }
 }
 
+// A month typed as a name is the month typed, whichever order the locale reads numbers in; the
+// other two numbers are the day and the year, and where they could be either the date is
+// refused rather than guessed.
+TEST_F(PictureTest, ATypedMonthNameIsTheMonthInEveryLocale) {
+  const int32_t oct5 = dateFromYmd(2026, 10, 5);
+  const int32_t oct15 = dateFromYmd(2026, 10, 15);
+  const std::optional<int32_t> refused;
+  struct Case {
+    const char* text;
+    // Read with the year last (day first, month first) and with the year first.
+    std::optional<int32_t> yearLast, yearFirst;
+  };
+  const Case cases[] = {
+      {"5 Oct 2026", oct5, oct5},
+      {"15 Oct 2026", oct15, oct15},
+      {"Oct 5 2026", oct5, oct5},
+      {"OCT 5, 2026", oct5, oct5},
+      {"2026-Oct-05", oct5, oct5},
+      {"05-oct-2026", oct5, oct5},
+      {"5October2026", oct5, oct5},
+      {"5 Okt 2026", oct5, oct5},
+      {"5 oktober 2026", oct5, oct5},
+      {"Okt. 15 2026", oct15, oct15},
+      {"3 Mrt 2026", dateFromYmd(2026, 3, 3), dateFromYmd(2026, 3, 3)},
+      {"3 Maart 2026", dateFromYmd(2026, 3, 3), dateFromYmd(2026, 3, 3)},
+      {"Mei 1 2026", dateFromYmd(2026, 5, 1), dateFromYmd(2026, 5, 1)},
+      {"Desember 31, 2026", dateFromYmd(2026, 12, 31), dateFromYmd(2026, 12, 31)},
+      {"1 des 2026", dateFromYmd(2026, 12, 1), dateFromYmd(2026, 12, 1)},
+      {"Monday, 5 October 2026", oct5, oct5},
+      {"Maandag 5 Oktober 2026", oct5, oct5},
+      // A year that cannot be a day tells itself apart.
+      {"5 Oct 45", dateFromYmd(2045, 10, 5), dateFromYmd(2045, 10, 5)},
+      {"26 Oct 26", dateFromYmd(2026, 10, 26), dateFromYmd(2026, 10, 26)},
+      // Two numbers that could each be the day: the year is last where the locale writes it
+      // last; where it writes it first, "5 Oct 26" could be 2005 or 2026.
+      {"5 Oct 26", oct5, refused},
+      {"Oct 5 26", oct5, refused},
+      {"Tuesday 5 October 2026", refused, refused}, // not a Tuesday
+      {"31 Feb 2026", refused, refused},
+      {"5 Oct", refused, refused},
+      {"5 Oct Nov 2026", refused, refused},
+      {"5 Octx 2026", refused, refused},
+      {"2026 2027 Oct", refused, refused},
+      {"5 Oct 2026 7", refused, refused},
+  };
+  const struct {
+    QLocale locale;
+    bool yearFirst;
+  } locales[] = {{QLocale(QLocale::English, QLocale::UnitedKingdom), false},
+                 {QLocale(QLocale::English, QLocale::UnitedStates), false},
+                 {QLocale(QLocale::English, QLocale::SouthAfrica), true},
+                 {QLocale(QLocale::Afrikaans, QLocale::SouthAfrica), true}};
+  for (const auto& l : locales) {
+    QLocale::setDefault(l.locale);
+    for (const Case& c : cases)
+      EXPECT_EQ(parseDate(Picture::parse("@d17"), c.text), l.yearFirst ? c.yearFirst : c.yearLast)
+          << l.locale.name().toStdString() << " '" << c.text << "'";
+  }
+  // A picture of its own order reads the month name the same way.
+  EXPECT_EQ(parseDate(Picture::parse("@d6"), "Oct 15 2026"), oct15);
+  EXPECT_EQ(parseDate(Picture::parse("@d10"), "5 Oct 26"), refused);
+  EXPECT_EQ(parseDate(Picture::parse("@d1"), "Oct 5 26"), oct5);
+}
+
 TEST_F(PictureTest, FormattedDatesReadBack) {
   const char* const pictures[] = {"@d",   "@d1",  "@d2",  "@d5",  "@d05",  "@d6",
                                   "@d06", "@d10", "@d12", "@d17", "@D17B", "@d18"};
   const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedKingdom),
                              QLocale(QLocale::English, QLocale::UnitedStates),
-                             QLocale(QLocale::German, QLocale::Germany)};
+                             QLocale(QLocale::German, QLocale::Germany),
+                             QLocale(QLocale::English, QLocale::SouthAfrica),
+                             QLocale(QLocale::Afrikaans, QLocale::SouthAfrica)};
   // Within the two-digit year window, so that yy pictures can come back too.
   const int32_t dates[] = {dateFromYmd(1946, 1, 1),   dateFromYmd(1999, 12, 31),
                            dateFromYmd(2000, 2, 29),  dateFromYmd(2024, 10, 5),

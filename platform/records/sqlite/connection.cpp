@@ -116,6 +116,8 @@ DbResult Connection::lastError() const {
     st = DbStatus::Busy;
   else if (code == SQLITE_CONSTRAINT)
     st = DbStatus::Duplicate;
+  else if (code == SQLITE_READONLY && m_readOpen)
+    return {st, kReadingText, sqlite3_extended_errcode(m_db)};
   return {st, sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db)};
 }
 
@@ -149,6 +151,10 @@ void Connection::stepWrite(Statement& s) {
 }
 
 DbResult Connection::begin() {
+  // A write inside a read at one moment could only land when the read ends, holding the store
+  // for writing all that time, or fail once anyone else has written: it is refused instead.
+  if (m_depth == 0 && m_readOpen)
+    return {DbStatus::Error, kReadingText, SQLITE_READONLY};
   DbResult r;
   if (m_depth > 0) {
     r = exec("SAVEPOINT sp" + std::to_string(m_depth));
@@ -191,6 +197,40 @@ void Connection::rollback() {
     exec("RELEASE " + sp);
   }
   --m_depth;
+}
+
+DbResult Connection::beginRead() {
+  if (m_readOpen || m_depth > 0) {
+    ++m_reads;
+    return DbResult::ok();
+  }
+  DbResult r = exec("BEGIN DEFERRED");
+  if (!r)
+    return r;
+  // A deferred transaction takes its snapshot at its first read: one now makes the moment the
+  // one the read began at. Writes are refused until it ends (see begin()).
+  r = exec("SELECT count(*) FROM sqlite_master");
+  if (r)
+    r = exec("PRAGMA query_only = 1");
+  if (!r) {
+    exec("ROLLBACK");
+    if (r.status == DbStatus::Busy)
+      r.text = kInUseText;
+    return r;
+  }
+  m_readOpen = true;
+  ++m_reads;
+  return r;
+}
+
+void Connection::endRead() {
+  if (m_reads == 0 || --m_reads > 0 || !m_readOpen)
+    return;
+  m_readOpen = false;
+  exec("PRAGMA query_only = 0");
+  // Nothing was written in it; ending it lets the store's log be folded back past this moment.
+  if (!exec("COMMIT"))
+    exec("ROLLBACK");
 }
 
 void Connection::setProgressHandler(int instructions, std::function<bool()> tick) {

@@ -22,6 +22,9 @@ namespace ptl::detail {
 
 // What a refusal because another connection holds the store says.
 inline constexpr const char* kInUseText = "the data set is in use";
+// What a write says while its connection reads at one moment.
+inline constexpr const char* kReadingText =
+    "the data set is being read at one moment and cannot be written until the read ends";
 
 // A table, column or index name as SQL names it.
 std::string quoteName(const std::string& name);
@@ -53,6 +56,12 @@ public:
   int depth() const { return m_depth; }
   std::uint64_t rollbacks() const { return m_rollbacks; }
 
+  // A read at one moment (see Database::beginRead). Reads nest; inside a write transaction they
+  // join it.
+  DbResult beginRead();
+  void endRead();
+  bool readingAtOneMoment() const { return m_readOpen; }
+
   void setBusyHandler(std::function<bool()> handler) { m_busyHandler = std::move(handler); }
   void setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
   // Calls `tick` every `instructions` steps of the driver while statements run; false from it
@@ -80,6 +89,8 @@ private:
   std::unique_ptr<Statement> m_unprepared;
   int m_depth = 0;
   std::uint64_t m_rollbacks = 0;
+  int m_reads = 0;         // read guards open on this connection
+  bool m_readOpen = false; // the outermost of them began a read transaction of its own
   std::function<bool()> m_busyHandler;
   std::function<bool()> m_progress;
 };

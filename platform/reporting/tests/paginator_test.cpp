@@ -133,6 +133,38 @@ TEST_F(PaginatorTest, NarrowDetailsStandSideBySideAndGroupsStartNewRows) {
   EXPECT_EQ(find(p, "K2")->line, first->line + 2);
 }
 
+// A document takes the paper it is laid out on, turned for a landscape report; the paper is the
+// one usual in the locale's territory, A4 in South Africa.
+TEST_F(PaginatorTest, PagesTakeThePaperGivenTurnedForLandscape) {
+  depot("K1", "Depot one");
+  for (const bool landscape : {false, true}) {
+    Report r("PrnDepots", "List of Depots");
+    r.page.landscape = landscape;
+    r.view<RDEPOT>(RDEPOT::CodeKey);
+    r.detail(200).field("RD:Code", "s3", 52);
+    RunResult result = runReport(r, session);
+    ASSERT_EQ(result.outcome, Outcome::Completed);
+    const Document a4 = paginate(result.model, kA4);
+    EXPECT_EQ(std::pair(a4.pageWidth, a4.pageHeight),
+              landscape ? std::pair(11693, 8268) : std::pair(8268, 11693));
+    const Document letter = paginate(result.model, kLetter);
+    EXPECT_EQ(std::pair(letter.pageWidth, letter.pageHeight),
+              landscape ? std::pair(11000, 8500) : std::pair(8500, 11000));
+  }
+  struct Case {
+    QLocale locale;
+    Mils width;
+  } cases[] = {{QLocale(QLocale::English, QLocale::SouthAfrica), kA4.width},
+               {QLocale(QLocale::Afrikaans, QLocale::SouthAfrica), kA4.width},
+               {QLocale(QLocale::English, QLocale::UnitedKingdom), kA4.width},
+               {QLocale::c(), kA4.width},
+               {QLocale(QLocale::English, QLocale::UnitedStates), kLetter.width},
+               {QLocale(QLocale::French, QLocale::Canada), kLetter.width},
+               {QLocale(QLocale::Spanish, QLocale::Mexico), kLetter.width}};
+  for (const Case& c : cases)
+    EXPECT_EQ(localePaper(c.locale).width, c.width) << c.locale.name().toStdString();
+}
+
 // An empty report that prints anyway is one page with its header and footer.
 TEST_F(PaginatorTest, AnEmptyReportIsOnePageWithItsHeader) {
   Report r("PrnDepots", "List of Depots");

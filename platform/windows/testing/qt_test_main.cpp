@@ -1,5 +1,7 @@
 // The main of test programs that drive windows: a QApplication, but not while the runner only
 // lists the tests.
+#include "platform/base/program_locale.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
       qputenv("PTL_ARTIFACT_DIR", PTL_DEFAULT_ARTIFACT_DIR);
 #endif
     app = std::make_unique<QApplication>(argc, argv);
+    // Windows are tried in the conventions the program takes where the system's locale names no
+    // territory, whatever the machine's: a test that needs others sets them itself.
+    QLocale::setDefault(ptl::programLocale(1, "C.UTF-8"));
   }
   return RUN_ALL_TESTS();
 }

@@ -433,7 +433,7 @@ TEST_F(UpdateFormTest, ADateInAnotherOrderIsRefusedWithAMessageShowingTheFormThe
   FixedClock today(date("01/11/2026"));
   ScopedClock fixed(today);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // month first
-  auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+  auto restoreLocale = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
   addAnimal("A1", "K1");
   makeCurrent("A1");
   // The entry's own picture reads the day first; a second entry reads the locale's short date.
@@ -448,10 +448,11 @@ TEST_F(UpdateFormTest, ADateInAnotherOrderIsRefusedWithAMessageShowingTheFormThe
     const char* control;
     const char* message;
   } cases[] = {
-      {"?UA:BuyDate", "\"2026/11/01\" is not a date.|Type the date as DD/MM/YYYY, day first "
+      // The message names the field by its prompt.
+      {"?UA:BuyDate", "Date: \"2026/11/01\" is not a date.|Type the date as DD/MM/YYYY, day first "
                       "(for example 1/11/2026)."},
-      {"?UA:ShortDate", "\"2026/11/01\" is not a date.|Type the date as MM/DD/YY, month first "
-                        "(for example 11/1/26)."},
+      {"?UA:ShortDate", "Short date: \"2026/11/01\" is not a date.|Type the date as MM/DD/YY, "
+                        "month first (for example 11/1/26)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);

@@ -108,12 +108,12 @@ TEST_F(AnimalCostReportTest, FiguresOfOneAnimal) {
   a.PurchaseMass = num("100");
   a.LastMass = num("100.01");
 
-  AnimalCostFigures f = animalCostFigures(a, today);
+  AnimalCostFigures f = animalCostFigures(a, today, {});
   AnimalTotalsWalk walk(today);
-  walk.add(a);
+  walk.add(a, {});
   EXPECT_EQ(f.totalCost, walk.totals().totalCost());
   EXPECT_EQ(f.totalCost, num("499999.95"));
-  EXPECT_EQ(f.profit, animalRowFigures(a, today).profit);
+  EXPECT_EQ(f.profit, animalRowFigures(a, today, {}).profit);
   EXPECT_EQ(f.days, 187);
   EXPECT_EQ(f.costPerKg, num("39999996.00"));
   EXPECT_EQ(f.costPerKgPerDay, num("213903.72"));
@@ -121,16 +121,16 @@ TEST_F(AnimalCostReportTest, FiguresOfOneAnimal) {
   // A tagged animal that has gone out stays as long as it stayed.
   a.Status = 2;
   a.OutDate = date(2024, 1, 1);
-  f = animalCostFigures(a, today);
+  f = animalCostFigures(a, today, {});
   EXPECT_EQ(f.days, -9);
   EXPECT_EQ(f.costPerKgPerDay, num("-4444444.00"));
   a.OutDate = date(2024, 1, 10);
-  f = animalCostFigures(a, today);
+  f = animalCostFigures(a, today, {});
   EXPECT_EQ(f.days, 0);
   EXPECT_EQ(f.costPerKg, num("39999996.00"));
   EXPECT_FALSE(f.costPerKgPerDay);
   a.LastMass = a.PurchaseMass;
-  f = animalCostFigures(a, today);
+  f = animalCostFigures(a, today, {});
   EXPECT_FALSE(f.costPerKg);
   EXPECT_FALSE(f.costPerKgPerDay);
 }

@@ -236,10 +236,11 @@ TEST_F(AnimalViewTest, ClosingFigures) {
   // The same figures as the animal query's.
   auto& a = session->access<FLA01>();
   AnimalTotalsWalk walk(today.today());
+  PurchaseShares shares(*session);
   a.set(FLA01::AnimalCodeKey);
   while (a.tryNext() == Level::Benign)
     if (a.record.SalesGroup == 3 && a.record.Status != 0)
-      walk.add(a.record);
+      walk.add(a.record, shares.of(a.record));
   const AnimalTotals t = walk.totals();
   EXPECT_EQ(closing("Profit/(Loss) .:"),
             trimmed(formatNumber("n(20.2)b", int64_t(t.profit.scaledTo(2)), 2)));
@@ -255,7 +256,8 @@ TEST_F(AnimalViewTest, AnAnimalsProfitIsTheAnimalQuerys) {
   auto& a = session->access<FLA01>();
   a.record.AnimalCode = "B3";
   ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
-  const AnimalRowFigures f = animalRowFigures(a.record, today.today());
+  const AnimalRowFigures f =
+      animalRowFigures(a.record, today.today(), PurchaseShares(*session).of(a.record));
   const std::string line = animalLines().at(0);
   EXPECT_NE(
       line.find("|" + trimmed(formatNumber("n-15.2", int64_t(f.profit.scaledTo(2)), 2)) + "|"),

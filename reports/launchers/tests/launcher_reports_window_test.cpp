@@ -87,6 +87,12 @@ TEST_F(LauncherReportsTest, EachLauncherPrintsItsReportToThePreview) {
   figureLine("A1", day(1, 10), kTrPurchase, "250.00", "0");
   figureLine("A1", day(1, 20), kTrFeeding, "0", "8.00");
   figureLine("A1", day(3, 1), kTrWeighing, "300.00", "0");
+  // A data set holds every one of its files (the integrity checker makes any that is missing
+  // when a data set is chosen); a report reads at one moment and makes no file on its way.
+  for (FileManager* f : {static_cast<FileManager*>(&session->access<FLB10>()),
+                         static_cast<FileManager*>(&session->access<FLHB10>()),
+                         static_cast<FileManager*>(&session->access<FLHT10>())})
+    ASSERT_EQ(f->useFile(), Level::Benign);
 
   struct Case {
     LauncherKind kind;

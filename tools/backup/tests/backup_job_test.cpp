@@ -11,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +25,14 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ptl;
 namespace fs = std::filesystem;
@@ -33,6 +46,29 @@ std::string readFile(const fs::path& p) {
 
 void writeFile(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
+}
+
+// Whether any argument of a command holds `marker`.
+bool holds(const std::vector<std::string>& command, const std::string& marker) {
+  return std::any_of(command.begin(), command.end(),
+                     [&](const std::string& arg) { return arg.find(marker) != std::string::npos; });
+}
+
+// How a backup's step goes wrong in a test.
+enum class Fault {
+  Fails,          // the command answers an error
+  SizeLimitAfter, // the command succeeds; after it no file may grow beyond 100 bytes
+  Killed,         // the program is killed at the command
+};
+
+// Lowers (or lifts) the size this program may write a file to; a write beyond it fails with
+// "File too large" rather than ending the program.
+void limitFileSize(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  limit.rlim_cur = std::min(bytes, limit.rlim_max);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
 }
 
 // One member of an archive, read with the real unzip.
@@ -66,6 +102,32 @@ std::uint32_t crc32(const std::string& data) {
   for (unsigned char b : data)
     c = table[(c ^ b) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
+}
+
+// A file's bytes, shown by their size and checksum when they differ.
+struct FileBytes {
+  std::string bytes;
+  bool operator==(const FileBytes&) const = default;
+};
+
+void PrintTo(const FileBytes& f, std::ostream* os) {
+  *os << f.bytes.size() << " bytes, CRC " << std::hex << crc32(f.bytes) << std::dec;
+}
+
+// The files of a folder, byte for byte, but for the data set's own (its store with its journal,
+// its lock and its settings files): the archives and whatever a backup leaves beside them.
+// Hidden files (temporary ones) only when `hidden`.
+std::map<std::string, FileBytes> filesIn(const fs::path& folder, bool hidden = true) {
+  std::map<std::string, FileBytes> found;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    const std::string extension = e.path().extension().string();
+    if (!e.is_regular_file() || name.rfind("pastrel.", 0) == 0 || extension == ".INI" ||
+        (!hidden && name.front() == '.'))
+      continue;
+    found[name] = {readFile(e.path())};
+  }
+  return found;
 }
 
 void writeZip(const fs::path& file, const std::vector<ZipMember>& members) {
@@ -120,6 +182,51 @@ void writeZip(const fs::path& file, const std::vector<ZipMember>& members) {
   put(out, centralAt, 4);
   put(out, 0, 2);
   writeFile(file, out);
+}
+
+// A small file system of its own (a tmpfs of `size`, "2m" say) over `folder`, mounted in a mount
+// namespace of this thread and the programs it starts, so that no other program sees it and it
+// goes with the test. Where the machine allows no mounting, why() says so.
+class SmallDisk {
+public:
+  SmallDisk(const fs::path& folder, const std::string& size) : m_folder(folder) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      m_why = std::string("no mount namespace of our own: ") + std::strerror(errno);
+      return;
+    }
+    const std::string options = "size=" + size;
+    if (::mount("ptl-small-disk", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      m_why = std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
+      return;
+    }
+    m_mounted = true;
+  }
+  ~SmallDisk() {
+    if (m_mounted)
+      ::umount2(m_folder.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  const std::string& why() const { return m_why; }
+
+private:
+  fs::path m_folder;
+  bool m_mounted = false;
+  std::string m_why;
+};
+
+// Writes `file` until its disk is full.
+void fillUp(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const std::string chunk(65536, 'x');
+  for (std::size_t size = chunk.size(); size > 0; size /= 2)
+    while (::write(fd, chunk.data(), size) == static_cast<ssize_t>(size)) {
+    }
+  ::close(fd);
+  EXPECT_EQ(fs::space(file.parent_path()).available, 0u);
 }
 
 // Answers every question with `answer` and everything else from the script.
@@ -300,27 +407,41 @@ TEST_F(BackupJobTest, FourBackupsKeepTheLastThreeAndACopyOnTheTarget) {
   EXPECT_EQ(port.shown.back().text, "Data backup was successful");
 }
 
-TEST_F(BackupJobTest, AFailedZipStepPutsTheFormerGenerationsBack) {
+TEST_F(BackupJobTest, AFailureAtAnyStepLeavesEveryGenerationAndTheDriveCopyAsTheyWere) {
   struct Case {
     const char* name;
     int earlierBackups;
-    // Which command fails: the n-th one whose arguments hold `marker`.
+    // The step: the first command whose arguments hold `marker` (packing, testing the new
+    // generation, testing the copy on the drive).
     std::string marker;
-    BackupOutcome outcome;
+    Fault fault;
+    BackupOutcome outcome; // unless killed
     const char* message;
   };
   const Case cases[] = {
-      {"packing fails on the first backup", 0, "-X", BackupOutcome::LocalFailed,
+      {"packing fails on the first backup", 0, "-X", Fault::Fails, BackupOutcome::LocalFailed,
        "Error in ZIP file on harddisk "},
-      {"the new generation tests bad", 2, "Ptl01.Zip", BackupOutcome::LocalFailed,
+      {"packing fails", 3, "-X", Fault::Fails, BackupOutcome::LocalFailed,
        "Error in ZIP file on harddisk "},
-      {"the copy on the target tests bad", 3, "Ptl.Zip", BackupOutcome::TargetFailed,
+      {"the copy beside the generations is cut by a file-size limit", 3, "-X",
+       Fault::SizeLimitAfter, BackupOutcome::LocalFailed, "Error in ZIP file on harddisk "},
+      {"the new generation tests bad", 2, "Ptl01.Zip", Fault::Fails, BackupOutcome::LocalFailed,
+       "Error in ZIP file on harddisk "},
+      {"the copy on the drive is cut by a file-size limit", 3, "Ptl01.Zip", Fault::SizeLimitAfter,
+       BackupOutcome::TargetFailed, "Error with ZIP file on disk "},
+      {"the copy on the drive tests bad", 3, "Ptl.Zip", Fault::Fails, BackupOutcome::TargetFailed,
        "Error with ZIP file on disk "},
+      {"killed while packing", 3, "-X", Fault::Killed, BackupOutcome::Done, ""},
+      {"killed while the new generation is tested", 3, "Ptl01.Zip", Fault::Killed,
+       BackupOutcome::Done, ""},
+      {"killed while the copy on the drive is tested", 3, "Ptl.Zip", Fault::Killed,
+       BackupOutcome::Done, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& [name, bytes] : generations())
-      fs::remove(data() / name);
+    for (const auto& folder : {data(), target()})
+      for (const auto& [name, bytes] : filesIn(folder))
+        fs::remove(folder / name);
     fs::remove(data() / kStoreFileName);
     ASSERT_TRUE(Database::open(data().string()));
     addTransactionLines(2);
@@ -329,23 +450,150 @@ TEST_F(BackupJobTest, AFailedZipStepPutsTheFormerGenerationsBack) {
       mark(std::to_string(i));
       ASSERT_EQ(good.make(target().string()), BackupOutcome::Done);
     }
-    const auto before = generations();
+    const auto generationsBefore = filesIn(data());
+    const auto driveBefore = filesIn(target());
     const auto lastBefore = lastTransactions();
     addTransactionLines(5);
 
     port.shown.clear();
-    BackupMaker failing(settings(), &port, [&](const auto& command, const auto& cwd) {
-      for (const auto& arg : command)
-        if (arg.find(c.marker) != std::string::npos)
-          return 9;
-      return runBackupCommand(command, cwd);
-    });
-    EXPECT_EQ(failing.make(target().string()), c.outcome);
-    EXPECT_EQ(generations(), before);
+    const BackupRunner failing = [&](const auto& command, const auto& cwd) {
+      if (!holds(command, c.marker))
+        return runBackupCommand(command, cwd);
+      if (c.fault == Fault::Killed)
+        ::kill(::getpid(), SIGKILL);
+      if (c.fault == Fault::Fails)
+        return 9;
+      const int code = runBackupCommand(command, cwd);
+      limitFileSize(100);
+      return code;
+    };
+    if (c.fault == Fault::Killed) {
+      // The backup runs in a process of its own, which is killed at the step.
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::setenv("TMPDIR", dir.path().c_str(), 1);
+        BackupMaker(settings(), nullptr, failing).make(target().string());
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      // What it left are hidden temporary files: the next backup takes them away.
+      EXPECT_EQ(filesIn(data(), false), generationsBefore);
+      EXPECT_EQ(filesIn(target(), false), driveBefore);
+    } else {
+      const BackupOutcome outcome = BackupMaker(settings(), &port, failing).make(target().string());
+      limitFileSize(RLIM_INFINITY);
+      EXPECT_EQ(outcome, c.outcome);
+      // Byte for byte, and nothing besides: no temporary file stays behind.
+      EXPECT_EQ(filesIn(data()), generationsBefore);
+      EXPECT_EQ(filesIn(target()), driveBefore);
+      ASSERT_FALSE(port.shown.empty());
+      EXPECT_EQ(port.shown.back().text.rfind(c.message, 0), 0u) << port.shown.back().text;
+    }
     EXPECT_EQ(lastTransactions(), lastBefore) << "only a good backup records the line count";
-    ASSERT_FALSE(port.shown.empty());
-    EXPECT_EQ(port.shown.back().text.rfind(c.message, 0), 0u) << port.shown.back().text;
+
+    // The next backup goes through and moves the generations along.
+    mark("after");
+    ASSERT_EQ(good.make(target().string()), BackupOutcome::Done);
+    EXPECT_EQ(filesIn(data()).size(), static_cast<std::size_t>(std::min(c.earlierBackups + 1, 3)))
+        << "no leftovers";
+    EXPECT_EQ(filesIn(target()).size(), 1u) << "no leftovers";
+    if (c.earlierBackups > 0) {
+      EXPECT_EQ(readFile(data() / "Ptl02.Zip"), generationsBefore.at("Ptl01.Zip").bytes);
+    }
+    EXPECT_EQ(member(target() / "Ptl.Zip", "PTLAPP.INI"), "[Run]\nNo=after\n");
   }
+}
+
+TEST_F(BackupJobTest, ABackupCutOffBetweenItsRenamesIsPutRightByTheNext) {
+  // Archives of four runs, as backups made them.
+  std::map<std::string, std::string> archive;
+  BackupMaker maker(settings(), nullptr);
+  for (const char* run : {"0", "1", "2", "3"}) {
+    mark(run);
+    ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+    archive[run] = readFile(data() / "Ptl01.Zip");
+  }
+  // A backup of run 3 over the generations of runs 2, 1 and 0, cut off after each rename.
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> left; // file name: run of its archive
+    std::vector<std::string> after;          // the runs of 01 to 03 after the next backup
+  };
+  const Case cases[] = {
+      {"after 03 stepped aside",
+       {{"Ptl01.Zip", "2"}, {"Ptl02.Zip", "1"}, {"Ptl03.Old", "0"}},
+       {"4", "2", "1"}},
+      {"after 02 became 03",
+       {{"Ptl01.Zip", "2"}, {"Ptl03.Zip", "1"}, {"Ptl03.Old", "0"}},
+       {"4", "2", "1"}},
+      {"after 01 became 02",
+       {{"Ptl02.Zip", "2"}, {"Ptl03.Zip", "1"}, {"Ptl03.Old", "0"}},
+       {"4", "2", "1"}},
+      {"after the new archive became 01",
+       {{"Ptl01.Zip", "3"}, {"Ptl02.Zip", "2"}, {"Ptl03.Zip", "1"}, {"Ptl03.Old", "0"}},
+       {"4", "3", "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [name, bytes] : filesIn(data()))
+      fs::remove(data() / name);
+    for (const auto& [name, run] : c.left)
+      writeFile(data() / name, archive.at(run));
+    mark("4");
+    ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+    std::vector<std::string> runs;
+    for (const auto& [name, bytes] : filesIn(data()))
+      runs.push_back(member(data() / name, "PTLAPP.INI"));
+    std::vector<std::string> expected;
+    for (const std::string& run : c.after)
+      expected.push_back("[Run]\nNo=" + run + "\n");
+    EXPECT_EQ(runs, expected) << "01 to 03, and no other file";
+  }
+}
+
+TEST_F(BackupJobTest, ALinePostedWhileTheBackupRunsIsNeitherArchivedNorCounted) {
+  addTransactionLines(3);
+  // Another clerk posts two lines through a connection of their own while the archive is made.
+  BackupMaker maker(settings(), &port, [&](const auto& command, const auto& cwd) {
+    if (holds(command, "-X"))
+      addTransactionLines(2);
+    return runBackupCommand(command, cwd);
+  });
+  ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  EXPECT_EQ(lastTransactions(), std::vector<LONG>{3});
+
+  const fs::path unpacked = dir.path() / "unpacked";
+  fs::create_directories(unpacked);
+  ASSERT_EQ(runAndWait("unzip", {"-qq", (data() / "Ptl01.Zip").string(), "-d", unpacked.string()})
+                .exitCode,
+            0);
+  for (const auto& [folder, lines] : {std::pair{unpacked, 3}, std::pair{data(), 5}}) {
+    auto db = Database::open(folder.string());
+    Table t10(db, FLT10::desc(), FLT10::desc().diskName);
+    EXPECT_EQ(t10.count(), lines) << folder;
+  }
+}
+
+TEST_F(BackupJobTest, ASecondBackupOfTheSameSetIsRefusedWhileTheFirstRuns) {
+  mark("1");
+  ScriptedUserPort secondPort;
+  std::optional<BackupOutcome> second;
+  BackupMaker first(settings(), &port, [&](const auto& command, const auto& cwd) {
+    if (!second)
+      second = BackupMaker(settings(), &secondPort).make(target().string());
+    return runBackupCommand(command, cwd);
+  });
+  EXPECT_EQ(first.make(target().string()), BackupOutcome::Done);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, BackupOutcome::InUse);
+  ASSERT_EQ(secondPort.shown.size(), 1u);
+  EXPECT_EQ(secondPort.shown[0].text,
+            "A backup of this data set is already running.|Back up again when it has ended.||'n "
+            "Rugsteun van hierdie datastel loop reeds.|Rugsteun weer wanneer dit klaar is.");
+  EXPECT_EQ(filesIn(data()).size(), 1u);
 }
 
 TEST_F(BackupJobTest, LineCountGoesIntoTheFirstScaleRecord) {
@@ -375,7 +623,7 @@ TEST_F(BackupJobTest, LineCountGoesIntoTheFirstScaleRecord) {
       }
     }
     BackupMaker maker(settings(), &port);
-    EXPECT_TRUE(maker.recordTransactionCount());
+    ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
     EXPECT_EQ(lastTransactions(), c.expected);
   }
 }
@@ -429,30 +677,40 @@ TEST_F(BackupJobTest, ListingShowsEveryZipThenTheOutsideRow) {
   }
 }
 
-TEST_F(BackupJobTest, RestorePutsBackTheArchivedStoreAndSettings) {
-  mark("kept");
+TEST_F(BackupJobTest, RestorePutsBackTheArchivedStoreAndSettingsOfTheRowChosen) {
+  // Ptl02.Zip holds run "kept"; Ptl01.Zip and the copy on the drive hold run "drive".
   BackupMaker maker(settings(), nullptr);
-  ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  for (const char* run : {"kept", "drive"}) {
+    mark(run);
+    ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  }
   const std::vector<RegisterRow> rows = listArchives(data().string());
-  ASSERT_EQ(rows.front().name, "Ptl01.Zip");
+  ASSERT_EQ(rows.size(), 3u);
+  const RegisterRow kept = rows[1];
+  ASSERT_EQ(kept.name, "Ptl02.Zip");
   const RegisterRow ext = rows.back();
-  writeFile(dir.path() / "broken.zip", "not an archive");
+  fs::create_directories(dir.path() / "broken-folder");
+  writeFile(dir.path() / "broken-folder" / "Ptl.Zip", "not an archive");
 
   struct Case {
     const char* name;
     RegisterRow row;
     std::string target;
     RestoreOutcome outcome;
+    const char* run; // whose store and settings the data set then holds
+    int marks;       // the FLW01 records of that run's store
   };
   const Case cases[] = {
-      {"generation in the data folder", rows.front(), "", RestoreOutcome::Done},
-      {"outside copy, whichever row", rows.front(), target().string(), RestoreOutcome::Done},
-      {"outside row without a target", ext, "", RestoreOutcome::NoTarget},
-      {"broken archive", rows.front(), dir.path().string() + "/broken-folder",
-       RestoreOutcome::Failed},
+      {"generation in the data folder", kept, "", RestoreOutcome::Done, "kept", 1},
+      // A drive chosen on the outside row stays chosen when the user highlights a generation:
+      // the restore is still of the highlighted generation, not of the drive's copy.
+      {"a generation while a drive is chosen", kept, target().string(), RestoreOutcome::Done,
+       "kept", 1},
+      {"the outside row with a drive", ext, target().string(), RestoreOutcome::Done, "drive", 2},
+      {"outside row without a target", ext, "", RestoreOutcome::NoTarget, "later", 0},
+      {"broken archive on the drive", ext, dir.path().string() + "/broken-folder",
+       RestoreOutcome::Failed, "later", 0},
   };
-  fs::create_directories(dir.path() / "broken-folder");
-  fs::copy_file(dir.path() / "broken.zip", dir.path() / "broken-folder" / "Ptl.Zip");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mark("later");
@@ -462,14 +720,25 @@ TEST_F(BackupJobTest, RestorePutsBackTheArchivedStoreAndSettings) {
 
     auto db = Database::open(data().string());
     Table w01(db, FLW01::desc(), FLW01::desc().diskName);
+    EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=" + std::string(c.run) + "\n");
     if (c.outcome == RestoreOutcome::Done) {
-      EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=kept\n");
-      EXPECT_EQ(w01.count(), 1);
+      EXPECT_EQ(w01.count(), c.marks);
       EXPECT_EQ(port.shown.back().text, "Restore was successful");
     } else {
-      EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=later\n");
       EXPECT_GE(w01.count(), 2) << "a failed restore loses nothing";
     }
+    // The drive is asked for only when its copy is read; the confirmation names the archive.
+    const bool fromDrive = c.row.name == kExtDriveRow && !c.target.empty();
+    bool askedForDrive = false;
+    for (const auto& shown : port.shown) {
+      askedForDrive |= shown.text.rfind("If not internal drive", 0) == 0;
+      if (shown.icon == Icon::Question) {
+        const fs::path archive = fromDrive ? fs::path(c.target) / "Ptl.Zip" : data() / c.row.name;
+        EXPECT_EQ(shown.text.rfind("Restore the backup " + archive.string() + " of ", 0), 0u)
+            << shown.text;
+      }
+    }
+    EXPECT_EQ(askedForDrive, fromDrive);
     // No unpacking folder or set-aside store is left behind.
     for (const auto& e : fs::directory_iterator(data()))
       EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos);
@@ -623,6 +892,117 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredAndTheUserConfirmsFirst) {
   ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
   EXPECT_EQ(member(data() / "Ptl01.Zip", kDataSetLockFile), "<missing>");
   EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=kept\n");
+}
+
+TEST_F(BackupJobTest, ADiskThatFillsUpLeavesTheGenerationsAndTheDriveCopyAsTheyWere) {
+  SmallDisk dataDisk(data(), "2m");
+  if (!dataDisk.why().empty())
+    GTEST_SKIP() << dataDisk.why();
+  SmallDisk driveDisk(target(), "1m");
+  if (!driveDisk.why().empty())
+    GTEST_SKIP() << driveDisk.why();
+  ASSERT_TRUE(Database::open(data().string()));
+  addTransactionLines(3);
+  BackupMaker good(settings(), nullptr);
+  for (const char* run : {"1", "2", "3"}) {
+    mark(run);
+    ASSERT_EQ(good.make(target().string()), BackupOutcome::Done);
+  }
+
+  struct Case {
+    const char* name;
+    bool drive;         // the drive fills up, else the data set's disk
+    std::string marker; // at the first command holding it; empty: before the backup starts
+    BackupOutcome outcome;
+    const char* why; // what the message says besides, when it is the disk's own word
+  };
+  const Case cases[] = {
+      {"the data set's disk is full when the backup starts", false, "", BackupOutcome::LocalFailed,
+       nullptr},
+      {"the data set's disk fills up while the archive is packed", false, "-X",
+       BackupOutcome::LocalFailed, "No space left on device"},
+      {"the drive fills up while the new generation is tested", true, "Ptl01.Zip",
+       BackupOutcome::TargetFailed, "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mark("full");
+    const auto generationsBefore = filesIn(data());
+    const auto driveBefore = filesIn(target());
+    const fs::path filler = (c.drive ? target() : data()) / ".filler";
+    if (c.marker.empty())
+      fillUp(filler);
+    port.shown.clear();
+    BackupMaker filling(settings(), &port, [&](const auto& command, const auto& cwd) {
+      const int code = runBackupCommand(command, cwd);
+      if (!c.marker.empty() && holds(command, c.marker) && !fs::exists(filler))
+        fillUp(filler);
+      return code;
+    });
+    EXPECT_EQ(filling.make(target().string()), c.outcome);
+    fs::remove(filler);
+    EXPECT_EQ(filesIn(data()), generationsBefore);
+    EXPECT_EQ(filesIn(target()), driveBefore);
+    ASSERT_FALSE(port.shown.empty());
+    if (c.why) {
+      EXPECT_NE(port.shown.back().text.find(c.why), std::string::npos) << port.shown.back().text;
+    }
+  }
+  // With room again the next backup goes through.
+  mark("room");
+  ASSERT_EQ(good.make(target().string()), BackupOutcome::Done);
+  EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=room\n");
+  EXPECT_EQ(member(data() / "Ptl02.Zip", "PTLAPP.INI"), "[Run]\nNo=3\n");
+  EXPECT_EQ(member(target() / "Ptl.Zip", "PTLAPP.INI"), "[Run]\nNo=room\n");
+}
+
+TEST_F(BackupJobTest, ARestoreThatWouldFillTheDiskIsRefusedBeforeAnythingIsUnpacked) {
+  // A small archive of a large store: 8,000,000 bytes of nothing pack to a few kilobytes.
+  const fs::path packed = dir.path() / "packed";
+  fs::create_directories(packed);
+  writeFile(packed / kStoreFileName, std::string(8'000'000, '\0'));
+  writeFile(packed / "PTLAPP.INI", "[Run]\nNo=archived\n");
+  ASSERT_EQ(
+      runAndWait("zip", {"-q", "-X", "big.zip", kStoreFileName, "PTLAPP.INI"}, packed.string())
+          .exitCode,
+      0);
+  SmallDisk disk(data(), "4m");
+  if (!disk.why().empty())
+    GTEST_SKIP() << disk.why();
+  ASSERT_TRUE(Database::open(data().string()));
+  mark("live");
+  fs::copy_file(packed / "big.zip", data() / "Ptl09.Zip");
+  const std::string before = dataSetBytes();
+  const auto freeBefore = fs::space(data()).available;
+
+  RegisterRow row;
+  row.name = "Ptl09.Zip";
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(row, ""), RestoreOutcome::Refused);
+  ASSERT_FALSE(port.shown.empty());
+  const std::string& told = port.shown.back().text;
+  const std::string archive = (data() / "Ptl09.Zip").string();
+  EXPECT_EQ(told.rfind("The archive " + archive + " cannot be restored: it needs ", 0), 0u) << told;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      told, m,
+      std::regex(
+          R"(it needs (\d+)\.(\d) MB to unpack, and the disk of the data set has (\d+)\.(\d) MB )"
+          R"(free\.\|Nothing has been changed\.\|\|Die argief .+ kan nie herstel word nie: dit )"
+          R"(het (\d+),(\d) MB nodig om uit te pak, en die skyf van die datastel het (\d+),(\d) )"
+          R"(MB vry\.\|Niks is verander nie\.$)")))
+      << told;
+  const double needed = std::stod(m[1].str() + "." + m[2].str());
+  const double free = std::stod(m[3].str() + "." + m[4].str());
+  EXPECT_GE(needed, 8'000'000 / 1048576.0);
+  EXPECT_LE(free, 4.0);
+  EXPECT_EQ(m[5].str() + m[6].str() + m[7].str() + m[8].str(),
+            m[1].str() + m[2].str() + m[3].str() + m[4].str());
+
+  EXPECT_EQ(dataSetBytes(), before);
+  EXPECT_EQ(fs::space(data()).available, freeBefore) << "nothing was unpacked, nor left behind";
+  for (const auto& e : fs::directory_iterator(data()))
+    EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos);
 }
 
 } // namespace

@@ -114,15 +114,31 @@ TEST_F(BackupWindowsTest, RestoreWindowListsArchivesAndAsksForADriveOnTheOutside
   EXPECT_TRUE(commands.empty());
   EXPECT_EQ(QApplication::focusWidget(), drive);
 
-  // A drive chosen there stays when another row is highlighted, and the restore reads from it.
+  // A drive chosen there stays when another row is highlighted, but the restore reads the row
+  // highlighted: the generation, not the drive's copy.
   QTest::mouseClick(drive, Qt::LeftButton);
   list->setCurrentItem(list->topLevelItem(0));
   QTest::mouseClick(child<QPushButton>(&w, "?RESTORE"), Qt::LeftButton);
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(w.outcome(), RestoreOutcome::Failed); // there is no archive on the drive
-  ASSERT_FALSE(commands.empty());
-  EXPECT_EQ(commands.front().back(), (usb() / "Ptl.Zip").string());
+  EXPECT_EQ(w.outcome(), RestoreOutcome::Failed); // "Ptl01.Zip" is no archive
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands.front().back(), (data() / "Ptl01.Zip").string());
   EXPECT_EQ(port.shown.back().text, "Error - Restore was unsuccessful");
+  for (const auto& shown : port.shown)
+    EXPECT_NE(shown.text.rfind("If not internal drive", 0), 0u) << "no drive is asked for";
+
+  // On the outside row the restore reads the drive's copy.
+  RestoreBackupWindow outside(settings, services);
+  outside.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&outside));
+  auto* outsideList = child<QTreeWidget>(&outside, "?LIST");
+  outsideList->setCurrentItem(outsideList->topLevelItem(2));
+  QTest::mouseClick(child<QPushButton>(&outside, "?BUTTON3"), Qt::LeftButton);
+  commands.clear();
+  QTest::mouseClick(child<QPushButton>(&outside, "?RESTORE"), Qt::LeftButton);
+  EXPECT_EQ(outside.outcome(), RestoreOutcome::Failed); // there is no archive on the drive
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands.front().back(), (usb() / "Ptl.Zip").string());
 }
 
 TEST_F(BackupWindowsTest, FrameOpensWindowsAndKeepsTheirPlaces) {

@@ -1,21 +1,32 @@
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/testing/store_edits.h"
 #include "tools/integrity/checker_window.h"
 #include "tools/integrity/integrity_checker.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace ptl;
 
@@ -94,8 +105,84 @@ protected:
     }
   }
 
+  // A data set with every file of this program, 200 camps and a transaction line: made once,
+  // then copied.
+  void freshDataSet() {
+    const auto pristine = dir / "pristine";
+    if (!std::filesystem::exists(pristine / kStoreFileName)) {
+      std::filesystem::remove_all(data());
+      std::filesystem::create_directories(data());
+      ASSERT_TRUE(IntegrityChecker(data(), prog()).run());
+      oldCampsRows();
+      {
+        auto db = Database::open(data());
+        Table lines(db, FLT10::desc(), "FLT10");
+        FLT10 line;
+        line.clear();
+        line.AnimalCode = "A1";
+        line.Debit = *Number::parse("125.50");
+        ASSERT_TRUE(lines.insert(&line));
+      }
+      std::filesystem::create_directories(pristine);
+      std::filesystem::copy_file(dir / "data" / kStoreFileName, pristine / kStoreFileName);
+    }
+    std::filesystem::remove_all(data());
+    std::filesystem::create_directories(data());
+    std::filesystem::copy_file(pristine / kStoreFileName, dir / "data" / kStoreFileName);
+  }
+
+  // The settings files the main program leaves for the checker.
+  void writeSettings() {
+    std::ofstream(dir / "data" / kSettingsFile) << "[SPECS]\r\nPath=" << prog() << "\r\n";
+    std::ofstream(dir / "prog" / kSettingsFile) << "[USER]\r\nDatadrive=" << data() << "\r\n";
+  }
+
   test::TempDir dir{"ptl-conv"};
 };
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& line : lines)
+    all += line + "\n";
+  return all;
+}
+
+// Runs the checker program in `folder` as the main program does, and asks it to end as a user
+// closing its window would, at once: the request waits, blocked, until the program can take it.
+// Its exit status, or -1 when it could not be run or did not end.
+int runCheckerProgram(const std::string& folder) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  posix_spawnattr_setsigmask(&attr, &term);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  char program[] = PTLCONV_PROGRAM;
+  char* argv[] = {program, nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program, &actions, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0)
+    return -1;
+  kill(pid, SIGTERM);
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 } // namespace
 
@@ -265,6 +352,7 @@ TEST_F(IntegrityTest, TheWindowSaysWhatWasDone) {
   EXPECT_TRUE(report->text().contains("FLC10: brought to the current layout"));
   window->resize(480, 200);
   window->show();
+  QApplication::processEvents();
   if (const char* out = std::getenv("PTL_ARTIFACT_DIR")) {
     std::filesystem::create_directories(out);
     window->grab().save(QString::fromStdString(std::string(out) + "/ptlconv.png"));
@@ -281,6 +369,132 @@ TEST_F(IntegrityTest, TheWindowSaysWhatWasDone) {
   EXPECT_TRUE(findings->text().contains("Nothing in it has been changed"));
   failed->resize(480, 200);
   failed->show();
+  QApplication::processEvents();
   if (const char* out = std::getenv("PTL_ARTIFACT_DIR"))
     failed->grab().save(QString::fromStdString(std::string(out) + "/ptlconv_damaged.png"));
+
+  // Findings in a file's table, in the user's language, each on its own line however long.
+  freshDataSet();
+  {
+    auto db = Database::open(data());
+    ASSERT_TRUE(test::dropColumn(*db, "FLC10", "CampDesc"));
+    ASSERT_TRUE(test::writeText(*db, "FLT10", "Debit", 1, "R125,50"));
+    ASSERT_TRUE(test::dropKeyIndex(*db, "FLT10", "AnimDateKey"));
+  }
+  IntegrityChecker afrikaans(data(), prog(), 2);
+  ASSERT_FALSE(afrikaans.run());
+  auto found = makeCheckerWindow(afrikaans, false);
+  auto* lines = found->findChild<QLabel*>("?Report");
+  ASSERT_TRUE(lines);
+  EXPECT_TRUE(lines->text().contains("FLC10: die veld C10:CampDesc ontbreek in die lêer"));
+  EXPECT_TRUE(lines->wordWrap());
+  found->resize(640, 300);
+  found->show();
+  QApplication::processEvents();
+  if (const char* out = std::getenv("PTL_ARTIFACT_DIR"))
+    found->grab().save(QString::fromStdString(std::string(out) + "/ptlconv_findings.png"));
+}
+
+TEST_F(IntegrityTest, AStoreChangedBehindTheProgramsBackIsReportedByFileAndField) {
+  using Db = std::shared_ptr<Database>;
+  struct Case {
+    const char* what;
+    std::function<void(const Db&)> damage;
+    const char* english; // the finding, in both languages
+    const char* afrikaans;
+    bool putRight;       // mended: the next run finds nothing
+    const char* campsIn; // the table that holds the camps afterwards, every one of them
+  };
+  const Case cases[] = {
+      {"a dropped column",
+       [](const Db& db) { ASSERT_TRUE(test::dropColumn(*db, "FLC10", "CampDesc")); },
+       "FLC10: the field C10:CampDesc is missing from the file",
+       "FLC10: die veld C10:CampDesc ontbreek in die lêer", false, "FLC10"},
+      {"a dropped unique index",
+       [](const Db& db) { ASSERT_TRUE(test::dropKeyIndex(*db, "FLC10", "CampCodeKey")); },
+       "FLC10: the key C10:CampCodeKey had no index; it has been built again",
+       "FLC10: die sleutel C10:CampCodeKey het geen indeks gehad nie; dit is weer gebou", true,
+       "FLC10"},
+      {"a unique index made non-unique",
+       [](const Db& db) {
+         ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", false, {"CampCode"}));
+       },
+       "FLC10: the index of the key C10:CampCodeKey allowed duplicates of a unique key; it has "
+       "been built again",
+       "FLC10: die indeks van die sleutel C10:CampCodeKey het duplikate van 'n unieke sleutel "
+       "toegelaat; dit is weer gebou",
+       true, "FLC10"},
+      {"a unique index over another column",
+       [](const Db& db) {
+         ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", true, {"CampDesc"}));
+       },
+       "FLC10: the index of the key C10:CampCodeKey was over other fields; it has been built "
+       "again",
+       "FLC10: die indeks van die sleutel C10:CampCodeKey was oor ander velde; dit is weer gebou",
+       true, "FLC10"},
+      {"a case-insensitive unique index made case-sensitive",
+       [](const Db& db) {
+         ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", true, {"CampCode"}));
+       },
+       "FLC10: the index of the key C10:CampCodeKey was in another order; it has been built again",
+       "FLC10: die indeks van die sleutel C10:CampCodeKey was in 'n ander volgorde; dit is weer "
+       "gebou",
+       true, "FLC10"},
+      {"a renamed table",
+       [](const Db& db) { ASSERT_TRUE(test::renameTable(*db, "FLC10", "Camps")); },
+       "FLC10: the file is missing under its own name; the table Camps holds its fields (200 "
+       "records)",
+       "FLC10: die lêer ontbreek onder sy eie naam; die tabel Camps hou sy velde (200 rekords)",
+       false, "Camps"},
+      {"text in a money column",
+       [](const Db& db) { ASSERT_TRUE(test::writeText(*db, "FLT10", "Debit", 1, "R125,50")); },
+       "FLT10: the field T10:Debit holds something other than a whole number in 1 record (the "
+       "first is record 1)",
+       "FLT10: die veld T10:Debit hou iets anders as 'n heelgetal in 1 rekord (die eerste is "
+       "rekord 1)",
+       false, "FLC10"},
+      {"a duplicate that keeps a unique index from being built",
+       [](const Db& db) {
+         ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", false, {"CampCode"}));
+         Table camps(db, FLC10::desc(), "FLC10");
+         FLC10 again;
+         again.clear();
+         again.CampCode = "7";
+         ASSERT_TRUE(camps.insert(&again));
+       },
+       "FLC10: the index of the key C10:CampCodeKey allowed duplicates of a unique key; it cannot "
+       "be built again while records share the values of the key: \"7\" (records 8, 201). "
+       "Nothing has been deleted.",
+       "FLC10: die indeks van die sleutel C10:CampCodeKey het duplikate van 'n unieke sleutel "
+       "toegelaat; dit kan nie weer gebou word nie solank rekords die sleutel se waardes deel: "
+       "\"7\" (rekords 8, 201). Niks is geskrap nie.",
+       false, "FLC10"},
+  };
+  for (const Case& c : cases) {
+    for (int language : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + ", language " + std::to_string(language));
+      freshDataSet();
+      c.damage(Database::open(data()));
+      const auto campsBefore = Table(Database::open(data()), FLC10::desc(), c.campsIn).count();
+
+      IntegrityChecker checker(data(), prog(), language);
+      EXPECT_FALSE(checker.run()) << "what was found ends the checker with an error";
+      const std::string report = joined(checker.report());
+      EXPECT_NE(report.find(language == 2 ? c.afrikaans : c.english), std::string::npos) << report;
+      EXPECT_EQ(Table(Database::open(data()), FLC10::desc(), c.campsIn).count(), campsBefore)
+          << "no record is deleted";
+
+      IntegrityChecker again(data(), prog(), language);
+      EXPECT_EQ(again.run(), c.putRight) << joined(again.report());
+    }
+  }
+}
+
+TEST_F(IntegrityTest, TheProgramEndsWithAnErrorWhenItFindsDamage) {
+  writeSettings();
+  freshDataSet();
+  EXPECT_EQ(runCheckerProgram(data()), 0) << "a sound data set";
+  ASSERT_TRUE(test::dropColumn(*Database::open(data()), "FLC10", "CampDesc"));
+  EXPECT_EQ(runCheckerProgram(data()), 1) << "a dropped column";
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "PTLCONV.INI")) << "its place is kept";
 }

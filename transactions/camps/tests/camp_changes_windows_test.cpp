@@ -88,7 +88,7 @@ TEST_F(CampChangesWindowsTest, TheFormSaysItReadsTheDayFirstAndRefusesADateOfAno
     f.findChild<QPushButton*>("?OK")->click();
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_TRUE(port.shown[0].text.starts_with(
-        "\"2/30/2026\" is not a date.|Type the date as DD/MM/YYYY, day first (for example "))
+        "Date: \"2/30/2026\" is not a date.|Type the date as DD/MM/YYYY, day first (for example "))
         << port.shown[0].text;
     EXPECT_TRUE(f.isVisible());
     picture(f, "camp_change_form_date_order.png");

@@ -3,9 +3,11 @@
 #include "transactions/out/animals_out.h"
 
 #include "masters/tests/masters_test.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/windows/testing/event_waits.h"
 
-#include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
+#include "transactions/posting/tests/books_check.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -314,4 +316,49 @@ TEST_F(AnimalsOutWindowsTest, DeleteAndMoveBackFollowTheGroupsState) {
   EXPECT_EQ(animalOf(session, "A1").Status, kInHerd);
   EXPECT_TRUE(animalOf(session, "A1").AnimalIncome.isZero());
   EXPECT_EQ(recordsOf(session, FLT01::desc()), 0);
+}
+
+// Tab from an empty client opens the clients, never the accounts of the next field; with a client
+// chosen the Tab goes on to the account, whose own list opens as it is entered without a code.
+// A list closed without a choice keeps the focus in its field.
+TEST_F(AnimalsOutWindowsTest, TabFromAnEmptyCodeOpensItsOwnList) {
+  std::vector<std::string> lists;
+  bool chooseClient = true;
+  ScopedProcedure clients("OUTCLIENTS", [&](Session& s) {
+    lists.push_back("OUTCLIENTS");
+    s.buffer<FLC01>().ClientsCode = "CL1";
+    s.GLOBALRESPONSE = chooseClient ? RequestCompleted : RequestCancelled;
+  });
+  ScopedProcedure accounts("ACCOUNTS", [&](Session& s) {
+    lists.push_back("ACCOUNTS");
+    s.GLOBALRESPONSE = RequestCancelled;
+  });
+  BrowseWindow& w = open(makeAnimalsOutWindow(session));
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("EditAnimalsOut", [&](ProcedureWindow& form) {
+    sawForm = true;
+    QApplication::setActiveWindow(&form);
+    click(form, "?S10:OUTTYPE:Radio2");
+    auto* client = form.findChild<QLineEdit*>("?S10:CLIENTSCODE");
+    auto* account = form.findChild<QLineEdit*>("?S10:ACCCODE");
+    ASSERT_TRUE(client && account);
+    EXPECT_EQ(QApplication::focusWidget(), client) << "the sold type takes the focus to the client";
+    EXPECT_TRUE(lists.empty()) << "the form's own focus opens nothing";
+
+    chooseClient = false;
+    QTest::keyClick(client, Qt::Key_Tab);
+    EXPECT_EQ(lists, (std::vector<std::string>{"OUTCLIENTS"}));
+    EXPECT_EQ(QApplication::focusWidget(), client);
+
+    lists.clear();
+    chooseClient = true;
+    QTest::keyClick(client, Qt::Key_Tab);
+    EXPECT_EQ(client->text(), "CL1");
+    ASSERT_TRUE(waitUntil([&] { return lists.size() == 2; }));
+    EXPECT_EQ(lists, (std::vector<std::string>{"OUTCLIENTS", "ACCOUNTS"}));
+    EXPECT_EQ(QApplication::focusWidget(), account);
+    click(form, "?CANCEL");
+  });
+  click(w, "?Insert");
+  EXPECT_TRUE(sawForm);
 }

@@ -1,6 +1,7 @@
 #include "transactions/posting/tests/books_check.h"
 
 #include "data/dictionary.h"
+#include "masters/figures/animal_figures.h"
 #include "platform/base/date_time.h"
 #include "platform/base/decimal.h"
 #include "platform/records/store.h"
@@ -33,7 +34,8 @@ struct Line {
   const char* file = "";
 };
 
-// Every record of a file, in record order; none when the file is not there (it is not made).
+// Every record of a file, in record order; none when the file is not there (it is not made, here
+// or by the figures read afterwards through the same session).
 template <class R> std::vector<R> allOf(Session& s) {
   std::vector<R> out;
   auto& fm = s.access<R>();
@@ -125,10 +127,15 @@ struct Sums {
   std::vector<const Line*> purchases;
 };
 
+// What a purchase group was bought for.
+struct GroupCosts {
+  Number price, addCosts;
+};
+
 class Books {
 public:
   explicit Books(const std::string& dataDir) {
-    Session s;
+    Session& s = m_session;
     s.dataDir = dataDir;
     for (const FLT01& d : allOf<FLT01>(s))
       m_docs.push_back(
@@ -144,9 +151,9 @@ public:
                          l.KGFEED, l.WEIGHT, "FLHT10"});
     m_animals = allOf<FLA01>(s);
     for (const FLB10& g : allOf<FLB10>(s))
-      m_groupCosts[g.PurchaseGroup] = g.AddCosts;
+      m_groupCosts[g.PurchaseGroup] = {g.PurchasePrice, g.AddCosts};
     for (const FLHB10& g : allOf<FLHB10>(s))
-      m_groupCosts[g.PURCHASEGROUP] = g.ADDCOSTS;
+      m_groupCosts[g.PURCHASEGROUP] = {g.PURCHASEPRICE, g.ADDCOSTS};
     m_salesGroups = allOf<FLS10>(s);
   }
 
@@ -256,6 +263,10 @@ private:
     }
 
     std::map<ULONG, Number> fromPurchase; // each purchase group's additional costs on its animals
+    // Each purchase group's animals' total cost as the figures count it, less what was posted on
+    // them since the purchase.
+    std::map<ULONG, Number> boughtFor;
+    PurchaseShares shares(m_session);
     std::set<std::string> onFile;
     for (const FLA01& a : m_animals) {
       const std::string code = a.AnimalCode.str();
@@ -303,17 +314,27 @@ private:
       // Besides its additional debits an animal carries its share of its purchase group's
       // additional costs: the shares of a group add up to the group's.
       const bool bought = !s.purchases.empty() && m_groupCosts.count(a.PurchaseGroup) > 0;
-      if (bought)
+      if (bought) {
         fromPurchase[a.PurchaseGroup] += a.AnimalOtherCosts.value() - s.other;
-      else
+        const AnimalCosts c = animalCosts(a, shares.of(a));
+        boughtFor[a.PurchaseGroup] += c.total() - c.feed - c.vet - c.interest - s.other;
+      } else {
         compare("A01:AnimalOtherCosts", a.AnimalOtherCosts, s.other);
+      }
     }
-    for (const auto& [group, addCosts] : m_groupCosts) {
+    for (const auto& [group, costs] : m_groupCosts) {
+      const std::string name = "purchase group " + std::to_string(group);
       const Number carried = fromPurchase[group];
-      if (carried != addCosts)
-        say("purchase group " + std::to_string(group) + ": B10:AddCosts is " + money(addCosts) +
-            ", its animals carry " + money(carried) +
-            " of other costs besides their additional debits");
+      if (carried != costs.addCosts)
+        say(name + ": B10:AddCosts is " + money(costs.addCosts) + ", its animals carry " +
+            money(carried) + " of other costs besides their additional debits");
+      // What the figures make the animals cost before anything was posted on them since is what
+      // was paid: the price with the additional costs, these counted once.
+      const Number paid = costs.price + costs.addCosts;
+      if (boughtFor[group] != paid)
+        say(name + ": B10:PurchasePrice + B10:AddCosts is " + money(paid) +
+            ", the figures make its animals cost " + money(boughtFor[group]) +
+            " before what was posted on them since");
     }
     std::set<std::string> told;
     for (const Line& l : m_lines)
@@ -338,10 +359,11 @@ private:
     }
   }
 
+  Session m_session;
   std::vector<Doc> m_docs;
   std::vector<Line> m_lines;
   std::vector<FLA01> m_animals;
-  std::map<ULONG, Number> m_groupCosts;
+  std::map<ULONG, GroupCosts> m_groupCosts;
   std::vector<FLS10> m_salesGroups;
   std::map<ULONG, BYTE> m_docCodes;
   std::vector<std::string> m_out;

@@ -1,8 +1,10 @@
 #pragma once
 // The books of a data set, checked after a test has posted: every document against the sum of its
 // lines, every line's document on file, every animal's running totals and purchase fields against
-// its lines, and every purchase group's additional costs against its animals. Current and history
-// files are read together, so a year-end move keeps the books as they were.
+// its lines, and every purchase group's additional costs against its animals; and what the figures
+// make a purchase group's animals cost before anything was posted on them since against what the
+// group was bought for (its price and its additional costs, these counted once). Current and
+// history files are read together, so a year-end move keeps the books as they were.
 //
 // What each transaction code moves (the posting model):
 //   1 purchase      debit = A01:PurchasePrice, weight = A01:PurchaseMass, date = A01:PurchaseDate;
@@ -18,7 +20,8 @@
 //   8, 9            no amounts
 // A document must be a posting: a number, a code and a date.
 //
-// Usable from any test program that links the data library: add books_check.cpp to its sources.
+// Usable from any test program that links the master files' core (the figures): add
+// books_check.cpp to its sources.
 
 #include "platform/framework/session.h"
 

@@ -29,6 +29,7 @@ public:
     auto& g = s->access<FLB10>();
     g.record.clear();
     g.record.PurchaseGroup = 1;
+    g.record.PurchasePrice = num("300");
     g.record.AddCosts = num("10");
     g.record.DocumentNumber = 1;
     ASSERT_EQ(g.insert(), Level::Benign);
@@ -118,7 +119,7 @@ TEST_F(BooksCheckTest, EachDisagreementIsToldWithWhereAndWhat) {
   struct Case {
     const char* what;
     std::function<void(BooksCheckTest&)> spoil;
-    const char* told;
+    const char* told; // one line a disagreement
   } cases[] = {
       {"an empty document",
        [](BooksCheckTest& t) {
@@ -153,7 +154,21 @@ TEST_F(BooksCheckTest, EachDisagreementIsToldWithWhereAndWhat) {
        [](BooksCheckTest& t) {
          t.changeAnimal("A1", [](FLA01& a) { a.PurchasePrice = num("151"); });
        },
-       "animal A1: A01:PurchasePrice is 151.00, its purchase line debits 150.00"},
+       "animal A1: A01:PurchasePrice is 151.00, its purchase line debits 150.00\n"
+       // and the figures take the price as it is stored
+       "purchase group 1: B10:PurchasePrice + B10:AddCosts is 310.00, the figures make its "
+       "animals cost 311.00 before what was posted on them since"},
+      {"a group bought for less than its animals cost",
+       [](BooksCheckTest& t) {
+         auto& g = t.s->access<FLB10>();
+         g.record.clear();
+         g.record.PurchaseGroup = 1;
+         ASSERT_EQ(g.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+         g.record.PurchasePrice = num("299.99");
+         ASSERT_EQ(g.update(), Level::Benign);
+       },
+       "purchase group 1: B10:PurchasePrice + B10:AddCosts is 309.99, the figures make its "
+       "animals cost 310.00 before what was posted on them since"},
       {"other costs that are no one's",
        [](BooksCheckTest& t) {
          t.changeAnimal("A1", [](FLA01& a) { a.AnimalOtherCosts = num("25.01"); });
@@ -170,8 +185,10 @@ TEST_F(BooksCheckTest, EachDisagreementIsToldWithWhereAndWhat) {
     SCOPED_TRACE(c.what);
     build("case" + std::to_string(++folder));
     c.spoil(*this);
-    const std::vector<std::string> told = booksDisagreements(s->dataDir);
-    EXPECT_EQ(told, std::vector<std::string>{c.told});
+    std::string told;
+    for (const std::string& line : booksDisagreements(s->dataDir))
+      told += (told.empty() ? "" : "\n") + line;
+    EXPECT_EQ(told, c.told);
     EXPECT_FALSE(booksAgree(s->dataDir));
   }
 }

@@ -228,15 +228,17 @@ TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {
 TEST_F(PurchaseWindowsTest, ADateOfAnotherOrderIsRefusedWithTheFormThePurchaseReads) {
   PurchaseBrowse& w = open(makePurchaseWindow(session));
   whenShown("EditPurchase", [&](UpdateForm& f) {
-    typeInto(f, "?B10:PurchaseDate", "2026/11/01");
+    // The day first, where the program's conventions put the year first.
+    typeInto(f, "?B10:PurchaseDate", "01/11/2026");
     typeInto(f, "?B10:NumberAnimals", "3");
     port.shown.clear();
     f.okButton()->click();
     EXPECT_TRUE(f.isVisible());
     ASSERT_FALSE(port.shown.empty()) << "not refused silently";
     EXPECT_EQ(port.shown[0].text,
-              "\"2026/11/01\" is not a date.|Type the date as " + dateForm(Picture::parse("@d17")) +
-                  ", " + dateOrderWords(Picture::parse("@d17")) + " (for example " +
+              "Purchase date: \"01/11/2026\" is not a date.|Type the date as " +
+                  dateForm(Picture::parse("@d17")) + ", " + dateOrderWords(Picture::parse("@d17")) +
+                  " (for example " +
                   QString::fromStdString(formatDate("@d17", ptl::clock().today()))
                       .trimmed()
                       .toStdString() +
@@ -267,14 +269,25 @@ TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
     typeInto(*raw, "?B10:AutoStartNumber", "1");
     click(*raw, "?B10:GroupGender:Radio2");
     typeInto(*raw, "?B10:Camp", "C1");
+    // The group's price and additional costs go by the masses: a form shows the animal's shares
+    // once every mass is known, blank before. (The forms used to show an even split, 4,000.00
+    // each, although 3,300.00 and 5,500.00 were posted.)
     for (const char* mass : {"300", "500"})
       whenTitled(QString("Purchase form animal %1").arg(mass[0] == '3' ? 1 : 2),
                  [&, mass](UpdateForm& f) {
                    ++asked;
                    EXPECT_FALSE(f.findChild<QWidget*>("?A01:AnimalNumber")->isEnabled());
-                   EXPECT_EQ(f.findChild<QLineEdit*>("?A01:PurchasePrice")->text(), "4,000.00");
+                   auto* price = f.findChild<QLineEdit*>("?A01:PurchasePrice");
+                   auto* costs = f.findChild<QLineEdit*>("?A01:AnimalOtherCosts");
+                   EXPECT_EQ(price->text(), "");
+                   EXPECT_EQ(costs->text(), "");
+                   QApplication::setActiveWindow(&f);
                    typeInto(f, "?A01:PurchaseMass", mass);
-                   if (asked == 1)
+                   QTest::keyClick(f.findChild<QLineEdit*>("?A01:PurchaseMass"), Qt::Key_Tab);
+                   const bool last = asked == 2;
+                   EXPECT_EQ(price->text(), last ? "5,000.00" : "");
+                   EXPECT_EQ(costs->text(), last ? "500.00" : "");
+                   if (last)
                      picture(f, "purchase_form_animal.png");
                    f.okButton()->click();
                  });
@@ -358,6 +371,68 @@ TEST_F(PurchaseWindowsTest, EditingPerAnimalShowsThePurchasesAdditionalCostsAlon
   a.record.AnimalCode = "AB00007";
   ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
   EXPECT_EQ(a.record.AnimalOtherCosts.toString(), "70.00");
+}
+
+// An edited group's forms show each animal's share of the group's price and of its additional
+// costs as they are posted, by mass: 30,000.00 and 600.00 over 200, 250 and 300 kg are stored as
+// prices of 8,160.00, 10,200.00 and 12,240.00. (They used to show an even 10,000.00 and 200.00.)
+TEST_F(PurchaseWindowsTest, EditingAGroupSplitByMassShowsEachAnimalsSharesAsPosted) {
+  FLB10 g;
+  g.clear();
+  g.PurchaseGroup = 1;
+  g.PurchaseDate = dateFromYmd(2024, 5, 17);
+  g.NumberAnimals = 3;
+  g.BuyersCode = "BY1";
+  g.SaleSiteCode = "SITE1";
+  g.GroupGender = "2";
+  g.Camp = "C1";
+  g.AutoPrefix = "AB";
+  g.AutoStartNumber = 1;
+  g.PurchasePrice = *Number::parse("30000");
+  g.AddCosts = *Number::parse("600");
+  g.PriceSplit = "1";
+  for (BYTE* flag :
+       {&g.PricePer, &g.AddCostPer, &g.SexPer, &g.CampPer, &g.BreedPer, &g.PrefixPer, &g.NumberPer})
+    *flag = 1;
+  std::vector<PurchaseAnimalEntry> entries;
+  for (const char* mass : {"200", "250", "300"}) {
+    PurchaseAnimalEntry e;
+    e.prefix = "AB";
+    e.number = static_cast<ULONG>(entries.size() + 1);
+    e.mass = *Number::parse(mass);
+    entries.push_back(e);
+  }
+  PurchaseResult posted = postPurchase(session, {g, true, entries});
+  ASSERT_TRUE(posted.posted) << posted.refusal;
+  std::vector<std::string> stored;
+  for (const PostedAnimal& a : posted.animals)
+    stored.push_back(a.price.toString(2));
+  EXPECT_EQ(stored, (std::vector<std::string>{"8160.00", "10200.00", "12240.00"}));
+
+  setAddOrChange(PostingMode::Change);
+  session.GLOBALREQUEST = ChangeRecord;
+  auto& groups = session.access<FLB10>();
+  groups.record.clear();
+  groups.record.PurchaseGroup = 1;
+  ASSERT_EQ(groups.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+  auto form = makeEditPurchaseForm(session);
+  EditPurchaseForm* raw = form.get();
+  std::vector<std::string> shown;
+  QTimer::singleShot(0, [&] {
+    for (int i : {1, 2, 3})
+      whenTitled(QString("Purchase form animal %1").arg(i), [&, i](UpdateForm& f) {
+        shown.push_back(f.findChild<QLineEdit*>("?A01:PurchasePrice")->text().toStdString() +
+                        " + " +
+                        f.findChild<QLineEdit*>("?A01:AnimalOtherCosts")->text().toStdString());
+        if (i == 1)
+          picture(f, "purchase_form_animal_by_mass.png");
+        f.okButton()->click();
+      });
+    raw->okButton()->click();
+  });
+  ASSERT_EQ(form->run(), RequestCompleted);
+  EXPECT_EQ(shown, (std::vector<std::string>{"8,000.00 + 160.00", "10,000.00 + 200.00",
+                                             "12,000.00 + 240.00"}));
 }
 
 // Editing a group and pressing OK in every form without changing anything leaves its animals,

@@ -1,0 +1,225 @@
+#include "masters/figures/purchase_share.h"
+
+#include "data/amount_split.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
+#include "platform/framework/session.h"
+
+#include <cctype>
+
+namespace ptl {
+
+namespace {
+
+// Codes match as their keys do, without regard to case.
+std::string codeKey(std::string_view code) {
+  std::string k(clipped(code));
+  for (char& ch : k)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return k;
+}
+
+// What a group's purchase lines tell: the animal and its mass, in the lines' order (the order the
+// posting split the group's amounts in).
+struct PurchaseLine {
+  std::string animal;
+  Number weight;
+};
+
+// A group moved to the history by a year-end closing, with the fields its shares need.
+FLB10 fromHistory(const FLHB10& h) {
+  FLB10 g;
+  g.clear();
+  g.PurchaseGroup = h.PURCHASEGROUP;
+  g.PurchasePrice = h.PURCHASEPRICE;
+  g.AddCosts = h.ADDCOSTS;
+  g.PriceSplit = h.PRICESPLIT;
+  g.NumberAnimals = h.NUMBERANIMALS;
+  g.GroupMass = h.GROUPMASS;
+  g.DocumentNumber = h.DOCUMENTNUMBER;
+  g.MassPer = h.MASSPER;
+  g.PricePer = h.PRICEPER;
+  g.AddCostPer = h.ADDCOSTPER;
+  return g;
+}
+
+} // namespace
+
+bool purchaseSplitByMass(const FLB10& g) {
+  return g.MassPer != 1 && clipped(g.PriceSplit.view()) != "2";
+}
+
+std::vector<Number> additionalCostShares(const FLB10& g, const std::vector<Number>& masses) {
+  const std::vector<Number> weights =
+      purchaseSplitByMass(g) ? masses : std::vector<Number>(masses.size(), Number(1));
+  return splitAmount(g.AddCosts.value(), weights);
+}
+
+PurchaseShares::PurchaseShares(Session& session) : m_session(session) {}
+
+void PurchaseShares::forget() {
+  m_groups.clear();
+  m_own.clear();
+  m_unread = false;
+}
+
+const PurchaseShares::Group& PurchaseShares::notRead(const Group& g) {
+  m_unread = true;
+  return g;
+}
+
+const std::vector<int>& PurchaseShares::fieldsRead() {
+  static const std::vector<int> fields = [] {
+    const FileDesc& d = FLA01::desc();
+    std::vector<int> f;
+    for (const char* name : {"AnimalCode", "PurchaseGroup", "YearEndNumber", "AnimalOtherCosts"})
+      f.push_back(d.fieldIndex(name));
+    return f;
+  }();
+  return fields;
+}
+
+const PurchaseShares::Group& PurchaseShares::group(ULONG number) {
+  if (auto it = m_groups.find(number); it != m_groups.end())
+    return it->second;
+  Group& g = m_groups[number];
+
+  // The group, current or moved to the history by a year-end closing, which moves its purchase
+  // lines with it.
+  auto& b10 = m_session.access<FLB10>();
+  if (b10.useFile() != Level::Benign)
+    return notRead(g);
+  g.stored.clear();
+  g.stored.PurchaseGroup = number;
+  std::int64_t at = 0;
+  DbResult r = b10.table().fetch(FLB10::PurchaseGroupKey, &g.stored, &at);
+  const bool moved = r.status == DbStatus::NotFound;
+  if (moved) {
+    auto& hb10 = m_session.access<FLHB10>();
+    if (hb10.useFile() != Level::Benign)
+      return notRead(g);
+    FLHB10 h;
+    h.clear();
+    h.PURCHASEGROUP = number;
+    r = hb10.table().fetch(FLHB10::PURCHASEGROUPKEY, &h, &at);
+    g.stored = fromHistory(h);
+  }
+  if (r.status == DbStatus::NotFound)
+    return g; // not on file: its animals have no share to find
+  if (!r)
+    return notRead(g);
+  // Without additional costs there is no share; a group without a purchase document of its own
+  // (number 0 is an upgraded data set's opening document) was not posted here.
+  if (g.stored.AddCosts.isZero() || g.stored.DocumentNumber == 0)
+    return g;
+
+  std::vector<PurchaseLine> lines;
+  if (!moved) {
+    auto& t10 = m_session.access<FLT10>();
+    if (t10.useFile() != Level::Benign)
+      return notRead(g);
+    FLT10 probe;
+    probe.clear();
+    probe.DocumentNumber = g.stored.DocumentNumber;
+    Cursor c(t10.table(), FLT10::DocNumKey);
+    c.setRange(1, &probe, &probe);
+    const FileDesc& d = FLT10::desc();
+    c.readOnly({d.fieldIndex("AnimalCode"), d.fieldIndex("Weight"), d.fieldIndex("TrCode")});
+    FLT10 l;
+    while (readNext(c, &l, r))
+      if (l.TrCode == kTrPurchase)
+        lines.push_back({codeKey(l.AnimalCode.view()), l.Weight.value()});
+  } else {
+    auto& ht10 = m_session.access<FLHT10>();
+    if (ht10.useFile() != Level::Benign)
+      return notRead(g);
+    FLHT10 probe;
+    probe.clear();
+    probe.DOCUMENTNUMBER = g.stored.DocumentNumber;
+    Cursor c(ht10.table(), FLHT10::DOCNUMKEY);
+    c.setRange(1, &probe, &probe);
+    FLHT10 l;
+    while (readNext(c, &l, r))
+      if (l.TRCODE == kTrPurchase)
+        lines.push_back({codeKey(l.ANIMALCODE.view()), l.WEIGHT.value()});
+  }
+  if (!r)
+    return notRead(g);
+
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    g.places.emplace(lines[i].animal, i);
+  if (g.stored.AddCostPer == 1) {
+    // As the posting split them: by the group's rule into the prices, by number into the other
+    // costs.
+    std::vector<Number> masses;
+    for (const PurchaseLine& l : lines)
+      masses.push_back(l.weight);
+    g.inPrice = additionalCostShares(g.stored, masses);
+    g.inOtherCosts =
+        splitAmount(g.stored.AddCosts.value(), std::vector<Number>(lines.size(), Number(1)));
+  }
+  g.found = true;
+  return g;
+}
+
+bool PurchaseShares::laterDebits(const FLA01& a, Number& debits) {
+  debits = Number();
+  auto& t10 = m_session.access<FLT10>();
+  if (t10.useFile() != Level::Benign)
+    return false;
+  FLT10 low, high;
+  low.clear();
+  low.AnimalCode = a.AnimalCode.view();
+  high = low;
+  low.TrCode = kTrAdditionalDebit;
+  high.TrCode = kTrAdditionalCredit;
+  Cursor c(t10.table(), FLT10::AnimalTrCodeDateKey);
+  c.setRange(2, &low, &high);
+  c.readOnly({FLT10::desc().fieldIndex("Debit")});
+  DbResult r;
+  FLT10 l;
+  while (readNext(c, &l, r))
+    debits += l.Debit.value();
+  if (!r)
+    return false;
+  // A year-end closing took some of its lines to the history.
+  if (a.YearEndNumber == 0)
+    return true;
+  auto& ht10 = m_session.access<FLHT10>();
+  if (ht10.useFile() != Level::Benign)
+    return false;
+  FLHT10 probe;
+  probe.clear();
+  probe.ANIMALCODE = a.AnimalCode.view();
+  Cursor h(ht10.table(), FLHT10::ANIMKEY);
+  h.setRange(1, &probe, &probe);
+  FLHT10 moved;
+  while (readNext(h, &moved, r))
+    if (moved.TRCODE == kTrAdditionalDebit || moved.TRCODE == kTrAdditionalCredit)
+      debits += moved.DEBIT.value();
+  return static_cast<bool>(r);
+}
+
+PurchaseShare PurchaseShares::of(const FLA01& a) {
+  const Group& g = group(a.PurchaseGroup);
+  if (!g.found)
+    return {};
+  const std::string code = codeKey(a.AnimalCode.view());
+  auto place = g.places.find(code);
+  if (place == g.places.end())
+    return {};
+  if (g.stored.AddCostPer == 1)
+    return {g.inPrice[place->second], g.inOtherCosts[place->second]};
+  if (auto known = m_own.find(code); known != m_own.end())
+    return known->second;
+  // Its own additional costs: what its other costs hold besides its additional debits.
+  Number debits;
+  if (!laterDebits(a, debits)) {
+    m_unread = true;
+    return {};
+  }
+  const Number own = a.AnimalOtherCosts.value() - debits;
+  return m_own[code] = {own, own};
+}
+
+} // namespace ptl

@@ -1,0 +1,84 @@
+#pragma once
+// An animal's share of its purchase's additional costs (B10:AddCosts: transport, commission).
+//
+// The purchase posting books the share twice, as the yard's data sets have always held it: inside
+// the animal's purchase price (A01:PurchasePrice, on which interest is charged) and again in its
+// other costs (A01:AnimalOtherCosts, beside the additional debits posted since). What is stored
+// stays so. Every figure counts the share once, in the purchase, and shows as other costs only
+// what was posted after the purchase: the figures take the share from here and count it through
+// animalCosts() (masters/figures/animal_figures.h).
+
+#include "data/dictionary.h"
+#include "platform/base/decimal.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class Session;
+
+struct PurchaseShare {
+  // Its share as its purchase price holds it: the group's additional costs split by the group's
+  // rule (by mass or by number), or the animal's own additional costs.
+  Number inPrice;
+  // What its purchase put in its other costs besides: the group's additional costs split by
+  // number (whatever the rule), or the animal's own.
+  Number inOtherCosts;
+};
+
+// Whether a purchase group's price and additional costs go over its animals by their masses: only
+// when each animal has a mass of its own and the split asks for mass ("2" is by number). With one
+// mass for the group every animal weighs the same.
+bool purchaseSplitByMass(const FLB10& group);
+
+// The animals' shares of a group's additional costs by that rule, in the order of `masses` (the
+// animals' masses in whole kilograms), adding up to the group's costs exactly.
+std::vector<Number> additionalCostShares(const FLB10& group, const std::vector<Number>& masses);
+
+// The shares of what is stored: the animal's purchase line, its group (current or moved to the
+// history by a year-end closing) with its additional costs and split rule, and for additional
+// costs given per animal its additional debits since. An animal without a purchase line of its
+// group (brought over from an old data set) has no share: its figures stay as stored. A file that
+// cannot be read gives no share either, and says so (unread()).
+//
+// Each group is read once, when its first animal asks: make one for a run over many animals.
+class PurchaseShares {
+public:
+  explicit PurchaseShares(Session& session);
+
+  PurchaseShare of(const FLA01& animal);
+  // Forgets what was read: what was posted since counts.
+  void forget();
+  // Whether a file could not be read since the last forget(): some shares given were 0 for it.
+  bool unread() const { return m_unread; }
+
+  // The fields of an animal that of() looks at: a scan that reads only some fields reads these.
+  static const std::vector<int>& fieldsRead();
+
+private:
+  // A group as its animals' shares need it.
+  struct Group {
+    bool found = false;
+    FLB10 stored{}; // current, or taken from its history record
+    // Its animals by code (upper case): their place among the group's purchase lines.
+    std::map<std::string, std::size_t> places;
+    // Additional costs given for the group: each place's share, in the price and in the other
+    // costs.
+    std::vector<Number> inPrice, inOtherCosts;
+  };
+  const Group& group(ULONG number);
+  // A group that could not be read: no share, and unread() says so.
+  const Group& notRead(const Group& g);
+  // The debits of the animal's additional transactions (the lines its other costs carry).
+  bool laterDebits(const FLA01& animal, Number& debits);
+
+  Session& m_session;
+  std::map<ULONG, Group> m_groups;
+  // The shares of animals with additional costs of their own, once read.
+  std::map<std::string, PurchaseShare> m_own;
+  bool m_unread = false;
+};
+
+} // namespace ptl

@@ -1,0 +1,56 @@
+#include "platform/base/program_locale.h"
+
+#include <cstdlib>
+
+namespace ptl {
+
+namespace {
+
+// The territory a POSIX locale name gives: "en_ZA.UTF-8@euro" gives ZA.
+QLocale::Territory territoryOf(std::string_view name) {
+  const std::size_t end = name.find_first_of(".@");
+  if (end != std::string_view::npos)
+    name = name.substr(0, end);
+  const std::size_t mark = name.find_first_of("_-");
+  if (mark == std::string_view::npos)
+    return QLocale::AnyTerritory;
+  const std::string_view code = name.substr(mark + 1);
+  return QLocale::codeToTerritory(
+      QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())));
+}
+
+} // namespace
+
+bool namesTerritory(std::string_view localeName) {
+  return territoryOf(localeName) != QLocale::AnyTerritory;
+}
+
+QLocale programLocale(int language, std::string_view systemName) {
+  const QLocale::Language own = language == 2 ? QLocale::Afrikaans : QLocale::English;
+  const QLocale::Territory territory = territoryOf(systemName);
+  if (territory == QLocale::AnyTerritory)
+    return QLocale(own, QLocale::SouthAfrica);
+  // Qt answers a language it has no data for in the territory with another territory's: then
+  // the system's own locale, or English there, keeps the territory's conventions.
+  const std::string_view name = systemName.substr(0, systemName.find_first_of(".@"));
+  for (const QLocale& candidate :
+       {QLocale(own, territory),
+        QLocale(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))),
+        QLocale(QLocale::English, territory)})
+    if (candidate.territory() == territory)
+      return candidate;
+  return QLocale(QLocale::AnyLanguage, territory);
+}
+
+std::string systemLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
+    if (const char* value = std::getenv(variable); value && *value)
+      return value;
+  return {};
+}
+
+void useProgramLocale(int language) {
+  QLocale::setDefault(programLocale(language, systemLocaleName()));
+}
+
+} // namespace ptl

@@ -1,0 +1,33 @@
+#pragma once
+// The conventions the program works in: the order of a date's day, month and year, the paper
+// documents are laid out on, the currency. The system's locale decides them where it names a
+// territory; many installations run under one that names none ("C", "C.UTF-8", "POSIX"), and
+// there the program takes those of South Africa, where its languages are spoken, rather than
+// Qt's American default. The main program and its helper programs set the default QLocale here
+// and nowhere else.
+
+#include <QLocale>
+
+#include <string>
+#include <string_view>
+
+namespace ptl {
+
+// Whether a POSIX locale name ("en_ZA.UTF-8", "af_ZA@euro", "de-DE") names a territory Qt knows;
+// "C", "C.UTF-8", "POSIX", "en" and "" name none.
+bool namesTerritory(std::string_view localeName);
+
+// The locale of windows in `language` (1 English, 2 Afrikaans) on a system whose locale is named
+// `systemName`: the language's own in South Africa when the name gives no territory; otherwise
+// the language's own in that territory, or where Qt has none (Afrikaans in the United States),
+// the system's locale itself.
+QLocale programLocale(int language, std::string_view systemName);
+
+// The name of the system's locale for dates and numbers: the first of LC_ALL, LC_TIME and LANG
+// that is set ("" when none is).
+std::string systemLocaleName();
+
+// Makes programLocale(language, systemLocaleName()) the default of every QLocale.
+void useProgramLocale(int language);
+
+} // namespace ptl

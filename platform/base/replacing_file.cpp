@@ -1,0 +1,116 @@
+#include "platform/base/replacing_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace ptl {
+
+namespace {
+
+// The system's own words for an error number.
+std::string systemWords(int error) {
+  return std::generic_category().message(error ? error : EIO);
+}
+
+} // namespace
+
+std::string readOnlyReason(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return {};
+  // The owner's write bit is the file's read-only mark: the supervisor's account, which the
+  // system lets write anything, must keep to it as well.
+  if ((st.st_mode & S_IWUSR) == 0)
+    return kReadOnlyFileText;
+  if (::access(path.c_str(), W_OK) != 0 && errno == EACCES)
+    return kReadOnlyFileText;
+  return {};
+}
+
+ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target)) {}
+
+ReplacingFile::~ReplacingFile() {
+  if (m_fd >= 0)
+    ::close(m_fd);
+  if (!m_temporary.empty() && !m_committed)
+    ::unlink(m_temporary.c_str());
+}
+
+std::string ReplacingFile::create() {
+  namespace fs = std::filesystem;
+  const fs::path target(m_target);
+  if (target.filename().empty())
+    return "the name has no file name";
+  if (std::string why = readOnlyReason(m_target); !why.empty())
+    return why;
+  static std::atomic<unsigned> counter{0};
+  // Hidden and unique per process and call; the name is tried a few times in case a file of
+  // that name was left by a process that had our id before.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
+                             "." + std::to_string(counter++) + ".part";
+    const std::string path = (target.parent_path() / name).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      m_fd = fd;
+      m_temporary = path;
+      return {};
+    }
+    if (errno != EEXIST)
+      return systemWords(errno);
+  }
+  return systemWords(EEXIST);
+}
+
+std::string ReplacingFile::write(std::string_view bytes) {
+  if (m_fd < 0)
+    return "the file is not open";
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return systemWords(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::string ReplacingFile::commit() {
+  if (m_temporary.empty())
+    return "nothing was written";
+  if (m_fd >= 0) {
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+      return systemWords(errno);
+  }
+  // Opened afresh: a writer that made the file itself may have put a new one in its place.
+  const int fd = ::open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return systemWords(errno);
+  const bool synced = ::fsync(fd) == 0;
+  const int syncError = errno;
+  ::close(fd);
+  if (!synced)
+    return systemWords(syncError);
+  // Made read-only while it was being written: it stays as the user has it.
+  if (std::string why = readOnlyReason(m_target); !why.empty())
+    return why;
+  struct stat old {};
+  if (::stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::chmod(m_temporary.c_str(), old.st_mode & 07777) != 0)
+    return systemWords(errno);
+  if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    return systemWords(errno);
+  m_committed = true;
+  return {};
+}
+
+} // namespace ptl

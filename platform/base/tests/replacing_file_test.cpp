@@ -1,0 +1,89 @@
+#include "platform/base/replacing_file.h"
+
+#include "platform/base/testing/file_size_limit.h"
+#include "platform/base/testing/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace ptl {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int filesIn(const fs::path& folder) {
+  return static_cast<int>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+class ReplacingFileTest : public ::testing::Test {
+protected:
+  void SetUp() override { std::ofstream(target, std::ios::binary) << "old"; }
+
+  test::TempDir dir{"ptl-replacing"};
+  fs::path target = dir / "out.csv";
+};
+
+TEST_F(ReplacingFileTest, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
+  {
+    ReplacingFile file(target.string());
+    ASSERT_EQ(file.create(), "");
+    ASSERT_EQ(file.write("new "), "");
+    ASSERT_EQ(file.write("text"), "");
+    EXPECT_EQ(contents(target), "old");
+    // Never committed: the target stays and the temporary file goes.
+  }
+  EXPECT_EQ(contents(target), "old");
+  EXPECT_EQ(filesIn(dir.path()), 1);
+
+  ReplacingFile file(target.string());
+  ASSERT_EQ(file.create(), "");
+  ASSERT_EQ(file.write("new text"), "");
+  ASSERT_EQ(file.commit(), "");
+  EXPECT_EQ(contents(target), "new text");
+  EXPECT_EQ(filesIn(dir.path()), 1);
+}
+
+// Read-only when the write begins, or made so while it was under way: the user's file stays.
+TEST_F(ReplacingFileTest, AReadOnlyTargetIsRefusedBeforeAndAfterTheWrite) {
+  fs::permissions(target, fs::perms::owner_read);
+  {
+    ReplacingFile file(target.string());
+    EXPECT_EQ(file.create(), kReadOnlyFileText);
+    EXPECT_EQ(file.temporaryPath(), "");
+  }
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  {
+    ReplacingFile file(target.string());
+    ASSERT_EQ(file.create(), "");
+    ASSERT_EQ(file.write("new"), "");
+    fs::permissions(target, fs::perms::owner_read);
+    EXPECT_EQ(file.commit(), kReadOnlyFileText);
+  }
+  EXPECT_EQ(contents(target), "old");
+  EXPECT_EQ(filesIn(dir.path()), 1);
+  EXPECT_EQ(readOnlyReason((dir / "not-there.csv").string()), "");
+}
+
+TEST_F(ReplacingFileTest, FailuresSayWhyInTheSystemsWords) {
+  ReplacingFile file(target.string());
+  ASSERT_EQ(file.create(), "");
+  {
+    test::FileSizeLimit limit(16);
+    EXPECT_EQ(file.write(std::string(64, 'x')), "File too large");
+  }
+  ReplacingFile nowhere((dir / "missing" / "out.csv").string());
+  EXPECT_EQ(nowhere.create(), "No such file or directory");
+}
+
+} // namespace
+} // namespace ptl

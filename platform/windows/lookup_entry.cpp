@@ -1,0 +1,66 @@
+#include "platform/windows/lookup_entry.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace ptl {
+
+namespace {
+
+class LookupFilter : public QObject {
+public:
+  LookupFilter(QLineEdit* entry, LookupEntry lookup)
+      : QObject(entry), m_entry(entry), m_lookup(std::move(lookup)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != m_entry || m_opening || !takesCodes())
+      return false;
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_Tab ||
+          (key->modifiers() | Qt::KeypadModifier) != Qt::KeypadModifier || !m_lookup.wanted())
+        return false;
+      // The Tab goes on to the next field only with a code chosen.
+      return !open();
+    }
+    if (event->type() == QEvent::FocusIn && m_lookup.onEntry) {
+      const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+      if (why != Qt::TabFocusReason && why != Qt::BacktabFocusReason &&
+          why != Qt::MouseFocusReason && why != Qt::ShortcutFocusReason)
+        return false;
+      // Once the focus has settled: the list is a window of its own.
+      QPointer<QLineEdit> entry(m_entry);
+      QTimer::singleShot(0, this, [this, entry] {
+        if (entry && entry->hasFocus() && !m_opening && takesCodes() && m_lookup.wanted())
+          open();
+      });
+    }
+    return false;
+  }
+
+private:
+  bool takesCodes() const { return m_entry->isEnabled() && !m_entry->isReadOnly(); }
+
+  bool open() {
+    m_opening = true;
+    const bool chosen = m_lookup.open();
+    m_opening = false;
+    return chosen;
+  }
+
+  QLineEdit* m_entry;
+  LookupEntry m_lookup;
+  bool m_opening = false;
+};
+
+} // namespace
+
+void attachLookup(QLineEdit* entry, LookupEntry lookup) {
+  entry->installEventFilter(new LookupFilter(entry, std::move(lookup)));
+}
+
+} // namespace ptl

@@ -1,0 +1,199 @@
+// The keys of a form shared by every window: the order Tab goes through its controls, and the list
+// of a code entry that opens as the user moves into it or leaves it with Tab.
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/windows/lookup_entry.h"
+#include "platform/windows/procedure_window.h"
+#include "platform/windows/tab_order.h"
+#include "platform/windows/testing/event_waits.h"
+#include "platform/windows/testing/tab_chain_check.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace ptl;
+
+namespace {
+
+std::vector<std::string> names(const std::vector<QWidget*>& widgets) {
+  std::vector<std::string> out;
+  for (QWidget* w : widgets)
+    out.push_back(w->objectName().toStdString());
+  return out;
+}
+
+template <class W> W* named(QWidget* parent, const char* name) {
+  auto* w = new W(parent);
+  w->setObjectName(name);
+  return w;
+}
+
+// A form made the way windows make theirs: its buttons before its rows, a row's value before the
+// boxes to its left, a row put in above the others last, and a list beside the fields with pages
+// of a tab widget below them.
+class ShuffledForm : public ProcedureWindow {
+public:
+  explicit ShuffledForm(Session& s)
+      : ProcedureWindow(s, {"Shuffled", "Shuffled", "QuickWindow", "PTLTEST", ""}) {}
+
+protected:
+  bool init() override {
+    // The buttons first, as a form's base class makes them before the form's own rows.
+    auto* ok = named<QPushButton>(this, "ok");
+    auto* cancel = named<QPushButton>(this, "cancel");
+    auto* outer = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* grid = new QGridLayout;
+    auto* date = named<QLineEdit>(this, "date");
+    grid->addWidget(date, 1, 1);
+    auto* mass = named<QLineEdit>(this, "mass");
+    grid->addWidget(mass, 2, 2);
+    grid->addWidget(named<QCheckBox>(this, "massPerAnimal"), 2, 0);
+    grid->addWidget(named<QCheckBox>(this, "massPerGroup"), 2, 1);
+    auto* camp = named<QLineEdit>(this, "camp");
+    grid->addWidget(camp, 3, 2);
+    grid->addWidget(named<QCheckBox>(this, "campPerAnimal"), 3, 0);
+    grid->addWidget(named<QCheckBox>(this, "campPerGroup"), 3, 1);
+    grid->addWidget(named<QLineEdit>(this, "group"), 0, 1);
+    left->addLayout(grid);
+    auto* pages = named<QTabWidget>(this, "pages");
+    auto* page = new QWidget;
+    auto* pageRows = new QVBoxLayout(page);
+    pageRows->addWidget(named<QLineEdit>(page, "client"));
+    pageRows->addWidget(named<QLineEdit>(page, "account"));
+    pages->addTab(page, "Sold");
+    left->addWidget(pages);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    left->addLayout(buttons);
+    outer->addLayout(left, 1);
+    outer->addWidget(named<QLineEdit>(this, "list"));
+    // A label takes no focus; a hidden control made outside the layout is no stop.
+    grid->addWidget(new QLabel("Date :", this), 1, 0);
+    named<QPushButton>(this, "outside")->hide();
+    return true;
+  }
+};
+
+TEST(TabOrder, FollowsTheFormsRowsAndColumnsNotTheOrderItsControlsWereMade) {
+  ScriptedUserPort port;
+  Session session(&port);
+  ShuffledForm form(session);
+  QTimer::singleShot(0, &form, [&] {
+    EXPECT_EQ(names(layoutTabOrder(&form)),
+              (std::vector<std::string>{"group", "date", "massPerAnimal", "massPerGroup", "mass",
+                                        "campPerAnimal", "campPerGroup", "camp", "pages", "client",
+                                        "account", "ok", "cancel", "list"}));
+    // The tab widget is met at its tab bar.
+    std::vector<QWidget*> stops = test::tabStops(&form);
+    EXPECT_EQ(names(stops), (std::vector<std::string>{
+                                "group", "date", "massPerAnimal", "massPerGroup", "mass",
+                                "campPerAnimal", "campPerGroup", "camp", "qt_tabwidget_tabbar",
+                                "client", "account", "ok", "cancel", "list"}));
+    EXPECT_TRUE(test::backwardTabSteps(&form).empty());
+    form.finish(RequestCancelled);
+  });
+  form.run();
+}
+
+TEST(TabOrder, TheCheckFindsAStepBackAgainstTheReadingOrder) {
+  QWidget w;
+  auto* grid = new QGridLayout(&w);
+  auto* value = named<QLineEdit>(&w, "value");
+  auto* box = named<QCheckBox>(&w, "box");
+  auto* below = named<QLineEdit>(&w, "below");
+  grid->addWidget(box, 0, 0);
+  grid->addWidget(value, 0, 1);
+  grid->addWidget(below, 1, 1);
+  w.show();
+  QWidget::setTabOrder(value, box);
+  QWidget::setTabOrder(box, below);
+  QWidget::setTabOrder(below, value);
+  std::vector<std::string> steps = test::backwardTabSteps(&w);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_NE(steps.front().find("value -> box goes left"), std::string::npos) << steps.front();
+  setTabOrderFromLayout(&w);
+  EXPECT_TRUE(test::backwardTabSteps(&w).empty());
+}
+
+// A form with two code entries, each with its list, between two plain ones.
+class LookupForm : public QWidget {
+public:
+  LookupForm() {
+    auto* rows = new QVBoxLayout(this);
+    for (const char* name : {"first", "client", "account", "remark"}) {
+      entries[name] = named<QLineEdit>(this, name);
+      rows->addWidget(entries[name]);
+    }
+    for (const char* name : {"client", "account"}) {
+      QLineEdit* e = entries[name];
+      attachLookup(e, {[e] { return e->text() != "OK"; },
+                       [this, e, name] {
+                         opened.push_back(name);
+                         e->setText(QString::fromStdString(choice));
+                         return choice == "OK";
+                       }});
+    }
+    show();
+    QApplication::setActiveWindow(this);
+  }
+  std::map<std::string, QLineEdit*> entries;
+  std::vector<std::string> opened;
+  std::string choice = "OK";
+};
+
+TEST(LookupEntry, TabFromAnEmptyCodeOpensItsOwnListAndGoesOnOnlyWithACode) {
+  LookupForm form;
+  // The window's own focus opens nothing.
+  form.entries["client"]->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  EXPECT_TRUE(form.opened.empty());
+
+  // Tab from the empty client: the clients, then on to the account, whose own code is missing.
+  QTest::keyClick(form.entries["client"], Qt::Key_Tab);
+  ASSERT_FALSE(form.opened.empty());
+  EXPECT_EQ(form.opened.front(), "client");
+  EXPECT_EQ(form.entries["client"]->text(), "OK");
+  ASSERT_TRUE(test::waitUntil([&] { return form.opened.size() == 2; }));
+  EXPECT_EQ(form.opened, (std::vector<std::string>{"client", "account"}))
+      << "moving into an account not on file opens the accounts";
+  EXPECT_EQ(QApplication::focusWidget(), form.entries["account"]);
+
+  // A list closed without a choice keeps the focus where it was.
+  form.opened.clear();
+  form.choice = "";
+  form.entries["account"]->clear();
+  QTest::keyClick(form.entries["account"], Qt::Key_Tab);
+  EXPECT_EQ(form.opened, (std::vector<std::string>{"account"}));
+  EXPECT_EQ(QApplication::focusWidget(), form.entries["account"]);
+
+  // A code on file lets Tab pass; so does Shift+Tab; a read-only entry opens nothing.
+  form.opened.clear();
+  form.entries["account"]->setText("OK");
+  QTest::keyClick(form.entries["account"], Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form.entries["remark"]);
+  form.entries["client"]->clear();
+  form.entries["client"]->setReadOnly(true);
+  form.entries["account"]->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(form.entries["account"], Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), form.entries["client"]);
+  QTest::keyClick(form.entries["client"], Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(form.opened.empty());
+}
+
+} // namespace

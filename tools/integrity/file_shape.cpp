@@ -1,0 +1,253 @@
+#include "tools/integrity/file_shape.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ptl {
+
+namespace {
+
+using Fault = ShapeFinding::IndexFault;
+
+// Groups of records sharing a unique key's values shown when its index cannot be built again.
+constexpr int kSharedShown = 3;
+
+bool sameName(const std::string& a, const std::string& b) {
+  return compareNoCase(a, b) == 0;
+}
+
+// How the index found differs from the one its key needs; nullopt when it does not.
+std::optional<Fault> indexFault(const IndexShape* found, const IndexShape& wanted) {
+  if (!found)
+    return Fault::Missing;
+  if (found->columns.size() != wanted.columns.size())
+    return Fault::OtherFields;
+  for (std::size_t i = 0; i < wanted.columns.size(); ++i)
+    if (!sameName(found->columns[i].column, wanted.columns[i].column))
+      return Fault::OtherFields;
+  if (found->unique != wanted.unique)
+    return wanted.unique ? Fault::AllowsDuplicates : Fault::RefusesDuplicates;
+  if (found->partial)
+    return Fault::Partial;
+  for (std::size_t i = 0; i < wanted.columns.size(); ++i)
+    if (found->columns[i].order != wanted.columns[i].order ||
+        found->columns[i].descending != wanted.columns[i].descending)
+      return Fault::OtherOrder;
+  return std::nullopt;
+}
+
+// The key's index made again from its description, or why not.
+void mendKeyIndex(Database& db, const StoreTable& file, const TableShape& stored,
+                  const IndexShape& wanted, ShapeFinding& finding) {
+  for (const IndexColumn& column : wanted.columns)
+    if (!stored.column(column.column)) {
+      finding.mendFailure = {DbStatus::Missing, "no column " + column.column, 0};
+      return;
+    }
+  finding.mendFailure = rebuildIndex(db, file.table, wanted);
+  finding.mended = static_cast<bool>(finding.mendFailure);
+  // The records in the way are shown, never deleted: which of them is right is the user's call.
+  if (finding.mendFailure.status == DbStatus::Duplicate)
+    findSharedValues(db, file.table, wanted, kSharedShown, &finding.shared);
+}
+
+std::string kindText(ColumnKind kind, int language) {
+  switch (kind) {
+  case ColumnKind::Text:
+    return say(language, "text", "teks");
+  case ColumnKind::Integer:
+    return say(language, "whole numbers", "heelgetalle");
+  case ColumnKind::Real:
+    return say(language, "numbers", "getalle");
+  case ColumnKind::Other:
+    break;
+  }
+  return say(language, "values of any kind", "waardes van enige soort");
+}
+
+ColumnKind kindOfField(const FileDesc& desc, int field) {
+  return expectedTableShape(desc, "").columns[static_cast<std::size_t>(field)].kind;
+}
+
+std::string records(std::int64_t count, int language) {
+  return std::to_string(count) +
+         (count == 1 ? say(language, " record", " rekord") : say(language, " records", " rekords"));
+}
+
+std::string faultText(Fault fault, const std::string& key, int language) {
+  switch (fault) {
+  case Fault::Missing:
+    return say(language, "the key " + key + " had no index",
+               "die sleutel " + key + " het geen indeks gehad nie");
+  case Fault::AllowsDuplicates:
+    return say(language, "the index of the key " + key + " allowed duplicates of a unique key",
+               "die indeks van die sleutel " + key +
+                   " het duplikate van 'n unieke sleutel toegelaat");
+  case Fault::RefusesDuplicates:
+    return say(language, "the index of the key " + key + " refused duplicates that the key allows",
+               "die indeks van die sleutel " + key +
+                   " het duplikate geweier wat die sleutel toelaat");
+  case Fault::OtherFields:
+    return say(language, "the index of the key " + key + " was over other fields",
+               "die indeks van die sleutel " + key + " was oor ander velde");
+  case Fault::Partial:
+    return say(language, "the index of the key " + key + " held only some of the records",
+               "die indeks van die sleutel " + key + " het net sommige van die rekords gehou");
+  case Fault::OtherOrder:
+    break;
+  }
+  return say(language, "the index of the key " + key + " was in another order",
+             "die indeks van die sleutel " + key + " was in 'n ander volgorde");
+}
+
+// "K1" (records 3, 7); "K2" / "5" (records 4, 9)
+std::string sharedText(const std::vector<SharedValues>& shared, int language) {
+  std::string text;
+  for (const SharedValues& s : shared) {
+    if (!text.empty())
+      text += "; ";
+    for (std::size_t i = 0; i < s.values.size(); ++i)
+      text += (i ? " / \"" : "\"") + s.values[i] + "\"";
+    text += say(language, " (records ", " (rekords ");
+    for (std::size_t i = 0; i < s.positions.size(); ++i)
+      text += (i ? ", " : "") + std::to_string(s.positions[i]);
+    text += ")";
+  }
+  return text;
+}
+
+std::string mendText(const ShapeFinding& f, const std::string& failed, int language) {
+  if (f.mended)
+    return "";
+  if (f.mendFailure.status == DbStatus::Duplicate)
+    return say(language, "; it cannot be built again while records share the values of the key: ",
+               "; dit kan nie weer gebou word nie solank rekords die sleutel se waardes deel: ") +
+           sharedText(f.shared, language) +
+           say(language, ". Nothing has been deleted.", ". Niks is geskrap nie.");
+  if (f.mendFailure.status == DbStatus::Missing)
+    return say(language, "; it cannot be built again without its fields",
+               "; dit kan nie sonder sy velde weer gebou word nie");
+  return failed + f.mendFailure.text;
+}
+
+} // namespace
+
+ShapeCheck checkFileShape(Database& db, const StoreTable& file, bool mend) {
+  ShapeCheck check;
+  const FileDesc& desc = *file.desc;
+  const std::optional<TableShape> stored = readTableShape(db, file.table, &check.result);
+  if (!stored)
+    return check;
+  const TableShape wanted = expectedTableShape(desc, file.table);
+  auto add = [&](ShapeFinding f) { check.findings.push_back(std::move(f)); };
+
+  if (!stored->positioned)
+    add({.kind = ShapeFinding::Kind::NoPositions});
+
+  std::vector<ColumnShape> numbers; // the numeric fields kept as numbers, to look at their values
+  for (std::size_t i = 0; i < wanted.columns.size(); ++i) {
+    const ColumnShape& want = wanted.columns[i];
+    const int field = static_cast<int>(i);
+    const ColumnShape* found = stored->column(want.name);
+    if (!found)
+      add({.kind = ShapeFinding::Kind::MissingField, .field = field});
+    else if (found->kind != want.kind)
+      add({.kind = ShapeFinding::Kind::FieldKind, .field = field, .storedKind = found->kind});
+    else if (want.kind == ColumnKind::Text && found->order != want.order)
+      add({.kind = ShapeFinding::Kind::FieldOrder, .field = field});
+    else if (want.kind != ColumnKind::Text)
+      numbers.push_back({found->name, want.kind, want.order});
+  }
+  for (const ColumnShape& column : stored->columns)
+    if (!wanted.column(column.name))
+      add({.kind = ShapeFinding::Kind::UnknownColumn, .name = column.name});
+
+  for (std::size_t k = 0; k < wanted.indexes.size(); ++k) {
+    const IndexShape& want = wanted.indexes[k];
+    const std::optional<Fault> fault = indexFault(stored->index(want.name), want);
+    if (!fault)
+      continue;
+    ShapeFinding f{
+        .kind = ShapeFinding::Kind::KeyIndex, .key = static_cast<int>(k), .indexFault = *fault};
+    if (mend)
+      mendKeyIndex(db, file, *stored, want, f);
+    add(std::move(f));
+  }
+  for (const IndexShape& index : stored->indexes) {
+    if (!index.unique || wanted.index(index.name))
+      continue;
+    // Records the description allows would be refused. An index is no record: removing it loses
+    // nothing. One the table's own definition makes cannot be removed without making it again.
+    ShapeFinding f{.kind = ShapeFinding::Kind::StrayUniqueIndex, .name = index.name};
+    if (mend && index.declared) {
+      f.mendFailure = dropIndex(db, index.name);
+      f.mended = static_cast<bool>(f.mendFailure);
+    }
+    add(std::move(f));
+  }
+
+  std::vector<StrayValues> stray;
+  if (DbResult r = scanNumberColumns(db, file.table, numbers, &stray); !r) {
+    check.result = r;
+    return check;
+  }
+  for (const StrayValues& s : stray)
+    add({.kind = ShapeFinding::Kind::StrayValues,
+         .field = desc.fieldIndex(s.column),
+         .count = s.count,
+         .first = s.firstPosition});
+  return check;
+}
+
+std::string describe(const ShapeFinding& f, const FileDesc& desc, int language) {
+  const std::string file = desc.label + ": ";
+  const std::string field = f.field >= 0 ? desc.fieldLabel(f.field) : "";
+  switch (f.kind) {
+  case ShapeFinding::Kind::NoPositions:
+    return file + say(language, "the file has lost its record positions",
+                      "die lêer het sy rekordposisies verloor");
+  case ShapeFinding::Kind::MissingField:
+    return file + say(language, "the field " + field + " is missing from the file",
+                      "die veld " + field + " ontbreek in die lêer");
+  case ShapeFinding::Kind::FieldKind:
+    return file + say(language, "the field " + field + " keeps ", "die veld " + field + " hou ") +
+           kindText(f.storedKind, language) + say(language, " instead of ", " in plaas van ") +
+           kindText(kindOfField(desc, f.field), language);
+  case ShapeFinding::Kind::FieldOrder:
+    return file + say(language, "the field " + field + " does not compare texts as its keys do",
+                      "die veld " + field + " vergelyk nie tekste soos sy sleutels nie");
+  case ShapeFinding::Kind::UnknownColumn:
+    return file + say(language, "the file has a column " + f.name + " that is none of its fields",
+                      "die lêer het 'n kolom " + f.name + " wat nie een van sy velde is nie");
+  case ShapeFinding::Kind::KeyIndex:
+    return file + faultText(f.indexFault, desc.keys[f.key].label, language) +
+           (f.mended ? say(language, "; it has been built again", "; dit is weer gebou")
+                     : mendText(f,
+                                say(language, "; it could not be built again: ",
+                                    "; dit kon nie weer gebou word nie: "),
+                                language));
+  case ShapeFinding::Kind::StrayUniqueIndex:
+    return file +
+           say(language, "an index " + f.name + " that no key has refused duplicate values",
+               "'n indeks " + f.name + " wat geen sleutel het nie, het duplikaatwaardes geweier") +
+           (f.mended ? say(language, "; it has been removed", "; dit is verwyder")
+            : f.mendFailure
+                ? say(language, "; it has been left as it is", "; dit is gelaat soos dit is")
+                : say(language,
+                      "; it could not be removed: ", "; dit kon nie verwyder word nie: ") +
+                      f.mendFailure.text);
+  case ShapeFinding::Kind::StrayValues:
+    break;
+  }
+  const bool whole = kindOfField(desc, f.field) == ColumnKind::Integer;
+  return file +
+         say(language, "the field " + field + " holds something other than ",
+             "die veld " + field + " hou iets anders as ") +
+         (whole ? say(language, "a whole number", "'n heelgetal")
+                : say(language, "a number", "'n getal")) +
+         say(language, " in ", " in ") + records(f.count, language) +
+         say(language, " (the first is record ", " (die eerste is rekord ") +
+         std::to_string(f.first) + ")";
+}
+
+} // namespace ptl
