@@ -3,6 +3,7 @@
 // SQLite scan of the same rows, in the same order, from the same store, in the same run, that
 // adds up the same averages. (The baseline speaks SQL: it is what we measure ourselves against.)
 
+#include "bench/band_count.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -75,9 +76,8 @@ void BM_AdgReportModel(benchmark::State& state) {
     ptl::Session s;
     s.dataDir = g_dir.string();
     auto report = ptl::animals::adgReport(false, 0);
-    ptl::reporting::RunResult result = ptl::reporting::runReport(*report, s);
-    benchmark::DoNotOptimize(result.model.bands.data());
-    state.counters["bands"] = static_cast<double>(result.model.bands.size());
+    const bench::BandCount made = bench::runBands(*report, s);
+    state.counters["bands"] = static_cast<double>(made.bands);
   }
 }
 BENCHMARK(BM_AdgReportModel)->Iterations(3)->Unit(benchmark::kMillisecond);

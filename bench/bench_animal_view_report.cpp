@@ -5,6 +5,7 @@
 // animals' fields in the same order, from the same store, in the same run, summing the same
 // totals. (The baseline speaks SQL: it is what we measure ourselves against.)
 
+#include "bench/band_count.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -111,9 +112,8 @@ void BM_AnimalViewReport(benchmark::State& state) {
     ptl::Session s;
     s.dataDir = g_dir.string();
     auto report = ptl::animals::animalViewReport({}, "For all active animals");
-    ptl::reporting::RunResult result = ptl::reporting::runReport(*report, s);
-    benchmark::DoNotOptimize(result.model.bands.data());
-    state.counters["bands"] = static_cast<double>(result.model.bands.size());
+    const bench::BandCount made = bench::runBands(*report, s);
+    state.counters["bands"] = static_cast<double>(made.bands);
   }
 }
 BENCHMARK(BM_AnimalViewReport)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // documents into the same month and account lines, from the same store, in the same run. (The
 // baseline speaks SQL: it is what we measure ourselves against.)
 
+#include "bench/band_count.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -91,9 +92,8 @@ void BM_MonthReportModel(benchmark::State& state) {
     ptl::Session s;
     s.dataDir = g_dir.string();
     auto report = ptl::accounts::monthAccountTotals();
-    RunResult result = runReport(*report, s);
-    benchmark::DoNotOptimize(result.model.bands.data());
-    state.counters["bands"] = static_cast<double>(result.model.bands.size());
+    const bench::BandCount made = bench::runBands(*report, s);
+    state.counters["bands"] = static_cast<double>(made.bands);
   }
 }
 BENCHMARK(BM_MonthReportModel)->Iterations(3)->Unit(benchmark::kMillisecond);

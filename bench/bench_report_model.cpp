@@ -1,13 +1,15 @@
 // Reports: building the band model of a report over 100,000 transaction lines - camp and
 // transaction-code breaks, sums that reset per break and per camp, eight formatted cells a line,
 // the type looked up per line - against a raw SQLite scan of the same rows, in the same order,
-// from the same store, in the same run. (The baseline is the one place outside platform/records
+// from the same store, in the same run; and laying that model out on pages, against making it. (The baseline is the one place outside platform/records
 // that speaks SQL: it is what we measure ourselves against.)
 
+#include "bench/band_count.h"
 #include "bench/ratio_main.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
+#include "platform/reporting/paginator.h"
 #include "platform/reporting/report_run.h"
 
 #include <sqlite3.h>
@@ -138,12 +140,37 @@ void BM_ReportModel(benchmark::State& state) {
     s.dataDir = g_dir.string();
     Report r("PrintCampTrans", "List of Animal transactions");
     declare(r);
-    RunResult result = runReport(r, s);
-    benchmark::DoNotOptimize(result.model.bands.data());
-    state.counters["bands"] = static_cast<double>(result.model.bands.size());
+    const bench::BandCount made = bench::runBands(r, s);
+    state.counters["bands"] = static_cast<double>(made.bands);
   }
 }
 BENCHMARK(BM_ReportModel)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Laying the model out on pages: a loop over bands already measured, each placed from what its
+// controls print, the pages going to their temporary file as a report's do.
+void BM_LayOutPages(benchmark::State& state) {
+  ptl::Session s;
+  s.dataDir = g_dir.string();
+  Report r("PrintCampTrans", "List of Animal transactions");
+  declare(r);
+  const RunResult result = runReport(r, s);
+  std::size_t pages = 0;
+  for (auto _ : state) {
+    Document doc;
+    doc.pages.spill();
+    Paginator paginator(r, doc);
+    paginator.pageBands(result.model.pageHeader, result.model.pageFooter);
+    for (const PrintedBand& band : result.model.bands)
+      paginator.add(band);
+    paginator.end();
+    pages = doc.pages.size();
+    benchmark::DoNotOptimize(pages);
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LayOutPages)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqliteScan(benchmark::State& state) {
   for (auto _ : state) {
@@ -185,7 +212,10 @@ BENCHMARK(BM_RawSqliteScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   setUp();
   int rc = ptlbench::runWithRatios(
-      argc, argv, {{"BM_ReportModel/iterations:3", "BM_RawSqliteScan/iterations:3", 3.0}});
+      argc, argv,
+      {{"BM_ReportModel/iterations:3", "BM_RawSqliteScan/iterations:3", 3.0},
+       // Once about five times the model's own time, at some 30 microseconds a band.
+       {"BM_LayOutPages/iterations:3", "BM_ReportModel/iterations:3", 1.0}});
   std::filesystem::remove_all(g_dir);
   return rc;
 }

@@ -144,7 +144,7 @@ void BM_MakeReport(benchmark::State& state) {
       state.SkipWithError("the report read no rows");
       break;
     }
-    benchmark::DoNotOptimize(doc.pages.data());
+    benchmark::DoNotOptimize(doc.pages.size());
     state.counters["pages"] = static_cast<double>(doc.pages.size());
   }
   state.counters["rows"] = kRows;

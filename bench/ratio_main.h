@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -32,7 +33,12 @@ struct Pair {
   double target;
 };
 
-inline int runWithRatios(int argc, char** argv, const std::vector<Pair>& pairs) {
+// `more`: a check of the program's own over the times measured (in seconds, by benchmark name);
+// false from it fails the run as a ratio over its target does.
+using TimesCheck = std::function<bool(const std::map<std::string, double>& times)>;
+
+inline int runWithRatios(int argc, char** argv, const std::vector<Pair>& pairs,
+                         const TimesCheck& more = {}) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -49,6 +55,8 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Pair>& pairs) 
                 a->second * 1e3, b->second * 1e3, ratio, p.target,
                 ratio <= p.target ? "ok" : "OVER");
   }
+  if (more && !more(reporter.times))
+    ok = false;
   benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -358,7 +358,7 @@ bool WindowWalk::start() {
     reporting::Document doc;
     doc.title = report.title();
     doc.procedureName = report.procedureName();
-    doc.pages.resize(1);
+    doc.pages.push_back({});
     reporting::ReportPreviewWindow(session, doc).run();
     return response;
   }});

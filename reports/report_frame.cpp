@@ -47,10 +47,12 @@ void noRecords(Session& session) {
 reporting::Outcome runReportInto(Session& session, const reporting::Report& report,
                                  reporting::RunProgress& progress, reporting::Document& doc,
                                  reporting::Paper paper) {
-  reporting::RunResult result = reporting::runReport(report, session, progress);
-  if (result.outcome == reporting::Outcome::Completed)
-    doc = reporting::paginate(result.model, paper);
-  return result.outcome;
+  // The pages go to a temporary file as they are laid out, with only the last few in memory.
+  doc = reporting::Document{};
+  doc.pages.spill();
+  reporting::Paginator paginator(report, doc, paper);
+  paginator.onPage([&progress](std::size_t pages) { progress.pagesMade(pages); });
+  return reporting::runReport(report, session, progress, paginator);
 }
 
 int runReportHeadless(Session& session, const reporting::Report& report) {

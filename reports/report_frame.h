@@ -44,9 +44,11 @@ ReportFrameHooks reportFrameHooks();
 int printReport(Session& session, reporting::Report& report);
 
 // The work of a run, for whichever window shows it: reads the view and lays the pages out into
-// `doc`, on `paper` (the windows give the default printer's). On NoRecords the caller says "No
-// Records" (noRecords()); on FileError the failure has been reported once already and nothing
-// more is shown; on Cancelled nothing is shown.
+// `doc` on `paper` (the windows give the default printer's) as it reads, keeping them in a
+// temporary file (gone with the document), and tells `progress` of each page made. On NoRecords
+// the caller says "No Records" (noRecords()); on FileError the failure has been reported once
+// already and nothing more is shown; on Cancelled nothing is shown. The pages made before a run
+// ended so stay in `doc`.
 reporting::Outcome runReportInto(Session& session, const reporting::Report& report,
                                  reporting::RunProgress& progress, reporting::Document& doc,
                                  reporting::Paper paper = reporting::localePaper(QLocale()));

@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   # record files, documents, passwords
   libsqlite3-dev libxlsxwriter-dev libzip-dev zlib1g-dev libsodium-dev
+  # a long report's pages kept in a temporary file, compressed as fast as they are laid out
+  liblz4-dev
   # outside programs the system starts
   zip unzip xdg-utils
   # headless runs, screenshots and report checks

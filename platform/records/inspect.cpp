@@ -110,4 +110,14 @@ StoreInspection inspectStore(const std::string& file) {
   return out;
 }
 
+std::vector<ReadPlan> readPlans(Database& db, const std::string& table) {
+  detail::Connection& c = detail::connectionOf(db);
+  const std::string from = " FROM " + detail::quoteName(table) + " ";
+  std::vector<ReadPlan> plans;
+  for (const std::string& text : c.preparedTexts())
+    if (text.rfind("SELECT ", 0) == 0 && text.find(from) != std::string::npos)
+      plans.push_back({text, c.queryPlan(text)});
+  return plans;
+}
+
 } // namespace ptl

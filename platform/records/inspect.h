@@ -28,4 +28,13 @@ struct StoreInspection {
 // cannot be read, answers Error with SQLite's reason.
 StoreInspection inspectStore(const std::string& file);
 
+// How a connection reads a table: each read of `table` it keeps prepared, with the steps of the
+// plan the driver chose for it ("SEARCH TLINE USING INDEX ..." seeks, "SCAN ..." reads from
+// the start), so that a check can tell a seek from a walk of the whole file.
+struct ReadPlan {
+  std::string statement;
+  std::vector<std::string> steps;
+};
+std::vector<ReadPlan> readPlans(Database& db, const std::string& table);
+
 } // namespace ptl

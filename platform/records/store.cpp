@@ -313,15 +313,27 @@ std::string Table::fieldExpr(int field) const {
   return quoteName(m_desc->fields[field].name);
 }
 
+namespace {
+// The column's own collation serves the keys that share it; a case-sensitive key over a
+// case-insensitive column says so.
+bool binaryOverNoCase(const KeyDesc& k, int component, const std::vector<bool>& noCaseColumn) {
+  return !k.nocase && noCaseColumn[k.components[component]];
+}
+} // namespace
+
 std::string Table::keyExpr(int key, int component) const {
   const KeyDesc& k = m_desc->keys[key];
-  const FieldDesc& f = m_desc->fields[k.components[component]];
-  std::string e = quoteName(f.name);
-  // The column's own collation serves the keys that share it (row-value seeks use the index only
-  // then); a case-sensitive key over a case-insensitive column says so.
-  if (!k.nocase && m_noCaseColumn[k.components[component]])
+  std::string e = quoteName(m_desc->fields[k.components[component]].name);
+  if (binaryOverNoCase(k, component, m_noCaseColumn))
     e += " COLLATE BINARY";
   return e;
+}
+
+// A collation on a row value's column hides the column from the planner, which then reads the
+// index from its start on every batch; on the bound value it sets the comparison all the same.
+std::string Table::keyParam(int key, int component) const {
+  return binaryOverNoCase(m_desc->keys[key], component, m_noCaseColumn) ? "? COLLATE BINARY"
+                                                                         : "?";
 }
 
 void Table::bindRecord(Statement& s, const void* record) const {
@@ -607,21 +619,34 @@ Cursor::Cursor(Table& table, int key) : m_table(table) {
     return;
   const KeyDesc& k = table.desc().keys[key];
   m_fields = k.components;
-  for (std::size_t c = 0; c < k.components.size(); ++c)
+  for (std::size_t c = 0; c < k.components.size(); ++c) {
     m_exprs.push_back(table.keyExpr(key, static_cast<int>(c)));
+    m_columns.push_back(table.fieldExpr(k.components[c]));
+    m_params.push_back(table.keyParam(key, static_cast<int>(c)));
+  }
   m_unique = k.unique;
 }
 
 Cursor::Cursor(Table& table, std::vector<int> fields)
     : m_table(table), m_fields(std::move(fields)) {
-  for (int f : m_fields)
+  for (int f : m_fields) {
     m_exprs.push_back(table.fieldExpr(f));
+    m_columns.push_back(table.fieldExpr(f));
+    m_params.push_back("?");
+  }
 }
 
 std::string Cursor::rowValue(int components) const {
   std::string s = "(";
   for (int c = 0; c < components; ++c)
-    s += (c ? "," : "") + m_exprs[c];
+    s += (c ? "," : "") + m_columns[c];
+  return s + ")";
+}
+
+std::string Cursor::params(int components) const {
+  std::string s = "(";
+  for (int c = 0; c < components; ++c)
+    s += (c ? "," : "") + m_params[c];
   return s + ")";
 }
 
@@ -667,6 +692,7 @@ void Cursor::seekAfter(const void* record, std::int64_t position) {
   m_anchorRec.assign(static_cast<const char*>(record),
                      static_cast<const char*>(record) + m_table.desc().recordSize);
   m_anchorPos = position;
+  m_anchorInRange = false;
   m_current = m_anchorRec;
   m_currentPos = position;
 }
@@ -700,21 +726,15 @@ std::string Cursor::orderBy(bool forward) const {
   return " ORDER BY " + o + "_pos" + dir;
 }
 
-namespace {
-std::string params(int n) {
-  std::string s = "(";
-  for (int c = 0; c < n; ++c)
-    s += c ? ",?" : "?";
-  return s + ")";
-}
-} // namespace
-
-std::string Cursor::rangeWhere(int&) const {
+std::string Cursor::rangeWhere(Bound bound) const {
   std::string where;
   if (m_rangeComponents > 0) {
-    std::string rv = rowValue(m_rangeComponents);
-    where = " AND " + rv + ">=" + params(m_rangeComponents) + " AND " + rv +
-            "<=" + params(m_rangeComponents);
+    const std::string rv = rowValue(m_rangeComponents);
+    const std::string values = params(m_rangeComponents);
+    if (bound != Bound::High)
+      where += " AND " + rv + ">=" + values;
+    if (bound != Bound::Low)
+      where += " AND " + rv + "<=" + values;
   }
   for (const FieldTest& t : m_tests) {
     static const char* const ops[] = {"=", "<>", "<", "<=", ">", ">="};
@@ -726,12 +746,16 @@ std::string Cursor::rangeWhere(int&) const {
   return where;
 }
 
-void Cursor::bindRange(Statement& s, int& param) const {
+void Cursor::bindRange(Statement& s, int& param, Bound bound) const {
   if (m_rangeComponents > 0) {
-    bindFields(s, param, m_rangeComponents, m_low.data());
-    param += m_rangeComponents;
-    bindFields(s, param, m_rangeComponents, m_high.data());
-    param += m_rangeComponents;
+    if (bound != Bound::High) {
+      bindFields(s, param, m_rangeComponents, m_low.data());
+      param += m_rangeComponents;
+    }
+    if (bound != Bound::Low) {
+      bindFields(s, param, m_rangeComponents, m_high.data());
+      param += m_rangeComponents;
+    }
   }
   for (const FieldTest& t : m_tests) {
     if (auto* i = std::get_if<std::int64_t>(&t.value))
@@ -756,8 +780,12 @@ DbResult Cursor::fill(bool forward) {
   std::string select = "SELECT _pos," + (m_only.empty() ? t.columnList() : t.columnList(m_only)) +
                        " FROM " + t.m_quoted;
   int n = static_cast<int>(m_fields.size());
-  int dummy = 0;
-  std::string range = rangeWhere(dummy);
+  // Going on after a row of the range, the continuation bounds that end of it.
+  const Bound bound = m_anchor != Anchor::AfterRecord || !m_anchorInRange ? Bound::Both
+                      : forward                                             ? Bound::High
+                                                                            : Bound::Low;
+  const std::string range = rangeWhere(Bound::Both);
+  const std::string rest = rangeWhere(bound);
   // A long run in one direction reads ahead in growing batches; a fresh position starts small,
   // so a browse page costs one small read.
   int rows = m_rowsAhead;
@@ -796,7 +824,7 @@ DbResult Cursor::fill(bool forward) {
         m_table.connection().prepare(select + " WHERE 1" + range + orderBy(forward) + limit);
     Statement::Scope scope(s);
     int p = 1;
-    bindRange(s, p);
+    bindRange(s, p, Bound::Both);
     if (DbResult r = run(s); !r)
       return r;
   } else if (m_anchor == Anchor::AtValues) {
@@ -806,7 +834,7 @@ DbResult Cursor::fill(bool forward) {
     Statement::Scope scope(s);
     bindFields(s, 1, n, m_anchorRec.data());
     int p = 1 + n;
-    bindRange(s, p);
+    bindRange(s, p, Bound::Both);
     if (DbResult r = run(s); !r)
       return r;
   } else { // AfterRecord
@@ -817,7 +845,7 @@ DbResult Cursor::fill(bool forward) {
       Statement::Scope scope(s);
       s.bind(1, m_anchorPos);
       int p = 2;
-      bindRange(s, p);
+      bindRange(s, p, Bound::Both);
       if (DbResult r = run(s); !r)
         return r;
     } else {
@@ -833,17 +861,17 @@ DbResult Cursor::fill(bool forward) {
         bindFields(s, 1, n, m_anchorRec.data());
         s.bind(n + 1, m_anchorPos);
         int p = n + 2;
-        bindRange(s, p);
+        bindRange(s, p, Bound::Both);
         if (DbResult r = run(s); !r)
           return r;
       }
       if (static_cast<int>(m_batch.size()) < rows) {
         Statement& s = m_table.connection().prepare(select + " WHERE " + rowValue(n) + cmp +
-                                                    params(n) + range + orderBy(forward) + limit);
+                                                    params(n) + rest + orderBy(forward) + limit);
         Statement::Scope scope(s);
         bindFields(s, 1, n, m_anchorRec.data());
         int p = 1 + n;
-        bindRange(s, p);
+        bindRange(s, p, bound);
         if (DbResult r = run(s); !r)
           return r;
       }
@@ -858,6 +886,7 @@ DbResult Cursor::fill(bool forward) {
     m_anchor = Anchor::AfterRecord;
     m_anchorRec = m_batch.back().second;
     m_anchorPos = m_batch.back().first;
+    m_anchorInRange = true;
   }
   return DbResult::ok();
 }

@@ -217,6 +217,10 @@ private:
   std::string columnList() const { return m_columns; }
   std::string columnList(const std::vector<int>& fields) const;
   std::string keyExpr(int key, int component) const;
+  // How a value bound against a key component compares: "?" or "? COLLATE BINARY". A row value
+  // names its columns bare and puts the collation on the values, so that the driver can seek on
+  // the key's index with it.
+  std::string keyParam(int key, int component) const;
   std::string fieldExpr(int field) const;
   void readRow(detail::Statement& s, void* record, int firstColumn = 1) const;
   // Reads the columns of `fields` only, in that order; the record's other fields are untouched.
@@ -298,20 +302,31 @@ private:
   DbResult step(void* record, bool forward);
   DbResult fill(bool forward);
   std::string orderBy(bool forward) const;
-  std::string rangeWhere(int& param) const;
+  // The range and the store's tests. `after` says which end of the range a continuation of the
+  // read (forward: after its last row; backward: before it) already bounds: that end is left
+  // out, so the driver seeks on the continuation rather than on the range's start.
+  enum class Bound { Both, High, Low };
+  std::string rangeWhere(Bound bound) const;
+  // The first `components` order fields as a row value, and as many bound values.
   std::string rowValue(int components) const;
+  std::string params(int components) const;
   void recycle();
   void bindFields(detail::Statement& s, int firstParam, int components, const void* record) const;
-  void bindRange(detail::Statement& s, int& param) const;
+  void bindRange(detail::Statement& s, int& param, Bound bound) const;
 
   Table& m_table;
-  // The order: its fields, their expressions, and whether their values are unique.
+  // The order: its fields, their expressions, and whether their values are unique; the bare
+  // columns and the values bound against them, for row values.
   std::vector<int> m_fields;
   std::vector<std::string> m_exprs;
+  std::vector<std::string> m_columns;
+  std::vector<std::string> m_params;
   bool m_unique = false;
   Anchor m_anchor = Anchor::Ends;
   std::vector<char> m_anchorRec;
   std::int64_t m_anchorPos = 0;
+  // The anchor is the last row of a batch this cursor read, so it lies within the range.
+  bool m_anchorInRange = false;
   std::vector<char> m_current; // the record last read
   std::int64_t m_currentPos = 0;
   bool m_hitEnd = false; // the last read ran off the end in its direction

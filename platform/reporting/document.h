@@ -5,7 +5,10 @@
 
 #include "platform/base/decimal.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -67,6 +70,81 @@ struct Page {
   std::vector<Item> items;
 };
 
+// The pages of a document. A list is held in memory, or - a report of any length - kept in a
+// temporary file in a compact form, with only the few pages read last in memory (spill()). Such
+// a list may be added to on one thread (the run's, as its pages are laid out) while another reads
+// the pages added so far; the file goes when the last list sharing it does.
+//
+// A page read from the file is good until a few more pages have been read: read a page, use it,
+// then read the next.
+class PageList {
+public:
+  class const_iterator;
+
+  PageList();
+  ~PageList();
+  PageList(const PageList& other);
+  PageList& operator=(const PageList& other);
+  PageList(PageList&& other) noexcept;
+  PageList& operator=(PageList&& other) noexcept;
+
+  // From now on pages are kept in a temporary file in `folder` (the system's temporary folder
+  // when empty); those already added go there too. False when the file could not be made: the
+  // pages then stay in memory.
+  bool spill(const std::string& folder = {});
+  bool spilled() const { return m_store != nullptr; }
+
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  const Page& operator[](std::size_t index) const;
+  const Page& at(std::size_t index) const;
+  const Page& front() const { return (*this)[0]; }
+  const Page& back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const;
+  const_iterator end() const;
+
+  void push_back(Page page);
+  // A page to change, of a list held in memory (a logic error for one kept in its file).
+  Page& edit(std::size_t index);
+  void clear();
+
+  // The bytes the kept pages take in their file (0 in memory).
+  std::uint64_t storedBytes() const;
+
+private:
+  struct Store;
+  std::vector<Page> m_pages;
+  std::shared_ptr<Store> m_store;
+};
+
+class PageList::const_iterator {
+public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = Page;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const Page*;
+  using reference = const Page&;
+
+  const_iterator() = default;
+  const_iterator(const PageList* list, std::size_t index) : m_list(list), m_index(index) {}
+  reference operator*() const { return (*m_list)[m_index]; }
+  pointer operator->() const { return &**this; }
+  const_iterator& operator++() {
+    ++m_index;
+    return *this;
+  }
+  const_iterator operator++(int) {
+    const_iterator before = *this;
+    ++m_index;
+    return before;
+  }
+  bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+private:
+  const PageList* m_list = nullptr;
+  std::size_t m_index = 0;
+};
+
 struct Document {
   std::string title;         // the report's title
   std::string procedureName; // "PrnAccounts": the PDF's title and the documents' default names
@@ -74,7 +152,7 @@ struct Document {
   bool landscape = false;
   Mils pageWidth = 8500; // the paper, in mils (portrait: width < height)
   Mils pageHeight = 11000;
-  std::vector<Page> pages;
+  PageList pages;
 };
 
 } // namespace ptl::reporting

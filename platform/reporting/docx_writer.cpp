@@ -1,7 +1,9 @@
 // A report as a Word document: a small WordprocessingML package of our own. Each printed line is
 // a paragraph in Arial 8 whose texts are separated by tabs, with a tab stop where each item
 // stood on the page (left, right, centred or on the decimal point, as the item was aligned), so
-// the columns line up as they did on paper. Each page starts on a new page.
+// the columns line up as they did on paper; a rule across the page is a thin paragraph with a
+// border under it, as long as the rule was. Each page starts on a new page. The document's part
+// is written page by page to a temporary file, from which the package takes it.
 
 #include "platform/reporting/render.h"
 #include "platform/reporting/writer_support.h"
@@ -11,6 +13,10 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -72,37 +78,40 @@ struct TabStop {
 
 class DocumentXml {
 public:
-  explicit DocumentXml(const Document& doc) : m_doc(doc) {}
+  explicit DocumentXml(const Document& doc, std::FILE* out) : m_doc(doc), m_out(out) {}
 
-  std::string make() {
-    const std::vector<detail::PrintedLine> lines = detail::printedLines(m_doc);
-    margins(lines);
-    m_xml.reserve(lines.size() * 400 + 1024);
+  // False when the part could not be written.
+  bool make() {
+    margins();
+    m_xml.reserve(kFlushAt + 4096);
     m_xml +=
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         "\n"
         R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
         "<w:body>";
     // Every page of the document starts a new page in Word, also one that shows no text.
-    int page = -1;
     bool pending = false; // the page's first paragraph is still to come
-    const auto startPage = [&](int next) {
-      for (; page < next; ++page, pending = true)
-        if (page >= 0 && pending)
-          paragraph(nullptr, page > 0);
-    };
-    for (const detail::PrintedLine& line : lines) {
-      if (line.page != page)
-        startPage(line.page);
-      if (paragraph(&line, pending && page > 0))
-        pending = false;
+    for (std::size_t p = 0; p < m_doc.pages.size(); ++p) {
+      if (pending)
+        paragraph(nullptr, p > 1); // the page before showed nothing
+      pending = true;
+      for (const detail::PrintedLine& line :
+           detail::printedLines(m_doc.pages[p], static_cast<int>(p), true)) {
+        const bool shown = line.rule ? rule(*line.rule, pending && p > 0)
+                                     : paragraph(&line, pending && p > 0);
+        if (shown)
+          pending = false;
+      }
+      if (!flush(false))
+        return false;
     }
-    startPage(static_cast<int>(m_doc.pages.size()));
+    if (pending)
+      paragraph(nullptr, m_doc.pages.size() > 1);
     if (m_paragraphs == 0)
       paragraph(nullptr, false);
     section();
     m_xml += "</w:body></w:document>";
-    return std::move(m_xml);
+    return flush(true);
   }
 
   // The styles part: the document's defaults and a paragraph style for each set of tab stops.
@@ -122,20 +131,58 @@ public:
   }
 
 private:
+  static constexpr std::size_t kFlushAt = 1 << 20;
+
+  bool flush(bool last) {
+    if (!last && m_xml.size() < kFlushAt)
+      return true;
+    const bool written = std::fwrite(m_xml.data(), 1, m_xml.size(), m_out) == m_xml.size();
+    m_xml.clear();
+    return written && (!last || std::fflush(m_out) == 0);
+  }
+
   // The text area starts where the leftmost text stood and below the highest one.
-  void margins(const std::vector<detail::PrintedLine>& lines) {
+  void margins() {
     Mils left = m_doc.pageWidth, right = 0, top = m_doc.pageHeight;
-    for (const auto& line : lines)
-      for (const Item* item : line.items) {
-        left = std::min(left, item->rect.x);
-        right = std::max(right, item->rect.x + item->rect.width);
-        top = std::min(top, item->rect.y);
+    bool any = false;
+    for (const Page& page : m_doc.pages)
+      for (const Item& item : page.items) {
+        if (item.kind != Item::Kind::Text)
+          continue;
+        const bool holdsValue = std::holds_alternative<Number>(item.value) ||
+                                std::holds_alternative<DateValue>(item.value);
+        if (!holdsValue && detail::trimmedView(item.text).empty())
+          continue;
+        any = true;
+        left = std::min(left, item.rect.x);
+        right = std::max(right, item.rect.x + item.rect.width);
+        top = std::min(top, item.rect.y);
       }
-    if (lines.empty())
+    if (!any)
       left = right = top = 0;
     m_left = std::clamp(left, Mils(0), m_doc.pageWidth / 2);
     m_right = std::clamp(m_doc.pageWidth - right, Mils(0), Mils(1000));
     m_top = std::clamp(top, Mils(0), Mils(1000));
+  }
+
+  // A rule: a paragraph two points high with a border under it, indented to the rule's ends.
+  bool rule(const Item& line, bool newPage) {
+    ++m_paragraphs;
+    const int left = std::max(0, twips(line.rect.x - m_left));
+    const int right = std::max(0, twips(m_doc.pageWidth - m_right - line.rect.x - line.rect.width));
+    // Borders are measured in eighths of a point, from a quarter point to six.
+    const int eighths = std::clamp(
+        static_cast<int>(std::lround(std::max(line.lineWidth, 0) * 72.0 / 1000.0 * 8)), 2, 48);
+    m_xml += "<w:p><w:pPr>";
+    if (newPage)
+      m_xml += "<w:pageBreakBefore/>";
+    m_xml += R"(<w:pBdr><w:bottom w:val="single" w:sz=")" + std::to_string(eighths) +
+             R"(" w:space="0" w:color="auto"/></w:pBdr>)"
+             R"(<w:spacing w:before="0" w:after="0" w:line="40" w:lineRule="exact"/>)"
+             R"(<w:ind w:left=")" +
+             std::to_string(left) + R"(" w:right=")" + std::to_string(right) +
+             R"("/><w:rPr><w:sz w:val="4"/></w:rPr></w:pPr></w:p>)";
+    return true;
   }
 
   TabStop stop(const Item& item) const {
@@ -256,6 +303,7 @@ private:
   }
 
   const Document& m_doc;
+  std::FILE* m_out;
   std::string m_xml;
   std::vector<std::pair<const Item*, std::string_view>> m_shown;
   std::string m_stops;
@@ -277,12 +325,22 @@ std::string writeDocx(const Document& doc, const std::string& path) {
   detail::OutputFile out(path);
   if (std::string error = out.create(); !error.empty())
     return error;
-  DocumentXml xml(doc);
-  const std::string document = xml.make();
+  // The document's part waits in a temporary file (gone when closed) until the package takes it.
+  std::FILE* part = std::tmpfile();
+  if (!part)
+    return out.failed(std::strerror(errno));
+  DocumentXml xml(doc, part);
+  if (!xml.make()) {
+    const std::string why = std::strerror(errno);
+    std::fclose(part);
+    return out.failed(why);
+  }
   const std::string styles = xml.styles();
+  std::rewind(part);
   int code = 0;
   zip_t* zip = zip_open(out.temporaryPath().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!zip) {
+    std::fclose(part);
     zip_error_t error;
     zip_error_init_with_code(&error, code);
     return out.failed(zipMessage(error));
@@ -297,11 +355,14 @@ std::string writeDocx(const Document& doc, const std::string& path) {
       {"_rels/.rels", kPackageRelations, sizeof kPackageRelations - 1},
       {"word/_rels/document.xml.rels", kDocumentRelations, sizeof kDocumentRelations - 1},
       {"word/styles.xml", styles.data(), styles.size()},
-      {"word/document.xml", document.data(), document.size()},
+      {"word/document.xml", nullptr, 0},
   };
-  for (const auto& part : parts) {
-    zip_source_t* source = zip_source_buffer(zip, part.data, part.size, 0);
-    const zip_int64_t index = source ? zip_file_add(zip, part.name, source, ZIP_FL_ENC_UTF_8) : -1;
+  for (const auto& part_ : parts) {
+    // The document's part from its file, which the archive closes.
+    zip_source_t* source = part_.data ? zip_source_buffer(zip, part_.data, part_.size, 0)
+                                      : zip_source_filep(zip, std::exchange(part, nullptr), 0, -1);
+    const zip_int64_t index =
+        source ? zip_file_add(zip, part_.name, source, ZIP_FL_ENC_UTF_8) : -1;
     // The fastest deflate: report lines compress well at any level.
     if (index < 0 ||
         zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0) {
@@ -309,6 +370,8 @@ std::string writeDocx(const Document& doc, const std::string& path) {
         zip_source_free(source);
       const std::string why = zip_strerror(zip);
       zip_discard(zip);
+      if (part)
+        std::fclose(part);
       return out.failed(why);
     }
   }

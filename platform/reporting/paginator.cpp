@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace ptl::reporting {
 
@@ -37,9 +38,21 @@ std::string format(const std::string& picture) {
   return f;
 }
 
-class Layout {
+// What a control of a band prints, made once: the item with everything that does not change
+// from print to print, and what its width takes when the declaration gives none.
+struct Prototype {
+  const Control* control = nullptr;
+  Item item;
+  bool hasPicture = false;
+  Picture picture;
+  int pictureWidth = 0; // characters; 0 when the picture gives none
+};
+
+} // namespace
+
+class Paginator::Layout {
 public:
-  Layout(const ReportModel& model, Paper paper) : m_model(model), m_report(*model.report) {
+  Layout(const Report& report, Document& doc, Paper paper) : m_report(report), m_doc(doc) {
     m_doc.title = m_report.title();
     m_doc.procedureName = m_report.procedureName();
     m_doc.offersWordAndExcel = m_report.offersWordAndExcel;
@@ -48,53 +61,58 @@ public:
     m_doc.pageHeight = m_doc.landscape ? paper.width : paper.height;
   }
 
-  Document run() {
-    const Rect& area = m_report.page.area;
-    const Mils bottom = area.y + area.height;
-    for (const PrintedBand& band : m_model.bands) {
-      if (band.height <= 0)
-        continue;
-      if (m_doc.pages.empty())
-        startPage();
-      if (band.column == 0 || !m_inRow) {
-        finishRow();
-        if (m_y + band.height > bottom && m_pageHasBands)
-          startPage();
-        m_rowTop = m_y;
-        m_rowHeight = band.height;
-        m_inRow = true;
-      } else if (m_rowTop + band.height > bottom && m_pageHasBands) {
-        finishRow();
-        startPage();
-        m_rowTop = m_y;
-        m_rowHeight = band.height;
-        m_inRow = true;
-      } else {
-        m_rowHeight = std::max(m_rowHeight, band.height);
-      }
-      place(band, area.x + band.x, m_rowTop, m_rowItems);
-      m_pageHasBands = true;
-      m_y = m_rowTop + m_rowHeight;
-    }
-    finishRow();
-    if (m_doc.pages.empty())
-      startPage();
-    finishPage();
-    return std::move(m_doc);
+  void pageBands(const PrintedBand& header, const PrintedBand& footer) {
+    m_header = header;
+    m_footer = footer;
   }
 
-private:
-  Page& page() { return m_doc.pages.back(); }
+  void add(const PrintedBand& band) {
+    if (band.height <= 0)
+      return;
+    const Rect& area = m_report.page.area;
+    const Mils bottom = area.y + area.height;
+    if (!m_pageOpen)
+      startPage();
+    if (band.column == 0 || !m_inRow) {
+      finishRow();
+      if (m_y + band.height > bottom && m_pageHasBands)
+        startPage();
+      m_rowTop = m_y;
+      m_rowHeight = band.height;
+      m_inRow = true;
+    } else if (m_rowTop + band.height > bottom && m_pageHasBands) {
+      finishRow();
+      startPage();
+      m_rowTop = m_y;
+      m_rowHeight = band.height;
+      m_inRow = true;
+    } else {
+      m_rowHeight = std::max(m_rowHeight, band.height);
+    }
+    place(band, area.x + band.x, m_rowTop, m_rowItems);
+    m_pageHasBands = true;
+    m_y = m_rowTop + m_rowHeight;
+  }
 
+  void end() {
+    finishRow();
+    if (!m_pageOpen)
+      startPage();
+    finishPage();
+  }
+
+  std::function<void(std::size_t)> told;
+
+private:
   void startPage() {
     finishRow();
-    if (!m_doc.pages.empty())
+    if (m_pageOpen)
       finishPage();
-    m_doc.pages.emplace_back();
+    m_pageOpen = true;
     ++m_pageNumber;
     const Rect& h = m_report.page.header;
     std::vector<std::size_t> items;
-    place(m_model.pageHeader, h.x, h.y, items);
+    place(m_header, h.x, h.y, items);
     numberLines(items);
     m_y = m_report.page.area.y;
     m_inRow = false;
@@ -104,8 +122,15 @@ private:
   void finishPage() {
     const Rect& f = m_report.page.footer;
     std::vector<std::size_t> items;
-    place(m_model.pageFooter, f.x, f.y, items);
+    place(m_footer, f.x, f.y, items);
     numberLines(items);
+    m_itemsAPage = std::max(m_itemsAPage, m_page.items.size());
+    m_doc.pages.push_back(std::move(m_page));
+    m_page = Page{};
+    m_page.items.reserve(m_itemsAPage);
+    m_pageOpen = false;
+    if (told)
+      told(m_doc.pages.size());
   }
 
   void finishRow() {
@@ -118,7 +143,7 @@ private:
   void numberLines(std::vector<std::size_t>& items) {
     if (items.empty())
       return;
-    auto& all = page().items;
+    auto& all = m_page.items;
     std::sort(items.begin(), items.end(), [&](std::size_t a, std::size_t b) {
       const Rect &ra = all[a].rect, &rb = all[b].rect;
       return ra.y != rb.y ? ra.y < rb.y : ra.x < rb.x;
@@ -152,77 +177,128 @@ private:
     return f;
   }
 
-  // The controls of a printed band at (left, top); the texts' indexes go to `texts`.
-  void place(const PrintedBand& band, Mils left, Mils top, std::vector<std::size_t>& texts) {
-    if (!band.band)
-      return;
-    for (const Control& c : band.band->controls()) {
-      if (!band.shows(c))
-        continue;
-      Item item;
+  const std::vector<Prototype>& prototypes(const Band& band) {
+    auto found = m_prototypes.find(&band);
+    if (found != m_prototypes.end())
+      return found->second;
+    std::vector<Prototype> made;
+    for (const Control& c : band.controls()) {
+      Prototype p;
+      p.control = &c;
+      Item& item = p.item;
       item.rect = c.rect();
-      item.rect.x += left;
-      item.rect.y += top;
       item.font = fontOf(c);
       item.align = c.alignment();
+      if (item.rect.height <= 0)
+        item.rect.height = lineHeight(item.font.size);
       switch (c.kind()) {
       case Control::Kind::Line:
       case Control::Kind::Box:
         item.kind = c.kind() == Control::Kind::Line ? Item::Kind::Line : Item::Kind::Box;
         item.lineWidth = c.penWidth();
-        page().items.push_back(std::move(item));
-        continue;
+        item.rect.height = c.rect().height;
+        break;
       case Control::Kind::Drawing:
-        if (const std::vector<Item>* drawn = band.drawnBy(c))
-          for (Item d : *drawn) {
-            d.rect.x += item.rect.x;
-            d.rect.y += item.rect.y;
-            page().items.push_back(std::move(d));
-          }
-        continue;
+        break;
       case Control::Kind::Text:
         item.text = c.text();
         break;
       case Control::Kind::PageNumber:
-        item.text = formatNumber(c.picture(), m_pageNumber, 0);
-        item.value = Number(m_pageNumber);
+      case Control::Kind::Field:
+      case Control::Kind::Total:
         item.format = format(c.picture());
+        p.hasPicture = !c.picture().empty();
+        if (p.hasPicture) {
+          p.picture = Picture::parse(c.picture());
+          p.pictureWidth = std::max(p.picture.width(), 0);
+        }
+        break;
+      }
+      made.push_back(std::move(p));
+    }
+    return m_prototypes.emplace(&band, std::move(made)).first->second;
+  }
+
+  // Digits are all one width; letters are not, and a text cut short at its rectangle's edge
+  // loses what the reader needs: a text left to grow takes the width of wide letters.
+  static Mils widthOf(const Prototype& p, const Item& item) {
+    std::size_t chars = 0;
+    if (p.control->kind() != Control::Kind::Text && p.hasPicture)
+      chars = p.pictureWidth > 0 ? static_cast<std::size_t>(p.pictureWidth)
+                                 : std::max<std::size_t>(characters(item.text), 10);
+    else
+      chars = characters(item.text);
+    const bool words = item.align == Align::Left && !std::holds_alternative<Number>(item.value);
+    return static_cast<Mils>(std::max<std::size_t>(chars, 1)) *
+           (words ? letterWidth(item.font.size, item.font.bold)
+                  : characterWidth(item.font.size));
+  }
+
+  // The controls of a printed band at (left, top); the texts' indexes go to `texts`.
+  void place(const PrintedBand& band, Mils left, Mils top, std::vector<std::size_t>& texts) {
+    if (!band.band)
+      return;
+    auto& items = m_page.items;
+    std::size_t cell = 0; // the cells stand in the order of their controls
+    for (const Prototype& p : prototypes(*band.band)) {
+      const Control& c = *p.control;
+      if (!band.hidden.empty() && !band.shows(c))
+        continue;
+      const Cell* shown = nullptr;
+      switch (c.kind()) {
+      case Control::Kind::Line:
+      case Control::Kind::Box: {
+        Item& item = items.emplace_back(p.item);
+        item.rect.x += left;
+        item.rect.y += top;
+        continue;
+      }
+      case Control::Kind::Drawing:
+        if (const std::vector<Item>* drawn = band.drawnBy(c))
+          for (const Item& d : *drawn) {
+            Item& item = items.emplace_back(d);
+            item.rect.x += left + c.rect().x;
+            item.rect.y += top + c.rect().y;
+          }
+        continue;
+      case Control::Kind::Text:
+      case Control::Kind::PageNumber:
         break;
       case Control::Kind::Field:
-      case Control::Kind::Total: {
-        const Cell* cell = band.cell(c);
-        if (!cell)
+      case Control::Kind::Total:
+        if (cell < band.cells.size() && band.cells[cell].control == &c)
+          shown = &band.cells[cell++];
+        else
+          shown = band.cell(c); // out of order: not as the run makes them
+        if (!shown)
           continue;
-        item.text = std::string(cell->text);
-        item.value = cell->value();
-        if (cell->kind == Cell::Kind::Number || cell->kind == Cell::Kind::Date)
-          item.format = format(c.picture());
         break;
       }
+      Item& item = items.emplace_back(p.item);
+      item.rect.x += left;
+      item.rect.y += top;
+      if (c.kind() == Control::Kind::PageNumber) {
+        item.text = formatNumber(p.picture, m_pageNumber, 0);
+        item.value = Number(m_pageNumber);
+      } else if (shown) {
+        item.text.assign(shown->text.view());
+        item.value = shown->value();
+        if (shown->kind != Cell::Kind::Number && shown->kind != Cell::Kind::Date)
+          item.format.clear();
       }
-      if (item.rect.height <= 0)
-        item.rect.height = lineHeight(item.font.size);
-      if (item.rect.width <= 0) {
-        std::size_t chars = characters(item.text);
-        if (c.kind() != Control::Kind::Text && !c.picture().empty()) {
-          const int w = Picture::parse(c.picture()).width();
-          chars = w > 0 ? static_cast<std::size_t>(w) : std::max<std::size_t>(chars, 10);
-        }
-        // Digits are all one width; letters are not, and a text cut short at its rectangle's
-        // edge loses what the reader needs: a text left to grow takes the width of wide letters.
-        const bool words = item.align == Align::Left && !std::holds_alternative<Number>(item.value);
-        item.rect.width = static_cast<Mils>(std::max<std::size_t>(chars, 1)) *
-                          (words ? letterWidth(item.font.size, item.font.bold)
-                                 : characterWidth(item.font.size));
-      }
-      texts.push_back(page().items.size());
-      page().items.push_back(std::move(item));
+      if (item.rect.width <= 0)
+        item.rect.width = widthOf(p, item);
+      texts.push_back(items.size() - 1);
     }
   }
 
-  const ReportModel& m_model;
   const Report& m_report;
-  Document m_doc;
+  Document& m_doc;
+  PrintedBand m_header, m_footer;
+  std::unordered_map<const Band*, std::vector<Prototype>> m_prototypes;
+  Page m_page;
+  bool m_pageOpen = false;
+  std::size_t m_itemsAPage = 256;
   int m_pageNumber = 0;
   int m_line = 0;
   Mils m_y = 0;
@@ -233,12 +309,37 @@ private:
   std::vector<std::size_t> m_rowItems;
 };
 
-} // namespace
+Paginator::Paginator(const Report& report, Document& doc, Paper paper)
+    : m_layout(std::make_unique<Layout>(report, doc, paper)) {}
+
+Paginator::~Paginator() = default;
+
+void Paginator::pageBands(const PrintedBand& header, const PrintedBand& footer) {
+  m_layout->pageBands(header, footer);
+}
+
+void Paginator::end() {
+  m_layout->end();
+}
+
+void Paginator::add(const PrintedBand& band) {
+  m_layout->add(band);
+}
+
+void Paginator::onPage(std::function<void(std::size_t)> told) {
+  m_layout->told = std::move(told);
+}
 
 Document paginate(const ReportModel& model, Paper paper) {
   if (!model.report)
     throw std::logic_error("a band model without its report cannot be laid out");
-  return Layout(model, paper).run();
+  Document doc;
+  Paginator paginator(*model.report, doc, paper);
+  paginator.pageBands(model.pageHeader, model.pageFooter);
+  for (const PrintedBand& band : model.bands)
+    paginator.add(band);
+  paginator.end();
+  return doc;
 }
 
 } // namespace ptl::reporting

@@ -224,7 +224,7 @@ void paintPage(QPainter& painter, const Document& doc, int index, double dotsPer
   paintItems(painter, doc.pages[index], items);
 }
 
-bool paintDocument(QPagedPaintDevice& device, const Document& doc) {
+bool paintDocument(QPagedPaintDevice& device, const Document& doc, int first, int last) {
   // The device takes the document's paper, so every item lands where the layout put it.
   const Mils shortSide = std::min(doc.pageWidth, doc.pageHeight);
   const Mils longSide = std::max(doc.pageWidth, doc.pageHeight);
@@ -241,8 +241,11 @@ bool paintDocument(QPagedPaintDevice& device, const Document& doc) {
   const QPoint margin = device.pageLayout().paintRectPixels(dpi).topLeft();
   // One painter of items for all pages, so each font is made once.
   PagePainter items(painter, dpi);
-  for (int i = 0; i < static_cast<int>(doc.pages.size()); ++i) {
-    if (i > 0 && !device.newPage()) {
+  const int pages = static_cast<int>(doc.pages.size());
+  first = std::max(first, 0);
+  last = last < 0 ? pages - 1 : std::min(last, pages - 1);
+  for (int i = first; i <= last; ++i) {
+    if (i > first && !device.newPage()) {
       painter.end();
       return false;
     }

@@ -20,12 +20,19 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <numeric>
 #include <set>
+#include <unordered_map>
 
 namespace ptl::reporting {
 
@@ -176,16 +183,19 @@ bool deflated(const std::string& data, std::string& out) {
   return true;
 }
 
-// The file being built: objects by number, each at the offset the cross-reference table gives.
+// The file being written: objects by number, each at the offset the cross-reference table gives.
+// What is made goes to the file every so often, so a long document never waits whole in memory.
 class PdfFile {
 public:
+  explicit PdfFile(std::FILE* file) : m_file(file) {}
+
   int reserve() {
     m_offsets.push_back(0);
     return int(m_offsets.size()) - 1;
   }
 
   void begin(int object) {
-    m_offsets[std::size_t(object)] = m_out.size();
+    m_offsets[std::size_t(object)] = m_written + m_out.size();
     appendInt(m_out, object);
     m_out += " 0 obj\n";
   }
@@ -196,20 +206,35 @@ public:
   bool stream(int object, const std::string& data, const std::string& dictionary = {}) {
     if (!deflated(data, m_scratch))
       return false;
+    deflatedStream(object, m_scratch, dictionary);
+    return true;
+  }
+  // A stream object of data already deflated.
+  void deflatedStream(int object, const std::string& data, const std::string& dictionary = {}) {
     begin(object);
     m_out += "<<";
     m_out += dictionary;
     m_out += "/Length ";
-    appendInt(m_out, static_cast<long long>(m_scratch.size()));
+    appendInt(m_out, static_cast<long long>(data.size()));
     m_out += "/Filter/FlateDecode>>\nstream\n";
-    m_out += m_scratch;
+    m_out += data;
     m_out += "\nendstream\n";
     end();
+  }
+
+  // Writes what was made so far (all of it when `now`, else once there is enough).
+  bool flush(bool now = false) {
+    if (!now && m_out.size() < (1u << 20))
+      return true;
+    if (std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size())
+      return false;
+    m_written += m_out.size();
+    m_out.clear();
     return true;
   }
 
-  void finish(int root, int info) {
-    const std::size_t xref = m_out.size();
+  bool finish(int root, int info) {
+    const std::size_t xref = m_written + m_out.size();
     m_out += "xref\n0 ";
     appendInt(m_out, static_cast<long long>(m_offsets.size()));
     m_out += "\n0000000000 65535 f \n";
@@ -217,17 +242,78 @@ public:
     for (std::size_t i = 1; i < m_offsets.size(); ++i) {
       std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", m_offsets[i]);
       m_out += entry;
+      if (!flush())
+        return false;
     }
     m_out += "trailer\n<</Size ";
     appendInt(m_out, static_cast<long long>(m_offsets.size()));
     m_out += "/Root " + std::to_string(root) + " 0 R/Info " + std::to_string(info) +
              " 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return flush(true) && std::fflush(m_file) == 0;
   }
 
 private:
+  std::FILE* m_file;
   std::string m_out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+  std::size_t m_written = 0;
   std::vector<std::size_t> m_offsets{0};
   std::string m_scratch;
+};
+
+// Deflates one text at a time on a thread of its own, so that a page's contents are compressed
+// while the next page's are made.
+class BackgroundDeflate {
+public:
+  BackgroundDeflate() : m_thread([this] { work(); }) {}
+  ~BackgroundDeflate() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+  BackgroundDeflate(const BackgroundDeflate&) = delete;
+  BackgroundDeflate& operator=(const BackgroundDeflate&) = delete;
+
+  // Starts deflating `text` (taken), after the one before has been taken with result().
+  void start(std::string& text) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_input.swap(text);
+      m_busy = true;
+    }
+    m_changed.notify_all();
+  }
+  // Waits for the text started last and gives it deflated; false when it could not be.
+  bool result(std::string& out) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_busy; });
+    out.swap(m_output);
+    return m_ok;
+  }
+
+private:
+  void work() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_changed.wait(lock, [this] { return m_busy || m_stop; });
+      if (m_stop)
+        return;
+      lock.unlock();
+      const bool ok = deflated(m_input, m_output);
+      lock.lock();
+      m_ok = ok;
+      m_busy = false;
+      m_changed.notify_all();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::string m_input, m_output;
+  bool m_busy = false, m_ok = true, m_stop = false;
+  std::thread m_thread;
 };
 
 // What a face of the document needs written - its glyphs and the characters they show - and one
@@ -237,6 +323,7 @@ struct UsedFont {
   std::string resource; // "F1"
   int number = 0;        // 1 for the first face the pages used
   std::map<quint32, char32_t> glyphs;
+  std::vector<bool> seen; // by glyph: in `glyphs` already (a long report repeats its few glyphs)
 };
 using UsedFonts = std::map<std::string, UsedFont>; // by face
 
@@ -364,14 +451,24 @@ private:
       return true;
     if (!placed->byGlyphs)
       return false;
-    UsedFont& used = m_used[faceOf(*placed->font)];
-    if (used.resource.empty()) {
-      used.font = placed->font;
-      used.number = int(m_used.size());
-      used.resource = "F" + std::to_string(used.number);
+    UsedFont*& face = m_faceOf[placed->font];
+    if (!face) {
+      face = &m_used[faceOf(*placed->font)];
+      if (face->resource.empty()) {
+        face->font = placed->font;
+        face->number = int(m_used.size());
+        face->resource = "F" + std::to_string(face->number);
+      }
     }
-    for (const detail::Glyph& g : placed->glyphs)
-      used.glyphs.emplace(g.id, g.code);
+    UsedFont& used = *face;
+    for (const detail::Glyph& g : placed->glyphs) {
+      if (g.id >= used.seen.size())
+        used.seen.resize(std::max<std::size_t>(g.id + 1, 256));
+      if (!used.seen[g.id]) {
+        used.seen[g.id] = true;
+        used.glyphs.emplace(g.id, g.code);
+      }
+    }
 
     if (placed->cut) {
       endText();
@@ -431,6 +528,8 @@ private:
 
   detail::TextPlacer& m_placer;
   UsedFonts& m_used;
+  // The face of each font met: its sizes share one.
+  std::unordered_map<const detail::ReportFont*, UsedFont*> m_faceOf;
   double m_height;
   long long m_heightMillipoints;
   std::string m_out;
@@ -548,14 +647,17 @@ std::string infoString(const std::string& text) {
   return out + ">";
 }
 
-// The whole PDF in memory; empty when the document needs the painter's engine.
-std::string directPdf(const Document& doc) {
+// What became of a PDF written directly.
+enum class Direct { Written, NeedsPainter, Failed };
+
+// The PDF written page by page to `file`.
+Direct directPdf(const Document& doc, std::FILE* file) {
   const Mils shortSide = std::min(doc.pageWidth, doc.pageHeight);
   const Mils longSide = std::max(doc.pageWidth, doc.pageHeight);
   const double width = (doc.landscape ? longSide : shortSide) * kPointsPerMil;
   const double height = (doc.landscape ? shortSide : longSide) * kPointsPerMil;
 
-  PdfFile pdf;
+  PdfFile pdf(file);
   const int catalog = pdf.reserve();
   const int pages = pdf.reserve();
   const int info = pdf.reserve();
@@ -571,20 +673,42 @@ std::string directPdf(const Document& doc) {
   mediaBox += ' ';
   appendNumber(mediaBox, height);
   mediaBox += ']';
-  for (const Page& page : doc.pages) {
-    if (!contents.add(page))
-      return {};
-    const int object = pdf.reserve();
-    const int stream = pdf.reserve();
-    pageObjects.push_back(object);
-    pdf.begin(object);
+  // Each page's contents are deflated while the next page's are made; the page is written once
+  // they are.
+  BackgroundDeflate deflate;
+  std::string made, packed;
+  int waiting = 0; // the page whose contents are being deflated (its object), or 0
+  const auto writeWaiting = [&]() {
+    if (waiting == 0)
+      return true;
+    if (!deflate.result(packed))
+      return false;
+    const int stream = waiting + 1;
+    pdf.begin(waiting);
     pdf.out() += "<</Type/Page/Parent " + std::to_string(pages) + " 0 R/MediaBox" + mediaBox +
                  "/Resources " + std::to_string(resources) + " 0 R/Contents " +
                  std::to_string(stream) + " 0 R>>\n";
     pdf.end();
-    if (!pdf.stream(stream, contents.contents()))
-      return {};
+    pdf.deflatedStream(stream, packed);
+    waiting = 0;
+    return true;
+  };
+  for (const Page& page : doc.pages) {
+    if (!contents.add(page))
+      return Direct::NeedsPainter;
+    made = contents.contents();
+    if (!writeWaiting())
+      return Direct::NeedsPainter;
+    const int object = pdf.reserve();
+    pdf.reserve(); // its contents: the next number
+    pageObjects.push_back(object);
+    deflate.start(made);
+    waiting = object;
+    if (!pdf.flush())
+      return Direct::Failed;
   }
+  if (!writeWaiting())
+    return Direct::NeedsPainter;
 
   // The fonts, in the order the pages first used them.
   std::vector<const UsedFont*> fonts;
@@ -596,7 +720,7 @@ std::string directPdf(const Document& doc) {
   for (std::size_t i = 0; i < fonts.size(); ++i) {
     const int object = pdf.reserve();
     if (!writeFont(pdf, object, *fonts[i]->font, *fonts[i], int(i)))
-      return {};
+      return Direct::NeedsPainter;
     fontResources += "/" + fonts[i]->resource + " " + std::to_string(object) + " 0 R";
   }
 
@@ -606,8 +730,11 @@ std::string directPdf(const Document& doc) {
 
   pdf.begin(pages);
   pdf.out() += "<</Type/Pages/Count " + std::to_string(pageObjects.size()) + "/Kids[";
-  for (const int page : pageObjects)
+  for (const int page : pageObjects) {
     pdf.out() += std::to_string(page) + " 0 R ";
+    if (!pdf.flush())
+      return Direct::Failed;
+  }
   pdf.out() += "]>>\n";
   pdf.end();
 
@@ -620,9 +747,12 @@ std::string directPdf(const Document& doc) {
                QDateTime::currentDateTime().toString("yyyyMMddHHmmss").toStdString() + ")>>\n";
   pdf.end();
 
-  pdf.finish(catalog, info);
-  return std::move(pdf.out());
+  return pdf.finish(catalog, info) ? Direct::Written : Direct::Failed;
 }
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 } // namespace
 
@@ -635,14 +765,21 @@ std::string writePdf(const Document& doc, const std::string& path) {
     return error;
   if (std::min(doc.pageWidth, doc.pageHeight) <= 0)
     return out.failed("the pages could not be drawn");
-  const std::string pdf = directPdf(doc);
-  if (pdf.empty()) {
+  Direct direct = Direct::Failed;
+  {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(out.temporaryPath().c_str(), "wb"));
+    if (!file)
+      return out.failed(std::strerror(errno));
+    direct = directPdf(doc, file.get());
+    if (direct == Direct::Failed)
+      return out.failed(std::strerror(errno));
+    if (std::fclose(file.release()) != 0)
+      return out.failed(std::strerror(errno));
+  }
+  // What the direct writer cannot hold the painter's engine writes, over what was begun.
+  if (direct == Direct::NeedsPainter)
     if (std::string error = writePdfThroughPainter(doc, out); !error.empty())
       return error;
-    return out.commit();
-  }
-  if (std::string error = out.write(pdf); !error.empty())
-    return error;
   return out.commit();
 }
 

@@ -136,6 +136,16 @@ const Picture& TextPlacer::pictureOf(const std::string& format) {
   return *found->second;
 }
 
+double TextPlacer::pointWidth(const ReportFont& font, const Picture& picture) {
+  for (const PointWidth& known : m_pointWidths)
+    if (known.font == &font && known.point == picture.point && known.places == picture.places)
+      return known.width;
+  const double width =
+      measure(font, std::string(1, picture.point) + std::string(picture.places, '0'));
+  m_pointWidths.push_back({&font, picture.point, picture.places, width});
+  return width;
+}
+
 double TextPlacer::measure(const ReportFont& font, std::string_view text) const {
   std::vector<Glyph> glyphs;
   if (!font.glyphs(text, glyphs))
@@ -188,7 +198,7 @@ std::optional<PlacedText> TextPlacer::place(const Item& item) {
     }
     double anchor = right;
     if (picture->places > 0)
-      anchor -= measure(f, std::string(1, picture->point) + std::string(picture->places, '0'));
+      anchor -= pointWidth(f, *picture);
     const std::size_t point = shown.rfind(picture->point);
     const double before = point == std::string_view::npos ? placed.width
                           : placed.byGlyphs && ascii(shown) ? placed.glyphs[point].x

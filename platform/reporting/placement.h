@@ -100,11 +100,20 @@ public:
 private:
   const Picture& pictureOf(const std::string& format);
   double measure(const ReportFont& font, std::string_view text) const;
+  // The width of a picture's point and places in a font, measured once.
+  double pointWidth(const ReportFont& font, const Picture& picture);
 
   std::vector<std::unique_ptr<ReportFont>> m_fonts;
   const ReportFont* m_last = nullptr;
   std::unordered_map<std::string, std::unique_ptr<Picture>> m_pictures;
   std::vector<Glyph> m_scratch;
+  struct PointWidth {
+    const ReportFont* font;
+    char point;
+    int places;
+    double width;
+  };
+  std::vector<PointWidth> m_pointWidths;
 };
 
 } // namespace ptl::reporting::detail

@@ -2,6 +2,8 @@
 // What a report run tells while it reads, and how it learns that the user cancelled. The progress
 // window gives one to the run; tests give their own.
 
+#include <cstddef>
+
 namespace ptl::reporting {
 
 class RunProgress {
@@ -11,6 +13,9 @@ public:
   virtual void percent(int done) = 0;
   // True once the user has cancelled: the run stops before its next record and makes no pages.
   virtual bool cancelled() const = 0;
+  // The pages laid out so far, told as each is added to the document: the first pages can be
+  // shown while the run goes on.
+  virtual void pagesMade(std::size_t pages) { (void)pages; }
 };
 
 // How a run ended: with its pages made, or with none because the view held no record or the user

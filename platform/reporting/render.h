@@ -18,19 +18,21 @@ namespace ptl::reporting {
 // the page's top left corner at the painter's origin.
 void paintPage(QPainter& painter, const Document& doc, int index, double dotsPerInch);
 
-// Draws every page on a paged device (a printer, a PDF writer), one device page a page. The
-// device is given the document's paper size and orientation first; its margins stay, and the
-// pages are drawn from the paper's corner whatever they are.
-// Returns false when the device could not be painted on.
-bool paintDocument(QPagedPaintDevice& device, const Document& doc);
+// Draws pages `first` to `last` (from 0; every page by default) on a paged device (a printer, a
+// PDF writer), one device page a page, each with its own page number. The device is given the
+// document's paper size and orientation first; its margins stay, and the pages are drawn from
+// the paper's corner whatever they are. Returns false when the device could not be painted on.
+bool paintDocument(QPagedPaintDevice& device, const Document& doc, int first = 0, int last = -1);
 
 // PDF: the document's title is the procedure name; printing is permitted; the fonts are embedded
 // with the glyphs the report uses.
 std::string writePdf(const Document& doc, const std::string& path);
-// Excel (.xlsx) through libxlsxwriter: sheet 1, one row a printed line, numbers stored as numbers
-// with their format, dates as dates.
+// Excel (.xlsx) through libxlsxwriter: one row a printed line, numbers stored as numbers with
+// their format, dates as dates; a report longer than a sheet goes on in the next sheet. The
+// sheets carry the report's orientation and paper and print one page wide.
 std::string writeXlsx(const Document& doc, const std::string& path);
-// Word (.docx): a small WordprocessingML document, one paragraph a printed line, Arial 8.
+// Word (.docx): a small WordprocessingML document, one paragraph a printed line, Arial 8, and the
+// rules across the page.
 std::string writeDocx(const Document& doc, const std::string& path);
 
 // The default file name of a document: the procedure name and ".pdf", ".xlsx" or ".docx", in

@@ -111,22 +111,42 @@ struct PrintedBand {
 
 // Where a model keeps its cells and their texts: in large blocks that never move, so the bands'
 // views of them stay good however many more are added, and a long report costs few allocations.
+// A block stays under the size from which the C library maps each block on its own, which makes
+// a model of millions of cells slow to make and to free.
 class CellStore {
 public:
+  CellStore() = default;
+  CellStore(CellStore&&) = default;
+  CellStore& operator=(CellStore&&) = default;
+
   // `count` fresh cells side by side.
   std::span<Cell> cells(std::size_t count);
   // A lasting copy of `text`.
   std::string_view keep(std::string_view text);
+  // Forgets every cell and text, keeping the blocks for what comes next: a run that hands each
+  // band on as it prints needs no more than a band's room.
+  void clear();
 
 private:
-  static constexpr std::size_t kCellBlock = 4096;
-  static constexpr std::size_t kTextBlock = 65536;
-  std::vector<std::unique_ptr<Cell[]>> m_cellBlocks;
-  std::size_t m_cellsLeft = 0;
-  Cell* m_nextCell = nullptr;
-  std::vector<std::unique_ptr<char[]>> m_textBlocks;
-  std::size_t m_textLeft = 0;
-  char* m_nextText = nullptr;
+  static constexpr std::size_t kCellBlock = 4000;   // 125 KiB of cells
+  static constexpr std::size_t kTextBlock = 120000; // bytes
+
+  template <class T> struct Blocks {
+    struct Block {
+      std::unique_ptr<T[]> data;
+      std::size_t size = 0;
+    };
+    std::vector<Block> blocks;
+    std::size_t current = 0; // the block being filled (blocks.size() when none)
+    std::size_t used = 0;    // of the current block
+    T* take(std::size_t count, std::size_t blockSize);
+    void clear() {
+      current = 0;
+      used = 0;
+    }
+  };
+  Blocks<Cell> m_cells;
+  Blocks<char> m_texts;
 };
 
 // What a run made. Moved, never copied: the bands look into its store.

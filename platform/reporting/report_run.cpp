@@ -101,9 +101,11 @@ bool storedDigits(const FieldDesc& f, const char* p, std::int64_t& out) {
 
 class Run final : public RunContext {
 public:
-  Run(const Report& report, Session& session, RunProgress& progress)
-      : m_report(report), m_session(session), m_progress(progress), m_reader(report, session),
-        m_today(clock().today()), m_current(&m_reader.row()) {
+  Run(const Report& report, Session& session, RunProgress& progress, BandSink& sink)
+      : m_report(report), m_session(session), m_progress(progress), m_sink(sink),
+        m_reader(report, session), m_today(clock().today()), m_current(&m_reader.row()) {
+    if (CellStore* kept = sink.cellStore())
+      m_lasting = m_bandCells = m_cellsTo = kept;
     plan();
     // The row last printed, which footers show; blank until a row prints.
     const auto& files = m_reader.files();
@@ -116,7 +118,7 @@ public:
     }
   }
 
-  RunResult go();
+  Outcome go();
 
   // ---- RunContext ----
   const Row& row() const override { return m_ending ? m_lastView : m_currentView; }
@@ -158,6 +160,15 @@ private:
   const Report& m_report;
   Session& m_session;
   RunProgress& m_progress;
+  BandSink& m_sink;
+  // Where cells go: what lasts the run (the page bands, the texts of dates shared by many
+  // cells), and the band being printed, whose cells the sink is done with once it returns
+  // (unless it keeps them in a store of its own, which then serves for both).
+  CellStore m_ownLasting;
+  CellStore m_ownBand;
+  CellStore* m_lasting = &m_ownLasting;
+  CellStore* m_bandCells = &m_ownBand;
+  CellStore* m_cellsTo = &m_ownBand;
   detail::ViewReader m_reader;
   std::int32_t m_today;
 
@@ -189,8 +200,6 @@ private:
   bool m_rowOpen = false;
   Mils m_rowX = 0;
   int m_rowColumn = 0;
-
-  ReportModel m_model;
 };
 
 Resolved Run::resolve(const Source& source) {
@@ -389,8 +398,8 @@ void Run::numberCell(Cell& c, ControlPlan& plan, std::int64_t scaled, int places
   c.kind = Cell::Kind::Number;
   c.places = static_cast<std::int8_t>(places);
   c.scaled = scaled;
-  c.text = m_model.store.keep(plan.hasPicture ? formatNumber(plan.picture, scaled, places)
-                                              : Number::scaled(scaled, places).toString());
+  c.text = m_cellsTo->keep(plan.hasPicture ? formatNumber(plan.picture, scaled, places)
+                                           : Number::scaled(scaled, places).toString());
 }
 
 void Run::dateCell(Cell& c, ControlPlan& plan, std::int32_t day) {
@@ -399,17 +408,17 @@ void Run::dateCell(Cell& c, ControlPlan& plan, std::int32_t day) {
   c.scaled = day;
   const Picture& pic = plan.picture;
   if (!plan.hasPicture) {
-    c.text = m_model.store.keep(formatDate("d17", day));
+    c.text = m_cellsTo->keep(formatDate("d17", day));
   } else if (pic.kind == Picture::Kind::Date && (pic.style == 17 || pic.style == 18)) {
     auto it = plan.dates.find(day);
     if (it == plan.dates.end()) {
       if (plan.dates.size() > 1024)
         plan.dates.clear();
-      it = plan.dates.emplace(day, m_model.store.keep(formatDate(pic, day))).first;
+      it = plan.dates.emplace(day, m_lasting->keep(formatDate(pic, day))).first;
     }
     c.text = it->second;
   } else {
-    c.text = m_model.store.keep(formatDate(pic, day));
+    c.text = m_cellsTo->keep(formatDate(pic, day));
   }
 }
 
@@ -421,7 +430,7 @@ void Run::textCell(Cell& c, ControlPlan& plan, std::string_view text) {
   const bool asItIs =
       !plan.hasPicture || (pic.kind == Picture::Kind::Text &&
                            (pic.size == 0 || text.size() <= static_cast<std::size_t>(pic.size)));
-  c.text = asItIs ? m_model.store.keep(text) : m_model.store.keep(formatText(pic, text));
+  c.text = asItIs ? m_cellsTo->keep(text) : m_cellsTo->keep(formatText(pic, text));
 }
 
 void Run::cell(Cell& c, ControlPlan& plan, CellValue value) {
@@ -439,7 +448,7 @@ void Run::cell(Cell& c, ControlPlan& plan, CellValue value) {
       m = n->scaledTo(--places);
     if (fitsDigits(m, 18))
       return numberCell(c, plan, static_cast<std::int64_t>(m), places);
-    c.text = m_model.store.keep(
+    c.text = m_cellsTo->keep(
         std::string(static_cast<std::size_t>(std::max(plan.picture.width(), 1)), '#'));
   } else if (const auto* d = std::get_if<DateValue>(&value)) {
     dateCell(c, plan, d->day);
@@ -520,7 +529,7 @@ PrintedBand Run::evaluate(int band, const Row::Data& row) {
   PrintedBand printed;
   printed.band = bp.band;
   printed.height = bp.height;
-  const std::span<Cell> cells = m_model.store.cells(bp.cells);
+  const std::span<Cell> cells = m_cellsTo->cells(bp.cells);
   std::size_t used = 0;
   std::shared_ptr<std::vector<PrintedBand::Drawn>> drawn;
   for (int t : bp.tallies)
@@ -575,7 +584,9 @@ void Run::emit(int band, const Row::Data& row) {
   pageBands(row);
   PrintedBand printed = evaluate(band, row);
   place(printed);
-  m_model.bands.push_back(std::move(printed));
+  m_sink.band(std::move(printed));
+  if (m_bandCells != m_lasting)
+    m_bandCells->clear();
 }
 
 // The page header and footer show the first row printed (a blank one when none is).
@@ -583,13 +594,17 @@ void Run::pageBands(const Row::Data& row) {
   if (m_pageBandsDone)
     return;
   m_pageBandsDone = true;
+  PrintedBand header, footer;
+  m_cellsTo = m_lasting;
   for (std::size_t b = 0; b < m_bands.size(); ++b) {
     const Band::Kind k = m_bands[b].band->kind();
     if (k == Band::Kind::PageHeader)
-      m_model.pageHeader = evaluate(static_cast<int>(b), row);
+      header = evaluate(static_cast<int>(b), row);
     else if (k == Band::Kind::PageFooter)
-      m_model.pageFooter = evaluate(static_cast<int>(b), row);
+      footer = evaluate(static_cast<int>(b), row);
   }
+  m_cellsTo = m_bandCells;
+  m_sink.pageBands(header, footer);
 }
 
 void Run::snapshot() {
@@ -645,28 +660,17 @@ void Run::print(const Band& band) {
     emit(b, *m_current);
 }
 
-RunResult Run::go() {
-  RunResult result;
-  if (!m_reader.open()) {
-    result.outcome = Outcome::FileError;
-    return result;
-  }
-  m_model.report = &m_report;
-  m_model.today = m_today;
-  // About a band a record, and some for the breaks: growing the list copies it each time.
-  m_model.bands.reserve(static_cast<std::size_t>(m_reader.expectedRows()) * 3 / 2 + 16);
+Outcome Run::go() {
+  if (!m_reader.open())
+    return Outcome::FileError;
   std::int64_t rows = 0;
   int shown = -1;
   for (;;) {
-    if (m_progress.cancelled()) {
-      result.outcome = Outcome::Cancelled;
-      return result;
-    }
+    if (m_progress.cancelled())
+      return Outcome::Cancelled;
     const auto step = m_reader.next();
-    if (step == detail::ViewReader::Step::Failed) {
-      result.outcome = Outcome::FileError;
-      return result;
-    }
+    if (step == detail::ViewReader::Step::Failed)
+      return Outcome::FileError;
     if (step == detail::ViewReader::Step::End)
       break;
     ++rows;
@@ -689,10 +693,8 @@ RunResult Run::go() {
       for (int d : m_details)
         printForRow(d);
   }
-  if (rows == 0 && !m_report.printsWhenEmpty) {
-    result.outcome = Outcome::NoRecords;
-    return result;
-  }
+  if (rows == 0 && !m_report.printsWhenEmpty)
+    return Outcome::NoRecords;
   m_ending = true;
   closeGroups(0);
   if (const Band* footer = m_report.reportFooterBand())
@@ -702,16 +704,41 @@ RunResult Run::go() {
   pageBands(m_last);
   if (shown != 100)
     m_progress.percent(100);
-  result.outcome = Outcome::Completed;
-  result.model = std::move(m_model);
-  return result;
+  m_sink.end();
+  return Outcome::Completed;
 }
+
+// Keeps every band, in a model.
+class ModelSink final : public BandSink {
+public:
+  explicit ModelSink(ReportModel& model) : m_model(model) {}
+  CellStore* cellStore() override { return &m_model.store; }
+  void pageBands(const PrintedBand& header, const PrintedBand& footer) override {
+    m_model.pageHeader = header;
+    m_model.pageFooter = footer;
+  }
+  void band(PrintedBand&& band) override { m_model.bands.push_back(std::move(band)); }
+
+private:
+  ReportModel& m_model;
+};
 
 } // namespace
 
-RunResult runReport(const Report& report, Session& session, RunProgress& progress) {
-  Run run(report, session, progress);
+Outcome runReport(const Report& report, Session& session, RunProgress& progress, BandSink& sink) {
+  Run run(report, session, progress, sink);
   return run.go();
+}
+
+RunResult runReport(const Report& report, Session& session, RunProgress& progress) {
+  RunResult result;
+  result.model.report = &report;
+  result.model.today = clock().today();
+  ModelSink sink(result.model);
+  result.outcome = runReport(report, session, progress, sink);
+  if (result.outcome != Outcome::Completed)
+    result.model = ReportModel{};
+  return result;
 }
 
 RunResult runReport(const Report& report, Session& session) {

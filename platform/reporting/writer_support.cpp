@@ -35,54 +35,64 @@ std::string OutputFile::commit() {
   return why.empty() ? why : failed(why);
 }
 
-std::vector<PrintedLine> printedLines(const Document& doc) {
+std::vector<PrintedLine> printedLines(const Page& page, int p, bool rules) {
   std::vector<PrintedLine> lines;
   struct Row {
     int line = -1;
     Mils top = 0;
     std::vector<const Item*> items;
+    const Item* rule = nullptr;
   };
-  for (int p = 0; p < static_cast<int>(doc.pages.size()); ++p) {
-    std::vector<Row> numbered;
-    std::unordered_map<int, std::size_t> byLine;
-    std::map<Mils, Row> unnumbered; // by their place down the page
-    for (const Item& item : doc.pages[p].items) {
-      if (item.kind != Item::Kind::Text)
-        continue;
-      const bool holdsValue = std::holds_alternative<Number>(item.value) ||
-                              std::holds_alternative<DateValue>(item.value);
-      if (!holdsValue && trimmedView(item.text).empty())
-        continue;
-      Row* row = nullptr;
-      if (item.line >= 0) {
-        auto [at, added] = byLine.try_emplace(item.line, numbered.size());
-        if (added)
-          numbered.push_back({item.line, item.rect.y, {}});
-        row = &numbered[at->second];
-      } else {
-        row = &unnumbered[item.rect.y];
-        row->top = item.rect.y;
-      }
-      row->top = std::min(row->top, item.rect.y);
-      row->items.push_back(&item);
+  std::vector<Row> numbered;
+  std::unordered_map<int, std::size_t> byLine;
+  std::multimap<Mils, Row> unnumbered; // by their place down the page
+  for (const Item& item : page.items) {
+    if (item.kind == Item::Kind::Line) {
+      // A rule across: a line with no height drawn, that runs some way.
+      if (rules && item.rect.height == 0 && item.rect.width > 0 && item.lineWidth >= 0)
+        unnumbered.emplace(item.rect.y, Row{-1, item.rect.y, {}, &item});
+      continue;
     }
-    std::sort(numbered.begin(), numbered.end(),
-              [](const Row& a, const Row& b) { return a.line < b.line; });
-    // Lines without a number go before the first numbered line that starts below them.
-    auto loose = unnumbered.begin();
-    const auto emit = [&lines, p](Row& row) {
-      std::stable_sort(row.items.begin(), row.items.end(),
-                       [](const Item* a, const Item* b) { return a->rect.x < b->rect.x; });
-      lines.push_back({p, std::move(row.items)});
-    };
-    for (Row& row : numbered) {
-      for (; loose != unnumbered.end() && loose->first < row.top; ++loose)
-        emit(loose->second);
-      emit(row);
+    if (item.kind != Item::Kind::Text)
+      continue;
+    const bool holdsValue = std::holds_alternative<Number>(item.value) ||
+                            std::holds_alternative<DateValue>(item.value);
+    if (!holdsValue && trimmedView(item.text).empty())
+      continue;
+    Row* row = nullptr;
+    if (item.line >= 0) {
+      auto [at, added] = byLine.try_emplace(item.line, numbered.size());
+      if (added)
+        numbered.push_back({item.line, item.rect.y, {}, nullptr});
+      row = &numbered[at->second];
+    } else {
+      // Unnumbered texts at one height share a row.
+      auto found = unnumbered.find(item.rect.y);
+      while (found != unnumbered.end() && found->first == item.rect.y && found->second.rule)
+        ++found;
+      if (found == unnumbered.end() || found->first != item.rect.y)
+        found = unnumbered.emplace(item.rect.y, Row{-1, item.rect.y, {}, nullptr});
+      row = &found->second;
     }
-    for (; loose != unnumbered.end(); ++loose)
-      emit(loose->second);
+    row->top = std::min(row->top, item.rect.y);
+    row->items.push_back(&item);
   }
+  std::sort(numbered.begin(), numbered.end(),
+            [](const Row& a, const Row& b) { return a.line < b.line; });
+  // Lines without a number go before the first numbered line that starts below them.
+  auto loose = unnumbered.begin();
+  const auto emit = [&lines, p](Row& row) {
+    std::stable_sort(row.items.begin(), row.items.end(),
+                     [](const Item* a, const Item* b) { return a->rect.x < b->rect.x; });
+    lines.push_back({p, std::move(row.items), row.rule});
+  };
+  for (Row& row : numbered) {
+    for (; loose != unnumbered.end() && loose->first < row.top; ++loose)
+      emit(loose->second);
+    emit(row);
+  }
+  for (; loose != unnumbered.end(); ++loose)
+    emit(loose->second);
   return lines;
 }
 

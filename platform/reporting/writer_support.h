@@ -5,6 +5,7 @@
 #include "platform/base/replacing_file.h"
 #include "platform/reporting/document.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,16 +40,19 @@ private:
   ReplacingFile m_file;
 };
 
-// One printed line: the text items of one `line` on one page, in the order of their x.
+// One printed line: the text items of one `line` on one page, in the order of their x; or a
+// horizontal rule across the page (no items).
 struct PrintedLine {
   int page = 0;
   std::vector<const Item*> items;
+  const Item* rule = nullptr;
 };
 
-// The printed lines of the document that show any text or hold a value, in the order they were
+// The printed lines of page `index` that show any text or hold a value, in the order they were
 // printed: by their line number, and items without one (line -1) by their place down the page.
-// Items with neither text nor value are left out.
-std::vector<PrintedLine> printedLines(const Document& doc);
+// Items with neither text nor value are left out. With `rules`, the page's horizontal rules
+// stand among them where they were drawn. The lines point into the page.
+std::vector<PrintedLine> printedLines(const Page& page, int index, bool rules = false);
 
 // The text as valid UTF-8: bytes that are not part of a UTF-8 sequence are read as Latin-1.
 std::string validUtf8(std::string_view text);
@@ -58,6 +62,9 @@ void appendXmlEscaped(std::string& out, std::string_view text);
 
 // `text` without blanks at its start and end.
 std::string_view trimmedView(std::string_view text);
+
+// The Excel writer (render.h) with sheets of `rowsASheet` rows at most: Excel's 1,048,576 there.
+std::string writeXlsx(const Document& doc, const std::string& path, std::uint32_t rowsASheet);
 
 // The places of a number picture ("n-15.2" has 2), 0 for any other picture.
 int picturePlaces(const std::string& format);

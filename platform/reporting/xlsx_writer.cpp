@@ -1,7 +1,10 @@
-// A report as an Excel workbook: sheet 1 holds one row a printed line. Columns come from the
+// A report as an Excel workbook: one row a printed line, page after page. Columns come from the
 // places items stand at across the whole document, so a column's heading, details and totals
 // share one spreadsheet column; numbers and dates are stored as values with a format that shows
-// them as the picture did.
+// them as the picture did. A sheet holds at most Excel's 1,048,576 rows: a report longer than
+// that goes on in the next sheet of the workbook ("Sheet2", ...) at the start of a page, whose
+// page header puts the column headings at the new sheet's top. The rows are written as they
+// come (the library's constant-memory mode), so a workbook of any length takes little memory.
 
 #include "platform/reporting/render.h"
 #include "platform/reporting/writer_support.h"
@@ -13,9 +16,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -101,63 +106,162 @@ struct WorkbookCloser {
   void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
 };
 
+// The rows a worksheet holds.
+constexpr lxw_row_t kSheetRows = 1048576;
+
+// Excel's paper sizes by their number (1 Letter, 9 A4 ...), in mils, shorter side first.
+struct Paper {
+  std::uint8_t number;
+  Mils shorter, longer;
+};
+constexpr Paper kPapers[] = {{1, 8500, 11000}, {5, 8500, 14000}, {9, 8268, 11693},
+                             {8, 11693, 16535}, {11, 5827, 8268}};
+
 class XlsxWriter {
 public:
-  XlsxWriter(lxw_workbook* workbook, lxw_worksheet* sheet) : m_workbook(workbook), m_sheet(sheet) {}
+  XlsxWriter(const Document& doc, lxw_row_t rowsASheet) : m_doc(doc), m_sheetRows(rowsASheet) {
+    columns();
+  }
+
+  // Whether the sheets' parts may grow past the 4 GB a plain zip holds: about a hundred bytes a
+  // cell.
+  bool large() const { return m_cells > 30000000; }
 
   // The first failure, or LXW_NO_ERROR.
-  lxw_error write(const Document& doc) {
-    const std::vector<detail::PrintedLine> lines = detail::printedLines(doc);
-    columns(lines);
+  lxw_error write(lxw_workbook* workbook) {
+    m_workbook = workbook;
     lxw_row_t row = 0;
-    for (const detail::PrintedLine& line : lines) {
-      int last = -1;
-      for (const Item* item : line.items) {
-        // Two items in one column: the second goes to the next one.
-        const int column = std::max(columnOf(item->rect.x), last + 1);
-        last = column;
-        if (const lxw_error error = cell(row, static_cast<lxw_col_t>(column), *item))
+    lxw_worksheet* sheet = nullptr;
+    for (std::size_t p = 0; p < m_doc.pages.size(); ++p) {
+      const std::vector<detail::PrintedLine> lines =
+          detail::printedLines(m_doc.pages[p], static_cast<int>(p));
+      // A page that would run past the sheet's last row starts the next sheet.
+      if (!sheet || (row > 0 && row + lines.size() > m_sheetRows)) {
+        if (const lxw_error error = addSheet(sheet))
           return error;
+        row = 0;
       }
-      ++row;
+      for (const detail::PrintedLine& line : lines) {
+        if (row >= m_sheetRows) { // a page longer than a sheet: what is left goes on
+          if (const lxw_error error = addSheet(sheet))
+            return error;
+          row = 0;
+        }
+        int last = -1;
+        for (const Item* item : line.items) {
+          // Two items in one column: the second goes to the next one.
+          const int column = std::max(columnOf(item->rect.x), last + 1);
+          last = column;
+          if (const lxw_error error = cell(sheet, row, static_cast<lxw_col_t>(column), *item))
+            return error;
+        }
+        ++row;
+      }
     }
-    for (std::size_t c = 0; c < m_widths.size(); ++c)
-      if (const lxw_error error = worksheet_set_column(
-              m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), m_widths[c], nullptr))
-        return error;
+    if (!sheet)
+      return addSheet(sheet);
     return LXW_NO_ERROR;
   }
 
 private:
-  // The columns' left edges and widths: as wide as the gap to the next column, and never so
-  // narrow that a number in it shows as "####".
-  void columns(const std::vector<detail::PrintedLine>& lines) {
-    std::vector<Mils> xs;
-    for (const auto& line : lines)
-      for (const Item* item : line.items)
-        xs.push_back(item->rect.x);
-    std::sort(xs.begin(), xs.end());
-    for (Mils x : xs)
-      if (m_starts.empty() || x > m_starts.back() + kColumnTolerance)
-        m_starts.push_back(x);
+  // A new sheet with the columns' widths and the report's page set-up: its orientation and
+  // paper, and as many pages down as it takes, each one page wide.
+  lxw_error addSheet(lxw_worksheet*& sheet) {
+    sheet = workbook_add_worksheet(m_workbook, nullptr);
+    if (!sheet)
+      return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    for (std::size_t c = 0; c < m_widths.size(); ++c)
+      if (const lxw_error error = worksheet_set_column(
+              sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), m_widths[c], nullptr))
+        return error;
+    if (m_doc.landscape)
+      worksheet_set_landscape(sheet);
+    else
+      worksheet_set_portrait(sheet);
+    const Mils shorter = std::min(m_doc.pageWidth, m_doc.pageHeight);
+    const Mils longer = std::max(m_doc.pageWidth, m_doc.pageHeight);
+    for (const Paper& paper : kPapers)
+      if (std::abs(paper.shorter - shorter) <= 60 && std::abs(paper.longer - longer) <= 60)
+        worksheet_set_paper(sheet, paper.number);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    return LXW_NO_ERROR;
+  }
+
+  // The columns: the places items start at, a column for each (those a few mils apart share
+  // one); and figures that end where others do - a total under its column of figures, however
+  // much wider - share the column of those too, so that a sum over the column in the sheet is the
+  // printed total. Each is as wide as the gap to the next column, and never so narrow that a
+  // number in it shows as "####".
+  void columns() {
+    // Each place an item starts at, and the room the widest value there needs; where right-aligned
+    // items end, and where those start.
+    std::map<Mils, double> places;
+    std::map<Mils, std::set<Mils>> ends;
+    for (std::size_t p = 0; p < m_doc.pages.size(); ++p)
+      for (const Item& item : m_doc.pages[p].items) {
+        if (item.kind != Item::Kind::Text)
+          continue;
+        const bool value = std::holds_alternative<Number>(item.value) ||
+                           std::holds_alternative<DateValue>(item.value);
+        if (!value && detail::trimmedView(item.text).empty())
+          continue;
+        ++m_cells;
+        double& needed = places[item.rect.x];
+        if (value)
+          needed = std::max(needed, detail::trimmedView(item.text).size() + 2.0);
+        if (item.align == Align::Right || item.align == Align::Decimal)
+          ends[item.rect.x + item.rect.width].insert(item.rect.x);
+      }
+    for (const auto& [x, needed] : places)
+      if (m_places.empty() || x > m_places.back() + kColumnTolerance)
+        m_places.push_back(x);
+
+    // Places joined by their items' right edges (those a few mils apart count as one).
+    std::vector<std::size_t> joined(m_places.size());
+    for (std::size_t i = 0; i < joined.size(); ++i)
+      joined[i] = i;
+    const auto root = [&joined](std::size_t i) {
+      while (joined[i] != i)
+        i = joined[i] = joined[joined[i]];
+      return i;
+    };
+    std::size_t first = m_places.size(); // the first place of the current run of right edges
+    Mils lastEnd = 0;
+    for (const auto& [end, starts] : ends) {
+      if (first == m_places.size() || end > lastEnd + kColumnTolerance)
+        first = placeOf(*starts.begin());
+      lastEnd = end;
+      for (const Mils x : starts) {
+        const std::size_t a = root(first), b = root(placeOf(x));
+        joined[std::max(a, b)] = std::min(a, b);
+      }
+    }
+    // The columns, left to right by where their first place starts.
+    m_column.assign(m_places.size(), 0);
+    std::map<std::size_t, int> columnOfRoot;
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+      const auto [at, added] =
+          columnOfRoot.try_emplace(root(i), static_cast<int>(columnOfRoot.size()));
+      if (added)
+        m_starts.push_back(m_places[i]);
+      m_column[i] = at->second;
+    }
     m_widths.assign(m_starts.size(), 0.0);
     for (std::size_t c = 0; c < m_starts.size(); ++c)
       m_widths[c] = columnChars(c + 1 < m_starts.size() ? m_starts[c + 1] - m_starts[c] : 1000);
-    for (const auto& line : lines)
-      for (const Item* item : line.items) {
-        const bool value = std::holds_alternative<Number>(item->value) ||
-                           std::holds_alternative<DateValue>(item->value);
-        const auto c = static_cast<std::size_t>(columnOf(item->rect.x));
-        const double needed = detail::trimmedView(item->text).size() + 2.0;
-        if (value && c < m_widths.size() && m_widths[c] < needed)
-          m_widths[c] = needed;
-      }
+    for (const auto& [x, needed] : places) {
+      const auto c = static_cast<std::size_t>(columnOf(x));
+      if (c < m_widths.size() && m_widths[c] < needed)
+        m_widths[c] = needed;
+    }
   }
 
-  int columnOf(Mils x) const {
-    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), x);
-    return after == m_starts.begin() ? 0 : static_cast<int>(after - m_starts.begin()) - 1;
+  std::size_t placeOf(Mils x) const {
+    const auto after = std::upper_bound(m_places.begin(), m_places.end(), x);
+    return after == m_places.begin() ? 0 : static_cast<std::size_t>(after - m_places.begin()) - 1;
   }
+
+  int columnOf(Mils x) const { return m_places.empty() ? 0 : m_column[placeOf(x)]; }
 
   // What Excel makes of a value shown through a picture: the number format for a number, the
   // date format for a date (Excel's own short date where the picture is the locale's).
@@ -182,16 +286,16 @@ private:
     return m_valueFormats.emplace(format, std::move(value)).first->second;
   }
 
-  lxw_error cell(lxw_row_t row, lxw_col_t column, const Item& item) {
+  lxw_error cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const Item& item) {
     if (const Number* number = std::get_if<Number>(&item.value)) {
       const ValueFormat& value = valueFormat(item.format);
-      return worksheet_write_number(m_sheet, row, column, toDouble(*number),
+      return worksheet_write_number(sheet, row, column, toDouble(*number),
                                     format(item, value.number, 0));
     }
     if (const DateValue* date = std::get_if<DateValue>(&item.value)) {
       if (const auto serial = date->day > 0 ? excelDate(date->day) : std::nullopt) {
         const ValueFormat& value = valueFormat(item.format);
-        return worksheet_write_number(m_sheet, row, column, *serial,
+        return worksheet_write_number(sheet, row, column, *serial,
                                       format(item, value.date, value.dateBuiltIn));
       }
     }
@@ -207,7 +311,7 @@ private:
       converted = detail::validUtf8(text);
       shown = converted.c_str();
     }
-    return worksheet_write_string(m_sheet, row, column, shown, format(item, kNoCode, 0));
+    return worksheet_write_string(sheet, row, column, shown, format(item, kNoCode, 0));
   }
 
   // Exact for every amount below 2^53 at up to 22 places (one correctly rounded division); the
@@ -265,9 +369,13 @@ private:
 
   using LookKey = std::tuple<std::string_view, int, int, std::string_view>;
 
-  lxw_workbook* m_workbook;
-  lxw_worksheet* m_sheet;
-  std::vector<Mils> m_starts;
+  lxw_workbook* m_workbook = nullptr;
+  const Document& m_doc;
+  lxw_row_t m_sheetRows;
+  std::size_t m_cells = 0;
+  std::vector<Mils> m_places;  // where items start, a few mils apart counting as one
+  std::vector<int> m_column;   // the column of each place
+  std::vector<Mils> m_starts;  // where each column starts: its first place
   std::vector<double> m_widths;
   std::map<LookKey, lxw_format*> m_formats;
   std::unordered_map<std::string, ValueFormat> m_valueFormats;
@@ -276,20 +384,29 @@ private:
 } // namespace
 
 std::string writeXlsx(const Document& doc, const std::string& path) {
+  return detail::writeXlsx(doc, path, kSheetRows);
+}
+
+std::string detail::writeXlsx(const Document& doc, const std::string& path,
+                              std::uint32_t rowsASheet) {
   detail::OutputFile out(path);
   if (std::string error = out.create(); !error.empty())
     return error;
-  std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(out.temporaryPath().c_str()));
+  XlsxWriter writer(doc, std::max<lxw_row_t>(rowsASheet, 1));
+  // The rows wait in the system's temporary files until the workbook is closed.
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  // A sheet part of more than 4 GB needs the zip's 64-bit extensions.
+  options.use_zip64 = writer.large() ? LXW_TRUE : LXW_FALSE;
+  std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+      workbook_new_opt(out.temporaryPath().c_str(), &options));
   if (!workbook)
     return out.failed("the workbook could not be made");
   std::string title = detail::validUtf8(doc.title);
   lxw_doc_properties properties{};
   properties.title = title.data();
   workbook_set_properties(workbook.get(), &properties);
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
-  if (!sheet)
-    return out.failed("the worksheet could not be made");
-  if (const lxw_error error = XlsxWriter(workbook.get(), sheet).write(doc))
+  if (const lxw_error error = writer.write(workbook.get()))
     return out.failed(lxw_strerror(error));
   // Closing writes the file; a failure there is mostly the system's (a full disk), which the
   // library's words do not say.

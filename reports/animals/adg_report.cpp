@@ -9,8 +9,6 @@ namespace ptl::animals {
 using reporting::Band;
 using reporting::Group;
 using reporting::Report;
-using reporting::RunContext;
-using reporting::Take;
 
 namespace {
 
@@ -34,20 +32,14 @@ std::unique_ptr<Report> adgReport(bool outAnimals, BYTE sexCode) {
   // The lines of weighings only, still in the herd and of tagged animals, or left with their
   // animals. The tag is tested before an animal's lines are read: most of a large herd may be
   // untagged.
-  if (outAnimals) {
-    r->filter([](const reporting::Row& row) {
-      const FLT10& t = row.get<FLT10>();
-      return t.Removable == 1 && t.TrCode == kWeighing;
-    });
-  } else {
+  // An animal of another sex is no row of the report either: a choice that leaves no animal says
+  // "No Records".
+  const BYTE removable = outAnimals ? 1 : 0;
+  if (!outAnimals)
     r->filter("A01:Checked = 1");
-    r->filter([](const reporting::Row& row) {
-      const FLT10& t = row.get<FLT10>();
-      return t.Removable == 0 && t.TrCode == kWeighing;
-    });
-  }
-  r->onRecord([sexCode](RunContext& run) {
-    return ofSex(run.get<FLA01>(), sexCode) ? Take::Print : Take::Skip;
+  r->filter([removable, sexCode](const reporting::Row& row) {
+    const FLT10& t = row.get<FLT10>();
+    return t.Removable == removable && t.TrCode == kWeighing && ofSex(row.get<FLA01>(), sexCode);
   });
 
   std::vector<Heading> weighings;
@@ -74,20 +66,33 @@ std::unique_ptr<Report> adgReport(bool outAnimals, BYTE sexCode) {
   figure(d, "T10:ADG", "N-7.3", kAdgRight, kFigureWidth);
   figure(d, "T10:PDG", "N-7.3", kPdgRight, kFigureWidth);
 
-  // Averages over everything printed since the report began, never started again per animal.
-  // The weighings' gains count once a printed weighing; an animal's last gains once an animal,
-  // when its header prints.
+  // Each animal's own averages under it, and the averages over every animal printed at the end.
+  // A weighing's gains count once a printed weighing; an animal's last gains once an animal, when
+  // its header prints.
+  const auto averages = [&](Band& band, Mils top, bool overAll) {
+    const Mils y1 = top, y2 = top + step;
+    const auto average = [&](const char* field, Mils right, Mils y, bool onceAnAnimal) {
+      reporting::Control& c = rightIn(band.average(field, "N-7.3", 0, y), right, 500);
+      if (overAll)
+        c.neverReset();
+      if (onceAnAnimal)
+        c.tallyOn(head);
+    };
+    band.text("Average ADG", 0, y1);
+    average("T10:ADG", 1780, y1, false);
+    band.text("Average of last ADG", 2500, y1);
+    average("A01:LastADG", 4400, y1, true);
+    band.text("Average PDG", 0, y2);
+    average("T10:PDG", 1780, y2, false);
+    band.text("Average of last PDG", 2500, y2);
+    average("A01:LastPDG", 4400, y2, true);
+  };
   Band& foot = animal.footer(2 * step + 40);
   foot.line(0, 10, 5900).pen(5);
-  const Mils y1 = 30, y2 = 30 + step;
-  foot.text("Average ADG", 0, y1);
-  rightIn(foot.average("T10:ADG", "N-7.3", 0, y1), 1780, 500).neverReset();
-  foot.text("Average of last ADG", 2500, y1);
-  rightIn(foot.average("A01:LastADG", "N-7.3", 0, y1), 4400, 500).neverReset().tallyOn(head);
-  foot.text("Average PDG", 0, y2);
-  rightIn(foot.average("T10:PDG", "N-7.3", 0, y2), 1780, 500).neverReset();
-  foot.text("Average of last PDG", 2500, y2);
-  rightIn(foot.average("A01:LastPDG", "N-7.3", 0, y2), 4400, 500).neverReset().tallyOn(head);
+  averages(foot, 30, false);
+  Band& end = r->reportFooter(2 * step + 60);
+  end.line(0, 10, 5900).pen(15);
+  averages(end, 50, true);
   return r;
 }
 

@@ -59,7 +59,7 @@ struct Figures {
   std::size_t gradeLine = 0;
   std::optional<Number> share;
   std::string equalsText;
-  std::string priceText;
+  std::optional<Number> price;
 
   void clear() { *this = Figures(); }
 
@@ -207,7 +207,8 @@ std::unique_ptr<Report> slaughterReport() {
       .right()
       .at(4075, 10)
       .width(1000);
-  grade.field([f](const Row&) { return f->priceText; }, "s20", 0, 10)
+  // A number, so that a spreadsheet holds it as one; shown as before, without thousands.
+  grade.field([f](const Row&) { return optionalCell(f->price); }, "n-_20.2", 0, 10)
       .right()
       .at(4460, 10)
       .width(1540);
@@ -243,9 +244,9 @@ std::unique_ptr<Report> slaughterReport() {
     const std::int64_t animals = run.totalCount(animalCount);
     const Number mass = run.total(massTotal);
     // Income total / slaughter mass total, kept to two places; blank when there is no mass.
-    std::string price;
+    std::optional<Number> price;
     if (!mass.isZero())
-      price = (run.total(incomeTotal) / mass).toString(2);
+      price = (run.total(incomeTotal) / mass).rounded(2);
     for (std::size_t i = 0; i < f->grades.size(); ++i) {
       f->gradeLine = i;
       f->share.reset();
@@ -254,7 +255,7 @@ std::unique_ptr<Report> slaughterReport() {
                     Number(static_cast<long long>(animals)) * Number(100))
                        .rounded(2);
       f->equalsText = i == 0 ? "=" : "";
-      f->priceText = i == 0 ? price : "";
+      f->price = i == 0 ? price : std::nullopt;
       run.print(grade);
     }
   });

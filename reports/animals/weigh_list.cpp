@@ -8,8 +8,6 @@ namespace ptl::animals {
 
 using reporting::Band;
 using reporting::Report;
-using reporting::RunContext;
-using reporting::Take;
 
 std::unique_ptr<Report> weighList(BYTE sexCode) {
   auto r = std::make_unique<Report>("PrintWeighList", "Weigh List");
@@ -18,9 +16,9 @@ std::unique_ptr<Report> weighList(BYTE sexCode) {
   // Only animals still in the herd go to the scale: a tag left on an animal that has gone out
   // must not put it on the list.
   r->filter("(A01:Checked = 1) AND (A01:Status = 0)");
-  r->onRecord([sexCode](RunContext& run) {
-    return ofSex(run.get<FLA01>(), sexCode) ? Take::Print : Take::Skip;
-  });
+  // An animal of another sex is no row of the list: a choice that leaves no animal says "No
+  // Records", as every report does, rather than printing an empty list.
+  r->filter([sexCode](const reporting::Row& row) { return ofSex(row.get<FLA01>(), sexCode); });
   figurePage(*r, {});
 
   // Three animals to a row, with room to write between the rows.

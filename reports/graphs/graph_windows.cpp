@@ -80,7 +80,7 @@ std::vector<ListColumn> columnsOf(GraphWindowKind kind) {
     break;
   }
   const FileDesc& d = FLA01::desc();
-  return {fieldColumn(d, "Animal Code", "AnimalCode", "@s6", 30),
+  return {fieldColumn(d, "Animal Code", "AnimalCode", "@s8", 40),
           fieldColumn(d, "Date", "PurchaseDate", "@d17", 50, Qt::AlignRight),
           fieldColumn(d, "Mass", "PurchaseMass", "@N7.2B", 30, Qt::AlignRight),
           fieldColumn(d, "Date", "LastMassDate", "@d17", 50, Qt::AlignRight),

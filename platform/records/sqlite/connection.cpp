@@ -89,6 +89,26 @@ Statement& Connection::prepare(const std::string& sql) {
   return *it->second;
 }
 
+std::vector<std::string> Connection::preparedTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& [text, statement] : m_statements)
+    texts.push_back(text);
+  return texts;
+}
+
+std::vector<std::string> Connection::queryPlan(const std::string& sql) {
+  std::vector<std::string> steps;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(m_db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) !=
+      SQLITE_OK)
+    return steps;
+  while (sqlite3_step(s) == SQLITE_ROW)
+    if (const auto* detail = sqlite3_column_text(s, 3))
+      steps.emplace_back(reinterpret_cast<const char*>(detail));
+  sqlite3_finalize(s);
+  return steps;
+}
+
 DbResult Connection::lastError() const {
   int code = sqlite3_errcode(m_db);
   DbStatus st = DbStatus::Error;

@@ -73,6 +73,11 @@ public:
 
   std::vector<std::string> tableNames();
 
+  // The texts of the statements this connection keeps prepared, and the plan the driver chose
+  // for one of them (a line a step of it).
+  std::vector<std::string> preparedTexts() const;
+  std::vector<std::string> queryPlan(const std::string& sql);
+
 private:
   Connection() = default;
   bool retryWhenBusy(int rc);

@@ -1,16 +1,21 @@
 #include "platform/base/testing/temp_dir.h"
+#include "platform/records/inspect.h"
 #include "platform/records/store.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace ptl;
 using ptltest::TCAMP;
 using ptltest::TLINE;
+using ptltest::TSEEK;
 
 namespace {
 
@@ -173,6 +178,102 @@ TEST_F(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {
   // Record order.
   Cursor raw(t, -1);
   EXPECT_EQ(readAll(raw).front(), "B/3");
+}
+
+// Every key, read in small batches over runs of equal values, gives the records in key order and
+// then insertion order both ways; and each batch after the first seeks on the key's index where
+// the last one ended, instead of reading the index from its start again (which made a long read
+// take time by the square of its length).
+TEST_F(StoreTest, EveryKeyGoesOnFromItsLastBatchBySeeking) {
+  Table t(db, TSEEK::desc(), "TSEEK");
+  ASSERT_TRUE(t.create());
+  const auto line = [](const char* animal, LONG date, BYTE code) {
+    TSEEK l;
+    l.clear();
+    l.AnimalCode = animal;
+    l.TrDate = date;
+    l.TrCode = code;
+    return l;
+  };
+  std::vector<TSEEK> rows;
+  static const char* const animals[] = {"b", "A", "B", "a", "AB", "ab"};
+  for (int i = 0; i < 300; ++i) {
+    rows.push_back(line(animals[i % 6], 1 + i % 4, static_cast<BYTE>(6 + i % 3)));
+    rows.back().Debit = Number(static_cast<long long>(i)); // tells equal keys apart
+    ASSERT_TRUE(t.insert(&rows.back()));
+  }
+  using Less = std::function<bool(const TSEEK&, const TSEEK&)>;
+  const auto text = [](const TSEEK& l) { return std::string(l.AnimalCode.clip()); };
+  const struct {
+    int key;
+    Less less;
+  } keys[] = {
+      {TSEEK::AnimDateKey,
+       [&](const TSEEK& a, const TSEEK& b) {
+         const int c = compareNoCase(text(a), text(b));
+         return c != 0 ? c < 0 : a.TrDate < b.TrDate;
+       }},
+      {TSEEK::AnimCodeKey,
+       [&](const TSEEK& a, const TSEEK& b) {
+         return std::make_tuple(text(a), a.TrCode, a.TrDate) <
+                std::make_tuple(text(b), b.TrCode, b.TrDate);
+       }},
+      {TSEEK::CodeKey, [](const TSEEK& a, const TSEEK& b) { return a.TrCode < b.TrCode; }},
+  };
+  const auto show = [&](const TSEEK& l) {
+    return text(l) + "/" + std::to_string(l.TrCode) + "/" + std::to_string(l.TrDate) + "/" +
+           l.Debit.toString();
+  };
+  for (const auto& k : keys) {
+    std::vector<TSEEK> sorted;
+    {
+      Cursor all(t, -1);
+      TSEEK l;
+      while (all.next(&l))
+        sorted.push_back(l);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), k.less);
+    std::vector<std::string> expected;
+    for (const TSEEK& l : sorted)
+      expected.push_back(show(l));
+    for (int batch : {1, 7}) {
+      Cursor c(t, k.key);
+      c.setBatch(batch);
+      std::vector<std::string> forward, backward;
+      TSEEK l;
+      while (c.next(&l))
+        forward.push_back(show(l));
+      c.toStart();
+      while (c.previous(&l))
+        backward.insert(backward.begin(), show(l));
+      EXPECT_EQ(forward, expected) << "key " << k.key << ", batch " << batch;
+      EXPECT_EQ(backward, expected) << "key " << k.key << ", batch " << batch;
+    }
+  }
+  // A range read goes on from where its batch ended too.
+  Cursor ranged(t, TSEEK::AnimCodeKey);
+  ranged.setBatch(3);
+  TSEEK lo = line("A", 0, 7), hi = line("a", 0, 8);
+  ranged.setRange(2, &lo, &hi);
+  int read = 0;
+  for (TSEEK l; ranged.next(&l);)
+    ++read;
+  EXPECT_EQ(read, 200);
+
+  const std::vector<ReadPlan> plans = readPlans(*db, "TSEEK");
+  int continuations = 0;
+  for (const ReadPlan& p : plans) {
+    // Only a read from an end of the whole file walks the index from its start.
+    if (p.statement.find("WHERE 1 ORDER BY") != std::string::npos)
+      continue;
+    ++continuations;
+    ASSERT_FALSE(p.steps.empty()) << p.statement;
+    EXPECT_EQ(p.steps.front().rfind("SEARCH TSEEK USING", 0), 0u)
+        << p.statement << "\n" << p.steps.front();
+    for (const std::string& step : p.steps)
+      EXPECT_EQ(step.find("TEMP B-TREE"), std::string::npos) << p.statement << "\n" << step;
+  }
+  EXPECT_GE(continuations, 6);
 }
 
 TEST_F(StoreTest, RangesAndFiltersLimitWhatIsRead) {

@@ -25,4 +25,17 @@ PTL_DECLARE_RECORD(TCAMP, TCAMP_FIELDS, TCAMP_KEYS)
   K(CodeKey, "TL:CodeKey", ::ptl::KeyDup, TrCode)
 PTL_DECLARE_RECORD(TLINE, TLINE_FIELDS, TLINE_KEYS)
 
+// Lines with a key of each kind: without regard to case, by case over a column that the other
+// key reads without regard to case, and a single number, all with duplicates.
+#define TSEEK_FIELDS(F)                                                                            \
+  F(AnimalCode, ::ptl::String<8>, "@s8", "The animal")                                             \
+  F(TrDate, ::ptl::LONG, "@d17", "The date", ::ptl::FieldUse::Date)                                \
+  F(TrCode, ::ptl::BYTE, "@n3", "The transaction code")                                            \
+  F(Debit, PTL_DEC(7, 2), "@n-18.2", "Debit")
+#define TSEEK_KEYS(K)                                                                              \
+  K(AnimDateKey, "TS:AnimDateKey", ::ptl::KeyNoCase, AnimalCode, TrDate)                           \
+  K(AnimCodeKey, "TS:AnimCodeKey", ::ptl::KeyDup, AnimalCode, TrCode, TrDate)                      \
+  K(CodeKey, "TS:CodeKey", ::ptl::KeyDup, TrCode)
+PTL_DECLARE_RECORD(TSEEK, TSEEK_FIELDS, TSEEK_KEYS)
+
 } // namespace ptltest

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <filesystem>
 
 using namespace ptl;
 using namespace ptl::reporting;
@@ -251,4 +252,129 @@ TEST_F(PaginatorTest, AFixedTextWithoutAWidthHasRoomForItsWidestLetters) {
   ASSERT_TRUE(w && percent);
   EXPECT_GE(w->rect.width, 0.944 * 36 * 1000 / 72);
   EXPECT_GE(percent->rect.width, 0.889 * 36 * 1000 / 72);
+}
+
+namespace {
+
+// Everything an item carries, as text, to compare two layouts of one report.
+std::string whole(const Item& i) {
+  std::string s = std::to_string(static_cast<int>(i.kind)) + " " + std::to_string(i.rect.x) +
+                  "," + std::to_string(i.rect.y) + "," + std::to_string(i.rect.width) + "," +
+                  std::to_string(i.rect.height) + " [" + i.text + "] " + i.font.name + " " +
+                  std::to_string(i.font.size) + (i.font.bold ? "b" : "") +
+                  (i.font.italic ? "i" : "") + (i.font.underline ? "u" : "") + " " +
+                  std::to_string(static_cast<int>(i.align)) + " " + i.format + " " +
+                  std::to_string(i.lineWidth) + " " + std::to_string(i.color) +
+                  (i.filled ? " filled " + std::to_string(i.fillColor) : "") + " line " +
+                  std::to_string(i.line) + " value ";
+  if (const auto* n = std::get_if<Number>(&i.value))
+    s += "n" + n->toString(n->places()) + "/" + std::to_string(n->places());
+  else if (const auto* d = std::get_if<DateValue>(&i.value))
+    s += "d" + std::to_string(d->day);
+  else if (const auto* t = std::get_if<std::string>(&i.value))
+    s += "s" + *t;
+  return s;
+}
+
+std::vector<std::string> whole(const Page& page) {
+  std::vector<std::string> out;
+  for (const Item& i : page.items)
+    out.push_back(whole(i));
+  return out;
+}
+
+} // namespace
+
+// Laid out as the run prints, with the pages kept in a temporary file, a report has every item of
+// every page as laid out from its whole model in memory; any page can be read again in any
+// order, and the file leaves no trace in its folder.
+TEST_F(PaginatorTest, PagesKeptInAFileAsTheRunPrintsAreThePagesOfTheWholeModel) {
+  for (int d = 1; d <= 9; ++d) {
+    char code[4];
+    std::snprintf(code, sizeof code, "K%d", d);
+    depot(code, "Depot");
+    for (int day = 1; day <= 12; ++day)
+      line(code, d % 2 ? "A1" : "B22", day, 100 * day + d, -25 * day, day % 3 ? 6 : 9);
+  }
+  Report r("PrnCountList", "Count List");
+  r.page.area = {1000, 1302, 6000, 1500};
+  r.view<RLINE>(RLINE::DepotKey).lookup<RDEPOT>(RDEPOT::CodeKey, {"RL:Depot"});
+  r.standardPageHeader("Page ");
+  r.standardPageFooter();
+  Group& g = r.group("RL:Depot");
+  g.header(250).field("RD:Desc", "s20", 0).bold().underline();
+  Band& d = r.detail(200, 2000); // three across
+  d.field("RL:Lot", "s8", 0);
+  d.field("RL:Date", "d6", 600);
+  d.field("RL:Amount", "n-10.2", 1300).decimal();
+  g.footer(300).sum("RL:Qty", "N12.2", 2000).italic();
+  r.reportFooter(300).average("RL:Amount", "n-14.4", 2000);
+
+  RunResult result = runReport(r, session);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  const Document inMemory = paginate(result.model);
+  ASSERT_GT(inMemory.pages.size(), 8u); // more than the pages kept in memory
+
+  test::TempDir folder{"ptl-pages"};
+  Document kept;
+  ASSERT_TRUE(kept.pages.spill(folder.str()));
+  Paginator paginator(r, kept);
+  std::size_t told = 0;
+  paginator.onPage([&](std::size_t pages) { told = pages; });
+  NoProgress progress;
+  ASSERT_EQ(runReport(r, session, progress, paginator), Outcome::Completed);
+  EXPECT_EQ(told, inMemory.pages.size());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  ASSERT_EQ(kept.pages.size(), inMemory.pages.size());
+  EXPECT_EQ(kept.title, inMemory.title);
+  EXPECT_GT(kept.pages.storedBytes(), 0u);
+  for (std::size_t p = kept.pages.size(); p-- > 0;)
+    EXPECT_EQ(whole(kept.pages[p]), whole(inMemory.pages[p])) << "page " << p + 1;
+  std::size_t p = 0;
+  for (const Page& page : kept.pages)
+    EXPECT_EQ(whole(page), whole(inMemory.pages[p++]));
+}
+
+// Whatever an item holds comes back from the file: values that are not its text, exact numbers
+// of many places, dates, colours and fills, pens, fonts.
+TEST_F(PaginatorTest, AKeptPageGivesBackWhatEachItemHolds) {
+  Page page;
+  Item t;
+  t.text = "Caf\xc3\xa9 & Co";
+  t.value = std::string("another value");
+  t.font = {"DejaVu Serif", 14, true, true, true};
+  t.align = Align::Center;
+  t.rect = {-5, 123456, 0, 7};
+  t.line = 4;
+  page.items.push_back(t);
+  Item n = t;
+  n.value = *Number::parse("-12345678901234567.123456789");
+  n.text = "-12,345,678,901,234,567.12";
+  n.format = "n-30.2";
+  n.line = 3;
+  page.items.push_back(n);
+  Item d;
+  d.value = DateValue{80000};
+  d.text = "01/01/2020";
+  d.rect.y = 10;
+  page.items.push_back(d);
+  Item box;
+  box.kind = Item::Kind::Box;
+  box.filled = true;
+  box.fillColor = 0x123456;
+  box.color = 0xfedcba;
+  box.lineWidth = -1;
+  box.rect = {1, 2, 3, 4};
+  page.items.push_back(box);
+  Document doc;
+  doc.pages.push_back(page);
+  doc.pages.push_back(Page{});
+  test::TempDir folder{"ptl-pages"};
+  ASSERT_TRUE(doc.pages.spill(folder.str())); // those already there go to the file too
+  doc.pages.push_back(page);
+  ASSERT_EQ(doc.pages.size(), 3u);
+  EXPECT_TRUE(doc.pages[1].items.empty());
+  for (std::size_t p : {0u, 2u})
+    EXPECT_EQ(whole(doc.pages[p]), whole(page));
+  EXPECT_THROW(doc.pages.edit(0), std::logic_error);
 }

@@ -2,6 +2,7 @@
 // poppler for the PDF, unzip for the Excel and Word packages.
 
 #include "platform/reporting/render.h"
+#include "platform/reporting/writer_support.h"
 
 #include "platform/base/date_time.h"
 #include "platform/base/process.h"
@@ -151,7 +152,7 @@ TEST_F(WritersTest, PdfHoldsEveryPageWithItsTextsUnderTheProcedureName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.landscape ? "landscape" : "portrait");
     Document doc = report(3, c.landscape);
-    doc.pages[2].items.push_back(text(1000, 7000, 3000, "M\u00fcller & S\u00f6hne", 99));
+    doc.pages.edit(2).items.push_back(text(1000, 7000, 3000, "M\u00fcller & S\u00f6hne", 99));
     const fs::path pdf = defaultDocumentPath(dir.str(), doc, ".pdf");
     ASSERT_EQ(writePdf(doc, pdf.string()), "");
     EXPECT_EQ(pdf.filename(), "PrnProcess.pdf");
@@ -216,12 +217,12 @@ TEST_F(WritersTest, TextsStandWhereTheirAlignmentPutsThem) {
       {"\u00e912", Align::Right, "", 216 - 16.68}, // beyond ASCII: e acute is 556 too
   };
   Document doc = report(0);
-  doc.pages.emplace_back();
+  doc.pages.push_back({});
   int line = 0;
   for (const Case& c : cases) {
     Item item = text(1000, 1000 + line * 300, 2000, c.shown, line, c.align);
     item.format = c.format;
-    doc.pages[0].items.push_back(item);
+    doc.pages.edit(0).items.push_back(item);
     ++line;
   }
   const fs::path pdf = dir / "aligned.pdf";
@@ -245,12 +246,12 @@ TEST_F(WritersTest, TextsStandWhereTheirAlignmentPutsThem) {
 TEST_F(WritersTest, TextsOfAnySizeStandAtTheirPlaceAndSize) {
   const int sizes[] = {9, 10, 11, 36, 72, 96};
   Document doc = report(0);
-  doc.pages.emplace_back();
+  doc.pages.push_back({});
   Mils y = 500;
   for (const int size : sizes) {
     Item item = text(1000, y, 6000, "H" + std::to_string(size), size);
     item.font.size = size;
-    doc.pages[0].items.push_back(item);
+    doc.pages.edit(0).items.push_back(item);
     y += size * 20;
   }
   const fs::path pdf = dir / "sizes.pdf";
@@ -280,14 +281,14 @@ TEST_F(WritersTest, TextsOfAnySizeStandAtTheirPlaceAndSize) {
 // finds nothing to complain of.
 TEST_F(WritersTest, AReaderDrawsThePdfsTextsFromItsOwnFonts) {
   Document doc = report(0);
-  doc.pages.emplace_back();
+  doc.pages.push_back({});
   Item big = text(1000, 1000, 5000, "HELLO", 0, Align::Left, true);
   big.font.size = 24;
   Item under = text(1000, 2000, 5000, "under lined", 1);
   under.font.underline = true;
   under.font.size = 12;
   Item wide = text(1000, 3000, 500, "WWWWWWWWWWWWWWWW", 2);
-  doc.pages[0].items = {big, under, wide};
+  doc.pages.edit(0).items = {big, under, wide};
   const fs::path pdf = dir / "drawn.pdf";
   ASSERT_EQ(writePdf(doc, pdf.string()), "");
 
@@ -331,7 +332,7 @@ TEST_F(WritersTest, AReaderDrawsThePdfsTextsFromItsOwnFonts) {
 // their colours in the PDF and in the preview alike.
 TEST_F(WritersTest, FilledBoxesAndColouredItemsKeepTheirColours) {
   Document doc = report(0);
-  doc.pages.emplace_back();
+  doc.pages.push_back({});
   Item bar;
   bar.kind = Item::Kind::Box;
   bar.rect = {1000, 1000, 1000, 1000}; // 100 to 200 dots at 100 to the inch
@@ -346,7 +347,7 @@ TEST_F(WritersTest, FilledBoxesAndColouredItemsKeepTheirColours) {
   Item red = text(1000, 3000, 3000, "MMMMMMMM", 1);
   red.font.size = 36;
   red.color = 0xff0000;
-  doc.pages[0].items = {bar, rule, red};
+  doc.pages.edit(0).items = {bar, rule, red};
 
   const fs::path pdf = dir / "colours.pdf";
   ASSERT_EQ(writePdf(doc, pdf.string()), "");
@@ -378,7 +379,7 @@ TEST_F(WritersTest, ATextBeyondItsFontPrintsWithAnotherFont) {
   if (!QFontDatabase::hasFamily("DejaVu Sans"))
     GTEST_SKIP() << "no font here draws the check mark";
   Document doc = report(2);
-  doc.pages[1].items.push_back(text(1000, 7000, 3000, "Checked \u2713", 99));
+  doc.pages.edit(1).items.push_back(text(1000, 7000, 3000, "Checked \u2713", 99));
   const fs::path pdf = dir / "beyond.pdf";
   ASSERT_EQ(writePdf(doc, pdf.string()), "");
   EXPECT_NE(run("pdfinfo", {pdf.string()}).find("Pages:           2\n"), std::string::npos);
@@ -390,11 +391,11 @@ TEST_F(WritersTest, ATextBeyondItsFontPrintsWithAnotherFont) {
 // An underline runs under its text on a painter moved to the page's corner, as a preview's is.
 TEST_F(WritersTest, AnUnderlineStaysUnderItsTextOnAMovedPainter) {
   Document doc = report(0);
-  doc.pages.emplace_back();
+  doc.pages.push_back({});
   Item under = text(1000, 1000, 5000, "under lined", 0);
   under.font.underline = true;
   under.font.size = 12;
-  doc.pages[0].items.push_back(under);
+  doc.pages.edit(0).items.push_back(under);
   QImage image(900, 1200, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
@@ -421,13 +422,13 @@ TEST_F(WritersTest, AnUnderlineStaysUnderItsTextOnAMovedPainter) {
 // The preview draws the same items on a picture of the page at the screen's resolution.
 TEST_F(WritersTest, PageIsDrawnAtTheDotsPerInchAsked) {
   Document doc = report(0);
-  doc.pages.emplace_back();
-  doc.pages[0].items.push_back(rule(1000, 2000, 2000, 20)); // 100 to 300 dots at 100 to the inch
+  doc.pages.push_back({});
+  doc.pages.edit(0).items.push_back(rule(1000, 2000, 2000, 20)); // 100 to 300 dots at 100 to the inch
   Item box;
   box.kind = Item::Kind::Box;
   box.rect = {4000, 3000, 1000, 500};
   box.lineWidth = 20;
-  doc.pages[0].items.push_back(box);
+  doc.pages.edit(0).items.push_back(box);
   QImage image(850, 1100, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
@@ -451,10 +452,10 @@ TEST_F(WritersTest, PageIsDrawnAtTheDotsPerInchAsked) {
 // nowhere else.
 TEST_F(WritersTest, AnUnderlinedTextIsUnderlinedUnderItself) {
   Document doc = report(0);
-  doc.pages.emplace_back();
+  doc.pages.push_back({});
   Item t = text(3000, 2000, 2000, "Feeding", 0);
   t.font.underline = true;
-  doc.pages[0].items.push_back(t);
+  doc.pages.edit(0).items.push_back(t);
   QImage image(850, 1100, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
@@ -500,16 +501,15 @@ const Cell* cellAt(const std::vector<Cell>& all, const std::string& ref) {
 TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
   Document doc = report(2);
   // A zero in a blank-when-zero picture shows nothing but is still the number 0.
-  doc.pages[1].items.push_back(number(3000, 9000, 1500, "", "0", "N13.2B", 99));
+  doc.pages.edit(1).items.push_back(number(3000, 9000, 1500, "", "0", "N13.2B", 99));
   // A text from an old file in Latin-1 still makes valid XML.
-  doc.pages[1].items.push_back(text(1000, 9000, 1500, "Caf\xe9 M\u00fcller", 99));
+  doc.pages.edit(1).items.push_back(text(1000, 9000, 1500, "Caf\xe9 M\u00fcller", 99));
   const fs::path xlsx = dir / "PrnProcess.xlsx";
   ASSERT_EQ(writeXlsx(doc, xlsx.string()), "");
 
   const std::string sheet = unzipped(xlsx, "xl/worksheets/sheet1.xml");
-  const std::string strings = unzipped(xlsx, "xl/sharedStrings.xml");
   const std::string styles = unzipped(xlsx, "xl/styles.xml");
-  ASSERT_TRUE(wellFormed(sheet) && wellFormed(strings) && wellFormed(styles));
+  ASSERT_TRUE(wellFormed(sheet) && wellFormed(styles));
   // Per page: title, date and page number, headings, three details; the rules are no rows.
   EXPECT_EQ(count(sheet, "<row "), 2 * 6 + 1) << sheet;
   const std::vector<Cell> all = cells(sheet);
@@ -518,7 +518,7 @@ TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
   // are column C.
   for (const char* ref : {"A1", "A2", "A3", "B3", "C3", "D3", "A4", "B4", "A9"})
     ASSERT_NE(cellAt(all, ref), nullptr) << ref << "\n" << sheet;
-  EXPECT_NE(cellAt(all, "C3")->attributes.find(R"(t="s")"), std::string::npos); // "Amount"
+  EXPECT_NE(cellAt(all, "C3")->attributes.find(R"(t="inlineStr")"), std::string::npos); // "Amount"
   for (const char* ref : {"C4", "C5", "C6", "C10", "C13"}) {
     const Cell* amount = cellAt(all, ref);
     ASSERT_NE(amount, nullptr) << ref;
@@ -532,18 +532,95 @@ TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
   EXPECT_NE(styles.find(R"(formatCode="#,##0.00")"), std::string::npos) << styles;
   EXPECT_NE(styles.find(R"(formatCode="#,##0.00;-#,##0.00;")"), std::string::npos) << styles;
   EXPECT_NE(styles.find(R"(formatCode="dd/mm/yyyy")"), std::string::npos) << styles;
-  // Texts are shared strings, escaped.
-  EXPECT_NE(strings.find("<t>Smith &amp; Sons &lt;A&gt;</t>"), std::string::npos) << strings;
-  EXPECT_NE(strings.find("<t>Treatment mixes</t>"), std::string::npos) << strings;
-  EXPECT_NE(strings.find("<t>Caf\u00e9 M\u00fcller</t>"), std::string::npos) << strings;
+  // Texts stand in their rows, escaped: the rows are written as they come, so a long report takes
+  // no more memory than a row.
+  EXPECT_NE(sheet.find("<t>Smith &amp; Sons &lt;A&gt;</t>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<t>Treatment mixes</t>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<t>Caf\u00e9 M\u00fcller</t>"), std::string::npos) << sheet;
+  // The sheet prints as the report does: portrait on Letter, one page wide.
+  EXPECT_NE(sheet.find(R"(<pageSetup paperSize="1" fitToHeight="0" orientation="portrait"/>)"),
+            std::string::npos)
+      << sheet;
+  ASSERT_EQ(writeXlsx(report(1, true), xlsx.string()), "");
+  EXPECT_NE(unzipped(xlsx, "xl/worksheets/sheet1.xml")
+                .find(R"(<pageSetup paperSize="1" fitToHeight="0" orientation="landscape"/>)"),
+            std::string::npos);
+}
+
+// A total wider than the figures it adds, ending where they end, stands in their column, so that
+// a sum over the column in the sheet is the printed total; a text that starts where the total
+// starts keeps a column of its own only where nothing joins it.
+TEST_F(WritersTest, XlsxPutsATotalInTheColumnOfItsFigures) {
+  Document doc;
+  doc.procedureName = "PrnCosts";
+  Page page;
+  page.items.push_back(text(1000, 500, 600, "Code", 0, Align::Left, true));
+  page.items.push_back(text(2000, 500, 600, "Purch", 0, Align::Right, true));
+  page.items.push_back(text(1000, 700, 600, "A1", 1));
+  page.items.push_back(number(2000, 700, 600, "10.50", "10.5", "n10.2", 1));
+  page.items.push_back(text(1000, 900, 600, "A2", 2));
+  page.items.push_back(number(2000, 900, 600, "4.25", "4.25", "n10.2", 2));
+  page.items.push_back(text(1000, 1100, 600, "Totals :", 3, Align::Left, true));
+  page.items.push_back(number(1600, 1100, 1000, "14.75", "14.75", "n15.2", 3)); // wider
+  doc.pages.push_back(page);
+  const fs::path xlsx = dir / "PrnCosts.xlsx";
+  ASSERT_EQ(writeXlsx(doc, xlsx.string()), "");
+  const std::vector<Cell> all = cells(unzipped(xlsx, "xl/worksheets/sheet1.xml"));
+  for (const auto& [ref, value] : std::vector<std::pair<const char*, const char*>>{
+           {"B2", "<v>10.5</v>"}, {"B3", "<v>4.25</v>"}, {"B4", "<v>14.75</v>"}}) {
+    const Cell* c = cellAt(all, ref);
+    ASSERT_NE(c, nullptr) << ref;
+    EXPECT_EQ(c->value, value) << ref;
+  }
+  EXPECT_NE(cellAt(all, "B1"), nullptr) << "the heading over the figures";
+  EXPECT_NE(cellAt(all, "A4"), nullptr) << "the label before the total";
+  EXPECT_EQ(cellAt(all, "C4"), nullptr);
+}
+
+// A report longer than a sheet goes on in the next sheet of the workbook, at the start of a page,
+// so each sheet opens with the page header's headings; a page longer than a whole sheet goes on
+// where the sheet ends. Nothing is lost.
+TEST_F(WritersTest, XlsxGoesOnInTheNextSheetWhereASheetIsFull) {
+  const struct {
+    int pages;
+    std::uint32_t rowsASheet;
+    std::vector<int> rowsInSheets;
+  } cases[] = {
+      {3, 10, {6, 6, 6}}, // a page of six lines does not fit after another in ten rows
+      {3, 12, {12, 6}},
+      {1, 4, {4, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pages) + " pages, " + std::to_string(c.rowsASheet) + " rows");
+    const fs::path xlsx = dir / "PrnProcess.xlsx";
+    ASSERT_EQ(detail::writeXlsx(report(c.pages), xlsx.string(), c.rowsASheet), "");
+    const std::string workbook = unzipped(xlsx, "xl/workbook.xml");
+    int titles = 0;
+    for (std::size_t n = 1; n <= c.rowsInSheets.size(); ++n) {
+      const std::string name = "Sheet" + std::to_string(n);
+      EXPECT_NE(workbook.find(R"(<sheet name=")" + name + '"'), std::string::npos) << workbook;
+      const std::string sheet = unzipped(xlsx, "xl/worksheets/sheet" + std::to_string(n) + ".xml");
+      EXPECT_EQ(count(sheet, "<row "), c.rowsInSheets[n - 1]) << name;
+      titles += count(sheet, "<t>Treatment mixes</t>");
+      if (c.rowsASheet >= 6) { // every sheet starts a page: its title and headings come first
+        EXPECT_NE(sheet.find(R"(<c r="A1" s="1" t="inlineStr"><is><t>Treatment mixes</t>)"),
+                  std::string::npos)
+            << sheet;
+      }
+      EXPECT_NE(sheet.find(R"(orientation="portrait")"), std::string::npos);
+    }
+    EXPECT_EQ(workbook.find(R"(<sheet name="Sheet)" + std::to_string(c.rowsInSheets.size() + 1)),
+              std::string::npos);
+    EXPECT_EQ(titles, c.pages);
+  }
 }
 
 TEST_F(WritersTest, DocxHoldsTheTextsEscapedOnePageAPage) {
   for (const bool landscape : {false, true}) {
     SCOPED_TRACE(landscape ? "landscape" : "portrait");
     Document doc = report(3, landscape);
-    doc.pages[1].items.push_back(text(1000, 9000, 3000, "Tab\there \"quoted\" 'single'", 99));
-    doc.pages[1].items.push_back(text(4000, 9000, 3000, "Caf\xe9 M\u00fcller", 99));
+    doc.pages.edit(1).items.push_back(text(1000, 9000, 3000, "Tab\there \"quoted\" 'single'", 99));
+    doc.pages.edit(1).items.push_back(text(4000, 9000, 3000, "Caf\xe9 M\u00fcller", 99));
     const fs::path docx = dir / "PrnProcess.docx";
     ASSERT_EQ(writeDocx(doc, docx.string()), "");
 
@@ -554,7 +631,15 @@ TEST_F(WritersTest, DocxHoldsTheTextsEscapedOnePageAPage) {
       EXPECT_TRUE(wellFormed(unzipped(docx, part))) << part;
     ASSERT_TRUE(wellFormed(body)) << body;
     ASSERT_TRUE(wellFormed(unzipped(docx, "word/styles.xml")));
-    EXPECT_EQ(count(body, "<w:p>"), 3 * 6 + 1);
+    // Six printed lines and three rules a page, and the two lines added.
+    EXPECT_EQ(count(body, "<w:p>"), 3 * 9 + 1);
+    // Each rule is a paragraph with a border under it, across the text area as the rule was.
+    EXPECT_EQ(count(body, R"(<w:pBdr><w:bottom w:val="single" w:sz="6" w:space="0")"), 9);
+    // The rules run from the left margin to 7 inches: half an inch short of the portrait page's
+    // text area (which ends an inch from the edge), three inches of the landscape one's.
+    EXPECT_EQ(count(body, landscape ? R"(<w:ind w:left="0" w:right="4320"/>)"
+                                    : R"(<w:ind w:left="0" w:right="720"/>)"),
+              9);
     EXPECT_EQ(count(body, "<w:pageBreakBefore/>"), 2);
     EXPECT_EQ(count(body, ">Smith &amp; Sons &lt;A&gt;</w:t>"), 9);
     EXPECT_EQ(count(body, "<w:t xml:space=\"preserve\">1,234.50</w:t>"), 9);

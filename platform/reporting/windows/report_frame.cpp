@@ -29,15 +29,20 @@ void tellNoRecords(Session& session, const std::string& procedureName) {
 
 BYTE runReportFrame(Session& session, const std::string& procedureName, ReportJob job,
                     PreviewHooks preview, QWidget* parent) {
+  // The document outlives the run, whose thread adds its pages; the pages kept in a temporary file
+  // go with it.
   Document doc;
+  ReportRunThread run(session, procedureName, std::move(job), doc);
   RunOutcome outcome = RunOutcome::Cancelled;
   {
-    ReportProgressWindow progress(session, procedureName, std::move(job), doc, parent);
+    ReportProgressWindow progress(session, procedureName, run, parent);
     progress.run();
     outcome = progress.outcome();
   }
+  // The first page is made and the run goes on: the preview shows the pages as they come.
+  const bool goesOn = outcome == RunOutcome::Completed && !run.ended();
   // A run that made no page had no record to print, whatever it said.
-  if (outcome == RunOutcome::Completed && doc.pages.empty())
+  if (!goesOn && outcome == RunOutcome::Completed && doc.pages.empty())
     outcome = RunOutcome::NoRecords;
   if (outcome == RunOutcome::NoRecords)
     tellNoRecords(session, procedureName);
@@ -46,8 +51,10 @@ BYTE runReportFrame(Session& session, const std::string& procedureName, ReportJo
 
   if (doc.procedureName.empty())
     doc.procedureName = procedureName;
-  ReportPreviewWindow window(session, doc, std::move(preview), parent);
+  ReportPreviewWindow window(session, doc, std::move(preview), parent, goesOn ? &run : nullptr);
   window.run();
+  // A run still going when the preview closed is stopped with it.
+  run.cancel();
   return session.GLOBALRESPONSE = RequestCompleted;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A report run the way every report of the reports library runs: the progress window while the
-// run reads; then, when the view held no record, the "No Records" notification; when the user
-// cancelled, nothing; otherwise the preview, from which the pages are printed or saved.
+// run reads, until its first page is made; then the preview, which shows the pages as the run
+// makes them and from which they are printed or saved once it has ended. When the view held no
+// record, the "No Records" notification; when the user cancelled, nothing.
 
 #include "platform/base/types.h"
 #include "platform/reporting/windows/report_preview_window.h"

@@ -4,6 +4,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/reporting/render.h"
+#include "platform/reporting/windows/report_progress_window.h"
 #include "platform/windows/window_services.h"
 
 #include <QComboBox>
@@ -20,12 +21,14 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace ptl::reporting {
 
@@ -128,8 +131,9 @@ private:
 };
 
 ReportPreviewWindow::ReportPreviewWindow(Session& session, const Document& doc, PreviewHooks hooks,
-                                         QWidget* parent)
-    : QDialog(parent), m_session(session), m_doc(doc), m_hooks(std::move(hooks)) {
+                                         QWidget* parent, ReportRunThread* run)
+    : QDialog(parent), m_session(session), m_doc(doc), m_hooks(std::move(hooks)), m_run(run),
+      m_pagesMade(static_cast<int>(doc.pages.size())) {
   setObjectName(QString::fromStdString(doc.procedureName + "Preview"));
   setWindowTitle(QString::fromStdString(doc.title.empty() ? doc.procedureName : doc.title));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -220,6 +224,19 @@ ReportPreviewWindow::ReportPreviewWindow(Session& session, const Document& doc, 
   connect(word, &QToolButton::clicked, this, [this] { save(Format::Word); });
   connect(excel, &QToolButton::clicked, this, [this] { save(Format::Excel); });
   connect(close, &QToolButton::clicked, this, [this] { accept(); });
+  m_outputs = {printButton, pdf, word, excel};
+
+  if (m_run) {
+    // The pages come as the run makes them; the count is looked at a few times a second.
+    auto* timer = new QTimer(this);
+    timer->setObjectName("?PREVIEW:PAGESMADE");
+    connect(timer, &QTimer::timeout, this, [this] { refreshPages(); });
+    timer->start(200);
+    m_run->listen({{}, {}, [this, timer] {
+                     timer->stop();
+                     runEnded();
+                   }});
+  }
 
   // The keys of a reader: a page on and back, the first and the last.
   const std::pair<QKeySequence, std::function<void()>> keys[] = {
@@ -235,7 +252,32 @@ ReportPreviewWindow::ReportPreviewWindow(Session& session, const Document& doc, 
   updateControls();
 }
 
-ReportPreviewWindow::~ReportPreviewWindow() = default;
+ReportPreviewWindow::~ReportPreviewWindow() {
+  if (m_run)
+    m_run->listen({});
+}
+
+void ReportPreviewWindow::refreshPages() {
+  const int pages = static_cast<int>(m_doc.pages.size());
+  if (pages == m_pagesMade && m_pagesMade > 0)
+    return;
+  m_pagesMade = pages;
+  updateControls();
+  if (m_pagesMade > 0)
+    m_view->update();
+}
+
+void ReportPreviewWindow::runEnded() {
+  ReportRunThread* run = std::exchange(m_run, nullptr);
+  run->listen({});
+  refreshPages();
+  updateControls();
+  // A run that failed after its first pages has been reported; what it made is not the report.
+  if (!run->failure().empty())
+    tellRunFailed(m_session, run->failure());
+  if (run->outcome() != RunOutcome::Completed && !run->cancelled())
+    reject();
+}
 
 QToolButton* ReportPreviewWindow::button(const char* text, const char* name) {
   auto* b = new QToolButton(this);
@@ -281,6 +323,10 @@ void ReportPreviewWindow::updateControls() {
   m_next->setEnabled(any && m_page < pageCount() - 1);
   m_last->setEnabled(any && m_page < pageCount() - 1);
   m_pageBox->setEnabled(pageCount() > 1);
+  m_pageBox->setRange(std::min(1, pageCount()), std::max(1, pageCount()));
+  m_pageCount->setText(QString::number(pageCount()) + (m_run ? "+" : ""));
+  for (QToolButton* output : m_outputs)
+    output->setEnabled(!m_run);
   {
     const QSignalBlocker quiet(m_pageBox);
     m_pageBox->setValue(any ? m_page + 1 : 0);
@@ -340,7 +386,7 @@ std::string ReportPreviewWindow::folder() const {
 }
 
 void ReportPreviewWindow::print() {
-  if (pageCount() == 0 || !m_hooks.outputs.paintDocument)
+  if (pageCount() == 0 || m_run || !m_hooks.outputs.paintDocument)
     return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QString::fromStdString(m_doc.procedureName));
@@ -359,8 +405,6 @@ void ReportPreviewWindow::print() {
   if (!chosen)
     return;
   // Only the pages asked for go to the printer; each keeps the page number printed on it.
-  Document pages = m_doc;
-  pages.pages.clear();
   int from = 1, to = pageCount();
   if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
     from = std::max(1, printer.fromPage());
@@ -368,9 +412,7 @@ void ReportPreviewWindow::print() {
   } else if (printer.printRange() == QPrinter::CurrentPage) {
     from = to = m_page + 1;
   }
-  for (int p = from; p <= to; ++p)
-    pages.pages.push_back(m_doc.pages[static_cast<std::size_t>(p - 1)]);
-  if (!m_hooks.outputs.paintDocument(printer, pages)) {
+  if (!m_hooks.outputs.paintDocument(printer, m_doc, from - 1, to - 1)) {
     if (UserPort* port = m_session.userPort())
       port->message("The report could not be sent to the printer.", windowMessageTitle(),
                     Icon::Exclamation);
@@ -381,7 +423,7 @@ void ReportPreviewWindow::print() {
 }
 
 void ReportPreviewWindow::save(Format format) {
-  if (pageCount() == 0 || (format != Format::Pdf && !m_doc.offersWordAndExcel))
+  if (pageCount() == 0 || m_run || (format != Format::Pdf && !m_doc.offersWordAndExcel))
     return;
   const FormatInfo info = formatInfo(format);
   SaveDocumentRequest request{info.caption, info.filter,
@@ -394,9 +436,13 @@ void ReportPreviewWindow::save(Format format) {
                        : format == Format::Word ? m_hooks.outputs.writeDocx
                                                 : m_hooks.outputs.writeXlsx;
   std::string failure = writer ? writer(m_doc, path) : "No writer for this document.";
-  if (failure.empty())
+  UserPort* port = m_session.userPort();
+  if (!port)
     return;
-  if (UserPort* port = m_session.userPort())
+  if (failure.empty())
+    port->message("The document was saved as " + path + ".", windowMessageTitle(),
+                  Icon::Information);
+  else
     port->message(failure, windowMessageTitle(), Icon::Exclamation);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The preview of a finished report: its pages one at a time, drawn from the laid-out document in
-// memory (no page files), with page turning, zoom, Print (the system's print dialog) and Save as
-// PDF, Word or Excel. A document's name is offered as the procedure name with ".pdf", ".docx" or
-// ".xlsx" in the data set's folder; the user may change it; a written document is not opened.
+// The preview of a report: its pages one at a time, drawn from the laid-out document, with page
+// turning, zoom, Print (the system's print dialog) and Save as PDF, Word or Excel. A document's
+// name is offered as the procedure name with ".pdf", ".docx" or ".xlsx" in the data set's
+// folder; the user may change it; a written document is not opened, and the user is told where
+// it was written. A preview opened while its run goes on shows the pages made so far and more as
+// they come (the count with a "+"); it prints and saves once the run has ended, and closing it
+// stops the run.
 
 #include "platform/reporting/document.h"
 
@@ -10,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -18,6 +22,7 @@ class QPainter;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 namespace ptl {
@@ -26,11 +31,13 @@ class Session;
 
 namespace ptl::reporting {
 
+class ReportRunThread;
+
 // The outputs the preview draws and writes through: the document outputs of render.h unless a
 // test puts in its own. A writer returns an empty text when it wrote the document, else why not.
 struct DocumentOutputs {
   std::function<void(QPainter&, const Document&, int page, double dotsPerInch)> paintPage;
-  std::function<bool(QPagedPaintDevice&, const Document&)> paintDocument;
+  std::function<bool(QPagedPaintDevice&, const Document&, int first, int last)> paintDocument;
   std::function<std::string(const Document&, const std::string& path)> writePdf;
   std::function<std::string(const Document&, const std::string& path)> writeDocx;
   std::function<std::string(const Document&, const std::string& path)> writeXlsx;
@@ -63,15 +70,19 @@ public:
   // its printed size.
   enum class Fit { WholePage, PageWidth, Percent };
 
+  // `run`: the run still adding the document's pages, or nullptr when it has ended.
   ReportPreviewWindow(Session& session, const Document& doc, PreviewHooks hooks = {},
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, ReportRunThread* run = nullptr);
   ~ReportPreviewWindow() override;
 
   // Shows the window maximised, modal, until the user closes it (or has printed).
   void run();
 
   int page() const { return m_page; } // from 0
-  int pageCount() const { return static_cast<int>(m_doc.pages.size()); }
+  // The pages made so far.
+  int pageCount() const { return m_pagesMade; }
+  // Whether the run is still making pages.
+  bool running() const { return m_run != nullptr; }
   void showPage(int index);
 
   Fit fit() const { return m_fit; }
@@ -97,6 +108,8 @@ private:
   QToolButton* button(const char* text, const char* name);
   void updateScale();
   void updateControls();
+  void refreshPages();
+  void runEnded();
   void restoreZoom();
   void storeZoom();
   std::string folder() const;
@@ -104,6 +117,8 @@ private:
   Session& m_session;
   const Document& m_doc;
   PreviewHooks m_hooks;
+  ReportRunThread* m_run = nullptr;
+  int m_pagesMade = 0;
   int m_page = 0;
   Fit m_fit = Fit::PageWidth;
   int m_percent = 100;
@@ -118,6 +133,7 @@ private:
   QToolButton* m_next = nullptr;
   QToolButton* m_last = nullptr;
   QComboBox* m_zoom = nullptr;
+  std::vector<QToolButton*> m_outputs; // print and save: once the run has ended
   QScrollArea* m_area = nullptr;
   PageView* m_view = nullptr;
 };

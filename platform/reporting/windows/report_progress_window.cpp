@@ -38,41 +38,132 @@ std::string percentText(int percent) {
   return std::to_string(percent) + "% Complete";
 }
 
-// What the run sees of the window: the share done goes to the window's thread, and the Cancel
-// button's flag comes back.
-class ReportProgressWindow::Progress final : public RunProgress {
+// What the run sees of its thread's owner: the share done, and the first page, go to the
+// window's thread, and the Cancel button's flag comes back.
+class ReportRunThread::Progress final : public RunProgress {
 public:
-  explicit Progress(ReportProgressWindow* window) : m_window(window) {}
+  explicit Progress(ReportRunThread& run) : m_run(run) {}
 
   void percent(int done) override {
     done = std::clamp(done, 0, 100);
-    // Only a rise is shown, so the window's thread gets at most a hundred updates a run.
+    // Only a rise is told, so the window's thread gets at most a hundred updates a run.
     if (done <= m_shown.load())
       return;
     m_shown = done;
     QMetaObject::invokeMethod(
-        m_window, [w = m_window, done] { w->showPercent(done); }, Qt::QueuedConnection);
+        m_run.m_context.get(),
+        [run = &m_run, done] {
+          if (run->m_listener.percent)
+            run->m_listener.percent(done);
+        },
+        Qt::QueuedConnection);
   }
   bool cancelled() const override { return m_cancelled.load(); }
+  void pagesMade(std::size_t pages) override {
+    if (pages != 1)
+      return;
+    QMetaObject::invokeMethod(
+        m_run.m_context.get(),
+        [run = &m_run] {
+          if (run->m_listener.firstPage)
+            run->m_listener.firstPage();
+        },
+        Qt::QueuedConnection);
+  }
   void cancel() { m_cancelled = true; }
 
 private:
-  ReportProgressWindow* m_window;
+  ReportRunThread& m_run;
   std::atomic<int> m_shown = 0;
   std::atomic<bool> m_cancelled = false;
 };
 
-ReportProgressWindow::ReportProgressWindow(Session& session, const std::string& procedureName,
-                                           ReportJob job, Document& doc, QWidget* parent)
-    : ProcedureWindow(session, {procedureName, "Progress...", "ProgressWindow", "PTL02", ""},
-                      parent),
-      m_job(std::move(job)), m_doc(doc), m_progress(std::make_unique<Progress>(this)) {}
+ReportRunThread::ReportRunThread(Session& caller, std::string procedureName, ReportJob job,
+                                 Document& doc)
+    : m_caller(caller), m_procedure(std::move(procedureName)), m_job(std::move(job)), m_doc(doc),
+      m_progress(std::make_unique<Progress>(*this)), m_context(std::make_unique<QObject>()) {}
 
-ReportProgressWindow::~ReportProgressWindow() {
-  // The run never outlives the window; normally it has ended before the window closes.
+ReportRunThread::~ReportRunThread() {
+  // The run never outlives its owner; normally it has ended before.
   m_progress->cancel();
   if (m_worker.joinable())
     m_worker.join();
+}
+
+bool ReportRunThread::cancelled() const {
+  return m_progress->cancelled();
+}
+
+void ReportRunThread::cancel() {
+  m_progress->cancel();
+}
+
+void ReportRunThread::start() {
+  if (m_started)
+    return;
+  m_started = true;
+  ErrorHandler* errors = m_caller.errors;
+  UserPort* port = m_caller.userPort();
+  std::string dataDir = m_caller.dataDir;
+  m_worker = std::thread([this, errors, port, dataDir] {
+    RunOutcome outcome = RunOutcome::Cancelled;
+    std::string failure;
+    {
+      // The run's own session: its files and records belong to this thread alone.
+      Session own(port);
+      own.errors = errors;
+      own.dataDir = dataDir;
+      std::unique_ptr<ErrorHandler::ProcedureGuard> named;
+      if (errors)
+        named = std::make_unique<ErrorHandler::ProcedureGuard>(*errors, m_procedure);
+      try {
+        outcome = m_job ? m_job(own, *m_progress, m_doc) : RunOutcome::NoRecords;
+      } catch (const std::exception& e) {
+        failure = e.what();
+      } catch (...) {
+        failure = "unknown error";
+      }
+    }
+    QMetaObject::invokeMethod(
+        m_context.get(), [this, outcome, failure] { jobEnded(outcome, failure); },
+        Qt::QueuedConnection);
+  });
+}
+
+void ReportRunThread::jobEnded(RunOutcome outcome, const std::string& failure) {
+  if (m_worker.joinable())
+    m_worker.join();
+  m_outcome = outcome;
+  m_failure = failure;
+  m_ended = true;
+  if (m_listener.ended)
+    m_listener.ended();
+}
+
+void tellRunFailed(Session& session, const std::string& failure) {
+  if (UserPort* port = session.userPort())
+    port->message("The report could not be made: " + failure, windowMessageTitle(), Icon::Hand);
+}
+
+ReportProgressWindow::ReportProgressWindow(Session& session, const std::string& procedureName,
+                                           ReportRunThread& run, QWidget* parent)
+    : ProcedureWindow(session, {procedureName, "Progress...", "ProgressWindow", "PTL02", ""},
+                      parent),
+      m_run(run) {
+  m_run.listen({[this](int percent) { showPercent(percent); },
+                [this] {
+                  // The first page is made: the preview takes over while the run goes on.
+                  if (m_finished || m_run.cancelled())
+                    return;
+                  m_finished = true;
+                  m_outcome = RunOutcome::Completed;
+                  finish(RequestCompleted);
+                },
+                [this] { jobEnded(); }});
+}
+
+ReportProgressWindow::~ReportProgressWindow() {
+  m_run.listen({});
 }
 
 bool ReportProgressWindow::init() {
@@ -96,7 +187,10 @@ bool ReportProgressWindow::init() {
   connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
   placeControls();
   // The run starts once the window is up, so the user sees it from the first record.
-  QTimer::singleShot(0, this, [this] { startJob(); });
+  QTimer::singleShot(0, this, [this] {
+    if (!m_finished)
+      m_run.start();
+  });
   return true;
 }
 
@@ -117,39 +211,6 @@ void ReportProgressWindow::changeEvent(QEvent* event) {
     placeControls();
 }
 
-void ReportProgressWindow::startJob() {
-  if (m_running || m_worker.joinable() || m_finished)
-    return;
-  m_running = true;
-  Session& caller = session();
-  ErrorHandler* errors = caller.errors;
-  UserPort* port = caller.userPort();
-  std::string dataDir = caller.dataDir;
-  std::string procedure = identity().procedure;
-  m_worker = std::thread([this, errors, port, dataDir, procedure] {
-    RunOutcome outcome = RunOutcome::Cancelled;
-    std::string failure;
-    {
-      // The run's own session: its files and records belong to this thread alone.
-      Session own(port);
-      own.errors = errors;
-      own.dataDir = dataDir;
-      std::unique_ptr<ErrorHandler::ProcedureGuard> named;
-      if (errors)
-        named = std::make_unique<ErrorHandler::ProcedureGuard>(*errors, procedure);
-      try {
-        outcome = m_job ? m_job(own, *m_progress, m_doc) : RunOutcome::NoRecords;
-      } catch (const std::exception& e) {
-        failure = e.what();
-      } catch (...) {
-        failure = "unknown error";
-      }
-    }
-    QMetaObject::invokeMethod(
-        this, [this, outcome, failure] { jobEnded(outcome, failure); }, Qt::QueuedConnection);
-  });
-}
-
 void ReportProgressWindow::showPercent(int percent) {
   m_bar->setValue(percent);
   // The words after the number are the window's as translated ("0% Complete", "0% Voltooi"):
@@ -164,17 +225,16 @@ void ReportProgressWindow::showPercent(int percent) {
   m_percentText->setText(QString::number(percent) + m_percentWords);
 }
 
-void ReportProgressWindow::jobEnded(RunOutcome outcome, const std::string& failure) {
-  if (m_worker.joinable())
-    m_worker.join();
-  m_running = false;
-  if (!failure.empty()) {
-    if (UserPort* port = session().userPort())
-      port->message("The report could not be made: " + failure, windowMessageTitle(), Icon::Hand);
+void ReportProgressWindow::jobEnded() {
+  if (m_finished)
+    return;
+  RunOutcome outcome = m_run.outcome();
+  if (!m_run.failure().empty()) {
+    tellRunFailed(session(), m_run.failure());
     outcome = RunOutcome::Cancelled;
   }
   // A run the user cancelled stays cancelled, even when it had read its last record meanwhile.
-  if (m_progress->cancelled())
+  if (m_run.cancelled())
     outcome = RunOutcome::Cancelled;
   m_outcome = outcome;
   m_finished = true;
@@ -182,10 +242,10 @@ void ReportProgressWindow::jobEnded(RunOutcome outcome, const std::string& failu
 }
 
 void ReportProgressWindow::cancel() {
-  m_progress->cancel();
+  m_run.cancel();
   if (m_cancel)
     m_cancel->setEnabled(false);
-  if (m_running || m_finished)
+  if ((m_run.started() && !m_run.ended()) || m_finished)
     return;
   // Before the run has started there is nothing to wait for.
   m_finished = true;
@@ -198,7 +258,7 @@ void ReportProgressWindow::reject() {
 }
 
 void ReportProgressWindow::closeEvent(QCloseEvent* event) {
-  if (m_running) {
+  if (m_run.started() && !m_run.ended() && !m_finished) {
     cancel();
     event->ignore();
     return;

@@ -1,5 +1,6 @@
-// The ADG report: each animal's weighings three across a row under its header line, and after
-// each animal the averages of everything printed so far, an animal's last gains counted once.
+// The ADG report: each animal's weighings three across a row under its header line, after each
+// animal that animal's own averages, and at the end the averages over every animal printed, an
+// animal's last gains counted once.
 
 #include "figure_reports_fixture.h"
 #include "reports/animals/adg_report.h"
@@ -18,7 +19,10 @@ using AdgReportTest = test::FigureReportTest;
 
 } // namespace
 
-TEST_F(AdgReportTest, PrintsEachAnimalsWeighingsThreeAcrossWithRunningAverages) {
+// The averages under an animal were once running averages never started again, which put under
+// the second animal figures that belonged to neither; each animal now has its own, and the
+// report's over all animals come at the end.
+TEST_F(AdgReportTest, PrintsEachAnimalsWeighingsThreeAcrossWithItsOwnAverages) {
   animal("B2", "1", 1, 0, [&](FLA01& a) {
     a.PurchaseMass = num("210");
     a.LastADG = num("0.50");
@@ -51,6 +55,8 @@ TEST_F(AdgReportTest, PrintsEachAnimalsWeighingsThreeAcrossWithRunningAverages) 
                           "Average ADG|1.010|Average of last ADG|1.100",
                           "Average PDG|0.635|Average of last PDG|0.900", "B2|10/01/2024|210.00",
                           "01/02/2024|230.00|0.500|0.400",
+                          "Average ADG|0.500|Average of last ADG|0.500",
+                          "Average PDG|0.400|Average of last PDG|0.400",
                           // over all five weighings; the last gains of A1 and B2 once each
                           "Average ADG|0.908|Average of last ADG|0.800",
                           "Average PDG|0.588|Average of last PDG|0.650"));
@@ -70,9 +76,11 @@ TEST_F(AdgReportTest, LastGainsAverageCountsEachAnimalOnce) {
   weighing("B2", date(2024, 2, 1), "250", "0", "0");
 
   const std::vector<std::string> lines = printed(*adgReport(false, kBothSexes));
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[6], "Average ADG|0.750|Average of last ADG|0.500");
-  EXPECT_EQ(lines[7], "Average PDG|1.500|Average of last PDG|1.000");
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[2], "Average ADG|1.000|Average of last ADG|1.000");
+  EXPECT_EQ(lines[3], "Average PDG|2.000|Average of last PDG|2.000");
+  EXPECT_EQ(lines[8], "Average ADG|0.750|Average of last ADG|0.500");
+  EXPECT_EQ(lines[9], "Average PDG|1.500|Average of last PDG|1.000");
 }
 
 // Which animals each sex code lists: a blank or unknown sex only with both sexes.
@@ -115,9 +123,12 @@ TEST_F(AdgReportTest, OutAnimalsListTheLinesThatLeftTheHerd) {
   EXPECT_THAT(printed(*adgReport(true, kBothSexes)),
               ElementsAre("A1|10/01/2024|", "01/02/2024|250.00|1.200|1.200",
                           "Average ADG|1.200|Average of last ADG|0.000",
+                          "Average PDG|1.200|Average of last PDG|0.000",
+                          "Average ADG|1.200|Average of last ADG|0.000",
                           "Average PDG|1.200|Average of last PDG|0.000"));
-  // Lines pass but no animal is of the sex asked for: no animal prints.
-  EXPECT_THAT(printed(*adgReport(false, kFemalesOnly)), ElementsAre());
+  // Lines pass but no animal is of the sex asked for: nothing to print, "No Records" (it was an
+  // empty page).
+  EXPECT_THAT(printed(*adgReport(false, kFemalesOnly)), ElementsAre("no records"));
 }
 
 namespace {

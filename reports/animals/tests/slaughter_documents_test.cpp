@@ -82,10 +82,12 @@ TEST_F(SlaughterDocumentsTest, PdfXlsxAndDocxHoldTheLinesAndFigures) {
   for (const auto& line : printed)
     EXPECT_TRUE(std::regex_search(layout, printedLine(line))) << line.front() << "\n" << layout;
 
-  // The sheet keeps the figures as numbers, the words as texts.
+  // The sheet keeps the figures as numbers, the average price too (it was once a text), and the
+  // words as texts in their rows.
   const std::string sheet = output("unzip", {"-p", xlsx.string(), "xl/worksheets/sheet1.xml"});
-  const std::string strings = output("unzip", {"-p", xlsx.string(), "xl/sharedStrings.xml"});
-  for (const char* number : {"11250", "27750", "50650", "1030", "57.5"})
+  const std::string& strings = sheet;
+  EXPECT_EQ(sheet.find("<t>49.17</t>"), std::string::npos);
+  for (const char* number : {"11250", "27750", "50650", "1030", "57.5", "49.17"})
     EXPECT_TRUE(std::regex_search(sheet, std::regex(std::string("<v>") + number + "</v>")))
         << number;
   for (const char* text : {"Slaughter report", "Grade counts :", "Commercial", "Animals"})

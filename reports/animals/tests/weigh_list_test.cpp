@@ -58,9 +58,13 @@ TEST_F(WeighListTest, SexCodeChoosesTheAnimals) {
     EXPECT_THAT(printed(*weighList(c.sexCode)), ElementsAre(c.line)) << int(c.sexCode);
 }
 
-// No tagged animal in the herd: the frame's "No Records".
+// No tagged animal in the herd, or none of the sex asked for: the frame's "No Records", not an
+// empty list.
 TEST_F(WeighListTest, NoTaggedAnimalInTheHerdIsNoRecords) {
   animal("A1", "2", 0);
   animal("B2", "2", 1, 2);
   EXPECT_THAT(printed(*weighList(kBothSexes)), ElementsAre("no records"));
+  animal("C3", "2", 1);
+  EXPECT_THAT(printed(*weighList(kFemalesOnly)), ElementsAre("no records"));
+  EXPECT_THAT(printed(*weighList(kMalesOnly)), ElementsAre("C3||__________"));
 }

@@ -366,6 +366,18 @@ TEST_F(GraphWindowsTest, TheAnimalGraphShowsTheHighlightedAnimalsMassesAndFeed) 
 
 // Copy puts a picture of the graph on the clipboard; Print Graph prints the graph alone (here
 // into a PDF instead of on a printer); a printer choice cancelled prints nothing.
+// The list shows an animal's whole code: codes that differ only in their seventh letter were
+// once cut to the same six.
+TEST_F(GraphWindowsTest, TheAnimalListShowsEachAnimalsWholeCode) {
+  animal("AB00001", kInHerd, "250", "260");
+  animal("AB000002", kInHerd, "250", "270");
+  auto w = open(GraphWindowKind::Animal);
+  ASSERT_EQ(w->model()->rowCount(), 2);
+  EXPECT_EQ(w->model()->text(0, 0), "AB00001");
+  EXPECT_EQ(w->model()->text(1, 0), "AB000002");
+  picture(*w, "AnimWeightFeedGraph_codes.png");
+}
+
 TEST_F(GraphWindowsTest, CopyAndPrintGraphTakeTheGraphAlone) {
   feed("MLS", "Maize silage", "1250.5", "12.5", "0.75", "0.4", "18", "65");
   auto w = open(GraphWindowKind::Feed);

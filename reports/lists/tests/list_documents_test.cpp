@@ -240,14 +240,14 @@ TEST_F(ListDocumentsTest, EachShapeOfListWritesItsPdfXlsxAndDocx) {
     for (const std::string& shown : c.printedNumbers)
       EXPECT_NE(layout.find(shown), std::string::npos) << shown;
 
-    // The sheet: the numbers as numbers, the texts as shared strings.
+    // The sheet: the numbers as numbers, the texts as texts in their rows (written as they come).
     const std::string sheet = unzipped(xlsx, "xl/worksheets/sheet1.xml");
-    const std::string strings = unzipped(xlsx, "xl/sharedStrings.xml");
+    const std::string& strings = sheet;
     const std::set<std::string> numbers = numericCells(sheet);
     for (const std::string& n : c.numbers)
       EXPECT_TRUE(numbers.count(n)) << n << " is no number of the sheet\n" << sheet;
     for (const std::string& shown : c.printedNumbers)
-      EXPECT_EQ(strings.find(">" + shown + "<"), std::string::npos) << shown << " as a text";
+      EXPECT_EQ(strings.find("<t>" + shown + "</t>"), std::string::npos) << shown << " as a text";
     std::vector<std::string> texts = c.headings;
     texts.push_back(c.title);
     texts.insert(texts.end(), c.recordTexts.begin(), c.recordTexts.end());

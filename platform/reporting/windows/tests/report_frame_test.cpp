@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <atomic>
 #include <chrono>
@@ -124,6 +125,73 @@ TEST_F(ReportWindowTest, ACompletedRunShowsThePreviewAndRespondsCompleted) {
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the bar only rises";
   EXPECT_TRUE(port.shown.empty());
   EXPECT_EQ(dataFiles(), std::vector<std::string>{}) << "a preview leaves no page files";
+}
+
+// The preview opens as soon as the run has made its first page, while the run goes on: it shows
+// the pages made so far and more as they come ("2+"), holds Print and Save back until the run has
+// ended, then has every page. Closing it before the end stops the run.
+TEST_F(ReportWindowTest, ThePreviewShowsTheFirstPagesWhileTheRunGoesOn) {
+  for (const bool waitForTheEnd : {true, false}) {
+    SCOPED_TRACE(waitForTheEnd ? "to the end" : "closed early");
+    std::atomic<bool> letGo = false;
+    std::atomic<bool> stopped = false;
+    auto job = [&](Session&, RunProgress& progress, Document& doc) {
+      doc = Document{};
+      doc.procedureName = "PrnTest";
+      doc.pages.spill();
+      const Document sample = sampleDocument(5);
+      for (int p = 0; p < 2; ++p) {
+        doc.pages.push_back(sample.pages[p]);
+        progress.pagesMade(doc.pages.size());
+      }
+      while (!letGo && !progress.cancelled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (progress.cancelled()) {
+        stopped = true;
+        return RunOutcome::Cancelled;
+      }
+      for (int p = 2; p < 5; ++p) {
+        doc.pages.push_back(sample.pages[p]);
+        progress.pagesMade(doc.pages.size());
+      }
+      return RunOutcome::Completed;
+    };
+    int step = 0;
+    ModalUser user([&](QWidget* w) {
+      auto* preview = qobject_cast<ReportPreviewWindow*>(w);
+      if (!preview)
+        return;
+      auto* pages = named<QLabel>(preview, "?PREVIEW:PAGES");
+      auto* pdf = named<QToolButton>(preview, "?PREVIEW:PDF");
+      auto* print = named<QToolButton>(preview, "?PREVIEW:PRINT");
+      if (step == 0 && pages->text() == "2+") {
+        step = 1;
+        EXPECT_TRUE(preview->running());
+        EXPECT_FALSE(pdf->isEnabled());
+        EXPECT_FALSE(print->isEnabled());
+        preview->showPage(1);
+        EXPECT_EQ(preview->page(), 1);
+        picture(preview, "report_preview_while_running.png");
+        if (!waitForTheEnd) {
+          preview->accept();
+          return;
+        }
+        letGo = true;
+      } else if (step == 1 && pages->text() == "5") {
+        step = 2;
+        EXPECT_FALSE(preview->running());
+        EXPECT_TRUE(pdf->isEnabled());
+        EXPECT_TRUE(print->isEnabled());
+        preview->showPage(4);
+        EXPECT_EQ(preview->page(), 4);
+        preview->accept();
+      }
+    });
+    EXPECT_EQ(runReportFrame(session, "PrnTest", job), RequestCompleted);
+    EXPECT_EQ(step, waitForTheEnd ? 2 : 1);
+    EXPECT_EQ(stopped.load(), !waitForTheEnd);
+    EXPECT_TRUE(port.shown.empty());
+  }
 }
 
 // A view without records: the framework's "No Records" notification, no preview, response 2.

@@ -135,7 +135,8 @@ TEST_F(PreviewTest, ZoomFitsThePageOrScalesIt) {
 
 // Save as PDF, Word and Excel offer the procedure name with the format's ending in the data set's
 // folder, whatever the report's title; the user may choose another name; nothing is written when
-// the user cancels; a written document is not opened, and no other file is left behind.
+// the user cancels; a written document is not opened, and no other file is left behind. The user
+// is told where each document was written (once nothing was said, and the file was hard to find).
 TEST_F(PreviewTest, SaveAsOffersTheProcedureNameInTheDataFolder) {
   std::vector<SaveDocumentRequest> asked;
   std::string answer;
@@ -184,7 +185,16 @@ TEST_F(PreviewTest, SaveAsOffersTheProcedureNameInTheDataFolder) {
   w->accept();
   w.reset();
   EXPECT_EQ(dataFiles(), (std::vector<std::string>{"Mixes for the vet.pdf", "PrnTest.pdf"}));
-  EXPECT_TRUE(port.shown.empty());
+  std::vector<std::string> told;
+  for (const auto& shown : port.shown) {
+    EXPECT_EQ(shown.icon, Icon::Information);
+    told.push_back(shown.text);
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "The document was saved as " + folder + "/PrnTest.pdf.",
+                      "The document was saved as " + folder + "/PrnTest.docx.",
+                      "The document was saved as " + folder + "/PrnTest.xlsx.",
+                      "The document was saved as " + folder + "/Mixes for the vet.pdf."}));
 }
 
 // A document that cannot be written is told with the writer's own words; the preview stays.
@@ -214,10 +224,11 @@ TEST_F(PreviewTest, PrintSendsTheChosenPagesToThePrinterAndClosesThePreview) {
     printer.setFromTo(2, 3);
     return choose;
   };
-  hooks.outputs.paintDocument = [&](QPagedPaintDevice& device, const Document& d) {
+  hooks.outputs.paintDocument = [&](QPagedPaintDevice& device, const Document& d, int first,
+                                    int last) {
     EXPECT_TRUE(dynamic_cast<QPrinter*>(&device));
-    for (const Page& p : d.pages)
-      printed.push_back(p.items[2].text); // "Page n" of the page header
+    for (int p = first; p <= last; ++p)
+      printed.push_back(d.pages[p].items[2].text); // "Page n" of the page header
     return true;
   };
   auto w = open();
