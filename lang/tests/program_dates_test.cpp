@@ -1,8 +1,9 @@
 // Dates in the running program, started as a user starts it under the system's locale: the
-// purchase form's date (and a report launcher's) shows the order it reads, reads a month typed as a name as that month,
-// and refuses a date it cannot read naming the field and the order, in either language. Where
-// the locale names no territory (C.UTF-8) the program takes South Africa's conventions, the
-// same as en_ZA; a locale that names one is followed.
+// purchase form's date (and a report launcher's) shows the order it reads, reads a month typed
+// as a name as that month, and refuses a date it cannot read naming the field and the order, in
+// either language. Where the locale names no territory (C.UTF-8) the program takes South
+// Africa's conventions, the same as en_ZA: day, month, year; a locale that names one is
+// followed.
 #include "lang/window_walk.h"
 #include "platform/base/date_time.h"
 #include "platform/base/testing/temp_dir.h"
@@ -63,19 +64,21 @@ TEST(ProgramDates, ThePurchaseDateReadsAsTypedInTheOrderItShows) {
     const char* refusedStart; // the start of the message for a date it cannot read
   };
   const Case cases[] = {
-      {"C.UTF-8", 1, "YYYY/MM/DD", "2026/10/05",
-       "Purchase date: \"13/12/2026\" is not a date.|Type the date as YYYY/MM/DD, year first"},
-      {"C.UTF-8", 2, "JJJJ-MM-DD", "2026-10-05",
-       "Aankoopdatum: \"13/12/2026\" is nie 'n datum nie.|Tik die datum as JJJJ-MM-DD, jaar "
+      {"C.UTF-8", 1, "DD/MM/YYYY", "05/10/2026",
+       "Purchase date: \"12/13/2026\" is not a date.|Type the date as DD/MM/YYYY, day first"},
+      {"C.UTF-8", 2, "DD/MM/JJJJ", "05/10/2026",
+       "Aankoopdatum: \"12/13/2026\" is nie 'n datum nie.|Tik die datum as DD/MM/JJJJ, dag "
        "eerste"},
-      {"en_ZA.UTF-8", 1, "YYYY/MM/DD", "2026/10/05",
-       "Purchase date: \"13/12/2026\" is not a date.|Type the date as YYYY/MM/DD, year first"},
-      {"en_ZA.UTF-8", 2, "JJJJ-MM-DD", "2026-10-05",
-       "Aankoopdatum: \"13/12/2026\" is nie 'n datum nie.|Tik die datum as JJJJ-MM-DD, jaar "
+      {"en_ZA.UTF-8", 1, "DD/MM/YYYY", "05/10/2026",
+       "Purchase date: \"12/13/2026\" is not a date.|Type the date as DD/MM/YYYY, day first"},
+      {"en_ZA.UTF-8", 2, "DD/MM/JJJJ", "05/10/2026",
+       "Aankoopdatum: \"12/13/2026\" is nie 'n datum nie.|Tik die datum as DD/MM/JJJJ, dag "
        "eerste"},
       // A locale with a territory of its own is followed.
       {"en_GB.UTF-8", 1, "DD/MM/YYYY", "05/10/2026",
        "Purchase date: \"12/13/2026\" is not a date.|Type the date as DD/MM/YYYY, day first"},
+      {"en_US.UTF-8", 1, "MM/DD/YY", "10/5/26",
+       "Purchase date: \"13/12/2026\" is not a date.|Type the date as MM/DD/YY, month first"},
   };
   for (const Case& c : cases) {
     const std::string name = std::string(c.lcAll) + (c.language == 2 ? " Afrikaans" : " English");

@@ -1,6 +1,7 @@
 #include "platform/base/picture.h"
 
 #include "platform/base/date_time.h"
+#include "platform/base/program_locale.h"
 
 #include <QDate>
 #include <QLocale>
@@ -355,8 +356,10 @@ std::string formatDateValue(const Picture& p, int32_t date) {
   const Ymd ymd = ymdFromDate(date);
   if (p.style == 17 || p.style == 18) {
     const QDate qdate(ymd.year, ymd.month, ymd.day);
-    return QLocale()
-        .toString(qdate, p.style == 17 ? QLocale::ShortFormat : QLocale::LongFormat)
+    const QLocale locale;
+    return locale
+        .toString(qdate, programDateFormat(
+                             p.style == 17 ? QLocale::ShortFormat : QLocale::LongFormat, locale))
         .toStdString();
   }
   const char pad = p.zeroPad ? '0' : ' ';
@@ -547,7 +550,7 @@ Picture parseNumberPicture(std::string_view s) {
 enum class DateOrder { MonthDayYear, DayMonthYear, YearMonthDay };
 
 DateOrder localeDateOrder(QLocale::FormatType type) {
-  const QString format = QLocale().dateFormat(type);
+  const QString format = programDateFormat(type);
   qsizetype d = -1;
   qsizetype m = -1;
   qsizetype y = -1;
@@ -666,6 +669,19 @@ std::optional<int32_t> readNumericDate(std::string_view s, DateOrder order) {
   const int32_t date = dateFromYmd(y, m, d);
   if (date == kNoDate) return std::nullopt;
   return date;
+}
+
+// A date typed as ISO 8601 writes it ("2026-10-05": four digits of the year, the month and the
+// day between hyphens), which no other order can be mistaken for: read year first in any
+// picture. `isIso` tells whether the text has that shape; std::nullopt when it is no such date.
+std::optional<int32_t> readIsoDate(std::string_view s, bool& isIso) {
+  const auto groups = digitGroups(s);
+  isIso = groups && groups->size() == 3 && (*groups)[0].size() == 4 && (*groups)[1].size() <= 2 &&
+          (*groups)[2].size() <= 2 &&
+          s.size() == (*groups)[0].size() + (*groups)[1].size() + (*groups)[2].size() + 2 &&
+          s[4] == '-' && s[5 + (*groups)[1].size()] == '-';
+  if (!isIso) return std::nullopt;
+  return readNumericDate(s, DateOrder::YearMonthDay);
 }
 
 // The day of a typed date and its year, from the two numbers beside a month name (`first` and
@@ -951,6 +967,9 @@ std::optional<int32_t> parseDate(const Picture& picture, std::string_view text) 
     if (!v || *v < 0) return std::nullopt;
     return v;
   }
+  bool isIso = false;
+  const std::optional<int32_t> iso = readIsoDate(s, isIso);
+  if (isIso) return iso;
   const DateOrder order = dateOrder(picture.style);
   bool hasWords = false;
   const std::optional<int32_t> named = readNamedMonthDate(s, order, hasWords);

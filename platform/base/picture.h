@@ -64,7 +64,8 @@ std::string formatNumber(const Picture& picture, int64_t scaled, int places);
 std::string formatNumber(const Picture& picture, double value);
 
 // Dates: d1 mm/dd/yy, d2 mm/dd/yyyy, d5 dd/mm/yy, d6 dd/mm/yyyy, d10 yyyy/mm/dd, d12 yyyymmdd,
-// d17 and d18 the default locale's short and long date; any other style is shown as d1.
+// d17 and d18 the default locale's short and long date as the program writes them
+// (programDateFormat); any other style is shown as d1.
 // No date (0) shows as spaces of the picture's width. A non-date picture shows the day number.
 std::string formatDate(const Picture& picture, int32_t date);
 
@@ -91,10 +92,12 @@ std::optional<int64_t> parseNumber(const Picture& picture, std::string_view text
 // case, or the default locale's) is that month wherever it stands: "5 Oct 2026", "Oct 5 2026",
 // "2026-Okt-05"; the year is the number of three or four digits, or one that cannot be a day,
 // and otherwise the last number where the picture puts the year last. A weekday may be given,
-// and must be the date's. A two-digit year is taken within 80 years before and 20 after the
-// clock's current year. A blank text is 0 (no date). std::nullopt for anything else, including
-// impossible dates such as 31/02/2024, dates before 1801 and a month name beside two numbers
-// that could each be the day where the picture puts the year first ("5 Oct 26" in yyyy/MM/dd).
+// and must be the date's. A date written as ISO 8601 ("2026-10-05") is read year first in any
+// picture, as no other order can be mistaken for it. A two-digit year is taken within 80 years
+// before and 20 after the clock's current year. A blank text is 0 (no date). std::nullopt for
+// anything else, including impossible dates such as 31/02/2024, dates before 1801 and a month name
+// beside two numbers that could each be the day where the picture puts the year first ("5 Oct 26"
+// in yyyy/MM/dd).
 std::optional<int32_t> parseDate(const Picture& picture, std::string_view text);
 
 // What a user typed as a time of day: "h", "hh:mm", "hh:mm:ss", "hh:mm:ss.hh" or the digits

@@ -42,6 +42,12 @@ QLocale programLocale(int language, std::string_view systemName) {
   return QLocale(QLocale::AnyLanguage, territory);
 }
 
+QString programDateFormat(QLocale::FormatType type, const QLocale& locale) {
+  if (type != QLocale::LongFormat && locale.territory() == QLocale::SouthAfrica)
+    return QStringLiteral("dd/MM/yyyy");
+  return locale.dateFormat(type);
+}
+
 std::string systemLocaleName() {
   for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
     if (const char* value = std::getenv(variable); value && *value)

@@ -3,8 +3,9 @@
 // documents are laid out on, the currency. The system's locale decides them where it names a
 // territory; many installations run under one that names none ("C", "C.UTF-8", "POSIX"), and
 // there the program takes those of South Africa, where its languages are spoken, rather than
-// Qt's American default. The main program and its helper programs set the default QLocale here
-// and nowhere else.
+// Qt's American default. South Africa's dates are day, month, year ("05/10/2026"), as a yard
+// writes them by hand and as the C library's South African locales write them. The main program
+// and its helper programs set the default QLocale here and nowhere else.
 
 #include <QLocale>
 
@@ -26,6 +27,11 @@ QLocale programLocale(int language, std::string_view systemName);
 // The name of the system's locale for dates and numbers: the first of LC_ALL, LC_TIME and LANG
 // that is set ("" when none is).
 std::string systemLocaleName();
+
+// The form of the locale's short or long date as the program shows and reads it (Qt's date
+// format): the locale's own, but day, month, year ("dd/MM/yyyy") for South Africa's short date,
+// where Qt's puts the year first.
+QString programDateFormat(QLocale::FormatType type, const QLocale& locale = QLocale());
 
 // Makes programLocale(language, systemLocaleName()) the default of every QLocale.
 void useProgramLocale(int language);

@@ -1,6 +1,7 @@
 #include "platform/windows/date_entry.h"
 
 #include "platform/base/date_time.h"
+#include "platform/base/program_locale.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/window_services.h"
@@ -28,7 +29,7 @@ struct Form {
 // The short date of the locale: which part comes first, what stands between them and whether the
 // year has four digits.
 Form localeForm() {
-  const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+  const QString format = programDateFormat(QLocale::ShortFormat);
   Form f;
   qsizetype d = -1, m = -1, y = -1;
   bool quoted = false;

@@ -2,6 +2,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/base/program_locale.h"
 #include "ui/graph_defaults_windows.h"
 
 #include <QActionGroup>
@@ -213,7 +214,7 @@ void GraphChartView::redraw() {
   if (m_type == GraphType::Line && m_look.dateAxis) {
     // Each set's own points on the time line: no set drops to 0 where only the other has a point.
     auto* xAxis = new QDateTimeAxis;
-    xAxis->setFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    xAxis->setFormat(programDateFormat(QLocale::ShortFormat));
     double first = count ? columns.xs.front() : dateFromYmd(2000, 1, 1);
     double last = count ? columns.xs.back() : first;
     xAxis->setRange(QDateTime::fromMSecsSinceEpoch(momentOf(first - 1)),

@@ -250,6 +250,14 @@ TEST_F(PictureTest, LocaleDatesFollowTheDefaultLocale) {
   EXPECT_EQ(formatDate("@d17", dateFromYmd(2024, 2, 1)), "2/1/24");
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(formatDate("@d17", dateFromYmd(2024, 2, 1)), "01.02.24");
+  // South Africa's short date is day first in either language, as a yard writes it by hand (Qt's
+  // own puts the year first); the long one is the locale's.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::SouthAfrica));
+  EXPECT_EQ(formatDate("@d17", dateFromYmd(2024, 2, 1)), "01/02/2024");
+  EXPECT_EQ(formatDate("@d18", dateFromYmd(2024, 2, 1)), "Thursday, 01 February 2024");
+  QLocale::setDefault(QLocale(QLocale::Afrikaans, QLocale::SouthAfrica));
+  EXPECT_EQ(formatDate("@d17", dateFromYmd(2024, 2, 1)), "01/02/2024");
+  EXPECT_EQ(parseDate(Picture::parse("@d17"), "01/02/2024"), dateFromYmd(2024, 2, 1));
 }
 
 TEST_F(PictureTest, FormatsTimes) {
@@ -426,6 +434,15 @@ TEST_F(PictureTest, ParsesTypedDates) {
       {"@d18", "1 Feb 24", feb1},
       {"@d18", "1 Fbr 2024", std::nullopt},
       {"@n6", "81,484", feb1},
+      // Written as ISO 8601 the year comes first whatever the picture's order: no other order
+      // can be mistaken for it. With other marks, a year first is not of a day-first picture.
+      {"@d6", "2024-02-01", feb1},
+      {"@d2", "2024-2-1", feb1},
+      {"@d17", "2024-02-01", feb1},
+      {"@d6", "2024/02/01", std::nullopt},
+      {"@d6", "2024-02-30", std::nullopt},
+      {"@d6", "2024-13-01", std::nullopt},
+      {"@d6", "2024-02-01-", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parseDate(Picture::parse(c.picture), c.text), c.expected)
@@ -478,13 +495,16 @@ TEST_F(PictureTest, ATypedMonthNameIsTheMonthInEveryLocale) {
       {"2026 2027 Oct", refused, refused},
       {"5 Oct 2026 7", refused, refused},
   };
+  // South Africa's dates are the program's day first (Qt's own put the year first); Sweden's
+  // keep a locale of the year first here.
   const struct {
     QLocale locale;
     bool yearFirst;
   } locales[] = {{QLocale(QLocale::English, QLocale::UnitedKingdom), false},
                  {QLocale(QLocale::English, QLocale::UnitedStates), false},
-                 {QLocale(QLocale::English, QLocale::SouthAfrica), true},
-                 {QLocale(QLocale::Afrikaans, QLocale::SouthAfrica), true}};
+                 {QLocale(QLocale::English, QLocale::SouthAfrica), false},
+                 {QLocale(QLocale::Afrikaans, QLocale::SouthAfrica), false},
+                 {QLocale(QLocale::Swedish, QLocale::Sweden), true}};
   for (const auto& l : locales) {
     QLocale::setDefault(l.locale);
     for (const Case& c : cases)

@@ -81,8 +81,11 @@ private:
 };
 
 // The order a date is typed and shown in follows the program's locale, whatever the
-// system's: never the American month first where the system names no territory.
-TEST_F(SystemLocale, DatesAreDayOrYearFirstUnderCAndFollowANamedTerritory) {
+// system's: where the system names no territory, South Africa's day, month, year in either
+// language (neither the American month first nor Qt's year first); a named territory is
+// followed. A date written as ISO 8601 is read everywhere. Only the text changes: the day
+// number stored is the same.
+TEST_F(SystemLocale, DatesAreDayFirstUnderCAndFollowANamedTerritory) {
   FixedClock fixed{dateFromYmd(2026, 6, 15)};
   ScopedClock clockInForce{fixed};
   const int32_t dec13 = dateFromYmd(2026, 12, 13);
@@ -90,19 +93,27 @@ TEST_F(SystemLocale, DatesAreDayOrYearFirstUnderCAndFollowANamedTerritory) {
     const char* lcAll;
     int language;
     const char* shown;
+    const char* otherOrder; // the same date in an order the locale does not read
   };
   const Case cases[] = {
-      {"C.UTF-8", 1, "2026/12/13"},     {"C.UTF-8", 2, "2026-12-13"},
-      {"POSIX", 1, "2026/12/13"},       {"en_ZA.UTF-8", 1, "2026/12/13"},
-      {"en_ZA.UTF-8", 2, "2026-12-13"}, {"en_US.UTF-8", 1, "12/13/26"},
-      {"en_GB.UTF-8", 1, "13/12/2026"},
+      {"C.UTF-8", 1, "13/12/2026", "12/13/2026"},
+      {"C.UTF-8", 2, "13/12/2026", "12/13/2026"},
+      {"POSIX", 1, "13/12/2026", "2026/12/13"},
+      {"C", 2, "13/12/2026", "2026/12/13"},
+      {"en_ZA.UTF-8", 1, "13/12/2026", "12/13/2026"},
+      {"en_ZA.UTF-8", 2, "13/12/2026", "12/13/26"},
+      {"en_US.UTF-8", 1, "12/13/26", "13/12/2026"},
+      {"en_GB.UTF-8", 1, "13/12/2026", "12/13/2026"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll) + " " + std::to_string(c.language));
     setSystem(c.lcAll, "C.UTF-8");
     useProgramLocale(c.language);
-    EXPECT_EQ(formatDate("@d17", dec13), c.shown) << c.lcAll << " " << c.language;
-    EXPECT_EQ(parseDate(Picture::parse("@d17"), c.shown), dec13) << c.lcAll;
-    EXPECT_EQ(parseDate(Picture::parse("@d17"), "13 Dec 2026"), dec13) << c.lcAll;
+    EXPECT_EQ(formatDate("@d17", dec13), c.shown);
+    EXPECT_EQ(parseDate(Picture::parse("@d17"), c.shown), dec13);
+    EXPECT_EQ(parseDate(Picture::parse("@d17"), "13 Dec 2026"), dec13);
+    EXPECT_EQ(parseDate(Picture::parse("@d17"), "2026-12-13"), dec13);
+    EXPECT_EQ(parseDate(Picture::parse("@d17"), c.otherOrder), std::nullopt);
   }
   // LC_ALL rules over LANG, as in the C library.
   setSystem("C.UTF-8", "en_US.UTF-8");

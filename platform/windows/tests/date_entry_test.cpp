@@ -28,6 +28,11 @@ TEST(DateEntry, EachPictureSaysTheFormAndOrderItReads) {
        "DD.MM.JJ, dag eerste"},
       {"@d17", QLocale(QLocale::Swedish, QLocale::Sweden), "YYYY-MM-DD, year first",
        "JJJJ-MM-DD, jaar eerste"},
+      // South Africa's short date is day first in either language.
+      {"@d17", QLocale(QLocale::English, QLocale::SouthAfrica), "DD/MM/YYYY, day first",
+       "DD/MM/JJJJ, dag eerste"},
+      {"@d17", QLocale(QLocale::Afrikaans, QLocale::SouthAfrica), "DD/MM/YYYY, day first",
+       "DD/MM/JJJJ, dag eerste"},
   };
   for (const Case& c : cases) {
     QLocale::setDefault(c.locale);

@@ -232,15 +232,15 @@ TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {
 TEST_F(PurchaseWindowsTest, ADateOfAnotherOrderIsRefusedWithTheFormThePurchaseReads) {
   PurchaseBrowse& w = open(makePurchaseWindow(session));
   whenShown("EditPurchase", [&](UpdateForm& f) {
-    // The day first, where the program's conventions put the year first.
-    typeInto(f, "?B10:PurchaseDate", "01/11/2026");
+    // The month first, where the program's conventions put the day first.
+    typeInto(f, "?B10:PurchaseDate", "11/13/2026");
     typeInto(f, "?B10:NumberAnimals", "3");
     port.shown.clear();
     f.okButton()->click();
     EXPECT_TRUE(f.isVisible());
     ASSERT_FALSE(port.shown.empty()) << "not refused silently";
     EXPECT_EQ(port.shown[0].text,
-              "Purchase date: \"01/11/2026\" is not a date.|Type the date as " +
+              "Purchase date: \"11/13/2026\" is not a date.|Type the date as " +
                   dateForm(Picture::parse("@d17")) + ", " + dateOrderWords(Picture::parse("@d17")) +
                   " (for example " +
                   QString::fromStdString(formatDate("@d17", ptl::clock().today()))
