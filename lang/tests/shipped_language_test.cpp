@@ -179,7 +179,7 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
       "TrTypes",      "ViewAnimals",    "Rations",        "AnimalsOutTrans", "DataSets",
       "EditPurchase", "PurchaseForm",   "RationCompForm", "YearEndForm",     "fcBackupRestore",
       "FeedTrans",    "EditAnimalsOut", "InterestForm",   "GroupCampChange", "BuyersEdit",
-      "Purchase"};
+      "Purchase",     "BrowseAnyTable"};
   std::map<std::string, std::string> titles;
   const std::map<std::string, std::string> afrikaans =
       afrikaansOfEnglish(readShippedSources(PTL_LANG_SOURCES));

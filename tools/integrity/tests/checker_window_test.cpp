@@ -23,15 +23,18 @@ TEST(CheckerWindow, ClosesByItselfOnlyWhenAllIsWell) {
     std::vector<std::string> report;
     bool ok;
     bool closesByItself;
+    int language = 1;
+    const char* closeText = "&Close";
   };
   const Case cases[] = {
       {"every file current", {}, true, true},
       {"a file converted", {"FLC10: brought to the current layout"}, true, false},
       {"a damaged store", {"The store is empty: its contents are lost."}, false, false},
+      {"in Afrikaans", {"FLC10: na die huidige uitleg gebring"}, true, false, 2, "&Sluit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto window = makeCheckerWindow(c.report, c.ok, 20);
+    auto window = makeCheckerWindow(c.report, c.ok, 20, c.language);
     window->resize(480, 200);
     window->show();
     auto* close = window->findChild<QPushButton*>("?Close");
@@ -42,6 +45,7 @@ TEST(CheckerWindow, ClosesByItselfOnlyWhenAllIsWell) {
     }
     ASSERT_TRUE(close);
     EXPECT_TRUE(close->isVisible());
+    EXPECT_EQ(close->text().toStdString(), c.closeText);
     QTest::qWait(100); // longer than the delay after which a window with nothing to say closes
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->findChild<QLabel*>("?Report")->text().contains(
