@@ -169,6 +169,8 @@ bool InListEdit::editRow(int row, int column) {
 void InListEdit::startRow(int row, bool isNew) {
   RecordListModel* model = m_window.list().model();
   const auto* record = static_cast<const char*>(model->record(row));
+  if (!record)
+    return;
   m_row = QPersistentModelIndex(model->index(row, 0));
   m_new = isNew;
   m_original.assign(record, record + m_window.file().desc().recordSize);
@@ -189,11 +191,9 @@ void InListEdit::openCell(int column) {
 }
 
 void InListEdit::editorOpened(QLineEdit* editor, int row, int column) {
-  // A cell opened by the list itself (a test, or the list's own keys) starts the row's edit.
-  if (!editing()) {
+  // A cell the list opened by itself starts the edit of its row.
+  if (!editing())
     startRow(row, false);
-    m_column = column;
-  }
   m_column = column;
   m_editor = editor;
   m_pending = false;
