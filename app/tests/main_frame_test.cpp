@@ -281,7 +281,7 @@ TEST_F(MainFrameTest, TheMenuFollowsItsTable) {
   }
 }
 
-TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
+TEST_F(MainFrameTest, EveryMenuItemOpensAWindowRunsAReportOrDoesItsCommand) {
   MainFrame& f = openFrame();
   chooseSet("North yard");
   setAccessCode();
@@ -298,13 +298,18 @@ TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
     SCOPED_TRACE(item.procedure);
     port.shown.clear();
     reportRan.clear();
-    QString opened;
+    QPointer<QWidget> opened;
+    bool procedureWindow = false;
     auto closer = whenModal("", [&](QWidget* w) {
-      opened = w->objectName();
+      opened = w;
+      procedureWindow = qobject_cast<ProcedureWindow*>(w) != nullptr;
       w->close();
     });
     f.command(item.number);
     QApplication::processEvents();
+    // An item that answers "not defined" (or anything else instead of its work) fails here.
+    for (const auto& s : port.shown)
+      ADD_FAILURE() << "the item answered \"" << s.caption << ": " << s.text << "\"";
     if (std::string(item.procedure) == "DataSets") {
       ProcedureWindow* sets = dataSetsWindow();
       ASSERT_NE(sets, nullptr);
@@ -317,17 +322,15 @@ TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
       QMdiSubWindow* sub = workspace->activeSubWindow();
       ASSERT_NE(sub, nullptr);
       EXPECT_NE(qobject_cast<ProcedureWindow*>(sub->widget()), nullptr);
-      EXPECT_TRUE(opened.isEmpty()) << "it does not wait";
+      EXPECT_EQ(opened, nullptr) << "it does not wait";
       sub->close();
       QApplication::processEvents();
     } else if (!reportRan.empty()) {
       EXPECT_EQ(QString::fromStdString(reportRan).toUpper().toStdString(), item.procedure)
           << "its own report ran";
-    } else if (registry.has(item.procedure)) {
-      EXPECT_FALSE(opened.isEmpty()) << "its window opened";
     } else {
-      EXPECT_TRUE(shown("Procedure not defined",
-                        "The Procedure " + std::string(item.procedure) + " has not been defined."));
+      EXPECT_TRUE(registry.has(item.procedure)) << "the procedure is known by name";
+      EXPECT_TRUE(procedureWindow) << "a window of the procedure opened";
     }
   }
 
