@@ -1,9 +1,7 @@
 #include "app/help_topics.h"
 
 #include "app/menu_table.h"
-#include "platform/framework/procedure_registry.h"
 #include "platform/windows/procedure_window.h"
-#include "platform/windows/window_registry.h"
 
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
@@ -25,11 +23,7 @@ std::vector<std::string> windowTopics(const WindowIdentity& identity) {
 std::string menuItemTopic(const MenuItem& item) {
   switch (item.command) {
   case MenuCommand::Start:
-    // A procedure this version does not have gets the note on what is still to come.
-    if (ProcedureRegistry::instance().has(item.procedure) ||
-        WindowRegistry::instance().find(item.procedure))
-      return helpAnchor(item.procedure).toStdString();
-    return kNotAvailableTopic;
+    return helpAnchor(item.procedure).toStdString();
   case MenuCommand::Backup:
     return "backup";
   case MenuCommand::PrintSetup:

@@ -24,15 +24,13 @@ QString helpAnchor(const std::string& topic);
 // help topic.
 std::vector<std::string> windowTopics(const WindowIdentity& identity);
 
-// The topic of a menu item: the window it opens, the frame's own commands' topics, and one
-// note for the items whose windows are not part of this version.
+// The topic of a menu item: the window it opens, or the topic of the frame's own command.
 std::string menuItemTopic(const MenuItem& item);
 
 // Topics of the frame itself.
 inline constexpr const char* kContentsTopic = "contents";
 inline constexpr const char* kMainTopic = "main";
 inline constexpr const char* kHowToUseHelpTopic = "howtousehelp";
-inline constexpr const char* kNotAvailableTopic = "notavailable";
 
 // A help file cut into its contents and its topics.
 class HelpFile {

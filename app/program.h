@@ -49,8 +49,7 @@ struct LibraryEntries {
   std::function<void(ErrorHandler*, IniManager*)> initData, initMasters, initReports,
       initTransactions;
   std::function<void()> killData, killMasters, killReports, killTransactions;
-  // The data library and the master-files library; reports and transactions are not built yet,
-  // so their entries do nothing.
+  // The four libraries' own INIT and KILL.
   static LibraryEntries standard();
 };
 
