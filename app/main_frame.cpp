@@ -296,7 +296,7 @@ void MainFrame::command(int number) {
   case MenuCommand::HelpSearch:
     showHelp("contents");
     if (HelpViewer* v = helpViewer())
-      v->findChild<QWidget*>("?Search")->setFocus();
+      v->startSearch();
     break;
   case MenuCommand::HelpOnHelp:
     showHelp("HowToUseHelp");
