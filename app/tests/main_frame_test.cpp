@@ -245,8 +245,8 @@ TEST_F(MainFrameTest, StartedFromAnotherFolderItFindsTheProgramsBesideItsFile) {
   const fs::path checked = dir / "checker-ran";
   const fs::path backedUp = dir / "backup-ran";
   writeCompanion("ptlconv", "pwd >> \"" + checked.string() + "\"");
-  writeCompanion("ptlback", "pwd > \"" + backedUp.string() + ".part\"; mv \"" +
-                                backedUp.string() + ".part\" \"" + backedUp.string() + "\"");
+  writeCompanion("ptlback", "pwd > \"" + backedUp.string() + ".part\"; mv \"" + backedUp.string() +
+                                ".part\" \"" + backedUp.string() + "\"");
   MainFrame& f = openFrame();
   chooseSet("North yard");
   const fs::path folder = prog / "DATA001";
