@@ -2,6 +2,7 @@
 
 #include "platform/base/picture.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/records/store.h"
 #include "platform/windows/qt_user_port.h"
 #include "ui/help_viewer.h"
 #include "ui/translator.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -95,13 +97,15 @@ std::string chooseFolder(QWidget* parent) {
   return QDir::toNativeSeparators(chosen).toStdString();
 }
 
-BackupTranslator backupTranslator(int language) {
-  if (language == 1)
+BackupTranslator backupTranslator(int language, const std::string& programFolder) {
+  std::error_code ec;
+  if (language == 1 ||
+      !std::filesystem::exists(std::filesystem::path(programFolder) / kStoreFileName, ec))
     return {};
-  return [language](QWidget* window, const std::string& structure, const std::string& procedure,
-                    int lastControl) {
+  return [language, programFolder](QWidget* window, const std::string& structure,
+                                   const std::string& procedure, int lastControl) {
     PROTAALCLASS translator;
-    translator.INIT("Program Path", "PTL", 1, static_cast<SHORT>(language), 0, 0);
+    translator.INIT(programFolder, "PTL", 1, static_cast<SHORT>(language), 0, 0);
     QtWindowControls controls(window);
     translator.VERTAALSTRUKTUUR(controls, structure, procedure, kApplication, lastControl);
     translator.KILL();

@@ -34,9 +34,10 @@ std::string chooseFolder(QWidget* parent);
 using BackupTranslator = std::function<void(QWidget* window, const std::string& structure,
                                             const std::string& procedure, int lastControl)>;
 // The translator of the backup program's windows ("PTLBACK") in `language`, reading the language
-// file beside the program file only while a window is translated, so that a restore never finds
-// it open. Empty in language 1: the windows are built with its texts.
-BackupTranslator backupTranslator(int language);
+// file that the main program installed in `programFolder` (the folder of the program files) only
+// while a window is translated, so that a restore never finds it open. Empty in language 1, whose
+// texts the windows are built with, and where the folder holds no store: none is made there.
+BackupTranslator backupTranslator(int language, const std::string& programFolder);
 
 // Runs one command while a "System busy ...... please wait" window shows, keeping the windows
 // painted; a command that cannot be started answers a code other than 0.

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   ptl::LanguageFile::instance().setHalt([](const std::string&) {});
   ptl::BackupWindowServices services;
   services.ini = &ini;
-  services.translate = ptl::backupTranslator(settings.language);
+  services.translate = ptl::backupTranslator(settings.language,
+                                             QCoreApplication::applicationDirPath().toStdString());
   ptl::BackupFrame frame(settings, services);
   frame.show();
   return app.exec();

@@ -355,10 +355,12 @@ TEST_F(BackupWindowsTest, TheWindowsSpeakTheUsersLanguageFromTheLanguageFileBesi
           .ok);
   LanguageFile& file = LanguageFile::instance();
   file.resetForTests();
-  file.setProgramFile((programFolder / "ptlback").string());
 
-  EXPECT_FALSE(backupTranslator(1)) << "the windows are built in the first language";
-  services.translate = backupTranslator(2);
+  EXPECT_FALSE(backupTranslator(1, programFolder.string()))
+      << "the windows are built in the first language";
+  EXPECT_FALSE(backupTranslator(2, (dir.path() / "no-program").string()));
+  EXPECT_FALSE(fs::exists(dir.path() / "no-program")) << "nothing is made where nothing was";
+  services.translate = backupTranslator(2, programFolder.string());
   BackupFrame frame(settings, services);
   EXPECT_EQ(frame.windowTitle(), "Orvanta Rugsteun / Herstel");
   EXPECT_EQ(frame.findChild<QMenu*>("?FILEMENU")->title(), "&Lêer");
@@ -374,7 +376,6 @@ TEST_F(BackupWindowsTest, TheWindowsSpeakTheUsersLanguageFromTheLanguageFileBesi
   EXPECT_EQ(restore.findChild<QTreeWidget*>("?LIST")->headerItem()->text(2), "Datum");
   EXPECT_FALSE(file.tableOpen(LanguageTable::Pro100));
   file.resetForTests();
-  file.setProgramFile({});
 }
 
 } // namespace
