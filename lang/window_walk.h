@@ -6,7 +6,7 @@
 // the insert request, and the windows that open only part-way through another window's work are
 // opened as their callers open them; each window is closed as soon as it shows. A report is
 // captured as its texts are translated, and its preview is opened after its run, as it would be
-// over records.
+// over records. Last, the backup program's windows open as the backup program opens them.
 //
 // The capture tool writes the language file's sources from what it finds; the language test
 // walks in Afrikaans and checks that no window lacks its texts.
@@ -86,6 +86,8 @@ public:
 
 private:
   void record(WalkedWindow w);
+  // The backup program's frame and the windows it opens, on the walk's data set.
+  void walkBackupProgram(const std::string& dataDir);
 
   WalkSettings m_settings;
   std::unique_ptr<AccessControl> m_access;
