@@ -13,7 +13,10 @@ class ProcedureRegistry;
 class UserPort;
 
 struct DataSetServices {
-  std::string programDir;
+  std::string programDir; // the settings files and the register of data sets
+  // The folder of the program file, whatever the folder it was started from: the integrity
+  // checker lies beside it.
+  std::string programFileDir;
   UserPort* port = nullptr;
   ErrorHandler* errors = nullptr;
   ProcedureRegistry* registry = nullptr; // where the data upgrades are found by name

@@ -219,7 +219,7 @@ VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
     return VersionOutcome::Newer;
 
   const bool af = afrikaans();
-  const std::string checker = m_services.programDir + "/ptlconv";
+  const std::string checker = m_services.programFileDir + "/ptlconv";
   std::error_code ec;
   if (!fs::is_regular_file(checker, ec)) {
     tell(af ? "Die lêer-integriteitstoetser is nie gevind nie:|" + checker +

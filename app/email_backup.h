@@ -23,7 +23,8 @@ using CommandRunner =
 
 // The command runs and is waited for, without a window, by runCommand (platform/base/process.h).
 
-// The outside programs. Bare names are looked for in `programDir`, then along PATH.
+// The outside programs. Bare names are looked for in `programDir`, then beside the running
+// program, then along PATH.
 struct EmailBackupTools {
   std::string zip = "zip";        // Info-ZIP: zip -q -X archive files...
   std::string unzip = "unzip";    // unzip -tqq archive

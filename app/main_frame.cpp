@@ -76,7 +76,7 @@ MainFrame::MainFrame(Program& program, ProcedureRegistry* registry, QWidget* par
     : QMainWindow(parent), m_program(program),
       m_registry(registry ? *registry : ProcedureRegistry::instance()),
       m_logic(program.access(), program.errors(), program.userPort(),
-              program.environment().currentDir) {
+              program.environment().currentDir, program.environment().programFileDir) {
   setObjectName("Main");
   setWindowTitle("Pastrel");
 }
@@ -159,6 +159,7 @@ bool MainFrame::open() {
   installHelpHooks(this, [this] { return m_logic.helpFile(); });
   DataSetServices& sets = dataSetServices();
   sets.programDir = m_program.environment().currentDir;
+  sets.programFileDir = m_program.environment().programFileDir;
   sets.port = m_program.userPort();
   sets.errors = &m_program.errors();
   sets.registry = &m_registry;
@@ -295,7 +296,7 @@ void MainFrame::command(int number) {
   case MenuCommand::HelpSearch:
     showHelp("contents");
     if (HelpViewer* v = helpViewer())
-      v->findChild<QWidget*>("?Search")->setFocus();
+      v->startSearch();
     break;
   case MenuCommand::HelpOnHelp:
     showHelp("HowToUseHelp");

@@ -67,8 +67,9 @@ std::string statusTime(std::int32_t time) {
 }
 
 MainFrameLogic::MainFrameLogic(AccessControl& access, ErrorHandler& errors, UserPort* port,
-                               std::string programDir)
-    : m_access(access), m_errors(errors), m_port(port), m_programDir(std::move(programDir)) {}
+                               std::string programDir, std::string programFileDir)
+    : m_access(access), m_errors(errors), m_port(port), m_programDir(std::move(programDir)),
+      m_programFileDir(std::move(programFileDir)) {}
 
 bool MainFrameLogic::open() {
   m_errors.pushProcedure("Main");
@@ -221,7 +222,8 @@ RunResult MainFrameLogic::startBackup() {
   const auto [programDir, dataDir] = globals().read([](const Globals& g) {
     return std::pair{g.PROGRAMDIR.str(), g.DATADIR.str()};
   });
-  RunResult r = startDetached(programDir + "/ptlback", {}, dataDir.empty() ? programDir : dataDir);
+  RunResult r =
+      startDetached(m_programFileDir + "/ptlback", {}, dataDir.empty() ? programDir : dataDir);
   if (!r.started && m_port)
     m_port->message("The backup program could not be started:|" + r.error, "Back Up / Restore",
                     Icon::Exclamation);

@@ -47,8 +47,10 @@ class MainFrameLogic {
 public:
   static constexpr int kMaxLanguages = 10;
 
+  // `programDir` holds the settings files; `programFileDir`, the program file's folder, the
+  // companion programs.
   MainFrameLogic(AccessControl& access, ErrorHandler& errors, UserPort* port,
-                 std::string programDir);
+                 std::string programDir, std::string programFileDir);
 
   // Opening before the window shows: the log-in, the set title, the access check. False when the
   // frame must not open; close() is still due.
@@ -87,7 +89,7 @@ public:
   // A session for a window started from the frame.
   std::unique_ptr<Session> newSession() const;
 
-  // The backup program, by absolute path in the program directory, without waiting; it works in
+  // The backup program, by absolute path beside the program file, without waiting; it works in
   // the data set's folder. A program that cannot be started is reported.
   RunResult startBackup();
 
@@ -98,6 +100,7 @@ private:
   ErrorHandler& m_errors;
   UserPort* m_port;
   std::string m_programDir;
+  std::string m_programFileDir;
   std::string m_accessText;
   bool m_skipActivation = false;
   bool m_procedurePushed = false;

@@ -26,8 +26,10 @@ inline constexpr const char* kAppName = "Pastrel v2";
 
 // What the program finds around it when it starts.
 struct StartEnvironment {
-  std::string currentDir;     // the program directory: where the program was started
-  std::string programFileDir; // the folder of the program file (language and style files)
+  std::string currentDir; // the program directory: where the program was started
+  // The folder of the program file, wherever it was started from: the language and style files
+  // and the companion programs (the integrity checker, the backup program).
+  std::string programFileDir;
   std::string computerName;
   std::optional<std::string> userName; // none when the system will not tell
   int colourDepth = 24;
@@ -47,8 +49,7 @@ struct LibraryEntries {
   std::function<void(ErrorHandler*, IniManager*)> initData, initMasters, initReports,
       initTransactions;
   std::function<void()> killData, killMasters, killReports, killTransactions;
-  // The data library and the master-files library; reports and transactions are not built yet,
-  // so their entries do nothing.
+  // The four libraries' own INIT and KILL.
   static LibraryEntries standard();
 };
 

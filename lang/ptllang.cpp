@@ -29,6 +29,7 @@ const std::map<std::string, std::string> kLibraries = {
     {"PTL02", "the reports library"},
     {"PTL05", "the master-files library"},
     {"PTL08", "the transactions library"},
+    {"PTLBACK", "the backup program"},
 };
 
 std::vector<std::string> header(const std::string& application) {

@@ -30,6 +30,7 @@
 #include "tablebrowser/password_check.h"
 #include "tablebrowser/password_window.h"
 #include "tablebrowser/table_chooser_window.h"
+#include "tools/backup/backup_windows.h"
 #include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
 #include "transactions/out/animals_out_windows.h"
@@ -57,6 +58,8 @@ namespace ptl {
 namespace {
 
 constexpr const char* kUser = "walker";
+// The application name of the backup program's windows.
+constexpr const char* kBackupApplication = "PTLBACK";
 constexpr const char* kPassword = "walk the windows";
 // How deep the walk follows windows opened from windows.
 constexpr int kExploreDepth = 4;
@@ -472,6 +475,65 @@ void WindowWalk::walkAll() {
   // The busy window of a backup, with a command that ends at once (it cannot be started).
   inner("fcBackupRestore",
         [&](Session& s) { fcBackupRestore(s, {"ptl-window-walk-runs-nothing"}, dataDir); });
+
+  walkBackupProgram(dataDir);
+}
+
+void WindowWalk::walkBackupProgram(const std::string& dataDir) {
+  BackupSettings settings;
+  settings.dataDir = dataDir;
+  settings.programDir = m_settings.programDir.string();
+  settings.baseName = "Ptl";
+  settings.language = m_settings.language;
+  BackupWindowServices services;
+  services.port = &port;
+  services.folder = [](QWidget*) { return std::string(); };
+  services.runDialog = [](QDialog&) { return int(QDialog::Rejected); };
+  // Captured and translated as the backup program translates them, in the walk's translation
+  // state (the program's own translator opens and ends a state of its own).
+  std::vector<WalkedWindow> translated;
+  services.translate = [this, &translated](QWidget* w, const std::string& structure,
+                                           const std::string& procedure, int lastControl) {
+    QtWindowControls controls(w);
+    WalkedWindow walked{kBackupApplication,
+                        procedure,
+                        structure,
+                        false,
+                        {},
+                        captureControls(controls, lastControl),
+                        objectNames(controls, lastControl),
+                        m_current};
+    PROTAALCLASS().VERTAALSTRUKTUUR(controls, structure, procedure, kBackupApplication,
+                                    lastControl);
+    translated.push_back(walked);
+    record(std::move(walked));
+  };
+  // The windows translated since the last one shown, as they show.
+  auto shown = [&](QWidget* w) {
+    w->show();
+    QCoreApplication::processEvents();
+    if (m_settings.shown)
+      for (const WalkedWindow& walked : translated)
+        m_settings.shown(w, walked);
+    translated.clear();
+  };
+
+  m_current = "ptlback";
+  BackupFrame frame(settings, services);
+  shown(&frame);
+  m_current = "ptlback, File > Backup /Rugsteun";
+  QWidget* make = frame.openBackup();
+  shown(make);
+  make->close();
+  m_current = "ptlback, File > Restore /Herstel";
+  QWidget* restore = frame.openRestore();
+  shown(restore);
+  restore->close();
+  m_current = "ptlback, a backup's busy window";
+  busyRunner(&frame, services.translate)({"ptl-window-walk-runs-nothing"}, dataDir);
+  translated.clear();
+  frame.close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void WindowWalk::finish() {

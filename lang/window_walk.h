@@ -7,7 +7,8 @@
 // opened as their callers open them. Each window, the first time it shows, opens what its list's
 // Insert and Change open and what each of its buttons opens, and is then closed. A report is
 // captured as its texts are translated, and its preview is opened after its run, as it would be
-// over records. A window of ours that opens without being translated is a problem.
+// over records. Last, the backup program's windows open as the backup program opens them. A
+// window of ours that opens without being translated is a problem.
 //
 // The capture tool writes the language file's sources from what it finds; the language test
 // walks in Afrikaans and checks that no window lacks its texts.
@@ -91,6 +92,8 @@ private:
   // Opens what the window opens: a list's Insert and Change, and each of its buttons in turn,
   // once for each structure.
   void explore(QWidget* window, const WalkedWindow& what);
+  // The backup program's frame and the windows it opens, on the walk's data set.
+  void walkBackupProgram(const std::string& dataDir);
 
   WalkSettings m_settings;
   std::unique_ptr<AccessControl> m_access;

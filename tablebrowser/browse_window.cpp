@@ -4,13 +4,13 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
-#include "platform/windows/date_entry.h"
 #include "platform/windows/frozen_column.h"
 #include "platform/windows/qt_user_port.h"
 #include "tablebrowser/browse_tools_windows.h"
 #include "tablebrowser/browser_catalogue.h"
 #include "tablebrowser/column_tools.h"
 #include "tablebrowser/dictionary_description.h"
+#include "tablebrowser/in_list_edit_window.h"
 #include "tablebrowser/pro_dictionary.h"
 #include "tablebrowser/record_editor.h"
 #include "tablebrowser/record_editor_window.h"
@@ -31,7 +31,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -75,41 +74,6 @@ const char* const kToolsMenu[] = {"Hide columns",        "Reset column width",
                                   "Build keys",          "Global settings"};
 
 } // namespace
-
-// The list's cells are edited through a line edit when the browse edits in place; what was typed
-// is written when the cell is left.
-class TableBrowseWindow::CellDelegate : public QStyledItemDelegate {
-public:
-  explicit CellDelegate(TableBrowseWindow* window)
-      : QStyledItemDelegate(window), m_window(window) {}
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex& index) const override {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName("?EditInPlace");
-    const auto& columns = m_window->m_list->columns();
-    if (index.column() >= 0 && index.column() < static_cast<int>(columns.size()))
-      showDateForm(e, columns[static_cast<std::size_t>(index.column())].FIELDPICTURE);
-    return e;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::DisplayRole).toString());
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-    QString typed = static_cast<QLineEdit*>(editor)->text();
-    if (typed == index.data(Qt::DisplayRole).toString())
-      return;
-    // The write reads the list again: it runs once the editor has been let go of.
-    int row = index.row(), column = index.column();
-    std::string text = typed.toStdString();
-    QMetaObject::invokeMethod(
-        m_window, [w = m_window, row, column, text] { w->writeCell(row, column, text); },
-        Qt::QueuedConnection);
-  }
-
-private:
-  TableBrowseWindow* m_window;
-};
 
 void TableBrowseWindow::registerTool(const std::string& name, Tool tool) {
   if (tool)
@@ -190,8 +154,12 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   }
   if (!m_fixed)
     m_fixed = new FrozenColumn(m_view, kFixedColumn);
+  m_inList = new InListEdit(*this, m_view, m_fixed->overlay(), kFixedColumn,
+                            m_browser.BROWSEATTRIBUTE
+                                ? readGlobalSettings(*m_browser.BROWSEATTRIBUTE).actions
+                                : EipActions{});
   m_fixed->refresh();
-  m_list->model()->setEditable(m_editInPlace && m_browser.ALLOWCHANGE && !m_browser.READONLY);
+  setEditInPlace(m_editInPlace);
   if (m_list->model()->rowCount() > 0)
     selectRow(0);
   place();
@@ -210,6 +178,7 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
 }
 
 TableBrowseWindow::~TableBrowseWindow() {
+  m_closing = true;
   if (!m_ended)
     done(QDialog::Rejected);
 }
@@ -313,7 +282,6 @@ void TableBrowseWindow::buildControls() {
   m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
   m_view->setShowGrid(m_browser.GRIDON != 0);
   m_view->horizontalHeader()->setStretchLastSection(true);
-  m_view->setItemDelegate(new CellDelegate(this));
   m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(m_view, 1);
   if (m_browser.COLUMNSORTING) {
@@ -389,13 +357,15 @@ void TableBrowseWindow::selectRow(int row) {
 }
 
 void TableBrowseWindow::locate(const std::string& text) {
+  if (!leaveInListRow())
+    return;
   int row = m_list->locate(text);
   selectRow(row);
   updateStatus();
 }
 
 void TableBrowseWindow::sortByColumn(int column) {
-  if (column < 0 || column >= static_cast<int>(m_list->columns().size()))
+  if (column < 0 || column >= static_cast<int>(m_list->columns().size()) || !leaveInListRow())
     return;
   if (column == m_sortColumn) {
     // A second click gives the list its key order back.
@@ -425,7 +395,7 @@ void TableBrowseWindow::sortByColumn(int column) {
 
 void TableBrowseWindow::runTool(const std::string& tool) {
   auto found = tools().find(tool);
-  if (found != tools().end()) {
+  if (found != tools().end() && leaveInListRow()) {
     // A copy: the tool may register tools of its own while it runs.
     Tool run = found->second;
     run(*this);
@@ -433,11 +403,36 @@ void TableBrowseWindow::runTool(const std::string& tool) {
 }
 
 void TableBrowseWindow::setEditInPlace(bool inPlace) {
+  if (!inPlace && m_inList->editing() && !m_inList->leaveRow())
+    m_inList->cancelRow();
   m_editInPlace = inPlace;
-  m_list->model()->setEditable(m_editInPlace && m_browser.ALLOWCHANGE && !m_browser.READONLY);
+  // A new row is edited in the list too when the records may be inserted but not changed.
+  m_list->model()->setEditable(m_editInPlace && !m_browser.READONLY &&
+                               (m_browser.ALLOWCHANGE || m_browser.ALLOWINSERT));
+  showDelete();
+}
+
+const EipActions& TableBrowseWindow::eipActions() const {
+  return m_inList->actions();
+}
+
+void TableBrowseWindow::setEipActions(const EipActions& actions) {
+  m_inList->setActions(actions);
+  showDelete();
+}
+
+void TableBrowseWindow::showDelete() {
+  m_delete->setEnabled(!m_browser.READONLY && m_browser.ALLOWDELETE &&
+                       !(m_editInPlace && m_inList->actions().deleteAction == EipNever));
+}
+
+bool TableBrowseWindow::leaveInListRow() {
+  return !m_inList || m_inList->leaveRow();
 }
 
 void TableBrowseWindow::refresh() {
+  if (!leaveInListRow())
+    return;
   std::int64_t position = currentPosition();
   if (position != 0)
     showRecord(position);
@@ -449,6 +444,11 @@ void TableBrowseWindow::refresh() {
 }
 
 void TableBrowseWindow::showRecord(std::int64_t position) {
+  afterWrite(position);
+}
+
+void TableBrowseWindow::showInsertedRecord(std::int64_t position) {
+  recount();
   afterWrite(position);
 }
 
@@ -467,6 +467,8 @@ int TableBrowseWindow::lastMouseColumn() const {
 }
 
 void TableBrowseWindow::applyFilters() {
+  if (!leaveInListRow())
+    return;
   const TableFilter* f = m_filters->filter();
   m_list->setToolFilter(f ? std::optional<TableFilter>(*f) : std::nullopt);
   m_reset->setEnabled(hasTool("?RESET") && m_filters->inForce());
@@ -521,6 +523,8 @@ void TableBrowseWindow::setColumnWidth(int column, int units) {
 }
 
 void TableBrowseWindow::sortByKey(int key) {
+  if (!leaveInListRow())
+    return;
   m_sortColumn = -1;
   for (std::size_t c = 0; c < m_list->columns().size(); ++c)
     m_list->model()->setHeaderData(static_cast<int>(c), Qt::Horizontal,
@@ -621,8 +625,12 @@ bool TableBrowseWindow::rowIntoBuffer(int row) {
 }
 
 void TableBrowseWindow::insertRecord() {
-  if (!m_insert->isEnabled())
+  if (!m_insert->isEnabled() || !leaveInListRow())
     return;
+  if (m_editInPlace) {
+    m_inList->insertRow();
+    return;
+  }
   if (m_file.primeRecord() != Level::Benign)
     return;
   const Response r = updateThroughEditor(*m_editor, m_file, InsertRecord);
@@ -637,22 +645,18 @@ void TableBrowseWindow::insertRecord() {
 void TableBrowseWindow::changeAt(const QModelIndex& index) {
   if (!index.isValid())
     return;
-  if (m_editInPlace && m_list->model()->flags(index) & Qt::ItemIsEditable)
-    (index.column() == kFixedColumn ? m_fixed->overlay() : m_view)->edit(index);
-  else if (m_change->isEnabled())
+  if (m_editInPlace) {
+    if (m_change->isEnabled())
+      m_inList->editRow(index.row(), index.column());
+    return;
+  }
+  if (m_change->isEnabled())
     changeRecord();
-}
-
-bool TableBrowseWindow::cellEditorOpen() const {
-  for (const QLineEdit* e : m_view->findChildren<QLineEdit*>("?EditInPlace"))
-    if (e->isVisible() && !e->property("left").toBool())
-      return true;
-  return false;
 }
 
 bool TableBrowseWindow::eventFilter(QObject* watched, QEvent* event) {
   // Keys an open cell editor lets through are not the list's.
-  if (watched != m_view || event->type() != QEvent::KeyPress || cellEditorOpen())
+  if (watched != m_view || event->type() != QEvent::KeyPress || m_inList->editing())
     return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   if ((key->modifiers() | Qt::KeypadModifier) != Qt::KeypadModifier)
@@ -675,7 +679,15 @@ bool TableBrowseWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TableBrowseWindow::changeRecord() {
-  if (!m_change->isEnabled() || !rowIntoBuffer(currentRow()))
+  if (!m_change->isEnabled() || !leaveInListRow())
+    return;
+  if (m_editInPlace) {
+    const int row = currentRow();
+    if (row >= 0)
+      m_inList->editRow(row, lastMouseColumn());
+    return;
+  }
+  if (!rowIntoBuffer(currentRow()))
     return;
   const std::int64_t position = m_file.position();
   // Saved or not, the list shows what the file holds.
@@ -684,11 +696,13 @@ void TableBrowseWindow::changeRecord() {
 }
 
 void TableBrowseWindow::deleteRecord() {
-  const int row = currentRow();
-  if (!m_delete->isEnabled() || !rowIntoBuffer(row))
+  if (!m_delete->isEnabled() || !leaveInListRow())
     return;
-  if ((m_deleteAsk ? m_deleteAsk(*this) : deleteHighlightedRecord(m_file, m_browser.port())) !=
-      RequestCompleted)
+  const int row = currentRow();
+  if (!rowIntoBuffer(row))
+    return;
+  if ((m_editInPlace ? m_inList->deleteHighlighted()
+                     : deleteHighlightedRecord(m_file, m_browser.port())) != RequestCompleted)
     return;
   // The list goes on at the record that followed the deleted one.
   std::int64_t next = m_list->model()->position(row + 1);
@@ -722,6 +736,13 @@ void TableBrowseWindow::storeSettings() {
 }
 
 void TableBrowseWindow::done(int r) {
+  // A row edited in the list is left first; one whose write was refused keeps the window open.
+  if (!m_ended && m_inList && m_inList->editing()) {
+    if (m_closing)
+      m_inList->cancelRow();
+    else if (!m_inList->leaveRow())
+      return;
+  }
   if (!m_ended) {
     m_dictionary.FREEKEYQ(m_keys);
     m_ended = true;

@@ -10,6 +10,7 @@
 
 #include "platform/framework/session.h"
 #include "tablebrowser/browse_list_window.h"
+#include "tablebrowser/global_settings.h"
 #include "tablebrowser/pro_browse.h"
 #include "tablebrowser/table_filter.h"
 
@@ -31,6 +32,7 @@ class QToolButton;
 namespace ptl {
 
 class FrozenColumn;
+class InListEdit;
 class PROFONTCLASS;
 class PRORECORDEDITCLASS;
 
@@ -69,17 +71,26 @@ public:
   // Runs the tool of that name, when there is one.
   void runTool(const std::string& tool);
 
-  // Actions of the buttons and keys (public for tests).
+  // Actions of the buttons and keys (public for tests). Insert, Change and Delete work in the list
+  // itself when the browse edits in place, else through the record form.
   void locate(const std::string& text);
   void insertRecord();
   void changeRecord();
   void deleteRecord();
-  // Enter, F2 and a double click on a cell: the cell is edited in the list when the browse edits
-  // in place and the cell may be changed there, else the record goes to the record form.
+  // Enter, F2 and a double click on a cell: the row is edited in the list from that cell when the
+  // browse edits in place, else the record goes to the record form.
   void changeAt(const QModelIndex& index);
   void showInfo();
-  // Writes a cell edited in the list: the typed text into the row's field, saved plainly.
+  // Writes one cell of a stored row: the typed text into the row's field, saved plainly.
   bool writeCell(int row, int column, const std::string& text);
+  // The editing in the list, and its edit-in-place actions (the stored ones until the global
+  // settings change them).
+  InListEdit& inList() { return *m_inList; }
+  const EipActions& eipActions() const;
+  void setEipActions(const EipActions& actions);
+  // Ends the edit of a row in the list, as the focus-loss action says, before something else
+  // takes the list over; false while the row is still being edited (its write refused).
+  bool leaveInListRow();
   // Hides or shows a column (a hidden column is saved with width 0).
   void setColumnHidden(int column, bool hidden);
   // Gives a shown column a width in dialog units (the column's WIDTH follows).
@@ -105,8 +116,10 @@ public:
   // The list read again (the window's reset counter), staying on the highlighted record where
   // it still passes.
   void refresh();
-  // The list read again around the record at `position`, which is highlighted.
+  // The list read again around the record at `position`, which is highlighted; after an insert
+  // the counts follow.
   void showRecord(std::int64_t position);
+  void showInsertedRecord(std::int64_t position);
   // The file position of the highlighted record, 0 when none.
   std::int64_t currentPosition() const;
   // The list column on which the mouse was last pressed (the first shown column before that).
@@ -123,11 +136,6 @@ public:
   const std::string& listSeparator() const { return m_separator; }
   void setListSeparator(const std::string& separator) { m_separator = separator; }
 
-  // What Delete does with the highlighted record once it is in the buffer: by default the
-  // question "Delete the highlighted record"; a tool may put its own in place.
-  using DeleteAsk = std::function<Response(TableBrowseWindow&)>;
-  void setDeleteAsk(DeleteAsk ask) { m_deleteAsk = std::move(ask); }
-
   // The font the window opened in (its caller's): the browse's tool windows open in it, whatever
   // the "Font" button chose since.
   QFont toolFont() const { return m_toolFont; }
@@ -139,14 +147,13 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  class CellDelegate;
   void buildControls();
   void layOutColumns();
   void place();
   void storeSettings();
   void count();
-  // Whether a cell of the list is being edited in place.
-  bool cellEditorOpen() const;
+  // Delete is not offered while the list is edited in place with the delete action "Never".
+  void showDelete();
   // The counts follow an insert or a delete, when they are known.
   void recount();
   void updateStatus();
@@ -168,12 +175,13 @@ private:
   bool m_countsKnown = false;
   bool m_editInPlace = false;
   bool m_ended = false;
+  bool m_closing = false; // the window is being destroyed: an edited row is dropped
   int m_sortColumn = -1;
   std::string m_filter;
   std::unique_ptr<BrowseFilters> m_filters;
   std::string m_separator;
   int m_mouseColumn = -1;
-  DeleteAsk m_deleteAsk;
+  InListEdit* m_inList = nullptr;
 
   QToolBar* m_toolbar = nullptr;
   QLineEdit* m_locator = nullptr;

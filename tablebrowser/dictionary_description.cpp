@@ -8,19 +8,22 @@
 
 namespace ptl {
 
+void DescribeFile(PRODICTIONARYCLASS& dictionary, const FileDesc& file) {
+  dictionary.ADDFILE(file.messageName, file.description, file.prefix,
+                     file.driver == Driver::Text ? "ASCII" : "TOPSPEED");
+  for (const FieldDesc& fd : file.fields)
+    dictionary.ADDFIELD(fd.name, fd.description, fieldTypeName(fd.type), fd.picture, {}, 0, 0, 0,
+                        0);
+}
+
 void DescribeDictionary(PRODICTIONARYCLASS& dictionary) {
   // Described by the names files show (the backup register as "Ovsy01"), in label order.
   std::vector<const FileDesc*> files = dictionaryFiles();
   std::stable_sort(files.begin(), files.end(), [](const FileDesc* a, const FileDesc* b) {
     return a->messageName < b->messageName;
   });
-  for (const FileDesc* f : files) {
-    dictionary.ADDFILE(f->messageName, f->description, f->prefix,
-                       f->driver == Driver::Text ? "ASCII" : "TOPSPEED");
-    for (const FieldDesc& fd : f->fields)
-      dictionary.ADDFIELD(fd.name, fd.description, fieldTypeName(fd.type), fd.picture, {}, 0, 0, 0,
-                          0);
-  }
+  for (const FileDesc* f : files)
+    DescribeFile(dictionary, *f);
 }
 
 void LoadDictionaryDescription(PRODICTIONARYCLASS& dictionary) {

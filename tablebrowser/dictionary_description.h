@@ -5,7 +5,10 @@
 namespace ptl {
 
 class PRODICTIONARYCLASS;
+struct FileDesc;
 
+// One file: its ADDFILE and one ADDFIELD per field in record order.
+void DescribeFile(PRODICTIONARYCLASS& dictionary, const FileDesc& file);
 // One ADDFILE per file (labels in order) and one ADDFIELD per field in record order.
 void DescribeDictionary(PRODICTIONARYCLASS& dictionary);
 // Describes the dictionary and sorts the file list by label.

@@ -70,6 +70,12 @@ int packEipAction(const EipActionParts& parts) {
          (parts.retainColumn ? kEipRetainColumn : 0);
 }
 
+int eipInsertRow(int insertPoint, int current, int rows) {
+  if (current < 0 || current >= rows || insertPoint == EipInsertAppend)
+    return rows;
+  return insertPoint == EipInsertBefore ? current : current + 1;
+}
+
 GlobalSettings readGlobalSettings(const PROATTRIBUTECLASS& store) {
   GlobalSettings s;
   s.csvSeparator = clipped(store.VALUE("CSVSeparator")).substr(0, 3);

@@ -29,6 +29,10 @@ struct EipActionParts {
 EipActionParts splitEipAction(int value);
 int packEipAction(const EipActionParts& parts);
 
+// The list row at which Insert puts its new row, by the insertion point: before or after the
+// highlighted row `current` (-1 when none is), or after the last of the list's `rows`.
+int eipInsertRow(int insertPoint, int current, int rows);
+
 struct EipActions {
   int tab = 0;          // Tab at the end of a row: save code + 8 x remain
   int enter = 0;        // Enter: save code + 8 x remain

@@ -1,287 +1,25 @@
 #include "tablebrowser/global_settings_windows.h"
 
-#include "platform/framework/file_manager.h"
 #include "platform/framework/user_port.h"
-#include "platform/windows/record_list.h"
 #include "tablebrowser/browse_window.h"
-#include "tablebrowser/record_writes.h"
 #include "ui/attribute_store.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
-#include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ptl {
 
 namespace {
-
-// Where a cell editor goes once it is left.
-enum class Then { Stop, NextColumn, PreviousColumn, NextRowFirstColumn, RowUp, RowDown };
-
-// The edit-in-place actions of one browse window, kept for as long as it is open.
-class EipEditing : public QObject {
-public:
-  EipEditing(TableBrowseWindow& window, const EipActions& a)
-      : QObject(&window), window(window), actions(a) {
-    setObjectName("EipEditing");
-  }
-  TableBrowseWindow& window;
-  EipActions actions;
-};
-
-EipEditing* eipOf(TableBrowseWindow& w) {
-  return w.findChild<EipEditing*>("EipEditing", Qt::FindDirectChildrenOnly);
-}
-
-// The list's views: the list and the overlay that keeps its first column in place.
-std::vector<QTableView*> listViews(TableBrowseWindow& w) {
-  std::vector<QTableView*> views{w.view()};
-  for (QTableView* v : w.view()->findChildren<QTableView*>())
-    if (v->model() == w.view()->model())
-      views.push_back(v);
-  return views;
-}
-
-bool editorOpen(TableBrowseWindow& w) {
-  for (auto* e : w.findChildren<QLineEdit*>("?EditInPlace"))
-    if (e->isVisible() && !e->property("left").toBool())
-      return true;
-  return false;
-}
-
-// Opens the cell's editor; false when the cell is not edited in the list.
-bool editCell(TableBrowseWindow& w, int row, int column) {
-  QAbstractItemModel* m = w.view()->model();
-  if (row < 0 || row >= m->rowCount() || column < 0 || column >= m->columnCount() ||
-      w.view()->isColumnHidden(column) || !(m->flags(m->index(row, column)) & Qt::ItemIsEditable))
-    return false;
-  w.selectRow(row);
-  // The first column is edited in the overlay that keeps it in place.
-  std::vector<QTableView*> views = listViews(w);
-  QTableView* v = column == 0 && views.size() > 1 ? views[1] : views[0];
-  v->edit(m->index(row, column));
-  return editorOpen(w);
-}
-
-// The first column from `from` in `step` direction whose cell can be edited, -1 for none.
-int editableColumn(TableBrowseWindow& w, int row, int from, int step) {
-  QAbstractItemModel* m = w.view()->model();
-  for (int c = from; c >= 0 && c < m->columnCount(); c += step)
-    if (!w.view()->isColumnHidden(c) && (m->flags(m->index(row, c)) & Qt::ItemIsEditable) &&
-        w.list().columns().size() > static_cast<std::size_t>(c))
-      return c;
-  return -1;
-}
-
-// The list's cells edited through a line edit; what happens to a changed cell when it is left
-// follows the window's edit-in-place actions.
-class EipCellDelegate : public QStyledItemDelegate {
-public:
-  EipCellDelegate(TableBrowseWindow& window, EipEditing& eip)
-      : QStyledItemDelegate(&window), m_window(window), m_eip(eip) {}
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex& index) const override {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName("?EditInPlace");
-    e->setProperty("row", index.row());
-    e->setProperty("column", index.column());
-    return e;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    auto* e = static_cast<QLineEdit*>(editor);
-    if (e->property("original").isValid())
-      return;
-    const QString text = index.data(Qt::DisplayRole).toString();
-    e->setProperty("original", text);
-    e->setText(text);
-    e->selectAll();
-  }
-  // The view commits an editor it lets go of (another cell clicked): as the edit losing focus.
-  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
-    auto* e = static_cast<QLineEdit*>(editor);
-    if (!e->property("left").toBool())
-      const_cast<EipCellDelegate*>(this)->leave(e, m_eip.actions.focusLoss & 7, Then::Stop);
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* e = qobject_cast<QLineEdit*>(watched);
-    if (!e || e->property("left").toBool())
-      return QStyledItemDelegate::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress)
-      return key(e, *static_cast<QKeyEvent*>(event));
-    if (event->type() == QEvent::FocusOut) {
-      // A message box or a pop-up taking the focus leaves the cell edited.
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-        return false;
-      leave(e, m_eip.actions.focusLoss & 7, Then::Stop);
-      return false;
-    }
-    return QStyledItemDelegate::eventFilter(watched, event);
-  }
-
-private:
-  bool key(QLineEdit* e, const QKeyEvent& key) {
-    const int row = e->property("row").toInt();
-    const int column = e->property("column").toInt();
-    switch (key.key()) {
-    case Qt::Key_Escape:
-      e->setProperty("left", true);
-      emit closeEditor(e, QAbstractItemDelegate::RevertModelCache);
-      return true;
-    case Qt::Key_Tab: {
-      // Between the cells of a row the cell is saved as it is left; at the row's end the tab
-      // action decides.
-      if (editableColumn(m_window, row, column + 1, 1) >= 0) {
-        leave(e, EipAlways, Then::NextColumn);
-        return true;
-      }
-      EipActionParts tab = splitEipAction(m_eip.actions.tab);
-      leave(e, tab.save, tab.remain ? Then::NextRowFirstColumn : Then::Stop);
-      return true;
-    }
-    case Qt::Key_Backtab:
-      leave(e, EipAlways, Then::PreviousColumn);
-      return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-      EipActionParts enter = splitEipAction(m_eip.actions.enter);
-      leave(e, enter.save, enter.remain ? Then::NextRowFirstColumn : Then::Stop);
-      return true;
-    }
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-      EipActionParts arrow = splitEipAction(m_eip.actions.arrow);
-      const bool down = key.key() == Qt::Key_Down;
-      m_arrowRemains = arrow.remain;
-      m_retainColumn = arrow.retainColumn;
-      leave(e, arrow.save, down ? Then::RowDown : Then::RowUp);
-      return true;
-    }
-    default:
-      return false;
-    }
-  }
-
-  // Whether a changed cell is saved under `save`: the default and "Always" save, "Never" drops
-  // the change, "Prompted" asks.
-  bool saves(int save) {
-    if (save == EipNever)
-      return false;
-    if (save != EipPrompted)
-      return true;
-    UserPort* port = m_window.browser().port();
-    return !port || port->message("Save the changes?", m_window.windowTitle().toStdString(),
-                                  Icon::Question, ButtonYes | ButtonNo, ButtonYes) == ButtonYes;
-  }
-
-  void leave(QLineEdit* e, int save, Then then) {
-    e->setProperty("left", true);
-    const int row = e->property("row").toInt();
-    const int column = e->property("column").toInt();
-    const std::string text = e->text().toStdString();
-    const bool changed = e->text() != e->property("original").toString();
-    const bool write = changed && saves(save);
-    const bool arrowRemains = m_arrowRemains, retainColumn = m_retainColumn;
-    emit closeEditor(e, QAbstractItemDelegate::NoHint);
-    // The write reads the list again: it runs once the editor has been let go of.
-    QPointer<TableBrowseWindow> window(&m_window);
-    QMetaObject::invokeMethod(
-        &m_window,
-        [window, row, column, text, write, then, arrowRemains, retainColumn] {
-          if (!window)
-            return;
-          TableBrowseWindow& w = *window;
-          int at = row;
-          if (write) {
-            w.writeCell(row, column, text);
-            at = std::max(w.currentRow(), 0);
-          }
-          switch (then) {
-          case Then::Stop:
-            break;
-          case Then::NextColumn:
-            editCell(w, at, editableColumn(w, at, column + 1, 1));
-            break;
-          case Then::PreviousColumn:
-            editCell(w, at, editableColumn(w, at, column - 1, -1));
-            break;
-          case Then::NextRowFirstColumn:
-            editCell(w, at + 1, editableColumn(w, at + 1, 0, 1));
-            break;
-          case Then::RowUp:
-          case Then::RowDown: {
-            const int target = at + (then == Then::RowDown ? 1 : -1);
-            if (target < 0 || target >= w.view()->model()->rowCount())
-              break;
-            w.selectRow(target);
-            if (arrowRemains)
-              editCell(w, target, retainColumn ? column : editableColumn(w, target, 0, 1));
-            break;
-          }
-          }
-          if (!editorOpen(w))
-            w.view()->setFocus();
-        },
-        Qt::QueuedConnection);
-  }
-
-  TableBrowseWindow& m_window;
-  EipEditing& m_eip;
-  bool m_arrowRemains = false;
-  bool m_retainColumn = false;
-};
-
-// Delete edited in the list: "Always" deletes the record alone at once (refused while records
-// depend on it), "Prompted" asks the browse's question, "Never" offers no delete.
-Response deleteInList(TableBrowseWindow& w) {
-  EipEditing* eip = eipOf(w);
-  if (!w.editsInPlace() || !eip || eip->actions.deleteAction == EipPrompted)
-    return deleteHighlightedRecord(w.file(), w.browser().port());
-  if (eip->actions.deleteAction == EipNever)
-    return RequestCancelled;
-  return RecordWrites(w.file()).remove(WriteRule::Plain) == Level::Benign ? RequestCompleted
-                                                                          : RequestCancelled;
-}
-
-// "Never" takes Delete away while the list is edited in place.
-void showDelete(TableBrowseWindow& w) {
-  auto* button = w.findChild<QToolButton*>("?DELETE");
-  EipEditing* eip = eipOf(w);
-  if (!button || !eip)
-    return;
-  const bool offered = !w.browser().READONLY && w.browser().ALLOWDELETE;
-  button->setEnabled(offered && !(w.editsInPlace() && eip->actions.deleteAction == EipNever));
-}
-
-void setUpEipEditing(TableBrowseWindow& w) {
-  EipActions actions;
-  if (w.browser().BROWSEATTRIBUTE)
-    actions = readGlobalSettings(*w.browser().BROWSEATTRIBUTE).actions;
-  auto* eip = new EipEditing(w, actions);
-  auto* delegate = new EipCellDelegate(w, *eip);
-  for (QTableView* v : listViews(w))
-    v->setItemDelegate(delegate);
-  w.setDeleteAsk(deleteInList);
-  showDelete(w);
-}
 
 std::string systemListSeparator() {
   // A browser object starts with the system's list separator.
@@ -339,19 +77,11 @@ std::function<void(TableBrowseWindow&)>& columnRuleHook() {
 }
 
 EipActions eipActionsOf(TableBrowseWindow& window) {
-  if (EipEditing* eip = eipOf(window))
-    return eip->actions;
-  if (window.browser().BROWSEATTRIBUTE)
-    return readGlobalSettings(*window.browser().BROWSEATTRIBUTE).actions;
-  return {};
+  return window.eipActions();
 }
 
 void setEipActions(TableBrowseWindow& window, const EipActions& actions) {
-  EipEditing* eip = eipOf(window);
-  if (!eip)
-    return;
-  eip->actions = actions;
-  showDelete(window);
+  window.setEipActions(actions);
 }
 
 EipSettingsWindow::EipSettingsWindow(const EipActions& actions, QWidget* parent) : QDialog(parent) {
@@ -558,7 +288,6 @@ void GlobalSettingsWindow::save() {
 
 void registerGlobalSettingsTools() {
   TableBrowseWindow::registerTool("Global settings", globalSettings);
-  TableBrowseWindow::registerSetUp("Global settings", setUpEipEditing);
 }
 
 } // namespace ptl

@@ -2,14 +2,7 @@
 // "Global settings" on the browse window's Tools menu: the window "Global Settings" and, for
 // editing in the list, "Edit-In-Place Settings". Saving stores the settings in the browser's
 // settings store and applies them to the open browse window at once; every browse window reads
-// them when it opens.
-//
-// Editing in the list follows the edit-in-place actions: Tab at the end of a row, Enter, the
-// arrow keys and the edit losing focus save the changed cell always, never, or after asking
-// (the default saves), and Tab, Enter and the arrows may go on editing the next row (the arrows
-// in the same column when "Retain column" is ticked). Delete asks, deletes at once or is refused
-// as "Action on delete" says. Where a new record goes is kept with the settings, but the list
-// shows every record at its place in the key order, so it takes no effect here.
+// them when it opens. What the edit-in-place actions do in the list: in_list_edit_window.h.
 
 #include "tablebrowser/global_settings.h"
 
@@ -73,8 +66,7 @@ private:
   QPushButton *m_configure, *m_save, *m_cancel;
 };
 
-// The tool "Global settings" and the set-up that puts the stored edit-in-place actions in force
-// on every browse window.
+// The tool "Global settings".
 void registerGlobalSettingsTools();
 
 } // namespace ptl

@@ -3,7 +3,9 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/user_port.h"
 #include "tablebrowser/record_writes.h"
+#include "tablebrowser/select_field_window.h"
 #include "tablebrowser/table_filter.h"
+#include "tablebrowser/table_filter_window.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -205,7 +208,34 @@ void MassUpdateWindow::setValues() {
       }
       editor->setObjectName(label);
       editor->setToolTip(q(f.description));
-      fields->addRow(label, editor);
+      if (m_mode == MassUpdateMode::Basic) {
+        fields->addRow(label, editor);
+      } else {
+        // An expression names the record's columns: "..." puts a picked one in at the caret.
+        auto* row = new QHBoxLayout;
+        row->addWidget(editor, 1);
+        auto* pick = new QToolButton(&form);
+        pick->setObjectName("?PICKCOLUMN:" + label);
+        pick->setText("...");
+        pick->setToolTip(tr("Pick a column"));
+        row->addWidget(pick, 0, Qt::AlignTop);
+        fields->addRow(label, row);
+        auto* text = static_cast<QPlainTextEdit*>(editor);
+        connect(pick, &QToolButton::clicked, &form, [this, text, port, &form] {
+          std::optional<std::string> column = pickColumn(m_desc, port, &form);
+          if (!column) {
+            text->setFocus();
+            return;
+          }
+          auto [typed, caret] =
+              insertToken(text->toPlainText(), text->textCursor().position(), q(*column));
+          text->setPlainText(typed);
+          QTextCursor cursor = text->textCursor();
+          cursor.setPosition(std::min(caret, static_cast<int>(typed.size())));
+          text->setTextCursor(cursor);
+          text->setFocus();
+        });
+      }
       editors.push_back(editor);
     }
     layout->addLayout(fields);

@@ -5,6 +5,7 @@
 #include "platform/records/descriptor.h"
 
 #include <cctype>
+#include <mutex>
 
 namespace ptl {
 
@@ -247,6 +248,133 @@ std::size_t PRODICTIONARYCLASS::INSERTTOKENINTOTEXT(const std::string& token, st
   if (maxSize && text.size() > maxSize)
     text.resize(maxSize);
   return std::min(newCaret, text.size() + 1);
+}
+
+// ---- the column picker ----
+
+namespace {
+
+std::mutex& selectFieldRowsMutex() {
+  static std::mutex m;
+  return m;
+}
+
+SelectFieldRows& rememberedRows() {
+  static SelectFieldRows rows;
+  return rows;
+}
+
+} // namespace
+
+SelectFieldRows selectFieldRows() {
+  std::lock_guard lock(selectFieldRowsMutex());
+  return rememberedRows();
+}
+
+void setSelectFieldRows(SelectFieldRows rows) {
+  std::lock_guard lock(selectFieldRowsMutex());
+  rememberedRows() = rows;
+}
+
+SelectFieldForm::SelectFieldForm(const FileDefQueue& files, const std::string& result,
+                                 bool withPrefix)
+    : m_files(files), m_withPrefix(withPrefix) {
+  SelectFieldRows rows = selectFieldRows();
+  // A result that names a column ("A01:AnimalCode") opens on it.
+  if (const std::size_t colon = result.size() > 1 ? result.find(':', 1) : std::string::npos;
+      !clipped(result).empty() && colon != std::string::npos) {
+    const String<10> prefix(result.substr(0, colon));
+    const String<30> name(result.substr(colon + 1));
+    for (std::size_t f = 0; f < files.entries.size(); ++f) {
+      const FILEDEFQTYPE& file = files.entries[f];
+      if (file.FILEPREFIX.clip() != prefix.clip())
+        continue;
+      rows.file = static_cast<LONG>(f + 1);
+      if (file.FIELDQ)
+        for (std::size_t n = 0; n < file.FIELDQ->size(); ++n)
+          if ((*file.FIELDQ)[n].FIELDNAME.clip() == name.clip()) {
+            rows.field = static_cast<LONG>(n + 1);
+            break;
+          }
+      break;
+    }
+  }
+  if (rows.file == 0)
+    rows = {1, 1};
+  if (files.entries.empty())
+    return;
+  // Rows remembered from another picker's files may lie beyond these.
+  const int file = rows.file <= static_cast<LONG>(files.entries.size()) ? rows.file - 1 : 0;
+  chooseFile(file);
+  if (rows.field >= 1 && rows.field <= static_cast<LONG>(m_fields.size()))
+    m_fieldRow = rows.field - 1;
+}
+
+void SelectFieldForm::chooseFile(int row) {
+  if (row < 0 || row >= static_cast<int>(m_files.entries.size()))
+    return;
+  m_fileRow = row;
+  const FILEDEFQTYPE& file = m_files.entries[static_cast<std::size_t>(row)];
+  m_fields = file.FIELDQ ? *file.FIELDQ : FieldDefQueue{};
+  m_fieldRow = m_fields.empty() ? -1 : 0;
+}
+
+void SelectFieldForm::chooseField(int row) {
+  m_fieldRow = row >= 0 && row < static_cast<int>(m_fields.size()) ? row : -1;
+}
+
+std::string SelectFieldForm::fieldText(int row) const {
+  if (m_fileRow < 0 || row < 0 || row >= static_cast<int>(m_fields.size()))
+    return {};
+  const FILEDEFQTYPE& file = m_files.entries[static_cast<std::size_t>(m_fileRow)];
+  std::string text = m_fields[static_cast<std::size_t>(row)].FIELDNAME.str();
+  if (m_withPrefix && !file.FILEPREFIX.blank())
+    text = file.FILEPREFIX.str() + ":" + text;
+  if (attachTable)
+    text = file.FILENAME.str() + "." + text;
+  return text.substr(0, 128);
+}
+
+void SelectFieldForm::choose(std::string text) {
+  m_chosen = std::move(text);
+  setSelectFieldRows({m_fileRow + 1, m_fieldRow + 1});
+}
+
+void SelectFieldForm::selectFile() {
+  if (m_fileRow >= 0)
+    choose(m_files.entries[static_cast<std::size_t>(m_fileRow)].FILENAME.str());
+}
+
+bool SelectFieldForm::select() {
+  if (m_fileRow < 0)
+    return false;
+  if (type == SelectFieldType::Table) {
+    selectFile();
+    return true;
+  }
+  if (m_fieldRow < 0)
+    return false;
+  if (type == SelectFieldType::Column) {
+    choose(fieldText(m_fieldRow));
+    return true;
+  }
+  std::string all;
+  for (int f = m_fieldRow; f < static_cast<int>(m_fields.size()); ++f)
+    all += (f == m_fieldRow ? "" : onNewLine ? ", \r\n" : ", ") + fieldText(f);
+  choose(all);
+  return true;
+}
+
+BYTE PRODICTIONARYCLASS::SELECTFIELD(const FileDefQueue& files, std::string& result,
+                                     BYTE withPrefix) {
+  if (!RUNSELECTFIELD)
+    return 0;
+  SelectFieldForm form(files, result, withPrefix != 0);
+  RUNSELECTFIELD(form);
+  if (!form.chosen())
+    return 0;
+  result = *form.chosen();
+  return 1;
 }
 
 } // namespace ptl

@@ -1,7 +1,8 @@
 #pragma once
 // The table browser's description of the data dictionary: every data file with its fields, as the
 // data library describes them; the key list of a file with a sort-order text per key; and the
-// tokens of a filter text (a field name between delimiters, replaced by the field's value).
+// tokens of a filter text (a field name between delimiters, replaced by the field's value); and
+// the column picker SELECTFIELD, whose window is select_field_window.h.
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/types.h"
@@ -70,6 +71,68 @@ struct TOKENREPLACEQTYPE {
   BYTE JUSTIFY = 0; // 1: the value is left-justified
 };
 
+// ---- the column picker ----
+
+// What SELECTFIELD gives: one column, the table's name, or all columns from the chosen one on.
+enum class SelectFieldType : BYTE { Column = 1, Table = 2, AllColumns = 3 };
+
+// The file row and the field row last chosen in SELECTFIELD (from 1; 0 while none was), kept for
+// the whole program and shared by every picker, whatever window or thread opens it.
+struct SelectFieldRows {
+  LONG file = 0;
+  LONG field = 0;
+  bool operator==(const SelectFieldRows&) const = default;
+};
+SelectFieldRows selectFieldRows();
+void setSelectFieldRows(SelectFieldRows rows);
+
+// One SELECTFIELD while its window is open: the files, the current file's fields, the rows
+// chosen and the choices of the window; its window shows it and calls the buttons' actions.
+class SelectFieldForm {
+public:
+  // Opens on the file and field that `result` names ("A01:AnimalCode"), else on the rows last
+  // chosen, else on the first file and its first field.
+  SelectFieldForm(const FileDefQueue& files, const std::string& result, bool withPrefix);
+
+  const FileDefQueue& files() const { return m_files; }
+  // The file row and the field row (from 0); no field row (-1) while none is chosen.
+  int fileRow() const { return m_fileRow; }
+  int fieldRow() const { return m_fieldRow; }
+  // The field list: a copy of the current file's fields.
+  const FieldDefQueue& fields() const { return m_fields; }
+
+  SelectFieldType type = SelectFieldType::Column;
+  bool onNewLine = false;   // "All Columns" joins with a new line after each ", "
+  bool attachTable = false; // the table's name and "." before each column
+
+  // Another file chosen: its fields are listed and the first is chosen.
+  void chooseFile(int row);
+  void chooseField(int row);
+  // The text of one field of the current file: its name, after the file's prefix and ":" with
+  // the prefix, and after the file's name and "." with "Attach Table"; at most 128 characters.
+  std::string fieldText(int row) const;
+  // The select button: true with the choice made (the window closes); false when the mode needs
+  // a field and none is chosen (the field list takes the focus).
+  bool select();
+  // The file button: the file's name is the choice.
+  void selectFile();
+  // The choice, once made.
+  const std::optional<std::string>& chosen() const { return m_chosen; }
+
+private:
+  void choose(std::string text);
+
+  const FileDefQueue& m_files;
+  bool m_withPrefix;
+  int m_fileRow = -1;
+  int m_fieldRow = -1;
+  FieldDefQueue m_fields;
+  std::optional<std::string> m_chosen;
+};
+
+// Shows a picker until the user chooses or closes it (SELECTFIELD's window).
+using SelectFieldRunner = std::function<void(SelectFieldForm&)>;
+
 class PRODICTIONARYCLASS {
 public:
   explicit PRODICTIONARYCLASS(UserPort* port = nullptr) : m_port(port) {}
@@ -122,6 +185,12 @@ public:
   // side where the text has none; returns the caret after the insertion.
   std::size_t INSERTTOKENINTOTEXT(const std::string& token, std::string& text, std::size_t caret,
                                   std::size_t maxSize = 0) const;
+
+  // ---- the column picker ----
+  // The picker (window P1$WINDOW) over `files`: the choice goes into `result`, which closing the
+  // window otherwise leaves as it was; 1 when the user chose. Nothing opens without a runner.
+  BYTE SELECTFIELD(const FileDefQueue& files, std::string& result, BYTE withPrefix);
+  SelectFieldRunner RUNSELECTFIELD;
 
 private:
   void error(const std::string& text, const std::string& caption);

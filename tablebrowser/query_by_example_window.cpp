@@ -1,6 +1,8 @@
 #include "tablebrowser/query_by_example_window.h"
 
 #include "platform/framework/user_port.h"
+#include "tablebrowser/select_field_window.h"
+#include "tablebrowser/table_filter_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,8 +68,13 @@ QueryByExamplePanel::QueryByExamplePanel(const FileDesc& desc, BrowseFilters& fi
   remove->setObjectName("?BUTTONDELETEROW");
   remove->setText("-");
   remove->setToolTip(tr("Remove the row"));
+  auto* pick = new QToolButton(this);
+  pick->setObjectName("?BUTTONPICKCOLUMN");
+  pick->setText("...");
+  pick->setToolTip(tr("Pick a column for the row's value: it becomes an expression"));
   rowButtons->addWidget(add);
   rowButtons->addWidget(remove);
+  rowButtons->addWidget(pick);
   rowButtons->addStretch(1);
 
   auto* side = new QVBoxLayout;
@@ -101,6 +108,7 @@ QueryByExamplePanel::QueryByExamplePanel(const FileDesc& desc, BrowseFilters& fi
   layout->addLayout(side);
   connect(add, &QToolButton::clicked, this, [this] { addRow(); });
   connect(remove, &QToolButton::clicked, this, &QueryByExamplePanel::removeRow);
+  connect(pick, &QToolButton::clicked, this, &QueryByExamplePanel::pickColumn);
   showQuery(m_filters.query());
 }
 
@@ -118,6 +126,23 @@ void QueryByExamplePanel::addRow(const QbeRow& row) {
   value->setCheckState(row.expression ? Qt::Checked : Qt::Unchecked);
   m_rows->setItem(r, ColValue, value);
   m_rows->setCellWidget(r, ColConnector, combo(qbeConnectorTexts(), int(row.connector), m_rows));
+  m_rows->setCurrentCell(r, ColValue);
+}
+
+void QueryByExamplePanel::pickColumn() {
+  std::optional<std::string> label = ptl::pickColumn(m_desc, m_port, this);
+  if (!label)
+    return;
+  if (m_rows->currentRow() < 0)
+    addRow();
+  const int r = m_rows->currentRow();
+  QTableWidgetItem* value = m_rows->item(r, ColValue);
+  if (!value)
+    return;
+  // The column's label goes after what the value holds, and the value is read as an expression.
+  value->setText(
+      insertToken(value->text(), static_cast<int>(value->text().size()), q(*label)).first);
+  value->setCheckState(Qt::Checked);
   m_rows->setCurrentCell(r, ColValue);
 }
 

@@ -2,7 +2,8 @@
 // The "Data Filter Center" panel at the foot of a browse: the query's rows edited in place
 // (column, operator, value or expression, connecting operator), Reset, Save Query, Save As, Load
 // Query and Apply. A cell of the browse's list dropped on the rows adds a row for its column and
-// value. The panel keeps the browse's query; the browse reads its list again on `applied`.
+// value; "..." puts a picked column's label in a row's value. The panel keeps the browse's query;
+// the browse reads its list again on `applied`.
 
 #include "tablebrowser/query_by_example.h"
 #include "tablebrowser/table_filter.h"
@@ -31,6 +32,9 @@ public:
 
   void addRow(const QbeRow& row = {});
   void removeRow();
+  // The column picker: the chosen column's label goes into the current row's value (a new row's
+  // when there is none), which becomes an expression.
+  void pickColumn();
   // The panel's buttons.
   void reset();
   void saveQuery();

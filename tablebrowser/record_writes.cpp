@@ -348,6 +348,28 @@ Level RecordWrites::remove(WriteRule rule) {
   return rm.remove(false);
 }
 
+Level writeEditedRow(FileManager& file, const void* edited, const void* original,
+                     std::int64_t position) {
+  RecordWrites writes(file);
+  if (!writes.writable())
+    return Level::User;
+  const Level read = position == 0 ? file.primeRecord() : file.reget(position);
+  if (read != Level::Benign) {
+    // The record went meanwhile (another window deleted it): there is nothing to change.
+    if (read == Level::Notify)
+      if (UserPort* port = portOf(file))
+        port->message("The record is no longer in the " + file.desc().messageName +
+                          " file.|The changes are not saved.",
+                      "Record Not Found", Icon::Exclamation);
+    return read == Level::Notify ? Level::User : read;
+  }
+  const FileDesc& d = file.desc();
+  for (int f = 0; f < static_cast<int>(d.fields.size()); ++f)
+    if (getField(d, edited, f) != getField(d, original, f))
+      setField(d, file.buffer(), f, getField(d, edited, f));
+  return position == 0 ? writes.insert() : writes.change(WriteRule::Plain);
+}
+
 Response deleteHighlightedRecord(FileManager& file, UserPort* port) {
   RecordWrites writes(file);
   if (!writes.writable())

@@ -1,6 +1,7 @@
 #include "tablebrowser/table_filter_window.h"
 
 #include "platform/framework/user_port.h"
+#include "tablebrowser/select_field_window.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -95,6 +96,14 @@ bool FilterEditorWindow::init() {
   cancel->setObjectName("?CANCELBUTTON");
   buttons->addWidget(m_open);
   buttons->addWidget(save);
+  if (m_columns) {
+    auto* pick = new QPushButton(tr("Pick &Column..."), this);
+    pick->setObjectName("?PICKCOLUMNBUTTON");
+    pick->setToolTip(tr("Put a column's label in at the caret"));
+    pick->setAutoDefault(false);
+    buttons->addWidget(pick);
+    connect(pick, &QPushButton::clicked, this, &FilterEditorWindow::pickColumn);
+  }
   buttons->addStretch(1);
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
@@ -122,8 +131,21 @@ std::string FilterEditorWindow::workText() const {
 void FilterEditorWindow::insertTokenRow(int row) {
   if (row < 0 || row >= static_cast<int>(m_tokens.size()))
     return;
-  auto [text, caret] = insertToken(m_work->toPlainText(), m_work->textCursor().position(),
-                                   q(m_tokens[row].replacement));
+  insertAtCaret(q(m_tokens[row].replacement));
+}
+
+void FilterEditorWindow::pickColumn() {
+  if (!m_columns)
+    return;
+  if (std::optional<std::string> label = ptl::pickColumn(*m_columns, session().userPort(), this))
+    insertAtCaret(q(*label));
+  else
+    m_work->setFocus();
+}
+
+void FilterEditorWindow::insertAtCaret(const QString& insertion) {
+  auto [text, caret] =
+      insertToken(m_work->toPlainText(), m_work->textCursor().position(), insertion);
   m_work->setPlainText(text.left(static_cast<int>(FilterTextHistory::kMaxText)));
   QTextCursor c = m_work->textCursor();
   c.setPosition(std::min(caret, static_cast<int>(m_work->toPlainText().size())));
@@ -259,8 +281,9 @@ void FilterEditorWindow::accept() {
 
 bool editFilterText(Session& session, const std::string& title, std::string& text,
                     const std::vector<FilterToken>& tokens, bool singleLine,
-                    const std::string& historyDir, QWidget* parent) {
+                    const std::string& historyDir, QWidget* parent, const FileDesc* columns) {
   FilterEditorWindow w(session, title, text, tokens, singleLine, historyDir, parent);
+  w.setColumnPicker(columns);
   if (w.run() != RequestCompleted)
     return false;
   text = w.text();
@@ -272,7 +295,8 @@ bool editTypedFilter(Session& session, const FileDesc& desc, const std::string& 
   const auto tokens = fieldTokens(desc);
   std::string text = filters.filterText();
   for (;;) {
-    if (!editFilterText(session, "Filter: " + fileName, text, tokens, true, historyDir, parent))
+    if (!editFilterText(session, "Filter: " + fileName, text, tokens, true, historyDir, parent,
+                        &desc))
       return false;
     switch (filters.setTypedFilter(text)) {
     case BrowseFilters::Outcome::Set:

@@ -42,8 +42,12 @@ public:
 
   // The text as it stands; after OK, the text taken.
   const std::string& text() const { return m_text; }
+  // Offers the column picker over the columns of `desc` ("Pick Column..."), whose choice goes in
+  // at the caret as a token's does. Set before the window runs.
+  void setColumnPicker(const FileDesc* desc) { m_columns = desc; }
 
   void insertTokenRow(int row);
+  void pickColumn();
   void openText();
   void saveText();
 
@@ -54,10 +58,12 @@ private:
   void accept() override;
   bool saveWindow();
   std::string workText() const;
+  void insertAtCaret(const QString& insertion);
 
   std::string m_title;
   std::string m_text;
   std::vector<FilterToken> m_tokens;
+  const FileDesc* m_columns = nullptr;
   bool m_singleLine;
   FilterTextHistory m_history;
   std::string m_lastSaved; // the text last saved or opened here; blank at open
@@ -68,10 +74,12 @@ private:
   QPushButton* m_open = nullptr;
 };
 
-// The editor, modal to `parent`: true when OK was pressed, with `text` changed.
+// The editor, modal to `parent`: true when OK was pressed, with `text` changed. With `columns`
+// the editor offers the column picker over that file's columns.
 bool editFilterText(Session& session, const std::string& title, std::string& text,
                     const std::vector<FilterToken>& tokens, bool singleLine,
-                    const std::string& historyDir, QWidget* parent = nullptr);
+                    const std::string& historyDir, QWidget* parent = nullptr,
+                    const FileDesc* columns = nullptr);
 
 // "Set Filter" of a browse with the typed method: the editor titled "Filter: " and the file's
 // name, on the last text; a text the evaluator refuses is told as "Illegal filter" and the

@@ -26,8 +26,10 @@ protected:
     resetForTests();
     loadLibrary();
     fs::create_directories(prog);
+    fs::create_directories(exe);
     errors.setUserPort(&port);
     services.programDir = prog.string();
+    services.programFileDir = exe.string();
     services.port = &port;
     services.errors = &errors;
     registry = std::make_unique<ProcedureRegistry>();
@@ -53,9 +55,9 @@ protected:
     return s;
   }
 
-  // A checker that notes the folder it worked in and ends with `exitCode`.
+  // A checker beside the program file that notes the folder it worked in and ends with `exitCode`.
   void writeChecker(int exitCode) {
-    fs::path checker = prog / "ptlconv";
+    fs::path checker = exe / "ptlconv";
     std::ofstream(checker) << "#!/bin/sh\npwd >> \"" << (dir / "checker-ran").string()
                            << "\"\nexit " << exitCode << "\n";
     fs::permissions(checker, fs::perms::owner_all);
@@ -70,7 +72,8 @@ protected:
   IniFile settingsOf(const fs::path& folder) { return IniFile((folder / "Orvan.ini").string()); }
 
   test::TempDir dir{"ptl-sets"};
-  fs::path prog = dir / "prog";
+  fs::path prog = dir / "prog"; // where the program was started: its settings files
+  fs::path exe = dir / "exe";   // the program file's folder
   ScriptedUserPort port;
   ErrorHandler errors;
   std::unique_ptr<ProcedureRegistry> registry;
@@ -199,7 +202,7 @@ TEST_F(DataSetsTest, TheVersionIsRecordedOnlyAfterASuccessfulCheck) {
     SCOPED_TRACE(c.what);
     SetUp();
     fs::remove_all(dir / "checker-ran");
-    fs::remove(prog / "ptlconv");
+    fs::remove(exe / "ptlconv");
     fs::path folder = dir / "set";
     fs::remove_all(folder);
     fs::create_directories(folder);

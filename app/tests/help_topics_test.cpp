@@ -219,7 +219,7 @@ TEST_F(HelpFilesTest, EveryMenuItemOpensATopicInBothHelpFiles) {
             << item.text << ": no topic \"" << topic << "\"";
       }
     }
-    for (const char* topic : {kMainTopic, kHowToUseHelpTopic, kNotAvailableTopic, "language"})
+    for (const char* topic : {kMainTopic, kHowToUseHelpTopic, "language"})
       EXPECT_NE(help.find(topic), nullptr) << topic;
   }
 }

@@ -34,8 +34,11 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <thread>
 
 using namespace ptl;
 using ptl::test::click;
@@ -69,12 +72,13 @@ protected:
     loadMainProgram();
     translator() = Translator{};
     fs::create_directories(prog);
+    fs::create_directories(exe);
     access.setProgramDir(prog.string());
     access.setPrompter(&prompter);
     prompter.supervisor = {{"boss", "pw"}};
     prompter.login = {{"boss", "pw"}};
     env.currentDir = prog.string();
-    env.programFileDir = prog.string();
+    env.programFileDir = exe.string();
     env.computerName = "YARD-PC";
     env.userName = "anna";
     env.accessPath = prog.string();
@@ -148,8 +152,15 @@ protected:
   }
   IniFile settings() { return IniFile((prog / "Orvan.ini").string()); }
 
+  // A program beside the program file: a shell script of `body`.
+  void writeCompanion(const char* name, const std::string& body) {
+    std::ofstream(exe / name) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(exe / name, fs::perms::owner_all);
+  }
+
   test::TempDir dir{"ptl-frame"};
-  fs::path prog = dir / "prog";
+  fs::path prog = dir / "prog"; // where the program was started: its settings files
+  fs::path exe = dir / "exe";   // the program file's folder
   StartEnvironment env;
   ScriptedUserPort port;
   AccessControl access;
@@ -230,6 +241,37 @@ TEST_F(MainFrameTest, TheFirstRunChoosesASetAndShowsItInTheTitle) {
   EXPECT_TRUE(globals().snapshot().AppNumQueue.empty()) << "logged out";
 }
 
+TEST_F(MainFrameTest, StartedFromAnotherFolderItFindsTheProgramsBesideItsFile) {
+  const fs::path checked = dir / "checker-ran";
+  const fs::path backedUp = dir / "backup-ran";
+  writeCompanion("ptlconv", "pwd >> \"" + checked.string() + "\"");
+  writeCompanion("ptlback", "pwd > \"" + backedUp.string() + ".part\"; mv \"" + backedUp.string() +
+                                ".part\" \"" + backedUp.string() + "\"");
+  MainFrame& f = openFrame();
+  chooseSet("North yard");
+  const fs::path folder = prog / "DATA001";
+  std::string line;
+  std::getline(std::ifstream(checked), line);
+  EXPECT_EQ(line, folder.string()) << "the integrity checker ran on the set";
+  EXPECT_EQ(IniFile((folder / "Orvan.ini").string()).get("SPECS", "Version", ""), FCVERSION());
+  EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+
+  f.command(-8);
+  for (int i = 0; i < 500 && !fs::exists(backedUp); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  line.clear();
+  std::getline(std::ifstream(backedUp), line);
+  EXPECT_EQ(line, folder.string()) << "the backup program started on the set";
+  EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+
+  // The settings stay in the folder the program was started from.
+  f.close();
+  for (const char* file : {"Orvan.ini", "Secwin.Ini", "PTLAPP.INI"}) {
+    EXPECT_TRUE(fs::exists(prog / file)) << file;
+    EXPECT_FALSE(fs::exists(exe / file)) << file;
+  }
+}
+
 TEST_F(MainFrameTest, HelpOpensAtTheWindowsTopicInTheLanguagesHelpFile) {
   MainFrame& f = openFrame();
   ProcedureWindow* sets = f.openDataSets();
@@ -281,7 +323,7 @@ TEST_F(MainFrameTest, TheMenuFollowsItsTable) {
   }
 }
 
-TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
+TEST_F(MainFrameTest, EveryMenuItemOpensAWindowRunsAReportOrDoesItsCommand) {
   MainFrame& f = openFrame();
   chooseSet("North yard");
   setAccessCode();
@@ -298,13 +340,18 @@ TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
     SCOPED_TRACE(item.procedure);
     port.shown.clear();
     reportRan.clear();
-    QString opened;
+    QPointer<QWidget> opened;
+    bool procedureWindow = false;
     auto closer = whenModal("", [&](QWidget* w) {
-      opened = w->objectName();
+      opened = w;
+      procedureWindow = qobject_cast<ProcedureWindow*>(w) != nullptr;
       w->close();
     });
     f.command(item.number);
     QApplication::processEvents();
+    // An item that answers "not defined" (or anything else instead of its work) fails here.
+    for (const auto& s : port.shown)
+      ADD_FAILURE() << "the item answered \"" << s.caption << ": " << s.text << "\"";
     if (std::string(item.procedure) == "DataSets") {
       ProcedureWindow* sets = dataSetsWindow();
       ASSERT_NE(sets, nullptr);
@@ -317,17 +364,15 @@ TEST_F(MainFrameTest, EveryMenuItemOpensItsWindowOrSaysItIsNotDefined) {
       QMdiSubWindow* sub = workspace->activeSubWindow();
       ASSERT_NE(sub, nullptr);
       EXPECT_NE(qobject_cast<ProcedureWindow*>(sub->widget()), nullptr);
-      EXPECT_TRUE(opened.isEmpty()) << "it does not wait";
+      EXPECT_EQ(opened, nullptr) << "it does not wait";
       sub->close();
       QApplication::processEvents();
     } else if (!reportRan.empty()) {
       EXPECT_EQ(QString::fromStdString(reportRan).toUpper().toStdString(), item.procedure)
           << "its own report ran";
-    } else if (registry.has(item.procedure)) {
-      EXPECT_FALSE(opened.isEmpty()) << "its window opened";
     } else {
-      EXPECT_TRUE(shown("Procedure not defined",
-                        "The Procedure " + std::string(item.procedure) + " has not been defined."));
+      EXPECT_TRUE(registry.has(item.procedure)) << "the procedure is known by name";
+      EXPECT_TRUE(procedureWindow) << "a window of the procedure opened";
     }
   }
 

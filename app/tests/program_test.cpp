@@ -1,3 +1,4 @@
+#include "app/app_entry.h"
 #include "app/app_state.h"
 #include "app/program.h"
 #include "app/translator_hooks.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,4 +200,16 @@ TEST_F(ProgramTest, StartedElsewhereSettingsStayInTheStartingFolder) {
   // Without a user name the per-user key ends in "_".
   EXPECT_EQ(settings().get("Language", "No_YARD-PC_", ""), "1");
   EXPECT_FALSE(std::filesystem::exists(exeDir / "Orvan.ini"));
+}
+
+TEST(ProgramEnvironmentTest, TheProgramFileFolderIsWhereTheProgramLiesWhateverTheStartingFolder) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  test::TempDir elsewhere{"ptl-elsewhere"};
+  std::filesystem::current_path(elsewhere.path());
+  StartEnvironment env = currentEnvironment();
+  std::filesystem::current_path(before);
+  EXPECT_EQ(std::filesystem::canonical(env.currentDir),
+            std::filesystem::canonical(elsewhere.path()));
+  EXPECT_EQ(std::filesystem::canonical(env.programFileDir),
+            std::filesystem::canonical("/proc/self/exe").parent_path());
 }

@@ -174,12 +174,13 @@ TEST(ShippedSources, HaveTheTransactionCodesAndAccountTypesInBothLanguages) {
 // translated", no "Not Afrikaans", no outdated or differing definition.
 TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   test::TempDir dir("ptl-lang-walk");
-  const std::set<std::string> pictured = {
+  std::set<std::string> pictured = {
       "Main",         "Accounts",       "EditAccounts",   "Feeding",         "Calendar",
       "TrTypes",      "ViewAnimals",    "Rations",        "AnimalsOutTrans", "DataSets",
       "EditPurchase", "PurchaseForm",   "RationCompForm", "YearEndForm",     "fcBackupRestore",
       "FeedTrans",    "EditAnimalsOut", "InterestForm",   "GroupCampChange", "BuyersEdit",
       "Purchase",     "BrowseAnyTable"};
+  pictured.insert({"ptlback Main", "ptlback MakeBackups", "ptlback RestoreBackups"});
   std::map<std::string, std::string> titles;
   const std::map<std::string, std::string> afrikaans =
       afrikaansOfEnglish(readShippedSources(PTL_LANG_SOURCES));
@@ -191,14 +192,18 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   settings.shown = [&](QWidget* w, const WalkedWindow& what) {
     if (what.single)
       return;
-    titles[what.procedure] = w->windowTitle().toStdString();
+    // The backup program's windows apart from the main program's of the same name.
+    const bool backup = what.application == "PTLBACK";
+    titles[(backup ? "ptlback " : "") + what.procedure] = w->windowTitle().toStdString();
     for (const std::string& e : englishShown(w, afrikaans))
       english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + e);
     for (const std::string& c : cutHeadings(w))
       english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + c);
-    if (pictured.count(what.procedure))
+    if (pictured.count((backup ? "ptlback " : "") + what.procedure))
       w->grab().save(QString::fromStdString(
-          (artifacts() / ("afrikaans_" + what.procedure + ".png")).string()));
+          (artifacts() /
+           ("afrikaans_" + std::string(backup ? "ptlback_" : "") + what.procedure + ".png"))
+              .string()));
   };
   WindowWalk walk(settings);
   walk.run();
@@ -248,6 +253,9 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   // A report's preview, the last of its windows, is called by the report's translated title.
   EXPECT_EQ(titles["PrnAccounts"], "Lys van rekeninge");
   EXPECT_EQ(titles["PrnProcess"], "Lys van behandelingsmengsels");
+  // The backup program speaks the language the user chose in the main program.
+  EXPECT_EQ(titles["ptlback Main"], "Orvanta Rugsteun / Herstel");
+  EXPECT_EQ(titles["ptlback RestoreBackups"], "Herstel 'n rugsteun");
 }
 
 // The user who works in English chooses Afrikaans in the Language menu: the frame speaks

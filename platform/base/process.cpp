@@ -202,6 +202,12 @@ void reapIfOurs(pid_t program) {
 
 } // namespace
 
+std::string ownProgramFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
 std::string findProgram(const std::string& name, const std::string& programDir) {
   if (name.empty())
     return {};
@@ -209,8 +215,10 @@ std::string findProgram(const std::string& name, const std::string& programDir) 
     auto path = absolutePath(name);
     return isExecutableFile(path) ? path : std::string();
   }
-  if (!programDir.empty()) {
-    auto candidate = absolutePath((fs::path(programDir) / name).string());
+  for (const std::string& dir : {programDir, ownProgramFolder()}) {
+    if (dir.empty())
+      continue;
+    auto candidate = absolutePath((fs::path(dir) / name).string());
     if (isExecutableFile(candidate))
       return candidate;
   }

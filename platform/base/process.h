@@ -20,9 +20,14 @@ struct RunOptions {
   bool captureOutput = false;
 };
 
+// The folder of the running program's file, whatever the current directory; empty when the
+// system will not tell.
+std::string ownProgramFolder();
+
 // The absolute path `name` stands for: a name containing "/" is taken as given (relative to our
-// current directory); a bare name is looked for in `programDir` (when given), then along PATH.
-// Empty when no executable file is found.
+// current directory); a bare name is looked for in `programDir` (when given), then beside the
+// running program (its companion programs lie there), then along PATH. Empty when no executable
+// file is found.
 std::string findProgram(const std::string& name, const std::string& programDir = "");
 
 // Runs the program and waits until it ends.

@@ -98,6 +98,10 @@ public:
   bool empty() const { return size() == 0; }
   const Page& operator[](std::size_t index) const;
   const Page& at(std::size_t index) const;
+  // Page `index` as a page of its own, good for as long as it is kept. Unlike the reads above it
+  // may be called on several threads at once (for a list kept in its file; a list held in memory
+  // is read so only while nothing changes it).
+  Page copy(std::size_t index) const;
   const Page& front() const { return (*this)[0]; }
   const Page& back() const { return (*this)[size() - 1]; }
   const_iterator begin() const;

@@ -101,6 +101,10 @@ Look lookOf(const Item& item) {
 }
 
 void putVarint(std::string& out, unsigned __int128 v) {
+  if (v < 0x80) { // most are: small counts and steps
+    out += static_cast<char>(v);
+    return;
+  }
   while (v >= 0x80) {
     out += static_cast<char>(static_cast<unsigned char>(v) | 0x80);
     v >>= 7;
@@ -123,6 +127,8 @@ public:
   explicit Reader(std::string_view data) : m_data(data) {}
 
   unsigned __int128 varint() {
+    if (m_at < m_data.size() && !(static_cast<unsigned char>(m_data[m_at]) & 0x80))
+      return static_cast<unsigned char>(m_data[m_at++]);
     unsigned __int128 v = 0;
     for (int shift = 0; m_at < m_data.size() && shift < 128; shift += 7) {
       const auto byte = static_cast<unsigned char>(m_data[m_at++]);
@@ -312,21 +318,38 @@ struct PageList::Store {
   }
 
   const Page& read(std::size_t index) {
-    std::unique_lock lock(mutex);
-    if (index >= added)
-      throw std::out_of_range("no such page");
-    // A page handed over a moment ago is being kept.
-    changed.wait(lock, [&] { return index < pages.size() || !failure.empty(); });
-    if (index >= pages.size())
-      throw std::runtime_error(failure);
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-      if (it->first == index) {
-        cache.splice(cache.begin(), cache, it);
-        return cache.front().second;
-      }
-    const auto [at, length] = pages[index];
-    std::string& packed = m_readPacked;
-    packed.resize(length);
+    {
+      std::lock_guard lock(mutex);
+      for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->first == index) {
+          cache.splice(cache.begin(), cache, it);
+          return cache.front().second;
+        }
+    }
+    Page page = copy(index);
+    std::lock_guard lock(mutex);
+    if (cache.size() >= kPagesRead)
+      cache.pop_back();
+    cache.emplace_front(index, std::move(page));
+    return cache.front().second;
+  }
+
+  // Reads and unpacks the page with buffers of its own, holding the lock only to find the page
+  // and to give its items their looks: several threads may read at once.
+  Page copy(std::size_t index) {
+    std::pair<std::uint64_t, std::size_t> place;
+    {
+      std::unique_lock lock(mutex);
+      if (index >= added)
+        throw std::out_of_range("no such page");
+      // A page handed over a moment ago is being kept.
+      changed.wait(lock, [&] { return index < pages.size() || !failure.empty(); });
+      if (index >= pages.size())
+        throw std::runtime_error(failure);
+      place = pages[index];
+    }
+    const auto [at, length] = place;
+    std::string packed(length, '\0');
     for (std::size_t done = 0; done < length;) {
       const ssize_t n =
           ::pread(fd, packed.data() + done, length - done, static_cast<off_t>(at + done));
@@ -340,8 +363,7 @@ struct PageList::Store {
     std::memcpy(&rawSize, packed.data(), 8);
     if (rawSize > static_cast<std::uint64_t>(LZ4_MAX_INPUT_SIZE))
       throw std::runtime_error("a kept page of the report is damaged");
-    std::string& raw = m_readRaw;
-    raw.resize(rawSize);
+    std::string raw(rawSize, '\0');
     if (LZ4_decompress_safe(packed.data() + 8, raw.data(), static_cast<int>(length - 8),
                             static_cast<int>(rawSize)) != static_cast<int>(rawSize))
       throw std::runtime_error("a kept page of the report is damaged");
@@ -349,25 +371,15 @@ struct PageList::Store {
     Page page;
     Reader in(raw);
     const auto count = static_cast<std::size_t>(in.varint());
-    page.items.reserve(count);
+    if (count > raw.size())
+      throw std::runtime_error("a kept page of the report is damaged");
+    page.items.resize(count);
+    std::vector<std::size_t> lookOf(count);
     Mils y = 0;
     int line = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const auto look = static_cast<std::size_t>(in.varint());
-      if (look >= looks.size())
-        throw std::runtime_error("a kept page of the report is damaged");
-      const Look& l = looks[look];
-      Item& item = page.items.emplace_back();
-      item.kind = l.kind;
-      item.font = l.font;
-      item.align = l.align;
-      item.format = l.format;
-      item.rect.width = l.width;
-      item.rect.height = l.height;
-      item.lineWidth = l.lineWidth;
-      item.color = l.color;
-      item.filled = l.filled;
-      item.fillColor = l.fillColor;
+      Item& item = page.items[i];
+      lookOf[i] = static_cast<std::size_t>(in.varint());
       item.rect.x = static_cast<Mils>(in.signedVarint());
       y += static_cast<Mils>(in.signedVarint());
       line += static_cast<int>(in.signedVarint());
@@ -396,10 +408,24 @@ struct PageList::Store {
       else if (tag == kText)
         item.value = std::move(value);
     }
-    if (cache.size() >= kPagesRead)
-      cache.pop_back();
-    cache.emplace_front(index, std::move(page));
-    return cache.front().second;
+    std::lock_guard lock(mutex);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (lookOf[i] >= looks.size())
+        throw std::runtime_error("a kept page of the report is damaged");
+      const Look& l = looks[lookOf[i]];
+      Item& item = page.items[i];
+      item.kind = l.kind;
+      item.font = l.font;
+      item.align = l.align;
+      item.format = l.format;
+      item.rect.width = l.width;
+      item.rect.height = l.height;
+      item.lineWidth = l.lineWidth;
+      item.color = l.color;
+      item.filled = l.filled;
+      item.fillColor = l.fillColor;
+    }
+    return page;
   }
 
   int fd = -1;
@@ -417,8 +443,7 @@ struct PageList::Store {
   std::list<std::pair<std::size_t, Page>> cache; // most recently read first
 
 private:
-  std::string m_raw, m_packed;         // the adding thread's
-  std::string m_readPacked, m_readRaw; // the reading thread's, under the lock
+  std::string m_raw, m_packed; // the adding thread's
 };
 
 PageList::PageList() = default;
@@ -452,6 +477,10 @@ const Page& PageList::operator[](std::size_t index) const {
 
 const Page& PageList::at(std::size_t index) const {
   return m_store ? m_store->read(index) : m_pages.at(index);
+}
+
+Page PageList::copy(std::size_t index) const {
+  return m_store ? m_store->copy(index) : m_pages.at(index);
 }
 
 PageList::const_iterator PageList::begin() const {

@@ -24,6 +24,8 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -260,84 +262,52 @@ private:
   std::string m_scratch;
 };
 
-// Deflates one text at a time on a thread of its own, so that a page's contents are compressed
-// while the next page's are made.
-class BackgroundDeflate {
-public:
-  BackgroundDeflate() : m_thread([this] { work(); }) {}
-  ~BackgroundDeflate() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_stop = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
-  }
-  BackgroundDeflate(const BackgroundDeflate&) = delete;
-  BackgroundDeflate& operator=(const BackgroundDeflate&) = delete;
-
-  // Starts deflating `text` (taken), after the one before has been taken with result().
-  void start(std::string& text) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_input.swap(text);
-      m_busy = true;
-    }
-    m_changed.notify_all();
-  }
-  // Waits for the text started last and gives it deflated; false when it could not be.
-  bool result(std::string& out) {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_busy; });
-    out.swap(m_output);
-    return m_ok;
-  }
-
-private:
-  void work() {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-      m_changed.wait(lock, [this] { return m_busy || m_stop; });
-      if (m_stop)
-        return;
-      lock.unlock();
-      const bool ok = deflated(m_input, m_output);
-      lock.lock();
-      m_ok = ok;
-      m_busy = false;
-      m_changed.notify_all();
-    }
-  }
-
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::string m_input, m_output;
-  bool m_busy = false, m_ok = true, m_stop = false;
-  std::thread m_thread;
-};
-
 // What a face of the document needs written - its glyphs and the characters they show - and one
 // of its sizes to read them from. A face is embedded once whatever the sizes it prints in.
 struct UsedFont {
   const detail::ReportFont* font = nullptr;
   std::string resource; // "F1"
-  int number = 0;        // 1 for the first face the pages used
   std::map<quint32, char32_t> glyphs;
-  std::vector<bool> seen; // by glyph: in `glyphs` already (a long report repeats its few glyphs)
 };
-using UsedFonts = std::map<std::string, UsedFont>; // by face
 
 std::string faceOf(const detail::ReportFont& font) {
   return font.raw().familyName().toStdString() + (font.font().bold ? "/b" : "/") +
          (font.font().italic ? "i" : "");
 }
 
+// The faces the pages use, numbered from 1 as they are first met; shared by the threads that
+// make the pages' contents.
+class Faces {
+public:
+  // The number of the face of `font`, and its font as first met.
+  int number(const detail::ReportFont& font) {
+    std::string face = faceOf(font);
+    std::lock_guard lock(m_mutex);
+    const auto [it, added] = m_numbers.try_emplace(std::move(face), int(m_fonts.size()) + 1);
+    if (added)
+      m_fonts.push_back(font.font());
+    return it->second;
+  }
+  // By number, from 1 (index 0 is the first face).
+  const std::vector<Font>& fonts() const { return m_fonts; }
+
+private:
+  std::mutex m_mutex;
+  std::map<std::string, int> m_numbers;
+  std::vector<Font> m_fonts;
+};
+
+// The glyphs of each face one thread's pages used, by the face's number less one.
+struct FaceGlyphs {
+  std::map<quint32, char32_t> glyphs;
+  std::vector<bool> seen; // by glyph: in `glyphs` already (a long report repeats its few glyphs)
+};
+
 // The contents of one page, in points from the page's bottom left corner.
 class PageContents {
 public:
-  PageContents(detail::TextPlacer& placer, UsedFonts& used,
-               double pageHeight)
-      : m_placer(placer), m_used(used), m_height(pageHeight),
+  PageContents(detail::TextPlacer& placer, Faces& faces, double pageHeight)
+      : m_placer(placer), m_faces(faces), m_height(pageHeight),
         m_heightMillipoints(std::llround(pageHeight * 1000)) {}
 
   // False when the page holds a text this writer cannot hold.
@@ -389,7 +359,9 @@ public:
     return true;
   }
 
-  const std::string& contents() const { return m_out; }
+  std::string& contents() { return m_out; }
+  // What the pages added so far used of each face.
+  const std::vector<FaceGlyphs>& used() const { return m_used; }
 
 private:
   void point(double xMils, double yMils) {
@@ -451,16 +423,12 @@ private:
       return true;
     if (!placed->byGlyphs)
       return false;
-    UsedFont*& face = m_faceOf[placed->font];
-    if (!face) {
-      face = &m_used[faceOf(*placed->font)];
-      if (face->resource.empty()) {
-        face->font = placed->font;
-        face->number = int(m_used.size());
-        face->resource = "F" + std::to_string(face->number);
-      }
-    }
-    UsedFont& used = *face;
+    int& number = m_faceOf[placed->font];
+    if (number == 0)
+      number = m_faces.number(*placed->font);
+    if (std::size_t(number) > m_used.size())
+      m_used.resize(std::size_t(number));
+    FaceGlyphs& used = m_used[std::size_t(number - 1)];
     for (const detail::Glyph& g : placed->glyphs) {
       if (g.id >= used.seen.size())
         used.seen.resize(std::max<std::size_t>(g.id + 1, 256));
@@ -484,8 +452,8 @@ private:
     beginText();
     if (m_font != placed->font) {
       m_font = placed->font;
-      m_out += '/';
-      m_out += used.resource;
+      m_out += "/F";
+      appendInt(m_out, number);
       m_out += ' ';
       appendInt(m_out, std::max(placed->font->font().size, 1));
       m_out += " Tf\n";
@@ -527,9 +495,10 @@ private:
   }
 
   detail::TextPlacer& m_placer;
-  UsedFonts& m_used;
-  // The face of each font met: its sizes share one.
-  std::unordered_map<const detail::ReportFont*, UsedFont*> m_faceOf;
+  Faces& m_faces;
+  std::vector<FaceGlyphs> m_used;
+  // The face of each font met, by number: its sizes share one.
+  std::unordered_map<const detail::ReportFont*, int> m_faceOf;
   double m_height;
   long long m_heightMillipoints;
   std::string m_out;
@@ -663,9 +632,6 @@ Direct directPdf(const Document& doc, std::FILE* file) {
   const int info = pdf.reserve();
   const int resources = pdf.reserve();
 
-  detail::TextPlacer placer;
-  UsedFonts used;
-  PageContents contents(placer, used, height);
   std::vector<int> pageObjects;
   pageObjects.reserve(doc.pages.size());
   std::string mediaBox = "[0 0 ";
@@ -673,55 +639,136 @@ Direct directPdf(const Document& doc, std::FILE* file) {
   mediaBox += ' ';
   appendNumber(mediaBox, height);
   mediaBox += ']';
-  // Each page's contents are deflated while the next page's are made; the page is written once
-  // they are.
-  BackgroundDeflate deflate;
-  std::string made, packed;
-  int waiting = 0; // the page whose contents are being deflated (its object), or 0
-  const auto writeWaiting = [&]() {
-    if (waiting == 0)
-      return true;
-    if (!deflate.result(packed))
-      return false;
-    const int stream = waiting + 1;
-    pdf.begin(waiting);
+
+  // The pages' contents are made and deflated on several threads, each taking the next page not
+  // yet taken, at most a window of pages ahead of the one written next; they are written in order
+  // here as they come.
+  Faces faces;
+  const std::size_t pageCount = doc.pages.size();
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  const std::size_t window = 16 * threads;
+  struct Made {
+    bool ready = false;
+    std::string packed;
+  };
+  std::vector<Made> made(window);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next = 0, written = 0;
+  bool stop = false;
+  Direct failed = Direct::Written; // or why the threads stopped
+  std::exception_ptr thrown;
+  std::vector<std::vector<FaceGlyphs>> usedByThread(threads);
+  const auto work = [&](std::size_t thread) {
+    detail::TextPlacer placer;
+    PageContents contents(placer, faces, height);
+    std::string packed;
+    try {
+      for (;;) {
+        std::size_t index = 0;
+        {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] { return stop || next >= pageCount || next < written + window; });
+          if (stop || next >= pageCount)
+            break;
+          index = next++;
+        }
+        Page copied;
+        const Page* page = nullptr;
+        if (doc.pages.spilled()) {
+          copied = doc.pages.copy(index);
+          page = &copied;
+        } else {
+          page = &doc.pages[index];
+        }
+        const bool drawn = contents.add(*page);
+        const bool packedOk = drawn && deflated(contents.contents(), packed);
+        std::lock_guard lock(mutex);
+        if (!drawn || !packedOk) {
+          if (failed == Direct::Written)
+            failed = Direct::NeedsPainter;
+          stop = true;
+        } else {
+          Made& slot = made[index % window];
+          slot.packed.swap(packed);
+          slot.ready = true;
+        }
+        changed.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard lock(mutex);
+      if (!thrown)
+        thrown = std::current_exception();
+      stop = true;
+      changed.notify_all();
+    }
+    usedByThread[thread] = contents.used();
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < threads && t < std::max<std::size_t>(pageCount, 1); ++t)
+    pool.emplace_back(work, t);
+  const auto stopAll = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : pool)
+      if (t.joinable())
+        t.join();
+  };
+  // Whatever way this ends, the threads end first.
+  const std::unique_ptr<void, std::function<void(void*)>> joined(&pool,
+                                                                [&](void*) { stopAll(); });
+  std::string packed;
+  for (std::size_t index = 0; index < pageCount; ++index) {
+    {
+      std::unique_lock lock(mutex);
+      Made& slot = made[index % window];
+      changed.wait(lock, [&] { return slot.ready || stop; });
+      if (!slot.ready)
+        break;
+      packed.swap(slot.packed);
+      slot.ready = false;
+      ++written;
+    }
+    changed.notify_all();
+    const int object = pdf.reserve();
+    const int stream = pdf.reserve();
+    pageObjects.push_back(object);
+    pdf.begin(object);
     pdf.out() += "<</Type/Page/Parent " + std::to_string(pages) + " 0 R/MediaBox" + mediaBox +
                  "/Resources " + std::to_string(resources) + " 0 R/Contents " +
                  std::to_string(stream) + " 0 R>>\n";
     pdf.end();
     pdf.deflatedStream(stream, packed);
-    waiting = 0;
-    return true;
-  };
-  for (const Page& page : doc.pages) {
-    if (!contents.add(page))
-      return Direct::NeedsPainter;
-    made = contents.contents();
-    if (!writeWaiting())
-      return Direct::NeedsPainter;
-    const int object = pdf.reserve();
-    pdf.reserve(); // its contents: the next number
-    pageObjects.push_back(object);
-    deflate.start(made);
-    waiting = object;
-    if (!pdf.flush())
+    if (!pdf.flush()) {
+      stopAll();
       return Direct::Failed;
+    }
   }
-  if (!writeWaiting())
-    return Direct::NeedsPainter;
+  stopAll();
+  if (thrown)
+    std::rethrow_exception(thrown);
+  if (failed != Direct::Written)
+    return failed;
 
-  // The fonts, in the order the pages first used them.
-  std::vector<const UsedFont*> fonts;
-  for (const auto& [face, use] : used)
-    fonts.push_back(&use);
-  std::sort(fonts.begin(), fonts.end(),
-            [](const UsedFont* a, const UsedFont* b) { return a->number < b->number; });
+  // The fonts, in the order the pages first used them, each with the glyphs every thread met.
+  detail::TextPlacer placer;
+  std::vector<UsedFont> fonts(faces.fonts().size());
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    fonts[i].font = &placer.font(faces.fonts()[i]);
+    fonts[i].resource = "F" + std::to_string(i + 1);
+    for (const std::vector<FaceGlyphs>& used : usedByThread)
+      if (i < used.size())
+        fonts[i].glyphs.insert(used[i].glyphs.begin(), used[i].glyphs.end());
+  }
   std::string fontResources;
   for (std::size_t i = 0; i < fonts.size(); ++i) {
     const int object = pdf.reserve();
-    if (!writeFont(pdf, object, *fonts[i]->font, *fonts[i], int(i)))
+    if (!writeFont(pdf, object, *fonts[i].font, fonts[i], int(i)))
       return Direct::NeedsPainter;
-    fontResources += "/" + fonts[i]->resource + " " + std::to_string(object) + " 0 R";
+    fontResources += "/" + fonts[i].resource + " " + std::to_string(object) + " 0 R";
   }
 
   pdf.begin(resources);

@@ -3,6 +3,7 @@
 
 #include "tablebrowser/mass_update_window.h"
 #include "tablebrowser/query_by_example_window.h"
+#include "tablebrowser/select_field_window.h"
 #include "tablebrowser/table_filter_window.h"
 
 #include "data/dictionary.h"
@@ -22,6 +23,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -349,3 +351,86 @@ TEST_F(FilterWindowsTest, TheProgressWindowShowsTheCountAndCanStop) {
 }
 
 } // namespace
+
+// The query panel, the filter editor and mass update's expressions take a column's label from
+// the column picker, which opens where it was left.
+TEST_F(FilterWindowsTest, TheToolsTakeAColumnFromThePickerInsteadOfATypedLabel) {
+  setSelectFieldRows({});
+  auto chooseColumn = [&](QWidget* w, int row, const char* type = "?SELECTTYPE:COLUMN") {
+    auto* fields = child<QTreeWidget>(w, "?FIELDQ");
+    fields->setCurrentItem(fields->topLevelItem(row));
+    click(w, type);
+    click(w, "?SELECTBUTTON");
+  };
+  // The panel: the value of the current row (a new one) becomes the column, as an expression.
+  BrowseFilters filters(FLC10::desc(), &port, FilterMethod::QueryByExample);
+  IniManager ini((dir / "PTLAPP.INI").string());
+  QueryByExamplePanel panel(FLC10::desc(), filters, ini, &port);
+  panel.resize(760, 200);
+  panel.show();
+  ModalScript script;
+  script.on("P1$WINDOW", [&](QWidget* w) {
+    EXPECT_EQ(w->windowTitle(), "Select Column");
+    auto* files = child<QTreeWidget>(w, "?FILEQ");
+    EXPECT_EQ(files->headerItem()->text(1), "Beskrywing");
+    ASSERT_EQ(files->topLevelItemCount(), 1);
+    EXPECT_EQ(files->topLevelItem(0)->text(0), "FLC10");
+    EXPECT_FALSE(child<QCheckBox>(w, "?ONNEWLINE")->isVisible());
+    picture(w, "column_picker.png");
+    chooseColumn(w, 1);
+  });
+  script.start();
+  click(&panel, "?BUTTONPICKCOLUMN");
+  EXPECT_TRUE(script.finished()) << script.waitingFor();
+  auto* rows = child<QTableWidget>(&panel, "?FILTERLIST");
+  ASSERT_EQ(rows->rowCount(), 1);
+  EXPECT_EQ(rows->item(0, 2)->text(), "C10:CampDesc");
+  EXPECT_EQ(rows->item(0, 2)->checkState(), Qt::Checked);
+  EXPECT_EQ(selectFieldRows(), (SelectFieldRows{1, 2}));
+
+  // The filter editor: the picker opens on the column last chosen; all columns from it go in
+  // at the caret.
+  ModalScript editor;
+  editor.on("P17$WINDOW", [&](QWidget* w) {
+    auto* text = child<QPlainTextEdit>(w, "?WORKTEXT");
+    text->setPlainText("X(");
+    text->moveCursor(QTextCursor::End);
+    editor.on("P1$WINDOW", [&](QWidget* p) {
+      EXPECT_EQ(child<QTreeWidget>(p, "?FIELDQ")->currentIndex().row(), 1);
+      click(p, "?SELECTTYPE:ALLCOLUMNS");
+      EXPECT_TRUE(child<QCheckBox>(p, "?ONNEWLINE")->isVisible());
+      click(p, "?SELECTBUTTON");
+    });
+    click(w, "?PICKCOLUMNBUTTON");
+    EXPECT_EQ(text->toPlainText(), "X( C10:CampDesc, C10:Checked");
+    click(w, "?CANCELBUTTON");
+  });
+  editor.start();
+  EXPECT_FALSE(editTypedFilter(*session, FLC10::desc(), "FLC10", filters, dir.str()));
+  EXPECT_TRUE(editor.finished()) << editor.waitingFor();
+
+  // Mass update: an expression's "..." puts the column in; closing the picker puts nothing in.
+  std::vector<int> chosen{FLC10::desc().fieldIndex("CampDesc")};
+  ModalScript update;
+  update.on("?SELECTCOLUMNSWINDOW", [&](QWidget* w) { click(w, "?OKBUTTON"); });
+  update.on("P31$MASSUPDATEWINDOW", [&](QWidget* w) {
+    update.on("?COLUMNSTOCHANGE", [&](QWidget* f) {
+      auto* text = child<QPlainTextEdit>(f, "C10:CampDesc");
+      update.on("P1$WINDOW", [&](QWidget* p) { chooseColumn(p, 0); });
+      click(f, "?PICKCOLUMN:C10:CampDesc");
+      EXPECT_EQ(text->toPlainText(), "C10:CampCode");
+      update.on("P1$WINDOW", [&](QWidget* p) { click(p, "?CANCELBUTTON"); });
+      click(f, "?PICKCOLUMN:C10:CampDesc");
+      EXPECT_EQ(text->toPlainText(), "C10:CampCode");
+      click(f, "?CANCELBUTTON");
+    });
+    click(w, "?SETVALUESBUTTON");
+    click(w, "?MASSCLOSEBUTTON");
+  });
+  update.start();
+  runMassUpdate(*session, FLC10::desc(), MassUpdateMode::Extended, nullptr, FLC10::CampCodeKey,
+                chosen);
+  EXPECT_TRUE(update.finished()) << update.waitingFor();
+  EXPECT_EQ(selectFieldRows(), (SelectFieldRows{1, 1}));
+  setSelectFieldRows({});
+}

@@ -315,3 +315,54 @@ TEST_F(RecordWritesTest, ControlTablesAreReadOnly) {
   EXPECT_EQ(port.shown[0].caption, "Read-only Table");
   EXPECT_EQ(contents<FLW90>(), before);
 }
+
+// A row edited in a list carries what the user typed, and only that, onto the record as stored
+// when it is written; a new row is numbered then, not when it was put in the list.
+TEST_F(RecordWritesTest, AnEditedRowWritesWhatWasTypedOverTheRecordAsItIsNow) {
+  auto& a01 = s->access<FLA01>();
+  load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A1"; });
+  const std::int64_t a1 = a01.position();
+  FLA01 original = a01.record, edited = a01.record;
+  edited.CampCode = "K2";
+  // Meanwhile another window changes the animal's mass.
+  a01.record.PurchaseMass = *Number::parse("300");
+  ASSERT_EQ(a01.update(), Level::Benign);
+  ASSERT_EQ(writeEditedRow(a01, &edited, &original, a1), Level::Benign);
+  load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A1"; });
+  EXPECT_EQ(a01.record.CampCode, "K2");
+  EXPECT_EQ(a01.record.PurchaseMass, *Number::parse("300")) << "another's change is kept";
+
+  // A new row that a relation rule refuses leaves nothing behind.
+  const Snapshot before = snapshot();
+  FLA01 blank{}, typed{};
+  typed.AnimalCode = "A9";
+  typed.CampCode = "ZZ";
+  EXPECT_NE(writeEditedRow(a01, &typed, &blank, 0), Level::Benign);
+  EXPECT_EQ(lastTitle(), "Field contents error");
+  EXPECT_TRUE(snapshot() == before);
+
+  // A record that went meanwhile is not written again.
+  port.shown.clear();
+  load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A2"; });
+  const std::int64_t a2 = a01.position();
+  FLA01 gone = a01.record, changed = a01.record;
+  changed.PurchaseMass = *Number::parse("1");
+  ASSERT_EQ(a01.table().remove(a2).status, DbStatus::Ok);
+  EXPECT_NE(writeEditedRow(a01, &changed, &gone, a2), Level::Benign);
+  EXPECT_EQ(lastTitle(), "Record Not Found");
+  EXPECT_EQ(contents<FLA01>().size(), before.animals.size() - 1);
+
+  // A new rate shown with the number free when its row was put in the list is numbered when it
+  // is written: another rate took that number meanwhile.
+  auto& s90 = s->access<FLS90>();
+  ASSERT_EQ(s90.primeRecord(), Level::Benign);
+  s90.cancelAutoInc();
+  FLS90 shown = s90.record, rate = s90.record;
+  rate.InterestRate = 12.5f;
+  ASSERT_EQ(s90.primeRecord(), Level::Benign);
+  s90.record.InterestRate = 9.0f;
+  ASSERT_EQ(s90.insert(), Level::Benign);
+  ASSERT_EQ(writeEditedRow(s90, &rate, &shown, 0), Level::Benign);
+  EXPECT_EQ(s90.record.RateNumber, shown.RateNumber + 1);
+  EXPECT_EQ(contents<FLS90>().size(), 2u);
+}

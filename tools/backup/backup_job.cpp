@@ -1,8 +1,10 @@
 #include "tools/backup/backup_job.h"
 
 #include "data/dictionary.h"
+#include "data/language_number.h"
 #include "platform/base/data_set_lock.h"
 #include "platform/base/date_time.h"
+#include "platform/base/host.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
@@ -281,7 +283,12 @@ BackupSettings readBackupSettings(const std::string& currentDir) {
   s.dataDir = absoluteDir(program.get("USER", "Datadrive", currentDir));
   s.zip = program.get("EmailBackup", "ZipProgram", s.zip);
   s.unzip = program.get("EmailBackup", "UnzipProgram", s.unzip);
+  s.language = readLanguageNumber(program, perUserLanguageKey(hostName(), loginName()));
   return s;
+}
+
+std::string BackupSettings::helpFile() const {
+  return (fs::path(programDir) / (language == 2 ? "Velmorn.Hlp" : "Pastrel.Hlp")).string();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -27,13 +27,17 @@ struct BackupSettings {
   std::string programDir;         // searched first for the zip programs
   std::string zip = "zip";        // Info-ZIP zip
   std::string unzip = "unzip";    // Info-ZIP unzip
+  int language = 1;               // the windows' language and help file (2 Afrikaans)
+
+  // The help file in the program folder: "Velmorn.Hlp" in Afrikaans, else "Pastrel.Hlp".
+  std::string helpFile() const;
 };
 
 // The settings as the main program leaves them: the settings file (kSettingsFile) of `currentDir`
 // names the program folder ("Path" of "Specs"); the program folder's settings file gives the base
-// name ("Prog" of "USER") and the data folder ("Datadrive" of "USER", else `currentDir`), and may
+// name ("Prog" of "USER") and the data folder ("Datadrive" of "USER", else `currentDir`), may
 // name the zip programs ("ZipProgram", "UnzipProgram" of "EmailBackup", as the e-mail backup reads
-// them).
+// them), and keeps the language the main program speaks to this user on this computer.
 BackupSettings readBackupSettings(const std::string& currentDir);
 
 enum class BackupOutcome { NoTarget, InUse, LocalFailed, TargetFailed, Done };

@@ -2,7 +2,11 @@
 
 #include "platform/base/picture.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/records/store.h"
 #include "platform/windows/qt_user_port.h"
+#include "ui/help_viewer.h"
+#include "ui/translator.h"
+#include "ui/translator_windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,12 +21,17 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -43,6 +52,17 @@ void restorePlace(QWidget* w, IniManager* ini, const std::string& procedure) {
 void keepPlace(QWidget* w, IniManager* ini, const std::string& procedure) {
   if (ini)
     ini->updateWindow(procedure, {w->x(), w->y(), w->width(), w->height(), w->isMaximized()});
+}
+
+// The application name under which the language file keeps the backup program's windows.
+constexpr const char* kApplication = "PTLBACK";
+// The backup program's own topic of the help file.
+constexpr const char* kBackupTopic = "backup";
+
+// A window's controls from 0 up, translated as it opens.
+void translated(QWidget* w, const BackupTranslator& translate, const char* procedure) {
+  if (translate)
+    translate(w, "Window", procedure, QtWindowControls(w).lastControl());
 }
 
 UserPort* portFor(BackupWindowServices& services, std::unique_ptr<UserPort>& own, QWidget* w) {
@@ -77,27 +97,46 @@ std::string chooseFolder(QWidget* parent) {
   return QDir::toNativeSeparators(chosen).toStdString();
 }
 
-BackupRunner busyRunner(QWidget* parent) {
-  return [parent](const std::vector<std::string>& command, const std::string& workingDir) {
-    QDialog busy(parent);
-    busy.setObjectName("fcBackupRestore");
-    busy.setWindowTitle("Backup / Restore");
-    auto* layout = new QVBoxLayout(&busy);
-    layout->addWidget(new QLabel("System busy ...... please wait", &busy));
-    busy.setModal(true);
-    busy.show();
-
-    // The command runs on a thread of its own while this loop keeps the windows painted.
-    QEventLoop loop;
-    std::atomic<int> code{-1};
-    std::thread worker([&] {
-      code = runBackupCommand(command, workingDir);
-      QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    return code.load();
+BackupTranslator backupTranslator(int language, const std::string& programFolder) {
+  std::error_code ec;
+  if (language == 1 ||
+      !std::filesystem::exists(std::filesystem::path(programFolder) / kStoreFileName, ec))
+    return {};
+  return [language, programFolder](QWidget* window, const std::string& structure,
+                                   const std::string& procedure, int lastControl) {
+    PROTAALCLASS translator;
+    translator.INIT(programFolder, "PTL", 1, static_cast<SHORT>(language), 0, 0);
+    QtWindowControls controls(window);
+    translator.VERTAALSTRUKTUUR(controls, structure, procedure, kApplication, lastControl);
+    translator.KILL();
   };
+}
+
+BackupRunner busyRunner(QWidget* parent, BackupTranslator translate) {
+  return
+      [parent, translate](const std::vector<std::string>& command, const std::string& workingDir) {
+        QDialog busy(parent);
+        busy.setObjectName("fcBackupRestore");
+        busy.setWindowTitle("Backup / Restore");
+        auto* layout = new QVBoxLayout(&busy);
+        auto* text = new QLabel("System busy ...... please wait", &busy);
+        text->setObjectName("?BusyText");
+        layout->addWidget(text);
+        busy.setModal(true);
+        translated(&busy, translate, "fcBackupRestore");
+        busy.show();
+
+        // The command runs on a thread of its own while this loop keeps the windows painted.
+        QEventLoop loop;
+        std::atomic<int> code{-1};
+        std::thread worker([&] {
+          code = runBackupCommand(command, workingDir);
+          QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+        return code.load();
+      };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -137,6 +176,7 @@ MakeBackupWindow::MakeBackupWindow(BackupSettings settings, BackupWindowServices
   connect(m_drive, &QPushButton::clicked, this, [this] { pickDrive(); });
   connect(go, &QPushButton::clicked, this, [this] { backup(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  translated(this, m_services.translate, "MakeBackups");
   restorePlace(this, m_services.ini, "MakeBackups");
 }
 
@@ -161,7 +201,7 @@ void MakeBackupWindow::backup() {
     return;
   }
   BackupMaker maker(m_settings, m_services.port,
-                    m_services.run ? m_services.run : busyRunner(this));
+                    m_services.run ? m_services.run : busyRunner(this, m_services.translate));
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_outcome = maker.make(m_target);
   QApplication::restoreOverrideCursor();
@@ -183,6 +223,7 @@ RestoreBackupWindow::RestoreBackupWindow(BackupSettings settings, BackupWindowSe
 
   auto* layout = new QVBoxLayout(this);
   auto* heading = new QLabel("Select which file to restore from please", this);
+  heading->setObjectName("?PROMPT1");
   layout->addWidget(heading);
   m_list = new QTreeWidget(this);
   m_list->setObjectName("?LIST");
@@ -200,10 +241,6 @@ RestoreBackupWindow::RestoreBackupWindow(BackupSettings settings, BackupWindowSe
   }
   m_list->headerItem()->setTextAlignment(4, Qt::AlignRight);
   m_list->header()->setStretchLastSection(false);
-  for (int c = 0; c < 5; ++c)
-    m_list->resizeColumnToContents(c);
-  m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-  m_list->setColumnWidth(4, std::max(m_list->columnWidth(4), 100));
   layout->addWidget(m_list);
 
   auto* row = new QHBoxLayout;
@@ -232,6 +269,12 @@ RestoreBackupWindow::RestoreBackupWindow(BackupSettings settings, BackupWindowSe
     m_list->setCurrentItem(m_list->topLevelItem(0));
   rowChanged();
   resize(480, 300);
+  translated(this, m_services.translate, "RestoreBackups");
+  // The columns as wide as their headers read in the window's language.
+  for (int c = 0; c < 5; ++c)
+    m_list->resizeColumnToContents(c);
+  m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  m_list->setColumnWidth(4, std::max(m_list->columnWidth(4), 100));
   restorePlace(this, m_services.ini, "RestoreBackups");
 }
 
@@ -270,7 +313,7 @@ void RestoreBackupWindow::restore() {
     return;
   }
   BackupRestorer restorer(m_settings, m_services.port,
-                          m_services.run ? m_services.run : busyRunner(this));
+                          m_services.run ? m_services.run : busyRunner(this, m_services.translate));
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_outcome = restorer.restore(*row, m_target);
   QApplication::restoreOverrideCursor();
@@ -294,8 +337,29 @@ BackupFrame::BackupFrame(BackupSettings settings, BackupWindowServices services,
   auto* restore = file->addAction("&Restore /Herstel", this, [this] { openRestore(); });
   restore->setObjectName("?FILERESTORE");
   file->addSeparator();
+  auto* printSetup = file->addAction("P&rint Setup...", this, [this] { this->printSetup(); });
+  printSetup->setObjectName("?PRINTSETUP");
+  printSetup->setStatusTip("Setup Printer");
+  file->addSeparator();
   auto* exit = file->addAction("E&xit", this, &QWidget::close);
   exit->setObjectName("?EXIT");
+  exit->setStatusTip("Exit this application");
+
+  auto* help = menuBar()->addMenu("&Help");
+  help->setObjectName("?HELPMENU");
+  auto* contents = help->addAction("&Contents", this, [this] { showHelp({kBackupTopic}); });
+  contents->setObjectName("?HELPCONTENTS");
+  contents->setStatusTip("View the contents of the help file");
+  auto* search = help->addAction("&Search for Help On...", this, [this] {
+    if (HelpViewer* v = showHelp({kBackupTopic}))
+      v->startSearch();
+  });
+  search->setObjectName("?HELPSEARCH");
+  search->setStatusTip("Search for help on a subject");
+  auto* onHelp =
+      help->addAction("&How to Use Help", this, [this] { showHelp({kHowToUseHelpTopic}); });
+  onHelp->setObjectName("?HELPONHELP");
+  onHelp->setStatusTip("How to use help");
 
   auto* tools = addToolBar("Tools");
   tools->setObjectName("?TOOLBAR");
@@ -306,17 +370,48 @@ BackupFrame::BackupFrame(BackupSettings settings, BackupWindowServices services,
   restoreTool->setObjectName("?RESTORE");
 
   // Which data set the windows work on, so the user can see it before backing up or restoring.
-  auto* where =
-      new QLabel(qs("Data set: " + m_settings.dataDir + "\nArchives: " + m_settings.baseName +
-                    "01.Zip to " + m_settings.baseName + "03.Zip"),
-                 this);
-  where->setObjectName("?DATASET");
-  where->setMargin(12);
-  where->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* where = new QWidget(this);
+  auto* grid = new QGridLayout(where);
+  grid->setContentsMargins(12, 12, 12, 12);
+  QLabel* values[2] = {};
+  int row = 0;
+  for (auto [name, text] :
+       {std::pair{"?DATASET", "Data set:"}, std::pair{"?ARCHIVES", "Archives:"}}) {
+    auto* prompt = new QLabel(text, where);
+    prompt->setObjectName(QString(name) + ":Prompt");
+    auto* value = new QLabel(where);
+    value->setObjectName(name);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(prompt, row, 0);
+    grid->addWidget(value, row, 1);
+    values[row++] = value;
+  }
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(row, 1);
   setCentralWidget(where);
+  statusBar();
+
+  // F1 in any window of the program: the help on that window.
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  f1->setContext(Qt::ApplicationShortcut);
+  connect(f1, &QShortcut::activated, this, [this] {
+    QWidget* active = QApplication::activeWindow();
+    showHelp(windowTopics(active ? active : this));
+  });
+
+  if (m_services.translate) {
+    // The menus as a frame's, the tool bar and the rest as a window's.
+    m_services.translate(this, "AppFrame", "Main", QtWindowControls(this).lowestMenu());
+    translated(this, m_services.translate, "Main");
+  }
+  // Filled once translated: no language holds them.
+  values[0]->setText(qs(m_settings.dataDir));
+  values[1]->setText(qs(m_settings.baseName + "01.Zip - " + m_settings.baseName + "03.Zip"));
   resize(520, 200);
   restorePlace(this, m_services.ini, "Main");
 }
+
+BackupFrame::~BackupFrame() = default;
 
 MakeBackupWindow* BackupFrame::openBackup() {
   auto* w = new MakeBackupWindow(m_settings, m_services, this);
@@ -330,6 +425,43 @@ RestoreBackupWindow* BackupFrame::openRestore() {
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->show();
   return w;
+}
+
+QPrinter& BackupFrame::printer() {
+  if (!m_printer)
+    m_printer = std::make_unique<QPrinter>();
+  return *m_printer;
+}
+
+void BackupFrame::printSetup() {
+  QPrintDialog dialog(&printer(), this);
+  dialog.setObjectName("PrintSetup");
+  if (m_services.runDialog)
+    m_services.runDialog(dialog);
+  else
+    dialog.exec();
+}
+
+std::vector<std::string> BackupFrame::windowTopics(const QWidget* window) {
+  if (qobject_cast<const HelpViewer*>(window))
+    return {kHowToUseHelpTopic};
+  const std::string name = window ? window->objectName().toLower().toStdString() : "";
+  if (name.empty() || name == "main")
+    return {kBackupTopic};
+  return {name, kBackupTopic};
+}
+
+HelpViewer* BackupFrame::showHelp(const std::vector<std::string>& topics) {
+  if (!m_help) {
+    // A window of its own beside the frame, ending with it.
+    m_help = new HelpViewer(this);
+    m_help->setWindowFlag(Qt::Window);
+  }
+  m_help->showTopics(m_settings.helpFile(), topics);
+  m_help->show();
+  m_help->raise();
+  m_help->activateWindow();
+  return m_help;
 }
 
 void BackupFrame::closeEvent(QCloseEvent* event) {

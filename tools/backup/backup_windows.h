@@ -1,17 +1,21 @@
 #pragma once
-// The backup program's windows: the frame with its File menu, "Make a Backup" and "Restore a
-// Backup". They only gather the user's choices; BackupMaker and BackupRestorer do the work.
+// The backup program's windows: the frame with its File and Help menus, "Make a Backup" and
+// "Restore a Backup". They only gather the user's choices; BackupMaker and BackupRestorer do the
+// work.
 
 #include "tools/backup/backup_job.h"
+#include "ui/help_viewer.h"
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <string>
 
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QTreeWidget;
 
@@ -25,9 +29,19 @@ class UserPort;
 using FolderChooser = std::function<std::string(QWidget* parent)>;
 std::string chooseFolder(QWidget* parent);
 
+// Translates a window as it opens (structure and procedure names): its controls from 0 up to
+// `lastControl`, or, for a frame's menus, from 0 down to it.
+using BackupTranslator = std::function<void(QWidget* window, const std::string& structure,
+                                            const std::string& procedure, int lastControl)>;
+// The translator of the backup program's windows ("PTLBACK") in `language`, reading the language
+// file that the main program installed in `programFolder` (the folder of the program files) only
+// while a window is translated, so that a restore never finds it open. Empty in language 1, whose
+// texts the windows are built with, and where the folder holds no store: none is made there.
+BackupTranslator backupTranslator(int language, const std::string& programFolder);
+
 // Runs one command while a "System busy ...... please wait" window shows, keeping the windows
 // painted; a command that cannot be started answers a code other than 0.
-BackupRunner busyRunner(QWidget* parent);
+BackupRunner busyRunner(QWidget* parent, BackupTranslator translate = {});
 
 // What the windows need besides the settings; empty members take the real dialogs.
 struct BackupWindowServices {
@@ -35,6 +49,9 @@ struct BackupWindowServices {
   BackupRunner run;          // empty: busyRunner
   FolderChooser folder;      // empty: chooseFolder
   IniManager* ini = nullptr; // keeps each window's place; null: none kept
+  // Runs a dialog of the system (the printer set-up) to its end; empty: its own exec().
+  std::function<int(QDialog& dialog)> runDialog;
+  BackupTranslator translate; // empty: the texts the windows are built with
 };
 
 class MakeBackupWindow : public QDialog {
@@ -94,14 +111,24 @@ private:
 };
 
 // The frame "Orvanta Backup / Restore": File menu and tool buttons open the backup and restore
-// windows beside it, several at a time.
+// windows beside it, several at a time; the File menu also sets up the printer, and the Help
+// menu (and F1 in any of the program's windows) opens the help at the backup program's topics.
 class BackupFrame : public QMainWindow {
   Q_OBJECT
 public:
   BackupFrame(BackupSettings settings, BackupWindowServices services, QWidget* parent = nullptr);
+  ~BackupFrame() override;
 
   MakeBackupWindow* openBackup();
   RestoreBackupWindow* openRestore();
+  // The system's printer set-up on the program's printer.
+  void printSetup();
+  QPrinter& printer();
+  // The help viewer at the first topic of `topics` the help file has; made on demand.
+  HelpViewer* showHelp(const std::vector<std::string>& topics);
+  HelpViewer* helpViewer() const { return m_help; }
+  // The topics of a window of the program, most particular first: F1 opens them.
+  static std::vector<std::string> windowTopics(const QWidget* window);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -109,6 +136,8 @@ protected:
 private:
   BackupSettings m_settings;
   BackupWindowServices m_services;
+  std::unique_ptr<QPrinter> m_printer;
+  QPointer<HelpViewer> m_help;
 };
 
 } // namespace ptl

@@ -6,6 +6,7 @@
 #include "platform/base/program_locale.h"
 #include "platform/framework/ini_manager.h"
 #include "tools/backup/backup_windows.h"
+#include "ui/language_file.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,12 +18,17 @@ int main(int argc, char** argv) {
   // ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
-  ptl::useProgramLocale(1);
   ptl::loadLibrary();
   ptl::IniManager ini("./PTLBACK.INI");
+  ptl::BackupSettings settings = ptl::readBackupSettings(QDir::currentPath().toStdString());
+  ptl::useProgramLocale(settings.language);
+  // A language file that cannot be read leaves the windows as they are built, in English.
+  ptl::LanguageFile::instance().setHalt([](const std::string&) {});
   ptl::BackupWindowServices services;
   services.ini = &ini;
-  ptl::BackupFrame frame(ptl::readBackupSettings(QDir::currentPath().toStdString()), services);
+  services.translate = ptl::backupTranslator(settings.language,
+                                             QCoreApplication::applicationDirPath().toStdString());
+  ptl::BackupFrame frame(settings, services);
   frame.show();
   return app.exec();
 }

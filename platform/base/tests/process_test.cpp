@@ -121,6 +121,29 @@ TEST_F(ProcessTest, LooksInTheProgramDirectoryBeforePath) {
     ::unsetenv("PATH");
 }
 
+TEST_F(ProcessTest, FindsAProgramBesideTheRunningOneFromAnyFolder) {
+  // This test program stands for a companion program lying beside the running one.
+  const fs::path self = fs::canonical("/proc/self/exe");
+  const std::string name = self.filename().string();
+  const fs::path before = fs::current_path();
+  const char* oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  fs::current_path(m_dir);
+  ::setenv("PATH", (m_dir / "empty").string().c_str(), 1);
+
+  EXPECT_EQ(ownProgramFolder(), self.parent_path().string());
+  EXPECT_EQ(fs::canonical(findProgram(name)), self);
+  // The program directory, when it holds one, still comes first.
+  makeScript(m_dir / "own", name, "own");
+  EXPECT_EQ(findProgram(name, (m_dir / "own").string()), (m_dir / "own" / name).string());
+
+  fs::current_path(before);
+  if (oldPath)
+    ::setenv("PATH", savedPath.c_str(), 1);
+  else
+    ::unsetenv("PATH");
+}
+
 TEST_F(ProcessTest, PassesArgumentsVerbatim) {
   const std::vector<std::string> args = {"two words", "\"quoted\"", "it's", "$HOME",
                                          "*",         "",           ";|&"};

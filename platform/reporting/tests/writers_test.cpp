@@ -190,6 +190,39 @@ TEST_F(WritersTest, PdfHoldsEveryPageWithItsTextsUnderTheProcedureName) {
   }
 }
 
+// A long document kept in its file is written by several threads at once: every page still
+// stands in its place in order, and a face first met on a late page is embedded with its glyphs.
+TEST_F(WritersTest, ALongPdfKeepsItsPagesInOrderAndEveryFaceItUses) {
+  constexpr int kPages = 150;
+  Document doc = report(kPages);
+  Item late = text(1000, 7000, 3000, "Late quiet words", 999);
+  late.font.italic = true;
+  doc.pages.edit(140).items.push_back(late);
+  ASSERT_TRUE(doc.pages.spill(dir.str()));
+  const fs::path pdf = dir.path() / "long.pdf";
+  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+
+  const std::string info = run("pdfinfo", {pdf.string()});
+  EXPECT_NE(info.find("Pages:           150\n"), std::string::npos) << info;
+  const std::string fonts = run("pdffonts", {pdf.string()});
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"((Italic|Oblique)[-A-Za-z]* .* yes )")))
+      << fonts;
+  const std::string layout = run("pdftotext", {"-layout", pdf.string(), "-"});
+  std::vector<std::string> pages;
+  std::size_t from = 0;
+  for (auto feed = layout.find('\f'); feed != std::string::npos; feed = layout.find('\f', from)) {
+    pages.push_back(layout.substr(from, feed - from));
+    from = feed + 1;
+  }
+  ASSERT_EQ(pages.size(), std::size_t(kPages));
+  for (int p = 0; p < kPages; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(std::regex_search(pages[p], std::regex("Page +" + std::to_string(p + 1) + "\n")));
+    EXPECT_NE(pages[p].find("M" + std::to_string(p) + "2 "), std::string::npos);
+    EXPECT_EQ(pages[p].find("Late quiet words") != std::string::npos, p == 140);
+  }
+}
+
 // Where texts stand, read back from the PDF and checked against Arial's published widths (in
 // thousandths of the size: digits 556, point and comma 278, minus and parentheses 333). A font
 // of other metrics than Arial's moves every one of them.

@@ -1,6 +1,8 @@
 #include "data/dictionary.h"
+#include "data/language_number.h"
 #include "data/library_frame.h"
 #include "platform/base/data_set_lock.h"
+#include "platform/base/host.h"
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/base/testing/temp_dir.h"
@@ -339,6 +341,7 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
     std::optional<std::string> programIni; // the program folder's settings file
     std::string base;
     bool dataDirIsProgramDatadrive;
+    int language = 1; // the windows' language, which picks the help file
   };
   const Case cases[] = {
       {"no settings at all", std::nullopt, std::nullopt, "OvSys", false},
@@ -347,6 +350,10 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
        "[USER]\nProg=Ptl\nDatadrive=@DATA@\n", "Ptl", true},
       {"long base name is cut to 7", "[Specs]\nPath=@PROG@\n", "[USER]\nProg=Feedyard2\n",
        "Feedyar", false},
+      {"the language the main program speaks to all", "[Specs]\nPath=@PROG@\n",
+       "[Language]\nNo=2\n", "OvSys", false, 2},
+      {"the language of this user on this computer first", "[Specs]\nPath=@PROG@\n",
+       "[Language]\nNo=2\n@USERKEY@=1\n", "OvSys", false, 1},
   };
   // As the main program writes them, and as an older install left them.
   for (const char* spelling : {"Orvan.ini", "Orvan.Ini"})
@@ -361,7 +368,8 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
       auto fill = [&](std::string s) {
         for (const auto& [key, value] :
              {std::pair<std::string, std::string>{"@PROG@", prog.string()},
-              {"@DATA@", data().string()}})
+              {"@DATA@", data().string()},
+              {"@USERKEY@", perUserLanguageKey(hostName(), loginName())}})
           if (auto at = s.find(key); at != std::string::npos)
             s.replace(at, key.size(), value);
         return s;
@@ -373,6 +381,8 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
       BackupSettings s = readBackupSettings(current.string());
       EXPECT_EQ(s.baseName, c.base);
       EXPECT_EQ(fs::path(s.dataDir), c.dataDirIsProgramDatadrive ? data() : current);
+      EXPECT_EQ(s.language, c.language);
+      EXPECT_EQ(fs::path(s.helpFile()).filename(), c.language == 2 ? "Velmorn.Hlp" : "Pastrel.Hlp");
     }
 }
 

@@ -5,19 +5,30 @@
 #include "platform/framework/scripted_user_port.h"
 #include "platform/records/store.h"
 #include "tools/backup/backup_windows.h"
+#include "ui/control_types.h"
+#include "ui/language_file.h"
+#include "ui/language_install.h"
+#include "ui/language_source.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using namespace ptl;
 namespace fs = std::filesystem;
@@ -43,11 +54,29 @@ protected:
   }
   fs::path data() const { return dir.path() / "data"; }
   fs::path usb() const { return dir.path() / "usb"; }
-  void shoot(QWidget* w, const char* name) {
+  static fs::path artifacts(const fs::path& fallback) {
     const char* env = std::getenv("PTL_ARTIFACT_DIR");
-    fs::path out = env ? fs::path(env) : dir.path();
+    fs::path out = env ? fs::path(env) : fallback;
     fs::create_directories(out);
-    w->grab().save(QString::fromStdString((out / name).string()));
+    return out;
+  }
+  void shoot(QWidget* w, const char* name) {
+    w->grab().save(QString::fromStdString((artifacts(dir.path()) / name).string()));
+  }
+  // The frame with one of its menus pulled down, as the user sees it.
+  void shootMenu(QMainWindow& frame, QMenu* menu, const char* name) {
+    frame.menuBar()->setActiveAction(menu->menuAction());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QPoint at = menu->mapToGlobal(QPoint(0, 0)) - frame.mapToGlobal(QPoint(0, 0));
+    QPixmap picture(std::max(frame.width(), at.x() + menu->width()),
+                    std::max(frame.height(), at.y() + menu->height()));
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, frame.grab());
+    painter.drawPixmap(at, menu->grab());
+    painter.end();
+    picture.save(QString::fromStdString((artifacts(dir.path()) / name).string()));
+    menu->hide();
   }
   template <class T> T* child(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(name);
@@ -212,6 +241,141 @@ TEST_F(BackupWindowsTest, ARestoreNotConfirmedLeavesTheWindowOpen) {
   std::getline(in, first);
   std::getline(in, first);
   EXPECT_EQ(first, "XPos=1");
+}
+
+TEST_F(BackupWindowsTest, TheFrameSetsUpThePrinterAndOpensTheBackupProgramsHelp) {
+  // The printers the dialogs were run on.
+  std::vector<QPrinter*> printers;
+  services.runDialog = [&](QDialog& d) {
+    auto* print = qobject_cast<QPrintDialog*>(&d);
+    printers.push_back(print ? print->printer() : nullptr);
+    d.show();
+    shoot(&d, "backup_print_setup.png");
+    d.hide();
+    return int(QDialog::Accepted);
+  };
+  BackupFrame frame(settings, services);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+
+  // The File menu in its order, then the Help menu.
+  auto* file = frame.findChild<QMenu*>("?FILEMENU");
+  auto* help = frame.findChild<QMenu*>("?HELPMENU");
+  ASSERT_TRUE(file && help);
+  QStringList items;
+  for (QAction* a : file->actions())
+    items << (a->isSeparator() ? "-" : a->text());
+  EXPECT_EQ(items, QStringList({"&Backup /Rugsteun", "&Restore /Herstel", "-", "P&rint Setup...",
+                                "-", "E&xit"}));
+  items.clear();
+  for (QAction* a : help->actions())
+    items << a->text();
+  EXPECT_EQ(items, QStringList({"&Contents", "&Search for Help On...", "&How to Use Help"}));
+  EXPECT_EQ(frame.menuBar()->actions().last(), help->menuAction());
+  shootMenu(frame, file, "backup_frame_file_menu.png");
+  shootMenu(frame, help, "backup_frame_help_menu.png");
+
+  // The system's printer set-up, on the program's printer, without waiting here.
+  frame.findChild<QAction*>("?PRINTSETUP")->trigger();
+  EXPECT_EQ(printers, std::vector<QPrinter*>{&frame.printer()});
+
+  // The help at the backup program's topics, in the language of the windows.
+  struct Case {
+    int language;
+    const char* action;
+    const char* topic;
+    const char* says;
+  };
+  for (Case c : {Case{1, "?HELPCONTENTS", "backup", "Print Setup"},
+                 Case{1, "?HELPONHELP", "howtousehelp", "Search"},
+                 Case{2, "?HELPCONTENTS", "backup", "Drukkeropstelling"},
+                 Case{2, "?HELPSEARCH", "backup", "Rugsteun"}}) {
+    SCOPED_TRACE(std::string(c.action) + " in language " + std::to_string(c.language));
+    settings.language = c.language;
+    BackupFrame speaking(settings, services);
+    speaking.show();
+    speaking.findChild<QAction*>(c.action)->trigger();
+    HelpViewer* viewer = speaking.helpViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->topic(), c.topic);
+    EXPECT_EQ(viewer->file().language().toStdString(), c.language == 2 ? "af" : "en");
+    EXPECT_TRUE(viewer->browser()->toPlainText().contains(c.says));
+    if (std::string(c.action) == "?HELPSEARCH") {
+      EXPECT_TRUE(viewer->search("herstel"));
+    }
+    if (c.language == 2 && std::string(c.action) == "?HELPCONTENTS")
+      shoot(viewer, "backup_help.png");
+  }
+}
+
+TEST_F(BackupWindowsTest, F1OpensTheHelpOnTheWindowInUse) {
+  BackupFrame frame(settings, services);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  struct Case {
+    QWidget* window;
+    const char* topic;
+  };
+  MakeBackupWindow* make = frame.openBackup();
+  RestoreBackupWindow* restore = frame.openRestore();
+  for (Case c :
+       {Case{&frame, "backup"}, Case{make, "makebackups"}, Case{restore, "restorebackups"}}) {
+    SCOPED_TRACE(c.topic);
+    QApplication::setActiveWindow(c.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+    QTest::keyClick(c.window, Qt::Key_F1);
+    ASSERT_NE(frame.helpViewer(), nullptr);
+    EXPECT_EQ(frame.helpViewer()->topic(), c.topic);
+  }
+  EXPECT_EQ(BackupFrame::windowTopics(frame.helpViewer()),
+            std::vector<std::string>{"howtousehelp"});
+  make->reject();
+  restore->reject();
+}
+
+std::string readSource(const char* name) {
+  std::ifstream in(fs::path(PTL_LANG_SOURCES) / name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(BackupWindowsTest, TheWindowsSpeakTheUsersLanguageFromTheLanguageFileBesideTheProgram) {
+  // The shipped language file beside the program file, as the main program installs it there.
+  const fs::path programFolder = dir.path() / "program";
+  fs::create_directories(programFolder);
+  std::vector<std::string> errors;
+  std::vector<SourceLanguage> languages = parseLanguages(readSource("languages.lang"), &errors);
+  LanguageSource source = parseLanguageSource(readSource("PTLBACK.lang"), "PTLBACK");
+  ASSERT_TRUE(errors.empty() && source.errors.empty());
+  ASSERT_TRUE(
+      installLanguageFile(programFolder.string(), "PTL",
+                          shippedLanguageFile(languages, qtControlTypes(), source.structures))
+          .ok);
+  LanguageFile& file = LanguageFile::instance();
+  file.resetForTests();
+
+  EXPECT_FALSE(backupTranslator(1, programFolder.string()))
+      << "the windows are built in the first language";
+  EXPECT_FALSE(backupTranslator(2, (dir.path() / "no-program").string()));
+  EXPECT_FALSE(fs::exists(dir.path() / "no-program")) << "nothing is made where nothing was";
+  services.translate = backupTranslator(2, programFolder.string());
+  BackupFrame frame(settings, services);
+  EXPECT_EQ(frame.windowTitle(), "Orvanta Rugsteun / Herstel");
+  EXPECT_EQ(frame.findChild<QMenu*>("?FILEMENU")->title(), "&Lêer");
+  EXPECT_EQ(frame.findChild<QAction*>("?PRINTSETUP")->text(), "Drukker&opstelling...");
+  EXPECT_EQ(frame.findChild<QMenu*>("?HELPMENU")->title(), "&Hulp");
+  EXPECT_EQ(frame.findChild<QAction*>("?HELPONHELP")->text(), "&Hoe om hulp te gebruik");
+  EXPECT_EQ(frame.findChild<QAction*>("?BACKUP")->text(), "&Rugsteun");
+  // The language file is open only while a window is translated, so a restore of the program
+  // folder's store never finds it open.
+  EXPECT_FALSE(file.tableOpen(LanguageTable::Pro100));
+  RestoreBackupWindow restore(settings, services);
+  EXPECT_EQ(restore.windowTitle(), "Herstel 'n rugsteun");
+  EXPECT_EQ(restore.findChild<QTreeWidget*>("?LIST")->headerItem()->text(2), "Datum");
+  EXPECT_FALSE(file.tableOpen(LanguageTable::Pro100));
+  file.resetForTests();
 }
 
 } // namespace
