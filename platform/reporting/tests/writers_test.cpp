@@ -105,6 +105,18 @@ std::string run(const std::string& program, const std::vector<std::string>& args
   return result.output;
 }
 
+// The texts of each page of a PDF as a reader lays them out.
+std::vector<std::string> pdfPages(const fs::path& pdf) {
+  const std::string layout = run("pdftotext", {"-layout", pdf.string(), "-"});
+  std::vector<std::string> pages;
+  std::size_t from = 0;
+  for (auto feed = layout.find('\f'); feed != std::string::npos; feed = layout.find('\f', from)) {
+    pages.push_back(layout.substr(from, feed - from));
+    from = feed + 1;
+  }
+  return pages;
+}
+
 std::string unzipped(const fs::path& archive, const std::string& member) {
   // unzip reads a member's name as a pattern: "[" opens a set of characters.
   std::string pattern;
@@ -168,14 +180,8 @@ TEST_F(WritersTest, PdfHoldsEveryPageWithItsTextsUnderTheProcedureName) {
     EXPECT_TRUE(std::regex_search(fonts, std::regex(R"((LiberationSans|Arial)[-A-Za-z]* .* yes )")))
         << fonts;
 
-    const std::string layout = run("pdftotext", {"-layout", pdf.string(), "-"});
-    std::vector<std::string> pages;
-    std::size_t from = 0;
-    for (auto feed = layout.find('\f'); feed != std::string::npos; feed = layout.find('\f', from)) {
-      pages.push_back(layout.substr(from, feed - from));
-      from = feed + 1;
-    }
-    ASSERT_EQ(pages.size(), 3u) << layout;
+    const std::vector<std::string> pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
     for (int p = 0; p < 3; ++p) {
       const std::string& page = pages[p];
       EXPECT_NE(page.find("Treatment mixes"), std::string::npos) << page;
@@ -207,13 +213,7 @@ TEST_F(WritersTest, ALongPdfKeepsItsPagesInOrderAndEveryFaceItUses) {
   const std::string fonts = run("pdffonts", {pdf.string()});
   EXPECT_TRUE(std::regex_search(fonts, std::regex(R"((Italic|Oblique)[-A-Za-z]* .* yes )")))
       << fonts;
-  const std::string layout = run("pdftotext", {"-layout", pdf.string(), "-"});
-  std::vector<std::string> pages;
-  std::size_t from = 0;
-  for (auto feed = layout.find('\f'); feed != std::string::npos; feed = layout.find('\f', from)) {
-    pages.push_back(layout.substr(from, feed - from));
-    from = feed + 1;
-  }
+  const std::vector<std::string> pages = pdfPages(pdf);
   ASSERT_EQ(pages.size(), std::size_t(kPages));
   for (int p = 0; p < kPages; ++p) {
     SCOPED_TRACE(p);
