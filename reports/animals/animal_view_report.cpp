@@ -5,6 +5,7 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
 #include "platform/records/store.h"
+#include "platform/reporting/column_table.h"
 #include "platform/reporting/paginator.h"
 #include "reports/report_frame.h"
 
@@ -196,37 +197,23 @@ struct RunState {
   }
 };
 
-// A column of the detail: its heading and its value, left-aligned from `x`, or ending at `x`
-// (numbers).
-struct Column {
-  const char* heading;
-  Source source;
-  const char* picture;
-  Mils x;
-  Mils width;
-  Align align;
-};
-
 constexpr Mils kNumberWidth = 850;
 
-Column left(const char* heading, Source source, const char* picture, Mils x, Mils width) {
+reporting::Column left(const char* heading, Source source, const char* picture, Mils x,
+                       Mils width) {
   return {heading, std::move(source), picture, x, width, Align::Left};
 }
 // Numbers end at `right`: decimals on their point, whole numbers on their last digit.
-Column number(const char* heading, Source source, const char* picture, Mils right,
-              Align align = Align::Decimal) {
-  return {heading, std::move(source), picture, right - kNumberWidth, kNumberWidth, align};
+reporting::Column number(const char* heading, Source source, const char* picture, Mils right,
+                         Align align = Align::Decimal) {
+  return reporting::numberColumn(heading, std::move(source), picture, right, kNumberWidth, align);
 }
 
 void addColumns(Band& header, Mils headingY, Band& detail, Mils valueY,
-                const std::vector<Column>& columns) {
-  for (const Column& c : columns) {
-    header.text(c.heading, c.x, headingY)
-        .width(c.width)
-        .align(c.align == Align::Decimal ? Align::Right : c.align)
-        .bold();
-    detail.field(c.source, c.picture, c.x, valueY).width(c.width).align(c.align);
-  }
+                std::vector<reporting::Column> columns) {
+  const reporting::ColumnTable table(kPoints, std::move(columns));
+  table.headings(header, headingY);
+  table.values(detail, valueY);
 }
 
 // A label and its value in one column of the totals band.
