@@ -13,6 +13,12 @@ Column numberColumn(std::string heading, Source value, std::string picture, Mils
                 align);
 }
 
+Column textColumn(std::string words, Mils x, Mils width) {
+  Column c("", {}, "", x, width);
+  c.words = std::move(words);
+  return c;
+}
+
 ColumnTable::ColumnTable(int points, std::vector<Column> columns)
     : m_points(points), m_columns(std::move(columns)) {}
 
@@ -37,7 +43,9 @@ void ColumnTable::headings(Band& band, Mils y, bool bold, Mils shift) const {
     if (c.heading.empty())
       continue;
     const Rect v = valueRect(c);
-    if (c.endsAtX()) {
+    if (c.headingX) {
+      band.text(c.heading, shift + *c.headingX, y).bold(bold);
+    } else if (c.endsAtX()) {
       const Mils w = std::max(v.width, c.headingWidth);
       band.text(c.heading, shift + c.x - w, y).width(w).right().bold(bold);
     } else {
@@ -48,10 +56,11 @@ void ColumnTable::headings(Band& band, Mils y, bool bold, Mils shift) const {
 
 Band& ColumnTable::values(Band& band, Mils y) const {
   for (const Column& c : m_columns) {
-    if (c.value.kind() == Source::Kind::None)
-      continue;
     const Rect v = valueRect(c);
-    band.field(c.value, c.picture, v.x, y).width(v.width).align(c.align);
+    if (!c.words.empty())
+      band.text(c.words, v.x, y).width(v.width).align(c.align);
+    else if (c.value.kind() != Source::Kind::None)
+      band.field(c.value, c.picture, v.x, y).width(v.width).align(c.align);
   }
   return band;
 }

@@ -19,6 +19,7 @@
 #include "platform/reporting/report.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,11 @@ struct Column {
     headingWidth = w;
     return *this;
   }
+  // The heading starts at `x` wherever the values stand (a heading over several columns).
+  Column& headedAt(Mils x) {
+    headingX = x;
+    return *this;
+  }
 
   std::string heading;
   Source value;
@@ -51,6 +57,10 @@ struct Column {
   Mils headingWidth = 0;
   // The picture of the column's total; none when empty.
   std::string total;
+  // Where the heading starts, when not over the values.
+  std::optional<Mils> headingX;
+  // A fixed text printed in place of a value (a sign between figures).
+  std::string words;
 
   bool endsAtX() const { return align == Align::Right || align == Align::Decimal; }
 };
@@ -58,6 +68,10 @@ struct Column {
 // A column of numbers that ends at `rightEdge`, aligned on the last digit (or as `align` says).
 Column numberColumn(std::string heading, Source value, std::string picture, Mils rightEdge,
                     Mils width = 0, Align align = Align::Right);
+
+// A column of a fixed text, a sign between figures: "/" at `x`, `width` wide where a single wide
+// letter needs its room.
+Column textColumn(std::string words, Mils x, Mils width = 0);
 
 class ColumnTable {
 public:
@@ -76,7 +90,7 @@ public:
   // `shift` to the right (a table printed several times across). Columns without a heading have
   // none.
   void headings(Band& band, Mils y, bool bold = true, Mils shift = 0) const;
-  // Each column's value in `band` at `y`. Columns without a value have none.
+  // Each column's value (or fixed text) in `band` at `y`. Columns without a value have none.
   Band& values(Band& band, Mils y = 0) const;
   // The sums of the columns that have a total (of those headed `only`, when it names any), each
   // ending where its column ends, in the order of the columns.

@@ -125,3 +125,25 @@ TEST_F(ColumnTableTest, TotalsOfChosenColumnsAndHeadingsAcross) {
                                   std::pair<std::string, Mils>{"Qty", 4000},
                                   std::pair<std::string, Mils>{"Amount", 5000}));
 }
+
+// A heading may stand over several columns, starting where it says; a sign between two figures
+// is a column of fixed text, printed in its place among the values.
+TEST_F(ColumnTableTest, AHeadingOverSeveralColumnsAndASignBetweenFigures) {
+  Report r("PrnLines", "Lines");
+  const ColumnTable columns(
+      10, {numberColumn("Qty / Amount", "RL:Qty", "n9.2", 1000).headedAt(200),
+           textColumn("/", 1050), numberColumn("", "RL:Amount", "n-15.2", 2500),
+           textColumn("%", 2550, 150)});
+  Band& h = r.pageHeader();
+  columns.headings(h, 0);
+  ASSERT_EQ(h.controls().size(), 1u);
+  EXPECT_EQ(h.controls()[0].rect().x, 200);
+  EXPECT_EQ(h.controls()[0].rect().width, 0);
+  Band& d = columns.values(r.detail(200));
+  ASSERT_EQ(d.controls().size(), 4u);
+  EXPECT_EQ(d.controls()[1].kind(), Control::Kind::Text);
+  EXPECT_EQ(d.controls()[1].text(), "/");
+  EXPECT_EQ(d.controls()[1].rect().x, 1050);
+  EXPECT_EQ(d.controls()[2].kind(), Control::Kind::Field);
+  EXPECT_EQ(d.controls()[3].rect().width, 150);
+}
