@@ -14,7 +14,8 @@
 //   columns.totals(r.reportFooter(200), 30);
 //
 // A column aligned left (or centred) starts at its x; one aligned right or on the point ends at
-// it, as wide as its picture unless it says how wide. Headings over those end there too.
+// it, as wide as its picture unless it says how wide. Headings over those end there too; a
+// heading over a column aligned left starts with it and is as wide as it.
 
 #include "platform/reporting/report.h"
 
