@@ -6,47 +6,58 @@
 // its text. paginate() (paginator.h) lays the model out on pages as a Document (document.h),
 // which the preview, the printer and the PDF, Word and Excel writers take.
 //
-// A list of accounts with their type, one line an account, in code order:
+// A list of accounts with their type and balance, one line an account, in code order, with the
+// total of the balances at the end. Every report has this shape: the page, the view, the columns
+// declared once as a table (column_table.h) that puts their headings, values and totals in place,
+// and the report's own code.
 //
-//   Report r("PrnAccounts", "List of Accounts");           // procedure name, title
-//   r.font = {"Arial", 10};
-//   r.page.header.height = 771;                            // page, area, header and footer in mils
-//   auto& accounts = r.view<ACCOUNTS>(ACCOUNTS::CodeKey);  // primary file, key order
-//   accounts.lookup<TYPES>(TYPES::TypeKey, {"ACC:Type"});  // outer join: blank when no type
+//   auto r = std::make_unique<Report>("PrnAccounts", "List of Accounts"); // procedure, title
+//   r->font = {"Arial", 10};
+//   r->page.header.height = 771;                          // page, area, header, footer in mils
+//   auto& accounts = r->view<ACCOUNTS>(ACCOUNTS::CodeKey); // primary file, key order
+//   accounts.lookup<TYPES>(TYPES::TypeKey, {"ACC:Type"}); // outer join: blank when no type
 //
-//   Mils y = r.standardPageHeader("Page ");                // title, "as at :", page number, rule
-//   Band& ph = r.pageHeader();
-//   ph.text("Code", 52, y).bold();                         // the column headings...
-//   ph.text("Description", 760, y).bold();
-//   ph.line(0, y + 200, ph.width());                       // ...and a rule under them
-//   r.standardPageFooter();                                // a rule across the foot of each page
+//   const ColumnTable columns(r->font.size, {
+//       {"Code", "ACC:Code", "s4", 52},                    // a text starts at its x
+//       {"Description", "ACC:Description", "s25", 760},
+//       {"Type", "TYP:Description", "s25", 3167},
+//       numberColumn("Balance", "ACC:Balance", "N13.2B", 6000).withTotal("N15.2B")});
+//                                                          // a number ends at its x
+//   Mils y = r->standardPageHeader("Page ");               // title, "as at :", page number, rule
+//   columns.headings(r->pageHeader(), y);                  // the headings...
+//   r->pageHeader().line(0, y + 200, r->page.header.width); // ...and a rule under them
+//   r->standardPageFooter();                               // a rule across the foot of each page
+//   Band& d = r->detail(177);                              // printed for each record
+//   columns.values(d);
+//   columns.totals(r->reportFooter(200), 30);              // after the last record
 //
-//   Band& d = r.detail(177);                               // printed for each record
-//   d.field("ACC:Code", "s4", 52);                         // a field of a file of the view
-//   d.field("ACC:Description", "s25", 760);
-//   d.field("TYP:Description", "s25", 3167);
-//
-//   RunResult result = runReport(r, session, progress);   // report_run.h
+//   RunResult result = runReport(*r, session, progress);  // report_run.h
 //   if (result.outcome == Outcome::Completed) show(paginate(result.model));
 //
 // Positions and sizes are thousandths of an inch ("mils"), a control's from its band's top left
 // corner, a band's from the report area's left edge. Pictures are display pictures
 // (platform/base/picture.h) with or without the leading "@": "s25", "n-15.2", "N7.2B", "d17",
 // "p<<<#p". A report's own values (computed per record, counted by its code) are controls whose
-// source is a function; the report keeps its variables in its own code and the functions read
-// them:
+// source is a function. The report's variables live as long as the report, whoever runs it and
+// however often: the report holds them through a shared pointer that its functions capture (a
+// local of the function that declares the report, captured by reference, would be gone when the
+// report runs):
 //
-//   struct Figures { Number margin; } f;                          // the report's own variables
-//   r.onRecord([&](RunContext& run) {                             // before a record prints
+//   struct Figures { Number margin; };                            // the report's own variables
+//   auto f = std::make_shared<Figures>();
+//   r->onRecord([f](RunContext& run) {                            // before a record prints
 //     const auto& o = run.get<ORDERS>();
-//     f.margin = o.Price - o.Cost;
+//     f->margin = o.Price - o.Cost;
 //     return o.Kind == "1" ? Take::Print : Take::Skip;            // print it, or leave it out
 //   });
-//   d.field([&](const Row&) { return f.margin; }, "N(10.2)B", 5000);
-//   Group& region = r.group("ORD:Region");                        // a break, outermost first
+//   const ColumnTable figures(r->font.size, {
+//       numberColumn("Margin", [f](const Row&) { return f->margin; }, "N(10.2)B", 5900)});
+//   figures.values(d);                                            // beside the columns above
+//   Group& region = r->group("ORD:Region");                       // a break, outermost first
 //   region.header(200).field("ORD:Region", "s3", 0);
 //   region.footer(200).sum("ORD:Quantity", "N9.2B", 3000);        // resets at each region
-//   r.reportFooter(200).sum("ORD:Quantity", "N11.2B", 3000);      // over the whole report
+//   r->reportFooter(200).sum("ORD:Quantity", "N11.2B", 3000);     // over the whole report
+//   r->onEnd([f](RunContext&) { *f = {}; });                      // the next run starts afresh
 //
 // Nothing here knows any business: files, fields and texts are the report's.
 

@@ -1,6 +1,7 @@
 #include "reports/animals/adg_report.h"
 
 #include "data/dictionary.h"
+#include "platform/reporting/column_table.h"
 #include "reports/animals/figure_report_page.h"
 #include "reports/report_frame.h"
 
@@ -42,29 +43,24 @@ std::unique_ptr<Report> adgReport(bool outAnimals, BYTE sexCode) {
     return t.Removable == removable && t.TrCode == kWeighing && ofSex(row.get<FLA01>(), sexCode);
   });
 
-  std::vector<Heading> weighings;
-  for (int k = 0; k < 3; ++k) {
-    const Mils x = k * kWeighingWidth;
-    weighings.push_back({"Date", x});
-    weighings.push_back({"Mass", 0, x + kMassRight, kFigureWidth});
-    weighings.push_back({"ADG", 0, x + kAdgRight, kFigureWidth});
-    weighings.push_back({"PDG", 0, x + kPdgRight, kFigureWidth});
-  }
-  figurePage(
-      *r, {{{{"Animal", 0}, {"Purc Date", 700}, {"Mass", 0, 1780, 500}}}, {std::move(weighings)}});
+  // The animal's line, and its weighings three across under it.
+  const reporting::ColumnTable animalColumns(
+      8, {{"Animal", {}, "", 0},
+          {"Purc Date", "A01:PurchaseDate", "d17", 700},
+          reporting::numberColumn("Mass", "A01:PurchaseMass", "N7.2B", 1780, 500)});
+  const reporting::ColumnTable weighingColumns(
+      8, {{"Date", "T10:Date", "d17", 0},
+          reporting::numberColumn("Mass", "T10:Weight", "N7.2B", kMassRight, kFigureWidth),
+          reporting::numberColumn("ADG", "T10:ADG", "N-7.3", kAdgRight, kFigureWidth),
+          reporting::numberColumn("PDG", "T10:PDG", "N-7.3", kPdgRight, kFigureWidth)});
+  figureColumnsPage(*r, {{&animalColumns}, {&weighingColumns, 3, kWeighingWidth}});
 
   const Mils step = lineStep(*r);
   Group& animal = r->group("A01:AnimalCode");
   Band& head = animal.header(step + 20);
   head.field("A01:AnimalCode", "s8", 0, 20).bold();
-  head.field("A01:PurchaseDate", "d17", 700, 20);
-  figure(head, "A01:PurchaseMass", "N7.2B", 1780, 500, 20);
-
-  Band& d = r->detail(step, kWeighingWidth);
-  d.field("T10:Date", "d17", 0);
-  figure(d, "T10:Weight", "N7.2B", kMassRight, kFigureWidth);
-  figure(d, "T10:ADG", "N-7.3", kAdgRight, kFigureWidth);
-  figure(d, "T10:PDG", "N-7.3", kPdgRight, kFigureWidth);
+  animalColumns.values(head, 20);
+  weighingColumns.values(r->detail(step, kWeighingWidth));
 
   // Each animal's own averages under it, and the averages over every animal printed at the end.
   // A weighing's gains count once a printed weighing; an animal's last gains once an animal, when

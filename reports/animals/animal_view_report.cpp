@@ -5,6 +5,7 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
 #include "platform/records/store.h"
+#include "platform/reporting/column_table.h"
 #include "platform/reporting/paginator.h"
 #include "reports/report_frame.h"
 
@@ -196,94 +197,48 @@ struct RunState {
   }
 };
 
-// A column of the detail: its heading and its value, left-aligned from `x`, or ending at `x`
-// (numbers).
-struct Column {
-  const char* heading;
-  Source source;
-  const char* picture;
-  Mils x;
-  Mils width;
-  Align align;
-};
-
 constexpr Mils kNumberWidth = 850;
 
-Column left(const char* heading, Source source, const char* picture, Mils x, Mils width) {
+reporting::Column left(const char* heading, Source source, const char* picture, Mils x,
+                       Mils width) {
   return {heading, std::move(source), picture, x, width, Align::Left};
 }
 // Numbers end at `right`: decimals on their point, whole numbers on their last digit.
-Column number(const char* heading, Source source, const char* picture, Mils right,
-              Align align = Align::Decimal) {
-  return {heading, std::move(source), picture, right - kNumberWidth, kNumberWidth, align};
+reporting::Column number(const char* heading, Source source, const char* picture, Mils right,
+                         Align align = Align::Decimal) {
+  return reporting::numberColumn(heading, std::move(source), picture, right, kNumberWidth, align);
 }
 
-void addColumns(Band& header, Mils headingY, Band& detail, Mils valueY,
-                const std::vector<Column>& columns) {
-  for (const Column& c : columns) {
-    header.text(c.heading, c.x, headingY)
-        .width(c.width)
-        .align(c.align == Align::Decimal ? Align::Right : c.align)
-        .bold();
-    detail.field(c.source, c.picture, c.x, valueY).width(c.width).align(c.align);
-  }
-}
-
-// A label and its value in one column of the totals band.
-void closingLine(Band& band, Mils x, Mils y, const char* label, Source value, const char* picture,
-                 Align align = Align::Decimal) {
-  band.text(label, x, y).width(1500);
-  band.field(std::move(value), picture, x + 1500, y).width(1300).align(align);
-}
-
-} // namespace
-
-std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::string heading) {
-  auto r = std::make_unique<Report>("PrintAnimalView", "Animals List");
-  r->font = {"Arial", kPoints};
-  r->page.landscape = true;
-  r->page.header = {500, 400, 10000, 771};
-  r->page.footer = {500, 7950, 10000, 219};
-  const Mils width = r->page.header.width;
-
-  r->view<FLA01>(FLA01::AnimalCodeKey);
-  r->filter([choice](const Row& row) { return isChosen(row.get<FLA01>(), choice); });
-
-  auto st = std::make_shared<RunState>();
-  st->heading = std::move(heading);
-
-  const Mils step = reporting::lineHeight(kPoints) + 14;
-  Mils y = r->standardPageHeader("Page");
-  Band& ph = r->pageHeader();
-  // Between "as at :" with the date and the page number.
-  ph.field([st](const Row&) { return st->heading; }, "s80", 2000, 280)
-      .width(width - 4000)
-      .center()
-      .bold();
-
+// The first line of an animal: its costs, income and profit.
+reporting::ColumnTable firstLine(const std::shared_ptr<RunState>& st, Mils width) {
   const auto field = [](const char* label) { return Source(label); };
-  Band& d = r->detail(2 * step + 50);
-  addColumns(ph, y, d, 0,
-             {left("Code", field("A01:AnimalCode"), "s8", 0, 560),
-              left("Sex", field("A01:Sex"), "s1", 600, 250),
-              number("Purchase price", field("A01:PurchasePrice"), "n-18.2", 1750),
-              number("Feed cost", field("A01:AnimalFeedCosts"), "n-18.2", 2600),
-              number("Vet cost", field("A01:AnimalVetCosts"), "N-13.2B", 3450),
-              number(
-                  "Other cost", [st](const Row&) { return st->row.otherCosts; }, "n-18.2", 4300),
-              number("Interest", field("A01:AnimalInterest"), "n-18.2", 5150),
-              number("Income", field("A01:AnimalIncome"), "n-18.2", 6000),
-              number(
-                  "Days in", [st](const Row&) { return optionalCell(st->row.figures.daysIn); },
-                  "n13", 6600, Align::Right),
-              number(
-                  "Profit", [st](const Row&) { return st->row.figures.profit; }, "n-15.2", 7400),
-              number("Purch grp", field("A01:PurchaseGroup"), "n6", 8000, Align::Right),
-              left("Purch date", field("A01:PurchaseDate"), "d17", 8100, 750),
-              left("Sale site", field("A01:SaleSiteCode"), "s6", 8900, 500),
-              number("Sale grp", field("A01:SalesGroup"), "n6", width, Align::Right)});
-  addColumns(
-      ph, y + step, d, step,
+  return reporting::ColumnTable(
+      kPoints,
+      {left("Code", field("A01:AnimalCode"), "s8", 0, 560),
+       left("Sex", field("A01:Sex"), "s1", 600, 250),
+       number("Purchase price", field("A01:PurchasePrice"), "n-18.2", 1750),
+       number("Feed cost", field("A01:AnimalFeedCosts"), "n-18.2", 2600),
+       number("Vet cost", field("A01:AnimalVetCosts"), "N-13.2B", 3450),
+       number(
+           "Other cost", [st](const Row&) { return st->row.otherCosts; }, "n-18.2", 4300),
+       number("Interest", field("A01:AnimalInterest"), "n-18.2", 5150),
+       number("Income", field("A01:AnimalIncome"), "n-18.2", 6000),
+       number(
+           "Days in", [st](const Row&) { return optionalCell(st->row.figures.daysIn); }, "n13",
+           6600, Align::Right),
+       number(
+           "Profit", [st](const Row&) { return st->row.figures.profit; }, "n-15.2", 7400),
+       number("Purch grp", field("A01:PurchaseGroup"), "n6", 8000, Align::Right),
+       left("Purch date", field("A01:PurchaseDate"), "d17", 8100, 750),
+       left("Sale site", field("A01:SaleSiteCode"), "s6", 8900, 500),
+       number("Sale grp", field("A01:SalesGroup"), "n6", width, Align::Right)});
+}
+
+// The second line of an animal: its dates, masses, gain, feed and slaughter.
+reporting::ColumnTable secondLine(const std::shared_ptr<RunState>& st) {
+  const auto field = [](const char* label) { return Source(label); };
+  return reporting::ColumnTable(
+      kPoints,
       {left("Out date", field("A01:OutDate"), "d17b", 600, 750),
        left("Out code", field("A01:OutCode"), "s2", 1450, 500),
        left("Last int date", field("A01:LastInterestDate"), "d17", 2000, 750),
@@ -306,34 +261,18 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
            "Slaug perc",
            [st](const Row&) { return optionalCell(st->row.figures.slaughterPercent); }, "n-6.1",
            8850)});
-  const Mils rule = y + 2 * step + 10;
-  ph.line(0, rule, width);
-  r->standardPageFooter();
-  r->page.header.height = rule + 61;
-  r->page.area = {500, r->page.header.y + r->page.header.height + 31, width, 0};
-  r->page.area.height = r->page.footer.y - r->page.area.y;
+}
 
-  r->onRecord([st](RunContext& run) {
-    if (!st->totals)
-      st->totals.emplace(run.today());
-    const FLA01& a = run.get<FLA01>();
-    if (!st->shares)
-      st->shares = std::make_shared<PurchaseShares>(run.session());
-    const PurchaseShare share = st->shares->of(a);
-    st->row = animalViewRow(a, run.today(), share);
-    st->totals->add(a, share);
-    return Take::Print;
-  });
-  // Every run starts from nothing.
-  r->onEnd([st](RunContext&) {
-    st->totals.reset();
-    st->shares.reset();
-  });
+// A label and its value in one column of the totals band.
+void closingLine(Band& band, Mils x, Mils y, const char* label, Source value, const char* picture,
+                 Align align = Align::Decimal) {
+  band.text(label, x, y).width(1500);
+  band.field(std::move(value), picture, x + 1500, y).width(1300).align(align);
+}
 
-  // The closing figures, once after the last animal. Sums have room for a large herd.
-  // Rows of the closing figures leave room for the short rules over the totals they close.
-  const Mils closingStep = step + 30;
-  Band& f = r->reportFooter(7 * closingStep + 80);
+// The closing figures, once after the last animal, in three columns of labelled figures. Sums
+// have room for a large herd. Rows leave room for the short rules over the totals they close.
+void closingFigures(Band& f, const std::shared_ptr<RunState>& st, Mils closingStep, Mils width) {
   f.line(0, 10, width);
   const auto total = [st](Number AnimalTotals::*member) {
     return [st, member](const Row&) { return st->closing().totals().*member; };
@@ -383,6 +322,70 @@ std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::st
       f, middle, line, "Ave Feed Intake .:",
       [st](const Row&) { return optionalCell(st->closing().totals().averageFeedIntake()); },
       "n13.2");
+}
+
+// An animal's figures for its line, added to the totals.
+void figureAnimal(RunState& st, RunContext& run) {
+  if (!st.totals)
+    st.totals.emplace(run.today());
+  const FLA01& a = run.get<FLA01>();
+  if (!st.shares)
+    st.shares = std::make_shared<PurchaseShares>(run.session());
+  const PurchaseShare share = st.shares->of(a);
+  st.row = animalViewRow(a, run.today(), share);
+  st.totals->add(a, share);
+}
+
+} // namespace
+
+std::unique_ptr<Report> animalViewReport(const AnimalViewChoice& choice, std::string heading) {
+  auto r = std::make_unique<Report>("PrintAnimalView", "Animals List");
+  r->font = {"Arial", kPoints};
+  r->page.landscape = true;
+  r->page.header = {500, 400, 10000, 771};
+  r->page.footer = {500, 7950, 10000, 219};
+  const Mils width = r->page.header.width;
+
+  r->view<FLA01>(FLA01::AnimalCodeKey);
+  r->filter([choice](const Row& row) { return isChosen(row.get<FLA01>(), choice); });
+
+  auto st = std::make_shared<RunState>();
+  st->heading = std::move(heading);
+
+  const Mils step = reporting::lineHeight(kPoints) + 14;
+  Mils y = r->standardPageHeader("Page");
+  Band& ph = r->pageHeader();
+  // Between "as at :" with the date and the page number.
+  ph.field([st](const Row&) { return st->heading; }, "s80", 2000, 280)
+      .width(width - 4000)
+      .center()
+      .bold();
+
+  Band& d = r->detail(2 * step + 50);
+  const reporting::ColumnTable first = firstLine(st, width);
+  first.headings(ph, y);
+  first.values(d, 0);
+  const reporting::ColumnTable second = secondLine(st);
+  second.headings(ph, y + step);
+  second.values(d, step);
+  const Mils rule = y + 2 * step + 10;
+  ph.line(0, rule, width);
+  r->standardPageFooter();
+  r->page.header.height = rule + 61;
+  r->page.area = {500, r->page.header.y + r->page.header.height + 31, width, 0};
+  r->page.area.height = r->page.footer.y - r->page.area.y;
+
+  r->onRecord([st](RunContext& run) {
+    figureAnimal(*st, run);
+    return Take::Print;
+  });
+  // Every run starts from nothing.
+  r->onEnd([st](RunContext&) {
+    st->totals.reset();
+    st->shares.reset();
+  });
+
+  closingFigures(r->reportFooter(7 * (step + 30) + 80), st, step + 30, width);
   return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
+#include "platform/reporting/column_table.h"
 #include "reports/report_calls.h"
 #include "reports/report_frame.h"
 
@@ -13,6 +14,7 @@ namespace ptl {
 namespace dmi {
 
 using reporting::Band;
+using reporting::ColumnTable;
 using reporting::Control;
 using reporting::Mils;
 using reporting::Report;
@@ -107,7 +109,61 @@ std::string filterOf(const DmiOptions& o) {
                "(T10:Date <= Loc:EndDate)";
 }
 
-void pageHeader(Report& r, const std::shared_ptr<State>& st) {
+// A value of the line being printed.
+template <class Get> auto ofLine(const std::shared_ptr<State>& st, Get get) {
+  return [st, get](const Row&) { return get(*st->line); };
+}
+// A value of the animal being printed.
+template <class Get> auto ofAnimal(const std::shared_ptr<State>& st, Get get) {
+  return [st, get](const Row&) { return get(st->animal); };
+}
+
+// A column of numbers `width` wide starting at `x`, its heading ending where they end.
+reporting::Column numberFrom(const char* heading, reporting::Source value, const char* picture,
+                             Mils x, Mils width) {
+  return reporting::numberColumn(heading, std::move(value), picture, x + width, width);
+}
+
+// The animal's line, under the first row of headings (its code, in bold, is placed apart).
+ColumnTable animalColumns(const std::shared_ptr<State>& st) {
+  return ColumnTable(
+      8, {{"Animal Code", {}, "", 0},
+          numberFrom("Purchase mass", ofAnimal(st, [](const Animal& a) { return a.purchaseMass; }),
+                     "N7.2B", 850, 900),
+          {"Breed", ofAnimal(st, [](const Animal& a) { return a.breed; }), "s3", 1900},
+          {"", ofAnimal(st, [](const Animal& a) { return a.breedDescription; }), "s20", 2150},
+          {"Sex (1-F 2-M)", ofAnimal(st, [](const Animal& a) { return a.sex; }), "s1", 3350},
+          {"Current camp", ofAnimal(st, [](const Animal& a) { return a.camp; }), "s3", 4300},
+          numberFrom("Days in", ofAnimal(st, [](const Animal& a) { return a.daysIn; }), "N6B",
+                     5150, 500)});
+}
+
+// A feeding or weighing line, under the second row of headings.
+ColumnTable lineColumns(const std::shared_ptr<State>& st) {
+  return ColumnTable(
+      8,
+      {{"Date", ofLine(st, [](const Line& l) { return reporting::dateCell(l.date); }), "d17",
+        kDate},
+       {"Camp", ofLine(st, [](const Line& l) { return l.camp; }), "s3", kCamp},
+       numberFrom("Weight", ofLine(st, [](const Line& l) { return l.weight; }), "N7.2B", kWeight,
+                  kNumber),
+       numberFrom("ADG", ofLine(st, [](const Line& l) { return l.adg; }), "N-7.3B", kAdg, kNumber),
+       numberFrom("PDG", ofLine(st, [](const Line& l) { return l.pdg; }), "N-7.3B", kPdg, kNumber),
+       {"Ration", ofLine(st, [](const Line& l) { return l.ration; }), "s6", kRation},
+       {"", ofLine(st, [](const Line& l) { return l.rationDescription; }), "s25", kRationDesc,
+        kMoisture - 100 - kRationDesc},
+       numberFrom("Moisture%", ofLine(st, [](const Line& l) { return l.moisture; }), "N5.2B",
+                  kMoisture, kNumber)
+           .headingAtLeast(kNumber + 200),
+       numberFrom("KgFeed", ofLine(st, [](const Line& l) { return l.kgFeed; }), kLinePicture,
+                  kKgFeed, kMass),
+       numberFrom("Dry matter (kg)", ofLine(st, [](const Line& l) { return l.dryMatter; }),
+                  kLinePicture, kDryMatter, kMass)
+           .headingAtLeast(kMass + 300)});
+}
+
+void pageHeader(Report& r, const std::shared_ptr<State>& st, const ColumnTable& animal,
+                const ColumnTable& lines) {
   Band& h = r.pageHeader();
   const Mils w = r.page.header.width;
   h.text(r.title(), 0, 0).size(w, 0).center().bold().fontSize(r.font.size + 2);
@@ -119,27 +175,156 @@ void pageHeader(Report& r, const std::shared_ptr<State>& st) {
   h.text("Page", w - 1000, 280);
   h.pageNumber("p<<<#p", w - 600, 280).width(600).right();
   h.line(0, 480, w);
-  auto over = [&](const char* text, Mils x, Mils width, Mils y) {
-    h.text(text, x, y).width(width).right().bold();
+  animal.headings(h, 520);
+  lines.headings(h, 670);
+  h.line(0, 670 + 160, w);
+}
+
+// The bands the report's code prints, and the pieces of the run's footer it hides.
+struct Bands {
+  const Band* animalHeader;
+  const Band* runHeader;
+  const Band* detail;
+  const Band* summaryLine;
+  const Band* runFooter;
+  const Band* animalFooter;
+  const Control* kgLabel = nullptr;
+  const Control* dmLabel = nullptr;
+  const Control* runRule = nullptr;
+  Mils footerHeight = 0;
+};
+
+// The footers: in the full form the sums of the lines printed, under rules; in the summary form
+// the same sums, each on a line of its own after its label (a run of weighings shows no figures).
+void addFooters(Report& r, const std::shared_ptr<State>& st, Bands& bands) {
+  const bool summarise = st->options.summarise;
+  Band& runFooter = r.band(summarise ? 330 : 200);
+  Band& animalFooter = r.band(summarise ? 380 : 260);
+  auto sums = [&st](Band& b, Mils kgY, Mils dmY, Number State::*kg, Number State::*dm) {
+    b.field([st, kg](const Row&) { return (*st).*kg; }, kSumPicture, kKgFeed, kgY)
+        .width(kMass)
+        .right();
+    b.field([st, dm](const Row&) { return (*st).*dm; }, kSumPicture, kDryMatter, dmY)
+        .width(kMass)
+        .right();
   };
-  Mils y = 520;
-  h.text("Animal Code", 0, y).bold();
-  over("Purchase mass", 850, 900, y);
-  h.text("Breed", 1900, y).bold();
-  h.text("Sex (1-F 2-M)", 3350, y).bold();
-  h.text("Current camp", 4300, y).bold();
-  over("Days in", 5150, 500, y);
-  y += 150;
-  h.text("Date", kDate, y).bold();
-  h.text("Camp", kCamp, y).bold();
-  over("Weight", kWeight, kNumber, y);
-  over("ADG", kAdg, kNumber, y);
-  over("PDG", kPdg, kNumber, y);
-  h.text("Ration", kRation, y).bold();
-  over("Moisture%", kMoisture - 200, kNumber + 200, y);
-  over("KgFeed", kKgFeed, kMass, y);
-  over("Dry matter (kg)", kDryMatter - 300, kMass + 300, y);
-  h.line(0, y + 160, w);
+  if (summarise) {
+    bands.kgLabel = &runFooter.text("Kg feed :", kKgFeed - 1000, 10).width(1000 - 60).right();
+    bands.dmLabel =
+        &runFooter.text("Dry matter :", kDryMatter - 1000, 170).width(1000 - 60).right();
+    sums(runFooter, 10, 170, &State::runKgFeed, &State::runDryMatter);
+    animalFooter.text("Total kg feed :", kKgFeed - 1200, 20).width(1200 - 60).right().bold();
+    animalFooter.text("Total dry matter :", kDryMatter - 1200, 180)
+        .width(1200 - 60)
+        .right()
+        .bold();
+    sums(animalFooter, 20, 180, &State::animalKgFeed, &State::animalDryMatter);
+    animalFooter.line(0, 350, r.page.area.width);
+  } else {
+    bands.runRule = &runFooter.line(kKgFeed, 10, kDryMatter + kMass - kKgFeed);
+    sums(runFooter, 30, 30, &State::runKgFeed, &State::runDryMatter);
+    animalFooter.line(kKgFeed, 10, kDryMatter + kMass - kKgFeed);
+    sums(animalFooter, 40, 40, &State::animalKgFeed, &State::animalDryMatter);
+    animalFooter.line(0, 230, r.page.area.width);
+  }
+  bands.runFooter = &runFooter;
+  bands.animalFooter = &animalFooter;
+  bands.footerHeight = runFooter.height();
+}
+
+// Prints the run gathered: its header, its lines (or in the summary form the first and last of a
+// feeding run), its footer.
+void printRun(State& st, const Bands& b, RunContext& run) {
+  if (st.run.empty())
+    return;
+  const bool weighings = st.runCode == kWeighing;
+  run.print(*b.runHeader);
+  Number kg, dm;
+  for (const Line& l : st.run) {
+    kg += l.kgFeed;
+    dm += l.dryMatter;
+  }
+  if (!st.options.summarise || weighings) {
+    for (const Line& l : st.run) {
+      st.line = &l;
+      run.print(*b.detail);
+    }
+  } else {
+    st.line = &st.run.front();
+    st.dateString = "Start date :";
+    run.print(*b.summaryLine);
+    if (st.run.size() > 1) {
+      st.line = &st.run.back();
+      st.dateString = " End date :";
+      run.print(*b.summaryLine);
+    }
+  }
+  st.animalKgFeed += kg;
+  st.animalDryMatter += dm;
+  const bool noFigures = st.options.summarise && weighings;
+  st.runKgFeed = noFigures ? Number() : kg;
+  st.runDryMatter = noFigures ? Number() : dm;
+  if (b.kgLabel) {
+    run.hide(*b.kgLabel, noFigures);
+    run.hide(*b.dmLabel, noFigures);
+  }
+  // Weighings have no kilograms to add up: their footer leaves no empty space.
+  if (b.runRule)
+    run.hide(*b.runRule, weighings);
+  run.setHeight(*b.runFooter, weighings ? 0 : b.footerHeight);
+  st.line = &st.run.back();
+  run.print(*b.runFooter);
+  st.run.clear();
+}
+
+void endAnimal(State& st, const Bands& b, RunContext& run) {
+  if (!st.inAnimal)
+    return;
+  printRun(st, b, run);
+  run.print(*b.animalFooter);
+  st.inAnimal = false;
+}
+
+// Gathers a line into its animal's current run; the run prints whole once it is known to have
+// ended, and the animal's header before its first run.
+void gatherLine(State& st, const Bands& b, RunContext& run) {
+  const FLT10& t = run.get<FLT10>();
+  const std::string code(t.AnimalCode.clip());
+  if (st.inAnimal && !sameCode(code, st.animal.code))
+    endAnimal(st, b, run);
+  if (!st.inAnimal) {
+    const FLA01& a = run.get<FLA01>();
+    st.animal = {code,
+                 a.PurchaseMass.value(),
+                 std::string(a.Breedcode.clip()),
+                 std::string(run.get<FLR01>().BreedDesc.clip()),
+                 std::string(a.Sex.clip()),
+                 std::string(a.CampCode.clip()),
+                 daysInOf(a, st.options.endDate)};
+    st.animalKgFeed = st.animalDryMatter = Number();
+    st.inAnimal = true;
+    run.print(*b.animalHeader);
+  }
+  if (!st.run.empty() && t.TrCode != st.runCode)
+    printRun(st, b, run);
+  if (st.run.empty()) {
+    st.runCode = t.TrCode;
+    st.runDescription = std::string(run.get<FLT90>().Description.clip());
+  }
+  const FLF02& ration = run.get<FLF02>();
+  Line l;
+  l.date = t.Date;
+  l.camp = std::string(t.CampCode.clip());
+  l.weight = t.Weight.value();
+  l.adg = t.ADG.value();
+  l.pdg = t.PDG.value();
+  l.ration = std::string(t.RationCode.clip());
+  l.rationDescription = std::string(ration.Description.clip());
+  l.moisture = ration.MoisturePerc.value();
+  l.kgFeed = t.KgFeed.value();
+  l.dryMatter = l.ration.empty() ? Number() : dryMatterOf(l.moisture, l.kgFeed);
+  l.trCode = t.TrCode;
+  st.run.push_back(std::move(l));
 }
 
 } // namespace
@@ -163,192 +348,37 @@ std::unique_ptr<Report> dryMatterReport(const DmiOptions& options) {
   r->bind("Loc:EndDate", [st] { return ptl::Value(static_cast<long long>(st->options.endDate)); });
   r->filter(filterOf(options));
 
-  pageHeader(*r, st);
+  const ColumnTable animal = animalColumns(st);
+  const ColumnTable line = lineColumns(st);
+  pageHeader(*r, st, animal, line);
   r->standardPageFooter();
 
+  Bands bands;
   // The animal: its code, purchase mass, breed, sex, camp and days in, and a rule.
   Band& animalHeader = r->band(230);
   animalHeader.field([st](const Row&) { return st->animal.code; }, "s10", 0, 20).bold();
-  animalHeader.field([st](const Row&) { return st->animal.purchaseMass; }, "N7.2B", 850, 20)
-      .width(900)
-      .right();
-  animalHeader.field([st](const Row&) { return st->animal.breed; }, "s3", 1900, 20);
-  animalHeader.field([st](const Row&) { return st->animal.breedDescription; }, "s20", 2150, 20);
-  animalHeader.field([st](const Row&) { return st->animal.sex; }, "s1", 3350, 20);
-  animalHeader.field([st](const Row&) { return st->animal.camp; }, "s3", 4300, 20);
-  animalHeader.field([st](const Row&) { return st->animal.daysIn; }, "N6B", 5150, 20)
-      .width(500)
-      .right();
-  animalHeader.line(0, 200, r->page.area.width);
-
+  animal.values(animalHeader, 20).line(0, 200, r->page.area.width);
+  bands.animalHeader = &animalHeader;
   Band& runHeader = r->band(170);
   runHeader.field([st](const Row&) { return st->runDescription; }, "s25", 200).italic();
-
-  auto line = [st](auto get) { return [st, get](const Row&) { return get(*st->line); }; };
-  Band& detail = r->band(160);
-  detail.field(line([](const Line& l) { return reporting::dateCell(l.date); }), "d17", kDate);
-  detail.field(line([](const Line& l) { return l.camp; }), "s3", kCamp);
-  detail.field(line([](const Line& l) { return l.weight; }), "N7.2B", kWeight)
-      .width(kNumber)
-      .right();
-  detail.field(line([](const Line& l) { return l.adg; }), "N-7.3B", kAdg).width(kNumber).right();
-  detail.field(line([](const Line& l) { return l.pdg; }), "N-7.3B", kPdg).width(kNumber).right();
-  detail.field(line([](const Line& l) { return l.ration; }), "s6", kRation);
-  detail.field(line([](const Line& l) { return l.rationDescription; }), "s25", kRationDesc)
-      .width(kMoisture - 100 - kRationDesc);
-  detail.field(line([](const Line& l) { return l.moisture; }), "N5.2B", kMoisture)
-      .width(kNumber)
-      .right();
-  detail.field(line([](const Line& l) { return l.kgFeed; }), kLinePicture, kKgFeed)
-      .width(kMass)
-      .right();
-  detail.field(line([](const Line& l) { return l.dryMatter; }), kLinePicture, kDryMatter)
-      .width(kMass)
-      .right();
-
+  bands.runHeader = &runHeader;
+  bands.detail = &line.values(r->band(160));
   Band& summaryLine = r->band(160);
   summaryLine.field([st](const Row&) { return st->dateString; }, "s20", kDate);
-  summaryLine.field(line([](const Line& l) { return reporting::dateCell(l.date); }), "d17", kCamp);
-  summaryLine.field(line([](const Line& l) { return l.adg; }), "N-7.3B", kAdg)
-      .width(kNumber)
-      .right();
-  summaryLine.field(line([](const Line& l) { return l.pdg; }), "N-7.3B", kPdg)
-      .width(kNumber)
-      .right();
+  summaryLine.field(ofLine(st, [](const Line& l) { return reporting::dateCell(l.date); }), "d17",
+                    kCamp);
+  // The summary's first and last line of a run: its dates and the gains under their headings.
+  const ColumnTable gains(8, {line.columns()[3], line.columns()[4]}); // ADG, PDG
+  gains.values(summaryLine);
+  bands.summaryLine = &summaryLine;
+  addFooters(*r, st, bands);
 
-  // The footers: in the full form the sums of the lines printed, under rules; in the summary
-  // form the same sums, each on a line of its own after its label (a run of weighings shows no
-  // figures).
-  const bool summarise = options.summarise;
-  Band* runFooter = &r->band(summarise ? 330 : 200);
-  Band* animalFooter = &r->band(summarise ? 380 : 260);
-  auto kgOf = [st](Number State::*sum) { return [st, sum](const Row&) { return (*st).*sum; }; };
-  auto sums = [&](Band& b, Mils kgY, Mils dmY, Number State::*kg, Number State::*dm) {
-    b.field(kgOf(kg), kSumPicture, kKgFeed, kgY).width(kMass).right();
-    b.field(kgOf(dm), kSumPicture, kDryMatter, dmY).width(kMass).right();
-  };
-  const Control* kgLabel = nullptr;
-  const Control* dmLabel = nullptr;
-  const Control* runRule = nullptr;
-  if (summarise) {
-    kgLabel = &runFooter->text("Kg feed :", kKgFeed - 1000, 10).width(1000 - 60).right();
-    dmLabel = &runFooter->text("Dry matter :", kDryMatter - 1000, 170).width(1000 - 60).right();
-    sums(*runFooter, 10, 170, &State::runKgFeed, &State::runDryMatter);
-    animalFooter->text("Total kg feed :", kKgFeed - 1200, 20).width(1200 - 60).right().bold();
-    animalFooter->text("Total dry matter :", kDryMatter - 1200, 180)
-        .width(1200 - 60)
-        .right()
-        .bold();
-    sums(*animalFooter, 20, 180, &State::animalKgFeed, &State::animalDryMatter);
-    animalFooter->line(0, 350, r->page.area.width);
-  } else {
-    runRule = &runFooter->line(kKgFeed, 10, kDryMatter + kMass - kKgFeed);
-    sums(*runFooter, 30, 30, &State::runKgFeed, &State::runDryMatter);
-    animalFooter->line(kKgFeed, 10, kDryMatter + kMass - kKgFeed);
-    sums(*animalFooter, 40, 40, &State::animalKgFeed, &State::animalDryMatter);
-    animalFooter->line(0, 230, r->page.area.width);
-  }
-
-  // Prints the run gathered: its header, its lines (or in the summary form the first and last
-  // of a feeding run), its footer.
-  Band* runHeaderBand = &runHeader;
-  Band* detailBand = &detail;
-  Band* summaryBand = &summaryLine;
-  const Mils footerHeight = runFooter->height();
-  auto printRun = [st, runHeaderBand, detailBand, summaryBand, runFooter, kgLabel, dmLabel, runRule,
-                   footerHeight](RunContext& run) {
-    if (st->run.empty())
-      return;
-    const bool weighings = st->runCode == kWeighing;
-    run.print(*runHeaderBand);
-    Number kg, dm;
-    for (const Line& l : st->run) {
-      kg += l.kgFeed;
-      dm += l.dryMatter;
-    }
-    if (!st->options.summarise || weighings) {
-      for (const Line& l : st->run) {
-        st->line = &l;
-        run.print(*detailBand);
-      }
-    } else {
-      st->line = &st->run.front();
-      st->dateString = "Start date :";
-      run.print(*summaryBand);
-      if (st->run.size() > 1) {
-        st->line = &st->run.back();
-        st->dateString = " End date :";
-        run.print(*summaryBand);
-      }
-    }
-    st->animalKgFeed += kg;
-    st->animalDryMatter += dm;
-    const bool noFigures = st->options.summarise && weighings;
-    st->runKgFeed = noFigures ? Number() : kg;
-    st->runDryMatter = noFigures ? Number() : dm;
-    if (kgLabel) {
-      run.hide(*kgLabel, noFigures);
-      run.hide(*dmLabel, noFigures);
-    }
-    // Weighings have no kilograms to add up: their footer leaves no empty space.
-    if (runRule)
-      run.hide(*runRule, weighings);
-    run.setHeight(*runFooter, weighings ? 0 : footerHeight);
-    st->line = &st->run.back();
-    run.print(*runFooter);
-    st->run.clear();
-  };
-  auto endAnimal = [st, printRun, animalFooter](RunContext& run) {
-    if (!st->inAnimal)
-      return;
-    printRun(run);
-    run.print(*animalFooter);
-    st->inAnimal = false;
-  };
-
-  Band* animalHeaderBand = &animalHeader;
-  r->onRecord([st, printRun, endAnimal, animalHeaderBand](RunContext& run) {
-    const FLT10& t = run.get<FLT10>();
-    const std::string code(t.AnimalCode.clip());
-    if (st->inAnimal && !sameCode(code, st->animal.code))
-      endAnimal(run);
-    if (!st->inAnimal) {
-      const FLA01& a = run.get<FLA01>();
-      st->animal = {code,
-                    a.PurchaseMass.value(),
-                    std::string(a.Breedcode.clip()),
-                    std::string(run.get<FLR01>().BreedDesc.clip()),
-                    std::string(a.Sex.clip()),
-                    std::string(a.CampCode.clip()),
-                    daysInOf(a, st->options.endDate)};
-      st->animalKgFeed = st->animalDryMatter = Number();
-      st->inAnimal = true;
-      run.print(*animalHeaderBand);
-    }
-    if (!st->run.empty() && t.TrCode != st->runCode)
-      printRun(run);
-    if (st->run.empty()) {
-      st->runCode = t.TrCode;
-      st->runDescription = std::string(run.get<FLT90>().Description.clip());
-    }
-    const FLF02& ration = run.get<FLF02>();
-    Line l;
-    l.date = t.Date;
-    l.camp = std::string(t.CampCode.clip());
-    l.weight = t.Weight.value();
-    l.adg = t.ADG.value();
-    l.pdg = t.PDG.value();
-    l.ration = std::string(t.RationCode.clip());
-    l.rationDescription = std::string(ration.Description.clip());
-    l.moisture = ration.MoisturePerc.value();
-    l.kgFeed = t.KgFeed.value();
-    l.dryMatter = l.ration.empty() ? Number() : dryMatterOf(l.moisture, l.kgFeed);
-    l.trCode = t.TrCode;
-    st->run.push_back(std::move(l));
+  r->onRecord([st, bands](RunContext& run) {
+    gatherLine(*st, bands, run);
     // Nothing prints yet: the run prints whole once it is known to have ended.
     return Take::Skip;
   });
-  r->onEnd([endAnimal](RunContext& run) { endAnimal(run); });
+  r->onEnd([st, bands](RunContext& run) { endAnimal(*st, bands, run); });
   return r;
 }
 

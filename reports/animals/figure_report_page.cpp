@@ -13,22 +13,27 @@ Mils lineStep(const Report& r) {
   return reporting::lineHeight(r.font.size) + 14;
 }
 
-void figurePage(Report& r, const std::vector<HeadingRow>& rows) {
+namespace {
+
+struct PlacedRow {
+  reporting::ColumnTable columns;
+  bool ruleAbove = false;
+  int times = 1;
+  Mils across = 0;
+};
+
+void placeRows(Report& r, const std::vector<PlacedRow>& rows) {
   Mils y = r.standardPageHeader("Page");
   Band& header = r.pageHeader();
   const Mils step = lineStep(r);
   const Mils width = r.page.header.width;
-  for (const HeadingRow& row : rows) {
+  for (const PlacedRow& row : rows) {
     if (row.ruleAbove) {
       header.line(0, y + 5, width);
       y += 30;
     }
-    for (const Heading& h : row.headings) {
-      if (h.right > 0)
-        header.text(h.text, h.right - h.width, y).width(h.width).right().bold();
-      else
-        header.text(h.text, h.x, y).bold();
-    }
+    for (int i = 0; i < row.times; ++i)
+      row.columns.headings(header, y, true, i * row.across);
     y += step;
   }
   r.standardPageFooter();
@@ -41,6 +46,27 @@ void figurePage(Report& r, const std::vector<HeadingRow>& rows) {
   // The bands start below the header and end where the footer starts.
   r.page.area.y = r.page.header.y + r.page.header.height + 31;
   r.page.area.height = r.page.footer.y - r.page.area.y;
+}
+
+} // namespace
+
+void figurePage(Report& r, const std::vector<HeadingRow>& rows) {
+  std::vector<PlacedRow> placed;
+  for (const HeadingRow& row : rows) {
+    reporting::ColumnTable columns(r.font.size);
+    for (const Heading& h : row.headings)
+      columns.add(h.right > 0 ? reporting::numberColumn(h.text, {}, "", h.right, h.width)
+                              : reporting::Column(h.text, {}, "", h.x));
+    placed.push_back({std::move(columns), row.ruleAbove});
+  }
+  placeRows(r, placed);
+}
+
+void figureColumnsPage(Report& r, const std::vector<ColumnHeadings>& rows) {
+  std::vector<PlacedRow> placed;
+  for (const ColumnHeadings& row : rows)
+    placed.push_back({*row.columns, false, row.times, row.across});
+  placeRows(r, placed);
 }
 
 reporting::Control& rightIn(reporting::Control& control, Mils right, Mils width) {

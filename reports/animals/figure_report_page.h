@@ -4,6 +4,7 @@
 // foot) and the test of an animal against the launcher's sex code.
 
 #include "data/dictionary.h"
+#include "platform/reporting/column_table.h"
 #include "platform/reporting/report.h"
 
 #include <string>
@@ -27,12 +28,22 @@ struct HeadingRow {
   bool ruleAbove = false; // a rule between this row and the one above it
 };
 
+// A row of headings over a table of columns, printed `times` across the page, each copy
+// `across` mils right of the one before.
+struct ColumnHeadings {
+  const reporting::ColumnTable* columns;
+  int times = 1;
+  Mils across = 0;
+};
+
 // The height of a printed line in the report's font, with a little air.
 Mils lineStep(const reporting::Report& r);
 
 // Puts the page header (with its rows of bold headings and a rule under them) and the page footer
 // in place, and starts the report area just below the header.
 void figurePage(reporting::Report& r, const std::vector<HeadingRow>& rows);
+// The same with the headings of tables of columns, a row a table.
+void figureColumnsPage(reporting::Report& r, const std::vector<ColumnHeadings>& rows);
 
 // Puts a control right-aligned in the `width` mils that end at `right`, at its own height.
 reporting::Control& rightIn(reporting::Control& control, Mils right, Mils width);

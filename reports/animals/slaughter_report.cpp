@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/base/picture.h"
+#include "platform/reporting/column_table.h"
 #include "platform/reporting/paginator.h"
 #include "reports/lists/list_page.h"
 #include "reports/report_calls.h"
@@ -20,6 +21,7 @@ namespace ptl::animals {
 
 using reporting::Band;
 using reporting::CellValue;
+using reporting::ColumnTable;
 using reporting::Control;
 using reporting::Group;
 using reporting::Mils;
@@ -95,60 +97,52 @@ Control& endingAt(Control& c, Mils right) {
   return c.at(right - width, c.rect().y).width(width);
 }
 
-} // namespace
+// Right edges of the number columns: the percentages' points stand under each other, and so do
+// the incomes' and their totals'.
+constexpr Mils kPercentRight = 2460;
+constexpr Mils kIncomeRight = 5849;
 
-std::unique_ptr<Report> slaughterReport() {
-  auto r = std::make_unique<Report>("PrintSlaughter", "Slaughter report");
-  r->font = {"Arial", kPoints};
-  reporting::ViewFile& animals = r->view<FLA01>(FLA01::SalesGroupKey);
-  animals.lookup<FLS10>(FLS10::SalesGroupKey, {"A01:SalesGroup"});
-  animals.lookup<FLG01>(FLG01::GradeCodeKey, {"A01:GradeCode"});
-  // The groups the launcher or the tag list tagged; an animal whose group is gone reads an
-  // untagged blank group and is left out.
-  r->filter("A01:SlaughterMass <> 0 AND S10:Checked = 1");
+// An animal's line under the page's headings, its income summed in each closing band.
+ColumnTable animalColumns(const std::shared_ptr<Figures>& f) {
+  using reporting::Align;
+  using reporting::numberColumn;
+  using reporting::textColumn;
+  return ColumnTable(
+      kPoints,
+      {reporting::Column("Animal", "A01:AnimalCode", "s8", 42).headedAt(21),
+       // Masses to their field's full width (99,999.99 kg), each ending just before its sign.
+       numberColumn("Slaugh mass / Last mass = %", "A01:SlaughterMass", "N9.2B", 1130, 0,
+                    Align::Decimal)
+           .headedAt(708),
+       textColumn("/", 1160),
+       numberColumn("", "A01:LastMass", "N9.2B", 1850, 0, Align::Decimal),
+       textColumn("=", 1875),
+       numberColumn(
+           "", [f](const Row&) { return optionalCell(f->percentage); }, "N6.2B", kPercentRight,
+           0, Align::Decimal),
+       // A single wide letter is given its room, or it would be cut to the width of a narrow one.
+       textColumn("%", 2479, 150),
+       {"Grade", "A01:GradeCode", "s2", 2990},
+       // A long description stops where the unit price starts.
+       {"", "G01:Description", "s25", 3219, 4400 - 3219},
+       numberColumn("Unit price", "G01:SalesUnitPrice", "N9.2", 5018, 0, Align::Decimal)
+           .headedAt(4500),
+       numberColumn("Income", "A01:SlaughterIncome", "N15.2B", kIncomeRight)
+           .headedAt(5396)
+           .withTotal("N15.2B")});
+}
 
-  lists::listPage(*r, "Page",
-                  {{{{"Animal", 21},
-                     {"Slaugh mass / Last mass = %", 708},
-                     {"Grade", 2990},
-                     {"Unit price", 4500},
-                     {"Income", 5396}}}});
-
-  auto f = std::make_shared<Figures>();
-  const Mils line = lists::rowHeight(*r);
-  // Right edges of the number columns: the percentages' points stand under each other, and so
-  // do the incomes' and their totals'.
-  constexpr Mils kPercentRight = 2460;
-  constexpr Mils kIncomeRight = 5849;
-
-  Group& group = r->group("A01:SalesGroup");
-  // Its headings, like every text of the report, are 10 points: a PDF whose texts mix 9 and 10
-  // points is written at a resolution at which its texts drift off their rules.
-  Band& header = group.header(line + 80);
+// The sales group's line: its number and the day its animals left.
+void salesGroupHeader(Band& header) {
   header.text("Sales group :", 0, 60).bold();
   underline(header, 0, 60, 880);
   header.field("A01:SalesGroup", "n6", 802, 60).bold();
   header.field("S10:OutDate", "d17", 1500, 60).bold();
+}
 
-  Band& d = r->detail(line);
-  d.field("A01:AnimalCode", "s8", 42);
-  // Masses to their field's full width (99,999.99 kg), each ending just before its sign.
-  endingAt(d.field("A01:SlaughterMass", "N9.2B", 0).decimal(), 1130);
-  d.text("/", 1160);
-  endingAt(d.field("A01:LastMass", "N9.2B", 0).decimal(), 1850);
-  d.text("=", 1875);
-  endingAt(d.field([f](const Row&) { return optionalCell(f->percentage); }, "N6.2B", 0).decimal(),
-           kPercentRight);
-  // A single wide letter is given its room, or it would be cut to the width of a narrow one.
-  d.text("%", 2479).width(150);
-  d.field("A01:GradeCode", "s2", 2990);
-  // A long description stops where the unit price starts.
-  d.field("G01:Description", "s25", 3219).width(4400 - 3219);
-  endingAt(d.field("G01:SalesUnitPrice", "N9.2", 0).decimal(), 5018);
-  endingAt(d.field("A01:SlaughterIncome", "N15.2B", 0).right(), kIncomeRight);
-
-  // Each group's averages and income, its totals starting again with the group.
-  Band& closing = group.footer(line + 100);
+// Each group's averages and income, its totals starting again with the group.
+void salesGroupClosing(Band& closing, const ColumnTable& columns,
+                       const std::shared_ptr<Figures>& f) {
   closing.text("Average :", 1344, 40);
   closing.line(2042, 10, kPercentRight - 2042);
   endingAt(
@@ -157,10 +151,19 @@ std::unique_ptr<Report> slaughterReport() {
       kPercentRight);
   closing.text("%", 2500, 40).width(150);
   closing.line(5156, 10, kIncomeRight - 5156);
-  endingAt(closing.sum("A01:SlaughterIncome", "N15.2B", 0, 40).right(), kIncomeRight);
+  columns.totals(closing, 40);
+}
 
-  // The report's closing band: its totals run over every animal printed.
-  Band& totals = r->reportFooter(2 * line + 140);
+// The totals of the report's closing band that its grade lines divide.
+struct ClosingTotals {
+  const Control* animals;
+  const Control* income;
+  const Control* mass;
+};
+
+// The report's closing band: its totals run over every animal printed.
+ClosingTotals reportClosing(Band& totals, const ColumnTable& columns, Mils line, Mils areaWidth,
+                            const std::shared_ptr<Figures>& f) {
   totals.text("Total average :", 917, 40).bold();
   totals.line(1948, 10, kPercentRight - 1948);
   endingAt(
@@ -175,9 +178,9 @@ std::unique_ptr<Report> slaughterReport() {
   // Well left of the income, so that an income of millions does not run into it.
   totals.text("Total", 4400, 40).bold();
   totals.line(5156, 10, kIncomeRight - 5156);
-  endingAt(totals.sum("A01:SlaughterIncome", "N15.2B", 0, 40).right().bold(), kIncomeRight);
+  columns.totals(totals, 40).front()->bold();
   const Mils second = 40 + line + 40;
-  totals.line(0, second - 20, r->page.area.width);
+  totals.line(0, second - 20, areaWidth);
   totals.text("Grade counts :", 63, second).bold();
   underline(totals, 63, second, 980);
   // "income total / slaughter mass total", continued by the first grade line's "= average price":
@@ -189,9 +192,11 @@ std::unique_ptr<Report> slaughterReport() {
   totals.text("/", 5040, second);
   const Control& massTotal =
       endingAt(totals.sum("A01:SlaughterMass", "N13.2B", 0, second).decimal(), 6000);
+  return {&animalCount, &incomeTotal, &massTotal};
+}
 
-  // A line a grade, after the closing band.
-  Band& grade = r->band(line + 40);
+// A line a grade, printed after the closing band.
+Band& gradeLine(Band& grade, Mils line, const std::shared_ptr<Figures>& f) {
   grade.field([f](const Row&) { return f->grades[f->gradeLine].code; }, "s2", 73, 10);
   grade.field([f](const Row&) { return f->grades[f->gradeLine].description; }, "s25", 313, 10)
       .width(1500 - 313);
@@ -213,52 +218,88 @@ std::unique_ptr<Report> slaughterReport() {
       .at(4460, 10)
       .width(1540);
   grade.line(63, 10 + line, 2865 - 63);
+  return grade;
+}
 
-  r->onRecord([f, &animalCount](RunContext& run) {
-    // Nothing printed yet: a new run starts from nothing.
-    if (run.totalCount(animalCount) == 0)
-      f->clear();
-    const FLA01& a01 = run.get<FLA01>();
-    if (static_cast<std::int64_t>(a01.SalesGroup) != f->salesGroup) {
-      f->salesGroup = a01.SalesGroup;
-      f->groupSum = Number();
-      f->groupCount = 0;
-    }
-    f->percentage.reset();
-    if (!a01.LastMass.isZero()) {
-      const Number p = (a01.SlaughterMass.value() / a01.LastMass.value() * Number(100)).rounded(2);
-      f->percentage = p;
-      f->groupSum += p;
-      ++f->groupCount;
-      f->reportSum += p;
-      ++f->reportCount;
-    }
-    // Counted as the animal prints: an animal without a grade under a blank code and description.
-    const std::string code(a01.GradeCode.clip());
-    f->count(code, run.row().found(FLG01::desc()) ? std::string(run.get<FLG01>().Description.clip())
-                                                  : std::string());
+// Counts an animal as it prints: its percentage in the averages, its grade in the grade lines.
+void countAnimal(Figures& f, RunContext& run, const Control& animalCount) {
+  // Nothing printed yet: a new run starts from nothing.
+  if (run.totalCount(animalCount) == 0)
+    f.clear();
+  const FLA01& a01 = run.get<FLA01>();
+  if (static_cast<std::int64_t>(a01.SalesGroup) != f.salesGroup) {
+    f.salesGroup = a01.SalesGroup;
+    f.groupSum = Number();
+    f.groupCount = 0;
+  }
+  f.percentage.reset();
+  if (!a01.LastMass.isZero()) {
+    const Number p = (a01.SlaughterMass.value() / a01.LastMass.value() * Number(100)).rounded(2);
+    f.percentage = p;
+    f.groupSum += p;
+    ++f.groupCount;
+    f.reportSum += p;
+    ++f.reportCount;
+  }
+  // Counted as the animal prints: an animal without a grade under a blank code and description.
+  const std::string code(a01.GradeCode.clip());
+  f.count(code, run.row().found(FLG01::desc()) ? std::string(run.get<FLG01>().Description.clip())
+                                               : std::string());
+}
+
+// The grade lines: each grade's count and share, the first with the average price.
+void printGrades(Figures& f, RunContext& run, const Band& grade, const ClosingTotals& totals) {
+  const std::int64_t animals = run.totalCount(*totals.animals);
+  const Number mass = run.total(*totals.mass);
+  // Income total / slaughter mass total, kept to two places; blank when there is no mass.
+  std::optional<Number> price;
+  if (!mass.isZero())
+    price = (run.total(*totals.income) / mass).rounded(2);
+  for (std::size_t i = 0; i < f.grades.size(); ++i) {
+    f.gradeLine = i;
+    f.share.reset();
+    if (animals != 0)
+      f.share = (Number(static_cast<long long>(f.grades[i].counter)) /
+                 Number(static_cast<long long>(animals)) * Number(100))
+                    .rounded(2);
+    f.equalsText = i == 0 ? "=" : "";
+    f.price = i == 0 ? price : std::nullopt;
+    run.print(grade);
+  }
+}
+
+} // namespace
+
+std::unique_ptr<Report> slaughterReport() {
+  auto r = std::make_unique<Report>("PrintSlaughter", "Slaughter report");
+  r->font = {"Arial", kPoints};
+  reporting::ViewFile& animals = r->view<FLA01>(FLA01::SalesGroupKey);
+  animals.lookup<FLS10>(FLS10::SalesGroupKey, {"A01:SalesGroup"});
+  animals.lookup<FLG01>(FLG01::GradeCodeKey, {"A01:GradeCode"});
+  // The groups the launcher or the tag list tagged; an animal whose group is gone reads an
+  // untagged blank group and is left out.
+  r->filter("A01:SlaughterMass <> 0 AND S10:Checked = 1");
+
+  auto f = std::make_shared<Figures>();
+  const ColumnTable columns = animalColumns(f);
+  lists::listPage(*r, "Page", columns);
+  const Mils line = lists::rowHeight(*r);
+
+  Group& group = r->group("A01:SalesGroup");
+  // Its headings, like every text of the report, are 10 points: a PDF whose texts mix 9 and 10
+  // points is written at a resolution at which its texts drift off their rules.
+  salesGroupHeader(group.header(line + 80));
+  columns.values(r->detail(line));
+  salesGroupClosing(group.footer(line + 100), columns, f);
+  const ClosingTotals totals =
+      reportClosing(r->reportFooter(2 * line + 140), columns, line, r->page.area.width, f);
+  const Band& grade = gradeLine(r->band(line + 40), line, f);
+
+  r->onRecord([f, totals](RunContext& run) {
+    countAnimal(*f, run, *totals.animals);
     return Take::Print;
   });
-
-  r->onEnd([f, &grade, &animalCount, &incomeTotal, &massTotal](RunContext& run) {
-    const std::int64_t animals = run.totalCount(animalCount);
-    const Number mass = run.total(massTotal);
-    // Income total / slaughter mass total, kept to two places; blank when there is no mass.
-    std::optional<Number> price;
-    if (!mass.isZero())
-      price = (run.total(incomeTotal) / mass).rounded(2);
-    for (std::size_t i = 0; i < f->grades.size(); ++i) {
-      f->gradeLine = i;
-      f->share.reset();
-      if (animals != 0)
-        f->share = (Number(static_cast<long long>(f->grades[i].counter)) /
-                    Number(static_cast<long long>(animals)) * Number(100))
-                       .rounded(2);
-      f->equalsText = i == 0 ? "=" : "";
-      f->price = i == 0 ? price : std::nullopt;
-      run.print(grade);
-    }
-  });
+  r->onEnd([f, &grade, totals](RunContext& run) { printGrades(*f, run, grade, totals); });
   return r;
 }
 

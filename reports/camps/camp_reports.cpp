@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
+#include "platform/reporting/column_table.h"
 #include "platform/reporting/paginator.h"
 #include "reports/report_frame.h"
 
@@ -10,6 +11,7 @@ namespace ptl {
 namespace camps {
 
 using reporting::Band;
+using reporting::ColumnTable;
 using reporting::Group;
 using reporting::Mils;
 using reporting::Report;
@@ -43,9 +45,10 @@ Group& campGroup(Report& r, const Camp& camp, Mils height) {
   return g;
 }
 
-// A heading that ends where the numbers under it end.
-void headingOver(Band& header, const char* text, Mils x, Mils y, Mils width) {
-  header.text(text, x, y).width(width).right().bold();
+// A column of numbers `width` wide that starts at `x`.
+reporting::Column numberFrom(const char* heading, reporting::Source value, const char* picture,
+                             Mils x, Mils width) {
+  return reporting::numberColumn(heading, std::move(value), picture, x + width, width);
 }
 
 } // namespace
@@ -78,35 +81,31 @@ std::unique_ptr<Report> campAdg(const Camp& camp) {
 
   const Mils number = 427; // a "N7.2B" or "N-7.3" column
   const Mils across = 2198;
+  // The animal's line, and its weighings three across under it.
+  const ColumnTable animalColumns(
+      r->font.size, {{"Animal", "A01:AnimalCode", "s8", 20},
+                     {"Purc Date", "A01:PurchaseDate", "d17", 700},
+                     numberFrom("Mass", "A01:PurchaseMass", "N7.2B", 1400, number)});
+  const ColumnTable weighingColumns(r->font.size,
+                                    {{"Date", "T10:Date", "d17", 20},
+                                     numberFrom("Mass", "T10:Weight", "N7.2B", 640, number),
+                                     numberFrom("ADG", "T10:ADG", "N-7.3", 1120, number),
+                                     numberFrom("PDG", "T10:PDG", "N-7.3", 1600, number)});
   Mils y = r->standardPageHeader("Page");
   Band& ph = r->pageHeader();
-  ph.text("Animal", 20, y).bold();
-  ph.text("Purc Date", 700, y).bold();
-  headingOver(ph, "Mass", 1400, y, number);
+  animalColumns.headings(ph, y);
   y += 150;
-  for (int i = 0; i < 3; ++i) {
-    const Mils x = i * across;
-    ph.text("Date", x + 20, y).bold();
-    headingOver(ph, "Mass", x + 640, y, number);
-    headingOver(ph, "ADG", x + 1120, y, number);
-    headingOver(ph, "PDG", x + 1600, y, number);
-  }
+  for (int i = 0; i < 3; ++i)
+    weighingColumns.headings(ph, y, true, i * across);
   ph.line(0, y + 160, r->page.header.width);
   r->standardPageFooter();
 
   Group& camps = campGroup(*r, camp, 220);
   Group& animal = r->group("A01:AnimalCode");
-  Band& ah = animal.header(170);
-  ah.field("A01:AnimalCode", "s8", 20);
-  ah.field("A01:PurchaseDate", "d17", 700);
-  ah.field("A01:PurchaseMass", "N7.2B", 1400).width(number).right();
+  Band& ah = animalColumns.values(animal.header(170));
 
   // One weighing, three across.
-  Band& d = r->detail(177, across);
-  d.field("T10:Date", "d17", 20);
-  d.field("T10:Weight", "N7.2B", 640).width(number).right();
-  d.field("T10:ADG", "N-7.3", 1120).width(number).right();
-  d.field("T10:PDG", "N-7.3", 1600).width(number).right();
+  weighingColumns.values(r->detail(177, across));
   // An animal that has no weighing line prints nothing: a blank line must not count as a
   // weighing of nought in the camp's averages.
   r->onRecord([](RunContext& run) {
@@ -138,27 +137,27 @@ std::unique_ptr<Report> campList(const Camp& camp) {
 
   const Mils mass = 300; // a "n4" column
   const Mils across = 2000;
+  // An animal, three across, under two rows of headings.
+  const ColumnTable firstHeadings(r->font.size, {{"Animal", {}, "", 20},
+                                                 {"Purchase", {}, "", 560},
+                                                 numberFrom("Last", {}, "", 1600, mass)});
+  const ColumnTable columns(r->font.size,
+                            {{"", "A01:AnimalCode", "s8", 20},
+                             {"Date", "A01:PurchaseDate", "d17", 560},
+                             numberFrom("Mass", "A01:PurchaseMass", "n4", 1200, mass),
+                             numberFrom("Mass", "A01:LastMass", "n4", 1600, mass)});
   Mils y = r->standardPageHeader("Page ");
   Band& ph = r->pageHeader();
   for (int i = 0; i < 3; ++i) {
-    const Mils x = i * across;
-    ph.text("Animal", x + 20, y).bold();
-    ph.text("Purchase", x + 560, y).bold();
-    headingOver(ph, "Last", x + 1600, y, mass);
-    ph.text("Date", x + 560, y + 150).bold();
-    headingOver(ph, "Mass", x + 1200, y + 150, mass);
-    headingOver(ph, "Mass", x + 1600, y + 150, mass);
+    firstHeadings.headings(ph, y, true, i * across);
+    columns.headings(ph, y + 150, true, i * across);
   }
   ph.line(0, y + 310, r->page.header.width);
   r->standardPageFooter();
 
   Group& camps = campGroup(*r, camp, 220);
   // Three animals across the page.
-  Band& d = r->detail(177, across);
-  d.field("A01:AnimalCode", "s8", 20);
-  d.field("A01:PurchaseDate", "d17", 560);
-  d.field("A01:PurchaseMass", "n4", 1200).width(mass).right();
-  d.field("A01:LastMass", "n4", 1600).width(mass).right();
+  columns.values(r->detail(177, across));
 
   Band& f = camps.footer(540);
   f.text("Number of animals :", 20, 40);

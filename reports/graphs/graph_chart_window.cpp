@@ -27,6 +27,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -163,23 +164,28 @@ void GraphChartView::showTip(bool on, double value) {
   QToolTip::showText(QCursor::pos(), m_tip, this);
 }
 
-void GraphChartView::redraw() {
+namespace {
+
+// Called with a value under the pointer (true) or when it leaves it (false).
+using Tip = std::function<void(bool on, double value)>;
+
+QChart* newChart(const ChartLook& look) {
   auto* chart = new QChart;
   chart->setAnimationOptions(QChart::NoAnimation);
-  chart->setTitle(QString::fromStdString(m_look.title));
-  chart->setBackgroundBrush(m_look.background);
+  chart->setTitle(QString::fromStdString(look.title));
+  chart->setBackgroundBrush(look.background);
   chart->setBackgroundPen(QPen(Qt::black));
   chart->setBackgroundRoundness(0);
   chart->setMargins(QMargins(4, 4, 10, 4));
+  return chart;
+}
 
-  const Columns columns = columnsOf(m_sets, m_look.dateAxis);
-  const std::size_t count = columns.xs.size();
-
-  // The Y axis: fixed, or from 0 (or the least value below it) to the largest value.
+// The Y axis: fixed, or from 0 (or the least value below it) to the largest value.
+QValueAxis* addYAxis(QChart& chart, const ChartLook& look, const Columns& columns) {
   auto* yAxis = new QValueAxis;
   yAxis->setLabelFormat("%g");
-  if (m_look.fixedAxis) {
-    yAxis->setRange(m_look.axisMin, m_look.axisMax);
+  if (look.fixedAxis) {
+    yAxis->setRange(look.axisMin, look.axisMax);
   } else {
     double low = 0, high = 0;
     for (const auto& row : columns.values)
@@ -193,126 +199,184 @@ void GraphChartView::redraw() {
     yAxis->setRange(low, high);
     yAxis->applyNiceNumbers();
   }
-  chart->addAxis(yAxis, Qt::AlignLeft);
+  chart.addAxis(yAxis, Qt::AlignLeft);
+  return yAxis;
+}
 
-  // The order of the columns: as they come, or for a Pareto graph by the first set's values,
-  // largest first, with the first set's running share of its total.
-  std::vector<std::size_t> order(count);
-  for (std::size_t i = 0; i < count; ++i)
-    order[i] = i;
+// The order of the columns: as they come, or for a Pareto graph by the first set's values,
+// largest first, with the first set's running share of its total.
+struct ColumnOrder {
+  std::vector<std::size_t> order;
   std::vector<double> cumulative;
-  if (m_type == GraphType::Pareto && !columns.values.empty()) {
+};
+
+ColumnOrder orderOf(const Columns& columns, GraphType type) {
+  const std::size_t count = columns.xs.size();
+  ColumnOrder o;
+  o.order.resize(count);
+  for (std::size_t i = 0; i < count; ++i)
+    o.order[i] = i;
+  if (type == GraphType::Pareto && !columns.values.empty()) {
     std::vector<GraphPoint> points;
     for (std::size_t i = 0; i < count; ++i)
       points.push_back({"", static_cast<double>(i), columns.values.front()[i].value_or(0.0)});
     const std::vector<GraphPoint> ordered = paretoOrder(points);
     for (std::size_t i = 0; i < count; ++i)
-      order[i] = static_cast<std::size_t>(ordered[i].x);
-    cumulative = cumulativePercentages(ordered);
+      o.order[i] = static_cast<std::size_t>(ordered[i].x);
+    o.cumulative = cumulativePercentages(ordered);
   }
+  return o;
+}
 
-  if (m_type == GraphType::Line && m_look.dateAxis) {
-    // Each set's own points on the time line: no set drops to 0 where only the other has a point.
-    auto* xAxis = new QDateTimeAxis;
-    xAxis->setFormat(programDateFormat(QLocale::ShortFormat));
-    double first = count ? columns.xs.front() : dateFromYmd(2000, 1, 1);
-    double last = count ? columns.xs.back() : first;
-    xAxis->setRange(QDateTime::fromMSecsSinceEpoch(momentOf(first - 1)),
-                    QDateTime::fromMSecsSinceEpoch(momentOf(last + 1)));
-    xAxis->setTickCount(std::clamp(static_cast<int>(count) + 1, 2, 6));
+// A line graph on a date axis: each set's own points on the time line, so that no set drops to 0
+// where only the other has a point.
+void addTimeLines(QChart& chart, QValueAxis& yAxis, const Columns& columns,
+                  const std::vector<GraphSet>& sets) {
+  const std::size_t count = columns.xs.size();
+  auto* xAxis = new QDateTimeAxis;
+  xAxis->setFormat(programDateFormat(QLocale::ShortFormat));
+  double first = count ? columns.xs.front() : dateFromYmd(2000, 1, 1);
+  double last = count ? columns.xs.back() : first;
+  xAxis->setRange(QDateTime::fromMSecsSinceEpoch(momentOf(first - 1)),
+                  QDateTime::fromMSecsSinceEpoch(momentOf(last + 1)));
+  xAxis->setTickCount(std::clamp(static_cast<int>(count) + 1, 2, 6));
+  xAxis->setLabelsAngle(-90);
+  chart.addAxis(xAxis, Qt::AlignBottom);
+  for (const GraphSet& s : sets) {
+    auto* line = new QLineSeries;
+    line->setName(QString::fromStdString(s.description));
+    for (const GraphPoint& p : s.points)
+      line->append(static_cast<qreal>(momentOf(p.x)), p.y);
+    chart.addSeries(line);
+    line->attachAxis(xAxis);
+    line->attachAxis(&yAxis);
+  }
+}
+
+// The columns' labels along the bottom, in their order.
+QBarCategoryAxis* addCategoryAxis(QChart& chart, const Columns& columns, const ColumnOrder& o,
+                                  bool dateAxis) {
+  auto* xAxis = new QBarCategoryAxis;
+  QStringList labels;
+  for (std::size_t i : o.order)
+    labels << columns.labels[static_cast<qsizetype>(i)];
+  xAxis->append(labels);
+  if (dateAxis && columns.xs.size() > 4)
     xAxis->setLabelsAngle(-90);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    for (const GraphSet& s : m_sets) {
-      auto* line = new QLineSeries;
-      line->setName(QString::fromStdString(s.description));
-      for (const GraphPoint& p : s.points)
-        line->append(static_cast<qreal>(momentOf(p.x)), p.y);
-      chart->addSeries(line);
-      line->attachAxis(xAxis);
-      line->attachAxis(yAxis);
-    }
-  } else {
-    auto* xAxis = new QBarCategoryAxis;
-    QStringList labels;
-    for (std::size_t i : order)
-      labels << columns.labels[static_cast<qsizetype>(i)];
-    xAxis->append(labels);
-    if (m_look.dateAxis && count > 4)
-      xAxis->setLabelsAngle(-90);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    if (m_type == GraphType::Line) {
-      for (std::size_t s = 0; s < m_sets.size(); ++s) {
-        auto* line = new QLineSeries;
-        line->setName(QString::fromStdString(m_sets[s].description));
-        for (std::size_t i = 0; i < count; ++i)
-          if (const auto& v = columns.values[s][order[i]])
-            line->append(static_cast<qreal>(i), *v);
-        chart->addSeries(line);
-        line->attachAxis(xAxis);
-        line->attachAxis(yAxis);
-      }
-    } else {
-      auto* bars = new QBarSeries;
-      for (std::size_t s = 0; s < m_sets.size(); ++s) {
-        auto* set = new QBarSet(QString::fromStdString(m_sets[s].description));
-        for (std::size_t i : order)
-          *set << columns.values[s][i].value_or(0.0);
-        connect(set, &QBarSet::hovered, this,
-                [this, set](bool on, int index) { showTip(on, set->at(index)); });
-        bars->append(set);
-      }
-      for (QBarSet* set : bars->barSets())
-        set->setLabelColor(Qt::black);
-      bars->setLabelsVisible(m_look.dataLabels);
-      bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-      bars->setLabelsFormat("@value");
-      chart->addSeries(bars);
-      bars->attachAxis(xAxis);
-      bars->attachAxis(yAxis);
-    }
-    if (m_type == GraphType::Pareto) {
-      // The running share on an axis of its own, on the right.
-      auto* shareAxis = new QValueAxis;
-      shareAxis->setRange(0, 100);
-      shareAxis->setLabelFormat("%.0f%%");
-      chart->addAxis(shareAxis, Qt::AlignRight);
-      auto* share = new QLineSeries;
-      for (std::size_t i = 0; i < cumulative.size(); ++i)
-        share->append(static_cast<qreal>(i), cumulative[i]);
-      chart->addSeries(share);
-      share->attachAxis(xAxis);
-      share->attachAxis(shareAxis);
-      share->setObjectName("Cumulative");
-    }
-  }
+  chart.addAxis(xAxis, Qt::AlignBottom);
+  return xAxis;
+}
 
-  for (QAbstractSeries* series : chart->series()) {
+// A line a set through its values in the columns' order, skipping the columns it has none in.
+void addCategoryLines(QChart& chart, QAbstractAxis& xAxis, QValueAxis& yAxis,
+                      const Columns& columns, const ColumnOrder& o,
+                      const std::vector<GraphSet>& sets) {
+  for (std::size_t s = 0; s < sets.size(); ++s) {
+    auto* line = new QLineSeries;
+    line->setName(QString::fromStdString(sets[s].description));
+    for (std::size_t i = 0; i < columns.xs.size(); ++i)
+      if (const auto& v = columns.values[s][o.order[i]])
+        line->append(static_cast<qreal>(i), *v);
+    chart.addSeries(line);
+    line->attachAxis(&xAxis);
+    line->attachAxis(&yAxis);
+  }
+}
+
+// A bar a set in each column, its value shown over it when asked and under the pointer.
+void addBars(QChart& chart, QAbstractAxis& xAxis, QValueAxis& yAxis, const Columns& columns,
+             const ColumnOrder& o, const std::vector<GraphSet>& sets, bool dataLabels,
+             QObject* receiver, const Tip& tip) {
+  auto* bars = new QBarSeries;
+  for (std::size_t s = 0; s < sets.size(); ++s) {
+    auto* set = new QBarSet(QString::fromStdString(sets[s].description));
+    for (std::size_t i : o.order)
+      *set << columns.values[s][i].value_or(0.0);
+    QObject::connect(set, &QBarSet::hovered, receiver,
+                     [tip, set](bool on, int index) { tip(on, set->at(index)); });
+    bars->append(set);
+  }
+  for (QBarSet* set : bars->barSets())
+    set->setLabelColor(Qt::black);
+  bars->setLabelsVisible(dataLabels);
+  bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+  bars->setLabelsFormat("@value");
+  chart.addSeries(bars);
+  bars->attachAxis(&xAxis);
+  bars->attachAxis(&yAxis);
+}
+
+// The running share on an axis of its own, on the right.
+void addParetoShare(QChart& chart, QAbstractAxis& xAxis, const std::vector<double>& cumulative) {
+  auto* shareAxis = new QValueAxis;
+  shareAxis->setRange(0, 100);
+  shareAxis->setLabelFormat("%.0f%%");
+  chart.addAxis(shareAxis, Qt::AlignRight);
+  auto* share = new QLineSeries;
+  for (std::size_t i = 0; i < cumulative.size(); ++i)
+    share->append(static_cast<qreal>(i), cumulative[i]);
+  chart.addSeries(share);
+  share->attachAxis(&xAxis);
+  share->attachAxis(shareAxis);
+  share->setObjectName("Cumulative");
+}
+
+// The sets' lines show their values at their points when asked, and under the pointer.
+void labelLinePoints(QChart& chart, bool dataLabels, QObject* receiver, const Tip& tip) {
+  for (QAbstractSeries* series : chart.series()) {
     auto* xy = qobject_cast<QXYSeries*>(series);
     if (!xy || xy->objectName() == "Cumulative")
       continue;
-    xy->setPointLabelsVisible(m_look.dataLabels);
+    xy->setPointLabelsVisible(dataLabels);
     xy->setPointLabelsFormat("@yPoint");
     xy->setPointLabelsClipping(false);
-    connect(xy, &QXYSeries::hovered, this,
-            [this](const QPointF& point, bool on) { showTip(on, point.y()); });
+    QObject::connect(xy, &QXYSeries::hovered, receiver,
+                     [tip](const QPointF& point, bool on) { tip(on, point.y()); });
   }
+}
 
-  applyTo(m_graph, *chart);
-  // A set's line alone draws nothing for a single point: that one is marked.
-  for (QAbstractSeries* series : chart->series())
+// A set's line alone draws nothing for a single point: that one is marked. The legend names the
+// sets that have a name; without any it makes room for the graph.
+void finishSeriesAndLegend(QChart& chart) {
+  for (QAbstractSeries* series : chart.series())
     if (auto* xy = qobject_cast<QXYSeries*>(series); xy && xy->count() == 1)
       xy->setPointsVisible(true);
-  if (m_look.yLabelColor.isValid())
-    yAxis->setLabelsColor(m_look.yLabelColor);
-  // The legend names the sets that have a name; without any it makes room for the graph.
   bool named = false;
-  for (QLegendMarker* marker : chart->legend()->markers()) {
+  for (QLegendMarker* marker : chart.legend()->markers()) {
     const bool shown = !marker->label().isEmpty() && marker->series()->objectName() != "Cumulative";
     marker->setVisible(shown);
     named = named || shown;
   }
   if (!named)
-    chart->legend()->hide();
+    chart.legend()->hide();
+}
+
+} // namespace
+
+void GraphChartView::redraw() {
+  QChart* chart = newChart(m_look);
+  const Columns columns = columnsOf(m_sets, m_look.dateAxis);
+  QValueAxis* yAxis = addYAxis(*chart, m_look, columns);
+  const ColumnOrder order = orderOf(columns, m_type);
+  const Tip tip = [this](bool on, double value) { showTip(on, value); };
+
+  if (m_type == GraphType::Line && m_look.dateAxis) {
+    addTimeLines(*chart, *yAxis, columns, m_sets);
+  } else {
+    QBarCategoryAxis* xAxis = addCategoryAxis(*chart, columns, order, m_look.dateAxis);
+    if (m_type == GraphType::Line)
+      addCategoryLines(*chart, *xAxis, *yAxis, columns, order, m_sets);
+    else
+      addBars(*chart, *xAxis, *yAxis, columns, order, m_sets, m_look.dataLabels, this, tip);
+    if (m_type == GraphType::Pareto)
+      addParetoShare(*chart, *xAxis, order.cumulative);
+  }
+  labelLinePoints(*chart, m_look.dataLabels, this, tip);
+
+  applyTo(m_graph, *chart);
+  if (m_look.yLabelColor.isValid())
+    yAxis->setLabelsColor(m_look.yLabelColor);
+  finishSeriesAndLegend(*chart);
 
   QChart* old = this->chart();
   setChart(chart);

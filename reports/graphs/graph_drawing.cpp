@@ -225,228 +225,292 @@ Graph weightFeedPicture(const WeightFeedGraph& wf) {
   return g;
 }
 
-std::vector<Item> drawGraph(const Graph& g, Mils width, Mils height) {
-  std::vector<Item> out;
-  if (width <= 0 || height <= 0)
-    return out;
-  Item frame;
-  frame.kind = Item::Kind::Box;
-  frame.rect = {0, 0, width, height};
-  frame.color = g.border;
-  frame.lineWidth = 10;
-  frame.filled = true;
-  frame.fillColor = g.background;
-  out.push_back(frame);
+namespace {
 
+// What the steps of a drawing share: the graph, what it shows, and where its parts go.
+struct Canvas {
+  Canvas(const Graph& graph, Mils w, Mils h, std::vector<Item>& items)
+      : g(graph), width(w), height(h), out(items) {}
+
+  const Graph& g;
+  Mils width, height;
+  std::vector<Item>& out;
   // A Pareto graph shows the first set from its largest value down, with the running share of
   // the total against a second axis of percentages.
-  const bool pareto = g.type == GraphType::Pareto;
-  std::vector<GraphSet> sets = g.sets;
+  bool pareto = false;
+  bool bars = false;
+  bool byDate = false;
+  std::vector<GraphSet> sets;
   std::vector<double> cumulative;
-  if (pareto && !sets.empty()) {
-    sets.resize(1);
-    sets[0].points = paretoOrder(sets[0].points);
-    cumulative = cumulativePercentages(sets[0].points);
-  }
-  const bool bars = g.type != GraphType::Line;
-  const bool byDate = g.dateAxis && !pareto;
-
-  // From the edges in: the title, the legend, the X labels, the Y figures.
-  Mils top = kPad;
-  Mils bottom = height - kPad;
-  const Mils axisLine = lineOf(kAxisPoints);
-  if (!g.title.empty()) {
-    out.push_back(text(g.title, {kPad, top, width - 2 * kPad, lineOf(kTitlePoints)}, kTitlePoints,
-                       Align::Center, 0, true));
-    top += lineOf(kTitlePoints) + kGap;
-  }
-  Mils legendY = 0;
-  if (g.legend && !sets.empty()) {
-    legendY = bottom - axisLine;
-    bottom = legendY - kGap;
-  }
-  const Mils xLabelY = bottom - axisLine;
-  bottom = xLabelY - kGap / 2;
-  if (g.dataLabels)
-    top += lineOf(kValuePoints);
-
-  // The Y axis.
-  const int ticks = std::clamp(int((bottom - top) / (axisLine * 3 / 2)), 2, kMaxTicks);
+  Mils axisLine = 0;
+  // From the edges in: the title, the legend, the X labels; the plot between them.
+  Mils top = 0, bottom = 0, legendY = 0, xLabelY = 0;
+  int ticks = 0;
   Scale scale;
-  if (g.fixedY && g.yMax > g.yMin) {
-    scale = {g.yMin, g.yMax, niceStep(g.yMax - g.yMin, ticks)};
-  } else {
-    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
-    for (const GraphSet& s : sets)
-      for (const GraphPoint& p : s.points) {
-        lo = std::min(lo, p.y);
-        hi = std::max(hi, p.y);
-      }
-    if (lo > hi)
-      lo = hi = 0;
-    scale = fittedScale(lo, hi, ticks, bars);
-  }
-  std::vector<std::string> figures;
-  Mils figureRoom = 0;
-  for (int i = 0; i <= scale.ticks(); ++i) {
-    figures.push_back(valueText(scale.min + i * scale.step));
-    figureRoom = std::max(figureRoom, roomFor(figures.back(), kAxisPoints));
-  }
-  const Mils left = kPad + figureRoom + kGap;
-  Mils right = width - kPad;
-  if (pareto)
-    right -= roomFor("100%", kAxisPoints) + kGap;
-  const Rect plot{left, top, right - left, bottom - top};
-  if (plot.width <= 0 || plot.height <= 0)
-    return out;
-  const auto yOf = [&](double v) {
+  Rect plot;
+  XAxis x;
+  std::map<double, std::size_t> slotOf; // a point's X to its slot (names, not dates)
+
+  Mils yOf(double v) const {
     v = std::clamp(v, scale.min, scale.max);
     return plot.y + plot.height -
            Mils(std::lround((v - scale.min) / (scale.max - scale.min) * plot.height));
-  };
-  for (int i = 0; i <= scale.ticks(); ++i) {
-    const Mils y = yOf(scale.min + i * scale.step);
-    if (i > 0)
-      out.push_back(line(plot.x, y, plot.x + plot.width, y, kGridColor, 4));
-    out.push_back(text(figures[i], {kPad, y - axisLine / 2, figureRoom, axisLine}, kAxisPoints,
-                       Align::Right, g.yTextColor));
   }
+  Mils centreOf(const GraphPoint& p, std::size_t rank) const {
+    if (byDate)
+      return x.day(p.x);
+    return x.slot(pareto ? rank : slotOf.at(p.x));
+  }
+  Mils yOfShare(double pct) const {
+    return plot.y + plot.height -
+           Mils(std::lround(std::clamp(pct, 0.0, 100.0) / 100.0 * plot.height));
+  }
+};
 
-  // The X axis: where each point stands, and the labels under it.
-  XAxis x;
+void drawFrame(Canvas& c) {
+  Item frame;
+  frame.kind = Item::Kind::Box;
+  frame.rect = {0, 0, c.width, c.height};
+  frame.color = c.g.border;
+  frame.lineWidth = 10;
+  frame.filled = true;
+  frame.fillColor = c.g.background;
+  c.out.push_back(frame);
+}
+
+// The sets as drawn: a Pareto graph's one set from its largest value down, with its running
+// shares.
+void chooseSets(Canvas& c) {
+  c.pareto = c.g.type == GraphType::Pareto;
+  c.sets = c.g.sets;
+  if (c.pareto && !c.sets.empty()) {
+    c.sets.resize(1);
+    c.sets[0].points = paretoOrder(c.sets[0].points);
+    c.cumulative = cumulativePercentages(c.sets[0].points);
+  }
+  c.bars = c.g.type != GraphType::Line;
+  c.byDate = c.g.dateAxis && !c.pareto;
+}
+
+// From the edges in: the title (drawn), the legend's and the X labels' lines, room for values.
+void placeEdges(Canvas& c) {
+  c.top = kPad;
+  c.bottom = c.height - kPad;
+  c.axisLine = lineOf(kAxisPoints);
+  if (!c.g.title.empty()) {
+    c.out.push_back(text(c.g.title, {kPad, c.top, c.width - 2 * kPad, lineOf(kTitlePoints)},
+                         kTitlePoints, Align::Center, 0, true));
+    c.top += lineOf(kTitlePoints) + kGap;
+  }
+  if (c.g.legend && !c.sets.empty()) {
+    c.legendY = c.bottom - c.axisLine;
+    c.bottom = c.legendY - kGap;
+  }
+  c.xLabelY = c.bottom - c.axisLine;
+  c.bottom = c.xLabelY - kGap / 2;
+  if (c.g.dataLabels)
+    c.top += lineOf(kValuePoints);
+}
+
+// The Y axis's scale: fixed, or fitted to the values.
+void chooseScale(Canvas& c) {
+  c.ticks = std::clamp(int((c.bottom - c.top) / (c.axisLine * 3 / 2)), 2, kMaxTicks);
+  if (c.g.fixedY && c.g.yMax > c.g.yMin) {
+    c.scale = {c.g.yMin, c.g.yMax, niceStep(c.g.yMax - c.g.yMin, c.ticks)};
+    return;
+  }
+  double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+  for (const GraphSet& s : c.sets)
+    for (const GraphPoint& p : s.points) {
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+    }
+  if (lo > hi)
+    lo = hi = 0;
+  c.scale = fittedScale(lo, hi, c.ticks, c.bars);
+}
+
+// The plot's rectangle, left of it the Y figures and their grid lines across it. False when the
+// graph has no room for a plot.
+bool drawYAxis(Canvas& c) {
+  std::vector<std::string> figures;
+  Mils figureRoom = 0;
+  for (int i = 0; i <= c.scale.ticks(); ++i) {
+    figures.push_back(valueText(c.scale.min + i * c.scale.step));
+    figureRoom = std::max(figureRoom, roomFor(figures.back(), kAxisPoints));
+  }
+  const Mils left = kPad + figureRoom + kGap;
+  Mils right = c.width - kPad;
+  if (c.pareto)
+    right -= roomFor("100%", kAxisPoints) + kGap;
+  c.plot = {left, c.top, right - left, c.bottom - c.top};
+  if (c.plot.width <= 0 || c.plot.height <= 0)
+    return false;
+  for (int i = 0; i <= c.scale.ticks(); ++i) {
+    const Mils y = c.yOf(c.scale.min + i * c.scale.step);
+    if (i > 0)
+      c.out.push_back(line(c.plot.x, y, c.plot.x + c.plot.width, y, kGridColor, 4));
+    c.out.push_back(text(figures[i], {kPad, y - c.axisLine / 2, figureRoom, c.axisLine},
+                         kAxisPoints, Align::Right, c.g.yTextColor));
+  }
+  return true;
+}
+
+// The X axis: where each point stands, and the labels under it.
+void drawXAxis(Canvas& c) {
   std::vector<XAxis::Label> labels;
-  std::map<double, std::size_t> slotOf; // a point's X to its slot (names, not dates)
   const auto labelOf = [&](const GraphPoint& p) {
-    if (g.dateAxis)
+    if (c.g.dateAxis)
       return formatDate("d17", int32_t(std::lround(p.x)));
     return p.name.empty() ? valueText(p.x) : p.name;
   };
-  if (byDate) {
+  if (c.byDate) {
     std::vector<double> days;
-    for (const GraphSet& s : sets)
+    for (const GraphSet& s : c.sets)
       for (const GraphPoint& p : s.points)
         days.push_back(p.x);
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
-    x.byDates(plot, days, bars);
+    c.x.byDates(c.plot, days, c.bars);
     for (double d : days)
-      labels.push_back({x.day(d), formatDate("d17", int32_t(std::lround(d)))});
-  } else if (pareto) {
-    const std::size_t n = sets.empty() ? 0 : sets[0].points.size();
-    x.bySlots(plot, n);
+      labels.push_back({c.x.day(d), formatDate("d17", int32_t(std::lround(d)))});
+  } else if (c.pareto) {
+    const std::size_t n = c.sets.empty() ? 0 : c.sets[0].points.size();
+    c.x.bySlots(c.plot, n);
     for (std::size_t i = 0; i < n; ++i)
-      labels.push_back({x.slot(i), labelOf(sets[0].points[i])});
+      labels.push_back({c.x.slot(i), labelOf(c.sets[0].points[i])});
   } else {
     std::map<double, std::string> names;
-    for (const GraphSet& s : sets)
+    for (const GraphSet& s : c.sets)
       for (const GraphPoint& p : s.points)
         names.emplace(p.x, labelOf(p));
-    x.bySlots(plot, names.size());
+    c.x.bySlots(c.plot, names.size());
     for (const auto& [at, name] : names) {
-      const std::size_t index = slotOf.size();
-      slotOf[at] = index;
-      labels.push_back({x.slot(index), name});
+      const std::size_t index = c.slotOf.size();
+      c.slotOf[at] = index;
+      labels.push_back({c.x.slot(index), name});
     }
   }
-  addXLabels(out, labels, xLabelY, kPad, width - kPad);
-  const auto centreOf = [&](const GraphPoint& p, std::size_t rank) {
-    if (byDate)
-      return x.day(p.x);
-    return x.slot(pareto ? rank : slotOf.at(p.x));
-  };
+  addXLabels(c.out, labels, c.xLabelY, kPad, c.width - kPad);
+}
 
-  // The points: bars side by side in their group, one a set, or lines from point to point.
+// A point's value over it.
+void valueOver(Canvas& c, double v, Mils centre, Mils y) {
   const Mils valueLine = lineOf(kValuePoints);
-  const auto valueOver = [&](double v, Mils centre, Mils y) {
-    const std::string t = valueText(v);
-    const Mils w = roomFor(t, kValuePoints);
-    out.push_back(
-        text(t, {centre - w / 2, y - valueLine - 10, w, valueLine}, kValuePoints, Align::Center));
-  };
-  const Mils base = yOf(std::clamp(0.0, scale.min, scale.max));
-  for (std::size_t s = 0; s < sets.size(); ++s) {
-    const std::vector<GraphPoint>& points = sets[s].points;
-    const std::uint32_t color = setColor(s);
-    if (bars) {
-      const Mils barWidth = std::max<Mils>(x.group() / Mils(sets.size()), 4);
-      for (std::size_t i = 0; i < points.size(); ++i) {
-        const Mils barX = centreOf(points[i], i) - x.group() / 2 + Mils(s) * barWidth;
-        const Mils y = yOf(points[i].y);
-        const Mils inset = barWidth / 12;
-        out.push_back(block({barX + inset, std::min(y, base), barWidth - 2 * inset,
-                             std::max<Mils>(std::abs(base - y), 1)},
-                            color));
-        if (g.dataLabels)
-          valueOver(points[i].y, barX + barWidth / 2, std::min(y, base));
-      }
-      continue;
-    }
-    std::vector<std::pair<Mils, Mils>> at;
-    for (std::size_t i = 0; i < points.size(); ++i)
-      at.emplace_back(centreOf(points[i], i), yOf(points[i].y));
-    if (byDate)
-      std::stable_sort(at.begin(), at.end());
-    for (std::size_t i = 1; i < at.size(); ++i)
-      out.push_back(line(at[i - 1].first, at[i - 1].second, at[i].first, at[i].second, color, 15));
-    for (std::size_t i = 0; i < at.size(); ++i) {
-      out.push_back(block({at[i].first - 25, at[i].second - 25, 50, 50}, color));
-      if (g.dataLabels)
-        valueOver(points[i].y, at[i].first, at[i].second - 25);
-    }
-  }
+  const std::string t = valueText(v);
+  const Mils w = roomFor(t, kValuePoints);
+  c.out.push_back(
+      text(t, {centre - w / 2, y - valueLine - 10, w, valueLine}, kValuePoints, Align::Center));
+}
 
-  // Pareto: the running share of the total, on its own axis from 0 to 100 % on the right.
-  if (pareto) {
-    const auto yOfShare = [&](double pct) {
-      return plot.y + plot.height -
-             Mils(std::lround(std::clamp(pct, 0.0, 100.0) / 100.0 * plot.height));
-    };
-    const double step = niceStep(100.0, ticks);
-    for (int i = 0; i * step <= 100.0 + 1e-9; ++i) {
-      const Mils y = yOfShare(i * step);
-      out.push_back(text(
-          valueText(i * step) + "%",
-          {plot.x + plot.width + kGap, y - axisLine / 2, roomFor("100%", kAxisPoints), axisLine},
-          kAxisPoints, Align::Left, kCumulativeColor));
-    }
-    out.push_back(line(plot.x + plot.width, plot.y, plot.x + plot.width, plot.y + plot.height,
-                       kCumulativeColor, 8));
-    for (std::size_t i = 0; i < cumulative.size(); ++i) {
-      const Mils cx = x.slot(i), cy = yOfShare(cumulative[i]);
-      if (i > 0)
-        out.push_back(
-            line(x.slot(i - 1), yOfShare(cumulative[i - 1]), cx, cy, kCumulativeColor, 15));
-      out.push_back(block({cx - 25, cy - 25, 50, 50}, kCumulativeColor));
-    }
+// A set's bars, side by side with the other sets' in their group.
+void drawBars(Canvas& c, std::size_t s, Mils base) {
+  const std::vector<GraphPoint>& points = c.sets[s].points;
+  const Mils barWidth = std::max<Mils>(c.x.group() / Mils(c.sets.size()), 4);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Mils barX = c.centreOf(points[i], i) - c.x.group() / 2 + Mils(s) * barWidth;
+    const Mils y = c.yOf(points[i].y);
+    const Mils inset = barWidth / 12;
+    c.out.push_back(block({barX + inset, std::min(y, base), barWidth - 2 * inset,
+                           std::max<Mils>(std::abs(base - y), 1)},
+                          setColor(s)));
+    if (c.g.dataLabels)
+      valueOver(c, points[i].y, barX + barWidth / 2, std::min(y, base));
   }
+}
 
+// A set's line from point to point, a dot on each.
+void drawLine(Canvas& c, std::size_t s) {
+  const std::vector<GraphPoint>& points = c.sets[s].points;
+  const std::uint32_t color = setColor(s);
+  std::vector<std::pair<Mils, Mils>> at;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    at.emplace_back(c.centreOf(points[i], i), c.yOf(points[i].y));
+  if (c.byDate)
+    std::stable_sort(at.begin(), at.end());
+  for (std::size_t i = 1; i < at.size(); ++i)
+    c.out.push_back(line(at[i - 1].first, at[i - 1].second, at[i].first, at[i].second, color, 15));
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    c.out.push_back(block({at[i].first - 25, at[i].second - 25, 50, 50}, color));
+    if (c.g.dataLabels)
+      valueOver(c, points[i].y, at[i].first, at[i].second - 25);
+  }
+}
+
+// Pareto: the running share of the total, on its own axis from 0 to 100 % on the right.
+void drawCumulative(Canvas& c) {
+  const double step = niceStep(100.0, c.ticks);
+  for (int i = 0; i * step <= 100.0 + 1e-9; ++i) {
+    const Mils y = c.yOfShare(i * step);
+    c.out.push_back(text(valueText(i * step) + "%",
+                         {c.plot.x + c.plot.width + kGap, y - c.axisLine / 2,
+                          roomFor("100%", kAxisPoints), c.axisLine},
+                         kAxisPoints, Align::Left, kCumulativeColor));
+  }
+  c.out.push_back(line(c.plot.x + c.plot.width, c.plot.y, c.plot.x + c.plot.width,
+                       c.plot.y + c.plot.height, kCumulativeColor, 8));
+  for (std::size_t i = 0; i < c.cumulative.size(); ++i) {
+    const Mils cx = c.x.slot(i), cy = c.yOfShare(c.cumulative[i]);
+    if (i > 0)
+      c.out.push_back(
+          line(c.x.slot(i - 1), c.yOfShare(c.cumulative[i - 1]), cx, cy, kCumulativeColor, 15));
+    c.out.push_back(block({cx - 25, cy - 25, 50, 50}, kCumulativeColor));
+  }
+}
+
+// The legend: a swatch and the set's description, side by side, centred under the graph.
+void drawLegend(Canvas& c) {
+  std::vector<std::pair<std::uint32_t, std::string>> entries;
+  for (std::size_t s = 0; s < c.sets.size(); ++s)
+    entries.emplace_back(setColor(s), c.sets[s].description);
+  if (c.pareto)
+    entries.emplace_back(kCumulativeColor, "Cumulative %");
+  const Mils swatch = 80;
+  Mils total = 0;
+  for (const auto& e : entries)
+    total += swatch + kGap + roomFor(e.second, kAxisPoints) + 2 * kGap;
+  Mils at = std::max(kPad, (c.width - total) / 2);
+  for (const auto& [color, description] : entries) {
+    Item sample = block({at, c.legendY + (c.axisLine - swatch) / 2, swatch, swatch}, color);
+    sample.color = 0;
+    sample.lineWidth = 4;
+    c.out.push_back(sample);
+    at += swatch + kGap;
+    const Mils w = roomFor(description, kAxisPoints);
+    c.out.push_back(text(description, {at, c.legendY, w, c.axisLine}, kAxisPoints, Align::Left));
+    at += w + 2 * kGap;
+  }
+}
+
+} // namespace
+
+std::vector<Item> drawGraph(const Graph& g, Mils width, Mils height) {
+  std::vector<Item> out;
+  if (width <= 0 || height <= 0)
+    return out;
+  Canvas c(g, width, height, out);
+  drawFrame(c);
+  chooseSets(c);
+  placeEdges(c);
+  chooseScale(c);
+  if (!drawYAxis(c))
+    return out;
+  drawXAxis(c);
+  // The points: bars side by side in their group, one a set, or lines from point to point.
+  const Mils base = c.yOf(std::clamp(0.0, c.scale.min, c.scale.max));
+  for (std::size_t s = 0; s < c.sets.size(); ++s) {
+    if (c.bars)
+      drawBars(c, s, base);
+    else
+      drawLine(c, s);
+  }
+  if (c.pareto)
+    drawCumulative(c);
   // The axes over the grid and the bars' feet.
-  out.push_back(line(plot.x, plot.y, plot.x, plot.y + plot.height, 0, 8));
-  out.push_back(line(plot.x, base, plot.x + plot.width, base, 0, 8));
-
-  // The legend: a swatch and the set's description, side by side, centred under the graph.
-  if (legendY > 0) {
-    std::vector<std::pair<std::uint32_t, std::string>> entries;
-    for (std::size_t s = 0; s < sets.size(); ++s)
-      entries.emplace_back(setColor(s), sets[s].description);
-    if (pareto)
-      entries.emplace_back(kCumulativeColor, "Cumulative %");
-    const Mils swatch = 80;
-    Mils total = 0;
-    for (const auto& e : entries)
-      total += swatch + kGap + roomFor(e.second, kAxisPoints) + 2 * kGap;
-    Mils at = std::max(kPad, (width - total) / 2);
-    for (const auto& [color, description] : entries) {
-      Item sample = block({at, legendY + (axisLine - swatch) / 2, swatch, swatch}, color);
-      sample.color = 0;
-      sample.lineWidth = 4;
-      out.push_back(sample);
-      at += swatch + kGap;
-      const Mils w = roomFor(description, kAxisPoints);
-      out.push_back(text(description, {at, legendY, w, axisLine}, kAxisPoints, Align::Left));
-      at += w + 2 * kGap;
-    }
-  }
+  out.push_back(line(c.plot.x, c.plot.y, c.plot.x, c.plot.y + c.plot.height, 0, 8));
+  out.push_back(line(c.plot.x, base, c.plot.x + c.plot.width, base, 0, 8));
+  if (c.legendY > 0)
+    drawLegend(c);
   return out;
 }
 

@@ -1,6 +1,5 @@
 #include "reports/lists/list_page.h"
 
-#include "platform/base/picture.h"
 #include "platform/reporting/paginator.h"
 
 #include <algorithm>
@@ -14,16 +13,19 @@ Mils rowHeight(const Report& r) {
   return reporting::lineHeight(r.font.size) + 14;
 }
 
-void listPage(Report& r, std::string pageLabel, const std::vector<HeadingRow>& rows) {
+namespace {
+
+struct PlacedRow {
+  ColumnTable columns;
+  bool bold;
+};
+
+void placeRows(Report& r, std::string pageLabel, const std::vector<PlacedRow>& rows) {
   Mils y = r.standardPageHeader(std::move(pageLabel));
   Band& header = r.pageHeader();
   const Mils step = rowHeight(r);
-  for (const HeadingRow& row : rows) {
-    for (const Heading& h : row.headings) {
-      reporting::Control& c = header.text(h.text, h.x, y).bold(row.bold);
-      if (h.over)
-        c.width(Picture::parse(h.over).width() * reporting::characterWidth(r.font.size)).right();
-    }
+  for (const PlacedRow& row : rows) {
+    row.columns.headings(header, y, row.bold);
     y += step;
   }
   const Mils rule = y + 10;
@@ -37,18 +39,27 @@ void listPage(Report& r, std::string pageLabel, const std::vector<HeadingRow>& r
   r.page.area.height = footerTop - r.page.area.y;
 }
 
-HeadingRow headingsOf(const std::vector<Column>& columns) {
-  HeadingRow row;
-  for (const Column& c : columns)
-    row.headings.push_back({c.heading, c.x});
-  return row;
+} // namespace
+
+void listPage(Report& r, std::string pageLabel, const std::vector<HeadingRow>& rows) {
+  std::vector<PlacedRow> placed;
+  for (const HeadingRow& row : rows) {
+    ColumnTable columns(r.font.size);
+    for (const Heading& h : row.headings) {
+      reporting::Column c(h.text, {}, h.over ? h.over : "", h.x);
+      if (h.over) {
+        c.align = reporting::Align::Right;
+        c.x = h.x + columns.widthOf(h.over);
+      }
+      columns.add(std::move(c));
+    }
+    placed.push_back({std::move(columns), row.bold});
+  }
+  placeRows(r, std::move(pageLabel), placed);
 }
 
-Band& columnDetail(Report& r, Mils height, const std::vector<Column>& columns) {
-  Band& d = r.detail(height);
-  for (const Column& c : columns)
-    d.field(c.field, c.picture, c.x);
-  return d;
+void listPage(Report& r, std::string pageLabel, const ColumnTable& columns, bool bold) {
+  placeRows(r, std::move(pageLabel), {{columns, bold}});
 }
 
 } // namespace ptl::lists

@@ -2,6 +2,7 @@
 // The page every list of the library prints on: the title, "as at :" with today, the page label
 // and number, the column headings between two rules, and a rule at the foot of the page.
 
+#include "platform/reporting/column_table.h"
 #include "platform/reporting/report.h"
 
 #include <string>
@@ -9,8 +10,10 @@
 
 namespace ptl::lists {
 
+using reporting::ColumnTable;
 using reporting::Mils;
 
+// A heading of a row that stands over no single column of values.
 struct Heading {
   const char* text;
   Mils x;
@@ -30,19 +33,8 @@ Mils rowHeight(const reporting::Report& r);
 // Puts the page header (with `pageLabel`, "Page" or "Page ", before the number), the headings
 // and the page footer in place, and starts the report area just below the header.
 void listPage(reporting::Report& r, std::string pageLabel, const std::vector<HeadingRow>& rows);
-
-// One column of a one-line list: its heading over the field, printed through its picture, both at
-// `x`.
-struct Column {
-  const char* heading;
-  const char* field;
-  const char* picture;
-  Mils x;
-};
-
-// The headings of a one-line list's columns, as one row of its page.
-HeadingRow headingsOf(const std::vector<Column>& columns);
-// The detail band of a one-line list: each column's field at its place.
-reporting::Band& columnDetail(reporting::Report& r, Mils height, const std::vector<Column>& columns);
+// The same with the headings of a one-line list's columns as its one row.
+void listPage(reporting::Report& r, std::string pageLabel, const ColumnTable& columns,
+              bool bold = true);
 
 } // namespace ptl::lists

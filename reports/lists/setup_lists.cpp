@@ -31,62 +31,62 @@ void setupPage(Report& r, std::vector<HeadingRow> rows) {
 std::unique_ptr<Report> vetTreatmentsList() {
   auto r = newSetupList("PrnVetTreats", "List of Veterinary treatments");
   r->view<FLV01>(reporting::kRecordOrder);
-  const std::vector<Column> columns{
+  const ColumnTable columns(r->font.size, {
       {"Code", "V01:TreatmentCode", "s4", 52},
       {"Description", "V01:TreatDesc", "s25", 500},
       {"Cost", "V01:Cost", "N13.2B", 2500},
       {"Units", "V01:Units", "N8.1B", 3600},
-      {"Unit cost", "V01:UnitCost", "N13.2B", 4300}};
-  setupPage(*r, {headingsOf(columns)});
-  columnDetail(*r, rowHeight(*r), columns);
+      {"Unit cost", "V01:UnitCost", "N13.2B", 4300}});
+  listPage(*r, "Page", columns, false);
+  columns.values(r->detail(rowHeight(*r)));
   return r;
 }
 
 std::unique_ptr<Report> campsList() {
   auto r = newSetupList("PrnCamps", "List of Camps");
   r->view<FLC10>(reporting::kRecordOrder);
-  const std::vector<Column> columns{
+  const ColumnTable columns(r->font.size, {
       {"Code", "C10:CampCode", "s3", 52},
-      {"Description", "C10:CampDesc", "s25", 740}};
-  setupPage(*r, {headingsOf(columns)});
-  columnDetail(*r, rowHeight(*r), columns);
+      {"Description", "C10:CampDesc", "s25", 740}});
+  listPage(*r, "Page", columns, false);
+  columns.values(r->detail(rowHeight(*r)));
   return r;
 }
 
 std::unique_ptr<Report> unitsList() {
   auto r = newSetupList("PrnUnits", "List of Units");
   r->view<FLU01>(reporting::kRecordOrder);
-  const std::vector<Column> columns{
+  const ColumnTable columns(r->font.size, {
       {"Code", "U01:UnitCode", "s5", 52},
       {"Description", "U01:Description", "s20", 740},
-      {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}};
-  setupPage(*r, {headingsOf(columns)});
-  columnDetail(*r, rowHeight(*r), columns);
+      {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}});
+  listPage(*r, "Page", columns, false);
+  columns.values(r->detail(rowHeight(*r)));
   return r;
 }
 
 std::unique_ptr<Report> interestRatesList() {
   auto r = newSetupList("PrnIntRates", "List of Interest rates");
   r->view<FLS90>(reporting::kRecordOrder).lookup<FLA10>(FLA10::AccCodeKey, {"S90:AccCode"});
-  const std::vector<Column> columns{
+  const ColumnTable columns(r->font.size, {
       {"Number", "S90:RateNumber", "N4", 52},
       {"Interest Rate", "S90:InterestRate", "N5.2", 600},
       {"Account code", "S90:AccCode", "s4", 1700},
-      {"Description", "A10:Description", "s25", 2700}};
-  setupPage(*r, {headingsOf(columns)});
-  columnDetail(*r, rowHeight(*r), columns);
+      {"Description", "A10:Description", "s25", 2700}});
+  listPage(*r, "Page", columns, false);
+  columns.values(r->detail(rowHeight(*r)));
   return r;
 }
 
 std::unique_ptr<Report> gradesList() {
   auto r = newSetupList("PrnGrades", "List of Grades");
   r->view<FLG01>(reporting::kRecordOrder);
-  const std::vector<Column> columns{
+  const ColumnTable columns(r->font.size, {
       {"Code", "G01:GradeCode", "s2", 52},
       {"Description", "G01:Description", "s25", 740},
-      {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}};
-  setupPage(*r, {headingsOf(columns)});
-  columnDetail(*r, rowHeight(*r), columns);
+      {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}});
+  listPage(*r, "Page", columns, false);
+  columns.values(r->detail(rowHeight(*r)));
   return r;
 }
 

@@ -81,23 +81,23 @@ std::unique_ptr<Report> accountsList() {
   auto r = newList("PrnAccounts", "List of Accounts");
   // The account types file follows the user's language (its disk name is set with it).
   r->view<FLA10>(FLA10::AccCodeKey).lookup<FLA90>(FLA90::AccTypeKey, {"A10:AccType"});
-  const std::vector<Column> columns{{"Code", "A10:AccCode", "s4", 52},
+  const ColumnTable columns(r->font.size, {{"Code", "A10:AccCode", "s4", 52},
                                     {"Description", "A10:Description", "s25", 760},
-                                    {"Account Type", "A90:Description", "s25", 3167}};
-  listPage(*r, "Page ", {headingsOf(columns)});
-  columnDetail(*r, 180, columns);
+                                    {"Account Type", "A90:Description", "s25", 3167}});
+  listPage(*r, "Page ", columns);
+  columns.values(r->detail(180));
   return r;
 }
 
 std::unique_ptr<Report> leftHerdList() {
   auto r = newList("PrnLeftHerd", "List of Left Herd Reasons");
   r->view<FLO01>(FLO01::OutCodeKey);
-  const std::vector<Column> columns{
+  const ColumnTable columns(r->font.size, {
       {"Code", "O01:OutCode", "s2", 52},
       {"Description", "O01:Description", "s25", 740},
-      {"Official code", "O01:OfficialCode", "s4", 2958}};
-  listPage(*r, "Page", {headingsOf(columns)});
-  columnDetail(*r, 180, columns);
+      {"Official code", "O01:OfficialCode", "s4", 2958}});
+  listPage(*r, "Page", columns);
+  columns.values(r->detail(180));
   return r;
 }
 
@@ -111,12 +111,12 @@ std::unique_ptr<Report> buyersList() {
 std::unique_ptr<Report> saleSitesList() {
   auto r = newList("PrnSaleSites", "List of Sale Sites");
   r->view<FLS01>(FLS01::SaleSiteCodeKey);
-  const std::vector<Column> columns{
+  const ColumnTable columns(r->font.size, {
       {"Code", "S01:SaleSiteCode", "s6", 52},
       {"Description", "S01:Description", "s25", 740},
-      {"Contact number", "S01:ContactNumber", "s20", 2750}};
-  listPage(*r, "Page", {headingsOf(columns)});
-  columnDetail(*r, 180, columns);
+      {"Contact number", "S01:ContactNumber", "s20", 2750}});
+  listPage(*r, "Page", columns);
+  columns.values(r->detail(180));
   return r;
 }
 
@@ -130,11 +130,11 @@ std::unique_ptr<Report> clientsList() {
 std::unique_ptr<Report> breedsList() {
   auto r = newList("PrnBreeds", "List of Breeds");
   r->view<FLR01>(reporting::kRecordOrder);
-  const std::vector<Column> columns{
+  const ColumnTable columns(r->font.size, {
       {"Code", "R01:BreedCode", "s3", 52},
-      {"Description", "R01:BreedDesc", "s20", 740}};
-  listPage(*r, "Page ", {headingsOf(columns)});
-  columnDetail(*r, 180, columns);
+      {"Description", "R01:BreedDesc", "s20", 740}});
+  listPage(*r, "Page ", columns);
+  columns.values(r->detail(180));
   return r;
 }
 

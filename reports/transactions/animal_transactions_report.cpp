@@ -17,6 +17,8 @@ namespace linereports {
 
 using reporting::Band;
 using reporting::CellValue;
+using reporting::ColumnTable;
+using reporting::numberColumn;
 using reporting::Control;
 using reporting::Group;
 using reporting::Report;
@@ -55,27 +57,11 @@ void endPageHeader(Report& r, Mils bottom) {
   r.page.area.height = r.page.footer.y - r.page.area.y;
 }
 
-namespace {
-
-Mils widthOf(const char* picture) {
-  return Picture::parse(picture).width() * reporting::characterWidth(kLineReportPoints);
-}
-
-} // namespace
-
-Control& numberAt(Band& b, Source source, const char* picture, Mils rightEdge, Mils y) {
-  const Mils w = widthOf(picture);
-  return b.field(std::move(source), picture, rightEdge - w, y).width(w).right();
-}
-
-Control& sumAt(Band& b, Source source, const char* picture, Mils rightEdge, Mils y) {
-  const Mils w = widthOf(picture);
-  return b.sum(std::move(source), picture, rightEdge - w, y).width(w).right();
-}
-
-Control& headingOver(Band& b, const char* text, const char* picture, Mils rightEdge, Mils y) {
-  const Mils w = std::max<Mils>(widthOf(picture), 600);
-  return b.text(text, rightEdge - w, y).width(w).right();
+reporting::Column lineNumber(const char* heading, Source value, const char* picture,
+                             Mils rightEdge, const char* total) {
+  return reporting::numberColumn(heading, std::move(value), picture, rightEdge)
+      .headingAtLeast(600)
+      .withTotal(total);
 }
 
 // ---- days in ----
@@ -113,6 +99,8 @@ constexpr const char* kGain = "N-7.3B";
 constexpr const char* kDosage = "N8.2B";
 constexpr const char* kKg = "N9.2B";
 constexpr const char* kSum = "N15.2B";
+// The width of the landscape page's lines.
+constexpr Mils kLineWidth = 10000;
 
 } // namespace
 
@@ -139,33 +127,55 @@ std::unique_ptr<Report> animalTransactionsReport(LONG startDate, LONG endDate, b
     });
   }
 
+  // The columns of a line, and of the sums of a type and an animal under them.
+  const ColumnTable columns(
+      kLineReportPoints,
+      {{"Date", "T10:Date", "d17", kDate},
+       lineNumber("Doc#", "T10:DocumentNumber", kDocument, kDoc),
+       {"Camp", "T10:CampCode", "s3", kCamp},
+       lineNumber("Dt (Exp)", "T10:Debit", kMoney, kDebit, kSum),
+       lineNumber("Cr (Inc)", "T10:Credit", kMoney, kCredit, kSum),
+       lineNumber("Weight", "T10:Weight", kMass, kWeight),
+       lineNumber("ADG", "T10:ADG", kGain, kAdg),
+       lineNumber("PDG", "T10:PDG", kGain, kPdg),
+       {"VC", "T10:VetTreatCode", "s4", kVetTreat},
+       lineNumber("Dose", "T10:Dosage", kDosage, kDose),
+       {"RC", "T10:RationCode", "s6", kRation},
+       lineNumber("KgFeed", "T10:KgFeed", kKg, kKgFeed, kSum),
+       {"CF", "T10:CampChangedFrom", "s3", kChangedFrom},
+       {"Account", "T10:AccountCode", "s6", kAccount},
+       {"", "A10:Description", "s25", kAccountDesc, kLineWidth - kAccountDesc}});
+  // The animal's line in its group header, under the first row of headings.
+  const ColumnTable animalColumns(
+      kLineReportPoints,
+      {{"Animal Code", {}, "", 0},
+       {"Purch grp", {}, "", 1000},
+       numberColumn("", "A01:PurchaseGroup", "N6", 1500),
+       {"Sale grp", {}, "", 1700},
+       numberColumn("", "A01:SalesGroup", "N6", 2150),
+       {"Breed", "A01:Breedcode", "s3", 2400},
+       {"", "R01:BreedDesc", "s20", 2750, 4200 - 2750},
+       {"Sex (1-F 2-M)", "A01:Sex", "s1", 4200},
+       {"Current camp", "A01:CampCode", "s3", 5100},
+       {"Days in", {}, "", 6000},
+       numberColumn(
+           "",
+           [endDate](const Row& row) -> CellValue {
+             const std::optional<std::int32_t> days =
+                 daysInAtPeriodEnd(row.get<FLA01>(), endDate);
+             return days ? CellValue(Number(static_cast<long long>(*days)))
+                         : CellValue(reporting::NoValue{});
+           },
+           "N6B", 6450)});
+
   Mils y = periodPageHeader(*r, startDate, endDate);
   Band& ph = r->pageHeader();
   const Mils row = lineReportRow();
-  ph.text("Animal Code", 0, y).bold();
-  ph.text("Purch grp", 1000, y).bold();
-  ph.text("Sale grp", 1700, y).bold();
-  ph.text("Breed", 2400, y).bold();
-  ph.text("Sex (1-F 2-M)", 4200, y).bold();
-  ph.text("Current camp", 5100, y).bold();
-  ph.text("Days in", 6000, y).bold();
+  animalColumns.headings(ph, y);
   y += row;
   ph.line(0, y + 10, r->page.header.width);
   y += 40;
-  ph.text("Date", kDate, y).bold();
-  headingOver(ph, "Doc#", kDocument, kDoc, y).bold();
-  ph.text("Camp", kCamp, y).bold();
-  headingOver(ph, "Dt (Exp)", kMoney, kDebit, y).bold();
-  headingOver(ph, "Cr (Inc)", kMoney, kCredit, y).bold();
-  headingOver(ph, "Weight", kMass, kWeight, y).bold();
-  headingOver(ph, "ADG", kGain, kAdg, y).bold();
-  headingOver(ph, "PDG", kGain, kPdg, y).bold();
-  ph.text("VC", kVetTreat, y).bold();
-  headingOver(ph, "Dose", kDosage, kDose, y).bold();
-  ph.text("RC", kRation, y).bold();
-  headingOver(ph, "KgFeed", kKg, kKgFeed, y).bold();
-  ph.text("CF", kChangedFrom, y).bold();
-  ph.text("Account", kAccount, y).bold();
+  columns.headings(ph, y);
   y += row;
   ph.line(0, y + 10, r->page.header.width);
   endPageHeader(*r, y + 40);
@@ -175,56 +185,25 @@ std::unique_ptr<Report> animalTransactionsReport(LONG startDate, LONG endDate, b
 
   Band& ah = animal.header(row + 60);
   ah.field("T10:AnimalCode", "s10", 0, 20).bold().underline().fontSize(9);
-  numberAt(ah, "A01:PurchaseGroup", "N6", 1500, 20);
-  numberAt(ah, "A01:SalesGroup", "N6", 2150, 20);
-  ah.field("A01:Breedcode", "s3", 2400, 20);
-  ah.field("R01:BreedDesc", "s20", 2750, 20).width(4200 - 2750);
-  ah.field("A01:Sex", "s1", 4200, 20);
-  ah.field("A01:CampCode", "s3", 5100, 20);
-  numberAt(
-      ah,
-      [endDate](const Row& row) -> CellValue {
-        const std::optional<std::int32_t> days = daysInAtPeriodEnd(row.get<FLA01>(), endDate);
-        return days ? CellValue(Number(static_cast<long long>(*days)))
-                    : CellValue(reporting::NoValue{});
-      },
-      "N6B", 6450, 20);
+  animalColumns.values(ah, 20);
   ah.line(0, row + 40, r->page.area.width);
 
   type.header(row + 20).field("T90:Description", "s25", 200, 10).bold().underline().fontSize(9);
 
-  Band& d = r->detail(row);
-  d.field("T10:Date", "d17", kDate);
-  numberAt(d, "T10:DocumentNumber", kDocument, kDoc);
-  d.field("T10:CampCode", "s3", kCamp);
-  numberAt(d, "T10:Debit", kMoney, kDebit);
-  numberAt(d, "T10:Credit", kMoney, kCredit);
-  numberAt(d, "T10:Weight", kMass, kWeight);
-  numberAt(d, "T10:ADG", kGain, kAdg);
-  numberAt(d, "T10:PDG", kGain, kPdg);
-  d.field("T10:VetTreatCode", "s4", kVetTreat);
-  numberAt(d, "T10:Dosage", kDosage, kDose);
-  d.field("T10:RationCode", "s6", kRation);
-  numberAt(d, "T10:KgFeed", kKg, kKgFeed);
-  d.field("T10:CampChangedFrom", "s3", kChangedFrom);
-  d.field("T10:AccountCode", "s6", kAccount);
-  d.field("A10:Description", "s25", kAccountDesc).width(r->page.area.width - kAccountDesc);
+  columns.values(r->detail(row));
 
   // The type's sums, each under its column with a short rule above it.
   Band& tf = type.footer(row + 40);
-  const Mils rule = widthOf(kMoney);
-  for (Mils edge : {kDebit, kCredit, kKgFeed})
-    tf.line(edge - rule, 10, rule);
-  sumAt(tf, "T10:Debit", kSum, kDebit, 30).bold();
-  sumAt(tf, "T10:Credit", kSum, kCredit, 30).bold();
-  sumAt(tf, "T10:KgFeed", kSum, kKgFeed, 30).bold();
+  columns.rulesOverTotals(tf, 10);
+  for (Control* sum : columns.totals(tf, 30))
+    sum->bold();
 
   Band& af = animal.footer(row + 100);
   af.line(0, 10, r->page.area.width);
   af.text("Totals", 0, 40).bold();
   af.field("T10:AnimalCode", "s10", 500, 40).bold();
-  sumAt(af, "T10:Debit", kSum, kDebit, 40).bold();
-  sumAt(af, "T10:Credit", kSum, kCredit, 40).bold();
+  for (Control* sum : columns.totals(af, 40, {"Dt (Exp)", "Cr (Inc)"}))
+    sum->bold();
   af.line(0, row + 60, r->page.area.width);
   return r;
 }

@@ -7,6 +7,7 @@
 // the reports only read.
 
 #include "platform/base/types.h"
+#include "platform/reporting/column_table.h"
 #include "platform/reporting/report.h"
 
 #include <cstdint>
@@ -48,15 +49,10 @@ Mils periodPageHeader(reporting::Report& r, LONG startDate, LONG endDate);
 // Ends the page header at `bottom` (below its last rule), puts the rule of the page footer in
 // place, and starts the bands just below the header.
 void endPageHeader(reporting::Report& r, Mils bottom);
-// A number whose column ends at `rightEdge`, as wide as its picture. Headings over number columns
-// end there too (headingOver).
-reporting::Control& numberAt(reporting::Band& b, reporting::Source source, const char* picture,
-                             Mils rightEdge, Mils y = 0);
-// The sum of a value over the lines printed since its band's group started, placed as numberAt.
-reporting::Control& sumAt(reporting::Band& b, reporting::Source source, const char* picture,
-                          Mils rightEdge, Mils y = 0);
-reporting::Control& headingOver(reporting::Band& b, const char* text, const char* picture,
-                                Mils rightEdge, Mils y);
+// A number column of these reports: it ends at `rightEdge`, as wide as its picture, under a
+// heading at least 600 wide that ends there too; `total` is the picture of its sums.
+reporting::Column lineNumber(const char* heading, reporting::Source value, const char* picture,
+                             Mils rightEdge, const char* total = "");
 
 } // namespace linereports
 

@@ -27,6 +27,8 @@ constexpr const char* kGain = "N-7.3B";
 constexpr const char* kDosage = "N8.2B";
 constexpr const char* kKg = "N9.2B";
 constexpr const char* kSum = "N15.2B";
+// The width of the landscape page's lines.
+constexpr Mils kLineWidth = 10000;
 
 } // namespace
 
@@ -50,6 +52,24 @@ std::unique_ptr<Report> campTransactionsReport(LONG startDate, LONG endDate,
     return row.get<FLC10>().Checked == 1 && row.get<FLT90>().Checked == 1;
   });
 
+  // The columns of a line, and of the sums of a run and a camp under them.
+  const reporting::ColumnTable columns(
+      kLineReportPoints,
+      {{"Date", "T10:Date", "d17", kDate},
+       {"Animal", "T10:AnimalCode", "s10", kAnimal},
+       lineNumber("Dt (Exp)", "T10:Debit", kMoney, kDebit, kSum),
+       lineNumber("Cr (Inc)", "T10:Credit", kMoney, kCredit, kSum),
+       lineNumber("Weight", "T10:Weight", kMass, kWeight),
+       lineNumber("ADG", "T10:ADG", kGain, kAdg),
+       lineNumber("PDG", "T10:PDG", kGain, kPdg),
+       {"VC", "T10:VetTreatCode", "s4", kVetTreat},
+       lineNumber("Dose", "T10:Dosage", kDosage, kDose),
+       {"RC", "T10:RationCode", "s6", kRation},
+       lineNumber("KgFeed", "T10:KgFeed", kKg, kKgFeed, kSum),
+       {"CF", "T10:CampChangedFrom", "s3", kChangedFrom},
+       {"Account", "T10:AccountCode", "s6", kAccount},
+       {"", "A10:Description", "s25", kAccountDesc, kLineWidth - kAccountDesc}});
+
   Mils y = periodPageHeader(*r, startDate, endDate);
   Band& ph = r->pageHeader();
   const Mils row = lineReportRow();
@@ -57,19 +77,7 @@ std::unique_ptr<Report> campTransactionsReport(LONG startDate, LONG endDate,
   y += row;
   ph.line(0, y + 10, r->page.header.width);
   y += 40;
-  ph.text("Date", kDate, y).bold();
-  ph.text("Animal", kAnimal, y).bold();
-  headingOver(ph, "Dt (Exp)", kMoney, kDebit, y).bold();
-  headingOver(ph, "Cr (Inc)", kMoney, kCredit, y).bold();
-  headingOver(ph, "Weight", kMass, kWeight, y).bold();
-  headingOver(ph, "ADG", kGain, kAdg, y).bold();
-  headingOver(ph, "PDG", kGain, kPdg, y).bold();
-  ph.text("VC", kVetTreat, y).bold();
-  headingOver(ph, "Dose", kDosage, kDose, y).bold();
-  ph.text("RC", kRation, y).bold();
-  headingOver(ph, "KgFeed", kKg, kKgFeed, y).bold();
-  ph.text("CF", kChangedFrom, y).bold();
-  ph.text("Account", kAccount, y).bold();
+  columns.headings(ph, y);
   y += row;
   ph.line(0, y + 10, r->page.header.width);
   endPageHeader(*r, y + 40);
@@ -85,36 +93,19 @@ std::unique_ptr<Report> campTransactionsReport(LONG startDate, LONG endDate,
 
   run.header(row + 10).field("T90:Description", "s25", 200, 10).bold();
 
-  Band& d = r->detail(row);
-  d.field("T10:Date", "d17", kDate);
-  d.field("T10:AnimalCode", "s10", kAnimal);
-  numberAt(d, "T10:Debit", kMoney, kDebit);
-  numberAt(d, "T10:Credit", kMoney, kCredit);
-  numberAt(d, "T10:Weight", kMass, kWeight);
-  numberAt(d, "T10:ADG", kGain, kAdg);
-  numberAt(d, "T10:PDG", kGain, kPdg);
-  d.field("T10:VetTreatCode", "s4", kVetTreat);
-  numberAt(d, "T10:Dosage", kDosage, kDose);
-  d.field("T10:RationCode", "s6", kRation);
-  numberAt(d, "T10:KgFeed", kKg, kKgFeed);
-  d.field("T10:CampChangedFrom", "s3", kChangedFrom);
-  d.field("T10:AccountCode", "s6", kAccount);
-  d.field("A10:Description", "s25", kAccountDesc).width(r->page.area.width - kAccountDesc);
+  columns.values(r->detail(row));
 
   // The run's sums, each under its column with a short rule above it.
   Band& rf = run.footer(row + 40);
-  const Mils rule = 600;
-  for (Mils edge : {kDebit, kCredit, kKgFeed})
-    rf.line(edge - rule, 10, rule);
-  sumAt(rf, "T10:Debit", kSum, kDebit, 30).bold();
-  sumAt(rf, "T10:Credit", kSum, kCredit, 30).bold();
-  sumAt(rf, "T10:KgFeed", kSum, kKgFeed, 30).bold();
+  columns.rulesOverTotals(rf, 10, 600);
+  for (reporting::Control* sum : columns.totals(rf, 30))
+    sum->bold();
 
   Band& cf = camp.footer(row + 100);
   cf.line(0, 10, r->page.area.width);
   cf.text("Camp total ", 0, 40).bold();
-  sumAt(cf, "T10:Debit", kSum, kDebit, 40).bold();
-  sumAt(cf, "T10:Credit", kSum, kCredit, 40).bold();
+  for (reporting::Control* sum : columns.totals(cf, 40, {"Dt (Exp)", "Cr (Inc)"}))
+    sum->bold();
   cf.line(0, row + 60, r->page.area.width);
   return r;
 }

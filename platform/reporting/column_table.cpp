@@ -1,0 +1,97 @@
+#include "platform/reporting/column_table.h"
+
+#include "platform/base/picture.h"
+#include "platform/reporting/paginator.h"
+
+#include <algorithm>
+
+namespace ptl::reporting {
+
+Column numberColumn(std::string heading, Source value, std::string picture, Mils rightEdge,
+                    Mils width, Align align) {
+  return Column(std::move(heading), std::move(value), std::move(picture), rightEdge, width,
+                align);
+}
+
+Column textColumn(std::string words, Mils x, Mils width) {
+  Column c("", {}, "", x, width);
+  c.words = std::move(words);
+  return c;
+}
+
+ColumnTable::ColumnTable(int points, std::vector<Column> columns)
+    : m_points(points), m_columns(std::move(columns)) {}
+
+Column& ColumnTable::add(Column column) {
+  m_columns.push_back(std::move(column));
+  return m_columns.back();
+}
+
+Mils ColumnTable::widthOf(std::string_view picture) const {
+  return Picture::parse(picture).width() * characterWidth(m_points);
+}
+
+Rect ColumnTable::valueRect(const Column& c) const {
+  if (!c.endsAtX())
+    return {c.x, 0, c.width, 0};
+  const Mils w = c.width != 0 ? c.width : widthOf(c.picture);
+  return {c.x - w, 0, w, 0};
+}
+
+void ColumnTable::headings(Band& band, Mils y, bool bold, Mils shift) const {
+  for (const Column& c : m_columns) {
+    if (c.heading.empty())
+      continue;
+    const Rect v = valueRect(c);
+    if (c.headingX) {
+      band.text(c.heading, shift + *c.headingX, y).bold(bold);
+    } else if (c.endsAtX()) {
+      const Mils w = std::max(v.width, c.headingWidth);
+      band.text(c.heading, shift + c.x - w, y).width(w).right().bold(bold);
+    } else {
+      band.text(c.heading, shift + v.x, y).width(v.width).align(c.align).bold(bold);
+    }
+  }
+}
+
+Band& ColumnTable::values(Band& band, Mils y) const {
+  for (const Column& c : m_columns) {
+    const Rect v = valueRect(c);
+    if (!c.words.empty())
+      band.text(c.words, v.x, y).width(v.width).align(c.align);
+    else if (c.value.kind() != Source::Kind::None)
+      band.field(c.value, c.picture, v.x, y).width(v.width).align(c.align);
+  }
+  return band;
+}
+
+std::vector<const Column*>
+ColumnTable::totalled(std::initializer_list<std::string_view> only) const {
+  std::vector<const Column*> chosen;
+  for (const Column& c : m_columns)
+    if (!c.total.empty() &&
+        (only.size() == 0 || std::find(only.begin(), only.end(), c.heading) != only.end()))
+      chosen.push_back(&c);
+  return chosen;
+}
+
+std::vector<Control*> ColumnTable::totals(Band& band, Mils y,
+                                          std::initializer_list<std::string_view> only) const {
+  std::vector<Control*> made;
+  for (const Column* c : totalled(only)) {
+    const Mils w = widthOf(c->total);
+    const Mils right = c->endsAtX() ? c->x : c->x + valueRect(*c).width;
+    made.push_back(&band.sum(c->value, c->total, right - w, y).width(w).right());
+  }
+  return made;
+}
+
+void ColumnTable::rulesOverTotals(Band& band, Mils y, Mils width) const {
+  for (const Column* c : totalled({})) {
+    const Rect v = valueRect(*c);
+    const Mils w = width != 0 ? width : v.width;
+    band.line(v.x + v.width - w, y, w);
+  }
+}
+
+} // namespace ptl::reporting

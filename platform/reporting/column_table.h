@@ -1,0 +1,111 @@
+#pragma once
+// A report's columns declared once: each column's heading, its value and the picture it prints
+// through, where it stands and how it aligns, and the picture of its total where it has one. The
+// table puts the headings in the page header (or any band), the values in a detail band and the
+// totals in a footer, every one of a column's pieces on the same edge:
+//
+//   ColumnTable columns(r.font.size, {
+//       {"Code", "ACC:Code", "s4", 52},                       // starts at 52
+//       {"Description", "ACC:Description", "s25", 760, 2000}, // starts at 760, 2000 wide
+//       numberColumn("Balance", "ACC:Balance", "N13.2B", 5000).withTotal("N15.2B")});
+//                                                             // ends at 5000
+//   columns.headings(r.pageHeader(), y);
+//   columns.values(r.detail(177));
+//   columns.totals(r.reportFooter(200), 30);
+//
+// A column aligned left (or centred) starts at its x; one aligned right or on the point ends at
+// it, as wide as its picture unless it says how wide. Headings over those end there too; a
+// heading over a column aligned left starts with it and is as wide as it.
+
+#include "platform/reporting/report.h"
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ptl::reporting {
+
+struct Column {
+  Column(std::string heading, Source value, std::string picture, Mils x, Mils width = 0,
+         Align align = Align::Left)
+      : heading(std::move(heading)), value(std::move(value)), picture(std::move(picture)), x(x),
+        width(width), align(align) {}
+  Column& withTotal(std::string picture) {
+    total = std::move(picture);
+    return *this;
+  }
+  Column& headingAtLeast(Mils w) {
+    headingWidth = w;
+    return *this;
+  }
+  // The heading starts at `x` wherever the values stand (a heading over several columns).
+  Column& headedAt(Mils x) {
+    headingX = x;
+    return *this;
+  }
+
+  std::string heading;
+  Source value;
+  std::string picture;
+  // Where the column starts, or where it ends when aligned right or on the point.
+  Mils x = 0;
+  // 0: a column aligned left is as wide as its value prints, one aligned right as its picture.
+  Mils width = 0;
+  Align align = Align::Left;
+  // A heading over a column aligned right is at least this wide, growing to the left.
+  Mils headingWidth = 0;
+  // The picture of the column's total; none when empty.
+  std::string total;
+  // Where the heading starts, when not over the values.
+  std::optional<Mils> headingX;
+  // A fixed text printed in place of a value (a sign between figures).
+  std::string words;
+
+  bool endsAtX() const { return align == Align::Right || align == Align::Decimal; }
+};
+
+// A column of numbers that ends at `rightEdge`, aligned on the last digit (or as `align` says).
+Column numberColumn(std::string heading, Source value, std::string picture, Mils rightEdge,
+                    Mils width = 0, Align align = Align::Right);
+
+// A column of a fixed text, a sign between figures: "/" at `x`, `width` wide where a single wide
+// letter needs its room.
+Column textColumn(std::string words, Mils x, Mils width = 0);
+
+class ColumnTable {
+public:
+  // `points`: the size of the font the values print in, which gives a picture its room.
+  explicit ColumnTable(int points, std::vector<Column> columns = {});
+
+  Column& add(Column column);
+  const std::vector<Column>& columns() const { return m_columns; }
+
+  // The room a picture's characters take.
+  Mils widthOf(std::string_view picture) const;
+  // Where a column's value starts and how wide it is.
+  Rect valueRect(const Column& c) const;
+
+  // Each column's heading in `band` at `y`, bold unless asked not to be, the whole row moved
+  // `shift` to the right (a table printed several times across). Columns without a heading have
+  // none.
+  void headings(Band& band, Mils y, bool bold = true, Mils shift = 0) const;
+  // Each column's value (or fixed text) in `band` at `y`. Columns without a value have none.
+  Band& values(Band& band, Mils y = 0) const;
+  // The sums of the columns that have a total (of those headed `only`, when it names any), each
+  // ending where its column ends, in the order of the columns.
+  std::vector<Control*> totals(Band& band, Mils y,
+                               std::initializer_list<std::string_view> only = {}) const;
+  // A short rule over each column that has a total, ending where the column ends: as wide as
+  // the column, or `width`.
+  void rulesOverTotals(Band& band, Mils y, Mils width = 0) const;
+
+private:
+  std::vector<const Column*> totalled(std::initializer_list<std::string_view> only) const;
+
+  int m_points;
+  std::vector<Column> m_columns;
+};
+
+} // namespace ptl::reporting

@@ -1,0 +1,149 @@
+#include "report_fixture.h"
+
+#include "platform/reporting/column_table.h"
+#include "platform/reporting/paginator.h"
+#include "platform/reporting/report_run.h"
+
+#include <gmock/gmock.h>
+
+using namespace ptl;
+using namespace ptl::reporting;
+using rtest::RLINE;
+using ::testing::ElementsAre;
+
+namespace {
+
+class ColumnTableTest : public rtest::ReportTest {
+protected:
+  // Every text item of the page whose text, trimmed, is `text`.
+  static std::vector<const Item*> all(const Page& page, const std::string& text) {
+    std::vector<const Item*> out;
+    for (const Item& i : page.items) {
+      if (i.kind != Item::Kind::Text)
+        continue;
+      std::string t = i.text;
+      t.erase(0, t.find_first_not_of(' '));
+      t.erase(t.find_last_not_of(' ') + 1);
+      if (t == text)
+        out.push_back(&i);
+    }
+    return out;
+  }
+  static const Item& one(const Page& page, const std::string& text) {
+    const auto found = all(page, text);
+    EXPECT_EQ(found.size(), 1u) << text;
+    static const Item none;
+    return found.empty() ? none : *found.front();
+  }
+  static Mils rightOf(const Item& i) { return i.rect.x + i.rect.width; }
+};
+
+} // namespace
+
+// One declaration gives the heading, the values and the total of each column, on one edge: a
+// text column starts where its heading starts; a number column, its heading (made wider where
+// asked) and its wider total all end where the numbers end; the total sums what printed.
+TEST_F(ColumnTableTest, HeadingValuesAndTotalStandOnTheColumnsEdge) {
+  line("D1", "LOT1", 1, 150, 1000);
+  line("D1", "LOT2", 2, 250, 234567);
+  Report r("PrnLines", "Lines");
+  r.view<RLINE>(RLINE::DepotKey);
+  const ColumnTable columns(
+      r.font.size, {{"Lot", "RL:Lot", "s8", 100},
+                    numberColumn("Qty", "RL:Qty", "n9.2", 3000).headingAtLeast(1200),
+                    numberColumn("Amount", "RL:Amount", "n-15.2", 5000, 0, Align::Decimal)
+                        .withTotal("n-17.2"),
+                    {"", "RL:Depot", "s3", 5200}});
+  Mils y = r.standardPageHeader();
+  columns.headings(r.pageHeader(), y);
+  columns.values(r.detail(200));
+  Band& footer = r.reportFooter(300);
+  columns.rulesOverTotals(footer, 10);
+  const std::vector<Control*> totals = columns.totals(footer, 40);
+  ASSERT_EQ(totals.size(), 1u);
+
+  RunResult result = runReport(r, session);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  const Document doc = paginate(result.model);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const Page& page = doc.pages[0];
+  const Mils left = r.page.area.x;
+
+  // Texts start at the column's x, heading and value alike.
+  EXPECT_EQ(one(page, "Lot").rect.x, left + 100);
+  EXPECT_EQ(one(page, "LOT1").rect.x, left + 100);
+  // Numbers end at the column's edge; the heading is at least as wide as asked.
+  const Item& qty = one(page, "Qty");
+  EXPECT_EQ(rightOf(qty), left + 3000);
+  EXPECT_EQ(qty.rect.width, 1200);
+  EXPECT_EQ(qty.align, Align::Right);
+  EXPECT_EQ(rightOf(one(page, "1.50")), left + 3000);
+  EXPECT_EQ(rightOf(one(page, "Amount")), left + 5000);
+  EXPECT_EQ(rightOf(one(page, "2,345.67")), left + 5000);
+  EXPECT_EQ(one(page, "2,345.67").align, Align::Decimal);
+  // The total, wider than the values, ends there too and adds what printed.
+  const Item& total = one(page, "2,355.67");
+  EXPECT_EQ(rightOf(total), left + 5000);
+  EXPECT_GT(total.rect.width, one(page, "2,345.67").rect.width);
+  // The rule over it is as wide as the column.
+  bool ruled = false;
+  for (const Item& i : page.items)
+    if (i.kind == Item::Kind::Line && i.rect.x + i.rect.width == left + 5000 &&
+        i.rect.width == one(page, "2,345.67").rect.width)
+      ruled = true;
+  EXPECT_TRUE(ruled);
+  // A column without a heading prints its values only; a heading-less page has no empty text.
+  EXPECT_EQ(all(page, "D1").size(), 2u);
+  EXPECT_TRUE(all(page, "").empty());
+}
+
+// Totals may be asked for some columns by their headings; a table printed several times across
+// moves its headings with each copy, keeping their order.
+TEST_F(ColumnTableTest, TotalsOfChosenColumnsAndHeadingsAcross) {
+  Report r("PrnLines", "Lines");
+  r.view<RLINE>(RLINE::DepotKey);
+  const ColumnTable columns(
+      10, {numberColumn("Qty", "RL:Qty", "n9.2", 1000).withTotal("n11.2"),
+           numberColumn("Amount", "RL:Amount", "n-15.2", 2000).withTotal("n-17.2")});
+  Band& f = r.reportFooter(200);
+  const std::vector<Control*> chosen = columns.totals(f, 0, {"Amount"});
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0]->source().field(), "RL:Amount");
+  EXPECT_EQ(chosen[0]->kind(), Control::Kind::Total);
+  EXPECT_EQ(columns.totals(f, 0).size(), 2u);
+
+  Band& h = r.pageHeader();
+  columns.headings(h, 0, false, 0);
+  columns.headings(h, 0, false, 3000);
+  std::vector<std::pair<std::string, Mils>> placed;
+  for (const Control& c : h.controls()) {
+    placed.emplace_back(c.text(), c.rect().x + c.rect().width);
+    EXPECT_FALSE(c.isBold());
+  }
+  EXPECT_THAT(placed, ElementsAre(std::pair<std::string, Mils>{"Qty", 1000},
+                                  std::pair<std::string, Mils>{"Amount", 2000},
+                                  std::pair<std::string, Mils>{"Qty", 4000},
+                                  std::pair<std::string, Mils>{"Amount", 5000}));
+}
+
+// A heading may stand over several columns, starting where it says; a sign between two figures
+// is a column of fixed text, printed in its place among the values.
+TEST_F(ColumnTableTest, AHeadingOverSeveralColumnsAndASignBetweenFigures) {
+  Report r("PrnLines", "Lines");
+  const ColumnTable columns(
+      10, {numberColumn("Qty / Amount", "RL:Qty", "n9.2", 1000).headedAt(200),
+           textColumn("/", 1050), numberColumn("", "RL:Amount", "n-15.2", 2500),
+           textColumn("%", 2550, 150)});
+  Band& h = r.pageHeader();
+  columns.headings(h, 0);
+  ASSERT_EQ(h.controls().size(), 1u);
+  EXPECT_EQ(h.controls()[0].rect().x, 200);
+  EXPECT_EQ(h.controls()[0].rect().width, 0);
+  Band& d = columns.values(r.detail(200));
+  ASSERT_EQ(d.controls().size(), 4u);
+  EXPECT_EQ(d.controls()[1].kind(), Control::Kind::Text);
+  EXPECT_EQ(d.controls()[1].text(), "/");
+  EXPECT_EQ(d.controls()[1].rect().x, 1050);
+  EXPECT_EQ(d.controls()[2].kind(), Control::Kind::Field);
+  EXPECT_EQ(d.controls()[3].rect().width, 150);
+}
