@@ -11,7 +11,7 @@
 #include "data/library_frame.h"
 #include "masters/library.h"
 #include "reports/library.h"
-#include "tablebrowser/password_window.h"
+#include "tablebrowser/guard/password_window.h"
 #include "transactions/library.h"
 #include "platform/access/access_control.h"
 #include "platform/base/host.h"
