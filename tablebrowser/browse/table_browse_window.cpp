@@ -6,7 +6,6 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/frozen_column.h"
 #include "platform/windows/qt_user_port.h"
-#include "tablebrowser/browse/browse_tools_windows.h"
 #include "tablebrowser/catalogue/browser_catalogue.h"
 #include "tablebrowser/columns/column_tools.h"
 #include "tablebrowser/catalogue/dictionary_description.h"
@@ -760,18 +759,7 @@ void TableBrowseWindow::done(int r) {
   QDialog::done(r);
 }
 
-void installTableBrowseWindow() {
-  installRecordEditWindow();
-  registerTableBrowseTools();
-  PROBROWSECLASS::setRunner([](PROBROWSECLASS& browser, const BrowseArguments& arguments) {
-    TableBrowseWindow w(browser, arguments, QApplication::activeWindow());
-    browser.DEBUGOUTPUT("Browse", "Before ThisWindow.Run");
-    w.exec();
-  });
-}
-
 void openTableBrowse(Session& session, const std::string& tableLabel, QWidget* parent) {
-  installTableBrowseWindow();
   QtUserPort fallback(parent);
   UserPort* port = session.userPort() ? session.userPort() : &fallback;
   FileDefQueue files;

@@ -5,8 +5,8 @@
 // "<table>_browse.xml", and the toolbar of the browse tools.
 //
 // The tools (find and replace, filters, sort keys, export, related and other tables, the tools
-// menu) are registered by name; a button or menu entry whose tool is not registered stays
-// disabled.
+// menu) are registered by name as the library loads; a button or menu entry whose tool is not
+// registered stays disabled.
 
 #include "platform/framework/session.h"
 #include "tablebrowser/browse/browse_list_window.h"
@@ -38,12 +38,9 @@ class PRORECORDEDITCLASS;
 
 // Opens the browse of a table of the session's data set (its label as the dictionary names it,
 // "FLA01") and returns when the window closes. A label that names no browsable table is refused
-// with a message.
+// with a message. Its tools and its record form are those the library registered as it loaded
+// (tablebrowser/library.h).
 void openTableBrowse(Session& session, const std::string& tableLabel, QWidget* parent);
-
-// Makes PROBROWSECLASS::BROWSE open this window (done by openTableBrowse; the table chooser calls
-// it before its first browse).
-void installTableBrowseWindow();
 
 class TableBrowseWindow : public QDialog {
   Q_OBJECT

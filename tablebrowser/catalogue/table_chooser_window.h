@@ -5,7 +5,7 @@
 // offers it again next time. Its logic is table_chooser.h.
 //
 // The chooser opens a table through the open-table hook: setOpenTableHook() is the one place the
-// browse window is connected (registerTableBrowserProcedures does it when the program loads).
+// browse window is connected (loadTableBrowserLibrary does it when the program loads).
 
 #include "platform/framework/session.h"
 #include "tablebrowser/guard/one_time_password.h"

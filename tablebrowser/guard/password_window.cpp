@@ -6,7 +6,6 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/wait_cursor.h"
 #include "platform/windows/window_registry.h"
-#include "tablebrowser/browse/table_browse_window.h"
 #include "tablebrowser/guard/change_code_window.h"
 #include "tablebrowser/catalogue/table_chooser_window.h"
 
@@ -210,8 +209,6 @@ std::unique_ptr<ProcedureWindow> makeCheckPasswordWindow(Session& session) {
 void registerTableBrowserProcedures(ProcedureRegistry& registry) {
   registry.add(kCheckPasswordProcedure, CHECKPASSWORD);
   WindowRegistry::instance().add(kCheckPasswordProcedure, makeCheckPasswordWindow);
-  // The one place the chooser is connected to the browse window, which opens the chosen table.
-  setOpenTableHook(openTableBrowse);
 }
 
 } // namespace ptl

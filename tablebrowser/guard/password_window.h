@@ -82,8 +82,7 @@ void CHECKPASSWORD(Session& session);
 // after the access-restricted message.
 std::unique_ptr<ProcedureWindow> makeCheckPasswordWindow(Session& session);
 
-// Registers `CHECKPASSWORD` by name and as a workspace window, and connects the table chooser to
-// the browse window. Called once when the program loads its libraries.
+// Registers `CHECKPASSWORD` by name and as a workspace window (as the library loads).
 void registerTableBrowserProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

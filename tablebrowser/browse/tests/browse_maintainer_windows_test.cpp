@@ -3,7 +3,6 @@
 #include "platform/windows/testing/event_waits.h"
 #include "tablebrowser/browse/browse_maintainer_windows.h"
 #include "tablebrowser/browse/browse_paging.h"
-#include "tablebrowser/browse/browse_tools_windows.h"
 #include "tablebrowser/browse/table_browse_window.h"
 #include "tablebrowser/catalogue/browser_catalogue.h"
 #include "tablebrowser/catalogue/dictionary_description.h"
@@ -82,7 +81,6 @@ class BrowseMaintainerTest : public test::BrowseCatalogueTest {
 protected:
   void SetUp() override {
     BrowseCatalogueTest::SetUp();
-    registerTableBrowseTools();
     auto& a01 = session->access<FLA01>();
     ASSERT_EQ(a01.open(), Level::Benign);
     for (int n = 1; n <= 30; ++n) {
@@ -126,7 +124,6 @@ TEST_F(BrowseMaintainerTest, CtrlShiftF2ShowsTheRecordFieldAndColumnQueues) {
 
 // With DEBUGON the browse shows its queues as it builds them, and says when it ends.
 TEST_F(BrowseMaintainerTest, DebugOnShowsTheQueuesAtSetUpAndMessagesAtTheEnd) {
-  installTableBrowseWindow();
   PROBROWSECLASS& b = *catalogue->find("FLC10");
   b.DEBUGON = 1;
   ViewerWatch watch;

@@ -4,12 +4,14 @@
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "platform/framework/procedure_registry.h"
 #include "platform/windows/testing/event_waits.h"
 #include "tablebrowser/browse/table_browse_window.h"
 #include "tablebrowser/catalogue/browser_catalogue.h"
 #include "tablebrowser/catalogue/dictionary_description.h"
 #include "tablebrowser/catalogue/pro_dictionary.h"
 #include "tablebrowser/catalogue/table_chooser.h"
+#include "tablebrowser/library.h"
 #include "ui/attribute_store.h"
 #include "ui/tests/window_test_support.h"
 
@@ -26,12 +28,13 @@
 
 namespace ptl::test {
 
-// A data set, its session and the table browser's catalogue over it with its settings store.
-// A fixture writes its records, then opens the catalogue.
+// A data set, its session and the table browser's catalogue over it with its settings store, the
+// library loaded as the program loads it. A fixture writes its records, then opens the catalogue.
 class BrowseCatalogueTest : public DataFolderTest {
 protected:
   void SetUp() override {
     DataFolderTest::SetUp();
+    loadTableBrowserLibrary(ProcedureRegistry::instance());
     session = newSession();
   }
   void TearDown() override {
@@ -96,7 +99,6 @@ class BrowseToolsTest : public BrowseCatalogueTest {
 protected:
   void SetUp() override {
     BrowseCatalogueTest::SetUp();
-    installTableBrowseWindow();
     auto& c10 = session->access<FLC10>();
     ASSERT_EQ(c10.open(), Level::Benign);
     for (const char* code : {"K1", "K2"}) {

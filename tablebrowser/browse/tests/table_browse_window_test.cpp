@@ -3,7 +3,6 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/testing/event_waits.h"
 #include "tablebrowser/filter/browse_filter_tools_windows.h"
-#include "tablebrowser/browse/browse_tools_windows.h"
 #include "tablebrowser/browse/table_browse_window.h"
 #include "tablebrowser/catalogue/browser_catalogue.h"
 #include "tablebrowser/catalogue/dictionary_description.h"
@@ -582,7 +581,6 @@ namespace {
 // query-by-example method "Set Filter" shows and hides the panel, a dropped cell becomes a row
 // and "Apply" filters at once; switching the method clears the other method's filter.
 TEST_F(TableBrowseWindowTest, TheFilterToolsNarrowTheListAndResetFollowsThem) {
-  registerTableBrowseTools();
   auto w = open("FLA01");
   auto* reset = w->findChild<QToolButton*>("?RESET");
   ASSERT_TRUE(w->findChild<QToolButton*>("?FILTER")->isEnabled());
@@ -626,7 +624,6 @@ TEST_F(TableBrowseWindowTest, TheFilterToolsNarrowTheListAndResetFollowsThem) {
 
 // The export takes the browse's view: its order, its filter and its shown columns only.
 TEST_F(TableBrowseWindowTest, TheExportWritesTheFilteredViewsShownColumns) {
-  registerTableBrowseTools();
   auto w = open("FLA01");
   const FileDesc& d = FLA01::desc();
   for (std::size_t c = 0; c < d.fields.size(); ++c)

@@ -2,7 +2,6 @@
 #include "data/tests/data_set_test.h"
 #include "platform/windows/record_list.h"
 #include "tablebrowser/columns/browse_tag_window.h"
-#include "tablebrowser/browse/browse_tools_windows.h"
 #include "tablebrowser/browse/table_browse_window.h"
 #include "tablebrowser/catalogue/browser_catalogue.h"
 #include "tablebrowser/columns/build_keys_window.h"
@@ -35,7 +34,6 @@ class ColumnToolsTest : public test::BrowseCatalogueTest {
 protected:
   void SetUp() override {
     BrowseCatalogueTest::SetUp();
-    registerTableBrowseTools();
     auto& a01 = session->access<FLA01>();
     ASSERT_EQ(a01.open(), Level::Benign);
     const std::pair<const char*, const char*> animals[] = {
