@@ -2,6 +2,7 @@
 
 #include "platform/framework/file_manager.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/cell_edit_delegate.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/record_list.h"
 #include "tablebrowser/browse/table_browse_window.h"
@@ -11,7 +12,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 
@@ -19,77 +19,10 @@
 
 namespace ptl {
 
-// Gives the cell being edited a line edit and tells the editing what happens to it: the keys
-// typed in it, its losing the focus, and the list letting go of it (another cell clicked).
-class InListEdit::Delegate : public QStyledItemDelegate {
-public:
-  explicit Delegate(InListEdit& edit) : QStyledItemDelegate(&edit), m_edit(edit) {}
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex& index) const override {
-    // One row at a time: a cell of another row is not opened while a row is being edited.
-    if (m_edit.editing() && index.row() != m_edit.row())
-      return nullptr;
-    auto* e = new QLineEdit(parent);
-    e->setObjectName("?EditInPlace");
-    e->setProperty("row", index.row());
-    e->setProperty("column", index.column());
-    const auto& columns = m_edit.m_window.list().columns();
-    if (index.column() >= 0 && index.column() < static_cast<int>(columns.size()))
-      showDateForm(e, columns[static_cast<std::size_t>(index.column())].FIELDPICTURE);
-    m_edit.editorOpened(e, index.row(), index.column());
-    return e;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    auto* e = static_cast<QLineEdit*>(editor);
-    if (e->property("original").isValid())
-      return;
-    const QString text = index.data(Qt::DisplayRole).toString();
-    e->setProperty("original", text);
-    e->setText(text);
-    e->selectAll();
-  }
-  // What was typed goes into the row when the cell is left, not when the list asks for it.
-  void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
-  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
-    auto* e = static_cast<QLineEdit*>(editor);
-    // The list closed the editor itself: another cell was clicked, or the list was read again.
-    if (!e->property("left").toBool() && e == m_edit.m_editor) {
-      e->setProperty("left", true);
-      m_edit.focusLeft(e->text().toStdString());
-    }
-    QStyledItemDelegate::destroyEditor(editor, index);
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* e = qobject_cast<QLineEdit*>(watched);
-    if (!e || e->property("left").toBool() || e != m_edit.m_editor)
-      return QStyledItemDelegate::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if ((key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != 0)
-        return false;
-      return m_edit.keyPressed(key->key());
-    }
-    if (event->type() == QEvent::FocusOut) {
-      // A message box, a pop-up or another program taking the focus leaves the cell edited.
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-        m_edit.focusLeft(e->text().toStdString());
-      return false;
-    }
-    return QStyledItemDelegate::eventFilter(watched, event);
-  }
-
-private:
-  InListEdit& m_edit;
-};
-
 InListEdit::InListEdit(TableBrowseWindow& window, QTableView* list, QTableView* fixed,
                        int fixedColumn, const EipActions& actions)
     : QObject(&window), m_window(window), m_list(list), m_fixed(fixed), m_fixedColumn(fixedColumn),
-      m_actions(actions), m_delegate(new Delegate(*this)) {
+      m_actions(actions), m_delegate(new CellEditDelegate(delegateOwner(), this)) {
   setObjectName("EipEditing");
   m_list->setItemDelegate(m_delegate);
   if (m_fixed)
@@ -101,6 +34,56 @@ InListEdit::InListEdit(TableBrowseWindow& window, QTableView* list, QTableView* 
       endRow();
     }
   });
+}
+
+// Each cell being edited gets a line edit of its own; the editing is told what happens to it: the
+// keys typed in it, its losing the focus, and the list letting go of it (another cell clicked).
+CellEditDelegate::Owner InListEdit::delegateOwner() {
+  CellEditDelegate::Owner owner;
+  // One row at a time: a cell of another row is not opened while a row is being edited.
+  owner.mayOpen = [this](const QModelIndex& index) { return !editing() || index.row() == row(); };
+  owner.opened = [this](QLineEdit& e, const QModelIndex& index) {
+    e.setProperty("row", index.row());
+    e.setProperty("column", index.column());
+    const auto& columns = m_window.list().columns();
+    if (index.column() >= 0 && index.column() < static_cast<int>(columns.size()))
+      showDateForm(&e, columns[static_cast<std::size_t>(index.column())].FIELDPICTURE);
+    editorOpened(&e, index.row(), index.column());
+  };
+  owner.fill = [](QLineEdit& e, const QModelIndex& index) {
+    if (e.property("original").isValid())
+      return;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    e.setProperty("original", text);
+    e.setText(text);
+    e.selectAll();
+  };
+  owner.closed = [this](QLineEdit& e) {
+    // The list closed the editor itself: another cell was clicked, or the list was read again.
+    if (!e.property("left").toBool() && &e == m_editor) {
+      e.setProperty("left", true);
+      focusLeft(e.text().toStdString());
+    }
+  };
+  owner.event = [this](QLineEdit& e, QEvent* event) -> std::optional<bool> {
+    if (e.property("left").toBool() || &e != m_editor)
+      return std::nullopt;
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != 0)
+        return false;
+      return keyPressed(key->key());
+    }
+    if (event->type() == QEvent::FocusOut) {
+      // A message box, a pop-up or another program taking the focus leaves the cell edited.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        focusLeft(e.text().toStdString());
+      return false;
+    }
+    return std::nullopt;
+  };
+  return owner;
 }
 
 int InListEdit::row() const {

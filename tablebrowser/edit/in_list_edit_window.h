@@ -10,6 +10,7 @@
 // was typed, with the rule's message, for the user to correct; Esc drops it.
 
 #include "platform/base/types.h"
+#include "platform/windows/cell_edit_delegate.h"
 #include "tablebrowser/settings/global_settings.h"
 
 #include <QObject>
@@ -64,8 +65,6 @@ public:
   Response deleteHighlighted();
 
 private:
-  class Delegate;
-  friend class Delegate;
   // Where the edit goes once the row is left.
   enum class Then { Stop, NextRow, RowUp, RowDown };
 
@@ -84,7 +83,8 @@ private:
   void endRow();
   void goOn(Then then, int anchor, bool anchorGone, bool wroteNew, int column);
 
-  // The delegate's reports.
+  // What the list's delegate asks and tells.
+  CellEditDelegate::Owner delegateOwner();
   void editorOpened(QLineEdit* editor, int row, int column);
   bool keyPressed(int key);
   void focusLeft(const std::string& text);
@@ -95,7 +95,7 @@ private:
   QTableView* m_fixed;
   int m_fixedColumn;
   EipActions m_actions;
-  Delegate* m_delegate;
+  CellEditDelegate* m_delegate;
 
   QPersistentModelIndex m_row;
   int m_column = -1;
