@@ -10,9 +10,9 @@
 
 #include "platform/framework/session.h"
 #include "tablebrowser/browse/browse_list_window.h"
-#include "tablebrowser/settings/global_settings.h"
 #include "tablebrowser/catalogue/pro_browse.h"
 #include "tablebrowser/filter/table_filter.h"
+#include "tablebrowser/settings/global_settings.h"
 
 #include <QDialog>
 #include <QFont>

@@ -8,8 +8,8 @@
 // browse window is connected (loadTableBrowserLibrary does it when the program loads).
 
 #include "platform/framework/session.h"
-#include "tablebrowser/guard/one_time_password.h"
 #include "tablebrowser/catalogue/table_chooser.h"
+#include "tablebrowser/guard/one_time_password.h"
 
 #include <QDialog>
 

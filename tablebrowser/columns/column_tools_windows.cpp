@@ -2,13 +2,13 @@
 
 #include "platform/framework/user_port.h"
 #include "platform/windows/qt_user_port.h"
-#include "tablebrowser/columns/browse_tag_window.h"
 #include "tablebrowser/browse/table_browse_window.h"
+#include "tablebrowser/columns/browse_tag_window.h"
 #include "tablebrowser/columns/build_keys.h"
 #include "tablebrowser/columns/build_keys_window.h"
 #include "tablebrowser/columns/column_rules.h"
-#include "tablebrowser/edit/record_editor.h"
 #include "tablebrowser/columns/sort_key_window.h"
+#include "tablebrowser/edit/record_editor.h"
 #include "ui/attribute_store.h"
 
 #include <QVariant>

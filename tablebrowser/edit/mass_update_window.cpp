@@ -2,8 +2,8 @@
 
 #include "platform/framework/file_manager.h"
 #include "platform/framework/user_port.h"
-#include "tablebrowser/edit/record_writes.h"
 #include "tablebrowser/catalogue/select_field_window.h"
+#include "tablebrowser/edit/record_writes.h"
 #include "tablebrowser/filter/table_filter.h"
 #include "tablebrowser/filter/table_filter_window.h"
 

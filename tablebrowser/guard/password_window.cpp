@@ -6,8 +6,8 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/wait_cursor.h"
 #include "platform/windows/window_registry.h"
-#include "tablebrowser/guard/change_code_window.h"
 #include "tablebrowser/catalogue/table_chooser_window.h"
+#include "tablebrowser/guard/change_code_window.h"
 
 #include <QEvent>
 #include <QEventLoop>

@@ -13,8 +13,8 @@
 // opens.
 
 #include "platform/windows/procedure_window.h"
-#include "tablebrowser/guard/password_check.h"
 #include "tablebrowser/catalogue/table_chooser_window.h"
+#include "tablebrowser/guard/password_check.h"
 
 #include <memory>
 #include <optional>

@@ -2,8 +2,8 @@
 #include "data/tests/data_set_test.h"
 #include "platform/framework/session.h"
 #include "platform/records/testing/store_edits.h"
-#include "tablebrowser/columns/build_keys.h"
 #include "tablebrowser/catalogue/pro_dictionary.h"
+#include "tablebrowser/columns/build_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The filter editor, the query-by-example panel and the mass update window, on the offscreen
 // platform, driven through their controls.
 
+#include "tablebrowser/catalogue/select_field_window.h"
 #include "tablebrowser/edit/mass_update_window.h"
 #include "tablebrowser/filter/query_by_example_window.h"
-#include "tablebrowser/catalogue/select_field_window.h"
 #include "tablebrowser/filter/table_filter_window.h"
 
 #include "data/dictionary.h"

@@ -1,8 +1,8 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
-#include "tablebrowser/settings/global_settings.h"
 #include "tablebrowser/catalogue/related_tables.h"
 #include "tablebrowser/catalogue/table_chooser.h"
+#include "tablebrowser/settings/global_settings.h"
 #include "ui/attribute_store.h"
 
 #include <gtest/gtest.h>
