@@ -11,7 +11,7 @@
 #include "data/library_frame.h"
 #include "masters/library.h"
 #include "reports/library.h"
-#include "tablebrowser/password_window.h"
+#include "tablebrowser/library.h"
 #include "transactions/library.h"
 #include "platform/access/access_control.h"
 #include "platform/base/host.h"
@@ -46,7 +46,7 @@ void loadMainProgram() {
   r.add("MainExtProgs", MainExtProgs);
   r.add("EditExternal", EditExternal);
   r.add("EmailBackup", EmailBackupProcedure);
-  registerTableBrowserProcedures(r);
+  loadTableBrowserLibrary(r);
   // From the menu these windows open beside the others.
   WindowRegistry::instance().add("MainExtProgs", makeScaleProgramsWindow);
   WindowRegistry::instance().add("EmailBackup", makeEmailBackupWindow);

@@ -1,5 +1,5 @@
 #include "app/program.h"
-#include "tablebrowser/password_check.h"
+#include "tablebrowser/guard/password_check.h"
 
 #include "app/app_state.h"
 #include "app/shipped_data.h"

@@ -7,7 +7,7 @@
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
-#include "tablebrowser/find_replace.h"
+#include "tablebrowser/edit/find_replace.h"
 
 #include <sqlite3.h>
 

@@ -7,10 +7,10 @@
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
-#include "tablebrowser/browse_list_window.h"
-#include "tablebrowser/browser_catalogue.h"
-#include "tablebrowser/dictionary_description.h"
-#include "tablebrowser/pro_dictionary.h"
+#include "tablebrowser/browse/browse_list_window.h"
+#include "tablebrowser/catalogue/browser_catalogue.h"
+#include "tablebrowser/catalogue/dictionary_description.h"
+#include "tablebrowser/catalogue/pro_dictionary.h"
 
 #include <sqlite3.h>
 

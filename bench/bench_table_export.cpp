@@ -5,7 +5,7 @@
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
-#include "tablebrowser/table_export.h"
+#include "tablebrowser/export/table_export.h"
 
 #include <sqlite3.h>
 

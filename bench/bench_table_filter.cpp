@@ -8,7 +8,7 @@
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
 #include "platform/windows/record_list.h"
-#include "tablebrowser/table_filter.h"
+#include "tablebrowser/filter/table_filter.h"
 
 #include <sqlite3.h>
 

@@ -47,9 +47,13 @@ endfunction()
 # pair. Files named ..._window / ..._windows, and the stems listed after WINDOWS, go to `lib`, the
 # windows; everything else goes to `lib`_core, the postings, rules and figures, which link no Qt
 # Widgets and may include no window header (ptl_no_windows). The folder's tests/ join the test
-# program `lib`_tests.
+# program of `lib`, or of the set named after TESTS where one library holds several parts, each with
+# its own test program.
 function(ptl_layer)
-  cmake_parse_arguments(ARG "" "LIBRARY" "WINDOWS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIBRARY;TESTS" "WINDOWS" ${ARGN})
+  if(NOT ARG_TESTS)
+    set(ARG_TESTS ${ARG_LIBRARY})
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(source IN LISTS sources)
@@ -61,7 +65,7 @@ function(ptl_layer)
     endif()
   endforeach()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  set_property(GLOBAL APPEND PROPERTY ${ARG_LIBRARY}_tests ${tests})
+  set_property(GLOBAL APPEND PROPERTY ${ARG_TESTS}_tests ${tests})
 endfunction()
 
 # ptl_no_windows(target): the target's sources cannot include a window. Every window header of
@@ -97,17 +101,21 @@ function(ptl_no_windows target)
   target_include_directories(${target} BEFORE PRIVATE ${shadow})
 endfunction()
 
-# ptl_layer_tests(name lib [sources ...]): the test program of every tests/ folder that ptl_layer
-# calls gave `lib`, with the window test main.
+# ptl_layer_tests(name lib [TESTS set] [sources ...]): the test program of every tests/ folder that
+# ptl_layer calls gave `lib` (or the test set named after TESTS), with the window test main.
 function(ptl_layer_tests name lib)
   if(NOT PTL_BUILD_TESTS)
     return()
   endif()
-  get_property(sources GLOBAL PROPERTY ${lib}_tests)
+  cmake_parse_arguments(ARG "" "TESTS" "" ${ARGN})
+  if(NOT ARG_TESTS)
+    set(ARG_TESTS ${lib})
+  endif()
+  get_property(sources GLOBAL PROPERTY ${ARG_TESTS}_tests)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources} ${ARGN})
+  add_executable(${name} ${sources} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${lib} GTest::gtest GTest::gmock ptl_qt_test_main Qt6::Test)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   ptl_defaults(${name})

@@ -11,7 +11,7 @@
 #include "data/library_frame.h"
 #include "masters/library.h"
 #include "reports/report_frame.h"
-#include "tablebrowser/password_check.h"
+#include "tablebrowser/guard/password_check.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
 #include "platform/base/ini_file.h"

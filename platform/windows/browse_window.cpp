@@ -3,6 +3,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/windows/cell_edit_delegate.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_services.h"
@@ -13,10 +14,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -39,53 +38,6 @@ std::string upper(std::string s) {
 }
 
 } // namespace
-
-// The list's cells are edited through one line edit, which the list's delegate gives to the cell
-// being edited and keeps for the next; the keys typed in it and its losing the focus go to the
-// window, which decides where the edit goes.
-class BrowseWindow::CellDelegate : public QStyledItemDelegate {
-public:
-  explicit CellDelegate(BrowseWindow* window) : QStyledItemDelegate(window), m_window(window) {}
-
-  QLineEdit* editor() const { return m_editor; }
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex& index) const override {
-    if (!m_editor) {
-      m_editor = new QLineEdit(parent);
-      m_editor->setObjectName("?EditInPlace");
-    }
-    m_editor->setAlignment(m_window->m_columns[index.column()].align);
-    return m_editor;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    static_cast<QLineEdit*>(editor)->setText(
-        QString::fromStdString(m_window->cellText(index.column())));
-  }
-  // What was typed goes into the row as the window takes the cell's text, when it is left.
-  void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
-  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                            const QModelIndex&) const override {
-    editor->setGeometry(option.rect);
-  }
-  // The editor is kept for the next cell.
-  void destroyEditor(QWidget*, const QModelIndex&) const override {}
-
-  // The list lets go of the editor: the edit of the cell has ended.
-  void release() {
-    if (m_editor && m_editor->isVisible())
-      emit closeEditor(m_editor, NoHint);
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    return watched == m_editor && m_window->editorEvent(event);
-  }
-
-private:
-  BrowseWindow* m_window;
-  mutable QPointer<QLineEdit> m_editor;
-};
 
 BrowseWindow::BrowseWindow(Session& session, WindowIdentity identity, FileManager& file,
                            std::vector<ListColumn> columns, std::vector<BrowseOrder> orders,
@@ -135,7 +87,21 @@ void BrowseWindow::buildControls() {
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_delegate = new CellDelegate(this);
+  // The cells are edited through one line edit, kept for the next cell; the keys typed in it and
+  // its losing the focus come to the window, which decides where the edit goes.
+  CellEditDelegate::Owner owner;
+  owner.keepEditor = true;
+  owner.wholeCell = true;
+  owner.opened = [this](QLineEdit& e, const QModelIndex& index) {
+    e.setAlignment(m_columns[index.column()].align);
+  };
+  owner.fill = [this](QLineEdit& e, const QModelIndex& index) {
+    e.setText(QString::fromStdString(cellText(index.column())));
+  };
+  owner.event = [this](QLineEdit& e, QEvent* event) -> std::optional<bool> {
+    return &e == editor() && editorEvent(event);
+  };
+  m_delegate = new CellEditDelegate(std::move(owner), this);
   m_list->setItemDelegate(m_delegate);
   m_model->setEditable(m_eip.has_value());
   m_list->verticalHeader()->hide();

@@ -27,6 +27,8 @@ class QTableView;
 
 namespace ptl {
 
+class CellEditDelegate;
+
 enum class LocatorKind { None, Step, Incremental };
 
 struct BrowseOrder {
@@ -194,7 +196,6 @@ private:
   void sortByColumn(int column);
   void afterWrite(std::int64_t position);
   // In-place editing.
-  class CellDelegate;
   void startEdit(int row, int column, bool isNew);
   void showEditor();
   void closeEditor();
@@ -235,7 +236,7 @@ private:
   int m_editColumn = 0;
   bool m_editNew = false;
   std::vector<char> m_editOriginal;
-  CellDelegate* m_delegate = nullptr;
+  CellEditDelegate* m_delegate = nullptr;
   bool m_completing = false;
   bool m_editEndsWithRow = false;
 };

@@ -1,0 +1,196 @@
+#pragma once
+// The table browser's browse window: one data file as a list of every field, in the order of a
+// key, with a locator, insert, change and delete (through the record editor, or in the list itself
+// when the edit mode says so), column widths and hidden columns kept per table in
+// "<table>_browse.xml", and the toolbar of the browse tools.
+//
+// The tools (find and replace, filters, sort keys, export, related and other tables, the tools
+// menu) are registered by name as the library loads; a button or menu entry whose tool is not
+// registered stays disabled.
+
+#include "platform/framework/session.h"
+#include "tablebrowser/browse/browse_list_window.h"
+#include "tablebrowser/catalogue/pro_browse.h"
+#include "tablebrowser/filter/table_filter.h"
+#include "tablebrowser/settings/global_settings.h"
+
+#include <QDialog>
+#include <QFont>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+namespace ptl {
+
+class FrozenColumn;
+class InListEdit;
+class PROFONTCLASS;
+class PRORECORDEDITCLASS;
+
+// Opens the browse of a table of the session's data set (its label as the dictionary names it,
+// "FLA01") and returns when the window closes. A label that names no browsable table is refused
+// with a message. Its tools and its record form are those the library registered as it loaded
+// (tablebrowser/library.h).
+void openTableBrowse(Session& session, const std::string& tableLabel, QWidget* parent);
+
+class TableBrowseWindow : public QDialog {
+  Q_OBJECT
+
+public:
+  TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArguments& arguments,
+                    QWidget* parent = nullptr);
+  ~TableBrowseWindow() override;
+
+  PROBROWSECLASS& browser() { return m_browser; }
+  TableBrowseList& list() { return *m_list; }
+  QTableView* view() const { return m_view; }
+  int currentRow() const;
+  void selectRow(int row);
+
+  // A tool, known by its control's name ("?FIND", "?FILTER", ...) or its Tools menu entry's
+  // text ("Hide columns", ...). Registered before the window opens; registering a name again
+  // replaces its tool, an empty tool removes it.
+  using Tool = std::function<void(TableBrowseWindow&)>;
+  static void registerTool(const std::string& name, Tool tool);
+  static bool hasTool(const std::string& name);
+  // Work a tool does on every browse window once the window is set up (its keys, its controls),
+  // registered under the tool's name like the tool itself.
+  static void registerSetUp(const std::string& name, Tool setUp);
+  // Runs the tool of that name, when there is one.
+  void runTool(const std::string& tool);
+
+  // Actions of the buttons and keys (public for tests). Insert, Change and Delete work in the list
+  // itself when the browse edits in place, else through the record form.
+  void locate(const std::string& text);
+  void insertRecord();
+  void changeRecord();
+  void deleteRecord();
+  // Enter, F2 and a double click on a cell: the row is edited in the list from that cell when the
+  // browse edits in place, else the record goes to the record form.
+  void changeAt(const QModelIndex& index);
+  void showInfo();
+  // Writes one cell of a stored row: the typed text into the row's field, saved plainly.
+  bool writeCell(int row, int column, const std::string& text);
+  // The editing in the list, and its edit-in-place actions (the stored ones until the global
+  // settings change them).
+  InListEdit& inList() { return *m_inList; }
+  const EipActions& eipActions() const;
+  void setEipActions(const EipActions& actions);
+  // Ends the edit of a row in the list, as the focus-loss action says, before something else
+  // takes the list over; false while the row is still being edited (its write refused).
+  bool leaveInListRow();
+  // Hides or shows a column (a hidden column is saved with width 0).
+  void setColumnHidden(int column, bool hidden);
+  // Gives a shown column a width in dialog units (the column's WIDTH follows).
+  void setColumnWidth(int column, int units);
+  // Reads the list again in the order of the file's key `key` (its number in the file's
+  // descriptor), from its start; a column header's sort and its mark are dropped.
+  void sortByKey(int key);
+  // The column the list is sorted by through its header, -1 when by a key.
+  int sortColumn() const { return m_sortColumn; }
+  // The information list as it stands.
+  std::vector<InfoRow> info(std::string* summary = nullptr);
+  // The file's keys with their sort-order texts, and the dictionary object whose tokens are the
+  // file's fields (for the tools' filters and sort keys).
+  const KeyQueue& keys() const { return m_keys; }
+  PRODICTIONARYCLASS& dictionary() { return m_dictionary; }
+  // Whether the list is edited in place (the "AskProcedure" setting 0), else through the form.
+  bool editsInPlace() const { return m_editInPlace; }
+  void setEditInPlace(bool inPlace);
+  // The record form of insert and change.
+  PRORECORDEDITCLASS& editor() { return *m_editor; }
+  FileManager& file() { return m_file; }
+
+  // The list read again (the window's reset counter), staying on the highlighted record where
+  // it still passes.
+  void refresh();
+  // The list read again around the record at `position`, which is highlighted; after an insert
+  // the counts follow.
+  void showRecord(std::int64_t position);
+  void showInsertedRecord(std::int64_t position);
+  // The file position of the highlighted record, 0 when none.
+  std::int64_t currentPosition() const;
+  // The list column on which the mouse was last pressed (the first shown column before that).
+  int lastMouseColumn() const;
+
+  // The filters of the window: the typed filter or the query-by-example panel, by method.
+  BrowseFilters& filters() { return *m_filters; }
+  // Puts the filter in force on the list and reads it again; "Reset Filter" follows it.
+  void applyFilters();
+  // Switching the method clears the other method's filter (and hides the panel).
+  void setFilterMethod(FilterMethod method);
+
+  // The list separator of exports (the "CSVSeparator" setting, else the browser's own).
+  const std::string& listSeparator() const { return m_separator; }
+  void setListSeparator(const std::string& separator) { m_separator = separator; }
+
+  // The font the window opened in (its caller's): the browse's tool windows open in it, whatever
+  // the "Font" button chose since.
+  QFont toolFont() const { return m_toolFont; }
+  // The window-font object behind the "Font" button.
+  PROFONTCLASS& fontClass() { return *m_fontClass; }
+
+protected:
+  void done(int r) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void buildControls();
+  void layOutColumns();
+  void place();
+  void storeSettings();
+  void count();
+  // Delete is not offered while the list is edited in place with the delete action "Never".
+  void showDelete();
+  // The counts follow an insert or a delete, when they are known.
+  void recount();
+  void updateStatus();
+  void sortByColumn(int column);
+  void afterWrite(std::int64_t position);
+  void setUpEditor();
+  // Reads the record of a list row into the file's buffer.
+  bool rowIntoBuffer(int row);
+  QToolButton* addButton(const char* name, const char* text, const char* tip);
+
+  PROBROWSECLASS& m_browser;
+  BrowseArguments m_arguments;
+  FileManager& m_file;
+  std::unique_ptr<TableBrowseList> m_list;
+  std::unique_ptr<PRORECORDEDITCLASS> m_editor;
+  PRODICTIONARYCLASS m_dictionary;
+  KeyQueue m_keys;
+  std::string m_settingsPath;
+  bool m_countsKnown = false;
+  bool m_editInPlace = false;
+  bool m_ended = false;
+  bool m_closing = false; // the window is being destroyed: an edited row is dropped
+  int m_sortColumn = -1;
+  std::string m_filter;
+  std::unique_ptr<BrowseFilters> m_filters;
+  std::string m_separator;
+  int m_mouseColumn = -1;
+  InListEdit* m_inList = nullptr;
+
+  QToolBar* m_toolbar = nullptr;
+  QLineEdit* m_locator = nullptr;
+  QTableView* m_view = nullptr;
+  QStatusBar* m_status = nullptr;
+  QLabel* m_summary = nullptr;
+  QToolButton *m_insert = nullptr, *m_change = nullptr, *m_delete = nullptr, *m_reset = nullptr;
+  // The first column stays in view while the others scroll sideways.
+  static constexpr int kFixedColumn = 0;
+  FrozenColumn* m_fixed = nullptr;
+  QFont m_toolFont;
+  std::unique_ptr<PROFONTCLASS> m_fontClass;
+};
+
+} // namespace ptl

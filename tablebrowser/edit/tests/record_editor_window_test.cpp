@@ -1,0 +1,226 @@
+#include "tablebrowser/edit/record_editor_window.h"
+
+#include "data/dictionary.h"
+#include "data/tests/data_set_test.h"
+#include "tablebrowser/catalogue/dictionary_description.h"
+#include "tablebrowser/catalogue/pro_dictionary.h"
+#include "ui/tests/window_test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace ptl;
+
+namespace {
+
+class RecordEditWindowTest : public test::DataSetTest {
+protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    s = newSession();
+    for (const char* code : {"K1", "K2"}) {
+      auto& c = s->access<FLC10>();
+      c.record.clear();
+      c.record.CampCode = code;
+      c.record.CampDesc = std::string("Camp ") + code;
+      ASSERT_EQ(c.insert(), Level::Benign);
+    }
+    auto& a = s->access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "A1";
+    a.record.CampCode = "K1";
+    a.record.PurchaseDate = 82000;
+    a.record.PurchaseMass = *Number::parse("250");
+    a.record.PurchasePrice = *Number::parse("1234567.89");
+    ASSERT_EQ(a.insert(), Level::Benign);
+  }
+
+  // The editor as the browse sets it up: the dictionary's names and pictures for every field.
+  void setUp(PRORECORDEDITCLASS& editor, FileManager& file, int key, const char* title) {
+    editor.INIT(file, key, title);
+    editor.GRIDON = 1;
+    editor.CONFIRMSAVE = 1;
+    editor.CASCADEUPDATES = 2;
+    FileDefQueue files;
+    PRODICTIONARYCLASS dictionary;
+    dictionary.SETFILEDEFQ(files);
+    LoadDictionaryDescription(dictionary);
+    ASSERT_EQ(dictionary.SETTOFIELDQ(file.desc().label), 1);
+    for (const auto& f : *files.buffer.FIELDQ)
+      editor.SETFIELD(file.desc().prefix + ":" + f.FIELDNAME.str(), f.FIELDTYPE.str(),
+                      f.FIELDPICTURE.str(), f.EXTERNALNAME.str(), f.DIM1, f.DIM2, f.DIM3, f.DIM4);
+    editor.RUNFORM = recordEditWindowRunner(&port);
+  }
+
+  static RecordEditWindow* window() {
+    return qobject_cast<RecordEditWindow*>(QApplication::activeModalWidget());
+  }
+  static int rowOf(RecordEditWindow* w, const char* name) {
+    auto* list = w->findChild<QTableWidget*>("?LIST");
+    for (int r = 0; r < list->rowCount(); ++r)
+      if (list->item(r, 0)->text() == name)
+        return r;
+    ADD_FAILURE() << name;
+    return 0;
+  }
+  // Types `text` over the value of the row named and leaves it with Tab.
+  static void type(RecordEditWindow* w, const char* name, const char* text) {
+    w->moveTo(rowOf(w, name));
+    auto* edit = w->findChild<QLineEdit*>("?FIELDVALUE");
+    ASSERT_TRUE(edit->isVisible());
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+  }
+  static void click(RecordEditWindow* w, const char* button) {
+    QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
+  }
+  void screenshot(QWidget* w, const char* name) {
+    const auto folder = test::artifactDir(dir);
+    EXPECT_TRUE(w->grab().save(QString::fromStdString((folder / name).string())));
+  }
+
+  std::unique_ptr<Session> s;
+};
+
+} // namespace
+
+TEST_F(RecordEditWindowTest, AChangedRecordIsSavedAndBadNumbersAreRefused) {
+  auto& animals = s->access<FLA01>();
+  PRORECORDEDITCLASS editor(&port);
+  setUp(editor, animals, FLA01::AnimalCodeKey, "Animals");
+  animals.record.clear();
+  animals.record.AnimalCode = "A1";
+  ASSERT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
+
+  test::onModal([&](QWidget*) {
+    RecordEditWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Edit Animals");
+    EXPECT_EQ(w->findChild<QPushButton*>("?OKBUTTON")->text(), "&Save");
+    auto* list = w->findChild<QTableWidget*>("?LIST");
+    EXPECT_EQ(list->rowCount(), static_cast<int>(FLA01::desc().fields.size()));
+    EXPECT_EQ(list->item(rowOf(w, "PurchasePrice"), 1)->text(), "1,234,567.89")
+        << "the picture was widened to show the value";
+
+    // Text that is no number is refused on the spot, and the editor stays on its row.
+    const int mass = rowOf(w, "PurchaseMass");
+    type(w, "PurchaseMass", "12x");
+    EXPECT_EQ(w->currentRow(), mass);
+    EXPECT_EQ(port.shown.back().caption, "Invalid Value");
+    type(w, "PurchaseMass", "312.5");
+    EXPECT_EQ(w->currentRow(), mass + 1);
+    EXPECT_EQ(list->item(mass, 1)->text().trimmed(), "312.50");
+    EXPECT_EQ(w->findChild<QLabel*>("?STATUS1")->text(),
+              QString("Column %1 / %2").arg(mass + 2).arg(list->rowCount()));
+    type(w, "CampCode", "K2");
+    w->moveTo(rowOf(w, "PurchaseMass"));
+    screenshot(w, "record-editor.png");
+    port.answerChoice(1); // "Yes"
+    click(w, "?OKBUTTON");
+  });
+  EXPECT_EQ(editor.EDIT(1), kEditSave);
+  EXPECT_EQ(port.shown.back().text, "Record changed - Save changes");
+
+  animals.record.clear();
+  animals.record.AnimalCode = "A1";
+  ASSERT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  EXPECT_EQ(animals.record.PurchaseMass.toString(), "312.50");
+  EXPECT_EQ(animals.record.CampCode, "K2");
+}
+
+TEST_F(RecordEditWindowTest, AnInsertedRecordLands) {
+  auto& camps = s->access<FLC10>();
+  PRORECORDEDITCLASS editor(&port);
+  setUp(editor, camps, FLC10::CampCodeKey, "Camps");
+  camps.record.clear();
+  test::onModal([&](QWidget*) {
+    RecordEditWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Edit Insert");
+    type(w, "CampCode", "K7");
+    type(w, "CampDesc", "New \"east\" camp");
+    screenshot(w, "record-editor-insert.png");
+    port.answerChoice(1);
+    click(w, "?OKBUTTON");
+  });
+  EXPECT_EQ(updateThroughEditor(editor, camps, InsertRecord), RequestCompleted);
+  camps.record.clear();
+  camps.record.CampCode = "K7";
+  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  EXPECT_EQ(camps.record.CampDesc, "New \"east\" camp");
+}
+
+TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
+  auto& camps = s->access<FLC10>();
+  PRORECORDEDITCLASS editor(&port);
+  setUp(editor, camps, FLC10::CampCodeKey, "Camps");
+  camps.record.clear();
+  camps.record.CampCode = "K1";
+  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  test::onModal([&](QWidget*) {
+    RecordEditWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    type(w, "CampCode", "K9");
+    port.answerChoice(1); // a plain "Yes": the animals in K1 keep it
+    click(w, "?OKBUTTON");
+  });
+  EXPECT_EQ(editor.EDIT(1), 0);
+  EXPECT_EQ(port.shown.back().text, "FileManager Update|Changes to record not saved");
+
+  auto& stored = s->access<FLC10>();
+  stored.record.clear();
+  stored.record.CampCode = "K9";
+  EXPECT_NE(stored.tryFetch(FLC10::CampCodeKey), Level::Benign);
+  auto& animals = s->access<FLA01>();
+  animals.record.clear();
+  animals.record.AnimalCode = "A1";
+  ASSERT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  EXPECT_EQ(animals.record.CampCode, "K1");
+
+  // Cancel after a change asks first; the buffer goes back as it was.
+  camps.record.clear();
+  camps.record.CampCode = "K2";
+  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  test::onModal([&](QWidget*) {
+    RecordEditWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    type(w, "CampDesc", "Changed");
+    port.answerButton(ButtonYes);
+    click(w, "?CANCELBUTTON");
+  });
+  EXPECT_EQ(editor.EDIT(1), 0);
+  EXPECT_EQ(port.shown.back().text, "Record changed - Discard changes");
+  EXPECT_EQ(camps.record.CampDesc, "Camp K2");
+}
+
+TEST_F(RecordEditWindowTest, ExportWritesTheRecordUnderALegalName) {
+  auto& camps = s->access<FLC10>();
+  PRORECORDEDITCLASS editor(&port);
+  setUp(editor, camps, FLC10::CampCodeKey, "Browse.Camps");
+  camps.record.clear();
+  camps.record.CampCode = "K1";
+  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  std::string offered;
+  test::onModal([&](QWidget*) {
+    RecordEditWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    w->chooseExportFile = [&](const std::string& caption, const std::string& name) {
+      EXPECT_EQ(caption, "Save Browse.Camps");
+      offered = name;
+      return (dir / (name + ".csv")).string();
+    };
+    click(w, "?EXPORTBUTTON");
+    click(w, "?CANCELBUTTON");
+  });
+  EXPECT_EQ(editor.EDIT(1), 0);
+  EXPECT_EQ(offered, "Camps_K1");
+  EXPECT_EQ(test::readAll(dir / "Camps_K1.csv"),
+            "\"CampCode\",\"K1\"\r\n\"CampDesc\",\"Camp K1\"\r\n\"Checked\",\"0\"\r\n");
+}
