@@ -1,6 +1,7 @@
 #pragma once
 // What choosing a data set needs of the program around it.
 
+#include "platform/base/folder_place.h"
 #include "platform/base/process.h"
 
 #include <functional>
@@ -22,6 +23,8 @@ struct DataSetServices {
   ProcedureRegistry* registry = nullptr; // where the data upgrades are found by name
   // Runs the integrity checker and waits until it ends. Unset: runAndWait.
   std::function<RunResult(const std::string& program, const std::string& workingDir)> runChecker;
+  // Tells whether a set's folder lies on a network file system. Unset: the file system is asked.
+  FolderProbe probeFolder;
   // Told the chosen set's folder once the choice is recorded.
   std::function<void(const std::string& folder)> chosen;
 };

@@ -210,6 +210,15 @@ bool DataSetChoice::refuseNewer(const std::string& folder) {
   return true;
 }
 
+bool DataSetChoice::refuseNetworkFolder(const std::string& folder) {
+  const FolderPlace place = folderPlace(m_services.probeFolder, folder);
+  if (!place.network)
+    return false;
+  const int language = afrikaans() ? 2 : 1;
+  tell(networkFolderMessage(folder, place, language), productTitleIn(language));
+  return true;
+}
+
 VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
   const std::string specsPath = settingsFileIn(folder);
   std::string old = IniFile(specsPath).get("SPECS", "Version", "1").substr(0, 5);
@@ -273,6 +282,9 @@ VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
 
 bool DataSetChoice::choose(const OVS90& set) {
   const std::string folder = folderOf(set);
+  // Before anything is made there: a folder on the network is not used at all.
+  if (refuseNetworkFolder(folder))
+    return false;
   if (!openFolder(folder))
     return false;
   // Held from here on, so that no restore starts between the check and the use. A lock file

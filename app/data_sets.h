@@ -52,8 +52,9 @@ public:
   explicit DataSetChoice(DataSetServices services);
 
   // Opens the set's folder, records the choice and checks the version. False when the folder
-  // cannot be made, when a newer version of the program wrote the set, or while the backup
-  // program restores it: then the message has been shown and nothing else has changed.
+  // cannot be made, when it lies on a network file system (where its store would be damaged by
+  // two computers at once), when a newer version of the program wrote the set, or while the
+  // backup program restores it: then the message has been shown and nothing else has changed.
   bool choose(const OVS90& set);
   // The folder a set names, made absolute against the program directory.
   std::string folderOf(const OVS90& set) const;
@@ -67,6 +68,8 @@ public:
 private:
   // Tells the user and answers true when the set was last opened by a newer version.
   bool refuseNewer(const std::string& folder);
+  // Tells the user and answers true when the folder lies on a network file system.
+  bool refuseNetworkFolder(const std::string& folder);
   void tell(const std::string& text, const std::string& caption);
   bool afrikaans() const;
 

@@ -289,6 +289,41 @@ TEST_F(DataSetsTest, ASetOfANewerVersionIsNotOpened) {
   EXPECT_TRUE(chosenFolders.empty());
 }
 
+// Two computers writing one store through a shared folder damage it: a set whose folder lies on
+// a network file system is refused before anything is made or recorded, in the user's language.
+TEST_F(DataSetsTest, ASetOnANetworkDriveIsNotOpened) {
+  writeChecker(0);
+  const fs::path share = dir / "share";
+  services.probeFolder = [share](const std::string& folder) {
+    return fs::path(folder).string().rfind(share.string(), 0) == 0 ? FolderPlace{true, "NFS"}
+                                                                   : FolderPlace{};
+  };
+  globals().update([](Globals& g) { g.DATADIR = "/previous"; });
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    port.shown.clear();
+    DataSetChoice choice(services);
+    const fs::path folder = share / "yard" / "north";
+    EXPECT_FALSE(choice.choose(set(folder.string())));
+    ASSERT_EQ(port.shown.size(), 1u);
+    const std::string& text = port.shown[0].text;
+    EXPECT_NE(text.find(folder.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("(NFS)"), std::string::npos) << text;
+    EXPECT_NE(text.find(language == 2 ? "bedienerdatastel" : "server data set"),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(share)) << "no folder is made";
+    EXPECT_FALSE(fs::exists(prog / "Orvan.ini"));
+    EXPECT_EQ(globals().snapshot().DATADIR.str(), "/previous");
+    EXPECT_TRUE(chosenFolders.empty());
+    EXPECT_TRUE(checkerRuns().empty());
+  }
+  // A folder on this computer's own disk is opened as before, with the same probe.
+  DataSetChoice choice(services);
+  EXPECT_TRUE(choice.choose(set((dir / "local").string())));
+}
+
 TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
   writeChecker(0);
   const fs::path north = dir / "north", south = dir / "south";

@@ -88,6 +88,9 @@ DbResult snapshotStore(const std::string& directory, const std::string& file) {
   std::error_code ec;
   if (!fs::is_regular_file(source, ec))
     return {DbStatus::Missing, "the folder " + directory + " holds no store", 0};
+  // Reading a store on a network file system is no safer than writing it: its log is not seen.
+  if (const FolderPlace place = probeFolder(directory.empty() ? "." : directory); place.network)
+    return {DbStatus::Error, networkFolderReason(directory, place), 0};
   fs::remove(file, ec);
 
   DbHandle from, to;

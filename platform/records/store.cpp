@@ -91,11 +91,17 @@ Database::Database(std::string dir, std::unique_ptr<detail::Connection> connecti
 
 Database::~Database() = default;
 
-std::shared_ptr<Database> Database::open(const std::string& directory, DbResult* result) {
+std::shared_ptr<Database> Database::open(const std::string& directory, DbResult* result,
+                                         const FolderProbe& probe) {
   std::error_code ec;
   if (!std::filesystem::is_directory(directory.empty() ? "." : directory, ec)) {
     if (result)
       *result = {DbStatus::Missing, "the folder " + directory + " does not exist", 0};
+    return nullptr;
+  }
+  if (const FolderPlace place = folderPlace(probe, directory); place.network) {
+    if (result)
+      *result = {DbStatus::Error, networkFolderReason(directory, place), 0};
     return nullptr;
   }
   std::string path = (directory.empty() ? std::string(".") : directory) + "/" + kStoreFileName;

@@ -5,6 +5,7 @@
 // this folder, so that another driver (a server, for yards with several machines on one data
 // set) can take SQLite's place behind them. Values always travel as bound parameters.
 
+#include "platform/base/folder_place.h"
 #include "platform/records/descriptor.h"
 
 #include <cstdint>
@@ -45,8 +46,12 @@ public:
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Opens (creating when missing) the store of `directory`. The directory must exist.
-  static std::shared_ptr<Database> open(const std::string& directory, DbResult* result = nullptr);
+  // Opens (creating when missing) the store of `directory`. The directory must exist. A store
+  // file is never kept on a network file system, where two computers writing it damage it: such
+  // a folder is refused, saying why (`probe` tells where the folder lies; unset, the file system
+  // is asked).
+  static std::shared_ptr<Database> open(const std::string& directory, DbResult* result = nullptr,
+                                        const FolderProbe& probe = {});
 
   const std::string& directory() const { return m_dir; }
   // Why the last operation on this connection failed.

@@ -231,6 +231,19 @@ std::string bothLanguages(const std::string& english, const std::string& afrikaa
   return english + "||" + afrikaans;
 }
 
+// A data set on a network file system is neither backed up nor restored: its store is not safe
+// there, and the user is told what to do instead. True when refused.
+bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string& caption) {
+  const FolderPlace place = folderPlace(s.probeFolder, s.dataDir);
+  if (!place.network)
+    return false;
+  if (port)
+    port->message(bothLanguages(networkFolderMessage(s.dataDir, place, 1),
+                                networkFolderMessage(s.dataDir, place, 2)),
+                  caption, Icon::Exclamation);
+  return true;
+}
+
 // The settings files of a folder (".ini" in any case), sorted.
 std::vector<std::string> settingsFiles(const fs::path& dir) {
   return iniFilesIn(dir.string());
@@ -430,6 +443,8 @@ bool BackupMaker::placeAndTest(const std::string& staged, const std::string& arc
 BackupOutcome BackupMaker::make(const std::string& target) {
   if (target.empty())
     return BackupOutcome::NoTarget;
+  if (refusedOnNetwork(m_settings, m_port, kBackupCaption))
+    return BackupOutcome::LocalFailed;
   BackupTurn turn(m_settings.dataDir);
   if (turn.inUse()) {
     if (m_port)
@@ -808,6 +823,8 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   const std::string archive = sourceArchive(row, target);
   if (archive.empty())
     return RestoreOutcome::NoTarget;
+  if (refusedOnNetwork(m_settings, m_port, kRestoreCaption))
+    return RestoreOutcome::Refused;
   if (row.name == kExtDriveRow && m_port)
     m_port->message(kInsertDisk + target, kRestoreCaption, Icon::Information);
 

@@ -4,6 +4,8 @@
 // folder, and restoring one. Archives are made and tested with the outside zip programs, always
 // through an argument vector and never a shell, so the user's paths reach them verbatim.
 
+#include "platform/base/folder_place.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,6 +30,9 @@ struct BackupSettings {
   std::string zip = "zip";        // Info-ZIP zip
   std::string unzip = "unzip";    // Info-ZIP unzip
   int language = 1;               // the windows' language and help file (2 Afrikaans)
+  // Tells whether the data folder lies on a network file system, where no store is kept safely
+  // and none is backed up or restored. Unset: the file system is asked.
+  FolderProbe probeFolder;
 
   // The help file in the program folder: "Velmorn.Hlp" in Afrikaans, else "Pastrel.Hlp".
   std::string helpFile() const;
@@ -51,7 +56,8 @@ public:
   // The copy in the chosen folder `target`.
   std::string targetArchive(const std::string& target) const;
 
-  // "Backup": packs a snapshot of the store and the settings files, and makes and tests the new
+  // "Backup": refused (LocalFailed, after telling the user) when the data folder lies on a
+  // network file system. Packs a snapshot of the store and the settings files, and makes and tests the new
   // archive under a temporary name beside the generations and beside the copy in `target`; only
   // when both tested good does the copy in `target` take its name and the generations move along.
   // Any failure removes the temporary files alone: the generations and the copy in `target` stay
@@ -128,7 +134,8 @@ public:
   // restore of a generation into one of the drive's copy.
   std::string sourceArchive(const RegisterRow& row, const std::string& target) const;
 
-  // "Restore": tests the archive; takes the data set for itself alone (refused while another
+  // "Restore": refused (Refused, after telling the user) when the data folder lies on a network
+  // file system. Tests the archive; takes the data set for itself alone (refused while another
   // program has it open) and asks the user to confirm, naming the archive and its date; unpacks
   // a copy of it into a fresh folder, refusing an archive that holds anything a backup never
   // writes or that needs more room than the data set's disk has free; checks the unpacked store

@@ -8,8 +8,10 @@
 
 namespace ptl {
 
-IntegrityChecker::IntegrityChecker(std::string dataDir, std::string programDir, int language)
-    : m_dataDir(std::move(dataDir)), m_programDir(std::move(programDir)), m_language(language) {}
+IntegrityChecker::IntegrityChecker(std::string dataDir, std::string programDir, int language,
+                                   FolderProbe probe)
+    : m_dataDir(std::move(dataDir)), m_programDir(std::move(programDir)), m_language(language),
+      m_probe(std::move(probe)) {}
 
 namespace {
 
@@ -35,6 +37,15 @@ std::string tableHolding(Database& db, const FileDesc& desc,
 } // namespace
 
 bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables) {
+  // A store on a network file system is not opened at all: the message says why, line by line.
+  if (const FolderPlace place = folderPlace(m_probe, dir); place.network) {
+    const std::string message = networkFolderMessage(dir, place, m_language);
+    for (std::size_t at = 0, bar; at <= message.size(); at = bar + 1) {
+      bar = std::min(message.find('|', at), message.size());
+      m_problems.push_back(message.substr(at, bar - at));
+    }
+    return false;
+  }
   // Looked at before anything is written: a damaged store or one of a newer version stays as it
   // is, for a backup or the newer program to deal with.
   const StoreCheck found = checkStore(dir, tables, "", m_language);

@@ -7,6 +7,7 @@
 // what differs is reported by file and field, and what can be put right without touching a
 // record is put right.
 
+#include "platform/base/folder_place.h"
 #include "platform/records/store.h"
 #include "tools/integrity/file_shape.h"
 #include "tools/integrity/store_check.h"
@@ -37,8 +38,11 @@ struct FileCheck {
 class IntegrityChecker {
 public:
   // The data set's folder, and the program directory that holds the code files and the register of
-  // data sets; the report is in the texts of `language` (2 Afrikaans, else English).
-  IntegrityChecker(std::string dataDir, std::string programDir, int language = 1);
+  // data sets; the report is in the texts of `language` (2 Afrikaans, else English). A folder on
+  // a network file system is neither checked nor changed (`probe` tells where a folder lies;
+  // unset, the file system is asked).
+  IntegrityChecker(std::string dataDir, std::string programDir, int language = 1,
+                   FolderProbe probe = {});
 
   // Checks both stores; true when each file is now in its current layout and nothing was found
   // damaged, lost or different from its description (even where it has been put right).
@@ -55,6 +59,7 @@ private:
   std::string m_dataDir;
   std::string m_programDir;
   int m_language = 1;
+  FolderProbe m_probe;
   std::vector<std::string> m_problems;
   std::vector<FileCheck> m_files;
 };

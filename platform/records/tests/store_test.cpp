@@ -399,6 +399,20 @@ TEST_F(StoreTest, TwoConnectionsKeepTheirOwnPositions) {
   EXPECT_EQ(l.AnimalCode, "D");
 }
 
+// A store file on a network file system would be damaged by two computers writing it: it is not
+// opened, nor made, and the refusal says why and what to do instead.
+TEST(StoreOnNetwork, AFolderOnANetworkFileSystemIsRefused) {
+  test::TempDir dir{"ptl-store-network"};
+  const FolderProbe network = [](const std::string&) { return FolderPlace{true, "SMB/CIFS"}; };
+  DbResult r;
+  EXPECT_FALSE(Database::open(dir.str(), &r, network));
+  EXPECT_EQ(r.status, DbStatus::Error);
+  EXPECT_NE(r.text.find("network file system (SMB/CIFS)"), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find("server data set"), std::string::npos) << r.text;
+  EXPECT_FALSE(std::filesystem::exists(dir / kStoreFileName)) << "nothing is made there";
+  EXPECT_TRUE(Database::open(dir.str(), &r, [](const std::string&) { return FolderPlace{}; }));
+}
+
 TEST(Descriptor, FieldsAndKeysResolveAndReflect) {
   const FileDesc& d = TLINE::desc();
   EXPECT_EQ(d.fields.size(), 6u);

@@ -1016,3 +1016,39 @@ TEST_F(BackupJobTest, ARestoreThatWouldFillTheDiskIsRefusedBeforeAnythingIsUnpac
 }
 
 } // namespace
+
+// A data set whose folder lies on a network file system is neither backed up nor restored: the
+// user is told why and what to do instead, and nothing is written anywhere.
+TEST_F(BackupJobTest, ASetOnANetworkDriveIsNeitherBackedUpNorRestored) {
+  mark("kept");
+  BackupMaker good(settings(), nullptr);
+  ASSERT_EQ(good.make(target().string()), BackupOutcome::Done);
+  const RegisterRow newest = listArchives(data().string()).front();
+  mark("later");
+  const std::string before = dataSetBytes();
+  const auto generationsBefore = generations();
+
+  BackupSettings onShare = settings();
+  onShare.probeFolder = [](const std::string&) { return FolderPlace{true, "NFS"}; };
+  int commands = 0;
+  const BackupRunner counting = [&](const std::vector<std::string>&, const std::string&) {
+    ++commands;
+    return 0;
+  };
+  port.shown.clear();
+  EXPECT_EQ(BackupMaker(onShare, &port, counting).make(target().string()),
+            BackupOutcome::LocalFailed);
+  port.answer = ButtonYes;
+  EXPECT_EQ(BackupRestorer(onShare, &port, counting).restore(newest, ""),
+            RestoreOutcome::Refused);
+  EXPECT_EQ(commands, 0) << "no zip program is started";
+  ASSERT_EQ(port.shown.size(), 2u);
+  for (const auto& shown : port.shown) {
+    EXPECT_NE(shown.text.find("network drive (NFS)"), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("server data set"), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("bedienerdatastel"), std::string::npos) << shown.text;
+    EXPECT_NE(shown.icon, Icon::Question) << "nothing is asked";
+  }
+  EXPECT_EQ(dataSetBytes(), before);
+  EXPECT_EQ(generations(), generationsBefore);
+}

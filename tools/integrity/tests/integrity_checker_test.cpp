@@ -498,3 +498,25 @@ TEST_F(IntegrityTest, TheProgramEndsWithAnErrorWhenItFindsDamage) {
   EXPECT_EQ(runCheckerProgram(data()), 1) << "a dropped column";
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "PTLCONV.INI")) << "its place is kept";
 }
+
+// A data set on a network file system is neither checked nor converted: its store is not opened,
+// nor made, and the report says why and what to do instead, in the user's language.
+TEST_F(IntegrityTest, ADataSetOnANetworkDriveIsRefusedUntouched) {
+  const FolderProbe dataOnShare = [this](const std::string& folder) {
+    return folder == data() ? FolderPlace{true, "SMB/CIFS"} : FolderPlace{};
+  };
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    IntegrityChecker checker(data(), prog(), language, dataOnShare);
+    EXPECT_FALSE(checker.run());
+    std::string all;
+    for (const auto& line : checker.report())
+      all += line + "\n";
+    EXPECT_NE(all.find(data()), std::string::npos) << all;
+    EXPECT_NE(all.find("(SMB/CIFS)"), std::string::npos) << all;
+    EXPECT_NE(all.find(language == 2 ? "bedienerdatastel" : "server data set"), std::string::npos)
+        << all;
+    EXPECT_EQ(all.find('|'), std::string::npos) << "one line per sentence";
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / kStoreFileName));
+  }
+}
