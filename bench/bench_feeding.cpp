@@ -99,8 +99,8 @@ void BM_FeedingPosting(benchmark::State& state) {
     state.ResumeTiming();
     FeedingResult r = postFeeding(s, in);
     if (r.animalsPosted != kAnimals) {
-      std::fprintf(stderr, "posted %d animals, stop %d, %zu messages: %s\n", r.animalsPosted,
-                   static_cast<int>(r.stop), port.shown.size(),
+      std::fprintf(stderr, "posted %d animals, outcome %d, %zu messages: %s\n", r.animalsPosted,
+                   static_cast<int>(r.posting.outcome), port.shown.size(),
                    port.shown.empty() ? "" : port.shown.front().text.c_str());
       std::abort();
     }

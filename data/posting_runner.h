@@ -38,17 +38,22 @@ struct PostingResult {
   static PostingResult refused(std::string text) { return {Outcome::Refused, std::move(text)}; }
   static PostingResult failed(const DbResult& r) { return {Outcome::Failed, r.text}; }
   static PostingResult failed(std::string text) { return {Outcome::Failed, std::move(text)}; }
-  // What a step that gives only an error text (empty when it went through) ended with.
-  static PostingResult fromError(std::string error) {
-    return error.empty() ? posted() : failed(std::move(error));
-  }
   // A refusal in the user's language.
   static PostingResult refused(const char* english, const char* afrikaansText);
+  // A refusal with nothing more to tell: the check that refused it told the user, or the form only
+  // moves the focus to the input to correct.
+  static PostingResult refusedQuietly() { return {Outcome::Refused, {}}; }
+  // A failure reported already, by a file's error handler.
+  static PostingResult failedQuietly() { return {Outcome::Failed, {}}; }
 
   bool isPosted() const { return outcome == Outcome::Posted; }
   // The message, or `fallback` when the driver gave no text.
   std::string messageOr(const char* fallback) const {
     return message.empty() ? std::string(fallback) : message;
+  }
+  // The same result, a failure that came without a text given `fallback` as its text.
+  PostingResult withFailureText(const char* fallback) const {
+    return outcome == Outcome::Failed ? failed(messageOr(fallback)) : *this;
   }
   explicit operator bool() const { return isPosted(); }
 };

@@ -53,16 +53,8 @@ void loadReportsLibrary() {
     return int(reporting::runReportFrame(
         session, report.procedureName(),
         [&report, paper](Session& own, reporting::RunProgress& progress, reporting::Document& doc) {
-          switch (runReportInto(own, report, progress, doc, paper)) {
-          case reporting::Outcome::Completed:
-            return reporting::RunOutcome::Completed;
-          case reporting::Outcome::NoRecords:
-            return reporting::RunOutcome::NoRecords;
-          case reporting::Outcome::Cancelled:
-          case reporting::Outcome::FileError: // reported once already
-            break;
-          }
-          return reporting::RunOutcome::Cancelled;
+          // A file error has been reported once already: the frame takes it as a cancelled run.
+          return runReportInto(own, report, progress, doc, paper);
         }));
   }});
   globals().update([](Globals& g) { g.AppNameDesc = "plt02"; });

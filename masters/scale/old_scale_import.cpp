@@ -214,7 +214,7 @@ PostResult OldScaleImport::post() {
     return result;
   if (m_session.access<FLA01>().useFile() != Level::Benign ||
       m_session.access<FLA02>().useFile() != Level::Benign) {
-    result.failed = true;
+    result.posting = PostingResult::failedQuietly();
     result.remaining = static_cast<int>(rows.size());
     return result;
   }
@@ -244,8 +244,7 @@ PostResult OldScaleImport::post() {
     return DbResult::ok();
   });
   if (!update) {
-    result.failed = true;
-    result.error = update.message;
+    result.posting = update;
     result.remaining = static_cast<int>(rows.size());
     result.posted = 0;
   }

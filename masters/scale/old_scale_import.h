@@ -10,6 +10,7 @@
 // apart too.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/types.h"
 
 #include <cstdint>
@@ -49,11 +50,12 @@ ScaleReading readScaleLine(std::string_view line, const ScaleLayout& layout);
 SREAL dailyGain(const Number& mass, LONG date, const Number& earlierMass, LONG earlierDate);
 
 struct PostResult {
-  int posted = 0;      // rows written to the animals and deleted from the work file
-  int remaining = 0;   // this import's rows still in the work file
-  int massless = 0;    // of them, rows left because their mass is 0
-  bool failed = false; // the transaction could not begin or commit: nothing was written
-  std::string error;   // the driver's text when failed
+  // Failed when the transaction could not begin or commit, with the driver's text (none when the
+  // animals could not be opened): nothing was written.
+  PostingResult posting;
+  int posted = 0;    // rows written to the animals and deleted from the work file
+  int remaining = 0; // this import's rows still in the work file
+  int massless = 0;  // of them, rows left because their mass is 0
 };
 
 // One import: its mark, the rows it wrote, and what it does with them.

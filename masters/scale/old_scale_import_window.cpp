@@ -78,9 +78,9 @@ public:
       r = m_run.post();
     }
     refresh();
-    if (r.failed) {
+    if (!r.posting) {
       showPostingResult(oldScaleImportPort(session()),
-                        PostingResult::failed("Transaction Error - " + r.error));
+                        PostingResult::failed("Transaction Error - " + r.posting.message));
       return;
     }
     if (r.remaining > 0)

@@ -18,9 +18,14 @@ public:
   virtual void pagesMade(std::size_t pages) { (void)pages; }
 };
 
-// How a run ended: with its pages made, or with none because the view held no record or the user
-// cancelled.
-enum class RunOutcome { Completed, NoRecords, Cancelled };
+// How a run ended: with its pages made, or with none because the view held no record, the user
+// cancelled or a file could not be read.
+enum class Outcome {
+  Completed, // the model holds the report
+  Cancelled, // the user cancelled (RunProgress::cancelled): no model
+  NoRecords, // no record of the view passed the filter: no model
+  FileError, // a file of the view could not be opened or read (reported): no model
+};
 
 // A run nobody watches.
 class NoProgress final : public RunProgress {

@@ -13,13 +13,6 @@ class Session;
 
 namespace ptl::reporting {
 
-enum class Outcome {
-  Completed, // the model holds the report
-  Cancelled, // the user cancelled (RunProgress::cancelled): no model
-  NoRecords, // no record of the view passed the filter: no model
-  FileError, // a file of the view could not be opened or read (reported): no model
-};
-
 struct RunResult {
   Outcome outcome = Outcome::Completed;
   ReportModel model;

@@ -168,12 +168,12 @@ protected:
       e.mass = num(mass);
       first.animals.push_back(e);
     }
-    ASSERT_TRUE(postPurchase(s, first).posted);
+    ASSERT_TRUE(postPurchase(s, first).posting);
     FLB10 byNumber = group(2, 2, "AN");
     byNumber.GroupMass = num("500.00");
     byNumber.PurchasePrice = num("10000.00");
     byNumber.AddCosts = num("100.01");
-    ASSERT_TRUE(postPurchase(s, {byNumber, true, {}}).posted);
+    ASSERT_TRUE(postPurchase(s, {byNumber, true, {}}).posting);
 
     FeedingInput feeding;
     feeding.startDate = date(2024, 3, 2);
@@ -190,7 +190,7 @@ protected:
     treatment.accountCode = "F1";
     treatment.treatmentCode = "V1";
     treatment.dosage = num("2");
-    ASSERT_EQ(postTreatmentRow(s, treatment).outcome, RowOutcome::Posted);
+    ASSERT_EQ(postTreatmentRow(s, treatment).posting.outcome, PostingResult::Outcome::Posted);
 
     // 10.00 of transport on every animal.
     AdditionalInput debit;
@@ -206,7 +206,7 @@ protected:
     interest.date = date(2024, 3, 10);
     interest.rate = num("12");
     interest.account = "F1";
-    ASSERT_FALSE(postInterest(s, interest).failed());
+    ASSERT_TRUE(postInterest(s, interest).posting);
 
     // The first group is sold.
     tag({"AM00001", "AM00002", "AM00003"});

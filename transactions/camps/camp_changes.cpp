@@ -64,7 +64,7 @@ std::string laterLineText(const std::string& animal, LONG date, bool single) {
 
 // Moves the animal read at `position` unless it is refused; a refusal is noted, not an error.
 DbResult moveAnimal(Table& a01, Table& t10, std::int64_t position, FLA01 animal, LONG date,
-                    std::string_view camp, bool single, CampChangeOutcome& out) {
+                    std::string_view camp, bool single, CampChangeResult& out) {
   const std::string code = animal.AnimalCode.str();
   if (sameCode(animal.CampCode, camp)) {
     out.refusals.push_back(alreadyThereText(code, single));
@@ -104,32 +104,32 @@ DbResult moveAnimal(Table& a01, Table& t10, std::int64_t position, FLA01 animal,
   return {};
 }
 
-CampChangeOutcome failedOutcome(const std::string& error) {
-  CampChangeOutcome out;
-  out.error = error.empty() ? "The camp change could not be written" : error;
+CampChangeResult failedOutcome(const PostingResult& failed) {
+  CampChangeResult out;
+  out.posting = failed.withFailureText("The camp change could not be written");
   return out;
 }
 
 // Runs a camp posting's moves on the animals and their lines in one transaction: what it moved
 // and passed over, or, when a write failed, that failure alone.
-using Moves = std::function<DbResult(Table& animals, Table& lines, CampChangeOutcome& out)>;
-CampChangeOutcome postMoves(Session& session, const Moves& moves) {
+using Moves = std::function<DbResult(Table& animals, Table& lines, CampChangeResult& out)>;
+CampChangeResult postMoves(Session& session, const Moves& moves) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return failedOutcome("The files could not be opened");
-  CampChangeOutcome out;
+    return failedOutcome(PostingResult::failed("The files could not be opened"));
+  CampChangeResult out;
   const PostingResult r =
       runPosting(a01.database(), [&] { return moves(a01.table(), t10.table(), out); });
-  return r ? out : failedOutcome(r.message);
+  return r ? out : failedOutcome(r);
 }
 
 } // namespace
 
-CampChangeOutcome changeAnimalCamp(Session& session, std::string_view animalCode, LONG date,
-                                   std::string_view camp) {
-  return postMoves(session, [&](Table& animals, Table& lines, CampChangeOutcome& out) {
+CampChangeResult changeAnimalCamp(Session& session, std::string_view animalCode, LONG date,
+                                  std::string_view camp) {
+  return postMoves(session, [&](Table& animals, Table& lines, CampChangeResult& out) {
     FLA01 animal;
     animal.clear();
     animal.AnimalCode = animalCode;
@@ -140,8 +140,8 @@ CampChangeOutcome changeAnimalCamp(Session& session, std::string_view animalCode
   });
 }
 
-CampChangeOutcome changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp) {
-  return postMoves(session, [&](Table& animals, Table& lines, CampChangeOutcome& out) {
+CampChangeResult changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp) {
+  return postMoves(session, [&](Table& animals, Table& lines, CampChangeResult& out) {
     // The codes first: the moves write the animals the cursor would be reading.
     std::vector<std::pair<std::int64_t, FLA01>> chosen;
     Cursor c(animals, FLA01::AnimalCodeKey);
@@ -160,15 +160,13 @@ CampChangeOutcome changeTaggedAnimalsCamp(Session& session, LONG date, std::stri
   });
 }
 
-TakeBackOutcome takeBackCampChange(Session& session, std::string_view animalCode, LONG date) {
+PostingResult takeBackCampChange(Session& session, std::string_view animalCode, LONG date) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  TakeBackOutcome out;
+  std::string refusal;
   OpenFiles files{&a01, &t10};
-  if (!files.ok()) {
-    out.error = "The files could not be opened";
-    return out;
-  }
+  if (!files.ok())
+    return PostingResult::failed("The files could not be opened");
   const PostingResult r = runPosting(a01.database(), [&]() -> DbResult {
     std::vector<Line> lines;
     if (DbResult read = animalLines(t10.table(), animalCode, lines); !read)
@@ -177,11 +175,11 @@ TakeBackOutcome takeBackCampChange(Session& session, std::string_view animalCode
     while (at < lines.size() && lines[at].record.Date < date)
       ++at;
     if (at == lines.size() || lines[at].record.TrCode != kTrCampChange) {
-      out.refusal = kNoCampChangeText;
+      refusal = kNoCampChangeText;
       return {};
     }
     if (at + 1 < lines.size()) {
-      out.refusal = "Transactions posted after camp change.|Can not delete!";
+      refusal = "Transactions posted after camp change.|Can not delete!";
       return {};
     }
     LONG previous = 0;
@@ -202,24 +200,21 @@ TakeBackOutcome takeBackCampChange(Session& session, std::string_view animalCode
       return put;
     if (DbResult gone = t10.table().remove(lines[at].position); !gone)
       return gone;
-    out.done = true;
     return {};
   });
-  if (!r) {
-    out = {};
-    out.error = r.message.empty() ? "The camp change could not be taken back" : r.message;
-  }
-  return out;
+  if (!r)
+    return r.withFailureText("The camp change could not be taken back");
+  return refusal.empty() ? r : PostingResult::refused(std::move(refusal));
 }
 
-void showCampOutcome(Session& session, const CampChangeOutcome& outcome) {
+void showCampOutcome(Session& session, const CampChangeResult& outcome) {
   UserPort* port = session.userPort();
   if (!port)
     return;
   for (const std::string& text : outcome.refusals)
     showPostingResult(port, PostingResult::refused(text));
-  if (outcome.failed())
-    showPostingResult(port, PostingResult::failed(outcome.error));
+  if (!outcome.posting)
+    showPostingResult(port, outcome.posting);
 }
 
 std::string groupCampChangePostedText(int moved) {

@@ -10,6 +10,8 @@
 
 #include "data/dictionary.h"
 
+#include "data/posting_runner.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,41 +20,36 @@ namespace ptl {
 
 class Session;
 
-// What a camp posting did: the animals it moved, each animal it passed over with the message that
-// says why (in order), and the driver's text of a failed write, in which case nothing was written.
-struct CampChangeOutcome {
+// What a camp posting did: the animals it moved and each animal it passed over with the message
+// that says why (in order); or Failed with the driver's text, in which case nothing was written.
+struct CampChangeResult {
+  PostingResult posting;
   int moved = 0;
   std::vector<std::string> refusals;
-  std::string error;
-  bool failed() const { return !error.empty(); }
 };
 
 // Moves one animal to `camp` on `date` (the single-animal form's OK). Refused, with the form's
 // message (English, or Afrikaans for language 2), when the animal is in that camp already or has a
 // line dated on or after `date`.
-CampChangeOutcome changeAnimalCamp(Session& session, std::string_view animalCode, LONG date,
-                                   std::string_view camp);
+CampChangeResult changeAnimalCamp(Session& session, std::string_view animalCode, LONG date,
+                                  std::string_view camp);
 
 // Moves every tagged animal in the herd to `camp` on `date`, in animal-code order, passing over
 // (with an English message each) those in that camp already and those with a line on or after
 // the date.
-CampChangeOutcome changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp);
+CampChangeResult changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp);
 
 // Taking back the camp change of an animal dated `date`: its camp becomes the camp it came from
-// and its last-change date that of its previous move (0 when none).
-struct TakeBackOutcome {
-  bool done = false;
-  std::string refusal; // why nothing changed, as the user is told
-  std::string error;   // a failed write's text; nothing changed
-};
-TakeBackOutcome takeBackCampChange(Session& session, std::string_view animalCode, LONG date);
+// and its last-change date that of its previous move (0 when none). Refused with the text the user
+// is told, or Failed with a failed write's text; nothing changed then.
+PostingResult takeBackCampChange(Session& session, std::string_view animalCode, LONG date);
 
 // The texts the windows show.
 inline constexpr const char* kNoCampChangeText = "No camp change for this animal! ";
 inline constexpr const char* kNothingMovedText = "No animals selected/changed";
 
 // Shows a posting's refusals and failure the way every camp window does.
-void showCampOutcome(Session& session, const CampChangeOutcome& outcome);
+void showCampOutcome(Session& session, const CampChangeResult& outcome);
 // What the user is told once a group of animals has moved camp: how many, in the user's language.
 std::string groupCampChangePostedText(int moved);
 

@@ -33,10 +33,8 @@ namespace ptl {
 
 namespace {
 
-void showTakeBack(Session& session, const TakeBackOutcome& outcome) {
-  if (!outcome.refusal.empty())
-    showRefusal(session, outcome.refusal);
-  showPostingResult(session.userPort(), PostingResult::fromError(outcome.error));
+void showTakeBack(Session& session, const PostingResult& outcome) {
+  showPostingResult(session.userPort(), outcome);
 }
 
 BrowseButtons browseButtons() {
@@ -396,7 +394,7 @@ void CampChangeForm::campAccepted() {
 void CampChangeForm::post() {
   if (!takeDate())
     return;
-  CampChangeOutcome outcome = changeAnimalCamp(session(), m_animal, date(), camp());
+  CampChangeResult outcome = changeAnimalCamp(session(), m_animal, date(), camp());
   showCampOutcome(session(), outcome);
   finish(RequestCompleted);
 }
@@ -434,14 +432,14 @@ void GroupCampChangeForm::campAccepted() {
 void GroupCampChangeForm::post() {
   if (!takeDate())
     return;
-  CampChangeOutcome outcome;
+  CampChangeResult outcome;
   {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     outcome = changeTaggedAnimalsCamp(session(), date(), camp());
     QApplication::restoreOverrideCursor();
   }
   showCampOutcome(session(), outcome);
-  if (outcome.failed())
+  if (!outcome.posting)
     return;
   if (outcome.moved == 0) {
     showPostingResult(session().userPort(), PostingResult::refused(kNothingMovedText));

@@ -190,21 +190,25 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   AdditionalResult out;
   AdditionalInput in = input;
   if (in.splitOption != kSplitByNumber && in.splitOption != kSplitPerAnimal) {
-    out.stop = AdditionalStop::SplitOption;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = AdditionalField::SplitOption;
     return out;
   }
   // A posting without a valid code would book lines no report knows: the type is asked for.
   if (!isAdditional(in.trCode)) {
-    out.stop = AdditionalStop::TransactionType;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = AdditionalField::TransactionType;
     return out;
   }
   if (in.splitOption == kSplitByNumber) {
     if (in.trCode == kTrAdditionalDebit && in.debit.isZero()) {
-      out.stop = AdditionalStop::Debit;
+      out.posting = PostingResult::refusedQuietly();
+      out.field = AdditionalField::Debit;
       return out;
     }
     if (in.trCode == kTrAdditionalCredit && in.credit.isZero()) {
-      out.stop = AdditionalStop::Credit;
+      out.posting = PostingResult::refusedQuietly();
+      out.field = AdditionalField::Credit;
       return out;
     }
     // Only the type's own side is posted.
@@ -218,14 +222,14 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   auto& t01 = session.access<FLT01>();
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok()) {
-    out.stop = AdditionalStop::Failed;
+    out.posting = PostingResult::failedQuietly();
     return out;
   }
 
   std::vector<std::string> chosen;
   if (DbResult r = takenAnimals(session, in, chosen); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    out.stop = AdditionalStop::Failed;
+    out.posting = PostingResult::failed(r);
+    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   out.chosen = static_cast<int>(chosen.size());
@@ -279,8 +283,8 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   // The number procedure leaves the document buffer blank; so does a posting.
   t01.record.clear();
   if (!written && !nothingWritten) {
+    out.posting = written;
     showPostingResult(session.userPort(), written);
-    out.stop = AdditionalStop::Failed;
     return out;
   }
   out.linesWritten = writer.written();

@@ -48,24 +48,26 @@ struct AdditionalInput {
   Number credit; // split by number, code 11: the total to divide
 };
 
-// Why OK stopped before writing; the form moves the focus by it.
-enum class AdditionalStop {
+// The input OK was refused for (no message); the form moves the focus to it.
+enum class AdditionalField {
   None,
-  SplitOption,     // no split chosen (no message)
-  TransactionType, // no transaction type chosen (no message)
-  Debit,           // split by number, code 10, no debit (no message)
-  Credit,          // split by number, code 11, no credit (no message)
-  Failed,          // a read or write failed: rolled back and reported
+  SplitOption,     // no split chosen
+  TransactionType, // no transaction type chosen
+  Debit,           // split by number, code 10, no debit
+  Credit,          // split by number, code 11, no credit
 };
 
+// Refused for `field` before writing, or Failed (a read or write failed: rolled back and
+// reported); Posted otherwise, with no line written when every animal was passed over (told).
 struct AdditionalResult {
-  AdditionalStop stop = AdditionalStop::None;
+  PostingResult posting;
+  AdditionalField field = AdditionalField::None;
   int chosen = 0;       // the animals chosen, before the date check passed any over
   int linesWritten = 0; // T01:NumberAnimals
   ULONG documentNumber = 0;
   Number totalDebit;
   Number totalCredit;
-  bool posted() const { return stop == AdditionalStop::None && linesWritten > 0; }
+  bool posted() const { return posting.isPosted() && linesWritten > 0; }
 };
 
 // Asks the amount of one animal, `preset` being its line's amount so far (0 on a new line).

@@ -429,24 +429,25 @@ private:
       });
       QApplication::restoreOverrideCursor();
     }
-    switch (r.stop) {
-    case AdditionalStop::SplitOption:
-      if (QAbstractButton* b = m_split->button(kSplitByNumber))
-        b->setFocus();
+    if (!r.posting) {
+      switch (r.field) {
+      case AdditionalField::SplitOption:
+        if (QAbstractButton* b = m_split->button(kSplitByNumber))
+          b->setFocus();
+        break;
+      case AdditionalField::TransactionType:
+        m_type->setFocus();
+        break;
+      case AdditionalField::Debit:
+        m_debit->setFocus();
+        break;
+      case AdditionalField::Credit:
+        m_credit->setFocus();
+        break;
+      case AdditionalField::None:
+        break;
+      }
       return;
-    case AdditionalStop::TransactionType:
-      m_type->setFocus();
-      return;
-    case AdditionalStop::Debit:
-      m_debit->setFocus();
-      return;
-    case AdditionalStop::Credit:
-      m_credit->setFocus();
-      return;
-    case AdditionalStop::Failed:
-      return;
-    case AdditionalStop::None:
-      break;
     }
     if (r.posted()) {
       const bool credit = r.totalDebit.isZero() && !r.totalCredit.isZero();

@@ -131,14 +131,14 @@ Number interestOn(const Number& debits, const Number& ratePercent, LONG days) {
   return (dailyFactor(ratePercent).pow(days) * debits - debits).rounded(2);
 }
 
-InterestOutcome postInterest(Session& session, const InterestPosting& posting) {
+InterestResult postInterest(Session& session, const InterestPosting& posting) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
-  InterestOutcome out;
+  InterestResult out;
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok()) {
-    out.error = "The files could not be opened";
+    out.posting = PostingResult::failed("The files could not be opened");
     return out;
   }
   Number total;
@@ -241,21 +241,21 @@ InterestOutcome postInterest(Session& session, const InterestPosting& posting) {
     return r;
   });
   if (!result && !nothingCharged) {
-    InterestOutcome failed;
-    failed.error = result.messageOr("The interest could not be posted");
+    InterestResult failed;
+    failed.posting = result.withFailureText("The interest could not be posted");
     return failed;
   }
   out.total = total;
   return out;
 }
 
-std::string deleteInterestDocument(Session& session, ULONG documentNumber) {
+PostingResult deleteInterestDocument(Session& session, ULONG documentNumber) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
-    return "The files could not be opened";
+    return PostingResult::failed("The files could not be opened");
   const PostingResult result = runPosting(a01.database(), [&]() {
     FLT01 doc;
     doc.clear();
@@ -275,22 +275,22 @@ std::string deleteInterestDocument(Session& session, ULONG documentNumber) {
       r = recalculate(a01.table(), t10.table());
     return r;
   });
-  return result ? std::string() : result.messageOr("The interest document could not be deleted");
+  return result.withFailureText("The interest document could not be deleted");
 }
 
-std::string recalculateInterest(Session& session) {
+PostingResult recalculateInterest(Session& session) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return "The files could not be opened";
+    return PostingResult::failed("The files could not be opened");
   const PostingResult r =
       runPosting(a01.database(), [&]() { return recalculate(a01.table(), t10.table()); });
-  return r ? std::string() : r.messageOr("The interest could not be recalculated");
+  return r.withFailureText("The interest could not be recalculated");
 }
 
 void RECALCULATEINTEREST(Session& session) {
-  showPostingResult(session.userPort(), PostingResult::fromError(recalculateInterest(session)));
+  showPostingResult(session.userPort(), recalculateInterest(session));
 }
 
 } // namespace ptl

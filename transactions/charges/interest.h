@@ -10,6 +10,7 @@
 // failed write leaves every file as it was.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/open_files.h"
 
@@ -38,28 +39,27 @@ struct InterestPosting {
   ULONG salesGroup = 0;
 };
 
-// What the posting did. When `charged` is 0 nothing was written; when `error` is set a write
-// failed and nothing was written.
-struct InterestOutcome {
+// What the posting did. When `charged` is 0 nothing was written; when `posting` failed a write
+// failed, its text says why, and nothing was written.
+struct InterestResult {
+  PostingResult posting;
   int charged = 0;
   Number total;
   ULONG documentNumber = 0;
   ULONG trNumber = 0;
   std::vector<std::string> refusals; // one message per animal passed over, in order
-  std::string error;
-  bool failed() const { return !error.empty(); }
 };
 
-InterestOutcome postInterest(Session& session, const InterestPosting& posting);
+InterestResult postInterest(Session& session, const InterestPosting& posting);
 
-// Deletes the interest document with its lines, then rebuilds the animals' interest. Returns the
-// failure's text, "" when done.
-std::string deleteInterestDocument(Session& session, ULONG documentNumber);
+// Deletes the interest document with its lines, then rebuilds the animals' interest. A failure
+// comes back Failed with its text; nothing was written.
+PostingResult deleteInterestDocument(Session& session, ULONG documentNumber);
 
 // Rebuilds every animal that has lines: its interest total is the sum of its interest lines, and
 // its last interest date that of its latest interest line, or its purchase date when it has none.
-// Returns the failure's text, "" when done.
-std::string recalculateInterest(Session& session);
+// A failure comes back Failed with its text; nothing was written.
+PostingResult recalculateInterest(Session& session);
 
 inline constexpr const char* kNoAnimalsChargedText = "No animals selected. No transaction posted!";
 inline constexpr const char* kNoAnimalsChargedTextAf = "Geen diere gekies. Geen transaksie gepos!";

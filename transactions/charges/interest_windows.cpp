@@ -113,8 +113,9 @@ void InterestWindow::deleteHighlighted() {
   if (!confirm(session(), "Are you sure you want to delete the highlighted record?",
                "Confirm delete"))
     return;
-  std::string error = whileBusy([&] { return deleteInterestDocument(session(), number); });
-  showPostingResult(session().userPort(), PostingResult::fromError(error));
+  const PostingResult deleted =
+      whileBusy([&] { return deleteInterestDocument(session(), number); });
+  showPostingResult(session().userPort(), deleted);
   int at = currentRow();
   refresh();
   if (model()->record(currentRow()) == nullptr)
@@ -352,11 +353,11 @@ void InterestForm::post() {
   p.forSalesGroup = m_outDate != 0;
   p.salesGroup = static_cast<ULONG>(m_salesGroup);
 
-  InterestOutcome outcome = whileBusy([&] { return postInterest(session(), p); });
+  InterestResult outcome = whileBusy([&] { return postInterest(session(), p); });
   for (const std::string& text : outcome.refusals)
     tell(session(), text);
-  if (outcome.failed()) {
-    showPostingResult(session().userPort(), PostingResult::fromError(outcome.error));
+  if (!outcome.posting) {
+    showPostingResult(session().userPort(), outcome.posting);
     return;
   }
   if (outcome.charged < 1) {

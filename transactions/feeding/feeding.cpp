@@ -429,16 +429,19 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
   FeedingCalculation out;
   const bool byMass = in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
   if (!byMass && in.feedSpec != kFeedPercentMass) {
-    out.stop = FeedingStop::FeedSpec;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = FeedingField::FeedSpec;
     return out;
   }
   checkDays(session, in.startDate, in.endDate); // told, but the calculation goes on
   if (byMass && in.kgFeed.isZero()) {
-    out.stop = FeedingStop::KgFeed;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = FeedingField::KgFeed;
     return out;
   }
   if (!byMass && in.percentage.isZero()) {
-    out.stop = FeedingStop::Percentage;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = FeedingField::Percentage;
     return out;
   }
 
@@ -446,7 +449,7 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok()) {
-    out.stop = FeedingStop::Failed;
+    out.posting = PostingResult::failedQuietly();
     return out;
   }
   const LONG days = feedingDayCount(in.startDate, in.endDate);
@@ -458,8 +461,8 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
     return r;
   });
   if (!stored) {
+    out.posting = stored;
     showPostingResult(session.userPort(), stored);
-    out.stop = FeedingStop::Failed;
     return out;
   }
   out.count = static_cast<int>(chosen.size());
@@ -483,7 +486,8 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
 FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   FeedingResult out;
   if (!checkDays(session, in.startDate, in.endDate)) {
-    out.stop = FeedingStop::EndDate;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = FeedingField::EndDate;
     return out;
   }
 
@@ -493,7 +497,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   auto& f02 = session.access<FLF02>();
   OpenFiles files{&a01, &t10, &t01, &f02};
   if (!files.ok()) {
-    out.stop = FeedingStop::Failed;
+    out.posting = PostingResult::failedQuietly();
     return out;
   }
 
@@ -505,20 +509,24 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
     ration.clear();
   if (ration.RationCostPerTon.value() <= Number(0)) {
     tell(session, "No cost per ton for ration!", "Geen koste per ton vir rantsoen!");
-    out.stop = FeedingStop::RationCost;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = FeedingField::RationCost;
     return out;
   }
   const bool byMass = in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
   if (in.feedSpec == kFeedSpecNone || in.feedSpec > kFeedKgForPeriod) {
-    out.stop = FeedingStop::FeedSpec;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = FeedingField::FeedSpec;
     return out;
   }
   if (byMass && in.kgFeed.isZero()) {
-    out.stop = FeedingStop::KgFeed;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = FeedingField::KgFeed;
     return out;
   }
   if (!byMass && in.percentage.isZero()) {
-    out.stop = FeedingStop::Percentage;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = FeedingField::Percentage;
     return out;
   }
 
@@ -526,14 +534,14 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   // skips later).
   std::vector<Chosen> chosen;
   if (DbResult r = chooseAnimals(session, in, chosen, out.totalMass); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    out.stop = FeedingStop::Failed;
+    out.posting = PostingResult::failed(r);
+    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   if (byMass && !chosen.empty() && out.totalMass == 0) {
     tell(session, "The chosen animals have no mass on the start date. Nothing is posted.",
          "Die gekose diere het geen massa op die begin datum nie. Niks is gepos nie.");
-    out.stop = FeedingStop::NoMass;
+    out.posting = PostingResult::refusedQuietly();
     return out;
   }
 
@@ -572,8 +580,8 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   // The number procedures leave the document buffer blank; so does a posting.
   t01.record.clear();
   if (!written) {
+    out.posting = written;
     showPostingResult(session.userPort(), written);
-    out.stop = FeedingStop::Failed;
     return out;
   }
 

@@ -32,17 +32,14 @@ struct FeedingInput {
   Number percentage; // percentage of live mass per animal and day (2)
 };
 
-// Why a calculation or a posting stopped before it wrote anything but the masses. The form moves
-// the focus by it.
-enum class FeedingStop {
+// The input a calculation or a posting was refused for; the form moves the focus to it.
+enum class FeedingField {
   None,
   EndDate,    // the end date lies before the start date (message shown)
   RationCost, // the ration has no cost per ton (message shown)
   FeedSpec,   // no feed specification chosen (no message)
   KgFeed,     // no kilograms entered (no message)
   Percentage, // no percentage entered (no message)
-  NoMass,     // the chosen animals weigh nothing together, so there is no share (message shown)
-  Failed,     // a read or write failed, or a value did not fit its field; rolled back and reported
 };
 
 // The days from start to end, both counted.
@@ -55,8 +52,13 @@ std::string feedingDescription(const Number& totalKg);
 
 // ---- "Calculate %" (FeedSpec 1 and 3) and "Calculate kgs'" (FeedSpec 2) ----
 
+// A calculation or a posting that stopped before it wrote anything but the masses is Refused (for
+// `field`, or for chosen animals that weigh nothing together, so there is no share: message shown)
+// or Failed (a read or write failed, or a value did not fit its field; rolled back and reported).
+// Every message has been told already.
 struct FeedingCalculation {
-  FeedingStop stop = FeedingStop::None;
+  PostingResult posting;
+  FeedingField field = FeedingField::None;
   int count = 0;      // the chosen animals
   LONG totalMass = 0; // their mass on the start date, whole kilograms (FeedSpec 1 and 3)
   Number percentage;  // the group's feed as a percentage of its mass a day (1 and 3)
@@ -70,14 +72,15 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& input)
 // ---- OK ----
 
 struct FeedingResult {
-  FeedingStop stop = FeedingStop::None;
+  PostingResult posting;
+  FeedingField field = FeedingField::None;
   int animalsPosted = 0;
   ULONG documentNumber = 0;
   ULONG trNumber = 0;
   LONG totalMass = 0;
   Number totalKg;   // the kilograms actually posted
   Number totalCost; // the cost actually posted
-  bool posted() const { return stop == FeedingStop::None && animalsPosted > 0; }
+  bool posted() const { return posting.isPosted() && animalsPosted > 0; }
 };
 // Refuses what the form must correct first, asks the date questions, then writes the lines, the
 // animals' totals and the document in one transaction and tells the user the outcome ("posted",

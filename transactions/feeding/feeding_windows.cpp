@@ -363,24 +363,24 @@ private:
     return in;
   }
 
-  void focusOn(FeedingStop stop) {
-    switch (stop) {
-    case FeedingStop::EndDate:
+  void focusOn(FeedingField field) {
+    switch (field) {
+    case FeedingField::EndDate:
       m_start->setFocus();
       break;
-    case FeedingStop::RationCost:
+    case FeedingField::RationCost:
       m_lookingUp = true; // the focus alone must not open the rations list
       m_ration->setFocus();
       m_lookingUp = false;
       break;
-    case FeedingStop::FeedSpec:
+    case FeedingField::FeedSpec:
       if (QAbstractButton* r = m_specs->button(kFeedKgPerDay))
         r->setFocus();
       break;
-    case FeedingStop::KgFeed:
+    case FeedingField::KgFeed:
       m_kg->setFocus();
       break;
-    case FeedingStop::Percentage:
+    case FeedingField::Percentage:
       m_percentage->setFocus();
       break;
     default:
@@ -393,8 +393,8 @@ private:
     if (!in)
       return;
     FeedingCalculation k = whileBusy([&] { return calculateFeeding(session(), *in); });
-    if (k.stop != FeedingStop::None) {
-      focusOn(k.stop);
+    if (!k.posting) {
+      focusOn(k.field);
       return;
     }
     if (in->feedSpec == kFeedPercentMass) {
@@ -411,8 +411,8 @@ private:
     if (!in)
       return;
     FeedingResult r = whileBusy([&] { return postFeeding(session(), *in); });
-    if (r.stop != FeedingStop::None) {
-      focusOn(r.stop);
+    if (!r.posting) {
+      focusOn(r.field);
       return;
     }
     if (r.posted()) {

@@ -328,30 +328,30 @@ private:
 };
 
 // The checks of OK that need no file, in the form's order after the out type and the list.
-AnimalsOutStop checkFields(const FLS10& g) {
+AnimalsOutField checkFields(const FLS10& g) {
   switch (g.OutType) {
   case kOutLeftHerd:
     if (blank(g.OutCode.view()))
-      return AnimalsOutStop::OutCode;
+      return AnimalsOutField::OutCode;
     break;
   case kOutSold:
     if (blank(g.ClientsCode.view()))
-      return AnimalsOutStop::Client;
+      return AnimalsOutField::Client;
     if (blank(g.AccCode.view()))
-      return AnimalsOutStop::Account;
+      return AnimalsOutField::Account;
     if (g.PricePer == 1 && g.SalesIncome.isZero())
-      return AnimalsOutStop::Price;
+      return AnimalsOutField::Price;
     if (g.PricePer == 1 && g.PriceSplit != 1 && g.PriceSplit != 2)
-      return AnimalsOutStop::PriceSplit;
+      return AnimalsOutField::PriceSplit;
     break;
   default:
     if (blank(g.ClientsCode.view()))
-      return AnimalsOutStop::Client;
+      return AnimalsOutField::Client;
     if (blank(g.AccCode.view()))
-      return AnimalsOutStop::Account;
+      return AnimalsOutField::Account;
     break;
   }
-  return AnimalsOutStop::None;
+  return AnimalsOutField::None;
 }
 
 } // namespace
@@ -393,11 +393,11 @@ ListedAnimals listedAnimals(Session& session) {
   return out;
 }
 
-std::string tagSalesGroupAnimals(Session& session, LONG salesGroup) {
+PostingResult tagSalesGroupAnimals(Session& session, LONG salesGroup) {
   auto& a01 = session.access<FLA01>();
   OpenFiles files{&a01};
   if (!files.ok())
-    return "The animals could not be opened";
+    return PostingResult::failed("The animals could not be opened");
   Table& animals = a01.table();
   const PostingResult r = runPosting(a01.database(), [&]() {
     DbResult w;
@@ -415,7 +415,7 @@ std::string tagSalesGroupAnimals(Session& session, LONG salesGroup) {
       w = animals.update(changed[i].first, &changed[i].second);
     return w;
   });
-  return r ? std::string() : r.messageOr("The animals could not be tagged");
+  return r.withFailureText("The animals could not be tagged");
 }
 
 std::string outRefusalText(const std::string& animalCode, LONG outDate) {
@@ -449,7 +449,8 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   AnimalsOutResult out;
   const FLS10& g = in.group;
   if (outTrCode(g.OutType) == 0) {
-    out.stop = AnimalsOutStop::OutType;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = AnimalsOutField::OutType;
     return out;
   }
   auto& a01 = session.access<FLA01>();
@@ -458,25 +459,25 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   auto& s10 = session.access<FLS10>();
   OpenFiles files{&a01, &t10, &t01, &s10};
   if (!files.ok()) {
-    out.stop = AnimalsOutStop::Failed;
+    out.posting = PostingResult::failedQuietly();
     return out;
   }
   const ListedAnimals listed = listedAnimals(session);
   if (!listed.read) {
-    showPostingResult(session.userPort(), PostingResult::failed(failureText(
-                                              listed.read, "The animals could not be read")));
-    out.stop = AnimalsOutStop::Failed;
+    out.posting = PostingResult::failed(failureText(listed.read, "The animals could not be read"));
+    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   out.listed = listed.count();
   out.totalMass = listed.totalMass;
   if (listed.count() == 0) {
     showRefusal(session, afrikaans() ? "Geen diere gekies!" : "No animals selected!");
-    out.stop = AnimalsOutStop::NoAnimals;
+    out.posting = PostingResult::refusedQuietly();
     return out;
   }
-  if (AnimalsOutStop stop = checkFields(g); stop != AnimalsOutStop::None) {
-    out.stop = stop;
+  if (AnimalsOutField field = checkFields(g); field != AnimalsOutField::None) {
+    out.posting = PostingResult::refusedQuietly();
+    out.field = field;
     return out;
   }
   const bool sold = g.OutType == kOutSold;
@@ -486,7 +487,8 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
                                "massa verdeel word nie."
                              : "The chosen animals have no mass. The price cannot be split by "
                                "mass.");
-    out.stop = AnimalsOutStop::NoMass;
+    out.posting = PostingResult::refusedQuietly();
+    out.field = AnimalsOutField::PriceSplit;
     return out;
   }
 
@@ -495,9 +497,8 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   for (const ListedAnimal& l : listed.animals) {
     Plan plan{l.code, l.lastMass, false, {}, {}};
     if (DbResult r = hasLineAfter(t10.table(), l.code, g.OutDate, plan.refused); !r) {
-      showPostingResult(session.userPort(), PostingResult::failed(failureText(
-                                                r, "The animals' lines could not be read")));
-      out.stop = AnimalsOutStop::Failed;
+      out.posting = PostingResult::failed(failureText(r, "The animals' lines could not be read"));
+      showPostingResult(session.userPort(), out.posting);
       return out;
     }
     if (plan.refused) {
@@ -554,9 +555,8 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   // The number procedures leave the document buffer blank; so does a posting.
   t01.record.clear();
   if (!r && !nothingBooked) {
-    showPostingResult(session.userPort(),
-                      PostingResult::failed(r.messageOr("The animals could not be booked out")));
-    out.stop = AnimalsOutStop::Failed;
+    out.posting = r.withFailureText("The animals could not be booked out");
+    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   out.bookedOut = writer.booked();
@@ -568,33 +568,33 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   return out;
 }
 
-std::string deletePreviousTransactions(Session& session, LONG salesGroup) {
+PostingResult deletePreviousTransactions(Session& session, LONG salesGroup) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
-    return "The files could not be opened";
+    return PostingResult::failed("The files could not be opened");
   const PostingResult r = runPosting(a01.database(), [&]() {
     bool interestGone = false;
     DbResult w =
         deletePreviousInside(a01.table(), t10.table(), t01.table(), salesGroup, interestGone);
     if (w && interestGone)
-      if (std::string error = recalculateInterest(session); !error.empty())
-        return failedWrite(error); // the runner rolls back
+      if (const PostingResult rebuilt = recalculateInterest(session); !rebuilt)
+        return failedWrite(rebuilt.message); // the runner rolls back
     return w;
   });
-  return r ? std::string() : r.messageOr("The previous transactions could not be deleted");
+  return r.withFailureText("The previous transactions could not be deleted");
 }
 
-std::string deleteSalesGroup(Session& session, LONG salesGroup) {
+PostingResult deleteSalesGroup(Session& session, LONG salesGroup) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
   auto& s10 = session.access<FLS10>();
   OpenFiles files{&a01, &t10, &t01, &s10};
   if (!files.ok())
-    return "The files could not be opened";
+    return PostingResult::failed("The files could not be opened");
   Table& animals = a01.table();
   Table& lines = t10.table();
   Table& documents = t01.table();
@@ -602,14 +602,15 @@ std::string deleteSalesGroup(Session& session, LONG salesGroup) {
     FLS10 g;
     std::int64_t at = 0;
     if (fetchGroup(s10.table(), salesGroup, g, at) && g.AnimOutCount > 0)
-      return "Sales group " + std::to_string(salesGroup) + " is graded and cannot be deleted.";
+      return PostingResult::failed("Sales group " + std::to_string(salesGroup) +
+                                   " is graded and cannot be deleted.");
   }
   const PostingResult deleted = runPosting(a01.database(), [&]() {
     bool interestGone = false;
     DbResult r = deletePreviousInside(animals, lines, documents, salesGroup, interestGone);
     if (r && interestGone)
-      if (std::string error = recalculateInterest(session); !error.empty())
-        return failedWrite(error);
+      if (const PostingResult rebuilt = recalculateInterest(session); !rebuilt)
+        return failedWrite(rebuilt.message);
 
     // The group's lines but its weighings: each one's credit comes off its animal.
     std::vector<std::pair<std::int64_t, FLT10>> found;
@@ -674,20 +675,20 @@ std::string deleteSalesGroup(Session& session, LONG salesGroup) {
     return r;
   });
   if (!deleted)
-    return deleted.messageOr("The sales group could not be deleted");
+    return deleted.withFailureText("The sales group could not be deleted");
   t01.forgetPosition();
   s10.forgetPosition();
   // Recounted once the group's writes are in: it reports its own failure.
   RESETCOUNTERS(session);
-  return {};
+  return deleted;
 }
 
-std::string moveBackForGrading(Session& session, LONG salesGroup) {
+PostingResult moveBackForGrading(Session& session, LONG salesGroup) {
   auto& a01 = session.access<FLA01>();
   auto& s10 = session.access<FLS10>();
   OpenFiles files{&a01, &s10};
   if (!files.ok())
-    return "The files could not be opened";
+    return PostingResult::failed("The files could not be opened");
   Table& animals = a01.table();
   const PostingResult result = runPosting(a01.database(), [&]() {
     DbResult r;
@@ -717,7 +718,7 @@ std::string moveBackForGrading(Session& session, LONG salesGroup) {
     return r;
   });
   s10.forgetPosition();
-  return result ? std::string() : result.messageOr("The animals could not be moved back");
+  return result.withFailureText("The animals could not be moved back");
 }
 
 } // namespace ptl

@@ -40,8 +40,8 @@ ListedAnimals listedAnimals(Session& session);
 
 // Tags the animals the form starts with, in one transaction: with group 0 every animal is untagged
 // (a new group starts with an empty list); else exactly the animals of that sales group are
-// tagged. Only animals whose tag changes are written. Returns the failure's text, "" when done.
-std::string tagSalesGroupAnimals(Session& session, LONG salesGroup);
+// tagged. Only animals whose tag changes are written. A failure comes back Failed with its text.
+PostingResult tagSalesGroupAnimals(Session& session, LONG salesGroup);
 
 // What the form gathered.
 struct AnimalsOutInput {
@@ -57,21 +57,24 @@ struct AnimalsOutInput {
   std::function<Number(const std::string& animalCode)> askPrice;
 };
 
-enum class AnimalsOutStop {
+// The input OK was refused for; the form moves the focus to it.
+enum class AnimalsOutField {
   None,
   OutType,    // no out type chosen
-  NoAnimals,  // no animal listed (message shown)
   OutCode,    // left herd without a reason
   Client,     // sold or slaughtered without a client
   Account,    // sold or slaughtered without an account
   Price,      // sold with a group price of 0
-  PriceSplit, // sold with a group price and no split chosen
-  NoMass,     // a price split by mass over animals that weigh nothing (message shown)
-  Failed,     // a read or write failed: rolled back and reported
+  PriceSplit, // sold with a group price and no split chosen, or a price split by mass over
+              // animals that weigh nothing (message shown)
 };
 
+// Refused for `field`, or for no animal listed (message shown); Failed when a read or write failed
+// (rolled back and reported); Posted otherwise, with none booked out when every animal was passed
+// over.
 struct AnimalsOutResult {
-  AnimalsOutStop stop = AnimalsOutStop::None;
+  PostingResult posting;
+  AnimalsOutField field = AnimalsOutField::None;
   int listed = 0;
   int bookedOut = 0;
   ULONG totalMass = 0;
@@ -80,7 +83,7 @@ struct AnimalsOutResult {
   std::vector<std::string> refused; // the codes passed over (a line after the out date)
   // The group as saved (its income, count, mass and document), when something was booked out.
   FLS10 group{};
-  bool posted() const { return stop == AnimalsOutStop::None && bookedOut > 0; }
+  bool posted() const { return posting.isPosted() && bookedOut > 0; }
 };
 
 // The refusal text for an animal with a line dated after the out date.
@@ -106,19 +109,20 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& input);
 
 // Deletes the interest and additional documents booked on the sales group with their lines, takes
 // the additional amounts off the animals' totals and rebuilds the animals' interest. One
-// transaction. Returns the failure's text, "" when done.
-std::string deletePreviousTransactions(Session& session, LONG salesGroup);
+// transaction. A failure comes back Failed with its text; nothing was written.
+PostingResult deletePreviousTransactions(Session& session, LONG salesGroup);
 
 // The browse's Delete: the group's interest and additional documents go (as above), every other
 // line of the group but its weighings goes with its credit taken off the animal, each animal of
 // the group is put back in the herd untagged, and the sale document and the group are deleted.
 // One transaction; afterwards the out counters are recounted. A graded group (S10:AnimOutCount
-// above 0) is refused. Returns the failure's text, "" when done.
-std::string deleteSalesGroup(Session& session, LONG salesGroup);
+// above 0) is refused, and comes back Failed with its text, as a failure does; nothing was
+// written then.
+PostingResult deleteSalesGroup(Session& session, LONG salesGroup);
 
 // "Move back for grading": the group's animals out of the herd go back to awaiting grading and the
-// group's price-per mark (3, moved to history by grading) is cleared. One transaction. Returns the
-// failure's text, "" when done.
-std::string moveBackForGrading(Session& session, LONG salesGroup);
+// group's price-per mark (3, moved to history by grading) is cleared. One transaction. A failure
+// comes back Failed with its text; nothing was written.
+PostingResult moveBackForGrading(Session& session, LONG salesGroup);
 
 } // namespace ptl

@@ -175,7 +175,7 @@ protected:
       return false;
     auto& s10 = s.access<FLS10>();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::string error;
+    PostingResult tagged;
     if (m_mode == PostingMode::Add) {
       // The number procedure empties the buffer: a new group starts with no out type.
       s10.record.clear();
@@ -183,14 +183,14 @@ protected:
       s10.record.clear();
       s10.record.SalesGroup = number;
       m_group = s10.record;
-      error = tagSalesGroupAnimals(s, 0);
+      tagged = tagSalesGroupAnimals(s, 0);
     } else {
       m_group = s10.record;
       m_typeAtOpen = m_group.OutType;
-      error = tagSalesGroupAnimals(s, m_group.SalesGroup);
+      tagged = tagSalesGroupAnimals(s, m_group.SalesGroup);
     }
     QApplication::restoreOverrideCursor();
-    showPostingResult(s.userPort(), PostingResult::fromError(error));
+    showPostingResult(s.userPort(), tagged);
 
     build();
     // Asked for in both modes, so the translator knows it whichever mode opens.
@@ -698,27 +698,26 @@ private:
     return in;
   }
 
-  void focusOn(AnimalsOutStop stop) {
+  void focusOn(AnimalsOutField field) {
     m_lookingUp = true; // moving the focus must not open a list
-    switch (stop) {
-    case AnimalsOutStop::OutType:
+    switch (field) {
+    case AnimalsOutField::OutType:
       if (QAbstractButton* r = m_outTypes->button(kOutLeftHerd))
         r->setFocus();
       break;
-    case AnimalsOutStop::OutCode:
+    case AnimalsOutField::OutCode:
       m_outCode->setFocus();
       break;
-    case AnimalsOutStop::Client:
+    case AnimalsOutField::Client:
       (m_outTypes->checkedId() == kOutSold ? m_client : m_client2)->setFocus();
       break;
-    case AnimalsOutStop::Account:
+    case AnimalsOutField::Account:
       (m_outTypes->checkedId() == kOutSold ? m_account : m_account2)->setFocus();
       break;
-    case AnimalsOutStop::Price:
+    case AnimalsOutField::Price:
       m_price->setFocus();
       break;
-    case AnimalsOutStop::PriceSplit:
-    case AnimalsOutStop::NoMass:
+    case AnimalsOutField::PriceSplit:
       if (QAbstractButton* r = m_splits->button(1))
         r->setFocus();
       break;
@@ -733,8 +732,8 @@ private:
     if (!in)
       return;
     AnimalsOutResult r = whileBusy([&] { return postAnimalsOut(session(), *in); });
-    if (r.stop != AnimalsOutStop::None) {
-      focusOn(r.stop);
+    if (!r.posting) {
+      focusOn(r.field);
       return;
     }
     if (r.posted()) {
@@ -905,8 +904,8 @@ private:
                  "deleted, but not the weights.",
                  "Confirm delete"))
       return;
-    std::string error = whileBusy([&] { return deleteSalesGroup(session(), number); });
-    showPostingResult(session().userPort(), PostingResult::fromError(error));
+    const PostingResult deleted = whileBusy([&] { return deleteSalesGroup(session(), number); });
+    showPostingResult(session().userPort(), deleted);
     const int at = currentRow();
     refresh();
     if (model()->record(currentRow()) == nullptr)
@@ -922,8 +921,7 @@ private:
     if (!confirm(session(), "Are you sure you want to move the animals back from historic?",
                  "Confirm move"))
       return;
-    showPostingResult(session().userPort(),
-                      PostingResult::fromError(moveBackForGrading(session(), number)));
+    showPostingResult(session().userPort(), moveBackForGrading(session(), number));
     refresh();
     listReset();
   }
@@ -1005,8 +1003,9 @@ Number OUTPRICEFORM(Session& session, const std::string& animalCode) {
 }
 
 void DELPREVTRANS(Session& session, LONG salesGroup) {
-  std::string error = whileBusy([&] { return deletePreviousTransactions(session, salesGroup); });
-  showPostingResult(session.userPort(), PostingResult::fromError(error));
+  const PostingResult deleted =
+      whileBusy([&] { return deletePreviousTransactions(session, salesGroup); });
+  showPostingResult(session.userPort(), deleted);
 }
 
 void registerAnimalsOutProcedures(ProcedureRegistry& registry) {

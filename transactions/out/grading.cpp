@@ -106,12 +106,12 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok()) {
-    out.error = "The animal files could not be opened.";
+    out.posting = PostingResult::failed("The animal files could not be opened.");
     return out;
   }
   Table& animals = a01.table();
   Table& lines = t10.table();
-  out.ok = postAndShow(session, a01.database(), [&]() -> DbResult {
+  out.posting = runPosting(a01.database(), [&]() -> DbResult {
     FLA01 a;
     std::int64_t animalPosition = 0;
     if (DbResult r = fetchAnimal(animals, in.animalCode, a, animalPosition); !r)
@@ -155,10 +155,11 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
     out.incomeTotal = a.AnimalIncome.value();
     return {};
   });
-  if (!out.ok) {
+  showPostingResult(session.userPort(), out.posting);
+  if (!out.posting) {
     out.slaughterIncome = Number();
     out.incomeTotal = Number();
-    out.error = "The grading was not written.";
+    out.posting = out.posting.withFailureText("The grading was not written.");
   }
   return out;
 }

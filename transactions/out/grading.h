@@ -10,6 +10,7 @@
 // (the stop message with the driver's text), leaving every file as it was.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 
@@ -56,11 +57,12 @@ struct GradingInput {
   std::string accountCode;
 };
 
+// Posted with the animal's figures as stored; or Failed with the failure's text (already
+// reported), nothing written and the figures 0.
 struct GradingResult {
-  bool ok = false;
+  PostingResult posting;
   Number slaughterIncome; // as stored
   Number incomeTotal;     // A01:AnimalIncome as stored
-  std::string error;      // the failure's text (already reported)
 };
 
 // Writes the animal's grading (grade, date, price, mass, slaughter income, income total less the

@@ -178,7 +178,7 @@ protected:
       in.pricePerKg = row.SalesUnitPrice.value();
       in.slaughterMass = row.SlaughterMass.value();
       in.accountCode = m_account;
-      graded = gradeAnimal(session(), in).ok;
+      graded = gradeAnimal(session(), in).posting.isPosted();
     }
     afterRow();
     return graded;

@@ -13,7 +13,7 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
   if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
     return std::nullopt;
   if (!CHECKDATE(session, animalCode, date)) {
-    result.outcome = RowOutcome::Refused;
+    result.posting = PostingResult::refusedQuietly(); // the check told why
     return std::nullopt;
   }
   return a01.record.CampCode.str();
@@ -22,8 +22,8 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
 RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   RowResult result;
   if (!row.complete) {
-    showPostingResult(session.userPort(), PostingResult::refused(row.incomplete));
-    result.outcome = RowOutcome::Incomplete;
+    result.posting = PostingResult::refused(row.incomplete);
+    showPostingResult(session.userPort(), result.posting);
     return result;
   }
   auto& a01 = session.access<FLA01>();
@@ -66,8 +66,8 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
     return DbResult::ok();
   });
   if (unfit) {
-    showPostingResult(session.userPort(), PostingResult::refused(row.incomplete));
-    result.outcome = RowOutcome::Incomplete;
+    result.posting = PostingResult::refused(row.incomplete);
+    showPostingResult(session.userPort(), result.posting);
     return result;
   }
   if (!posted) {
@@ -75,7 +75,7 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
       showPostingResult(session.userPort(), posted);
     return result;
   }
-  result.outcome = RowOutcome::Posted;
+  result.posting = posted;
   result.position = written;
   return result;
 }

@@ -5,6 +5,7 @@
 // the same way. The postings differ only in the line's own values and in which figures follow.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/framework/session.h"
 
 #include <cstdint>
@@ -15,15 +16,12 @@
 
 namespace ptl {
 
-enum class RowOutcome {
-  Posted,     // written whole
-  Incomplete, // refused with the window's message; nothing written
-  Refused,    // the posting date was refused (CHECKDATE); nothing written
-  Failed,     // a file error, reported once; nothing written
-};
-
+// How a row's posting ended, every message told already: Posted, written whole; Refused with the
+// window's message when the row lacks what it needs or a value does not fit, Refused without one
+// when the date check refused the posting date (it told why); Failed on a file error, reported
+// once. Nothing is written unless it is Posted.
 struct RowResult {
-  RowOutcome outcome = RowOutcome::Failed;
+  PostingResult posting{PostingResult::Outcome::Failed, {}};
   std::int64_t position = 0; // the line written
 };
 

@@ -589,9 +589,9 @@ void EditPurchaseForm::okPressed() {
     r = postPurchase(s, posting);
   }
   m_lowestStart = 0;
-  if (!r.posted) {
-    if (!r.reported)
-      tell(s, r.refusal);
+  if (!r.posting) {
+    if (r.posting.outcome == PostingResult::Outcome::Refused) // a failure was shown already
+      tell(s, r.posting.message);
     reset();
     return;
   }

@@ -403,11 +403,15 @@ private:
 
 PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
   PurchaseResult res;
-  if (res.refusal = refusalOf(posting); !res.refusal.empty())
+  if (std::string refusal = refusalOf(posting); !refusal.empty()) {
+    res.posting = PostingResult::refused(std::move(refusal));
     return res;
+  }
   PurchasePlan plan;
-  if (res.refusal = planPurchase(posting, plan); !res.refusal.empty())
+  if (std::string refusal = planPurchase(posting, plan); !refusal.empty()) {
+    res.posting = PostingResult::refused(std::move(refusal));
     return res;
+  }
 
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
@@ -417,7 +421,8 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
   // so that a rollback cannot take away a file their managers hold open.
   OpenFiles files{&a01, &t10, &t01, &b10, &session.access<FLHT01>(), &session.access<FLM01>()};
   if (!files.ok()) {
-    res.refusal = "The files could not be opened";
+    // Told by the window as its refusals are.
+    res.posting = PostingResult::refused("The files could not be opened");
     return res;
   }
   PurchaseWriter writer(session, posting.newGroup, plan);
@@ -436,15 +441,15 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
       "");
   if (!result) {
     // A refusal is the window's to show; a failed write is shown here, once.
-    res.refusal = writer.refusal();
-    if (res.refusal.empty()) {
-      res.refusal = result.message;
-      res.reported = true;
+    if (std::string refusal = writer.refusal(); !refusal.empty()) {
+      res.posting = PostingResult::refused(std::move(refusal));
+    } else {
+      res.posting = result;
       showPostingResult(session.userPort(), result);
     }
     return res;
   }
-  res.posted = true;
+  res.posting = result;
   res.documentNumber = writer.documentNumber();
   res.animals = writer.posted();
   res.debit = writer.debit();

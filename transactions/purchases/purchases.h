@@ -67,11 +67,9 @@ struct PostedAnimal {
 };
 
 struct PurchaseResult {
-  bool posted = false;
-  // Why nothing was written: a refusal's text, or the failed write's error text (already shown
-  // to the user through the session's user port).
-  std::string refusal;
-  bool reported = false; // the refusal was a failed write, already shown
+  // Posted; or nothing written: Refused with the text the window is to show, or Failed with the
+  // failed write's text, already shown to the user through the session's user port.
+  PostingResult posting;
   ULONG documentNumber = 0;
   std::vector<PostedAnimal> animals;
   Number debit;  // the document's debit: price plus additional costs

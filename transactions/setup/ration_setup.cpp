@@ -161,10 +161,10 @@ RationTotalsResult storeRationTotals(Session& session, std::string_view rationCo
            r.RationTotalPercentage.tryAssign(t.percentage);
   }
   if (!fits) {
-    result.level = Level::Notify;
-    result.error = "The totals of ration " + std::string(clipped(rationCode)) +
-                   " do not fit the ration record.";
-    showRefusal(session, result.error);
+    result.posting =
+        PostingResult::refused("The totals of ration " + std::string(clipped(rationCode)) +
+                               " do not fit the ration record.");
+    showPostingResult(session.userPort(), result.posting);
     return result;
   }
   const FileDesc& d = FLF02::desc();
@@ -187,8 +187,9 @@ RationTotalsResult storeRationTotals(Session& session, std::string_view rationCo
   });
   if (!posted) {
     rations.record = before;
-    result.error = posted.message;
-    result.level = told != Level::Benign ? told : reportToFile(rations, posted, msg);
+    result.posting = posted;
+    if (told == Level::Benign) // else the file manager has told it already
+      reportToFile(rations, posted, msg);
   }
   return result;
 }

@@ -6,6 +6,7 @@
 // window and the form of a line are in ration_setup_windows.h.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/session.h"
 
@@ -56,10 +57,11 @@ struct RationTotals {
 RationTotals sumRationLines(Session& session, std::string_view rationCode);
 
 struct RationTotalsResult {
-  Level level = Level::Benign;   // Benign, or the level of the failed write (nothing written)
+  // Refused when the totals do not fit the ration record (told); Failed with the failure's text
+  // when the write failed (reported through the file's errors). Nothing was written then.
+  PostingResult posting;
   Number costPerTon;             // the ration cost per ton shown beside the lists
   bool lineInsertAllowed = true; // a percentage ration at 100 % takes no more lines
-  std::string error;             // the failure's text, also reported through the file's errors
 };
 // Brings the ration record in line with its lines' totals: the nutrient averages over the mass,
 // the energy, the mass, and the cost, cost per ton and percentage of its composition type. All of

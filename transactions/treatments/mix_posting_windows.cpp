@@ -247,14 +247,15 @@ private:
           m_progress->repaint();
         });
     QApplication::restoreOverrideCursor();
-    switch (r.stop) {
-    case MixStop::NoProcess:
+    switch (r.posting.outcome) {
+    case PostingResult::Outcome::Refused:
       // Nothing to post without a mix: the user chooses one.
       pickMix();
       return;
-    case MixStop::Failed:
+    case PostingResult::Outcome::Failed:
+    case PostingResult::Outcome::Stopped:
       return; // told; the form stays open with its values
-    case MixStop::None:
+    case PostingResult::Outcome::Posted:
       break;
     }
     if (r.posted()) {

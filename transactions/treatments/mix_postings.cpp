@@ -150,7 +150,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   auto& p02 = session.access<FLP02>();
   OpenFiles files{&a01, &t10, &t01, &p01, &p02};
   if (!files.ok()) {
-    out.stop = MixStop::Failed;
+    out.posting = PostingResult::failedQuietly();
     return out;
   }
 
@@ -159,19 +159,19 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   mix.clear();
   mix.ProcessCode = std::string(clipped(in.processCode));
   if (mix.ProcessCode.blank() || !p01.table().fetch(FLP01::ProcessCodeKey, &mix)) {
-    out.stop = MixStop::NoProcess;
+    out.posting = PostingResult::refusedQuietly();
     return out;
   }
   // Read once for the whole posting. A mix with nothing in it has nothing to book: the user
   // chooses another.
   std::vector<MixComponent> components;
   if (DbResult r = mixComponents(session, mix.ProcessCode.str(), components); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    out.stop = MixStop::Failed;
+    out.posting = PostingResult::failed(r);
+    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   if (components.empty()) {
-    out.stop = MixStop::NoProcess;
+    out.posting = PostingResult::refusedQuietly();
     return out;
   }
 
@@ -179,8 +179,8 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   std::vector<Plan> plans;
   std::vector<std::string> codes;
   if (DbResult r = chosenAnimals(session, in.allAnimals, codes); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    out.stop = MixStop::Failed;
+    out.posting = PostingResult::failed(r);
+    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   for (const std::string& code : codes) {
@@ -215,8 +215,8 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   // The number procedures leave the document buffer blank; so does a posting.
   t01.record.clear();
   if (!written) {
+    out.posting = written;
     showPostingResult(session.userPort(), written);
-    out.stop = MixStop::Failed;
     return out;
   }
 

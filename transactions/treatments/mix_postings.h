@@ -10,6 +10,7 @@
 // told after it ends, so no question waits while the data set is held.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "platform/records/store.h"
@@ -42,21 +43,18 @@ struct MixComponent {
 DbResult mixComponents(Session& session, std::string_view processCode,
                        std::vector<MixComponent>& components);
 
-enum class MixStop {
-  None,
-  NoProcess, // no process code, none of that code on file, or a mix without treatments (no
-             // message; the form lets the user choose one)
-  Failed,    // a read or write failed, or an amount did not fit its field: rolled back, reported
-};
-
+// Refused without a message when there is no process code, none of that code on file, or a mix
+// without treatments (the form lets the user choose one); Failed when a read or write failed, or
+// an amount did not fit its field (rolled back, reported); Posted otherwise, with no animal posted
+// when none was taken (told).
 struct MixPostingResult {
-  MixStop stop = MixStop::None;
+  PostingResult posting;
   int animalsPosted = 0;
   int linesWritten = 0;
   ULONG documentNumber = 0;
   ULONG trNumber = 0;
   Number totalCost; // the document's debit: the sum of its lines
-  bool posted() const { return stop == MixStop::None && animalsPosted > 0; }
+  bool posted() const { return posting.isPosted() && animalsPosted > 0; }
 };
 
 // Called once per animal taken, with how many are done out of how many.

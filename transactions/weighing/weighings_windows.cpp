@@ -309,9 +309,9 @@ void AnimalLinesBrowse::deleteLine() {
 
 bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool) {
   RowResult r = postRow(*static_cast<const FLT10*>(edited), position);
-  reloadLines(r.outcome == RowOutcome::Posted ? r.position : position);
+  reloadLines(r.posting.isPosted() ? r.position : position);
   reloadAnimals();
-  return r.outcome == RowOutcome::Posted;
+  return r.posting.isPosted();
 }
 
 bool AnimalLinesBrowse::eventFilter(QObject* watched, QEvent* event) {

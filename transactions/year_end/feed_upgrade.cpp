@@ -86,7 +86,7 @@ FeedUpgradeResult upgradeFeedData(Session& session, const std::function<void()>&
   FeedUpgradeResult result;
   FeedFiles files(session);
   if (!files.ok()) {
-    result.failed = true;
+    result.posting = PostingResult::failedQuietly();
     return result;
   }
   auto counted = [&step, &result] {
@@ -131,8 +131,7 @@ FeedUpgradeResult upgradeFeedData(Session& session, const std::function<void()>&
   if (!done) {
     FeedUpgradeResult failed;
     failed.records = result.records;
-    failed.failed = true;
-    failed.error = done.message;
+    failed.posting = done;
     showPostingResult(session.userPort(), done);
     return failed;
   }

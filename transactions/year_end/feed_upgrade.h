@@ -4,6 +4,7 @@
 // rations without a cost per ton take their feed cost, and ration lines without an amount take
 // their percentage as a fraction of a ton. Records already converted are left alone.
 
+#include "data/posting_runner.h"
 #include "platform/framework/session.h"
 
 #include <functional>
@@ -13,13 +14,13 @@
 namespace ptl {
 
 struct FeedUpgradeResult {
+  // A write failed: every change was rolled back, and the error (shown once) is here; without a
+  // text when a file could not be opened (reported).
+  PostingResult posting;
   int records = 0;                       // feeds, rations and ration lines read
   int feeds = 0, rations = 0, lines = 0; // records rewritten
   // Feeds left without a unit: a cost per ton too large for the cost per unit field.
   std::vector<std::string> feedsTooDear;
-  // A write failed: every change was rolled back, and the error (shown once) is here.
-  bool failed = false;
-  std::string error;
 };
 
 // The number of records the upgrade reads (the progress bar's upper bound).

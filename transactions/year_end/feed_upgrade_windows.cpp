@@ -15,7 +15,7 @@ std::unique_ptr<ProcedureWindow> makeConvertFeedsWindow(Session& session) {
       session, id, [&session](const ProgressWindow::Progress& progress) {
         const std::int64_t total = feedUpgradeRecordCount(session);
         std::int64_t done = 0;
-        return !upgradeFeedData(session, [&] { progress(++done, total); }).failed;
+        return upgradeFeedData(session, [&] { progress(++done, total); }).posting.isPosted();
       });
 }
 

@@ -354,8 +354,8 @@ std::string yearEndDatesMessage(YearEndDates check) {
   return {};
 }
 
-YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {
-  YearEndOutcome out;
+YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {
+  YearEndResult out;
   auto& h01 = session.access<FLH01>();
   auto& a01 = session.access<FLA01>();
   auto& b10 = session.access<FLB10>();
@@ -376,15 +376,17 @@ YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProg
   if (!fetchPeriod(h01.table(), number, period, periodAt))
     return out;
   // The checks before anything moves; the recount they make is kept.
+  std::string refusal;
   const PostingResult checked =
-      runPosting(t10.database(), [&]() { return closeOffChecks(session, period, out.refusal); });
+      runPosting(t10.database(), [&]() { return closeOffChecks(session, period, refusal); });
   if (!checked) {
-    out.error = checked.message;
+    out.posting = checked;
     showPostingResult(session.userPort(), checked);
     return out;
   }
-  if (!out.refusal.empty()) {
-    tellRefusal(session, out.refusal);
+  if (!refusal.empty()) {
+    tellRefusal(session, refusal);
+    out.posting = PostingResult::refused(std::move(refusal));
     return out;
   }
 
@@ -399,8 +401,8 @@ YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProg
     DbResult r;
     // Checked again where nothing can change any more: another user may have posted since.
     if (r)
-      r = closeOffChecks(session, period, out.refusal);
-    if (r && out.refusal.empty()) {
+      r = closeOffChecks(session, period, refusal);
+    if (r && refusal.empty()) {
       r = moveRange<FLB10, FLHB10>(b10.table(), hb10.table(), FLB10::DateKey, &FLB10::PurchaseDate,
                                    kEarliest, end, toHistory, {}, steps);
       if (r)
@@ -419,28 +421,29 @@ YearEndOutcome closeOffYearEnd(Session& session, ULONG number, const YearEndProg
       }
     }
     // A refusal found under the lock writes nothing.
-    if (r && !out.refusal.empty()) {
+    if (r && !refusal.empty()) {
       refusedInside = true;
       return failedWrite("");
     }
     return r;
   });
   if (!result && !refusedInside) {
-    out.error = result.message;
+    out.posting = result;
     showPostingResult(session.userPort(), result);
     return out;
   }
-  if (!out.refusal.empty()) {
-    tellRefusal(session, out.refusal);
+  if (!refusal.empty()) {
+    tellRefusal(session, refusal);
+    out.posting = PostingResult::refused(std::move(refusal));
     return out;
   }
-  out.done = true;
+  out.posting = result;
   out.moved = steps.done();
   return out;
 }
 
-YearEndOutcome recallYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {
-  YearEndOutcome out;
+YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {
+  YearEndResult out;
   auto& h01 = session.access<FLH01>();
   auto& a01 = session.access<FLA01>();
   auto& b10 = session.access<FLB10>();
@@ -482,19 +485,19 @@ YearEndOutcome recallYearEnd(Session& session, ULONG number, const YearEndProgre
     return r;
   });
   if (!result) {
-    out.error = result.message;
+    out.posting = result;
     showPostingResult(session.userPort(), result);
     return out;
   }
-  out.done = true;
+  out.posting = result;
   out.moved = steps.done();
   // The lines that came back need their Removable flags and the documents their out counts.
   RESETCOUNTERS(session);
   return out;
 }
 
-YearEndOutcome purgeYearEnd(Session& session, ULONG number) {
-  YearEndOutcome out;
+YearEndResult purgeYearEnd(Session& session, ULONG number) {
+  YearEndResult out;
   auto& h01 = session.access<FLH01>();
   auto& a01 = session.access<FLA01>();
   auto& hb10 = session.access<FLHB10>();
@@ -506,13 +509,15 @@ YearEndOutcome purgeYearEnd(Session& session, ULONG number) {
     return out;
 
   if (!backupIsCurrent(session)) {
-    out.refusal = kYearEndBackupFirst;
-    tell(session, out.refusal);
+    out.posting = PostingResult::refused(kYearEndBackupFirst);
+    tell(session, out.posting.message);
     return out;
   }
   // Without a port nobody can be asked: the purge goes on.
-  if (!confirm(session, kYearEndPurgeQuestion, "Confirm delete", ButtonYes, true))
+  if (!confirm(session, kYearEndPurgeQuestion, "Confirm delete", ButtonYes, true)) {
+    out.posting = PostingResult::stopped();
     return out;
+  }
 
   FLH01 period;
   std::int64_t periodAt = 0;
@@ -538,11 +543,11 @@ YearEndOutcome purgeYearEnd(Session& session, ULONG number) {
     return r;
   });
   if (!result) {
-    out.error = result.message;
+    out.posting = result;
     showPostingResult(session.userPort(), result);
     return out;
   }
-  out.done = true;
+  out.posting = result;
   out.moved = deleted;
   return out;
 }

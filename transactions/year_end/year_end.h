@@ -8,6 +8,7 @@
 // way leaves every file as it was.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 
 #include <cstdint>
 #include <functional>
@@ -73,11 +74,13 @@ std::string yearEndDatesMessage(YearEndDates check);
 // Reports how many of how many records a move has done.
 using YearEndProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
-struct YearEndOutcome {
-  bool done = false;      // the move (or purge) was written
+// Posted when the move (or purge) was written; Refused with the text of the check that refused
+// it, as shown; Stopped when the user said no; Failed with the driver's text when a write failed
+// (everything rolled back, shown), or without one when a file could not be read (reported).
+// Nothing was written unless it was Posted.
+struct YearEndResult {
+  PostingResult posting{PostingResult::Outcome::Failed, {}};
   std::int64_t moved = 0; // records moved or deleted (groups, documents and lines)
-  std::string refusal;    // the check that refused it, as shown (nothing was written)
-  std::string error;      // a write failed: the driver's text (everything rolled back)
 };
 
 // Closes the period off: the backup test, the recount of the out animals, the checks of its lines
@@ -85,15 +88,14 @@ struct YearEndOutcome {
 // up to its end date goes to the history files with its number, each moved line's animal is
 // stamped with the number, and the period is marked closed off. Refusals and a failure are shown
 // through the session's user port.
-YearEndOutcome closeOffYearEnd(Session& session, ULONG number,
-                               const YearEndProgress& progress = {});
+YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgress& progress = {});
 
 // Moves the period's history records back into the current files (tags cleared, the animals'
 // year-end number 0), marks it open and recounts the out animals.
-YearEndOutcome recallYearEnd(Session& session, ULONG number, const YearEndProgress& progress = {});
+YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgress& progress = {});
 
 // Purges the (oldest closed-off) period: after the backup test and the user's yes, deletes its
 // history records, the animals whose last close-off it was, and the period itself.
-YearEndOutcome purgeYearEnd(Session& session, ULONG number);
+YearEndResult purgeYearEnd(Session& session, ULONG number);
 
 } // namespace ptl

@@ -264,7 +264,7 @@ private:
   // Closes off or recalls the highlighted period, when its button is enabled, with the progress
   // bar running.
   void moveHighlighted(const char* button,
-                       YearEndOutcome (*move)(Session&, ULONG, const YearEndProgress&)) {
+                       YearEndResult (*move)(Session&, ULONG, const YearEndProgress&)) {
     const FLH01* p = highlighted();
     if (!p || !enabled(button))
       return;

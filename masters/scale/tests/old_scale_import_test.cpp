@@ -173,7 +173,7 @@ TEST_F(OldScaleImportTest, UpdatePostsKnownAnimalsAndKeepsTheRest) {
   OldScaleImport run(session);
   ASSERT_EQ(run.importLines(ScaleLayout{1, 6, 8, 5}, kBought + 10), 3);
   PostResult r = run.post();
-  EXPECT_FALSE(r.failed);
+  EXPECT_TRUE(r.posting) << r.posting.message;
   EXPECT_EQ(r.posted, 1);
   EXPECT_EQ(r.remaining, 2); // an unknown code, and a mass no weighing holds
   EXPECT_EQ(run.rowCount(), 2);
@@ -218,7 +218,7 @@ TEST_F(OldScaleImportTest, AFailedWriteUndoesItsFileOrItsRowOnly) {
       animals.table(),
       {.write = Write::Update, .field = "AnimalCode", .value = "B22", .text = "disk is full"});
   PostResult r = run.post();
-  EXPECT_FALSE(r.failed);
+  EXPECT_TRUE(r.posting) << r.posting.message;
   EXPECT_EQ(r.posted, 1);
   EXPECT_EQ(r.remaining, 1);
   EXPECT_EQ(weighings("A1").size(), 1u);

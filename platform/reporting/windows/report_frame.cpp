@@ -33,20 +33,20 @@ BYTE runReportFrame(Session& session, const std::string& procedureName, ReportJo
   // go with it.
   Document doc;
   ReportRunThread run(session, procedureName, std::move(job), doc);
-  RunOutcome outcome = RunOutcome::Cancelled;
+  Outcome outcome = Outcome::Cancelled;
   {
     ReportProgressWindow progress(session, procedureName, run, parent);
     progress.run();
     outcome = progress.outcome();
   }
   // The first page is made and the run goes on: the preview shows the pages as they come.
-  const bool goesOn = outcome == RunOutcome::Completed && !run.ended();
+  const bool goesOn = outcome == Outcome::Completed && !run.ended();
   // A run that made no page had no record to print, whatever it said.
-  if (!goesOn && outcome == RunOutcome::Completed && doc.pages.empty())
-    outcome = RunOutcome::NoRecords;
-  if (outcome == RunOutcome::NoRecords)
+  if (!goesOn && outcome == Outcome::Completed && doc.pages.empty())
+    outcome = Outcome::NoRecords;
+  if (outcome == Outcome::NoRecords)
     tellNoRecords(session, procedureName);
-  if (outcome != RunOutcome::Completed)
+  if (outcome != Outcome::Completed)
     return session.GLOBALRESPONSE = RequestCancelled;
 
   if (doc.procedureName.empty())

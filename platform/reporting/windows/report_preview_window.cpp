@@ -275,7 +275,7 @@ void ReportPreviewWindow::runEnded() {
   // A run that failed after its first pages has been reported; what it made is not the report.
   if (!run->failure().empty())
     tellRunFailed(m_session, run->failure());
-  if (run->outcome() != RunOutcome::Completed && !run->cancelled())
+  if (run->outcome() != Outcome::Completed && !run->cancelled())
     reject();
 }
 

@@ -106,7 +106,7 @@ void ReportRunThread::start() {
   UserPort* port = m_caller.userPort();
   std::string dataDir = m_caller.dataDir;
   m_worker = std::thread([this, errors, port, dataDir] {
-    RunOutcome outcome = RunOutcome::Cancelled;
+    Outcome outcome = Outcome::Cancelled;
     std::string failure;
     {
       // The run's own session: its files and records belong to this thread alone.
@@ -117,7 +117,7 @@ void ReportRunThread::start() {
       if (errors)
         named = std::make_unique<ErrorHandler::ProcedureGuard>(*errors, m_procedure);
       try {
-        outcome = m_job ? m_job(own, *m_progress, m_doc) : RunOutcome::NoRecords;
+        outcome = m_job ? m_job(own, *m_progress, m_doc) : Outcome::NoRecords;
       } catch (const std::exception& e) {
         failure = e.what();
       } catch (...) {
@@ -130,7 +130,7 @@ void ReportRunThread::start() {
   });
 }
 
-void ReportRunThread::jobEnded(RunOutcome outcome, const std::string& failure) {
+void ReportRunThread::jobEnded(Outcome outcome, const std::string& failure) {
   if (m_worker.joinable())
     m_worker.join();
   m_outcome = outcome;
@@ -156,7 +156,7 @@ ReportProgressWindow::ReportProgressWindow(Session& session, const std::string& 
                   if (m_finished || m_run.cancelled())
                     return;
                   m_finished = true;
-                  m_outcome = RunOutcome::Completed;
+                  m_outcome = Outcome::Completed;
                   finish(RequestCompleted);
                 },
                 [this] { jobEnded(); }});
@@ -228,17 +228,17 @@ void ReportProgressWindow::showPercent(int percent) {
 void ReportProgressWindow::jobEnded() {
   if (m_finished)
     return;
-  RunOutcome outcome = m_run.outcome();
+  Outcome outcome = m_run.outcome();
   if (!m_run.failure().empty()) {
     tellRunFailed(session(), m_run.failure());
-    outcome = RunOutcome::Cancelled;
+    outcome = Outcome::Cancelled;
   }
   // A run the user cancelled stays cancelled, even when it had read its last record meanwhile.
   if (m_run.cancelled())
-    outcome = RunOutcome::Cancelled;
+    outcome = Outcome::Cancelled;
   m_outcome = outcome;
   m_finished = true;
-  finish(outcome == RunOutcome::Completed ? RequestCompleted : RequestCancelled);
+  finish(outcome == Outcome::Completed ? RequestCompleted : RequestCancelled);
 }
 
 void ReportProgressWindow::cancel() {

@@ -26,7 +26,7 @@ namespace ptl::reporting {
 // the window's session. It fills `doc` and tells how it ended; while it reads it reports the share
 // done, tells of each page it adds to `doc` (after which it only adds pages), and stops when
 // `progress.cancelled()`.
-using ReportJob = std::function<RunOutcome(Session& session, RunProgress& progress, Document& doc)>;
+using ReportJob = std::function<Outcome(Session& session, RunProgress& progress, Document& doc)>;
 
 // A report's run on its thread. It outlives the progress window: once the first page is made the
 // preview shows the pages while the run goes on. What the run tells reaches the window listening
@@ -54,12 +54,12 @@ public:
   bool ended() const { return m_ended; }
   bool cancelled() const;
   // How the job said it ended, and what it threw (empty when nothing).
-  RunOutcome outcome() const { return m_outcome; }
+  Outcome outcome() const { return m_outcome; }
   const std::string& failure() const { return m_failure; }
 
 private:
   class Progress;
-  void jobEnded(RunOutcome outcome, const std::string& failure);
+  void jobEnded(Outcome outcome, const std::string& failure);
 
   Session& m_caller;
   std::string m_procedure;
@@ -73,7 +73,7 @@ private:
   Listener m_listener;
   bool m_started = false;
   bool m_ended = false;
-  RunOutcome m_outcome = RunOutcome::Cancelled;
+  Outcome m_outcome = Outcome::Cancelled;
   std::string m_failure;
 };
 
@@ -88,7 +88,7 @@ public:
   // How the run ended; Cancelled when the user cancelled, whatever the job said afterwards. The
   // window's response is completed only for a completed run. A run whose first page is made
   // counts as completed here: the window closes and the run goes on (run.ended() is false).
-  RunOutcome outcome() const { return m_outcome; }
+  Outcome outcome() const { return m_outcome; }
   // What Cancel does: the run is told to stop; the window closes once it has.
   void cancel();
 
@@ -105,7 +105,7 @@ private:
 
   ReportRunThread& m_run;
   bool m_finished = false;
-  RunOutcome m_outcome = RunOutcome::Cancelled;
+  Outcome m_outcome = Outcome::Cancelled;
   QProgressBar* m_bar = nullptr;
   QLabel* m_userString = nullptr;
   QLabel* m_percentText = nullptr;

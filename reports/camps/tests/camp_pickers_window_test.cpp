@@ -40,11 +40,11 @@ protected:
           [&report](Session& own, reporting::RunProgress& progress, reporting::Document& doc) {
             switch (runReportInto(own, report, progress, doc)) {
             case reporting::Outcome::Completed:
-              return reporting::RunOutcome::Completed;
+              return reporting::Outcome::Completed;
             case reporting::Outcome::NoRecords:
-              return reporting::RunOutcome::NoRecords;
+              return reporting::Outcome::NoRecords;
             default:
-              return reporting::RunOutcome::Cancelled;
+              return reporting::Outcome::Cancelled;
             }
           }));
     }});

@@ -469,7 +469,7 @@ TEST_F(GraphWindowsTest, PrintAllCanBeCancelledWhileTheReportReads) {
         s, "PrintFeedGraph", [](Session&, reporting::RunProgress& progress, reporting::Document&) {
           while (!progress.cancelled())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          return reporting::RunOutcome::Cancelled;
+          return reporting::Outcome::Cancelled;
         });
   });
   auto w = open(GraphWindowKind::Feed);

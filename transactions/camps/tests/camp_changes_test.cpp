@@ -42,9 +42,9 @@ TEST_F(CampChangesTest, OneAnimalMovesOnlyWhenTheMoveWouldBeItsLatestLine) {
     if (c.laterCode)
       addLine("A1", c.laterDate, c.laterCode);
     setLanguage(c.language);
-    CampChangeOutcome out = changeAnimalCamp(session, "A1", day(2, 10), c.camp);
+    CampChangeResult out = changeAnimalCamp(session, "A1", day(2, 10), c.camp);
     setLanguage(1);
-    EXPECT_FALSE(out.failed()) << out.error;
+    EXPECT_TRUE(out.posting) << out.posting.message;
     FLA01 a = animal("A1");
     if (!c.refusal.empty()) {
       EXPECT_EQ(out.moved, 0);
@@ -71,8 +71,8 @@ TEST_F(CampChangesTest, AGroupChangeMovesTheTaggedAnimalsInTheHerdAndTellsOfEach
   addAnimal("A5", "K1", 1, kOutOfHerd);  // out of the herd
   addAnimal("A6", "K3", 1);
 
-  CampChangeOutcome out = changeTaggedAnimalsCamp(session, day(2, 10), "K2");
-  EXPECT_FALSE(out.failed());
+  CampChangeResult out = changeTaggedAnimalsCamp(session, day(2, 10), "K2");
+  EXPECT_TRUE(out.posting);
   EXPECT_EQ(out.moved, 2);
   EXPECT_EQ(out.refusals,
             (std::vector<std::string>{"Animal : A2 already in that camp. No transaction",
@@ -86,7 +86,7 @@ TEST_F(CampChangesTest, AGroupChangeMovesTheTaggedAnimalsInTheHerdAndTellsOfEach
   EXPECT_EQ(animal("A5").CampCode.str(), "K1");
 
   // A date of 0 is refused for every animal: each has its purchase line.
-  CampChangeOutcome none = changeTaggedAnimalsCamp(session, 0, "K3");
+  CampChangeResult none = changeTaggedAnimalsCamp(session, 0, "K3");
   EXPECT_EQ(none.moved, 0);
   EXPECT_EQ(none.refusals.size(), 4u);
 }
@@ -98,9 +98,9 @@ TEST_F(CampChangesTest, AFailedWriteLeavesEveryAnimalAndLineAsBefore) {
   auto& a = session.access<FLA01>();
   test::FailWrites refuse(a.table(),
                           {.write = test::Write::Update, .field = "AnimalCode", .value = "A3"});
-  CampChangeOutcome out = changeTaggedAnimalsCamp(session, day(2, 10), "K2");
-  EXPECT_TRUE(out.failed());
-  EXPECT_NE(out.error.find("disk full"), std::string::npos) << out.error;
+  CampChangeResult out = changeTaggedAnimalsCamp(session, day(2, 10), "K2");
+  EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_NE(out.posting.message.find("disk full"), std::string::npos) << out.posting.message;
   EXPECT_EQ(out.moved, 0);
   for (const char* code : {"A1", "A2", "A3"}) {
     EXPECT_EQ(animal(code).CampCode.str(), "K1") << code;
@@ -117,11 +117,11 @@ TEST_F(CampChangesTest, TakingBackRestoresTheCampAndThePreviousChangeDate) {
   ASSERT_EQ(changeAnimalCamp(session, "A1", day(3, 1), "K3").moved, 1);
 
   // The earlier move is followed by the later one.
-  TakeBackOutcome early = takeBackCampChange(session, "A1", day(2, 1));
-  EXPECT_FALSE(early.done);
-  EXPECT_EQ(early.refusal, "Transactions posted after camp change.|Can not delete!");
+  PostingResult early = takeBackCampChange(session, "A1", day(2, 1));
+  EXPECT_EQ(early.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(early.message, "Transactions posted after camp change.|Can not delete!");
   // No move on that day.
-  EXPECT_EQ(takeBackCampChange(session, "A1", day(3, 2)).refusal, kNoCampChangeText);
+  EXPECT_EQ(takeBackCampChange(session, "A1", day(3, 2)).message, kNoCampChangeText);
 
   struct Step {
     int32_t date;
@@ -130,8 +130,8 @@ TEST_F(CampChangesTest, TakingBackRestoresTheCampAndThePreviousChangeDate) {
     std::size_t movesLeft;
   };
   for (const Step& s : {Step{day(3, 1), "K2", day(2, 1), 1}, Step{day(2, 1), "K1", 0, 0}}) {
-    TakeBackOutcome out = takeBackCampChange(session, "A1", s.date);
-    EXPECT_TRUE(out.done) << out.refusal << out.error;
+    PostingResult out = takeBackCampChange(session, "A1", s.date);
+    EXPECT_TRUE(out.isPosted()) << out.message;
     FLA01 a = animal("A1");
     EXPECT_EQ(a.CampCode.str(), s.camp);
     EXPECT_EQ(a.LastCampChangeDate, s.lastChange);
@@ -141,7 +141,7 @@ TEST_F(CampChangesTest, TakingBackRestoresTheCampAndThePreviousChangeDate) {
   // A move followed by any other line of the animal stays.
   ASSERT_EQ(changeAnimalCamp(session, "A1", day(4, 1), "K2").moved, 1);
   addLine("A1", day(4, 1), kTrWeighing);
-  EXPECT_EQ(takeBackCampChange(session, "A1", day(4, 1)).refusal,
+  EXPECT_EQ(takeBackCampChange(session, "A1", day(4, 1)).message,
             "Transactions posted after camp change.|Can not delete!");
   EXPECT_EQ(animal("A1").CampCode.str(), "K2");
 }

@@ -146,30 +146,32 @@ TEST_F(AdditionalTest, IncompleteEntriesAreRefusedWithoutWriting) {
   struct Case {
     const char* what;
     std::function<void(AdditionalInput&)> change;
-    AdditionalStop stop;
+    AdditionalField field;
   } cases[] = {
       {"no split", [](AdditionalInput& in) { in.splitOption = kSplitNone; },
-       AdditionalStop::SplitOption},
-      {"no type", [](AdditionalInput& in) { in.trCode = 0; }, AdditionalStop::TransactionType},
+       AdditionalField::SplitOption},
+      {"no type", [](AdditionalInput& in) { in.trCode = 0; }, AdditionalField::TransactionType},
       {"no type, per animal",
        [](AdditionalInput& in) {
          in.trCode = 0;
          in.splitOption = kSplitPerAnimal;
        },
-       AdditionalStop::TransactionType},
-      {"no debit", [](AdditionalInput& in) { in.debit = num("0"); }, AdditionalStop::Debit},
+       AdditionalField::TransactionType},
+      {"no debit", [](AdditionalInput& in) { in.debit = num("0"); }, AdditionalField::Debit},
       {"no credit",
        [](AdditionalInput& in) {
          in.trCode = kTrAdditionalCredit;
          in.credit = num("0");
        },
-       AdditionalStop::Credit},
+       AdditionalField::Credit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AdditionalInput in = debitByNumber("100");
     c.change(in);
-    EXPECT_EQ(postAdditional(*s, in, answers({})).stop, c.stop);
+    const AdditionalResult r = postAdditional(*s, in, answers({}));
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(r.field, c.field);
   }
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
   EXPECT_TRUE(port.shown.empty());
@@ -200,7 +202,7 @@ TEST_F(AdditionalTest, NothingChosenWarnsAndTheNextRunDividesByItsOwnAnimals) {
   in.allAnimals = false; // nobody is tagged yet
   AdditionalResult first = postAdditional(*s, in, {});
   EXPECT_FALSE(first.posted());
-  EXPECT_EQ(first.stop, AdditionalStop::None);
+  EXPECT_TRUE(first.posting) << first.posting.message;
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, kNoAdditionalPostedText);
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
@@ -324,7 +326,7 @@ TEST_F(AdditionalTest, AWriteFailureLeavesEveryFileAsItWas) {
   // A3's other costs (13 digits) cannot take another 10.00: the third animal's write fails.
   bookEarlier(*s, "A3", kTrAdditionalDebit, march(1), "99999999995.00");
   AdditionalResult r = postAdditional(*s, debitByNumber("30"), {});
-  EXPECT_EQ(r.stop, AdditionalStop::Failed);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
   EXPECT_EQ(recordsOf(*s, FLT10::desc()), 4); // the purchase lines and A3's earlier debit
   EXPECT_EQ(animalOf(*s, "A1").AnimalOtherCosts.value(), num("0"));

@@ -95,7 +95,7 @@ protected:
       out.push_back(d);
     return out;
   }
-  InterestOutcome post(int32_t date, const char* rate = "10.00", bool all = true) {
+  InterestResult post(int32_t date, const char* rate = "10.00", bool all = true) {
     InterestPosting p;
     p.date = date;
     p.rate = num(rate);

@@ -41,8 +41,8 @@ TEST_F(InterestTest, APostingChargesEachChosenAnimalOnItsDebitsUpToTheDate) {
   addLine("A1", day(1, 25), kTrAdditionalCredit, "0", "300"); // credits do not count
   addAnimal("A2", "0.00", 1);                                 // no debit: charged 0.00
 
-  InterestOutcome out = post(day(2, 1));
-  ASSERT_FALSE(out.failed()) << out.error;
+  InterestResult out = post(day(2, 1));
+  ASSERT_TRUE(out.posting) << out.posting.message;
   EXPECT_EQ(out.charged, 2);
   EXPECT_EQ(out.total, num("85.28"));
   EXPECT_TRUE(out.refusals.empty());
@@ -81,11 +81,11 @@ TEST_F(InterestTest, APostingChargesEachChosenAnimalOnItsDebitsUpToTheDate) {
 
   // A second posting on the same day charges nobody again; one 31 days on compounds on the first
   // interest and takes in the feed now booked before its date: (10 085.28 + 999.00) x 0.0085280653.
-  InterestOutcome again = post(day(2, 1));
+  InterestResult again = post(day(2, 1));
   EXPECT_EQ(again.charged, 0);
   EXPECT_EQ(again.refusals.size(), 2u);
   EXPECT_EQ(documents().size(), 1u);
-  InterestOutcome next = post(day(3, 4));
+  InterestResult next = post(day(3, 4));
   EXPECT_EQ(next.total, num("94.53"));
   EXPECT_EQ(next.documentNumber, out.documentNumber + 1);
   EXPECT_EQ(documents()[1].TrNumber, 2u);
@@ -115,8 +115,8 @@ TEST_F(InterestTest, TheAnimalsChargedFollowTheChoiceAndTheSalesGroup) {
     p.allAnimals = c.all;
     p.forSalesGroup = c.forGroup;
     p.salesGroup = 7;
-    InterestOutcome out = postInterest(session, p);
-    ASSERT_FALSE(out.failed()) << out.error;
+    InterestResult out = postInterest(session, p);
+    ASSERT_TRUE(out.posting) << out.posting.message;
     std::vector<std::string> charged;
     for (const FLT10& l : interestLines())
       if (l.DocumentNumber == out.documentNumber) {
@@ -141,7 +141,7 @@ TEST_F(InterestTest, RefusedAnimalsAreToldInTheUsersLanguageAndNothingIsWritten)
                 "dier gepos!"}}) {
     setLanguage(c.language);
     for (int32_t date : {0, day(1, 1)}) { // no date, and the last interest date itself
-      InterestOutcome out = post(date);
+      InterestResult out = post(date);
       EXPECT_EQ(out.charged, 0);
       EXPECT_EQ(out.refusals, std::vector<std::string>{c.text});
     }
@@ -158,9 +158,9 @@ TEST_F(InterestTest, AFailedWriteLeavesEveryFileAsBefore) {
   auto& t = session.access<FLT10>();
   test::FailWrites refuse(t.table(),
                           {.write = test::Write::Insert, .field = "AnimalCode", .value = "A2"});
-  InterestOutcome out = post(day(2, 1));
-  EXPECT_TRUE(out.failed());
-  EXPECT_NE(out.error.find("disk full"), std::string::npos) << out.error;
+  InterestResult out = post(day(2, 1));
+  EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_NE(out.posting.message.find("disk full"), std::string::npos) << out.posting.message;
   EXPECT_TRUE(documents().empty());
   EXPECT_TRUE(interestLines().empty());
   FLA01 a1 = animal("A1");
@@ -171,8 +171,8 @@ TEST_F(InterestTest, AFailedWriteLeavesEveryFileAsBefore) {
 TEST_F(InterestTest, DeletingADocumentRecalculatesEveryAnimalsInterest) {
   addAnimal("A1", "10000.00");
   addAnimal("A2", "500.00");
-  InterestOutcome first = post(day(2, 1));
-  InterestOutcome second = post(day(3, 4));
+  InterestResult first = post(day(2, 1));
+  InterestResult second = post(day(3, 4));
   ASSERT_EQ(first.charged, 2);
   ASSERT_EQ(second.charged, 2);
   // An animal with no lines is left as it is.
@@ -191,7 +191,7 @@ TEST_F(InterestTest, DeletingADocumentRecalculatesEveryAnimalsInterest) {
   };
   for (const Step& s : {Step{second.documentNumber, "85.28", day(2, 1)},
                         Step{first.documentNumber, "0", day(1, 1)}}) {
-    EXPECT_EQ(deleteInterestDocument(session, s.document), "");
+    EXPECT_TRUE(deleteInterestDocument(session, s.document).isPosted());
     FLA01 a1 = animal("A1");
     EXPECT_EQ(a1.AnimalInterest.value(), num(s.interest));
     EXPECT_EQ(a1.LastInterestDate, s.last);
@@ -207,7 +207,8 @@ TEST_F(InterestTest, DeletingADocumentRecalculatesEveryAnimalsInterest) {
   a.record.AnimalCode = "Z9";
   ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
   ASSERT_EQ(a.remove(), Level::Benign);
-  EXPECT_NE(deleteInterestDocument(session, first.documentNumber), ""); // gone already
+  EXPECT_EQ(deleteInterestDocument(session, first.documentNumber).outcome,
+            PostingResult::Outcome::Failed); // gone already
 
   // The stored totals can be rebuilt on their own as well.
   ASSERT_EQ(post(day(2, 1)).charged, 2);
@@ -217,7 +218,7 @@ TEST_F(InterestTest, DeletingADocumentRecalculatesEveryAnimalsInterest) {
   a.record.AnimalInterest = num("1.00");
   a.record.LastInterestDate = 0;
   ASSERT_EQ(a.update(), Level::Benign);
-  EXPECT_EQ(recalculateInterest(session), "");
+  EXPECT_TRUE(recalculateInterest(session).isPosted());
   EXPECT_EQ(animal("A1").AnimalInterest.value(), num("85.28"));
   EXPECT_EQ(animal("A1").LastInterestDate, day(2, 1));
 }
@@ -247,10 +248,10 @@ TEST_F(InterestTest, DeletingAPostingKeepsTheInterestOfAnUpgradedAnimal) {
   p.date = day(3, 1);
   p.rate = num("10.00");
   p.account = "RENT";
-  InterestOutcome posted = postInterest(old, p);
+  InterestResult posted = postInterest(old, p);
   ASSERT_EQ(posted.charged, 1);
 
-  EXPECT_EQ(recalculateInterest(old), ""); // as posted
+  EXPECT_TRUE(recalculateInterest(old).isPosted()); // as posted
   auto u1 = [&old] {
     auto& a = old.access<FLA01>();
     a.record.clear();
@@ -260,7 +261,7 @@ TEST_F(InterestTest, DeletingAPostingKeepsTheInterestOfAnUpgradedAnimal) {
   };
   EXPECT_EQ(u1().AnimalInterest.toString(), (num("10.00") + posted.total).toString(2));
   EXPECT_EQ(u1().LastInterestDate, day(3, 1));
-  EXPECT_EQ(deleteInterestDocument(old, posted.documentNumber), "");
+  EXPECT_TRUE(deleteInterestDocument(old, posted.documentNumber).isPosted());
   EXPECT_EQ(u1().AnimalInterest.toString(), "10.00");
   EXPECT_EQ(u1().LastInterestDate, day(2, 20));
   EXPECT_EQ(u1().AnimalFeedCosts.toString(), "100.00");

@@ -163,19 +163,19 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
     const char* ration;
     BYTE spec;
     const char* kg;
-    FeedingStop stop;
+    FeedingField field;
     const char* message; // "" when the form only moves the focus
   };
   const Case cases[] = {
-      {"end before start", march(9), "R1", kFeedKgPerDay, "100", FeedingStop::EndDate,
+      {"end before start", march(9), "R1", kFeedKgPerDay, "100", FeedingField::EndDate,
        "End date before start date. Please change! "},
-      {"no cost per ton", march(12), "R0", kFeedKgPerDay, "100", FeedingStop::RationCost,
+      {"no cost per ton", march(12), "R0", kFeedKgPerDay, "100", FeedingField::RationCost,
        "No cost per ton for ration!"},
-      {"no such ration", march(12), "XX", kFeedKgPerDay, "100", FeedingStop::RationCost,
+      {"no such ration", march(12), "XX", kFeedKgPerDay, "100", FeedingField::RationCost,
        "No cost per ton for ration!"},
-      {"no feed kind chosen", march(12), "R1", kFeedSpecNone, "100", FeedingStop::FeedSpec, ""},
-      {"no kilograms", march(12), "R1", kFeedKgForPeriod, "0", FeedingStop::KgFeed, ""},
-      {"no percentage", march(12), "R1", kFeedPercentMass, "0", FeedingStop::Percentage, ""},
+      {"no feed kind chosen", march(12), "R1", kFeedSpecNone, "100", FeedingField::FeedSpec, ""},
+      {"no kilograms", march(12), "R1", kFeedKgForPeriod, "0", FeedingField::KgFeed, ""},
+      {"no percentage", march(12), "R1", kFeedPercentMass, "0", FeedingField::Percentage, ""},
   };
   addRation(*s, "R0", "Free", "0");
   for (const Case& c : cases) {
@@ -185,7 +185,8 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
     in.endDate = c.end;
     in.rationCode = c.ration;
     FeedingResult r = postFeeding(*s, in);
-    EXPECT_EQ(r.stop, c.stop);
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(r.field, c.field);
     EXPECT_EQ(messages(), std::string(c.message).empty() ? std::vector<std::string>{}
                                                          : std::vector<std::string>{c.message});
     EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
@@ -231,7 +232,7 @@ TEST_F(FeedingTest, WhenEveryAnimalIsSkippedOnlyTheMassesAreWritten) {
   in.startDate = dateFromYmd(2026, 2, 1); // before both purchases
   FeedingResult r = postFeeding(*s, in);
   EXPECT_FALSE(r.posted());
-  EXPECT_EQ(r.stop, FeedingStop::None);
+  EXPECT_TRUE(r.posting) << r.posting.message;
   EXPECT_EQ(messages().back(), "Warning! No animals selected");
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
   FLA01 a1 = animalOf(*s, "A1");
@@ -357,7 +358,7 @@ TEST_F(FeedingTest, AWriteErrorRollsTheWholePostingBack) {
   in.startDate = march(20);
   in.endDate = march(22);
   FeedingResult r = postFeeding(*s, in);
-  EXPECT_EQ(r.stop, FeedingStop::Failed);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].kind, "stop");
   EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
@@ -381,7 +382,7 @@ TEST_F(FeedingTest, AQuantityTooLargeForItsFieldRollsBackToo) {
   in.rationCode = "R3";
   in.endDate = in.startDate;
   FeedingResult r = postFeeding(*s, in);
-  EXPECT_EQ(r.stop, FeedingStop::Failed);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_TRUE(feedLinesOf(*s, "A1").empty());
   EXPECT_TRUE(animalOf(*s, "A1").KgFeedIntake.isZero());
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
@@ -405,13 +406,13 @@ TEST_F(FeedingTest, CalculationsOfTheForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FeedingCalculation k = calculateFeeding(*s, input(c.spec, c.kg, c.percentage));
-    EXPECT_EQ(k.stop, FeedingStop::None);
+    EXPECT_TRUE(k.posting) << k.posting.message;
     EXPECT_EQ(k.count, 2);
     EXPECT_EQ(k.percentage, num(c.resultPercentage));
     EXPECT_EQ(k.dayKgs, num(c.dayKgs));
     EXPECT_EQ(k.periodKgs, num(c.periodKgs));
   }
-  EXPECT_EQ(calculateFeeding(*s, input(kFeedKgPerDay, "0")).stop, FeedingStop::KgFeed);
+  EXPECT_EQ(calculateFeeding(*s, input(kFeedKgPerDay, "0")).field, FeedingField::KgFeed);
   EXPECT_TRUE(port.shown.empty());
 
   // No tagged animal: told in the user's language, under the title of that language.
@@ -515,7 +516,10 @@ TEST_F(FeedingTest, ARunThatCannotReadItsFilesChangesNothing) {
          return deleteFeeding(*s, first.documentNumber, true);
        }},
       {"a feeding that cannot read the animals", FLA01::desc(), "Checked",
-       [&] { return postFeeding(*s, input(kFeedKgPerDay, "100")).stop != FeedingStop::Failed; }},
+       [&] {
+         return postFeeding(*s, input(kFeedKgPerDay, "100")).posting.outcome !=
+                PostingResult::Outcome::Failed;
+       }},
   };
   const FLA01 before = animalOf(*s, "A1");
   const std::int64_t lines = recordsOf(*s, FLT10::desc());

@@ -256,13 +256,13 @@ TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
   ASSERT_TRUE(postAnimalsOut(*s, in).posted());
 
   // The form opens on the group, ungraded.
-  ASSERT_EQ(tagSalesGroupAnimals(*s, kGroup), "");
+  ASSERT_TRUE(tagSalesGroupAnimals(*s, kGroup).isPosted());
   AnimalsOutInput change = changeOf(in);
   change.group.ClientsCode = "CL2";
 
   auto other = newSession();
   GradingInput graded{"A1", march(21), "A2", num("28.50"), num("250.40"), "S1"};
-  ASSERT_TRUE(gradeAnimal(*other, graded).ok);
+  ASSERT_TRUE(gradeAnimal(*other, graded).posting);
   ASSERT_TRUE(storeGroupTotals(*other, kGroup));
   ASSERT_EQ(group().SalesIncome.toString(), "7136.40");
 
@@ -280,40 +280,42 @@ TEST_F(AnimalsOutTest, WhatTheFormMustCorrectIsRefusedBeforeAnythingIsWritten) {
   struct Case {
     const char* name;
     std::function<void(FLS10&)> change;
-    AnimalsOutStop stop;
+    AnimalsOutField field;
   };
   const Case cases[] = {
-      {"no out type", [](FLS10& g) { g.OutType = 0; }, AnimalsOutStop::OutType},
+      {"no out type", [](FLS10& g) { g.OutType = 0; }, AnimalsOutField::OutType},
       {"left herd without a reason",
        [](FLS10& g) {
          g.OutType = kOutLeftHerd;
          g.OutCode = "";
        },
-       AnimalsOutStop::OutCode},
-      {"sold without a client", [](FLS10& g) { g.ClientsCode = ""; }, AnimalsOutStop::Client},
-      {"sold without an account", [](FLS10& g) { g.AccCode = ""; }, AnimalsOutStop::Account},
-      {"a group price of 0", [](FLS10& g) { g.SalesIncome = Number(0); }, AnimalsOutStop::Price},
-      {"no split", [](FLS10& g) { g.PriceSplit = 0; }, AnimalsOutStop::PriceSplit},
+       AnimalsOutField::OutCode},
+      {"sold without a client", [](FLS10& g) { g.ClientsCode = ""; }, AnimalsOutField::Client},
+      {"sold without an account", [](FLS10& g) { g.AccCode = ""; }, AnimalsOutField::Account},
+      {"a group price of 0", [](FLS10& g) { g.SalesIncome = Number(0); }, AnimalsOutField::Price},
+      {"no split", [](FLS10& g) { g.PriceSplit = 0; }, AnimalsOutField::PriceSplit},
       {"slaughtered without a client",
        [](FLS10& g) {
          g.OutType = kOutSlaughtered;
          g.ClientsCode = "";
        },
-       AnimalsOutStop::Client},
+       AnimalsOutField::Client},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AnimalsOutInput in = sold("100.00", 1);
     c.change(in.group);
-    EXPECT_EQ(postAnimalsOut(*s, in).stop, c.stop);
+    const AnimalsOutResult r = postAnimalsOut(*s, in);
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(r.field, c.field);
   }
   EXPECT_TRUE(port.shown.empty());
 
   // No animal listed: told, in the user's language.
-  ASSERT_EQ(tagSalesGroupAnimals(*s, 0), "");
-  EXPECT_EQ(postAnimalsOut(*s, sold("100.00", 1)).stop, AnimalsOutStop::NoAnimals);
+  ASSERT_TRUE(tagSalesGroupAnimals(*s, 0).isPosted());
+  EXPECT_EQ(postAnimalsOut(*s, sold("100.00", 1)).posting.outcome, PostingResult::Outcome::Refused);
   setLanguage(2);
-  EXPECT_EQ(postAnimalsOut(*s, sold("100.00", 1)).stop, AnimalsOutStop::NoAnimals);
+  EXPECT_EQ(postAnimalsOut(*s, sold("100.00", 1)).posting.outcome, PostingResult::Outcome::Refused);
   EXPECT_EQ(messages(), (std::vector<std::string>{"No animals selected!", "Geen diere gekies!"}));
   EXPECT_EQ(port.shown.back().caption, "Velmoraan");
   EXPECT_TRUE(outLines("A1").empty());
@@ -357,7 +359,7 @@ TEST_F(AnimalsOutTest, AnAnimalWithALineAfterTheOutDateIsPassedOver) {
   again.group.SalesGroup = 2;
   AnimalsOutResult none = postAnimalsOut(*s, again);
   EXPECT_FALSE(none.posted());
-  EXPECT_EQ(none.stop, AnimalsOutStop::None);
+  EXPECT_TRUE(none.posting) << none.posting.message;
   EXPECT_EQ(recordsOf(*s, FLS10::desc()), 1);
 }
 
@@ -432,7 +434,7 @@ TEST_F(AnimalsOutTest, AFailedWriteLeavesEveryFileAsItWasAndIsReportedOnce) {
   test::FailWrites refuse(a.table(),
                           {.write = test::Write::Update, .field = "AnimalCode", .value = "A2"});
   AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
-  EXPECT_EQ(r.stop, AnimalsOutStop::Failed);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].kind, "stop");
   EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
@@ -449,9 +451,9 @@ TEST_F(AnimalsOutTest, TheFormStartsWithNoTagsForANewGroupAndTheGroupsAnimalsFor
   animal("A3", "100", 0);
   ASSERT_TRUE(postAnimalsOut(*s, sold("1000.00", 1)).posted());
   // Another animal tagged meanwhile.
-  ASSERT_EQ(tagSalesGroupAnimals(*s, 0), "");
+  ASSERT_TRUE(tagSalesGroupAnimals(*s, 0).isPosted());
   EXPECT_EQ(listedAnimals(*s).count(), 0);
-  ASSERT_EQ(tagSalesGroupAnimals(*s, kGroup), "");
+  ASSERT_TRUE(tagSalesGroupAnimals(*s, kGroup).isPosted());
   ListedAnimals listed = listedAnimals(*s);
   ASSERT_EQ(listed.count(), 2);
   EXPECT_EQ(listed.animals[0].code, "A1");
@@ -481,7 +483,7 @@ TEST_F(AnimalsOutTest, DeletingAGroupPutsItsAnimalsBackAndRemovesItsPostingsButI
   addLine("A1", march(20), kTrInterest, 51, "7.00", "0", kGroup);
   addLine("A2", march(20), kTrWeighing, 0, "0", "0", kGroup);
 
-  ASSERT_EQ(deleteSalesGroup(*s, kGroup), "");
+  ASSERT_TRUE(deleteSalesGroup(*s, kGroup).isPosted());
   for (const char* code : {"A1", "A2"}) {
     FLA01 a = animalOf(*s, code);
     EXPECT_EQ(a.Status, kInHerd) << code;
@@ -514,7 +516,7 @@ TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupS
     ASSERT_EQ(a.update(), Level::Benign);
   }
   addDocument(52, kTrAdditionalDebit, kGroup + 1); // another group's
-  ASSERT_EQ(deletePreviousTransactions(*s, kGroup), "");
+  ASSERT_TRUE(deletePreviousTransactions(*s, kGroup).isPosted());
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 2);
   EXPECT_EQ(documentOf(*s, 50).DocumentNumber, 0u);
   // The credit came off the income again: 10 + 1000 + 40 - 40.
@@ -526,7 +528,7 @@ TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupS
   ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
   g.record.AnimOutCount = 1;
   ASSERT_EQ(g.update(), Level::Benign);
-  EXPECT_NE(deleteSalesGroup(*s, kGroup), "");
+  EXPECT_EQ(deleteSalesGroup(*s, kGroup).outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(animalOf(*s, "A1").Status, kOutOfHerd);
 }
 
@@ -557,7 +559,7 @@ TEST_F(AnimalsOutTest, MovingBackForGradingReturnsTheGroupsOutAnimalsToGrading) 
   g.record.PricePer = 3;
   ASSERT_EQ(g.update(), Level::Benign);
 
-  ASSERT_EQ(moveBackForGrading(*s, kGroup), "");
+  ASSERT_TRUE(moveBackForGrading(*s, kGroup).isPosted());
   EXPECT_EQ(animalOf(*s, "A1").Status, kAwaitingGrading);
   EXPECT_EQ(animalOf(*s, "A2").Status, kAwaitingGrading);
   EXPECT_EQ(group().PricePer, 0);

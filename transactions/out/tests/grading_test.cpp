@@ -85,7 +85,7 @@ TEST_F(GradingTest, ARowIsWrittenOnlyWithGradeMassAndADateFromTheOutDate) {
 
 TEST_F(GradingTest, GradingBooksTheIncomeAndRegradingReplacesIt) {
   GradingResult first = gradeAnimal(*s, input("B1", "250.40"));
-  ASSERT_TRUE(first.ok);
+  ASSERT_TRUE(first.posting);
   EXPECT_EQ(first.slaughterIncome, num("7136.40"));
   FLA01 a = animal(*s, "B1");
   EXPECT_EQ(a.GradeCode.str(), "A2");
@@ -108,7 +108,7 @@ TEST_F(GradingTest, GradingBooksTheIncomeAndRegradingReplacesIt) {
 
   // Regrading: the same line is rewritten and the total moves by the difference only.
   GradingResult second = gradeAnimal(*s, input("B1", "260.00", "28.50", may(13)));
-  ASSERT_TRUE(second.ok);
+  ASSERT_TRUE(second.posting);
   a = animal(*s, "B1");
   EXPECT_EQ(a.SlaughterIncome.value(), num("7410.00"));
   EXPECT_EQ(a.AnimalIncome.value(), num("7510.00"));
@@ -132,7 +132,7 @@ TEST_F(GradingTest, ClearingTakesTheSlaughterIncomeOutOfTheTotal) {
       {true, "A2", may(12), "28.50"}, // Clear record: still filled
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).ok);
+    ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).posting);
     ASSERT_TRUE(clearGrading(*s, "B1", c.keepGrade));
     FLA01 a = animal(*s, "B1");
     EXPECT_EQ(a.AnimalIncome.value(), num("100.00")) << c.keepGrade;
@@ -151,9 +151,9 @@ TEST_F(GradingTest, ClearingTakesTheSlaughterIncomeOutOfTheTotal) {
 TEST_F(GradingTest, TheGroupFollowsItsGradedAnimalsAndMovesToHistoryWhole) {
   addSlaughteredGroup(*s, 8, may(10), "S1", 1);
   addSlaughtered(*s, "C9", 8);
-  ASSERT_TRUE(gradeAnimal(*s, input("B1", "200")).ok);
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "200")).posting);
   // Graded at a price of 0: it has a mass but no income, so it does not count as graded.
-  ASSERT_TRUE(gradeAnimal(*s, input("B2", "300", "0")).ok);
+  ASSERT_TRUE(gradeAnimal(*s, input("B2", "300", "0")).posting);
   GroupGradingTotals t = groupGradingTotals(*s, 7);
   EXPECT_EQ(t.income, num("5700.00"));
   EXPECT_EQ(t.graded, 1);
@@ -165,7 +165,7 @@ TEST_F(GradingTest, TheGroupFollowsItsGradedAnimalsAndMovesToHistoryWhole) {
   // Nothing to write while the stored income agrees.
   EXPECT_FALSE(storeGroupTotals(*s, 7));
 
-  ASSERT_TRUE(gradeAnimal(*s, input("B2", "300", "20.00")).ok);
+  ASSERT_TRUE(gradeAnimal(*s, input("B2", "300", "20.00")).posting);
   t = groupGradingTotals(*s, 7);
   EXPECT_EQ(t.income, num("11700.00"));
   EXPECT_EQ(t.graded, 2);
@@ -185,11 +185,11 @@ TEST_F(GradingTest, TheGroupFollowsItsGradedAnimalsAndMovesToHistoryWhole) {
 // Another user grades an animal of the group after this window read its list: the group takes the
 // totals of its animals as they stand when it is written, that grading included.
 TEST_F(GradingTest, TheGroupTakesItsAnimalsTotalsAsTheyStandWhenItIsWritten) {
-  ASSERT_TRUE(gradeAnimal(*s, input("B1", "200")).ok);
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "200")).posting);
   const GroupGradingTotals shown = groupGradingTotals(*s, 7);
   ASSERT_EQ(shown.income.toString(2), "5700.00");
   auto other = newSession("data");
-  ASSERT_TRUE(gradeAnimal(*other, input("B2", "300", "20.00")).ok);
+  ASSERT_TRUE(gradeAnimal(*other, input("B2", "300", "20.00")).posting);
 
   EXPECT_TRUE(storeGroupTotals(*s, 7));
   EXPECT_EQ(salesGroup(*s, 7).SalesIncome.toString(), "11700.00");
@@ -199,8 +199,8 @@ TEST_F(GradingTest, TheGroupTakesItsAnimalsTotalsAsTheyStandWhenItIsWritten) {
 // Another user clears the grading of an animal after this window counted the group fully graded:
 // the move finds it no longer so when it writes, and moves nothing.
 TEST_F(GradingTest, AGroupNoLongerFullyGradedWhenItMovesIsNotMoved) {
-  ASSERT_TRUE(gradeAnimal(*s, input("B1", "200")).ok);
-  ASSERT_TRUE(gradeAnimal(*s, input("B2", "300")).ok);
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "200")).posting);
+  ASSERT_TRUE(gradeAnimal(*s, input("B2", "300")).posting);
   ASSERT_TRUE(mayMoveToHistoric(groupGradingTotals(*s, 7).graded, salesGroup(*s, 7).NumberAnimals));
   auto other = newSession("data");
   ASSERT_TRUE(clearGrading(*other, "B2", false));
@@ -212,7 +212,7 @@ TEST_F(GradingTest, AGroupNoLongerFullyGradedWhenItMovesIsNotMoved) {
   EXPECT_TRUE(port.shown.empty()); // the window tells the user
 
   // Graded again, the group moves.
-  ASSERT_TRUE(gradeAnimal(*other, input("B2", "300")).ok);
+  ASSERT_TRUE(gradeAnimal(*other, input("B2", "300")).posting);
   EXPECT_EQ(moveGroupToHistoric(*s, 7), 2);
   EXPECT_EQ(animal(*s, "B2").Status, kOutOfHerd);
   EXPECT_EQ(salesGroup(*s, 7).PricePer, 3);
@@ -226,7 +226,7 @@ TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
   // B3 has a grade of its own already: fill passes it over.
   GradingInput b3 = input("B3", "0", "20.00");
   b3.gradeCode = "B1";
-  ASSERT_TRUE(gradeAnimal(*s, b3).ok);
+  ASSERT_TRUE(gradeAnimal(*s, b3).posting);
 
   EXPECT_EQ(fillGroupGrading(*s, 7, may(11), "A2", num("28.50")), 2);
   for (const char* code : {"B1", "B2"}) {
@@ -239,7 +239,7 @@ TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
   EXPECT_TRUE(animal(*s, "C9").GradeCode.blank());
 
   // B1 is weighed; clearing the fill of grade A2 leaves it and B3 (another grade) graded.
-  ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40", "28.50", may(11))).ok);
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40", "28.50", may(11))).posting);
   EXPECT_EQ(clearGroupFill(*s, 7, "A2"), 1);
   EXPECT_EQ(animal(*s, "B1").GradeCode.str(), "A2");
   EXPECT_EQ(animal(*s, "B1").SlaughterIncome.value(), num("7136.40"));
@@ -253,10 +253,10 @@ TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
 TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
   // The whole group graded, so that its move reaches the writes; C9 of another group waits for a
   // first grading.
-  ASSERT_TRUE(gradeAnimal(*s, input("B2", "300")).ok);
+  ASSERT_TRUE(gradeAnimal(*s, input("B2", "300")).posting);
   addSlaughteredGroup(*s, 8, may(10), "S1", 1);
   addSlaughtered(*s, "C9", 8);
-  ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).ok);
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).posting);
   // The store refuses to rewrite an animal: the regrade's line has been rewritten by then.
   auto& a = s->access<FLA01>();
   ASSERT_EQ(a.open(), Level::Benign);
@@ -265,7 +265,7 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
   port.shown.clear();
 
   GradingResult r = gradeAnimal(*s, input("B1", "260.00"));
-  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.posting);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].kind, "stop");
   EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
@@ -276,7 +276,7 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
 
   // A first grading that fails adds no line; a clear that fails keeps the line.
   port.shown.clear();
-  EXPECT_FALSE(gradeAnimal(*s, input("C9", "300")).ok);
+  EXPECT_FALSE(gradeAnimal(*s, input("C9", "300")).posting);
   EXPECT_TRUE(linesOf(*s, "C9").empty());
   EXPECT_FALSE(clearGrading(*s, "B1", false));
   EXPECT_EQ(linesOf(*s, "B1").size(), 1u);
@@ -291,7 +291,7 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
 // Moving to history would otherwise take the group off the grading list with its animals still
 // awaiting grading.
 TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
-  ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).ok);
+  ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).posting);
   const std::pair<const char*, std::function<int()>> steps[] = {
       {"move to history", [&] { return moveGroupToHistoric(*s, 7); }},
       {"fill", [&] { return fillGroupGrading(*s, 7, may(11), "A2", num("28.50")); }},
@@ -319,7 +319,7 @@ TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
 TEST_F(GradingTest, AnIncomeTooLargeForItsFieldIsRefusedWhole) {
   // 99 999 999 999.99 a kilogram of 9 999.99 kg cannot be stored in an income.
   GradingResult r = gradeAnimal(*s, input("B1", "9999.99", "99999999999.99"));
-  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.posting);
   EXPECT_TRUE(animal(*s, "B1").GradeCode.blank());
   EXPECT_TRUE(linesOf(*s, "B1").empty());
   ASSERT_EQ(port.shown.size(), 1u);

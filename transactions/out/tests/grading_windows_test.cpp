@@ -169,7 +169,7 @@ TEST_F(GradingWindowsTest, ARowWithoutGradeOrMassIsNotWritten) {
 TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistory) {
   for (const char* code : {"B1", "B2"}) {
     GradingInput in{code, may(11), "A2", num("28.50"), num("200"), "S1"};
-    ASSERT_TRUE(gradeAnimal(session, in).ok);
+    ASSERT_TRUE(gradeAnimal(session, in).posting);
   }
   open(makeGradingWindow(session, picker(true)));
   EXPECT_EQ(field("?LOC:TOTALINCOME"), "11,400.00");
@@ -193,7 +193,7 @@ TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistor
   EXPECT_EQ(salesGroup(session, 7).SalesIncome.value(), num("5700.00"));
   EXPECT_FALSE(enabled("?MOVEOUT"));
 
-  ASSERT_TRUE(gradeAnimal(session, {"B1", may(11), "A2", num("28.50"), num("100"), "S1"}).ok);
+  ASSERT_TRUE(gradeAnimal(session, {"B1", may(11), "A2", num("28.50"), num("100"), "S1"}).posting);
   window->refresh();
   EXPECT_TRUE(enabled("?MOVEOUT"));
   port.answerButton(ButtonYes);
@@ -210,7 +210,8 @@ TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistor
 // to Historic, confirmed, tells the user the group is not fully graded and moves nothing.
 TEST_F(GradingWindowsTest, MoveToHistoricRefusesAGroupUngradedMeanwhile) {
   for (const char* code : {"B1", "B2"})
-    ASSERT_TRUE(gradeAnimal(session, {code, may(11), "A2", num("28.50"), num("200"), "S1"}).ok);
+    ASSERT_TRUE(
+        gradeAnimal(session, {code, may(11), "A2", num("28.50"), num("200"), "S1"}).posting);
   open(makeGradingWindow(session, picker(true)));
   ASSERT_TRUE(enabled("?MOVEOUT"));
   Session other(&port);
@@ -245,7 +246,7 @@ TEST_F(GradingWindowsTest, TheKeysOfTheHiddenInsertAndDeleteDoNothing) {
 
 TEST_F(GradingWindowsTest, GroupGradingFillsWeighsAndUngradesTheUnweighedOnClose) {
   // C9 of group 8 waits with the same grade and date: it is listed too.
-  ASSERT_TRUE(gradeAnimal(session, {"C9", may(12), "A2", num("28.50"), num("0"), "S1"}).ok);
+  ASSERT_TRUE(gradeAnimal(session, {"C9", may(12), "A2", num("28.50"), num("0"), "S1"}).posting);
   session.access<FLS10>().record = salesGroup(session, 7);
   open(makeGradeGroupEditWindow(session, 7, picker(true)));
   EXPECT_EQ(window->windowTitle().toStdString(), "Group grading");

@@ -65,7 +65,7 @@ TEST_F(DayOfWorkTest, ANewDataSetsFirstDayLeavesOnlyPostings) {
   for (BYTE* flag : {&g.MassPer, &g.PricePer, &g.AddCostPer, &g.SexPer, &g.CampPer, &g.BreedPer,
                      &g.PrefixPer, &g.NumberPer})
     *flag = 1;
-  ASSERT_TRUE(postPurchase(*s, purchase).posted);
+  ASSERT_TRUE(postPurchase(*s, purchase).posting);
 
   // Fed for a week, one weighed, one moved.
   FeedingInput feeding;
@@ -80,7 +80,7 @@ TEST_F(DayOfWorkTest, ANewDataSetsFirstDayLeavesOnlyPostings) {
   weighing.animalCode = "AB00001";
   weighing.date = march(9);
   weighing.mass = num("321.50");
-  ASSERT_EQ(postWeighingRow(*s, weighing).outcome, RowOutcome::Posted);
+  ASSERT_EQ(postWeighingRow(*s, weighing).posting.outcome, PostingResult::Outcome::Posted);
   ASSERT_EQ(changeAnimalCamp(*s, "AB00002", march(9), "C2").moved, 1);
 
   // All three sold for one price split by mass.

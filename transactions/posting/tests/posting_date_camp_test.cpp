@@ -58,7 +58,7 @@ const Posting kPostings[] = {
      [](Session& s) { return !fillGroupWeighing(s, true, kPosted).failed; }},
     {"weighing row", kTrWeighing,
      [](Session& s) {
-       return postWeighingRow(s, {"MOVED", 0, kPosted, num("260")}).outcome == RowOutcome::Posted;
+       return postWeighingRow(s, {"MOVED", 0, kPosted, num("260")}).posting.isPosted();
      }},
     {"additional transaction", kTrAdditionalDebit,
      [](Session& s) {
@@ -77,8 +77,7 @@ const Posting kPostings[] = {
      }},
     {"treatment row", kTrTreatment,
      [](Session& s) {
-       return postTreatmentRow(s, {"MOVED", 0, kPosted, "VET", "DIP", num("2")}).outcome ==
-              RowOutcome::Posted;
+       return postTreatmentRow(s, {"MOVED", 0, kPosted, "VET", "DIP", num("2")}).posting.isPosted();
      }},
 };
 

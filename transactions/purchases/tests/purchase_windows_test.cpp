@@ -62,7 +62,7 @@ protected:
     for (BYTE* flag : {&g.MassPer, &g.PricePer, &g.AddCostPer, &g.SexPer, &g.CampPer, &g.BreedPer,
                        &g.PrefixPer, &g.NumberPer})
       *flag = 1;
-    ASSERT_TRUE(postPurchase(session, {g, true, {}}).posted);
+    ASSERT_TRUE(postPurchase(session, {g, true, {}}).posting);
   }
   // Every record of the file, each with all its fields as text.
   template <class R> std::vector<std::string> dump() {
@@ -338,14 +338,14 @@ TEST_F(PurchaseWindowsTest, EditingPerAnimalShowsThePurchasesAdditionalCostsAlon
     e.addCosts = *Number::parse(costs);
     entries.push_back(e);
   }
-  ASSERT_TRUE(postPurchase(session, {g, true, entries}).posted);
+  ASSERT_TRUE(postPurchase(session, {g, true, entries}).posting);
   AdditionalInput debit;
   debit.splitOption = kSplitByNumber;
   debit.trCode = kTrAdditionalDebit;
   debit.date = dateFromYmd(2024, 6, 1);
   debit.description = "Dipping";
   debit.debit = *Number::parse("40");
-  ASSERT_EQ(postAdditional(session, debit, nullptr).stop, AdditionalStop::None);
+  ASSERT_TRUE(postAdditional(session, debit, nullptr).posting);
 
   setAddOrChange(PostingMode::Change);
   session.GLOBALREQUEST = ChangeRecord;
@@ -407,7 +407,7 @@ TEST_F(PurchaseWindowsTest, EditingAGroupSplitByMassShowsEachAnimalsSharesAsPost
     entries.push_back(e);
   }
   PurchaseResult posted = postPurchase(session, {g, true, entries});
-  ASSERT_TRUE(posted.posted) << posted.refusal;
+  ASSERT_TRUE(posted.posting) << posted.posting.message;
   std::vector<std::string> stored;
   for (const PostedAnimal& a : posted.animals)
     stored.push_back(a.price.toString(2));
@@ -492,7 +492,7 @@ TEST_F(PurchaseWindowsTest, EditingAGroupUnchangedLeavesItAsItWas) {
       entries.push_back(e);
     }
     PurchaseResult posted = postPurchase(session, {g, true, entries});
-    ASSERT_TRUE(posted.posted) << cases[c].name << ": " << posted.refusal;
+    ASSERT_TRUE(posted.posting) << cases[c].name << ": " << posted.posting.message;
   }
   // A debit booked on every animal since: the edit must neither lose it nor count it twice.
   AdditionalInput debit;
@@ -501,7 +501,7 @@ TEST_F(PurchaseWindowsTest, EditingAGroupUnchangedLeavesItAsItWas) {
   debit.date = dateFromYmd(2024, 6, 1);
   debit.description = "Dipping";
   debit.debit = *Number::parse("36.18");
-  ASSERT_EQ(postAdditional(session, debit, nullptr).stop, AdditionalStop::None);
+  ASSERT_TRUE(postAdditional(session, debit, nullptr).posting);
 
   for (std::size_t c = 0; c < cases.size(); ++c) {
     SCOPED_TRACE(cases[c].name);

@@ -165,7 +165,7 @@ TEST_F(PurchasesTest, AWholeGroupMakesItsAnimalsLinesAndDocument) {
   g.PurchasePrice = num("10000");
   g.AddCosts = num("100");
   PurchaseResult r = postPurchase(*s, {g, true, {}});
-  ASSERT_TRUE(r.posted) << r.refusal;
+  ASSERT_TRUE(r.posting) << r.posting.message;
   EXPECT_EQ(r.documentNumber, 1u);
   EXPECT_EQ(r.debit, num("10100"));
 
@@ -335,7 +335,7 @@ TEST_F(PurchasesTest, PricesPerAnimalFollowTheSplit) {
     for (PurchaseAnimalEntry& e : animals)
       e.prefix = "G" + std::to_string(number);
     PurchaseResult r = postPurchase(*s, {g, true, animals});
-    ASSERT_TRUE(r.posted) << r.refusal;
+    ASSERT_TRUE(r.posting) << r.posting.message;
     ASSERT_EQ(r.animals.size(), c.prices.size());
     std::vector<std::string> prices, others;
     Number sum;
@@ -360,7 +360,7 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
   FLB10 g = group(1, 2);
   g.GroupMass = num("600");
   g.PurchasePrice = num("2000");
-  ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posted);
+  ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posting);
   // Life after the purchase: a weighing and a later mass, a feeding, an additional debit and
   // interest.
   FLT10 w;
@@ -411,7 +411,7 @@ TEST_F(PurchasesTest, EditingAGroupRewritesItsAnimalsLinesAndDocument) {
   stored.GroupMass = num("700");
   stored.Camp = "C9";
   PurchaseResult r = postPurchase(*s, {stored, false, {}});
-  ASSERT_TRUE(r.posted) << r.refusal;
+  ASSERT_TRUE(r.posting) << r.posting.message;
   EXPECT_EQ(r.documentNumber, 1u); // the group keeps its document
 
   FLA01 a = animal("AB00007");
@@ -460,8 +460,8 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
   g.MassPer = 0;
   g.AddCostPer = 0;
   g.PurchasePrice = num("2000");
-  ASSERT_TRUE(
-      postPurchase(*s, {g, true, {entry(7, "300", "0", "50"), entry(8, "400", "0", "60")}}).posted);
+  ASSERT_TRUE(postPurchase(*s, {g, true, {entry(7, "300", "0", "50"), entry(8, "400", "0", "60")}})
+                  .posting);
   Session other(&port);
   other.dataDir = session.dataDir;
   other.errors = &errors;
@@ -473,7 +473,7 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
     in.description = "Dipping";
     in.accountCode = "P100";
     in.debit = num(amount);
-    ASSERT_EQ(postAdditional(other, in, nullptr).stop, AdditionalStop::None);
+    ASSERT_TRUE(postAdditional(other, in, nullptr).posting);
   };
   debitBoth("40.00"); // before the form opens
 
@@ -486,8 +486,8 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
 
   debitBoth("60.00");
   const LONG weighed = dateFromYmd(2024, 6, 2);
-  ASSERT_EQ(postWeighingRow(other, {"AB00008", 0, weighed, num("420")}).outcome,
-            RowOutcome::Posted);
+  ASSERT_EQ(postWeighingRow(other, {"AB00008", 0, weighed, num("420")}).posting.outcome,
+            PostingResult::Outcome::Posted);
 
   PurchasePosting edit{all<FLB10>().front(), false, {}};
   edit.group.Camp = "C9";
@@ -504,7 +504,7 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
     edit.animals.push_back(e);
   }
   PurchaseResult r = postPurchase(*s, edit);
-  ASSERT_TRUE(r.posted) << r.refusal;
+  ASSERT_TRUE(r.posting) << r.posting.message;
 
   // Each animal: its share of the additional costs and both debits of 20 and 30.
   EXPECT_EQ(animal("AB00007").AnimalOtherCosts.toString(), "100.00");
@@ -552,8 +552,8 @@ TEST_F(PurchasesTest, ARefusedOrFailedPostingWritesNothing) {
     SCOPED_TRACE(c.name);
     port.shown.clear();
     PurchaseResult r = postPurchase(*s, {c.group, true, c.animals});
-    EXPECT_FALSE(r.posted);
-    EXPECT_EQ(r.refusal.rfind(c.refusal, 0), 0u) << r.refusal;
+    EXPECT_FALSE(r.posting);
+    EXPECT_EQ(r.posting.message.rfind(c.refusal, 0), 0u) << r.posting.message;
     EXPECT_EQ(all<FLA01>().size(), 1u);
     EXPECT_TRUE(all<FLT10>().empty());
     EXPECT_TRUE(all<FLT01>().empty());
@@ -595,7 +595,7 @@ TEST_F(PurchasesTest, DeletingAGroupNeedsAnimalsWithOnlyTheirPurchase) {
     keep.AutoPrefix = "K";
     keep.GroupMass = num("100");
     keep.PurchasePrice = num("100");
-    ASSERT_TRUE(postPurchase(*s, {keep, true, {}}).posted);
+    ASSERT_TRUE(postPurchase(*s, {keep, true, {}}).posting);
     FLB10 g = group(5, c.emptyGroup ? 0 : 2);
     g.GroupMass = num("100");
     g.PurchasePrice = num("100");
@@ -611,7 +611,7 @@ TEST_F(PurchasesTest, DeletingAGroupNeedsAnimalsWithOnlyTheirPurchase) {
       d.TrDate = g.PurchaseDate;
       add(d);
     } else {
-      ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posted);
+      ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posting);
     }
     if (c.weighing) {
       FLT10 w;

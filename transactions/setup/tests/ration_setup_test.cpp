@@ -90,7 +90,7 @@ TEST_F(RationSetupTest, TotalsGiveTheRationItsCostPerTonMassAndNutrients) {
       addLine(code.c_str(), c.type, l.feed, l.value);
     RationTotals t = sumRationLines(session, code);
     RationTotalsResult r = storeRationTotals(session, code, t);
-    EXPECT_EQ(r.level, Level::Benign) << c.name;
+    EXPECT_TRUE(r.posting) << c.name;
     EXPECT_EQ(r.costPerTon.toString(2), c.costPerTon) << c.name;
     EXPECT_EQ(r.lineInsertAllowed, c.insertAllowed) << c.name;
     FLF02 stored = ration(code.c_str());
@@ -183,7 +183,7 @@ TEST_F(RationSetupTest, AFailedWriteLeavesTheRationAsItWas) {
     Transaction hold(held.database());
     ASSERT_TRUE(hold.began());
     RationTotalsResult r = storeRationTotals(session, "R", t);
-    EXPECT_NE(r.level, Level::Benign);
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
     ASSERT_FALSE(port.shown.empty());
   }
   FLF02 stored = ration("R");
@@ -191,7 +191,7 @@ TEST_F(RationSetupTest, AFailedWriteLeavesTheRationAsItWas) {
   EXPECT_TRUE(stored.RationTotalAmount.isZero());
   EXPECT_TRUE(stored.RationTotalPercentage.isZero());
   // Once the file is free the same totals land whole.
-  EXPECT_EQ(storeRationTotals(session, "R", t).level, Level::Benign);
+  EXPECT_TRUE(storeRationTotals(session, "R", t).posting);
   EXPECT_EQ(ration("R").RationCostPerTon.toString(), "1200.00");
 }
 
@@ -207,8 +207,8 @@ TEST_F(RationSetupTest, ARefusedWriteOfTheTotalsIsToldOnce) {
     test::FailWrites refuse(rations.table(), test::Write::Update);
     port.shown.clear();
     RationTotalsResult r = storeRationTotals(session, "R", t);
-    EXPECT_NE(r.level, Level::Benign);
-    EXPECT_EQ(r.error, "write failed");
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+    EXPECT_EQ(r.posting.message, "write failed");
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].caption, "Record Update Error");
     EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos) << port.shown[0].text;

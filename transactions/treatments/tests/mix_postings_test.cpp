@@ -268,7 +268,7 @@ TEST_F(MixPostingTest, WhichAnimalsArePosted) {
     if (c.boughtLate)
       addAnimal(*s, c.boughtLate, "C1", march(11), "200", kInHerd, 1);
     MixPostingResult r = postTreatmentMix(*s, input(c.all));
-    EXPECT_EQ(r.stop, MixStop::None);
+    EXPECT_TRUE(r.posting) << r.posting.message;
     EXPECT_EQ(r.animalsPosted, static_cast<int>(c.posted.size()));
     EXPECT_EQ(messages(), c.messages);
     std::vector<std::string> lineAnimals;
@@ -316,7 +316,7 @@ TEST_F(MixPostingTest, WithoutAMixNothingIsPostedAndNothingSaid) {
     MixPostingInput in = input();
     in.processCode = code;
     MixPostingResult r = postTreatmentMix(*s, in);
-    EXPECT_EQ(r.stop, MixStop::NoProcess);
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_FALSE(r.posted());
   }
   EXPECT_TRUE(port.shown.empty());
@@ -329,7 +329,7 @@ TEST_F(MixPostingTest, WithoutAMixNothingIsPostedAndNothingSaid) {
   MixPostingInput in = input();
   in.processCode = "empty";
   MixPostingResult r = postTreatmentMix(*s, in);
-  EXPECT_EQ(r.stop, MixStop::NoProcess);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
   EXPECT_FALSE(r.posted());
   EXPECT_TRUE(port.shown.empty());
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
@@ -361,7 +361,7 @@ TEST_F(MixPostingTest, AFailureRollsTheWholePostingBack) {
     }
     port.shown.clear();
     MixPostingResult r = postTreatmentMix(*s, input());
-    EXPECT_EQ(r.stop, MixStop::Failed);
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].kind, "stop");
     EXPECT_NE(port.shown[0].text.find(c.stopText), std::string::npos) << port.shown[0].text;

@@ -23,7 +23,7 @@ TEST_F(SingleTreatmentTest, ATreatmentIsPostedWithItsDebitAndRaisesTheVetCosts) 
   addAnimal("A1", "10");
   addMixLine("A1", "10");
   RowResult r = postTreatmentRow(session, {"A1", 0, kBought + 3, "VET", "DIP", num("2.5")});
-  ASSERT_EQ(r.outcome, RowOutcome::Posted);
+  ASSERT_EQ(r.posting.outcome, PostingResult::Outcome::Posted);
   std::vector<FLT10> got = singles("A1");
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].Debit, num("30.00"));
@@ -35,7 +35,7 @@ TEST_F(SingleTreatmentTest, ATreatmentIsPostedWithItsDebitAndRaisesTheVetCosts) 
 
   // Changed to a dosage of 1: the costs move by the difference.
   r = postTreatmentRow(session, {"A1", r.position, kBought + 3, "VET", "DIP", num("1")});
-  EXPECT_EQ(r.outcome, RowOutcome::Posted);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Posted);
   EXPECT_EQ(singles("A1").size(), 1u);
   EXPECT_EQ(vetCosts("A1"), num("22.00"));
 
@@ -62,7 +62,7 @@ TEST_F(SingleTreatmentTest, AnIncompleteOrEarlyRowIsNotWritten) {
   for (const Case& c : cases) {
     port.shown.clear();
     RowResult r = postTreatmentRow(session, {"A1", 0, c.date, c.account, "DIP", num(c.dosage)});
-    EXPECT_NE(r.outcome, RowOutcome::Posted) << c.message;
+    EXPECT_NE(r.posting.outcome, PostingResult::Outcome::Posted) << c.message;
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].text, c.message);
   }
@@ -90,7 +90,7 @@ TEST_F(SingleTreatmentTest, AFailedWriteLeavesNoLineBehind) {
   auto& a = session.access<FLA01>();
   test::FailWrites failAnimals(a.table(), {.write = test::Write::Update, .text = "disk is full"});
   RowResult r = postTreatmentRow(session, {"A1", 0, kBought + 3, "VET", "DIP", num("2")});
-  EXPECT_EQ(r.outcome, RowOutcome::Failed);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_TRUE(singles("A1").empty());
   // The error is told once.
   EXPECT_EQ(port.shown.size(), 1u);

@@ -182,17 +182,17 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBeforeThePurchaseIsNotWritten) {
     LONG date;
     const char* mass;
     const char* message;
-    RowOutcome outcome;
+    PostingResult::Outcome outcome;
   } cases[] = {
-      {0, "250", kNoDateOrWeight, RowOutcome::Incomplete},
-      {kBought + 5, "0", kNoDateOrWeight, RowOutcome::Incomplete},
+      {0, "250", kNoDateOrWeight, PostingResult::Outcome::Refused},
+      {kBought + 5, "0", kNoDateOrWeight, PostingResult::Outcome::Refused},
       {kBought - 1, "250", "Transaction before animal purchase date!|Transaction cancelled for A1",
-       RowOutcome::Refused},
+       PostingResult::Outcome::Refused},
   };
   for (const Case& c : cases) {
     port.shown.clear();
     RowResult r = postWeighingRow(session, {"A1", 0, c.date, num(c.mass)});
-    EXPECT_EQ(r.outcome, c.outcome) << c.message;
+    EXPECT_EQ(r.posting.outcome, c.outcome) << c.message;
     ASSERT_EQ(port.shown.size(), 1u) << c.message;
     EXPECT_EQ(port.shown[0].text, c.message);
     EXPECT_TRUE(lines("A1").empty());
@@ -205,7 +205,7 @@ TEST_F(WeighingTest, AMassThatDoesNotFitTheLineIsRefusedWhole) {
   addAnimal("A1");
   addLine("A1", {kTrPurchase, 0, "200"});
   RowResult r = postWeighingRow(session, {"A1", 0, kBought + 5, num("99999999")});
-  EXPECT_EQ(r.outcome, RowOutcome::Incomplete);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, kNoDateOrWeight);
   EXPECT_TRUE(lines("A1").empty());
@@ -227,10 +227,10 @@ TEST_F(WeighingTest, AWeighingBeforeTheLastCampChangeGoesToTheCampChosen) {
     RowResult r = postWeighingRow(session, {code, 0, kBought + 10, num("215")});
     std::vector<FLT10> got = lines(code.c_str());
     if (!c.lineCamp) {
-      EXPECT_EQ(r.outcome, RowOutcome::Refused);
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
       EXPECT_TRUE(got.empty());
     } else {
-      EXPECT_EQ(r.outcome, RowOutcome::Posted);
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Posted);
       ASSERT_EQ(got.size(), 1u);
       EXPECT_EQ(got[0].CampCode.str(), c.lineCamp);
       EXPECT_EQ(got[0].ADG, num("1.5"));
@@ -245,12 +245,12 @@ TEST_F(WeighingTest, ChangingAMassMovesThatLinesGainsAndTheNextPeriodGainOnly) {
   RowResult first = postWeighingRow(session, {"A1", 0, kBought + 10, num("220")});
   RowResult second = postWeighingRow(session, {"A1", 0, kBought + 20, num("250")});
   RowResult third = postWeighingRow(session, {"A1", 0, kBought + 30, num("260")});
-  ASSERT_EQ(third.outcome, RowOutcome::Posted);
+  ASSERT_EQ(third.posting.outcome, PostingResult::Outcome::Posted);
   std::vector<FLT10> before = lines("A1");
   ASSERT_EQ(before.size(), 3u);
 
   RowResult changed = postWeighingRow(session, {"A1", second.position, kBought + 20, num("240")});
-  EXPECT_EQ(changed.outcome, RowOutcome::Posted);
+  EXPECT_EQ(changed.posting.outcome, PostingResult::Outcome::Posted);
   EXPECT_EQ(changed.position, second.position);
   std::vector<FLT10> after = lines("A1");
   ASSERT_EQ(after.size(), 3u);
@@ -270,12 +270,12 @@ TEST_F(WeighingTest, AFailedWriteUndoesTheWholePosting) {
   addAnimal("A1");
   addLine("A1", {kTrPurchase, 0, "200"});
   RowResult kept = postWeighingRow(session, {"A1", 0, kBought + 10, num("220")});
-  ASSERT_EQ(kept.outcome, RowOutcome::Posted);
+  ASSERT_EQ(kept.posting.outcome, PostingResult::Outcome::Posted);
   failAnimalWrites();
   port.shown.clear();
 
   RowResult r = postWeighingRow(session, {"A1", 0, kBought + 20, num("250")});
-  EXPECT_EQ(r.outcome, RowOutcome::Failed);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(port.shown.size(), 1u); // the error, told once
   EXPECT_EQ(lines("A1").size(), 1u);
 

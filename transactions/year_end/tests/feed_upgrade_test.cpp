@@ -11,7 +11,7 @@ TEST_F(FeedUpgradeTest, OldRecordsAreConvertedOnceAndOthersAreLeftAlone) {
   EXPECT_EQ(feedUpgradeRecordCount(session), 7);
   int steps = 0;
   FeedUpgradeResult first = upgradeFeedData(session, [&steps] { ++steps; });
-  EXPECT_FALSE(first.failed);
+  EXPECT_TRUE(first.posting) << first.posting.message;
   EXPECT_EQ(steps, 7);
   EXPECT_EQ(first.records, 7);
   EXPECT_EQ(first.feeds, 1);
@@ -32,7 +32,7 @@ TEST_F(FeedUpgradeTest, AFeedTooDearForItsCostPerUnitKeepsItsOldForm) {
   addFeed("GOLD", "", "12000000.00", "0");
   addFeed("MLT", "", "9999999.99", "0");
   FeedUpgradeResult r = upgradeFeedData(session);
-  EXPECT_FALSE(r.failed);
+  EXPECT_TRUE(r.posting) << r.posting.message;
   EXPECT_EQ(r.feeds, 1);
   EXPECT_EQ(r.feedsTooDear, (std::vector<std::string>{"GOLD"}));
   EXPECT_EQ(contents(), (std::vector<std::string>{"F GOLD  12000000.00 0.00 9.50",
@@ -48,8 +48,8 @@ TEST_F(FeedUpgradeTest, AFailedWriteLeavesEveryFileAsItWasAndIsShownOnce) {
   test::FailWrites refuseLine(l.table(), {.write = test::Write::Update, .text = "disk I/O error"});
   l.close();
   FeedUpgradeResult r = upgradeFeedData(session);
-  EXPECT_TRUE(r.failed);
-  EXPECT_NE(r.error.find("disk I/O error"), std::string::npos);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_NE(r.posting.message.find("disk I/O error"), std::string::npos);
   EXPECT_EQ(r.feeds + r.rations + r.lines, 0);
   EXPECT_EQ(contents(), before) << "the converted feeds and rations are rolled back too";
   ASSERT_EQ(port.shown.size(), 1u);

@@ -339,9 +339,9 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWithoutMovingAnything) {
     const auto documents = wholeRecords<FLT01>();
     const auto lines = count<FLT10>();
     port.shown.clear();
-    YearEndOutcome out = closeOffYearEnd(*s, 1);
-    EXPECT_FALSE(out.done);
-    EXPECT_EQ(out.refusal, c.shown.front());
+    YearEndResult out = closeOffYearEnd(*s, 1);
+    EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(out.posting.message, c.shown.front());
     EXPECT_EQ(texts(), c.shown);
     if (c.shown.size() > 1) {
       EXPECT_EQ(port.shown.back().icon, Icon::Hand);
@@ -365,13 +365,13 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
   const Case cases[] = {
       {"a weighing posted since the last backup",
        [](Session& other) {
-         ASSERT_EQ(
-             postWeighingRow(other, {"A2", 0, day(2026, 3, 1), *Number::parse("410")}).outcome,
-             RowOutcome::Posted);
+         ASSERT_EQ(postWeighingRow(other, {"A2", 0, day(2026, 3, 1), *Number::parse("410")})
+                       .posting.outcome,
+                   PostingResult::Outcome::Posted);
        },
        {kYearEndBackupFirst}},
       {"a graded group moved back for grading",
-       [](Session& other) { ASSERT_EQ(moveBackForGrading(other, 3), ""); },
+       [](Session& other) { ASSERT_TRUE(moveBackForGrading(other, 3).isPosted()); },
        {kYearEndNotGraded, kYearEndCannotClose}},
   };
   for (const Case& c : cases) {
@@ -399,13 +399,13 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
     const auto documents = wholeRecords<FLT01>();
     port.shown.clear();
     bool posted = false;
-    YearEndOutcome out = closeOffYearEnd(*s, 1, [&](std::int64_t, std::int64_t) {
+    YearEndResult out = closeOffYearEnd(*s, 1, [&](std::int64_t, std::int64_t) {
       if (!std::exchange(posted, true))
         c.post(*other);
     });
     ASSERT_TRUE(posted);
-    EXPECT_FALSE(out.done);
-    EXPECT_EQ(out.refusal, c.shown.front());
+    EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(out.posting.message, c.shown.front());
     EXPECT_EQ(texts(), c.shown);
     EXPECT_EQ(wholeRecords<FLT01>(), documents);
     EXPECT_EQ(count<FLHT10>() + count<FLHT01>() + count<FLHB10>() + count<FLHS10>(), 0);
@@ -416,8 +416,8 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
 TEST_F(YearEndTest, AnAnimalSlaughteredOnTheEndDateDoesNotBlock) {
   season();
   animal("A3", kAwaitingGrading, day(2025, 12, 31));
-  YearEndOutcome out = closeOffYearEnd(*s, 1);
-  EXPECT_TRUE(out.done) << out.refusal << out.error;
+  YearEndResult out = closeOffYearEnd(*s, 1);
+  EXPECT_TRUE(out.posting) << out.posting.message;
   EXPECT_TRUE(port.shown.empty());
 }
 
@@ -429,11 +429,11 @@ TEST_F(YearEndTest, CloseOffMovesThePeriodAndRecallBringsItBackWhole) {
   const auto lines = wholeRecords<FLT10>();
 
   std::int64_t lastDone = -1, total = 0;
-  YearEndOutcome closed = closeOffYearEnd(*s, 1, [&](std::int64_t done, std::int64_t of) {
+  YearEndResult closed = closeOffYearEnd(*s, 1, [&](std::int64_t done, std::int64_t of) {
     lastDone = done;
     total = of;
   });
-  ASSERT_TRUE(closed.done) << closed.refusal << closed.error;
+  ASSERT_TRUE(closed.posting) << closed.posting.message;
   EXPECT_TRUE(port.shown.empty());
   // Up to the end date: group 1, sale 1, documents 1 and 2, A1's three lines.
   EXPECT_EQ(closed.moved, 7);
@@ -471,8 +471,8 @@ TEST_F(YearEndTest, CloseOffMovesThePeriodAndRecallBringsItBackWhole) {
   EXPECT_EQ(animalOf("A1").YearEndNumber, 1u);
   EXPECT_EQ(animalOf("A2").YearEndNumber, 0u);
 
-  YearEndOutcome back = recallYearEnd(*s, 1);
-  ASSERT_TRUE(back.done) << back.error;
+  YearEndResult back = recallYearEnd(*s, 1);
+  ASSERT_TRUE(back.posting) << back.posting.message;
   EXPECT_EQ(back.moved, 7);
   EXPECT_EQ(periodOf(1).ClosedOff, 0);
   EXPECT_EQ(count<FLHB10>() + count<FLHS10>() + count<FLHT01>() + count<FLHT10>(), 0);
@@ -503,7 +503,7 @@ TEST_F(YearEndTest, AWriteFailureHalfWayLeavesEveryFileAsItWas) {
     freshDataSet();
     season();
     if (c.recall) {
-      ASSERT_TRUE(closeOffYearEnd(*s, 1).done);
+      ASSERT_TRUE(closeOffYearEnd(*s, 1).posting);
       failInserts<FLT10>(); // the lines come back last
     } else {
       failInserts<FLHT10>(); // the lines go last
@@ -515,9 +515,9 @@ TEST_F(YearEndTest, AWriteFailureHalfWayLeavesEveryFileAsItWas) {
     const auto periods = wholeRecords<FLH01>();
     port.shown.clear();
 
-    YearEndOutcome out = c.recall ? recallYearEnd(*s, 1) : closeOffYearEnd(*s, 1);
-    EXPECT_FALSE(out.done);
-    EXPECT_NE(out.error.find("disk full"), std::string::npos) << out.error;
+    YearEndResult out = c.recall ? recallYearEnd(*s, 1) : closeOffYearEnd(*s, 1);
+    EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Failed);
+    EXPECT_NE(out.posting.message.find("disk full"), std::string::npos) << out.posting.message;
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].kind, "stop");
     EXPECT_EQ(wholeRecords<FLB10>(), groups);
@@ -545,14 +545,14 @@ TEST_F(YearEndTest, APurgeRemovesThePeriodsHistoryAndItsAnimals) {
     SCOPED_TRACE(c.name);
     freshDataSet();
     season();
-    ASSERT_TRUE(closeOffYearEnd(*s, 1).done);
+    ASSERT_TRUE(closeOffYearEnd(*s, 1).posting);
     if (c.backupCurrent)
       backup();
     port.shown.clear();
     port.answerButton(c.answer);
 
-    YearEndOutcome out = purgeYearEnd(*s, 1);
-    EXPECT_EQ(out.done, c.purged);
+    YearEndResult out = purgeYearEnd(*s, 1);
+    EXPECT_EQ(out.posting.isPosted(), c.purged);
     EXPECT_EQ(texts(), c.shown);
     const std::int64_t history =
         count<FLHB10>() + count<FLHS10>() + count<FLHT01>() + count<FLHT10>();

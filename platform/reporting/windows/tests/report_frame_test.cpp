@@ -40,7 +40,7 @@ struct HeldRun {
         progress.percent(p);
       // It ends as a run that read its last record, cancelled or not.
       doc = sampleDocument(3);
-      return RunOutcome::Completed;
+      return Outcome::Completed;
     };
   }
 };
@@ -148,13 +148,13 @@ TEST_F(ReportWindowTest, ThePreviewShowsTheFirstPagesWhileTheRunGoesOn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (progress.cancelled()) {
         stopped = true;
-        return RunOutcome::Cancelled;
+        return Outcome::Cancelled;
       }
       for (int p = 2; p < 5; ++p) {
         doc.pages.push_back(sample.pages[p]);
         progress.pagesMade(doc.pages.size());
       }
-      return RunOutcome::Completed;
+      return Outcome::Completed;
     };
     int step = 0;
     ModalUser user([&](QWidget* w) {
@@ -197,7 +197,7 @@ TEST_F(ReportWindowTest, ThePreviewShowsTheFirstPagesWhileTheRunGoesOn) {
 // A view without records: the framework's "No Records" notification, no preview, response 2.
 // A run that says it completed but made no page had nothing to print either.
 TEST_F(ReportWindowTest, AnEmptyViewGivesNoRecordsAndNoPreview) {
-  for (RunOutcome said : {RunOutcome::NoRecords, RunOutcome::Completed}) {
+  for (Outcome said : {Outcome::NoRecords, Outcome::Completed}) {
     SCOPED_TRACE(static_cast<int>(said));
     port.shown.clear();
     bool previewed = false;
@@ -273,7 +273,7 @@ TEST_F(ReportWindowTest, ClosingTheProgressWindowCancelsTheRun) {
 // A run that fails on its thread tells the user why and ends as cancelled.
 TEST_F(ReportWindowTest, ARunThatFailsIsToldAndCancelled) {
   BYTE response =
-      runReportFrame(session, "PrnTest", [](Session&, RunProgress&, Document&) -> RunOutcome {
+      runReportFrame(session, "PrnTest", [](Session&, RunProgress&, Document&) -> Outcome {
         throw std::runtime_error("the view has no key");
       });
   EXPECT_EQ(response, RequestCancelled);
