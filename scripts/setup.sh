@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   # record files, documents, passwords
   libsqlite3-dev libxlsxwriter-dev libzip-dev zlib1g-dev libsodium-dev
+  # data sets on a server: the client library, and a server for the tests (scripts/with_postgres.sh)
+  libpq-dev postgresql
   # outside programs the system starts
   zip unzip xdg-utils
   # headless runs, screenshots and report checks

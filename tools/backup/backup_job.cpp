@@ -7,6 +7,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/server_store.h"
 #include "platform/records/snapshot.h"
 #include "platform/records/store.h"
 #include "tools/integrity/store_check.h"
@@ -233,7 +234,8 @@ std::string bothLanguages(const std::string& english, const std::string& afrikaa
 // there, and the user is told what to do instead. True when refused.
 bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string& caption) {
   const FolderPlace place = folderPlace(s.probeFolder, s.dataDir);
-  if (!place.network)
+  // A data set kept on a server keeps no store file in its folder, which may lie anywhere.
+  if (!place.network || serverStoreOf(s.dataDir))
     return false;
   if (port)
     port->message(bothLanguages(networkFolderMessage(s.dataDir, place, 1),
