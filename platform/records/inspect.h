@@ -28,4 +28,10 @@ struct StoreInspection {
 // cannot be read, answers Error with SQLite's reason.
 StoreInspection inspectStore(const std::string& file);
 
+// The same for the data set in `folder` when its settings keep it on a server: the tables of its
+// schema with their columns and the layouts it records (the schema is made, empty, when it is
+// not there yet). The server keeps its pages sound by itself: no damage is looked for. A server
+// that cannot be reached answers Error with its reason.
+StoreInspection inspectServerStore(const std::string& folder);
+
 } // namespace ptl

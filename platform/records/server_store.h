@@ -11,6 +11,8 @@
 // (a Unix socket's peer check, say) lets the user in. Every store opened on such a folder is the
 // schema on the server, so the rest of the program does not know the difference.
 
+#include "platform/records/store.h"
+
 #include <optional>
 #include <string>
 
@@ -36,6 +38,10 @@ bool recordServerStore(const std::string& folder, const ServerStore& store);
 // lower-case letters, digits and underscores, begins with a letter and has at most 63 characters,
 // so that it reads the same wherever it is typed.
 std::string unfitSchemaName(const std::string& schema);
+
+// Connects to the server `store` names and makes its schema when it is not there yet, then lets
+// go: whether a data set can be kept there, and why not.
+DbResult reachServerStore(const ServerStore& store);
 
 // How the store is named in messages: "schema north of database pastrel (service yard)".
 std::string describeServerStore(const ServerStore& store);

@@ -170,6 +170,12 @@ void Database::setBusyTimeout(int milliseconds) {
   m_conn->setBusyTimeout(milliseconds);
 }
 
+DbResult reachServerStore(const ServerStore& store) {
+  DbResult result;
+  detail::PgConnection::open(store, &result);
+  return result;
+}
+
 // ---- Table ----
 
 Table::Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tableName)
