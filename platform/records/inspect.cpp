@@ -120,15 +120,20 @@ StoreInspection inspectServerStore(const std::string& folder) {
   auto db = Database::open(folder, &out.result);
   if (!db)
     return out;
-  detail::Connection& c = detail::connectionOf(*db);
+  return inspectServerStore(*db);
+}
+
+StoreInspection inspectServerStore(Database& db) {
+  StoreInspection out;
+  detail::Connection& c = detail::connectionOf(db);
   // One read at one moment: every answer is of the same state of the schema.
-  ReadTransaction moment(*db);
+  ReadTransaction moment(db);
   if (!moment.began()) {
     out.result = moment.began();
     return out;
   }
   out.recordsLayouts = true; // every schema is made with it
-  for (const std::string& name : db->tableNames())
+  for (const std::string& name : db.tableNames())
     out.tables[name] = c.columnNames(name);
   detail::Statement& s = c.prepare("SELECT name, version, signature FROM _layouts");
   detail::Statement::Scope scope(s);

@@ -33,5 +33,7 @@ StoreInspection inspectStore(const std::string& file);
 // not there yet). The server keeps its pages sound by itself: no damage is looked for. A server
 // that cannot be reached answers Error with its reason.
 StoreInspection inspectServerStore(const std::string& folder);
+// The same through a connection already open on it.
+StoreInspection inspectServerStore(Database& db);
 
 } // namespace ptl

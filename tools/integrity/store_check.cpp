@@ -65,6 +65,19 @@ void compareTables(StoreCheck& check, const StoreInspection& seen,
   }
 }
 
+// The check of a schema on a server, as `seen` found it.
+void fromServer(StoreCheck& check, const StoreInspection& seen,
+                const std::vector<StoreTable>& tables) {
+  if (!seen.result) {
+    check.damage.push_back(say(check.language, "The data set's ", "Die datastel se ") +
+                           check.store +
+                           say(check.language, " cannot be read: ", " kan nie gelees word nie: ") +
+                           seen.result.text);
+    return;
+  }
+  compareTables(check, seen, tables);
+}
+
 } // namespace
 
 std::vector<StoreTable> dataSetTables() {
@@ -140,14 +153,7 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
     // Kept on a server: the schema is read instead of a file.
     check.store = describeServerStore(*server);
     check.exists = true;
-    seen = inspectServerStore(directory);
-    if (!seen.result) {
-      check.damage.push_back(say(language, "The data set's ", "Die datastel se ") + check.store +
-                             say(language, " cannot be read: ", " kan nie gelees word nie: ") +
-                             seen.result.text);
-      return check;
-    }
-    compareTables(check, seen, tables);
+    fromServer(check, inspectServerStore(directory), tables);
     return check;
   }
   std::error_code ec;
@@ -186,6 +192,16 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
   }
 
   compareTables(check, seen, tables);
+  return check;
+}
+
+StoreCheck checkServerStore(Database& db, const std::vector<StoreTable>& tables,
+                            const std::string& shownAs, int language) {
+  StoreCheck check;
+  check.language = language;
+  check.store = shownAs;
+  check.exists = true;
+  fromServer(check, inspectServerStore(db), tables);
   return check;
 }
 

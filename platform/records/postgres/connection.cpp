@@ -13,6 +13,9 @@ constexpr int kBusyTimeoutMs = 2000;
 // The first number of every data set's write lock: the program's own, so that another program's
 // locks on the same server never meet ours.
 constexpr std::int32_t kLockSpace = 0x50544C53; // "PTLS"
+// The first number of the lock every program holds shared while it has the data set open, and a
+// restore alone.
+constexpr std::int32_t kUseSpace = 0x50544C55; // "PTLU"
 
 // The server's codes (SQLSTATE) the store tells apart.
 bool isClass(const char* state, const char* cls) {
@@ -345,7 +348,41 @@ DbResult PgConnection::connect(const ServerStore& store) {
   setBusyTimeout(kBusyTimeoutMs);
   if (DbResult r = exec("SET client_min_messages = warning"); !r)
     return r;
+  // Used shared from now on, until the connection ends; refused while a restore replaces it.
+  std::vector<std::vector<std::string>> rows;
+  if (DbResult r = execParams("SELECT pg_try_advisory_lock_shared(?::integer, ?::integer)",
+                              {std::to_string(kUseSpace), std::to_string(m_lockKey)}, &rows);
+      !r)
+    return r;
+  if (rows.empty() || rows[0][0] != "t")
+    return {DbStatus::Busy, "the backup program is restoring the data set", 0};
   return makeSchema();
+}
+
+DbResult PgConnection::takeAlone() {
+  std::vector<std::vector<std::string>> rows;
+  if (DbResult r = execParams("SELECT pg_try_advisory_lock(?::integer, ?::integer)",
+                              {std::to_string(kUseSpace), std::to_string(m_lockKey)}, &rows);
+      !r)
+    return r;
+  if (rows.empty() || rows[0][0] != "t")
+    return {DbStatus::Busy, "the data set is in use: another program has it open", 0};
+  return DbResult::ok();
+}
+
+void PgConnection::letGoAlone() {
+  execParams("SELECT pg_advisory_unlock(?::integer, ?::integer)",
+             {std::to_string(kUseSpace), std::to_string(m_lockKey)});
+}
+
+std::string PgConnection::asideSchema() const {
+  return "ptl_aside_" + std::to_string(static_cast<std::uint32_t>(m_lockKey));
+}
+
+bool PgConnection::findSchema(const std::string& name) {
+  std::vector<std::vector<std::string>> rows;
+  return execParams("SELECT 1 FROM pg_namespace WHERE nspname = ?", {name}, &rows) &&
+         !rows.empty();
 }
 
 DbResult PgConnection::makeSchema() {

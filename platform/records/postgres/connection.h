@@ -129,6 +129,16 @@ public:
 
   const ServerStore& store() const { return m_store; }
 
+  // ---- the data set used alone, for a restore ----
+  // Every connection uses the data set shared from the moment it connects; a restore takes it
+  // alone, refused (Busy) while another connection has it open, and lets go of it again.
+  DbResult takeAlone();
+  void letGoAlone();
+  // The name the schema steps aside under while a restore loads its backup.
+  std::string asideSchema() const;
+  // Whether the server has a schema of this name.
+  bool findSchema(const std::string& name);
+
   // Runs a prepared statement (for PgStatement::step).
   bool run(PgStatement& s);
   // Why a result failed, as the store reports it; also kept for lastError().
