@@ -181,6 +181,10 @@ void PgStatement::fail(const DbResult& failure) {
 }
 
 bool PgStatement::step() {
+  return step(false);
+}
+
+bool PgStatement::step(bool guarded) {
   if (!m_ran) {
     m_ran = true;
     if (!valid()) {
@@ -188,7 +192,7 @@ bool PgStatement::step() {
       m_conn.noteFailure(m_failure);
       return false;
     }
-    m_ok = m_conn.run(*this);
+    m_ok = m_conn.run(*this, guarded);
     m_row = -1;
     m_rows = m_ok && m_result ? PQntuples(m_result) : 0;
   }
@@ -533,12 +537,15 @@ PgStatement& PgConnection::prepare(const std::string& sql) {
   return *it->second;
 }
 
-bool PgConnection::run(PgStatement& s) {
+bool PgConnection::run(PgStatement& s, bool guarded) {
   std::vector<const char*> params;
   params.reserve(s.m_values.size());
   for (const auto& v : s.m_values)
     params.push_back(v.c_str());
   PQclear(s.m_result);
+  s.m_result = nullptr;
+  if (guarded && PQtransactionStatus(m_pg) == PQTRANS_INTRANS)
+    return runGuarded(s, params);
   s.m_result = PQexecPrepared(m_pg, s.m_name.c_str(), static_cast<int>(params.size()),
                               params.data(), nullptr, nullptr, 0);
   const ExecStatusType status = s.m_result ? PQresultStatus(s.m_result) : PGRES_FATAL_ERROR;
@@ -556,6 +563,68 @@ bool PgConnection::run(PgStatement& s) {
   return false;
 }
 
+bool PgConnection::runGuarded(PgStatement& s, const std::vector<const char*>& params) {
+  // The savepoint, the write and the savepoint's release go to the server together, in one
+  // round trip; a refused write aborts the rest of them, and is undone alone.
+  constexpr const char* kSavepoint = "SAVEPOINT _ptl_statement";
+  constexpr const char* kRelease = "RELEASE SAVEPOINT _ptl_statement";
+  if (PQenterPipelineMode(m_pg) != 1)
+    return false;
+  const bool sent =
+      PQsendQueryParams(m_pg, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+      PQsendQueryPrepared(m_pg, s.m_name.c_str(), static_cast<int>(params.size()), params.data(),
+                          nullptr, nullptr, 0) == 1 &&
+      PQsendQueryParams(m_pg, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+      PQpipelineSync(m_pg) == 1;
+  // Each query's result ends with a null; the sync's result ends the pipeline.
+  PGresult* results[3] = {nullptr, nullptr, nullptr};
+  bool synced = false;
+  for (int q = 0; sent && !synced;) {
+    PGresult* r = PQgetResult(m_pg);
+    if (!r) {
+      if (PQstatus(m_pg) != CONNECTION_OK)
+        break;
+      continue;
+    }
+    if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+      PQclear(r);
+      synced = true;
+    } else if (q < 3) {
+      results[q++] = r;
+    } else {
+      PQclear(r);
+    }
+  }
+  PQexitPipelineMode(m_pg);
+  auto good = [](const PGresult* r) {
+    return r && (PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK);
+  };
+  const bool written = synced && good(results[0]) && good(results[1]) && good(results[2]);
+  if (written) {
+    const char* tuples = PQcmdTuples(results[1]);
+    m_changes = tuples && *tuples ? std::atoll(tuples) : 0;
+    s.m_result = results[1];
+    results[1] = nullptr;
+  } else {
+    // The first result that failed says why.
+    const PGresult* why = nullptr;
+    for (PGresult* r : results)
+      if (!why && r && !good(r) && PQresultStatus(r) != PGRES_PIPELINE_ABORTED)
+        why = r;
+    if (why)
+      failure(why);
+    else
+      m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
+    const DbResult kept = m_lastError;
+    if (synced && good(results[0]))
+      exec("ROLLBACK TO SAVEPOINT _ptl_statement; RELEASE SAVEPOINT _ptl_statement");
+    m_lastError = kept;
+  }
+  for (PGresult* r : results)
+    PQclear(r);
+  return written;
+}
+
 void PgConnection::stepWrite(Statement& statement) {
   auto& s = static_cast<PgStatement&>(statement);
   if (m_depth == 0 && m_readOpen) {
@@ -565,10 +634,7 @@ void PgConnection::stepWrite(Statement& statement) {
   }
   if (m_depth > 0) {
     // A refused write leaves the transaction as it was before it, as the file store does.
-    guarded([&] {
-      s.step();
-      return s.ok();
-    });
+    s.step(true);
     return;
   }
   // A write alone holds the data set for writing as a transaction does, so that it never lands

@@ -59,6 +59,7 @@ public:
 
 private:
   friend class PgConnection;
+  bool step(bool guarded);
   const char* value(int column) const { return PQgetvalue(m_result, m_row, column); }
 
   PgConnection& m_conn;
@@ -139,8 +140,9 @@ public:
   // Whether the server has a schema of this name.
   bool findSchema(const std::string& name);
 
-  // Runs a prepared statement (for PgStatement::step).
-  bool run(PgStatement& s);
+  // Runs a prepared statement (for PgStatement::step); a `guarded` write inside a transaction
+  // runs under a savepoint of its own.
+  bool run(PgStatement& s, bool guarded);
   // Why a result failed, as the store reports it; also kept for lastError().
   DbResult failure(const PGresult* result);
   // Keeps `why` as the reason of the last failure.
@@ -166,6 +168,8 @@ private:
                       std::vector<std::vector<std::string>>* rows = nullptr);
   // Runs `work` so that its failure leaves the open transaction as it was before it.
   template <class Work> bool guarded(Work work);
+  // Runs a write inside a transaction under a savepoint of its own, all in one round trip.
+  bool runGuarded(PgStatement& s, const std::vector<const char*>& params);
   DbResult endTransaction(const char* sql);
 
   PGconn* m_pg = nullptr;
