@@ -11,6 +11,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/server_store.h"
 #include "transactions/setup/breeds_units.h"
 
 #include <algorithm>
@@ -212,7 +213,8 @@ bool DataSetChoice::refuseNewer(const std::string& folder) {
 
 bool DataSetChoice::refuseNetworkFolder(const std::string& folder) {
   const FolderPlace place = folderPlace(m_services.probeFolder, folder);
-  if (!place.network)
+  // A data set kept on a server keeps no store file in its folder, which may lie anywhere.
+  if (!place.network || serverStoreOf(folder))
     return false;
   const int language = afrikaans() ? 2 : 1;
   tell(networkFolderMessage(folder, place, language), productTitleIn(language));

@@ -7,15 +7,19 @@
 #include "platform/base/ini_file.h"
 #include "platform/framework/user_port.h"
 #include "platform/framework/product_title.h"
+#include "platform/records/server_store.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace ptl {
 
@@ -182,6 +186,66 @@ EditDataSets::EditDataSets(Session& session, std::string programDir, QWidget* pa
   addEntry("Post Code .:", "?OV90:PCode", d.fieldIndex("PCode"), "@s10");
   addEntry("Telephone # .:", "?OV90:Telephone", d.fieldIndex("Telephone"), "@s40");
   addEntry("Fax Number .:", "?OV90:FaxNumber", d.fieldIndex("FaxNumber"), "@s40");
+
+  // Several computers share a set kept on a server; its folder then holds only its settings.
+  QFormLayout* server = addGroup("Several computers on one data set");
+  m_onServer = new QCheckBox(QString::fromUtf8("Kept on a PostgreSQL server"), this);
+  m_onServer->setObjectName("?ServerStore");
+  server->addRow(m_onServer);
+  auto entry = [&](const char* prompt, const char* control, const char* tip) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(control);
+    e->setToolTip(QString::fromUtf8(tip));
+    e->setMaxLength(63);
+    addRow(prompt, e, nullptr, server);
+    return e;
+  };
+  m_service = entry("Service .:", "?ServerService",
+                    "The service in pg_service.conf that names the server; blank: this computer");
+  m_database = entry("Database .:", "?ServerDatabase", "The database on the server");
+  m_schema = entry("Schema .:", "?ServerSchema",
+                   "The data set's own schema: small letters, digits and underscores");
+  auto follow = [this] {
+    const bool editable = m_onServer->isEnabled() && m_onServer->isChecked();
+    for (QLineEdit* e : {m_service, m_database, m_schema})
+      e->setEnabled(editable);
+  };
+  connect(m_onServer, &QCheckBox::toggled, this, follow);
+  follow();
+}
+
+std::string EditDataSets::folder() const {
+  std::filesystem::path f(m_folder->text().trimmed().toStdString());
+  if (f.is_relative())
+    f = std::filesystem::path(m_programDir) / f;
+  return f.lexically_normal().string();
+}
+
+bool EditDataSets::serverTakesNewSet() {
+  const bool af = afrikaans();
+  ServerStore store{m_service->text().trimmed().toStdString(),
+                    m_database->text().trimmed().toStdString(),
+                    m_schema->text().trimmed().toStdString()};
+  std::string why = unfitSchemaName(store.schema);
+  QLineEdit* entry = m_schema;
+  if (why.empty()) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DbResult reached = reachServerStore(store);
+    QApplication::restoreOverrideCursor();
+    if (!reached) {
+      why = reached.text;
+      entry = m_service;
+    }
+  }
+  if (why.empty())
+    return true;
+  if (UserPort* port = session().userPort())
+    port->message((af ? "Die datastel kan nie op die bediener gehou word nie:|"
+                      : "The data set cannot be kept on the server:|") +
+                      why,
+                  productTitleIn(af ? 2 : 1), Icon::Exclamation);
+  entry->setFocus(Qt::OtherFocusReason);
+  return false;
 }
 
 std::string EditDataSets::freeFolder() {
@@ -216,7 +280,20 @@ void EditDataSets::okPressed() {
     entry = m_folder;
   }
   if (!missing) {
+    const bool onServer = request() == InsertRecord && m_onServer->isChecked();
+    if (onServer && !serverTakesNewSet())
+      return;
+    const std::string where = folder();
     completeForm();
+    if (!onServer || response() != RequestCompleted)
+      return;
+    // Written: its folder names the server from now on, for every program that opens it.
+    if (!makeFolder(where) ||
+        !recordServerStore(where, {m_service->text().trimmed().toStdString(),
+                                   m_database->text().trimmed().toStdString(),
+                                   m_schema->text().trimmed().toStdString()}))
+      if (UserPort* port = session().userPort())
+        port->message(where, "Error Creating Directory", Icon::Exclamation);
     return;
   }
   if (UserPort* port = session().userPort())
@@ -232,6 +309,21 @@ bool EditDataSets::init() {
   if (request() == ChangeRecord && clipped(set.SetDirectory.view()).empty()) {
     set.SetDirectory = freeFolder();
     refresh();
+  }
+  // Where the set lives is chosen when it is added; a set's settings show it afterwards.
+  if (request() != InsertRecord) {
+    const std::optional<ServerStore> store = serverStoreOf(folder());
+    m_onServer->setChecked(store.has_value());
+    if (store) {
+      m_service->setText(QString::fromStdString(store->service));
+      m_database->setText(QString::fromStdString(store->database));
+      m_schema->setText(QString::fromStdString(store->schema));
+    }
+    m_onServer->setEnabled(false);
+    for (QLineEdit* e : {m_service, m_database, m_schema}) {
+      e->setEnabled(true);
+      e->setReadOnly(true);
+    }
   }
   // The folder is set once, when the set is added; the name only while it is blank.
   m_folder->setReadOnly(true);

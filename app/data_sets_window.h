@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 
 namespace ptl {
@@ -62,10 +63,21 @@ private:
   // every later new set, whose blank name it already holds).
   void okPressed();
   std::string freeFolder();
+  // A new set kept on a server: its schema's name must do and the server must take it. False,
+  // after telling the user, when not.
+  bool serverTakesNewSet();
+  // The set's folder, made absolute against the program directory.
+  std::string folder() const;
 
   std::string m_programDir;
   QLineEdit* m_name = nullptr;
   QLineEdit* m_folder = nullptr;
+  // Where a set for several computers lives: a schema on a PostgreSQL server, named in its
+  // folder's settings. Chosen when the set is added; shown afterwards.
+  QCheckBox* m_onServer = nullptr;
+  QLineEdit* m_service = nullptr;
+  QLineEdit* m_database = nullptr;
+  QLineEdit* m_schema = nullptr;
 };
 
 // The window with the request to select, ready to run or to open in the workspace.

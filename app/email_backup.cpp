@@ -1,8 +1,11 @@
 #include "app/email_backup.h"
 
+#include "data/files_transactions.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/server_dump.h"
+#include "platform/records/server_store.h"
 #include "platform/records/snapshot.h"
 #include "platform/records/store.h"
 
@@ -105,10 +108,20 @@ std::string EmailBackup::packAndTest(const std::string& dataDir) {
 
   // The store as it stood at one moment, and the settings as they are now.
   std::vector<std::string> members;
-  if (ok && snapshotStore(dataDir, (files / kStoreFileName).string()))
+  if (ok && serverStoreOf(dataDir)) {
+    // Kept on a server: its schema, dumped by the server's own program at one moment.
+    std::int64_t lines = 0;
+    const ProgramRunner dump = [&](const std::vector<std::string>& command) {
+      return static_cast<int>(m_tools.run(command, files.string()));
+    };
+    ok = static_cast<bool>(dumpServerStore(dataDir, (files / kServerDumpFile).string(),
+                                           FLT10::desc().diskName, lines, dump));
+    members.push_back(kServerDumpFile);
+  } else if (ok && snapshotStore(dataDir, (files / kStoreFileName).string())) {
     members.push_back(kStoreFileName);
-  else
+  } else {
     ok = false;
+  }
   for (const std::string& name : settingsFiles(dataDir)) {
     if (!ok)
       break;

@@ -124,3 +124,15 @@ function(ptl_layer_tests name lib)
     # variable would be lost. Window tests find the artifacts folder through their main.
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# ptl_server_tests(target): the target's tests once more, on the server store, named "Server."
+# and their own name: their fixtures put each data set in a schema of its own on the test server
+# (PTL_TEST_STORE=server), and skip, saying why, when there is none (scripts/with_postgres.sh
+# runs the tests beside a throw-away one). Tests whose fixture makes no data set run as before.
+function(ptl_server_tests target)
+  if(NOT PTL_BUILD_TESTS OR NOT TARGET ${target})
+    return()
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_PREFIX "Server."
+    PROPERTIES ENVIRONMENT "PTL_TEST_STORE=server")
+endfunction()

@@ -14,6 +14,8 @@ PACKAGES=(
   libsqlite3-dev libxlsxwriter-dev libzip-dev zlib1g-dev libsodium-dev
   # a long report's pages kept in a temporary file, compressed as fast as they are laid out
   liblz4-dev
+  # data sets on a server: the client library, and a server for the tests (scripts/with_postgres.sh)
+  libpq-dev postgresql
   # outside programs the system starts
   zip unzip xdg-utils
   # headless runs, screenshots and report checks

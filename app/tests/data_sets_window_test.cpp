@@ -9,8 +9,11 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/server_store.h"
+#include "platform/records/testing/test_stores.h"
 #include "platform/windows/window_services.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -18,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace ptl;
 using ptl::test::click;
@@ -217,4 +221,55 @@ TEST_F(DataSetsWindowTest, AStoredSetWithoutANameOrFolderMustBeGivenOneBeforeItI
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, "Please give the data set a name.");
   EXPECT_EQ(highlightedName(), "North yard");
+}
+
+// A set for several computers is added kept on a server: its schema's name must do, the server
+// must take it, and from then on its folder names the server for every program that opens it.
+TEST_F(DataSetsWindowTest, ANewSetCanBeKeptOnAServer) {
+  if (!test::ServerSchema::unavailable().empty())
+    GTEST_SKIP() << test::ServerSchema::unavailable();
+  // A fresh schema's name, dropped when the test ends.
+  fs::create_directories(dir / "scratch");
+  test::ServerSchema schema((dir / "scratch").string());
+  addSet(1, "North yard", prog.string() + "/DATA001");
+  DataSetsWindow& w = open();
+
+  bool refusedStaysOpen = false;
+  auto form = whenModal("EditDataSets", [&](QWidget* f) {
+    auto* onServer = f->findChild<QCheckBox*>("?ServerStore");
+    EXPECT_FALSE(f->findChild<QLineEdit*>("?ServerSchema")->isEnabled()) << "until ticked";
+    typeInto(f, "?OV90:SetName", "Shared yard");
+    onServer->setChecked(true);
+    typeInto(f, "?ServerDatabase", QString::fromStdString(schema.store().database));
+    typeInto(f, "?ServerSchema", "North-Yard");
+    click(f, "?OK");
+    refusedStaysOpen = f->isVisible();
+    typeInto(f, "?ServerSchema", QString::fromStdString(schema.store().schema));
+    screenshot(f, "app_edit_data_set_on_server");
+    click(f, "?OK");
+  });
+  click(&w, "?Insert");
+  EXPECT_TRUE(refusedStaysOpen);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text.rfind("The data set cannot be kept on the server:|", 0), 0u)
+      << port.shown[0].text;
+  EXPECT_EQ(session.access<OVS90>().records(), 2);
+  const std::string folder = prog.string() + "/DATA002";
+  const std::optional<ServerStore> store = serverStoreOf(folder);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->schema, schema.store().schema);
+  EXPECT_EQ(store->database, schema.store().database);
+  EXPECT_FALSE(fs::exists(fs::path(folder) / kStoreFileName));
+
+  // Shown, not changed, when the set is edited.
+  bool shownLocked = false;
+  auto change = whenModal("EditDataSets", [&](QWidget* f) {
+    auto* onServer = f->findChild<QCheckBox*>("?ServerStore");
+    auto* name = f->findChild<QLineEdit*>("?ServerSchema");
+    shownLocked = onServer->isChecked() && !onServer->isEnabled() && name->isReadOnly() &&
+                  name->text().toStdString() == schema.store().schema;
+    click(f, "?Cancel");
+  });
+  click(&w, "?Change");
+  EXPECT_TRUE(shownLocked);
 }

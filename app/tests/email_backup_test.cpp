@@ -6,7 +6,9 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/server_dump.h"
 #include "platform/records/snapshot.h"
+#include "platform/records/testing/test_stores.h"
 
 #include <gtest/gtest.h>
 
@@ -261,4 +263,28 @@ TEST(StoreSnapshot, AFolderWithoutAStoreGivesNoCopy) {
   EXPECT_EQ(r.status, DbStatus::Missing);
   EXPECT_FALSE(fs::exists(dir / "copy.db"));
   EXPECT_FALSE(fs::exists(dir / kStoreFileName)) << "looking made no store";
+}
+
+// A data set kept on a server is sent as the dump of its schema, with its settings.
+TEST_F(EmailBackupTest, AServerDataSetIsSentAsTheDumpOfItsSchema) {
+  if (!test::ServerSchema::unavailable().empty())
+    GTEST_SKIP() << test::ServerSchema::unavailable();
+  fs::remove(data / kStoreFileName);
+  test::ServerSchema server(data.string());
+  Session onServer(&port);
+  onServer.dataDir = data.string();
+  auto& file = onServer.access<FLW90>();
+  ASSERT_EQ(file.primeRecord(), Level::Benign);
+  file.record.ProgDescription = "Scale A";
+  ASSERT_EQ(file.insert(), Level::Benign);
+
+  EmailBackup backup(&port, tools());
+  EXPECT_EQ(backup.send(request()), EmailBackupOutcome::HandedOff);
+  const fs::path sent = outbox / "sent.zip";
+  ASSERT_TRUE(fs::exists(sent));
+  RunOptions listing;
+  listing.captureOutput = true;
+  RunResult names = runAndWait("unzip", {"-Z1", sent.string()}, listing);
+  EXPECT_EQ(names.output, std::string(kServerDumpFile) + "\nOrvan.ini\nPTL05.INI\n");
+  EXPECT_FALSE(fs::exists(data / kStoreFileName)) << "no store file is made in the folder";
 }

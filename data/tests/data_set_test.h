@@ -7,10 +7,12 @@
 #include "platform/framework/error_handler.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/testing/server_run.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,10 @@ protected:
     auto s = std::make_unique<Session>(&port);
     s->dataDir = (dir / dataFolder).string();
     std::filesystem::create_directories(s->dataDir);
+    // On the server store's run every data folder lives in a schema of its own on the test
+    // server (the run is skipped without one: server_run.h).
+    if (!servers.count(dataFolder))
+      servers[dataFolder] = makeTestDataSet(s->dataDir, storeKindOfRun(), nullptr);
     s->errors = &errors;
     return s;
   }
@@ -46,6 +52,8 @@ protected:
   }
 
   TempDir dir{"ptl-data"};
+  // The data folders' schemas on the server's run, by folder; they outlive the sessions.
+  std::map<std::string, std::unique_ptr<ServerSchema>> servers;
   ScriptedUserPort port;
   ErrorHandler errors;
 };

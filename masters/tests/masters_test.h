@@ -10,6 +10,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"
+#include "platform/records/testing/server_run.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/update_form.h"
@@ -48,6 +49,9 @@ protected:
     resetForTests();
     loadLibrary();
     std::filesystem::create_directories(dir / "data");
+    // On the server store's run the data set lives in a schema of its own on the test server
+    // (the run is skipped without one: server_run.h).
+    server = makeTestDataSet((dir / "data").string(), storeKindOfRun(), nullptr);
     errors.setUserPort(&port);
     session.dataDir = (dir / "data").string();
     session.errors = &errors;
@@ -164,6 +168,7 @@ protected:
   }
 
   TempDir dir;
+  std::unique_ptr<ServerSchema> server; // outlives every connection to it
   ScriptedUserPort port;
   ErrorHandler errors;
   Session session{&port};

@@ -1,6 +1,7 @@
 #include "platform/records/inspect.h"
 
 #include "platform/records/sqlite/connection.h"
+#include "platform/records/server_store.h"
 
 #include <filesystem>
 #include <memory>
@@ -111,13 +112,47 @@ StoreInspection inspectStore(const std::string& file) {
 }
 
 std::vector<ReadPlan> readPlans(Database& db, const std::string& table) {
-  detail::Connection& c = detail::connectionOf(db);
-  const std::string from = " FROM " + detail::quoteName(table) + " ";
   std::vector<ReadPlan> plans;
-  for (const std::string& text : c.preparedTexts())
+  auto* c = dynamic_cast<detail::SqliteConnection*>(&detail::connectionOf(db));
+  if (!c)
+    return plans;
+  const std::string from = " FROM " + detail::quoteName(table) + " ";
+  for (const std::string& text : c->preparedTexts())
     if (text.rfind("SELECT ", 0) == 0 && text.find(from) != std::string::npos)
-      plans.push_back({text, c.queryPlan(text)});
+      plans.push_back({text, c->queryPlan(text)});
   return plans;
+}
+
+StoreInspection inspectServerStore(const std::string& folder) {
+  StoreInspection out;
+  if (!serverStoreOf(folder)) {
+    out.result = {DbStatus::Missing, "the data set in " + folder + " is not kept on a server", 0};
+    return out;
+  }
+  auto db = Database::open(folder, &out.result);
+  if (!db)
+    return out;
+  return inspectServerStore(*db);
+}
+
+StoreInspection inspectServerStore(Database& db) {
+  StoreInspection out;
+  detail::Connection& c = detail::connectionOf(db);
+  // One read at one moment: every answer is of the same state of the schema.
+  ReadTransaction moment(db);
+  if (!moment.began()) {
+    out.result = moment.began();
+    return out;
+  }
+  out.recordsLayouts = true; // every schema is made with it
+  for (const std::string& name : db.tableNames())
+    out.tables[name] = c.columnNames(name);
+  detail::Statement& s = c.prepare("SELECT name, version, signature FROM _layouts");
+  detail::Statement::Scope scope(s);
+  while (s.step())
+    out.layouts[s.columnText(0)] = {s.columnText(2), static_cast<int>(s.columnInt(1))};
+  out.result = s.ok() ? DbResult::ok() : c.lastError();
+  return out;
 }
 
 } // namespace ptl

@@ -35,6 +35,15 @@ struct ReadPlan {
   std::string statement;
   std::vector<std::string> steps;
 };
+// The file store's only; a server's store gives none.
 std::vector<ReadPlan> readPlans(Database& db, const std::string& table);
+
+// The same for the data set in `folder` when its settings keep it on a server: the tables of its
+// schema with their columns and the layouts it records (the schema is made, empty, when it is
+// not there yet). The server keeps its pages sound by itself: no damage is looked for. A server
+// that cannot be reached answers Error with its reason.
+StoreInspection inspectServerStore(const std::string& folder);
+// The same through a connection already open on it.
+StoreInspection inspectServerStore(Database& db);
 
 } // namespace ptl

@@ -1,5 +1,8 @@
 #include "platform/records/store.h"
 
+#include "platform/records/driver.h"
+#include "platform/records/postgres/connection.h"
+#include "platform/records/server_store.h"
 #include "platform/records/sqlite/connection.h"
 
 #include <algorithm>
@@ -11,17 +14,28 @@ namespace ptl {
 using detail::quoteName;
 using detail::Statement;
 
+namespace detail {
+std::string quoteName(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) {
+    q += c;
+    if (c == '"')
+      q += '"';
+  }
+  return q + "\"";
+}
+} // namespace detail
+
 namespace {
 
 // The numbers the file drivers have always given for these two, shown with their texts.
 constexpr int kFileNotFoundCode = 2;
 constexpr int kNoMoreRecordsCode = 33;
+// The number a table whose check found damage gives with its text (the file driver's own).
+constexpr int kDamagedCode = 11;
 
 bool isText(const FieldDesc& f) {
   return f.type == FieldType::String || f.type == FieldType::CString;
-}
-bool isReal(const FieldDesc& f) {
-  return f.type == FieldType::SReal || f.type == FieldType::Real;
 }
 
 // Decodes one UTF-8 character; invalid bytes stand for themselves.
@@ -99,13 +113,21 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
       *result = {DbStatus::Missing, "the folder " + directory + " does not exist", 0};
     return nullptr;
   }
+  // A data set that lives on a server says so in its folder's settings; its folder may then lie
+  // anywhere, as no store file is kept in it.
+  if (const std::optional<ServerStore> server = serverStoreOf(directory)) {
+    auto connection = detail::PgConnection::open(*server, result);
+    if (!connection)
+      return nullptr;
+    return std::shared_ptr<Database>(new Database(directory, std::move(connection)));
+  }
   if (const FolderPlace place = folderPlace(probe, directory); place.network) {
     if (result)
       *result = {DbStatus::Error, networkFolderReason(directory, place), 0};
     return nullptr;
   }
   std::string path = (directory.empty() ? std::string(".") : directory) + "/" + kStoreFileName;
-  auto connection = detail::Connection::open(path, result);
+  auto connection = detail::SqliteConnection::open(path, result);
   if (!connection)
     return nullptr;
   return std::shared_ptr<Database>(new Database(directory, std::move(connection)));
@@ -146,6 +168,12 @@ void Database::setBusyHandler(std::function<bool()> handler) {
 }
 void Database::setBusyTimeout(int milliseconds) {
   m_conn->setBusyTimeout(milliseconds);
+}
+
+DbResult reachServerStore(const ServerStore& store) {
+  DbResult result;
+  detail::PgConnection::open(store, &result);
+  return result;
 }
 
 // ---- Table ----
@@ -203,12 +231,10 @@ std::optional<std::pair<std::string, int>> Table::storedLayout() {
 }
 
 DbResult Table::check() {
-  Statement& s =
-      connection().prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?");
-  Statement::Scope scope(s);
-  s.bind(1, m_name);
-  if (!s.step())
-    return s.ok() ? DbResult{DbStatus::Missing, "file not found", kFileNotFoundCode} : fail();
+  if (DbResult found = connection().findTable(m_name); !found)
+    return found.status == DbStatus::Missing
+               ? DbResult{DbStatus::Missing, "file not found", kFileNotFoundCode}
+               : fail();
   auto layout = storedLayout();
   if (!layout || layout->first != m_desc->signature())
     return {DbStatus::OldLayout, "the file " + m_name + " has an older record layout", 0};
@@ -216,36 +242,38 @@ DbResult Table::check() {
 }
 
 DbResult Table::create() {
-  std::string sql = "CREATE TABLE " + m_quoted + "(_pos INTEGER PRIMARY KEY AUTOINCREMENT";
+  detail::Connection& c = connection();
+  std::string sql = "CREATE TABLE " + m_quoted + "(" + c.positionColumn();
   for (std::size_t i = 0; i < m_desc->fields.size(); ++i) {
     const FieldDesc& f = m_desc->fields[i];
-    sql += ", " + quoteName(f.name);
-    if (isText(f))
-      sql += m_noCaseColumn[i] ? " TEXT NOT NULL DEFAULT '' COLLATE PTLNOCASE"
-                               : " TEXT NOT NULL DEFAULT ''";
-    else if (isReal(f))
-      sql += " REAL NOT NULL DEFAULT 0";
-    else
-      sql += " INTEGER NOT NULL DEFAULT 0";
+    sql += ", " + quoteName(f.name) + " " + c.columnType(f, m_noCaseColumn[i]);
   }
   sql += ")";
   Transaction tx(*m_db);
   if (!tx.began())
     return tx.began();
-  if (DbResult r = connection().exec(sql); !r)
+  // Another program may have made it since it was found missing: the store is held now, so the
+  // first one to come makes it, and the others take it as it is.
+  if (DbResult found = c.findTable(m_name); found)
+    return check();
+  if (DbResult r = c.exec(sql); !r)
     return r;
   for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
     const KeyDesc& key = m_desc->keys[k];
     std::string idx = std::string("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX " +
                       quoteName(m_name + "__" + key.name) + " ON " + m_quoted + "(";
-    for (std::size_t c = 0; c < key.components.size(); ++c)
-      idx += (c ? "," : "") + keyExpr(static_cast<int>(k), static_cast<int>(c));
+    for (std::size_t n = 0; n < key.components.size(); ++n)
+      idx += (n ? "," : "") + keyExpr(static_cast<int>(k), static_cast<int>(n));
+    // Equal keys come in position order straight from an index that ends with it.
+    if (!key.unique && c.positionEndsIndexes())
+      idx += ",_pos";
     idx += ")";
-    if (DbResult r = connection().exec(idx); !r)
+    if (DbResult r = c.exec(idx); !r)
       return r;
   }
-  Statement& s = connection().prepare("INSERT OR REPLACE INTO _layouts(name, version, signature) "
-                                      "VALUES(?, ?, ?)");
+  Statement& s = c.prepare("INSERT INTO _layouts(name, version, signature) VALUES(?, ?, ?) "
+                           "ON CONFLICT(name) DO UPDATE SET version = excluded.version, "
+                           "signature = excluded.signature");
   Statement::Scope scope(s);
   s.bind(1, m_name);
   s.bind(2, std::int64_t{m_desc->layoutVersion});
@@ -268,14 +296,7 @@ DbResult Table::upgrade(bool* converted) {
   if (!tx.began())
     return tx.began();
   // The columns the old table has, to carry over those the new layout keeps.
-  std::vector<std::string> old;
-  {
-    Statement& s = connection().prepare("SELECT name FROM pragma_table_info(?)");
-    Statement::Scope scope(s);
-    s.bind(1, m_name);
-    while (s.step())
-      old.push_back(s.columnText(0));
-  }
+  const std::vector<std::string> old = connection().columnNames(m_name);
   std::string kept = "_pos";
   for (const auto& f : m_desc->fields)
     for (const auto& o : old)
@@ -289,16 +310,7 @@ DbResult Table::upgrade(bool* converted) {
       !r)
     return r;
   // The old table's indexes go with it: the new ones take their names.
-  std::vector<std::string> indexes;
-  {
-    Statement& s = connection().prepare(
-        "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL");
-    Statement::Scope scope(s);
-    s.bind(1, oldName);
-    while (s.step())
-      indexes.push_back(s.columnText(0));
-  }
-  for (const auto& i : indexes)
+  for (const auto& i : connection().keyIndexNames(oldName))
     if (DbResult r = connection().exec("DROP INDEX " + quoteName(i)); !r)
       return r;
   if (DbResult r = create(); !r)
@@ -306,6 +318,8 @@ DbResult Table::upgrade(bool* converted) {
   if (DbResult r = connection().exec("INSERT INTO " + m_quoted + "(" + kept + ") SELECT " + kept +
                                      " FROM " + quoteName(oldName));
       !r)
+    return r;
+  if (DbResult r = connection().positionsCopied(m_name); !r)
     return r;
   if (DbResult r = connection().exec("DROP TABLE " + quoteName(oldName)); !r)
     return r;
@@ -316,30 +330,39 @@ DbResult Table::upgrade(bool* converted) {
 }
 
 std::string Table::fieldExpr(int field) const {
-  return quoteName(m_desc->fields[field].name);
+  // Ordered as the column's keys order it.
+  return connection().orderExpr(quoteName(m_desc->fields[field].name), m_noCaseColumn[field],
+                                m_noCaseColumn[field]);
 }
 
-namespace {
-// The column's own collation serves the keys that share it; a case-sensitive key over a
-// case-insensitive column says so.
-bool binaryOverNoCase(const KeyDesc& k, int component, const std::vector<bool>& noCaseColumn) {
-  return !k.nocase && noCaseColumn[k.components[component]];
+std::string Table::fieldParam(int field) const {
+  return connection().orderParam(m_noCaseColumn[field], m_noCaseColumn[field]);
 }
-} // namespace
+
+bool Table::foldsCase(int key, int component) const {
+  const KeyDesc& k = m_desc->keys[key];
+  return k.nocase && isText(m_desc->fields[k.components[component]]);
+}
 
 std::string Table::keyExpr(int key, int component) const {
-  const KeyDesc& k = m_desc->keys[key];
-  std::string e = quoteName(m_desc->fields[k.components[component]].name);
-  if (binaryOverNoCase(k, component, m_noCaseColumn))
-    e += " COLLATE BINARY";
-  return e;
+  const int field = m_desc->keys[key].components[component];
+  return connection().orderExpr(quoteName(m_desc->fields[field].name), foldsCase(key, component),
+                                m_noCaseColumn[field]);
 }
 
-// A collation on a row value's column hides the column from the planner, which then reads the
-// index from its start on every batch; on the bound value it sets the comparison all the same.
 std::string Table::keyParam(int key, int component) const {
-  return binaryOverNoCase(m_desc->keys[key], component, m_noCaseColumn) ? "? COLLATE BINARY"
-                                                                         : "?";
+  const int field = m_desc->keys[key].components[component];
+  return connection().orderParam(foldsCase(key, component), m_noCaseColumn[field]);
+}
+
+std::string Table::keyColumn(int key, int component) const {
+  const int field = m_desc->keys[key].components[component];
+  return connection().rowValueColumn(quoteName(m_desc->fields[field].name),
+                                     foldsCase(key, component));
+}
+
+std::string Table::fieldColumn(int field) const {
+  return connection().rowValueColumn(quoteName(m_desc->fields[field].name), m_noCaseColumn[field]);
 }
 
 void Table::bindRecord(Statement& s, const void* record) const {
@@ -354,62 +377,13 @@ void Table::bindKey(Statement& s, int firstParam, int key, int components,
     s.bindField(firstParam + c, m_desc->fields[k.components[c]], record);
 }
 
-namespace {
-
-// One column of a row into its field: this runs for every field of every row a list or a total
-// reads, so it goes straight into the record.
-void readColumn(sqlite3_stmt* st, int col, const FileDesc& d, int field, char* rec) {
-  const FieldDesc& f = d.fields[field];
-  char* at = rec + f.offset;
-  switch (f.type) {
-  case FieldType::String:
-  case FieldType::CString: {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-    std::string_view v(text ? text : "", text ? sqlite3_column_bytes(st, col) : 0);
-    std::size_t n = fitUtf8(v, f.width);
-    std::memcpy(at, v.data(), n);
-    if (f.type == FieldType::String)
-      std::memset(at + n, ' ', f.width - n);
-    else
-      std::memset(at + n, 0, f.width + 1u - n);
-    break;
-  }
-  case FieldType::SReal: {
-    float v = static_cast<float>(sqlite3_column_double(st, col));
-    std::memcpy(at, &v, sizeof v);
-    break;
-  }
-  case FieldType::Real: {
-    double v = sqlite3_column_double(st, col);
-    std::memcpy(at, &v, sizeof v);
-    break;
-  }
-  case FieldType::Decimal: {
-    std::int64_t v = sqlite3_column_int64(st, col);
-    std::memcpy(at, &v, sizeof v);
-    break;
-  }
-  default:
-    // Whole numbers are checked against their field's range by setField.
-    setField(d, rec, field, std::int64_t{sqlite3_column_int64(st, col)});
-    break;
-  }
-}
-
-} // namespace
-
 void Table::readRow(Statement& s, void* record, int firstColumn) const {
-  char* rec = static_cast<char*>(record);
-  const int n = static_cast<int>(m_desc->fields.size());
-  for (int i = 0; i < n; ++i)
-    readColumn(s.raw(), firstColumn + i, *m_desc, i, rec);
+  s.readFields(*m_desc, nullptr, record, firstColumn);
 }
 
 void Table::readFields(Statement& s, void* record, const std::vector<int>& fields,
                        int firstColumn) const {
-  char* rec = static_cast<char*>(record);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    readColumn(s.raw(), firstColumn + static_cast<int>(i), *m_desc, fields[i], rec);
+  s.readFields(*m_desc, &fields, record, firstColumn);
 }
 
 std::string Table::columnList(const std::vector<int>& fields) const {
@@ -424,7 +398,8 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
     std::string params;
     for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
       params += i ? ",?" : "?";
-    return "INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")";
+    return "INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")" +
+           connection().insertSuffix();
   });
   Statement::Scope scope(s);
   bindRecord(s, record);
@@ -432,7 +407,7 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
   if (!s.ok())
     return fail();
   if (position)
-    *position = connection().lastInsertPosition();
+    *position = connection().insertedPosition(s);
   return DbResult::ok();
 }
 
@@ -491,7 +466,7 @@ DbResult Table::fetchPrefix(int key, int components, const void* values, void* r
   auto sql = [&] {
     std::string where, order;
     for (int c = 0; c < components; ++c)
-      where += (c ? " AND " : "") + keyExpr(key, c) + "=?";
+      where += (c ? " AND " : "") + keyExpr(key, c) + "=" + keyParam(key, c);
     const KeyDesc& k = m_desc->keys[key];
     for (std::size_t c = 0; c < k.components.size(); ++c)
       order += keyExpr(key, static_cast<int>(c)) + ",";
@@ -538,22 +513,15 @@ std::int64_t Table::count() {
 
 std::int64_t Table::countUpTo(std::int64_t limit) {
   Statement& s =
-      connection().prepare("SELECT count(*) FROM (SELECT 1 FROM " + m_quoted + " LIMIT ?)");
+      connection().prepare("SELECT count(*) FROM (SELECT 1 FROM " + m_quoted + " LIMIT ?) AS t");
   Statement::Scope scope(s);
   s.bind(1, limit);
   return s.step() ? s.columnInt(0) : 0;
 }
 
 std::int64_t Table::bytesUsed() {
-  {
-    Statement& s = connection().prepare(
-        "SELECT coalesce(sum(pgsize),0) FROM dbstat WHERE name IN (SELECT name FROM sqlite_schema "
-        "WHERE tbl_name = ?)");
-    Statement::Scope scope(s);
-    s.bind(1, m_name);
-    if (s.valid() && s.step())
-      return s.columnInt(0);
-  }
+  if (const std::int64_t bytes = connection().bytesUsed(m_name); bytes >= 0)
+    return bytes;
   return count() * m_desc->recordBytes();
 }
 
@@ -583,7 +551,7 @@ DbResult Table::rebuildKeys(const std::function<bool(const RebuildStep&)>& progr
   } noProgress{c};
   auto failed = [&](DbResult r) {
     if (stopped)
-      r = {DbStatus::Error, "stopped", SQLITE_INTERRUPT};
+      r = {DbStatus::Error, "stopped", detail::kStoppedCode};
     return r;
   };
   for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
@@ -591,30 +559,21 @@ DbResult Table::rebuildKeys(const std::function<bool(const RebuildStep&)>& progr
     step.keysDone = static_cast<int>(k);
     step.starting = true;
     if (progress && !progress(step))
-      return {DbStatus::Error, "stopped", SQLITE_INTERRUPT};
+      return {DbStatus::Error, "stopped", detail::kStoppedCode};
     // An index is rebuilt from the table's rows; a unique one refuses values that collide.
-    if (DbResult r = c.exec("REINDEX " + quoteName(m_name + "__" + m_desc->keys[k].name)); !r)
+    if (DbResult r = c.exec(c.rebuildIndexSql(quoteName(m_name + "__" + m_desc->keys[k].name)));
+        !r)
       return failed(r);
   }
   step.keysDone = static_cast<int>(m_desc->keys.size());
-  // The check of this table and its indexes only; "ok" is its one row when all is well.
-  std::string quotedText = "'";
-  for (char ch : m_name)
-    quotedText += ch == '\'' ? std::string("''") : std::string(1, ch);
+  std::vector<std::string> found;
+  if (DbResult r = c.checkTable(m_name, found); !r)
+    return failed(r);
   std::string problems;
-  {
-    Statement& check = c.prepare("PRAGMA integrity_check(" + quotedText + "')");
-    Statement::Scope scope(check);
-    while (check.step()) {
-      std::string row = check.columnText(0);
-      if (row != "ok")
-        problems += (problems.empty() ? "" : "; ") + row;
-    }
-    if (!check.ok())
-      return failed(c.lastError());
-  }
+  for (const std::string& p : found)
+    problems += (problems.empty() ? "" : "; ") + p;
   if (!problems.empty())
-    return {DbStatus::Error, "the check of the file failed: " + problems, SQLITE_CORRUPT};
+    return {DbStatus::Error, "the check of the file failed: " + problems, kDamagedCode};
   return tx.commit();
 }
 
@@ -627,7 +586,7 @@ Cursor::Cursor(Table& table, int key) : m_table(table) {
   m_fields = k.components;
   for (std::size_t c = 0; c < k.components.size(); ++c) {
     m_exprs.push_back(table.keyExpr(key, static_cast<int>(c)));
-    m_columns.push_back(table.fieldExpr(k.components[c]));
+    m_columns.push_back(table.keyColumn(key, static_cast<int>(c)));
     m_params.push_back(table.keyParam(key, static_cast<int>(c)));
   }
   m_unique = k.unique;
@@ -637,8 +596,8 @@ Cursor::Cursor(Table& table, std::vector<int> fields)
     : m_table(table), m_fields(std::move(fields)) {
   for (int f : m_fields) {
     m_exprs.push_back(table.fieldExpr(f));
-    m_columns.push_back(table.fieldExpr(f));
-    m_params.push_back("?");
+    m_columns.push_back(table.fieldColumn(f));
+    m_params.push_back(table.fieldParam(f));
   }
 }
 
@@ -745,9 +704,11 @@ std::string Cursor::rangeWhere(Bound bound) const {
   for (const FieldTest& t : m_tests) {
     static const char* const ops[] = {"=", "<>", "<", "<=", ">", ">="};
     const FieldDesc& f = m_table.desc().fields[t.field];
-    bool text = f.type == FieldType::String || f.type == FieldType::CString;
-    where += " AND " + m_table.fieldExpr(t.field) + (text ? " COLLATE BINARY" : "") +
-             ops[static_cast<int>(t.compare)] + "?";
+    const std::string column = quoteName(f.name);
+    const detail::Connection& c = m_table.connection();
+    where += " AND " + (isText(f) ? c.exactText(column) : column) +
+             ops[static_cast<int>(t.compare)] +
+             (std::holds_alternative<double>(t.value) ? c.realParam() : "?");
   }
   return where;
 }
@@ -827,7 +788,7 @@ DbResult Cursor::fill(bool forward) {
 
   if (m_anchor == Anchor::Ends || (n == 0 && m_anchor == Anchor::AtValues)) {
     Statement& s =
-        m_table.connection().prepare(select + " WHERE 1" + range + orderBy(forward) + limit);
+        m_table.connection().prepare(select + " WHERE TRUE" + range + orderBy(forward) + limit);
     Statement::Scope scope(s);
     int p = 1;
     bindRange(s, p, Bound::Both);
@@ -860,7 +821,7 @@ DbResult Cursor::fill(bool forward) {
       if (!m_unique) {
         std::string eq;
         for (int c = 0; c < n; ++c)
-          eq += m_exprs[c] + "=? AND ";
+          eq += m_exprs[c] + "=" + m_params[c] + " AND ";
         Statement& s = m_table.connection().prepare(select + " WHERE " + eq + "_pos" + cmp + "?" +
                                                     range + orderBy(forward) + limit);
         Statement::Scope scope(s);

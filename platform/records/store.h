@@ -170,7 +170,8 @@ public:
 
   // Whether the table is there, and whether its stored layout is the descriptor's.
   DbResult check();
-  // Creates the table with its key indexes and records its layout.
+  // Creates the table with its key indexes and records its layout. A table another connection
+  // made meanwhile is taken as it is (check() tells whether its layout is the descriptor's).
   DbResult create();
   // Brings a table stored in an older layout to the descriptor's, keeping every record: fields are
   // matched by name, added fields get blank values, widened fields keep theirs. All or nothing: a
@@ -221,12 +222,18 @@ private:
   detail::Connection& connection() const { return detail::connectionOf(*m_db); }
   std::string columnList() const { return m_columns; }
   std::string columnList(const std::vector<int>& fields) const;
+  // A key's component as the key orders and compares it, and the parameter compared with it.
   std::string keyExpr(int key, int component) const;
-  // How a value bound against a key component compares: "?" or "? COLLATE BINARY". A row value
-  // names its columns bare and puts the collation on the values, so that the driver can seek on
-  // the key's index with it.
   std::string keyParam(int key, int component) const;
+  bool foldsCase(int key, int component) const;
+  // A key's component, and a field, as a row value names it: the driver's seek on the key's
+  // index is kept only when the column is named as the index names it, the comparison's rules
+  // going on the bound values (see Connection::rowValueColumn).
+  std::string keyColumn(int key, int component) const;
+  std::string fieldColumn(int field) const;
+  // A field as its column's keys order it, and the parameter compared with it.
   std::string fieldExpr(int field) const;
+  std::string fieldParam(int field) const;
   void readRow(detail::Statement& s, void* record, int firstColumn = 1) const;
   // Reads the columns of `fields` only, in that order; the record's other fields are untouched.
   void readFields(detail::Statement& s, void* record, const std::vector<int>& fields,
@@ -320,8 +327,8 @@ private:
   void bindRange(detail::Statement& s, int& param, Bound bound) const;
 
   Table& m_table;
-  // The order: its fields, their expressions, and whether their values are unique; the bare
-  // columns and the values bound against them, for row values.
+  // The order: its fields, their expressions, the parameters compared with them, and whether
+  // their values are unique; the columns as row values name them.
   std::vector<int> m_fields;
   std::vector<std::string> m_exprs;
   std::vector<std::string> m_columns;

@@ -1,5 +1,6 @@
 #include "platform/records/table_shape.h"
 
+#include "platform/records/postgres/table_shape.h"
 #include "platform/records/sqlite/connection.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 namespace ptl {
 
 using detail::quoteName;
+using detail::SqliteStatement;
 using detail::Statement;
 
 namespace {
@@ -75,6 +77,11 @@ DbResult failed(detail::Connection& c) {
   return r;
 }
 
+// What a look at a store's own catalogue says on a store it cannot read that way.
+DbResult notAFileStore() {
+  return {DbStatus::Error, "the store's catalogue cannot be read this way", 0};
+}
+
 // "1,5,9" as positions, in order.
 std::vector<std::int64_t> positionsIn(const std::string& list) {
   std::vector<std::int64_t> out;
@@ -107,13 +114,21 @@ const IndexShape* TableShape::index(const std::string& name) const {
 }
 
 std::optional<TableShape> readTableShape(Database& db, const std::string& table, DbResult* result) {
-  detail::Connection& c = detail::connectionOf(db);
   if (result)
     *result = DbResult::ok();
+  if (detail::PgConnection* server = detail::serverOf(db))
+    return detail::readServerTableShape(*server, table, result);
+  detail::SqliteConnection* lite = detail::sqliteOf(db);
+  if (!lite) {
+    if (result)
+      *result = notAFileStore();
+    return std::nullopt;
+  }
+  detail::SqliteConnection& c = *lite;
   TableShape shape;
   bool found = false;
   {
-    Statement& s = c.prepare("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid");
+    SqliteStatement& s = c.prepare("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid");
     Statement::Scope scope(s);
     s.bind(1, table);
     while (s.step()) {
@@ -160,8 +175,8 @@ std::optional<TableShape> readTableShape(Database& db, const std::string& table,
   }
   for (IndexShape& index : shape.indexes) {
     // Key columns only: the row number every index ends with is not one of them.
-    Statement& s = c.prepare("SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) "
-                             "WHERE key = 1 ORDER BY seqno");
+    SqliteStatement& s = c.prepare("SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) "
+                                   "WHERE key = 1 ORDER BY seqno");
     Statement::Scope scope(s);
     s.bind(1, index.name);
     while (s.step()) {
@@ -206,10 +221,18 @@ TableShape expectedTableShape(const FileDesc& desc, const std::string& table) {
   return shape;
 }
 
+TableShape expectedTableShape(Database& db, const FileDesc& desc, const std::string& table) {
+  return detail::serverOf(db) ? detail::expectedServerTableShape(desc, table)
+                              : expectedTableShape(desc, table);
+}
+
 DbResult scanNumberColumns(Database& db, const std::string& table,
                            const std::vector<ColumnShape>& columns,
                            std::vector<StrayValues>* found) {
   found->clear();
+  // A server's columns take values of their own type only: none can stray.
+  if (detail::serverOf(db))
+    return DbResult::ok();
   std::vector<StrayValues> seen;
   std::vector<bool> whole; // only whole numbers belong in the column
   std::string sql = "SELECT rowid";
@@ -224,8 +247,11 @@ DbResult scanNumberColumns(Database& db, const std::string& table,
     return DbResult::ok();
   // Every column in one pass over the records, however many there are; the kinds are asked of
   // the values as they come, which costs no more than reading them.
-  detail::Connection& c = detail::connectionOf(db);
-  Statement& s = c.prepare(sql + " FROM " + quoteName(table));
+  detail::SqliteConnection* lite = detail::sqliteOf(db);
+  if (!lite)
+    return notAFileStore();
+  detail::SqliteConnection& c = *lite;
+  SqliteStatement& s = c.prepare(sql + " FROM " + quoteName(table));
   Statement::Scope scope(s);
   sqlite3_stmt* raw = s.raw();
   while (s.step()) {
@@ -253,13 +279,18 @@ DbResult findSharedValues(Database& db, const std::string& table, const IndexSha
   found->clear();
   if (index.columns.empty())
     return DbResult::ok();
+  if (detail::PgConnection* server = detail::serverOf(db))
+    return detail::findServerSharedValues(*server, table, index, limit, found);
   std::string values;
   std::string groups;
   for (const IndexColumn& column : index.columns) {
     values += ", " + quoteName(column.column);
     groups += (groups.empty() ? "" : ", ") + quoteName(column.column) + collate(column.order);
   }
-  detail::Connection& c = detail::connectionOf(db);
+  detail::SqliteConnection* lite = detail::sqliteOf(db);
+  if (!lite)
+    return notAFileStore();
+  detail::SqliteConnection& c = *lite;
   Statement& s =
       c.prepare("SELECT group_concat(rowid)" + values + " FROM " + quoteName(table) + " GROUP BY " +
                 groups + " HAVING count(*) > 1 ORDER BY min(rowid) " + "LIMIT ?");
@@ -276,6 +307,8 @@ DbResult findSharedValues(Database& db, const std::string& table, const IndexSha
 }
 
 DbResult rebuildIndex(Database& db, const std::string& table, const IndexShape& index) {
+  if (detail::PgConnection* server = detail::serverOf(db))
+    return detail::rebuildServerIndex(*server, db, table, index);
   std::string sql = std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
                     quoteName(index.name) + " ON " + quoteName(table) + "(";
   for (std::size_t i = 0; i < index.columns.size(); ++i) {
@@ -284,7 +317,10 @@ DbResult rebuildIndex(Database& db, const std::string& table, const IndexShape& 
            (column.descending ? " DESC" : "");
   }
   sql += ")";
-  detail::Connection& c = detail::connectionOf(db);
+  detail::SqliteConnection* lite = detail::sqliteOf(db);
+  if (!lite)
+    return notAFileStore();
+  detail::SqliteConnection& c = *lite;
   Transaction tx(db);
   if (!tx.began())
     return tx.began();

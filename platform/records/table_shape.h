@@ -58,6 +58,9 @@ std::optional<TableShape> readTableShape(Database& db, const std::string& table,
 // The shape Table::create gives the table of `desc`: one column per field in field order, and one
 // index per key in key order.
 TableShape expectedTableShape(const FileDesc& desc, const std::string& table);
+// The same for the store `db`: on a server, text columns compare byte by byte, and only the
+// indexes of keys that ignore case fold them.
+TableShape expectedTableShape(Database& db, const FileDesc& desc, const std::string& table);
 
 // Numeric columns' values that are not of the column's kind: text, a fraction in a whole-number
 // column, an empty (null) value.

@@ -9,6 +9,8 @@
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/server_dump.h"
+#include "platform/records/server_store.h"
 #include "platform/records/snapshot.h"
 #include "platform/records/store.h"
 #include "tools/integrity/store_check.h"
@@ -235,7 +237,8 @@ std::string bothLanguages(const std::string& english, const std::string& afrikaa
 // there, and the user is told what to do instead. True when refused.
 bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string& caption) {
   const FolderPlace place = folderPlace(s.probeFolder, s.dataDir);
-  if (!place.network)
+  // A data set kept on a server keeps no store file in its folder, which may lie anywhere.
+  if (!place.network || serverStoreOf(s.dataDir))
     return false;
   if (port)
     port->message(bothLanguages(networkFolderMessage(s.dataDir, place, 1),
@@ -403,13 +406,26 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
   // and its transaction lines counted in that same copy: a line posted while the backup runs is
   // neither in the archive nor in the count.
   std::vector<std::string> members;
-  if (DbResult r = snapshotStore(m_settings.dataDir, (files / kStoreFileName).string(),
-                                 FLT10::desc().diskName, lines);
-      !r) {
+  if (serverStoreOf(m_settings.dataDir)) {
+    // Kept on a server: its schema, dumped by the server's own program at one moment.
+    const ProgramRunner run = [&](const std::vector<std::string>& command) {
+      return m_run(command, files.string());
+    };
+    if (DbResult r = dumpServerStore(m_settings.dataDir, (files / kServerDumpFile).string(),
+                                     FLT10::desc().diskName, lines, run);
+        !r) {
+      why = std::string(kServerDumpFile) + ": " + r.text;
+      return false;
+    }
+    members.push_back(kServerDumpFile);
+  } else if (DbResult r = snapshotStore(m_settings.dataDir, (files / kStoreFileName).string(),
+                                        FLT10::desc().diskName, lines);
+             !r) {
     why = std::string(kStoreFileName) + ": " + r.text;
     return false;
+  } else {
+    members.push_back(kStoreFileName);
   }
-  members.push_back(kStoreFileName);
   for (const std::string& name : settingsFiles(m_settings.dataDir)) {
     if (!fs::copy_file(fs::path(m_settings.dataDir) / name, files / name, ec)) {
       why = name + ": " + ec.message();
@@ -674,16 +690,65 @@ std::string unlikeABackup(const std::vector<ArchiveEntry>& entries) {
           return c == '/' || c == '\\' || c == '^' || static_cast<unsigned char>(c) < 0x20 ||
                  c == 0x7f;
         });
-    const bool ours =
-        name == kStoreFileName || lower(fs::path(name).extension().string()) == ".ini";
+    const bool ours = name == kStoreFileName || name == kServerDumpFile ||
+                      lower(fs::path(name).extension().string()) == ".ini";
     if (e.mode.empty() || e.mode.front() != '-' || !plainName || !ours)
       return "it holds \"" + name + "\", which a backup never writes";
     if (!seen.insert(name).second)
       return "it holds \"" + name + "\" twice";
   }
-  if (!seen.count(kStoreFileName))
-    return std::string("it holds no store (") + kStoreFileName + ")";
+  // A data set's store file, or the dump of its schema on a server: one or the other.
+  if (seen.count(kStoreFileName) == seen.count(kServerDumpFile))
+    return seen.count(kStoreFileName) ? std::string("it holds a store and a server's dump")
+                                      : std::string("it holds no store (") + kStoreFileName + ")";
   return {};
+}
+
+namespace {
+
+// Why a store seen is not a sound store of a data set; empty when it is.
+std::string unsoundStore(const StoreCheck& store) {
+  std::vector<std::string> problems = store.problems();
+  if (problems.empty() && !store.any(TableState::Current) && !store.any(TableState::Older))
+    problems.push_back("it holds none of the data set's files");
+  if (problems.empty())
+    return "";
+  std::string why = "its store is not a sound store of a data set";
+  const std::size_t shown = std::min<std::size_t>(problems.size(), 3);
+  for (std::size_t i = 0; i < shown; ++i)
+    why += "|" + problems[i];
+  if (problems.size() > shown)
+    why += "|...";
+  return why;
+}
+
+} // namespace
+
+RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs::path& files) {
+  const ProgramRunner run = [&](const std::vector<std::string>& command) {
+    return m_run(command, files.string());
+  };
+  // The loaded schema is looked at as an unpacked store file is, before the old one is dropped.
+  std::string refused;
+  const DbResult r = restoreServerStore(
+      m_settings.dataDir, (files / kServerDumpFile).string(), run, [&](Database& db) {
+        refused = unsoundStore(
+            checkServerStore(db, dataSetTables(), std::string(kServerDumpFile) + " in the archive"));
+        return refused;
+      });
+  if (r.status == DbStatus::Busy) {
+    if (m_port)
+      m_port->message("The data set is in use: another program has it open.|Close it there, "
+                      "or choose another data set there, and restore again.|Nothing has been "
+                      "changed.",
+                      kRestoreCaption, Icon::Exclamation);
+    return RestoreOutcome::InUse;
+  }
+  if (!r)
+    return refuse(archive, refused.empty() ? r.text : refused);
+  for (const std::string& name : settingsFiles(files))
+    renameQuietly(files / name, fs::path(m_settings.dataDir) / name);
+  return RestoreOutcome::Done;
 }
 
 RestoreOutcome BackupRestorer::refuse(const std::string& archive, const std::string& why) {
@@ -778,22 +843,21 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive) {
       return refuse(archive, "it holds \"" + name + "\", which a backup never writes");
   }
 
+  const bool onServer = serverStoreOf(m_settings.dataDir).has_value();
+  if (onServer != (listed.count(kServerDumpFile) > 0))
+    return refuse(archive, onServer ? "it is the backup of a data set kept in a file, and this "
+                                      "one is kept on a server"
+                                    : "it is the backup of a data set kept on a server, and this "
+                                      "one is kept in a file");
+  if (onServer)
+    return loadOnServer(archive, files);
+
   // The store is looked at before it replaces anything: sound, of this program's layouts or
   // older, and holding the data set's files.
   const StoreCheck store =
       checkStore(files.string(), dataSetTables(), std::string(kStoreFileName) + " in the archive");
-  std::vector<std::string> problems = store.problems();
-  if (problems.empty() && !store.any(TableState::Current) && !store.any(TableState::Older))
-    problems.push_back("it holds none of the data set's files");
-  if (!problems.empty()) {
-    std::string why = "its store is not a sound store of a data set";
-    const std::size_t shown = std::min<std::size_t>(problems.size(), 3);
-    for (std::size_t i = 0; i < shown; ++i)
-      why += "|" + problems[i];
-    if (problems.size() > shown)
-      why += "|...";
+  if (std::string why = unsoundStore(store); !why.empty())
     return refuse(archive, why);
-  }
 
   // The old store, with its write-ahead log, steps aside and comes back when the new one cannot
   // take its place.

@@ -7,6 +7,7 @@
 #include "platform/base/folder_place.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,6 +147,8 @@ public:
 
 private:
   RestoreOutcome unpackCheckAndSwap(const std::string& archive);
+  // A data set kept on a server: the dump in `files` loaded in place of its schema.
+  RestoreOutcome loadOnServer(const std::string& archive, const std::filesystem::path& files);
   RestoreOutcome refuse(const std::string& archive, const std::string& why);
   // Refused (after telling the user) when the entries, with a margin, and `more` bytes besides
   // need more room than the data folder's disk has free.

@@ -138,7 +138,7 @@ ShapeCheck checkFileShape(Database& db, const StoreTable& file, bool mend) {
   const std::optional<TableShape> stored = readTableShape(db, file.table, &check.result);
   if (!stored)
     return check;
-  const TableShape wanted = expectedTableShape(desc, file.table);
+  const TableShape wanted = expectedTableShape(db, desc, file.table);
   auto add = [&](ShapeFinding f) { check.findings.push_back(std::move(f)); };
 
   if (!stored->positioned)

@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/base/ini_file.h"
+#include "platform/records/server_store.h"
 
 #include <algorithm>
 #include <optional>
@@ -37,8 +38,9 @@ std::string tableHolding(Database& db, const FileDesc& desc,
 } // namespace
 
 bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables) {
-  // A store on a network file system is not opened at all: the message says why, line by line.
-  if (const FolderPlace place = folderPlace(m_probe, dir); place.network) {
+  // A store file on a network file system is not opened at all: the message says why, line by
+  // line. A data set kept on a server keeps no store file in its folder.
+  if (const FolderPlace place = folderPlace(m_probe, dir); place.network && !serverStoreOf(dir)) {
     const std::string message = networkFolderMessage(dir, place, m_language);
     for (std::size_t at = 0, bar; at <= message.size(); at = bar + 1) {
       bar = std::min(message.find('|', at), message.size());

@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/records/inspect.h"
+#include "platform/records/server_store.h"
 #include "platform/records/store.h"
 
 #include <algorithm>
@@ -26,6 +27,55 @@ bool known(const FileDesc& desc, const std::string& column) {
 
 std::string layoutText(int version, int language) {
   return say(language, "layout ", "uitleg ") + std::to_string(version);
+}
+
+// Each data file's state in the store seen.
+void compareTables(StoreCheck& check, const StoreInspection& seen,
+                   const std::vector<StoreTable>& tables) {
+  for (const StoreTable& t : tables) {
+    TableCheck c{t, TableState::Current, 0, {}};
+    const auto layout = seen.layouts.find(t.table);
+    if (layout != seen.layouts.end())
+      c.storedVersion = layout->second.version;
+    const auto columns = seen.tables.find(t.table);
+    if (columns == seen.tables.end()) {
+      c.state = layout != seen.layouts.end() ? TableState::Lost : TableState::New;
+      check.tables.push_back(std::move(c));
+      continue;
+    }
+    for (const std::string& column : columns->second)
+      if (!known(*t.desc, column))
+        c.unknownColumns.push_back(column);
+    const int ours = t.desc->layoutVersion;
+    const bool ourLayout =
+        layout != seen.layouts.end() && layout->second.signature == t.desc->signature();
+    if (layout != seen.layouts.end() && layout->second.version > ours)
+      c.state = TableState::Newer;
+    // Fields we do not know, in a layout not older than ours: a later program added them, and
+    // converting would throw their values away. Under our own recorded layout they are damage,
+    // which the comparison of the table with its description finds.
+    else if (!c.unknownColumns.empty() && !ourLayout &&
+             (layout == seen.layouts.end() || layout->second.version >= ours))
+      c.state = TableState::Newer;
+    else if (ourLayout)
+      c.state = TableState::Current;
+    else
+      c.state = TableState::Older;
+    check.tables.push_back(std::move(c));
+  }
+}
+
+// The check of a schema on a server, as `seen` found it.
+void fromServer(StoreCheck& check, const StoreInspection& seen,
+                const std::vector<StoreTable>& tables) {
+  if (!seen.result) {
+    check.damage.push_back(say(check.language, "The data set's ", "Die datastel se ") +
+                           check.store +
+                           say(check.language, " cannot be read: ", " kan nie gelees word nie: ") +
+                           seen.result.text);
+    return;
+  }
+  compareTables(check, seen, tables);
 }
 
 } // namespace
@@ -98,6 +148,14 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
   check.store = (fs::path(directory.empty() ? "." : directory) / kStoreFileName).string();
   const std::string name = shownAs.empty() ? check.store : shownAs;
   const std::string theStore = say(language, "The store ", "Die stoor ") + name;
+  StoreInspection seen;
+  if (const std::optional<ServerStore> server = serverStoreOf(directory)) {
+    // Kept on a server: the schema is read instead of a file.
+    check.store = describeServerStore(*server);
+    check.exists = true;
+    fromServer(check, inspectServerStore(directory), tables);
+    return check;
+  }
   std::error_code ec;
   check.exists = fs::exists(fs::symlink_status(check.store, ec));
   if (!check.exists) {
@@ -117,7 +175,7 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
                                           " is leeg: sy inhoud is verlore"));
     return check;
   }
-  StoreInspection seen = inspectStore(check.store);
+  seen = inspectStore(check.store);
   for (const std::string& finding : seen.damage)
     check.damage.push_back(theStore + say(language, " is damaged: ", " is beskadig: ") + finding);
   if (!seen.result && seen.damage.empty())
@@ -133,37 +191,17 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
     return check;
   }
 
-  for (const StoreTable& t : tables) {
-    TableCheck c{t, TableState::Current, 0, {}};
-    const auto layout = seen.layouts.find(t.table);
-    if (layout != seen.layouts.end())
-      c.storedVersion = layout->second.version;
-    const auto columns = seen.tables.find(t.table);
-    if (columns == seen.tables.end()) {
-      c.state = layout != seen.layouts.end() ? TableState::Lost : TableState::New;
-      check.tables.push_back(std::move(c));
-      continue;
-    }
-    for (const std::string& column : columns->second)
-      if (!known(*t.desc, column))
-        c.unknownColumns.push_back(column);
-    const int ours = t.desc->layoutVersion;
-    const bool ourLayout =
-        layout != seen.layouts.end() && layout->second.signature == t.desc->signature();
-    if (layout != seen.layouts.end() && layout->second.version > ours)
-      c.state = TableState::Newer;
-    // Fields we do not know, in a layout not older than ours: a later program added them, and
-    // converting would throw their values away. Under our own recorded layout they are damage,
-    // which the comparison of the table with its description finds.
-    else if (!c.unknownColumns.empty() && !ourLayout &&
-             (layout == seen.layouts.end() || layout->second.version >= ours))
-      c.state = TableState::Newer;
-    else if (ourLayout)
-      c.state = TableState::Current;
-    else
-      c.state = TableState::Older;
-    check.tables.push_back(std::move(c));
-  }
+  compareTables(check, seen, tables);
+  return check;
+}
+
+StoreCheck checkServerStore(Database& db, const std::vector<StoreTable>& tables,
+                            const std::string& shownAs, int language) {
+  StoreCheck check;
+  check.language = language;
+  check.store = shownAs;
+  check.exists = true;
+  fromServer(check, inspectServerStore(db), tables);
   return check;
 }
 

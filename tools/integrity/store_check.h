@@ -5,6 +5,7 @@
 // (current, older, newer than this program, never made, or lost).
 
 #include "platform/records/descriptor.h"
+#include "platform/records/store.h"
 
 #include <string>
 #include <vector>
@@ -63,5 +64,10 @@ struct StoreCheck {
 // texts of `language`.
 StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable>& tables,
                       const std::string& shownAs = "", int language = 1);
+
+// The same for a data set kept on a server, through a connection already open on it (a restore
+// looks at the schema it loaded this way).
+StoreCheck checkServerStore(Database& db, const std::vector<StoreTable>& tables,
+                            const std::string& shownAs, int language = 1);
 
 } // namespace ptl

@@ -15,22 +15,13 @@ int collateNoCase(void*, int la, const void* a, int lb, const void* b) {
 
 } // namespace
 
-std::string quoteName(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) {
-    q += c;
-    if (c == '"')
-      q += '"';
-  }
-  return q + "\"";
-}
-
 void registerNoCase(sqlite3* db) {
   sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
 }
 
-std::unique_ptr<Connection> Connection::open(const std::string& path, DbResult* result) {
-  std::unique_ptr<Connection> c(new Connection);
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path,
+                                                         DbResult* result) {
+  std::unique_ptr<SqliteConnection> c(new SqliteConnection);
   // A connection belongs to one session, and a session to one thread at a time: SQLite's own
   // locking of each call would only slow every column read.
   int rc =
@@ -64,17 +55,17 @@ std::unique_ptr<Connection> Connection::open(const std::string& path, DbResult* 
   return c;
 }
 
-Connection::~Connection() {
+SqliteConnection::~SqliteConnection() {
   m_statements.clear();
   m_unprepared.reset();
   if (m_db)
     sqlite3_close_v2(m_db);
 }
 
-Statement& Connection::prepare(const std::string& sql) {
+SqliteStatement& SqliteConnection::prepare(const std::string& sql) {
   auto it = m_statements.find(sql);
   if (it == m_statements.end()) {
-    auto s = std::make_unique<Statement>(m_db, sql);
+    auto s = std::make_unique<SqliteStatement>(m_db, sql);
     if (!s->valid()) {
       // The driver's error stays with the connection for lastError() until the next call.
       if (!m_unprepared)
@@ -89,14 +80,14 @@ Statement& Connection::prepare(const std::string& sql) {
   return *it->second;
 }
 
-std::vector<std::string> Connection::preparedTexts() const {
+std::vector<std::string> SqliteConnection::preparedTexts() const {
   std::vector<std::string> texts;
   for (const auto& [text, statement] : m_statements)
     texts.push_back(text);
   return texts;
 }
 
-std::vector<std::string> Connection::queryPlan(const std::string& sql) {
+std::vector<std::string> SqliteConnection::queryPlan(const std::string& sql) {
   std::vector<std::string> steps;
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(m_db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) !=
@@ -109,7 +100,7 @@ std::vector<std::string> Connection::queryPlan(const std::string& sql) {
   return steps;
 }
 
-DbResult Connection::lastError() const {
+DbResult SqliteConnection::lastError() const {
   int code = sqlite3_errcode(m_db);
   DbStatus st = DbStatus::Error;
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
@@ -121,7 +112,7 @@ DbResult Connection::lastError() const {
   return {st, sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db)};
 }
 
-DbResult Connection::exec(const std::string& sql) {
+DbResult SqliteConnection::exec(const std::string& sql) {
   char* err = nullptr;
   int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err);
   if (rc == SQLITE_OK)
@@ -134,7 +125,7 @@ DbResult Connection::exec(const std::string& sql) {
   return r;
 }
 
-bool Connection::retryWhenBusy(int rc) {
+bool SqliteConnection::retryWhenBusy(int rc) {
   // Inside a transaction this connection holds the store itself: nothing to wait for, and no
   // question may wait while it holds it.
   if ((rc & 0xff) != SQLITE_BUSY || m_depth > 0 || !m_busyHandler)
@@ -142,7 +133,8 @@ bool Connection::retryWhenBusy(int rc) {
   return m_busyHandler();
 }
 
-void Connection::stepWrite(Statement& s) {
+void SqliteConnection::stepWrite(Statement& statement) {
+  auto& s = static_cast<SqliteStatement&>(statement);
   s.step();
   while (!s.ok() && retryWhenBusy(s.rc())) {
     s.finish();
@@ -150,7 +142,7 @@ void Connection::stepWrite(Statement& s) {
   }
 }
 
-DbResult Connection::begin() {
+DbResult SqliteConnection::begin() {
   // A write inside a read at one moment could only land when the read ends, holding the store
   // for writing all that time, or fail once anyone else has written: it is refused instead.
   if (m_depth == 0 && m_readOpen)
@@ -172,7 +164,7 @@ DbResult Connection::begin() {
   return r;
 }
 
-DbResult Connection::commit() {
+DbResult SqliteConnection::commit() {
   if (m_depth == 0)
     return {DbStatus::Error, "no open transaction", 0};
   DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
@@ -185,7 +177,7 @@ DbResult Connection::commit() {
   return r;
 }
 
-void Connection::rollback() {
+void SqliteConnection::rollback() {
   if (m_depth == 0)
     return;
   ++m_rollbacks;
@@ -199,7 +191,7 @@ void Connection::rollback() {
   --m_depth;
 }
 
-DbResult Connection::beginRead() {
+DbResult SqliteConnection::beginRead() {
   if (m_readOpen || m_depth > 0) {
     ++m_reads;
     return DbResult::ok();
@@ -223,7 +215,7 @@ DbResult Connection::beginRead() {
   return r;
 }
 
-void Connection::endRead() {
+void SqliteConnection::endRead() {
   if (m_reads == 0 || --m_reads > 0 || !m_readOpen)
     return;
   m_readOpen = false;
@@ -233,7 +225,7 @@ void Connection::endRead() {
     exec("ROLLBACK");
 }
 
-void Connection::setProgressHandler(int instructions, std::function<bool()> tick) {
+void SqliteConnection::setProgressHandler(int instructions, std::function<bool()> tick) {
   m_progress = std::move(tick);
   if (!m_progress) {
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
@@ -241,10 +233,10 @@ void Connection::setProgressHandler(int instructions, std::function<bool()> tick
   }
   sqlite3_progress_handler(
       m_db, instructions,
-      [](void* self) { return static_cast<Connection*>(self)->m_progress() ? 0 : 1; }, this);
+      [](void* self) { return static_cast<SqliteConnection*>(self)->m_progress() ? 0 : 1; }, this);
 }
 
-std::vector<std::string> Connection::tableNames() {
+std::vector<std::string> SqliteConnection::tableNames() {
   std::vector<std::string> names;
   Statement& s = prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
                          "'sqlite_%' AND name <> '_layouts' ORDER BY name");
@@ -252,6 +244,74 @@ std::vector<std::string> Connection::tableNames() {
   while (s.step())
     names.push_back(s.columnText(0));
   return names;
+}
+
+DbResult SqliteConnection::findTable(const std::string& table) {
+  Statement& s = prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?");
+  Statement::Scope scope(s);
+  s.bind(1, table);
+  if (s.step())
+    return DbResult::ok();
+  return s.ok() ? DbResult{DbStatus::Missing, "file not found", 0} : lastError();
+}
+
+std::vector<std::string> SqliteConnection::columnNames(const std::string& table) {
+  std::vector<std::string> names;
+  Statement& s = prepare("SELECT name FROM pragma_table_info(?)");
+  Statement::Scope scope(s);
+  s.bind(1, table);
+  while (s.step())
+    names.push_back(s.columnText(0));
+  return names;
+}
+
+std::vector<std::string> SqliteConnection::keyIndexNames(const std::string& table) {
+  std::vector<std::string> names;
+  Statement& s = prepare(
+      "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL");
+  Statement::Scope scope(s);
+  s.bind(1, table);
+  while (s.step())
+    names.push_back(s.columnText(0));
+  return names;
+}
+
+std::int64_t SqliteConnection::bytesUsed(const std::string& table) {
+  Statement& s = prepare(
+      "SELECT coalesce(sum(pgsize),0) FROM dbstat WHERE name IN (SELECT name FROM sqlite_schema "
+      "WHERE tbl_name = ?)");
+  Statement::Scope scope(s);
+  s.bind(1, table);
+  if (s.valid() && s.step())
+    return s.columnInt(0);
+  return -1;
+}
+
+DbResult SqliteConnection::checkTable(const std::string& table, std::vector<std::string>& problems) {
+  // The check of this table and its indexes only; "ok" is its one row when all is well.
+  std::string quotedText = "'";
+  for (char ch : table)
+    quotedText += ch == '\'' ? std::string("''") : std::string(1, ch);
+  Statement& check = prepare("PRAGMA integrity_check(" + quotedText + "')");
+  Statement::Scope scope(check);
+  while (check.step()) {
+    std::string row = check.columnText(0);
+    if (row != "ok")
+      problems.push_back(row);
+  }
+  return check.ok() ? DbResult::ok() : lastError();
+}
+
+std::string SqliteConnection::columnType(const FieldDesc& f, bool noCase) const {
+  if (f.type == FieldType::String || f.type == FieldType::CString)
+    return noCase ? "TEXT NOT NULL DEFAULT '' COLLATE PTLNOCASE" : "TEXT NOT NULL DEFAULT ''";
+  if (f.type == FieldType::SReal || f.type == FieldType::Real)
+    return "REAL NOT NULL DEFAULT 0";
+  return "INTEGER NOT NULL DEFAULT 0";
+}
+
+SqliteConnection* sqliteOf(Database& db) {
+  return dynamic_cast<SqliteConnection*>(&connectionOf(db));
 }
 
 } // namespace ptl::detail

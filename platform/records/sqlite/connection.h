@@ -1,13 +1,13 @@
 #pragma once
-// Inside platform/records only: one SQLite connection to a store, with its prepared statements,
-// its transactions and its busy handling. Database is its face to the rest of the program.
+// Inside platform/records only: one SQLite connection to a folder's store file, with its prepared
+// statements, its transactions and its busy handling.
 
 #ifndef PTL_RECORDS_INSIDE
 #error "the SQLite side of the stores is private to platform/records"
 #endif
 
+#include "platform/records/driver.h"
 #include "platform/records/sqlite/statement.h"
-#include "platform/records/store.h"
 
 #include <sqlite3.h>
 
@@ -20,58 +20,72 @@
 
 namespace ptl::detail {
 
-// What a refusal because another connection holds the store says.
-inline constexpr const char* kInUseText = "the data set is in use";
-// What a write says while its connection reads at one moment.
-inline constexpr const char* kReadingText =
-    "the data set is being read at one moment and cannot be written until the read ends";
-
-// A table, column or index name as SQL names it.
-std::string quoteName(const std::string& name);
-
 // The collation of case-insensitive keys ("PTLNOCASE"); every connection that reads a store's
 // indexes needs it.
 void registerNoCase(sqlite3* db);
 
-class Connection {
+class SqliteConnection final : public Connection {
 public:
   // Opens (creating when missing) the store file `path`.
-  static std::unique_ptr<Connection> open(const std::string& path, DbResult* result);
-  ~Connection();
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
+  static std::unique_ptr<SqliteConnection> open(const std::string& path, DbResult* result);
+  ~SqliteConnection() override;
 
-  // Cached prepared statement for this text; reset and cleared of bindings. A text that does not
-  // prepare (its table is not there, say) is not cached: the statement returned then steps to its
-  // error, and the next prepare of the text tries afresh.
-  Statement& prepare(const std::string& sql);
-  DbResult exec(const std::string& sql);
-  DbResult lastError() const;
-  std::int64_t lastInsertPosition() const { return sqlite3_last_insert_rowid(m_db); }
-  std::int64_t changes() const { return sqlite3_changes64(m_db); }
+  SqliteStatement& prepare(const std::string& sql) override;
+  DbResult exec(const std::string& sql) override;
+  DbResult lastError() const override;
+  std::int64_t changes() const override { return sqlite3_changes64(m_db); }
+  void stepWrite(Statement& s) override;
+  std::int64_t insertedPosition(Statement&) const override {
+    return sqlite3_last_insert_rowid(m_db);
+  }
 
-  DbResult begin();
-  DbResult commit();
-  void rollback();
-  int depth() const { return m_depth; }
-  std::uint64_t rollbacks() const { return m_rollbacks; }
+  DbResult begin() override;
+  DbResult commit() override;
+  void rollback() override;
+  int depth() const override { return m_depth; }
+  std::uint64_t rollbacks() const override { return m_rollbacks; }
+  DbResult beginRead() override;
+  void endRead() override;
+  bool readingAtOneMoment() const override { return m_readOpen; }
+  void setBusyHandler(std::function<bool()> handler) override {
+    m_busyHandler = std::move(handler);
+  }
+  void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(m_db, milliseconds); }
+  // Calls `tick` every `instructions` steps of the driver.
+  void setProgressHandler(int instructions, std::function<bool()> tick) override;
 
-  // A read at one moment (see Database::beginRead). Reads nest; inside a write transaction they
-  // join it.
-  DbResult beginRead();
-  void endRead();
-  bool readingAtOneMoment() const { return m_readOpen; }
+  std::vector<std::string> tableNames() override;
+  DbResult findTable(const std::string& table) override;
+  std::vector<std::string> columnNames(const std::string& table) override;
+  std::vector<std::string> keyIndexNames(const std::string& table) override;
+  std::int64_t bytesUsed(const std::string& table) override;
+  DbResult checkTable(const std::string& table, std::vector<std::string>& problems) override;
+  // The table's own row number carries on after the highest one by itself.
+  DbResult positionsCopied(const std::string&) override { return DbResult::ok(); }
 
-  void setBusyHandler(std::function<bool()> handler) { m_busyHandler = std::move(handler); }
-  void setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
-  // Calls `tick` every `instructions` steps of the driver while statements run; false from it
-  // interrupts the statement running. An empty tick removes the handler.
-  void setProgressHandler(int instructions, std::function<bool()> tick);
-  // Steps a statement that writes; a write outside a transaction that finds the store busy is
-  // offered to the busy handler and made again when it says so.
-  void stepWrite(Statement& s);
+  std::string positionColumn() const override { return "_pos INTEGER PRIMARY KEY AUTOINCREMENT"; }
+  std::string columnType(const FieldDesc& f, bool noCase) const override;
+  // A case-insensitive column compares by its own collation; a key that minds case over it says
+  // so. Row-value seeks use an index only when the index and the comparison agree on it.
+  std::string orderExpr(const std::string& column, bool foldCase, bool noCase) const override {
+    return !foldCase && noCase ? column + " COLLATE BINARY" : column;
+  }
+  std::string orderParam(bool foldCase, bool noCase) const override {
+    return !foldCase && noCase ? "? COLLATE BINARY" : "?";
+  }
+  std::string rowValueColumn(const std::string& column, bool) const override { return column; }
+  std::string exactText(const std::string& column) const override {
+    return column + " COLLATE BINARY";
+  }
+  std::string realParam() const override { return "?"; }
+  // Every index ends with the row number already.
+  bool positionEndsIndexes() const override { return false; }
+  std::string insertSuffix() const override { return ""; }
+  std::string rebuildIndexSql(const std::string& index) const override {
+    return "REINDEX " + index;
+  }
 
-  std::vector<std::string> tableNames();
+  sqlite3* handle() const { return m_db; }
 
   // The texts of the statements this connection keeps prepared, and the plan the driver chose
   // for one of them (a line a step of it).
@@ -79,14 +93,14 @@ public:
   std::vector<std::string> queryPlan(const std::string& sql);
 
 private:
-  Connection() = default;
+  SqliteConnection() = default;
   bool retryWhenBusy(int rc);
 
   sqlite3* m_db = nullptr;
-  std::map<std::string, std::unique_ptr<Statement>> m_statements;
+  std::map<std::string, std::unique_ptr<SqliteStatement>> m_statements;
   // What prepare() hands out for a text that failed; it lives as long as the connection, so a
   // caller holding it never holds a dangling statement.
-  std::unique_ptr<Statement> m_unprepared;
+  std::unique_ptr<SqliteStatement> m_unprepared;
   int m_depth = 0;
   std::uint64_t m_rollbacks = 0;
   int m_reads = 0;         // read guards open on this connection
@@ -95,7 +109,7 @@ private:
   std::function<bool()> m_progress;
 };
 
-// The connection behind a store.
-Connection& connectionOf(Database& db);
+// The SQLite connection behind a store; null when the store is not kept by SQLite.
+SqliteConnection* sqliteOf(Database& db);
 
 } // namespace ptl::detail

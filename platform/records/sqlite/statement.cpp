@@ -14,17 +14,17 @@ template <class T> T load(const void* record, std::size_t offset) {
 
 } // namespace
 
-Statement::Statement(sqlite3* db, const std::string& sql) {
+SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) {
   m_rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
   if (!m_stmt)
     m_prepareRc = m_rc == SQLITE_OK ? SQLITE_MISUSE : m_rc; // an empty text prepares to nothing
 }
 
-Statement::~Statement() {
+SqliteStatement::~SqliteStatement() {
   sqlite3_finalize(m_stmt);
 }
 
-void Statement::unprepared(int rc) {
+void SqliteStatement::unprepared(int rc) {
   sqlite3_finalize(m_stmt);
   m_stmt = nullptr;
   m_rc = m_prepareRc = rc;
@@ -32,7 +32,7 @@ void Statement::unprepared(int rc) {
 
 // Without a handle the driver's calls would dereference nothing: every call below is a no-op then,
 // and step() gives the prepare's error.
-void Statement::reset() {
+void SqliteStatement::reset() {
   if (!m_stmt)
     return;
   sqlite3_reset(m_stmt);
@@ -40,27 +40,27 @@ void Statement::reset() {
   m_rc = SQLITE_OK;
 }
 
-void Statement::finish() {
+void SqliteStatement::finish() {
   if (m_stmt)
     sqlite3_reset(m_stmt);
 }
 
-void Statement::bind(int i, std::int64_t v) {
+void SqliteStatement::bind(int i, std::int64_t v) {
   if (m_stmt)
     sqlite3_bind_int64(m_stmt, i, v);
 }
 
-void Statement::bind(int i, double v) {
+void SqliteStatement::bind(int i, double v) {
   if (m_stmt)
     sqlite3_bind_double(m_stmt, i, v);
 }
 
-void Statement::bind(int i, const std::string& v) {
+void SqliteStatement::bind(int i, const std::string& v) {
   if (m_stmt)
     sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
 }
 
-void Statement::bindField(int i, const FieldDesc& f, const void* record) {
+void SqliteStatement::bindField(int i, const FieldDesc& f, const void* record) {
   if (!m_stmt)
     return;
   const char* at = static_cast<const char*>(record) + f.offset;
@@ -101,7 +101,7 @@ void Statement::bindField(int i, const FieldDesc& f, const void* record) {
   }
 }
 
-bool Statement::step() {
+bool SqliteStatement::step() {
   if (!m_stmt) {
     m_rc = m_prepareRc;
     return false;
@@ -110,17 +110,74 @@ bool Statement::step() {
   return m_rc == SQLITE_ROW;
 }
 
-std::int64_t Statement::columnInt(int i) const {
+std::int64_t SqliteStatement::columnInt(int i) const {
   return sqlite3_column_int64(m_stmt, i);
 }
 
-double Statement::columnReal(int i) const {
+double SqliteStatement::columnReal(int i) const {
   return sqlite3_column_double(m_stmt, i);
 }
 
-std::string Statement::columnText(int i) const {
+std::string SqliteStatement::columnText(int i) const {
   auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
   return t ? std::string(t, sqlite3_column_bytes(m_stmt, i)) : std::string();
+}
+
+namespace {
+
+// One column of a row into its field: this runs for every field of every row a list or a total
+// reads, so it goes straight into the record.
+void readColumn(sqlite3_stmt* st, int col, const FileDesc& d, int field, char* rec) {
+  const FieldDesc& f = d.fields[field];
+  char* at = rec + f.offset;
+  switch (f.type) {
+  case FieldType::String:
+  case FieldType::CString: {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    std::string_view v(text ? text : "", text ? sqlite3_column_bytes(st, col) : 0);
+    std::size_t n = fitUtf8(v, f.width);
+    std::memcpy(at, v.data(), n);
+    if (f.type == FieldType::String)
+      std::memset(at + n, ' ', f.width - n);
+    else
+      std::memset(at + n, 0, f.width + 1u - n);
+    break;
+  }
+  case FieldType::SReal: {
+    float v = static_cast<float>(sqlite3_column_double(st, col));
+    std::memcpy(at, &v, sizeof v);
+    break;
+  }
+  case FieldType::Real: {
+    double v = sqlite3_column_double(st, col);
+    std::memcpy(at, &v, sizeof v);
+    break;
+  }
+  case FieldType::Decimal: {
+    std::int64_t v = sqlite3_column_int64(st, col);
+    std::memcpy(at, &v, sizeof v);
+    break;
+  }
+  default:
+    // Whole numbers are checked against their field's range by setField.
+    setField(d, rec, field, std::int64_t{sqlite3_column_int64(st, col)});
+    break;
+  }
+}
+
+} // namespace
+
+void SqliteStatement::readFields(const FileDesc& d, const std::vector<int>* fields, void* record,
+                                 int firstColumn) const {
+  char* rec = static_cast<char*>(record);
+  if (!fields) {
+    const int n = static_cast<int>(d.fields.size());
+    for (int i = 0; i < n; ++i)
+      readColumn(m_stmt, firstColumn + i, d, i, rec);
+    return;
+  }
+  for (std::size_t i = 0; i < fields->size(); ++i)
+    readColumn(m_stmt, firstColumn + static_cast<int>(i), d, (*fields)[i], rec);
 }
 
 } // namespace ptl::detail

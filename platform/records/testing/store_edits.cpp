@@ -1,6 +1,6 @@
 #include "platform/records/testing/store_edits.h"
 
-#include "platform/records/sqlite/connection.h"
+#include "platform/records/driver.h"
 
 namespace ptl::test {
 
@@ -34,9 +34,9 @@ DbResult remakeKeyIndex(Database& db, const std::string& table, const std::strin
   const std::string index = detail::quoteName(table + "__" + key);
   std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + index + " ON " +
                     detail::quoteName(table) + "(";
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    sql += (i ? ", " : "") + detail::quoteName(columns[i]) + " COLLATE BINARY";
   detail::Connection& c = detail::connectionOf(db);
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    sql += (i ? ", " : "") + c.exactText(detail::quoteName(columns[i]));
   if (DbResult r = c.exec("DROP INDEX IF EXISTS " + index); !r)
     return r;
   return c.exec(sql + ")");
@@ -46,7 +46,7 @@ DbResult writeText(Database& db, const std::string& table, const std::string& co
                    std::int64_t position, const std::string& text) {
   detail::Connection& c = detail::connectionOf(db);
   detail::Statement& s = c.prepare("UPDATE " + detail::quoteName(table) + " SET " +
-                                   detail::quoteName(column) + " = ? WHERE rowid = ?");
+                                   detail::quoteName(column) + " = ? WHERE _pos = ?");
   detail::Statement::Scope scope(s);
   s.bind(1, text);
   s.bind(2, position);

@@ -1,5 +1,6 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/store.h"
+#include "platform/records/testing/test_stores.h"
 #include "platform/records/testing/fail_writes.h"
 #include "platform/records/testing/store_edits.h"
 #include "platform/records/tests/test_records.h"
@@ -15,9 +16,13 @@ using ptltest::TLINE;
 
 namespace {
 
-class FailWritesTest : public ::testing::Test {
+class FailWritesTest : public ::testing::TestWithParam<test::StoreKind> {
 protected:
   void SetUp() override {
+    std::string skip;
+    server = test::makeTestDataSet(dir.str(), GetParam(), &skip);
+    if (!skip.empty())
+      GTEST_SKIP() << skip;
     db = Database::open(dir.str());
     ASSERT_TRUE(db);
     table.emplace(db, TLINE::desc(), "TLINE");
@@ -96,6 +101,7 @@ protected:
   }
 
   test::TempDir dir{"ptl-failwrites"};
+  std::unique_ptr<test::ServerSchema> server;
   std::shared_ptr<Database> db;
   std::optional<Table> table;
   std::vector<std::int64_t> positions;
@@ -103,7 +109,7 @@ protected:
 
 } // namespace
 
-TEST_F(FailWritesTest, RefusesTheChosenWritesUntilTheGuardEnds) {
+TEST_P(FailWritesTest, RefusesTheChosenWritesUntilTheGuardEnds) {
   using test::Write;
   struct Case {
     const char* what;
@@ -149,7 +155,7 @@ TEST_F(FailWritesTest, RefusesTheChosenWritesUntilTheGuardEnds) {
   }
 }
 
-TEST_F(FailWritesTest, EveryConnectionToTheStoreIsRefused) {
+TEST_P(FailWritesTest, EveryConnectionToTheStoreIsRefused) {
   test::FailWrites guard(*db, "TLINE",
                          {.write = test::Write::Insert, .text = "database or disk is full"});
   auto other = Database::open(dir.str());
@@ -161,7 +167,7 @@ TEST_F(FailWritesTest, EveryConnectionToTheStoreIsRefused) {
   EXPECT_EQ(theirs.count(), 3);
 }
 
-TEST_F(FailWritesTest, ANameThatIsNoFieldIsAMistakeOfTheTest) {
+TEST_P(FailWritesTest, ANameThatIsNoFieldIsAMistakeOfTheTest) {
   EXPECT_THROW(test::FailWrites(*table, {.write = test::Write::Update, .field = "Nope"}),
                std::invalid_argument);
   EXPECT_THROW(test::FailWrites(*db, "NOTABLE", test::Write::Update), std::runtime_error);
@@ -169,10 +175,14 @@ TEST_F(FailWritesTest, ANameThatIsNoFieldIsAMistakeOfTheTest) {
   EXPECT_TRUE(table->update(positions[0], &l)) << "nothing is left armed";
 }
 
-TEST_F(FailWritesTest, StoreEditsLeaveALostFileAndANewerLayout) {
+TEST_P(FailWritesTest, StoreEditsLeaveALostFileAndANewerLayout) {
   ASSERT_TRUE(test::recordLayoutVersion(*db, "TLINE", 9));
   EXPECT_EQ(table->storedLayout()->second, 9);
   ASSERT_TRUE(test::dropTable(*db, "TLINE"));
   EXPECT_EQ(table->check().status, DbStatus::Missing);
   EXPECT_EQ(table->storedLayout()->second, 9) << "the store still records the lost file";
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, FailWritesTest,
+                         ::testing::Values(test::StoreKind::File, test::StoreKind::Server),
+                         [](const auto& info) { return test::storeKindName(info.param); });

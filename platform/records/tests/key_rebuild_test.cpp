@@ -1,11 +1,13 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/store.h"
+#include "platform/records/testing/test_stores.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,3 +106,67 @@ TEST_F(KeyRebuildTest, AStoreAnotherConnectionIsWritingIsRefusedAsBusy) {
   writer->rollback();
   EXPECT_TRUE(t.rebuildKeys());
 }
+
+namespace {
+
+class KeyRebuildStoresTest : public ::testing::TestWithParam<test::StoreKind> {
+protected:
+  void SetUp() override {
+    std::string skip;
+    server = test::makeTestDataSet(dir.str(), GetParam(), &skip);
+    if (!skip.empty())
+      GTEST_SKIP() << skip;
+    db = Database::open(dir.str());
+    ASSERT_TRUE(db);
+    table.emplace(db, TLINE::desc(), "TLINE");
+    ASSERT_TRUE(table->create());
+    for (const char* code : {"d4", "B2", "a1", "C3"}) {
+      TLINE l;
+      l.clear();
+      l.AnimalCode = code;
+      ASSERT_TRUE(table->insert(&l));
+    }
+  }
+
+  test::TempDir dir{"ptl-rebuild-stores"};
+  std::unique_ptr<test::ServerSchema> server;
+  std::shared_ptr<Database> db;
+  std::optional<Table> table;
+};
+
+} // namespace
+
+// On either store the keys are rebuilt whole, one transaction for all, after the store is held for
+// writing; a store another connection is writing is refused before anything starts.
+TEST_P(KeyRebuildStoresTest, KeysAreRebuiltInOneTransactionOnceTheStoreIsHeld) {
+  std::vector<int> started;
+  DbResult r = table->rebuildKeys([&](const Table::RebuildStep& s) {
+    if (s.starting)
+      started.push_back(s.key);
+    EXPECT_EQ(db->transactionDepth(), 1);
+    return true;
+  });
+  ASSERT_TRUE(r) << r.text;
+  EXPECT_EQ(started, (std::vector<int>{0, 1}));
+  std::vector<std::string> order;
+  Cursor c(*table, TLINE::AnimDateKey);
+  TLINE l;
+  while (c.next(&l))
+    order.push_back(l.AnimalCode.str());
+  EXPECT_EQ(order, (std::vector<std::string>{"a1", "B2", "C3", "d4"}));
+
+  auto writer = Database::open(dir.str());
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(writer->begin());
+  db->setBusyTimeout(50);
+  bool told = false;
+  r = table->rebuildKeys([&](const Table::RebuildStep&) { return told = true; });
+  EXPECT_EQ(r.status, DbStatus::Busy);
+  EXPECT_FALSE(told);
+  writer->rollback();
+  EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, KeyRebuildStoresTest,
+                         ::testing::Values(test::StoreKind::File, test::StoreKind::Server),
+                         [](const auto& info) { return test::storeKindName(info.param); });

@@ -1,5 +1,6 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/store.h"
+#include "platform/records/testing/test_stores.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,13 @@ using ptltest::TLINE;
 
 namespace {
 
-class ReadTransactionTest : public ::testing::Test {
+class ReadTransactionTest : public ::testing::TestWithParam<test::StoreKind> {
 protected:
   void SetUp() override {
+    std::string skip;
+    server = test::makeTestDataSet(dir.str(), GetParam(), &skip);
+    if (!skip.empty())
+      GTEST_SKIP() << skip;
     db = Database::open(dir.str());
     other = Database::open(dir.str());
     ASSERT_TRUE(db && other);
@@ -54,6 +59,7 @@ protected:
   }
 
   test::TempDir dir{"ptl-read-moment"};
+  std::unique_ptr<test::ServerSchema> server;
   std::shared_ptr<Database> db, other;
 };
 
@@ -61,7 +67,7 @@ protected:
 
 // A read in small batches while another program posts between them: the read sees the file of
 // one moment, the one it began at, and the posting lands without waiting for it.
-TEST_F(ReadTransactionTest, ABatchedReadSeesOneMomentAndDoesNotHoldUpWriters) {
+TEST_P(ReadTransactionTest, ABatchedReadSeesOneMomentAndDoesNotHoldUpWriters) {
   Table t = lines();
   for (int n = 0; n < 12; ++n) {
     TLINE l = line(n, "10.00");
@@ -97,7 +103,7 @@ TEST_F(ReadTransactionTest, ABatchedReadSeesOneMomentAndDoesNotHoldUpWriters) {
   EXPECT_EQ(l.Debit.raw(), 11000);
 }
 
-TEST_F(ReadTransactionTest, ReadsNestAndJoinAWriteTransactionButNeverWrite) {
+TEST_P(ReadTransactionTest, ReadsNestAndJoinAWriteTransactionButNeverWrite) {
   Table t = lines();
   TLINE l = line(1, "5.00");
   {
@@ -141,3 +147,7 @@ TEST_F(ReadTransactionTest, ReadsNestAndJoinAWriteTransactionButNeverWrite) {
   ASSERT_TRUE(tx.commit());
   EXPECT_EQ(otherLines().count(), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReadTransactionTest,
+                         ::testing::Values(test::StoreKind::File, test::StoreKind::Server),
+                         [](const auto& info) { return test::storeKindName(info.param); });

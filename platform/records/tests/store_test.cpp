@@ -1,6 +1,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/inspect.h"
 #include "platform/records/store.h"
+#include "platform/records/testing/test_stores.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,28 @@ using ptltest::TCAMP;
 using ptltest::TLINE;
 using ptltest::TSEEK;
 
+namespace oldcamp {
+// TCAMP as an older program kept it: a shorter description, no capacity, codes that minded case.
+#define OLDCAMP_FIELDS(F)                                                                          \
+  F(CampCode, ::ptl::String<3>, "@s3", "The camp code")                                            \
+  F(CampDesc, ::ptl::String<10>, "@s10", "The camp description")
+#define OLDCAMP_KEYS(K) K(CampCodeKey, "TC:CampCodeKey", ::ptl::KeyDup, CampCode)
+PTL_DECLARE_RECORD(OLDCAMP, OLDCAMP_FIELDS, OLDCAMP_KEYS)
+PTL_DEFINE_RECORD(OLDCAMP, OLDCAMP_FIELDS, OLDCAMP_KEYS, {.label = "TCAMP", .prefix = "TC"})
+} // namespace oldcamp
+
 namespace {
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public ::testing::TestWithParam<test::StoreKind> {
 protected:
   void SetUp() override {
-    db = Database::open(dir.str());
-    ASSERT_TRUE(db);
+    std::string skip;
+    server = test::makeTestDataSet(dir.str(), GetParam(), &skip);
+    if (!skip.empty())
+      GTEST_SKIP() << skip;
+    DbResult opened;
+    db = Database::open(dir.str(), &opened);
+    ASSERT_TRUE(db) << opened.text;
   }
   void TearDown() override { db.reset(); }
 
@@ -55,12 +71,13 @@ protected:
   }
 
   test::TempDir dir{"ptl-store"};
+  std::unique_ptr<test::ServerSchema> server;
   std::shared_ptr<Database> db;
 };
 
 } // namespace
 
-TEST_F(StoreTest, MissingTableIsCreatedAndOldLayoutIsNoticed) {
+TEST_P(StoreTest, MissingTableIsCreatedAndOldLayoutIsNoticed) {
   Table camps(db, TCAMP::desc(), "FLC10");
   EXPECT_EQ(camps.check().status, DbStatus::Missing);
   ASSERT_TRUE(camps.create());
@@ -78,7 +95,7 @@ TEST_F(StoreTest, MissingTableIsCreatedAndOldLayoutIsNoticed) {
   EXPECT_EQ(r.status, DbStatus::Missing);
 }
 
-TEST_F(StoreTest, EveryFieldTypeSurvivesTheRoundTrip) {
+TEST_P(StoreTest, EveryFieldTypeSurvivesTheRoundTrip) {
   Table t = lines();
   TLINE a = line("Bêla01", 80000, 6, "-12345678901.25");
   a.Mass = 412.5f;
@@ -103,7 +120,7 @@ TEST_F(StoreTest, EveryFieldTypeSurvivesTheRoundTrip) {
   EXPECT_EQ(t.remove(pos).status, DbStatus::NotFound);
 }
 
-TEST_F(StoreTest, CaseInsensitiveUniqueKeyRefusesDuplicates) {
+TEST_P(StoreTest, CaseInsensitiveUniqueKeyRefusesDuplicates) {
   Table t(db, TCAMP::desc(), "TCAMP");
   ASSERT_TRUE(t.create());
   TCAMP c;
@@ -126,7 +143,7 @@ TEST_F(StoreTest, CaseInsensitiveUniqueKeyRefusesDuplicates) {
   EXPECT_EQ(t.count(), 2);
 }
 
-TEST_F(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {
+TEST_P(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {
   Table t = lines();
   // Inserted out of order; equal keys must come back in insertion order.
   for (auto l : {line("B", 3, 9), line("a", 2, 9), line("A", 2, 6), line("b", 1, 9),
@@ -184,7 +201,7 @@ TEST_F(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {
 // then insertion order both ways; and each batch after the first seeks on the key's index where
 // the last one ended, instead of reading the index from its start again (which made a long read
 // take time by the square of its length).
-TEST_F(StoreTest, EveryKeyGoesOnFromItsLastBatchBySeeking) {
+TEST_P(StoreTest, EveryKeyGoesOnFromItsLastBatchBySeeking) {
   Table t(db, TSEEK::desc(), "TSEEK");
   ASSERT_TRUE(t.create());
   const auto line = [](const char* animal, LONG date, BYTE code) {
@@ -260,11 +277,14 @@ TEST_F(StoreTest, EveryKeyGoesOnFromItsLastBatchBySeeking) {
     ++read;
   EXPECT_EQ(read, 200);
 
+  // The server plans its reads by its own statistics; the file store's plans are checked.
+  if (GetParam() != test::StoreKind::File)
+    return;
   const std::vector<ReadPlan> plans = readPlans(*db, "TSEEK");
   int continuations = 0;
   for (const ReadPlan& p : plans) {
     // Only a read from an end of the whole file walks the index from its start.
-    if (p.statement.find("WHERE 1 ORDER BY") != std::string::npos)
+    if (p.statement.find("WHERE TRUE ORDER BY") != std::string::npos)
       continue;
     ++continuations;
     ASSERT_FALSE(p.steps.empty()) << p.statement;
@@ -276,7 +296,7 @@ TEST_F(StoreTest, EveryKeyGoesOnFromItsLastBatchBySeeking) {
   EXPECT_GE(continuations, 6);
 }
 
-TEST_F(StoreTest, RangesAndFiltersLimitWhatIsRead) {
+TEST_P(StoreTest, RangesAndFiltersLimitWhatIsRead) {
   Table t = lines();
   for (auto l :
        {line("A", 1, 9), line("B", 1, 6), line("B", 5, 9), line("B", 9, 6), line("C", 1, 9)})
@@ -298,7 +318,7 @@ TEST_F(StoreTest, RangesAndFiltersLimitWhatIsRead) {
   EXPECT_EQ(readAll(d), (std::vector<std::string>{"B/5", "B/9"}));
 }
 
-TEST_F(StoreTest, ACursorCanReadAFewFieldsOnly) {
+TEST_P(StoreTest, ACursorCanReadAFewFieldsOnly) {
   Table t = lines();
   for (auto l : {line("A", 1, 9, "1.50"), line("B", 2, 6, "2.25"), line("C", 3, 9, "-4.00")}) {
     l.Mass = 300;
@@ -324,7 +344,7 @@ TEST_F(StoreTest, ACursorCanReadAFewFieldsOnly) {
   EXPECT_EQ(l.AnimalCode, "B");
 }
 
-TEST_F(StoreTest, TransactionsLandWholeOrNotAtAll) {
+TEST_P(StoreTest, TransactionsLandWholeOrNotAtAll) {
   Table t = lines();
   {
     Transaction tx(*db);
@@ -358,12 +378,15 @@ TEST_F(StoreTest, TransactionsLandWholeOrNotAtAll) {
 
 // A statement over a table that is not there fails with the driver's error, and is not kept:
 // once the table exists the same statement works.
-TEST_F(StoreTest, AStatementThatFailsToPrepareIsNotKept) {
+TEST_P(StoreTest, AStatementThatFailsToPrepareIsNotKept) {
   Table t(db, TLINE::desc(), "TLINE");
   TLINE l = line("A", 1, 1);
   DbResult r = t.insert(&l);
   EXPECT_EQ(r.status, DbStatus::Error);
-  EXPECT_NE(r.text.find("no such table"), std::string::npos) << r.text;
+  // In each driver's own words.
+  EXPECT_NE(r.text.find(GetParam() == test::StoreKind::File ? "no such table" : "does not exist"),
+            std::string::npos)
+      << r.text;
   EXPECT_FALSE(t.read(1, &l));
   Cursor c(t, TLINE::AnimDateKey);
   r = c.next(&l);
@@ -377,7 +400,157 @@ TEST_F(StoreTest, AStatementThatFailsToPrepareIsNotKept) {
   EXPECT_EQ(l.AnimalCode, "A");
 }
 
-TEST_F(StoreTest, TwoConnectionsKeepTheirOwnPositions) {
+// A key that ignores case gives its records in the order compareNoCase gives them, whichever
+// store keeps them: ASCII and accented letters folded, other characters by their code, equal keys
+// in position order.
+TEST_P(StoreTest, AKeyIgnoringCaseOrdersAsCompareNoCaseDoes) {
+  Table t = lines();
+  const std::vector<std::string> codes{"b",  "A",  "[",   "_",  "zé", "ZÉ", "abf", "abé", "Zz",
+                                       "é1", "É2", "ÿ",   "Ÿ",  "a÷", "A×", "",    "a",   "KAMP",
+                                       "kamp", "Ab1", "aB1", "~", "0",  "Ö",  "ö",   "ø",   "Ø"};
+  for (const std::string& code : codes) {
+    TLINE l = line(code.c_str(), 1, 1);
+    ASSERT_TRUE(t.insert(&l));
+  }
+  std::vector<std::string> expected = codes;
+  std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return compareNoCase(a, b) < 0;
+  });
+  Cursor c(t, TLINE::AnimDateKey);
+  c.setBatch(5);
+  std::vector<std::string> read;
+  TLINE l;
+  while (c.next(&l))
+    read.push_back(l.AnimalCode.str());
+  EXPECT_EQ(read, expected);
+
+  // A seek folds the value sought as the key folds its records.
+  TLINE at = line("KAMP", 0, 0);
+  c.seek(&at);
+  ASSERT_TRUE(c.next(&l));
+  EXPECT_EQ(l.AnimalCode.str(), "KAMP");
+  ASSERT_TRUE(c.next(&l));
+  EXPECT_EQ(l.AnimalCode.str(), "kamp");
+  TLINE found = line("ö", 1, 0);
+  ASSERT_TRUE(t.fetch(TLINE::AnimDateKey, &found));
+  EXPECT_EQ(found.AnimalCode.str(), "Ö") << "the first of the equal keys";
+}
+
+// A store held by another connection for longer than the wait is offered to the busy handler,
+// for a transaction and for a write made alone; it is asked nothing while its own connection
+// holds the store.
+TEST_P(StoreTest, ABusyStoreIsOfferedToTheBusyHandler) {
+  Table t = lines();
+  auto other = Database::open(dir.str());
+  ASSERT_TRUE(other);
+  other->setBusyTimeout(50);
+  Table theirs(other, TLINE::desc(), "TLINE");
+  auto holder = std::make_unique<Transaction>(*db);
+  ASSERT_TRUE(holder->began());
+  int asked = 0;
+  other->setBusyHandler([&] {
+    // The first time the user waits while the holder finishes; the second time gives up.
+    if (++asked == 1) {
+      EXPECT_TRUE(holder->commit());
+      return true;
+    }
+    return false;
+  });
+  {
+    Transaction tx(*other);
+    ASSERT_TRUE(tx.began()) << tx.began().text;
+    EXPECT_EQ(asked, 1);
+    TLINE l = line("A", 1, 1);
+    ASSERT_TRUE(theirs.insert(&l)) << "inside its own transaction nothing is asked";
+    ASSERT_TRUE(tx.commit());
+  }
+  EXPECT_EQ(asked, 1);
+
+  holder = std::make_unique<Transaction>(*db);
+  ASSERT_TRUE(holder->began());
+  TLINE l = line("B", 1, 1);
+  DbResult r = theirs.insert(&l);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(r.status, DbStatus::Busy);
+  EXPECT_EQ(r.text, "the data set is in use");
+  holder.reset();
+  EXPECT_EQ(t.count(), 1) << "the write given up made nothing";
+}
+
+// A table kept in an older layout is brought to the descriptor's keeping every record where it
+// was; one whose records collide under a new unique key is left as it was.
+TEST_P(StoreTest, AnOldLayoutIsUpgradedWithItsRecordsOrLeftWhole) {
+  Table old(db, oldcamp::OLDCAMP::desc(), "TCAMP");
+  ASSERT_TRUE(old.create());
+  std::vector<std::int64_t> positions;
+  for (const char* code : {"K1", "K2", "K3"}) {
+    oldcamp::OLDCAMP c;
+    c.clear();
+    c.CampCode = code;
+    c.CampDesc = std::string("Camp ") + code;
+    std::int64_t at = 0;
+    ASSERT_TRUE(old.insert(&c, &at));
+    positions.push_back(at);
+  }
+  ASSERT_TRUE(old.remove(positions[1]));
+
+  Table camps(db, TCAMP::desc(), "TCAMP");
+  EXPECT_EQ(camps.check().status, DbStatus::OldLayout);
+  bool converted = false;
+  ASSERT_TRUE(camps.upgrade(&converted));
+  EXPECT_TRUE(converted);
+  EXPECT_TRUE(camps.check());
+  TCAMP c;
+  ASSERT_TRUE(camps.read(positions[2], &c));
+  EXPECT_EQ(c.CampCode.str(), "K3");
+  EXPECT_EQ(c.CampDesc.str(), "Camp K3");
+  EXPECT_EQ(c.Capacity, 0);
+  // New records go on after the highest position the old table gave, never over an old one.
+  c.CampCode = "K4";
+  std::int64_t at = 0;
+  ASSERT_TRUE(camps.insert(&c, &at));
+  EXPECT_GT(at, positions[2]);
+  c.CampCode = "k4";
+  EXPECT_EQ(camps.insert(&c).status, DbStatus::Duplicate) << "the new key ignores case";
+
+  // Two codes that only the new key's case rule makes one: the upgrade is refused whole.
+  Table other(db, oldcamp::OLDCAMP::desc(), "TCAMP2");
+  ASSERT_TRUE(other.create());
+  for (const char* code : {"a1", "A1"}) {
+    oldcamp::OLDCAMP o;
+    o.clear();
+    o.CampCode = code;
+    ASSERT_TRUE(other.insert(&o));
+  }
+  Table refused(db, TCAMP::desc(), "TCAMP2");
+  EXPECT_FALSE(refused.upgrade(&converted));
+  EXPECT_FALSE(converted);
+  EXPECT_EQ(refused.check().status, DbStatus::OldLayout);
+  EXPECT_EQ(other.count(), 2);
+  EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+// Two programs that find a file missing at once both make it: the first one makes it, the other
+// takes it as it is.
+TEST_P(StoreTest, ATableMadeMeanwhileByAnotherConnectionIsTakenAsItIs) {
+  auto other = Database::open(dir.str());
+  ASSERT_TRUE(other);
+  Table mine(db, TLINE::desc(), "TLINE"), theirs(other, TLINE::desc(), "TLINE");
+  ASSERT_EQ(mine.check().status, DbStatus::Missing);
+  ASSERT_EQ(theirs.check().status, DbStatus::Missing);
+  ASSERT_TRUE(theirs.create());
+  TLINE l = line("A", 1, 1);
+  ASSERT_TRUE(theirs.insert(&l));
+  DbResult r = mine.create();
+  EXPECT_TRUE(r) << r.text;
+  EXPECT_EQ(mine.count(), 1) << "nothing made over what the other made";
+  // Made meanwhile in another layout, it is an old layout, not taken as this one.
+  Table camps(other, TCAMP::desc(), "TCAMP"), lines(db, TLINE::desc(), "TCAMP");
+  ASSERT_TRUE(camps.create());
+  EXPECT_EQ(lines.create().status, DbStatus::OldLayout);
+}
+
+TEST_P(StoreTest, TwoConnectionsKeepTheirOwnPositions) {
   Table t = lines();
   for (auto l : {line("A", 1, 1), line("B", 1, 1), line("C", 1, 1)})
     ASSERT_TRUE(t.insert(&l));
@@ -459,3 +632,7 @@ TEST(CompareNoCase, FoldsLettersAndIgnoresTrailingSpaces) {
     EXPECT_EQ((back > 0) - (back < 0), -c.order);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
+                         ::testing::Values(test::StoreKind::File, test::StoreKind::Server),
+                         [](const auto& info) { return test::storeKindName(info.param); });

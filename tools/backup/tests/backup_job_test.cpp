@@ -3,12 +3,15 @@
 #include "data/library_frame.h"
 #include "platform/base/data_set_lock.h"
 #include "platform/base/host.h"
+#include "platform/base/ini_file.h"
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
+#include "platform/records/server_dump.h"
 #include "platform/records/store.h"
 #include "platform/records/testing/store_edits.h"
+#include "platform/records/testing/test_stores.h"
 #include "tools/backup/backup_job.h"
 
 #include <gtest/gtest.h>
@@ -1051,4 +1054,88 @@ TEST_F(BackupJobTest, ASetOnANetworkDriveIsNeitherBackedUpNorRestored) {
   }
   EXPECT_EQ(dataSetBytes(), before);
   EXPECT_EQ(generations(), generationsBefore);
+}
+
+namespace {
+
+// A data set kept on a server, in a schema of its own for the test.
+class ServerBackupTest : public BackupJobTest {
+protected:
+  void SetUp() override {
+    loadLibrary();
+    if (!test::ServerSchema::unavailable().empty())
+      GTEST_SKIP() << test::ServerSchema::unavailable();
+    fs::create_directories(data());
+    fs::create_directories(target());
+    server = std::make_unique<test::ServerSchema>(data().string());
+    ASSERT_TRUE(Database::open(data().string()));
+  }
+  // The camps on the server, by code.
+  std::vector<std::string> camps() {
+    auto db = Database::open(data().string());
+    Table t(db, FLW01::desc(), FLW01::desc().diskName);
+    std::vector<std::string> out;
+    Cursor c(t, -1);
+    FLW01 r;
+    while (c.next(&r))
+      out.push_back(r.AnimalCode.str());
+    return out;
+  }
+  std::unique_ptr<test::ServerSchema> server;
+};
+
+} // namespace
+
+// The backup of a server data set is its schema, dumped at one moment into the same generations
+// and drive copy, with the lines of that moment counted; a restore loads it in place of the
+// schema after the same confirmation, and refuses the dump of another data set or a set in use.
+TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
+  mark("kept");
+  addTransactionLines(3);
+  BackupMaker maker(settings(), &port);
+  ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  EXPECT_NE(member(data() / "Ptl01.Zip", kServerDumpFile), "<missing>");
+  EXPECT_EQ(member(data() / "Ptl01.Zip", kStoreFileName), "<missing>");
+  EXPECT_NE(member(data() / "Ptl01.Zip", kSettingsFile), "<missing>") << "the server's settings";
+  EXPECT_FALSE(fs::exists(data() / kStoreFileName)) << "no store file is made in the folder";
+  EXPECT_EQ(lastTransactions(), std::vector<LONG>{3});
+
+  mark("later");
+  ASSERT_EQ(camps(), (std::vector<std::string>{"kept", "later"}));
+  const RegisterRow newest = listArchives(data().string()).front();
+
+  // While another program has the set open, nothing is replaced.
+  {
+    auto clerk = Database::open(data().string());
+    ASSERT_TRUE(clerk);
+    port.shown.clear();
+    EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::InUse);
+    EXPECT_EQ(camps(), (std::vector<std::string>{"kept", "later"}));
+  }
+
+  port.answer = ButtonYes;
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Done)
+      << (port.shown.empty() ? "" : port.shown.back().text);
+  EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
+  EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=kept\n");
+  EXPECT_EQ(port.shown.front().icon, Icon::Question) << "confirmed first";
+
+  // The backup of another data set's schema is refused, and this one's kept as it is.
+  const fs::path otherFolder = dir.path() / "other";
+  fs::create_directories(otherFolder);
+  test::ServerSchema other(otherFolder.string());
+  BackupSettings elsewhere = settings();
+  elsewhere.dataDir = otherFolder.string();
+  ASSERT_TRUE(Database::open(otherFolder.string()));
+  ASSERT_EQ(BackupMaker(elsewhere, nullptr).make(target().string()), BackupOutcome::Done);
+  fs::copy_file(otherFolder / "Ptl01.Zip", data() / "Ptl07.Zip");
+  RegisterRow foreign;
+  foreign.name = "Ptl07.Zip";
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(foreign, ""), RestoreOutcome::Refused);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_NE(port.shown.back().text.find("the backup of another data set"), std::string::npos)
+      << port.shown.back().text;
+  EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
 }

@@ -3,6 +3,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/testing/store_edits.h"
+#include "platform/records/testing/test_stores.h"
 #include "tools/integrity/checker_window.h"
 #include "tools/integrity/integrity_checker.h"
 
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -518,5 +520,120 @@ TEST_F(IntegrityTest, ADataSetOnANetworkDriveIsRefusedUntouched) {
         << all;
     EXPECT_EQ(all.find('|'), std::string::npos) << "one line per sentence";
     EXPECT_FALSE(std::filesystem::exists(dir / "data" / kStoreFileName));
+  }
+}
+
+namespace {
+
+// The same checker on a data set kept on a server, in a schema of its own for each case.
+class IntegrityOnServerTest : public IntegrityTest {
+protected:
+  void SetUp() override {
+    IntegrityTest::SetUp();
+    if (!test::ServerSchema::unavailable().empty())
+      GTEST_SKIP() << test::ServerSchema::unavailable();
+    freshSchema();
+  }
+  void freshSchema() {
+    server.reset();
+    server = std::make_unique<test::ServerSchema>(data());
+  }
+  std::unique_ptr<test::ServerSchema> server;
+};
+
+} // namespace
+
+// A server data set is made, converted and compared with its description as a file one is, and
+// what can be put right without touching a record is put right; its folder holds no store file.
+TEST_F(IntegrityOnServerTest, AServerDataSetIsMadeConvertedAndComparedAsAFileOneIs) {
+  ASSERT_TRUE(IntegrityChecker(data(), prog()).run()) << "a new data set gets every file";
+  IntegrityChecker again(data(), prog());
+  ASSERT_TRUE(again.run()) << joined(again.report());
+  EXPECT_TRUE(again.report().empty()) << joined(again.report());
+  for (const auto& f : again.files())
+    EXPECT_FALSE(f.converted) << f.label;
+  EXPECT_FALSE(std::filesystem::exists(dir / "data" / kStoreFileName));
+
+  // An older layout, brought up with its records; one that cannot be is left whole.
+  for (bool collide : {false, true}) {
+    SCOPED_TRACE(collide);
+    freshSchema();
+    oldCamps(collide ? std::initializer_list<const char*>{"K1", "k1"}
+                     : std::initializer_list<const char*>{"K1", "K2"});
+    IntegrityChecker checker(data(), prog());
+    EXPECT_EQ(checker.run(), !collide) << joined(checker.report());
+    auto db = Database::open(data());
+    if (collide) {
+      EXPECT_TRUE(Table(db, oldlayout::OLDC10::desc(), "FLC10").check()) << "still the old one";
+      continue;
+    }
+    EXPECT_EQ(joined(checker.report()), "FLC10: brought to the current layout\n");
+    Table camps(db, FLC10::desc(), "FLC10");
+    EXPECT_TRUE(camps.check());
+    FLC10 c;
+    c.clear();
+    c.CampCode = "k2";
+    ASSERT_TRUE(camps.fetch(FLC10::CampCodeKey, &c));
+    EXPECT_EQ(c.CampDesc, "Camp K2");
+  }
+
+  using Db = std::shared_ptr<Database>;
+  struct Case {
+    const char* what;
+    std::function<void(const Db&)> damage;
+    const char* finding;
+    bool putRight;
+  };
+  const Case cases[] = {
+      {"a dropped column",
+       [](const Db& db) { ASSERT_TRUE(test::dropColumn(*db, "FLC10", "CampDesc")); },
+       "FLC10: the field C10:CampDesc is missing from the file", false},
+      {"a dropped unique index",
+       [](const Db& db) { ASSERT_TRUE(test::dropKeyIndex(*db, "FLC10", "CampCodeKey")); },
+       "FLC10: the key C10:CampCodeKey had no index; it has been built again", true},
+      {"a unique index made non-unique",
+       [](const Db& db) {
+         ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", false, {"CampCode"}));
+       },
+       "FLC10: the index of the key C10:CampCodeKey allowed duplicates of a unique key; it has "
+       "been built again",
+       true},
+      {"a case-insensitive unique index made case-sensitive",
+       [](const Db& db) {
+         ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", true, {"CampCode"}));
+       },
+       "FLC10: the index of the key C10:CampCodeKey was in another order; it has been built again",
+       true},
+      {"a renamed table",
+       [](const Db& db) { ASSERT_TRUE(test::renameTable(*db, "FLC10", "Camps")); },
+       "FLC10: the file is missing under its own name; the table Camps holds its fields (200 "
+       "records)",
+       false},
+      {"a duplicate that keeps a unique index from being built",
+       [](const Db& db) {
+         ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", false, {"CampCode"}));
+         Table camps(db, FLC10::desc(), "FLC10");
+         FLC10 again;
+         again.clear();
+         again.CampCode = "7";
+         ASSERT_TRUE(camps.insert(&again));
+       },
+       "FLC10: the index of the key C10:CampCodeKey allowed duplicates of a unique key; it cannot "
+       "be built again while records share the values of the key: \"7\" (records 8, 201). "
+       "Nothing has been deleted.",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshSchema();
+    ASSERT_TRUE(IntegrityChecker(data(), prog()).run());
+    oldCampsRows();
+    c.damage(Database::open(data()));
+    IntegrityChecker checker(data(), prog());
+    EXPECT_FALSE(checker.run());
+    const std::string report = joined(checker.report());
+    EXPECT_NE(report.find(c.finding), std::string::npos) << report;
+    IntegrityChecker next(data(), prog());
+    EXPECT_EQ(next.run(), c.putRight) << joined(next.report());
   }
 }

@@ -1,0 +1,236 @@
+// The server store against the file store at a big yard's size (PTL_BENCH_ANIMALS animals, else
+// 50,000, and PTL_BENCH_ROWS transaction lines, else 1,000,000): a feeding posting, the first
+// page of a browse, a locate, and a report's read of every line at one moment, each on both
+// stores in the same run. The server is the test server (PTL_TEST_DATABASE and libpq's
+// environment, as scripts/with_postgres.sh gives them) over a Unix socket; without one the
+// server's runs are skipped, saying why.
+
+#include "bench/ratio_main.h"
+#include "data/dictionary.h"
+#include "data/library_frame.h"
+#include "platform/base/date_time.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/records/testing/test_stores.h"
+#include "transactions/feeding/feeding.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace ptl;
+
+int fromEnvironment(const char* name, int otherwise) {
+  const char* v = std::getenv(name);
+  return v ? std::atoi(v) : otherwise;
+}
+
+const int kAnimals = fromEnvironment("PTL_BENCH_ANIMALS", 50000);
+const int kLines = fromEnvironment("PTL_BENCH_ROWS", 1000000);
+constexpr int kFedAnimals = 1000;
+constexpr int kFedDays = 30;
+const LONG kStart = dateFromYmd(2026, 3, 1);
+
+std::string animalCode(int i) {
+  return std::to_string(10000000 + i);
+}
+
+// A data set of its own in the temporary folder, on the store of `kind`.
+struct BenchSet {
+  std::filesystem::path dir;
+  std::unique_ptr<test::ServerSchema> server;
+
+  BenchSet(const std::string& name, test::StoreKind kind) {
+    static int serial = 0;
+    dir = std::filesystem::temp_directory_path() / ("ptl-bench-" + name + "-" +
+                                                    std::to_string(getpid()) + "-" +
+                                                    std::to_string(++serial));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (kind == test::StoreKind::Server)
+      server = std::make_unique<test::ServerSchema>(dir.string());
+  }
+  ~BenchSet() {
+    server.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+// `animals` animals with `lines` lines among them, each animal's purchase line first.
+void fill(const std::filesystem::path& dir, int animals, int lines) {
+  Session s;
+  s.dataDir = dir.string();
+  auto& a = s.access<FLA01>();
+  a.open();
+  auto& t = s.access<FLT10>();
+  t.open();
+  Transaction tx(a.database());
+  const int perAnimal = std::max(1, lines / std::max(1, animals));
+  for (int i = 0; i < animals; ++i) {
+    a.record.clear();
+    a.record.AnimalCode = animalCode(i);
+    a.record.PurchaseDate = kStart - 10;
+    a.record.PurchaseMass = Number(250 + i % 100);
+    a.insert();
+    for (int n = 0; n < perAnimal; ++n) {
+      t.record.clear();
+      t.record.AnimalCode = a.record.AnimalCode.str();
+      t.record.Date = kStart - 10 + n;
+      t.record.TrCode = n == 0 ? 1 : 6;
+      t.record.Weight = a.record.PurchaseMass;
+      t.record.Debit = *Number::parse("24.50");
+      t.insert();
+    }
+  }
+  tx.commit();
+  auto& r = s.access<FLF02>();
+  r.open();
+  r.record.clear();
+  r.record.RationCode = "R1";
+  r.record.RationCostPerTon = *Number::parse("2450.00");
+  r.insert();
+  auto& acc = s.access<FLA10>();
+  acc.open();
+  acc.record.clear();
+  acc.record.AccCode = "F1";
+  acc.insert();
+}
+
+// The big yard on each store, made once for the browse, locate and report benchmarks.
+BenchSet& bigYard(test::StoreKind kind) {
+  static std::unique_ptr<BenchSet> sets[2];
+  auto& set = sets[static_cast<int>(kind)];
+  if (!set) {
+    loadLibrary();
+    set = std::make_unique<BenchSet>("big", kind);
+    fill(set->dir, kAnimals, kLines);
+  }
+  return *set;
+}
+
+bool skippedWithoutServer(benchmark::State& state, test::StoreKind kind) {
+  if (kind == test::StoreKind::Server && !test::ServerSchema::unavailable().empty()) {
+    state.SkipWithError(test::ServerSchema::unavailable().c_str());
+    return true;
+  }
+  return false;
+}
+
+void BM_Feeding(benchmark::State& state) {
+  const auto kind = static_cast<test::StoreKind>(state.range(0));
+  if (skippedWithoutServer(state, kind))
+    return;
+  loadLibrary();
+  FeedingInput in;
+  in.startDate = kStart;
+  in.endDate = kStart + kFedDays - 1;
+  in.rationCode = "R1";
+  in.accountCode = "F1";
+  in.feedSpec = kFeedKgPerDay;
+  in.kgFeed = Number(kFedAnimals * 10);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto set = std::make_unique<BenchSet>("feeding", kind);
+    fill(set->dir, kFedAnimals, kFedAnimals);
+    ScriptedUserPort port;
+    Session s(&port);
+    s.dataDir = set->dir.string();
+    state.ResumeTiming();
+    if (postFeeding(s, in).animalsPosted != kFedAnimals) {
+      state.SkipWithError("the feeding did not post every animal");
+      return;
+    }
+    state.PauseTiming();
+    set.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_BrowseFirstPage(benchmark::State& state) {
+  const auto kind = static_cast<test::StoreKind>(state.range(0));
+  if (skippedWithoutServer(state, kind))
+    return;
+  BenchSet& yard = bigYard(kind);
+  Session s;
+  s.dataDir = yard.dir.string();
+  auto& t = s.access<FLT10>();
+  t.open();
+  FLT10 l;
+  for (auto _ : state) {
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    for (int i = 0; i < 64 && c.next(&l); ++i)
+      benchmark::DoNotOptimize(l.Debit);
+  }
+}
+
+void BM_Locate(benchmark::State& state) {
+  const auto kind = static_cast<test::StoreKind>(state.range(0));
+  if (skippedWithoutServer(state, kind))
+    return;
+  BenchSet& yard = bigYard(kind);
+  Session s;
+  s.dataDir = yard.dir.string();
+  auto& t = s.access<FLT10>();
+  t.open();
+  std::mt19937 pick(7);
+  FLT10 at, l;
+  for (auto _ : state) {
+    at.clear();
+    at.AnimalCode = animalCode(static_cast<int>(pick() % static_cast<unsigned>(kAnimals)));
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.seek(&at);
+    for (int i = 0; i < 64 && c.next(&l); ++i)
+      benchmark::DoNotOptimize(l.Debit);
+  }
+}
+
+// What a report over every line reads: the lines in key order at one moment, a few fields each.
+void BM_ReportRead(benchmark::State& state) {
+  const auto kind = static_cast<test::StoreKind>(state.range(0));
+  if (skippedWithoutServer(state, kind))
+    return;
+  BenchSet& yard = bigYard(kind);
+  Session s;
+  s.dataDir = yard.dir.string();
+  auto& t = s.access<FLT10>();
+  t.open();
+  const int debit = FLT10::desc().fieldIndex("Debit");
+  for (auto _ : state) {
+    ReadTransaction moment(t.database());
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.readOnly({debit});
+    FLT10 l;
+    std::int64_t total = 0;
+    while (c.next(&l))
+      total += l.Debit.raw();
+    benchmark::DoNotOptimize(total);
+  }
+}
+
+#define PTL_BOTH_STORES(bm)                                                                        \
+  BENCHMARK(bm)                                                                                    \
+      ->ArgName("server")                                                                          \
+      ->Arg(static_cast<int>(test::StoreKind::File))                                               \
+      ->Arg(static_cast<int>(test::StoreKind::Server))                                             \
+      ->Unit(benchmark::kMillisecond)
+PTL_BOTH_STORES(BM_Feeding)->Iterations(3);
+PTL_BOTH_STORES(BM_BrowseFirstPage);
+PTL_BOTH_STORES(BM_Locate);
+PTL_BOTH_STORES(BM_ReportRead)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  return ptlbench::runWithRatios(
+      argc, argv,
+      {{"BM_Feeding/server:1/iterations:3", "BM_Feeding/server:0/iterations:3", 2.0},
+       {"BM_BrowseFirstPage/server:1", "BM_BrowseFirstPage/server:0", 2.0},
+       {"BM_Locate/server:1", "BM_Locate/server:0", 2.0},
+       {"BM_ReportRead/server:1/iterations:3", "BM_ReportRead/server:0/iterations:3", 2.0}});
+}

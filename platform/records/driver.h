@@ -1,0 +1,163 @@
+#pragma once
+// Inside platform/records only: what the store asks of a driver. One connection to a store, with
+// its prepared statements, its transactions and its busy handling, and the few pieces of SQL in
+// which the drivers differ. SQLite (sqlite/) keeps a folder's store in a file; PostgreSQL
+// (postgres/) keeps a data set's store in a schema on a server. Database, Table and Cursor speak
+// to either through this face alone.
+
+#ifndef PTL_RECORDS_INSIDE
+#error "the drivers of the stores are private to platform/records"
+#endif
+
+#include "platform/records/store.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ptl::detail {
+
+// What a refusal because another connection holds the store says.
+inline constexpr const char* kInUseText = "the data set is in use";
+// What a write says while its connection reads at one moment.
+inline constexpr const char* kReadingText =
+    "the data set is being read at one moment and cannot be written until the read ends";
+// The number a stopped statement gives with its text (the file driver's own).
+inline constexpr int kStoppedCode = 9;
+
+// A table, column or index name as SQL names it.
+std::string quoteName(const std::string& name);
+
+// One prepared statement, reset when its user is done. Parameters are written "?" and numbered
+// from 1 in the order they stand; columns are numbered from 0.
+class Statement {
+public:
+  virtual ~Statement() = default;
+
+  // Whether the statement was prepared. One that was not takes no bindings and steps to the
+  // error of its failed prepare.
+  virtual bool valid() const = 0;
+  // Resets the statement when the scope ends: a statement left stepping would hold its read
+  // snapshot open, and the connection would not see other connections' writes.
+  class Scope {
+  public:
+    explicit Scope(Statement& s) : m_s(s) {}
+    ~Scope() { m_s.finish(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+  private:
+    Statement& m_s;
+  };
+  // Ends a run, keeping the bindings.
+  virtual void finish() = 0;
+  // Ends a run and clears the bindings.
+  virtual void reset() = 0;
+  virtual void bind(int i, std::int64_t v) = 0;
+  virtual void bind(int i, double v) = 0;
+  virtual void bind(int i, const std::string& v) = 0;
+  // One field of a record. The record must stay as it is until the statement's last step.
+  virtual void bindField(int i, const FieldDesc& f, const void* record) = 0;
+  // true while a row is available; false at the end (check ok()).
+  virtual bool step() = 0;
+  virtual bool ok() const = 0;
+  virtual std::int64_t columnInt(int i) const = 0;
+  virtual double columnReal(int i) const = 0;
+  virtual std::string columnText(int i) const = 0;
+  // Reads the row's columns from `firstColumn` on into the fields `fields` of `record`, in that
+  // order (every field of the descriptor when null); the other fields are left as they are.
+  virtual void readFields(const FileDesc& d, const std::vector<int>* fields, void* record,
+                          int firstColumn) const = 0;
+};
+
+class Connection {
+public:
+  virtual ~Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // ---- statements ----
+
+  // Cached prepared statement for this text; reset and cleared of bindings. A text that does not
+  // prepare (its table is not there, say) is not cached: the statement returned then steps to its
+  // error, and the next prepare of the text tries afresh.
+  virtual Statement& prepare(const std::string& sql) = 0;
+  virtual DbResult exec(const std::string& sql) = 0;
+  virtual DbResult lastError() const = 0;
+  // The records the last write changed.
+  virtual std::int64_t changes() const = 0;
+  // Steps a statement that writes; a write outside a transaction that finds the store busy is
+  // offered to the busy handler and made again when it says so.
+  virtual void stepWrite(Statement& s) = 0;
+  // The position of the record an insert just made (its statement, ended by insertSuffix()).
+  virtual std::int64_t insertedPosition(Statement& s) const = 0;
+
+  // ---- transactions (see Database) ----
+
+  virtual DbResult begin() = 0;
+  virtual DbResult commit() = 0;
+  virtual void rollback() = 0;
+  virtual int depth() const = 0;
+  virtual std::uint64_t rollbacks() const = 0;
+  virtual DbResult beginRead() = 0;
+  virtual void endRead() = 0;
+  virtual bool readingAtOneMoment() const = 0;
+  virtual void setBusyHandler(std::function<bool()> handler) = 0;
+  virtual void setBusyTimeout(int milliseconds) = 0;
+  // Calls `tick` every so often while statements run, where the driver can; false from it stops
+  // the statement running. An empty tick removes the handler.
+  virtual void setProgressHandler(int instructions, std::function<bool()> tick) = 0;
+
+  // ---- the store's catalogue ----
+
+  virtual std::vector<std::string> tableNames() = 0;
+  // Whether the table is there (Ok), not there (Missing), or why that cannot be told.
+  virtual DbResult findTable(const std::string& table) = 0;
+  // The table's columns in table order, the record position among them.
+  virtual std::vector<std::string> columnNames(const std::string& table) = 0;
+  // The indexes made for the table's keys (not those its constraints make).
+  virtual std::vector<std::string> keyIndexNames(const std::string& table) = 0;
+  // The bytes the table and its indexes take; -1 when the driver cannot tell.
+  virtual std::int64_t bytesUsed(const std::string& table) = 0;
+  // The driver's own check of a table and its indexes: a text per problem found.
+  virtual DbResult checkTable(const std::string& table, std::vector<std::string>& problems) = 0;
+  // After records were copied into `table` with their positions: new records go on after them.
+  virtual DbResult positionsCopied(const std::string& table) = 0;
+
+  // ---- the SQL in which the drivers differ ----
+
+  // The record position's column, first in every table.
+  virtual std::string positionColumn() const = 0;
+  // A field's column: its type, and for a text a key ignoring case compares without regard to
+  // case (`noCase`).
+  virtual std::string columnType(const FieldDesc& f, bool noCase) const = 0;
+  // The expression a key orders a column by: `foldCase` for a key that ignores case; `noCase`
+  // when the column is one such a key uses (see columnType).
+  virtual std::string orderExpr(const std::string& column, bool foldCase, bool noCase) const = 0;
+  // The parameter compared with such an expression, or with the column as rowValueColumn names it.
+  virtual std::string orderParam(bool foldCase, bool noCase) const = 0;
+  // The column as a row value compared with orderParam values names it. SQLite seeks on an index
+  // with a row value only when its columns are named bare, so the comparison's collation goes on
+  // the values instead; a server orders by expressions and names them the same way.
+  virtual std::string rowValueColumn(const std::string& column, bool foldCase) const = 0;
+  // A text column compared byte by byte, whatever its keys.
+  virtual std::string exactText(const std::string& column) const = 0;
+  // A parameter that carries a real number, whatever the column it is compared with.
+  virtual std::string realParam() const = 0;
+  // Whether an index of a key whose values may repeat ends with the record position, so that it
+  // gives equal keys in position order by itself.
+  virtual bool positionEndsIndexes() const = 0;
+  // What ends an insert so that insertedPosition() can tell its position.
+  virtual std::string insertSuffix() const = 0;
+  // The statement that builds an index afresh from its table's records.
+  virtual std::string rebuildIndexSql(const std::string& index) const = 0;
+
+protected:
+  Connection() = default;
+};
+
+// The connection behind a store.
+Connection& connectionOf(Database& db);
+
+} // namespace ptl::detail

@@ -1,0 +1,852 @@
+#include "platform/records/postgres/connection.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+namespace ptl::detail {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+// The first number of every data set's write lock: the program's own, so that another program's
+// locks on the same server never meet ours.
+constexpr std::int32_t kLockSpace = 0x50544C53; // "PTLS"
+// The first number of the lock every program holds shared while it has the data set open, and a
+// restore alone.
+constexpr std::int32_t kUseSpace = 0x50544C55; // "PTLU"
+
+// The server's codes (SQLSTATE) the store tells apart.
+bool isClass(const char* state, const char* cls) {
+  return state && std::strncmp(state, cls, 2) == 0;
+}
+bool isState(const char* state, const char* code) {
+  return state && std::strcmp(state, code) == 0;
+}
+
+// A name's hash that every computer works out alike: the schema's write lock.
+std::int32_t lockKeyOf(const std::string& schema) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : schema) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return static_cast<std::int32_t>(h);
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The letters compareNoCase folds, and what they fold to, as two texts of equal length.
+const std::pair<std::string, std::string>& foldTable() {
+  static const std::pair<std::string, std::string> table = [] {
+    std::pair<std::string, std::string> t;
+    for (char32_t c = U'a'; c <= U'z'; ++c) {
+      appendUtf8(t.first, c);
+      appendUtf8(t.second, c - 32);
+    }
+    for (char32_t c = 0xE0; c <= 0xFE; ++c) {
+      if (c == 0xF7)
+        continue;
+      appendUtf8(t.first, c);
+      appendUtf8(t.second, c - 32);
+    }
+    appendUtf8(t.first, 0xFF);
+    appendUtf8(t.second, 0x178);
+    return t;
+  }();
+  return table;
+}
+
+std::string numberText(double v) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+template <class T> T load(const void* record, std::size_t offset) {
+  T v;
+  std::memcpy(&v, static_cast<const char*>(record) + offset, sizeof v);
+  return v;
+}
+
+std::int64_t wholeNumber(const char* text) {
+  return std::strtoll(text, nullptr, 10);
+}
+
+struct ClearResult {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ClearResult>;
+
+} // namespace
+
+// ---- PgStatement ----
+
+PgStatement::PgStatement(PgConnection& connection, std::string name, int params, DbResult failure)
+    : m_conn(connection), m_name(std::move(name)), m_failure(std::move(failure)),
+      m_values(static_cast<std::size_t>(params)) {}
+
+PgStatement::~PgStatement() {
+  PQclear(m_result);
+}
+
+void PgStatement::finish() {
+  PQclear(m_result);
+  m_result = nullptr;
+  m_row = -1;
+  m_rows = 0;
+  m_ran = false;
+  m_ok = true;
+}
+
+void PgStatement::reset() {
+  finish();
+  for (auto& v : m_values)
+    v.clear();
+}
+
+void PgStatement::bind(int i, std::int64_t v) {
+  if (i >= 1 && i <= static_cast<int>(m_values.size()))
+    m_values[i - 1] = std::to_string(v);
+}
+
+void PgStatement::bind(int i, double v) {
+  if (i >= 1 && i <= static_cast<int>(m_values.size()))
+    m_values[i - 1] = numberText(v);
+}
+
+void PgStatement::bind(int i, const std::string& v) {
+  if (i >= 1 && i <= static_cast<int>(m_values.size()))
+    m_values[i - 1] = v.substr(0, v.find('\0'));
+}
+
+void PgStatement::bindField(int i, const FieldDesc& f, const void* record) {
+  const char* at = static_cast<const char*>(record) + f.offset;
+  switch (f.type) {
+  case FieldType::String:
+  case FieldType::CString: {
+    std::string_view text(at, f.type == FieldType::String ? f.width : strnlen(at, f.width + 1u));
+    text = clipped(text);
+    // The server keeps no NUL in a text: a text ends at one.
+    text = text.substr(0, text.find('\0'));
+    bind(i, std::string(text));
+    return;
+  }
+  case FieldType::Decimal:
+    return bind(i, load<std::int64_t>(record, f.offset));
+  case FieldType::Byte:
+    return bind(i, std::int64_t{load<BYTE>(record, f.offset)});
+  case FieldType::Short:
+    return bind(i, std::int64_t{load<SHORT>(record, f.offset)});
+  case FieldType::UShort:
+    return bind(i, std::int64_t{load<USHORT>(record, f.offset)});
+  case FieldType::Long:
+    return bind(i, std::int64_t{load<LONG>(record, f.offset)});
+  case FieldType::ULong:
+    return bind(i, std::int64_t{load<ULONG>(record, f.offset)});
+  case FieldType::SReal:
+    return bind(i, static_cast<double>(load<SREAL>(record, f.offset)));
+  case FieldType::Real:
+    return bind(i, load<REAL>(record, f.offset));
+  }
+}
+
+void PgStatement::unprepared(int params, const DbResult& failure) {
+  finish();
+  m_name.clear();
+  m_values.assign(static_cast<std::size_t>(params), std::string());
+  m_failure = failure;
+}
+
+void PgStatement::fail(const DbResult& failure) {
+  PQclear(m_result);
+  m_result = nullptr;
+  m_rows = 0;
+  m_row = -1;
+  m_ran = true;
+  m_ok = false;
+  m_failure = failure;
+}
+
+bool PgStatement::step() {
+  return step(false);
+}
+
+bool PgStatement::step(bool guarded) {
+  if (!m_ran) {
+    m_ran = true;
+    if (!valid()) {
+      m_ok = false;
+      m_conn.noteFailure(m_failure);
+      return false;
+    }
+    m_ok = m_conn.run(*this, guarded);
+    m_row = -1;
+    m_rows = m_ok && m_result ? PQntuples(m_result) : 0;
+  }
+  if (!m_ok)
+    return false;
+  if (m_row < m_rows)
+    ++m_row;
+  return m_row < m_rows;
+}
+
+std::int64_t PgStatement::columnInt(int i) const {
+  return m_result && m_row < m_rows ? wholeNumber(value(i)) : 0;
+}
+
+double PgStatement::columnReal(int i) const {
+  return m_result && m_row < m_rows ? std::strtod(value(i), nullptr) : 0.0;
+}
+
+std::string PgStatement::columnText(int i) const {
+  if (!m_result || m_row >= m_rows)
+    return "";
+  return std::string(value(i), static_cast<std::size_t>(PQgetlength(m_result, m_row, i)));
+}
+
+void PgStatement::readFields(const FileDesc& d, const std::vector<int>* fields, void* record,
+                             int firstColumn) const {
+  char* rec = static_cast<char*>(record);
+  const int n = fields ? static_cast<int>(fields->size()) : static_cast<int>(d.fields.size());
+  for (int i = 0; i < n; ++i) {
+    const int field = fields ? (*fields)[i] : i;
+    const int col = firstColumn + i;
+    const FieldDesc& f = d.fields[field];
+    char* at = rec + f.offset;
+    const char* text = value(col);
+    switch (f.type) {
+    case FieldType::String:
+    case FieldType::CString: {
+      std::string_view v(text, static_cast<std::size_t>(PQgetlength(m_result, m_row, col)));
+      std::size_t len = fitUtf8(v, f.width);
+      std::memcpy(at, v.data(), len);
+      if (f.type == FieldType::String)
+        std::memset(at + len, ' ', f.width - len);
+      else
+        std::memset(at + len, 0, f.width + 1u - len);
+      break;
+    }
+    case FieldType::SReal: {
+      float v = static_cast<float>(std::strtod(text, nullptr));
+      std::memcpy(at, &v, sizeof v);
+      break;
+    }
+    case FieldType::Real: {
+      double v = std::strtod(text, nullptr);
+      std::memcpy(at, &v, sizeof v);
+      break;
+    }
+    case FieldType::Decimal: {
+      std::int64_t v = wholeNumber(text);
+      std::memcpy(at, &v, sizeof v);
+      break;
+    }
+    default:
+      // Whole numbers are checked against their field's range by setField.
+      setField(d, rec, field, wholeNumber(text));
+      break;
+    }
+  }
+}
+
+// ---- PgConnection ----
+
+std::string PgConnection::folded(const std::string& expr) {
+  const auto& [from, to] = foldTable();
+  return "translate(" + expr + ", '" + from + "', '" + to + "')";
+}
+
+std::string PgConnection::foldedAsWritten(const std::string& expr) {
+  const auto& [from, to] = foldTable();
+  return "translate(" + expr + ", '" + from + "'::text, '" + to + "'::text)";
+}
+
+std::string PgConnection::numberParameters(const std::string& sql, int* count) {
+  std::string out;
+  out.reserve(sql.size() + 16);
+  int n = 0;
+  char quote = 0; // the quote of the literal or name being read
+  for (char c : sql) {
+    if (quote) {
+      // A doubled quote closes and opens again: the same text as before.
+      if (c == quote)
+        quote = 0;
+      out += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      out += c;
+    } else if (c == '?') {
+      out += "$" + std::to_string(++n);
+    } else {
+      out += c;
+    }
+  }
+  if (count)
+    *count = n;
+  return out;
+}
+
+std::unique_ptr<PgConnection> PgConnection::open(const ServerStore& store, DbResult* result) {
+  std::unique_ptr<PgConnection> c(new PgConnection);
+  DbResult r = c->connect(store);
+  if (result)
+    *result = r;
+  if (!r)
+    return nullptr;
+  return c;
+}
+
+DbResult PgConnection::connect(const ServerStore& store) {
+  m_store = store;
+  const std::string where = describeServerStore(store);
+  if (std::string why = unfitSchemaName(store.schema); !why.empty())
+    return {DbStatus::Error, "the data set's server store cannot be used: " + why, 0};
+  const std::pair<const char*, std::string> settings[] = {
+      {"service", store.service},         {"dbname", store.database},
+      {"application_name", "pastrel"},    {"client_encoding", "UTF8"},
+      {"connect_timeout", "10"},
+  };
+  std::vector<const char*> keys, values;
+  for (const auto& [key, value] : settings)
+    if (!value.empty()) {
+      keys.push_back(key);
+      values.push_back(value.c_str());
+    }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  m_pg = PQconnectdbParams(keys.data(), values.data(), 0);
+  if (!m_pg || PQstatus(m_pg) != CONNECTION_OK) {
+    std::string why = m_pg ? PQerrorMessage(m_pg) : "out of memory";
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+      why.pop_back();
+    return {DbStatus::Error, "the server of the " + where + " cannot be reached: " + why, 0};
+  }
+  // The server's notices ("already exists, skipping") are no news to the user.
+  PQsetNoticeProcessor(
+      m_pg, [](void*, const char*) {}, nullptr);
+  const char* encoding = PQparameterStatus(m_pg, "server_encoding");
+  if (!encoding || std::strcmp(encoding, "UTF8") != 0)
+    return {DbStatus::Error,
+            "the database of the " + where + " keeps its texts as " +
+                (encoding ? encoding : "unknown") + ", not UTF8: make it with ENCODING 'UTF8'",
+            0};
+  m_lockSpace = kLockSpace;
+  m_lockKey = lockKeyOf(store.schema);
+  if (DbResult r = execParams("SELECT set_config('search_path', ?, false)",
+                              {quoteName(store.schema)});
+      !r)
+    return r;
+  setBusyTimeout(kBusyTimeoutMs);
+  if (DbResult r = exec("SET client_min_messages = warning"); !r)
+    return r;
+  // Used shared from now on, until the connection ends; refused while a restore replaces it.
+  std::vector<std::vector<std::string>> rows;
+  if (DbResult r = execParams("SELECT pg_try_advisory_lock_shared(?::integer, ?::integer)",
+                              {std::to_string(kUseSpace), std::to_string(m_lockKey)}, &rows);
+      !r)
+    return r;
+  if (rows.empty() || rows[0][0] != "t")
+    return {DbStatus::Busy, "the backup program is restoring the data set", 0};
+  return makeSchema();
+}
+
+DbResult PgConnection::takeAlone() {
+  std::vector<std::vector<std::string>> rows;
+  if (DbResult r = execParams("SELECT pg_try_advisory_lock(?::integer, ?::integer)",
+                              {std::to_string(kUseSpace), std::to_string(m_lockKey)}, &rows);
+      !r)
+    return r;
+  if (rows.empty() || rows[0][0] != "t")
+    return {DbStatus::Busy, "the data set is in use: another program has it open", 0};
+  return DbResult::ok();
+}
+
+void PgConnection::letGoAlone() {
+  execParams("SELECT pg_advisory_unlock(?::integer, ?::integer)",
+             {std::to_string(kUseSpace), std::to_string(m_lockKey)});
+}
+
+std::string PgConnection::asideSchema() const {
+  return "ptl_aside_" + std::to_string(static_cast<std::uint32_t>(m_lockKey));
+}
+
+bool PgConnection::findSchema(const std::string& name) {
+  std::vector<std::vector<std::string>> rows;
+  return execParams("SELECT 1 FROM pg_namespace WHERE nspname = ?", {name}, &rows) &&
+         !rows.empty();
+}
+
+DbResult PgConnection::makeSchema() {
+  std::vector<std::vector<std::string>> rows;
+  if (DbResult r = execParams("SELECT to_regclass(?) IS NOT NULL", {"_layouts"}, &rows); !r)
+    return r;
+  if (!rows.empty() && rows[0][0] == "t")
+    return DbResult::ok();
+  // Two programs making the same new data set at once: the write lock lets one make it.
+  if (DbResult r = begin(); !r)
+    return r;
+  DbResult r = exec("CREATE SCHEMA IF NOT EXISTS " + quoteName(m_store.schema));
+  if (r)
+    r = exec("CREATE TABLE IF NOT EXISTS _layouts(name text COLLATE \"C\" PRIMARY KEY, "
+             "version integer NOT NULL, signature text NOT NULL)");
+  if (!r) {
+    rollback();
+    return r;
+  }
+  return commit();
+}
+
+PgConnection::~PgConnection() {
+  m_statements.clear();
+  m_unprepared.reset();
+  if (m_pg)
+    PQfinish(m_pg);
+}
+
+DbResult PgConnection::failure(const PGresult* result) {
+  if (!result)
+    return m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
+  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+  std::string text = primary ? primary : PQresultErrorMessage(result);
+  if (text.empty())
+    text = PQerrorMessage(m_pg);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+    text.pop_back();
+  DbResult r{DbStatus::Error, text, 0};
+  // The five characters of the server's code, as a number where they are one.
+  if (state && std::strlen(state) == 5 &&
+      std::all_of(state, state + 5, [](char c) { return c >= '0' && c <= '9'; }))
+    r.code = std::atoi(state);
+  if (isClass(state, "23"))
+    r.status = DbStatus::Duplicate;
+  else if (isState(state, "55P03") || isState(state, "40P01") || isState(state, "40001"))
+    r.status = DbStatus::Busy;
+  else if (isState(state, "25006"))
+    r.text = kReadingText;
+  m_lastError = r;
+  return r;
+}
+
+DbResult PgConnection::exec(const std::string& sql) {
+  Result result(PQexec(m_pg, sql.c_str()));
+  const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+    const char* tuples = PQcmdTuples(result.get());
+    m_changes = tuples && *tuples ? std::atoll(tuples) : 0;
+    return DbResult::ok();
+  }
+  if (!result)
+    return m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
+  return failure(result.get());
+}
+
+DbResult PgConnection::execParams(const std::string& sql, const std::vector<std::string>& values,
+                                  std::vector<std::vector<std::string>>* rows) {
+  int count = 0;
+  const std::string text = numberParameters(sql, &count);
+  std::vector<const char*> params;
+  for (const auto& v : values)
+    params.push_back(v.c_str());
+  Result result(PQexecParams(m_pg, text.c_str(), static_cast<int>(params.size()), nullptr,
+                             params.data(), nullptr, nullptr, 0));
+  const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    if (!result)
+      return m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
+    return failure(result.get());
+  }
+  if (rows) {
+    rows->clear();
+    for (int r = 0; r < PQntuples(result.get()); ++r) {
+      std::vector<std::string> row;
+      for (int c = 0; c < PQnfields(result.get()); ++c)
+        row.emplace_back(PQgetvalue(result.get(), r, c),
+                         static_cast<std::size_t>(PQgetlength(result.get(), r, c)));
+      rows->push_back(std::move(row));
+    }
+  }
+  return DbResult::ok();
+}
+
+template <class Work> bool PgConnection::guarded(Work work) {
+  // Outside a transaction a failure ends the statement alone.
+  if (PQtransactionStatus(m_pg) != PQTRANS_INTRANS)
+    return work();
+  if (!exec("SAVEPOINT _ptl_statement"))
+    return false;
+  if (work()) {
+    const DbResult kept = m_lastError;
+    const std::int64_t changed = m_changes;
+    exec("RELEASE SAVEPOINT _ptl_statement");
+    m_lastError = kept;
+    m_changes = changed;
+    return true;
+  }
+  // Undone, the failed statement leaves the transaction usable; its reason stays the last error.
+  const DbResult why = m_lastError;
+  exec("ROLLBACK TO SAVEPOINT _ptl_statement");
+  exec("RELEASE SAVEPOINT _ptl_statement");
+  m_lastError = why;
+  return false;
+}
+
+PgStatement& PgConnection::prepare(const std::string& sql) {
+  auto it = m_statements.find(sql);
+  if (it != m_statements.end()) {
+    it->second->reset();
+    return *it->second;
+  }
+  int count = 0;
+  const std::string text = numberParameters(sql, &count);
+  const std::string name = "p" + std::to_string(++m_nextName);
+  // A text that does not prepare (a table not there yet) must not spoil an open transaction.
+  const bool prepared = guarded([&] {
+    Result result(PQprepare(m_pg, name.c_str(), text.c_str(), count, nullptr));
+    if (result && PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+      return true;
+    if (result)
+      failure(result.get());
+    else
+      m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
+    return false;
+  });
+  if (!prepared) {
+    // One statement serves every text that failed: a caller holding it never holds a dangling
+    // one.
+    if (!m_unprepared)
+      m_unprepared = std::make_unique<PgStatement>(*this, "", count, m_lastError);
+    else
+      m_unprepared->unprepared(count, m_lastError);
+    return *m_unprepared;
+  }
+  it = m_statements.emplace(sql, std::make_unique<PgStatement>(*this, name, count)).first;
+  return *it->second;
+}
+
+bool PgConnection::run(PgStatement& s, bool guarded) {
+  std::vector<const char*> params;
+  params.reserve(s.m_values.size());
+  for (const auto& v : s.m_values)
+    params.push_back(v.c_str());
+  PQclear(s.m_result);
+  s.m_result = nullptr;
+  if (guarded && PQtransactionStatus(m_pg) == PQTRANS_INTRANS)
+    return runGuarded(s, params);
+  s.m_result = PQexecPrepared(m_pg, s.m_name.c_str(), static_cast<int>(params.size()),
+                              params.data(), nullptr, nullptr, 0);
+  const ExecStatusType status = s.m_result ? PQresultStatus(s.m_result) : PGRES_FATAL_ERROR;
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+    const char* tuples = PQcmdTuples(s.m_result);
+    m_changes = tuples && *tuples ? std::atoll(tuples) : 0;
+    return true;
+  }
+  if (s.m_result)
+    failure(s.m_result);
+  else
+    m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
+  PQclear(s.m_result);
+  s.m_result = nullptr;
+  return false;
+}
+
+bool PgConnection::runGuarded(PgStatement& s, const std::vector<const char*>& params) {
+  // The savepoint, the write and the savepoint's release go to the server together, in one
+  // round trip; a refused write aborts the rest of them, and is undone alone.
+  constexpr const char* kSavepoint = "SAVEPOINT _ptl_statement";
+  constexpr const char* kRelease = "RELEASE SAVEPOINT _ptl_statement";
+  if (PQenterPipelineMode(m_pg) != 1)
+    return false;
+  const bool sent =
+      PQsendQueryParams(m_pg, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+      PQsendQueryPrepared(m_pg, s.m_name.c_str(), static_cast<int>(params.size()), params.data(),
+                          nullptr, nullptr, 0) == 1 &&
+      PQsendQueryParams(m_pg, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+      PQpipelineSync(m_pg) == 1;
+  // Each query's result ends with a null; the sync's result ends the pipeline.
+  PGresult* results[3] = {nullptr, nullptr, nullptr};
+  bool synced = false;
+  for (int q = 0; sent && !synced;) {
+    PGresult* r = PQgetResult(m_pg);
+    if (!r) {
+      if (PQstatus(m_pg) != CONNECTION_OK)
+        break;
+      continue;
+    }
+    if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+      PQclear(r);
+      synced = true;
+    } else if (q < 3) {
+      results[q++] = r;
+    } else {
+      PQclear(r);
+    }
+  }
+  PQexitPipelineMode(m_pg);
+  auto good = [](const PGresult* r) {
+    return r && (PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK);
+  };
+  const bool written = synced && good(results[0]) && good(results[1]) && good(results[2]);
+  if (written) {
+    const char* tuples = PQcmdTuples(results[1]);
+    m_changes = tuples && *tuples ? std::atoll(tuples) : 0;
+    s.m_result = results[1];
+    results[1] = nullptr;
+  } else {
+    // The first result that failed says why.
+    const PGresult* why = nullptr;
+    for (PGresult* r : results)
+      if (!why && r && !good(r) && PQresultStatus(r) != PGRES_PIPELINE_ABORTED)
+        why = r;
+    if (why)
+      failure(why);
+    else
+      m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
+    const DbResult kept = m_lastError;
+    if (synced && good(results[0]))
+      exec("ROLLBACK TO SAVEPOINT _ptl_statement; RELEASE SAVEPOINT _ptl_statement");
+    m_lastError = kept;
+  }
+  for (PGresult* r : results)
+    PQclear(r);
+  return written;
+}
+
+void PgConnection::stepWrite(Statement& statement) {
+  auto& s = static_cast<PgStatement&>(statement);
+  if (m_depth == 0 && m_readOpen) {
+    m_lastError = {DbStatus::Error, kReadingText, 0};
+    s.fail(m_lastError);
+    return;
+  }
+  if (m_depth > 0) {
+    // A refused write leaves the transaction as it was before it, as the file store does.
+    s.step(true);
+    return;
+  }
+  // A write alone holds the data set for writing as a transaction does, so that it never lands
+  // in the middle of another program's posting.
+  if (DbResult r = begin(); !r) {
+    s.fail(r);
+    return;
+  }
+  s.step();
+  if (!s.ok()) {
+    const DbResult why = m_lastError;
+    endTransaction("ROLLBACK");
+    m_lastError = why;
+    return;
+  }
+  const std::int64_t changed = m_changes;
+  if (DbResult r = endTransaction("COMMIT"); !r)
+    s.fail(r);
+  m_changes = changed;
+}
+
+DbResult PgConnection::endTransaction(const char* sql) {
+  DbResult r = exec(sql);
+  m_depth = 0;
+  return r;
+}
+
+bool PgConnection::retryWhenBusy() {
+  // Inside a transaction this connection holds the store itself: nothing to wait for, and no
+  // question may wait while it holds it.
+  if (m_depth > 0 || !m_busyHandler)
+    return false;
+  return m_busyHandler();
+}
+
+void PgConnection::setBusyTimeout(int milliseconds) {
+  // The server waits for ever at 0: the least wait stands for none.
+  exec("SET lock_timeout = " + std::to_string(milliseconds > 0 ? milliseconds : 1));
+}
+
+DbResult PgConnection::lockForWriting() {
+  return execParams("SELECT pg_advisory_xact_lock(?::integer, ?::integer)",
+                    {std::to_string(m_lockSpace), std::to_string(m_lockKey)});
+}
+
+DbResult PgConnection::begin() {
+  // A write inside a read at one moment could only land when the read ends: it is refused.
+  if (m_depth == 0 && m_readOpen)
+    return {DbStatus::Error, kReadingText, 0};
+  DbResult r;
+  if (m_depth > 0) {
+    r = exec("SAVEPOINT sp" + std::to_string(m_depth));
+  } else {
+    for (;;) {
+      r = exec("BEGIN");
+      if (r) {
+        r = lockForWriting();
+        if (!r) {
+          const DbResult why = r;
+          exec("ROLLBACK");
+          m_lastError = r = why;
+        }
+      }
+      if (r || r.status != DbStatus::Busy || !retryWhenBusy())
+        break;
+    }
+  }
+  if (r)
+    ++m_depth;
+  else if (r.status == DbStatus::Busy)
+    m_lastError.text = r.text = kInUseText;
+  return r;
+}
+
+DbResult PgConnection::commit() {
+  if (m_depth == 0)
+    return {DbStatus::Error, "no open transaction", 0};
+  // A transaction in which a statement failed unguarded cannot land; the server would roll it
+  // back and call that a commit.
+  if (PQtransactionStatus(m_pg) == PQTRANS_INERROR) {
+    const DbResult why = m_lastError.status == DbStatus::Ok
+                             ? DbResult{DbStatus::Error, "a write of the transaction failed", 0}
+                             : m_lastError;
+    rollback();
+    return why;
+  }
+  DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
+  if (r) {
+    --m_depth;
+    return r;
+  }
+  // A commit that cannot be made leaves nothing half done.
+  rollback();
+  return r;
+}
+
+void PgConnection::rollback() {
+  if (m_depth == 0)
+    return;
+  ++m_rollbacks;
+  const DbResult kept = m_lastError;
+  if (m_depth == 1) {
+    exec("ROLLBACK");
+  } else {
+    std::string sp = "sp" + std::to_string(m_depth - 1);
+    exec("ROLLBACK TO " + sp);
+    exec("RELEASE " + sp);
+  }
+  m_lastError = kept;
+  --m_depth;
+}
+
+DbResult PgConnection::beginRead() {
+  if (m_readOpen || m_depth > 0) {
+    ++m_reads;
+    return DbResult::ok();
+  }
+  // The snapshot is taken by the first statement: one now makes the moment the one the read
+  // began at.
+  DbResult r = exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  if (r)
+    r = exec("SELECT 1");
+  if (!r) {
+    exec("ROLLBACK");
+    if (r.status == DbStatus::Busy)
+      r.text = kInUseText;
+    return r;
+  }
+  m_readOpen = true;
+  ++m_reads;
+  return r;
+}
+
+void PgConnection::endRead() {
+  if (m_reads == 0 || --m_reads > 0 || !m_readOpen)
+    return;
+  m_readOpen = false;
+  if (!exec("COMMIT"))
+    exec("ROLLBACK");
+}
+
+std::vector<std::string> PgConnection::tableNames() {
+  std::vector<std::string> names;
+  Statement& s = prepare("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
+                         "AND tablename <> '_layouts' AND tablename NOT LIKE '\\_ptl\\_%' "
+                         "ORDER BY tablename COLLATE \"C\"");
+  Statement::Scope scope(s);
+  while (s.step())
+    names.push_back(s.columnText(0));
+  return names;
+}
+
+DbResult PgConnection::findTable(const std::string& table) {
+  Statement& s =
+      prepare("SELECT 1 FROM pg_tables WHERE schemaname = current_schema() AND tablename = ?");
+  Statement::Scope scope(s);
+  s.bind(1, table);
+  if (s.step())
+    return DbResult::ok();
+  return s.ok() ? DbResult{DbStatus::Missing, "file not found", 0} : lastError();
+}
+
+std::vector<std::string> PgConnection::columnNames(const std::string& table) {
+  std::vector<std::string> names;
+  Statement& s = prepare("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                         "AND attnum > 0 AND NOT attisdropped ORDER BY attnum");
+  Statement::Scope scope(s);
+  s.bind(1, quoteName(table));
+  while (s.step())
+    names.push_back(s.columnText(0));
+  return names;
+}
+
+std::vector<std::string> PgConnection::keyIndexNames(const std::string& table) {
+  std::vector<std::string> names;
+  Statement& s = prepare("SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = "
+                         "i.indexrelid WHERE i.indrelid = to_regclass(?) AND NOT i.indisprimary "
+                         "ORDER BY c.relname");
+  Statement::Scope scope(s);
+  s.bind(1, quoteName(table));
+  while (s.step())
+    names.push_back(s.columnText(0));
+  return names;
+}
+
+std::int64_t PgConnection::bytesUsed(const std::string& table) {
+  Statement& s = prepare("SELECT pg_total_relation_size(to_regclass(?))");
+  Statement::Scope scope(s);
+  s.bind(1, quoteName(table));
+  return s.step() ? s.columnInt(0) : -1;
+}
+
+DbResult PgConnection::positionsCopied(const std::string& table) {
+  Statement& s = prepare("SELECT setval(pg_get_serial_sequence(?, '_pos'), coalesce(max(_pos), "
+                         "0) + 1, false) FROM " +
+                         quoteName(table));
+  Statement::Scope scope(s);
+  s.bind(1, quoteName(table));
+  s.step();
+  return s.ok() ? DbResult::ok() : lastError();
+}
+
+std::string PgConnection::columnType(const FieldDesc& f, bool) const {
+  if (f.type == FieldType::String || f.type == FieldType::CString)
+    return "text COLLATE \"C\" NOT NULL DEFAULT ''";
+  if (f.type == FieldType::SReal || f.type == FieldType::Real)
+    return "double precision NOT NULL DEFAULT 0";
+  return "bigint NOT NULL DEFAULT 0";
+}
+
+PgConnection* serverOf(Database& db) {
+  return dynamic_cast<PgConnection*>(&connectionOf(db));
+}
+
+} // namespace ptl::detail

@@ -1,0 +1,201 @@
+#pragma once
+// Inside platform/records only: one connection to a data set's schema on a PostgreSQL server,
+// through libpq. It keeps the promises of the file store:
+// - one writer at a time: a transaction (and a write made outside one) first takes the data
+//   set's write lock, waiting for it as long as the busy wait allows, then offers the busy
+//   handler the chance to wait again;
+// - a refused write leaves the transaction it was made in as it was before the write, as the
+//   file store does, so that the caller can go on or roll back as it chooses;
+// - a read at one moment is a read-only transaction on one snapshot of the schema;
+// - keys that ignore case order and compare their texts folded as compareNoCase folds them, and
+//   every other text compares byte by byte, so that both stores give records in one order.
+
+#ifndef PTL_RECORDS_INSIDE
+#error "the server side of the stores is private to platform/records"
+#endif
+
+#include "platform/records/driver.h"
+#include "platform/records/server_store.h"
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ptl::detail {
+
+class PgConnection;
+
+class PgStatement final : public Statement {
+public:
+  // `name` is the server's name of the prepared statement; empty when it did not prepare, and
+  // `failure` then says why.
+  PgStatement(PgConnection& connection, std::string name, int params, DbResult failure = {});
+  ~PgStatement() override;
+
+  bool valid() const override { return !m_name.empty(); }
+  void finish() override;
+  void reset() override;
+  void bind(int i, std::int64_t v) override;
+  void bind(int i, double v) override;
+  void bind(int i, const std::string& v) override;
+  void bindField(int i, const FieldDesc& f, const void* record) override;
+  bool step() override;
+  bool ok() const override { return m_ok; }
+  std::int64_t columnInt(int i) const override;
+  double columnReal(int i) const override;
+  std::string columnText(int i) const override;
+  void readFields(const FileDesc& d, const std::vector<int>* fields, void* record,
+                  int firstColumn) const override;
+
+  // Ends the statement with `failure` without running it.
+  void fail(const DbResult& failure);
+  // Makes this the statement of a text that did not prepare, for `failure`.
+  void unprepared(int params, const DbResult& failure);
+
+private:
+  friend class PgConnection;
+  bool step(bool guarded);
+  const char* value(int column) const { return PQgetvalue(m_result, m_row, column); }
+
+  PgConnection& m_conn;
+  std::string m_name;
+  DbResult m_failure; // why it did not prepare
+  std::vector<std::string> m_values;
+  PGresult* m_result = nullptr;
+  int m_row = -1;
+  int m_rows = 0;
+  bool m_ran = false;
+  bool m_ok = true;
+};
+
+class PgConnection final : public Connection {
+public:
+  // Connects to the server the settings name and makes the data set's schema current (making
+  // it, with the table of layouts, when it is not there yet).
+  static std::unique_ptr<PgConnection> open(const ServerStore& store, DbResult* result);
+  ~PgConnection() override;
+
+  PgStatement& prepare(const std::string& sql) override;
+  DbResult exec(const std::string& sql) override;
+  DbResult lastError() const override { return m_lastError; }
+  std::int64_t changes() const override { return m_changes; }
+  void stepWrite(Statement& s) override;
+  std::int64_t insertedPosition(Statement& s) const override { return s.columnInt(0); }
+
+  DbResult begin() override;
+  DbResult commit() override;
+  void rollback() override;
+  int depth() const override { return m_depth; }
+  std::uint64_t rollbacks() const override { return m_rollbacks; }
+  DbResult beginRead() override;
+  void endRead() override;
+  bool readingAtOneMoment() const override { return m_readOpen; }
+  void setBusyHandler(std::function<bool()> handler) override {
+    m_busyHandler = std::move(handler);
+  }
+  void setBusyTimeout(int milliseconds) override;
+  // The server cannot call back while a statement runs: the handler is kept but never told.
+  void setProgressHandler(int, std::function<bool()> tick) override { m_progress = std::move(tick); }
+
+  std::vector<std::string> tableNames() override;
+  DbResult findTable(const std::string& table) override;
+  std::vector<std::string> columnNames(const std::string& table) override;
+  std::vector<std::string> keyIndexNames(const std::string& table) override;
+  std::int64_t bytesUsed(const std::string& table) override;
+  // The server keeps its indexes sound by itself: nothing to find.
+  DbResult checkTable(const std::string&, std::vector<std::string>&) override {
+    return DbResult::ok();
+  }
+  DbResult positionsCopied(const std::string& table) override;
+
+  std::string positionColumn() const override { return "_pos bigserial PRIMARY KEY"; }
+  std::string columnType(const FieldDesc& f, bool noCase) const override;
+  std::string orderExpr(const std::string& column, bool foldCase, bool) const override {
+    return foldCase ? folded(column) : column;
+  }
+  std::string orderParam(bool foldCase, bool) const override {
+    return foldCase ? folded("?") : "?";
+  }
+  std::string rowValueColumn(const std::string& column, bool foldCase) const override {
+    return orderExpr(column, foldCase, false);
+  }
+  // Every text column compares byte by byte ("C") already.
+  std::string exactText(const std::string& column) const override { return column; }
+  std::string realParam() const override { return "?::double precision"; }
+  bool positionEndsIndexes() const override { return true; }
+  std::string insertSuffix() const override { return " RETURNING _pos"; }
+  std::string rebuildIndexSql(const std::string& index) const override {
+    return "REINDEX INDEX " + index;
+  }
+
+  const ServerStore& store() const { return m_store; }
+
+  // ---- the data set used alone, for a restore ----
+  // Every connection uses the data set shared from the moment it connects; a restore takes it
+  // alone, refused (Busy) while another connection has it open, and lets go of it again.
+  DbResult takeAlone();
+  void letGoAlone();
+  // The name the schema steps aside under while a restore loads its backup.
+  std::string asideSchema() const;
+  // Whether the server has a schema of this name.
+  bool findSchema(const std::string& name);
+
+  // Runs a prepared statement (for PgStatement::step); a `guarded` write inside a transaction
+  // runs under a savepoint of its own.
+  bool run(PgStatement& s, bool guarded);
+  // Why a result failed, as the store reports it; also kept for lastError().
+  DbResult failure(const PGresult* result);
+  // Keeps `why` as the reason of the last failure.
+  void noteFailure(const DbResult& why) { m_lastError = why; }
+
+  // `expr` folded as compareNoCase folds texts: ASCII letters and the accented Latin ones.
+  static std::string folded(const std::string& expr);
+  // The same as the server's catalogue writes it back.
+  static std::string foldedAsWritten(const std::string& expr);
+  // `sql` with its "?" parameters numbered as the server numbers them ("$1", "$2" ...); `count`
+  // is set to how many there are.
+  static std::string numberParameters(const std::string& sql, int* count);
+
+private:
+  PgConnection() = default;
+  DbResult connect(const ServerStore& store);
+  DbResult makeSchema();
+  // Takes the data set's write lock inside the transaction just begun.
+  DbResult lockForWriting();
+  bool retryWhenBusy();
+  // Runs `sql` with `values` bound, outside the cache of prepared statements.
+  DbResult execParams(const std::string& sql, const std::vector<std::string>& values,
+                      std::vector<std::vector<std::string>>* rows = nullptr);
+  // Runs `work` so that its failure leaves the open transaction as it was before it.
+  template <class Work> bool guarded(Work work);
+  // Runs a write inside a transaction under a savepoint of its own, all in one round trip.
+  bool runGuarded(PgStatement& s, const std::vector<const char*>& params);
+  DbResult endTransaction(const char* sql);
+
+  PGconn* m_pg = nullptr;
+  ServerStore m_store;
+  // The two numbers of the data set's write lock: the program's, and the schema's.
+  std::int32_t m_lockSpace = 0;
+  std::int32_t m_lockKey = 0;
+  std::map<std::string, std::unique_ptr<PgStatement>> m_statements;
+  std::unique_ptr<PgStatement> m_unprepared;
+  int m_nextName = 0;
+  DbResult m_lastError;
+  std::int64_t m_changes = 0;
+  int m_depth = 0;
+  std::uint64_t m_rollbacks = 0;
+  int m_reads = 0;
+  bool m_readOpen = false;
+  std::function<bool()> m_busyHandler;
+  std::function<bool()> m_progress;
+};
+
+// The server connection behind a store; null when the store is a file.
+PgConnection* serverOf(Database& db);
+
+} // namespace ptl::detail

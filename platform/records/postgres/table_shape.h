@@ -1,0 +1,27 @@
+#pragma once
+// Inside platform/records only: the shapes of table_shape.h for a store kept on a server.
+
+#ifndef PTL_RECORDS_INSIDE
+#error "the server side of the stores is private to platform/records"
+#endif
+
+#include "platform/records/postgres/connection.h"
+#include "platform/records/table_shape.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ptl::detail {
+
+std::optional<TableShape> readServerTableShape(PgConnection& c, const std::string& table,
+                                               DbResult* result);
+// The shape Table::create gives the table on a server.
+TableShape expectedServerTableShape(const FileDesc& desc, const std::string& table);
+DbResult findServerSharedValues(PgConnection& c, const std::string& table,
+                                const IndexShape& index, int limit,
+                                std::vector<SharedValues>* found);
+DbResult rebuildServerIndex(PgConnection& c, Database& db, const std::string& table,
+                            const IndexShape& index);
+
+} // namespace ptl::detail

@@ -1,0 +1,39 @@
+#pragma once
+// The backup of a data set kept on a server: its schema written whole by the server's own dump
+// program (pg_dump) into one file, and loaded back in its place (pg_restore). The programs are
+// run with an argument vector, never through a shell, and find the server as the programs do
+// (the service and database the data set's settings name, libpq's environment and password
+// file).
+
+#include "platform/records/store.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+// The name of the dump in a backup, where a data set kept in a file has its store file.
+inline constexpr const char* kServerDumpFile = "pastrel.dump";
+
+// Runs one program with its arguments and waits; its exit code (not 0 when it cannot start).
+using ProgramRunner = std::function<int(const std::vector<std::string>& command)>;
+
+// Writes the schema of the data set in `folder` into `file` as it stood at one moment, and counts
+// the records of `table` at that same moment (0 when there is no such table): a posting made
+// while the dump runs is in neither.
+DbResult dumpServerStore(const std::string& folder, const std::string& file,
+                         const std::string& table, std::int64_t& count, const ProgramRunner& run);
+
+// Loads `file`, a dump of this data set's schema, in place of the schema. Refused, with nothing
+// changed, when the dump holds another schema, and as busy while another program has the data
+// set open. The schema steps aside under another name while the dump is loaded and comes back
+// when the loading fails or `accept` refuses what was loaded (its reason, empty when it takes
+// it), so a failed restore loses nothing.
+// `accept` looks at the schema loaded through the restore's own connection.
+DbResult restoreServerStore(const std::string& folder, const std::string& file,
+                            const ProgramRunner& run,
+                            const std::function<std::string(Database&)>& accept);
+
+} // namespace ptl

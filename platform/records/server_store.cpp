@@ -1,0 +1,71 @@
+#include "platform/records/server_store.h"
+
+#include "platform/base/ini_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace ptl {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos)
+    return "";
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+std::optional<ServerStore> serverStoreOf(const std::string& folder) {
+  const std::string file = settingsFileIn(folder.empty() ? "." : folder);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec))
+    return std::nullopt;
+  IniFile ini(file);
+  ServerStore store;
+  store.schema = trimmed(ini.get(kServerSection, "Schema", ""));
+  if (store.schema.empty())
+    return std::nullopt;
+  store.service = trimmed(ini.get(kServerSection, "Service", ""));
+  store.database = trimmed(ini.get(kServerSection, "Database", ""));
+  return store;
+}
+
+bool recordServerStore(const std::string& folder, const ServerStore& store) {
+  if (!unfitSchemaName(store.schema).empty())
+    return false;
+  IniFile ini(settingsFileIn(folder));
+  return ini.put(kServerSection, "Service", store.service) &&
+         ini.put(kServerSection, "Database", store.database) &&
+         ini.put(kServerSection, "Schema", store.schema);
+}
+
+std::string unfitSchemaName(const std::string& schema) {
+  if (schema.empty())
+    return "the schema has no name";
+  if (schema.size() > 63)
+    return "the schema's name " + schema + " is longer than 63 characters";
+  if (!(schema[0] >= 'a' && schema[0] <= 'z'))
+    return "the schema's name " + schema + " does not begin with a small letter";
+  for (char c : schema)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+      return "the schema's name " + schema +
+             " holds other characters than small letters, digits and underscores";
+  // The server keeps these names for itself.
+  if (schema.rfind("pg_", 0) == 0 || schema == "information_schema" || schema == "public")
+    return "the schema's name " + schema + " belongs to the server";
+  return "";
+}
+
+std::string describeServerStore(const ServerStore& store) {
+  std::string text = "schema " + store.schema;
+  if (!store.database.empty())
+    text += " of database " + store.database;
+  if (!store.service.empty())
+    text += " (service " + store.service + ")";
+  return text;
+}
+
+} // namespace ptl

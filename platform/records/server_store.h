@@ -1,0 +1,49 @@
+#pragma once
+// A data set kept on a database server rather than in a store file in its folder. Its folder's
+// settings file says so, in a section of its own:
+//
+//   [SERVER]
+//   Service=yard     a service of libpq's service file (pg_service.conf); blank: libpq's defaults
+//   Database=pastrel the database; blank: the service's (or the login name's)
+//   Schema=north     the data set's own schema, made on first use
+//
+// No password is ever kept: libpq's own password file (~/.pgpass) or the server's authentication
+// (a Unix socket's peer check, say) lets the user in. Every store opened on such a folder is the
+// schema on the server, so the rest of the program does not know the difference.
+
+#include "platform/records/store.h"
+
+#include <optional>
+#include <string>
+
+namespace ptl {
+
+inline constexpr const char* kServerSection = "SERVER";
+
+struct ServerStore {
+  std::string service;
+  std::string database;
+  std::string schema;
+};
+
+// The server store the settings file of `folder` names; nullopt when it names none (no section,
+// or no schema in it): the data set is kept in a store file in the folder.
+std::optional<ServerStore> serverStoreOf(const std::string& folder);
+
+// Records in the settings file of `folder` that its data set lives on `store`. False when the
+// file cannot be written or the schema's name is unfit.
+bool recordServerStore(const std::string& folder, const ServerStore& store);
+
+// Why `schema` cannot name a data set's schema, in English; empty when it can. A name is made of
+// lower-case letters, digits and underscores, begins with a letter and has at most 63 characters,
+// so that it reads the same wherever it is typed.
+std::string unfitSchemaName(const std::string& schema);
+
+// Connects to the server `store` names and makes its schema when it is not there yet, then lets
+// go: whether a data set can be kept there, and why not.
+DbResult reachServerStore(const ServerStore& store);
+
+// How the store is named in messages: "schema north of database pastrel (service yard)".
+std::string describeServerStore(const ServerStore& store);
+
+} // namespace ptl

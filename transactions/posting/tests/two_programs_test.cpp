@@ -1,0 +1,219 @@
+// Two programs on one data set, as two computers of a yard would be: each with its own connection,
+// its own user and its own session. On the server store's run they meet on the server exactly as
+// two computers would.
+
+#include "data/tests/data_set_test.h"
+#include "transactions/feeding/feeding.h"
+#include "transactions/feeding/tests/feeding_fixture.h"
+#include "transactions/posting/tests/books_check.h"
+#include "transactions/weighing/weighings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ptl;
+using namespace ptl::test;
+
+namespace {
+
+class TwoProgramsTest : public DataFolderTest {
+protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    first = newSession("data");
+    addRation(*first, "R1", "Finisher", "2450.00");
+    addFeedAccount(*first, "F1", "Feed");
+    for (int i = 1; i <= kAnimals; ++i)
+      addAnimal(*first, code(i).c_str(), "C1", march(1), "300");
+    secondErrors.setUserPort(&secondPort);
+    second = std::make_unique<Session>(&secondPort);
+    second->dataDir = first->dataDir;
+    second->errors = &secondErrors;
+  }
+  void TearDown() override {
+    expectBooksAgreeUnder(dir.path());
+    first.reset();
+    second.reset();
+    DataFolderTest::TearDown();
+  }
+
+  static std::string code(int i) { return "A" + std::to_string(i); }
+
+  FeedingInput feeding(int firstDay, int lastDay) const {
+    FeedingInput in;
+    in.startDate = march(firstDay);
+    in.endDate = march(lastDay);
+    in.rationCode = "R1";
+    in.accountCode = "F1";
+    in.feedSpec = kFeedKgPerDay;
+    in.kgFeed = num("100");
+    return in;
+  }
+
+  std::int64_t weighingLines(Session& s) {
+    auto& t = s.access<FLT10>();
+    t.useFile();
+    Cursor c(t.table(), -1);
+    FLT10 line;
+    std::int64_t n = 0;
+    while (c.next(&line))
+      n += line.TrCode == kTrWeighing;
+    return n;
+  }
+
+  static constexpr int kAnimals = 12;
+  std::unique_ptr<Session> first;
+  ScriptedUserPort secondPort;
+  ErrorHandler secondErrors;
+  std::unique_ptr<Session> second;
+
+  std::string shownBy(int side) const {
+    std::string all;
+    for (const auto& m : (side == 0 ? port : secondPort).shown)
+      all += m.caption + ": " + m.text + "\n";
+    return all;
+  }
+};
+
+} // namespace
+
+// A feeding of the whole herd and a weighing of each of its animals, posted at the same time: each
+// waits for the other's transaction, and both land whole.
+TEST_F(TwoProgramsTest, AFeedingAndWeighingsOfTheSameAnimalsAtOnceBothLand) {
+  FeedingResult fed;
+  std::vector<RowOutcome> weighed;
+  std::thread feeder([&] { fed = postFeeding(*first, feeding(10, 19)); });
+  std::thread weigher([&] {
+    for (int i = 1; i <= kAnimals; ++i)
+      weighed.push_back(postWeighingRow(*second, {code(i), 0, march(15), num("320")}).outcome);
+  });
+  feeder.join();
+  weigher.join();
+
+  EXPECT_TRUE(fed.posted());
+  EXPECT_EQ(fed.animalsPosted, kAnimals);
+  EXPECT_EQ(std::count(weighed.begin(), weighed.end(), RowOutcome::Posted), kAnimals);
+  for (int i = 1; i <= kAnimals; ++i)
+    EXPECT_EQ(feedLinesOf(*first, code(i).c_str()).size(), 10u) << code(i);
+  EXPECT_EQ(weighingLines(*second), kAnimals);
+  EXPECT_TRUE(secondPort.shown.empty()) << secondPort.shown.front().text;
+}
+
+// While one program holds the data set for writing longer than the other waits, the other is told
+// the data set is in use: given up, its posting leaves nothing; tried again once the first is done,
+// it lands.
+TEST_F(TwoProgramsTest, ABusyDataSetIsToldAndTheWeighingTriedAgainLands) {
+  auto held = first->database(first->dataDir);
+  ASSERT_TRUE(held);
+  second->database(second->dataDir)->setBusyTimeout(100);
+  {
+    Transaction posting(*held);
+    ASSERT_TRUE(posting.began());
+    secondPort.answerButton(ButtonCancel);
+    EXPECT_NE(postWeighingRow(*second, {"A1", 0, march(15), num("320")}).outcome,
+              RowOutcome::Posted);
+    ASSERT_FALSE(secondPort.shown.empty());
+    EXPECT_EQ(secondPort.shown.front().caption, "Data Set In Use");
+    ASSERT_TRUE(posting.commit());
+  }
+  EXPECT_EQ(weighingLines(*first), 0) << "the refused posting left nothing";
+
+  secondPort.shown.clear();
+  EXPECT_EQ(postWeighingRow(*second, {"A1", 0, march(15), num("320")}).outcome,
+            RowOutcome::Posted);
+  EXPECT_TRUE(secondPort.shown.empty());
+  EXPECT_EQ(weighingLines(*first), 1);
+
+  // Told again while the first holds it, the user waits (Retry) and the posting lands.
+  auto posting = std::make_unique<Transaction>(*held);
+  ASSERT_TRUE(posting->began());
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    posting.reset(); // the first program's posting ends
+  });
+  for (int i = 0; i < 50; ++i)
+    secondPort.answerButton(ButtonRetry);
+  RowOutcome later = postWeighingRow(*second, {"A2", 0, march(16), num("330")}).outcome;
+  release.join();
+  EXPECT_EQ(later, RowOutcome::Posted);
+  EXPECT_FALSE(secondPort.shown.empty());
+  EXPECT_EQ(weighingLines(*first), 2);
+}
+
+// Feedings posted by both programs at once each take a document number of their own.
+TEST_F(TwoProgramsTest, NextNumbersStayUniqueAcrossPrograms) {
+  constexpr int kEach = 4;
+  std::vector<ULONG> numbers[2];
+  auto post = [&](Session& s, int side) {
+    for (int n = 0; n < kEach; ++n) {
+      const int day = 2 + side * kEach + n;
+      FeedingResult r = postFeeding(s, feeding(day, day));
+      EXPECT_TRUE(r.posted()) << side << ": " << shownBy(side);
+      numbers[side].push_back(r.documentNumber);
+    }
+  };
+  std::thread a([&] { post(*first, 0); });
+  std::thread b([&] { post(*second, 1); });
+  a.join();
+  b.join();
+  std::set<ULONG> all(numbers[0].begin(), numbers[0].end());
+  all.insert(numbers[1].begin(), numbers[1].end());
+  EXPECT_EQ(all.size(), 2u * kEach);
+  EXPECT_EQ(recordsOf(*first, FLT01::desc()), 2 * kEach);
+}
+
+// A record the other program changed since this one read it is not written over: "Record Changed".
+TEST_F(TwoProgramsTest, ARecordChangedByTheOtherProgramIsNotWrittenOver) {
+  auto& mine = first->access<FLA01>();
+  auto& theirs = second->access<FLA01>();
+  for (auto* fm : {&mine, &theirs}) {
+    fm->record.clear();
+    fm->record.AnimalCode = "A1";
+    ASSERT_EQ(fm->fetch(FLA01::AnimalCodeKey), Level::Benign);
+  }
+  theirs.record.CampCode = "C2";
+  ASSERT_EQ(second->relate<FLA01>().update(), Level::Benign);
+
+  port.shown.clear();
+  mine.record.CampCode = "C3";
+  EXPECT_NE(first->relate<FLA01>().update(), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  EXPECT_EQ(animalOf(*second, "A1").CampCode.str(), "C2");
+}
+
+// A report reading the transaction lines in many batches while the other program posts a feeding
+// reads the lines of one moment: the posting lands meanwhile, unseen by the read.
+TEST_F(TwoProgramsTest, AReportReadDuringAPostingReadsOneMoment) {
+  auto lines = [](Session& s) {
+    auto& t = s.access<FLT10>();
+    t.useFile();
+    return t.table().count();
+  };
+  const std::int64_t before = lines(*first);
+  auto reader = first->database(first->dataDir);
+  std::int64_t read = 0;
+  {
+    ReadTransaction moment(*reader);
+    ASSERT_TRUE(moment.began()) << moment.began().text;
+    auto& t = first->access<FLT10>();
+    t.useFile();
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    c.setBatch(3);
+    FLT10 line;
+    while (c.next(&line)) {
+      if (read++ == 2) {
+        // Posted by the other program between two batches of the read.
+        std::thread poster([&] { EXPECT_TRUE(postFeeding(*second, feeding(10, 12)).posted()); });
+        poster.join();
+      }
+    }
+  }
+  EXPECT_EQ(read, before) << "the lines of the moment the read began";
+  EXPECT_EQ(lines(*first), before + 3 * kAnimals) << "the posting landed meanwhile";
+}
