@@ -86,18 +86,19 @@ protected:
 // waits for the other's transaction, and both land whole.
 TEST_F(TwoProgramsTest, AFeedingAndWeighingsOfTheSameAnimalsAtOnceBothLand) {
   FeedingResult fed;
-  std::vector<RowOutcome> weighed;
+  std::vector<PostingResult::Outcome> weighed;
   std::thread feeder([&] { fed = postFeeding(*first, feeding(10, 19)); });
   std::thread weigher([&] {
     for (int i = 1; i <= kAnimals; ++i)
-      weighed.push_back(postWeighingRow(*second, {code(i), 0, march(15), num("320")}).outcome);
+      weighed.push_back(
+          postWeighingRow(*second, {code(i), 0, march(15), num("320")}).posting.outcome);
   });
   feeder.join();
   weigher.join();
 
   EXPECT_TRUE(fed.posted());
   EXPECT_EQ(fed.animalsPosted, kAnimals);
-  EXPECT_EQ(std::count(weighed.begin(), weighed.end(), RowOutcome::Posted), kAnimals);
+  EXPECT_EQ(std::count(weighed.begin(), weighed.end(), PostingResult::Outcome::Posted), kAnimals);
   for (int i = 1; i <= kAnimals; ++i)
     EXPECT_EQ(feedLinesOf(*first, code(i).c_str()).size(), 10u) << code(i);
   EXPECT_EQ(weighingLines(*second), kAnimals);
@@ -115,8 +116,8 @@ TEST_F(TwoProgramsTest, ABusyDataSetIsToldAndTheWeighingTriedAgainLands) {
     Transaction posting(*held);
     ASSERT_TRUE(posting.began());
     secondPort.answerButton(ButtonCancel);
-    EXPECT_NE(postWeighingRow(*second, {"A1", 0, march(15), num("320")}).outcome,
-              RowOutcome::Posted);
+    EXPECT_NE(postWeighingRow(*second, {"A1", 0, march(15), num("320")}).posting.outcome,
+              PostingResult::Outcome::Posted);
     ASSERT_FALSE(secondPort.shown.empty());
     EXPECT_EQ(secondPort.shown.front().caption, "Data Set In Use");
     ASSERT_TRUE(posting.commit());
@@ -124,8 +125,8 @@ TEST_F(TwoProgramsTest, ABusyDataSetIsToldAndTheWeighingTriedAgainLands) {
   EXPECT_EQ(weighingLines(*first), 0) << "the refused posting left nothing";
 
   secondPort.shown.clear();
-  EXPECT_EQ(postWeighingRow(*second, {"A1", 0, march(15), num("320")}).outcome,
-            RowOutcome::Posted);
+  EXPECT_EQ(postWeighingRow(*second, {"A1", 0, march(15), num("320")}).posting.outcome,
+            PostingResult::Outcome::Posted);
   EXPECT_TRUE(secondPort.shown.empty());
   EXPECT_EQ(weighingLines(*first), 1);
 
@@ -138,9 +139,10 @@ TEST_F(TwoProgramsTest, ABusyDataSetIsToldAndTheWeighingTriedAgainLands) {
   });
   for (int i = 0; i < 50; ++i)
     secondPort.answerButton(ButtonRetry);
-  RowOutcome later = postWeighingRow(*second, {"A2", 0, march(16), num("330")}).outcome;
+  const PostingResult::Outcome later =
+      postWeighingRow(*second, {"A2", 0, march(16), num("330")}).posting.outcome;
   release.join();
-  EXPECT_EQ(later, RowOutcome::Posted);
+  EXPECT_EQ(later, PostingResult::Outcome::Posted);
   EXPECT_FALSE(secondPort.shown.empty());
   EXPECT_EQ(weighingLines(*first), 2);
 }
