@@ -122,18 +122,23 @@ bool skippedWithoutServer(benchmark::State& state, test::StoreKind kind) {
   return false;
 }
 
+FeedingInput feedingOfTheBenchHerd() {
+  FeedingInput in;
+  in.startDate = kStart;
+  in.endDate = kStart + kFedDays - 1;
+  in.rationCode = std::string("R1");
+  in.accountCode = std::string("F1");
+  in.feedSpec = kFeedKgPerDay;
+  in.kgFeed = Number(kFedAnimals * 10);
+  return in;
+}
+
 void BM_Feeding(benchmark::State& state) {
   const auto kind = static_cast<test::StoreKind>(state.range(0));
   if (skippedWithoutServer(state, kind))
     return;
   loadLibrary();
-  FeedingInput in;
-  in.startDate = kStart;
-  in.endDate = kStart + kFedDays - 1;
-  in.rationCode = "R1";
-  in.accountCode = "F1";
-  in.feedSpec = kFeedKgPerDay;
-  in.kgFeed = Number(kFedAnimals * 10);
+  static const FeedingInput in = feedingOfTheBenchHerd();
   for (auto _ : state) {
     state.PauseTiming();
     auto set = std::make_unique<BenchSet>("feeding", kind);
