@@ -44,11 +44,11 @@ void showRefusal(Session& session, const std::string& text) {
   showPostingResult(session.userPort(), PostingResult::refused(text));
 }
 
-bool postAndShow(Session& session, Database& db, const std::function<DbResult()>& write,
-                 const std::string& overflowText) {
-  const PostingResult r = runPosting(db, write, overflowText);
+PostingResult postAndShow(Session& session, Database& db, const std::function<DbResult()>& write,
+                          const std::string& overflowText) {
+  PostingResult r = runPosting(db, write, overflowText);
   showPostingResult(session.userPort(), r);
-  return r.isPosted();
+  return r;
 }
 
 void showPostingResult(UserPort* port, const PostingResult& result) {

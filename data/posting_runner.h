@@ -78,9 +78,9 @@ void showPostingResult(UserPort* port, const PostingResult& result);
 void showRefusal(Session& session, const std::string& text);
 
 // The runner and the showing together, for the postings that tell their failure at once through
-// the session's port: true when the writes landed.
-bool postAndShow(Session& session, Database& db, const std::function<DbResult()>& write,
-                 const std::string& overflowText = "A value does not fit its field: ");
+// the session's port: the result, told already.
+PostingResult postAndShow(Session& session, Database& db, const std::function<DbResult()>& write,
+                          const std::string& overflowText = "A value does not fit its field: ");
 
 // Tells the user something under the product's title (OK only). No port, no word.
 void tell(Session& session, const std::string& text, Icon icon = Icon::Exclamation);

@@ -252,12 +252,12 @@ PostResult OldScaleImport::post() {
   return result;
 }
 
-bool OldScaleImport::discard() {
+PostingResult OldScaleImport::discard() {
   auto& w01 = m_session.access<FLW01>();
   std::vector<std::int64_t> rows = ownRows();
   if (rows.empty())
-    return true;
-  const PostingResult removed = runPosting(w01.database(), [&]() {
+    return PostingResult::posted();
+  PostingResult removed = runPosting(w01.database(), [&]() {
     for (std::int64_t at : rows)
       if (w01.reget(at) != Level::Benign || w01.remove() != Level::Benign)
         return failedWrite(""); // rolled back: all of them stay
@@ -265,7 +265,7 @@ bool OldScaleImport::discard() {
   });
   w01.forgetPosition();
   w01.record.clear();
-  return removed.isPosted();
+  return removed;
 }
 
 } // namespace ptl

@@ -87,7 +87,7 @@ public:
   PostResult post();
 
   // Deletes this import's rows (none of any other window's), in one transaction.
-  bool discard();
+  PostingResult discard();
 
 private:
   // Positions of this import's rows, in W01:ClientsCodeKey order.

@@ -4,13 +4,13 @@
 #include "platform/reporting/paginator.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace ptl::reporting {
 
 Column numberColumn(std::string heading, Source value, std::string picture, Mils rightEdge,
                     Mils width, Align align) {
-  return Column(std::move(heading), std::move(value), std::move(picture), rightEdge, width,
-                align);
+  return Column(std::move(heading), std::move(value), std::move(picture), rightEdge, width, align);
 }
 
 Column textColumn(std::string words, Mils x, Mils width) {
@@ -54,15 +54,31 @@ void ColumnTable::headings(Band& band, Mils y, bool bold, Mils shift) const {
   }
 }
 
-Band& ColumnTable::values(Band& band, Mils y) const {
+Band& ColumnTable::values(Band& band, Mils y, bool bold) const {
   for (const Column& c : m_columns) {
     const Rect v = valueRect(c);
     if (!c.words.empty())
-      band.text(c.words, v.x, y).width(v.width).align(c.align);
+      band.text(c.words, v.x, y).width(v.width).align(c.align).bold(bold);
     else if (c.value.kind() != Source::Kind::None)
-      band.field(c.value, c.picture, v.x, y).width(v.width).align(c.align);
+      band.field(c.value, c.picture, v.x, y).width(v.width).align(c.align).bold(bold);
   }
   return band;
+}
+
+const Column& ColumnTable::column(std::string_view heading) const {
+  for (const Column& c : m_columns)
+    if (c.heading == heading)
+      return c;
+  throw std::logic_error("no column is headed " + std::string(heading));
+}
+
+Control& ColumnTable::field(Band& band, std::string_view heading, Source value, Mils y,
+                            std::string picture) const {
+  const Column& c = column(heading);
+  const Rect v = valueRect(c);
+  return band.field(std::move(value), picture.empty() ? c.picture : std::move(picture), v.x, y)
+      .width(v.width)
+      .align(c.align);
 }
 
 std::vector<const Column*>
@@ -80,8 +96,8 @@ std::vector<Control*> ColumnTable::totals(Band& band, Mils y,
   std::vector<Control*> made;
   for (const Column* c : totalled(only)) {
     const Mils w = widthOf(c->total);
-    const Mils right = c->endsAtX() ? c->x : c->x + valueRect(*c).width;
-    made.push_back(&band.sum(c->value, c->total, right - w, y).width(w).right());
+    const Mils right = c->totalRight.value_or(c->endsAtX() ? c->x : c->x + valueRect(*c).width);
+    made.push_back(&band.sum(c->value, c->total, right - w, y).width(w).align(c->totalAlign));
   }
   return made;
 }

@@ -32,8 +32,14 @@ struct Column {
          Align align = Align::Left)
       : heading(std::move(heading)), value(std::move(value)), picture(std::move(picture)), x(x),
         width(width), align(align) {}
-  Column& withTotal(std::string picture) {
+  Column& withTotal(std::string picture, Align align = Align::Right) {
     total = std::move(picture);
+    totalAlign = align;
+    return *this;
+  }
+  // The total ends at `x` rather than where the column ends.
+  Column& totalEndingAt(Mils x) {
+    totalRight = x;
     return *this;
   }
   Column& headingAtLeast(Mils w) {
@@ -58,6 +64,8 @@ struct Column {
   Mils headingWidth = 0;
   // The picture of the column's total; none when empty.
   std::string total;
+  Align totalAlign = Align::Right;
+  std::optional<Mils> totalRight;
   // Where the heading starts, when not over the values.
   std::optional<Mils> headingX;
   // A fixed text printed in place of a value (a sign between figures).
@@ -91,8 +99,16 @@ public:
   // `shift` to the right (a table printed several times across). Columns without a heading have
   // none.
   void headings(Band& band, Mils y, bool bold = true, Mils shift = 0) const;
-  // Each column's value (or fixed text) in `band` at `y`. Columns without a value have none.
-  Band& values(Band& band, Mils y = 0) const;
+  // Each column's value (or fixed text) in `band` at `y`, bold when asked. Columns without a
+  // value have none.
+  Band& values(Band& band, Mils y = 0, bool bold = false) const;
+  // The column headed `heading` (a logic error when there is none).
+  const Column& column(std::string_view heading) const;
+  // Another value where the column headed `heading` prints its values: a figure of a footer that
+  // is no sum, a value a band of its own prints. Through the column's picture unless `picture`
+  // names another.
+  Control& field(Band& band, std::string_view heading, Source value, Mils y = 0,
+                 std::string picture = {}) const;
   // The sums of the columns that have a total (of those headed `only`, when it names any), each
   // ending where its column ends, in the order of the columns.
   std::vector<Control*> totals(Band& band, Mils y,

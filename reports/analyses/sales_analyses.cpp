@@ -3,6 +3,7 @@
 #include "masters/figures/animal_figures.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/session.h"
+#include "platform/reporting/column_table.h"
 #include "platform/reporting/paginator.h"
 #include "reports/report_frame.h"
 
@@ -16,6 +17,8 @@ namespace analyses {
 
 using reporting::Band;
 using reporting::CellValue;
+using reporting::Column;
+using reporting::ColumnTable;
 using reporting::Mils;
 using reporting::NoValue;
 using reporting::Report;
@@ -194,6 +197,13 @@ Mils lineStep(const Report& r) {
   return reporting::lineHeight(r.font.size) + 14;
 }
 
+// A block's figures: the totals, then the averages, each column ending where the next starts.
+ColumnTable blockColumns(const Report& r, const Columns& c) {
+  return ColumnTable(r.font.size,
+                     {reporting::numberColumn("Total", {}, "", c.average, c.average - c.total),
+                      reporting::numberColumn("Average", {}, "", c.end, c.end - c.average)});
+}
+
 // One line of a block: its label, its total and (when it has one) its average.
 struct BlockLine {
   const char* label;
@@ -203,22 +213,36 @@ struct BlockLine {
   const char* averagePicture = "";
 };
 
-void printLines(Band& band, const Columns& c, Mils top, Mils step,
+void printLines(Band& band, const Report& r, const Columns& c, Mils top, Mils step,
                 const std::vector<BlockLine>& lines) {
+  const ColumnTable columns = blockColumns(r, c);
   Mils y = top;
   for (const BlockLine& l : lines) {
     if (l.label) {
       band.text(l.label, c.label, y);
-      band.field([f = l.total](const Row&) { return f(); }, l.totalPicture, c.total, y)
-          .width(c.average - c.total)
-          .right();
+      columns.field(
+          band, "Total", [f = l.total](const Row&) { return f(); }, y, l.totalPicture);
       if (l.average)
-        band.field([f = l.average](const Row&) { return f(); }, l.averagePicture, c.average, y)
-            .width(c.end - c.average)
-            .right();
+        columns.field(
+            band, "Average", [f = l.average](const Row&) { return f(); }, y, l.averagePicture);
     }
     y += step;
   }
+}
+
+// The page: the headings of the row's heading line, bold, and a rule under them.
+void analysisPage(Report& r, std::string pageLabel, const ColumnTable& heading) {
+  const Mils y = r.standardPageHeader(std::move(pageLabel));
+  Band& ph = r.pageHeader();
+  heading.headings(ph, y);
+  ph.line(0, y + 200, r.page.header.width);
+  r.standardPageFooter();
+}
+
+// "Total" and "Average" over the figures of both blocks.
+void blockHeadings(Band& band, const Report& r) {
+  for (const Columns& c : {kLeft, kRight})
+    blockColumns(r, c).headings(band, 0);
 }
 
 // The state of one run: the rows summed so far, and the row being printed.
@@ -258,27 +282,22 @@ std::unique_ptr<Report> monthlySalesAnalysis() {
            row.get<FLA01>().OutDate != kNoDate;
   });
 
-  const Mils y = r->standardPageHeader("Page ");
-  Band& ph = r->pageHeader();
-  ph.text("Month", 0, y).bold();
-  ph.line(0, y + 200, r->page.header.width);
-  r->standardPageFooter();
-
   auto st = std::make_shared<MonthRun>();
+  const ColumnTable heading(r->font.size,
+                            {{"Month", [st](const Row&) { return st->month; }, "s7", 0}});
+  analysisPage(*r, "Page ", heading);
+
   const Mils step = lineStep(*r);
   // The month's heading and its two blocks print as one piece, never split across pages.
   Band& block = r->band(step * 9 + 80);
-  block.field([st](const Row&) { return st->month; }, "s7", 0, 0).bold();
-  for (const Columns& c : {kLeft, kRight}) {
-    block.text("Total", c.total, 0).width(c.average - c.total).right().bold();
-    block.text("Average", c.average, 0).width(c.end - c.average).right().bold();
-  }
+  heading.values(block, 0, true);
+  blockHeadings(block, *r);
   const SalesSums& s = st->sums;
   const SalesFigures& f = st->figures;
   auto n = [](const std::int64_t& v) { return [&v] { return reporting::toCell(v); }; };
   auto num = [](const Number& v) { return [&v] { return reporting::toCell(v); }; };
   auto opt = [](const auto& v) { return [&v] { return cell(v); }; };
-  printLines(block, kLeft, step, step,
+  printLines(block, *r, kLeft, step, step,
              {{"Purchase Mass :", n(s.purchaseMass), "N13", opt(f.avePurchMass), "n6"},
               {"Sold Mass :", n(s.soldMass), "n13", opt(f.aveSoldMass), "n6"},
               {"Slaughter Mass :", n(s.slaughterMass), "n13", opt(f.aveSlaughMass), "n6"},
@@ -287,7 +306,7 @@ std::unique_ptr<Report> monthlySalesAnalysis() {
               {"Days In :", opt(f.aveDaysIn), "n6"},
               {"Sales Income :", num(s.income), "N-11.2", opt(f.aveSalesIncome), "N-11.2"},
               {"ADG :", opt(f.adg), "n-10.3"}});
-  printLines(block, kRight, step, step,
+  printLines(block, *r, kRight, step, step,
              {{"Purchase Costs :", num(s.purchasePrice), "n-15.2", opt(f.avePurchCosts), "n-15.2"},
               {"Feed Costs :", num(s.feedCosts), "n-15.2", opt(f.aveFeedCosts), "n-15.2"},
               {"Other Costs :", num(s.otherCosts), "n-15.2", opt(f.aveOtherCosts), "n-15.2"},
@@ -319,69 +338,12 @@ std::unique_ptr<Report> monthlySalesAnalysis() {
   return r;
 }
 
-std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
-  auto r = std::make_unique<Report>("PrintSalesAnPurcGroup", "Purchase Group Sales Analysis");
-  r->font = {"Arial", 10};
-  reporting::ViewFile& groups = r->view<FLB10>(FLB10::PurchaseGroupKey);
-  groups.lookup<FLB01>(FLB01::BuyersCodeKey, {"B10:BuyersCode"});
-  groups.lookup<FLS01>(FLS01::SaleSiteCodeKey, {"B10:SaleSiteCode"});
-  groups.children<FLA01>(FLA01::PurchaseGroupKey, {"B10:PurchaseGroup"});
-  // The tagged groups, tested before their animals are read; a group without animals adds no row.
-  r->filter("B10:Mark <> 0");
-  r->filter([](const Row& row) { return row.found(FLA01::desc()); });
+namespace {
 
-  const Mils y = r->standardPageHeader("Page");
-  Band& ph = r->pageHeader();
-  struct Heading {
-    const char* text;
-    Mils x;
-  };
-  constexpr Heading kHeadings[] = {
-      {"Purc#", 0}, {"Date", 650}, {"Buyer", 1800}, {"Sale Site", 4100}};
-  for (const Heading& h : kHeadings)
-    ph.text(h.text, h.x, y).bold();
-  ph.line(0, y + 200, r->page.header.width);
-  r->standardPageFooter();
-
-  auto st = std::make_shared<GroupRun>();
-  const Mils step = lineStep(*r);
-  // The group's heading and its two blocks print as one piece, never split across pages.
-  Band& block = r->band(step * 9 + 80);
-  block.field([st](const Row&) { return st->row.group; }, "n_6", 0, 0).bold();
-  block.field([st](const Row&) { return reporting::dateCell(st->row.date); }, "d17", 650, 0).bold();
-  // Names stop where the next column starts.
-  block.field([st](const Row&) { return st->row.buyer; }, "s30", 1800, 0).width(4100 - 1800).bold();
-  block.field([st](const Row&) { return st->row.saleSite; }, "s25", 4100, 0)
-      .width(6000 - 4100)
-      .bold();
-  const SalesSums& s = st->row.sums;
-  const SalesFigures& f = st->figures;
-  auto n = [](const std::int64_t& v) { return [&v] { return reporting::toCell(v); }; };
-  auto num = [](const Number& v) { return [&v] { return reporting::toCell(v); }; };
-  auto opt = [](const auto& v) { return [&v] { return cell(v); }; };
-  printLines(block, kLeft, step, step,
-             {{"Purchase Mass :", n(s.purchaseMass), "n13", opt(f.avePurchMass), "n6"},
-              {"Sold Mass :", n(s.soldMass), "n13", opt(f.aveSoldMass), "n6"},
-              {"Slaughter Mass :", n(s.slaughterMass), "n13", opt(f.aveSlaughMass), "n6"},
-              {"Kg feed :", n(s.kgFeed), "n13", opt(f.aveKgFeed), "n6"},
-              {"Days In :", opt(f.aveDaysIn), "n6"},
-              {nullptr, {}, ""},
-              {"Sales Income :", num(s.income), "N-11.2", opt(f.aveSalesIncome), "N-11.2"},
-              {"ADG :", opt(f.adg), "n-10.3"}});
-  printLines(
-      block, kRight, step, step,
-      {{"Purchase Costs :", num(s.purchasePrice), "N-15.2", opt(f.avePurchCosts), "n-15.2"},
-       {"Feed Costs :", num(s.feedCosts), "n-15.2", opt(f.aveFeedCosts), "n-15.2"},
-       {"Other Costs :", [st] { return reporting::toCell(purchaseGroupOtherCosts(st->row.sums)); },
-        "n-15.2", opt(f.aveOtherCosts), "n-15.2"},
-       {"Interest Costs :", num(s.interest), "n-15.2", opt(f.aveInterestCosts), "n-15.2"},
-       {"# of Animals Sold :", n(s.animals), "n6"},
-       {"Not Sold :", n(s.notSold), "n6"},
-       {"Profit :", num(f.profit), "n-15.2", opt(f.aveProfit), "n-15.2"},
-       {"Rentability % :", opt(f.intCap), "n-10.2"}});
-  block.line(0, step * 9 + 40, r->page.area.width);
-
-  r->onRecord([st](RunContext& run) {
+// Sums each tagged group's animals as they are read; the groups print in number order, block by
+// block, once every animal has been counted.
+void sumPurchaseGroups(Report& r, const std::shared_ptr<GroupRun>& st, Band& block) {
+  r.onRecord([st](RunContext& run) {
     const FLB10& g = run.get<FLB10>();
     auto [it, first] = st->groups.try_emplace(g.PurchaseGroup);
     GroupRow& row = it->second;
@@ -397,15 +359,76 @@ std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
     addToPurchaseGroup(row.sums, a, st->shares->of(a), run.today());
     return Take::Skip;
   });
-  r->onEnd([st, &block](RunContext& run) {
+  r.onEnd([st, printed = &block](RunContext& run) {
     for (const auto& [number, row] : st->groups) {
       st->row = row;
       st->figures = purchaseGroupFigures(row.sums);
-      run.print(block);
+      run.print(*printed);
     }
     st->groups.clear();
     st->shares.reset();
   });
+}
+
+} // namespace
+
+std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
+  auto r = std::make_unique<Report>("PrintSalesAnPurcGroup", "Purchase Group Sales Analysis");
+  r->font = {"Arial", 10};
+  reporting::ViewFile& groups = r->view<FLB10>(FLB10::PurchaseGroupKey);
+  groups.lookup<FLB01>(FLB01::BuyersCodeKey, {"B10:BuyersCode"});
+  groups.lookup<FLS01>(FLS01::SaleSiteCodeKey, {"B10:SaleSiteCode"});
+  groups.children<FLA01>(FLA01::PurchaseGroupKey, {"B10:PurchaseGroup"});
+  // The tagged groups, tested before their animals are read; a group without animals adds no row.
+  r->filter("B10:Mark <> 0");
+  r->filter([](const Row& row) { return row.found(FLA01::desc()); });
+
+  auto st = std::make_shared<GroupRun>();
+  // Names stop where the next column starts.
+  const ColumnTable heading(
+      r->font.size,
+      {{"Purc#", [st](const Row&) { return st->row.group; }, "n_6", 0},
+       {"Date", [st](const Row&) { return reporting::dateCell(st->row.date); }, "d17", 650},
+       Column(
+           "Buyer", [st](const Row&) { return st->row.buyer; }, "s30", 1800, 4100 - 1800)
+           .headedAt(1800),
+       Column(
+           "Sale Site", [st](const Row&) { return st->row.saleSite; }, "s25", 4100, 6000 - 4100)
+           .headedAt(4100)});
+  analysisPage(*r, "Page", heading);
+
+  const Mils step = lineStep(*r);
+  // The group's heading and its two blocks print as one piece, never split across pages.
+  Band& block = r->band(step * 9 + 80);
+  heading.values(block, 0, true);
+  const SalesSums& s = st->row.sums;
+  const SalesFigures& f = st->figures;
+  auto n = [](const std::int64_t& v) { return [&v] { return reporting::toCell(v); }; };
+  auto num = [](const Number& v) { return [&v] { return reporting::toCell(v); }; };
+  auto opt = [](const auto& v) { return [&v] { return cell(v); }; };
+  printLines(block, *r, kLeft, step, step,
+             {{"Purchase Mass :", n(s.purchaseMass), "n13", opt(f.avePurchMass), "n6"},
+              {"Sold Mass :", n(s.soldMass), "n13", opt(f.aveSoldMass), "n6"},
+              {"Slaughter Mass :", n(s.slaughterMass), "n13", opt(f.aveSlaughMass), "n6"},
+              {"Kg feed :", n(s.kgFeed), "n13", opt(f.aveKgFeed), "n6"},
+              {"Days In :", opt(f.aveDaysIn), "n6"},
+              {nullptr, {}, ""},
+              {"Sales Income :", num(s.income), "N-11.2", opt(f.aveSalesIncome), "N-11.2"},
+              {"ADG :", opt(f.adg), "n-10.3"}});
+  printLines(
+      block, *r, kRight, step, step,
+      {{"Purchase Costs :", num(s.purchasePrice), "N-15.2", opt(f.avePurchCosts), "n-15.2"},
+       {"Feed Costs :", num(s.feedCosts), "n-15.2", opt(f.aveFeedCosts), "n-15.2"},
+       {"Other Costs :", [st] { return reporting::toCell(purchaseGroupOtherCosts(st->row.sums)); },
+        "n-15.2", opt(f.aveOtherCosts), "n-15.2"},
+       {"Interest Costs :", num(s.interest), "n-15.2", opt(f.aveInterestCosts), "n-15.2"},
+       {"# of Animals Sold :", n(s.animals), "n6"},
+       {"Not Sold :", n(s.notSold), "n6"},
+       {"Profit :", num(f.profit), "n-15.2", opt(f.aveProfit), "n-15.2"},
+       {"Rentability % :", opt(f.intCap), "n-10.2"}});
+  block.line(0, step * 9 + 40, r->page.area.width);
+
+  sumPurchaseGroups(*r, st, block);
   return r;
 }
 

@@ -9,7 +9,9 @@ namespace ptl::animals {
 
 using reporting::Band;
 using reporting::CellValue;
+using reporting::ColumnTable;
 using reporting::NoValue;
+using reporting::numberColumn;
 using reporting::Report;
 using reporting::Row;
 using reporting::RunContext;
@@ -101,16 +103,12 @@ AnimalCostFigures animalCostFigures(const FLA01& a, std::int32_t today,
   return f;
 }
 
-std::unique_ptr<Report> animalCostReport(bool outAnimals) {
-  auto r = std::make_unique<Report>("PrintAnimalCost", "List of Animal costs");
-  r->font = {"Arial", 8};
-  r->view<FLA01>();
-  // The tag alone does not make an animal's costs current: an animal that has gone out is
-  // reported with the out animals.
-  r->filter(outAnimals ? "(A01:Status <> 0)" : "(A01:Checked = 1) AND (A01:Status = 0)");
+namespace {
 
+// Works out each animal's figures as it is read, and adds them to the totals and means.
+std::shared_ptr<CostRun> countCosts(Report& r) {
   auto run = std::make_shared<CostRun>();
-  r->onRecord([run](RunContext& context) {
+  r.onRecord([run](RunContext& context) {
     const FLA01& a = context.get<FLA01>();
     CostRun& s = *run;
     if (!s.shares)
@@ -128,93 +126,112 @@ std::unique_ptr<Report> animalCostReport(bool outAnimals) {
     return Take::Print;
   });
   // Ready for another run once this one has printed its totals.
-  r->onEnd([run](RunContext&) { run->clear(); });
+  r.onEnd([run](RunContext&) { run->clear(); });
+  return run;
+}
 
-  figurePage(*r, {{{{"Code", kCodeX},
-                    {"Purch", 0, kPurchRight, kMoneyWidth},
-                    {"Feed", 0, kFeedRight, kMoneyWidth},
-                    {"Vet", 0, kVetRight, kMoneyWidth},
-                    {"Other", 0, kOtherRight, kMoneyWidth},
-                    {"Interest", 0, kInterestRight, kMoneyWidth},
-                    {"Income", 0, kIncomeRight, kMoneyWidth},
-                    {"Days", 0, kDaysRight, kDaysWidth},
-                    {"Profit/(Loss)", 0, kProfitRight, kProfitWidth}}},
-                  {{{"Last mass - Purchase mass", 0},
-                    {"Total cost", 0, kTotalCostRight, kMoneyWidth + 200},
-                    // As wide as its figures: "Koste/massa" takes more room than "Cost/mass".
-                    {"Cost/mass", 0, kCostPerKgRight, kMoneyWidth + 200},
-                    {"/ day", 0, kPerDayRight, kMoneyWidth}},
-                   true}});
+// Sums and means over every animal listed, each animal once, under the animals' columns; the
+// money sums as the animal query adds them, as wide as they need to be.
+void costTotals(Report& r, const CostRun& s, Mils step) {
+  const auto money = [&s](const char* heading, Number AnimalTotals::*member, Mils right) {
+    return numberColumn(
+        heading, [&s, member](const Row&) { return s.totals().*member; }, "n15.2b", right,
+        kMoneyWidth + 300);
+  };
+  const ColumnTable sums(
+      r.font.size,
+      {money("Purch", &AnimalTotals::purchases, kPurchRight),
+       money("Feed", &AnimalTotals::feed, kFeedRight), money("Vet", &AnimalTotals::vet, kVetRight),
+       money("Other", &AnimalTotals::other, kOtherRight),
+       money("Interest", &AnimalTotals::interest, kInterestRight),
+       money("Income", &AnimalTotals::income, kIncomeRight),
+       numberColumn(
+           "Days", [&s](const Row&) { return s.days.value(); }, "n-6b", kDaysRight, kDaysWidth),
+       numberColumn(
+           "Profit/(Loss)", [&s](const Row&) { return s.totals().profit; }, "N(16.2)B",
+           kProfitRight, kProfitWidth)});
+  const ColumnTable means(r.font.size,
+                          {numberColumn(
+                               "Mass change", [&s](const Row&) { return s.massChange.value(); },
+                               "N-8.2B", kMassChangeRight, 520),
+                           numberColumn(
+                               "Total cost", [&s](const Row&) { return s.totals().totalCost(); },
+                               "N15.2B", kTotalCostRight, kMoneyWidth + 300),
+                           numberColumn(
+                               "Cost/mass", [&s](const Row&) { return s.costPerKg.value(); },
+                               "N(13.2)B", kCostPerKgRight, kMoneyWidth + 200),
+                           numberColumn(
+                               "/ day", [&s](const Row&) { return s.costPerKgPerDay.value(); },
+                               "n(13.2)B", kPerDayRight, kMoneyWidth + 200)});
 
-  const Mils step = lineStep(*r);
-  const auto& f = run->animal;
-  Band& d = r->detail(2 * step + 40);
-  d.field("A01:AnimalCode", "s8", kCodeX).bold();
-  figure(d, "A01:PurchasePrice", "N10.2", kPurchRight, kMoneyWidth);
-  figure(d, "A01:AnimalFeedCosts", "N10.2B", kFeedRight, kMoneyWidth);
-  figure(d, "A01:AnimalVetCosts", "N10.2B", kVetRight, kMoneyWidth);
-  figure(
-      d, [&f](const Row&) { return f.otherCosts; }, "N10.2B", kOtherRight, kMoneyWidth);
-  figure(d, "A01:AnimalInterest", "N10.2b", kInterestRight, kMoneyWidth);
-  figure(d, "A01:AnimalIncome", "N10.2b", kIncomeRight, kMoneyWidth);
-  // Signed: an out date before the purchase shows as it is.
-  figure(
-      d, [&f](const Row&) { return shown(f.days); }, "N-6b", kDaysRight, kDaysWidth);
-  figure(
-      d, [&f](const Row&) { return f.profit; }, "N(12.2)B", kProfitRight, kProfitWidth);
-  const Mils y2 = step;
-  figure(d, "A01:LastMass", "N7.2B", kLastMassRight, kMassWidth, y2);
-  d.text("-", kLastMassRight + 40, y2);
-  figure(d, "A01:PurchaseMass", "N7.2B", kPurchaseMassRight, kMassWidth, y2);
-  d.text("=", kPurchaseMassRight + 40, y2);
-  figure(
-      d, [&f](const Row&) { return f.massChange; }, "N-8.2B", kMassChangeRight, 520, y2);
-  figure(
-      d, [&f](const Row&) { return f.totalCost; }, "N12.2b", kTotalCostRight, kMoneyWidth + 200,
-      y2);
-  figure(
-      d, [&f](const Row&) { return shown(f.costPerKg); }, "N(13.2)B", kCostPerKgRight,
-      kMoneyWidth + 200, y2);
-  figure(
-      d, [&f](const Row&) { return shown(f.costPerKgPerDay); }, "n(13.2)B", kPerDayRight,
-      kMoneyWidth + 200, y2);
-
-  // Sums and means over every animal listed, each animal once; the money sums as the animal
-  // query adds them, as wide as they need to be.
-  const CostRun& s = *run;
-  Band& totals = r->reportFooter(2 * step + 60);
-  totals.line(0, 10, r->page.area.width);
+  Band& totals = r.reportFooter(2 * step + 60);
+  totals.line(0, 10, r.page.area.width);
   const Mils t1 = 40, t2 = 40 + step;
   totals.text("Totals :", kCodeX, t1).bold();
-  auto money = [&](Number AnimalTotals::*member, Mils right) {
-    figure(
-        totals, [&s, member](const Row&) { return s.totals().*member; }, "n15.2b", right,
-        kMoneyWidth + 300, t1);
-  };
-  money(&AnimalTotals::purchases, kPurchRight);
-  money(&AnimalTotals::feed, kFeedRight);
-  money(&AnimalTotals::vet, kVetRight);
-  money(&AnimalTotals::other, kOtherRight);
-  money(&AnimalTotals::interest, kInterestRight);
-  money(&AnimalTotals::income, kIncomeRight);
-  figure(
-      totals, [&s](const Row&) { return s.days.value(); }, "n-6b", kDaysRight, kDaysWidth, t1);
-  figure(
-      totals, [&s](const Row&) { return s.totals().profit; }, "N(16.2)B", kProfitRight,
-      kProfitWidth, t1);
+  sums.values(totals, t1);
   totals.text("Mean mass change :", kCodeX, t2).bold();
-  figure(
-      totals, [&s](const Row&) { return s.massChange.value(); }, "N-8.2B", kMassChangeRight, 520,
-      t2);
-  figure(
-      totals, [&s](const Row&) { return s.totals().totalCost(); }, "N15.2B", kTotalCostRight,
-      kMoneyWidth + 300, t2);
-  figure(
-      totals, [&s](const Row&) { return s.costPerKg.value(); }, "N(13.2)B", kCostPerKgRight,
-      kMoneyWidth + 200, t2);
-  figure(
-      totals, [&s](const Row&) { return s.costPerKgPerDay.value(); }, "n(13.2)B", kPerDayRight,
-      kMoneyWidth + 200, t2);
+  means.values(totals, t2);
+}
+
+} // namespace
+
+std::unique_ptr<Report> animalCostReport(bool outAnimals) {
+  auto r = std::make_unique<Report>("PrintAnimalCost", "List of Animal costs");
+  r->font = {"Arial", 8};
+  r->view<FLA01>();
+  // The tag alone does not make an animal's costs current: an animal that has gone out is
+  // reported with the out animals.
+  r->filter(outAnimals ? "(A01:Status <> 0)" : "(A01:Checked = 1) AND (A01:Status = 0)");
+  const std::shared_ptr<CostRun> run = countCosts(*r);
+  const auto& f = run->animal;
+
+  // An animal's two lines: its costs, income, days and profit; then the mass it gained as a sum
+  // and what the gain cost.
+  const ColumnTable costs(
+      r->font.size,
+      {{"Code", {}, "s8", kCodeX},
+       numberColumn("Purch", "A01:PurchasePrice", "N10.2", kPurchRight, kMoneyWidth),
+       numberColumn("Feed", "A01:AnimalFeedCosts", "N10.2B", kFeedRight, kMoneyWidth),
+       numberColumn("Vet", "A01:AnimalVetCosts", "N10.2B", kVetRight, kMoneyWidth),
+       numberColumn(
+           "Other", [&f](const Row&) { return f.otherCosts; }, "N10.2B", kOtherRight, kMoneyWidth),
+       numberColumn("Interest", "A01:AnimalInterest", "N10.2b", kInterestRight, kMoneyWidth),
+       numberColumn("Income", "A01:AnimalIncome", "N10.2b", kIncomeRight, kMoneyWidth),
+       // Signed: an out date before the purchase shows as it is.
+       numberColumn(
+           "Days", [&f](const Row&) { return shown(f.days); }, "N-6b", kDaysRight, kDaysWidth),
+       numberColumn(
+           "Profit/(Loss)", [&f](const Row&) { return f.profit; }, "N(12.2)B", kProfitRight,
+           kProfitWidth)});
+  const ColumnTable gain(
+      r->font.size,
+      {{"Last mass - Purchase mass", {}, "", 0},
+       numberColumn("", "A01:LastMass", "N7.2B", kLastMassRight, kMassWidth),
+       reporting::textColumn("-", kLastMassRight + 40),
+       numberColumn("", "A01:PurchaseMass", "N7.2B", kPurchaseMassRight, kMassWidth),
+       reporting::textColumn("=", kPurchaseMassRight + 40),
+       numberColumn(
+           "", [&f](const Row&) { return f.massChange; }, "N-8.2B", kMassChangeRight, 520),
+       numberColumn(
+           "Total cost", [&f](const Row&) { return f.totalCost; }, "N12.2b", kTotalCostRight,
+           kMoneyWidth + 200),
+       // As wide as its figures: "Koste/massa" takes more room than "Cost/mass".
+       numberColumn(
+           "Cost/mass", [&f](const Row&) { return shown(f.costPerKg); }, "N(13.2)B",
+           kCostPerKgRight, kMoneyWidth + 200),
+       // Headed over the width of the money columns above it.
+       numberColumn("/ day", {}, "", kPerDayRight, kMoneyWidth),
+       numberColumn(
+           "", [&f](const Row&) { return shown(f.costPerKgPerDay); }, "n(13.2)B", kPerDayRight,
+           kMoneyWidth + 200)});
+  figureColumnsPage(*r, {{&costs}, {&gain, 1, 0, true}});
+
+  const Mils step = lineStep(*r);
+  Band& d = r->detail(2 * step + 40);
+  costs.field(d, "Code", "A01:AnimalCode").bold();
+  costs.values(d);
+  gain.values(d, step);
+  costTotals(*r, *run, step);
   return r;
 }
 

@@ -65,7 +65,7 @@ void figurePage(Report& r, const std::vector<HeadingRow>& rows) {
 void figureColumnsPage(Report& r, const std::vector<ColumnHeadings>& rows) {
   std::vector<PlacedRow> placed;
   for (const ColumnHeadings& row : rows)
-    placed.push_back({*row.columns, false, row.times, row.across});
+    placed.push_back({*row.columns, row.ruleAbove, row.times, row.across});
   placeRows(r, placed);
 }
 

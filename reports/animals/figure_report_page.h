@@ -34,6 +34,7 @@ struct ColumnHeadings {
   const reporting::ColumnTable* columns;
   int times = 1;
   Mils across = 0;
+  bool ruleAbove = false; // a rule between this row and the one above it
 };
 
 // The height of a printed line in the report's font, with a little air.

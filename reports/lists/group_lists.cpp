@@ -5,7 +5,9 @@
 
 namespace ptl::lists {
 
+using reporting::Align;
 using reporting::Band;
+using reporting::Column;
 using reporting::Report;
 
 namespace {
@@ -16,12 +18,26 @@ std::unique_ptr<Report> newGroupList(const char* procedureName, const char* titl
   return r;
 }
 
-// Printed once, after the last group: the sums over every group listed, never per page.
-Band& totalsBand(Report& r) {
+// The groups' columns are placed where they start, their headings standing there too.
+Column startingAt(Column c) {
+  return c.headedAt(c.x);
+}
+// A column of numbers that starts at `x`, as wide as its picture, aligned as `align` says.
+Column numbersFrom(const ColumnTable& table, const char* heading, const char* field,
+                   const char* picture, Mils x, Align align) {
+  return reporting::numberColumn(heading, field, picture, x + table.widthOf(picture), 0, align)
+      .headedAt(x);
+}
+
+// The headings (not bold), the groups, and the sums over every group listed, printed once after
+// the last group, never per page.
+void groupList(Report& r, std::string pageLabel, const ColumnTable& columns) {
+  listPage(r, std::move(pageLabel), columns, false);
+  columns.values(r.detail(rowHeight(r)));
   Band& totals = r.reportFooter(rowHeight(r) + 40);
   totals.line(0, 10, r.page.area.width);
   totals.text("Totals", 115, 40).width(700).right();
-  return totals;
+  columns.totals(totals, 40);
 }
 
 } // namespace
@@ -33,34 +49,24 @@ std::unique_ptr<Report> purchaseGroupsList() {
   groups.lookup<FLB01>(FLB01::BuyersCodeKey, {"B10:BuyersCode"});
   groups.lookup<FLA10>(FLA10::AccCodeKey, {"B10:AccCode"});
 
-  listPage(*r, "Page",
-           {{{{"Pur#", 10},
-              {"Date", 448},
-              {"Price", 948},
-              {"Add Costs", 1865},
-              {"Count", 2771},
-              {"Mass", 3229},
-              {"Buyer", 4115},
-              {"Sale site", 5073}},
-             false}});
-
-  Band& d = r->detail(rowHeight(*r));
-  d.field("B10:PurchaseGroup", "n_6", 10);
-  d.field("B10:PurchaseDate", "d17", 448);
-  d.field("B10:PurchasePrice", "n15.2", 948).decimal();
-  d.field("B10:AddCosts", "n15.2b", 1865).right();
-  d.field("B10:NumberAnimals", "n6", 2771).right();
+  ColumnTable columns(r->font.size);
+  columns.add({"Pur#", "B10:PurchaseGroup", "n_6", 10});
+  columns.add({"Date", "B10:PurchaseDate", "d17", 448});
+  columns.add(numbersFrom(columns, "Price", "B10:PurchasePrice", "n15.2", 948, Align::Decimal)
+                  .withTotal("n15.2", Align::Decimal));
+  columns.add(numbersFrom(columns, "Add Costs", "B10:AddCosts", "n15.2b", 1865, Align::Right)
+                  .withTotal("n15.2b"));
+  // The count's total stands a little left of the counts.
+  columns.add(numbersFrom(columns, "Count", "B10:NumberAnimals", "n6", 2771, Align::Right)
+                  .withTotal("n6")
+                  .totalEndingAt(2760 + columns.widthOf("n6")));
   // Whole kilograms.
-  d.field("B10:GroupMass", "n13", 3229).decimal();
+  columns.add(numbersFrom(columns, "Mass", "B10:GroupMass", "n13", 3229, Align::Decimal)
+                  .withTotal("n13", Align::Decimal));
   // Names stop where the next column starts.
-  d.field("B01:Name", "s30", 4115).width(5073 - 4115);
-  d.field("S01:Description", "s25", 5073).width(6000 - 5073);
-
-  Band& totals = totalsBand(*r);
-  totals.sum("B10:PurchasePrice", "n15.2", 948, 40).decimal();
-  totals.sum("B10:AddCosts", "n15.2b", 1865, 40).right();
-  totals.sum("B10:NumberAnimals", "n6", 2760, 40).right();
-  totals.sum("B10:GroupMass", "n13", 3229, 40).decimal();
+  columns.add(startingAt({"Buyer", "B01:Name", "s30", 4115, 5073 - 4115}));
+  columns.add(startingAt({"Sale site", "S01:Description", "s25", 5073, 6000 - 5073}));
+  groupList(*r, "Page", columns);
   return r;
 }
 
@@ -70,36 +76,25 @@ std::unique_ptr<Report> salesGroupsList() {
   groups.lookup<FLA10>(FLA10::AccCodeKey, {"S10:AccCode"});
   groups.lookup<FLC01>(FLC01::ClientsCodeKey, {"S10:ClientsCode"});
 
-  listPage(*r, "Page ",
-           {{{{"Group#", 10},
-              {"Date", 427},
-              {"Type", 979},
-              // Over the numbers' right edge: from the field's start it would run into "Type".
-              {"Income", 1177, "n-15.2"},
-              {"Count", 2167},
-              {"Mass", 2625},
-              {"Account", 3292},
-              {"Client", 4771}},
-             false}});
-
-  Band& d = r->detail(rowHeight(*r));
-  d.field("S10:SalesGroup", "n_6", 10).decimal();
-  d.field("S10:OutDate", "d17", 427);
+  ColumnTable columns(r->font.size);
+  columns.add(numbersFrom(columns, "Group#", "S10:SalesGroup", "n_6", 10, Align::Decimal));
+  columns.add({"Date", "S10:OutDate", "d17", 427});
   // 1 left the herd, 2 sold, 3 slaughtered.
-  d.field("S10:OutType", "n3", 979);
-  d.field("S10:SalesIncome", "n-15.2", 1177).decimal();
-  d.field("S10:NumberAnimals", "n6", 2167).decimal();
+  columns.add({"Type", "S10:OutType", "n3", 979});
+  // Headed over the numbers' right edge: from the field's start it would run into "Type".
+  columns.add(reporting::numberColumn("Income", "S10:SalesIncome", "n-15.2",
+                                      1177 + columns.widthOf("n-15.2"), 0, Align::Decimal)
+                  .withTotal("n-15.2", Align::Decimal));
+  columns.add(numbersFrom(columns, "Count", "S10:NumberAnimals", "n6", 2167, Align::Decimal)
+                  .withTotal("n6", Align::Decimal));
   // Whole kilograms.
-  d.field("S10:SoldMass", "n8", 2625).decimal();
-  d.field("S10:AccCode", "s4", 3292);
+  columns.add(numbersFrom(columns, "Mass", "S10:SoldMass", "n8", 2625, Align::Decimal)
+                  .withTotal("n8", Align::Decimal));
+  columns.add({"Account", "S10:AccCode", "s4", 3292});
   // Names stop where the next column starts.
-  d.field("A10:Description", "s25", 3615).width(4771 - 3615);
-  d.field("C01:Name", "s30", 4771).width(6000 - 4771);
-
-  Band& totals = totalsBand(*r);
-  totals.sum("S10:SalesIncome", "n-15.2", 1177, 40).decimal();
-  totals.sum("S10:NumberAnimals", "n6", 2167, 40).decimal();
-  totals.sum("S10:SoldMass", "n8", 2625, 40).decimal();
+  columns.add({"", "A10:Description", "s25", 3615, 4771 - 3615});
+  columns.add(startingAt({"Client", "C01:Name", "s30", 4771, 6000 - 4771}));
+  groupList(*r, "Page ", columns);
   return r;
 }
 

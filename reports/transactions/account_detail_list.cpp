@@ -9,9 +9,13 @@
 
 namespace ptl::accounts {
 
+using lists::ColumnTable;
+using reporting::Align;
 using reporting::Band;
+using reporting::Column;
 using reporting::Group;
 using reporting::Mils;
+using reporting::numberColumn;
 using reporting::Report;
 
 namespace {
@@ -40,64 +44,49 @@ std::unique_ptr<Report> accountDetailList() {
   accounts.children<FLT01>(FLT01::AccCodeDateKey, {"A10:AccCode"});
   accounts.lookup<FLA90>(FLA90::AccTypeKey, {"A10:AccType"});
 
-  // The number columns, by where they end.
-  constexpr Mils kDebitEnd = 3300, kCreditEnd = 4300, kPurEnd = 4800, kSalEnd = 5300,
-                 kCountEnd = 5950;
-  const Mils debit = startOf(kDebitEnd, "n15.2b");
-  const Mils credit = startOf(kCreditEnd, "n15.2b");
-  const Mils pur = startOf(kPurEnd, "n_6b");
-  const Mils sal = startOf(kSalEnd, "n_6b");
-  const Mils count = startOf(kCountEnd, "n6b");
-  // The account's sums may pass what one document needs: two more digits.
-  const Mils debitSum = startOf(kDebitEnd, "n17.2b");
-  const Mils creditSum = startOf(kCreditEnd, "n17.2b");
-  const Mils countSum = startOf(kCountEnd, "n9b");
+  // The account's line, in its group's header under the first row of headings.
+  const ColumnTable accountColumns(kPoints, {{"Code", "A10:AccCode", "s4", 52},
+                                             {"Description", "A10:Description", "s25", 700},
+                                             {"Account Type", "A90:Description", "s25", 3000}});
+  // Its documents under the second row, the number columns by where they end. Zero values print
+  // blank, so an account without documents shows an empty line. The account's sums may pass
+  // what one document needs: two more digits.
+  constexpr Mils kDebitEnd = 3300, kCreditEnd = 4300, kCountEnd = 5950;
+  const ColumnTable documentColumns(
+      kPoints,
+      {{"Date", "T01:TrDate", "d17b", 52},
+       // The description stops where the debits start; its heading only as wide as it is.
+       Column("Description", "T01:Description", "s25", 700, startOf(kDebitEnd, "n15.2b") - 700)
+           .headedAt(700),
+       numberColumn("Debit (Expense)", "T01:TrDebit", "n15.2b", kDebitEnd, 0, Align::Decimal)
+           .withTotal("n17.2b", Align::Decimal),
+       numberColumn("Credit (Income)", "T01:TrCredit", "n15.2b", kCreditEnd, 0, Align::Decimal)
+           .withTotal("n17.2b", Align::Decimal),
+       numberColumn("Pur#", "T01:PurchaseGroup", "n_6b", 4800),
+       numberColumn("Sal#", "T01:SalesGroup", "n_6b", 5300),
+       numberColumn("Count", "T01:NumberAnimals", "n6b", kCountEnd).withTotal("n9b")});
 
   // The account's headings, a rule, then the documents' headings.
   Mils y = r->standardPageHeader("Page ");
   Band& ph = r->pageHeader();
   const Mils step = lists::rowHeight(*r);
-  ph.text("Code", 52, y).bold();
-  ph.text("Description", 700, y).bold();
-  ph.text("Account Type", 3000, y).bold();
+  accountColumns.headings(ph, y);
   y += step;
   ph.line(0, y + 10, r->page.header.width);
   y += 40;
-  auto over = [&](const char* text, Mils x, const char* picture) {
-    ph.text(text, x, y).width(widthOf(picture)).right().bold();
-  };
-  ph.text("Date", 52, y).bold();
-  ph.text("Description", 700, y).bold();
-  over("Debit (Expense)", debit, "n15.2b");
-  over("Credit (Income)", credit, "n15.2b");
-  over("Pur#", pur, "n_6b");
-  over("Sal#", sal, "n_6b");
-  over("Count", count, "n6b");
+  documentColumns.headings(ph, y);
   y += step;
   ph.line(0, y + 10, r->page.header.width);
   r->standardPageFooter();
 
   Group& account = r->group("A10:AccCode");
-  Band& header = account.header(step + 40);
-  header.field("A10:AccCode", "s4", 52, 40).bold();
-  header.field("A10:Description", "s25", 700, 40).bold();
-  header.field("A90:Description", "s25", 3000, 40).bold();
-
-  // Zero values print blank, so an account without documents shows an empty line.
-  Band& d = r->detail(step);
-  d.field("T01:TrDate", "d17b", 52);
-  d.field("T01:Description", "s25", 700).width(debit - 700);
-  d.field("T01:TrDebit", "n15.2b", debit).decimal();
-  d.field("T01:TrCredit", "n15.2b", credit).decimal();
-  d.field("T01:PurchaseGroup", "n_6b", pur).right();
-  d.field("T01:SalesGroup", "n_6b", sal).right();
-  d.field("T01:NumberAnimals", "n6b", count).right();
+  accountColumns.values(account.header(step + 40), 40, true);
+  documentColumns.values(r->detail(step));
 
   Band& footer = account.footer(2 * step + 40);
+  const Mils debitSum = startOf(kDebitEnd, "n17.2b");
   footer.line(debitSum, 10, kCreditEnd - debitSum);
-  footer.sum("T01:TrDebit", "n17.2b", debitSum, 30).decimal();
-  footer.sum("T01:TrCredit", "n17.2b", creditSum, 30).decimal();
-  footer.sum("T01:NumberAnimals", "n9b", countSum, 30).right();
+  documentColumns.totals(footer, 30);
   footer.line(0, step + 50, r->page.area.width);
   return r;
 }

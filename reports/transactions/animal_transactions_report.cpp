@@ -18,9 +18,9 @@ namespace linereports {
 using reporting::Band;
 using reporting::CellValue;
 using reporting::ColumnTable;
-using reporting::numberColumn;
 using reporting::Control;
 using reporting::Group;
+using reporting::numberColumn;
 using reporting::Report;
 using reporting::Row;
 using reporting::Source;
@@ -57,11 +57,42 @@ void endPageHeader(Report& r, Mils bottom) {
   r.page.area.height = r.page.footer.y - r.page.area.y;
 }
 
-reporting::Column lineNumber(const char* heading, Source value, const char* picture,
-                             Mils rightEdge, const char* total) {
+reporting::Column lineNumber(const char* heading, Source value, const char* picture, Mils rightEdge,
+                             const char* total) {
   return reporting::numberColumn(heading, std::move(value), picture, rightEdge)
       .headingAtLeast(600)
       .withTotal(total);
+}
+
+namespace {
+
+// Pictures the stored values fit, so that none prints as #'s: a debit or credit line holds up to
+// 99,999.99 and a feed line's kilograms as many (an opening line states a whole stay's). Sums
+// are as wide as a yard's totals.
+constexpr const char* kMoney = "N9.2B";
+constexpr const char* kMass = "N8.2B";
+constexpr const char* kGain = "N-7.3B";
+constexpr const char* kDosage = "N8.2B";
+constexpr const char* kKg = "N9.2B";
+constexpr const char* kSum = "N15.2B";
+// The width of the landscape page's lines.
+constexpr Mils kLineWidth = 10000;
+
+} // namespace
+
+std::vector<reporting::Column> lineFigureColumns(const LineColumnEdges& at) {
+  return {lineNumber("Dt (Exp)", "T10:Debit", kMoney, at.debit, kSum),
+          lineNumber("Cr (Inc)", "T10:Credit", kMoney, at.credit, kSum),
+          lineNumber("Weight", "T10:Weight", kMass, at.weight),
+          lineNumber("ADG", "T10:ADG", kGain, at.adg),
+          lineNumber("PDG", "T10:PDG", kGain, at.pdg),
+          {"VC", "T10:VetTreatCode", "s4", at.vetTreat},
+          lineNumber("Dose", "T10:Dosage", kDosage, at.dose),
+          {"RC", "T10:RationCode", "s6", at.ration},
+          lineNumber("KgFeed", "T10:KgFeed", kKg, at.kgFeed, kSum),
+          {"CF", "T10:CampChangedFrom", "s3", at.changedFrom},
+          {"Account", "T10:AccountCode", "s6", at.account},
+          {"", "A10:Description", "s25", at.accountDesc, kLineWidth - at.accountDesc}};
 }
 
 // ---- days in ----
@@ -85,28 +116,15 @@ std::optional<std::int32_t> daysInAtPeriodEnd(const FLA01& animal, LONG endDate)
 namespace {
 
 // Where the columns of a transaction line end (numbers) or start (texts), in mils.
-constexpr Mils kDate = 0, kDoc = 1100, kCamp = 1150, kDebit = 2150, kCredit = 3100, kWeight = 3700,
-               kAdg = 4250, kPdg = 4800, kVetTreat = 4900, kDose = 5800, kRation = 5900,
-               kKgFeed = 7000, kChangedFrom = 7100, kAccount = 7400, kAccountDesc = 7900;
-
-// Pictures the stored values fit, so that none prints as #'s: a debit or credit line holds up to
-// 99,999.99 and a feed line's kilograms as many (an opening line states a whole stay's). Sums
-// are as wide as a yard's totals.
+constexpr Mils kDate = 0, kDoc = 1100, kCamp = 1150;
+constexpr LineColumnEdges kEdges{2150, 3100, 3700, 4250, 4800, 4900,
+                                 5800, 5900, 7000, 7100, 7400, 7900};
 constexpr const char* kDocument = "N_7B"; // numbers go past 9999 in a few years
-constexpr const char* kMoney = "N9.2B";
-constexpr const char* kMass = "N8.2B";
-constexpr const char* kGain = "N-7.3B";
-constexpr const char* kDosage = "N8.2B";
-constexpr const char* kKg = "N9.2B";
-constexpr const char* kSum = "N15.2B";
-// The width of the landscape page's lines.
-constexpr Mils kLineWidth = 10000;
 
-} // namespace
-
-std::unique_ptr<Report> animalTransactionsReport(LONG startDate, LONG endDate, bool outAnimals) {
-  auto r = std::make_unique<Report>("PrintAnimTrans", "List of Animal transactions");
-  reporting::ViewFile& lines = r->view<FLT10>(FLT10::AnimalTrCodeDateKey);
+// The lines of the period: of the animals still in the yard whose tag is set, or of every animal
+// that has left; of the tagged types either way.
+void selectLines(Report& r, LONG startDate, LONG endDate, bool outAnimals) {
+  reporting::ViewFile& lines = r.view<FLT10>(FLT10::AnimalTrCodeDateKey);
   lines.lookup<FLA10>(FLA10::AccCodeKey, {"T10:AccountCode"});
   lines.lookup<FLA01>(FLA01::AnimalCodeKey, {"T10:AnimalCode"})
       .lookup<FLR01>(FLR01::KeyBreedCode, {"A01:Breedcode"});
@@ -114,59 +132,53 @@ std::unique_ptr<Report> animalTransactionsReport(LONG startDate, LONG endDate, b
 
   // The line's own part of the filter is tested before anything is looked up; the tags of the
   // joined animal and type after. An animal or type without a record has no tag.
-  r->bind("Loc:StartDate", [startDate] { return Value(startDate); });
-  r->bind("Loc:EndDate", [endDate] { return Value(endDate); });
+  r.bind("Loc:StartDate", [startDate] { return Value(startDate); });
+  r.bind("Loc:EndDate", [endDate] { return Value(endDate); });
   if (outAnimals) {
     // Every animal that has left, whatever its tag.
-    r->filter("(T10:Removable = 1) AND (T10:Date >= Loc:StartDate) AND (T10:Date <= Loc:EndDate)");
-    r->filter([](const Row& row) { return row.get<FLT90>().Checked == 1; });
+    r.filter("(T10:Removable = 1) AND (T10:Date >= Loc:StartDate) AND (T10:Date <= Loc:EndDate)");
+    r.filter([](const Row& row) { return row.get<FLT90>().Checked == 1; });
   } else {
-    r->filter("(T10:Removable = 0) AND (T10:Date >= Loc:StartDate) AND (T10:Date <= Loc:EndDate)");
-    r->filter([](const Row& row) {
+    r.filter("(T10:Removable = 0) AND (T10:Date >= Loc:StartDate) AND (T10:Date <= Loc:EndDate)");
+    r.filter([](const Row& row) {
       return row.get<FLA01>().Checked == 1 && row.get<FLT90>().Checked == 1;
     });
   }
+}
+
+} // namespace
+
+std::unique_ptr<Report> animalTransactionsReport(LONG startDate, LONG endDate, bool outAnimals) {
+  auto r = std::make_unique<Report>("PrintAnimTrans", "List of Animal transactions");
+  selectLines(*r, startDate, endDate, outAnimals);
 
   // The columns of a line, and of the sums of a type and an animal under them.
-  const ColumnTable columns(
-      kLineReportPoints,
-      {{"Date", "T10:Date", "d17", kDate},
-       lineNumber("Doc#", "T10:DocumentNumber", kDocument, kDoc),
-       {"Camp", "T10:CampCode", "s3", kCamp},
-       lineNumber("Dt (Exp)", "T10:Debit", kMoney, kDebit, kSum),
-       lineNumber("Cr (Inc)", "T10:Credit", kMoney, kCredit, kSum),
-       lineNumber("Weight", "T10:Weight", kMass, kWeight),
-       lineNumber("ADG", "T10:ADG", kGain, kAdg),
-       lineNumber("PDG", "T10:PDG", kGain, kPdg),
-       {"VC", "T10:VetTreatCode", "s4", kVetTreat},
-       lineNumber("Dose", "T10:Dosage", kDosage, kDose),
-       {"RC", "T10:RationCode", "s6", kRation},
-       lineNumber("KgFeed", "T10:KgFeed", kKg, kKgFeed, kSum),
-       {"CF", "T10:CampChangedFrom", "s3", kChangedFrom},
-       {"Account", "T10:AccountCode", "s6", kAccount},
-       {"", "A10:Description", "s25", kAccountDesc, kLineWidth - kAccountDesc}});
+  ColumnTable columns(kLineReportPoints, {{"Date", "T10:Date", "d17", kDate},
+                                          lineNumber("Doc#", "T10:DocumentNumber", kDocument, kDoc),
+                                          {"Camp", "T10:CampCode", "s3", kCamp}});
+  for (reporting::Column& c : lineFigureColumns(kEdges))
+    columns.add(std::move(c));
   // The animal's line in its group header, under the first row of headings.
   const ColumnTable animalColumns(
-      kLineReportPoints,
-      {{"Animal Code", {}, "", 0},
-       {"Purch grp", {}, "", 1000},
-       numberColumn("", "A01:PurchaseGroup", "N6", 1500),
-       {"Sale grp", {}, "", 1700},
-       numberColumn("", "A01:SalesGroup", "N6", 2150),
-       {"Breed", "A01:Breedcode", "s3", 2400},
-       {"", "R01:BreedDesc", "s20", 2750, 4200 - 2750},
-       {"Sex (1-F 2-M)", "A01:Sex", "s1", 4200},
-       {"Current camp", "A01:CampCode", "s3", 5100},
-       {"Days in", {}, "", 6000},
-       numberColumn(
-           "",
-           [endDate](const Row& row) -> CellValue {
-             const std::optional<std::int32_t> days =
-                 daysInAtPeriodEnd(row.get<FLA01>(), endDate);
-             return days ? CellValue(Number(static_cast<long long>(*days)))
-                         : CellValue(reporting::NoValue{});
-           },
-           "N6B", 6450)});
+      kLineReportPoints, {{"Animal Code", {}, "", 0},
+                          {"Purch grp", {}, "", 1000},
+                          numberColumn("", "A01:PurchaseGroup", "N6", 1500),
+                          {"Sale grp", {}, "", 1700},
+                          numberColumn("", "A01:SalesGroup", "N6", 2150),
+                          {"Breed", "A01:Breedcode", "s3", 2400},
+                          {"", "R01:BreedDesc", "s20", 2750, 4200 - 2750},
+                          {"Sex (1-F 2-M)", "A01:Sex", "s1", 4200},
+                          {"Current camp", "A01:CampCode", "s3", 5100},
+                          {"Days in", {}, "", 6000},
+                          numberColumn(
+                              "",
+                              [endDate](const Row& row) -> CellValue {
+                                const std::optional<std::int32_t> days =
+                                    daysInAtPeriodEnd(row.get<FLA01>(), endDate);
+                                return days ? CellValue(Number(static_cast<long long>(*days)))
+                                            : CellValue(reporting::NoValue{});
+                              },
+                              "N6B", 6450)});
 
   Mils y = periodPageHeader(*r, startDate, endDate);
   Band& ph = r->pageHeader();

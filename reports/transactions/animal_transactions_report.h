@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ptl {
 
@@ -53,6 +54,16 @@ void endPageHeader(reporting::Report& r, Mils bottom);
 // heading at least 600 wide that ends there too; `total` is the picture of its sums.
 reporting::Column lineNumber(const char* heading, reporting::Source value, const char* picture,
                              Mils rightEdge, const char* total = "");
+
+// Where the columns from the debit on stand: numbers by where they end, texts where they start.
+struct LineColumnEdges {
+  Mils debit, credit, weight, adg, pdg, vetTreat, dose, ration, kgFeed, changedFrom, account,
+      accountDesc;
+};
+// The columns of a line from the debit on, which both reports print: the figures, the codes and
+// the account with its description to the edge of the page. Debit, credit and kilograms of feed
+// are summed.
+std::vector<reporting::Column> lineFigureColumns(const LineColumnEdges& at);
 
 } // namespace linereports
 

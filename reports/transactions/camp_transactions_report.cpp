@@ -16,19 +16,9 @@ using reporting::Row;
 namespace {
 
 // Where the columns of a line end (numbers) or start (texts), in mils.
-constexpr Mils kDate = 0, kAnimal = 700, kDebit = 2450, kCredit = 3400, kWeight = 4000, kAdg = 4550,
-               kPdg = 5100, kVetTreat = 5200, kDose = 6050, kRation = 6150, kKgFeed = 7200,
-               kChangedFrom = 7300, kAccount = 7600, kAccountDesc = 8100;
-
-// As on the animal transactions report: the stored values fit, and the sums a camp's totals.
-constexpr const char* kMoney = "N9.2B";
-constexpr const char* kMass = "N8.2B";
-constexpr const char* kGain = "N-7.3B";
-constexpr const char* kDosage = "N8.2B";
-constexpr const char* kKg = "N9.2B";
-constexpr const char* kSum = "N15.2B";
-// The width of the landscape page's lines.
-constexpr Mils kLineWidth = 10000;
+constexpr Mils kDate = 0, kAnimal = 700;
+constexpr LineColumnEdges kEdges{2450, 3400, 4000, 4550, 5100, 5200,
+                                 6050, 6150, 7200, 7300, 7600, 8100};
 
 } // namespace
 
@@ -53,22 +43,10 @@ std::unique_ptr<Report> campTransactionsReport(LONG startDate, LONG endDate,
   });
 
   // The columns of a line, and of the sums of a run and a camp under them.
-  const reporting::ColumnTable columns(
-      kLineReportPoints,
-      {{"Date", "T10:Date", "d17", kDate},
-       {"Animal", "T10:AnimalCode", "s10", kAnimal},
-       lineNumber("Dt (Exp)", "T10:Debit", kMoney, kDebit, kSum),
-       lineNumber("Cr (Inc)", "T10:Credit", kMoney, kCredit, kSum),
-       lineNumber("Weight", "T10:Weight", kMass, kWeight),
-       lineNumber("ADG", "T10:ADG", kGain, kAdg),
-       lineNumber("PDG", "T10:PDG", kGain, kPdg),
-       {"VC", "T10:VetTreatCode", "s4", kVetTreat},
-       lineNumber("Dose", "T10:Dosage", kDosage, kDose),
-       {"RC", "T10:RationCode", "s6", kRation},
-       lineNumber("KgFeed", "T10:KgFeed", kKg, kKgFeed, kSum),
-       {"CF", "T10:CampChangedFrom", "s3", kChangedFrom},
-       {"Account", "T10:AccountCode", "s6", kAccount},
-       {"", "A10:Description", "s25", kAccountDesc, kLineWidth - kAccountDesc}});
+  reporting::ColumnTable columns(kLineReportPoints, {{"Date", "T10:Date", "d17", kDate},
+                                                     {"Animal", "T10:AnimalCode", "s10", kAnimal}});
+  for (reporting::Column& c : lineFigureColumns(kEdges))
+    columns.add(std::move(c));
 
   Mils y = periodPageHeader(*r, startDate, endDate);
   Band& ph = r->pageHeader();

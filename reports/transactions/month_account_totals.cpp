@@ -1,8 +1,6 @@
 #include "reports/transactions/month_account_totals.h"
 
 #include "data/dictionary.h"
-#include "platform/base/picture.h"
-#include "platform/reporting/paginator.h"
 #include "reports/lists/list_page.h"
 
 #include <algorithm>
@@ -123,42 +121,42 @@ std::unique_ptr<Report> monthAccountTotals() {
   // Documents in month order; each document's account for its type and description.
   r->view<FLT01>(FLT01::MonthDescKey).lookup<FLA10>(FLA10::AccCodeKey, {"T01:AccCode"});
 
-  const Mils amountWidth = Picture::parse(kAmount).width() * reporting::characterWidth(10);
-  // Both amount columns end near the right margin of their halves of the page.
-  const Mils totals = 4150 - amountWidth;
-  const Mils accumulated = 5980 - amountWidth;
-  lists::listPage(*r, "Page",
-                  {{{{"Month", 52},
-                     {"Account", 760},
-                     {"Totals", totals, kAmount},
-                     {"Accumulated", accumulated, kAmount}}}});
+  auto sums = std::make_shared<MonthSums>();
+  // The month heads its accounts in a band of its own; the month's total and the running total
+  // stand under the amounts in its footer. Both amount columns end near the right margin of their
+  // halves of the page.
+  const lists::ColumnTable columns(
+      r->font.size,
+      {{"Month", {}, "s7", 52},
+       {"Account",
+        [sums](const Row&) { return sums->current ? sums->current->description : std::string(); },
+        "s25", 760},
+       reporting::numberColumn(
+           "Totals",
+           [sums](const Row&) {
+             return sums->current ? Number::scaled(sums->current->cents, 2) : Number();
+           },
+           kAmount, 4150, 0, reporting::Align::Decimal),
+       reporting::numberColumn("Accumulated", {}, kAmount, 5980, 0, reporting::Align::Decimal)});
+  lists::listPage(*r, "Page", columns);
   const Mils row = lists::rowHeight(*r);
 
-  auto sums = std::make_shared<MonthSums>();
   Band& header = r->band(row + 40);
-  header.field([sums](const Row&) { return sums->printedMonth; }, "s7", 52, 40).bold();
+  columns
+      .field(
+          header, "Month", [sums](const Row&) { return sums->printedMonth; }, 40)
+      .bold();
 
-  Band& line = r->detail(row);
-  line.field(
-      [sums](const Row&) { return sums->current ? sums->current->description : std::string(); },
-      "s25", 760);
-  line.field(
-          [sums](const Row&) {
-            return sums->current ? Number::scaled(sums->current->cents, 2) : Number();
-          },
-          kAmount, totals)
-      .decimal();
+  Band& line = columns.values(r->detail(row));
 
   Band& footer = r->band(row + 60);
-  footer.line(totals, 10, amountWidth);
-  footer
-      .field([sums](const Row&) { return Number::scaled(sums->monthTotal, 2); }, kAmount, totals,
-             30)
-      .decimal();
-  footer
-      .field([sums](const Row&) { return Number::scaled(sums->accumulated, 2); }, kAmount,
-             accumulated, 30)
-      .decimal();
+  const reporting::Rect totals = columns.valueRect(columns.column("Totals"));
+  footer.line(totals.x, 10, totals.width);
+  columns.field(
+      footer, "Totals", [sums](const Row&) { return Number::scaled(sums->monthTotal, 2); }, 30);
+  columns.field(
+      footer, "Accumulated", [sums](const Row&) { return Number::scaled(sums->accumulated, 2); },
+      30);
 
   sums->header = &header;
   sums->line = &line;

@@ -8,7 +8,6 @@
 
 #include <QCursor>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -195,8 +194,7 @@ void SelectOtherTableWindow::selectRow(int row) {
 }
 
 void SelectOtherTableWindow::showSearch() {
-  m_searchText->setText(QString::fromStdString(m_search.text()));
-  m_prompt->setEnabled(m_search.active());
+  showTypeAhead(m_search, m_searchText, m_prompt);
 }
 
 void SelectOtherTableWindow::select() {
@@ -206,20 +204,13 @@ void SelectOtherTableWindow::select() {
 }
 
 bool SelectOtherTableWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_list || event->type() != QEvent::KeyPress)
-    return QDialog::eventFilter(watched, event);
-  int row = 0;
-  switch (typeAheadKey(m_search, *static_cast<QKeyEvent*>(event), currentRow(), &row)) {
-  case TypeAheadKey::Choose:
-    select();
+  if (watched == m_list && takeTypeAheadKey(
+                               m_search, event, currentRow(), [this] { select(); },
+                               [this](int row) {
+                                 selectRow(row);
+                                 showSearch();
+                               }))
     return true;
-  case TypeAheadKey::Searched:
-    selectRow(row);
-    showSearch();
-    return true;
-  case TypeAheadKey::Other:
-    break;
-  }
   return QDialog::eventFilter(watched, event);
 }
 

@@ -10,7 +10,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -161,8 +160,7 @@ void BrowseAnyTableWindow::selectRow(int row) {
 }
 
 void BrowseAnyTableWindow::showSearch() {
-  m_searchText->setText(QString::fromStdString(m_search.text()));
-  m_searchPrompt->setEnabled(m_search.active());
+  showTypeAhead(m_search, m_searchText, m_searchPrompt);
 }
 
 void BrowseAnyTableWindow::run() {
@@ -213,20 +211,13 @@ void BrowseAnyTableWindow::done(int r) {
 }
 
 bool BrowseAnyTableWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_list || event->type() != QEvent::KeyPress)
-    return QDialog::eventFilter(watched, event);
-  int row = 0;
-  switch (typeAheadKey(m_search, *static_cast<QKeyEvent*>(event), currentRow(), &row)) {
-  case TypeAheadKey::Choose:
-    browse();
+  if (watched == m_list && takeTypeAheadKey(
+                               m_search, event, currentRow(), [this] { browse(); },
+                               [this](int row) {
+                                 selectRow(row);
+                                 showSearch();
+                               }))
     return true;
-  case TypeAheadKey::Searched:
-    selectRow(row);
-    showSearch();
-    return true;
-  case TypeAheadKey::Other:
-    break;
-  }
   return QDialog::eventFilter(watched, event);
 }
 

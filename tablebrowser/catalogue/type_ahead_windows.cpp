@@ -1,6 +1,7 @@
 #include "tablebrowser/catalogue/type_ahead_windows.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -37,6 +38,29 @@ TypeAheadKey typeAheadKey(TypeAhead& search, const QKeyEvent& key, int current, 
     return TypeAheadKey::Searched;
   }
   return TypeAheadKey::Other;
+}
+
+bool takeTypeAheadKey(TypeAhead& search, QEvent* event, int current,
+                      const std::function<void()>& choose, const std::function<void(int)>& moved) {
+  if (event->type() != QEvent::KeyPress)
+    return false;
+  int row = 0;
+  switch (typeAheadKey(search, *static_cast<QKeyEvent*>(event), current, &row)) {
+  case TypeAheadKey::Choose:
+    choose();
+    return true;
+  case TypeAheadKey::Searched:
+    moved(row);
+    return true;
+  case TypeAheadKey::Other:
+    break;
+  }
+  return false;
+}
+
+void showTypeAhead(const TypeAhead& search, QLabel* text, QLabel* prompt) {
+  text->setText(QString::fromStdString(search.text()));
+  prompt->setEnabled(search.active());
 }
 
 } // namespace ptl

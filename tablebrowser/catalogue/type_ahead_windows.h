@@ -5,7 +5,11 @@
 
 #include "tablebrowser/catalogue/table_chooser.h"
 
+#include <functional>
+
+class QEvent;
 class QKeyEvent;
+class QLabel;
 
 namespace ptl {
 
@@ -17,5 +21,13 @@ enum class TypeAheadKey {
 
 // Works `key` on the list whose 1-based highlighted row is `current`.
 TypeAheadKey typeAheadKey(TypeAhead& search, const QKeyEvent& key, int current, int* row);
+
+// A window's event filter on its type-ahead list: a key press that is a type-ahead key runs
+// `choose` (Enter) or `moved` with the row the search went to, and is taken (true).
+bool takeTypeAheadKey(TypeAhead& search, QEvent* event, int current,
+                      const std::function<void()>& choose, const std::function<void(int)>& moved);
+
+// Shows the search typed so far in `text`, and enables `prompt` while a search is on.
+void showTypeAhead(const TypeAhead& search, QLabel* text, QLabel* prompt);
 
 } // namespace ptl

@@ -263,15 +263,9 @@ public:
       m_out.put("<Record>");
       m_out.put(kCrLf);
       for (const auto& c : m_columns) {
-        Value v = value(c, rec);
-        if (v.isText ? v.text.empty() : v.zero)
-          continue;
-        m_out.put(c.open);
-        if (v.isText)
-          putEscaped(m_out, v.text, m_escapes);
-        else
-          m_out.put(v.text);
-        m_out.put(c.close);
+        const Value v = value(c, rec);
+        if (!blank(v))
+          putBetween(c, v);
       }
       m_out.put("</Record>");
       m_out.put(kCrLf);
@@ -285,20 +279,15 @@ public:
       m_out.put(kCrLf);
       bool first = true;
       for (const auto& c : m_columns) {
-        Value v = value(c, rec);
-        if (v.isText ? v.text.empty() : v.zero)
+        const Value v = value(c, rec);
+        if (blank(v))
           continue;
         if (!first) {
           m_out.put(',');
           m_out.put(kCrLf);
         }
         first = false;
-        m_out.put(c.open);
-        if (v.isText)
-          putEscaped(m_out, v.text, m_escapes);
-        else
-          m_out.put(v.text);
-        m_out.put(c.close);
+        putBetween(c, v);
       }
       m_out.put(kCrLf);
       m_out.put('}');
@@ -342,16 +331,30 @@ private:
       if (!first)
         m_out.put(m_separator);
       first = false;
-      Value v = value(c, rec);
-      if (v.isText) {
+      const Value v = value(c, rec);
+      if (v.isText)
         m_out.put('"');
-        putEscaped(m_out, v.text, m_escapes);
+      put(v);
+      if (v.isText)
         m_out.put('"');
-      } else {
-        m_out.put(v.text);
-      }
     }
     m_out.put(kCrLf);
+  }
+
+  // XML and JSON leave out an empty text and a zero number.
+  static bool blank(const Value& v) { return v.isText ? v.text.empty() : v.zero; }
+  // A value as the format writes it: a text escaped, a number as it is.
+  void put(const Value& v) {
+    if (v.isText)
+      putEscaped(m_out, v.text, m_escapes);
+    else
+      m_out.put(v.text);
+  }
+  // A value between its column's opening and closing texts (an XML element, a JSON member).
+  void putBetween(const Column& c, const Value& v) {
+    m_out.put(c.open);
+    put(v);
+    m_out.put(c.close);
   }
 
   // The field's value; its text lies in the record or in this writer's scratch space until the

@@ -298,13 +298,13 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   return out;
 }
 
-bool deleteAdditional(Session& session, ULONG documentNumber) {
+PostingResult deleteAdditional(Session& session, ULONG documentNumber) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
-    return false;
+    return PostingResult::failedQuietly();
   std::vector<std::string> missing;
   PostingResult r = runPosting(
       a01.database(),
@@ -350,12 +350,12 @@ bool deleteAdditional(Session& session, ULONG documentNumber) {
   t01.forgetPosition();
   if (!r) {
     showPostingResult(session.userPort(), r);
-    return false;
+    return r;
   }
   for (const std::string& code : missing)
     showRefusal(session, "Animal " + code + " is not on file: its line of transaction " +
                              std::to_string(documentNumber) + " was deleted without it.");
-  return true;
+  return r;
 }
 
 void DELANIMADDITTRANS(Session& session, ULONG documentNumber) {

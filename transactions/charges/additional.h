@@ -9,6 +9,7 @@
 // rolls it back, is reported once with its text, and leaves every file as it was. The questions
 // (the date check, the amount of each animal) are asked before that transaction begins.
 
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "platform/framework/session.h"
@@ -93,8 +94,8 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
 
 // Deletes the document with its lines and takes each line's debit and credit back out of its
 // animal's totals, in one transaction. A line whose animal is no longer on file is deleted and told
-// afterwards. True when the document was deleted; a failure is reported and changes nothing.
-bool deleteAdditional(Session& session, ULONG documentNumber);
+// afterwards. The result is told already; a failure changes nothing.
+PostingResult deleteAdditional(Session& session, ULONG documentNumber);
 
 // Deletes an additional document (deleteAdditional).
 void DELANIMADDITTRANS(Session& session, ULONG documentNumber);

@@ -599,28 +599,28 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   return out;
 }
 
-bool rebuildFeedTotals(Session& session) {
+PostingResult rebuildFeedTotals(Session& session) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return false;
+    return PostingResult::failedQuietly();
   return postAndShow(session, a01.database(),
                      [&]() { return rebuildInside(a01.table(), t10.table()); });
 }
 
-bool deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
+PostingResult deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
   if (ask && t01.errors().throwMessage(Msg::ConfirmDelete) != Level::Benign) {
-    rebuildFeedTotals(session);
-    return false;
+    const PostingResult rebuilt = rebuildFeedTotals(session);
+    return rebuilt.isPosted() ? PostingResult::stopped() : rebuilt;
   }
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
-    return false;
-  const PostingResult r = runPosting(a01.database(), [&]() {
+    return PostingResult::failedQuietly();
+  PostingResult r = runPosting(a01.database(), [&]() {
     FLT01 d;
     d.clear();
     d.DocumentNumber = documentNumber;
@@ -640,7 +640,7 @@ bool deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
   });
   t01.forgetPosition();
   showPostingResult(session.userPort(), r);
-  return r.isPosted();
+  return r;
 }
 
 } // namespace ptl

@@ -8,6 +8,7 @@
 // is reported once. The questions of the date check are asked before that transaction begins, so
 // the data set is never held while a question waits for the user.
 
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "transactions/posting/posting_model.h"
@@ -93,12 +94,12 @@ FeedingResult postFeeding(Session& session, const FeedingInput& input);
 // ---- the browse's delete ----
 
 // Rebuilds every animal's feed cost, kilograms and last feed date from its feeding lines (the sums
-// of the lines, as the postings keep them), in one transaction. False when it failed (reported,
-// nothing changed).
-bool rebuildFeedTotals(Session& session);
+// of the lines, as the postings keep them), in one transaction. A failure is told and changes
+// nothing.
+PostingResult rebuildFeedTotals(Session& session);
 // Asks the framework's delete question when `ask` is set; on yes deletes the document with its
 // lines and rebuilds the feed totals in one transaction. On no the totals are rebuilt alone, as the
-// browse always does. True when the document was deleted.
-bool deleteFeeding(Session& session, ULONG documentNumber, bool ask = true);
+// browse always does: the delete is stopped (or the rebuild failed). The result is told already.
+PostingResult deleteFeeding(Session& session, ULONG documentNumber, bool ask = true);
 
 } // namespace ptl

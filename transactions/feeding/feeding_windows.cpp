@@ -591,8 +591,9 @@ void FEEDING(Session& session) {
 void FEEDTRANS(Session& session, ULONG documentNumber) {
   if (session.GLOBALREQUEST == DeleteRecord) {
     session.GLOBALREQUEST = NoRequest;
-    const bool deleted = deleteFeeding(session, session.buffer<FLT01>().DocumentNumber, true);
-    session.GLOBALRESPONSE = deleted ? RequestCompleted : RequestCancelled;
+    const PostingResult deleted =
+        deleteFeeding(session, session.buffer<FLT01>().DocumentNumber, true);
+    session.GLOBALRESPONSE = deleted.isPosted() ? RequestCompleted : RequestCancelled;
     return;
   }
   // The mode is taken once, now: a browse elsewhere may set the flag while the form is open.

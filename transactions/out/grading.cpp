@@ -164,12 +164,12 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
   return out;
 }
 
-bool clearGrading(Session& session, std::string_view animalCode, bool keepGrade) {
+PostingResult clearGrading(Session& session, std::string_view animalCode, bool keepGrade) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return false;
+    return PostingResult::failedQuietly();
   Table& animals = a01.table();
   Table& lines = t10.table();
   return postAndShow(session, a01.database(), [&]() -> DbResult {
@@ -209,14 +209,14 @@ GroupGradingTotals groupGradingTotals(Session& session, LONG salesGroup) {
   return out;
 }
 
-bool storeGroupTotals(Session& session, LONG salesGroup) {
+GroupTotalsResult storeGroupTotals(Session& session, LONG salesGroup) {
   auto& a01 = session.access<FLA01>();
   auto& s10 = session.access<FLS10>();
   OpenFiles files{&a01, &s10};
   if (!files.ok())
-    return false;
+    return {PostingResult::failedQuietly()};
   bool written = false;
-  const bool ok = postAndShow(session, s10.database(), [&]() -> DbResult {
+  PostingResult posting = postAndShow(session, s10.database(), [&]() -> DbResult {
     // The totals of the animals as they are now, inside the transaction: a grading stored by
     // another user since the caller's list was read counts too.
     GroupGradingTotals totals;
@@ -241,7 +241,7 @@ bool storeGroupTotals(Session& session, LONG salesGroup) {
     written = true;
     return {};
   });
-  return ok && written;
+  return {posting, posting.isPosted() && written};
 }
 
 int moveGroupToHistoric(Session& session, LONG salesGroup) {
@@ -254,7 +254,7 @@ int moveGroupToHistoric(Session& session, LONG salesGroup) {
   Table& groups = s10.table();
   int moved = 0;
   bool refused = false;
-  bool ok = postAndShow(session, a01.database(), [&]() -> DbResult {
+  const PostingResult ok = postAndShow(session, a01.database(), [&]() -> DbResult {
     moved = 0;
     refused = false;
     std::vector<GroupAnimal> group;
@@ -302,7 +302,7 @@ int fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate, std::str
     return -1;
   Table& animals = a01.table();
   int filled = 0;
-  bool ok = postAndShow(session, a01.database(), [&]() -> DbResult {
+  const PostingResult ok = postAndShow(session, a01.database(), [&]() -> DbResult {
     filled = 0;
     std::vector<GroupAnimal> group;
     if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
@@ -333,7 +333,7 @@ int clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode
   if (code.empty())
     return 0;
   int cleared = 0;
-  bool ok = postAndShow(session, a01.database(), [&]() -> DbResult {
+  const PostingResult ok = postAndShow(session, a01.database(), [&]() -> DbResult {
     cleared = 0;
     std::vector<GroupAnimal> group;
     if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)

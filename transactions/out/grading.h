@@ -74,8 +74,8 @@ GradingResult gradeAnimal(Session& session, const GradingInput& input);
 // income and deletes its slaughter line, in one transaction. With `keepGrade` false the grade,
 // grading date and price are cleared too (the grading list's Delete); with true they stay, so the
 // animal stays filled in the group grading ("Clear record"). An animal without a slaughter line
-// is cleared all the same. False when it failed (reported, nothing changed).
-bool clearGrading(Session& session, std::string_view animalCode, bool keepGrade);
+// is cleared all the same. The result is told already; a failure changes nothing.
+PostingResult clearGrading(Session& session, std::string_view animalCode, bool keepGrade);
 
 // ---- the group ----
 
@@ -87,8 +87,12 @@ GroupGradingTotals groupGradingTotals(Session& session, LONG salesGroup);
 
 // The group's totals as its animals stand when they are written, in one transaction: when the
 // group's stored income differs from its animals' slaughter incomes, the group takes their sum and
-// the graded count. True when the group was written; a failure is reported.
-bool storeGroupTotals(Session& session, LONG salesGroup);
+// the graded count. The result is told already; `written` says whether the group took new totals.
+struct GroupTotalsResult {
+  PostingResult posting;
+  bool written = false;
+};
+GroupTotalsResult storeGroupTotals(Session& session, LONG salesGroup);
 
 // A group is moved to history only when every one of its animals is graded.
 inline bool mayMoveToHistoric(int graded, LONG numberAnimals) {

@@ -290,7 +290,8 @@ protected:
     });
     m_totalIncome->setText(QString::fromStdString(amountText("@n-18.2", m_totals.income)));
     const auto* g = static_cast<const FLS10*>(currentGroup());
-    if (g && g->SalesIncome.value() != m_totals.income && storeGroupTotals(session(), m_group))
+    if (g && g->SalesIncome.value() != m_totals.income &&
+        storeGroupTotals(session(), m_group).written)
       reloadGroups(m_groupModel->position(m_groupList->currentIndex().row()), false);
     m_inReset = false;
     enable();

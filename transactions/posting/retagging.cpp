@@ -27,15 +27,15 @@ DbResult animalStatuses(Table& animals, std::unordered_map<std::string, BYTE>& s
 
 } // namespace
 
-bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
+PostingResult REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return false;
+    return PostingResult::failedQuietly();
 
   int outLines = 0;
-  const bool posted = postAndShow(session, a01.database(), [&]() {
+  PostingResult posted = postAndShow(session, a01.database(), [&]() {
     DbResult r;
     // The document's animals, each line counted.
     std::vector<std::string> lineAnimals;
@@ -79,10 +79,10 @@ bool REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
     return r;
   });
   if (!posted)
-    return false;
+    return posted;
   for (int i = 0; i < outLines; ++i)
     showPostingResult(session.userPort(), PostingResult::refused("Animal marked that is Out!"));
-  return true;
+  return posted;
 }
 
 DbResult recountInside(Session& session) {
@@ -158,14 +158,14 @@ DbResult recountInside(Session& session) {
   return r;
 }
 
-bool RESETCOUNTERS(Session& session) {
+PostingResult RESETCOUNTERS(Session& session) {
   auto& a01 = session.access<FLA01>();
   auto& b10 = session.access<FLB10>();
   auto& t01 = session.access<FLT01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &b10, &t01, &t10};
   if (!files.ok())
-    return false;
+    return PostingResult::failedQuietly();
 
   return postAndShow(session, a01.database(), [&]() { return recountInside(session); });
 }

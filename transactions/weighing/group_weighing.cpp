@@ -47,11 +47,13 @@ DbResult splitAnimals(Table& animals, bool allAnimals, std::vector<std::string>&
 }
 
 // Runs a step that writes: the animals and their lines open for it, its writes in one run of the
-// posting runner, a failure told. False when nothing was written.
-bool postGroupStep(Session& session, const std::function<DbResult()>& write) {
+// posting runner, a failure told.
+PostingResult postGroupStep(Session& session, const std::function<DbResult()>& write) {
   auto& a01 = session.access<FLA01>();
   OpenFiles files{&a01, &session.access<FLT10>()};
-  return files.ok() && postAndShow(session, a01.database(), write);
+  if (!files.ok())
+    return PostingResult::failedQuietly();
+  return postAndShow(session, a01.database(), write);
 }
 
 } // namespace
@@ -116,7 +118,7 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
     plans.push_back(std::move(plan));
   }
 
-  const bool posted = postAndShow(session, a01.database(), [&]() {
+  const PostingResult posted = postAndShow(session, a01.database(), [&]() {
     DbResult r;
     for (std::size_t i = 0; r && i < plans.size(); ++i) {
       const Plan& p = plans[i];
@@ -177,7 +179,7 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
   GroupSplitResult out;
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  const bool posted = postGroupStep(session, [&]() {
+  const PostingResult posted = postGroupStep(session, [&]() {
     // Read inside the transaction: masses weighed meanwhile count.
     Number listMass;
     DbResult r = groupListTotalMass(session, date, listMass);
@@ -229,7 +231,7 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
 GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) {
   GroupZeroResult out;
   auto& t10 = session.access<FLT10>();
-  const bool posted = postGroupStep(session, [&]() {
+  const PostingResult posted = postGroupStep(session, [&]() {
     std::vector<std::string> codes;
     DbResult r = chosenAnimals(session, allAnimals, codes);
     for (std::size_t i = 0; r && i < codes.size(); ++i) {

@@ -182,7 +182,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     out.failed = true;
     return out;
   }
-  const bool posted = postAndShow(m_session, w01.database(), [&]() {
+  const PostingResult posted = postAndShow(m_session, w01.database(), [&]() {
     DbResult r;
     for (std::size_t i = 0; r && i < rows.size(); ++i)
       r = w01.table().insert(&rows[i]);
@@ -300,12 +300,12 @@ ScaleUpdateResult ScaleImport::update() {
   return out;
 }
 
-bool ScaleImport::discard() {
+PostingResult ScaleImport::discard() {
   auto& w01 = m_session.access<FLW01>();
   const std::vector<std::int64_t> rows = ownRows();
   if (rows.empty())
-    return true;
-  const bool posted = postAndShow(m_session, w01.database(), [&]() {
+    return PostingResult::posted();
+  PostingResult posted = postAndShow(m_session, w01.database(), [&]() {
     DbResult r;
     for (std::size_t i = 0; r && i < rows.size(); ++i)
       r = w01.table().remove(rows[i]);

@@ -15,6 +15,7 @@
 // The windows of the import are in transactions/weighing/scale_import_windows.h.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/types.h"
 
 #include <cstdint>
@@ -101,7 +102,7 @@ public:
   ScaleUpdateResult update();
 
   // Deletes this import's rows (none of any other window's), in one transaction.
-  bool discard();
+  PostingResult discard();
 
 private:
   // Positions of this import's rows in W01:AnimCodeTrDateKey order.

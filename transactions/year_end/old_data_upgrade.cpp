@@ -52,14 +52,14 @@ FLT10 openingLine(const FLA01& a) {
 
 } // namespace
 
-bool convertOldAnimals(Session& session,
-                       const std::function<void(std::int64_t, std::int64_t)>& progress) {
+PostingResult convertOldAnimals(Session& session,
+                                const std::function<void(std::int64_t, std::int64_t)>& progress) {
   auto& a01 = session.access<FLA01>();
   auto& a02 = session.access<FLA02>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &a02, &t10};
   if (!files.ok())
-    return false;
+    return PostingResult::failedQuietly();
   const std::int64_t total = a01.table().count();
   std::int64_t done = 0;
   return postAndShow(session, a01.database(), [&]() {

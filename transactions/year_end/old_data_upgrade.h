@@ -3,6 +3,7 @@
 // line that states its totals, so that figures built from lines start from what the old data held.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,8 @@ class Session;
 // document record) and marks the animals with an out date as out. All or nothing: a failure is
 // reported and leaves the data set as it was; a data set that holds lines already (upgraded before,
 // or of the current generation) is refused that way. `progress` is told how many of how many
-// animals are done. Returns whether the upgrade was written.
-bool convertOldAnimals(Session& session,
-                       const std::function<void(std::int64_t, std::int64_t)>& progress = {});
+// animals are done. The result is told already.
+PostingResult convertOldAnimals(Session& session,
+                                const std::function<void(std::int64_t, std::int64_t)>& progress = {});
 
 } // namespace ptl

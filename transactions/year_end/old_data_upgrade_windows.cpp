@@ -14,7 +14,7 @@ void CONVERTOLD(Session& session) {
   id.structure = "ProgressWindow";
   id.application = "PTL08";
   ProgressWindow window(session, id, [&session](const ProgressWindow::Progress& progress) {
-    return convertOldAnimals(session, progress);
+    return convertOldAnimals(session, progress).isPosted();
   });
   window.run();
 }

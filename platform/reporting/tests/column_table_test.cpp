@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 using namespace ptl;
 using namespace ptl::reporting;
 using rtest::RLINE;
@@ -146,4 +148,40 @@ TEST_F(ColumnTableTest, AHeadingOverSeveralColumnsAndASignBetweenFigures) {
   EXPECT_EQ(d.controls()[1].rect().x, 1050);
   EXPECT_EQ(d.controls()[2].kind(), Control::Kind::Field);
   EXPECT_EQ(d.controls()[3].rect().width, 150);
+}
+
+// A figure that is no sum (a running total, a mean) stands where its column's values stand,
+// through the column's picture or its own; a total may keep its column's alignment on the point,
+// or end short of the column; a row of values may print bold.
+TEST_F(ColumnTableTest, OtherFiguresInAColumnsPlaceAndTotalsAlignedOrMoved) {
+  Report r("PrnLines", "Lines");
+  const ColumnTable columns(
+      10, {numberColumn("Amount", "RL:Amount", "n-15.2", 2000, 0, Align::Decimal)
+               .withTotal("n-17.2", Align::Decimal),
+           numberColumn("Qty", "RL:Qty", "n9.2", 3000).withTotal("n9.2").totalEndingAt(2900)});
+  Band& f = r.reportFooter(200);
+  const Rect amount = columns.valueRect(columns.column("Amount"));
+  const Control& other = columns.field(f, "Amount", "RL:Qty", 40);
+  EXPECT_EQ(other.source().field(), "RL:Qty");
+  EXPECT_EQ(other.picture(), "n-15.2");
+  EXPECT_EQ(other.rect().x, amount.x);
+  EXPECT_EQ(other.rect().y, 40);
+  EXPECT_EQ(other.rect().width, amount.width);
+  EXPECT_EQ(other.alignment(), Align::Decimal);
+  const Control& own = columns.field(f, "Qty", "RL:Amount", 0, "n-17.2");
+  EXPECT_EQ(own.picture(), "n-17.2");
+  EXPECT_EQ(own.rect().x + own.rect().width, 3000);
+  EXPECT_THROW(columns.field(f, "Mass", "RL:Qty"), std::logic_error);
+
+  const std::vector<Control*> totals = columns.totals(f, 60);
+  ASSERT_EQ(totals.size(), 2u);
+  EXPECT_EQ(totals[0]->alignment(), Align::Decimal);
+  EXPECT_EQ(totals[0]->rect().x + totals[0]->rect().width, 2000);
+  EXPECT_EQ(totals[1]->alignment(), Align::Right);
+  EXPECT_EQ(totals[1]->rect().x + totals[1]->rect().width, 2900);
+
+  const Band& d = columns.values(r.detail(200), 0, true);
+  ASSERT_EQ(d.controls().size(), 2u);
+  for (const Control& c : d.controls())
+    EXPECT_TRUE(c.isBold());
 }

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,36 @@ protected:
     return texts;
   }
 
+  // Writes the camps ("Camp K1" for K1) and the animals, each in its camp with its purchase
+  // mass, in the order given.
+  struct AnimalRow {
+    const char* code;
+    const char* camp;
+    int purchaseMass = 0;
+  };
+  void writeCampsAndAnimals(std::initializer_list<const char*> camps,
+                            std::initializer_list<AnimalRow> animals) {
+    auto& c10 = session->access<FLC10>();
+    ASSERT_EQ(c10.open(), Level::Benign);
+    for (const char* code : camps) {
+      c10.record.clear();
+      c10.record.CampCode = code;
+      c10.record.CampDesc = std::string("Camp ") + code;
+      ASSERT_EQ(c10.insert(), Level::Benign);
+    }
+    auto& a01 = session->access<FLA01>();
+    ASSERT_EQ(a01.open(), Level::Benign);
+    for (const AnimalRow& row : animals) {
+      a01.record.clear();
+      a01.record.AnimalCode = row.code;
+      a01.record.CampCode = row.camp;
+      a01.record.PurchaseMass = Number(row.purchaseMass);
+      ASSERT_EQ(a01.insert(), Level::Benign);
+    }
+    a01.close();
+    c10.close();
+  }
+
   void shoot(QWidget* w, const std::string& name) {
     w->grab().save(QString::fromStdString((artifactDir(dir) / name).string()));
   }
@@ -99,28 +130,9 @@ class BrowseToolsTest : public BrowseCatalogueTest {
 protected:
   void SetUp() override {
     BrowseCatalogueTest::SetUp();
-    auto& c10 = session->access<FLC10>();
-    ASSERT_EQ(c10.open(), Level::Benign);
-    for (const char* code : {"K1", "K2"}) {
-      c10.record.clear();
-      c10.record.CampCode = code;
-      c10.record.CampDesc = std::string("Camp ") + code;
-      ASSERT_EQ(c10.insert(), Level::Benign);
-    }
-    auto& a01 = session->access<FLA01>();
-    ASSERT_EQ(a01.open(), Level::Benign);
-    for (auto [code, camp] : {std::pair{"A100", "K1"},
-                              {"C300", "K2"},
-                              {"B200", "K1"},
-                              {"D400", "K2"},
-                              {"E500", "k2"}}) {
-      a01.record.clear();
-      a01.record.AnimalCode = code;
-      a01.record.CampCode = camp;
-      ASSERT_EQ(a01.insert(), Level::Benign);
-    }
-    a01.close();
-    c10.close();
+    writeCampsAndAnimals(
+        {"K1", "K2"},
+        {{"A100", "K1"}, {"C300", "K2"}, {"B200", "K1"}, {"D400", "K2"}, {"E500", "k2"}});
     openCatalogue();
   }
 };

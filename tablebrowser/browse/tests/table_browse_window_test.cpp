@@ -41,25 +41,9 @@ protected:
   void SetUp() override {
     BrowseCatalogueTest::SetUp();
     // A few camps and animals, written out of key order.
-    auto& c10 = session->access<FLC10>();
-    ASSERT_EQ(c10.open(), Level::Benign);
-    for (const char* code : {"K2", "K1"}) {
-      c10.record.clear();
-      c10.record.CampCode = code;
-      c10.record.CampDesc = std::string("Camp ") + code;
-      ASSERT_EQ(c10.insert(), Level::Benign);
-    }
-    auto& a01 = session->access<FLA01>();
-    ASSERT_EQ(a01.open(), Level::Benign);
-    for (const char* code : {"B200", "A100", "C300", "a150"}) {
-      a01.record.clear();
-      a01.record.AnimalCode = code;
-      a01.record.CampCode = "K1";
-      a01.record.PurchaseMass = Number(250);
-      ASSERT_EQ(a01.insert(), Level::Benign);
-    }
-    a01.close();
-    c10.close();
+    writeCampsAndAnimals(
+        {"K2", "K1"},
+        {{"B200", "K1", 250}, {"A100", "K1", 250}, {"C300", "K1", 250}, {"a150", "K1", 250}});
     openCatalogue();
   }
 };

@@ -5,6 +5,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "tablebrowser/edit/tests/edit_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -378,29 +379,7 @@ TEST(RecordEditor, ExportWritesOneRecordSafely) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), recordExportXml(entries));
 }
 
-namespace {
-
-class RecordEditorDataTest : public test::DataSetTest {
-protected:
-  void SetUp() override {
-    DataFolderTest::SetUp();
-    s = newSession();
-    for (const char* code : {"K1", "K2"}) {
-      auto& c = s->access<FLC10>();
-      c.record.clear();
-      c.record.CampCode = code;
-      ASSERT_EQ(c.insert(), Level::Benign);
-    }
-    auto& a = s->access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = "A1";
-    a.record.CampCode = "K1";
-    ASSERT_EQ(a.insert(), Level::Benign);
-  }
-  std::unique_ptr<Session> s;
-};
-
-} // namespace
+using RecordEditorDataTest = test::CampsAndAnimalTest;
 
 TEST_F(RecordEditorDataTest, ChangeSavesThroughTheBrowsersWrites) {
   auto& camps = s->access<FLC10>();
@@ -434,9 +413,7 @@ TEST_F(RecordEditorDataTest, ChangeSavesThroughTheBrowsersWrites) {
   EXPECT_EQ(editor.EDIT(0), 0);
   EXPECT_EQ(port.shown.back().text, "FileManager Update|Changes to record not saved");
   auto& animal = s->access<FLA01>();
-  animal.record.clear();
-  animal.record.AnimalCode = "A1";
-  ASSERT_EQ(animal.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  ASSERT_EQ(fetchAnimal("A1"), Level::Benign);
   EXPECT_EQ(animal.record.CampCode, "K1");
 
   camps.record.clear();
@@ -495,18 +472,14 @@ TEST_F(RecordEditorDataTest, BrowseRequestsInsertAndDeleteThroughTheWrites) {
       << "an insert never cascades";
 
   // Delete: "Yes" on a camp the animals use changes nothing; "Cascade" removes an unused one.
-  camps.record.clear();
-  camps.record.CampCode = "K1";
-  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  ASSERT_EQ(fetchCamp("K1"), Level::Benign);
   port.answerChoice(1);
   EXPECT_EQ(deleteHighlightedRecord(camps, &port), RequestCancelled);
   EXPECT_EQ(port.shown.back().caption, "Referential Integrity Delete Error");
   port.answerChoice(3);
   EXPECT_EQ(deleteHighlightedRecord(camps, &port), RequestCancelled);
   EXPECT_EQ(camps.records(), before + 1);
-  camps.record.clear();
-  camps.record.CampCode = "K5";
-  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  ASSERT_EQ(fetchCamp("K5"), Level::Benign);
   port.shown.clear();
   port.answerChoice(2);
   EXPECT_EQ(deleteHighlightedRecord(camps, &port), RequestCompleted);

@@ -4,6 +4,7 @@
 #include "data/tests/data_set_test.h"
 #include "tablebrowser/catalogue/dictionary_description.h"
 #include "tablebrowser/catalogue/pro_dictionary.h"
+#include "tablebrowser/edit/tests/edit_fixture.h"
 #include "ui/tests/window_test_support.h"
 
 #include <QApplication>
@@ -19,28 +20,8 @@ using namespace ptl;
 
 namespace {
 
-class RecordEditWindowTest : public test::DataSetTest {
+class RecordEditWindowTest : public test::CampsAndAnimalTest {
 protected:
-  void SetUp() override {
-    DataFolderTest::SetUp();
-    s = newSession();
-    for (const char* code : {"K1", "K2"}) {
-      auto& c = s->access<FLC10>();
-      c.record.clear();
-      c.record.CampCode = code;
-      c.record.CampDesc = std::string("Camp ") + code;
-      ASSERT_EQ(c.insert(), Level::Benign);
-    }
-    auto& a = s->access<FLA01>();
-    a.record.clear();
-    a.record.AnimalCode = "A1";
-    a.record.CampCode = "K1";
-    a.record.PurchaseDate = 82000;
-    a.record.PurchaseMass = *Number::parse("250");
-    a.record.PurchasePrice = *Number::parse("1234567.89");
-    ASSERT_EQ(a.insert(), Level::Benign);
-  }
-
   // The editor as the browse sets it up: the dictionary's names and pictures for every field.
   void setUp(PRORECORDEDITCLASS& editor, FileManager& file, int key, const char* title) {
     editor.INIT(file, key, title);
@@ -85,8 +66,6 @@ protected:
     const auto folder = test::artifactDir(dir);
     EXPECT_TRUE(w->grab().save(QString::fromStdString((folder / name).string())));
   }
-
-  std::unique_ptr<Session> s;
 };
 
 } // namespace
@@ -95,9 +74,7 @@ TEST_F(RecordEditWindowTest, AChangedRecordIsSavedAndBadNumbersAreRefused) {
   auto& animals = s->access<FLA01>();
   PRORECORDEDITCLASS editor(&port);
   setUp(editor, animals, FLA01::AnimalCodeKey, "Animals");
-  animals.record.clear();
-  animals.record.AnimalCode = "A1";
-  ASSERT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  ASSERT_EQ(fetchAnimal("A1"), Level::Benign);
 
   test::onModal([&](QWidget*) {
     RecordEditWindow* w = window();
@@ -128,9 +105,7 @@ TEST_F(RecordEditWindowTest, AChangedRecordIsSavedAndBadNumbersAreRefused) {
   EXPECT_EQ(editor.EDIT(1), kEditSave);
   EXPECT_EQ(port.shown.back().text, "Record changed - Save changes");
 
-  animals.record.clear();
-  animals.record.AnimalCode = "A1";
-  ASSERT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  ASSERT_EQ(fetchAnimal("A1"), Level::Benign);
   EXPECT_EQ(animals.record.PurchaseMass.toString(), "312.50");
   EXPECT_EQ(animals.record.CampCode, "K2");
 }
@@ -151,9 +126,7 @@ TEST_F(RecordEditWindowTest, AnInsertedRecordLands) {
     click(w, "?OKBUTTON");
   });
   EXPECT_EQ(updateThroughEditor(editor, camps, InsertRecord), RequestCompleted);
-  camps.record.clear();
-  camps.record.CampCode = "K7";
-  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  ASSERT_EQ(fetchCamp("K7"), Level::Benign);
   EXPECT_EQ(camps.record.CampDesc, "New \"east\" camp");
 }
 
@@ -161,9 +134,7 @@ TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
   auto& camps = s->access<FLC10>();
   PRORECORDEDITCLASS editor(&port);
   setUp(editor, camps, FLC10::CampCodeKey, "Camps");
-  camps.record.clear();
-  camps.record.CampCode = "K1";
-  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  ASSERT_EQ(fetchCamp("K1"), Level::Benign);
   test::onModal([&](QWidget*) {
     RecordEditWindow* w = window();
     ASSERT_NE(w, nullptr);
@@ -179,15 +150,11 @@ TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
   stored.record.CampCode = "K9";
   EXPECT_NE(stored.tryFetch(FLC10::CampCodeKey), Level::Benign);
   auto& animals = s->access<FLA01>();
-  animals.record.clear();
-  animals.record.AnimalCode = "A1";
-  ASSERT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  ASSERT_EQ(fetchAnimal("A1"), Level::Benign);
   EXPECT_EQ(animals.record.CampCode, "K1");
 
   // Cancel after a change asks first; the buffer goes back as it was.
-  camps.record.clear();
-  camps.record.CampCode = "K2";
-  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  ASSERT_EQ(fetchCamp("K2"), Level::Benign);
   test::onModal([&](QWidget*) {
     RecordEditWindow* w = window();
     ASSERT_NE(w, nullptr);
@@ -204,9 +171,7 @@ TEST_F(RecordEditWindowTest, ExportWritesTheRecordUnderALegalName) {
   auto& camps = s->access<FLC10>();
   PRORECORDEDITCLASS editor(&port);
   setUp(editor, camps, FLC10::CampCodeKey, "Browse.Camps");
-  camps.record.clear();
-  camps.record.CampCode = "K1";
-  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  ASSERT_EQ(fetchCamp("K1"), Level::Benign);
   std::string offered;
   test::onModal([&](QWidget*) {
     RecordEditWindow* w = window();

@@ -358,6 +358,6 @@ TEST_F(AdditionalTest, DeleteTakesTheAmountsBackOut) {
   EXPECT_EQ(linesOf(kept.documentNumber).size(), 3u);
 
   // A document that is not there changes nothing and is reported.
-  EXPECT_FALSE(deleteAdditional(*s, 999));
+  EXPECT_EQ(deleteAdditional(*s, 999).outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(port.shown.back().kind, "stop");
 }

@@ -446,7 +446,8 @@ TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
 
   // Cancelling the question keeps the document, and the totals are rebuilt all the same.
   port.answerButton(ButtonNo);
-  EXPECT_FALSE(deleteFeeding(*s, second.documentNumber, true));
+  EXPECT_EQ(deleteFeeding(*s, second.documentNumber, true).outcome,
+            PostingResult::Outcome::Stopped);
   EXPECT_EQ(documentOf(*s, second.documentNumber).DocumentNumber, second.documentNumber);
   ASSERT_TRUE(deleteFeeding(*s, second.documentNumber, false));
   a1 = animalOf(*s, "A1");
@@ -505,7 +506,7 @@ TEST_F(FeedingTest, ARunThatCannotReadItsFilesChangesNothing) {
     const char* name;
     const FileDesc& file;
     const char* field;
-    std::function<bool()> run;
+    std::function<PostingResult()> run;
   };
   const Case cases[] = {
       {"the rebuild of the feed totals", FLT10::desc(), "KgFeed",
@@ -516,10 +517,7 @@ TEST_F(FeedingTest, ARunThatCannotReadItsFilesChangesNothing) {
          return deleteFeeding(*s, first.documentNumber, true);
        }},
       {"a feeding that cannot read the animals", FLA01::desc(), "Checked",
-       [&] {
-         return postFeeding(*s, input(kFeedKgPerDay, "100")).posting.outcome !=
-                PostingResult::Outcome::Failed;
-       }},
+       [&] { return postFeeding(*s, input(kFeedKgPerDay, "100")).posting; }},
   };
   const FLA01 before = animalOf(*s, "A1");
   const std::int64_t lines = recordsOf(*s, FLT10::desc());
@@ -528,7 +526,7 @@ TEST_F(FeedingTest, ARunThatCannotReadItsFilesChangesNothing) {
     port.shown.clear();
     {
       FieldTakenAway gone(s->manager(c.file), c.field);
-      EXPECT_FALSE(c.run());
+      EXPECT_EQ(c.run().outcome, PostingResult::Outcome::Failed);
     }
     std::vector<std::string> stops;
     for (const auto& m : port.shown)

@@ -263,7 +263,7 @@ TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
   auto other = newSession();
   GradingInput graded{"A1", march(21), "A2", num("28.50"), num("250.40"), "S1"};
   ASSERT_TRUE(gradeAnimal(*other, graded).posting);
-  ASSERT_TRUE(storeGroupTotals(*other, kGroup));
+  ASSERT_TRUE(storeGroupTotals(*other, kGroup).written);
   ASSERT_EQ(group().SalesIncome.toString(), "7136.40");
 
   ASSERT_TRUE(postAnimalsOut(*s, change).posted());

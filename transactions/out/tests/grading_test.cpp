@@ -159,11 +159,13 @@ TEST_F(GradingTest, TheGroupFollowsItsGradedAnimalsAndMovesToHistoryWhole) {
   EXPECT_EQ(t.graded, 1);
   EXPECT_FALSE(mayMoveToHistoric(t.graded, salesGroup(*s, 7).NumberAnimals));
 
-  EXPECT_TRUE(storeGroupTotals(*s, 7));
+  EXPECT_TRUE(storeGroupTotals(*s, 7).written);
   EXPECT_EQ(salesGroup(*s, 7).SalesIncome.value(), num("5700.00"));
   EXPECT_EQ(salesGroup(*s, 7).AnimOutCount, 1);
   // Nothing to write while the stored income agrees.
-  EXPECT_FALSE(storeGroupTotals(*s, 7));
+  const GroupTotalsResult again = storeGroupTotals(*s, 7);
+  EXPECT_TRUE(again.posting.isPosted());
+  EXPECT_FALSE(again.written);
 
   ASSERT_TRUE(gradeAnimal(*s, input("B2", "300", "20.00")).posting);
   t = groupGradingTotals(*s, 7);
@@ -191,7 +193,7 @@ TEST_F(GradingTest, TheGroupTakesItsAnimalsTotalsAsTheyStandWhenItIsWritten) {
   auto other = newSession("data");
   ASSERT_TRUE(gradeAnimal(*other, input("B2", "300", "20.00")).posting);
 
-  EXPECT_TRUE(storeGroupTotals(*s, 7));
+  EXPECT_TRUE(storeGroupTotals(*s, 7).written);
   EXPECT_EQ(salesGroup(*s, 7).SalesIncome.toString(), "11700.00");
   EXPECT_EQ(salesGroup(*s, 7).AnimOutCount, 2);
 }
@@ -278,7 +280,7 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
   port.shown.clear();
   EXPECT_FALSE(gradeAnimal(*s, input("C9", "300")).posting);
   EXPECT_TRUE(linesOf(*s, "C9").empty());
-  EXPECT_FALSE(clearGrading(*s, "B1", false));
+  EXPECT_EQ(clearGrading(*s, "B1", false).outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(linesOf(*s, "B1").size(), 1u);
   EXPECT_EQ(moveGroupToHistoric(*s, 7), -1);
   EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
@@ -296,7 +298,7 @@ TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
       {"move to history", [&] { return moveGroupToHistoric(*s, 7); }},
       {"fill", [&] { return fillGroupGrading(*s, 7, may(11), "A2", num("28.50")); }},
       {"clear the fill", [&] { return clearGroupFill(*s, 7, "A2"); }},
-      {"store the group's totals", [&] { return storeGroupTotals(*s, 7) ? 1 : -1; }},
+      {"store the group's totals", [&] { return storeGroupTotals(*s, 7).posting ? 1 : -1; }},
   };
   for (const auto& [name, step] : steps) {
     SCOPED_TRACE(name);
