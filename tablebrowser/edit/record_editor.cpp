@@ -428,15 +428,17 @@ void PRORECORDEDITCLASS::DISABLEFIELD(const std::string& label, BYTE on) {
 }
 
 RecordEditForm PRORECORDEDITCLASS::makeForm(EditedRecord* record, const std::string& title,
-                                            BYTE rebuild, std::vector<EditQueueEntry>* queue) {
+                                            BYTE rebuild, std::vector<EditQueueEntry>* queue,
+                                            RecordEditCall call) {
+  const bool readOnly = call.readOnly || READONLY != 0;
   RecordEditForm form;
   form.title = clipText(title);
   form.caption = "Edit " + form.title;
-  form.readOnly = READONLY != 0;
+  form.readOnly = readOnly;
   form.confirmSave = CONFIRMSAVE != 0;
   form.gridOn = GRIDON != 0;
   form.lineHeight = LINEHEIGHT;
-  form.cascadeUpdates = CASCADEUPDATES;
+  form.cascadeUpdates = call.noCascade ? BYTE{0} : CASCADEUPDATES;
   form.placement = {XPOS, YPOS, WIDTH, HEIGHT, MAXIMIZED};
 
   // Rows of up to 255 bytes are edited on one line, up to 4096 in the multi-line control; longer
@@ -476,7 +478,7 @@ RecordEditForm PRORECORDEDITCLASS::makeForm(EditedRecord* record, const std::str
       row.FIELDVALUE = record->valueText(f.FIELDNO, f.DIMNO);
       row.FIELDCOLNO = f.FIELDNO;
       row.FIELDQNO = static_cast<LONG>(i + 1);
-      row.DISABLED = (f.DISABLED || READONLY) ? 1 : 0;
+      row.DISABLED = (f.DISABLED || readOnly) ? 1 : 0;
       row.FIELDTYPE = f.FIELDTYPE;
       row.PICTURE = f.FIELDPICTURE;
       row.FIELDLEN = f.FIELDSIZE;
@@ -536,8 +538,8 @@ RecordEditForm PRORECORDEDITCLASS::makeForm(EditedRecord* record, const std::str
 }
 
 BYTE PRORECORDEDITCLASS::EDIT(EditedRecord& record, const std::string& title, BYTE rebuild,
-                              std::vector<EditQueueEntry>* queue) {
-  RecordEditForm form = makeForm(queue ? nullptr : &record, title, rebuild, queue);
+                              std::vector<EditQueueEntry>* queue, RecordEditCall call) {
+  RecordEditForm form = makeForm(queue ? nullptr : &record, title, rebuild, queue, call);
   RecordFormRunner run = RUNFORM;
   if (!run) {
     std::lock_guard lock(runnerMutex());
@@ -595,10 +597,7 @@ Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE
       return RequestCancelled;
     }
     editor.HIDEALL(0);
-    const BYTE cascade = editor.CASCADEUPDATES;
-    editor.CASCADEUPDATES = 0;
-    const BYTE result = editor.EDIT(record, "Insert");
-    editor.CASCADEUPDATES = cascade;
+    const BYTE result = editor.EDIT(record, "Insert", 0, nullptr, {.noCascade = true});
     if (result == kEditNothing) {
       writes.abandonInsert();
       return RequestCancelled;
@@ -608,10 +607,7 @@ Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE
   }
   if (request == ChangeRecord)
     return editor.EDIT(1) != kEditNothing ? RequestCompleted : RequestCancelled;
-  const BYTE readOnly = editor.READONLY;
-  editor.READONLY = 1;
-  editor.EDIT(record, editor.FILEDESCRIPTION);
-  editor.READONLY = readOnly;
+  editor.EDIT(record, editor.FILEDESCRIPTION, 0, nullptr, {.readOnly = true});
   return RequestCancelled;
 }
 

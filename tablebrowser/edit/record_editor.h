@@ -212,6 +212,12 @@ using RecordFormRunner = std::function<BYTE(RecordEditForm&)>;
 // The runner EDIT uses when the object has none of its own (the program installs its window).
 void setDefaultRecordFormRunner(RecordFormRunner runner);
 
+// What one EDIT call asks beyond the editor's settings, for that call only.
+struct RecordEditCall {
+  bool readOnly = false;  // shown read-only, whatever READONLY says
+  bool noCascade = false; // no cascading save offered, whatever CASCADEUPDATES says
+};
+
 class PRORECORDEDITCLASS {
 public:
   explicit PRORECORDEDITCLASS(UserPort* port = nullptr) : m_port(port) {}
@@ -236,14 +242,14 @@ public:
 
   // The edit window over the record (or, with a queue, over its rows). Results as kEdit...
   BYTE EDIT(EditedRecord& record, const std::string& title = {}, BYTE rebuild = 0,
-            std::vector<EditQueueEntry>* queue = nullptr);
+            std::vector<EditQueueEntry>* queue = nullptr, RecordEditCall call = {});
   // The change of an existing record: edits it and saves it. `inBuffer` 0 fetches it first by
   // the key values in the buffer. 0 when not saved.
   BYTE EDIT(BYTE inBuffer);
 
   // Builds the form EDIT would show (for callers that show it themselves).
   RecordEditForm makeForm(EditedRecord* record, const std::string& title, BYTE rebuild,
-                          std::vector<EditQueueEntry>* queue);
+                          std::vector<EditQueueEntry>* queue, RecordEditCall call = {});
 
   RecordFieldQueue& RECORDFIELDQ() { return m_fields; }
   FieldRefQueue& FIELDREFQ() { return m_refs; }
