@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 namespace ptl {
 
@@ -45,15 +44,6 @@ std::string cutUtf8(const std::string& text, std::size_t bytes) {
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
     --end;
   return text.substr(0, end);
-}
-
-std::mutex& runnerMutex() {
-  static std::mutex m;
-  return m;
-}
-RecordFormRunner& defaultRunner() {
-  static RecordFormRunner r;
-  return r;
 }
 
 } // namespace
@@ -202,11 +192,6 @@ std::string RecordEditForm::exportFileName() const {
     name.front() = '_';
   name = cutUtf8(name, 200);
   return name.empty() ? "Record" : name;
-}
-
-void setDefaultRecordFormRunner(RecordFormRunner runner) {
-  std::lock_guard lock(runnerMutex());
-  defaultRunner() = std::move(runner);
 }
 
 // ---- the editor ----
@@ -541,10 +526,8 @@ BYTE PRORECORDEDITCLASS::EDIT(EditedRecord& record, const std::string& title, BY
                               std::vector<EditQueueEntry>* queue, RecordEditCall call) {
   RecordEditForm form = makeForm(queue ? nullptr : &record, title, rebuild, queue, call);
   RecordFormRunner run = RUNFORM;
-  if (!run) {
-    std::lock_guard lock(runnerMutex());
-    run = defaultRunner();
-  }
+  if (!run && m_file)
+    run = m_file->session().service<DefaultRecordForm>().run;
   const std::vector<char> copy = record.bytes();
   BYTE result = run ? run(form) : kEditNothing;
   XPOS = form.placement.x;

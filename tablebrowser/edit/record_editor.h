@@ -209,8 +209,11 @@ private:
 
 // Shows a form and gives EDIT's result (0 for any other way of closing).
 using RecordFormRunner = std::function<BYTE(RecordEditForm&)>;
-// The runner EDIT uses when the object has none of its own (the program installs its window).
-void setDefaultRecordFormRunner(RecordFormRunner runner);
+// The form EDIT shows when the editor has none of its own: a service of the program, found
+// through the session of the editor's file (the window library connects its window).
+struct DefaultRecordForm {
+  RecordFormRunner run;
+};
 
 // What one EDIT call asks beyond the editor's settings, for that call only.
 struct RecordEditCall {
