@@ -9,6 +9,7 @@
 #include "app/menu_table.h"
 #include "app/scale_programs_window.h"
 #include "data/library_frame.h"
+#include "platform/framework/services.h"
 #include "masters/library.h"
 #include "reports/library.h"
 #include "tablebrowser/library.h"
@@ -35,18 +36,18 @@
 
 namespace ptl {
 
-void loadMainProgram() {
+void loadMainProgram(Services& services) {
   loadLibrary();
   loadMastersLibrary();
   loadTransactionsLibrary();
-  loadReportsLibrary();
+  loadReportsLibrary(services);
   ProcedureRegistry& r = ProcedureRegistry::instance();
   r.add("DataSets", DataSets);
   r.add("EditDataSets", EditDataSetsProcedure);
   r.add("MainExtProgs", MainExtProgs);
   r.add("EditExternal", EditExternal);
   r.add("EmailBackup", EmailBackupProcedure);
-  loadTableBrowserLibrary(r);
+  loadTableBrowserLibrary(r, services);
   // From the menu these windows open beside the others.
   WindowRegistry::instance().add("MainExtProgs", makeScaleProgramsWindow);
   WindowRegistry::instance().add("EmailBackup", makeEmailBackupWindow);
@@ -124,7 +125,9 @@ int runProgram(int argc, char** argv) {
   QApplication::setApplicationName("Pastrel");
   // The frame ends the program, not the last window: the log-in closes before the frame opens.
   QApplication::setQuitOnLastWindowClosed(false);
-  loadMainProgram();
+  // The program's services, handed down to every session the frame starts.
+  Services services;
+  loadMainProgram(services);
 
   QtUserPort port;
   AccessControl& access = AccessControl::instance();
@@ -132,7 +135,7 @@ int runProgram(int argc, char** argv) {
   prompter.setProcedureNames(procedureNames);
   access.setPrompter(&prompter);
 
-  Program program(currentEnvironment(), &port, access);
+  Program program(currentEnvironment(), &port, access, LibraryEntries::standard(), &services);
   program.startUp();
   MainFrame::Main(program);
   program.shutDown();

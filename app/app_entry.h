@@ -10,9 +10,11 @@ class QWidget;
 
 namespace ptl {
 
-// What loading the program does before its entry runs: the libraries are loaded and the main
-// program's own procedures are known by name.
-void loadMainProgram();
+class Services;
+
+// What loading the program does before its entry runs: the libraries are loaded, connecting
+// their windows in `services`, and the main program's own procedures are known by name.
+void loadMainProgram(Services& services);
 
 // The environment of the running process.
 StartEnvironment currentEnvironment();

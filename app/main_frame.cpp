@@ -76,7 +76,8 @@ MainFrame::MainFrame(Program& program, ProcedureRegistry* registry, QWidget* par
     : QMainWindow(parent), m_program(program),
       m_registry(registry ? *registry : ProcedureRegistry::instance()),
       m_logic(program.access(), program.errors(), program.userPort(),
-              program.environment().currentDir, program.environment().programFileDir) {
+              program.environment().currentDir, program.environment().programFileDir,
+              program.services()) {
   setObjectName("Main");
   setWindowTitle("Pastrel");
 }

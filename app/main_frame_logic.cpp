@@ -67,8 +67,10 @@ std::string statusTime(std::int32_t time) {
 }
 
 MainFrameLogic::MainFrameLogic(AccessControl& access, ErrorHandler& errors, UserPort* port,
-                               std::string programDir, std::string programFileDir)
-    : m_access(access), m_errors(errors), m_port(port), m_programDir(std::move(programDir)),
+                               std::string programDir, std::string programFileDir,
+                               Services* services)
+    : m_access(access), m_errors(errors), m_port(port), m_services(services),
+      m_programDir(std::move(programDir)),
       m_programFileDir(std::move(programFileDir)) {}
 
 bool MainFrameLogic::open() {
@@ -205,7 +207,7 @@ void MainFrameLogic::chooseLanguage(SHORT number) {
 }
 
 std::unique_ptr<Session> MainFrameLogic::newSession() const {
-  auto session = std::make_unique<Session>(m_port);
+  auto session = std::make_unique<Session>(m_port, m_services);
   session->errors = &m_errors;
   session->dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
   return session;

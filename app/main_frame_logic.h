@@ -16,6 +16,7 @@ namespace ptl {
 class AccessControl;
 class ErrorHandler;
 class ProcedureRegistry;
+class Services;
 class Session;
 class UserPort;
 
@@ -49,8 +50,10 @@ public:
 
   // `programDir` holds the settings files; `programFileDir`, the program file's folder, the
   // companion programs.
+  // `services` are handed to every session the frame starts (null: none connected).
   MainFrameLogic(AccessControl& access, ErrorHandler& errors, UserPort* port,
-                 std::string programDir, std::string programFileDir);
+                 std::string programDir, std::string programFileDir,
+                 Services* services = nullptr);
 
   // Opening before the window shows: the log-in, the set title, the access check. False when the
   // frame must not open; close() is still due.
@@ -99,6 +102,7 @@ private:
   AccessControl& m_access;
   ErrorHandler& m_errors;
   UserPort* m_port;
+  Services* m_services;
   std::string m_programDir;
   std::string m_programFileDir;
   std::string m_accessText;

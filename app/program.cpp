@@ -67,9 +67,9 @@ ModeChoice chooseMode(const std::string& modeText, SHORT language,
 }
 
 Program::Program(StartEnvironment env, UserPort* port, AccessControl& access,
-                 LibraryEntries libraries)
+                 LibraryEntries libraries, Services* services)
     : m_env(std::move(env)), m_port(port), m_access(access), m_libraries(std::move(libraries)),
-      m_ini(m_env.currentDir + "/" + kWindowFile) {}
+      m_services(services), m_ini(m_env.currentDir + "/" + kWindowFile) {}
 
 Program::~Program() {
   if (m_started && !m_ended)

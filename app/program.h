@@ -16,6 +16,7 @@ namespace ptl {
 
 class AccessControl;
 class IniFile;
+class Services;
 class UserPort;
 
 // Settings file names. The settings file itself (kSettingsFile, found with settingsFileIn) is
@@ -63,8 +64,9 @@ ModeChoice chooseMode(const std::string& modeText, SHORT language, const std::fu
 
 class Program {
 public:
+  // `services` are handed to every session the program starts (null: none connected).
   Program(StartEnvironment env, UserPort* port, AccessControl& access,
-          LibraryEntries libraries = LibraryEntries::standard());
+          LibraryEntries libraries = LibraryEntries::standard(), Services* services = nullptr);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -78,6 +80,7 @@ public:
   IniManager& ini() { return m_ini; }
   AccessControl& access() { return m_access; }
   UserPort* userPort() const { return m_port; }
+  Services* services() const { return m_services; }
   const StartEnvironment& environment() const { return m_env; }
 
   // The folder whose "PTLAPP.INI" keeps the window positions: the program directory until a
@@ -89,6 +92,7 @@ private:
   UserPort* m_port;
   AccessControl& m_access;
   LibraryEntries m_libraries;
+  Services* m_services;
   ErrorHandler m_errors;
   IniManager m_ini;
   bool m_started = false;

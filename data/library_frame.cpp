@@ -1,10 +1,12 @@
 #include "data/library_frame.h"
 
 #include "data/dictionary.h"
+#include "data/testing/library_reset.h"
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/library_state.h"
+#include "platform/framework/testing/library_reset.h"
 #include "platform/framework/session.h"
 
 #include <mutex>
@@ -105,7 +107,7 @@ void resetForTests() {
     f.joinTranslator = nullptr;
     f.endTranslator = nullptr;
   }
-  f.state.resetForTests();
+  test::resetLibraryState(f.state);
   globals().update([](Globals& g) { g = Globals{}; });
   nameTheApplication();
 }

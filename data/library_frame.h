@@ -98,10 +98,6 @@ void PTL01_KILL();
 void setPointFileManagersAt(std::function<void(ErrorHandler&)> hook);
 void setTranslatorHooks(std::function<void()> join, std::function<void()> end);
 
-// For tests only: forgets INIT and KILL, empties both hooks, resets the variables and the
-// library's own error handler, and makes the library's own objects active again.
-void resetForTests();
-
 // Sets the control file names, the help file and the access-control settings from PROGRAMDIR
 // and LANGUAGENO (2 = Afrikaans, anything else English). Reports nothing.
 void SETCONTROLFILES();

@@ -10,7 +10,9 @@
 #include "app/translator_hooks.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "masters/library.h"
+#include "masters/testing/library_reset.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
 #include "platform/base/ini_file.h"
@@ -35,8 +37,10 @@
 #include "transactions/library.h"
 #include "transactions/out/animals_out_windows.h"
 #include "transactions/purchases/purchase_windows.h"
+#include "transactions/testing/library_reset.h"
 #include "ui/calendar_window.h"
 #include "ui/language_file.h"
+#include "ui/testing/language_file_reset.h"
 #include "ui/translator_windows.h"
 
 #include <QAbstractButton>
@@ -200,7 +204,7 @@ void WindowWalk::explore(QWidget* window, const WalkedWindow& what) {
 
 void WindowWalk::call(const std::string& procedure, BYTE request) {
   m_current = procedure + ", request " + std::to_string(request);
-  Session session(&port);
+  Session session(&port, &m_services);
   session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
   session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
   session.GLOBALREQUEST = request;
@@ -231,11 +235,11 @@ bool WindowWalk::start() {
   resetForTests();
   resetMastersLibraryForTests();
   resetTransactionsLibraryForTests();
-  loadMainProgram();
+  loadMainProgram(m_services);
   translator() = Translator{};
   connectTranslator();
   LanguageFile& file = LanguageFile::instance();
-  file.resetForTests();
+  test::resetLanguageFile(file);
   file.setUserPort(&translatorPort);
   file.setProgramFile((prog / "ptlapp").string());
   file.setListViewer([this](const ControlList&, const std::string& title) {
@@ -259,7 +263,8 @@ bool WindowWalk::start() {
   env.userName = kUser;
   env.accessPath = prog.string();
   env.shippedData = m_settings.shippedData;
-  m_program = std::make_unique<Program>(env, &port, *m_access);
+  m_program =
+      std::make_unique<Program>(env, &port, *m_access, LibraryEntries::standard(), &m_services);
   m_program->startUp();
 
   // Every window the procedures open is captured, translated as the program translates it, and
@@ -351,12 +356,10 @@ bool WindowWalk::start() {
   });
   // The walk's data set has no records: each report says "No Records" where a user's would show
   // its preview. The preview is opened after the run, as it opens on the report's first page.
-  const ReportFrameHooks reports = reportFrameHooks();
-  m_restoreReports = [reports] {
-    setReportTranslation({});
-    setReportFrameHooks(reports);
-  };
-  setReportFrameHooks({[run = reports.run](Session& session, const reporting::Report& report) {
+  const ReportFrameHooks reports = m_services.get<ReportFrameHooks>();
+  m_restoreReports = [] { setReportTranslation({}); };
+  m_services.set(ReportFrameHooks{[run = reports.run](Session& session,
+                                                     const reporting::Report& report) {
     const int response = run ? run(session, report) : runReportHeadless(session, report);
     reporting::Document doc;
     doc.title = report.title();
@@ -434,7 +437,7 @@ void WindowWalk::walkAll() {
   // The reports that launchers call with their choices, called here with none.
   for (const std::string& report : reportCallNames()) {
     m_current = report;
-    Session session(&port);
+    Session session(&port, &m_services);
     session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
     session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
     callReport(report, session, ReportArguments{}, session.errors);
@@ -446,7 +449,7 @@ void WindowWalk::walkAll() {
   const std::string dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
   auto inner = [&](const char* name, const std::function<void(Session&)>& open) {
     m_current = name;
-    Session session(&port);
+    Session session(&port, &m_services);
     session.dataDir = dataDir;
     session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
     open(session);

@@ -15,6 +15,7 @@
 
 #include "platform/base/types.h"
 #include "platform/framework/scripted_user_port.h"
+#include "platform/framework/services.h"
 #include "ui/translator_definition.h"
 
 #include <QPointer>
@@ -77,6 +78,8 @@ public:
   // Closes the frame and shuts the program down.
   void finish();
   MainFrame* frame() const { return m_frame.get(); }
+  // The program services the walk hands to the program and to its sessions.
+  Services& services() { return m_services; }
 
   // Each structure once, in the order first opened; the frame first.
   const std::vector<WalkedWindow>& windows() const { return m_windows; }
@@ -98,10 +101,12 @@ private:
   WalkSettings m_settings;
   std::unique_ptr<AccessControl> m_access;
   std::unique_ptr<WalkPrompter> m_prompter;
+  // The walk's program services, handed to the program and to every session the walk starts.
+  Services m_services;
   std::unique_ptr<Program> m_program;
   std::unique_ptr<MainFrame> m_frame;
   std::unique_ptr<QTimer> m_watchdog;
-  // Puts the reports' translation and run back as the walk found them.
+  // Puts the reports' translation back as the walk found it.
   std::function<void()> m_restoreReports;
   QPointer<QWidget> m_stuck;
   int m_ticks = 0;

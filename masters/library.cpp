@@ -1,4 +1,6 @@
 #include "masters/library.h"
+#include "masters/testing/library_reset.h"
+#include "platform/framework/testing/library_reset.h"
 
 #include "data/library_frame.h"
 #include "masters/tables/accounts_windows.h"
@@ -93,7 +95,7 @@ void PTL05_KILL() {
 }
 
 void resetMastersLibraryForTests() {
-  state().resetForTests();
+  test::resetLibraryState(state());
   g_ptl08Init = nullptr;
   g_ptl08Kill = nullptr;
 }

@@ -22,6 +22,4 @@ void PTL05_KILL();
 // libraries call each other; each acts once).
 void setTransactionsLibrary(void (*init)(ErrorHandler*, IniManager*), void (*kill)());
 
-void resetMastersLibraryForTests();
-
 } // namespace ptl

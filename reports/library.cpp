@@ -1,9 +1,12 @@
 #include "reports/library.h"
+#include "reports/testing/library_reset.h"
+#include "platform/framework/testing/library_reset.h"
 
 #include "data/library_frame.h"
 #include "masters/library.h"
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/services.h"
 #include "platform/reporting/windows/printer_paper.h"
 #include "platform/reporting/windows/report_frame.h"
 #include "reports/animals/slaughter_report.h"
@@ -32,7 +35,7 @@ LibraryState& state() {
 
 } // namespace
 
-void loadReportsLibrary() {
+void loadReportsLibrary(Services& services) {
   state().load();
   registerListReports(ProcedureRegistry::instance());
   registerLaunchers(ProcedureRegistry::instance());
@@ -47,7 +50,7 @@ void loadReportsLibrary() {
   registerGraphReports(ProcedureRegistry::instance());
   graphs::registerGraphWindows(ProcedureRegistry::instance());
   // Every report runs for the user: the progress window, "No Records", the preview.
-  setReportFrameHooks({[](Session& session, const reporting::Report& report) {
+  services.set(ReportFrameHooks{[](Session& session, const reporting::Report& report) {
     // Asked here, on the windows' thread, before the run reads on a thread of its own.
     const reporting::Paper paper = reporting::defaultPaper();
     return int(reporting::runReportFrame(
@@ -85,7 +88,7 @@ void PTL02_KILL() {
 }
 
 void resetReportsLibraryForTests() {
-  state().resetForTests();
+  test::resetLibraryState(state());
 }
 
 } // namespace ptl

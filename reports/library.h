@@ -5,11 +5,13 @@ namespace ptl {
 
 class ErrorHandler;
 class IniManager;
+class Services;
 
-// At load: the library's own error handler and settings on "./PTL02.INI" are active, and its
-// report procedures are known by name. Writes "plt02" as the application's name, which the main
-// program overwrites with its own.
-void loadReportsLibrary();
+// At load: the library's own error handler and settings on "./PTL02.INI" are active, its report
+// procedures are known by name, and the sessions handed `services` run reports for the user (the
+// progress window, "No Records", the preview). Writes "plt02" as the application's name, which
+// the main program overwrites with its own.
+void loadReportsLibrary(Services& services);
 ErrorHandler* reportsErrorHandler();
 IniManager* reportsIniManager();
 
@@ -18,7 +20,5 @@ IniManager* reportsIniManager();
 void PTL02_INIT(ErrorHandler* errors, IniManager* ini);
 // Once only, whether or not INIT ran: ends the data, transactions and master-files libraries.
 void PTL02_KILL();
-
-void resetReportsLibraryForTests();
 
 } // namespace ptl

@@ -6,27 +6,9 @@
 #include "platform/reporting/report.h"
 #include "reports/report_translation.h"
 
-#include <mutex>
 #include <optional>
 
 namespace ptl {
-
-namespace {
-
-std::mutex g_hooksMutex;
-ReportFrameHooks g_hooks;
-
-} // namespace
-
-void setReportFrameHooks(ReportFrameHooks hooks) {
-  std::lock_guard lock(g_hooksMutex);
-  g_hooks = std::move(hooks);
-}
-
-ReportFrameHooks reportFrameHooks() {
-  std::lock_guard lock(g_hooksMutex);
-  return g_hooks;
-}
 
 int responseOf(reporting::Outcome outcome) {
   return outcome == reporting::Outcome::Completed ? kReportCompleted : kReportCancelled;
@@ -73,7 +55,7 @@ int printReport(Session& session, reporting::Report& report) {
   session.GLOBALRESPONSE = 0;
   // Here, before the run: the windows read the report on a thread of their own.
   translateReport(report);
-  const ReportFrameHooks hooks = reportFrameHooks();
+  const ReportFrameHooks hooks = session.service<ReportFrameHooks>();
   const int response = hooks.run ? hooks.run(session, report) : runReportHeadless(session, report);
   session.GLOBALRESPONSE = static_cast<BYTE>(response);
   return response;

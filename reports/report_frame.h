@@ -5,8 +5,9 @@
 // cancelled).
 //
 // The run for the user - the progress window with Cancel, "No Records", the preview - belongs to
-// the windows, which connect it through setReportFrameHooks() when the program starts. Until
-// they do (the tests, a program without windows) a report runs without being shown.
+// the windows: the library connects it as the ReportFrameHooks of the program's Services when it
+// loads. A session without it (the tests, a program without windows) runs a report without
+// showing it.
 
 #include "platform/base/types.h"
 #include "platform/reporting/paper.h"
@@ -34,10 +35,6 @@ struct ReportFrameHooks {
   // cancelled otherwise. Empty: the run without windows (runReportHeadless).
   std::function<int(Session&, const reporting::Report&)> run;
 };
-
-// The program's hooks; setting them again replaces them (the empty hooks restore the default).
-void setReportFrameHooks(ReportFrameHooks hooks);
-ReportFrameHooks reportFrameHooks();
 
 // Runs a report procedure's report the frame's way (see above): its texts are first put in the
 // user's language (report_translation.h). Returns the response.

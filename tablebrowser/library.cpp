@@ -1,5 +1,6 @@
 #include "tablebrowser/library.h"
 
+#include "platform/framework/services.h"
 #include "tablebrowser/browse/browse_data_tools_windows.h"
 #include "tablebrowser/browse/browse_maintainer_windows.h"
 #include "tablebrowser/browse/table_browse_window.h"
@@ -19,31 +20,33 @@ namespace ptl {
 namespace {
 
 // Every tool of the browse window, each under its control's name or its Tools menu entry.
-void registerTableBrowseTools() {
-  registerFilterTools();
-  registerDataTools();
-  registerColumnTools();
-  registerOtherTableTools();
-  registerGlobalSettingsTools();
+void registerTableBrowseTools(Services& services) {
+  BrowseTools tools;
+  registerFilterTools(tools);
+  registerDataTools(tools);
+  registerColumnTools(tools);
+  registerOtherTableTools(tools);
+  registerGlobalSettingsTools(tools);
   // Saved read-only patterns take effect in the open window at once.
-  columnRuleHook() = applyColumnRule;
-  registerFindReplaceTool();
-  registerBrowseMaintainerTools();
+  services.set(ColumnRule{applyColumnRule});
+  registerFindReplaceTool(tools);
+  registerBrowseMaintainerTools(tools, services);
+  services.set(std::move(tools));
 }
 
 } // namespace
 
-void loadTableBrowserLibrary(ProcedureRegistry& registry) {
+void loadTableBrowserLibrary(ProcedureRegistry& registry, Services& services) {
   registerTableBrowserProcedures(registry);
   // The one place the chooser is connected to the browse window, which opens the chosen table.
-  setOpenTableHook(openTableBrowse);
-  installRecordEditWindow();
-  PROBROWSECLASS::setRunner([](PROBROWSECLASS& browser, const BrowseArguments& arguments) {
+  services.set(TableOpener{openTableBrowse});
+  installRecordEditWindow(services);
+  services.set(BrowseRunner{[](PROBROWSECLASS& browser, const BrowseArguments& arguments) {
     TableBrowseWindow w(browser, arguments, QApplication::activeWindow());
     browser.DEBUGOUTPUT("Browse", "Before ThisWindow.Run");
     w.exec();
-  });
-  registerTableBrowseTools();
+  }});
+  registerTableBrowseTools(services);
 }
 
 } // namespace ptl

@@ -4,12 +4,13 @@
 namespace ptl {
 
 class ProcedureRegistry;
+class Services;
 
 // At load: `CHECKPASSWORD` is known by name and as a workspace window, the table chooser opens
-// the browse window, BROWSE of a browser object opens it too with the record editor's window as
-// its form, and every tool of the browse window is registered under its control's name or its
-// Tools menu entry. Called once as the program loads its libraries; calling it again changes
-// nothing.
-void loadTableBrowserLibrary(ProcedureRegistry& registry);
+// the browse window (through `services`), BROWSE of a browser object opens it too with the record
+// editor's window as its form, and every tool of the browse window is registered under its
+// control's name or its Tools menu entry. Called once as the program loads its libraries;
+// calling it again changes nothing.
+void loadTableBrowserLibrary(ProcedureRegistry& registry, Services& services);
 
 } // namespace ptl

@@ -1,4 +1,6 @@
 #include "transactions/library.h"
+#include "transactions/testing/library_reset.h"
+#include "platform/framework/testing/library_reset.h"
 
 #include "data/library_frame.h"
 #include "masters/library.h"
@@ -109,7 +111,7 @@ void PTL08_KILL() {
 }
 
 void resetTransactionsLibraryForTests() {
-  state().resetForTests();
+  test::resetLibraryState(state());
 }
 
 } // namespace ptl

@@ -18,6 +18,4 @@ void PTL08_INIT(ErrorHandler* errors, IniManager* ini);
 // Once only: ends the translator object, then the master-files and data libraries.
 void PTL08_KILL();
 
-void resetTransactionsLibraryForTests();
-
 } // namespace ptl

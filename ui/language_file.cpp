@@ -324,7 +324,7 @@ void LanguageFile::kill() {
   m_controlTypes.clear();
 }
 
-void LanguageFile::resetForTests() {
+void LanguageFile::resetState() {
   kill();
   std::lock_guard lock(m_mutex);
   m_warnStructure = 0;

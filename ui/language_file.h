@@ -30,6 +30,10 @@ namespace ptl {
 class Session;
 class UserPort;
 
+namespace test {
+struct LanguageFileReset;
+}
+
 #define PRO100_FIELDS(F)                                                                           \
   F(TAALNO, ::ptl::SHORT, "@n6", "The language number")                                            \
   F(TAALBESKRYF, ::ptl::String<25>, "@s25", "The language name")                                   \
@@ -132,9 +136,6 @@ public:
                    BYTE warnStructure, BYTE warnDefinition);
   // Ends the state: mode and language 0, tables closed, control types forgotten.
   void kill();
-  // For tests only: as if the program had just started (the file's name and warnings forgotten
-  // too).
-  void resetForTests();
   void setMode(BYTE mode);
   BYTE mode() const;
   SHORT language() const;
@@ -178,8 +179,12 @@ public:
   void message(const std::string& text, const std::string& caption, Icon icon);
 
 private:
+  friend struct test::LanguageFileReset;
   using Lock = std::unique_lock<std::mutex>;
   enum class Read { Found, Missing, Failed };
+
+  // As if the program had just started (the file's name and warnings forgotten too).
+  void resetState();
 
   bool openFile(Lock& lock, std::string_view path, std::string_view prefix);
   // Opens one table, creating it when it is missing. Returns false with `error` set when it is

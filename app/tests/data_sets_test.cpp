@@ -2,6 +2,7 @@
 #include "app/data_sets.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/procedure_registry.h"

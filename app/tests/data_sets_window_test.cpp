@@ -4,6 +4,7 @@
 #include "app_test_support.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"

@@ -1,6 +1,7 @@
 #include "app/email_backup.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
 #include "platform/base/testing/temp_dir.h"

@@ -14,7 +14,9 @@
 #include "app_test_support.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "masters/library.h"
+#include "masters/testing/library_reset.h"
 #include "platform/access/access_control.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/procedure_registry.h"
@@ -107,7 +109,7 @@ protected:
   void SetUp() override {
     resetForTests();
     resetMastersLibraryForTests();
-    loadMainProgram();
+    loadMainProgram(services);
     translator() = Translator{};
     fs::create_directories(prog);
     access.setProgramDir(prog.string());
@@ -117,7 +119,7 @@ protected:
     env.computerName = "YARD-PC";
     env.userName = "anna";
     env.accessPath = prog.string();
-    program = std::make_unique<Program>(env, &port, access);
+    program = std::make_unique<Program>(env, &port, access, LibraryEntries::standard(), &services);
     program->startUp();
     frame = std::make_unique<MainFrame>(*program);
     ASSERT_TRUE(frame->open());
@@ -176,6 +178,8 @@ protected:
   test::TempDir dir{"ptl-help-files"};
   fs::path prog = dir / "prog";
   StartEnvironment env;
+  // The test's own program services, handed to the program.
+  Services services;
   ScriptedUserPort port;
   AccessControl access;
   NoPrompter prompter;

@@ -50,7 +50,7 @@ protected:
   void SetUp() override {
     write("Yard.Hlp", kHelp);
     write("Kraal.Hlp", kHulp);
-    loadMainProgram();
+    loadMainProgram(services);
     owner.setObjectName("Main");
     installHelpHooks(&owner, [this] { return file; });
   }
@@ -65,6 +65,7 @@ protected:
   QString page() const { return helpViewer()->browser()->toPlainText(); }
 
   test::TempDir dir{"ptl-help-viewer"};
+  Services services;
   std::string file = path("Yard.Hlp");
   QMainWindow owner;
 };
@@ -97,7 +98,8 @@ TEST(HelpTopicNamesTest, AWindowLooksForItsProcedureBeforeItsTopic) {
 }
 
 TEST(HelpTopicNamesTest, AMenuItemOpensItsWindowsTopicOrItsCommandsTopic) {
-  loadMainProgram();
+  Services services;
+  loadMainProgram(services);
   struct Case {
     int item;
     const char* topic;

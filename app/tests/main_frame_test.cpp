@@ -9,7 +9,9 @@
 #include "app_test_support.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "masters/library.h"
+#include "masters/testing/library_reset.h"
 #include "reports/report_frame.h"
 #include "tablebrowser/guard/password_check.h"
 #include "platform/access/access_control.h"
@@ -69,7 +71,7 @@ protected:
   void SetUp() override {
     resetForTests();
     resetMastersLibraryForTests();
-    loadMainProgram();
+    loadMainProgram(services);
     translator() = Translator{};
     fs::create_directories(prog);
     fs::create_directories(exe);
@@ -82,7 +84,7 @@ protected:
     env.computerName = "YARD-PC";
     env.userName = "anna";
     env.accessPath = prog.string();
-    program = std::make_unique<Program>(env, &port, access);
+    program = std::make_unique<Program>(env, &port, access, LibraryEntries::standard(), &services);
     program->startUp();
   }
   void TearDown() override {
@@ -93,7 +95,6 @@ protected:
     translator() = Translator{};
     resetForTests();
     resetMastersLibraryForTests();
-    setReportFrameHooks({});
   }
 
   // The installation with its supervisor and a clerk whose rights the test sets.
@@ -162,6 +163,8 @@ protected:
   fs::path prog = dir / "prog"; // where the program was started: its settings files
   fs::path exe = dir / "exe";   // the program file's folder
   StartEnvironment env;
+  // The test's own program services, handed to the program.
+  Services services;
   ScriptedUserPort port;
   AccessControl access;
   FakePrompter prompter;
@@ -330,7 +333,7 @@ TEST_F(MainFrameTest, EveryMenuItemOpensAWindowRunsAReportOrDoesItsCommand) {
   ProcedureRegistry& registry = ProcedureRegistry::instance();
   // A report runs through the frame's hook, which the windows connect: here the hook notes it.
   std::string reportRan;
-  setReportFrameHooks({[&](Session&, const reporting::Report& r) {
+  services.set(ReportFrameHooks{[&](Session&, const reporting::Report& r) {
     reportRan = r.procedureName();
     return kReportCompleted;
   }});

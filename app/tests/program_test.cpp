@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "app/translator_hooks.h"
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "platform/access/access_control.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"

@@ -3,6 +3,7 @@
 #include "app/translator_hooks.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "platform/access/access_control.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
@@ -10,6 +11,7 @@
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "ui/language_file.h"
+#include "ui/testing/language_file_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -100,11 +102,11 @@ TEST_F(ShippedDataTest, AFirstStartInstallsTheLanguageFileAndBothCopiesOfTheType
 
   // The translator finds both languages and the window.
   LanguageFile& file = LanguageFile::instance();
-  file.resetForTests();
+  test::resetLanguageFile(file);
   file.init(prog.string(), "PTL", 1, 2, 1, 1);
   EXPECT_EQ(file.language(), 2);
   EXPECT_TRUE(file.findDefinition("PTL05", "Camps", "QuickWindow", 2).found);
-  file.resetForTests();
+  test::resetLanguageFile(file);
 
   // The same release again installs nothing.
   r = install();

@@ -3,6 +3,7 @@
 // folder, and sessions on data folders beside it that report through one scripted user.
 
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/scripted_user_port.h"
@@ -34,7 +35,7 @@ protected:
   // A session on the data folder named, created if it is not there yet. Several sessions on one
   // folder act as several users of one data set.
   std::unique_ptr<Session> newSession(const std::string& dataFolder = "data") {
-    auto s = std::make_unique<Session>(&port);
+    auto s = std::make_unique<Session>(&port, &services);
     s->dataDir = (dir / dataFolder).string();
     std::filesystem::create_directories(s->dataDir);
     // On the server store's run every data folder lives in a schema of its own on the test
@@ -54,6 +55,8 @@ protected:
   TempDir dir{"ptl-data"};
   // The data folders' schemas on the server's run, by folder; they outlive the sessions.
   std::map<std::string, std::unique_ptr<ServerSchema>> servers;
+  // The test's own program services, handed to every session it makes.
+  Services services;
   ScriptedUserPort port;
   ErrorHandler errors;
 };

@@ -1,5 +1,6 @@
 #include "data/library_frame.h"
 
+#include "data/testing/library_reset.h"
 #include "platform/base/ini_file.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"

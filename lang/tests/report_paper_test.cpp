@@ -153,7 +153,7 @@ TEST(EveryReport, FitsA4AndLetterInEitherLanguage) {
     ASSERT_TRUE(walk.start());
     // Each report is laid out in place of its run, with its texts already in the language.
     std::set<std::string> laidOut;
-    setReportFrameHooks({[&laidOut](Session&, const Report& report) {
+    walk.services().set(ReportFrameHooks{[&laidOut](Session&, const Report& report) {
       laidOut.insert(report.procedureName());
       const ReportModel model = everyBandOnce(report);
       for (const Paper paper : {kA4, kLetter}) {

@@ -1,5 +1,7 @@
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "masters/library.h"
+#include "masters/testing/library_reset.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/procedure_registry.h"
 

@@ -5,6 +5,7 @@
 
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/base/testing/temp_dir.h"
@@ -169,9 +170,11 @@ protected:
 
   TempDir dir;
   std::unique_ptr<ServerSchema> server; // outlives every connection to it
+  // The test's own program services, handed to its session.
+  Services services;
   ScriptedUserPort port;
   ErrorHandler errors;
-  Session session{&port};
+  Session session{&port, &services};
   std::unique_ptr<IniManager> ini;
 };
 

@@ -661,7 +661,7 @@ void FileManager::restoreState(const State& state) {
 
 // ---- RelationManager ----
 
-Level RelationManager::remove(bool confirm) {
+Level RelationManager::remove(bool confirm, const DeleteCheck& check) {
   ErrorHandler& errors = m_file.errors();
   if (confirm && errors.throwMessage(Msg::ConfirmDelete) != Level::Benign)
     return Level::Cancel;
@@ -675,6 +675,10 @@ Level RelationManager::remove(bool confirm) {
     if (beforeDelete) {
       if (Level l = beforeDelete(*this); l != Level::Benign)
         return l; // the run rolls back
+    }
+    if (check) {
+      if (Level l = check(*this); l != Level::Benign)
+        return l;
     }
     // The children are found by the record as it is stored, not as the buffer may have been edited.
     std::vector<char> stored(desc.recordSize);
@@ -694,7 +698,7 @@ Level RelationManager::remove(bool confirm) {
   }
 }
 
-Level RelationManager::update() {
+Level RelationManager::update(const UpdateCheck& check) {
   if (m_file.useFile() != Level::Benign)
     return Level::Notify;
   const FileDesc& desc = m_file.desc();
@@ -717,6 +721,10 @@ Level RelationManager::update() {
   }
   if (beforeUpdate) {
     if (Level l = beforeUpdate(*this, old); l != Level::Benign)
+      return l;
+  }
+  if (check) {
+    if (Level l = check(*this, old); l != Level::Benign)
       return l;
   }
   int restricted = -1;

@@ -207,18 +207,24 @@ public:
 
   FileManager& file() { return m_file; }
 
-  // The relations' work inside the transaction, before the record itself is written. A level
-  // other than Benign ends the operation and rolls everything back.
-  std::function<Level(RelationManager&)> beforeDelete;
-  std::function<Level(RelationManager&, const std::vector<char>& oldRecord)> beforeUpdate;
+  using DeleteCheck = std::function<Level(RelationManager&)>;
+  using UpdateCheck = std::function<Level(RelationManager&, const std::vector<char>& oldRecord)>;
+
+  // The relations' work inside the transaction, before the record itself is written, for every
+  // write through this manager. A level other than Benign ends the operation and rolls
+  // everything back.
+  DeleteCheck beforeDelete;
+  UpdateCheck beforeUpdate;
 
   Level insert() { return m_file.insert(); }
-  // Deletes the current record; asks first when `confirm` is set.
-  Level remove(bool confirm = true);
+  // Deletes the current record; asks first when `confirm` is set. `check` is this call's own
+  // rule, run inside the transaction after beforeDelete, with the same effect.
+  Level remove(bool confirm = true, const DeleteCheck& check = {});
   // Writes the buffer over the current record. A record that another window or user changed
   // since this manager read it is not written: "Record Changed" is shown, the buffer takes the
-  // stored values, and the result is the message's level (never Benign).
-  Level update();
+  // stored values, and the result is the message's level (never Benign). `check` is this call's
+  // own rule, run inside the transaction after beforeUpdate, with the same effect.
+  Level update(const UpdateCheck& check = {});
 
 private:
   FileManager& m_file;

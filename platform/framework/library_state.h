@@ -14,6 +14,10 @@
 
 namespace ptl {
 
+namespace test {
+struct LibraryReset;
+}
+
 class LibraryState {
 public:
   explicit LibraryState(std::string iniPath) : m_iniPath(std::move(iniPath)) {}
@@ -47,13 +51,9 @@ public:
   ErrorHandler* errors() const { return m_errors.load(); }
   IniManager* ini() const { return m_ini.load(); }
 
-  void resetForTests() {
-    m_initDone.resetForTests();
-    m_killDone.resetForTests();
-    load();
-  }
-
 private:
+  friend struct test::LibraryReset;
+
   std::string m_iniPath;
   std::mutex m_mutex;
   std::unique_ptr<ErrorHandler> m_ownErrors;

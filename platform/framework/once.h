@@ -6,16 +6,19 @@
 
 namespace ptl {
 
+namespace test {
+struct LibraryReset;
+}
+
 class OnceFlag {
 public:
   // True for the first caller only, also when several threads call at once.
   bool claim() { return !m_claimed.exchange(true, std::memory_order_acq_rel); }
   bool claimed() const { return m_claimed.load(std::memory_order_acquire); }
 
-  // For tests only: lets the next claim succeed again.
-  void resetForTests() { m_claimed.store(false, std::memory_order_release); }
-
 private:
+  friend struct test::LibraryReset;
+
   std::atomic<bool> m_claimed{false};
 };
 

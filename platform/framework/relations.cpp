@@ -72,11 +72,6 @@ std::vector<const Relation*> allRelations() {
   return out;
 }
 
-void clearRelationsForTests() {
-  std::unique_lock lock(registry().mutex);
-  registry().relations.clear();
-}
-
 struct IntegrityRun::Frames {
   // One transaction per store; the first is the parent's and is committed last.
   std::vector<std::pair<Database*, std::unique_ptr<Transaction>>> open;

@@ -37,7 +37,6 @@ void registerRelation(Relation relation);
 std::vector<const Relation*> childRelations(const FileDesc& parent);
 // Every registered relation.
 std::vector<const Relation*> allRelations();
-void clearRelationsForTests();
 
 // Carries out the rules for one delete or change, inside transactions on every store it touches.
 // Writes go straight to the tables: no window's record buffer or position changes. Results: Benign;

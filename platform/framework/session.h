@@ -5,6 +5,7 @@
 
 #include "platform/base/types.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/services.h"
 
 #include <map>
 #include <memory>
@@ -30,13 +31,20 @@ enum Response : BYTE { NoResponse = 0, RequestCompleted = 1, RequestCancelled = 
 
 class Session {
 public:
-  explicit Session(UserPort* port = nullptr) : m_port(port) {}
+  explicit Session(UserPort* port = nullptr, Services* services = nullptr)
+      : m_port(port), m_services(services) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   virtual ~Session();
 
   UserPort* userPort() const { return m_port; }
   void setUserPort(UserPort* port) { m_port = port; }
+
+  // The program's services this session was handed (null: none connected). A session made for
+  // work of its own is handed its caller's.
+  Services* services() const { return m_services; }
+  // The service of type T, or its default when the session has no services.
+  template <class T> T service() const { return m_services ? m_services->get<T>() : T{}; }
 
   // The data set's folder: where file names without a folder lie ("" is the current directory).
   std::string dataDir;
@@ -88,6 +96,7 @@ private:
     std::unique_ptr<RelationManager> relation;
   };
   UserPort* m_port;
+  Services* m_services;
   std::map<const FileDesc*, Managers> m_files;
   std::map<std::string, std::shared_ptr<Database>> m_stores;
   std::map<std::string, std::vector<char>> m_kept;

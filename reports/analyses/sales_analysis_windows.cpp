@@ -164,7 +164,7 @@ void SalesAnPurcGroupWindow::selectGroups() {
   // The tag list stands beside this window with a session of its own, as a window the menu
   // starts, and this window does not wait for it: the user may press OK before, during or after
   // tagging.
-  auto own = std::make_shared<Session>(session().userPort());
+  auto own = std::make_shared<Session>(session().userPort(), session().services());
   own->errors = session().errors;
   own->dataDir = session().dataDir;
   QPointer<ProcedureWindow> w = m_makeTagList(*own).release();

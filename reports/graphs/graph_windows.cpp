@@ -242,7 +242,7 @@ void GraphWindow::printAll() {
   // The report prints every feed or ration, whichever is highlighted. It runs with a session of
   // its own (its own buffers and files), so it and this window share nothing; its progress
   // window reads on a thread of its own, keeps everything drawn and offers Cancel.
-  Session own(session().userPort());
+  Session own(session().userPort(), session().services());
   own.errors = session().errors;
   own.dataDir = session().dataDir;
   const char* report = m_kind == GraphWindowKind::Feed ? kFeedGraphReport : kRationGraphReport;

@@ -1,10 +1,15 @@
 #include "reports/library.h"
 
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "masters/library.h"
+#include "masters/testing/library_reset.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/framework/services.h"
+#include "reports/testing/library_reset.h"
 #include "transactions/library.h"
+#include "transactions/testing/library_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +31,8 @@ protected:
     loadLibrary();
     loadMastersLibrary();
     loadTransactionsLibrary();
-    loadReportsLibrary();
+    Services services;
+    loadReportsLibrary(services);
   }
 };
 

@@ -22,7 +22,6 @@ protected:
     camps.detail(180).field("C10:CampCode", "s3", 52);
   }
   void TearDown() override {
-    setReportFrameHooks({});
     session.reset();
     DataFolderTest::TearDown();
   }
@@ -47,7 +46,7 @@ TEST_F(ReportFrameTest, TheWindowsRunTheReportAndTheirAnswerIsTheResponse) {
     int request = -1, response = -1;
     std::string procedure;
   } seen;
-  setReportFrameHooks({[&](Session& s, const Report& r) {
+  services.set(ReportFrameHooks{[&](Session& s, const Report& r) {
     seen = {&r, s.GLOBALREQUEST, s.GLOBALRESPONSE, s.errors->procedureName()};
     return kReportCancelled;
   }});

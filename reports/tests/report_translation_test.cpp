@@ -19,6 +19,7 @@
 #include "ui/language_file.h"
 #include "ui/language_install.h"
 #include "ui/language_source.h"
+#include "ui/testing/language_file_reset.h"
 #include "ui/translator_windows.h"
 
 #include <QApplication>
@@ -60,14 +61,13 @@ protected:
   void SetUp() override {
     ListTest::SetUp();
     LanguageFile& file = LanguageFile::instance();
-    file.resetForTests();
+    test::resetLanguageFile(file);
     file.setUserPort(&translatorPort);
     file.setProgramFile((dir / "prog" / "ptlapp").string());
   }
   void TearDown() override {
-    setReportFrameHooks({});
     LanguageFile& file = LanguageFile::instance();
-    file.resetForTests();
+    test::resetLanguageFile(file);
     file.setUserPort(nullptr);
     file.setProgramFile({});
     ListTest::TearDown();
@@ -90,7 +90,7 @@ protected:
   // Prints `report` as its procedure does, and keeps the pages the user would be shown.
   reporting::Document print(reporting::Report& report) {
     reporting::Document doc;
-    setReportFrameHooks({[&doc](Session& s, const reporting::Report& r) {
+    services.set(ReportFrameHooks{[&doc](Session& s, const reporting::Report& r) {
       reporting::NoProgress progress;
       return responseOf(runReportInto(s, r, progress, doc));
     }});

@@ -59,11 +59,11 @@ void massUpdate(TableBrowseWindow& w, MassUpdateMode mode) {
 
 } // namespace
 
-void registerDataTools() {
-  TableBrowseWindow::registerTool("?EXPORTBUTTON", exportView);
-  TableBrowseWindow::registerTool(
+void registerDataTools(BrowseTools& tools) {
+  tools.add("?EXPORTBUTTON", exportView);
+  tools.add(
       "Mass update - Basic", [](TableBrowseWindow& w) { massUpdate(w, MassUpdateMode::Basic); });
-  TableBrowseWindow::registerTool("Mass update - Extended", [](TableBrowseWindow& w) {
+  tools.add("Mass update - Extended", [](TableBrowseWindow& w) {
     massUpdate(w, MassUpdateMode::Extended);
   });
 }

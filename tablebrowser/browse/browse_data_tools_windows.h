@@ -4,6 +4,8 @@
 
 namespace ptl {
 
-void registerDataTools();
+struct BrowseTools;
+
+void registerDataTools(BrowseTools& tools);
 
 } // namespace ptl

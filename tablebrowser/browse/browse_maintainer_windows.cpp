@@ -2,6 +2,7 @@
 
 #include "platform/framework/file_manager.h"
 #include "platform/framework/queue.h"
+#include "platform/framework/services.h"
 #include "platform/framework/user_port.h"
 #include "tablebrowser/browse/browse_paging.h"
 #include "tablebrowser/browse/table_browse_window.h"
@@ -296,10 +297,10 @@ void showBrowseQueue(TableBrowseWindow& w, BrowseQueue queue, const std::string&
   }
 }
 
-void registerBrowseMaintainerTools() {
-  PROBROWSECLASS::setFieldDefView(viewFieldDefs);
-  TableBrowseWindow::registerTool("?PGDNBUTTON", pressPageDown);
-  TableBrowseWindow::registerSetUp("Ctrl+Shift+F2", setUpWindow);
+void registerBrowseMaintainerTools(BrowseTools& tools, Services& services) {
+  services.set(FieldDefViewer{viewFieldDefs});
+  tools.add("?PGDNBUTTON", pressPageDown);
+  tools.addSetUp("Ctrl+Shift+F2", setUpWindow);
 }
 
 } // namespace ptl

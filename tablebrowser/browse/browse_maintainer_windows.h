@@ -10,11 +10,13 @@
 
 namespace ptl {
 
+struct BrowseTools;
+class Services;
 class TableBrowseWindow;
 
-// Registers the key, the views and the paging test with every browse window; harmless to call
-// more than once.
-void registerBrowseMaintainerTools();
+// Registers the key and the paging test with every browse window, and the views of a browser's
+// queues in `services`; harmless to call more than once.
+void registerBrowseMaintainerTools(BrowseTools& tools, Services& services);
 
 // The queues of a browse window the views show.
 enum class BrowseQueue { RecordField, FieldRef, FieldDef, FieldDefRef, ColumnName };

@@ -49,15 +49,6 @@ PTL_DEFINE_RECORD(INFOQ, INFOQ_FIELDS, INFOQ_KEYS, {.label = "InfoQ", .prefix = 
 
 namespace {
 
-std::map<std::string, TableBrowseWindow::Tool>& tools() {
-  static std::map<std::string, TableBrowseWindow::Tool> registered;
-  return registered;
-}
-std::map<std::string, TableBrowseWindow::Tool>& setUps() {
-  static std::map<std::string, TableBrowseWindow::Tool> registered;
-  return registered;
-}
-
 // Widths are kept in dialog units: a quarter of the window font's average character.
 int toPixels(const QWidget* w, int units) {
   return units * w->fontMetrics().averageCharWidth() / 4;
@@ -74,27 +65,24 @@ const char* const kToolsMenu[] = {"Hide columns",        "Reset column width",
 
 } // namespace
 
-void TableBrowseWindow::registerTool(const std::string& name, Tool tool) {
+void BrowseTools::add(const std::string& name, Tool tool) {
   if (tool)
-    tools()[name] = std::move(tool);
+    tools[name] = std::move(tool);
   else
-    tools().erase(name);
+    tools.erase(name);
 }
 
-void TableBrowseWindow::registerSetUp(const std::string& name, Tool setUp) {
+void BrowseTools::addSetUp(const std::string& name, Tool setUp) {
   if (setUp)
-    setUps()[name] = std::move(setUp);
+    setUps[name] = std::move(setUp);
   else
-    setUps().erase(name);
-}
-
-bool TableBrowseWindow::hasTool(const std::string& name) {
-  return tools().count(name) != 0;
+    setUps.erase(name);
 }
 
 TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArguments& arguments,
                                      QWidget* parent)
-    : QDialog(parent), m_browser(browser), m_arguments(arguments), m_file(*browser.FILEMANAGER) {
+    : QDialog(parent), m_browser(browser), m_arguments(arguments), m_file(*browser.FILEMANAGER),
+      m_tools(m_file.session().service<BrowseTools>()) {
   setObjectName("P1$BROWSEWINDOW");
   setWindowTitle(QString::fromStdString(m_file.name()));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -168,7 +156,7 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
                     m_toolFont.pointSize() > 0 ? m_toolFont.pointSize()
                                                : QFontInfo(m_toolFont).pointSize());
   m_fixed->refresh();
-  for (const auto& [name, setUp] : std::map(setUps()))
+  for (const auto& [name, setUp] : m_tools.setUps)
     setUp(*this);
   updateStatus();
   // The list is where the user works: it has the focus when the window opens.
@@ -393,9 +381,8 @@ void TableBrowseWindow::sortByColumn(int column) {
 }
 
 void TableBrowseWindow::runTool(const std::string& tool) {
-  auto found = tools().find(tool);
-  if (found != tools().end() && leaveInListRow()) {
-    // A copy: the tool may register tools of its own while it runs.
+  auto found = m_tools.tools.find(tool);
+  if (found != m_tools.tools.end() && leaveInListRow()) {
     Tool run = found->second;
     run(*this);
   }

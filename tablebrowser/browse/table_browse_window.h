@@ -5,8 +5,9 @@
 // "<table>_browse.xml", and the toolbar of the browse tools.
 //
 // The tools (find and replace, filters, sort keys, export, related and other tables, the tools
-// menu) are registered by name as the library loads; a button or menu entry whose tool is not
-// registered stays disabled.
+// menu) are the BrowseTools the library registers by name in the program's services as it loads;
+// a window takes those of its file's session as it opens, and a button or menu entry whose tool
+// is not registered stays disabled.
 
 #include "platform/framework/session.h"
 #include "tablebrowser/browse/browse_list_window.h"
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QFont>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,21 @@ class FrozenColumn;
 class InListEdit;
 class PROFONTCLASS;
 class PRORECORDEDITCLASS;
+class TableBrowseWindow;
+
+// The browse window's tools, a service of the program: each known by its control's name
+// ("?FIND", "?FILTER", ...) or its Tools menu entry's text ("Hide columns", ...), and the work a
+// tool does on every browse window once the window is set up (its keys, its controls), under the
+// tool's name like the tool itself. Adding a name again replaces it; an empty tool removes it.
+struct BrowseTools {
+  using Tool = std::function<void(TableBrowseWindow&)>;
+  void add(const std::string& name, Tool tool);
+  void addSetUp(const std::string& name, Tool setUp);
+  bool has(const std::string& name) const { return tools.count(name) != 0; }
+
+  std::map<std::string, Tool> tools;
+  std::map<std::string, Tool> setUps;
+};
 
 // Opens the browse of a table of the session's data set (its label as the dictionary names it,
 // "FLA01") and returns when the window closes. A label that names no browsable table is refused
@@ -56,15 +73,9 @@ public:
   int currentRow() const;
   void selectRow(int row);
 
-  // A tool, known by its control's name ("?FIND", "?FILTER", ...) or its Tools menu entry's
-  // text ("Hide columns", ...). Registered before the window opens; registering a name again
-  // replaces its tool, an empty tool removes it.
-  using Tool = std::function<void(TableBrowseWindow&)>;
-  static void registerTool(const std::string& name, Tool tool);
-  static bool hasTool(const std::string& name);
-  // Work a tool does on every browse window once the window is set up (its keys, its controls),
-  // registered under the tool's name like the tool itself.
-  static void registerSetUp(const std::string& name, Tool setUp);
+  using Tool = BrowseTools::Tool;
+  // Whether the window has a tool of that name (see BrowseTools).
+  bool hasTool(const std::string& name) const { return m_tools.has(name); }
   // Runs the tool of that name, when there is one.
   void runTool(const std::string& tool);
 
@@ -164,6 +175,7 @@ private:
   PROBROWSECLASS& m_browser;
   BrowseArguments m_arguments;
   FileManager& m_file;
+  const BrowseTools m_tools; // as the session's services held them when the window opened
   std::unique_ptr<TableBrowseList> m_list;
   std::unique_ptr<PRORECORDEDITCLASS> m_editor;
   PRODICTIONARYCLASS m_dictionary;

@@ -214,10 +214,10 @@ bool SelectOtherTableWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void registerOtherTableTools() {
-  TableBrowseWindow::registerTool("?OPENBUTTON", openOtherTable);
-  TableBrowseWindow::registerTool("?RELATEDBUTTON", browseRelated);
-  TableBrowseWindow::registerSetUp("?RELATEDBUTTON", watchRelatedButton);
+void registerOtherTableTools(BrowseTools& tools) {
+  tools.add("?OPENBUTTON", openOtherTable);
+  tools.add("?RELATEDBUTTON", browseRelated);
+  tools.addSetUp("?RELATEDBUTTON", watchRelatedButton);
 }
 
 } // namespace ptl

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace ptl {
 
+struct BrowseTools;
 class TableBrowseWindow;
 
 // The window "Select table" over the browser list. The type-ahead is the browse window's, so
@@ -56,6 +57,6 @@ std::vector<std::string> browserLabels(const BrowserListQueue& tables);
 
 // The tools, by their buttons' names: "?OPENBUTTON" and "?RELATEDBUTTON" (with the set-up that
 // keeps the related button enabled only while the list has rows).
-void registerOtherTableTools();
+void registerOtherTableTools(BrowseTools& tools);
 
 } // namespace ptl

@@ -1,6 +1,7 @@
 #include "tablebrowser/catalogue/pro_browse.h"
 
 #include "platform/framework/file_manager.h"
+#include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/descriptor.h"
 #include "ui/attribute_store.h"
@@ -14,16 +15,6 @@
 namespace ptl {
 
 namespace {
-
-PROBROWSECLASS::Runner& runner() {
-  static PROBROWSECLASS::Runner r;
-  return r;
-}
-
-PROBROWSECLASS::FieldDefView& fieldDefView() {
-  static PROBROWSECLASS::FieldDefView v;
-  return v;
-}
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -54,8 +45,10 @@ PROBROWSECLASS::PROBROWSECLASS(UserPort* port) : m_port(port) {
     CSVSEPARATOR = sep.substr(0, 3);
 }
 
-void PROBROWSECLASS::setRunner(Runner r) {
-  runner() = std::move(r);
+Session* PROBROWSECLASS::session() const {
+  if (FILEMANAGER)
+    return &FILEMANAGER->session();
+  return BROWSERELATIONMANAGER ? &BROWSERELATIONMANAGER->file().session() : nullptr;
 }
 
 void PROBROWSECLASS::say(const std::string& text, const std::string& caption) const {
@@ -63,13 +56,12 @@ void PROBROWSECLASS::say(const std::string& text, const std::string& caption) co
     m_port->message(text, caption, Icon::Exclamation, ButtonOk, ButtonOk);
 }
 
-void PROBROWSECLASS::setFieldDefView(FieldDefView view) {
-  fieldDefView() = std::move(view);
-}
-
 void PROBROWSECLASS::showFieldDefQ(const std::string& title) const {
-  if (DEBUGON && FIELDDEFQ && fieldDefView())
-    fieldDefView()(*FIELDDEFQ, title, m_port);
+  if (!DEBUGON || !FIELDDEFQ)
+    return;
+  if (Session* s = session())
+    if (const FieldDefView show = s->service<FieldDefViewer>().show)
+      show(*FIELDDEFQ, title, m_port);
 }
 
 void PROBROWSECLASS::INIT(const std::string& label, RelationManager* relations, FileManager* file,
@@ -179,8 +171,8 @@ void PROBROWSECLASS::BROWSE(const BrowseArguments& arguments) {
     say("ProBrowseClass not initialized", "Cannot Browse");
     return;
   }
-  if (runner())
-    runner()(*this, arguments);
+  if (const Runner run = session()->service<BrowseRunner>().run)
+    run(*this, arguments);
   if (DEBUGON && m_port)
     m_port->message("After ThisWindow.Run", "", Icon::None, ButtonOk, ButtonOk);
 }

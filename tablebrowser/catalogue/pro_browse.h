@@ -22,6 +22,7 @@ class IniManager;
 class PROATTRIBUTECLASS;
 class PROBROWSECLASS;
 class RelationManager;
+class Session;
 class UserPort;
 struct FileDesc;
 
@@ -126,22 +127,31 @@ public:
   // 1 when a component field of the first key is also one of the second.
   BYTE KEYCOMPONENTSISINKEY(int first, int second) const;
 
-  // The window the browse runs in; installed by the window library.
+  // The window the browse runs in: the BrowseRunner of the services of its file's session,
+  // which the window library connects.
   using Runner = std::function<void(PROBROWSECLASS&, const BrowseArguments&)>;
-  static void setRunner(Runner runner);
-  // Shows a field queue under a title in the queue viewer, for the views DEBUGON asks for;
-  // installed by the window library (nothing is shown without it).
+  // Shows a field queue under a title in the queue viewer, for the views DEBUGON asks for: the
+  // FieldDefViewer of the same services (nothing is shown without it).
   using FieldDefView =
       std::function<void(const FieldDefQueue& fields, const std::string& title, UserPort* port)>;
-  static void setFieldDefView(FieldDefView view);
 
   UserPort* port() const { return m_port; }
 
 private:
+  // The session of the file the object browses; null before INIT.
+  Session* session() const;
   void say(const std::string& text, const std::string& caption) const;
   void showFieldDefQ(const std::string& title) const;
 
   UserPort* m_port;
+};
+
+// The program's services of a browser object (see PROBROWSECLASS::Runner and FieldDefView).
+struct BrowseRunner {
+  PROBROWSECLASS::Runner run;
+};
+struct FieldDefViewer {
+  PROBROWSECLASS::FieldDefView show;
 };
 
 } // namespace ptl

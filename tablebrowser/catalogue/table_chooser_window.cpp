@@ -21,22 +21,9 @@ namespace ptl {
 
 namespace {
 
-OpenTableHook& hookSlot() {
-  static OpenTableHook hook;
-  return hook;
-}
-
 enum Column { ColNo, ColFile, ColPrefix, ColDriver, ColColumns, ColDescription, ColumnCount };
 
 } // namespace
-
-void setOpenTableHook(OpenTableHook hook) {
-  hookSlot() = std::move(hook);
-}
-
-const OpenTableHook& openTableHook() {
-  return hookSlot();
-}
 
 BrowseAnyTableWindow::BrowseAnyTableWindow(Session& session, const std::string& startTable,
                                            TableChooserSetup setup, QWidget* parent)
@@ -194,7 +181,7 @@ void BrowseAnyTableWindow::browse() {
     return;
   }
   m_remembered = m_rows[static_cast<std::size_t>(row - 1)].FILENAME;
-  if (const OpenTableHook& open = openTableHook())
+  if (const OpenTableHook open = m_session.service<TableOpener>().open)
     open(m_session, m_remembered, this);
   selectRow(row);
   m_list->setFocus();

@@ -4,7 +4,7 @@
 // window of the chosen file. It remembers the last table browsed in the program's INI file and
 // offers it again next time. Its logic is table_chooser.h.
 //
-// The chooser opens a table through the open-table hook: setOpenTableHook() is the one place the
+// The chooser opens a table through the TableOpener of its session's services: the one place the
 // browse window is connected (loadTableBrowserLibrary does it when the program loads).
 
 #include "platform/framework/session.h"
@@ -31,8 +31,10 @@ class PROATTRIBUTECLASS;
 // Opens the browse window of one table on the session and returns when it closes.
 using OpenTableHook =
     std::function<void(Session& session, const std::string& label, QWidget* parent)>;
-void setOpenTableHook(OpenTableHook hook);
-const OpenTableHook& openTableHook();
+// The chooser's way of opening a table, a service of the program (empty: nothing opens).
+struct TableOpener {
+  OpenTableHook open;
+};
 
 // What the chooser works with; anything left empty is the program's own: the dictionary's files,
 // the data library's INI manager and the session's data-set folder for the browser's settings.

@@ -6,6 +6,7 @@
 
 namespace ptl {
 
+struct BrowseTools;
 class TableBrowseWindow;
 
 // Hides in the record form the fields of hidden columns and shows the others; makes read-only,
@@ -24,6 +25,6 @@ void chooseSortKey(TableBrowseWindow& window);
 void buildKeys(TableBrowseWindow& window);
 
 // Registers the tools above with the browse window, and the column rule as its set-up.
-void registerColumnTools();
+void registerColumnTools(BrowseTools& tools);
 
 } // namespace ptl

@@ -128,12 +128,12 @@ void buildKeys(TableBrowseWindow& w) {
   w.refresh();
 }
 
-void registerColumnTools() {
-  TableBrowseWindow::registerTool("?SORTBUTTON", chooseSortKey);
-  TableBrowseWindow::registerTool("Hide columns", hideColumns);
-  TableBrowseWindow::registerTool("Reset column width", resetColumnWidths);
-  TableBrowseWindow::registerTool("Build keys", buildKeys);
-  TableBrowseWindow::registerSetUp("Hide columns", applyColumnRule);
+void registerColumnTools(BrowseTools& tools) {
+  tools.add("?SORTBUTTON", chooseSortKey);
+  tools.add("Hide columns", hideColumns);
+  tools.add("Reset column width", resetColumnWidths);
+  tools.add("Build keys", buildKeys);
+  tools.addSetUp("Hide columns", applyColumnRule);
 }
 
 } // namespace ptl

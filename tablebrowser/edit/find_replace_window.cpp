@@ -300,12 +300,12 @@ FindReplaceTool* findReplaceTool(TableBrowseWindow& window) {
   return window.findChild<FindReplaceTool*>("?FINDTOOL", Qt::FindDirectChildrenOnly);
 }
 
-void registerFindReplaceTool() {
-  TableBrowseWindow::registerSetUp("?FIND", [](TableBrowseWindow& w) {
+void registerFindReplaceTool(BrowseTools& tools) {
+  tools.addSetUp("?FIND", [](TableBrowseWindow& w) {
     if (!findReplaceTool(w))
       new FindReplaceTool(w);
   });
-  TableBrowseWindow::registerTool("?FIND", [](TableBrowseWindow& w) {
+  tools.add("?FIND", [](TableBrowseWindow& w) {
     if (FindReplaceTool* tool = findReplaceTool(w))
       tool->openWindow(w.lastMouseColumn());
   });

@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace ptl {
 
+struct BrowseTools;
 class TableBrowseWindow;
 struct ColumnNameQType;
 
@@ -88,6 +89,6 @@ private:
 FindReplaceTool* findReplaceTool(TableBrowseWindow& window);
 
 // Registers "?FIND" and its per-window set-up (keys and state) with the browse window.
-void registerFindReplaceTool();
+void registerFindReplaceTool(BrowseTools& tools);
 
 } // namespace ptl

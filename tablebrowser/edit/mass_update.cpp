@@ -59,8 +59,12 @@ private:
   WriteRule m_rule;
 };
 
-// Unless the program says otherwise: the backup program of the program directory, opened on the
-// data set and waited for; a backup counts as made when it ends without an error.
+} // namespace
+
+std::unique_ptr<MassUpdateWriter> browseRecordWriter(bool cascade) {
+  return std::make_unique<BrowseWriter>(cascade);
+}
+
 bool runBackupProgram(Session& session) {
   const auto [programDir, dataDir] = globals().read([](const Globals& g) {
     return std::pair{g.PROGRAMDIR.str(), g.DATADIR.str()};
@@ -71,25 +75,6 @@ bool runBackupProgram(Session& session) {
   std::string folder = !session.dataDir.empty() ? session.dataDir : dataDir;
   RunResult r = runAndWait(program, {}, folder.empty() ? programDir : folder, programDir);
   return r.started && r.exitCode == 0;
-}
-
-MassUpdateBackup& backupHook() {
-  static MassUpdateBackup hook = [](Session& session) { return runBackupProgram(session); };
-  return hook;
-}
-
-} // namespace
-
-std::unique_ptr<MassUpdateWriter> browseRecordWriter(bool cascade) {
-  return std::make_unique<BrowseWriter>(cascade);
-}
-
-void setMassUpdateBackup(MassUpdateBackup backup) {
-  backupHook() = std::move(backup);
-}
-
-const MassUpdateBackup& massUpdateBackup() {
-  return backupHook();
 }
 
 MassUpdate::MassUpdate(FileManager& file, MassUpdateMode mode, MassUpdateWriter& writer,

@@ -67,11 +67,16 @@ public:
 std::unique_ptr<MassUpdateWriter> browseRecordWriter(bool cascade);
 
 // How the data set is backed up before a mass update. It returns when the backup is done: true
-// when it was made. By default the backup program of the program directory is opened on the data
-// set and waited for; set empty, no backup is offered.
+// when it was made.
 using MassUpdateBackup = std::function<bool(Session& session)>;
-void setMassUpdateBackup(MassUpdateBackup backup);
-const MassUpdateBackup& massUpdateBackup();
+// The backup program of the program directory, opened on the data set and waited for; a backup
+// counts as made when it ends without an error.
+bool runBackupProgram(Session& session);
+// The backup the mass update offers, a service of the program found through the window's
+// session: the backup program unless the program connects another; empty, none is offered.
+struct MassUpdateBackupOffer {
+  MassUpdateBackup backup = runBackupProgram;
+};
 
 class MassUpdate {
 public:

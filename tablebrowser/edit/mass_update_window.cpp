@@ -285,7 +285,8 @@ void MassUpdateWindow::update() {
       port->message(MassUpdate::confirmationText(m_filter != nullptr || m_viewTest), "Confirm",
                     Icon::Exclamation, ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
     return;
-  if (const auto& backup = massUpdateBackup(); backup && port) {
+  if (const MassUpdateBackup backup = session().service<MassUpdateBackupOffer>().backup;
+      backup && port) {
     Button b = port->message("Make a backup of the data set before the update?", "Mass update",
                              Icon::Question, ButtonYes | ButtonNo | ButtonCancel, ButtonYes);
     if (b == ButtonCancel)

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 namespace ptl {
 
@@ -45,15 +44,6 @@ std::string cutUtf8(const std::string& text, std::size_t bytes) {
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
     --end;
   return text.substr(0, end);
-}
-
-std::mutex& runnerMutex() {
-  static std::mutex m;
-  return m;
-}
-RecordFormRunner& defaultRunner() {
-  static RecordFormRunner r;
-  return r;
 }
 
 } // namespace
@@ -202,11 +192,6 @@ std::string RecordEditForm::exportFileName() const {
     name.front() = '_';
   name = cutUtf8(name, 200);
   return name.empty() ? "Record" : name;
-}
-
-void setDefaultRecordFormRunner(RecordFormRunner runner) {
-  std::lock_guard lock(runnerMutex());
-  defaultRunner() = std::move(runner);
 }
 
 // ---- the editor ----
@@ -428,15 +413,17 @@ void PRORECORDEDITCLASS::DISABLEFIELD(const std::string& label, BYTE on) {
 }
 
 RecordEditForm PRORECORDEDITCLASS::makeForm(EditedRecord* record, const std::string& title,
-                                            BYTE rebuild, std::vector<EditQueueEntry>* queue) {
+                                            BYTE rebuild, std::vector<EditQueueEntry>* queue,
+                                            RecordEditCall call) {
+  const bool readOnly = call.readOnly || READONLY != 0;
   RecordEditForm form;
   form.title = clipText(title);
   form.caption = "Edit " + form.title;
-  form.readOnly = READONLY != 0;
+  form.readOnly = readOnly;
   form.confirmSave = CONFIRMSAVE != 0;
   form.gridOn = GRIDON != 0;
   form.lineHeight = LINEHEIGHT;
-  form.cascadeUpdates = CASCADEUPDATES;
+  form.cascadeUpdates = call.noCascade ? BYTE{0} : CASCADEUPDATES;
   form.placement = {XPOS, YPOS, WIDTH, HEIGHT, MAXIMIZED};
 
   // Rows of up to 255 bytes are edited on one line, up to 4096 in the multi-line control; longer
@@ -476,7 +463,7 @@ RecordEditForm PRORECORDEDITCLASS::makeForm(EditedRecord* record, const std::str
       row.FIELDVALUE = record->valueText(f.FIELDNO, f.DIMNO);
       row.FIELDCOLNO = f.FIELDNO;
       row.FIELDQNO = static_cast<LONG>(i + 1);
-      row.DISABLED = (f.DISABLED || READONLY) ? 1 : 0;
+      row.DISABLED = (f.DISABLED || readOnly) ? 1 : 0;
       row.FIELDTYPE = f.FIELDTYPE;
       row.PICTURE = f.FIELDPICTURE;
       row.FIELDLEN = f.FIELDSIZE;
@@ -536,13 +523,11 @@ RecordEditForm PRORECORDEDITCLASS::makeForm(EditedRecord* record, const std::str
 }
 
 BYTE PRORECORDEDITCLASS::EDIT(EditedRecord& record, const std::string& title, BYTE rebuild,
-                              std::vector<EditQueueEntry>* queue) {
-  RecordEditForm form = makeForm(queue ? nullptr : &record, title, rebuild, queue);
+                              std::vector<EditQueueEntry>* queue, RecordEditCall call) {
+  RecordEditForm form = makeForm(queue ? nullptr : &record, title, rebuild, queue, call);
   RecordFormRunner run = RUNFORM;
-  if (!run) {
-    std::lock_guard lock(runnerMutex());
-    run = defaultRunner();
-  }
+  if (!run && m_file)
+    run = m_file->session().service<DefaultRecordForm>().run;
   const std::vector<char> copy = record.bytes();
   BYTE result = run ? run(form) : kEditNothing;
   XPOS = form.placement.x;
@@ -595,10 +580,7 @@ Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE
       return RequestCancelled;
     }
     editor.HIDEALL(0);
-    const BYTE cascade = editor.CASCADEUPDATES;
-    editor.CASCADEUPDATES = 0;
-    const BYTE result = editor.EDIT(record, "Insert");
-    editor.CASCADEUPDATES = cascade;
+    const BYTE result = editor.EDIT(record, "Insert", 0, nullptr, {.noCascade = true});
     if (result == kEditNothing) {
       writes.abandonInsert();
       return RequestCancelled;
@@ -608,10 +590,7 @@ Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE
   }
   if (request == ChangeRecord)
     return editor.EDIT(1) != kEditNothing ? RequestCompleted : RequestCancelled;
-  const BYTE readOnly = editor.READONLY;
-  editor.READONLY = 1;
-  editor.EDIT(record, editor.FILEDESCRIPTION);
-  editor.READONLY = readOnly;
+  editor.EDIT(record, editor.FILEDESCRIPTION, 0, nullptr, {.readOnly = true});
   return RequestCancelled;
 }
 

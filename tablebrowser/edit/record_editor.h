@@ -209,8 +209,17 @@ private:
 
 // Shows a form and gives EDIT's result (0 for any other way of closing).
 using RecordFormRunner = std::function<BYTE(RecordEditForm&)>;
-// The runner EDIT uses when the object has none of its own (the program installs its window).
-void setDefaultRecordFormRunner(RecordFormRunner runner);
+// The form EDIT shows when the editor has none of its own: a service of the program, found
+// through the session of the editor's file (the window library connects its window).
+struct DefaultRecordForm {
+  RecordFormRunner run;
+};
+
+// What one EDIT call asks beyond the editor's settings, for that call only.
+struct RecordEditCall {
+  bool readOnly = false;  // shown read-only, whatever READONLY says
+  bool noCascade = false; // no cascading save offered, whatever CASCADEUPDATES says
+};
 
 class PRORECORDEDITCLASS {
 public:
@@ -236,14 +245,14 @@ public:
 
   // The edit window over the record (or, with a queue, over its rows). Results as kEdit...
   BYTE EDIT(EditedRecord& record, const std::string& title = {}, BYTE rebuild = 0,
-            std::vector<EditQueueEntry>* queue = nullptr);
+            std::vector<EditQueueEntry>* queue = nullptr, RecordEditCall call = {});
   // The change of an existing record: edits it and saves it. `inBuffer` 0 fetches it first by
   // the key values in the buffer. 0 when not saved.
   BYTE EDIT(BYTE inBuffer);
 
   // Builds the form EDIT would show (for callers that show it themselves).
   RecordEditForm makeForm(EditedRecord* record, const std::string& title, BYTE rebuild,
-                          std::vector<EditQueueEntry>* queue);
+                          std::vector<EditQueueEntry>* queue, RecordEditCall call = {});
 
   RecordFieldQueue& RECORDFIELDQ() { return m_fields; }
   FieldRefQueue& FIELDREFQ() { return m_refs; }

@@ -1,6 +1,7 @@
 #include "tablebrowser/edit/record_editor_window.h"
 
 #include "platform/base/picture.h"
+#include "platform/framework/services.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/qt_user_port.h"
 
@@ -388,8 +389,8 @@ RecordFormRunner recordEditWindowRunner(UserPort* port, QWidget* parent) {
   return [port, parent](RecordEditForm& form) { return runRecordEditWindow(form, port, parent); };
 }
 
-void installRecordEditWindow() {
-  setDefaultRecordFormRunner(recordEditWindowRunner());
+void installRecordEditWindow(Services& services) {
+  services.set(DefaultRecordForm{recordEditWindowRunner()});
 }
 
 } // namespace ptl

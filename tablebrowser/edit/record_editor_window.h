@@ -21,6 +21,7 @@ class QTableWidget;
 
 namespace ptl {
 
+class Services;
 class UserPort;
 
 class RecordEditWindow : public QDialog {
@@ -85,7 +86,8 @@ private:
 BYTE runRecordEditWindow(RecordEditForm& form, UserPort* port = nullptr, QWidget* parent = nullptr);
 // The window as the editor's form runner.
 RecordFormRunner recordEditWindowRunner(UserPort* port = nullptr, QWidget* parent = nullptr);
-// Makes the window the runner of every editor that has none of its own.
-void installRecordEditWindow();
+// Makes the window the form of every editor that has none of its own, for the sessions handed
+// `services`.
+void installRecordEditWindow(Services& services);
 
 } // namespace ptl

@@ -85,27 +85,6 @@ Level findByField(FileManager& file, ErrorHandler& errors, int field, const std:
   }
 }
 
-// Puts the hooks of a relation manager back as they were when the write is done.
-class HookScope {
-public:
-  explicit HookScope(RelationManager& rm)
-      : m_rm(rm), m_delete(rm.beforeDelete), m_update(rm.beforeUpdate) {}
-  ~HookScope() {
-    m_rm.beforeDelete = m_delete;
-    m_rm.beforeUpdate = m_update;
-  }
-  HookScope(const HookScope&) = delete;
-  HookScope& operator=(const HookScope&) = delete;
-
-  const auto& savedDelete() const { return m_delete; }
-  const auto& savedUpdate() const { return m_update; }
-
-private:
-  RelationManager& m_rm;
-  std::function<Level(RelationManager&)> m_delete;
-  std::function<Level(RelationManager&, const std::vector<char>&)> m_update;
-};
-
 UserPort* portOf(FileManager& file) {
   if (UserPort* p = file.errors().userPort())
     return p;
@@ -292,11 +271,7 @@ Level RecordWrites::change(WriteRule rule) {
   if (isReadOnlyTable(m_file.desc()))
     return refuseReadOnly();
   RelationManager& rm = m_file.session().relation(m_file.desc());
-  HookScope hooks(rm);
-  rm.beforeUpdate = [this, rule, &hooks](RelationManager& r, const std::vector<char>& old) {
-    if (hooks.savedUpdate())
-      if (Level l = hooks.savedUpdate()(r, old); l != Level::Benign)
-        return l;
+  const auto rules = [this, rule](RelationManager&, const std::vector<char>& old) {
     const FileDesc& desc = m_file.desc();
     if (rule == WriteRule::Plain) {
       int restricted = -1;
@@ -310,7 +285,7 @@ Level RecordWrites::change(WriteRule rule) {
     }
     return checkParents(m_file.buffer(), old.data());
   };
-  Level l = rm.update();
+  Level l = rm.update(rules);
   if (l == Level::Fatal) {
     // A child that could not be written: the rules' run has rolled everything back.
     ErrorHandler::Context c;
@@ -332,11 +307,7 @@ Level RecordWrites::remove(WriteRule rule) {
     return l == Level::Benign ? Level::Program : l;
   }
   RelationManager& rm = m_file.session().relation(m_file.desc());
-  HookScope hooks(rm);
-  rm.beforeDelete = [this, rule, &hooks](RelationManager& r) {
-    if (hooks.savedDelete())
-      if (Level l = hooks.savedDelete()(r); l != Level::Benign)
-        return l;
+  const auto rules = [this, rule](RelationManager&) {
     if (rule == WriteRule::Cascade)
       return Level::Benign;
     // The record as stored, not as the buffer may have been edited meanwhile.
@@ -345,7 +316,7 @@ Level RecordWrites::remove(WriteRule rule) {
       return Level::Fatal;
     return checkNoDependents(stored.data(), nullptr, nullptr);
   };
-  return rm.remove(false);
+  return rm.remove(false, rules);
 }
 
 Level writeEditedRow(FileManager& file, const void* edited, const void* original,

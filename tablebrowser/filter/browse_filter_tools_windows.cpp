@@ -121,10 +121,10 @@ QueryByExamplePanel* queryPanelOf(TableBrowseWindow& window) {
   return window.findChild<QueryByExamplePanel*>(kPanelName);
 }
 
-void registerFilterTools() {
-  TableBrowseWindow::registerSetUp("?FILTER", setUpPanel);
-  TableBrowseWindow::registerTool("?FILTER", setFilter);
-  TableBrowseWindow::registerTool("?RESET", resetFilter);
+void registerFilterTools(BrowseTools& tools) {
+  tools.addSetUp("?FILTER", setUpPanel);
+  tools.add("?FILTER", setFilter);
+  tools.add("?RESET", resetFilter);
 }
 
 } // namespace ptl

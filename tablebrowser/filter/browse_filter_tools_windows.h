@@ -5,10 +5,11 @@
 
 namespace ptl {
 
+struct BrowseTools;
 class QueryByExamplePanel;
 class TableBrowseWindow;
 
-void registerFilterTools();
+void registerFilterTools(BrowseTools& tools);
 
 // The window's query-by-example panel (made when the window opens; hidden until "Set Filter").
 QueryByExamplePanel* queryPanelOf(TableBrowseWindow& window);

@@ -51,8 +51,9 @@ void globalSettings(TableBrowseWindow& w) {
         if (b.BROWSER && !system.empty())
           b.BROWSER->CSVSEPARATOR = system;
   }
-  if (saved.columnsChanged && columnRuleHook())
-    columnRuleHook()(w);
+  if (saved.columnsChanged)
+    if (const ColumnRule rule = w.file().session().service<ColumnRule>(); rule.apply)
+      rule.apply(w);
   if (saved.filterMethodChanged)
     w.setFilterMethod(edit.filterMethod == 2 ? FilterMethod::QueryByExample : FilterMethod::Typed);
   if (saved.editModeChanged)
@@ -70,11 +71,6 @@ void choose(QComboBox* list, int value) {
 }
 
 } // namespace
-
-std::function<void(TableBrowseWindow&)>& columnRuleHook() {
-  static std::function<void(TableBrowseWindow&)> hook;
-  return hook;
-}
 
 EipActions eipActionsOf(TableBrowseWindow& window) {
   return window.eipActions();
@@ -286,8 +282,8 @@ void GlobalSettingsWindow::save() {
   accept();
 }
 
-void registerGlobalSettingsTools() {
-  TableBrowseWindow::registerTool("Global settings", globalSettings);
+void registerGlobalSettingsTools(BrowseTools& tools) {
+  tools.add("Global settings", globalSettings);
 }
 
 } // namespace ptl

@@ -18,11 +18,15 @@ class QRadioButton;
 
 namespace ptl {
 
+struct BrowseTools;
 class TableBrowseWindow;
 
 // Makes the columns named by the "DisableColumns" patterns read-only (the Tools menu's column
-// rule); run when "Save" changed the patterns.
-std::function<void(TableBrowseWindow&)>& columnRuleHook();
+// rule); run when "Save" changed the patterns. A service of the program, found through the
+// window's session (the library connects the column tools' rule).
+struct ColumnRule {
+  std::function<void(TableBrowseWindow&)> apply;
+};
 
 // The edit-in-place actions in force on a browse window (the stored ones until "Save" changes
 // them).
@@ -67,6 +71,6 @@ private:
 };
 
 // The tool "Global settings".
-void registerGlobalSettingsTools();
+void registerGlobalSettingsTools(BrowseTools& tools);
 
 } // namespace ptl

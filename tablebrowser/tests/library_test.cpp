@@ -28,10 +28,11 @@ TEST(TableBrowserLibrary, LoadingRegistersTheGuardAndEveryToolBeforeAnyBrowseOpe
                                "Global settings"};
   for (int load = 1; load <= 2; ++load) {
     ProcedureRegistry registry;
-    loadTableBrowserLibrary(registry);
+    Services services;
+    loadTableBrowserLibrary(registry, services);
     EXPECT_TRUE(registry.has("CHECKPASSWORD")) << "load " << load;
     for (const char* tool : tools)
-      EXPECT_TRUE(TableBrowseWindow::hasTool(tool)) << tool << ", load " << load;
+      EXPECT_TRUE(services.get<BrowseTools>().has(tool)) << tool << ", load " << load;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/framework/session.h"
 #include "ui/control_types.h"
 #include "ui/language_file.h"
+#include "ui/testing/language_file_reset.h"
 #include "ui/translator.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ class TranslatorFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     LanguageFile& file = LanguageFile::instance();
-    file.resetForTests();
+    test::resetLanguageFile(file);
     file.setUserPort(&port);
     file.setHalt([this](const std::string& text) { halts.push_back(text); });
     file.setListViewer([this](const ControlList& list, const std::string& title) {
@@ -34,7 +35,7 @@ protected:
   }
   void TearDown() override {
     LanguageFile& file = LanguageFile::instance();
-    file.resetForTests();
+    test::resetLanguageFile(file);
     file.setUserPort(nullptr);
     file.setHalt({});
     file.setListViewer({});

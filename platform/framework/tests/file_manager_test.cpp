@@ -298,6 +298,48 @@ TEST_F(FileManagerTest, AFailedDeleteLeavesEverythingAsItWas) {
   EXPECT_EQ(acc.records(), 0);
 }
 
+// A write's own rule is handed to the call: it runs after the manager's standing check, its
+// refusal rolls the write back, and nothing of it stays behind for the next write.
+TEST_F(FileManagerTest, AWritesOwnRuleIsTheCallsAlone) {
+  ASSERT_EQ(addAccount(*session, "A"), Level::Benign);
+  auto& acc = session->access<TACC>();
+  acc.record.AccCode = "A";
+  ASSERT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
+  RelationManager& rel = session->relate<TACC>();
+  std::vector<std::string> order;
+  rel.beforeUpdate = [&](RelationManager&, const std::vector<char>&) {
+    order.push_back("standing");
+    return Level::Benign;
+  };
+  acc.record.AccDesc = "refused";
+  EXPECT_EQ(rel.update([&](RelationManager&, const std::vector<char>& old) {
+              order.push_back("own");
+              EXPECT_EQ(fieldText(TACC::desc(), old.data(), 1), "") << "the record as stored";
+              return Level::User;
+            }),
+            Level::User);
+  EXPECT_EQ(order, (std::vector<std::string>{"standing", "own"}));
+  ASSERT_EQ(acc.reget(acc.position()), Level::Benign);
+  EXPECT_EQ(acc.record.AccDesc, "") << "the refused change is not written";
+
+  order.clear();
+  acc.record.AccDesc = "kept";
+  EXPECT_EQ(rel.update(), Level::Benign);
+  EXPECT_EQ(order, (std::vector<std::string>{"standing"})) << "the call's rule is gone";
+
+  bool asked = false;
+  EXPECT_EQ(rel.remove(false,
+                       [&](RelationManager&) {
+                         asked = true;
+                         return Level::User;
+                       }),
+            Level::User);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(acc.records(), 1);
+  EXPECT_EQ(rel.remove(false), Level::Benign) << "nothing of the refusal stays";
+  EXPECT_EQ(acc.records(), 0);
+}
+
 namespace fmtest {
 #define TTEXT_FIELDS(F) F(TxtLine, ::ptl::String<250>, "@s250", "")
 #define TTEXT_KEYS(K)

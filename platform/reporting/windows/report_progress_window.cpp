@@ -105,12 +105,13 @@ void ReportRunThread::start() {
   ErrorHandler* errors = m_caller.errors;
   UserPort* port = m_caller.userPort();
   std::string dataDir = m_caller.dataDir;
-  m_worker = std::thread([this, errors, port, dataDir] {
+  Services* services = m_caller.services();
+  m_worker = std::thread([this, errors, port, dataDir, services] {
     Outcome outcome = Outcome::Cancelled;
     std::string failure;
     {
       // The run's own session: its files and records belong to this thread alone.
-      Session own(port);
+      Session own(port, services);
       own.errors = errors;
       own.dataDir = dataDir;
       std::unique_ptr<ErrorHandler::ProcedureGuard> named;

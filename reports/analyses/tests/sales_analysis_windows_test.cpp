@@ -33,7 +33,6 @@ namespace {
 class SalesAnalysisWindowsTest : public test::AnalysesTest {
 protected:
   void TearDown() override {
-    setReportFrameHooks({});
     AnalysesTest::TearDown();
   }
 
@@ -257,7 +256,7 @@ TEST_F(SalesAnalysisWindowsTest, EachMenuNameOpensItsWindow) {
   ProcedureRegistry registry;
   registerSalesAnalyses(registry);
   std::vector<std::string> ran;
-  setReportFrameHooks({[&](Session&, const reporting::Report& r) {
+  services.set(ReportFrameHooks{[&](Session&, const reporting::Report& r) {
     ran.push_back(r.procedureName() + ": " + r.title());
     return kReportCompleted;
   }});

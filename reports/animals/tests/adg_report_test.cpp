@@ -136,7 +136,6 @@ namespace {
 class AdgReportCallsTest : public test::FigureReportTest {
 protected:
   void TearDown() override {
-    setReportFrameHooks({});
     for (const char* name : {"PRINTADG", "PRINTWEIGHLIST", "PRINTANIMALCOST"})
       unregisterReportCall(name);
     FigureReportTest::TearDown();
@@ -158,7 +157,7 @@ TEST_F(AdgReportCallsTest, TheThreeReportsRunByNameWithTheLaunchersChoices) {
 
   std::string procedureName;
   std::vector<std::string> lines;
-  setReportFrameHooks({[&](Session& s, const reporting::Report& r) {
+  services.set(ReportFrameHooks{[&](Session& s, const reporting::Report& r) {
     procedureName = r.procedureName();
     reporting::RunResult result = reporting::runReport(r, s);
     lines = body(r, reporting::paginate(result.model));

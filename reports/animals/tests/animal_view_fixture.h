@@ -17,7 +17,7 @@ protected:
   void SetUp() override {
     ListTest::SetUp();
     // The frame's run for the user, without windows: the pages are laid out and kept here.
-    setReportFrameHooks({[this](Session& s, const reporting::Report& report) {
+    services.set(ReportFrameHooks{[this](Session& s, const reporting::Report& report) {
       Run r = run(report);
       if (r.outcome == reporting::Outcome::NoRecords)
         noRecords(s);
@@ -28,7 +28,6 @@ protected:
     }});
   }
   void TearDown() override {
-    setReportFrameHooks({});
     ListTest::TearDown();
   }
 

@@ -223,7 +223,7 @@ TEST_F(DmiReportTest, TheLauncherCallsTheReportByName) {
   registerDryMatterReport();
   std::string ran;
   std::vector<std::string> lines;
-  setReportFrameHooks({[&](Session& s, const Report& r) {
+  services.set(ReportFrameHooks{[&](Session& s, const Report& r) {
     ran = r.procedureName();
     Run result = run(r);
     lines = body(r, result.doc);
@@ -235,7 +235,7 @@ TEST_F(DmiReportTest, TheLauncherCallsTheReportByName) {
   a.endDate = date(2024, 4, 10);
   a.summarise = true;
   EXPECT_EQ(callReport("PRINTDMI", *session, a, &errors), kReportCompleted);
-  setReportFrameHooks({});
+  services.set(ReportFrameHooks{});
   unregisterReportCall("PRINTDMI");
   EXPECT_EQ(ran, "PrintDMI");
   ASSERT_GE(lines.size(), 4u);

@@ -14,10 +14,8 @@ protected:
   // Runs through the frame are the headless ones, whatever an earlier test connected.
   void SetUp() override {
     ListTest::SetUp();
-    setReportFrameHooks({});
   }
   void TearDown() override {
-    setReportFrameHooks({});
     ListTest::TearDown();
   }
 

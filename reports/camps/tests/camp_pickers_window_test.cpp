@@ -34,7 +34,7 @@ protected:
     windowServices().iniManager = [this] { return ini.get(); };
     windowServices().errorHandler = [this] { return &errors; };
     // Reports run as the program runs them: the progress window, then the preview.
-    setReportFrameHooks({[](Session& s, const reporting::Report& report) {
+    services.set(ReportFrameHooks{[](Session& s, const reporting::Report& report) {
       return int(reporting::runReportFrame(
           s, report.procedureName(),
           [&report](Session& own, reporting::RunProgress& progress, reporting::Document& doc) {
@@ -51,7 +51,6 @@ protected:
     seed();
   }
   void TearDown() override {
-    setReportFrameHooks({});
     windowServices() = {};
     ListTest::TearDown();
   }

@@ -34,7 +34,6 @@ using ::testing::ElementsAre;
 class GraphReportTest : public test::GraphLinesTest {
 protected:
   void TearDown() override {
-    setReportFrameHooks({});
     for (const char* name : {"PRINTFEEDGRAPH", "PRINTRATIONGRAPH", "PRINTWEIGHTFEED"})
       unregisterReportCall(name);
     ListTest::TearDown();
@@ -256,7 +255,7 @@ TEST_F(GraphReportTest, TheWindowsCallTheReportsByName) {
   registerGraphReports(registry);
 
   std::vector<std::string> ran;
-  setReportFrameHooks({[&](Session& s, const reporting::Report& r) {
+  services.set(ReportFrameHooks{[&](Session& s, const reporting::Report& r) {
     reporting::RunResult result = reporting::runReport(r, s);
     if (result.outcome != reporting::Outcome::Completed)
       return int(kReportCancelled);

@@ -2,6 +2,7 @@
 // flags and calls its report by name, the report reads on its own thread under the progress
 // window, and the preview shows its pages.
 
+#include "masters/testing/library_reset.h"
 #include "reports/launchers/launcher_windows.h"
 #include "reports/launchers/tests/launcher_fixture.h"
 
@@ -12,8 +13,10 @@
 #include "platform/windows/window_services.h"
 #include "reports/library.h"
 #include "reports/report_frame.h"
+#include "reports/testing/library_reset.h"
 #include "transactions/library.h"
 #include "transactions/posting/posting_model.h"
+#include "transactions/testing/library_reset.h"
 
 #include <QAbstractButton>
 #include <QLocale>
@@ -34,11 +37,10 @@ protected:
     windowServices().errorHandler = [this] { return &errors; };
     loadMastersLibrary();
     loadTransactionsLibrary();
-    loadReportsLibrary();
+    loadReportsLibrary(services);
   }
   void TearDown() override {
     window.reset();
-    setReportFrameHooks({});
     windowServices() = {};
     resetReportsLibraryForTests();
     resetTransactionsLibraryForTests();

@@ -13,7 +13,6 @@ namespace {
 class ListProceduresTest : public test::DataFolderTest {
 protected:
   void TearDown() override {
-    setReportFrameHooks({});
     DataFolderTest::TearDown();
   }
 };
@@ -50,7 +49,7 @@ TEST_F(ListProceduresTest, EachNameRunsItsReportThroughTheFrame) {
   ProcedureRegistry registry;
   registerListReports(registry);
   std::string procedureName, title;
-  setReportFrameHooks({[&](Session&, const reporting::Report& r) {
+  services.set(ReportFrameHooks{[&](Session&, const reporting::Report& r) {
     procedureName = r.procedureName();
     title = r.title();
     return kReportCompleted;

@@ -2,6 +2,7 @@
 // the documents on a thread of its own, then the preview shows the report's pages.
 
 #include "masters/library.h"
+#include "masters/testing/library_reset.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/reporting/windows/report_preview_window.h"
 #include "platform/reporting/windows/tests/report_window_support.h"
@@ -9,7 +10,9 @@
 #include "reports/library.h"
 #include "reports/lists/tests/list_fixture.h"
 #include "reports/report_frame.h"
+#include "reports/testing/library_reset.h"
 #include "transactions/library.h"
+#include "transactions/testing/library_reset.h"
 
 using namespace ptl;
 
@@ -24,10 +27,9 @@ protected:
     windowServices().errorHandler = [this] { return &errors; };
     loadMastersLibrary();
     loadTransactionsLibrary();
-    loadReportsLibrary();
+    loadReportsLibrary(services);
   }
   void TearDown() override {
-    setReportFrameHooks({});
     windowServices() = {};
     resetReportsLibraryForTests();
     resetTransactionsLibraryForTests();

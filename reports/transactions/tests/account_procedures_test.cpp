@@ -13,7 +13,6 @@ namespace {
 class AccountProceduresTest : public test::DataFolderTest {
 protected:
   void TearDown() override {
-    setReportFrameHooks({});
     DataFolderTest::TearDown();
   }
 };
@@ -26,7 +25,7 @@ TEST_F(AccountProceduresTest, EachNameRunsItsReportThroughTheFrame) {
   registerAccountReports(registry);
   EXPECT_EQ(registry.names(), (std::vector<std::string>{"PRNACCOUNTDETAIL", "PRNMONTHS"}));
   std::string procedureName, title;
-  setReportFrameHooks({[&](Session&, const reporting::Report& r) {
+  services.set(ReportFrameHooks{[&](Session&, const reporting::Report& r) {
     procedureName = r.procedureName();
     title = r.title();
     return kReportCompleted;

@@ -35,7 +35,7 @@ class BrowseCatalogueTest : public DataFolderTest {
 protected:
   void SetUp() override {
     DataFolderTest::SetUp();
-    loadTableBrowserLibrary(ProcedureRegistry::instance());
+    loadTableBrowserLibrary(ProcedureRegistry::instance(), services);
     session = newSession();
   }
   void TearDown() override {

@@ -203,7 +203,7 @@ TEST_F(TableBrowseWindowTest, TheFirstColumnStaysInViewWhenTheListScrollsSideway
 // From the chooser, as the menu reaches it once the code is right: type-ahead picks the camps
 // file and Enter opens its browse over the data set.
 TEST_F(TableBrowseWindowTest, TheChoosersPickOpensItsBrowse) {
-  setOpenTableHook(openTableBrowse);
+  services.set(TableOpener{openTableBrowse});
   IniManager ini((std::filesystem::path(session->dataDir) / "PTLAPP.INI").string());
   TableChooserSetup setup;
   setup.ini = &ini;
@@ -225,7 +225,6 @@ TEST_F(TableBrowseWindowTest, TheChoosersPickOpensItsBrowse) {
     QTest::keyClick(list, Qt::Key_Return);
   });
   chooser.run();
-  setOpenTableHook({});
   EXPECT_EQ(picked, "FLC10");
   EXPECT_EQ(browsed, "FLC10");
   EXPECT_EQ(rows, 2);
@@ -332,7 +331,7 @@ TEST_F(TableBrowseWindowTest, ADeleteThatARestrictRuleRefusesChangesNothing) {
 TEST_F(TableBrowseWindowTest, InsertAndChangeGoThroughTheRecordEditor) {
   std::string edit;
   std::string value = "Camp 9";
-  setDefaultRecordFormRunner([&](RecordEditForm& form) -> BYTE {
+  services.set(DefaultRecordForm{[&](RecordEditForm& form) -> BYTE {
     for (std::size_t r = 0; r < form.rows.size(); ++r) {
       if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
         form.setValue(r, "K9", &port);
@@ -342,7 +341,7 @@ TEST_F(TableBrowseWindowTest, InsertAndChangeGoThroughTheRecordEditor) {
     edit = form.title;
     port.answerChoice(1); // "Record changed - Save changes": Yes
     return form.save(&port).value_or(0);
-  });
+  }});
   auto w = open("FLC10");
   w->insertRecord();
   EXPECT_EQ(edit, "Insert");
@@ -360,7 +359,6 @@ TEST_F(TableBrowseWindowTest, InsertAndChangeGoThroughTheRecordEditor) {
       *session, c, [](FLC10& r) { r.CampCode = "K2"; }, FLC10::CampCodeKey));
   EXPECT_EQ(c.CampDesc, "The far camp");
   EXPECT_EQ(cell(*w, w->currentRow(), "CampDesc"), "The far camp");
-  setDefaultRecordFormRunner({});
 }
 
 // The list takes the keys of the master-file lists: it has the focus at open, Insert adds, Delete
@@ -368,14 +366,14 @@ TEST_F(TableBrowseWindowTest, InsertAndChangeGoThroughTheRecordEditor) {
 // edits in place), and the record count in the status bar follows.
 TEST_F(TableBrowseWindowTest, TheListTakesTheKeyboardAndTheCountFollowsItsWrites) {
   std::vector<std::string> forms;
-  setDefaultRecordFormRunner([&](RecordEditForm& form) -> BYTE {
+  services.set(DefaultRecordForm{[&](RecordEditForm& form) -> BYTE {
     forms.push_back(form.title);
     for (std::size_t r = 0; r < form.rows.size(); ++r)
       if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
         form.setValue(r, "K9", &port);
     port.answerChoice(1);
     return form.save(&port).value_or(0);
-  });
+  }});
   auto w = open("FLC10");
   QApplication::setActiveWindow(w.get());
   ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == w->view(); }))
@@ -402,7 +400,7 @@ TEST_F(TableBrowseWindowTest, TheListTakesTheKeyboardAndTheCountFollowsItsWrites
   EXPECT_EQ(port.shown.front().text, "Delete the highlighted record");
   EXPECT_EQ(w->view()->model()->rowCount(), 2);
   EXPECT_NE(summary().find("Number of records: 2"), std::string::npos) << summary();
-  setDefaultRecordFormRunner({});
+  services.set(DefaultRecordForm{});
   w->close();
   w.reset();
 
@@ -448,15 +446,15 @@ TEST_F(TableBrowseWindowTest, TheToolbarButtonsHaveAcceleratorsOfTheirOwn) {
 
   // Alt and the letter press the button.
   std::vector<std::string> forms;
-  setDefaultRecordFormRunner([&](RecordEditForm& form) -> BYTE {
+  services.set(DefaultRecordForm{[&](RecordEditForm& form) -> BYTE {
     forms.push_back(form.title);
     return 0;
-  });
+  }});
   QApplication::setActiveWindow(w.get());
   QTest::keyClick(w->view(), Qt::Key_I, Qt::AltModifier);
   // The button pressed by its letter clicks once its press has shown.
   EXPECT_TRUE(test::waitUntil([&] { return !forms.empty(); }));
-  setDefaultRecordFormRunner({});
+  services.set(DefaultRecordForm{});
   EXPECT_EQ(forms, (std::vector<std::string>{"Insert"}));
 }
 
@@ -544,7 +542,7 @@ TEST_F(TableBrowseWindowTest, AFilterThatDoesNotEvaluateIsShownAndTheBrowseOpens
 namespace {
 
 TEST_F(TableBrowseWindowTest, AnInsertCancelledInTheEditorLeavesNoRecordAndNoNumberUsed) {
-  setDefaultRecordFormRunner([](RecordEditForm&) -> BYTE { return 0; });
+  services.set(DefaultRecordForm{[](RecordEditForm&) -> BYTE { return 0; }});
   auto w = open("FLS90");
   w->insertRecord();
   EXPECT_EQ(w->view()->model()->rowCount(), 0);
@@ -554,7 +552,6 @@ TEST_F(TableBrowseWindowTest, AnInsertCancelledInTheEditorLeavesNoRecordAndNoNum
   s90.close();
   EXPECT_EQ(w->keys().size(), FLS90::desc().keys.size());
   EXPECT_EQ(w->keys().front().KEYORDER, "+S90:RateNumber");
-  setDefaultRecordFormRunner({});
 }
 
 } // namespace

@@ -207,16 +207,16 @@ TEST_F(ColumnToolsTest, AfterAnInsertShowedEveryFieldTheFormHidesHiddenColumnsAg
   w->setColumnHidden(FLA01::desc().fieldIndex("CampCode"), true);
   applyColumnRule(*w);
   std::vector<bool> campShown;
-  setDefaultRecordFormRunner([&](RecordEditForm& form) -> BYTE {
+  services.set(DefaultRecordForm{[&](RecordEditForm& form) -> BYTE {
     campShown.push_back(std::any_of(form.rows.begin(), form.rows.end(), [](const RecordEditRow& r) {
       return r.FIELDNAME == "CampCode";
     }));
     return 0;
-  });
+  }});
   w->insertRecord();
   w->selectRow(0);
   w->changeRecord();
-  setDefaultRecordFormRunner({});
+  services.set(DefaultRecordForm{});
   EXPECT_EQ(campShown, (std::vector<bool>{true, false}));
   EXPECT_EQ(w->view()->model()->rowCount(), 4);
 }

@@ -52,12 +52,6 @@ protected:
     }
     c10.close();
     openCatalogue();
-    registerFindReplaceTool();
-  }
-  void TearDown() override {
-    TableBrowseWindow::registerTool("?FIND", {});
-    TableBrowseWindow::registerSetUp("?FIND", {});
-    BrowseCatalogueTest::TearDown();
   }
 
   std::unique_ptr<TableBrowseWindow> open(const std::string& label) {

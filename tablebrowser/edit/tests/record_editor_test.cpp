@@ -487,3 +487,28 @@ TEST_F(RecordEditorDataTest, BrowseRequestsInsertAndDeleteThroughTheWrites) {
   EXPECT_EQ(port.shown[0].buttons, (std::vector<std::string>{"Yes", "Cascade", "No"}));
   EXPECT_EQ(camps.records(), before);
 }
+
+// Viewing asks the form for read-only for that call alone: the editor's own settings are not
+// touched, so the next change is editable.
+TEST_F(RecordEditorDataTest, ViewingIsReadOnlyForThatCallAlone) {
+  auto& camps = s->access<FLC10>();
+  PRORECORDEDITCLASS editor(&port);
+  editor.INIT(camps, FLC10::CampCodeKey, "Camps");
+  editor.CASCADEUPDATES = 2;
+  std::vector<std::pair<bool, bool>> shown; // read-only, every row disabled
+  editor.RUNFORM = [&](RecordEditForm& form) -> BYTE {
+    bool allDisabled = !form.rows.empty();
+    for (const RecordEditRow& r : form.rows)
+      allDisabled = allDisabled && r.DISABLED != 0;
+    shown.emplace_back(form.readOnly, allDisabled);
+    return 0;
+  };
+  camps.record.clear();
+  camps.record.CampCode = "K1";
+  ASSERT_EQ(camps.fetch(FLC10::CampCodeKey), Level::Benign);
+  EXPECT_EQ(updateThroughEditor(editor, camps, ViewRecord), RequestCancelled);
+  EXPECT_EQ(editor.READONLY, 0);
+  EXPECT_EQ(editor.CASCADEUPDATES, 2);
+  EXPECT_EQ(updateThroughEditor(editor, camps, ChangeRecord), RequestCancelled);
+  EXPECT_EQ(shown, (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}}));
+}

@@ -87,12 +87,6 @@ void click(QWidget* w, const char* button) {
 
 class FilterWindowsTest : public test::DataFolderTest {
 protected:
-  void TearDown() override {
-    setMassUpdateBackup(kept);
-    DataFolderTest::TearDown();
-  }
-  MassUpdateBackup kept = massUpdateBackup();
-
   void SetUp() override {
     DataFolderTest::SetUp();
     session = newSession();
@@ -249,10 +243,10 @@ TEST_F(FilterWindowsTest, MassUpdateSetsValuesAndRunsInBatches) {
   ASSERT_EQ(filters.setTypedFilter("C10:Checked = 0"), BrowseFilters::Outcome::Set);
   std::vector<int> chosen;
   bool backedUp = false;
-  setMassUpdateBackup([&](Session& s) {
+  services.set(MassUpdateBackupOffer{[&](Session& s) {
     backedUp = &s == session.get();
     return true;
-  });
+  }});
   ModalScript script;
   script.on("?SELECTCOLUMNSWINDOW", [&](QWidget* w) {
     auto* list = child<QListWidget>(w, "?TAGLIST");
@@ -314,7 +308,7 @@ TEST_F(FilterWindowsTest, TheProgressWindowShowsTheCountAndCanStop) {
     }
     ASSERT_TRUE(tx.commit());
   }
-  setMassUpdateBackup({}); // no backup offered
+  services.set(MassUpdateBackupOffer{nullptr}); // no backup offered
   MassUpdateWindow w(*session, FLC10::desc(), MassUpdateMode::Basic, nullptr, FLC10::CampCodeKey);
   w.RECORDSPERUPDATE = 1;
   w.setChosenFields({FLC10::desc().fieldIndex("Checked")});

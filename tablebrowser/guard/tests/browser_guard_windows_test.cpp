@@ -82,10 +82,10 @@ class BrowserGuardWindows : public ::testing::Test {
 protected:
   void SetUp() override {
     windowServices().iniManager = [this] { return &ini; };
-    setOpenTableHook([this](Session&, const std::string& label, QWidget* parent) {
+    services.set(TableOpener{[this](Session&, const std::string& label, QWidget* parent) {
       opened.push_back(label);
       openedOver = parent ? parent->objectName().toStdString() : std::string();
-    });
+    }});
     globals().update([](Globals& g) { g.LANGUAGENO = 1; });
     session.setUserPort(&port);
     std::filesystem::create_directories(dir / "data");
@@ -94,7 +94,6 @@ protected:
   }
   void TearDown() override {
     windowServices() = {};
-    setOpenTableHook({});
     globals().update([](Globals& g) { g.LANGUAGENO = 0; });
   }
 
@@ -121,7 +120,8 @@ protected:
   CodeAttemptThrottle throttle;
   std::vector<std::chrono::milliseconds> waits;
   ScriptedUserPort port;
-  Session session;
+  Services services;
+  Session session{nullptr, &services};
   std::vector<std::string> opened;
   std::string openedOver;
 };

@@ -23,10 +23,9 @@ class GlobalSettingsWindowTest : public BrowseToolsTest {
 protected:
   void SetUp() override {
     BrowseToolsTest::SetUp();
-    columnRuleHook() = [this](TableBrowseWindow&) { ++columnRules; };
+    services.set(ColumnRule{[this](TableBrowseWindow&) { ++columnRules; }});
   }
   void TearDown() override {
-    columnRuleHook() = nullptr;
     GlobalSettingsWindow::runEipWindow() = [](EipSettingsWindow& w) { w.exec(); };
     BrowseToolsTest::TearDown();
   }

@@ -9,6 +9,7 @@
 #include "ui/language_file.h"
 #include "ui/language_install.h"
 #include "ui/language_source.h"
+#include "ui/testing/language_file_reset.h"
 
 #include <QAction>
 #include <QApplication>
@@ -354,7 +355,7 @@ TEST_F(BackupWindowsTest, TheWindowsSpeakTheUsersLanguageFromTheLanguageFileBesi
                           shippedLanguageFile(languages, qtControlTypes(), source.structures))
           .ok);
   LanguageFile& file = LanguageFile::instance();
-  file.resetForTests();
+  test::resetLanguageFile(file);
 
   EXPECT_FALSE(backupTranslator(1, programFolder.string()))
       << "the windows are built in the first language";
@@ -375,7 +376,7 @@ TEST_F(BackupWindowsTest, TheWindowsSpeakTheUsersLanguageFromTheLanguageFileBesi
   EXPECT_EQ(restore.windowTitle(), "Herstel 'n rugsteun");
   EXPECT_EQ(restore.findChild<QTreeWidget*>("?LIST")->headerItem()->text(2), "Datum");
   EXPECT_FALSE(file.tableOpen(LanguageTable::Pro100));
-  file.resetForTests();
+  test::resetLanguageFile(file);
 }
 
 } // namespace
