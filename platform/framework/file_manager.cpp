@@ -172,6 +172,10 @@ std::shared_ptr<Database> Session::database(const std::string& directory, DbResu
     return db;
   Database* raw = db.get();
   db->setBusyHandler([this, raw] { return askToRetryBusy(*raw); });
+  if (notices)
+    db->setChangeListener([notices = notices, key](const std::vector<RecordChange>& changes) {
+      notices->announce({key, changes});
+    });
   m_stores.emplace(key, db);
   return db;
 }

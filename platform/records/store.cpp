@@ -115,13 +115,49 @@ DbResult Database::lastError() const {
   return m_conn->lastError();
 }
 DbResult Database::begin() {
-  return m_conn->begin();
+  DbResult r = m_conn->begin();
+  if (r)
+    m_pending.resize(static_cast<std::size_t>(m_conn->depth()));
+  return r;
 }
 DbResult Database::commit() {
-  return m_conn->commit();
+  const int depth = m_conn->depth();
+  DbResult r = m_conn->commit();
+  if (depth == 0 || m_pending.size() < static_cast<std::size_t>(depth))
+    return r;
+  std::vector<RecordChange> level = std::move(m_pending[depth - 1]);
+  m_pending.resize(static_cast<std::size_t>(depth - 1));
+  // A commit that failed was rolled back: its changes never happened.
+  if (!r)
+    return r;
+  if (depth > 1) {
+    auto& outer = m_pending.back();
+    outer.insert(outer.end(), std::make_move_iterator(level.begin()),
+                 std::make_move_iterator(level.end()));
+  } else {
+    announce(std::move(level));
+  }
+  return r;
 }
 void Database::rollback() {
   m_conn->rollback();
+  m_pending.resize(static_cast<std::size_t>(m_conn->depth()));
+}
+void Database::setChangeListener(std::function<void(const std::vector<RecordChange>&)> listener) {
+  m_changeListener = std::move(listener);
+}
+void Database::noteChange(RecordChange change) {
+  const auto depth = static_cast<std::size_t>(m_conn->depth());
+  if (depth == 0) {
+    announce({std::move(change)});
+    return;
+  }
+  m_pending.resize(std::max(m_pending.size(), depth));
+  m_pending[depth - 1].push_back(std::move(change));
+}
+void Database::announce(std::vector<RecordChange> changes) {
+  if (m_changeListener && !changes.empty())
+    m_changeListener(changes);
 }
 int Database::transactionDepth() const {
   return m_conn->depth();
@@ -431,8 +467,10 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
   connection().stepWrite(s);
   if (!s.ok())
     return fail();
+  const std::int64_t added = connection().lastInsertPosition();
   if (position)
-    *position = connection().lastInsertPosition();
+    *position = added;
+  m_db->noteChange({m_name, RecordChange::Kind::Added, added});
   return DbResult::ok();
 }
 
@@ -451,6 +489,7 @@ DbResult Table::update(std::int64_t position, const void* record) {
     return fail();
   if (connection().changes() == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
+  m_db->noteChange({m_name, RecordChange::Kind::Written, position});
   return DbResult::ok();
 }
 
@@ -464,6 +503,7 @@ DbResult Table::remove(std::int64_t position) {
     return fail();
   if (connection().changes() == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
+  m_db->noteChange({m_name, RecordChange::Kind::Deleted, position});
   return DbResult::ok();
 }
 
@@ -471,7 +511,10 @@ DbResult Table::removeAll() {
   Statement& s = connection().prepare("DELETE FROM " + m_quoted);
   Statement::Scope scope(s);
   connection().stepWrite(s);
-  return s.ok() ? DbResult::ok() : fail();
+  if (!s.ok())
+    return fail();
+  m_db->noteChange({m_name, RecordChange::Kind::Deleted, 0});
+  return DbResult::ok();
 }
 
 DbResult Table::read(std::int64_t position, void* record) {

@@ -87,6 +87,11 @@ void BrowseWindow::buildControls() {
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // What this or any other window commits to the file shows without asking; a row being edited
+  // in the list is not read over.
+  m_model->followChanges(m_list);
+  m_model->setRefreshHold([this] { return editing() || m_completing; });
+  connect(m_model, &RecordListModel::readAfterChange, this, [this] { listReset(); });
   // The cells are edited through one line edit, kept for the next cell; the keys typed in it and
   // its losing the focus come to the window, which decides where the edit goes.
   CellEditDelegate::Owner owner;
@@ -724,6 +729,7 @@ bool BrowseWindow::completeRow() {
   m_editRow = -1;
   bool written = writeRow(row.data(), position, isNew);
   m_completing = false;
+  m_model->refreshIfStale();
   return written;
 }
 
@@ -769,6 +775,7 @@ void BrowseWindow::cancelEdit() {
   }
   m_editRow = -1;
   m_list->setFocus();
+  m_model->refreshIfStale();
 }
 
 } // namespace ptl
