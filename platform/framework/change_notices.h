@@ -3,7 +3,7 @@
 // committed, and whoever shows records (a list) listens for the tables it shows. A notice comes
 // once per committed transaction, on the thread that committed it; a rolled-back one sends none.
 
-#include "platform/records/store.h"
+#include "platform/records/record_changes.h"
 
 #include <functional>
 #include <mutex>
@@ -23,7 +23,7 @@ class ChangeNotices {
 public:
   using Listener = std::function<void(const ChangeNotice&)>;
 
-  // The notices every session of the program sends by default.
+  // The notices every session of the program sends.
   static ChangeNotices& program();
 
   // Returns the listener's number, for stopListening(). A listener is called on the thread that

@@ -4,7 +4,6 @@
 // record buffer, a file position or a request.
 
 #include "platform/base/types.h"
-#include "platform/framework/change_notices.h"
 #include "platform/framework/file_manager.h"
 
 #include <map>
@@ -43,9 +42,6 @@ public:
   std::string dataDir;
   // The error handler of this session's file managers (null: a quiet one).
   ErrorHandler* errors = nullptr;
-  // Where the records this session's stores commit are announced (set before the first store
-  // opens).
-  ChangeNotices* notices = &ChangeNotices::program();
 
   BYTE GLOBALREQUEST = 0;
   BYTE GLOBALRESPONSE = 0;

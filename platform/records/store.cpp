@@ -115,49 +115,17 @@ DbResult Database::lastError() const {
   return m_conn->lastError();
 }
 DbResult Database::begin() {
-  DbResult r = m_conn->begin();
-  if (r)
-    m_pending.resize(static_cast<std::size_t>(m_conn->depth()));
-  return r;
+  return m_conn->begin();
 }
 DbResult Database::commit() {
-  const int depth = m_conn->depth();
-  DbResult r = m_conn->commit();
-  if (depth == 0 || m_pending.size() < static_cast<std::size_t>(depth))
-    return r;
-  std::vector<RecordChange> level = std::move(m_pending[depth - 1]);
-  m_pending.resize(static_cast<std::size_t>(depth - 1));
-  // A commit that failed was rolled back: its changes never happened.
-  if (!r)
-    return r;
-  if (depth > 1) {
-    auto& outer = m_pending.back();
-    outer.insert(outer.end(), std::make_move_iterator(level.begin()),
-                 std::make_move_iterator(level.end()));
-  } else {
-    announce(std::move(level));
-  }
-  return r;
+  return m_conn->commit();
 }
 void Database::rollback() {
   m_conn->rollback();
-  m_pending.resize(static_cast<std::size_t>(m_conn->depth()));
 }
-void Database::setChangeListener(std::function<void(const std::vector<RecordChange>&)> listener) {
-  m_changeListener = std::move(listener);
-}
-void Database::noteChange(RecordChange change) {
-  const auto depth = static_cast<std::size_t>(m_conn->depth());
-  if (depth == 0) {
-    announce({std::move(change)});
-    return;
-  }
-  m_pending.resize(std::max(m_pending.size(), depth));
-  m_pending[depth - 1].push_back(std::move(change));
-}
-void Database::announce(std::vector<RecordChange> changes) {
-  if (m_changeListener && !changes.empty())
-    m_changeListener(changes);
+void setChangeListener(Database& db,
+                       std::function<void(const std::vector<RecordChange>&)> listener) {
+  detail::connectionOf(db).setChangeListener(std::move(listener));
 }
 int Database::transactionDepth() const {
   return m_conn->depth();
@@ -470,7 +438,7 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
   const std::int64_t added = connection().lastInsertPosition();
   if (position)
     *position = added;
-  m_db->noteChange({m_name, RecordChange::Kind::Added, added});
+  connection().noteChange({m_name, RecordChange::Kind::Added, added});
   return DbResult::ok();
 }
 
@@ -489,7 +457,7 @@ DbResult Table::update(std::int64_t position, const void* record) {
     return fail();
   if (connection().changes() == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
-  m_db->noteChange({m_name, RecordChange::Kind::Written, position});
+  connection().noteChange({m_name, RecordChange::Kind::Written, position});
   return DbResult::ok();
 }
 
@@ -503,7 +471,7 @@ DbResult Table::remove(std::int64_t position) {
     return fail();
   if (connection().changes() == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
-  m_db->noteChange({m_name, RecordChange::Kind::Deleted, position});
+  connection().noteChange({m_name, RecordChange::Kind::Deleted, position});
   return DbResult::ok();
 }
 
@@ -513,7 +481,7 @@ DbResult Table::removeAll() {
   connection().stepWrite(s);
   if (!s.ok())
     return fail();
-  m_db->noteChange({m_name, RecordChange::Kind::Deleted, 0});
+  connection().noteChange({m_name, RecordChange::Kind::Deleted, 0});
   return DbResult::ok();
 }
 

@@ -33,14 +33,6 @@ struct DbResult {
 
 class Database;
 
-// A record written, added or deleted in a table of a store (all of the table's records: position 0).
-struct RecordChange {
-  enum class Kind { Written, Added, Deleted };
-  std::string table;
-  Kind kind = Kind::Written;
-  std::int64_t position = 0;
-};
-
 namespace detail {
 class Connection;
 class Statement;
@@ -75,13 +67,6 @@ public:
   // back is gone again: whoever took a table to exist before the count changed asks afresh.
   std::uint64_t rollbacks() const;
 
-  // Who is told of the records this connection changed: once the outermost transaction holding
-  // them commits, all of them in one call, or right after a write made outside a transaction. A
-  // transaction (or an inner one) that is rolled back tells no one of its changes.
-  void setChangeListener(std::function<void(const std::vector<RecordChange>&)> listener);
-  // Called by the tables after each write that succeeded.
-  void noteChange(RecordChange change);
-
   // A read at one moment: until the matching endRead(), every read through this connection sees
   // the store as it stood when the read began. What other connections commit meanwhile is not
   // seen, and they are not held up by it (the store's write-ahead log keeps the pages the read
@@ -106,13 +91,8 @@ private:
   friend detail::Connection& detail::connectionOf(Database& db);
   Database(std::string dir, std::unique_ptr<detail::Connection> connection);
 
-  void announce(std::vector<RecordChange> changes);
-
   std::string m_dir;
   std::unique_ptr<detail::Connection> m_conn;
-  std::function<void(const std::vector<RecordChange>&)> m_changeListener;
-  // The changes not yet committed, one list per open transaction level (outermost first).
-  std::vector<std::vector<RecordChange>> m_pending;
 };
 
 // An RAII transaction: rolled back when it goes out of scope without commit().

@@ -1,9 +1,7 @@
 #include "platform/windows/record_list.h"
 
 #include "platform/base/picture.h"
-#include "platform/framework/session.h"
 
-#include <QAbstractItemView>
 #include <algorithm>
 #include <cstring>
 
@@ -12,112 +10,6 @@ namespace ptl {
 RecordListModel::RecordListModel(FileManager& file, std::vector<ListColumn> columns,
                                  QObject* parent)
     : QAbstractTableModel(parent), m_file(file), m_columns(std::move(columns)) {}
-
-RecordListModel::~RecordListModel() {
-  if (m_listenId)
-    m_noticeSource->stopListening(m_listenId);
-}
-
-void RecordListModel::followChanges(QAbstractItemView* view) {
-  m_view = view;
-  if (m_listenId || !m_file.session().notices)
-    return;
-  m_noticeSource = m_file.session().notices;
-  // Told on the committing thread: only count the notice and hand it to the list's own thread.
-  m_listenId = m_noticeSource->listen([this](const ChangeNotice& notice) {
-    {
-      std::lock_guard lock(m_watchMutex);
-      if (m_watchTable.empty() || !notice.concerns(m_watchDir, m_watchTable))
-        return;
-    }
-    ++m_notices;
-    if (!m_refreshPosted.exchange(true))
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            m_refreshPosted = false;
-            refreshIfStale();
-          },
-          Qt::QueuedConnection);
-  });
-}
-
-void RecordListModel::readingAfresh() {
-  m_readNotice = m_notices.load();
-  if (!m_listenId || m_file.useFile() != Level::Benign)
-    return;
-  std::string dir = m_file.database().directory(), table = m_file.table().name();
-  std::lock_guard lock(m_watchMutex);
-  m_watchDir = std::move(dir);
-  m_watchTable = std::move(table);
-}
-
-void RecordListModel::refreshIfStale() {
-  if (!stale() || (m_refreshHold && m_refreshHold()))
-    return;
-  readAgainKeepingSelection();
-  emit readAfterChange();
-}
-
-bool RecordListModel::readSameRowsAgain() {
-  const bool unkeyed = m_order.key < 0 && m_order.fields.empty();
-  const bool fromStart = m_fileLoaded || m_atStart;
-  if (m_rows.empty() || (unkeyed && !fromStart) || m_file.useFile() != Level::Benign)
-    return false;
-  readingAfresh();
-  Cursor c = makeCursor();
-  prepare(c);
-  if (fromStart)
-    c.toStart();
-  else
-    c.seek(m_rows.front().record.data());
-  const std::size_t shown = m_rows.size();
-  std::vector<Row> rows;
-  // One more than shown: a record added after the last one of a list that shows its end.
-  readInto(c, true, m_fileLoaded ? 0 : static_cast<int>(shown) + 1, rows);
-  if (rows.size() < shown || (rows.size() > shown && (m_atEnd || m_fileLoaded)))
-    return false;
-  for (std::size_t i = 0; i < shown; ++i)
-    if (rows[i].position != m_rows[i].position)
-      return false;
-  for (std::size_t i = 0; i < shown; ++i)
-    m_rows[i].record = std::move(rows[i].record);
-  emit dataChanged(index(0, 0), index(static_cast<int>(shown) - 1, columnCount() - 1));
-  return true;
-}
-
-void RecordListModel::readAgainKeepingSelection() {
-  // The same records in the same places (values written): the rows change where they are and
-  // the view keeps its selection and scrolling by itself.
-  if (readSameRowsAgain())
-    return;
-  QAbstractItemView* view = m_view;
-  const QModelIndex current = view ? view->currentIndex() : QModelIndex();
-  const int top = view ? view->indexAt(QPoint(1, 1)).row() : -1;
-  const int selected = current.isValid() ? current.row() : -1;
-  const int anchor = selected >= 0 ? selected : top;
-  if (anchor < 0 || anchor >= static_cast<int>(m_rows.size()) ||
-      m_file.useFile() != Level::Benign) {
-    reload();
-    return;
-  }
-  const Row kept = m_rows[anchor];
-  const int above = top >= 0 && top <= anchor ? anchor - top : 0;
-  std::vector<char> now(kept.record.size());
-  int row;
-  if (m_file.table().read(kept.position, now.data())) {
-    reloadAt(now.data());
-    row = rowOf(kept.position);
-  } else {
-    // The record is gone: the one that took its place in the order.
-    row = reloadAt(kept.record.data());
-  }
-  if (!view || row < 0)
-    return;
-  view->scrollTo(index(std::max(0, row - above), 0), QAbstractItemView::PositionAtTop);
-  if (selected >= 0)
-    view->setCurrentIndex(index(row, std::max(0, current.column())));
-}
 
 void RecordListModel::setOrder(SortOrder order) {
   m_order = std::move(order);
@@ -161,7 +53,6 @@ int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row
 }
 
 void RecordListModel::reload() {
-  readingAfresh();
   beginResetModel();
   m_rows.clear();
   m_atStart = true;
@@ -179,7 +70,6 @@ void RecordListModel::reload() {
 }
 
 int RecordListModel::reloadAt(const void* keyRecord) {
-  readingAfresh();
   if (m_fileLoaded || (m_order.key < 0 && m_order.fields.empty())) {
     reload();
     if (m_order.key < 0 && m_order.fields.empty())

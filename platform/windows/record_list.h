@@ -4,22 +4,15 @@
 
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
-#include "platform/framework/change_notices.h"
 #include "platform/framework/file_manager.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QPointer>
-#include <atomic>
-#include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
-
-class QAbstractItemView;
 
 namespace ptl {
 
@@ -57,7 +50,6 @@ class RecordListModel : public QAbstractTableModel {
 
 public:
   RecordListModel(FileManager& file, std::vector<ListColumn> columns, QObject* parent = nullptr);
-  ~RecordListModel() override;
 
   FileManager& file() { return m_file; }
   const std::vector<ListColumn>& columns() const { return m_columns; }
@@ -81,17 +73,6 @@ public:
   int reloadAt(const void* keyRecord);
   // Reads afresh around the record at `position` (after a write), returning its row or -1.
   int reloadAround(std::int64_t position);
-
-  // Keeps the list up to date with what any window or posting commits to its file: after the
-  // notices of a commit (all those that came meanwhile count as one) the list is read again around
-  // the record `view` has selected, which stays selected where it was; the focus stays put.
-  void followChanges(QAbstractItemView* view);
-  // While `hold` says so, the list is not read again on a notice (a row is being edited in it);
-  // refreshIfStale() catches up afterwards.
-  void setRefreshHold(std::function<bool()> hold) { m_refreshHold = std::move(hold); }
-  // Reads the list again, keeping the selected record, when a change came since it was read.
-  void refreshIfStale();
-  bool stale() const { return m_readNotice != m_notices.load(); }
 
   // A cursor over the list's order, range and filter, at their start: for reading on beyond the
   // rows loaded (a search through the whole list).
@@ -124,10 +105,6 @@ public:
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
-signals:
-  // The list was read again after a change made elsewhere.
-  void readAfterChange();
-
 private:
   struct Row {
     std::int64_t position;
@@ -138,11 +115,6 @@ private:
   Cursor makeCursor() const;
   void prepare(Cursor& c) const;
   int readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out) const;
-  // A read from the file begins: what was announced until now is in it.
-  void readingAfresh();
-  void readAgainKeepingSelection();
-  // Reads the rows shown again; false (nothing changed) when other records would show now.
-  bool readSameRowsAgain();
 
   FileManager& m_file;
   std::vector<ListColumn> m_columns;
@@ -154,18 +126,6 @@ private:
   std::deque<Row> m_rows;
   bool m_atEnd = true;
   bool m_atStart = true;
-
-  // Following changes: the table watched (its store's folder and name), the notices that
-  // concerned it and how many of them the rows read take in.
-  ChangeNotices* m_noticeSource = nullptr;
-  int m_listenId = 0;
-  QPointer<QAbstractItemView> m_view;
-  std::function<bool()> m_refreshHold;
-  std::mutex m_watchMutex;
-  std::string m_watchDir, m_watchTable;
-  std::atomic<std::uint64_t> m_notices{0};
-  std::uint64_t m_readNotice = 0;
-  std::atomic<bool> m_refreshPosted{false};
 };
 
 } // namespace ptl

@@ -22,16 +22,16 @@ using cntest::TNOTE;
 
 namespace {
 
-// Two sessions on one data set, announcing to notices of the test's own; what was heard, one
-// entry per notice: the codes of the records added ("+A"), written ("=A") and deleted ("-").
+// Two sessions on one data set; what the program's notices told of it, one entry per notice: the
+// tables and positions of the records added ("+"), written ("=") and deleted ("-").
 class ChangeNoticesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (Session* s : {&writer, &other}) {
+    for (Session* s : {&writer, &other})
       s->dataDir = dir.str();
-      s->notices = &notices;
-    }
     listenId = notices.listen([this](const ChangeNotice& n) {
+      if (!n.concerns(writer.access<TNOTE>().database().directory(), "TNOTE"))
+        return;
       std::string heard;
       for (const RecordChange& c : n.changes)
         heard += std::string(c.kind == RecordChange::Kind::Added     ? "+"
@@ -53,7 +53,7 @@ protected:
 
   test::TempDir dir{"ptl-notices"};
   ScriptedUserPort port;
-  ChangeNotices notices;
+  ChangeNotices& notices = ChangeNotices::program();
   int listenId = 0;
   Session writer{&port}, other{&port};
   std::vector<std::string> heard, directories;

@@ -165,10 +165,12 @@ DbResult Connection::begin() {
         break;
     }
   }
-  if (r)
+  if (r) {
     ++m_depth;
-  else if (r.status == DbStatus::Busy)
+    m_pending.resize(static_cast<std::size_t>(m_depth));
+  } else if (r.status == DbStatus::Busy) {
     r.text = kInUseText;
+  }
   return r;
 }
 
@@ -178,6 +180,15 @@ DbResult Connection::commit() {
   DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
   if (r) {
     --m_depth;
+    std::vector<RecordChange> level = std::move(m_pending.back());
+    m_pending.pop_back();
+    if (m_depth > 0) {
+      auto& outer = m_pending.back();
+      outer.insert(outer.end(), std::make_move_iterator(level.begin()),
+                   std::make_move_iterator(level.end()));
+    } else if (m_changeListener && !level.empty()) {
+      m_changeListener(level);
+    }
     return r;
   }
   // A commit that cannot be made leaves nothing half done.
@@ -197,6 +208,17 @@ void Connection::rollback() {
     exec("RELEASE " + sp);
   }
   --m_depth;
+  m_pending.resize(static_cast<std::size_t>(m_depth));
+}
+
+void Connection::noteChange(RecordChange change) {
+  if (m_depth == 0) {
+    if (m_changeListener)
+      m_changeListener({std::move(change)});
+    return;
+  }
+  m_pending.resize(static_cast<std::size_t>(m_depth));
+  m_pending.back().push_back(std::move(change));
 }
 
 DbResult Connection::beginRead() {

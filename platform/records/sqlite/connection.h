@@ -7,6 +7,7 @@
 #endif
 
 #include "platform/records/sqlite/statement.h"
+#include "platform/records/record_changes.h"
 #include "platform/records/store.h"
 
 #include <sqlite3.h>
@@ -73,6 +74,13 @@ public:
 
   std::vector<std::string> tableNames();
 
+  // The records changed (see setChangeListener): noted after each write that succeeded, told
+  // when they are committed, forgotten when rolled back.
+  void noteChange(RecordChange change);
+  void setChangeListener(std::function<void(const std::vector<RecordChange>&)> listener) {
+    m_changeListener = std::move(listener);
+  }
+
   // The texts of the statements this connection keeps prepared, and the plan the driver chose
   // for one of them (a line a step of it).
   std::vector<std::string> preparedTexts() const;
@@ -93,6 +101,9 @@ private:
   bool m_readOpen = false; // the outermost of them began a read transaction of its own
   std::function<bool()> m_busyHandler;
   std::function<bool()> m_progress;
+  std::function<void(const std::vector<RecordChange>&)> m_changeListener;
+  // The changes not yet committed, one list per open transaction level (outermost first).
+  std::vector<std::vector<RecordChange>> m_pending;
 };
 
 // The connection behind a store.

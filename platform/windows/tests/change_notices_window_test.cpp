@@ -6,16 +6,16 @@
 #include "platform/framework/session.h"
 #include "platform/records/testing/fail_writes.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/list_follower.h"
+#include "platform/windows/testing/event_waits.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTableView>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -80,15 +80,8 @@ protected:
     int row = w.currentRow();
     return row < 0 ? "" : w.model()->text(row, 0);
   }
-  // Lets the windows take what was posted to them, until `done` or `ms` have passed.
-  static bool settle(const std::function<bool()>& done, int ms = 1000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-      QApplication::processEvents();
-    QApplication::processEvents();
-    return done();
-  }
+  // Lets the lists take what was posted to them while nothing is awaited.
+  static void settle() { test::letTimersDueWithin(20); }
 
   test::TempDir dir{"ptl-seen"};
   ScriptedUserPort port;
@@ -107,7 +100,7 @@ TEST_F(ChangeNoticesWindowTest, AWriteThroughOneListShowsInTheOther) {
   two = open(second);
   two->selectRow(2);
   ASSERT_EQ(selected(*two), "F");
-  QSignalSpy reread(two->model(), &RecordListModel::readAfterChange);
+  QSignalSpy reread(ListFollower::of(two->model()), &ListFollower::readAgain);
 
   // The first window deletes its top row (confirmed), and a record is added and one changed
   // through its session.
@@ -123,7 +116,7 @@ TEST_F(ChangeNoticesWindowTest, AWriteThroughOneListShowsInTheOther) {
   ASSERT_EQ(first.relate<TSEEN>().update(), Level::Benign);
 
   const std::string now = "A=7 C=3 D=1 F=42 H=1 ";
-  ASSERT_TRUE(settle([&] { return shown(*two) == now; })) << shown(*two);
+  ASSERT_TRUE(test::waitUntil([&] { return shown(*two) == now; })) << shown(*two);
   EXPECT_EQ(selected(*two), "F");
   EXPECT_EQ(reread.count(), 1) << "the notices that came meanwhile are read once";
   // The window that wrote shows the same, with its own selection kept as well.
@@ -136,7 +129,7 @@ TEST_F(ChangeNoticesWindowTest, APostingShowsInAnOpenListOnceItCommits) {
   two = open(second);
   two->selectRow(1);
   ASSERT_EQ(selected(*two), "D");
-  QSignalSpy reread(two->model(), &RecordListModel::readAfterChange);
+  QSignalSpy reread(ListFollower::of(two->model()), &ListFollower::readAgain);
   auto& f = posting.access<TSEEN>();
   {
     test::FailWrites full(f.table(), test::Write::Insert, 10);
@@ -145,9 +138,9 @@ TEST_F(ChangeNoticesWindowTest, APostingShowsInAnOpenListOnceItCommits) {
       if (add(posting, ("A" + std::to_string(i)).c_str(), i) != Level::Benign)
         break;
   }
-  settle([] { return false; }, 100);
+  settle();
   EXPECT_EQ(reread.count(), 0);
-  EXPECT_FALSE(two->model()->stale());
+  EXPECT_FALSE(ListFollower::of(two->model())->stale());
 
   {
     Transaction tx(f.database());
@@ -159,8 +152,8 @@ TEST_F(ChangeNoticesWindowTest, APostingShowsInAnOpenListOnceItCommits) {
     ASSERT_EQ(f.update(), Level::Benign);
     ASSERT_TRUE(tx.commit());
   }
-  ASSERT_TRUE(settle([&] { return reread.count() > 0; }));
-  settle([] { return false; }, 100);
+  ASSERT_TRUE(test::waitUntil([&] { return reread.count() > 0; }));
+  settle();
   EXPECT_EQ(reread.count(), 1);
   EXPECT_EQ(selected(*two), "D");
   EXPECT_EQ(two->model()->text(two->currentRow(), 1), "9");
