@@ -16,6 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+#include <functional>
+#include <string>
+
 namespace ptl {
 
 namespace {
@@ -71,6 +75,122 @@ QGridLayout* framed(QFrame* frame, QLayout* content, int margin) {
   return cell;
 }
 
+// The steps back and forth by year, month, week and day, two to a row, and Today beside them.
+struct Step {
+  const char* previous;
+  const char* previousTip;
+  const char* labelName;
+  const char* labelText;
+  const char* next;
+  const char* nextTip;
+  void (CalendarState::*back)();
+  void (CalendarState::*forward)();
+};
+const Step kSteps[] = {
+    {"?PREVIOUSYEAR", "Previous year.", "?STRING51", "Years", "?NEXTYEAR", "Next year.",
+     &CalendarState::previousYear, &CalendarState::nextYear},
+    {"?PREVIOUSMONTH", "Previous month.", "?STRING52", "Months", "?NEXTMONTH", "Next month.",
+     &CalendarState::previousMonth, &CalendarState::nextMonth},
+    {"?PREVIOUSWEEK", "Previous week.", "?STRING53", "Weeks", "?NEXTWEEK", "Next week.",
+     &CalendarState::previousWeek, &CalendarState::nextWeek},
+    {"?PREVIOUSDAY", "Previous Day.", "?STRING54", "Days", "?NEXTDAY", "Next day.",
+     &CalendarState::previousDay, &CalendarState::nextDay},
+};
+
+QGridLayout* stepRows(QWidget* parent, const std::function<void(void (CalendarState::*)())>& step,
+                      const std::function<void()>& today) {
+  auto* nav = new QGridLayout;
+  nav->setHorizontalSpacing(4);
+  nav->setVerticalSpacing(4);
+  int row = 0;
+  for (const Step& s : kSteps) {
+    QToolButton* back = stepButton(parent, s.previous, Qt::LeftArrow, s.previousTip);
+    QLabel* name = label(parent, s.labelName, s.labelText);
+    name->setAlignment(Qt::AlignCenter);
+    QToolButton* forward = stepButton(parent, s.next, Qt::RightArrow, s.nextTip);
+    QObject::connect(back, &QToolButton::clicked, parent, [step, f = s.back] { step(f); });
+    QObject::connect(forward, &QToolButton::clicked, parent, [step, f = s.forward] { step(f); });
+    int column = (row % 2) * 4;
+    nav->addWidget(back, row / 2, column);
+    nav->addWidget(name, row / 2, column + 1);
+    nav->addWidget(forward, row / 2, column + 2);
+    ++row;
+  }
+  nav->setColumnMinimumWidth(3, 8);
+  auto* todayButton = new QPushButton("Today", parent);
+  todayButton->setObjectName("?TODAYBUTTON");
+  todayButton->setToolTip("Today's date.");
+  todayButton->setAutoDefault(false);
+  QObject::connect(todayButton, &QPushButton::clicked, parent, [today] { today(); });
+  nav->setColumnStretch(7, 1);
+  nav->addWidget(todayButton, 0, 8, 2, 1, Qt::AlignVCenter);
+  return nav;
+}
+
+// The weekdays' heads over the cells of the days (the first and the last named apart), and the
+// label of the offset beside the date.
+QGridLayout* dayCells(QWidget* parent, std::array<QLabel*, CalendarState::kCells>& cells,
+                      QLabel*& offset, int ringSide) {
+  QFont fixed("Courier New");
+  fixed.setStyleHint(QFont::TypeWriter);
+  fixed.setBold(true);
+  const char* weekdays[][2] = {{"?SU", "Su"}, {"?MO", "Mo"}, {"?TU", "Tu"}, {"?WE", "We"},
+                               {"?TH", "Th"}, {"?FR", "Fr"}, {"?SA", "Sa"}};
+  auto* days = new QGridLayout;
+  days->setSpacing(0);
+  for (int c = 0; c < 7; ++c) {
+    QLabel* head = label(parent, weekdays[c][0], weekdays[c][1]);
+    head->setFont(fixed);
+    head->setAlignment(Qt::AlignCenter);
+    days->addWidget(head, 0, c);
+  }
+  offset = label(parent, "?OFFSET", {});
+  for (int n = 1; n <= CalendarState::kCells; ++n) {
+    std::string name = n == 1                       ? "?FIRSTDAY"
+                       : n == CalendarState::kCells ? "?LASTDAY"
+                                                    : "?DV:LOCDAY_" + std::to_string(n);
+    QLabel* cell = label(parent, name.c_str(), {});
+    cell->setAlignment(Qt::AlignCenter);
+    cell->setMinimumSize(ringSide + 8, ringSide + 2);
+    cells[static_cast<std::size_t>(n - 1)] = cell;
+    days->addWidget(cell, 1 + (n - 1) / 7, (n - 1) % 7);
+  }
+  return days;
+}
+
+// The lists of the years and months, each choice going to the calendar's state; `chosen` then.
+QHBoxLayout* yearMonthLists(QWidget* parent, QComboBox*& years, QComboBox*& months,
+                            CalendarState& state, const std::function<void()>& chosen) {
+  QLabel* yearLabel = label(parent, "?STRING55", "Year");
+  QLabel* monthLabel = label(parent, "?STRING56", "Month");
+  years = new QComboBox(parent);
+  years->setObjectName("?DROPYEAR");
+  years->setMaxVisibleItems(12);
+  months = new QComboBox(parent);
+  months->setObjectName("?DROPMONTH");
+  months->setMaxVisibleItems(12);
+  for (const std::string& y : state.yearList())
+    years->addItem(QString::fromStdString(y));
+  for (const std::string& m : state.monthList())
+    months->addItem(QString::fromStdString(m));
+  QObject::connect(years, &QComboBox::activated, parent, [&state, years, chosen](int i) {
+    state.chooseYear(years->itemText(i).toInt());
+    chosen();
+  });
+  QObject::connect(months, &QComboBox::activated, parent, [&state, months, chosen](int i) {
+    state.chooseMonth(months->itemText(i).toInt());
+    chosen();
+  });
+  auto* lists = new QHBoxLayout;
+  lists->addWidget(yearLabel);
+  lists->addWidget(years);
+  lists->addSpacing(12);
+  lists->addWidget(monthLabel);
+  lists->addWidget(months);
+  lists->addStretch(1);
+  return lists;
+}
+
 } // namespace
 
 CalendarWindow::CalendarWindow(Session& session, LONG date, QWidget* caller)
@@ -117,88 +237,19 @@ void CalendarWindow::build() {
   m_ring = new Ring(this);
   m_ring->setObjectName("?ELLIPSE");
   QFrame* panel3 = panel(this, "?PANEL3");
+  QGridLayout* nav = stepRows(
+      this,
+      [this](void (CalendarState::*step)()) {
+        ((*m_state).*step)();
+        showMonth();
+      },
+      [this] {
+        m_state->today();
+        showMonth();
+      });
 
-  struct Step {
-    const char* previous;
-    const char* previousTip;
-    const char* labelName;
-    const char* labelText;
-    const char* next;
-    const char* nextTip;
-    void (CalendarState::*back)();
-    void (CalendarState::*forward)();
-  };
-  const Step steps[] = {
-      {"?PREVIOUSYEAR", "Previous year.", "?STRING51", "Years", "?NEXTYEAR", "Next year.",
-       &CalendarState::previousYear, &CalendarState::nextYear},
-      {"?PREVIOUSMONTH", "Previous month.", "?STRING52", "Months", "?NEXTMONTH", "Next month.",
-       &CalendarState::previousMonth, &CalendarState::nextMonth},
-      {"?PREVIOUSWEEK", "Previous week.", "?STRING53", "Weeks", "?NEXTWEEK", "Next week.",
-       &CalendarState::previousWeek, &CalendarState::nextWeek},
-      {"?PREVIOUSDAY", "Previous Day.", "?STRING54", "Days", "?NEXTDAY", "Next day.",
-       &CalendarState::previousDay, &CalendarState::nextDay},
-  };
-  auto* nav = new QGridLayout;
-  nav->setHorizontalSpacing(4);
-  nav->setVerticalSpacing(4);
-  int row = 0;
-  for (const Step& s : steps) {
-    QToolButton* back = stepButton(this, s.previous, Qt::LeftArrow, s.previousTip);
-    QLabel* name = label(this, s.labelName, s.labelText);
-    name->setAlignment(Qt::AlignCenter);
-    QToolButton* forward = stepButton(this, s.next, Qt::RightArrow, s.nextTip);
-    connect(back, &QToolButton::clicked, this, [this, f = s.back] {
-      ((*m_state).*f)();
-      showMonth();
-    });
-    connect(forward, &QToolButton::clicked, this, [this, f = s.forward] {
-      ((*m_state).*f)();
-      showMonth();
-    });
-    int column = (row % 2) * 4;
-    nav->addWidget(back, row / 2, column);
-    nav->addWidget(name, row / 2, column + 1);
-    nav->addWidget(forward, row / 2, column + 2);
-    ++row;
-  }
-  nav->setColumnMinimumWidth(3, 8);
-  auto* todayButton = new QPushButton("Today", this);
-  todayButton->setObjectName("?TODAYBUTTON");
-  todayButton->setToolTip("Today's date.");
-  todayButton->setAutoDefault(false);
-  connect(todayButton, &QPushButton::clicked, this, [this] {
-    m_state->today();
-    showMonth();
-  });
-  nav->setColumnStretch(7, 1);
-  nav->addWidget(todayButton, 0, 8, 2, 1, Qt::AlignVCenter);
-
-  QFont fixed("Courier New");
-  fixed.setStyleHint(QFont::TypeWriter);
-  fixed.setBold(true);
-  const char* weekdays[][2] = {{"?SU", "Su"}, {"?MO", "Mo"}, {"?TU", "Tu"}, {"?WE", "We"},
-                               {"?TH", "Th"}, {"?FR", "Fr"}, {"?SA", "Sa"}};
-  auto* days = new QGridLayout;
-  days->setSpacing(0);
-  for (int c = 0; c < 7; ++c) {
-    QLabel* head = label(this, weekdays[c][0], weekdays[c][1]);
-    head->setFont(fixed);
-    head->setAlignment(Qt::AlignCenter);
-    days->addWidget(head, 0, c);
-  }
-  QLabel* offset = label(this, "?OFFSET", {});
-
-  const int ringSide = fontMetrics().height() + 10;
-  for (int n = 1; n <= CalendarState::kCells; ++n) {
-    std::string name = n == 1                       ? "?FIRSTDAY"
-                       : n == CalendarState::kCells ? "?LASTDAY"
-                                                    : "?DV:LOCDAY_" + std::to_string(n);
-    QLabel* cell = label(this, name.c_str(), {});
-    cell->setAlignment(Qt::AlignCenter);
-    cell->setMinimumSize(ringSide + 8, ringSide + 2);
-    m_cells[static_cast<std::size_t>(n - 1)] = cell;
-    days->addWidget(cell, 1 + (n - 1) / 7, (n - 1) % 7);
-  }
+  QLabel* offset = nullptr;
+  QGridLayout* days = dayCells(this, m_cells, offset, fontMetrics().height() + 10);
 
   m_lastDate = label(this, "?LASTDATE", {});
   m_lastDate->setAlignment(Qt::AlignCenter);
@@ -207,33 +258,7 @@ void CalendarWindow::build() {
   m_lastDate->setFont(bold);
 
   QFrame* panel4 = panel(this, "?PANEL4");
-  QLabel* yearLabel = label(this, "?STRING55", "Year");
-  QLabel* monthLabel = label(this, "?STRING56", "Month");
-  m_years = new QComboBox(this);
-  m_years->setObjectName("?DROPYEAR");
-  m_years->setMaxVisibleItems(12);
-  m_months = new QComboBox(this);
-  m_months->setObjectName("?DROPMONTH");
-  m_months->setMaxVisibleItems(12);
-  for (const std::string& y : m_state->yearList())
-    m_years->addItem(QString::fromStdString(y));
-  for (const std::string& m : m_state->monthList())
-    m_months->addItem(QString::fromStdString(m));
-  connect(m_years, &QComboBox::activated, this, [this](int i) {
-    m_state->chooseYear(m_years->itemText(i).toInt());
-    showMonth();
-  });
-  connect(m_months, &QComboBox::activated, this, [this](int i) {
-    m_state->chooseMonth(m_months->itemText(i).toInt());
-    showMonth();
-  });
-  auto* lists = new QHBoxLayout;
-  lists->addWidget(yearLabel);
-  lists->addWidget(m_years);
-  lists->addSpacing(12);
-  lists->addWidget(monthLabel);
-  lists->addWidget(m_months);
-  lists->addStretch(1);
+  QHBoxLayout* lists = yearMonthLists(this, m_years, m_months, *m_state, [this] { showMonth(); });
 
   auto* selectButton =
       new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "&Select", this);

@@ -64,7 +64,6 @@ private:
       return;
     session().GLOBALREQUEST = NoRequest;
     VIEWACCTRANS(session());
-    refresh();
   }
 
   FileManagerT<FLA90>& m_types;

@@ -112,7 +112,7 @@ protected:
     if (m_totalCost)
       m_totalCost->setText(QString::fromStdString(
           formatNumber("@n-18.2", static_cast<std::int64_t>(t.cost.scaledTo(2)), 2)));
-    if (auto* insert = findChild<QPushButton*>("?Insert"))
+    if (QPushButton* insert = button(BrowseButton::Insert))
       insert->setEnabled(request() != ViewRecord && insertAllowed());
   }
 

@@ -29,29 +29,14 @@ SalesGroupTagWindow::SalesGroupTagWindow(Session& session, WindowIdentity identi
                                          std::vector<BrowseOrder> orders)
     : TagBrowseWindow(session, std::move(identity), session.access<FLS10>(), std::move(columns),
                       std::move(orders)),
-      m_tags(session) {}
-
-bool SalesGroupTagWindow::init() {
-  if (!TagBrowseWindow::init())
-    return false;
-  // A tag list chooses nothing, whatever its caller asked.
-  if (auto* select = findChild<QPushButton*>("?Select"))
-    select->hide();
-  QIcon tick = tagIcon(true), cross = tagIcon(false);
-  addButton("Tag one", "?TagOne", [this] { tagOne(); })->setIcon(tick);
-  addButton("Tag all", "?TagAll", [this] { tagAll(); })->setIcon(tick);
-  addButton("Remove all", "?RemoveAll", [this] { removeAll(); })->setIcon(cross);
-  if (auto* finished = findChild<QPushButton*>("?Close"))
-    finished->setIcon(tick);
-
-  watchMouse([this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); });
-  showTagIcons(model(), kCheckedColumn, FLS10::desc().fieldIndex("Checked"));
-  addColumnGroups({{1, 2, "Left Herd"}});
-
-  setMinimumSize(0, 0);
-  resize(size().expandedTo(sizeHint()));
-  setMinimumSize(size());
-  return true;
+      m_tags(session) {
+  TagListShape shape{.one = {"Tag one", "?TagOne"},
+                     .all = {"Tag all", "?TagAll"},
+                     .none = {"Remove all", "?RemoveAll"},
+                     .flagColumn = kCheckedColumn,
+                     .flagField = FLS10::desc().fieldIndex("Checked"),
+                     .columnGroups = {{1, 2, "Left Herd"}}};
+  setTagList(shape, {[this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); }});
 }
 
 void SalesGroupTagWindow::tagOne() {
@@ -65,7 +50,6 @@ void SalesGroupTagWindow::tagOne() {
     WaitCursor wait;
     m_tags.tagOne(static_cast<LONG>(group));
   }
-  refresh();
 }
 
 void SalesGroupTagWindow::tagAll() {
@@ -74,7 +58,6 @@ void SalesGroupTagWindow::tagAll() {
     WaitCursor wait;
     m_tags.tagAll();
   }
-  refresh();
 }
 
 void SalesGroupTagWindow::removeAll() {
@@ -83,7 +66,6 @@ void SalesGroupTagWindow::removeAll() {
     WaitCursor wait;
     m_tags.removeAll();
   }
-  refresh();
 }
 
 std::unique_ptr<SalesGroupTagWindow> makeSalesGroupTagWindow(Session& session) {

@@ -27,9 +27,6 @@ public:
   void tagAll();
   void removeAll();
 
-protected:
-  bool init() override;
-
 private:
   SalesGroupTags m_tags;
 };

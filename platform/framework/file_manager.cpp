@@ -1,5 +1,6 @@
 #include "platform/framework/file_manager.h"
 
+#include "platform/framework/change_notices.h"
 #include "platform/framework/relations.h"
 #include "platform/framework/session.h"
 
@@ -172,6 +173,9 @@ std::shared_ptr<Database> Session::database(const std::string& directory, DbResu
     return db;
   Database* raw = db.get();
   db->setBusyHandler([this, raw] { return askToRetryBusy(*raw); });
+  setChangeListener(*db, [key](const std::vector<RecordChange>& changes) {
+    ChangeNotices::program().announce({key, changes});
+  });
   m_stores.emplace(key, db);
   return db;
 }

@@ -9,6 +9,7 @@
 #error "the drivers of the stores are private to platform/records"
 #endif
 
+#include "platform/records/record_changes.h"
 #include "platform/records/store.h"
 
 #include <cstdint>
@@ -153,8 +154,26 @@ public:
   // The statement that builds an index afresh from its table's records.
   virtual std::string rebuildIndexSql(const std::string& index) const = 0;
 
+  // ---- the records changed (see setChangeListener) ----
+
+  // Noted after each write that succeeded: told when its outermost transaction commits (right
+  // away outside one), forgotten when its transaction is rolled back.
+  void noteChange(RecordChange change);
+  void setChangeListener(std::function<void(const std::vector<RecordChange>&)> listener) {
+    m_changeListener = std::move(listener);
+  }
+
 protected:
   Connection() = default;
+  // The drivers tell these how their transactions end; `depth` is the depth after the change.
+  void changesBegun(int depth) { m_pending.resize(static_cast<std::size_t>(depth)); }
+  void changesCommitted(int depth);
+  void changesRolledBack(int depth) { m_pending.resize(static_cast<std::size_t>(depth)); }
+
+private:
+  std::function<void(const std::vector<RecordChange>&)> m_changeListener;
+  // The changes not yet committed, one list per open transaction level (outermost first).
+  std::vector<std::vector<RecordChange>> m_pending;
 };
 
 // The connection behind a store.

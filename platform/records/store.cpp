@@ -15,6 +15,31 @@ using detail::quoteName;
 using detail::Statement;
 
 namespace detail {
+void Connection::noteChange(RecordChange change) {
+  if (depth() == 0) {
+    if (m_changeListener)
+      m_changeListener({std::move(change)});
+    return;
+  }
+  m_pending.resize(static_cast<std::size_t>(depth()));
+  m_pending.back().push_back(std::move(change));
+}
+
+void Connection::changesCommitted(int depth) {
+  if (m_pending.size() <= static_cast<std::size_t>(depth))
+    return;
+  std::vector<RecordChange> level = std::move(m_pending.back());
+  m_pending.pop_back();
+  m_pending.resize(static_cast<std::size_t>(depth));
+  if (depth > 0) {
+    auto& outer = m_pending.back();
+    outer.insert(outer.end(), std::make_move_iterator(level.begin()),
+                 std::make_move_iterator(level.end()));
+  } else if (m_changeListener && !level.empty()) {
+    m_changeListener(level);
+  }
+}
+
 std::string quoteName(const std::string& name) {
   std::string q = "\"";
   for (char c : name) {
@@ -144,6 +169,10 @@ DbResult Database::commit() {
 }
 void Database::rollback() {
   m_conn->rollback();
+}
+void setChangeListener(Database& db,
+                       std::function<void(const std::vector<RecordChange>&)> listener) {
+  detail::connectionOf(db).setChangeListener(std::move(listener));
 }
 int Database::transactionDepth() const {
   return m_conn->depth();
@@ -406,8 +435,10 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
   connection().stepWrite(s);
   if (!s.ok())
     return fail();
+  const std::int64_t added = connection().insertedPosition(s);
   if (position)
-    *position = connection().insertedPosition(s);
+    *position = added;
+  connection().noteChange({m_name, RecordChange::Kind::Added, added});
   return DbResult::ok();
 }
 
@@ -426,6 +457,7 @@ DbResult Table::update(std::int64_t position, const void* record) {
     return fail();
   if (connection().changes() == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
+  connection().noteChange({m_name, RecordChange::Kind::Written, position});
   return DbResult::ok();
 }
 
@@ -439,6 +471,7 @@ DbResult Table::remove(std::int64_t position) {
     return fail();
   if (connection().changes() == 0)
     return {DbStatus::NotFound, "the record is no longer there", 0};
+  connection().noteChange({m_name, RecordChange::Kind::Deleted, position});
   return DbResult::ok();
 }
 
@@ -446,7 +479,10 @@ DbResult Table::removeAll() {
   Statement& s = connection().prepare("DELETE FROM " + m_quoted);
   Statement::Scope scope(s);
   connection().stepWrite(s);
-  return s.ok() ? DbResult::ok() : fail();
+  if (!s.ok())
+    return fail();
+  connection().noteChange({m_name, RecordChange::Kind::Deleted, 0});
+  return DbResult::ok();
 }
 
 DbResult Table::read(std::int64_t position, void* record) {

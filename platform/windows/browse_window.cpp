@@ -1,4 +1,6 @@
 #include "platform/windows/browse_window.h"
+
+#include "platform/windows/list_follower.h"
 #include "platform/windows/shown_text.h"
 
 #include "platform/base/date_time.h"
@@ -87,6 +89,11 @@ void BrowseWindow::buildControls() {
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // What this or any other window commits to the file shows without asking; a row being edited
+  // in the list is not read over.
+  auto* follower = new ListFollower(m_model, m_list);
+  follower->setHold([this] { return editing() || m_completing; });
+  connect(follower, &ListFollower::readAgain, this, [this] { listReset(); });
   // The cells are edited through one line edit, kept for the next cell; the keys typed in it and
   // its losing the focus come to the window, which decides where the edit goes.
   CellEditDelegate::Owner owner;
@@ -144,6 +151,9 @@ void BrowseWindow::buildControls() {
   auto make = [&](const std::string& text, const char* name, int tip) {
     auto* b = new QPushButton(QString::fromStdString(text), this);
     b->setObjectName(name);
+    for (const auto& [which, own] : m_buttonTexts.names)
+      if (static_cast<int>(which) == tip)
+        b->setObjectName(QString::fromStdString(own));
     b->setAutoDefault(false);
     if (tip < static_cast<int>(m_buttonTexts.tips.size()))
       b->setToolTip(QString::fromStdString(m_buttonTexts.tips[tip]));
@@ -162,6 +172,8 @@ void BrowseWindow::buildControls() {
 
   // The Select button is there only when the caller asked for a choice; a view changes nothing.
   m_select->setVisible(request() == SelectRecord);
+  for (BrowseButton hidden : m_buttonTexts.hidden)
+    button(hidden)->hide();
   bool writes = request() != ViewRecord;
   m_insert->setEnabled(writes);
   m_change->setEnabled(writes);
@@ -316,6 +328,24 @@ void BrowseWindow::sortByColumn(int column) {
   m_list->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
   selectRow(0);
   listReset();
+}
+
+QPushButton* BrowseWindow::button(BrowseButton which) const {
+  switch (which) {
+  case BrowseButton::Select:
+    return m_select;
+  case BrowseButton::Insert:
+    return m_insert;
+  case BrowseButton::Change:
+    return m_change;
+  case BrowseButton::Delete:
+    return m_delete;
+  case BrowseButton::Close:
+    return m_close;
+  case BrowseButton::Help:
+    return m_help;
+  }
+  return nullptr;
 }
 
 int BrowseWindow::currentRow() const {
@@ -724,6 +754,8 @@ bool BrowseWindow::completeRow() {
   m_editRow = -1;
   bool written = writeRow(row.data(), position, isNew);
   m_completing = false;
+  if (auto* follower = ListFollower::of(m_model))
+    follower->refreshIfStale();
   return written;
 }
 
@@ -769,6 +801,8 @@ void BrowseWindow::cancelEdit() {
   }
   m_editRow = -1;
   m_list->setFocus();
+  if (auto* follower = ListFollower::of(m_model))
+    follower->refreshIfStale();
 }
 
 } // namespace ptl

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QHBoxLayout;
@@ -77,11 +78,18 @@ struct EditInPlace {
   std::string incompleteMessage;                 // shown (the product's title) when it may not
 };
 
+enum class BrowseButton { Select, Insert, Change, Delete, Close, Help };
+
 struct BrowseButtons {
   std::string select = "&Select", insert = "&Insert", change = "&Change", remove = "&Delete",
               close = "Close", help = "Help";
   // Tips, where the window has them: select, insert, change, delete, close, help.
   std::vector<std::string> tips;
+  // The window's own names for some of the buttons (else "?Select", "?Insert", "?Change",
+  // "?Delete", "?Close", "?Help").
+  std::vector<std::pair<BrowseButton, std::string>> names = {};
+  // Buttons the window never shows.
+  std::vector<BrowseButton> hidden = {};
 };
 
 class BrowseWindow : public ProcedureWindow {
@@ -105,6 +113,8 @@ public:
   void setFileLoaded(bool loaded) { m_fileLoaded = loaded; }
 
   QTableView* list() const { return m_list; }
+  // One of the list's own buttons (null before the window is built).
+  QPushButton* button(BrowseButton which) const;
   RecordListModel* model() const { return m_model; }
   int currentRow() const;
   void selectRow(int row);

@@ -14,14 +14,12 @@ namespace ptl {
 bool SelectBrowseWindow::init() {
   if (!BrowseWindow::init())
     return false;
-  for (const char* name : {"?Insert", "?Change", "?Delete", "?Help"})
-    if (auto* b = findChild<QPushButton*>(name))
-      b->hide();
+  for (BrowseButton b : {BrowseButton::Insert, BrowseButton::Change, BrowseButton::Delete,
+                         BrowseButton::Help})
+    button(b)->hide();
   if (m_buttonIcons) {
-    if (auto* b = findChild<QPushButton*>("?Select"))
-      b->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    if (auto* b = findChild<QPushButton*>("?Close"))
-      b->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    button(BrowseButton::Select)->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    button(BrowseButton::Close)->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   }
   // A value is never cut short: a column is widened to what its rows show.
   QTableView* view = list();

@@ -1,7 +1,11 @@
 #include "platform/windows/tag_browse.h"
 
+#include "platform/windows/tag_list.h"
+
 #include <QApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableView>
 
 namespace ptl {
@@ -43,6 +47,51 @@ bool TagListMouse::eventFilter(QObject* watched, QEvent* event) {
       m_rightClick.start();
   }
   return false;
+}
+
+bool TagBrowseWindow::init() {
+  if (!SelectBrowseWindow::init())
+    return false;
+  if (!m_shape)
+    return true;
+  const TagListShape& shape = *m_shape;
+  // A tag list chooses nothing, whatever its caller asked: it hands over only the flags.
+  button(BrowseButton::Select)->hide();
+  if (shape.listName)
+    list()->setObjectName(shape.listName);
+  QIcon tick = tagIcon(true), cross = tagIcon(false);
+  auto tagButton = [&](const TagListShape::Button& b, const std::function<void()>& action,
+                    const QIcon& icon) {
+    QPushButton* added = addButton(b.text, b.name, [action] { action(); });
+    if (shape.tickAndCross)
+      added->setIcon(icon);
+  };
+  tagButton(shape.one, m_actions.one, tick);
+  tagButton(shape.all, m_actions.all, tick);
+  tagButton(shape.none, m_actions.none, cross);
+  QPushButton* finished = button(BrowseButton::Close);
+  if (shape.closeName)
+    finished->setObjectName(shape.closeName);
+  if (shape.tickAndCross)
+    finished->setIcon(tick);
+  if (shape.flagColumn >= 0)
+    showTagIcons(model(), shape.flagColumn, shape.flagField);
+  if (shape.stretchColumn >= 0) {
+    // That column takes the spare width, so the flag keeps its icon beside it.
+    QHeaderView* header = list()->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(shape.stretchColumn, QHeaderView::Stretch);
+  } else {
+    list()->horizontalHeader()->setStretchLastSection(true);
+  }
+  if (!shape.columnGroups.empty())
+    addColumnGroups(shape.columnGroups);
+  watchMouse(m_actions.one, m_actions.all, m_actions.none);
+  addOwnControls();
+  setMinimumSize(0, 0);
+  resize(size().expandedTo(sizeHint()));
+  setMinimumSize(size());
+  return true;
 }
 
 void TagBrowseWindow::watchMouse(std::function<void()> tagOne, std::function<void()> tagAll,

@@ -1,11 +1,14 @@
 #pragma once
 // A list whose rows are tagged with the tag byte of its file, by its buttons and by the mouse.
 
+#include "platform/windows/column_strips.h"
 #include "platform/windows/select_browse.h"
 
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QTableView;
 
@@ -31,6 +34,28 @@ private:
   bool m_skipRelease = false; // the release that ends a right double click
 };
 
+// How a tag list looks: its three buttons (tag one, tag all, remove all: texts and names), the
+// names of its list and of its Close button, the pictures on its buttons, the column that shows
+// each row's flag and the one that takes the spare width.
+struct TagListShape {
+  struct Button {
+    const char* text;
+    const char* name;
+  };
+  Button one, all, none;
+  const char* listName = nullptr;  // null: the list keeps its name
+  const char* closeName = nullptr; // null: Close keeps its name
+  bool tickAndCross = true;        // the tick on the tag buttons and Close, the cross on remove
+  int flagColumn = -1;             // the column showing the flag, -1 for none ...
+  int flagField = -1;              // ... and the field holding it
+  int stretchColumn = -1;          // -1: the last column takes the spare width
+  std::vector<ColumnGroups::Group> columnGroups = {};
+};
+
+struct TagActions {
+  std::function<void()> one, all, none;
+};
+
 // A list whose rows are tagged: the mouse gestures above; with Select hidden, Enter neither selects
 // nor changes a row.
 class TagBrowseWindow : public SelectBrowseWindow {
@@ -39,7 +64,19 @@ class TagBrowseWindow : public SelectBrowseWindow {
 public:
   using SelectBrowseWindow::SelectBrowseWindow;
 
+  // The list is built after this shape, its buttons and gestures starting `actions`.
+  void setTagList(TagListShape shape, TagActions actions) {
+    m_shape = std::move(shape);
+    m_actions = std::move(actions);
+  }
+
 protected:
+  // Builds the list, then its tag buttons and gestures after the shape; the window is fitted to
+  // what it shows.
+  bool init() override;
+  // A window's own controls, added after the tag buttons and before the window is fitted.
+  virtual void addOwnControls() {}
+
   // The list's gestures start these actions; called once the list is built.
   void watchMouse(std::function<void()> tagOne, std::function<void()> tagAll,
                   std::function<void()> removeAll);
@@ -49,6 +86,8 @@ protected:
 
 private:
   TagListMouse* m_mouse = nullptr;
+  std::optional<TagListShape> m_shape;
+  TagActions m_actions;
 };
 
 } // namespace ptl

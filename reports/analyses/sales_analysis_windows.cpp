@@ -56,31 +56,14 @@ MarkPurcGroupsWindow::MarkPurcGroupsWindow(Session& session)
            fieldColumn(FLB10::desc(), "Date", "PurchaseDate", "@d17", 50, Qt::AlignLeft)},
           // The file's own record order: no key, no locator; a header click sorts.
           {tabOrder("", -1, LocatorKind::None, -1)}),
-      m_marks(session) {}
-
-bool MarkPurcGroupsWindow::init() {
-  if (!TagBrowseWindow::init())
-    return false;
-  // A tag list chooses nothing: it hands over only the flags.
-  if (auto* select = findChild<QPushButton*>("?Select"))
-    select->hide();
-  list()->setObjectName("?LIST");
-  QIcon tick = tagIcon(true), cross = tagIcon(false);
-  addButton("Select One", "?SELECTONEBUTTON", [this] { selectOne(); })->setIcon(tick);
-  addButton("Select All", "?SELECTALLBUTTON", [this] { selectAll(); })->setIcon(tick);
-  addButton("Clear All", "?CLEARALLBUTTON", [this] { clearAll(); })->setIcon(cross);
-  if (auto* ok = findChild<QPushButton*>("?Close")) {
-    ok->setObjectName("?OKBUTTON");
-    ok->setIcon(tick);
-  }
-  QTableView* view = list();
-  // The date takes the spare width, beside its group.
-  view->horizontalHeader()->setStretchLastSection(true);
-  watchMouse([this] { selectOne(); }, [this] { selectAll(); }, [this] { clearAll(); });
-  setMinimumSize(0, 0);
-  resize(size().expandedTo(sizeHint()));
-  setMinimumSize(size());
-  return true;
+      m_marks(session) {
+  TagListShape shape{.one = {"Select One", "?SELECTONEBUTTON"},
+                     .all = {"Select All", "?SELECTALLBUTTON"},
+                     .none = {"Clear All", "?CLEARALLBUTTON"},
+                     .listName = "?LIST",
+                     .closeName = "?OKBUTTON"};
+  setTagList(shape,
+             {[this] { selectOne(); }, [this] { selectAll(); }, [this] { clearAll(); }});
 }
 
 void MarkPurcGroupsWindow::selectOne() {
@@ -91,7 +74,6 @@ void MarkPurcGroupsWindow::selectOne() {
     WaitCursor wait;
     m_marks.toggle(group->PurchaseGroup);
   }
-  refresh();
   list()->setFocus();
 }
 
@@ -101,7 +83,6 @@ void MarkPurcGroupsWindow::selectAll() {
     WaitCursor wait;
     m_marks.markAll();
   }
-  refresh();
   list()->setFocus();
 }
 
@@ -111,7 +92,6 @@ void MarkPurcGroupsWindow::clearAll() {
     WaitCursor wait;
     m_marks.clearAll();
   }
-  refresh();
   list()->setFocus();
 }
 

@@ -30,9 +30,6 @@ public:
   void selectAll();
   void clearAll();
 
-protected:
-  bool init() override;
-
 private:
   PurchaseGroupMarks m_marks;
 };

@@ -23,23 +23,20 @@ CampPickerWindow::CampPickerWindow(Session& session, WindowIdentity identity,
       m_report(std::move(report)) {
   BrowseButtons buttons;
   buttons.close = "Cancel";
+  buttons.names = {{BrowseButton::Close, "?CANCEL"}};
+  // A picker neither keeps the camps nor hands one back: it prints.
+  buttons.hidden = {BrowseButton::Select, BrowseButton::Insert, BrowseButton::Change,
+                    BrowseButton::Delete, BrowseButton::Help};
   setButtons(std::move(buttons));
 }
 
 bool CampPickerWindow::init() {
   if (!BrowseWindow::init())
     return false;
-  // A picker neither keeps the camps nor hands one back: it prints.
-  for (const char* name : {"?Select", "?Insert", "?Change", "?Delete", "?Help"})
-    if (auto* b = findChild<QPushButton*>(name))
-      b->hide();
   QPushButton* select = addButton("&Select", "?SELECT", [this] { printCamp(); });
   select->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   select->setDefault(true);
-  if (auto* cancel = findChild<QPushButton*>("?Close")) {
-    cancel->setObjectName("?CANCEL");
-    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  }
+  button(BrowseButton::Close)->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   return true;
 }
 

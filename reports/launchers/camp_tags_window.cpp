@@ -26,33 +26,16 @@ CampTagWindow::CampTagWindow(Session& session)
            fieldColumn(FLC10::desc(), "Checked", "Checked", "@n3", 36, Qt::AlignRight)},
           // The file's own record order: no key, no locator; a header click sorts.
           {tabOrder("Tab 1", -1, LocatorKind::None, -1)}),
-      m_tags(session) {}
-
-bool CampTagWindow::init() {
-  if (!TagBrowseWindow::init())
-    return false;
-  // A tag list chooses nothing: it hands over only the flags.
-  if (auto* select = findChild<QPushButton*>("?Select"))
-    select->hide();
-  list()->setObjectName("?LIST");
-  QIcon tick = tagIcon(true), cross = tagIcon(false);
-  addButton("Tag one", "?TAGONE", [this] { tagOne(); })->setIcon(tick);
-  addButton("Tag all", "?TAGALL", [this] { tagAll(); })->setIcon(tick);
-  addButton("Remove all", "?REMALL", [this] { removeAll(); })->setIcon(cross);
-  if (auto* finished = findChild<QPushButton*>("?Close")) {
-    finished->setObjectName("?FINISHED");
-    finished->setIcon(tick);
-  }
-  showTagIcons(model(), kCheckedColumn, FLC10::desc().fieldIndex("Checked"));
-  // The description takes the spare width, so the flag keeps its icon beside it.
-  QTableView* view = list();
-  view->horizontalHeader()->setStretchLastSection(false);
-  view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  watchMouse([this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); });
-  setMinimumSize(0, 0);
-  resize(size().expandedTo(sizeHint()));
-  setMinimumSize(size());
-  return true;
+      m_tags(session) {
+  TagListShape shape{.one = {"Tag one", "?TAGONE"},
+                     .all = {"Tag all", "?TAGALL"},
+                     .none = {"Remove all", "?REMALL"},
+                     .listName = "?LIST",
+                     .closeName = "?FINISHED",
+                     .flagColumn = kCheckedColumn,
+                     .flagField = FLC10::desc().fieldIndex("Checked"),
+                     .stretchColumn = 1};
+  setTagList(shape, {[this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); }});
 }
 
 void CampTagWindow::tagOne() {
@@ -63,7 +46,6 @@ void CampTagWindow::tagOne() {
     WaitCursor wait;
     m_tags.tagOne(camp->CampCode.str());
   }
-  refresh();
 }
 
 void CampTagWindow::tagAll() {
@@ -72,7 +54,6 @@ void CampTagWindow::tagAll() {
     WaitCursor wait;
     m_tags.tagAll();
   }
-  refresh();
 }
 
 void CampTagWindow::removeAll() {
@@ -81,7 +62,6 @@ void CampTagWindow::removeAll() {
     WaitCursor wait;
     m_tags.removeAll();
   }
-  refresh();
 }
 
 std::unique_ptr<CampTagWindow> makeSelectCampsWindow(Session& session) {

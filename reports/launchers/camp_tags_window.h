@@ -20,9 +20,6 @@ public:
   void tagAll();
   void removeAll();
 
-protected:
-  bool init() override;
-
 private:
   CampTags m_tags;
 };

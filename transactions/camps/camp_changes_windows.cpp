@@ -90,7 +90,9 @@ ChangeCampsWindow::ChangeCampsWindow(Session& session)
     : BrowseWindow(session,
                    {"ChangeCamps", "Change Animal Camps", "QuickWindow", "PTL08", "ChangeCamps"},
                    session.access<FLA01>(), herdColumns(), herdOrders()) {
-  setButtons(browseButtons());
+  BrowseButtons buttons = browseButtons();
+  buttons.hidden = {BrowseButton::Insert};
+  setButtons(buttons);
   // Edit is the single form on the highlighted animal, which the browse leaves in the buffer.
   setUpdateForm([](Session& s) -> BYTE {
     if (s.GLOBALREQUEST != ChangeRecord) {
@@ -105,10 +107,8 @@ ChangeCampsWindow::ChangeCampsWindow(Session& session)
 bool ChangeCampsWindow::init() {
   if (!openFiles({&session().access<FLT10>()}) || !BrowseWindow::init())
     return false;
-  m_edit = findChild<QPushButton*>("?Change");
-  if (auto* insert = findChild<QPushButton*>("?Insert"))
-    insert->hide();
-  m_delete = findChild<QPushButton*>("?Delete");
+  m_edit = button(BrowseButton::Change);
+  m_delete = button(BrowseButton::Delete);
   m_group = addButton("&Group change", "?GroupChange", [this] { groupChange(); });
   if (auto* tabs = findChild<QTabBar*>("?CurrentTab"))
     tabs->setTabToolTip(0, "List ALL Animals that are in the herd");
@@ -179,15 +179,15 @@ CampChangeLinesWindow::CampChangeLinesWindow(Session& session)
           session,
           {"GroupCmpChgTrans", "Camp change transactions", "Window", "PTL08", "GroupCmpChgTrans"},
           session.access<FLT10>(), lineColumns(), lineOrders()) {
-  setButtons(browseButtons());
+  BrowseButtons buttons = browseButtons();
+  buttons.hidden = {BrowseButton::Change};
+  setButtons(buttons);
 }
 
 bool CampChangeLinesWindow::init() {
   if (!openFiles({&session().access<FLA01>()}) || !BrowseWindow::init())
     return false;
-  if (auto* change = findChild<QPushButton*>("?Change"))
-    change->hide();
-  m_delete = findChild<QPushButton*>("?Delete");
+  m_delete = button(BrowseButton::Delete);
   fitColumn(this, list(), 0, longestDate());
   connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { listReset(); });

@@ -4,6 +4,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/form_rows.h"
 #include "platform/windows/lookup_entry.h"
 #include "platform/windows/number_entry.h"
 #include "platform/windows/procedure_calls.h"
@@ -51,13 +52,6 @@ QPushButton* makeButton(QWidget* parent, const char* text, const char* name) {
   return b;
 }
 
-QLabel* makePrompt(const char* text, QWidget* control) {
-  auto* l = new QLabel(text, control->parentWidget());
-  l->setObjectName(control->objectName() + ":Prompt");
-  l->setBuddy(control);
-  return l;
-}
-
 // ---- "Enter cost" ----
 
 class AmountDialog : public ProcedureWindow {
@@ -77,9 +71,9 @@ protected:
     m_cost->setObjectName("?LOC:AMOUNT");
     markNumberEntry(m_cost, "@N15.2B");
     m_cost->setText(q(numberText("@N15.2B", m_preset, 2)));
-    grid->addWidget(makePrompt("Animal Code :", code), 0, 0);
+    grid->addWidget(promptFor("Animal Code :", code), 0, 0);
     grid->addWidget(code, 0, 1);
-    grid->addWidget(makePrompt("Cost :", m_cost), 1, 0);
+    grid->addWidget(promptFor("Cost :", m_cost), 1, 0);
     grid->addWidget(m_cost, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -185,19 +179,10 @@ private:
     top->addStretch(1);
     box->addLayout(top);
 
-    auto* split = new QGroupBox("Split between", this);
-    split->setObjectName("?LOC:SPLITOPTION");
-    auto* radios = new QHBoxLayout(split);
-    m_split = new QButtonGroup(this);
-    const char* texts[] = {"Number of Animals", "Enter per animal"};
-    for (int i = 0; i < 2; ++i) {
-      auto* r = new QRadioButton(texts[i], split);
-      r->setObjectName(q("?SPLITOPTION:RADIO" + std::to_string(i + 1)));
-      m_split->addButton(r, i + 1);
-      radios->addWidget(r);
-    }
-    radios->addStretch(1);
-    box->addWidget(split);
+    RadioRow split = radioRow(this, "Split between", "?LOC:SPLITOPTION",
+                              {"Number of Animals", "Enter per animal"}, "?SPLITOPTION:RADIO", true);
+    m_split = split.group;
+    box->addWidget(split.box);
 
     auto* grid = new QGridLayout;
     auto entry = [this](const char* name, int width, int length) {
@@ -230,32 +215,16 @@ private:
     m_credit = entry("?T01:TRCREDIT", 110, 0);
     markNumberEntry(m_debit, "@n15.2");
     markNumberEntry(m_credit, "@n15.2");
-    int row = 0;
-    auto line = [&](const char* text, QWidget* control, QWidget* beside) {
-      QLabel* p = makePrompt(text, control);
-      grid->addWidget(p, row, 0);
-      if (beside == m_calendar) {
-        // The calendar button sits right beside its date.
-        auto* pair = new QHBoxLayout;
-        pair->addWidget(control);
-        pair->addWidget(beside);
-        pair->addStretch(1);
-        grid->addLayout(pair, row, 1);
-      } else {
-        grid->addWidget(control, row, 1);
-        if (beside)
-          grid->addWidget(beside, row, 2, Qt::AlignLeft);
-      }
-      ++row;
-      return p;
-    };
-    line("Transaction # :", m_number, nullptr);
-    line("Date :", m_dateEntry, m_calendar);
-    line("Transaction type :", m_type, nullptr);
-    line("Description :", m_description, nullptr);
-    line("Account :", m_account, m_accountName);
-    m_debitPrompt = line("Debit Amount :", m_debit, nullptr);
-    m_creditPrompt = line("Credit Amount :", m_credit, nullptr);
+    addFormRows(grid, {{"Transaction # :", m_number},
+                       {.prompt = "Date :", .control = m_dateEntry, .beside = {m_calendar},
+                        .besideTight = true},
+                       {"Transaction type :", m_type},
+                       {"Description :", m_description},
+                       {.prompt = "Account :", .control = m_account, .beside = {m_accountName},
+                        .besideAlign = Qt::AlignLeft},
+                       {.prompt = "Debit Amount :", .control = m_debit, .promptMade = &m_debitPrompt},
+                       {.prompt = "Credit Amount :", .control = m_credit,
+                        .promptMade = &m_creditPrompt}});
     grid->setColumnStretch(3, 1);
     box->addLayout(grid);
     // Both amounts wait for a split and a type.
@@ -274,6 +243,11 @@ private:
     buttons->addWidget(cancel);
     box->addLayout(buttons);
 
+    wire(ok, cancel);
+  }
+
+  // The lists and signals of the controls built.
+  void wire(QPushButton* ok, QPushButton* cancel) {
     // The additional types only, in code order.
     FLT90 t;
     Cursor c(session().access<FLT90>().table(), FLT90::TrCodeKey);

@@ -72,18 +72,16 @@ InterestWindow::InterestWindow(Session& session)
   BrowseButtons b;
   b.change = "&Edit";
   b.help = "&Help";
+  // An interest document is never changed.
+  b.hidden = {BrowseButton::Change};
   setButtons(b);
 }
 
 bool InterestWindow::init() {
   if (!openFiles({&session().access<FLA10>()}) || !BrowseWindow::init())
     return false;
-  // An interest document is never changed.
-  if (auto* edit = findChild<QPushButton*>("?Change")) {
-    edit->hide();
-    edit->setEnabled(false);
-  }
-  m_delete = findChild<QPushButton*>("?Delete");
+  button(BrowseButton::Change)->setEnabled(false);
+  m_delete = button(BrowseButton::Delete);
   addColumnGroups({{4, 5, "Account"}});
   fitColumn(this, list(), 1, longestDate());
   connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -103,7 +103,13 @@ AnimalTagWindow::AnimalTagWindow(Session& session)
            column("Breedcode", "Breedcode", "@s3", 22),
            column("Salesite", "SaleSiteCode", "@s6", 30)},
           orders(session)),
-      m_tags(session) {}
+      m_tags(session) {
+  BrowseButtons buttons;
+  buttons.names = {{BrowseButton::Close, "?CLOSE"}};
+  // A tag list chooses nothing, whatever its caller asked: it hands over only the flags.
+  buttons.hidden = {BrowseButton::Select};
+  setButtons(buttons);
+}
 
 AnimalTagTab AnimalTagWindow::tab() const {
   auto* tabs = findChild<QTabBar*>("?SHEET1");
@@ -116,15 +122,10 @@ AnimalTagTab AnimalTagWindow::tab() const {
 bool AnimalTagWindow::init() {
   if (!SelectBrowseWindow::init())
     return false;
-  // A tag list chooses nothing, whatever its caller asked: it hands over only the flags.
-  if (auto* select = findChild<QPushButton*>("?Select"))
-    select->hide();
   auto* tabs = findChild<QTabBar*>("?CurrentTab");
   tabs->setObjectName("?SHEET1");
   list()->setObjectName("?LIST");
-  auto* close = findChild<QPushButton*>("?Close");
-  close->setObjectName("?CLOSE");
-  close->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  button(BrowseButton::Close)->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
   const QIcon tick = tagIcon(true), cross = tagIcon(false),
               select = style()->standardIcon(QStyle::SP_FileDialogContentsView);
@@ -179,7 +180,6 @@ void AnimalTagWindow::tagByTab() {
     WaitCursor wait;
     m_tags.tagBy(tagChoiceFromBuffers(session(), tab()));
   }
-  refresh();
 }
 
 void AnimalTagWindow::removeAll() {
@@ -188,7 +188,6 @@ void AnimalTagWindow::removeAll() {
     WaitCursor wait;
     m_tags.removeAll();
   }
-  refresh();
 }
 
 void AnimalTagWindow::tagOne() {
@@ -199,7 +198,6 @@ void AnimalTagWindow::tagOne() {
     WaitCursor wait;
     m_tags.tagOne(animal->AnimalCode.str());
   }
-  refresh();
 }
 
 void AnimalTagWindow::pick() {
@@ -230,11 +228,7 @@ void AnimalTagWindow::rereadFromTop() {
 }
 
 std::unique_ptr<AnimalTagWindow> makeSelectAnimalsWindow(Session& session) {
-  auto w = std::make_unique<AnimalTagWindow>(session);
-  BrowseButtons buttons;
-  buttons.close = "Close";
-  w->setButtons(std::move(buttons));
-  return w;
+  return std::make_unique<AnimalTagWindow>(session);
 }
 
 void SELECTANIMALS(Session& session) {

@@ -29,6 +29,13 @@ ListColumn column(const char* header, const char* field, const char* picture, in
 const std::vector<std::string> kPickerTips = {"Select the highlighted record", "", "", "",
                                               "Close this window without selecting"};
 
+BrowseButtons pickerButtons() {
+  BrowseButtons buttons;
+  buttons.tips = kPickerTips;
+  buttons.names = {{BrowseButton::Select, "?SELECT:2"}, {BrowseButton::Close, "?CLOSE"}};
+  return buttons;
+}
+
 } // namespace
 
 TransactionTypeTagWindow::TransactionTypeTagWindow(Session& session)
@@ -40,31 +47,17 @@ TransactionTypeTagWindow::TransactionTypeTagWindow(Session& session)
                        column<FLT90>("Checked", "Checked", "@n3", 36, Qt::AlignRight)},
                       // The file's own record order: no key, no locator.
                       {tabOrder("Tab 1", -1, LocatorKind::None, -1)}),
-      m_tags(session) {}
-
-bool TransactionTypeTagWindow::init() {
-  if (!SelectBrowseWindow::init())
-    return false;
-  // A tag list chooses nothing: it hands over only the flags.
-  if (auto* select = findChild<QPushButton*>("?Select"))
-    select->hide();
-  list()->setObjectName("?LIST");
-  auto* finished = findChild<QPushButton*>("?Close");
-  finished->setObjectName("?FINISHED");
-  addButton("Tag one", "?TAGONE", [this] { tagOne(); });
-  addButton("Tag all", "?TAGALL", [this] { tagAll(); });
-  addButton("Remove all", "?REMALL", [this] { removeAll(); });
-
-  QTableView* view = list();
-  showTagIcons(model(), kCheckedColumn, FLT90::desc().fieldIndex("Checked"));
-  // The description takes the spare width, so the flag keeps its icon beside it.
-  view->horizontalHeader()->setStretchLastSection(false);
-  view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  watchMouse([this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); });
-  setMinimumSize(0, 0);
-  resize(size().expandedTo(sizeHint()));
-  setMinimumSize(size());
-  return true;
+      m_tags(session) {
+  TagListShape shape{.one = {"Tag one", "?TAGONE"},
+                     .all = {"Tag all", "?TAGALL"},
+                     .none = {"Remove all", "?REMALL"},
+                     .listName = "?LIST",
+                     .closeName = "?FINISHED",
+                     .tickAndCross = false,
+                     .flagColumn = kCheckedColumn,
+                     .flagField = FLT90::desc().fieldIndex("Checked"),
+                     .stretchColumn = 1};
+  setTagList(shape, {[this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); }});
 }
 
 void TransactionTypeTagWindow::tagOne() {
@@ -75,7 +68,6 @@ void TransactionTypeTagWindow::tagOne() {
     WaitCursor wait;
     m_tags.tagOne(type->TrCode);
   }
-  refresh();
 }
 
 void TransactionTypeTagWindow::tagAll() {
@@ -84,7 +76,6 @@ void TransactionTypeTagWindow::tagAll() {
     WaitCursor wait;
     m_tags.tagAll();
   }
-  refresh();
 }
 
 void TransactionTypeTagWindow::removeAll() {
@@ -93,15 +84,12 @@ void TransactionTypeTagWindow::removeAll() {
     WaitCursor wait;
     m_tags.removeAll();
   }
-  refresh();
 }
 
 bool RowPickerWindow::init() {
   if (!SelectBrowseWindow::init())
     return false;
   list()->setObjectName("?BROWSE:1");
-  findChild<QPushButton*>("?Select")->setObjectName("?SELECT:2");
-  findChild<QPushButton*>("?Close")->setObjectName("?CLOSE");
   return true;
 }
 
@@ -133,9 +121,7 @@ std::unique_ptr<RowPickerWindow> makeSelectMonthsWindow(Session& session) {
       std::vector<ListColumn>{column<FLM01>("Yy-mm", "MonthDesc", "@s7", 40)},
       std::vector<BrowseOrder>{
           tabOrder("", FLM01::MonthDescKey, LocatorKind::Incremental, d.fieldIndex("MonthDesc"))});
-  BrowseButtons buttons;
-  buttons.tips = kPickerTips;
-  w->setButtons(std::move(buttons));
+  w->setButtons(pickerButtons());
   w->setButtonIcons(true);
   return w;
 }
@@ -152,9 +138,7 @@ std::unique_ptr<RowPickerWindow> makeSelectTranTypeWindow(Session& session) {
       // ever in use.
       std::vector<BrowseOrder>{
           tabOrder("", FLT90::TrDescKey, LocatorKind::Incremental, d.fieldIndex("Description"))});
-  BrowseButtons buttons;
-  buttons.tips = kPickerTips;
-  w->setButtons(std::move(buttons));
+  w->setButtons(pickerButtons());
   w->setButtonIcons(true);
   return w;
 }

@@ -23,9 +23,6 @@ public:
   void tagAll();
   void removeAll();
 
-protected:
-  bool init() override;
-
 private:
   TransactionTypeTags m_tags;
 };

@@ -9,6 +9,7 @@
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/form_rows.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/lookup_entry.h"
 #include "platform/windows/number_entry.h"
@@ -82,12 +83,6 @@ QLineEdit* shownField(QWidget* parent, const char* name, int width) {
   e->setAlignment(Qt::AlignRight);
   return e;
 }
-QLabel* prompt(const char* text, QWidget* control) {
-  auto* l = new QLabel(text, control->parentWidget());
-  l->setObjectName(control->objectName() + ":Prompt");
-  l->setBuddy(control);
-  return l;
-}
 QLabel* described(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
@@ -114,9 +109,9 @@ protected:
     code->setText(q(m_code));
     m_entry = entry(this, "?LOC:AMOUNT", 120);
     markNumberEntry(m_entry, "@N15.2B");
-    grid->addWidget(prompt("Animal Code :", code), 0, 0);
+    grid->addWidget(promptFor("Animal Code :", code), 0, 0);
     grid->addWidget(code, 0, 1);
-    grid->addWidget(prompt("Cost :", m_entry), 1, 0);
+    grid->addWidget(promptFor("Cost :", m_entry), 1, 0);
     grid->addWidget(m_entry, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -226,12 +221,7 @@ private:
     m_calendar = button(this, "...", "?CAL");
     m_calendar->setMaximumWidth(28);
     m_select = button(this, "Select animals", "?SELECTANIMALS");
-    top->addWidget(prompt("Out group :", m_number), 0, 0);
-    top->addWidget(m_number, 0, 1);
-    top->addWidget(prompt("Date :", m_date), 1, 0);
-    top->addWidget(m_date, 1, 1);
-    top->addWidget(m_calendar, 1, 2);
-    top->addWidget(m_select, 1, 3);
+    addFormRows(top, {{"Out group :", m_number}, {"Date :", m_date, {m_calendar, m_select}}});
     top->setColumnStretch(4, 1);
     box->addLayout(top);
 
@@ -247,19 +237,35 @@ private:
 
     auto* middle = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    auto* outType = new QGroupBox("Out Type", this);
-    outType->setObjectName("?S10:OUTTYPE");
-    auto* radios = new QHBoxLayout(outType);
-    m_outTypes = new QButtonGroup(this);
-    const char* types[] = {"1 - Left herd", "2 - Sold", "3 - Slaughtered"};
-    for (int i = 0; i < 3; ++i) {
-      auto* r = new QRadioButton(types[i], outType);
-      r->setObjectName(q("?S10:OUTTYPE:Radio" + std::to_string(i + 1)));
-      m_outTypes->addButton(r, i + 1);
-      radios->addWidget(r);
-    }
-    left->addWidget(outType);
+    RadioRow outType = radioRow(this, "Out Type", "?S10:OUTTYPE",
+                                {"1 - Left herd", "2 - Sold", "3 - Slaughtered"},
+                                "?S10:OUTTYPE:Radio");
+    m_outTypes = outType.group;
+    left->addWidget(outType.box);
 
+    buildSheet();
+    left->addWidget(m_sheet, 1);
+    middle->addLayout(left, 1);
+
+    auto* right = buildList();
+    middle->addLayout(right);
+    box->addLayout(middle, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_ok = button(this, "OK", "?OK");
+    m_ok->setDefault(true);
+    m_cancel = button(this, "Cancel", "?CANCEL");
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    box->addLayout(buttons);
+
+    wire();
+    resize(760, 420);
+  }
+
+  // The tabs of the three out types.
+  void buildSheet() {
     m_sheet = new QTabWidget(this);
     m_sheet->setObjectName("?SHEET1");
     // Left herd.
@@ -270,11 +276,8 @@ private:
     m_reason = described(tab1, "?O01:DESCRIPTION");
     m_remark = entry(tab1, "?S10:REMARK", 280);
     m_remark->setMaxLength(40);
-    g1->addWidget(prompt("Out reason :", m_outCode), 0, 0);
-    g1->addWidget(m_outCode, 0, 1);
-    g1->addWidget(m_reason, 0, 2);
-    g1->addWidget(prompt("Remark :", m_remark), 1, 0);
-    g1->addWidget(m_remark, 1, 1, 1, 2);
+    addFormRows(g1, {{"Out reason :", m_outCode, {m_reason}},
+                     {.prompt = "Remark :", .control = m_remark, .span = 2}});
     g1->setRowStretch(2, 1);
     g1->setColumnStretch(3, 1);
     m_sheet->addTab(tab1, "Left Herd");
@@ -286,24 +289,15 @@ private:
     m_clientName = described(tab2, "?C01:NAME");
     m_account = entry(tab2, "?S10:ACCCODE", 50);
     m_accountName = described(tab2, "?A10:DESCRIPTION");
-    g2->addWidget(prompt("Out client :", m_client), 0, 0);
-    g2->addWidget(m_client, 0, 1);
-    g2->addWidget(m_clientName, 0, 2, 1, 2);
-    g2->addWidget(prompt("Account :", m_account), 1, 0);
-    g2->addWidget(m_account, 1, 1);
-    g2->addWidget(m_accountName, 1, 2, 1, 2);
-    m_split = new QGroupBox("Split price per :", tab2);
-    m_split->setObjectName("?S10:PRICESPLIT");
-    auto* splits = new QHBoxLayout(m_split);
-    m_splits = new QButtonGroup(this);
-    const char* splitTexts[] = {"Mass", "# Animals"};
-    for (int i = 0; i < 2; ++i) {
-      auto* r = new QRadioButton(splitTexts[i], m_split);
-      r->setObjectName(q("?S10:PRICESPLIT:Radio" + std::to_string(i + 1)));
-      m_splits->addButton(r, i + 1);
-      splits->addWidget(r);
-    }
-    g2->addWidget(m_split, 2, 0, 1, 2);
+    int row = addFormRows(
+        g2, {{.prompt = "Out client :", .control = m_client, .beside = {m_clientName},
+              .besideSpan = 2},
+             {.prompt = "Account :", .control = m_account, .beside = {m_accountName},
+              .besideSpan = 2}});
+    RadioRow split = radioRow(tab2, "Split price per :", "?S10:PRICESPLIT", {"Mass", "# Animals"},
+                              "?S10:PRICESPLIT:Radio");
+    m_split = split.box;
+    m_splits = split.group;
     auto* per = new QGroupBox("PER ANIMAL / GROUP", tab2);
     per->setObjectName("?PERGROUP");
     auto* perRow = new QHBoxLayout(per);
@@ -314,11 +308,9 @@ private:
     perRow->addWidget(m_perAnimal);
     perRow->addWidget(m_perGroup);
     perRow->addStretch(1);
-    g2->addWidget(per, 2, 2);
     m_price = entry(tab2, "?S10:SALESINCOME", 110);
     markNumberEntry(m_price, "@n-15.2");
-    g2->addWidget(prompt("Price :", m_price), 3, 0);
-    g2->addWidget(m_price, 3, 1);
+    addFormRows(g2, {{.control = m_split, .beside = {per}, .span = 2}, {"Price :", m_price}}, row);
     g2->setRowStretch(4, 1);
     g2->setColumnStretch(3, 1);
     m_sheet->addTab(tab2, "Sold");
@@ -332,19 +324,16 @@ private:
     m_accountName2 = described(tab3, "?A10:DESCRIPTION:2");
     auto* income = new QLabel("Income after grading", tab3);
     income->setObjectName("?STRING13");
-    g3->addWidget(prompt("Out client :", m_client2), 0, 0);
-    g3->addWidget(m_client2, 0, 1);
-    g3->addWidget(m_clientName2, 0, 2);
-    g3->addWidget(income, 1, 0, 1, 3);
-    g3->addWidget(prompt("Account :", m_account2), 2, 0);
-    g3->addWidget(m_account2, 2, 1);
-    g3->addWidget(m_accountName2, 2, 2);
+    addFormRows(g3, {{"Out client :", m_client2, {m_clientName2}},
+                     {.control = income, .span = 3},
+                     {"Account :", m_account2, {m_accountName2}}});
     g3->setRowStretch(3, 1);
     g3->setColumnStretch(3, 1);
     m_sheet->addTab(tab3, "Slaughtered");
-    left->addWidget(m_sheet, 1);
-    middle->addLayout(left, 1);
+  }
 
+  // The animals of the group, with their count and total mass under them.
+  QVBoxLayout* buildList() {
     auto* right = new QVBoxLayout;
     m_list = new QTableWidget(0, 2, this);
     m_list->setObjectName("?LIST");
@@ -370,23 +359,13 @@ private:
     auto* totals = new QGridLayout;
     m_count = shownField(this, "?LISTCOUNT", 70);
     m_totalMass = shownField(this, "?LOC:TOTALMASS", 70);
-    totals->addWidget(prompt("Count :", m_count), 0, 0);
-    totals->addWidget(m_count, 0, 1);
-    totals->addWidget(prompt("Total Mass :", m_totalMass), 1, 0);
-    totals->addWidget(m_totalMass, 1, 1);
+    addFormRows(totals, {{"Count :", m_count}, {"Total Mass :", m_totalMass}});
     right->addLayout(totals);
-    middle->addLayout(right);
-    box->addLayout(middle, 1);
+    return right;
+  }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_ok = button(this, "OK", "?OK");
-    m_ok->setDefault(true);
-    m_cancel = button(this, "Cancel", "?CANCEL");
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    box->addLayout(buttons);
-
+  // The look-ups and signals of the controls built.
+  void wire() {
     // A reason, client or account not on file opens its list as the user moves into its field or
     // leaves it with Tab.
     const std::pair<QLineEdit*, const char*> lists[] = {{m_outCode, "LEFTHERDREASONS"},
@@ -443,7 +422,6 @@ private:
     connect(m_weights, &QPushButton::clicked, this, [this] { enterWeights(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { post(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
-    resize(760, 420);
   }
 
   void show(const FLS10& g) {
@@ -790,6 +768,8 @@ public:
     BrowseButtons buttons;
     buttons.change = "&Edit";
     buttons.help = "&Help";
+    // The framework's delete gives way to the group's own.
+    buttons.hidden = {BrowseButton::Delete};
     setButtons(buttons);
     setUpdateForm([this](Session& s) { return runForm(s); });
   }
@@ -798,11 +778,7 @@ protected:
   bool init() override {
     if (!openFiles({&session().access<FLA10>()}) || !BrowseWindow::init())
       return false;
-    // The framework's delete gives way to the group's own.
-    if (auto* del = findChild<QPushButton*>("?Delete")) {
-      del->hide();
-      del->setEnabled(false);
-    }
+    button(BrowseButton::Delete)->setEnabled(false);
     m_delete = addButton("&Delete", "?DELBUTTON", [this] { removeGroup(); });
     m_moveBack = addButton("Move back for grading", "?MOVEBACK", [this] { moveBack(); });
     auto* box = static_cast<QVBoxLayout*>(layout());
@@ -868,8 +844,7 @@ private:
     const FLS10* g = highlighted();
     const bool writes = request() != ViewRecord;
     const bool open = g && g->SalesGroup != 0 && g->AnimOutCount <= 0;
-    if (auto* edit = findChild<QPushButton*>("?Change"))
-      edit->setEnabled(open && writes);
+    button(BrowseButton::Change)->setEnabled(open && writes);
     if (m_delete)
       m_delete->setEnabled(open && writes);
     if (m_moveBack)

@@ -659,8 +659,7 @@ bool PurchaseBrowse::init() {
   m_site = addButton("Select site", "?Button7", [this] { selectSite(); });
   m_ownInsert->setVisible(writes);
   m_ownDelete->setVisible(writes);
-  if (auto* change = findChild<QPushButton*>("?Change"))
-    change->setVisible(writes);
+  button(BrowseButton::Change)->setVisible(writes);
   if (auto* tabs = findChild<QTabBar*>("?CurrentTab")) {
     auto showPickers = [this](int tab) {
       m_buyer->setVisible(tab == 1);
@@ -693,14 +692,12 @@ void PurchaseBrowse::updateButtons() {
   if (!m_ownDelete)
     return;
   bool may = mayChange();
-  if (auto* change = findChild<QPushButton*>("?Change"))
-    change->setEnabled(may && request() != ViewRecord);
+  button(BrowseButton::Change)->setEnabled(may && request() != ViewRecord);
   m_ownDelete->setEnabled(may);
 }
 
 void PurchaseBrowse::ownInsert() {
   insertRecord();
-  refresh();
 }
 
 void PurchaseBrowse::selectBuyer() {

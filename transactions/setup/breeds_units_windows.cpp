@@ -54,16 +54,8 @@ public:
     BrowseButtons buttons;
     buttons.change = "&Edit";
     buttons.help = "&Help";
+    buttons.names = {{BrowseButton::Change, "?Edit"}};
     setButtons(buttons);
-  }
-
-protected:
-  bool init() override {
-    if (!SetupTableBrowse::init())
-      return false;
-    if (auto* edit = findChild<QPushButton*>("?Change"))
-      edit->setObjectName("?Edit");
-    return true;
   }
 
 private:

@@ -449,7 +449,7 @@ private:
     m_insertLine->setEnabled(writes && !m_code.empty() && stored.lineInsertAllowed);
     m_changeLine->setEnabled(writes && m_linesModel->rowCount() > 0);
     m_deleteLine->setEnabled(writes && m_linesModel->rowCount() > 0);
-    if (auto* select = findChild<QPushButton*>("?Select"))
+    if (QPushButton* select = button(BrowseButton::Select))
       select->setEnabled(ration && rationSelectable(*currentRation()));
     showRation();
     showLine();

@@ -171,8 +171,7 @@ protected:
       return false;
     setTitleValue(m_description);
     // The list edits the mix's lines; it chooses nothing.
-    if (auto* select = findChild<QPushButton*>("?Select"))
-      select->setVisible(false);
+    button(BrowseButton::Select)->setVisible(false);
     auto* fields = addColumnFields();
     m_totalField = fields->add("?LOC:TOTALCOST", CCost);
     listReset();
@@ -315,8 +314,6 @@ private:
       return;
     session().GLOBALREQUEST = SelectRecord;
     VETMIXCOMPOSITION(session());
-    // The list shows the mix's new cost per animal.
-    refresh();
   }
 
   bool lookUpAccount(std::string& code) {

@@ -304,8 +304,8 @@ protected:
         !BrowseWindow::init())
       return false;
     // A posting is never changed: it is deleted and posted again.
-    m_change = findChild<QPushButton*>("?Change");
-    m_delete = findChild<QPushButton*>("?Delete");
+    m_change = button(BrowseButton::Change);
+    m_delete = button(BrowseButton::Delete);
     addColumnGroups({{CAccount, CAccountName, "Account"}});
     auto* fields = addColumnFields();
     m_total = fields->add("?LOC:TOTALCOST", CTotal);

@@ -136,14 +136,14 @@ protected:
 
 private:
   void updateButtons() {
+    if (!button(BrowseButton::Insert))
+      return; // not built yet
     bool writes = request() != ViewRecord;
     bool animal = !animalCode().empty();
     bool lines = model() && model()->rowCount() > 0;
-    if (auto* b = findChild<QPushButton*>("?Insert"))
-      b->setEnabled(writes && animal);
-    for (const char* name : {"?Change", "?Delete"})
-      if (auto* b = findChild<QPushButton*>(name))
-        b->setEnabled(writes && animal && lines);
+    button(BrowseButton::Insert)->setEnabled(writes && animal);
+    for (BrowseButton b : {BrowseButton::Change, BrowseButton::Delete})
+      button(b)->setEnabled(writes && animal && lines);
   }
 
   void computeDebit() {

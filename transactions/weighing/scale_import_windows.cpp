@@ -73,8 +73,7 @@ protected:
     m_a01Opened = true;
     if (!BrowseWindow::init())
       return false;
-    if (auto* insert = findChild<QPushButton*>("?Insert"))
-      insert->hide(); // the rows come from the scale file only
+    button(BrowseButton::Insert)->hide(); // the rows come from the scale file only
     fitColumn(this, list(), 1, longestDate());
     addButton("&Update", "?Update", [this] { update(); });
     return true;

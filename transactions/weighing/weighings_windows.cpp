@@ -210,8 +210,7 @@ void AnimalLinesBrowse::showAnimal(int row) {
   if (m_keepLines && code == m_animal)
     return;
   m_animal = code;
-  if (auto* insert = findChild<QPushButton*>("?Insert"))
-    insert->setEnabled(request() != ViewRecord && !m_animal.empty());
+  button(BrowseButton::Insert)->setEnabled(request() != ViewRecord && !m_animal.empty());
   reloadLines(0);
 }
 

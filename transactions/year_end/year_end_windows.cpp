@@ -148,6 +148,7 @@ public:
                      session.access<FLH01>(), columns(), orders()) {
     BrowseButtons buttons;
     buttons.change = "&Edit";
+    buttons.hidden = {BrowseButton::Help};
     setButtons(buttons);
   }
 
@@ -155,8 +156,6 @@ protected:
   bool init() override {
     if (!BrowseWindow::init())
       return false;
-    if (auto* help = findChild<QPushButton*>("?Help"))
-      help->hide();
     addButton("Recall", "?RECALL", [this] { recall(); });
     addButton("CloseOff", "?CLOSEOFF", [this] { closeOff(); });
     m_progress = new QProgressBar(this);

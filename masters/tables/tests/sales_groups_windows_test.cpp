@@ -181,6 +181,8 @@ TEST_F(SalesGroupsTest, TagOneTurnsOverTheStoredFlagOfTheHighlightedGroup) {
       setFlag(s.group, static_cast<BYTE>(s.stored));
     w.selectRow(rowOf(s.group));
     w.findChild<QPushButton*>("?TagOne")->click();
+    // The list reads itself again once the tag written is told to it.
+    test::letTimersDueWithin(0);
     EXPECT_EQ(flags()[s.group], s.after);
     EXPECT_EQ(w.model()->text(rowOf(s.group), 5), std::to_string(s.after))
         << "the list is read again";
@@ -211,7 +213,8 @@ TEST_F(SalesGroupsTest, TagOneReportsAGroupItCannotReadOrWrite) {
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "Record Not Found");
   EXPECT_NE(port.shown[0].text.find("20"), std::string::npos) << port.shown[0].text;
-  EXPECT_EQ(rowOf(20), -1) << "the list is read again";
+  // The other user's delete was told to the list, which reads itself again.
+  EXPECT_TRUE(test::waitUntil([&] { return rowOf(20) == -1; })) << "the list is read again";
   EXPECT_EQ(flags(), (Flags{{10, 1}, {30, 0}, {40, 7}}));
 
   // Another writer holds the file: the write fails, is reported and changes nothing.
@@ -237,6 +240,8 @@ TEST_F(SalesGroupsTest, TagAllAndRemoveAllChangeEveryGroupOrNone) {
   auto& w = openTags();
   w.findChild<QPushButton*>("?TagAll")->click();
   EXPECT_EQ(flags(), (Flags{{10, 1}, {20, 1}, {30, 1}, {40, 1}}));
+  // The list reads itself again when the tags written are told to it.
+  ASSERT_TRUE(test::waitUntil([&] { return w.model()->text(3, 5) == "1"; }));
   for (int r = 0; r < 4; ++r)
     EXPECT_EQ(w.model()->text(r, 5), "1") << "the list is read again";
 
@@ -284,7 +289,9 @@ TEST_F(SalesGroupsTest, AnEmptyFileHasNothingToTag) {
   w.tagOne();
   EXPECT_EQ(resets.count(), 0) << "Tag one on an empty list does nothing";
   w.tagAll();
-  EXPECT_EQ(resets.count(), 1) << "Tag all still reads the list again";
+  test::letTimersDueWithin(20);
+  // Tag all wrote nothing, so nothing tells the list to read itself again (it used to, by hand).
+  EXPECT_EQ(resets.count(), 0) << "Tag all on an empty list changes nothing";
   EXPECT_EQ(w.model()->rowCount(), 0);
   EXPECT_TRUE(port.shown.empty());
   EXPECT_EQ(session.access<FLS10>().records(), 0);

@@ -659,6 +659,7 @@ void PgConnection::stepWrite(Statement& statement) {
 DbResult PgConnection::endTransaction(const char* sql) {
   DbResult r = exec(sql);
   m_depth = 0;
+  changesRolledBack(0); // a write alone is told by its table once it is done
   return r;
 }
 
@@ -702,10 +703,12 @@ DbResult PgConnection::begin() {
         break;
     }
   }
-  if (r)
+  if (r) {
     ++m_depth;
-  else if (r.status == DbStatus::Busy)
+    changesBegun(m_depth);
+  } else if (r.status == DbStatus::Busy) {
     m_lastError.text = r.text = kInUseText;
+  }
   return r;
 }
 
@@ -724,6 +727,7 @@ DbResult PgConnection::commit() {
   DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
   if (r) {
     --m_depth;
+    changesCommitted(m_depth);
     return r;
   }
   // A commit that cannot be made leaves nothing half done.
@@ -745,6 +749,7 @@ void PgConnection::rollback() {
   }
   m_lastError = kept;
   --m_depth;
+  changesRolledBack(m_depth);
 }
 
 DbResult PgConnection::beginRead() {

@@ -157,10 +157,12 @@ DbResult SqliteConnection::begin() {
         break;
     }
   }
-  if (r)
+  if (r) {
     ++m_depth;
-  else if (r.status == DbStatus::Busy)
+    changesBegun(m_depth);
+  } else if (r.status == DbStatus::Busy) {
     r.text = kInUseText;
+  }
   return r;
 }
 
@@ -170,6 +172,7 @@ DbResult SqliteConnection::commit() {
   DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
   if (r) {
     --m_depth;
+    changesCommitted(m_depth);
     return r;
   }
   // A commit that cannot be made leaves nothing half done.
@@ -189,6 +192,7 @@ void SqliteConnection::rollback() {
     exec("RELEASE " + sp);
   }
   --m_depth;
+  changesRolledBack(m_depth);
 }
 
 DbResult SqliteConnection::beginRead() {

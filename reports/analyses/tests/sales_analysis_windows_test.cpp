@@ -12,6 +12,7 @@
 #include "platform/windows/window_registry.h"
 #include "reports/analyses/sales_analysis_windows.h"
 #include "reports/report_frame.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,6 +48,11 @@ protected:
     ASSERT_NE(b, nullptr) << button;
     ASSERT_TRUE(b->isVisibleTo(&w) && b->isEnabled()) << button;
     QTest::mouseClick(b, Qt::LeftButton);
+  }
+  // The list reads itself again once the marks written are told to it.
+  static void clickAndShow(QWidget& w, const char* button) {
+    click(w, button);
+    test::letTimersDueWithin(0);
   }
   static void selectGroup(MarkPurcGroupsWindow& w, ULONG group) {
     for (int r = 0; r < w.model()->rowCount(); ++r)
@@ -138,17 +144,17 @@ TEST_F(SalesAnalysisWindowsTest, TheLauncherTagsBesideItselfAndPrintsTheGroupsTa
   EXPECT_TRUE(icon(3));
 
   selectGroup(*tags, 3);
-  click(*tags, "?SELECTONEBUTTON");
+  clickAndShow(*tags, "?SELECTONEBUTTON");
   EXPECT_EQ(marks(), (Marks{{1, 1}, {2, 1}, {3, 1}, {4, 2}}));
   EXPECT_TRUE(icon(2));
   picture(*tags, "MarkPurcGroups.png");
-  click(*tags, "?CLEARALLBUTTON");
+  clickAndShow(*tags, "?CLEARALLBUTTON");
   EXPECT_EQ(marks(), (Marks{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
   EXPECT_FALSE(icon(0));
-  click(*tags, "?SELECTALLBUTTON");
+  clickAndShow(*tags, "?SELECTALLBUTTON");
   EXPECT_EQ(marks(), (Marks{{1, 1}, {2, 1}, {3, 1}, {4, 1}}));
   selectGroup(*tags, 2);
-  click(*tags, "?SELECTONEBUTTON");
+  clickAndShow(*tags, "?SELECTONEBUTTON");
   EXPECT_EQ(marks(), (Marks{{1, 1}, {2, 0}, {3, 1}, {4, 1}}));
   EXPECT_EQ(tags->list()->currentIndex().row(), 1) << "the list keeps its row";
 

@@ -55,6 +55,8 @@ protected:
     QPushButton* b = button(name);
     ASSERT_TRUE(b && b->isVisible()) << name;
     b->click();
+    // The list reads itself again once the tags written are told to it.
+    test::letTimersDueWithin(0);
   }
   void showTab(AnimalTagTab tab) {
     window->findChild<QTabBar*>("?SHEET1")->setCurrentIndex(static_cast<int>(tab));

@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "platform/windows/testing/event_waits.h"
 #include "transactions/lists/tests/type_pickers_fixture.h"
 
 #include <QApplication>
@@ -75,6 +76,8 @@ TEST_F(TypePickerWindowsTest, TheTagListShowsTheStoredOrderAndItsButtonsWriteThe
   for (const Step& st : steps) {
     w.selectRow(st.row);
     w.findChild<QPushButton*>(st.button)->click();
+    // The list reads itself again once the tags written are told to it.
+    test::letTimersDueWithin(0);
     EXPECT_EQ(flags(), st.after) << st.button << " " << st.row;
     EXPECT_EQ(listed(2)[st.row], std::to_string(st.after.at(std::stoi(listed(0)[st.row]))));
   }

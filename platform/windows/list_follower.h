@@ -1,0 +1,58 @@
+#pragma once
+// A list that follows what any window or posting commits to its file: after the notices of a
+// commit (all those that came meanwhile count as one) the list is read again around the record
+// its view has selected, which stays selected where it was; the focus stays put.
+
+#include "platform/windows/record_list.h"
+
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+class QAbstractItemView;
+
+namespace ptl {
+
+class ListFollower : public QObject {
+  Q_OBJECT
+
+public:
+  // Follows `model`'s file, keeping the selection of `view`; a child of the model.
+  ListFollower(RecordListModel* model, QAbstractItemView* view);
+  ~ListFollower() override;
+  // The follower of a list, or null when it follows nothing.
+  static ListFollower* of(const RecordListModel* model);
+
+  // While `hold` says so, the list is not read again on a notice (a row is being edited in it);
+  // refreshIfStale() catches up afterwards.
+  void setHold(std::function<bool()> hold) { m_hold = std::move(hold); }
+  // Reads the list again, keeping the selected record, when a change came since it was read.
+  void refreshIfStale();
+  bool stale() const { return m_readNotice != m_notices.load(); }
+
+signals:
+  // The list was read again after a change.
+  void readAgain();
+
+private:
+  void watchFile();
+  void readAgainKeepingSelection();
+
+  RecordListModel* m_model;
+  QPointer<QAbstractItemView> m_view;
+  std::function<bool()> m_hold;
+  int m_listenId = 0;
+  // The table watched (its store's folder and name), told on the committing thread.
+  std::mutex m_watchMutex;
+  std::string m_watchDir, m_watchTable;
+  // The notices that concerned the table, and how many of them the rows read take in.
+  std::atomic<std::uint64_t> m_notices{0};
+  std::uint64_t m_readNotice = 0;
+  std::atomic<bool> m_refreshPosted{false};
+};
+
+} // namespace ptl
