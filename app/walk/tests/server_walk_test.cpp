@@ -404,7 +404,8 @@ TEST_F(ServerWalkTest, ANewServerSetTakesAPurchaseAFeedingAReportABackupAndARest
     click(make, "?BACKUP");
     const std::vector<std::string> read = boxes.take();
     ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read[0].rfind("If not internal drive, insert disk/CD in drive " + usb.string(), 0), 0u)
+    EXPECT_EQ(read[0].rfind("If not internal drive, insert disk/CD in drive " + usb.string(), 0),
+              0u)
         << read[0];
     EXPECT_EQ(read[1], "Data backup was successful");
     EXPECT_TRUE(fs::exists(BackupMaker(settings, nullptr).generation(1)));
@@ -460,6 +461,9 @@ TEST_F(ServerWalkTest, ANewServerSetTakesAPurchaseAFeedingAReportABackupAndARest
     const std::vector<std::string> read = boxes.take();
     ASSERT_EQ(read.size(), 2u) << (read.empty() ? "" : read[0]);
     EXPECT_NE(read[0].find(archive), std::string::npos) << read[0];
+    EXPECT_NE(read[0].find("kept on the server in schema " + schema->store().schema),
+              std::string::npos)
+        << read[0];
     EXPECT_EQ(read[1], "Restore was successful");
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
