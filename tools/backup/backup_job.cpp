@@ -24,6 +24,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -732,8 +733,8 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
   std::string refused;
   const DbResult r = restoreServerStore(
       m_settings.dataDir, (files / kServerDumpFile).string(), run, [&](Database& db) {
-        refused = unsoundStore(
-            checkServerStore(db, dataSetTables(), std::string(kServerDumpFile) + " in the archive"));
+        refused = unsoundStore(checkServerStore(db, dataSetTables(),
+                                                std::string(kServerDumpFile) + " in the archive"));
         return refused;
       });
   if (r.status == DbStatus::Busy) {
@@ -910,10 +911,15 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
     if (alone.held()) {
       std::int32_t date = 0, time = 0;
       fileStamp(archive, date, time);
+      // A set on a server is shared by every computer that uses it: the user is told so.
+      const std::optional<ServerStore> server = serverStoreOf(m_settings.dataDir);
+      const std::string replaced =
+          server ? "the data set kept on the server in schema " + server->schema + " of database " +
+                       server->database + ", and its settings in " + m_settings.dataDir
+                 : "the data set's files in " + m_settings.dataDir;
       if (m_port &&
           m_port->message("Restore the backup " + archive + " of " + formatDate("@d17", date) +
-                              " " + formatTime("@t1", time) +
-                              "?|It replaces the data set's files in " + m_settings.dataDir + ".",
+                              " " + formatTime("@t1", time) + "?|It replaces " + replaced + ".",
                           kRestoreCaption, Icon::Question, ButtonYes | ButtonNo,
                           ButtonNo) != ButtonYes)
         return RestoreOutcome::Cancelled;

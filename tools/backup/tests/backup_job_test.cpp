@@ -1042,8 +1042,7 @@ TEST_F(BackupJobTest, ASetOnANetworkDriveIsNeitherBackedUpNorRestored) {
   EXPECT_EQ(BackupMaker(onShare, &port, counting).make(target().string()),
             BackupOutcome::LocalFailed);
   port.answer = ButtonYes;
-  EXPECT_EQ(BackupRestorer(onShare, &port, counting).restore(newest, ""),
-            RestoreOutcome::Refused);
+  EXPECT_EQ(BackupRestorer(onShare, &port, counting).restore(newest, ""), RestoreOutcome::Refused);
   EXPECT_EQ(commands, 0) << "no zip program is started";
   ASSERT_EQ(port.shown.size(), 2u);
   for (const auto& shown : port.shown) {
@@ -1120,6 +1119,14 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
   EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
   EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=kept\n");
   EXPECT_EQ(port.shown.front().icon, Icon::Question) << "confirmed first";
+  // The confirmation names what is replaced: the set on the server that every computer shares,
+  // not files in the folder.
+  EXPECT_NE(port.shown.front().text.find(
+                "?|It replaces the data set kept on the server in schema " +
+                server->store().schema + " of database " + server->store().database +
+                ", and its settings in " + data().string() + "."),
+            std::string::npos)
+      << port.shown.front().text;
 
   // The backup of another data set's schema is refused, and this one's kept as it is.
   const fs::path otherFolder = dir.path() / "other";
