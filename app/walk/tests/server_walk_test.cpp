@@ -9,7 +9,9 @@
 #include "app/tests/app_test_support.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
+#include "data/testing/library_reset.h"
 #include "masters/library.h"
+#include "masters/testing/library_reset.h"
 #include "platform/base/date_time.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
@@ -28,9 +30,11 @@
 #include "reports/launchers/launcher_windows.h"
 #include "reports/library.h"
 #include "reports/report_frame.h"
+#include "reports/testing/library_reset.h"
 #include "tools/backup/backup_windows.h"
 #include "transactions/feeding/feeding_windows.h"
 #include "transactions/library.h"
+#include "transactions/testing/library_reset.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/purchases/purchase_windows.h"
 
@@ -133,11 +137,10 @@ protected:
     windowServices().errorHandler = [this] { return &errors; };
     loadMastersLibrary();
     loadTransactionsLibrary();
-    loadReportsLibrary();
+    loadReportsLibrary(services);
   }
   void TearDown() override {
     session.reset();
-    setReportFrameHooks({});
     windowServices() = {};
     resetReportsLibraryForTests();
     resetTransactionsLibraryForTests();
@@ -148,12 +151,12 @@ protected:
   // The main program's data sets window, on the register in the program folder; it runs the
   // integrity checker on the set chosen, as the program does.
   std::unique_ptr<DataSetsWindow> dataSets() {
-    DataSetServices services;
-    services.programDir = prog.string();
-    services.programFileDir = PTL_CHECKER_DIR;
-    services.port = &port;
-    services.errors = &errors;
-    std::unique_ptr<DataSetsWindow> w = makeDataSetsWindow(programSession, services);
+    DataSetServices setServices;
+    setServices.programDir = prog.string();
+    setServices.programFileDir = PTL_CHECKER_DIR;
+    setServices.port = &port;
+    setServices.errors = &errors;
+    std::unique_ptr<DataSetsWindow> w = makeDataSetsWindow(programSession, setServices);
     w->open(nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     QApplication::setActiveWindow(w.get());
@@ -162,7 +165,7 @@ protected:
 
   // A session on the chosen data set, as a window of the program opened from the menu has.
   Session& onSet() {
-    session = std::make_unique<Session>(&port);
+    session = std::make_unique<Session>(&port, &services);
     session->errors = &errors;
     session->dataDir = folder;
     return *session;
@@ -225,7 +228,9 @@ protected:
   MessageBoxUser boxes;
   ErrorHandler errors;
   std::unique_ptr<IniManager> ini;
-  Session programSession{&port}; // the main program's, on its program folder
+  // The test's own program services, handed to its sessions.
+  Services services;
+  Session programSession{&port, &services}; // the main program's, on its program folder
   std::unique_ptr<Session> session;
 };
 
@@ -390,9 +395,9 @@ TEST_F(ServerWalkTest, ANewServerSetTakesAPurchaseAFeedingAReportABackupAndARest
   // ---- The backup program backs the set up into a generation. ----
   BackupSettings settings = readBackupSettings(folder);
   ASSERT_EQ(settings.dataDir, folder);
-  BackupWindowServices services;
-  services.folder = [this](QWidget*) { return usb.string(); };
-  BackupFrame frame(settings, services);
+  BackupWindowServices backupServices;
+  backupServices.folder = [this](QWidget*) { return usb.string(); };
+  BackupFrame frame(settings, backupServices);
   frame.show();
   {
     // The window closes, and goes, once it has backed up.
