@@ -143,6 +143,39 @@ TEST_P(StoreTest, CaseInsensitiveUniqueKeyRefusesDuplicates) {
   EXPECT_EQ(t.count(), 2);
 }
 
+// Inside a transaction a refused insert leaves it as it was: the writes before and after it land
+// with the commit, whether the texts are plain ASCII or not.
+TEST_P(StoreTest, ARefusedInsertLeavesItsTransactionAsItWas) {
+  Table t(db, TCAMP::desc(), "TCAMP");
+  ASSERT_TRUE(t.create());
+  TCAMP c;
+  c.clear();
+  Transaction tx(*db);
+  ASSERT_TRUE(tx.began());
+  for (const char* code : {"k1", "é1"}) {
+    c.CampCode = code;
+    std::int64_t first = 0;
+    ASSERT_TRUE(t.insert(&c, &first));
+    EXPECT_GT(first, 0);
+  }
+  for (const char* code : {"K1", "É1"}) {
+    c.CampCode = code;
+    EXPECT_EQ(t.insert(&c).status, DbStatus::Duplicate) << code;
+    EXPECT_EQ(db->lastError().status, DbStatus::Duplicate) << code;
+  }
+  c.CampCode = "k2";
+  std::int64_t last = 0;
+  ASSERT_TRUE(t.insert(&c, &last));
+  ASSERT_TRUE(tx.commit());
+  EXPECT_EQ(t.count(), 3);
+  TCAMP found;
+  found.clear();
+  found.CampCode = "K2";
+  std::int64_t at = 0;
+  ASSERT_TRUE(t.fetch(TCAMP::CampCodeKey, &found, &at));
+  EXPECT_EQ(at, last) << "the insert told its record's position";
+}
+
 TEST_P(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {
   Table t = lines();
   // Inserted out of order; equal keys must come back in insertion order.
