@@ -244,12 +244,12 @@ GroupTotalsResult storeGroupTotals(Session& session, LONG salesGroup) {
   return {posting, posting.isPosted() && written};
 }
 
-int moveGroupToHistoric(Session& session, LONG salesGroup) {
+GroupAnimalsResult moveGroupToHistoric(Session& session, LONG salesGroup) {
   auto& a01 = session.access<FLA01>();
   auto& s10 = session.access<FLS10>();
   OpenFiles files{&a01, &s10};
   if (!files.ok())
-    return -1;
+    return {PostingResult::failedQuietly()};
   Table& animals = a01.table();
   Table& groups = s10.table();
   int moved = 0;
@@ -289,17 +289,18 @@ int moveGroupToHistoric(Session& session, LONG salesGroup) {
     g.PricePer = 3; // the group has left the grading list
     return groups.update(position, &g);
   });
-  if (!ok)
-    return -1;
-  return refused ? kNotAllGraded : moved;
+  if (!ok.isPosted())
+    return {ok};
+  return refused ? GroupAnimalsResult{PostingResult::refusedQuietly()}
+                 : GroupAnimalsResult{ok, moved};
 }
 
-int fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate, std::string_view gradeCode,
-                     const Number& pricePerKg) {
+GroupAnimalsResult fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate,
+                                    std::string_view gradeCode, const Number& pricePerKg) {
   auto& a01 = session.access<FLA01>();
   OpenFiles files{&a01};
   if (!files.ok())
-    return -1;
+    return {PostingResult::failedQuietly()};
   Table& animals = a01.table();
   int filled = 0;
   const PostingResult ok = postAndShow(session, a01.database(), [&]() -> DbResult {
@@ -320,18 +321,18 @@ int fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate, std::str
     }
     return {};
   });
-  return ok ? filled : -1;
+  return {ok, ok.isPosted() ? filled : 0};
 }
 
-int clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode) {
+GroupAnimalsResult clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode) {
   auto& a01 = session.access<FLA01>();
   OpenFiles files{&a01};
   if (!files.ok())
-    return -1;
+    return {PostingResult::failedQuietly()};
   Table& animals = a01.table();
   const std::string code(clipped(gradeCode));
   if (code.empty())
-    return 0;
+    return {PostingResult::posted()};
   int cleared = 0;
   const PostingResult ok = postAndShow(session, a01.database(), [&]() -> DbResult {
     cleared = 0;
@@ -350,7 +351,7 @@ int clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode
     }
     return {};
   });
-  return ok ? cleared : -1;
+  return {ok, ok.isPosted() ? cleared : 0};
 }
 
 } // namespace ptl

@@ -99,20 +99,25 @@ inline bool mayMoveToHistoric(int graded, LONG numberAnimals) {
   return graded == numberAnimals;
 }
 
+// How a step over a group's animals ended, and how many animals it changed.
+struct GroupAnimalsResult {
+  PostingResult posting;
+  int animals = 0;
+};
+
 // The group's animals awaiting grading get status 2 and the group leaves the grading list
 // (S10:PricePer 3), in one transaction, provided the group is still fully graded as its animals
-// stand then. The number of animals moved; kNotAllGraded when it is no longer fully graded (nothing
-// written, nothing shown: the caller tells the user); -1 when it failed (reported).
-inline constexpr int kNotAllGraded = -2;
-int moveGroupToHistoric(Session& session, LONG salesGroup);
+// stand then. Refused quietly when it is no longer fully graded (nothing written, nothing shown:
+// the caller tells the user); a failure is reported on the way.
+GroupAnimalsResult moveGroupToHistoric(Session& session, LONG salesGroup);
 
 // "Fill list": every animal of the group awaiting grading and without a grade gets the grading
-// date, the grade and its price. The number filled, or -1 when it failed.
-int fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate, std::string_view gradeCode,
-                     const Number& pricePerKg);
+// date, the grade and its price.
+GroupAnimalsResult fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate,
+                                    std::string_view gradeCode, const Number& pricePerKg);
 
 // "Clear list" and closing the group grading: the group's animals of that grade that got no
-// slaughter mass lose grade, grading date and price. The number cleared, or -1 when it failed.
-int clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode);
+// slaughter mass lose grade, grading date and price.
+GroupAnimalsResult clearGroupFill(Session& session, LONG salesGroup, std::string_view gradeCode);
 
 } // namespace ptl

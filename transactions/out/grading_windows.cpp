@@ -250,7 +250,7 @@ public:
       return;
     if (!confirm(session(), kMoveToHistoricQuestion, "Confirm move"))
       return;
-    if (moveGroupToHistoric(session(), m_group) == kNotAllGraded)
+    if (moveGroupToHistoric(session(), m_group).posting.outcome == PostingResult::Outcome::Refused)
       tell(session(), kNotAllGradedText);
     reloadGroups(0);
   }

@@ -173,7 +173,7 @@ TEST_F(GradingTest, TheGroupFollowsItsGradedAnimalsAndMovesToHistoryWhole) {
   EXPECT_EQ(t.graded, 2);
   EXPECT_TRUE(mayMoveToHistoric(t.graded, salesGroup(*s, 7).NumberAnimals));
 
-  EXPECT_EQ(moveGroupToHistoric(*s, 7), 2);
+  EXPECT_EQ(moveGroupToHistoric(*s, 7).animals, 2);
   EXPECT_EQ(animal(*s, "B1").Status, kOutOfHerd);
   EXPECT_EQ(animal(*s, "B2").Status, kOutOfHerd);
   EXPECT_EQ(salesGroup(*s, 7).PricePer, 3);
@@ -207,7 +207,9 @@ TEST_F(GradingTest, AGroupNoLongerFullyGradedWhenItMovesIsNotMoved) {
   auto other = newSession("data");
   ASSERT_TRUE(clearGrading(*other, "B2", false));
 
-  EXPECT_EQ(moveGroupToHistoric(*s, 7), kNotAllGraded);
+  const GroupAnimalsResult notAllGraded = moveGroupToHistoric(*s, 7);
+  EXPECT_EQ(notAllGraded.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(notAllGraded.animals, 0);
   EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
   EXPECT_EQ(animal(*s, "B2").Status, kAwaitingGrading);
   EXPECT_EQ(salesGroup(*s, 7).PricePer, 1);
@@ -215,7 +217,7 @@ TEST_F(GradingTest, AGroupNoLongerFullyGradedWhenItMovesIsNotMoved) {
 
   // Graded again, the group moves.
   ASSERT_TRUE(gradeAnimal(*other, input("B2", "300")).posting);
-  EXPECT_EQ(moveGroupToHistoric(*s, 7), 2);
+  EXPECT_EQ(moveGroupToHistoric(*s, 7).animals, 2);
   EXPECT_EQ(animal(*s, "B2").Status, kOutOfHerd);
   EXPECT_EQ(salesGroup(*s, 7).PricePer, 3);
 }
@@ -230,7 +232,7 @@ TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
   b3.gradeCode = "B1";
   ASSERT_TRUE(gradeAnimal(*s, b3).posting);
 
-  EXPECT_EQ(fillGroupGrading(*s, 7, may(11), "A2", num("28.50")), 2);
+  EXPECT_EQ(fillGroupGrading(*s, 7, may(11), "A2", num("28.50")).animals, 2);
   for (const char* code : {"B1", "B2"}) {
     FLA01 a = animal(*s, code);
     EXPECT_EQ(a.GradeCode.str(), "A2") << code;
@@ -242,7 +244,7 @@ TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
 
   // B1 is weighed; clearing the fill of grade A2 leaves it and B3 (another grade) graded.
   ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40", "28.50", may(11))).posting);
-  EXPECT_EQ(clearGroupFill(*s, 7, "A2"), 1);
+  EXPECT_EQ(clearGroupFill(*s, 7, "A2").animals, 1);
   EXPECT_EQ(animal(*s, "B1").GradeCode.str(), "A2");
   EXPECT_EQ(animal(*s, "B1").SlaughterIncome.value(), num("7136.40"));
   FLA01 b2 = animal(*s, "B2");
@@ -282,7 +284,7 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
   EXPECT_TRUE(linesOf(*s, "C9").empty());
   EXPECT_EQ(clearGrading(*s, "B1", false).outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(linesOf(*s, "B1").size(), 1u);
-  EXPECT_EQ(moveGroupToHistoric(*s, 7), -1);
+  EXPECT_EQ(moveGroupToHistoric(*s, 7).posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
   EXPECT_EQ(animal(*s, "B2").Status, kAwaitingGrading);
   EXPECT_EQ(salesGroup(*s, 7).PricePer, 1);
@@ -294,18 +296,18 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
 // awaiting grading.
 TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
   ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).posting);
-  const std::pair<const char*, std::function<int()>> steps[] = {
-      {"move to history", [&] { return moveGroupToHistoric(*s, 7); }},
-      {"fill", [&] { return fillGroupGrading(*s, 7, may(11), "A2", num("28.50")); }},
-      {"clear the fill", [&] { return clearGroupFill(*s, 7, "A2"); }},
-      {"store the group's totals", [&] { return storeGroupTotals(*s, 7).posting ? 1 : -1; }},
+  const std::pair<const char*, std::function<PostingResult()>> steps[] = {
+      {"move to history", [&] { return moveGroupToHistoric(*s, 7).posting; }},
+      {"fill", [&] { return fillGroupGrading(*s, 7, may(11), "A2", num("28.50")).posting; }},
+      {"clear the fill", [&] { return clearGroupFill(*s, 7, "A2").posting; }},
+      {"store the group's totals", [&] { return storeGroupTotals(*s, 7).posting; }},
   };
   for (const auto& [name, step] : steps) {
     SCOPED_TRACE(name);
     port.shown.clear();
     {
       ptl::test::FieldTakenAway gone(s->access<FLA01>(), "GradeDate");
-      EXPECT_EQ(step(), -1);
+      EXPECT_EQ(step().outcome, PostingResult::Outcome::Failed);
     }
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].kind, "stop");
