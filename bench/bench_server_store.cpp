@@ -157,15 +157,32 @@ void BM_Feeding(benchmark::State& state) {
   }
 }
 
+// The big yard's transaction lines on the store the benchmark's argument names; none when that
+// store is the server and there is none (the benchmark is skipped, saying why).
+struct YardLines {
+  Session session;
+  FileManagerT<FLT10>& lines;
+
+  explicit YardLines(const BenchSet& yard) : lines(openedOn(session, yard)) {}
+  static FileManagerT<FLT10>& openedOn(Session& session, const BenchSet& yard) {
+    session.dataDir = yard.dir.string();
+    auto& lines = session.access<FLT10>();
+    lines.open();
+    return lines;
+  }
+  static std::unique_ptr<YardLines> open(benchmark::State& state) {
+    const auto kind = static_cast<test::StoreKind>(state.range(0));
+    if (skippedWithoutServer(state, kind))
+      return nullptr;
+    return std::make_unique<YardLines>(bigYard(kind));
+  }
+};
+
 void BM_BrowseFirstPage(benchmark::State& state) {
-  const auto kind = static_cast<test::StoreKind>(state.range(0));
-  if (skippedWithoutServer(state, kind))
+  std::unique_ptr<YardLines> yard = YardLines::open(state);
+  if (!yard)
     return;
-  BenchSet& yard = bigYard(kind);
-  Session s;
-  s.dataDir = yard.dir.string();
-  auto& t = s.access<FLT10>();
-  t.open();
+  auto& t = yard->lines;
   FLT10 l;
   for (auto _ : state) {
     Cursor c(t.table(), FLT10::AnimDateKey);
@@ -175,14 +192,10 @@ void BM_BrowseFirstPage(benchmark::State& state) {
 }
 
 void BM_Locate(benchmark::State& state) {
-  const auto kind = static_cast<test::StoreKind>(state.range(0));
-  if (skippedWithoutServer(state, kind))
+  std::unique_ptr<YardLines> yard = YardLines::open(state);
+  if (!yard)
     return;
-  BenchSet& yard = bigYard(kind);
-  Session s;
-  s.dataDir = yard.dir.string();
-  auto& t = s.access<FLT10>();
-  t.open();
+  auto& t = yard->lines;
   std::mt19937 pick(7);
   FLT10 at, l;
   for (auto _ : state) {
@@ -197,14 +210,10 @@ void BM_Locate(benchmark::State& state) {
 
 // What a report over every line reads: the lines in key order at one moment, a few fields each.
 void BM_ReportRead(benchmark::State& state) {
-  const auto kind = static_cast<test::StoreKind>(state.range(0));
-  if (skippedWithoutServer(state, kind))
+  std::unique_ptr<YardLines> yard = YardLines::open(state);
+  if (!yard)
     return;
-  BenchSet& yard = bigYard(kind);
-  Session s;
-  s.dataDir = yard.dir.string();
-  auto& t = s.access<FLT10>();
-  t.open();
+  auto& t = yard->lines;
   const int debit = FLT10::desc().fieldIndex("Debit");
   for (auto _ : state) {
     ReadTransaction moment(t.database());
