@@ -77,7 +77,6 @@ public:
       WaitCursor wait;
       r = m_run.post();
     }
-    refresh();
     if (!r.posting) {
       showPostingResult(oldScaleImportPort(session()),
                         PostingResult::failed("Transaction Error - " + r.posting.message));

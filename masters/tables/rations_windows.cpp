@@ -261,8 +261,6 @@ private:
       return;
     session().GLOBALREQUEST = NoRequest;
     makeRationCompositionWindow(session(), m_pickFeed)->run();
-    // The list shows the ration's new cost per ton.
-    refresh();
   }
 
   static std::vector<ListColumn> columns() {

@@ -164,12 +164,10 @@ void ChangeCampsWindow::takeBackLastChange() {
     return;
   showTakeBack(session(),
                takeBackCampChange(session(), animal.AnimalCode.str(), animal.LastCampChangeDate));
-  refresh();
 }
 
 void ChangeCampsWindow::groupChange() {
   GROUPCMPCHGTRANS(session());
-  refresh();
 }
 
 // ---- GROUPCMPCHGTRANS ----
@@ -208,14 +206,12 @@ void CampChangeLinesWindow::takeBackHighlighted() {
   if (!confirm(session(), "Are you sure you want to delete the record? "))
     return;
   showTakeBack(session(), takeBackCampChange(session(), line.AnimalCode.str(), line.Date));
-  refresh();
 }
 
 void CampChangeLinesWindow::groupCampChange() {
   // The form posts only through its own OK: it is called without a request.
   session().GLOBALREQUEST = NoRequest;
   GROUPCAMPCHANGE(session());
-  refresh();
 }
 
 // ---- the two forms ----

@@ -100,7 +100,6 @@ void InterestWindow::listReset() {
 
 void InterestWindow::insertPosting() {
   INTERESTFORM(session());
-  refresh();
 }
 
 void InterestWindow::deleteHighlighted() {
@@ -114,10 +113,6 @@ void InterestWindow::deleteHighlighted() {
   const PostingResult deleted =
       whileBusy([&] { return deleteInterestDocument(session(), number); });
   showPostingResult(session().userPort(), deleted);
-  int at = currentRow();
-  refresh();
-  if (model()->record(currentRow()) == nullptr)
-    selectRow(std::min(at, model()->rowCount() - 1));
   listReset();
 }
 

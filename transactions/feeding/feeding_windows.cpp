@@ -520,10 +520,7 @@ private:
       setAddOrChange(PostingMode::Add);
       FEEDTRANS(s);
     }
-    const BYTE response = s.GLOBALRESPONSE;
-    refresh();
-    enableButtons();
-    return response;
+    return s.GLOBALRESPONSE;
   }
 
   void removeFeeding() {
@@ -532,8 +529,6 @@ private:
     session().GLOBALREQUEST = DeleteRecord;
     FEEDTRANS(session());
     session().access<FLT01>().record.clear();
-    refresh();
-    enableButtons();
   }
 
   static std::vector<ListColumn> columns(Session& session) {

@@ -236,9 +236,7 @@ private:
       setAddOrChange(PostingMode::Add);
       ADDITTRANS(s);
     }
-    const BYTE response = s.GLOBALRESPONSE;
-    refresh();
-    return response;
+    return s.GLOBALRESPONSE;
   }
 
   void removeAdditional() {
@@ -248,12 +246,7 @@ private:
     const ULONG number = d->DocumentNumber;
     if (!confirm(session(), "Are you sure you want to delete this record?", "Confirm delete"))
       return;
-    const int row = currentRow();
     DELANIMADDITTRANS(session(), number);
-    // The row that took its place stays highlighted.
-    model()->reload();
-    selectRow(std::min(row, model()->rowCount() - 1));
-    listReset();
   }
 
   void pick(const char* picker) {

@@ -565,6 +565,8 @@ private:
       w->setEnabled(!frozen);
   }
 
+  // Read again by hand after each step of the form: the list is gathered from the tagged animals
+  // with their count and mass, not read from one file, so no notice of a file reaches it.
   void refreshList() {
     ListedAnimals listed = listedAnimals(session());
     if (m_sortColumn == 0)
@@ -863,10 +865,7 @@ private:
       setAddOrChange(PostingMode::Add);
     }
     EDITANIMALSOUT(s);
-    const BYTE response = s.GLOBALRESPONSE;
-    refresh();
-    listReset();
-    return response;
+    return s.GLOBALRESPONSE;
   }
 
   void removeGroup() {
@@ -881,11 +880,6 @@ private:
       return;
     const PostingResult deleted = whileBusy([&] { return deleteSalesGroup(session(), number); });
     showPostingResult(session().userPort(), deleted);
-    const int at = currentRow();
-    refresh();
-    if (model()->record(currentRow()) == nullptr)
-      selectRow(std::min(at, model()->rowCount() - 1));
-    listReset();
   }
 
   void moveBack() {
@@ -897,8 +891,6 @@ private:
                  "Confirm move"))
       return;
     showPostingResult(session().userPort(), moveBackForGrading(session(), number));
-    refresh();
-    listReset();
   }
 
   static std::vector<ListColumn> columns(Session& session) {

@@ -722,8 +722,7 @@ void PurchaseBrowse::selectSite() {
 void PurchaseBrowse::ownDelete() {
   if (request() == ViewRecord || !mayChange())
     return;
-  int row = currentRow();
-  const auto* g = static_cast<const FLB10*>(model()->record(row));
+  const auto* g = static_cast<const FLB10*>(model()->record(currentRow()));
   ULONG group = g->PurchaseGroup;
   Session& s = session();
   if (!confirm(s,
@@ -738,9 +737,6 @@ void PurchaseBrowse::ownDelete() {
   }
   if (r.outcome == PurchaseDeleteOutcome::OtherTransactions)
     tell(s, "Transactions on animal " + r.animal + " ! Can not delete.");
-  model()->reload();
-  selectRow(std::min(row, model()->rowCount() - 1));
-  updateButtons();
 }
 
 bool PurchaseBrowse::eventFilter(QObject* watched, QEvent* event) {

@@ -361,8 +361,6 @@ private:
       t01.record.DocumentNumber = posted;
       t01.tryFetch(FLT01::DocumentNoKey); // the list highlights it
     }
-    refresh();
-    listReset();
     return response;
   }
 
@@ -371,18 +369,10 @@ private:
     if (!d || !mixDocumentDeletable(*d))
       return;
     const ULONG number = d->DocumentNumber;
-    const int at = currentRow();
     // The question under the arrow; the reversal under the wait cursor.
     if (session().access<FLT01>().errors().throwMessage(Msg::ConfirmDelete) != Level::Benign)
       return;
-    MixDeleteOutcome outcome =
-        whileBusy([&] { return deleteTreatmentMix(session(), number, false); });
-    if (outcome != MixDeleteOutcome::Deleted)
-      return;
-    refresh();
-    if (model()->record(currentRow()) == nullptr)
-      selectRow(std::min(at, model()->rowCount() - 1));
-    listReset();
+    whileBusy([&] { return deleteTreatmentMix(session(), number, false); });
   }
 
   static std::vector<ListColumn> columns(Session& session) {

@@ -63,7 +63,6 @@ public:
       WaitCursor wait;
       m_run.update();
     }
-    refresh();
   }
 
 protected:

@@ -1,6 +1,7 @@
 #include "masters/scale/old_scale_import_window.h"
 
 #include "masters/scale/tests/old_scale_import_fixture.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include <QListWidget>
 
@@ -65,6 +66,8 @@ TEST_F(OldScaleImportWindowTest, ImportShowsTheFileValidatesItsRowsAndCleansUpOn
     validated = codesShown(*b);
     picture(*b, "old-scale-validate.png");
     press(*b, "?Update");
+    // The list follows the posted rows once they are told.
+    test::letTimersDueWithin(0);
     validated.push_back(std::to_string(b->model()->rowCount()));
     b->closeWindow();
   };
@@ -180,6 +183,7 @@ TEST_F(OldScaleImportWindowTest, UpdateWarnsInTheUsersLanguageOnlyWhenRowsRemain
       ASSERT_EQ(rows.update(), Level::Benign);
     }
     press(*w, "?Update");
+    test::letTimersDueWithin(0);
     if (*c.caption == '\0') {
       EXPECT_TRUE(port.shown.empty());
       EXPECT_EQ(w->model()->rowCount(), 0);
@@ -215,6 +219,7 @@ TEST_F(OldScaleImportWindowTest, InsertIsRefusedAndARowIsMendedThroughItsForm) {
   EXPECT_EQ(codesShown(*w), std::vector<std::string>{"B22"});
   EXPECT_EQ(run->rowCount(), 1) << "the mended row is still the import's";
   press(*w, "?Update");
+  test::letTimersDueWithin(0);
   EXPECT_EQ(w->model()->rowCount(), 0);
   ASSERT_EQ(weighings("B22").size(), 1u);
   EXPECT_EQ(weighings("B22")[0].Mass, 260);

@@ -1,6 +1,7 @@
 #include "masters/tables/rations_windows.h"
 #include "masters/tables/tests/rations_fixture.h"
 #include "masters/tests/masters_test.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include <QLabel>
 #include <QTableView>
@@ -180,6 +181,8 @@ TEST_F(RationsTest, TheRationsListKeepsRationsAndOpensTheirComposition) {
   window->findChild<QPushButton*>("?Composition")->click();
   EXPECT_TRUE(seen);
   EXPECT_EQ(ration("ST1").RationCostPerTon.toString(), "1980.00");
+  // The list shows the new cost once the composition's write is told to it.
+  test::letTimersDueWithin(0);
   EXPECT_EQ(window->model()->text(window->currentRow(), 2), "1,980.00");
 }
 

@@ -3,6 +3,7 @@
 #include "masters/tests/masters_test.h"
 #include "platform/framework/procedure_registry.h"
 #include "transactions/camps/tests/camp_fixture.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -62,6 +63,8 @@ TEST_F(CampChangesWindowsTest, TheHerdWindowEditsAndTakesBackAnAnimalsMove) {
   remove->click(); // not confirmed: stays
   EXPECT_EQ(moves("A1").size(), 1u);
   remove->click(); // confirmed (the default answer)
+  // The list follows the taken-back move once it is told.
+  test::letTimersDueWithin(0);
   EXPECT_EQ(port.shown.back().text, "Are you sure you want to delete the last camp change ? ");
   EXPECT_TRUE(moves("A1").empty());
   EXPECT_EQ(animal("A1").CampCode.str(), "K1");
@@ -132,6 +135,8 @@ TEST_F(CampChangesWindowsTest, TheLinesWindowRunsTheGroupFormAndTakesBackALine) 
       f.findChild<QPushButton*>("?OK")->click();
     });
     lines.findChild<QPushButton*>("?Insert")->click();
+    // The lines follow the posted moves once they are told.
+    test::letTimersDueWithin(0);
     EXPECT_TRUE(formShown);
     // The form does not close without a word.
     EXPECT_EQ(port.shown.back().text, "Camp change posted for 2 animals.");
@@ -140,11 +145,13 @@ TEST_F(CampChangesWindowsTest, TheLinesWindowRunsTheGroupFormAndTakesBackALine) 
     lines.selectRow(1);
     picture(lines, "camp_change_lines.png");
     lines.findChild<QPushButton*>("?Delete")->click();
+    test::letTimersDueWithin(0);
     EXPECT_EQ(port.shown.back().text, "Are you sure you want to delete the record? ");
     EXPECT_EQ(lines.model()->rowCount(), 1);
     lines.closeWindow();
   });
   w.findChild<QPushButton*>("?GroupChange")->click();
+  test::letTimersDueWithin(0);
   EXPECT_TRUE(linesShown);
   EXPECT_EQ(moves("A1"), std::vector<std::string>{move(day(2, 20), "K2", "K1")});
   EXPECT_TRUE(moves("A2").empty());

@@ -1,6 +1,7 @@
 #include "transactions/charges/interest_windows.h"
 
 #include "transactions/charges/tests/interest_fixture.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -43,6 +44,8 @@ TEST_F(InterestTest, TheBrowseInsertsThroughTheFormAndDeletesADocument) {
   });
   w.findChild<QPushButton*>("?Insert")->click();
   ASSERT_TRUE(formShown);
+  // The list follows the posted document once it is told.
+  test::letTimersDueWithin(0);
   ASSERT_EQ(w.model()->rowCount(), 1);
   w.selectRow(0);
   EXPECT_EQ(column(5)[0], "Interest charged");
@@ -55,6 +58,7 @@ TEST_F(InterestTest, TheBrowseInsertsThroughTheFormAndDeletesADocument) {
   EXPECT_EQ(port.shown.back().caption, "Confirm delete");
   EXPECT_EQ(w.model()->rowCount(), 1);
   remove->click();
+  test::letTimersDueWithin(0);
   EXPECT_EQ(w.model()->rowCount(), 0);
   EXPECT_TRUE(animal("A1").AnimalInterest.isZero());
   EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));

@@ -3,6 +3,7 @@
 #include "transactions/feeding/feeding.h"
 
 #include "masters/tests/masters_test.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
@@ -185,6 +186,8 @@ TEST_F(FeedingWindowsTest, DeleteAndTheOutRule) {
   ASSERT_TRUE(enabled(w, "?Delete"));
   port.answerButton(ButtonYes);
   click(w, "?Delete");
+  // The list follows the reversal once it is told.
+  test::letTimersDueWithin(0);
   ASSERT_EQ(w.model()->rowCount(), 1);
   // What is left of A1's feeding is the second document's day.
   FLA01 a1 = animalOf(session, "A1");

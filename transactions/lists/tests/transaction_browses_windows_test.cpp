@@ -6,6 +6,7 @@
 
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,6 +174,8 @@ TEST_F(TransactionBrowsesTest, EditAndDeleteOnlyForAdditionalDocumentsStillInThe
   w.selectRow(3);
   port.answerButton(ButtonYes);
   QTest::keyClick(w.list(), Qt::Key_Delete);
+  // The list follows the deleted document once it is told.
+  test::letTimersDueWithin(0);
   EXPECT_EQ(port.shown.back().text, "Are you sure you want to delete this record?");
   EXPECT_EQ(port.shown.back().caption, "Confirm delete");
   EXPECT_EQ(port.shown.back().icon, Icon::Question);

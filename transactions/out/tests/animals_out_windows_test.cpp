@@ -298,6 +298,8 @@ TEST_F(AnimalsOutWindowsTest, DeleteAndMoveBackFollowTheGroupsState) {
   ASSERT_TRUE(enabled(w, "?MOVEBACK"));
   port.answerButton(ButtonYes);
   click(w, "?MOVEBACK");
+  // The list follows the group moved back once it is told.
+  test::letTimersDueWithin(0);
   EXPECT_EQ(port.shown.back().caption, "Confirm move");
   EXPECT_EQ(animalOf(session, "A3").Status, kAwaitingGrading);
   EXPECT_FALSE(enabled(w, "?MOVEBACK"));
@@ -318,6 +320,7 @@ TEST_F(AnimalsOutWindowsTest, DeleteAndMoveBackFollowTheGroupsState) {
   EXPECT_EQ(port.shown.back().caption, "Confirm delete");
   port.answerButton(ButtonYes);
   QTest::keyClick(w.list(), Qt::Key_Delete);
+  test::letTimersDueWithin(0);
   ASSERT_EQ(w.model()->rowCount(), 1);
   EXPECT_EQ(animalOf(session, "A1").Status, kInHerd);
   EXPECT_TRUE(animalOf(session, "A1").AnimalIncome.isZero());

@@ -174,6 +174,8 @@ TEST_F(PurchaseWindowsTest, TheBrowseGuardsGroupsWithAnimalsOutAndDeletesWholeGr
   EXPECT_EQ(count(FLB10::desc()), 2u);
   port.answerButton(ButtonYes);
   w.ownDelete();
+  // The list follows the deleted group once it is told.
+  test::letTimersDueWithin(0);
   EXPECT_EQ(column(0), (std::vector<std::string>{"2"}));
   EXPECT_EQ(count(FLA01::desc()), 1u);
   EXPECT_EQ(count(FLT10::desc()), 1u);

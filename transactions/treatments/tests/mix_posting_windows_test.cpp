@@ -6,6 +6,7 @@
 
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -248,6 +249,8 @@ TEST_F(MixPostingWindowsTest, DeleteTakesTheCostsBackButNotFromADocumentWithAnAn
   EXPECT_EQ(w.model()->rowCount(), 2);
   port.answerButton(ButtonYes);
   QTest::keyClick(w.list(), Qt::Key_Delete);
+  // The list follows the reversal once it is told.
+  test::letTimersDueWithin(0);
   ASSERT_EQ(w.model()->rowCount(), 1);
   EXPECT_EQ(text(w, "?LOC:TOTALCOST"), "112.35");
   EXPECT_EQ(animalOf(session, "A1").AnimalVetCosts.value(), num("37.45"));

@@ -1,6 +1,7 @@
 #include "transactions/weighing/scale_import_windows.h"
 
 #include "platform/windows/record_list.h"
+#include "platform/windows/testing/event_waits.h"
 #include "transactions/weighing/tests/scale_import_fixture.h"
 
 #include <QListWidget>
@@ -40,6 +41,8 @@ TEST_F(ScaleImportTest, TheImportWindowReadsTheFileRunsTheValidationAndLeavesNoR
         validated.push_back(raw->model()->text(r, 0));
       picture(*raw, "validate_imported_masses.png");
       raw->findChild<QPushButton*>("?Update")->click();
+      // The list follows the posted rows once they are told.
+      test::letTimersDueWithin(0);
       EXPECT_EQ(raw->model()->rowCount(), 1); // QQ00001 is not on file
       // The row's form, as "&Edit" opens it.
       whenShown("EditImportedMasses", [&](UpdateForm& f) {
@@ -137,6 +140,7 @@ TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
     view.changeRecord();
     port.shown.clear();
     view.findChild<QPushButton*>("?Update")->click();
+    test::letTimersDueWithin(0);
     EXPECT_TRUE(port.shown.empty());
     EXPECT_EQ(view.model()->rowCount(), 0);
     view.closeWindow();
