@@ -55,6 +55,7 @@ void ListFollower::watchFile() {
 void ListFollower::refreshIfStale() {
   if (!stale() || (m_hold && m_hold()))
     return;
+  emit readingAgain();
   readAgainKeepingSelection();
   emit readAgain();
 }

@@ -35,6 +35,9 @@ public:
   bool stale() const { return m_readNotice != m_notices.load(); }
 
 signals:
+  // The list is about to be read again after a change: what the view's current row shows (the
+  // record beside the list) need not follow the row being put back where it was.
+  void readingAgain();
   // The list was read again after a change.
   void readAgain();
 

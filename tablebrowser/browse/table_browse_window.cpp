@@ -5,6 +5,7 @@
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/frozen_column.h"
+#include "platform/windows/list_follower.h"
 #include "platform/windows/qt_user_port.h"
 #include "tablebrowser/catalogue/browser_catalogue.h"
 #include "tablebrowser/catalogue/dictionary_description.h"
@@ -145,6 +146,14 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
                             m_browser.BROWSEATTRIBUTE
                                 ? readGlobalSettings(*m_browser.BROWSEATTRIBUTE).actions
                                 : EipActions{});
+  // The list follows what any window or program writes to the file, keeping the record the
+  // user is on; not while a row is edited in it (the next reading catches up).
+  auto* follower = new ListFollower(m_list->model(), m_view);
+  follower->setHold([this] { return m_inList && m_inList->editing(); });
+  connect(follower, &ListFollower::readAgain, this, [this] {
+    recount();
+    updateStatus();
+  });
   m_fixed->refresh();
   setEditInPlace(m_editInPlace);
   if (m_list->model()->rowCount() > 0)

@@ -9,6 +9,7 @@
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/list_follower.h"
 #include "platform/windows/procedure_calls.h"
 #include "transactions/out/grading.h"
 #include "transactions/posting/posting_model.h"
@@ -441,8 +442,25 @@ private:
               m_groupModel->setOrder(o);
               reloadGroups(0);
             });
-    connect(m_groupList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { groupChanged(); });
+    connect(m_groupList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+      if (!m_followingGroups)
+        groupChanged();
+    });
+    // The groups follow what is written to them; their animals stay as they are while the same
+    // group stays current (they follow their own file).
+    auto* follower = new ListFollower(m_groupModel, m_groupList);
+    connect(follower, &ListFollower::readingAgain, this, [this] { m_followingGroups = true; });
+    connect(follower, &ListFollower::readAgain, this, [this] {
+      m_followingGroups = false;
+      const auto* g = static_cast<const FLS10*>(currentGroup());
+      if (!g || g->SalesGroup != m_group) {
+        groupChanged();
+        return;
+      }
+      m_outDate = g->OutDate;
+      m_account = g->AccCode.str();
+      enable();
+    });
     m_groupHeadings = new ColumnGroups(m_groupList, {{GAccCode, GAccDesc, "Account"}}, this);
     m_totalIncome = readOnlyField(this, "?LOC:TOTALINCOME", 18);
   }
@@ -495,6 +513,7 @@ private:
   LONG m_group = 0;
   GroupGradingTotals m_totals;
   bool m_inReset = false;
+  bool m_followingGroups = false;
   int m_groupSort = -1;
   QTabBar* m_groupTabs = nullptr;
   QTableView* m_groupList = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/list_follower.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/update_form.h"
@@ -345,7 +346,6 @@ public:
     session().GLOBALREQUEST = request;
     makeRationCompForm(session(), m_pickFeed)->run();
     session().GLOBALREQUEST = NoRequest;
-    rationChanged();
   }
 
 protected:
@@ -362,8 +362,12 @@ protected:
                            });
     buildLines();
     arrange();
-    connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { rationChanged(); });
+    // The rations read again after a change keep their current ration, and with it its lines.
+    connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+      const FLF02* ration = currentRation();
+      if (!ration || m_code.empty() || ration->RationCode.str() != m_code)
+        rationChanged();
+    });
     connect(list(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
       // Reaching the composition type by a click: refused while the ration has lines.
       if (index.column() == ROwn && editing() && editColumn() == ROwn && typeLocked())
@@ -373,9 +377,19 @@ protected:
     return true;
   }
 
+  // The rations were read again: the same ration keeps its lines and the line the user is on.
   void listReset() override {
-    if (m_lines)
+    if (!m_lines)
+      return;
+    const FLF02* ration = currentRation();
+    if (editing() || !ration || m_code.empty() || ration->RationCode.str() != m_code) {
       rationChanged();
+      return;
+    }
+    if (auto* follower = ListFollower::of(m_linesModel); follower && follower->stale())
+      follower->refreshIfStale();
+    else
+      linesChanged();
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {
@@ -423,17 +437,25 @@ private:
     return row >= 0 ? static_cast<const FLF02*>(model()->record(row)) : nullptr;
   }
 
-  // A ration became current, or its lines changed: the lines are read again, their totals stored
-  // in the ration, and everything beside the lists shown afresh.
+  // A ration became current: its lines are read from the first.
   void rationChanged() {
     if (editing() || !m_lines)
       return;
     const FLF02* ration = currentRation();
     m_code = ration ? ration->RationCode.str() : std::string();
-    m_totals = sumRationLines(session(), m_code);
     m_linesModel->reload();
     if (m_linesModel->rowCount() > 0)
       m_lines->setCurrentIndex(m_linesModel->index(0, 0));
+    linesChanged();
+  }
+
+  // The current ration's lines were read again: their totals are stored in the ration, and
+  // everything beside the lists shown afresh.
+  void linesChanged() {
+    if (editing() || !m_lines)
+      return;
+    const FLF02* ration = currentRation();
+    m_totals = sumRationLines(session(), m_code);
     RationTotalsResult stored = storeRationTotals(session(), m_code, m_totals);
     m_costPerTon = stored.costPerTon;
     int row = currentRow();
@@ -545,6 +567,11 @@ private:
       m_lines->setColumnWidth(static_cast<int>(c), cols[c].width * unit / 4 + 12);
     connect(m_lines->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { showLine(); });
+    // The lines follow what is written to them, keeping the line the user is on; not while a
+    // ration is edited (listReset() catches up).
+    auto* follower = new ListFollower(m_linesModel, m_lines);
+    follower->setHold([this] { return editing(); });
+    connect(follower, &ListFollower::readAgain, this, [this] { linesChanged(); });
     connect(m_lines, &QTableView::doubleClicked, this, [this] {
       if (m_changeLine->isEnabled())
         lineForm(ChangeRecord);

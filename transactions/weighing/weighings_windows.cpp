@@ -4,6 +4,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/list_follower.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/treatments/single_treatments_windows.h"
@@ -125,6 +126,17 @@ bool AnimalLinesBrowse::init() {
   connect(m_animalTabBar, &QTabBar::currentChanged, this, [this](int tab) { setAnimalTab(tab); });
   connect(m_animals->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) { showAnimal(now.isValid() ? now.row() : -1); });
+  // The animals follow what is written to them, keeping the animal and the line the user is on;
+  // not while a line is edited (the next reading of the lines catches up).
+  auto* follower = new ListFollower(m_animalModel, m_animals);
+  follower->setHold([this] { return editing(); });
+  connect(follower, &ListFollower::readingAgain, this, [this] { m_keepLines = true; });
+  connect(follower, &ListFollower::readAgain, this, [this] {
+    m_keepLines = false;
+    animalsReset();
+    if (m_animalModel->rowCount() == 0)
+      showAnimal(-1);
+  });
   connect(m_animals->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { animalOrder(m_animalTab, column == m_animalSort ? -1 : column); });
   resize(std::max(width(), m_animals->horizontalHeader()->length() + 40), 560);
@@ -290,6 +302,8 @@ void AnimalLinesBrowse::listReset() {
   m_inLinesReset = true;
   linesReset();
   m_inLinesReset = false;
+  if (auto* follower = ListFollower::of(m_animalModel))
+    follower->refreshIfStale();
 }
 
 void AnimalLinesBrowse::deleteLine() {

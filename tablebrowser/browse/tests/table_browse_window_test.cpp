@@ -426,6 +426,32 @@ TEST_F(TableBrowseWindowTest, TheListTakesTheKeyboardAndTheCountFollowsItsWrites
   EXPECT_EQ(forms.size(), 4u);
 }
 
+// Another program's session adds an animal above the highlighted one and changes it: the open
+// browse shows both once the change is told, the same record highlighted, and its count follows.
+TEST_F(TableBrowseWindowTest, TheListFollowsAnotherSessionsWritesKeepingTheRecord) {
+  auto w = open("FLA01");
+  w->selectRow(rowOf(*w, "AnimalCode", "B200"));
+  auto summary = [&] { return w->findChild<QLabel*>("?SUMMARY")->text().toStdString(); };
+
+  std::unique_ptr<Session> other = newSession();
+  auto& a01 = other->access<FLA01>();
+  a01.record.clear();
+  a01.record.AnimalCode = "A050";
+  a01.record.CampCode = "K1";
+  ASSERT_EQ(a01.insert(), Level::Benign);
+  a01.record.AnimalCode = "B200";
+  ASSERT_EQ(a01.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  a01.record.PurchaseMass = Number(260);
+  ASSERT_EQ(a01.update(), Level::Benign);
+
+  ASSERT_TRUE(test::waitUntil([&] { return w->view()->model()->rowCount() == 5; }));
+  EXPECT_EQ(cell(*w, 0, "AnimalCode"), "A050");
+  EXPECT_EQ(w->currentRow(), 3);
+  EXPECT_EQ(cell(*w, 3, "AnimalCode"), "B200");
+  EXPECT_EQ(cell(*w, 3, "PurchaseMass"), "260.00");
+  EXPECT_NE(summary().find("Number of records: 5"), std::string::npos) << summary();
+}
+
 // Every button of the toolbar has a letter of its own to press with Alt.
 TEST_F(TableBrowseWindowTest, TheToolbarButtonsHaveAcceleratorsOfTheirOwn) {
   auto w = open("FLA01");

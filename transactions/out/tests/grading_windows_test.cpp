@@ -6,6 +6,7 @@
 
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/out/tests/grading_fixture.h"
+#include "platform/windows/testing/event_waits.h"
 
 #include <QTableView>
 #include <QTest>
@@ -340,4 +341,34 @@ TEST_F(GradingWindowsTest, ACharacterTypedInTheGroupsStepsToTheFirstGroupFromIt)
   QTest::keyClick(list, Qt::Key_1);
   EXPECT_EQ(current(), "7");
   EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+}
+
+// Another user adds a slaughtered group and changes the one the user is on: the groups show both
+// once the change is told, the same group stays current and its animals keep the row the user is
+// on.
+TEST_F(GradingWindowsTest, TheGroupsFollowAnotherUsersWritesKeepingTheGroupAndAnimal) {
+  addSlaughtered(session, "C8", 8);
+  open(makeGradingWindow(session, picker(true)));
+  QTableView* list = groups();
+  ASSERT_NE(list, nullptr);
+  list->setCurrentIndex(list->model()->index(1, 0));
+  ASSERT_EQ(column(0), (std::vector<std::string>{"C8", "C9"}));
+  window->selectRow(1);
+
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  addSlaughteredGroup(other, 4, may(3), "S1", 1);
+  auto& g = other.access<FLS10>();
+  g.record.SalesGroup = 8;
+  ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
+  g.record.NumberAnimals = 2;
+  ASSERT_EQ(g.update(), Level::Benign);
+
+  ASSERT_TRUE(waitUntil([&] { return groupColumn(0).size() == 3; }));
+  EXPECT_EQ(groupColumn(0), (std::vector<std::string>{"4", "7", "8"}));
+  EXPECT_EQ(groupColumn(2)[2], "2");
+  EXPECT_EQ(list->model()->data(list->currentIndex().siblingAtColumn(0)).toString(), "8");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"C8", "C9"}));
+  EXPECT_EQ(window->currentRow(), 1);
 }

@@ -1,5 +1,6 @@
 #include "transactions/setup/ration_setup_windows.h"
 
+#include "platform/windows/testing/event_waits.h"
 #include "transactions/setup/tests/ration_setup_fixture.h"
 
 #include <QLabel>
@@ -76,6 +77,8 @@ TEST_F(RationWindowTest, TheLineFormAddsAPricedLineAndRefusesTooMuch) {
     f.completeForm();
   });
   w.findChild<QPushButton*>("?Insert:2")->click();
+  // The lines, and the totals stored from them, follow once the written line is told.
+  test::letTimersDueWithin(0);
   EXPECT_EQ(picked, 1) << "a new line starts from the feeds list";
   auto& lines = session.access<FLF03>();
   lines.record.clear();
@@ -101,6 +104,26 @@ TEST_F(RationWindowTest, TheTypeOfARationWithLinesCannotChange) {
   EXPECT_EQ(port.shown.back().text, "Feeds in ration! Can not change composition type.");
   EXPECT_FALSE(w.editing());
   EXPECT_EQ(ration("HAS").CompType, kCompByPercentage);
+}
+
+// A line written elsewhere (another window, another user) shows in the open ration's lines: its
+// totals are stored and shown again, and the line the user is on stays current.
+TEST_F(RationWindowTest, TheLinesFollowALineWrittenElsewhereKeepingTheCurrentLine) {
+  addRation("MIX", kCompByPercentage);
+  addLine("MIX", kCompByPercentage, "A", "40.0");
+  addLine("MIX", kCompByPercentage, "C", "30.0");
+  BrowseWindow& w = openRations();
+  auto* lines = w.findChild<QTableView*>("?List:2");
+  ASSERT_TRUE(lines);
+  lines->setCurrentIndex(lines->model()->index(1, 0));
+  ASSERT_EQ(w.findChild<QLabel*>("?LOC:TotalPerc")->text(), "70.0");
+
+  addLine("MIX", kCompByPercentage, "B", "20.0");
+  ASSERT_TRUE(test::waitUntil([&] { return lines->model()->rowCount() == 3; }));
+  EXPECT_EQ(lines->model()->data(lines->currentIndex().siblingAtColumn(0)).toString(), "C");
+  EXPECT_EQ(w.findChild<QLabel*>("?LOC:TotalPerc")->text(), "90.0");
+  EXPECT_EQ(ration("MIX").RationTotalPercentage.toString(), "90.0");
+  EXPECT_EQ(ration("MIX").RationCostPerTon.toString(), "1580.00");
 }
 
 } // namespace

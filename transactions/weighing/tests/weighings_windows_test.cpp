@@ -1,6 +1,7 @@
 #include "transactions/weighing/weighings_windows.h"
 
 #include "platform/windows/record_list.h"
+#include "platform/windows/testing/event_waits.h"
 #include "transactions/weighing/tests/weighings_fixture.h"
 
 #include <QTableView>
@@ -58,6 +59,41 @@ TEST_F(WeighingTest, TheWindowPostsEditsAndDeletesWeighingsOfTheHighlightedAnima
   typeRow({formatDate("@d17", kBought + 10).c_str(), "310"}, Qt::Key_Return);
   EXPECT_EQ(lines("B2").size(), 1u);
   EXPECT_TRUE(lines("A1").empty());
+}
+
+// Another user changes the highlighted animal and adds one above it: the animals show both once
+// the change is told, and the animal and the weighing the user is on stay highlighted.
+TEST_F(WeighingTest, TheAnimalsFollowAnotherUsersWritesKeepingTheAnimalAndItsLine) {
+  addAnimal("B2", "300");
+  addLine("B2", {kTrWeighing, 10, "310"});
+  addLine("B2", {kTrWeighing, 20, "320"});
+  addAnimal("C3");
+  AnimalLinesBrowse& w = open(makeAnimalWeighingWindow(session));
+  w.selectAnimal(0);
+  ASSERT_EQ(w.animalCode(), "B2");
+  ASSERT_EQ(w.model()->rowCount(), 2);
+  w.selectRow(1);
+
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  auto& a = other.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = "A1";
+  a.record.PurchaseDate = kBought;
+  a.record.CampCode = "C1";
+  ASSERT_EQ(a.insert(), Level::Benign);
+  a.record.AnimalCode = "B2";
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  a.record.LastMass = num("333");
+  ASSERT_EQ(a.update(), Level::Benign);
+
+  ASSERT_TRUE(test::waitUntil([&] { return w.animalModel()->rowCount() == 3; }));
+  EXPECT_EQ(w.animalCode(), "B2");
+  EXPECT_EQ(w.animalModel()->text(0, 0).find("A1") != std::string::npos, true);
+  EXPECT_NE(w.animalModel()->text(1, 5).find("333"), std::string::npos)
+      << w.animalModel()->text(1, 5);
+  EXPECT_EQ(w.currentRow(), 1) << "the weighing the user is on";
 }
 
 } // namespace
