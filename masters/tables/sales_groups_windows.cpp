@@ -4,7 +4,6 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/tag_list.h"
-#include "platform/windows/wait_cursor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -40,32 +39,15 @@ SalesGroupTagWindow::SalesGroupTagWindow(Session& session, WindowIdentity identi
 }
 
 void SalesGroupTagWindow::tagOne() {
-  int row = currentRow();
-  const void* rec = model()->record(row);
-  if (!rec)
-    return;
-  auto group =
-      std::get<std::int64_t>(getField(FLS10::desc(), rec, FLS10::desc().fieldIndex("SalesGroup")));
-  {
-    WaitCursor wait;
-    m_tags.tagOne(static_cast<LONG>(group));
-  }
+  tagCurrent([this](const void* r) { m_tags.tagOne(static_cast<const FLS10*>(r)->SalesGroup); });
 }
 
 void SalesGroupTagWindow::tagAll() {
-  forgetRightClick();
-  {
-    WaitCursor wait;
-    m_tags.tagAll();
-  }
+  tagWhole([this] { m_tags.tagAll(); });
 }
 
 void SalesGroupTagWindow::removeAll() {
-  forgetRightClick();
-  {
-    WaitCursor wait;
-    m_tags.removeAll();
-  }
+  tagWhole([this] { m_tags.removeAll(); });
 }
 
 std::unique_ptr<SalesGroupTagWindow> makeSalesGroupTagWindow(Session& session) {
@@ -96,42 +78,30 @@ std::unique_ptr<SalesGroupTagWindow> makeSalesGroupTagWindow(Session& session) {
 
 std::unique_ptr<BrowseWindow> makeSelectSalesGroupWindow(Session& session) {
   const FileDesc& d = FLS10::desc();
-  auto w = std::make_unique<SelectBrowseWindow>(
+  return makeLookUpWindow(
       session,
       WindowIdentity{"SelectSalesGroup", "Select a Sales Group", "QuickWindow", "PTL05",
                      "SelectFLB10"},
       session.access<FLS10>(),
-      std::vector<ListColumn>{
-          fieldColumn(d, "Sale Grp", "SalesGroup", "@n6", 30, Qt::AlignRight),
-          fieldColumn(d, "Code", "ClientsCode", "@s6", 24, Qt::AlignLeft),
-          fieldColumn(d, "Date", "OutDate", "@d17", 32, Qt::AlignRight),
-          fieldColumn(d, "Income", "SalesIncome", "@n-15.2", 60, Qt::AlignRight),
-          fieldColumn(d, "Out Type", "OutType", "@n3", 12, Qt::AlignLeft)},
-      std::vector<BrowseOrder>{tabOrder("Sales Group", FLS10::SalesGroupKey,
-                                        LocatorKind::Incremental, d.fieldIndex("SalesGroup"))});
-  BrowseButtons buttons;
-  buttons.tips = kSelectTips;
-  w->setButtons(std::move(buttons));
-  w->setButtonIcons(true);
-  return w;
+      {fieldColumn(d, "Sale Grp", "SalesGroup", "@n6", 30, Qt::AlignRight),
+       fieldColumn(d, "Code", "ClientsCode", "@s6", 24, Qt::AlignLeft),
+       fieldColumn(d, "Date", "OutDate", "@d17", 32, Qt::AlignRight),
+       fieldColumn(d, "Income", "SalesIncome", "@n-15.2", 60, Qt::AlignRight),
+       fieldColumn(d, "Out Type", "OutType", "@n3", 12, Qt::AlignLeft)},
+      {tabOrder("Sales Group", FLS10::SalesGroupKey, LocatorKind::Incremental,
+                d.fieldIndex("SalesGroup"))});
 }
 
 std::unique_ptr<BrowseWindow> makeSelectLeftHerdReasonWindow(Session& session) {
   const FileDesc& d = FLO01::desc();
-  auto w = std::make_unique<SelectBrowseWindow>(
+  auto w = makeLookUpWindow(
       session,
       WindowIdentity{"SelectFLO01", "Select a Left Herd Reason", "QuickWindow", "PTL05",
                      "SelectFLO01"},
       session.access<FLO01>(),
-      std::vector<ListColumn>{
-          fieldColumn(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
-          fieldColumn(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
-      std::vector<BrowseOrder>{
-          tabOrder("", FLO01::OutCodeKey, LocatorKind::Incremental, d.fieldIndex("OutCode"))});
-  BrowseButtons buttons;
-  buttons.tips = kSelectTips;
-  w->setButtons(std::move(buttons));
-  w->setButtonIcons(true);
+      {fieldColumn(d, "Cd", "OutCode", "@s2", 16, Qt::AlignLeft),
+       fieldColumn(d, "Description", "Description", "@s25", 80, Qt::AlignLeft)},
+      {tabOrder("", FLO01::OutCodeKey, LocatorKind::Incremental, d.fieldIndex("OutCode"))});
   w->setStatusText("List of Left Herd Reasons");
   return w;
 }

@@ -805,4 +805,20 @@ void BrowseWindow::cancelEdit() {
     follower->refreshIfStale();
 }
 
+void takeLayoutItems(QWidget* window, std::vector<QWidget*>& widgets,
+                     std::vector<QLayout*>& layouts) {
+  QLayout* old = window->layout();
+  while (QLayoutItem* item = old->takeAt(0)) {
+    if (QLayout* l = item->layout()) {
+      l->setParent(nullptr);
+      layouts.push_back(l);
+      continue;
+    }
+    if (QWidget* w = item->widget())
+      widgets.push_back(w);
+    delete item;
+  }
+  delete old;
+}
+
 } // namespace ptl

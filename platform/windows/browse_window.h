@@ -21,6 +21,7 @@
 
 class QHBoxLayout;
 class QKeyEvent;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -250,5 +251,10 @@ private:
   bool m_completing = false;
   bool m_editEndsWithRow = false;
 };
+
+// Takes the widgets and layouts out of a window's layout, which goes: for a window that arranges
+// what its list built (the list, its strips, its rows of buttons) anew.
+void takeLayoutItems(QWidget* window, std::vector<QWidget*>& widgets,
+                     std::vector<QLayout*>& layouts);
 
 } // namespace ptl

@@ -6,6 +6,7 @@
 
 #include "platform/windows/browse_window.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,19 @@ private:
 // The tips of a look-up's buttons: Select and Close.
 inline const std::vector<std::string> kSelectTips = {"Select the highlighted record", "", "", "",
                                                      "Close this window without selecting"};
+
+// A look-up of one row over `file`, with `buttons` showing the pictures of choosing and
+// cancelling.
+template <class W = SelectBrowseWindow>
+std::unique_ptr<W> makeLookUpWindow(Session& session, WindowIdentity identity, FileManager& file,
+                                    std::vector<ListColumn> columns,
+                                    std::vector<BrowseOrder> orders,
+                                    BrowseButtons buttons = {.tips = kSelectTips}) {
+  auto w = std::make_unique<W>(session, std::move(identity), file, std::move(columns),
+                               std::move(orders));
+  w->setButtons(std::move(buttons));
+  w->setButtonIcons(true);
+  return w;
+}
 
 } // namespace ptl

@@ -1,6 +1,7 @@
 #include "platform/windows/tag_browse.h"
 
 #include "platform/windows/tag_list.h"
+#include "platform/windows/wait_cursor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -102,6 +103,31 @@ void TagBrowseWindow::watchMouse(std::function<void()> tagOne, std::function<voi
 void TagBrowseWindow::forgetRightClick() {
   if (m_mouse)
     m_mouse->stop();
+}
+
+void TagBrowseWindow::tagCurrent(const std::function<void(const void* record)>& tag) {
+  const void* record = model()->record(currentRow());
+  if (!record)
+    return;
+  WaitCursor wait;
+  tag(record);
+}
+
+void TagBrowseWindow::tagWhole(const std::function<void()>& tag) {
+  forgetRightClick();
+  WaitCursor wait;
+  tag();
+}
+
+TagListShape finishedTagShape(int flagColumn, int flagField, int stretchColumn) {
+  return {.one = {"Tag one", "?TAGONE"},
+          .all = {"Tag all", "?TAGALL"},
+          .none = {"Remove all", "?REMALL"},
+          .listName = "?LIST",
+          .closeName = "?FINISHED",
+          .flagColumn = flagColumn,
+          .flagField = flagField,
+          .stretchColumn = stretchColumn};
 }
 
 void TagBrowseWindow::kill() {

@@ -52,6 +52,11 @@ struct TagListShape {
   std::vector<ColumnGroups::Group> columnGroups = {};
 };
 
+// The usual tag list: "Tag one", "Tag all" and "Remove all" named ?TAGONE, ?TAGALL and ?REMALL,
+// the list named ?LIST and Close ?FINISHED, each row's flag (`flagField`) shown in `flagColumn` and
+// the description in `stretchColumn` taking the spare width.
+TagListShape finishedTagShape(int flagColumn, int flagField, int stretchColumn);
+
 struct TagActions {
   std::function<void()> one, all, none;
 };
@@ -82,6 +87,11 @@ protected:
                   std::function<void()> removeAll);
   // A right click still waiting is forgotten: the list was tagged otherwise.
   void forgetRightClick();
+  // Tags through `tag` the record of the current row, under the wait cursor; nothing without one.
+  void tagCurrent(const std::function<void(const void* record)>& tag);
+  // Tags the whole list through `tag` (all or none), under the wait cursor, a right click still
+  // waiting forgotten.
+  void tagWhole(const std::function<void()>& tag);
   void kill() override;
 
 private:

@@ -3,7 +3,6 @@
 #include "data/dictionary.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/tag_list.h"
-#include "platform/windows/wait_cursor.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -27,41 +26,19 @@ CampTagWindow::CampTagWindow(Session& session)
           // The file's own record order: no key, no locator; a header click sorts.
           {tabOrder("Tab 1", -1, LocatorKind::None, -1)}),
       m_tags(session) {
-  TagListShape shape{.one = {"Tag one", "?TAGONE"},
-                     .all = {"Tag all", "?TAGALL"},
-                     .none = {"Remove all", "?REMALL"},
-                     .listName = "?LIST",
-                     .closeName = "?FINISHED",
-                     .flagColumn = kCheckedColumn,
-                     .flagField = FLC10::desc().fieldIndex("Checked"),
-                     .stretchColumn = 1};
-  setTagList(shape, {[this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); }});
+  setTagList(finishedTagShape(kCheckedColumn, FLC10::desc().fieldIndex("Checked"), 1), {[this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); }});
 }
 
 void CampTagWindow::tagOne() {
-  const auto* camp = static_cast<const FLC10*>(model()->record(currentRow()));
-  if (!camp)
-    return;
-  {
-    WaitCursor wait;
-    m_tags.tagOne(camp->CampCode.str());
-  }
+  tagCurrent([this](const void* r) { m_tags.tagOne(static_cast<const FLC10*>(r)->CampCode.str()); });
 }
 
 void CampTagWindow::tagAll() {
-  forgetRightClick();
-  {
-    WaitCursor wait;
-    m_tags.tagAll();
-  }
+  tagWhole([this] { m_tags.tagAll(); });
 }
 
 void CampTagWindow::removeAll() {
-  forgetRightClick();
-  {
-    WaitCursor wait;
-    m_tags.removeAll();
-  }
+  tagWhole([this] { m_tags.removeAll(); });
 }
 
 std::unique_ptr<CampTagWindow> makeSelectCampsWindow(Session& session) {

@@ -3,7 +3,6 @@
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/tag_list.h"
-#include "platform/windows/wait_cursor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -26,12 +25,9 @@ ListColumn column(const char* header, const char* field, const char* picture, in
   return {header, picture, R::desc().fieldIndex(field), width, align, {}};
 }
 
-const std::vector<std::string> kPickerTips = {"Select the highlighted record", "", "", "",
-                                              "Close this window without selecting"};
-
 BrowseButtons pickerButtons() {
   BrowseButtons buttons;
-  buttons.tips = kPickerTips;
+  buttons.tips = kSelectTips;
   buttons.names = {{BrowseButton::Select, "?SELECT:2"}, {BrowseButton::Close, "?CLOSE"}};
   return buttons;
 }
@@ -48,42 +44,21 @@ TransactionTypeTagWindow::TransactionTypeTagWindow(Session& session)
                       // The file's own record order: no key, no locator.
                       {tabOrder("Tab 1", -1, LocatorKind::None, -1)}),
       m_tags(session) {
-  TagListShape shape{.one = {"Tag one", "?TAGONE"},
-                     .all = {"Tag all", "?TAGALL"},
-                     .none = {"Remove all", "?REMALL"},
-                     .listName = "?LIST",
-                     .closeName = "?FINISHED",
-                     .tickAndCross = false,
-                     .flagColumn = kCheckedColumn,
-                     .flagField = FLT90::desc().fieldIndex("Checked"),
-                     .stretchColumn = 1};
+  TagListShape shape = finishedTagShape(kCheckedColumn, FLT90::desc().fieldIndex("Checked"), 1);
+  shape.tickAndCross = false;
   setTagList(shape, {[this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); }});
 }
 
 void TransactionTypeTagWindow::tagOne() {
-  const auto* type = static_cast<const FLT90*>(model()->record(currentRow()));
-  if (!type)
-    return;
-  {
-    WaitCursor wait;
-    m_tags.tagOne(type->TrCode);
-  }
+  tagCurrent([this](const void* r) { m_tags.tagOne(static_cast<const FLT90*>(r)->TrCode); });
 }
 
 void TransactionTypeTagWindow::tagAll() {
-  forgetRightClick();
-  {
-    WaitCursor wait;
-    m_tags.tagAll();
-  }
+  tagWhole([this] { m_tags.tagAll(); });
 }
 
 void TransactionTypeTagWindow::removeAll() {
-  forgetRightClick();
-  {
-    WaitCursor wait;
-    m_tags.removeAll();
-  }
+  tagWhole([this] { m_tags.removeAll(); });
 }
 
 bool RowPickerWindow::init() {
@@ -114,33 +89,25 @@ std::unique_ptr<TransactionTypeTagWindow> makeTrTypesWindow(Session& session) {
 
 std::unique_ptr<RowPickerWindow> makeSelectMonthsWindow(Session& session) {
   const FileDesc& d = FLM01::desc();
-  auto w = std::make_unique<RowPickerWindow>(
+  return makeLookUpWindow<RowPickerWindow>(
       session,
       WindowIdentity{"SelectMonths", "Select a Month", "QuickWindow", "PTL08", "SelectMonths"},
-      session.access<FLM01>(),
-      std::vector<ListColumn>{column<FLM01>("Yy-mm", "MonthDesc", "@s7", 40)},
-      std::vector<BrowseOrder>{
-          tabOrder("", FLM01::MonthDescKey, LocatorKind::Incremental, d.fieldIndex("MonthDesc"))});
-  w->setButtons(pickerButtons());
-  w->setButtonIcons(true);
-  return w;
+      session.access<FLM01>(), {column<FLM01>("Yy-mm", "MonthDesc", "@s7", 40)},
+      {tabOrder("", FLM01::MonthDescKey, LocatorKind::Incremental, d.fieldIndex("MonthDesc"))},
+      pickerButtons());
 }
 
 std::unique_ptr<RowPickerWindow> makeSelectTranTypeWindow(Session& session) {
   const FileDesc& d = FLT90::desc();
-  auto w = std::make_unique<RowPickerWindow>(
+  return makeLookUpWindow<RowPickerWindow>(
       session,
       WindowIdentity{"SelectTranType", "Select a Transaction Type", "QuickWindow", "PTL08",
                      "SelectTranType"},
-      session.access<FLT90>(),
-      std::vector<ListColumn>{column<FLT90>("Transaction Types", "Description", "@s25", 100)},
+      session.access<FLT90>(), {column<FLT90>("Transaction Types", "Description", "@s25", 100)},
       // Of the two orders on the description key only the one with the incremental locator is
       // ever in use.
-      std::vector<BrowseOrder>{
-          tabOrder("", FLT90::TrDescKey, LocatorKind::Incremental, d.fieldIndex("Description"))});
-  w->setButtons(pickerButtons());
-  w->setButtonIcons(true);
-  return w;
+      {tabOrder("", FLT90::TrDescKey, LocatorKind::Incremental, d.fieldIndex("Description"))},
+      pickerButtons());
 }
 
 void TRTYPES(Session& session) {

@@ -264,33 +264,62 @@ private:
     resize(760, 420);
   }
 
+  // A tab of the sheet and the grid of its rows.
+  struct Page {
+    QWidget* tab;
+    QGridLayout* grid;
+  };
+  static Page newPage(const char* name) {
+    auto* tab = new QWidget;
+    tab->setObjectName(name);
+    return {tab, new QGridLayout(tab)};
+  }
+  // Adds the page to the sheet, its rows from `rows` on and its columns after the third keeping
+  // the spare room.
+  void addPage(const Page& page, int rows, const char* title) {
+    page.grid->setRowStretch(rows, 1);
+    page.grid->setColumnStretch(3, 1);
+    m_sheet->addTab(page.tab, title);
+  }
+  // The client and account entries of a tab with their descriptions, named after `suffix`.
+  struct ClientAndAccount {
+    QLineEdit* client;
+    QLabel* clientName;
+    QLineEdit* account;
+    QLabel* accountName;
+  };
+  static ClientAndAccount clientAndAccount(QWidget* tab, const std::string& suffix) {
+    auto name = [&suffix](const char* base) { return std::string(base) + suffix; };
+    return {entry(tab, name("?S10:CLIENTSCODE").c_str(), 60),
+            described(tab, name("?C01:NAME").c_str()),
+            entry(tab, name("?S10:ACCCODE").c_str(), 50),
+            described(tab, name("?A10:DESCRIPTION").c_str())};
+  }
+
   // The tabs of the three out types.
   void buildSheet() {
     m_sheet = new QTabWidget(this);
     m_sheet->setObjectName("?SHEET1");
     // Left herd.
-    auto* tab1 = new QWidget;
-    tab1->setObjectName("?TAB1");
-    auto* g1 = new QGridLayout(tab1);
+    Page left = newPage("?TAB1");
+    QWidget* tab1 = left.tab;
     m_outCode = entry(tab1, "?S10:OUTCODE", 40);
     m_reason = described(tab1, "?O01:DESCRIPTION");
     m_remark = entry(tab1, "?S10:REMARK", 280);
     m_remark->setMaxLength(40);
-    addFormRows(g1, {{"Out reason :", m_outCode, {m_reason}},
-                     {.prompt = "Remark :", .control = m_remark, .span = 2}});
-    g1->setRowStretch(2, 1);
-    g1->setColumnStretch(3, 1);
-    m_sheet->addTab(tab1, "Left Herd");
+    addFormRows(left.grid, {{"Out reason :", m_outCode, {m_reason}},
+                            {.prompt = "Remark :", .control = m_remark, .span = 2}});
+    addPage(left, 2, "Left Herd");
     // Sold.
-    auto* tab2 = new QWidget;
-    tab2->setObjectName("?TAB2");
-    auto* g2 = new QGridLayout(tab2);
-    m_client = entry(tab2, "?S10:CLIENTSCODE", 60);
-    m_clientName = described(tab2, "?C01:NAME");
-    m_account = entry(tab2, "?S10:ACCCODE", 50);
-    m_accountName = described(tab2, "?A10:DESCRIPTION");
+    Page sold = newPage("?TAB2");
+    QWidget* tab2 = sold.tab;
+    ClientAndAccount s = clientAndAccount(tab2, "");
+    m_client = s.client;
+    m_clientName = s.clientName;
+    m_account = s.account;
+    m_accountName = s.accountName;
     int row = addFormRows(
-        g2, {{.prompt = "Out client :", .control = m_client, .beside = {m_clientName},
+        sold.grid, {{.prompt = "Out client :", .control = m_client, .beside = {m_clientName},
               .besideSpan = 2},
              {.prompt = "Account :", .control = m_account, .beside = {m_accountName},
               .besideSpan = 2}});
@@ -310,26 +339,22 @@ private:
     perRow->addStretch(1);
     m_price = entry(tab2, "?S10:SALESINCOME", 110);
     markNumberEntry(m_price, "@n-15.2");
-    addFormRows(g2, {{.control = m_split, .beside = {per}, .span = 2}, {"Price :", m_price}}, row);
-    g2->setRowStretch(4, 1);
-    g2->setColumnStretch(3, 1);
-    m_sheet->addTab(tab2, "Sold");
+    addFormRows(sold.grid,
+                {{.control = m_split, .beside = {per}, .span = 2}, {"Price :", m_price}}, row);
+    addPage(sold, 4, "Sold");
     // Slaughtered.
-    auto* tab3 = new QWidget;
-    tab3->setObjectName("?TAB3");
-    auto* g3 = new QGridLayout(tab3);
-    m_client2 = entry(tab3, "?S10:CLIENTSCODE:2", 60);
-    m_clientName2 = described(tab3, "?C01:NAME:2");
-    m_account2 = entry(tab3, "?S10:ACCCODE:2", 50);
-    m_accountName2 = described(tab3, "?A10:DESCRIPTION:2");
-    auto* income = new QLabel("Income after grading", tab3);
+    Page slaughtered = newPage("?TAB3");
+    ClientAndAccount sl = clientAndAccount(slaughtered.tab, ":2");
+    m_client2 = sl.client;
+    m_clientName2 = sl.clientName;
+    m_account2 = sl.account;
+    m_accountName2 = sl.accountName;
+    auto* income = new QLabel("Income after grading", slaughtered.tab);
     income->setObjectName("?STRING13");
-    addFormRows(g3, {{"Out client :", m_client2, {m_clientName2}},
-                     {.control = income, .span = 3},
-                     {"Account :", m_account2, {m_accountName2}}});
-    g3->setRowStretch(3, 1);
-    g3->setColumnStretch(3, 1);
-    m_sheet->addTab(tab3, "Slaughtered");
+    addFormRows(slaughtered.grid, {{"Out client :", m_client2, {m_clientName2}},
+                                   {.control = income, .span = 3},
+                                   {"Account :", m_account2, {m_accountName2}}});
+    addPage(slaughtered, 3, "Slaughtered");
   }
 
   // The animals of the group, with their count and total mass under them.

@@ -90,22 +90,6 @@ QLineEdit* readOnlyField(QWidget* parent, const char* name, int characters) {
   return e;
 }
 
-// Takes the widgets and layouts out of a window's layout, for a window that arranges them anew.
-void takeItems(QWidget* window, std::vector<QWidget*>& widgets, std::vector<QLayout*>& layouts) {
-  QLayout* old = window->layout();
-  while (QLayoutItem* item = old->takeAt(0)) {
-    if (QLayout* l = item->layout()) {
-      l->setParent(nullptr);
-      layouts.push_back(l);
-      continue;
-    }
-    if (QWidget* w = item->widget())
-      widgets.push_back(w);
-    delete item;
-  }
-  delete old;
-}
-
 void hideButton(QWidget* window, const char* name) {
   if (auto* b = window->findChild<QPushButton*>(name)) {
     b->setVisible(false);
@@ -468,7 +452,7 @@ private:
   void arrange() {
     std::vector<QWidget*> widgets;
     std::vector<QLayout*> layouts;
-    takeItems(this, widgets, layouts);
+    takeLayoutItems(this, widgets, layouts);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(m_groupTabs);
     outer->addWidget(m_groupHeadings);
@@ -673,7 +657,7 @@ private:
   void buildControls() {
     std::vector<QWidget*> widgets;
     std::vector<QLayout*> layouts;
-    takeItems(this, widgets, layouts);
+    takeLayoutItems(this, widgets, layouts);
 
     m_gradeEntry = new QLineEdit(this);
     m_gradeEntry->setObjectName("?LOC:GRADECODE");

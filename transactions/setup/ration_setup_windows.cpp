@@ -591,20 +591,9 @@ private:
   // The rations on the left, the lines of the current ration in the middle, and the figures of
   // both on the right.
   void arrange() {
-    QLayout* old = layout();
     std::vector<QWidget*> widgets;
     std::vector<QLayout*> layouts;
-    while (QLayoutItem* item = old->takeAt(0)) {
-      if (QLayout* l = item->layout()) {
-        l->setParent(nullptr);
-        layouts.push_back(l);
-        continue;
-      }
-      if (QWidget* w = item->widget())
-        widgets.push_back(w);
-      delete item;
-    }
-    delete old;
+    takeLayoutItems(this, widgets, layouts);
 
     auto* rationsBox = new QGroupBox("Rations", this);
     rationsBox->setObjectName("?Group:Rations");
