@@ -4,6 +4,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
+#include "platform/reporting/column_table.h"
 #include "platform/reporting/paginator.h"
 #include "reports/graphs/graph_drawing.h"
 #include "reports/graphs/graph_points.h"
@@ -17,7 +18,8 @@ namespace ptl {
 namespace graphs {
 
 using reporting::Band;
-using reporting::Control;
+using reporting::Column;
+using reporting::ColumnTable;
 using reporting::Group;
 using reporting::Report;
 using reporting::RunContext;
@@ -45,12 +47,21 @@ void pageLayout(Report& r, Mils headerHeight) {
   r.page.footer = {1000, 9020, 6000, 100};
 }
 
-// A number in the room its picture takes from `x`, or in `width` when given: right-aligned, so
-// the figures of the blocks stand under each other.
-Control& figure(Band& b, Source source, const char* picture, Mils x, Mils y, Mils width = 0) {
-  if (width == 0)
-    width = Picture::parse(picture).width() * reporting::characterWidth(kPoints);
-  return b.field(std::move(source), picture, x, y).width(width).right();
+// A figure of a block, under the one before, with its label at `labelX` as its heading: in the
+// room its picture takes from `kFigureX`, right-aligned, so the figures of the blocks stand under
+// each other.
+constexpr Mils kFigureX = 948;
+Column blockFigure(const char* label, Mils labelX, Source value, const char* picture, Mils y) {
+  const Mils width = Picture::parse(picture).width() * reporting::characterWidth(kPoints);
+  return reporting::numberColumn(label, std::move(value), picture, kFigureX + width)
+      .headedAt(labelX)
+      .below(y);
+}
+
+// The figures' labels and the figures, in the block's band.
+void blockFigures(Band& d, const ColumnTable& figures) {
+  figures.headings(d, 0, false);
+  figures.values(d);
 }
 
 // "Feed graphs" and "Rations graph": the title, "As at :" and today, the page, a rule.
@@ -100,14 +111,11 @@ std::unique_ptr<Report> feedGraphReport() {
   // The description stands clear of the widest bold code ("WWWW").
   d.field("F01:FeedCode", "s4", 63, 73).bold().underline();
   d.field("F01:Description", "s25", 600, 73).bold().underline();
-  d.text("MegaJoules :", 42, 365);
-  figure(d, "F01:MegaJoules", "N9.2B", 948, 365);
-  d.text("Unit :", 42, 656);
-  d.field("F01:UnitCode", "s5", 1219, 656);
-  d.text("Cost per unit :", 42, 948);
-  figure(d, "F01:CostPerUnit", "N9.2B", 948, 948);
-  d.text("Cost per ton :", 42, 1250);
-  figure(d, "F01:FeedCost", "N9.2B", 948, 1250);
+  blockFigures(
+      d, ColumnTable(kPoints, {blockFigure("MegaJoules :", 42, "F01:MegaJoules", "N9.2B", 365),
+                               Column("Unit :", "F01:UnitCode", "s5", 1219).headedAt(42).below(656),
+                               blockFigure("Cost per unit :", 42, "F01:CostPerUnit", "N9.2B", 948),
+                               blockFigure("Cost per ton :", 42, "F01:FeedCost", "N9.2B", 1250)}));
   percentageBlock<FLF01>(*r, d, kFeedGraphBox, &feedPercentages);
   return r;
 }
@@ -121,16 +129,18 @@ std::unique_ptr<Report> rationGraphReport() {
   Band& d = r->detail(kBlockHeight);
   d.field("F02:RationCode", "s4", 63, 73).bold().underline();
   d.field("F02:Description", "s25", 600, 73).bold().underline();
-  d.text("MegaJoules :", 21, 365);
-  figure(d, "F02:MegaJoules", "N9.2B", 948, 365);
-  d.text("Cost :", 21, 604);
-  figure(d, "F02:FeedCost", "N9.2B", 948, 604);
-  d.text("Cost per ton :", 21, 854);
-  figure(d, "F02:RationCostPerTon", "N9.2B", 948, 854);
-  d.text("Total amount :", 21, 1125);
-  // Its figures end short of "ton", which follows them.
-  figure(d, "F02:RationTotalAmount", "N7.3B", 1021, 1125, 1542 - 1021 - 40);
-  d.text("ton", 1542, 1125);
+  // The total amount ends short of "ton", which follows it.
+  constexpr Mils kTon = 1542;
+  blockFigures(
+      d,
+      ColumnTable(kPoints, {blockFigure("MegaJoules :", 21, "F02:MegaJoules", "N9.2B", 365),
+                            blockFigure("Cost :", 21, "F02:FeedCost", "N9.2B", 604),
+                            blockFigure("Cost per ton :", 21, "F02:RationCostPerTon", "N9.2B", 854),
+                            reporting::numberColumn("Total amount :", "F02:RationTotalAmount",
+                                                    "N7.3B", kTon - 40, kTon - 40 - 1021)
+                                .headedAt(21)
+                                .below(1125),
+                            reporting::textColumn("ton", kTon).below(1125)}));
   percentageBlock<FLF02>(*r, d, kRationGraphBox, &rationPercentages);
   return r;
 }
@@ -173,10 +183,12 @@ std::unique_ptr<Report> weightFeedReport(const std::string& animalCode) {
 
   // A line is a third of the row: three stand side by side before the next row starts. The
   // figures end under their headings' words, clear of a date in the locale's long form.
-  Band& d = r->detail(step, 2000);
-  d.field("T10:Date", "d17", 10, 0);
-  figure(d, "T10:Weight", "N7.2B", 615, 0, kWeightRight - 615);
-  figure(d, "T10:KgFeed", "N8.2B", 1229, 0, kKgFeedRight - 1229);
+  const ColumnTable line(
+      kPoints,
+      {{"", "T10:Date", "d17", 10},
+       reporting::numberColumn("", "T10:Weight", "N7.2B", kWeightRight, kWeightRight - 615),
+       reporting::numberColumn("", "T10:KgFeed", "N8.2B", kKgFeedRight, kKgFeedRight - 1229)});
+  line.values(r->detail(step, 2000));
 
   // The closing band: the graph of the animal's lines, in date order.
   Band& closing = animal.footer(3063);
