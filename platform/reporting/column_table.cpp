@@ -117,12 +117,14 @@ ColumnTable::totalled(std::initializer_list<std::string_view> only) const {
 }
 
 std::vector<Control*> ColumnTable::totals(Band& band, Mils y,
-                                          std::initializer_list<std::string_view> only) const {
+                                          std::initializer_list<std::string_view> only,
+                                          bool bold) const {
   std::vector<Control*> made;
   for (const Column* c : totalled(only)) {
     const Mils w = widthOf(c->total);
     const Mils right = c->totalRight.value_or(c->endsAtX() ? c->x : c->x + valueRect(*c).width);
-    made.push_back(&band.sum(c->value, c->total, right - w, y).width(w).align(c->totalAlign));
+    made.push_back(
+        &band.sum(c->value, c->total, right - w, y).width(w).align(c->totalAlign).bold(bold));
   }
   return made;
 }

@@ -135,9 +135,10 @@ public:
   Control& field(Band& band, std::string_view heading, Source value, Mils y = 0,
                  std::string picture = {}) const;
   // The sums of the columns that have a total (of those headed `only`, when it names any), each
-  // ending where its column ends, in the order of the columns.
+  // ending where its column ends, in the order of the columns, bold when asked.
   std::vector<Control*> totals(Band& band, Mils y,
-                               std::initializer_list<std::string_view> only = {}) const;
+                               std::initializer_list<std::string_view> only = {},
+                               bool bold = false) const;
   // A short rule over each column that has a total, ending where the column ends: as wide as
   // the column, or `width`.
   void rulesOverTotals(Band& band, Mils y, Mils width = 0) const;
