@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,13 @@
 #include <vector>
 
 namespace ptl::test {
+
+// A feed's analysis, as the lists' tests write it: its percentages and megajoules; one not given
+// stays 0.
+struct FeedAnalysis {
+  const char *protein = nullptr, *calcium = nullptr, *phosphate = nullptr, *fibre = nullptr,
+             *moisture = nullptr, *megaJoules = nullptr;
+};
 
 class ListTest : public DataFolderTest {
 protected:
@@ -80,6 +88,39 @@ protected:
       l.Quantity = num(dosage);
       l.Cost = num(cost);
     });
+  }
+  // A feed with its analysis, and what `more` sets besides.
+  void feed(const char* code, const char* description, const char* unit,
+            const FeedAnalysis& analysis = {}, const std::function<void(FLF01&)>& more = {}) {
+    add<FLF01>([&](FLF01& f) {
+      f.FeedCode = code;
+      f.Description = description;
+      f.UnitCode = unit;
+      if (analysis.protein)
+        f.ProteinPerc = num(analysis.protein);
+      if (analysis.calcium)
+        f.CalciumPerc = num(analysis.calcium);
+      if (analysis.phosphate)
+        f.PhosphatePerc = num(analysis.phosphate);
+      if (analysis.fibre)
+        f.FibrePerc = num(analysis.fibre);
+      if (analysis.moisture)
+        f.MoisturePerc = num(analysis.moisture);
+      if (analysis.megaJoules)
+        f.MegaJoules = num(analysis.megaJoules);
+      if (more)
+        more(f);
+    });
+  }
+  // The feed the lists of feeds and of rations both print, with its analysis.
+  void yellowMaize(const std::function<void(FLF01&)>& more = {}) {
+    feed("MAIZ", "Yellow maize", "TON",
+         {.protein = "8.5",
+          .calcium = "0.025",
+          .phosphate = "0.3",
+          .moisture = "12",
+          .megaJoules = "13.2"},
+         more);
   }
   void buyer(const char* code, const char* name) {
     add<FLB01>([&](FLB01& b) {
