@@ -58,12 +58,6 @@ Column blockFigure(const char* label, Mils labelX, Source value, const char* pic
       .below(y);
 }
 
-// The figures' labels and the figures, in the block's band.
-void blockFigures(Band& d, const ColumnTable& figures) {
-  figures.headings(d, 0, false);
-  figures.values(d);
-}
-
 // "Feed graphs" and "Rations graph": the title, "As at :" and today, the page, a rule.
 void graphPageHeader(Report& r, Mils titleX, Mils asAtX, Mils dateX, Mils pageX) {
   Band& h = r.pageHeader();
@@ -92,6 +86,37 @@ void percentageBlock(Report& r, Band& d, const reporting::Rect& box,
   });
 }
 
+// Where a percentage report's page header places its texts, and the fields of the code and
+// description that head each block.
+struct PercentagePage {
+  Mils titleX, asAtX, dateX, pageX;
+  const char *code, *description;
+};
+
+// "Feed graphs" and "Rations graph": a block a record, in the order stored: its code and
+// description, bold and underlined, its figures with their labels, and the graph of its five
+// percentages.
+template <class R>
+std::unique_ptr<Report> percentageReport(const char* procedureName, const char* title,
+                                         const PercentagePage& at, std::vector<Column> figures,
+                                         const reporting::Rect& box,
+                                         GraphSet (*points)(const R&, GraphPlace)) {
+  auto r = std::make_unique<Report>(procedureName, title);
+  pageLayout(*r, 510);
+  r->view<R>(reporting::kRecordOrder);
+  graphPageHeader(*r, at.titleX, at.asAtX, at.dateX, at.pageX);
+
+  Band& d = r->detail(kBlockHeight);
+  // The description stands clear of the widest bold code ("WWWW").
+  d.field(at.code, "s4", 63, 73).bold().underline();
+  d.field(at.description, "s25", 600, 73).bold().underline();
+  const ColumnTable table(kPoints, std::move(figures));
+  table.headings(d, 0, false);
+  table.values(d);
+  percentageBlock<R>(*r, d, box, points);
+  return r;
+}
+
 // The animal codes of the lines are 8 characters at most, blank-padded.
 std::string animalCodeOf(const std::string& argument) {
   std::string code = argument.substr(0, 8);
@@ -102,47 +127,30 @@ std::string animalCodeOf(const std::string& argument) {
 } // namespace
 
 std::unique_ptr<Report> feedGraphReport() {
-  auto r = std::make_unique<Report>("PrintFeedGraph", "Feed graphs");
-  pageLayout(*r, 510);
-  r->view<FLF01>(reporting::kRecordOrder);
-  graphPageHeader(*r, 2594, 42, 698, 4885);
-
-  Band& d = r->detail(kBlockHeight);
-  // The description stands clear of the widest bold code ("WWWW").
-  d.field("F01:FeedCode", "s4", 63, 73).bold().underline();
-  d.field("F01:Description", "s25", 600, 73).bold().underline();
-  blockFigures(
-      d, ColumnTable(kPoints, {blockFigure("MegaJoules :", 42, "F01:MegaJoules", "N9.2B", 365),
-                               Column("Unit :", "F01:UnitCode", "s5", 1219).headedAt(42).below(656),
-                               blockFigure("Cost per unit :", 42, "F01:CostPerUnit", "N9.2B", 948),
-                               blockFigure("Cost per ton :", 42, "F01:FeedCost", "N9.2B", 1250)}));
-  percentageBlock<FLF01>(*r, d, kFeedGraphBox, &feedPercentages);
-  return r;
+  return percentageReport<FLF01>(
+      "PrintFeedGraph", "Feed graphs", {2594, 42, 698, 4885, "F01:FeedCode", "F01:Description"},
+      {blockFigure("MegaJoules :", 42, "F01:MegaJoules", "N9.2B", 365),
+       Column("Unit :", "F01:UnitCode", "s5", 1219).headedAt(42).below(656),
+       blockFigure("Cost per unit :", 42, "F01:CostPerUnit", "N9.2B", 948),
+       blockFigure("Cost per ton :", 42, "F01:FeedCost", "N9.2B", 1250)},
+      kFeedGraphBox, &feedPercentages);
 }
 
 std::unique_ptr<Report> rationGraphReport() {
-  auto r = std::make_unique<Report>("PrintRationGraph", "Rations graph");
-  pageLayout(*r, 510);
-  r->view<FLF02>(reporting::kRecordOrder);
-  graphPageHeader(*r, 2542, 31, 771, 4906);
-
-  Band& d = r->detail(kBlockHeight);
-  d.field("F02:RationCode", "s4", 63, 73).bold().underline();
-  d.field("F02:Description", "s25", 600, 73).bold().underline();
   // The total amount ends short of "ton", which follows it.
   constexpr Mils kTon = 1542;
-  blockFigures(
-      d,
-      ColumnTable(kPoints, {blockFigure("MegaJoules :", 21, "F02:MegaJoules", "N9.2B", 365),
-                            blockFigure("Cost :", 21, "F02:FeedCost", "N9.2B", 604),
-                            blockFigure("Cost per ton :", 21, "F02:RationCostPerTon", "N9.2B", 854),
-                            reporting::numberColumn("Total amount :", "F02:RationTotalAmount",
-                                                    "N7.3B", kTon - 40, kTon - 40 - 1021)
-                                .headedAt(21)
-                                .below(1125),
-                            reporting::textColumn("ton", kTon).below(1125)}));
-  percentageBlock<FLF02>(*r, d, kRationGraphBox, &rationPercentages);
-  return r;
+  return percentageReport<FLF02>(
+      "PrintRationGraph", "Rations graph",
+      {2542, 31, 771, 4906, "F02:RationCode", "F02:Description"},
+      {blockFigure("MegaJoules :", 21, "F02:MegaJoules", "N9.2B", 365),
+       blockFigure("Cost :", 21, "F02:FeedCost", "N9.2B", 604),
+       blockFigure("Cost per ton :", 21, "F02:RationCostPerTon", "N9.2B", 854),
+       reporting::numberColumn("Total amount :", "F02:RationTotalAmount", "N7.3B", kTon - 40,
+                               kTon - 40 - 1021)
+           .headedAt(21)
+           .below(1125),
+       reporting::textColumn("ton", kTon).below(1125)},
+      kRationGraphBox, &rationPercentages);
 }
 
 std::unique_ptr<Report> weightFeedReport(const std::string& animalCode) {
