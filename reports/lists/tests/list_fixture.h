@@ -96,18 +96,16 @@ protected:
       f.FeedCode = code;
       f.Description = description;
       f.UnitCode = unit;
-      if (analysis.protein)
-        f.ProteinPerc = num(analysis.protein);
-      if (analysis.calcium)
-        f.CalciumPerc = num(analysis.calcium);
-      if (analysis.phosphate)
-        f.PhosphatePerc = num(analysis.phosphate);
-      if (analysis.fibre)
-        f.FibrePerc = num(analysis.fibre);
-      if (analysis.moisture)
-        f.MoisturePerc = num(analysis.moisture);
-      if (analysis.megaJoules)
-        f.MegaJoules = num(analysis.megaJoules);
+      const auto set = [](auto& field, const char* text) {
+        if (text)
+          field = num(text);
+      };
+      set(f.ProteinPerc, analysis.protein);
+      set(f.CalciumPerc, analysis.calcium);
+      set(f.PhosphatePerc, analysis.phosphate);
+      set(f.FibrePerc, analysis.fibre);
+      set(f.MoisturePerc, analysis.moisture);
+      set(f.MegaJoules, analysis.megaJoules);
       if (more)
         more(f);
     });
