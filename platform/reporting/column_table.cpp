@@ -43,13 +43,14 @@ void ColumnTable::headings(Band& band, Mils y, bool bold, Mils shift) const {
     if (c.heading.empty())
       continue;
     const Rect v = valueRect(c);
+    const Mils top = y + c.y;
     if (c.headingX) {
-      band.text(c.heading, shift + *c.headingX, y).bold(bold);
+      band.text(c.heading, shift + *c.headingX, top).bold(bold);
     } else if (c.endsAtX()) {
       const Mils w = std::max(v.width, c.headingWidth);
-      band.text(c.heading, shift + c.x - w, y).width(w).right().bold(bold);
+      band.text(c.heading, shift + c.x - w, top).width(w).right().bold(bold);
     } else {
-      band.text(c.heading, shift + v.x, y).width(v.width).align(c.align).bold(bold);
+      band.text(c.heading, shift + v.x, top).width(v.width).align(c.align).bold(bold);
     }
   }
 }
@@ -57,12 +58,36 @@ void ColumnTable::headings(Band& band, Mils y, bool bold, Mils shift) const {
 Band& ColumnTable::values(Band& band, Mils y, bool bold) const {
   for (const Column& c : m_columns) {
     const Rect v = valueRect(c);
+    const Mils top = y + c.y;
+    Control* made = nullptr;
     if (!c.words.empty())
-      band.text(c.words, v.x, y).width(v.width).align(c.align).bold(bold);
+      made = &band.text(c.words, v.x, top);
+    else if (c.tally)
+      made = &tally(band, c, v.x, top);
     else if (c.value.kind() != Source::Kind::None)
-      band.field(c.value, c.picture, v.x, y).width(v.width).align(c.align).bold(bold);
+      made = &band.field(c.value, c.picture, v.x, top);
+    if (made)
+      made->width(v.width).align(c.align).bold(bold || c.bold);
   }
   return band;
+}
+
+Control& ColumnTable::tally(Band& band, const Column& c, Mils x, Mils y) {
+  Control* made = nullptr;
+  switch (*c.tally) {
+  case TotalKind::Sum:
+    made = &band.sum(c.value, c.picture, x, y);
+    break;
+  case TotalKind::Average:
+    made = &band.average(c.value, c.picture, x, y);
+    break;
+  case TotalKind::Count:
+    made = &band.count(c.picture, x, y);
+    break;
+  }
+  if (c.tallyOn)
+    made->tallyOn(*c.tallyOn);
+  return *made;
 }
 
 const Column& ColumnTable::column(std::string_view heading) const {
@@ -92,12 +117,14 @@ ColumnTable::totalled(std::initializer_list<std::string_view> only) const {
 }
 
 std::vector<Control*> ColumnTable::totals(Band& band, Mils y,
-                                          std::initializer_list<std::string_view> only) const {
+                                          std::initializer_list<std::string_view> only,
+                                          bool bold) const {
   std::vector<Control*> made;
   for (const Column* c : totalled(only)) {
     const Mils w = widthOf(c->total);
     const Mils right = c->totalRight.value_or(c->endsAtX() ? c->x : c->x + valueRect(*c).width);
-    made.push_back(&band.sum(c->value, c->total, right - w, y).width(w).align(c->totalAlign));
+    made.push_back(
+        &band.sum(c->value, c->total, right - w, y).width(w).align(c->totalAlign).bold(bold));
   }
   return made;
 }

@@ -51,6 +51,25 @@ struct Column {
     headingX = x;
     return *this;
   }
+  // The values print bold (a row's key among plain figures).
+  Column& boldValues() {
+    bold = true;
+    return *this;
+  }
+  // The column, heading and value, stands `offset` below the row's top: a card of figures one
+  // under another, each with its label as its heading beside it.
+  Column& below(Mils offset) {
+    y = offset;
+    return *this;
+  }
+  // The column prints a tally of its value over the records the band covers (an average, a sum)
+  // in place of the value; counted once each time `countedOn` prints, when given, rather than
+  // once a record (an animal's figure once an animal, under its weighings).
+  Column& tallied(TotalKind kind, const Band* countedOn = nullptr) {
+    tally = kind;
+    tallyOn = countedOn;
+    return *this;
+  }
 
   std::string heading;
   Source value;
@@ -70,6 +89,12 @@ struct Column {
   std::optional<Mils> headingX;
   // A fixed text printed in place of a value (a sign between figures).
   std::string words;
+  bool bold = false;
+  // Below the row's top.
+  Mils y = 0;
+  // The tally printed in place of the value, and the band whose prints it counts.
+  std::optional<TotalKind> tally;
+  const Band* tallyOn = nullptr;
 
   bool endsAtX() const { return align == Align::Right || align == Align::Decimal; }
 };
@@ -95,12 +120,12 @@ public:
   // Where a column's value starts and how wide it is.
   Rect valueRect(const Column& c) const;
 
-  // Each column's heading in `band` at `y`, bold unless asked not to be, the whole row moved
-  // `shift` to the right (a table printed several times across). Columns without a heading have
-  // none.
+  // Each column's heading in `band` at `y` (and the column's own offset below it), bold unless
+  // asked not to be, the whole row moved `shift` to the right (a table printed several times
+  // across). Columns without a heading have none.
   void headings(Band& band, Mils y, bool bold = true, Mils shift = 0) const;
-  // Each column's value (or fixed text) in `band` at `y`, bold when asked. Columns without a
-  // value have none.
+  // Each column's value (or fixed text, or tally) in `band` at `y`, bold when asked or when the
+  // column says so. Columns without a value have none.
   Band& values(Band& band, Mils y = 0, bool bold = false) const;
   // The column headed `heading` (a logic error when there is none).
   const Column& column(std::string_view heading) const;
@@ -110,14 +135,16 @@ public:
   Control& field(Band& band, std::string_view heading, Source value, Mils y = 0,
                  std::string picture = {}) const;
   // The sums of the columns that have a total (of those headed `only`, when it names any), each
-  // ending where its column ends, in the order of the columns.
+  // ending where its column ends, in the order of the columns, bold when asked.
   std::vector<Control*> totals(Band& band, Mils y,
-                               std::initializer_list<std::string_view> only = {}) const;
+                               std::initializer_list<std::string_view> only = {},
+                               bool bold = false) const;
   // A short rule over each column that has a total, ending where the column ends: as wide as
   // the column, or `width`.
   void rulesOverTotals(Band& band, Mils y, Mils width = 0) const;
 
 private:
+  static Control& tally(Band& band, const Column& c, Mils x, Mils y);
   std::vector<const Column*> totalled(std::initializer_list<std::string_view> only) const;
 
   int m_points;

@@ -61,39 +61,34 @@ struct Total {
   }
 };
 
+// A value of type T as a record stores it.
+template <class T> T stored(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // The stored digits of a whole-number or decimal field; false for texts and reals.
 bool storedDigits(const FieldDesc& f, const char* p, std::int64_t& out) {
   switch (f.type) {
   case FieldType::Decimal:
-    std::memcpy(&out, p, sizeof out);
+    out = stored<std::int64_t>(p);
     return true;
   case FieldType::Byte:
     out = static_cast<unsigned char>(*p);
     return true;
-  case FieldType::Short: {
-    SHORT v;
-    std::memcpy(&v, p, sizeof v);
-    out = v;
+  case FieldType::Short:
+    out = stored<SHORT>(p);
     return true;
-  }
-  case FieldType::UShort: {
-    USHORT v;
-    std::memcpy(&v, p, sizeof v);
-    out = v;
+  case FieldType::UShort:
+    out = stored<USHORT>(p);
     return true;
-  }
-  case FieldType::Long: {
-    LONG v;
-    std::memcpy(&v, p, sizeof v);
-    out = v;
+  case FieldType::Long:
+    out = stored<LONG>(p);
     return true;
-  }
-  case FieldType::ULong: {
-    ULONG v;
-    std::memcpy(&v, p, sizeof v);
-    out = v;
+  case FieldType::ULong:
+    out = stored<ULONG>(p);
     return true;
-  }
   default:
     return false;
   }
@@ -342,53 +337,25 @@ CellValue Run::read(const Resolved& source, const Row::Data& row) {
   }
   const FieldDesc& f = *source.field;
   const char* p = row.records[source.file] + f.offset;
-  auto whole = [&](std::int64_t v) -> CellValue {
+  std::int64_t digits = 0;
+  if (storedDigits(f, p, digits)) {
+    if (f.type == FieldType::Decimal)
+      return Number::scaled(digits, f.places);
     if (f.use == FieldUse::Date)
-      return DateValue{static_cast<std::int32_t>(v)};
-    return Number(static_cast<long long>(v));
-  };
+      return DateValue{static_cast<std::int32_t>(digits)};
+    return Number(static_cast<long long>(digits));
+  }
   switch (f.type) {
   case FieldType::String:
     return std::string(clipped(std::string_view(p, f.width)));
   case FieldType::CString:
     return std::string(clipped(std::string_view(p, strnlen(p, f.width + 1u))));
-  case FieldType::Decimal: {
-    std::int64_t raw;
-    std::memcpy(&raw, p, sizeof raw);
-    return Number::scaled(raw, f.places);
-  }
-  case FieldType::Byte:
-    return whole(static_cast<unsigned char>(*p));
-  case FieldType::Short: {
-    SHORT v;
-    std::memcpy(&v, p, sizeof v);
-    return whole(v);
-  }
-  case FieldType::UShort: {
-    USHORT v;
-    std::memcpy(&v, p, sizeof v);
-    return whole(v);
-  }
-  case FieldType::Long: {
-    LONG v;
-    std::memcpy(&v, p, sizeof v);
-    return whole(v);
-  }
-  case FieldType::ULong: {
-    ULONG v;
-    std::memcpy(&v, p, sizeof v);
-    return whole(v);
-  }
-  case FieldType::SReal: {
-    SREAL v;
-    std::memcpy(&v, p, sizeof v);
-    return Number(static_cast<double>(v));
-  }
-  case FieldType::Real: {
-    REAL v;
-    std::memcpy(&v, p, sizeof v);
-    return Number(v);
-  }
+  case FieldType::SReal:
+    return Number(static_cast<double>(stored<SREAL>(p)));
+  case FieldType::Real:
+    return Number(stored<REAL>(p));
+  default:
+    break;
   }
   return NoValue{};
 }

@@ -118,26 +118,38 @@ std::string monthText(std::int32_t date) {
   return text;
 }
 
-SalesFigures monthFigures(const SalesSums& m) {
+namespace {
+
+// What a month and a purchase group average alike: over `all` the animals counted, the sold and
+// slaughter masses and the income over the `sold` ones that have left, the other costs as
+// `otherCosts` says; the ADG is `gained` kilograms over `days` animal-days; the profit is the
+// income less every cost.
+SalesFigures averagedFigures(const SalesSums& s, std::int64_t all, std::int64_t sold,
+                             const Number& otherCosts, std::int64_t gained, std::int64_t days) {
   SalesFigures f;
+  f.avePurchMass = wholeAverage(s.purchaseMass, all);
+  f.aveSoldMass = wholeAverage(s.soldMass, sold);
+  f.aveSlaughMass = wholeAverage(s.slaughterMass, sold);
+  f.aveKgFeed = wholeAverage(s.kgFeed, all);
+  f.avePurchCosts = average(s.purchasePrice, all);
+  f.aveFeedCosts = average(s.feedCosts, all);
+  f.aveOtherCosts = average(otherCosts, all);
+  f.aveInterestCosts = average(s.interest, all);
+  f.aveDaysIn = wholeAverage(s.daysIn, all);
+  f.aveSalesIncome = average(s.income, sold);
+  if (days != 0)
+    f.adg =
+        (Number(static_cast<long long>(gained)) / Number(static_cast<long long>(days))).rounded(3);
+  f.profit = s.income - costsOf(s);
+  return f;
+}
+
+} // namespace
+
+SalesFigures monthFigures(const SalesSums& m) {
   const std::int64_t n = m.animals;
-  f.avePurchMass = wholeAverage(m.purchaseMass, n);
-  f.aveSoldMass = wholeAverage(m.soldMass, n);
-  f.aveSlaughMass = wholeAverage(m.slaughterMass, n);
-  f.aveKgFeed = wholeAverage(m.kgFeed, n);
-  f.avePurchCosts = average(m.purchasePrice, n);
-  f.aveFeedCosts = average(m.feedCosts, n);
-  f.aveOtherCosts = average(m.otherCosts, n);
-  f.aveInterestCosts = average(m.interest, n);
-  f.aveDaysIn = wholeAverage(m.daysIn, n);
-  f.aveSalesIncome = average(m.income, n);
-  if (m.daysIn != 0)
-    f.adg = (Number(static_cast<long long>(m.soldMass - m.purchaseMass)) /
-             Number(static_cast<long long>(m.daysIn)))
-                .rounded(3);
-  const Number costs = costsOf(m);
-  f.profit = m.income - costs;
-  f.intCap = rentability(f.profit, costs, f.aveDaysIn);
+  SalesFigures f = averagedFigures(m, n, n, m.otherCosts, m.soldMass - m.purchaseMass, m.daysIn);
+  f.intCap = rentability(f.profit, costsOf(m), f.aveDaysIn);
   f.aveVetCosts = average(m.vetCosts, n);
   return f;
 }
@@ -147,30 +159,14 @@ Number purchaseGroupOtherCosts(const SalesSums& g) {
 }
 
 SalesFigures purchaseGroupFigures(const SalesSums& g) {
-  SalesFigures f;
   const std::int64_t all = g.animals + g.notSold;
-  const std::int64_t sold = g.animals;
-  f.avePurchMass = wholeAverage(g.purchaseMass, all);
-  f.aveSoldMass = wholeAverage(g.soldMass, sold);
-  f.aveSlaughMass = wholeAverage(g.slaughterMass, sold);
-  f.aveKgFeed = wholeAverage(g.kgFeed, all);
-  f.avePurchCosts = average(g.purchasePrice, all);
-  f.aveFeedCosts = average(g.feedCosts, all);
-  f.aveOtherCosts = average(purchaseGroupOtherCosts(g), all);
-  f.aveInterestCosts = average(g.interest, all);
-  f.aveDaysIn = wholeAverage(g.daysIn, all);
-  f.aveSalesIncome = average(g.income, sold);
-  if (g.outDays != 0)
-    f.adg = (Number(static_cast<long long>(g.soldMass - g.outPurchaseMass)) /
-             Number(static_cast<long long>(g.outDays)))
-                .rounded(3);
-  const Number costs = costsOf(g);
-  f.profit = g.income - costs;
+  SalesFigures f = averagedFigures(g, all, g.animals, purchaseGroupOtherCosts(g),
+                                   g.soldMass - g.outPurchaseMass, g.outDays);
   // Without income there is nothing to earn a return: the rentability is 0, not a loss.
   if (g.income.isZero())
     f.intCap = Number(0).rounded(2);
   else
-    f.intCap = rentability(f.profit, costs, f.aveDaysIn);
+    f.intCap = rentability(f.profit, costsOf(g), f.aveDaysIn);
   f.aveProfit = average(f.profit, all);
   return f;
 }

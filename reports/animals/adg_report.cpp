@@ -45,7 +45,7 @@ std::unique_ptr<Report> adgReport(bool outAnimals, BYTE sexCode) {
 
   // The animal's line, and its weighings three across under it.
   const reporting::ColumnTable animalColumns(
-      8, {{"Animal", {}, "", 0},
+      8, {reporting::Column("Animal", "A01:AnimalCode", "s8", 0).boldValues(),
           {"Purc Date", "A01:PurchaseDate", "d17", 700},
           reporting::numberColumn("Mass", "A01:PurchaseMass", "N7.2B", 1780, 500)});
   const reporting::ColumnTable weighingColumns(
@@ -58,37 +58,34 @@ std::unique_ptr<Report> adgReport(bool outAnimals, BYTE sexCode) {
   const Mils step = lineStep(*r);
   Group& animal = r->group("A01:AnimalCode");
   Band& head = animal.header(step + 20);
-  head.field("A01:AnimalCode", "s8", 0, 20).bold();
   animalColumns.values(head, 20);
   weighingColumns.values(r->detail(step, kWeighingWidth));
 
   // Each animal's own averages under it, and the averages over every animal printed at the end.
   // A weighing's gains count once a printed weighing; an animal's last gains once an animal, when
   // its header prints.
-  const auto averages = [&](Band& band, Mils top, bool overAll) {
-    const Mils y1 = top, y2 = top + step;
-    const auto average = [&](const char* field, Mils right, Mils y, bool onceAnAnimal) {
-      reporting::Control& c = rightIn(band.average(field, "N-7.3", 0, y), right, 500);
-      if (overAll)
-        c.neverReset();
-      if (onceAnAnimal)
-        c.tallyOn(head);
-    };
-    band.text("Average ADG", 0, y1);
-    average("T10:ADG", 1780, y1, false);
-    band.text("Average of last ADG", 2500, y1);
-    average("A01:LastADG", 4400, y1, true);
-    band.text("Average PDG", 0, y2);
-    average("T10:PDG", 1780, y2, false);
-    band.text("Average of last PDG", 2500, y2);
-    average("A01:LastPDG", 4400, y2, true);
+  const auto averages = [&head](const char* label, const char* gain, const char* lastLabel,
+                                const char* lastGain) {
+    using reporting::TotalKind;
+    return reporting::ColumnTable(
+        8, {reporting::textColumn(label, 0),
+            reporting::numberColumn("", gain, "N-7.3", 1780, 500).tallied(TotalKind::Average),
+            reporting::textColumn(lastLabel, 2500),
+            reporting::numberColumn("", lastGain, "N-7.3", 4400, 500)
+                .tallied(TotalKind::Average, &head)});
   };
+  const reporting::ColumnTable adg =
+      averages("Average ADG", "T10:ADG", "Average of last ADG", "A01:LastADG");
+  const reporting::ColumnTable pdg =
+      averages("Average PDG", "T10:PDG", "Average of last PDG", "A01:LastPDG");
   Band& foot = animal.footer(2 * step + 40);
   foot.line(0, 10, 5900).pen(5);
-  averages(foot, 30, false);
+  adg.values(foot, 30);
+  pdg.values(foot, 30 + step);
   Band& end = r->reportFooter(2 * step + 60);
   end.line(0, 10, 5900).pen(15);
-  averages(end, 50, true);
+  adg.values(end, 50);
+  pdg.values(end, 50 + step);
   return r;
 }
 

@@ -13,27 +13,18 @@ Mils lineStep(const Report& r) {
   return reporting::lineHeight(r.font.size) + 14;
 }
 
-namespace {
-
-struct PlacedRow {
-  reporting::ColumnTable columns;
-  bool ruleAbove = false;
-  int times = 1;
-  Mils across = 0;
-};
-
-void placeRows(Report& r, const std::vector<PlacedRow>& rows) {
+void figureColumnsPage(Report& r, const std::vector<ColumnHeadings>& rows) {
   Mils y = r.standardPageHeader("Page");
   Band& header = r.pageHeader();
   const Mils step = lineStep(r);
   const Mils width = r.page.header.width;
-  for (const PlacedRow& row : rows) {
+  for (const ColumnHeadings& row : rows) {
     if (row.ruleAbove) {
       header.line(0, y + 5, width);
       y += 30;
     }
     for (int i = 0; i < row.times; ++i)
-      row.columns.headings(header, y, true, i * row.across);
+      row.columns->headings(header, y, true, i * row.across);
     y += step;
   }
   r.standardPageFooter();
@@ -46,36 +37,6 @@ void placeRows(Report& r, const std::vector<PlacedRow>& rows) {
   // The bands start below the header and end where the footer starts.
   r.page.area.y = r.page.header.y + r.page.header.height + 31;
   r.page.area.height = r.page.footer.y - r.page.area.y;
-}
-
-} // namespace
-
-void figurePage(Report& r, const std::vector<HeadingRow>& rows) {
-  std::vector<PlacedRow> placed;
-  for (const HeadingRow& row : rows) {
-    reporting::ColumnTable columns(r.font.size);
-    for (const Heading& h : row.headings)
-      columns.add(h.right > 0 ? reporting::numberColumn(h.text, {}, "", h.right, h.width)
-                              : reporting::Column(h.text, {}, "", h.x));
-    placed.push_back({std::move(columns), row.ruleAbove});
-  }
-  placeRows(r, placed);
-}
-
-void figureColumnsPage(Report& r, const std::vector<ColumnHeadings>& rows) {
-  std::vector<PlacedRow> placed;
-  for (const ColumnHeadings& row : rows)
-    placed.push_back({*row.columns, row.ruleAbove, row.times, row.across});
-  placeRows(r, placed);
-}
-
-reporting::Control& rightIn(reporting::Control& control, Mils right, Mils width) {
-  return control.at(right - width, control.rect().y).width(width).right();
-}
-
-reporting::Control& figure(Band& band, reporting::Source source, std::string picture, Mils right,
-                           Mils width, Mils y) {
-  return rightIn(band.field(std::move(source), std::move(picture), 0, y), right, width);
 }
 
 bool ofSex(const FLA01& animal, BYTE sexCode) {

@@ -1,32 +1,17 @@
 #pragma once
 // What the ADG report, the weigh list and the animal cost report share: their page (the title,
-// "as at :", the page number, rows of headings placed over right-aligned figures, a rule at the
-// foot) and the test of an animal against the launcher's sex code.
+// "as at :", the page number, rows of column headings, a rule at the foot) and the test of an
+// animal against the launcher's sex code.
 
 #include "data/dictionary.h"
 #include "platform/reporting/column_table.h"
 #include "platform/reporting/report.h"
 
-#include <string>
 #include <vector>
 
 namespace ptl::animals {
 
 using reporting::Mils;
-
-// A column heading: left-aligned at `x`, or right-aligned in the `width` mils that end at
-// `right` (over a figure placed with figure()).
-struct Heading {
-  const char* text;
-  Mils x = 0;
-  Mils right = 0; // > 0: right-aligned, ending here
-  Mils width = 0;
-};
-
-struct HeadingRow {
-  std::vector<Heading> headings;
-  bool ruleAbove = false; // a rule between this row and the one above it
-};
 
 // A row of headings over a table of columns, printed `times` across the page, each copy
 // `across` mils right of the one before.
@@ -40,17 +25,9 @@ struct ColumnHeadings {
 // The height of a printed line in the report's font, with a little air.
 Mils lineStep(const reporting::Report& r);
 
-// Puts the page header (with its rows of bold headings and a rule under them) and the page footer
-// in place, and starts the report area just below the header.
-void figurePage(reporting::Report& r, const std::vector<HeadingRow>& rows);
-// The same with the headings of tables of columns, a row a table.
+// Puts the page header (with the bold headings of tables of columns, a row a table, and a rule
+// under them) and the page footer in place, and starts the report area just below the header.
 void figureColumnsPage(reporting::Report& r, const std::vector<ColumnHeadings>& rows);
-
-// Puts a control right-aligned in the `width` mils that end at `right`, at its own height.
-reporting::Control& rightIn(reporting::Control& control, Mils right, Mils width);
-// A figure so placed.
-reporting::Control& figure(reporting::Band& band, reporting::Source source, std::string picture,
-                           Mils right, Mils width, Mils y = 0);
 
 // Whether the animal prints under `sexCode`: every animal for 0 (both sexes), else only those
 // whose A01:Sex read as a number is the code ("1" female, "2" male); a blank or other sex reads 0.

@@ -6,7 +6,6 @@
 
 namespace ptl::animals {
 
-using reporting::Band;
 using reporting::Report;
 
 std::unique_ptr<Report> weighList(BYTE sexCode) {
@@ -19,13 +18,15 @@ std::unique_ptr<Report> weighList(BYTE sexCode) {
   // An animal of another sex is no row of the list: a choice that leaves no animal says "No
   // Records", as every report does, rather than printing an empty list.
   r->filter([sexCode](const reporting::Row& row) { return ofSex(row.get<FLA01>(), sexCode); });
-  figurePage(*r, {});
+  figureColumnsPage(*r, {});
 
-  // Three animals to a row, with room to write between the rows.
-  Band& d = r->detail(2 * lineStep(*r), 2000);
-  d.field("A01:AnimalCode", "s8", 0, 60).bold();
-  figure(d, "A01:LastMass", "N7.2B", 1050, 450, 60);
-  d.text("__________", 1150, 60);
+  // Three animals to a row, with room to write between the rows: the animal, its last mass and
+  // a line for the new one.
+  const reporting::ColumnTable columns(
+      r->font.size, {reporting::Column("", "A01:AnimalCode", "s8", 0).boldValues(),
+                     reporting::numberColumn("", "A01:LastMass", "N7.2B", 1050, 450),
+                     reporting::textColumn("__________", 1150)});
+  columns.values(r->detail(2 * lineStep(*r), 2000), 60);
   return r;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
+#include "platform/reporting/column_table.h"
 #include "platform/reporting/paginator.h"
 #include "reports/graphs/graph_drawing.h"
 #include "reports/graphs/graph_points.h"
@@ -17,7 +18,8 @@ namespace ptl {
 namespace graphs {
 
 using reporting::Band;
-using reporting::Control;
+using reporting::Column;
+using reporting::ColumnTable;
 using reporting::Group;
 using reporting::Report;
 using reporting::RunContext;
@@ -45,12 +47,15 @@ void pageLayout(Report& r, Mils headerHeight) {
   r.page.footer = {1000, 9020, 6000, 100};
 }
 
-// A number in the room its picture takes from `x`, or in `width` when given: right-aligned, so
-// the figures of the blocks stand under each other.
-Control& figure(Band& b, Source source, const char* picture, Mils x, Mils y, Mils width = 0) {
-  if (width == 0)
-    width = Picture::parse(picture).width() * reporting::characterWidth(kPoints);
-  return b.field(std::move(source), picture, x, y).width(width).right();
+// A figure of a block, under the one before, with its label at `labelX` as its heading: in the
+// room its picture takes from `kFigureX`, right-aligned, so the figures of the blocks stand under
+// each other.
+constexpr Mils kFigureX = 948;
+Column blockFigure(const char* label, Mils labelX, Source value, const char* picture, Mils y) {
+  const Mils width = Picture::parse(picture).width() * reporting::characterWidth(kPoints);
+  return reporting::numberColumn(label, std::move(value), picture, kFigureX + width)
+      .headedAt(labelX)
+      .below(y);
 }
 
 // "Feed graphs" and "Rations graph": the title, "As at :" and today, the page, a rule.
@@ -81,6 +86,37 @@ void percentageBlock(Report& r, Band& d, const reporting::Rect& box,
   });
 }
 
+// Where a percentage report's page header places its texts, and the fields of the code and
+// description that head each block.
+struct PercentagePage {
+  Mils titleX, asAtX, dateX, pageX;
+  const char *code, *description;
+};
+
+// "Feed graphs" and "Rations graph": a block a record, in the order stored: its code and
+// description, bold and underlined, its figures with their labels, and the graph of its five
+// percentages.
+template <class R>
+std::unique_ptr<Report> percentageReport(const char* procedureName, const char* title,
+                                         const PercentagePage& at, std::vector<Column> figures,
+                                         const reporting::Rect& box,
+                                         GraphSet (*points)(const R&, GraphPlace)) {
+  auto r = std::make_unique<Report>(procedureName, title);
+  pageLayout(*r, 510);
+  r->view<R>(reporting::kRecordOrder);
+  graphPageHeader(*r, at.titleX, at.asAtX, at.dateX, at.pageX);
+
+  Band& d = r->detail(kBlockHeight);
+  // The description stands clear of the widest bold code ("WWWW").
+  d.field(at.code, "s4", 63, 73).bold().underline();
+  d.field(at.description, "s25", 600, 73).bold().underline();
+  const ColumnTable table(kPoints, std::move(figures));
+  table.headings(d, 0, false);
+  table.values(d);
+  percentageBlock<R>(*r, d, box, points);
+  return r;
+}
+
 // The animal codes of the lines are 8 characters at most, blank-padded.
 std::string animalCodeOf(const std::string& argument) {
   std::string code = argument.substr(0, 8);
@@ -91,48 +127,30 @@ std::string animalCodeOf(const std::string& argument) {
 } // namespace
 
 std::unique_ptr<Report> feedGraphReport() {
-  auto r = std::make_unique<Report>("PrintFeedGraph", "Feed graphs");
-  pageLayout(*r, 510);
-  r->view<FLF01>(reporting::kRecordOrder);
-  graphPageHeader(*r, 2594, 42, 698, 4885);
-
-  Band& d = r->detail(kBlockHeight);
-  // The description stands clear of the widest bold code ("WWWW").
-  d.field("F01:FeedCode", "s4", 63, 73).bold().underline();
-  d.field("F01:Description", "s25", 600, 73).bold().underline();
-  d.text("MegaJoules :", 42, 365);
-  figure(d, "F01:MegaJoules", "N9.2B", 948, 365);
-  d.text("Unit :", 42, 656);
-  d.field("F01:UnitCode", "s5", 1219, 656);
-  d.text("Cost per unit :", 42, 948);
-  figure(d, "F01:CostPerUnit", "N9.2B", 948, 948);
-  d.text("Cost per ton :", 42, 1250);
-  figure(d, "F01:FeedCost", "N9.2B", 948, 1250);
-  percentageBlock<FLF01>(*r, d, kFeedGraphBox, &feedPercentages);
-  return r;
+  return percentageReport<FLF01>(
+      "PrintFeedGraph", "Feed graphs", {2594, 42, 698, 4885, "F01:FeedCode", "F01:Description"},
+      {blockFigure("MegaJoules :", 42, "F01:MegaJoules", "N9.2B", 365),
+       Column("Unit :", "F01:UnitCode", "s5", 1219).headedAt(42).below(656),
+       blockFigure("Cost per unit :", 42, "F01:CostPerUnit", "N9.2B", 948),
+       blockFigure("Cost per ton :", 42, "F01:FeedCost", "N9.2B", 1250)},
+      kFeedGraphBox, &feedPercentages);
 }
 
 std::unique_ptr<Report> rationGraphReport() {
-  auto r = std::make_unique<Report>("PrintRationGraph", "Rations graph");
-  pageLayout(*r, 510);
-  r->view<FLF02>(reporting::kRecordOrder);
-  graphPageHeader(*r, 2542, 31, 771, 4906);
-
-  Band& d = r->detail(kBlockHeight);
-  d.field("F02:RationCode", "s4", 63, 73).bold().underline();
-  d.field("F02:Description", "s25", 600, 73).bold().underline();
-  d.text("MegaJoules :", 21, 365);
-  figure(d, "F02:MegaJoules", "N9.2B", 948, 365);
-  d.text("Cost :", 21, 604);
-  figure(d, "F02:FeedCost", "N9.2B", 948, 604);
-  d.text("Cost per ton :", 21, 854);
-  figure(d, "F02:RationCostPerTon", "N9.2B", 948, 854);
-  d.text("Total amount :", 21, 1125);
-  // Its figures end short of "ton", which follows them.
-  figure(d, "F02:RationTotalAmount", "N7.3B", 1021, 1125, 1542 - 1021 - 40);
-  d.text("ton", 1542, 1125);
-  percentageBlock<FLF02>(*r, d, kRationGraphBox, &rationPercentages);
-  return r;
+  // The total amount ends short of "ton", which follows it.
+  constexpr Mils kTon = 1542;
+  return percentageReport<FLF02>(
+      "PrintRationGraph", "Rations graph",
+      {2542, 31, 771, 4906, "F02:RationCode", "F02:Description"},
+      {blockFigure("MegaJoules :", 21, "F02:MegaJoules", "N9.2B", 365),
+       blockFigure("Cost :", 21, "F02:FeedCost", "N9.2B", 604),
+       blockFigure("Cost per ton :", 21, "F02:RationCostPerTon", "N9.2B", 854),
+       reporting::numberColumn("Total amount :", "F02:RationTotalAmount", "N7.3B", kTon - 40,
+                               kTon - 40 - 1021)
+           .headedAt(21)
+           .below(1125),
+       reporting::textColumn("ton", kTon).below(1125)},
+      kRationGraphBox, &rationPercentages);
 }
 
 std::unique_ptr<Report> weightFeedReport(const std::string& animalCode) {
@@ -173,10 +191,12 @@ std::unique_ptr<Report> weightFeedReport(const std::string& animalCode) {
 
   // A line is a third of the row: three stand side by side before the next row starts. The
   // figures end under their headings' words, clear of a date in the locale's long form.
-  Band& d = r->detail(step, 2000);
-  d.field("T10:Date", "d17", 10, 0);
-  figure(d, "T10:Weight", "N7.2B", 615, 0, kWeightRight - 615);
-  figure(d, "T10:KgFeed", "N8.2B", 1229, 0, kKgFeedRight - 1229);
+  const ColumnTable line(
+      kPoints,
+      {{"", "T10:Date", "d17", 10},
+       reporting::numberColumn("", "T10:Weight", "N7.2B", kWeightRight, kWeightRight - 615),
+       reporting::numberColumn("", "T10:KgFeed", "N8.2B", kKgFeedRight, kKgFeedRight - 1229)});
+  line.values(r->detail(step, 2000));
 
   // The closing band: the graph of the animal's lines, in date order.
   Band& closing = animal.footer(3063);

@@ -12,12 +12,6 @@ using reporting::Report;
 
 namespace {
 
-std::unique_ptr<Report> newGroupList(const char* procedureName, const char* title) {
-  auto r = std::make_unique<Report>(procedureName, title);
-  r->font = {"Arial", 8};
-  return r;
-}
-
 // The groups' columns are placed where they start, their headings standing there too.
 Column startingAt(Column c) {
   return c.headedAt(c.x);
@@ -32,8 +26,7 @@ Column numbersFrom(const ColumnTable& table, const char* heading, const char* fi
 // The headings (not bold), the groups, and the sums over every group listed, printed once after
 // the last group, never per page.
 void groupList(Report& r, std::string pageLabel, const ColumnTable& columns) {
-  listPage(r, std::move(pageLabel), columns, false);
-  columns.values(r.detail(rowHeight(r)));
+  columnList(r, std::move(pageLabel), columns, false, rowHeight(r));
   Band& totals = r.reportFooter(rowHeight(r) + 40);
   totals.line(0, 10, r.page.area.width);
   totals.text("Totals", 115, 40).width(700).right();
@@ -43,7 +36,7 @@ void groupList(Report& r, std::string pageLabel, const ColumnTable& columns) {
 } // namespace
 
 std::unique_ptr<Report> purchaseGroupsList() {
-  auto r = newGroupList("PrnPurchases", "List of Purchase Groups");
+  auto r = newList("PrnPurchases", "List of Purchase Groups", 8);
   reporting::ViewFile& groups = r->view<FLB10>(FLB10::PurchaseGroupKey);
   groups.lookup<FLS01>(FLS01::SaleSiteCodeKey, {"B10:SaleSiteCode"});
   groups.lookup<FLB01>(FLB01::BuyersCodeKey, {"B10:BuyersCode"});
@@ -71,7 +64,7 @@ std::unique_ptr<Report> purchaseGroupsList() {
 }
 
 std::unique_ptr<Report> salesGroupsList() {
-  auto r = newGroupList("PrnSales", "List of Sales Groups");
+  auto r = newList("PrnSales", "List of Sales Groups", 8);
   reporting::ViewFile& groups = r->view<FLS10>(FLS10::SalesGroupKey);
   groups.lookup<FLA10>(FLA10::AccCodeKey, {"S10:AccCode"});
   groups.lookup<FLC01>(FLC01::ClientsCodeKey, {"S10:ClientsCode"});

@@ -9,6 +9,14 @@ namespace ptl::lists {
 using reporting::Band;
 using reporting::Report;
 
+std::unique_ptr<Report> newList(const char* procedureName, const char* title, int points,
+                                bool printsWhenEmpty) {
+  auto r = std::make_unique<Report>(procedureName, title);
+  r->font = {"Arial", points};
+  r->printsWhenEmpty = printsWhenEmpty;
+  return r;
+}
+
 Mils rowHeight(const Report& r) {
   return reporting::lineHeight(r.font.size) + 14;
 }
@@ -60,6 +68,12 @@ void listPage(Report& r, std::string pageLabel, const std::vector<HeadingRow>& r
 
 void listPage(Report& r, std::string pageLabel, const ColumnTable& columns, bool bold) {
   placeRows(r, std::move(pageLabel), {{columns, bold}});
+}
+
+void columnList(Report& r, std::string pageLabel, const ColumnTable& columns, bool bold,
+                Mils height) {
+  listPage(r, std::move(pageLabel), columns, bold);
+  columns.values(r.detail(height));
 }
 
 } // namespace ptl::lists

@@ -5,6 +5,7 @@
 #include "platform/reporting/column_table.h"
 #include "platform/reporting/report.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct HeadingRow {
   bool bold = true;
 };
 
+// A list in `points` Arial; one that `printsWhenEmpty` prints its page when its file holds no
+// record, where any other says "No Records".
+std::unique_ptr<reporting::Report> newList(const char* procedureName, const char* title,
+                                           int points = 10, bool printsWhenEmpty = false);
+
 // The height of a printed line of the report's font, with a little air.
 Mils rowHeight(const reporting::Report& r);
 
@@ -36,5 +42,8 @@ void listPage(reporting::Report& r, std::string pageLabel, const std::vector<Hea
 // The same with the headings of a one-line list's columns as its one row.
 void listPage(reporting::Report& r, std::string pageLabel, const ColumnTable& columns,
               bool bold = true);
+// A list of a line a record: that page, and the columns' values in a detail `height` high.
+void columnList(reporting::Report& r, std::string pageLabel, const ColumnTable& columns, bool bold,
+                Mils height);
 
 } // namespace ptl::lists

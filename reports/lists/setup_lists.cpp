@@ -13,10 +13,7 @@ namespace {
 
 // These lists read their file in the order stored and print their page even with no record.
 std::unique_ptr<Report> newSetupList(const char* procedureName, const char* title) {
-  auto r = std::make_unique<Report>(procedureName, title);
-  r->font = {"Arial", 10};
-  r->printsWhenEmpty = true;
-  return r;
+  return newList(procedureName, title, 10, true);
 }
 
 // Their page label is "Page", and only the title stands in bold in their page header.
@@ -37,8 +34,7 @@ std::unique_ptr<Report> vetTreatmentsList() {
       {"Cost", "V01:Cost", "N13.2B", 2500},
       {"Units", "V01:Units", "N8.1B", 3600},
       {"Unit cost", "V01:UnitCost", "N13.2B", 4300}});
-  listPage(*r, "Page", columns, false);
-  columns.values(r->detail(rowHeight(*r)));
+  columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
 
@@ -48,8 +44,7 @@ std::unique_ptr<Report> campsList() {
   const ColumnTable columns(r->font.size, {
       {"Code", "C10:CampCode", "s3", 52},
       {"Description", "C10:CampDesc", "s25", 740}});
-  listPage(*r, "Page", columns, false);
-  columns.values(r->detail(rowHeight(*r)));
+  columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
 
@@ -60,8 +55,7 @@ std::unique_ptr<Report> unitsList() {
       {"Code", "U01:UnitCode", "s5", 52},
       {"Description", "U01:Description", "s20", 740},
       {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}});
-  listPage(*r, "Page", columns, false);
-  columns.values(r->detail(rowHeight(*r)));
+  columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
 
@@ -73,8 +67,7 @@ std::unique_ptr<Report> interestRatesList() {
       {"Interest Rate", "S90:InterestRate", "N5.2", 600},
       {"Account code", "S90:AccCode", "s4", 1700},
       {"Description", "A10:Description", "s25", 2700}});
-  listPage(*r, "Page", columns, false);
-  columns.values(r->detail(rowHeight(*r)));
+  columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
 
@@ -85,8 +78,7 @@ std::unique_ptr<Report> gradesList() {
       {"Code", "G01:GradeCode", "s2", 52},
       {"Description", "G01:Description", "s25", 740},
       {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}});
-  listPage(*r, "Page", columns, false);
-  columns.values(r->detail(rowHeight(*r)));
+  columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
 

@@ -13,12 +13,6 @@ using reporting::Report;
 
 namespace {
 
-std::unique_ptr<Report> newList(const char* procedureName, const char* title) {
-  auto r = std::make_unique<Report>(procedureName, title);
-  r->font = {"Arial", 10};
-  return r;
-}
-
 // Buyers and clients print the same four lines; `p` is the file's prefix ("B01:").
 void addressDetail(Report& r, const std::string& p, const char* code, const char* codePicture) {
   listPage(r, "Page",
@@ -84,8 +78,7 @@ std::unique_ptr<Report> accountsList() {
   const ColumnTable columns(r->font.size, {{"Code", "A10:AccCode", "s4", 52},
                                     {"Description", "A10:Description", "s25", 760},
                                     {"Account Type", "A90:Description", "s25", 3167}});
-  listPage(*r, "Page ", columns);
-  columns.values(r->detail(180));
+  columnList(*r, "Page ", columns, true, 180);
   return r;
 }
 
@@ -96,8 +89,7 @@ std::unique_ptr<Report> leftHerdList() {
       {"Code", "O01:OutCode", "s2", 52},
       {"Description", "O01:Description", "s25", 740},
       {"Official code", "O01:OfficialCode", "s4", 2958}});
-  listPage(*r, "Page", columns);
-  columns.values(r->detail(180));
+  columnList(*r, "Page", columns, true, 180);
   return r;
 }
 
@@ -115,8 +107,7 @@ std::unique_ptr<Report> saleSitesList() {
       {"Code", "S01:SaleSiteCode", "s6", 52},
       {"Description", "S01:Description", "s25", 740},
       {"Contact number", "S01:ContactNumber", "s20", 2750}});
-  listPage(*r, "Page", columns);
-  columns.values(r->detail(180));
+  columnList(*r, "Page", columns, true, 180);
   return r;
 }
 
@@ -133,8 +124,7 @@ std::unique_ptr<Report> breedsList() {
   const ColumnTable columns(r->font.size, {
       {"Code", "R01:BreedCode", "s3", 52},
       {"Description", "R01:BreedDesc", "s20", 740}});
-  listPage(*r, "Page ", columns);
-  columns.values(r->detail(180));
+  columnList(*r, "Page ", columns, true, 180);
   return r;
 }
 

@@ -31,6 +31,8 @@ Mils lineReportRow() {
   return reporting::lineHeight(kLineReportPoints) + 14;
 }
 
+namespace {
+
 Mils periodPageHeader(Report& r, LONG startDate, LONG endDate) {
   r.font = {"Arial", kLineReportPoints};
   r.page.landscape = true;
@@ -55,6 +57,36 @@ void endPageHeader(Report& r, Mils bottom) {
   r.standardPageFooter();
   r.page.area = {500, r.page.header.y + bottom + 31, 10000, 0};
   r.page.area.height = r.page.footer.y - r.page.area.y;
+}
+
+} // namespace
+
+void periodPage(Report& r, LONG startDate, LONG endDate,
+                std::initializer_list<const ColumnTable*> headingRows) {
+  Mils y = periodPageHeader(r, startDate, endDate);
+  Band& ph = r.pageHeader();
+  for (const ColumnTable* row : headingRows) {
+    row->headings(ph, y);
+    y += lineReportRow();
+    ph.line(0, y + 10, r.page.header.width);
+    y += 40;
+  }
+  endPageHeader(r, y);
+}
+
+void sumsUnderRules(Band& band, const ColumnTable& columns, Mils ruleWidth) {
+  columns.rulesOverTotals(band, 10, ruleWidth);
+  columns.totals(band, 30, {}, true);
+}
+
+Band& debitCreditTotals(Report& r, Group& group, const ColumnTable& columns, const char* label) {
+  const Mils row = lineReportRow();
+  Band& band = group.footer(row + 100);
+  band.line(0, 10, r.page.area.width);
+  band.text(label, 0, 40).bold();
+  columns.totals(band, 40, {"Dt (Exp)", "Cr (Inc)"}, true);
+  band.line(0, row + 60, r.page.area.width);
+  return band;
 }
 
 reporting::Column lineNumber(const char* heading, Source value, const char* picture, Mils rightEdge,
@@ -180,17 +212,8 @@ std::unique_ptr<Report> animalTransactionsReport(LONG startDate, LONG endDate, b
                               },
                               "N6B", 6450)});
 
-  Mils y = periodPageHeader(*r, startDate, endDate);
-  Band& ph = r->pageHeader();
+  periodPage(*r, startDate, endDate, {&animalColumns, &columns});
   const Mils row = lineReportRow();
-  animalColumns.headings(ph, y);
-  y += row;
-  ph.line(0, y + 10, r->page.header.width);
-  y += 40;
-  columns.headings(ph, y);
-  y += row;
-  ph.line(0, y + 10, r->page.header.width);
-  endPageHeader(*r, y + 40);
 
   Group& animal = r->group("T10:AnimalCode");
   Group& type = r->group("T10:TrCode");
@@ -205,18 +228,9 @@ std::unique_ptr<Report> animalTransactionsReport(LONG startDate, LONG endDate, b
   columns.values(r->detail(row));
 
   // The type's sums, each under its column with a short rule above it.
-  Band& tf = type.footer(row + 40);
-  columns.rulesOverTotals(tf, 10);
-  for (Control* sum : columns.totals(tf, 30))
-    sum->bold();
-
-  Band& af = animal.footer(row + 100);
-  af.line(0, 10, r->page.area.width);
-  af.text("Totals", 0, 40).bold();
-  af.field("T10:AnimalCode", "s10", 500, 40).bold();
-  for (Control* sum : columns.totals(af, 40, {"Dt (Exp)", "Cr (Inc)"}))
-    sum->bold();
-  af.line(0, row + 60, r->page.area.width);
+  sumsUnderRules(type.footer(row + 40), columns);
+  // The animal's debits and credits.
+  debitCreditTotals(*r, animal, columns, "Totals").field("T10:AnimalCode", "s10", 500, 40).bold();
   return r;
 }
 

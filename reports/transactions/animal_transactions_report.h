@@ -43,13 +43,20 @@ std::optional<std::int32_t> daysInAtPeriodEnd(const FLA01& animal, LONG endDate)
 inline constexpr int kLineReportPoints = 8;
 // The height of a printed line.
 Mils lineReportRow();
-// Sets the landscape page and puts its first lines in the page header: the title (bold, centred),
-// "for period from :" with the two dates, "Page" with the number, and a rule. Returns where the
-// column headings go.
-Mils periodPageHeader(reporting::Report& r, LONG startDate, LONG endDate);
-// Ends the page header at `bottom` (below its last rule), puts the rule of the page footer in
-// place, and starts the bands just below the header.
-void endPageHeader(reporting::Report& r, Mils bottom);
+// Sets the landscape page and puts its page header in place: the title (bold, centred), "for
+// period from :" with the two dates, "Page" with the number, and a rule, then the headings of
+// each of `headingRows`, each with a rule under it; puts the rule of the page footer in place,
+// and starts the bands just below the header.
+void periodPage(reporting::Report& r, LONG startDate, LONG endDate,
+                std::initializer_list<const reporting::ColumnTable*> headingRows);
+// A group's sums, bold, each under its column with a short rule above it (`ruleWidth` wide, or
+// as wide as the column).
+void sumsUnderRules(reporting::Band& band, const reporting::ColumnTable& columns,
+                    Mils ruleWidth = 0);
+// A group's closing band, between two rules across the page: `label` in bold and the sums of
+// the debits and credits.
+reporting::Band& debitCreditTotals(reporting::Report& r, reporting::Group& group,
+                                   const reporting::ColumnTable& columns, const char* label);
 // A number column of these reports: it ends at `rightEdge`, as wide as its picture, under a
 // heading at least 600 wide that ends there too; `total` is the picture of its sums.
 reporting::Column lineNumber(const char* heading, reporting::Source value, const char* picture,

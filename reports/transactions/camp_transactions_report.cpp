@@ -48,17 +48,11 @@ std::unique_ptr<Report> campTransactionsReport(LONG startDate, LONG endDate,
   for (reporting::Column& c : lineFigureColumns(kEdges))
     columns.add(std::move(c));
 
-  Mils y = periodPageHeader(*r, startDate, endDate);
-  Band& ph = r->pageHeader();
+  // The camp's heading is one text over its code and its description.
+  const reporting::ColumnTable campHeading(kLineReportPoints,
+                                           {{"Camp code       Description", {}, "", 0}});
+  periodPage(*r, startDate, endDate, {&campHeading, &columns});
   const Mils row = lineReportRow();
-  ph.text("Camp code       Description", 0, y).bold();
-  y += row;
-  ph.line(0, y + 10, r->page.header.width);
-  y += 40;
-  columns.headings(ph, y);
-  y += row;
-  ph.line(0, y + 10, r->page.header.width);
-  endPageHeader(*r, y + 40);
 
   Group& camp = r->group("T10:CampCode");
   // Lines come in camp, date, type order: a run is the lines of one type on one date, or on
@@ -74,17 +68,8 @@ std::unique_ptr<Report> campTransactionsReport(LONG startDate, LONG endDate,
   columns.values(r->detail(row));
 
   // The run's sums, each under its column with a short rule above it.
-  Band& rf = run.footer(row + 40);
-  columns.rulesOverTotals(rf, 10, 600);
-  for (reporting::Control* sum : columns.totals(rf, 30))
-    sum->bold();
-
-  Band& cf = camp.footer(row + 100);
-  cf.line(0, 10, r->page.area.width);
-  cf.text("Camp total ", 0, 40).bold();
-  for (reporting::Control* sum : columns.totals(cf, 40, {"Dt (Exp)", "Cr (Inc)"}))
-    sum->bold();
-  cf.line(0, row + 60, r->page.area.width);
+  sumsUnderRules(run.footer(row + 40), columns, 600);
+  debitCreditTotals(*r, camp, columns, "Camp total ");
   return r;
 }
 

@@ -185,3 +185,61 @@ TEST_F(ColumnTableTest, OtherFiguresInAColumnsPlaceAndTotalsAlignedOrMoved) {
   for (const Control& c : d.controls())
     EXPECT_TRUE(c.isBold());
 }
+
+// A column may print a tally of its value in place of the value: an average over the records a
+// footer covers, or over the prints of another band (a group's first record, once a group); a
+// key column may print bold among plain figures, and a card of figures stands each figure, with
+// its label, at its own depth.
+TEST_F(ColumnTableTest, TalliesBoldKeysAndFiguresOneUnderAnother) {
+  line("D1", "LOT1", 1, 100, 1000);
+  line("D1", "LOT2", 2, 300, 3000);
+  line("D2", "LOT3", 3, 500, 8000);
+  Report r("PrnLines", "Lines");
+  r.view<RLINE>(RLINE::DepotKey);
+  Group& depot = r.group("RL:Depot");
+  Band& head = depot.header(200);
+  const ColumnTable key(10,
+                        {Column("", "RL:Depot", "s3", 0).boldValues(), {"", "RL:Lot", "s8", 1000}});
+  key.values(head);
+  r.detail(100);
+  const ColumnTable means(
+      10,
+      {textColumn("Means", 0), numberColumn("", "RL:Qty", "n9.2", 2000).tallied(TotalKind::Average),
+       numberColumn("", "RL:Amount", "n-15.2", 4000).tallied(TotalKind::Average, &head)});
+  means.values(depot.footer(200));
+  means.values(r.reportFooter(200));
+
+  RunResult result = runReport(r, session);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  const Document doc = paginate(result.model);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const Page& page = doc.pages[0];
+  // Per record: D1's 1 and 3, then all three; per depot, its first record: D1's 10, then D1's
+  // and D2's first.
+  EXPECT_EQ(all(page, "2.00").size(), 1u);
+  EXPECT_EQ(all(page, "3.00").size(), 1u);
+  EXPECT_EQ(all(page, "10.00").size(), 1u);
+  EXPECT_EQ(all(page, "45.00").size(), 1u);
+  EXPECT_TRUE(all(page, "20.00").empty()); // D1's mean of every record: none counts twice
+  EXPECT_EQ(rightOf(one(page, "45.00")), r.page.area.x + 4000);
+  EXPECT_EQ(all(page, "Means").size(), 3u);
+  EXPECT_TRUE(one(page, "D1").font.bold);
+  EXPECT_FALSE(one(page, "LOT1").font.bold);
+
+  const ColumnTable card(
+      10, {numberColumn("Mass :", "RL:Qty", "n9.2", 1500).headedAt(40).below(300),
+           textColumn("kg", 1550).below(300),
+           numberColumn("Cost :", "RL:Amount", "n-15.2", 1500).headedAt(40).below(600)});
+  Band& d = r.band(900);
+  card.headings(d, 10, false);
+  card.values(d, 10);
+  std::vector<std::pair<std::string, Mils>> depths;
+  for (const Control& c : d.controls())
+    depths.emplace_back(c.kind() == Control::Kind::Text ? c.text() : c.source().field(),
+                        c.rect().y);
+  EXPECT_THAT(depths, ElementsAre(std::pair<std::string, Mils>{"Mass :", 310},
+                                  std::pair<std::string, Mils>{"Cost :", 610},
+                                  std::pair<std::string, Mils>{"RL:Qty", 310},
+                                  std::pair<std::string, Mils>{"kg", 310},
+                                  std::pair<std::string, Mils>{"RL:Amount", 610}));
+}

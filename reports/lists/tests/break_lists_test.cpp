@@ -70,27 +70,14 @@ TEST_F(BreakListsTest, TreatmentMixesPrintHeaderLinesAndTheirStoredCostPerAnimal
 // Rations in the order stored, each feed in feed-code order on two lines, and the ration's
 // stored totals; a ration without feeds prints only "x" and "ton" on its empty lines.
 TEST_F(BreakListsTest, RationsPrintTheirFeedsOnTwoLinesAndTheirStoredTotals) {
-  add<FLF01>([](FLF01& f) {
-    f.FeedCode = "MAIZ";
-    f.Description = "Yellow maize";
-    f.UnitCode = "TON";
-    f.ProteinPerc = num("8.5");
-    f.CalciumPerc = num("0.025");
-    f.PhosphatePerc = num("0.3");
-    f.MoisturePerc = num("12");
-    f.MegaJoules = num("13.2");
-  });
-  add<FLF01>([](FLF01& f) {
-    f.FeedCode = "HAY";
-    f.Description = "Lucerne hay";
-    f.UnitCode = "BALE";
-    f.ProteinPerc = num("18");
-    f.CalciumPerc = num("1.2");
-    f.PhosphatePerc = num("0.25");
-    f.FibrePerc = num("30");
-    f.MoisturePerc = num("10");
-    f.MegaJoules = num("9.5");
-  });
+  yellowMaize();
+  feed("HAY", "Lucerne hay", "BALE",
+       {.protein = "18",
+        .calcium = "1.2",
+        .phosphate = "0.25",
+        .fibre = "30",
+        .moisture = "10",
+        .megaJoules = "9.5"});
   add<FLF02>([](FLF02& f) {
     f.RationCode = "R2";
     f.Description = "Nothing in it";

@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,13 @@
 #include <vector>
 
 namespace ptl::test {
+
+// A feed's analysis, as the lists' tests write it: its percentages and megajoules; one not given
+// stays 0.
+struct FeedAnalysis {
+  const char *protein = nullptr, *calcium = nullptr, *phosphate = nullptr, *fibre = nullptr,
+             *moisture = nullptr, *megaJoules = nullptr;
+};
 
 class ListTest : public DataFolderTest {
 protected:
@@ -80,6 +88,37 @@ protected:
       l.Quantity = num(dosage);
       l.Cost = num(cost);
     });
+  }
+  // A feed with its analysis, and what `more` sets besides.
+  void feed(const char* code, const char* description, const char* unit,
+            const FeedAnalysis& analysis = {}, const std::function<void(FLF01&)>& more = {}) {
+    add<FLF01>([&](FLF01& f) {
+      f.FeedCode = code;
+      f.Description = description;
+      f.UnitCode = unit;
+      const auto set = [](auto& field, const char* text) {
+        if (text)
+          field = num(text);
+      };
+      set(f.ProteinPerc, analysis.protein);
+      set(f.CalciumPerc, analysis.calcium);
+      set(f.PhosphatePerc, analysis.phosphate);
+      set(f.FibrePerc, analysis.fibre);
+      set(f.MoisturePerc, analysis.moisture);
+      set(f.MegaJoules, analysis.megaJoules);
+      if (more)
+        more(f);
+    });
+  }
+  // The feed the lists of feeds and of rations both print, with its analysis.
+  void yellowMaize(const std::function<void(FLF01&)>& more = {}) {
+    feed("MAIZ", "Yellow maize", "TON",
+         {.protein = "8.5",
+          .calcium = "0.025",
+          .phosphate = "0.3",
+          .moisture = "12",
+          .megaJoules = "13.2"},
+         more);
   }
   void buyer(const char* code, const char* name) {
     add<FLB01>([&](FLB01& b) {

@@ -175,23 +175,11 @@ TEST_F(SimpleListsTest, EachListPrintsItsRecordsThroughItsPicturesInItsOrder) {
       {"feeds",
        feedsList,
        [&] {
-         add<FLF01>([](FLF01& f) {
-           f.FeedCode = "MAIZ";
-           f.Description = "Yellow maize";
-           f.UnitCode = "TON";
+         yellowMaize([](FLF01& f) {
            f.CostPerUnit = num("1234.5");
            f.FeedCost = num("2450");
-           f.ProteinPerc = num("8.5");
-           f.CalciumPerc = num("0.025");
-           f.PhosphatePerc = num("0.3");
-           f.MoisturePerc = num("12");
-           f.MegaJoules = num("13.2");
          });
-         add<FLF01>([](FLF01& f) {
-           f.FeedCode = "HAY";
-           f.Description = "Lucerne hay";
-           f.UnitCode = "BALE";
-         });
+         feed("HAY", "Lucerne hay", "BALE");
        },
        "Page",
        false,
