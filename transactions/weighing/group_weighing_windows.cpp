@@ -283,7 +283,7 @@ void GroupWeighingWindow::fillList() {
     WaitCursor wait;
     r = fillGroupWeighing(session(), allAnimals(), m_date);
   }
-  if (r.failed)
+  if (!r.posting)
     return; // reported; the date stays open for another try
   setFilled(true);
   reloadList();
