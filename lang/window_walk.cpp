@@ -208,7 +208,7 @@ void WindowWalk::call(const std::string& procedure, BYTE request) {
   session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
   session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
   session.GLOBALREQUEST = request;
-  ProcedureRegistry::instance().call(procedure, session, session.errors);
+  callProcedure(procedure, session, session.errors);
   // Windows closed with deleteLater are gone before the next one opens.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -427,7 +427,7 @@ bool WindowWalk::start() {
 }
 
 void WindowWalk::walkAll() {
-  for (const std::string& procedure : ProcedureRegistry::instance().names())
+  for (const std::string& procedure : m_services.procedures().names())
     for (BYTE request : {BYTE(NoRequest), BYTE(InsertRecord)})
       call(procedure, request);
   // Forms that refuse both: they change a row that is already there.

@@ -37,18 +37,18 @@ LibraryState& state() {
 
 void loadReportsLibrary(Services& services) {
   state().load();
-  registerListReports(ProcedureRegistry::instance());
-  registerLaunchers(ProcedureRegistry::instance());
+  registerListReports(services.procedures());
+  registerLaunchers(services.procedures());
   registerSlaughterReports();
   registerAnimalSelectionReports();
   registerAnimalFigureReports();
-  registerAccountReports(ProcedureRegistry::instance());
-  registerSalesAnalyses(ProcedureRegistry::instance());
+  registerAccountReports(services.procedures());
+  registerSalesAnalyses(services.procedures());
   registerTransactionLineReports();
-  registerCampPickers(ProcedureRegistry::instance());
+  registerCampPickers(services.procedures());
   registerDryMatterReport();
-  registerGraphReports(ProcedureRegistry::instance());
-  graphs::registerGraphWindows(ProcedureRegistry::instance());
+  registerGraphReports(services.procedures());
+  graphs::registerGraphWindows(services.procedures());
   // Every report runs for the user: the progress window, "No Records", the preview.
   services.set(ReportFrameHooks{[](Session& session, const reporting::Report& report) {
     // Asked here, on the windows' thread, before the run reads on a thread of its own.

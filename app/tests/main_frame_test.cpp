@@ -330,7 +330,7 @@ TEST_F(MainFrameTest, EveryMenuItemOpensAWindowRunsAReportOrDoesItsCommand) {
   MainFrame& f = openFrame();
   chooseSet("North yard");
   setAccessCode();
-  ProcedureRegistry& registry = ProcedureRegistry::instance();
+  ProcedureRegistry& registry = services.procedures();
   // A report runs through the frame's hook, which the windows connect: here the hook notes it.
   std::string reportRan;
   services.set(ReportFrameHooks{[&](Session&, const reporting::Report& r) {

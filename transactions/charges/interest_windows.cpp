@@ -274,7 +274,7 @@ bool InterestForm::lookUpRate() {
   if (!found) {
     m_picking = true;
     session().GLOBALREQUEST = SelectRecord;
-    ProcedureRegistry::instance().call("INTERESTRATES", session(), session().errors);
+    callProcedure("INTERESTRATES", session(), session().errors);
     m_picking = false;
     found = session().GLOBALRESPONSE == RequestCompleted;
     if (found)
@@ -299,7 +299,7 @@ bool InterestForm::lookUpAccount() {
   }
   m_picking = true;
   session().GLOBALREQUEST = SelectRecord;
-  ProcedureRegistry::instance().call("ACCOUNTS", session(), session().errors);
+  callProcedure("ACCOUNTS", session(), session().errors);
   m_picking = false;
   const bool chosen = session().GLOBALRESPONSE == RequestCompleted;
   if (chosen)
@@ -324,7 +324,7 @@ bool InterestForm::eventFilter(QObject* watched, QEvent* event) {
 
 void InterestForm::selectAnimals() {
   session().GLOBALREQUEST = NoRequest;
-  ProcedureRegistry::instance().call("SELECTANIMALS", session(), session().errors);
+  callProcedure("SELECTANIMALS", session(), session().errors);
 }
 
 void InterestForm::pickDate() {

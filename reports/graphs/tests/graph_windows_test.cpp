@@ -420,11 +420,11 @@ TEST_F(GraphWindowsTest, ThePrintButtonsCallTheirReports) {
   herd();
   std::vector<std::string> calls;
   std::vector<Session*> sessions;
-  ScopedProcedure feeds(kFeedGraphReport, [&](Session& s) {
+  ScopedProcedure feeds(services.procedures(), kFeedGraphReport, [&](Session& s) {
     calls.push_back("feeds");
     sessions.push_back(&s);
   });
-  ScopedProcedure rations(kRationGraphReport, [&](Session& s) {
+  ScopedProcedure rations(services.procedures(), kRationGraphReport, [&](Session& s) {
     calls.push_back("rations");
     sessions.push_back(&s);
   });
@@ -464,7 +464,7 @@ TEST_F(GraphWindowsTest, ThePrintButtonsCallTheirReports) {
 TEST_F(GraphWindowsTest, PrintAllCanBeCancelledWhileTheReportReads) {
   feed("MLS", "Maize silage", "1250.5", "12.5", "0.75", "0.4", "18", "65");
   BYTE response = 0;
-  ScopedProcedure feeds(kFeedGraphReport, [&](Session& s) {
+  ScopedProcedure feeds(services.procedures(), kFeedGraphReport, [&](Session& s) {
     response = reporting::runReportFrame(
         s, "PrintFeedGraph", [](Session&, reporting::RunProgress& progress, reporting::Document&) {
           while (!progress.cancelled())
