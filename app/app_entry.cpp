@@ -49,8 +49,9 @@ void loadMainProgram(Services& services) {
   r.add("EmailBackup", EmailBackupProcedure);
   loadTableBrowserLibrary(r, services);
   // From the menu these windows open beside the others.
-  WindowRegistry::instance().add("MainExtProgs", makeScaleProgramsWindow);
-  WindowRegistry::instance().add("EmailBackup", makeEmailBackupWindow);
+  WindowRegistry& windows = windowRegistry(services);
+  windows.add("MainExtProgs", makeScaleProgramsWindow);
+  windows.add("EmailBackup", makeEmailBackupWindow);
 }
 
 StartEnvironment currentEnvironment() {

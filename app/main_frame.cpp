@@ -333,7 +333,7 @@ void MainFrame::startProcedure(const std::string& procedure) {
     return;
   }
   // A window opens in the workspace with a session of its own; other procedures run as they are.
-  if (WindowFactory factory = WindowRegistry::instance().find(procedure)) {
+  if (WindowFactory factory = windowRegistry(*m_program.services()).find(procedure)) {
     std::shared_ptr<Session> session = m_logic.newSession();
     QPointer<ProcedureWindow> window = factory(*session).release();
     window->open(m_workspace);

@@ -54,7 +54,7 @@ void loadMastersLibrary(Services& services) {
   registerAnimalQueryProcedures(r);
   registerOldScaleImportProcedures(r);
   // From the menu these windows open beside the others.
-  WindowRegistry& w = WindowRegistry::instance();
+  WindowRegistry& w = windowRegistry(services);
   w.add("CAMPS", makeCampsWindow);
   w.add("GRADES", makeGradesWindow);
   w.add("LEFTHERDREASONS", makeLeftHerdReasonsWindow);

@@ -7,6 +7,7 @@
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
+#include "platform/windows/window_registry.h"
 #include "platform/reporting/windows/printer_paper.h"
 #include "platform/reporting/windows/report_frame.h"
 #include "reports/animals/slaughter_report.h"
@@ -38,17 +39,17 @@ LibraryState& state() {
 void loadReportsLibrary(Services& services) {
   state().load();
   registerListReports(services.procedures());
-  registerLaunchers(services.procedures());
+  registerLaunchers(services.procedures(), windowRegistry(services));
   registerSlaughterReports();
   registerAnimalSelectionReports();
   registerAnimalFigureReports();
   registerAccountReports(services.procedures());
-  registerSalesAnalyses(services.procedures());
+  registerSalesAnalyses(services.procedures(), windowRegistry(services));
   registerTransactionLineReports();
   registerCampPickers(services.procedures());
   registerDryMatterReport();
   registerGraphReports(services.procedures());
-  graphs::registerGraphWindows(services.procedures());
+  graphs::registerGraphWindows(services.procedures(), windowRegistry(services));
   // Every report runs for the user: the progress window, "No Records", the preview.
   services.set(ReportFrameHooks{[](Session& session, const reporting::Report& report) {
     // Asked here, on the windows' thread, before the run reads on a thread of its own.

@@ -66,7 +66,7 @@ void loadTransactionsLibrary(Services& services) {
   calls.groupWeighing = [](Session& s, LONG date) { GROUPWEIGHING(s, date); };
   setAnimalsOutCalls(calls);
   // From the menu these windows open beside the others.
-  WindowRegistry& w = WindowRegistry::instance();
+  WindowRegistry& w = windowRegistry(services);
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
   w.add("VETMIX", [](Session& s) { return makeVetMixWindow(s); });
   w.add("SELECTANIMALS", makeSelectAnimalsWindow);

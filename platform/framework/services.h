@@ -38,6 +38,16 @@ public:
     return it == m_slots.end() ? T{} : *static_cast<const T*>(it->second.get());
   }
 
+  // A service of type T that this object holds itself (a registry the libraries fill as they
+  // load), made on first use; it lives as long as this object.
+  template <class T> T& held() {
+    std::lock_guard lock(m_mutex);
+    std::shared_ptr<void>& kept = m_held[std::type_index(typeid(T))];
+    if (!kept)
+      kept = std::make_shared<T>();
+    return *static_cast<T*>(kept.get());
+  }
+
   // The procedures known by name: the libraries add theirs as the program loads them.
   ProcedureRegistry& procedures() { return m_procedures; }
   const ProcedureRegistry& procedures() const { return m_procedures; }
@@ -46,6 +56,7 @@ private:
   ProcedureRegistry m_procedures;
   mutable std::mutex m_mutex;
   std::map<std::type_index, std::shared_ptr<void>> m_slots;
+  std::map<std::type_index, std::shared_ptr<void>> m_held;
 };
 
 } // namespace ptl

@@ -206,9 +206,9 @@ std::unique_ptr<ProcedureWindow> makeCheckPasswordWindow(Session& session) {
   return std::make_unique<CheckPasswordWindow>(session);
 }
 
-void registerTableBrowserProcedures(ProcedureRegistry& registry) {
+void registerTableBrowserProcedures(ProcedureRegistry& registry, WindowRegistry& windows) {
   registry.add(kCheckPasswordProcedure, CHECKPASSWORD);
-  WindowRegistry::instance().add(kCheckPasswordProcedure, makeCheckPasswordWindow);
+  windows.add(kCheckPasswordProcedure, makeCheckPasswordWindow);
 }
 
 } // namespace ptl

@@ -499,7 +499,8 @@ TEST_F(GraphWindowsTest, PrintAllCanBeCancelledWhileTheReportReads) {
 // procedures through the procedure registry.
 TEST_F(GraphWindowsTest, TheMenusNamesOpenTheGraphWindows) {
   ProcedureRegistry registry;
-  registerGraphWindows(registry);
+  WindowRegistry windows;
+  registerGraphWindows(registry, windows);
   struct Case {
     const char* name;
     const char* procedure;
@@ -510,7 +511,7 @@ TEST_F(GraphWindowsTest, TheMenusNamesOpenTheGraphWindows) {
         Case{"RATIONGRAPH", "RationGraph", "Ration graph"},
         Case{"ANIMWEIGHTFEEDGRAPH", "AnimWeightFeedGraph", "Animal Weight:Feed ratio"}}) {
     SCOPED_TRACE(c.name);
-    WindowFactory factory = WindowRegistry::instance().find(c.name);
+    WindowFactory factory = windows.find(c.name);
     ASSERT_TRUE(factory);
     std::unique_ptr<ProcedureWindow> made = factory(*session);
     EXPECT_EQ(made->identity().procedure, c.procedure);

@@ -504,12 +504,13 @@ TEST_F(LauncherWindowsTest, ACalendarButtonRunsTheCalendarOnItsDate) {
 // the procedure opens the launcher.
 TEST_F(LauncherWindowsTest, EveryLauncherIsKnownByItsMenuName) {
   ProcedureRegistry& registry = session->services()->procedures();
-  registerLaunchers(registry);
+  WindowRegistry windows;
+  registerLaunchers(registry, windows);
   EXPECT_TRUE(registry.has("SELECTCAMPS"));
   for (const LauncherSpec& spec : launcherSpecs()) {
     SCOPED_TRACE(spec.procedure);
     EXPECT_TRUE(registry.has(spec.procedure));
-    WindowFactory factory = WindowRegistry::instance().find(spec.procedure);
+    WindowFactory factory = windows.find(spec.procedure);
     ASSERT_TRUE(factory);
     std::unique_ptr<ProcedureWindow> made = factory(*session);
     EXPECT_EQ(made->identity().procedure, spec.procedureName);
