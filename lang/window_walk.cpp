@@ -435,7 +435,7 @@ void WindowWalk::walkAll() {
     call(procedure, ChangeRecord);
 
   // The reports that launchers call with their choices, called here with none.
-  for (const std::string& report : reportCallNames()) {
+  for (const std::string& report : reportCalls(m_services).names()) {
     m_current = report;
     Session session(&port, &m_services);
     session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });

@@ -13,6 +13,7 @@
 #include "reports/animals/slaughter_report.h"
 #include "reports/animals/animal_selection_reports.h"
 #include "reports/animals/animal_figure_reports.h"
+#include "reports/report_calls.h"
 #include "reports/report_frame.h"
 #include "reports/launchers/launcher_windows.h"
 #include "reports/analyses/sales_analysis_windows.h"
@@ -40,15 +41,16 @@ void loadReportsLibrary(Services& services) {
   state().load();
   registerListReports(services.procedures());
   registerLaunchers(services.procedures(), windowRegistry(services));
-  registerSlaughterReports();
-  registerAnimalSelectionReports();
-  registerAnimalFigureReports();
+  ReportCalls& calls = reportCalls(services);
+  registerSlaughterReports(calls);
+  registerAnimalSelectionReports(calls);
+  registerAnimalFigureReports(calls);
   registerAccountReports(services.procedures());
   registerSalesAnalyses(services.procedures(), windowRegistry(services));
-  registerTransactionLineReports();
+  registerTransactionLineReports(calls);
   registerCampPickers(services.procedures());
-  registerDryMatterReport();
-  registerGraphReports(services.procedures());
+  registerDryMatterReport(calls);
+  registerGraphReports(services.procedures(), calls);
   graphs::registerGraphWindows(services.procedures(), windowRegistry(services));
   // Every report runs for the user: the progress window, "No Records", the preview.
   services.set(ReportFrameHooks{[](Session& session, const reporting::Report& report) {

@@ -428,7 +428,7 @@ TEST_F(GraphWindowsTest, ThePrintButtonsCallTheirReports) {
     calls.push_back("rations");
     sessions.push_back(&s);
   });
-  registerReportCall(kWeightFeedReport, [&](Session& s, const ReportArguments& args) {
+  reportCalls(services).add(kWeightFeedReport, [&](Session& s, const ReportArguments& args) {
     calls.push_back("animal " + args.animalCode);
     sessions.push_back(&s);
     return 1;
@@ -456,7 +456,6 @@ TEST_F(GraphWindowsTest, ThePrintButtonsCallTheirReports) {
     EXPECT_EQ(calls.back(), "animal " + code);
     EXPECT_EQ(sessions.back(), session.get());
   }
-  unregisterReportCall(kWeightFeedReport);
 }
 
 // While the report of "Print All" reads, its progress window keeps the graph window drawn, and
