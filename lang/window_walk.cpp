@@ -338,9 +338,10 @@ bool WindowWalk::start() {
       };
 
   // A report's texts are captured as it is translated, before it runs.
-  setReportTranslation([this, own = reportTranslation()](
-                           ReportControls& controls, const std::string& structure,
-                           const std::string& procedure, const std::string& application) {
+  m_services.set(ReportTranslationHook{[this](ReportControls& controls,
+                                              const std::string& structure,
+                                              const std::string& procedure,
+                                              const std::string& application) {
     std::vector<std::string> names;
     for (LONG c = 0; c <= controls.lastControl(); ++c)
       names.push_back(controls.name(c));
@@ -352,12 +353,12 @@ bool WindowWalk::start() {
             captureControls(controls, controls.lastControl()),
             std::move(names),
             m_current});
-    own(controls, structure, procedure, application);
-  });
+    translateReportControls(controls, structure, procedure, application);
+  }});
   // The walk's data set has no records: each report says "No Records" where a user's would show
   // its preview. The preview is opened after the run, as it opens on the report's first page.
   const ReportFrameHooks reports = m_services.get<ReportFrameHooks>();
-  m_restoreReports = [] { setReportTranslation({}); };
+  m_restoreReports = [this] { m_services.set(ReportTranslationHook{}); };
   m_services.set(ReportFrameHooks{[run = reports.run](Session& session,
                                                      const reporting::Report& report) {
     const int response = run ? run(session, report) : runReportHeadless(session, report);
