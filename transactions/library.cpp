@@ -64,7 +64,7 @@ void loadTransactionsLibrary(Services& services) {
   AnimalsOutCalls calls;
   calls.additional = [](Session& s, LONG group, LONG date) { ADDITTRANS(s, group, date); };
   calls.groupWeighing = [](Session& s, LONG date) { GROUPWEIGHING(s, date); };
-  setAnimalsOutCalls(calls);
+  services.set(calls);
   // From the menu these windows open beside the others.
   WindowRegistry& w = windowRegistry(services);
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
