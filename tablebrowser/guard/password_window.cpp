@@ -53,7 +53,7 @@ CheckPasswordWindow::CheckPasswordWindow(Session& session, CheckPasswordSetup se
 CheckPasswordWindow::~CheckPasswordWindow() = default;
 
 bool CheckPasswordWindow::init() {
-  AccessControl& access = m_setup.access ? *m_setup.access : browserAccessControl();
+  AccessControl& access = m_setup.access ? *m_setup.access : browserAccessControl(session());
   const LONG handle =
       m_setup.handle ? *m_setup.handle : globals().read([](const Globals& g) { return g.APPNUM; });
   if (!mayBrowseAnyTable(access, handle)) {

@@ -30,8 +30,8 @@ class ProcedureRegistry;
 class WindowRegistry;
 
 // What the window checks against. Anything left empty is the program's own: its access
-// component (browserAccessControl()), the user logged in to the main program, its program directory
-// and the program-wide throttle of wrong codes.
+// component (browserAccessControl(session)), the user logged in to the main program, its program
+// directory and the program-wide throttle of wrong codes.
 struct CheckPasswordSetup {
   AccessControl* access = nullptr;
   std::optional<LONG> handle;
