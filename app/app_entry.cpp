@@ -38,10 +38,10 @@ namespace ptl {
 
 void loadMainProgram(Services& services) {
   loadLibrary();
-  loadMastersLibrary();
-  loadTransactionsLibrary();
+  loadMastersLibrary(services);
+  loadTransactionsLibrary(services);
   loadReportsLibrary(services);
-  ProcedureRegistry& r = ProcedureRegistry::instance();
+  ProcedureRegistry& r = services.procedures();
   r.add("DataSets", DataSets);
   r.add("EditDataSets", EditDataSetsProcedure);
   r.add("MainExtProgs", MainExtProgs);
@@ -49,8 +49,9 @@ void loadMainProgram(Services& services) {
   r.add("EmailBackup", EmailBackupProcedure);
   loadTableBrowserLibrary(r, services);
   // From the menu these windows open beside the others.
-  WindowRegistry::instance().add("MainExtProgs", makeScaleProgramsWindow);
-  WindowRegistry::instance().add("EmailBackup", makeEmailBackupWindow);
+  WindowRegistry& windows = windowRegistry(services);
+  windows.add("MainExtProgs", makeScaleProgramsWindow);
+  windows.add("EmailBackup", makeEmailBackupWindow);
 }
 
 StartEnvironment currentEnvironment() {
@@ -100,12 +101,12 @@ void applyStyleKit() {
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
 }
 
-std::vector<std::string> procedureNames() {
+std::vector<std::string> procedureNames(const ProcedureRegistry& registry) {
   std::vector<std::string> names = {"Main"};
   for (const MenuItem& item : menuItems())
     if (item.command == MenuCommand::Start)
       names.push_back(item.procedure);
-  for (const std::string& n : ProcedureRegistry::instance().names())
+  for (const std::string& n : registry.names())
     names.push_back(n);
   // One entry per name, whatever its case.
   std::set<std::string> seen;
@@ -132,7 +133,7 @@ int runProgram(int argc, char** argv) {
   QtUserPort port;
   AccessControl& access = AccessControl::instance();
   QtAccessPrompter prompter(access);
-  prompter.setProcedureNames(procedureNames);
+  prompter.setProcedureNames([&services] { return procedureNames(services.procedures()); });
   access.setPrompter(&prompter);
 
   Program program(currentEnvironment(), &port, access, LibraryEntries::standard(), &services);

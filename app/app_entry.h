@@ -10,6 +10,7 @@ class QWidget;
 
 namespace ptl {
 
+class ProcedureRegistry;
 class Services;
 
 // What loading the program does before its entry runs: the libraries are loaded, connecting
@@ -27,8 +28,8 @@ int askTranslationMode(QWidget* parent = nullptr);
 void applyStyleKit();
 
 // Every procedure name the rights editor offers: the frame, its menu's procedures and the
-// procedures the libraries registered.
-std::vector<std::string> procedureNames();
+// procedures the libraries registered in `registry`.
+std::vector<std::string> procedureNames(const ProcedureRegistry& registry);
 
 int runProgram(int argc, char** argv);
 

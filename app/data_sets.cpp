@@ -256,8 +256,8 @@ VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
 
   if (isOldVersion(old)) {
     static const char* const kUpgrades[] = {"CONVFEEDS", "CONVERTOLD"};
-    ProcedureRegistry& registry =
-        m_services.registry ? *m_services.registry : ProcedureRegistry::instance();
+    ProcedureRegistry none;
+    const ProcedureRegistry& registry = m_services.registry ? *m_services.registry : none;
     // Both or neither: a version is recorded only once the set is fully upgraded.
     for (const char* name : kUpgrades) {
       if (!registry.has(name)) {

@@ -16,6 +16,7 @@
 #include "platform/base/program_locale.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/services.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/procedure_window.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 namespace ptl {
@@ -70,11 +72,17 @@ RunResult runWhileWindowsWait(const std::string& program, const std::string& wor
   return result;
 }
 
+// The procedures the frame starts: those of the program's services.
+ProcedureRegistry& frameProcedures(Program& program) {
+  if (!program.services())
+    throw std::logic_error("the frame needs the program's services");
+  return program.services()->procedures();
+}
+
 } // namespace
 
-MainFrame::MainFrame(Program& program, ProcedureRegistry* registry, QWidget* parent)
-    : QMainWindow(parent), m_program(program),
-      m_registry(registry ? *registry : ProcedureRegistry::instance()),
+MainFrame::MainFrame(Program& program, QWidget* parent)
+    : QMainWindow(parent), m_program(program), m_registry(frameProcedures(program)),
       m_logic(program.access(), program.errors(), program.userPort(),
               program.environment().currentDir, program.environment().programFileDir,
               program.services()) {
@@ -325,7 +333,7 @@ void MainFrame::startProcedure(const std::string& procedure) {
     return;
   }
   // A window opens in the workspace with a session of its own; other procedures run as they are.
-  if (WindowFactory factory = WindowRegistry::instance().find(procedure)) {
+  if (WindowFactory factory = windowRegistry(*m_program.services()).find(procedure)) {
     std::shared_ptr<Session> session = m_logic.newSession();
     QPointer<ProcedureWindow> window = factory(*session).release();
     window->open(m_workspace);

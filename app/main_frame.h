@@ -26,8 +26,8 @@ class MainFrame : public QMainWindow {
   Q_OBJECT
 
 public:
-  explicit MainFrame(Program& program, ProcedureRegistry* registry = nullptr,
-                     QWidget* parent = nullptr);
+  // The frame starts the procedures known to the program's services, which it needs.
+  explicit MainFrame(Program& program, QWidget* parent = nullptr);
   ~MainFrame() override;
 
   // The frame's life as the program runs it: opening (the log-in and the access check come

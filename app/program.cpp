@@ -12,6 +12,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/program_locale.h"
+#include "platform/framework/services.h"
 #include "platform/windows/window_services.h"
 #include "reports/library.h"
 #include "transactions/library.h"
@@ -133,7 +134,8 @@ void Program::startUp() {
   m_access.ds_SetPath("", "", m_env.accessPath, 0, 1, 1);
   globals().update([](Globals& g) { g.AppNameDesc = kAppName; });
   m_access.ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
-  setBrowserAccessControl(&m_access);
+  if (m_services)
+    m_services->set(BrowserAccess{&m_access});
 
   // Windows of every library keep their places in our INI manager and name their procedure in
   // our error handler.
@@ -179,7 +181,8 @@ void Program::shutDown() {
   services.iniManager = nullptr;
   services.errorHandler = nullptr;
   m_access.setUserPort(nullptr);
-  setBrowserAccessControl(nullptr);
+  if (m_services)
+    m_services->set(BrowserAccess{});
 }
 
 } // namespace ptl

@@ -4,6 +4,7 @@
 #include "data/files_control.h"
 #include "data/library_frame.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/services.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -148,7 +149,11 @@ void ScaleProgramsWindow::runHighlighted() {
 void ScaleProgramsWindow::readHighlighted() {
   if (!loadHighlighted())
     return;
-  ProcedureRegistry& registry = m_registry ? *m_registry : ProcedureRegistry::instance();
+  ProcedureRegistry none;
+  Services* services = session().services();
+  ProcedureRegistry& registry = m_registry ? *m_registry
+                                : services  ? services->procedures()
+                                            : none;
   readScaleFile(session(), session().buffer<FLW90>(), registry,
                 session().errors ? session().errors : activeErrorHandler());
   refresh();

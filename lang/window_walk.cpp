@@ -208,7 +208,7 @@ void WindowWalk::call(const std::string& procedure, BYTE request) {
   session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
   session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
   session.GLOBALREQUEST = request;
-  ProcedureRegistry::instance().call(procedure, session, session.errors);
+  callProcedure(procedure, session, session.errors);
   // Windows closed with deleteLater are gone before the next one opens.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -338,9 +338,10 @@ bool WindowWalk::start() {
       };
 
   // A report's texts are captured as it is translated, before it runs.
-  setReportTranslation([this, own = reportTranslation()](
-                           ReportControls& controls, const std::string& structure,
-                           const std::string& procedure, const std::string& application) {
+  m_services.set(ReportTranslationHook{[this](ReportControls& controls,
+                                              const std::string& structure,
+                                              const std::string& procedure,
+                                              const std::string& application) {
     std::vector<std::string> names;
     for (LONG c = 0; c <= controls.lastControl(); ++c)
       names.push_back(controls.name(c));
@@ -352,12 +353,12 @@ bool WindowWalk::start() {
             captureControls(controls, controls.lastControl()),
             std::move(names),
             m_current});
-    own(controls, structure, procedure, application);
-  });
+    translateReportControls(controls, structure, procedure, application);
+  }});
   // The walk's data set has no records: each report says "No Records" where a user's would show
   // its preview. The preview is opened after the run, as it opens on the report's first page.
   const ReportFrameHooks reports = m_services.get<ReportFrameHooks>();
-  m_restoreReports = [] { setReportTranslation({}); };
+  m_restoreReports = [this] { m_services.set(ReportTranslationHook{}); };
   m_services.set(ReportFrameHooks{[run = reports.run](Session& session,
                                                      const reporting::Report& report) {
     const int response = run ? run(session, report) : runReportHeadless(session, report);
@@ -427,7 +428,7 @@ bool WindowWalk::start() {
 }
 
 void WindowWalk::walkAll() {
-  for (const std::string& procedure : ProcedureRegistry::instance().names())
+  for (const std::string& procedure : m_services.procedures().names())
     for (BYTE request : {BYTE(NoRequest), BYTE(InsertRecord)})
       call(procedure, request);
   // Forms that refuse both: they change a row that is already there.
@@ -435,7 +436,7 @@ void WindowWalk::walkAll() {
     call(procedure, ChangeRecord);
 
   // The reports that launchers call with their choices, called here with none.
-  for (const std::string& report : reportCallNames()) {
+  for (const std::string& report : reportCalls(m_services).names()) {
     m_current = report;
     Session session(&port, &m_services);
     session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });

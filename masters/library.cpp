@@ -16,6 +16,7 @@
 #include "masters/tables/treatments_windows.h"
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/services.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/window_registry.h"
 
@@ -35,9 +36,9 @@ std::atomic<void (*)()> g_ptl08Kill{nullptr};
 
 } // namespace
 
-void loadMastersLibrary() {
+void loadMastersLibrary(Services& services) {
   state().load();
-  ProcedureRegistry& r = ProcedureRegistry::instance();
+  ProcedureRegistry& r = services.procedures();
   r.add("CAMPS", CAMPS);
   r.add("GRADES", GRADES);
   r.add("LEFTHERDREASONS", LEFTHERDREASONS);
@@ -53,7 +54,7 @@ void loadMastersLibrary() {
   registerAnimalQueryProcedures(r);
   registerOldScaleImportProcedures(r);
   // From the menu these windows open beside the others.
-  WindowRegistry& w = WindowRegistry::instance();
+  WindowRegistry& w = windowRegistry(services);
   w.add("CAMPS", makeCampsWindow);
   w.add("GRADES", makeGradesWindow);
   w.add("LEFTHERDREASONS", makeLeftHerdReasonsWindow);

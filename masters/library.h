@@ -5,10 +5,11 @@ namespace ptl {
 
 class ErrorHandler;
 class IniManager;
+class Services;
 
 // At load: the library's own error handler and settings on "./PTL05.INI" are active, and its
-// window procedures are known by name.
-void loadMastersLibrary();
+// window procedures are known by name among `services`' procedures.
+void loadMastersLibrary(Services& services);
 ErrorHandler* mastersErrorHandler();
 IniManager* mastersIniManager();
 

@@ -7,11 +7,13 @@
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
+#include "platform/windows/window_registry.h"
 #include "platform/reporting/windows/printer_paper.h"
 #include "platform/reporting/windows/report_frame.h"
 #include "reports/animals/slaughter_report.h"
 #include "reports/animals/animal_selection_reports.h"
 #include "reports/animals/animal_figure_reports.h"
+#include "reports/report_calls.h"
 #include "reports/report_frame.h"
 #include "reports/launchers/launcher_windows.h"
 #include "reports/analyses/sales_analysis_windows.h"
@@ -37,18 +39,19 @@ LibraryState& state() {
 
 void loadReportsLibrary(Services& services) {
   state().load();
-  registerListReports(ProcedureRegistry::instance());
-  registerLaunchers(ProcedureRegistry::instance());
-  registerSlaughterReports();
-  registerAnimalSelectionReports();
-  registerAnimalFigureReports();
-  registerAccountReports(ProcedureRegistry::instance());
-  registerSalesAnalyses(ProcedureRegistry::instance());
-  registerTransactionLineReports();
-  registerCampPickers(ProcedureRegistry::instance());
-  registerDryMatterReport();
-  registerGraphReports(ProcedureRegistry::instance());
-  graphs::registerGraphWindows(ProcedureRegistry::instance());
+  registerListReports(services.procedures());
+  registerLaunchers(services.procedures(), windowRegistry(services));
+  ReportCalls& calls = reportCalls(services);
+  registerSlaughterReports(calls);
+  registerAnimalSelectionReports(calls);
+  registerAnimalFigureReports(calls);
+  registerAccountReports(services.procedures());
+  registerSalesAnalyses(services.procedures(), windowRegistry(services));
+  registerTransactionLineReports(calls);
+  registerCampPickers(services.procedures());
+  registerDryMatterReport(calls);
+  registerGraphReports(services.procedures(), calls);
+  graphs::registerGraphWindows(services.procedures(), windowRegistry(services));
   // Every report runs for the user: the progress window, "No Records", the preview.
   services.set(ReportFrameHooks{[](Session& session, const reporting::Report& report) {
     // Asked here, on the windows' thread, before the run reads on a thread of its own.

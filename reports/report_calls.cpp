@@ -1,6 +1,7 @@
 #include "reports/report_calls.h"
 
 #include "platform/framework/error_handler.h"
+#include "platform/framework/session.h"
 #include "reports/report_frame.h"
 
 #include <map>
@@ -10,16 +11,6 @@
 namespace ptl {
 
 namespace {
-
-struct Calls {
-  std::shared_mutex mutex;
-  std::map<std::string, ReportCall> byName;
-};
-
-Calls& calls() {
-  static Calls c;
-  return c;
-}
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -38,37 +29,43 @@ BYTE sexCodeOf(bool male, bool female) {
   return kBothSexes;
 }
 
-void registerReportCall(const std::string& name, ReportCall call) {
-  std::unique_lock lock(calls().mutex);
-  calls().byName[upper(name)] = std::move(call);
+void ReportCalls::add(const std::string& name, ReportCall call) {
+  std::unique_lock lock(m_mutex);
+  m_byName[upper(name)] = std::move(call);
 }
 
-void unregisterReportCall(const std::string& name) {
-  std::unique_lock lock(calls().mutex);
-  calls().byName.erase(upper(name));
+void ReportCalls::remove(const std::string& name) {
+  std::unique_lock lock(m_mutex);
+  m_byName.erase(upper(name));
 }
 
-bool hasReportCall(const std::string& name) {
-  std::shared_lock lock(calls().mutex);
-  return calls().byName.contains(upper(name));
+bool ReportCalls::has(const std::string& name) const {
+  std::shared_lock lock(m_mutex);
+  return m_byName.contains(upper(name));
 }
 
-std::vector<std::string> reportCallNames() {
-  std::shared_lock lock(calls().mutex);
+std::vector<std::string> ReportCalls::names() const {
+  std::shared_lock lock(m_mutex);
   std::vector<std::string> names;
-  for (const auto& entry : calls().byName)
+  for (const auto& entry : m_byName)
     names.push_back(entry.first);
   return names;
 }
 
+ReportCall ReportCalls::find(const std::string& name) const {
+  std::shared_lock lock(m_mutex);
+  auto it = m_byName.find(upper(name));
+  return it == m_byName.end() ? ReportCall{} : it->second;
+}
+
+ReportCalls& reportCalls(Services& services) {
+  return services.held<ReportCalls>();
+}
+
 int callReport(const std::string& name, Session& session, const ReportArguments& args,
                ErrorHandler* errors) {
-  ReportCall call;
-  {
-    std::shared_lock lock(calls().mutex);
-    if (auto it = calls().byName.find(upper(name)); it != calls().byName.end())
-      call = it->second;
-  }
+  Services* services = session.services();
+  const ReportCall call = services ? reportCalls(*services).find(name) : ReportCall{};
   if (!call) {
     if (errors)
       errors->throwMessage(Msg::ProcedureNotDefined, name);

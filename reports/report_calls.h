@@ -1,7 +1,7 @@
 #pragma once
 // The report procedures that launchers call with arguments, known by name. A launcher works out
 // its choices (tag flags, sex code, period) and calls its report through callReport(); each
-// report registers itself here when the library loads. A name nobody registered is reported as
+// report adds itself to the program's ReportCalls when the library loads. A name nobody registered is reported as
 // "Procedure not defined", as the menu does for a procedure it does not know.
 
 #include "platform/base/decimal.h"
@@ -9,13 +9,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
 namespace ptl {
 
 class ErrorHandler;
+class Services;
 class Session;
 
 // The sex code a launcher works out from its two sex boxes: 0 both sexes, 1 females only,
@@ -50,15 +53,29 @@ struct ReportArguments {
 // Runs the report and returns its response (1 completed, 2 cancelled), as GLOBALRESPONSE holds it.
 using ReportCall = std::function<int(Session&, const ReportArguments&)>;
 
-// Adds `call` under `name` (matched without regard to case), replacing a report of that name.
-void registerReportCall(const std::string& name, ReportCall call);
-void unregisterReportCall(const std::string& name);
-bool hasReportCall(const std::string& name);
-// The names registered, in upper case, sorted.
-std::vector<std::string> reportCallNames();
+// The reports known by name.
+class ReportCalls {
+public:
+  // Adds `call` under `name` (matched without regard to case), replacing a report of that name.
+  void add(const std::string& name, ReportCall call);
+  void remove(const std::string& name);
+  bool has(const std::string& name) const;
+  // The names added, in upper case, sorted.
+  std::vector<std::string> names() const;
+  // The report of that name; empty when none was added.
+  ReportCall find(const std::string& name) const;
 
-// Runs the report `name` and returns its response. An unknown name reports "Procedure not
-// defined" through `errors` (when given) and returns 2 (cancelled).
+private:
+  mutable std::shared_mutex m_mutex;
+  std::map<std::string, ReportCall> m_byName;
+};
+
+// The program's reports by name, kept among its services.
+ReportCalls& reportCalls(Services& services);
+
+// Runs the report `name` of the session's services and returns its response. An unknown name (or
+// a session without services) reports "Procedure not defined" through `errors` (when given) and
+// returns 2 (cancelled).
 int callReport(const std::string& name, Session& session, const ReportArguments& args,
                ErrorHandler* errors);
 

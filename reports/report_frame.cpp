@@ -54,7 +54,7 @@ int printReport(Session& session, reporting::Report& report) {
   session.GLOBALREQUEST = 0;
   session.GLOBALRESPONSE = 0;
   // Here, before the run: the windows read the report on a thread of their own.
-  translateReport(report);
+  translateReport(session, report);
   const ReportFrameHooks hooks = session.service<ReportFrameHooks>();
   const int response = hooks.run ? hooks.run(session, report) : runReportHeadless(session, report);
   session.GLOBALRESPONSE = static_cast<BYTE>(response);

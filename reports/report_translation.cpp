@@ -1,16 +1,12 @@
 #include "reports/report_translation.h"
 
+#include "platform/framework/session.h"
 #include "platform/reporting/report.h"
 #include "ui/control_types.h"
-
-#include <mutex>
 
 namespace ptl {
 
 namespace {
-
-std::mutex g_translationMutex;
-ReportTranslation g_translation;
 
 using reporting::Band;
 using reporting::Control;
@@ -66,25 +62,18 @@ void ReportControls::setText(LONG control, const std::string& text) {
     m_texts[static_cast<std::size_t>(control - 1)]->setText(text);
 }
 
-void setReportTranslation(ReportTranslation translation) {
-  std::lock_guard lock(g_translationMutex);
-  g_translation = std::move(translation);
-}
-
-ReportTranslation reportTranslation() {
-  std::lock_guard lock(g_translationMutex);
-  return g_translation ? g_translation : ReportTranslation(translateReportControls);
-}
-
 void translateReportControls(ReportControls& controls, const std::string& structure,
                              const std::string& procedure, const std::string& application) {
   PROTAALCLASS().VERTAALSTRUKTUUR(controls, structure, procedure, application,
                                   controls.lastControl(), 0);
 }
 
-void translateReport(reporting::Report& report) {
+void translateReport(const Session& session, reporting::Report& report) {
   ReportControls controls(report);
-  reportTranslation()(controls, kReportStructure, report.procedureName(), kReportsApplication);
+  const ReportTranslationHook hook = session.service<ReportTranslationHook>();
+  const ReportTranslation& translate =
+      hook.translate ? hook.translate : ReportTranslation(translateReportControls);
+  translate(controls, kReportStructure, report.procedureName(), kReportsApplication);
 }
 
 } // namespace ptl

@@ -28,6 +28,8 @@ class Report;
 inline constexpr const char* kReportStructure = "report";
 inline constexpr const char* kReportsApplication = "PTL02";
 
+class Session;
+
 class ReportControls : public WindowControls {
 public:
   explicit ReportControls(reporting::Report& report);
@@ -55,21 +57,23 @@ private:
   std::vector<reporting::Control*> m_texts;  // 1 and up
 };
 
-// What translates a report's controls: translateReportControls unless another is set. The walk
-// over the windows sets its own, to see each report's texts as they are translated.
+// What translates a report's controls.
 using ReportTranslation =
     std::function<void(ReportControls& controls, const std::string& structure,
                        const std::string& procedure, const std::string& application)>;
-// Setting an empty one restores the translator.
-void setReportTranslation(ReportTranslation translation);
-ReportTranslation reportTranslation();
+// Kept among the program's services: translateReportControls unless another is set. The walk over
+// the windows sets its own, to see each report's texts as they are translated.
+struct ReportTranslationHook {
+  ReportTranslation translate;
+};
 
 // The translator's own: the controls translated, or recorded, in the current language.
 void translateReportControls(ReportControls& controls, const std::string& structure,
                              const std::string& procedure, const std::string& application);
 
 // Translates (or records) `report` as its procedure's structure "report" of "PTL02", through the
-// translation set. On the thread that is about to run it; nothing may read it meanwhile.
-void translateReport(reporting::Report& report);
+// translation of the session's services. On the thread that is about to run it; nothing may read
+// it meanwhile.
+void translateReport(const Session& session, reporting::Report& report);
 
 } // namespace ptl

@@ -1,6 +1,7 @@
 #include "tablebrowser/library.h"
 
 #include "platform/framework/services.h"
+#include "platform/windows/window_registry.h"
 #include "tablebrowser/browse/browse_data_tools_windows.h"
 #include "tablebrowser/browse/browse_maintainer_windows.h"
 #include "tablebrowser/browse/table_browse_window.h"
@@ -37,7 +38,7 @@ void registerTableBrowseTools(Services& services) {
 } // namespace
 
 void loadTableBrowserLibrary(ProcedureRegistry& registry, Services& services) {
-  registerTableBrowserProcedures(registry);
+  registerTableBrowserProcedures(registry, windowRegistry(services));
   // The one place the chooser is connected to the browse window, which opens the chosen table.
   services.set(TableOpener{openTableBrowse});
   installRecordEditWindow(services);

@@ -6,6 +6,7 @@
 #include "masters/library.h"
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/services.h"
 #include "platform/windows/window_registry.h"
 #include "transactions/charges/additional_windows.h"
 #include "transactions/out/animals_out_windows.h"
@@ -40,10 +41,10 @@ LibraryState& state() {
 
 } // namespace
 
-void loadTransactionsLibrary() {
+void loadTransactionsLibrary(Services& services) {
   state().load();
   setTransactionsLibrary(PTL08_INIT, PTL08_KILL);
-  ProcedureRegistry& r = ProcedureRegistry::instance();
+  ProcedureRegistry& r = services.procedures();
   registerOldDataUpgradeProcedures(r);
   registerRationMixProcedures(r);
   registerTagListProcedures(r);
@@ -63,9 +64,9 @@ void loadTransactionsLibrary() {
   AnimalsOutCalls calls;
   calls.additional = [](Session& s, LONG group, LONG date) { ADDITTRANS(s, group, date); };
   calls.groupWeighing = [](Session& s, LONG date) { GROUPWEIGHING(s, date); };
-  setAnimalsOutCalls(calls);
+  services.set(calls);
   // From the menu these windows open beside the others.
-  WindowRegistry& w = WindowRegistry::instance();
+  WindowRegistry& w = windowRegistry(services);
   w.add("RATIONS", [](Session& s) { return makeRationSetupWindow(s); });
   w.add("VETMIX", [](Session& s) { return makeVetMixWindow(s); });
   w.add("SELECTANIMALS", makeSelectAnimalsWindow);

@@ -5,10 +5,12 @@ namespace ptl {
 
 class ErrorHandler;
 class IniManager;
+class Services;
 
 // At load: the library's own error handler and settings on "./PTL08.INI" are active, its window
-// procedures are known by name, and the master-files library knows how to start and end it.
-void loadTransactionsLibrary();
+// procedures are known by name among `services`' procedures, and the master-files library knows
+// how to start and end it.
+void loadTransactionsLibrary(Services& services);
 ErrorHandler* transactionsErrorHandler();
 IniManager* transactionsIniManager();
 

@@ -156,14 +156,14 @@ protected:
       QApplication::processEvents();
     }
     // A form opens on an insert request; a list on none.
-    for (const std::string& name : ProcedureRegistry::instance().names()) {
+    for (const std::string& name : services.procedures().names()) {
       for (BYTE request : {BYTE(0), BYTE(InsertRecord)}) {
         std::size_t before = catcher.seen.size();
-        Session session(&port);
+        Session session(&port, &services);
         session.errors = &program->errors();
         session.dataDir = (prog / "DATA001").string();
         session.GLOBALREQUEST = request;
-        ProcedureRegistry::instance().call(name, session, &program->errors());
+        callProcedure(name, session, &program->errors());
         QApplication::processEvents();
         if (catcher.seen.size() != before)
           break;

@@ -330,7 +330,7 @@ TEST_F(MainFrameTest, EveryMenuItemOpensAWindowRunsAReportOrDoesItsCommand) {
   MainFrame& f = openFrame();
   chooseSet("North yard");
   setAccessCode();
-  ProcedureRegistry& registry = ProcedureRegistry::instance();
+  ProcedureRegistry& registry = services.procedures();
   // A report runs through the frame's hook, which the windows connect: here the hook notes it.
   std::string reportRan;
   services.set(ReportFrameHooks{[&](Session&, const reporting::Report& r) {
@@ -360,7 +360,7 @@ TEST_F(MainFrameTest, EveryMenuItemOpensAWindowRunsAReportOrDoesItsCommand) {
       ASSERT_NE(sets, nullptr);
       sets->parentWidget()->close();
       QApplication::processEvents();
-    } else if (WindowRegistry::instance().find(item.procedure)) {
+    } else if (windowRegistry(services).find(item.procedure)) {
       // A window from the menu opens in the workspace beside the others.
       auto* workspace = f.findChild<QMdiArea*>("?Workspace");
       ASSERT_NE(workspace, nullptr);
@@ -597,7 +597,7 @@ TEST_F(MainFrameTest, AWindowFromTheMenuComesToTheFrontWithTheFocusAndEscClosesI
   ASSERT_NE(camps, nullptr);
   for (const MenuItem& item : menuItems()) {
     if (item.command != MenuCommand::Start || std::string(item.procedure) == "DataSets" ||
-        !WindowRegistry::instance().find(item.procedure))
+        !windowRegistry(services).find(item.procedure))
       continue;
     SCOPED_TRACE(item.procedure);
     port.shown.clear();

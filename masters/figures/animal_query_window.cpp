@@ -344,7 +344,7 @@ void AnimalQueryWindow::lookup(const char* procedure) {
     return;
   Session& s = session();
   s.GLOBALREQUEST = SelectRecord;
-  ProcedureRegistry::instance().call(procedure, s, s.errors);
+  callProcedure(procedure, s, s.errors);
   s.GLOBALREQUEST = NoRequest;
   resetList();
 }
@@ -357,7 +357,7 @@ void AnimalQueryWindow::showTransactions() {
   // The lines window shows the animal in the animals buffer.
   std::memcpy(s.access<FLA01>().buffer(), model()->record(row), FLA01::desc().recordSize);
   s.GLOBALREQUEST = NoRequest;
-  ProcedureRegistry::instance().call("ANIMTRANSFLT10", s, s.errors);
+  callProcedure("ANIMTRANSFLT10", s, s.errors);
   resetList();
 }
 

@@ -87,14 +87,14 @@ void OldScaleImport::markRow(FLW01& row) const {
   row.Description = m_mark;
 }
 
-int OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
+OldScaleImport::ReadResult OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
   auto& text = m_session.access<FLW02>();
   auto& w01 = m_session.access<FLW01>();
   if (w01.useFile() != Level::Benign)
-    return 0;
+    return {PostingResult::failedQuietly()};
   text.CREATE = false; // a missing scale file is not made: it simply gives no rows
   if (text.open() != Level::Benign)
-    return 0; // told by the error handler
+    return {PostingResult::failedQuietly()}; // told by the error handler
 
   bool inserted = true; // false once a row could not be written (told by the file's handler)
   ScaleFileReading reading;
@@ -128,10 +128,10 @@ int OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
   if (!read) {
     if (inserted)
       showPostingResult(oldScaleImportPort(m_session), read);
-    return 0;
+    return {read};
   }
   reading.tell(oldScaleImportPort(m_session), fileName);
-  return reading.rows();
+  return {read, reading.rows()};
 }
 
 std::vector<std::int64_t> OldScaleImport::ownRows() {

@@ -45,8 +45,8 @@ OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
                [](Session& s, const std::string& name, LONG date, const FLW90& program) {
                  OldScaleImport run(s);
                  s.access<FLW02>().setDiskNameSource([name] { return name; });
-                 return run.importLines(scaleLayoutOf(program), date) > 0 ? run.mark()
-                                                                          : std::string();
+                 return run.importLines(scaleLayoutOf(program), date).rows > 0 ? run.mark()
+                                                                               : std::string();
                },
            .discard =
                [](Session& s, const std::string& mark) {

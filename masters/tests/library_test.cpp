@@ -4,6 +4,7 @@
 #include "masters/testing/library_reset.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/services.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ TEST(MastersLibrary, InitActsOnceEvenThroughTheCycleAndPassesNullsOn) {
   resetForTests();
   resetMastersLibraryForTests();
   loadLibrary();
-  loadMastersLibrary();
+  Services services;
+  loadMastersLibrary(services);
   g_ptl08Inits = 0;
   setTransactionsLibrary(fakePtl08Init, nullptr);
   ErrorHandler* own = mastersErrorHandler();
@@ -45,8 +47,8 @@ TEST(MastersLibrary, InitActsOnceEvenThroughTheCycleAndPassesNullsOn) {
   EXPECT_EQ(mastersErrorHandler(), own) << "a second INIT changes nothing";
   EXPECT_EQ(g_ptl08Inits, 1);
 
-  EXPECT_TRUE(ProcedureRegistry::instance().has("CAMPS"));
-  EXPECT_TRUE(ProcedureRegistry::instance().has("salesites"));
+  EXPECT_TRUE(services.procedures().has("CAMPS"));
+  EXPECT_TRUE(services.procedures().has("salesites"));
   resetMastersLibraryForTests();
   resetForTests();
 }

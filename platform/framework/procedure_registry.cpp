@@ -1,6 +1,7 @@
 #include "platform/framework/procedure_registry.h"
 
 #include "platform/framework/error_handler.h"
+#include "platform/framework/session.h"
 
 #include <mutex>
 
@@ -15,11 +16,6 @@ std::string upper(std::string s) {
 }
 
 } // namespace
-
-ProcedureRegistry& ProcedureRegistry::instance() {
-  static ProcedureRegistry registry;
-  return registry;
-}
 
 void ProcedureRegistry::add(const std::string& name, Procedure proc) {
   std::unique_lock lock(m_mutex);
@@ -61,6 +57,14 @@ bool ProcedureRegistry::call(const std::string& name, Session& session,
   }
   proc(session);
   return true;
+}
+
+bool callProcedure(const std::string& name, Session& session, ErrorHandler* errors) {
+  if (Services* services = session.services())
+    return services->procedures().call(name, session, errors);
+  if (errors)
+    errors->throwMessage(Msg::ProcedureNotDefined, name);
+  return false;
 }
 
 } // namespace ptl

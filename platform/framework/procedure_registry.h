@@ -1,6 +1,7 @@
 #pragma once
 // Procedures one library offers to others by name, so a caller needs no link-time knowledge of
-// the procedure. Names match without regard to case.
+// the procedure. Names match without regard to case. The program keeps its registry among its
+// services (Services::procedures()); a test builds its own.
 
 #include <functional>
 #include <map>
@@ -21,9 +22,6 @@ public:
   ProcedureRegistry(const ProcedureRegistry&) = delete;
   ProcedureRegistry& operator=(const ProcedureRegistry&) = delete;
 
-  // The program's registry.
-  static ProcedureRegistry& instance();
-
   // Adds `proc` under `name`, replacing a procedure of the same name.
   void add(const std::string& name, Procedure proc);
   void remove(const std::string& name);
@@ -41,12 +39,15 @@ private:
   std::map<std::string, Procedure> m_procedures;
 };
 
+// Runs the procedure known by `name` among the procedures of the session's services, as
+// ProcedureRegistry::call does; a session handed no services knows none.
+bool callProcedure(const std::string& name, Session& session, ErrorHandler* errors);
+
 // A procedure known by name for as long as this lives (a stand-in a test gives the program): the
 // name is forgotten again at the end, whatever it stood for before.
 class ScopedProcedure {
 public:
-  ScopedProcedure(std::string name, Procedure proc,
-                  ProcedureRegistry& registry = ProcedureRegistry::instance())
+  ScopedProcedure(ProcedureRegistry& registry, std::string name, Procedure proc)
       : m_name(std::move(name)), m_registry(registry) {
     m_registry.add(m_name, std::move(proc));
   }

@@ -9,7 +9,7 @@ namespace ptl {
 Procedure givenOrRegistered(Procedure given, const char* name) {
   if (given)
     return given;
-  return [name](Session& s) { ProcedureRegistry::instance().call(name, s, s.errors); };
+  return [name](Session& s) { callProcedure(name, s, s.errors); };
 }
 
 bool runProcedure(Session& session, const Procedure& procedure, BYTE request) {
@@ -23,7 +23,7 @@ bool runProcedure(Session& session, const Procedure& procedure, BYTE request) {
 bool callByName(Session& session, const char* name, BYTE request) {
   bool called = false;
   runProcedure(
-      session, [&](Session& s) { called = ProcedureRegistry::instance().call(name, s, s.errors); },
+      session, [&](Session& s) { called = callProcedure(name, s, s.errors); },
       request);
   return called && session.GLOBALRESPONSE == RequestCompleted;
 }

@@ -12,9 +12,8 @@ std::string upper(std::string s) {
 }
 } // namespace
 
-WindowRegistry& WindowRegistry::instance() {
-  static WindowRegistry r;
-  return r;
+WindowRegistry& windowRegistry(Services& services) {
+  return services.held<WindowRegistry>();
 }
 
 void WindowRegistry::add(const std::string& procedure, WindowFactory factory) {

@@ -178,14 +178,14 @@ void PRNSALESANPURCGROUP(Session& session) {
   SalesAnPurcGroupWindow(session).run();
 }
 
-void registerSalesAnalyses(ProcedureRegistry& registry) {
+void registerSalesAnalyses(ProcedureRegistry& registry, WindowRegistry& windows) {
   registry.add("PRNSALESANALYSIS", PRNSALESANALYSIS);
   registry.add("PRNSALESANPURCGROUP", PRNSALESANPURCGROUP);
   registry.add("MARKPURCGROUPS", MARKPURCGROUPS);
-  WindowRegistry::instance().add("PRNSALESANPURCGROUP", [](Session& s) {
+  windows.add("PRNSALESANPURCGROUP", [](Session& s) {
     return std::unique_ptr<ProcedureWindow>(std::make_unique<SalesAnPurcGroupWindow>(s));
   });
-  WindowRegistry::instance().add("MARKPURCGROUPS", [](Session& s) {
+  windows.add("MARKPURCGROUPS", [](Session& s) {
     return std::unique_ptr<ProcedureWindow>(makeMarkPurcGroupsWindow(s));
   });
 }

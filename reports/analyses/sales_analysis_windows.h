@@ -16,6 +16,7 @@
 namespace ptl {
 
 class ProcedureRegistry;
+class WindowRegistry;
 
 // The tag list: every purchase group in the file's own order, its tag shown as a tick, and Select
 // One, Select All, Clear All and OK. Each writes at once; a failed write is told and changes
@@ -65,6 +66,6 @@ void MARKPURCGROUPS(Session& session);
 
 // Makes the sales analyses, their launch window and the tag list known by name; the launch window
 // and the tag list open in the workspace from the menu.
-void registerSalesAnalyses(ProcedureRegistry& registry);
+void registerSalesAnalyses(ProcedureRegistry& registry, WindowRegistry& windows);
 
 } // namespace ptl

@@ -7,14 +7,14 @@
 
 namespace ptl {
 
-void registerAnimalFigureReports() {
-  registerReportCall("PRINTADG", [](Session& session, const ReportArguments& args) {
+void registerAnimalFigureReports(ReportCalls& calls) {
+  calls.add("PRINTADG", [](Session& session, const ReportArguments& args) {
     return PRINTADG(session, args.outAnimals, args.sexCode);
   });
-  registerReportCall("PRINTWEIGHLIST", [](Session& session, const ReportArguments& args) {
+  calls.add("PRINTWEIGHLIST", [](Session& session, const ReportArguments& args) {
     return PRINTWEIGHLIST(session, args.sexCode);
   });
-  registerReportCall("PRINTANIMALCOST", [](Session& session, const ReportArguments& args) {
+  calls.add("PRINTANIMALCOST", [](Session& session, const ReportArguments& args) {
     return PRINTANIMALCOST(session, args.outAnimals);
   });
 }

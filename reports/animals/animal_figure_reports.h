@@ -4,7 +4,9 @@
 
 namespace ptl {
 
+class ReportCalls;
+
 // Makes the three known to callReport() (reports/report_calls.h).
-void registerAnimalFigureReports();
+void registerAnimalFigureReports(ReportCalls& calls);
 
 } // namespace ptl

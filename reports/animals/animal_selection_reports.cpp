@@ -6,12 +6,12 @@
 
 namespace ptl {
 
-void registerAnimalSelectionReports() {
-  registerReportCall("PRINTSELECTEDANIMALS", [](Session& session, const ReportArguments& a) {
+void registerAnimalSelectionReports(ReportCalls& calls) {
+  calls.add("PRINTSELECTEDANIMALS", [](Session& session, const ReportArguments& a) {
     return PRINTSELECTEDANIMALS(session, a.leastMass, a.leastDays, a.highestAdg, a.sexCode,
                                 a.leastGain);
   });
-  registerReportCall("PRINTANIMALVIEW", [](Session& session, const ReportArguments& a) {
+  calls.add("PRINTANIMALVIEW", [](Session& session, const ReportArguments& a) {
     return PRINTANIMALVIEW(session, a.purchaseGroup, a.salesGroup, a.campCode);
   });
 }

@@ -4,7 +4,9 @@
 
 namespace ptl {
 
+class ReportCalls;
+
 // Makes both known to callReport() (reports/report_calls.h).
-void registerAnimalSelectionReports();
+void registerAnimalSelectionReports(ReportCalls& calls);
 
 } // namespace ptl

@@ -391,8 +391,8 @@ int PRINTDMI(Session& session, LONG start, LONG end, bool outAnimals, bool summa
   return printReport(session, *r);
 }
 
-void registerDryMatterReport() {
-  registerReportCall("PRINTDMI", [](Session& session, const ReportArguments& a) {
+void registerDryMatterReport(ReportCalls& calls) {
+  calls.add("PRINTDMI", [](Session& session, const ReportArguments& a) {
     return PRINTDMI(session, a.startDate, a.endDate, a.outAnimals, a.summarise, a.withWeights);
   });
 }

@@ -16,6 +16,8 @@
 
 namespace ptl {
 
+class ReportCalls;
+
 class Session;
 
 namespace dmi {
@@ -37,6 +39,6 @@ int PRINTDMI(Session& session, LONG start, LONG end, bool outAnimals, bool summa
              bool withWeights);
 
 // Makes PRINTDMI known to the launchers by name.
-void registerDryMatterReport();
+void registerDryMatterReport(ReportCalls& calls);
 
 } // namespace ptl

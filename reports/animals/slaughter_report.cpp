@@ -311,8 +311,8 @@ int PRINTSLAUGHTER(Session& session) {
   return printReport(session, *animals::slaughterReport());
 }
 
-void registerSlaughterReports() {
-  registerReportCall("PRINTSLAUGHTER", [](Session& session, const ReportArguments&) {
+void registerSlaughterReports(ReportCalls& calls) {
+  calls.add("PRINTSLAUGHTER", [](Session& session, const ReportArguments&) {
     return PRINTSLAUGHTER(session);
   });
 }

@@ -13,6 +13,8 @@
 
 namespace ptl {
 
+class ReportCalls;
+
 class Session;
 
 namespace animals {
@@ -28,6 +30,6 @@ std::unique_ptr<reporting::Report> slaughterReport();
 int PRINTSLAUGHTER(Session& session);
 
 // Makes PRINTSLAUGHTER known by name to the launchers (report_calls.h).
-void registerSlaughterReports();
+void registerSlaughterReports(ReportCalls& calls);
 
 } // namespace ptl

@@ -229,17 +229,17 @@ int PRINTWEIGHTFEED(Session& session, const std::string& animalCode) {
   return printReport(session, *graphs::weightFeedReport(animalCode));
 }
 
-void registerGraphReports(ProcedureRegistry& registry) {
+void registerGraphReports(ProcedureRegistry& registry, ReportCalls& calls) {
   registry.add("PRINTFEEDGRAPH", [](Session& s) { PRINTFEEDGRAPH(s); });
   registry.add("PRINTRATIONGRAPH", [](Session& s) { PRINTRATIONGRAPH(s); });
   registry.add("PRINTWEIGHTFEED", [](Session& s) {
     PRINTWEIGHTFEED(s, std::string(s.buffer<FLA01>().AnimalCode.clip()));
   });
-  registerReportCall("PRINTFEEDGRAPH",
+  calls.add("PRINTFEEDGRAPH",
                      [](Session& s, const ReportArguments&) { return PRINTFEEDGRAPH(s); });
-  registerReportCall("PRINTRATIONGRAPH",
+  calls.add("PRINTRATIONGRAPH",
                      [](Session& s, const ReportArguments&) { return PRINTRATIONGRAPH(s); });
-  registerReportCall("PRINTWEIGHTFEED", [](Session& s, const ReportArguments& args) {
+  calls.add("PRINTWEIGHTFEED", [](Session& s, const ReportArguments& args) {
     return PRINTWEIGHTFEED(s, args.animalCode);
   });
 }

@@ -15,6 +15,7 @@
 namespace ptl {
 
 class ProcedureRegistry;
+class ReportCalls;
 class Session;
 
 namespace graphs {
@@ -41,6 +42,6 @@ int PRINTWEIGHTFEED(Session& session, const std::string& animalCode);
 // Makes the three known by name: in the procedure registry (PRINTWEIGHTFEED there prints the
 // animal in the session's animal record) and as report calls (PRINTWEIGHTFEED takes the
 // arguments' animal code).
-void registerGraphReports(ProcedureRegistry& registry);
+void registerGraphReports(ProcedureRegistry& registry, ReportCalls& calls);
 
 } // namespace ptl

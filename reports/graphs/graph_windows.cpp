@@ -246,7 +246,7 @@ void GraphWindow::printAll() {
   own.errors = session().errors;
   own.dataDir = session().dataDir;
   const char* report = m_kind == GraphWindowKind::Feed ? kFeedGraphReport : kRationGraphReport;
-  ProcedureRegistry::instance().call(report, own, own.errors);
+  callProcedure(report, own, own.errors);
   refresh();
 }
 
@@ -280,11 +280,10 @@ void ANIMWEIGHTFEEDGRAPH(Session& session) {
   makeAnimWeightFeedGraphWindow(session)->run();
 }
 
-void registerGraphWindows(ProcedureRegistry& registry) {
+void registerGraphWindows(ProcedureRegistry& registry, WindowRegistry& windows) {
   registry.add("FEEDGRAPH", FEEDGRAPH);
   registry.add("RATIONGRAPH", RATIONGRAPH);
   registry.add("ANIMWEIGHTFEEDGRAPH", ANIMWEIGHTFEEDGRAPH);
-  WindowRegistry& windows = WindowRegistry::instance();
   windows.add("FEEDGRAPH",
               [](Session& s) { return std::unique_ptr<ProcedureWindow>(makeFeedGraphWindow(s)); });
   windows.add("RATIONGRAPH", [](Session& s) {

@@ -16,6 +16,7 @@
 namespace ptl {
 
 class ProcedureRegistry;
+class WindowRegistry;
 
 namespace graphs {
 
@@ -69,7 +70,7 @@ void RATIONGRAPH(Session& session);
 void ANIMWEIGHTFEEDGRAPH(Session& session);
 
 // Makes the three windows known by their names; from the menu they open in the workspace.
-void registerGraphWindows(ProcedureRegistry& registry);
+void registerGraphWindows(ProcedureRegistry& registry, WindowRegistry& windows);
 
 } // namespace graphs
 } // namespace ptl

@@ -544,11 +544,11 @@ void PRNANIMALVIEW(Session& s) {
   runLauncher(s, LauncherKind::AnimalView);
 }
 
-void registerLaunchers(ProcedureRegistry& registry) {
+void registerLaunchers(ProcedureRegistry& registry, WindowRegistry& windows) {
   for (const LauncherSpec& spec : launcherSpecs()) {
     const LauncherKind kind = spec.kind;
     registry.add(spec.procedure, [kind](Session& s) { runLauncher(s, kind); });
-    WindowRegistry::instance().add(spec.procedure, [kind](Session& s) {
+    windows.add(spec.procedure, [kind](Session& s) {
       return std::unique_ptr<ProcedureWindow>(makeLauncherWindow(s, kind));
     });
   }

@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace ptl {
 
 class ProcedureRegistry;
+class WindowRegistry;
 
 class ReportLauncherWindow : public ProcedureWindow {
   Q_OBJECT
@@ -163,6 +164,6 @@ void PRNANIMALVIEW(Session& session);
 
 // Makes the nine launchers and the camp tag list SELECTCAMPS known by name; from the menu the
 // launchers open in the workspace beside the other windows.
-void registerLaunchers(ProcedureRegistry& registry);
+void registerLaunchers(ProcedureRegistry& registry, WindowRegistry& windows);
 
 } // namespace ptl

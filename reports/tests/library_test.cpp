@@ -29,9 +29,9 @@ protected:
   }
   static void loadAll() {
     loadLibrary();
-    loadMastersLibrary();
-    loadTransactionsLibrary();
     Services services;
+    loadMastersLibrary(services);
+    loadTransactionsLibrary(services);
     loadReportsLibrary(services);
   }
 };

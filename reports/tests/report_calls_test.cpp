@@ -20,13 +20,14 @@ TEST(ReportCalls, SexCodeFromTheTwoBoxes) {
 }
 
 TEST(ReportCalls, ARegisteredReportGetsItsArgumentsAndAnUnknownOneIsNotDefined) {
-  Session session;
+  Services services;
+  Session session(nullptr, &services);
   ScriptedUserPort port;
   ErrorHandler errors;
   errors.setUserPort(&port);
 
   ReportArguments seen;
-  registerReportCall("PrintSomething", [&seen](Session&, const ReportArguments& args) {
+  reportCalls(services).add("PrintSomething", [&seen](Session&, const ReportArguments& args) {
     seen = args;
     return 1;
   });
@@ -38,11 +39,17 @@ TEST(ReportCalls, ARegisteredReportGetsItsArgumentsAndAnUnknownOneIsNotDefined) 
   EXPECT_TRUE(seen.highestAdg.has_value());
   EXPECT_TRUE(port.shown.empty());
 
-  unregisterReportCall("printsomething");
-  EXPECT_FALSE(hasReportCall("PrintSomething"));
+  reportCalls(services).remove("printsomething");
+  EXPECT_FALSE(reportCalls(services).has("PrintSomething"));
   EXPECT_EQ(callReport("PrintSomething", session, args, &errors), 2);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "Procedure not defined");
+
+  // Another program's services know none of these reports.
+  Services others;
+  Session elsewhere(nullptr, &others);
+  reportCalls(services).add("PrintSomething", [](Session&, const ReportArguments&) { return 1; });
+  EXPECT_EQ(callReport("PrintSomething", elsewhere, args, &errors), 2);
 }
 
 } // namespace

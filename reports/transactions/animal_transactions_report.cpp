@@ -242,11 +242,11 @@ int PRINTANIMTRANS(Session& session, LONG startDate, LONG endDate, bool outAnima
   return printReport(session, *report);
 }
 
-void registerTransactionLineReports() {
-  registerReportCall("PRINTANIMTRANS", [](Session& session, const ReportArguments& args) {
+void registerTransactionLineReports(ReportCalls& calls) {
+  calls.add("PRINTANIMTRANS", [](Session& session, const ReportArguments& args) {
     return PRINTANIMTRANS(session, args.startDate, args.endDate, args.outAnimals);
   });
-  registerReportCall("PRINTCAMPTRANS", [](Session& session, const ReportArguments& args) {
+  calls.add("PRINTCAMPTRANS", [](Session& session, const ReportArguments& args) {
     return PRINTCAMPTRANS(session, args.startDate, args.endDate, args.includeOutAnimals);
   });
 }

@@ -17,6 +17,8 @@
 
 namespace ptl {
 
+class ReportCalls;
+
 class Session;
 struct FLA01;
 
@@ -79,6 +81,6 @@ std::vector<reporting::Column> lineFigureColumns(const LineColumnEdges& at);
 int PRINTANIMTRANS(Session& session, LONG startDate, LONG endDate, bool outAnimals);
 
 // Makes PRINTANIMTRANS and PRINTCAMPTRANS known to the launchers (report_calls.h).
-void registerTransactionLineReports();
+void registerTransactionLineReports(ReportCalls& calls);
 
 } // namespace ptl

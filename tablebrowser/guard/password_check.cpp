@@ -3,17 +3,15 @@
 #include "platform/access/access_control.h"
 #include "platform/access/password_hash.h"
 #include "platform/base/ini_file.h"
+#include "platform/framework/session.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <thread>
 
 namespace ptl {
 
 namespace {
-
-std::atomic<AccessControl*> g_browserAccess = nullptr;
 
 bool refuse(CodeProblem* problem, CodeProblem why) {
   if (problem)
@@ -41,12 +39,8 @@ std::optional<std::string> newCode(std::string_view next) {
 
 } // namespace
 
-void setBrowserAccessControl(AccessControl* access) {
-  g_browserAccess = access;
-}
-
-AccessControl& browserAccessControl() {
-  AccessControl* access = g_browserAccess;
+AccessControl& browserAccessControl(const Session& session) {
+  AccessControl* access = session.service<BrowserAccess>().access;
   return access ? *access : AccessControl::instance();
 }
 

@@ -23,15 +23,18 @@
 namespace ptl {
 
 class AccessControl;
+class Session;
 
 inline constexpr const char* kCheckPasswordProcedure = "CHECKPASSWORD";
 inline constexpr const char* kAccessCodeSection = "CheckPassword";
 inline constexpr const char* kAccessCodeEntry = "AccessCodeHash";
 
-// The access-control component the browser's guard asks: the one the main program hands over
-// when it starts (null: the component's instance).
-void setBrowserAccessControl(AccessControl* access);
-AccessControl& browserAccessControl();
+// The access-control component the browser's guard asks, kept among the program's services: the
+// one the main program hands over when it starts (null: the component's instance).
+struct BrowserAccess {
+  AccessControl* access = nullptr;
+};
+AccessControl& browserAccessControl(const Session& session);
 
 // Whether the logged-in user `handle` may run `CHECKPASSWORD`.
 bool mayBrowseAnyTable(AccessControl& access, LONG handle);

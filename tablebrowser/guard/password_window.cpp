@@ -53,7 +53,7 @@ CheckPasswordWindow::CheckPasswordWindow(Session& session, CheckPasswordSetup se
 CheckPasswordWindow::~CheckPasswordWindow() = default;
 
 bool CheckPasswordWindow::init() {
-  AccessControl& access = m_setup.access ? *m_setup.access : browserAccessControl();
+  AccessControl& access = m_setup.access ? *m_setup.access : browserAccessControl(session());
   const LONG handle =
       m_setup.handle ? *m_setup.handle : globals().read([](const Globals& g) { return g.APPNUM; });
   if (!mayBrowseAnyTable(access, handle)) {
@@ -206,9 +206,9 @@ std::unique_ptr<ProcedureWindow> makeCheckPasswordWindow(Session& session) {
   return std::make_unique<CheckPasswordWindow>(session);
 }
 
-void registerTableBrowserProcedures(ProcedureRegistry& registry) {
+void registerTableBrowserProcedures(ProcedureRegistry& registry, WindowRegistry& windows) {
   registry.add(kCheckPasswordProcedure, CHECKPASSWORD);
-  WindowRegistry::instance().add(kCheckPasswordProcedure, makeCheckPasswordWindow);
+  windows.add(kCheckPasswordProcedure, makeCheckPasswordWindow);
 }
 
 } // namespace ptl

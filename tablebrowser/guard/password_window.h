@@ -27,10 +27,11 @@ namespace ptl {
 
 class AccessControl;
 class ProcedureRegistry;
+class WindowRegistry;
 
 // What the window checks against. Anything left empty is the program's own: its access
-// component (browserAccessControl()), the user logged in to the main program, its program directory
-// and the program-wide throttle of wrong codes.
+// component (browserAccessControl(session)), the user logged in to the main program, its program
+// directory and the program-wide throttle of wrong codes.
 struct CheckPasswordSetup {
   AccessControl* access = nullptr;
   std::optional<LONG> handle;
@@ -83,6 +84,6 @@ void CHECKPASSWORD(Session& session);
 std::unique_ptr<ProcedureWindow> makeCheckPasswordWindow(Session& session);
 
 // Registers `CHECKPASSWORD` by name and as a workspace window (as the library loads).
-void registerTableBrowserProcedures(ProcedureRegistry& registry);
+void registerTableBrowserProcedures(ProcedureRegistry& registry, WindowRegistry& windows);
 
 } // namespace ptl

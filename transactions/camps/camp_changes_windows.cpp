@@ -341,7 +341,7 @@ void CampFormBase::showDescription() {
 bool CampFormBase::pickCamp() {
   m_picking = true;
   session().GLOBALREQUEST = SelectRecord;
-  ProcedureRegistry::instance().call("CAMPS", session(), session().errors);
+  callProcedure("CAMPS", session(), session().errors);
   m_picking = false;
   bool chosen = session().GLOBALRESPONSE == RequestCompleted;
   if (chosen)
@@ -414,7 +414,7 @@ GroupCampChangeForm::GroupCampChangeForm(Session& session)
 void GroupCampChangeForm::selectAnimals() {
   // The tag list hands its choice over in the animals' tags only.
   session().GLOBALREQUEST = NoRequest;
-  ProcedureRegistry::instance().call("SELECTANIMALS", session(), session().errors);
+  callProcedure("SELECTANIMALS", session(), session().errors);
 }
 
 bool GroupCampChangeForm::campWanted() {

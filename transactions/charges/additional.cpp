@@ -66,12 +66,10 @@ public:
         return failedWrite("No document number is left for a new transaction.");
       return {};
     }
-    m_document.DocumentNumber = m_in.documentNumber;
-    if (DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &m_document, &m_position); !r)
-      return r.status == DbStatus::NotFound
-                 ? failedWrite("Transaction " + std::to_string(m_in.documentNumber) +
-                               " is not on file.")
-                 : r;
+    if (DbResult r = fetchDocumentToChange(m_documents, m_in.documentNumber, "Transaction",
+                                           m_document, &m_position);
+        !r)
+      return r;
     m_documentNumber = m_document.DocumentNumber;
     return {};
   }

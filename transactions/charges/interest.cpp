@@ -253,10 +253,7 @@ PostingResult deleteInterestDocument(Session& session, ULONG documentNumber) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
-  OpenFiles files{&a01, &t10, &t01};
-  if (!files.ok())
-    return PostingResult::failed("The files could not be opened");
-  const PostingResult result = runPosting(a01.database(), [&]() {
+  const PostingResult result = postOnFiles({&a01, &t10, &t01}, [&]() {
     FLT01 doc;
     doc.clear();
     doc.DocumentNumber = documentNumber;
@@ -281,11 +278,8 @@ PostingResult deleteInterestDocument(Session& session, ULONG documentNumber) {
 PostingResult recalculateInterest(Session& session) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
-  if (!files.ok())
-    return PostingResult::failed("The files could not be opened");
   const PostingResult r =
-      runPosting(a01.database(), [&]() { return recalculate(a01.table(), t10.table()); });
+      postOnFiles({&a01, &t10}, [&]() { return recalculate(a01.table(), t10.table()); });
   return r.withFailureText("The interest could not be recalculated");
 }
 

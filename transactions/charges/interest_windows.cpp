@@ -269,7 +269,7 @@ bool InterestForm::lookUpRate() {
   if (!found) {
     m_picking = true;
     session().GLOBALREQUEST = SelectRecord;
-    ProcedureRegistry::instance().call("INTERESTRATES", session(), session().errors);
+    callProcedure("INTERESTRATES", session(), session().errors);
     m_picking = false;
     found = session().GLOBALRESPONSE == RequestCompleted;
     if (found)
@@ -294,7 +294,7 @@ bool InterestForm::lookUpAccount() {
   }
   m_picking = true;
   session().GLOBALREQUEST = SelectRecord;
-  ProcedureRegistry::instance().call("ACCOUNTS", session(), session().errors);
+  callProcedure("ACCOUNTS", session(), session().errors);
   m_picking = false;
   const bool chosen = session().GLOBALRESPONSE == RequestCompleted;
   if (chosen)
@@ -319,7 +319,7 @@ bool InterestForm::eventFilter(QObject* watched, QEvent* event) {
 
 void InterestForm::selectAnimals() {
   session().GLOBALREQUEST = NoRequest;
-  ProcedureRegistry::instance().call("SELECTANIMALS", session(), session().errors);
+  callProcedure("SELECTANIMALS", session(), session().errors);
 }
 
 void InterestForm::pickDate() {

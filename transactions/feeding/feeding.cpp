@@ -155,13 +155,10 @@ public:
         return failedWrite("No document number is left for a new feeding.");
       return {};
     }
-    m_document.clear();
-    m_document.DocumentNumber = m_in.documentNumber;
-    if (DbResult r = m_documents.fetch(FLT01::DocumentNoKey, &m_document, &m_documentPosition); !r)
-      return r.status == DbStatus::NotFound
-                 ? failedWrite("Feeding " + std::to_string(m_in.documentNumber) +
-                               " is not on file.")
-                 : r;
+    if (DbResult r = fetchDocumentToChange(m_documents, m_in.documentNumber, "Feeding",
+                                           m_document, &m_documentPosition);
+        !r)
+      return r;
     m_documentNumber = m_document.DocumentNumber;
     m_trNumber = m_document.TrNumber;
     return {};
@@ -566,22 +563,11 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   const Number costPerKg = work(ration.RationCostPerTon.value() / Number(1000));
 
   FeedingWriter writer(session, in, out.totalMass, costPerKg, groupKg);
-  const PostingResult written = runPosting(
-      a01.database(),
-      [&]() {
-        DbResult r = writer.number();
-        for (std::size_t i = 0; r && i < plans.size(); ++i)
-          r = writer.postAnimal(plans[i]);
-        if (r && writer.count() > 0)
-          r = writer.writeDocument();
-        return r;
-      },
+  const PostingResult written = postDocumentOverAnimals(
+      session.userPort(), a01.database(), t01, writer, plans, true,
       "A quantity of the feeding does not fit its field: ");
-  // The number procedures leave the document buffer blank; so does a posting.
-  t01.record.clear();
   if (!written) {
     out.posting = written;
-    showPostingResult(session.userPort(), written);
     return out;
   }
 

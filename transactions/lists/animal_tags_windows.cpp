@@ -206,7 +206,7 @@ void AnimalTagWindow::pick() {
     return;
   // The picker runs on this window's session and leaves its row in its file's buffer.
   session().GLOBALREQUEST = SelectRecord;
-  if (!ProcedureRegistry::instance().call(page.picker, session(), session().errors))
+  if (!callProcedure(page.picker, session(), session().errors))
     session().GLOBALREQUEST = NoRequest; // nobody took the request
   rereadFromTop();
   setWindowTitle(QString::fromStdString(animalTagTitle(session(), tab(), true)));

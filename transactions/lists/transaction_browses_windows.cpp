@@ -34,7 +34,7 @@ namespace {
 void callPicker(Session& session, const char* name) {
   session.GLOBALREQUEST = SelectRecord;
   session.GLOBALRESPONSE = NoResponse;
-  if (!ProcedureRegistry::instance().call(name, session, session.errors))
+  if (!callProcedure(name, session, session.errors))
     session.GLOBALREQUEST = NoRequest; // nobody took the request
 }
 

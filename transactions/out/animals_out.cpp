@@ -572,10 +572,7 @@ PostingResult deletePreviousTransactions(Session& session, LONG salesGroup) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
-  OpenFiles files{&a01, &t10, &t01};
-  if (!files.ok())
-    return PostingResult::failed("The files could not be opened");
-  const PostingResult r = runPosting(a01.database(), [&]() {
+  const PostingResult r = postOnFiles({&a01, &t10, &t01}, [&]() {
     bool interestGone = false;
     DbResult w =
         deletePreviousInside(a01.table(), t10.table(), t01.table(), salesGroup, interestGone);

@@ -42,7 +42,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,15 +52,6 @@ namespace {
 
 std::string dateText(LONG date) {
   return trimmed(formatDate("@d17", date));
-}
-
-std::mutex& callsMutex() {
-  static std::mutex m;
-  return m;
-}
-AnimalsOutCalls& currentCalls() {
-  static AnimalsOutCalls calls = defaultAnimalsOutCalls();
-  return calls;
 }
 
 QPushButton* button(QWidget* parent, const char* text, const char* name) {
@@ -641,7 +631,7 @@ private:
       return;
     }
     setAddOrChange(PostingMode::Add);
-    AnimalsOutCalls calls = animalsOutCalls();
+    AnimalsOutCalls calls = animalsOutCalls(session());
     auto& call = additional ? calls.additional : calls.interest;
     if (call)
       call(session(), m_group.SalesGroup, *date);
@@ -669,7 +659,7 @@ private:
       m_date->setFocus();
       return;
     }
-    if (AnimalsOutCalls calls = animalsOutCalls(); calls.groupWeighing)
+    if (AnimalsOutCalls calls = animalsOutCalls(session()); calls.groupWeighing)
       calls.groupWeighing(session(), *date);
     refreshList();
   }
@@ -955,20 +945,16 @@ AnimalsOutCalls defaultAnimalsOutCalls() {
   return calls;
 }
 
-void setAnimalsOutCalls(AnimalsOutCalls calls) {
+AnimalsOutCalls animalsOutCalls(const Session& session) {
+  AnimalsOutCalls calls = session.service<AnimalsOutCalls>();
   AnimalsOutCalls defaults = defaultAnimalsOutCalls();
-  std::lock_guard lock(callsMutex());
-  AnimalsOutCalls& current = currentCalls();
-  current.interest = calls.interest ? std::move(calls.interest) : std::move(defaults.interest);
-  current.additional =
-      calls.additional ? std::move(calls.additional) : std::move(defaults.additional);
-  current.groupWeighing =
-      calls.groupWeighing ? std::move(calls.groupWeighing) : std::move(defaults.groupWeighing);
-}
-
-AnimalsOutCalls animalsOutCalls() {
-  std::lock_guard lock(callsMutex());
-  return currentCalls();
+  if (!calls.interest)
+    calls.interest = std::move(defaults.interest);
+  if (!calls.additional)
+    calls.additional = std::move(defaults.additional);
+  if (!calls.groupWeighing)
+    calls.groupWeighing = std::move(defaults.groupWeighing);
+  return calls;
 }
 
 std::unique_ptr<BrowseWindow> makeAnimalsOutWindow(Session& session) {

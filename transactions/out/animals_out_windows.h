@@ -28,9 +28,9 @@ struct AnimalsOutCalls {
 // INTERESTFORM itself; ADDITTRANS and GROUPWEIGHING called by name (without their arguments)
 // until the real ones are set.
 AnimalsOutCalls defaultAnimalsOutCalls();
-// Process-wide; a member left empty keeps its default.
-void setAnimalsOutCalls(AnimalsOutCalls calls);
-AnimalsOutCalls animalsOutCalls();
+// The calls kept among the session's services (the library sets them as it loads); a member left
+// empty, or a session without services, keeps its default.
+AnimalsOutCalls animalsOutCalls(const Session& session);
 
 // The list of sales groups. Insert and Edit set the add-or-change flag and run EDITANIMALSOUT.
 std::unique_ptr<BrowseWindow> makeAnimalsOutWindow(Session& session);

@@ -2,6 +2,7 @@
 
 #include "data/library_frame.h"
 #include "platform/base/date_time.h"
+#include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 
@@ -44,6 +45,24 @@ DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
   FLT10 l;
   while (readNext(c, &l, r))
     line(c.position(), l);
+  return r;
+}
+
+PostingResult postOnFiles(std::initializer_list<FileManager*> files,
+                          const std::function<DbResult()>& write) {
+  OpenFiles opened(files);
+  if (!opened.ok())
+    return PostingResult::failed("The files could not be opened");
+  return runPosting((*files.begin())->database(), write);
+}
+
+DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string& kind,
+                               FLT01& document, std::int64_t* position) {
+  document.clear();
+  document.DocumentNumber = number;
+  DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, position);
+  if (!r && r.status == DbStatus::NotFound)
+    return failedWrite(kind + " " + std::to_string(number) + " is not on file.");
   return r;
 }
 

@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace ptl {
 
+class FileManager;
 class Session;
 
 // A01:Status.
@@ -53,6 +55,51 @@ std::string lookUpdateText(LONG date);
 DbResult
 forEachDocumentLine(Table& lines, ULONG documentNumber,
                     const std::function<void(std::int64_t position, const FLT10& line)>& line);
+
+// Opens `files` for a posting and runs its writes in one transaction on the data set of the first
+// (runPosting); a file that cannot be opened fails it with "The files could not be opened".
+PostingResult postOnFiles(std::initializer_list<FileManager*> files,
+                          const std::function<DbResult()>& write);
+
+// Reads the document a change posts again (`number`) into `document` and its position into
+// `position`. One no longer on file fails the posting with `kind` + " " + number + " is not on
+// file."; another error is returned as it is.
+DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string& kind,
+                               FLT01& document, std::int64_t* position);
+
+// Posts a document over animals through its writer, in one transaction on `db`: the writer takes
+// the document's numbers (always, or only when there is an animal to post), posts each animal's
+// plan and, when it posted any, writes the document. The number procedures leave the document buffer
+// blank, and so does the posting; a failure is shown through `port`. `progress` (when given)
+// hears after each animal how many of how many are done.
+template <class Documents, class Writer, class Plan>
+PostingResult postDocumentOverAnimals(UserPort* port, Database& db, Documents& documents,
+                                      Writer& writer,
+                                      const std::vector<Plan>& plans, bool numberWithoutAnimals,
+                                      const std::string& overflowText,
+                                      const std::function<void(int, int)>& progress = {}) {
+  const PostingResult written = runPosting(
+      db,
+      [&]() {
+        DbResult r;
+        if (numberWithoutAnimals || !plans.empty())
+          r = writer.number();
+        const int total = static_cast<int>(plans.size());
+        for (int i = 0; r && i < total; ++i) {
+          r = writer.postAnimal(plans[static_cast<std::size_t>(i)]);
+          if (progress)
+            progress(i + 1, total);
+        }
+        if (r && writer.count() > 0)
+          r = writer.writeDocument();
+        return r;
+      },
+      overflowText);
+  documents.record.clear();
+  if (!written)
+    showPostingResult(port, written);
+  return written;
+}
 
 // The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
 // or only the tagged ones in the herd. A file that cannot be read gives its error and no codes.

@@ -90,7 +90,7 @@ bool PurchaseFormBase::lookUp(const CodeEntry& c) {
   m_inLookup = true;
   s.GLOBALREQUEST = SelectRecord;
   s.GLOBALRESPONSE = NoResponse;
-  ProcedureRegistry::instance().call(c.procedure, s, activeErrors());
+  callProcedure(c.procedure, s, activeErrors());
   m_inLookup = false;
   bool chosen = s.GLOBALRESPONSE == RequestCompleted;
   if (chosen) {
@@ -703,7 +703,7 @@ void PurchaseBrowse::ownInsert() {
 void PurchaseBrowse::selectBuyer() {
   Session& s = session();
   s.GLOBALREQUEST = SelectRecord;
-  ProcedureRegistry::instance().call("BUYERS", s, activeErrors());
+  callProcedure("BUYERS", s, activeErrors());
   // The Buyer tab's range takes the buyer now in the buffer.
   model()->reload();
   selectRow(0);
@@ -713,7 +713,7 @@ void PurchaseBrowse::selectBuyer() {
 void PurchaseBrowse::selectSite() {
   Session& s = session();
   s.GLOBALREQUEST = SelectRecord;
-  ProcedureRegistry::instance().call("SALESITES", s, activeErrors());
+  callProcedure("SALESITES", s, activeErrors());
   model()->reload();
   selectRow(0);
   updateButtons();

@@ -22,7 +22,9 @@ constexpr DefaultUnit kDefaultUnits[] = {
 DefaultUnitsResult addDefaultUnits(Session& session) {
   auto& units = session.access<FLU01>();
   OpenFiles opened({&units});
-  if (!opened.ok() || units.records() > 0)
+  if (!opened.ok())
+    return {PostingResult::failedQuietly()};
+  if (units.records() > 0)
     return {};
   UserPort* port = session.userPort();
   int added = 0;
@@ -48,9 +50,9 @@ DefaultUnitsResult addDefaultUnits(Session& session) {
     posted = PostingResult::stopped();
   showPostingResult(port, posted);
   if (!posted)
-    return {0, true};
+    return {posted};
   units.forgetPosition();
-  return {added, false};
+  return {posted, added};
 }
 
 bool unitRowComplete(const FLU01& unit) {

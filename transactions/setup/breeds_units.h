@@ -3,6 +3,7 @@
 // the unit old feeds are converted to, is never changed or deleted. Their lists are in
 // breeds_units_windows.h.
 
+#include "data/posting_runner.h"
 #include "platform/framework/session.h"
 
 namespace ptl {
@@ -12,9 +13,11 @@ struct FLU01;
 // "t" is the unit old feeds are converted to; the units list never lets it be changed or deleted.
 inline constexpr const char* kTonUnit = "t";
 
+// Stopped when a write failed and the user chose not to go on, failed when the units file could
+// not be opened (told already): nothing was added.
 struct DefaultUnitsResult {
-  int added = 0;       // rows added
-  bool failed = false; // a write failed and the user chose not to go on: nothing was added
+  PostingResult posting;
+  int added = 0; // rows added
 };
 
 // Adds the rows "t" (1 a ton), "kg" (1000) and "50kg" (20) when the units file holds no row at

@@ -34,7 +34,7 @@ namespace {
 Procedure feedPicker(Procedure pick) {
   if (pick)
     return pick;
-  return [](Session& s) { ProcedureRegistry::instance().call("FEEDS", s, s.errors); };
+  return [](Session& s) { callProcedure("FEEDS", s, s.errors); };
 }
 
 // Fetches a record by key into its buffer; the buffer is cleared when there is none.

@@ -195,28 +195,11 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   }
 
   MixWriter writer(session, in, mix, components);
-  const PostingResult written = runPosting(
-      a01.database(),
-      [&]() {
-        DbResult r;
-        if (!plans.empty())
-          r = writer.number();
-        const int total = static_cast<int>(plans.size());
-        for (int i = 0; r && i < total; ++i) {
-          r = writer.postAnimal(plans[static_cast<std::size_t>(i)]);
-          if (progress)
-            progress(i + 1, total);
-        }
-        if (r && writer.count() > 0)
-          r = writer.writeDocument();
-        return r;
-      },
-      "An amount of the treatment mix does not fit its field: ");
-  // The number procedures leave the document buffer blank; so does a posting.
-  t01.record.clear();
+  const PostingResult written = postDocumentOverAnimals(
+      session.userPort(), a01.database(), t01, writer, plans, false,
+      "An amount of the treatment mix does not fit its field: ", progress);
   if (!written) {
     out.posting = written;
-    showPostingResult(session.userPort(), written);
     return out;
   }
 

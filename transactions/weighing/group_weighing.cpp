@@ -79,10 +79,8 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
-  if (!files.ok()) {
-    out.failed = true;
-    return out;
-  }
+  if (!files.ok())
+    return {PostingResult::failedQuietly()};
 
   // What to write for each animal, decided (and asked) before the transaction.
   struct Plan {
@@ -93,9 +91,9 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
   std::vector<Plan> plans;
   std::vector<std::string> codes;
   if (DbResult r = chosenAnimals(session, allAnimals, codes); !r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
-    out.failed = true;
-    return out;
+    GroupFillResult failed{PostingResult::failed(r)};
+    showPostingResult(session.userPort(), failed.posting);
+    return failed;
   }
   for (const std::string& code : codes) {
     Plan plan{code, false, {}};
@@ -144,7 +142,7 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
     return r;
   });
   if (!posted)
-    return GroupFillResult{true, 0, 0, 0};
+    return {posted};
   return out;
 }
 
@@ -224,7 +222,7 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
     return r;
   });
   if (!posted)
-    return GroupSplitResult{true, 0};
+    return {posted};
   return out;
 }
 
@@ -256,7 +254,7 @@ GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) 
     return r;
   });
   if (!posted)
-    return GroupZeroResult{true, 0, {}};
+    return {posted, 0, {}};
   if (UserPort* port = session.userPort())
     for (const std::string& code : out.missing)
       port->message(kCouldntZero + code, "", Icon::Exclamation, ButtonOk, ButtonOk);
@@ -268,10 +266,8 @@ GroupCloseResult closeGroupWeighing(Session& session) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
-  if (!files.ok()) {
-    out.failed = true;
-    return out;
-  }
+  if (!files.ok())
+    return {PostingResult::failedQuietly()};
   GainWalkOptions options;
   options.zeroMassCounts = false;
   options.setAnimalGains = true;
@@ -295,10 +291,10 @@ GroupCloseResult closeGroupWeighing(Session& session) {
     return w;
   });
   if (walkFailed)
-    return GroupCloseResult{true, 0, 0};
+    return {PostingResult::failedQuietly()};
   if (!r) {
     showPostingResult(session.userPort(), r);
-    return GroupCloseResult{true, 0, 0};
+    return {r};
   }
   return out;
 }

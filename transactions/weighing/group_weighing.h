@@ -10,6 +10,7 @@
 // notices are shown after it ends, so the data set is never held while the user is asked.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "platform/records/store.h"
@@ -22,8 +23,10 @@ namespace ptl {
 
 class Session;
 
+// Each step's result: how it ended (a failure rolled back and reported already: nothing of the
+// step was written, its figures 0), and its figures beside it.
 struct GroupFillResult {
-  bool failed = false; // rolled back and reported; nothing of the fill was written
+  PostingResult posting;
   int added = 0;       // new weighings of mass 0
   int kept = 0;        // animals already weighed on the date: their line stays as it is
   int refused = 0;     // the date check refused the date: tagged, but no line
@@ -38,7 +41,7 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date);
 DbResult groupListTotalMass(Session& session, LONG date, Number& total);
 
 struct GroupSplitResult {
-  bool failed = false;
+  PostingResult posting;
   int written = 0; // weighings given their share
 };
 // "Split": each weighing of `date` of a chosen animal without a sales group (all, or the tagged
@@ -49,7 +52,7 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, c
 inline constexpr const char* kCouldntZero = "Couldnt zero for animal ";
 
 struct GroupZeroResult {
-  bool failed = false;
+  PostingResult posting;
   int zeroed = 0;
   std::vector<std::string> missing; // chosen animals without a weighing on the date
 };
@@ -58,7 +61,7 @@ struct GroupZeroResult {
 GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date);
 
 struct GroupCloseResult {
-  bool failed = false;
+  PostingResult posting;
   int animals = 0;          // animals in the herd walked
   int weighingsDeleted = 0; // weighings of mass 0 removed
 };

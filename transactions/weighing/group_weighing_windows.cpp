@@ -283,7 +283,7 @@ void GroupWeighingWindow::fillList() {
     WaitCursor wait;
     r = fillGroupWeighing(session(), allAnimals(), m_date);
   }
-  if (r.failed)
+  if (!r.posting)
     return; // reported; the date stays open for another try
   setFilled(true);
   reloadList();
@@ -345,7 +345,7 @@ void GroupWeighingWindow::pickDate() {
 void GroupWeighingWindow::selectAnimals() {
   // The tag list hands its choice over in the animals' tags only.
   session().GLOBALREQUEST = NoRequest;
-  ProcedureRegistry::instance().call("SELECTANIMALS", session(), session().errors);
+  callProcedure("SELECTANIMALS", session(), session().errors);
   reloadList();
 }
 

@@ -140,7 +140,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   ScaleReadResult out;
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
-    out.readable = false;
+    out.posting = PostingResult::refusedQuietly();
     showRefusal(m_session, "The scale file " + path + " could not be opened.");
     return out;
   }
@@ -167,7 +167,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     return ScaleLineYield::row();
   });
   if (in.bad()) {
-    out.readable = false;
+    out.posting = PostingResult::refusedQuietly();
     showRefusal(m_session, "The scale file " + path + " could not be read.");
     return out;
   }
@@ -179,7 +179,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
 
   auto& w01 = m_session.access<FLW01>();
   if (w01.useFile() != Level::Benign) {
-    out.failed = true;
+    out.posting = PostingResult::failedQuietly();
     return out;
   }
   const PostingResult posted = postAndShow(m_session, w01.database(), [&]() {
@@ -190,7 +190,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   });
   w01.forgetPosition();
   if (!posted) {
-    out.failed = true;
+    out.posting = posted;
     return out;
   }
   out.rows = static_cast<int>(rows.size());
@@ -222,7 +222,7 @@ ScaleUpdateResult ScaleImport::update() {
   auto& w01 = m_session.access<FLW01>();
   OpenFiles files{&a01, &t10, &w01};
   if (!files.ok()) {
-    out.failed = true;
+    out.posting = PostingResult::failedQuietly();
     return out;
   }
   const std::vector<std::int64_t> rows = ownRows();
@@ -290,7 +290,7 @@ ScaleUpdateResult ScaleImport::update() {
     if (!walkFailed)
       showPostingResult(m_session.userPort(), result);
     ScaleUpdateResult rolledBack;
-    rolledBack.failed = true;
+    rolledBack.posting = walkFailed ? PostingResult::failedQuietly() : result;
     rolledBack.remaining = static_cast<int>(rows.size());
     return rolledBack;
   }

@@ -62,15 +62,18 @@ inline constexpr const char* kNoCodeNoMass = "no animal code and no mass, ignore
 
 // ---- one import ----
 
+// How reading a file ended: refused when the file could not be opened or read, failed when its
+// rows could not be written (rolled back); either told already, with no rows.
 struct ScaleReadResult {
-  bool readable = true; // false: the file could not be opened or read (reported; no rows)
-  bool failed = false;  // the rows could not be written (rolled back, reported)
-  int rows = 0;         // rows added to the work file
-  int skipped = 0;      // lines reported and skipped
+  PostingResult posting;
+  int rows = 0;    // rows added to the work file
+  int skipped = 0; // lines reported and skipped
 };
 
+// How posting the rows ended: a failure is rolled back and told already; nothing was posted and
+// every row remains.
 struct ScaleUpdateResult {
-  bool failed = false; // rolled back and reported: nothing was posted
+  PostingResult posting;
   int posted = 0;      // rows posted as weighings and removed from the work file
   int remaining = 0;   // rows left: no such animal, a mass of 0, or one too large for a weighing
   int massless = 0;    // of them, rows left because their mass is 0

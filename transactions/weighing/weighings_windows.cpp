@@ -247,7 +247,7 @@ void AnimalLinesBrowse::pickForTab(int tab) {
   Session& s = session();
   s.GLOBALREQUEST = SelectRecord;
   s.GLOBALRESPONSE = NoResponse;
-  ProcedureRegistry::instance().call(t.picker, s, s.errors);
+  callProcedure(t.picker, s, s.errors);
   s.GLOBALREQUEST = NoRequest;
   if (s.GLOBALRESPONSE == RequestCompleted && t.picked)
     m_rangeValues[tab] = t.picked(s);
@@ -414,7 +414,7 @@ private:
     auto& a01 = session().access<FLA01>();
     FileManager::State kept = a01.saveState();
     session().GLOBALREQUEST = NoRequest;
-    ProcedureRegistry::instance().call("GROUPWEIGHING", session(), session().errors);
+    callProcedure("GROUPWEIGHING", session(), session().errors);
     a01.restoreState(kept);
     reloadAnimals();
     reloadLines(0);

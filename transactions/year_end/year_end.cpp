@@ -6,7 +6,9 @@
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
 
+#include <initializer_list>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -257,6 +259,35 @@ void tellRefusal(Session& session, const std::string& refusal) {
     tell(session, kYearEndCannotClose, Icon::Hand);
 }
 
+// The files a close-off and a recall move records between - the periods, the animals, the
+// current files and their history - opened together for the step (with the scale programs when
+// `withScalePrograms`); closed again when this ends.
+struct YearEndFiles {
+  YearEndFiles(Session& session, bool withScalePrograms)
+      : h01(session.access<FLH01>()), a01(session.access<FLA01>()), b10(session.access<FLB10>()),
+        s10(session.access<FLS10>()), t01(session.access<FLT01>()), t10(session.access<FLT10>()),
+        hb10(session.access<FLHB10>()), hs10(session.access<FLHS10>()),
+        ht01(session.access<FLHT01>()), ht10(session.access<FLHT10>()) {
+    using Files = std::initializer_list<FileManager*>;
+    if (withScalePrograms)
+      opened.emplace(Files{&h01, &a01, &b10, &s10, &t01, &t10, &hb10, &hs10, &ht01, &ht10,
+                           &session.access<FLW90>()});
+    else
+      opened.emplace(Files{&h01, &a01, &b10, &s10, &t01, &t10, &hb10, &hs10, &ht01, &ht10});
+  }
+  FileManagerT<FLH01>& h01;
+  FileManagerT<FLA01>& a01;
+  FileManagerT<FLB10>& b10;
+  FileManagerT<FLS10>& s10;
+  FileManagerT<FLT01>& t01;
+  FileManagerT<FLT10>& t10;
+  FileManagerT<FLHB10>& hb10;
+  FileManagerT<FLHS10>& hs10;
+  FileManagerT<FLHT01>& ht01;
+  FileManagerT<FLHT10>& ht10;
+  std::optional<OpenFiles> opened;
+};
+
 } // namespace
 
 YearEndFacts yearEndFacts(Session& session) {
@@ -356,19 +387,10 @@ std::string yearEndDatesMessage(YearEndDates check) {
 
 YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {
   YearEndResult out;
-  auto& h01 = session.access<FLH01>();
-  auto& a01 = session.access<FLA01>();
-  auto& b10 = session.access<FLB10>();
-  auto& s10 = session.access<FLS10>();
-  auto& t01 = session.access<FLT01>();
-  auto& t10 = session.access<FLT10>();
-  auto& hb10 = session.access<FLHB10>();
-  auto& hs10 = session.access<FLHS10>();
-  auto& ht01 = session.access<FLHT01>();
-  auto& ht10 = session.access<FLHT10>();
-  auto& w90 = session.access<FLW90>();
-  OpenFiles files{&h01, &a01, &b10, &s10, &t01, &t10, &hb10, &hs10, &ht01, &ht10, &w90};
-  if (!files.ok())
+  // The close-off checks read the scale programs' backup count too.
+  YearEndFiles files(session, true);
+  auto& [h01, a01, b10, s10, t01, t10, hb10, hs10, ht01, ht10, opened] = files;
+  if (!opened->ok())
     return out;
 
   FLH01 period;
@@ -444,18 +466,9 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
 
 YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {
   YearEndResult out;
-  auto& h01 = session.access<FLH01>();
-  auto& a01 = session.access<FLA01>();
-  auto& b10 = session.access<FLB10>();
-  auto& s10 = session.access<FLS10>();
-  auto& t01 = session.access<FLT01>();
-  auto& t10 = session.access<FLT10>();
-  auto& hb10 = session.access<FLHB10>();
-  auto& hs10 = session.access<FLHS10>();
-  auto& ht01 = session.access<FLHT01>();
-  auto& ht10 = session.access<FLHT10>();
-  OpenFiles files{&h01, &a01, &b10, &s10, &t01, &t10, &hb10, &hs10, &ht01, &ht10};
-  if (!files.ok())
+  YearEndFiles files(session, false);
+  auto& [h01, a01, b10, s10, t01, t10, hb10, hs10, ht01, ht10, opened] = files;
+  if (!opened->ok())
     return out;
 
   FLH01 period;

@@ -135,8 +135,8 @@ protected:
     ini = std::make_unique<IniManager>((prog / "PTLAPP.INI").string());
     windowServices().iniManager = [this] { return ini.get(); };
     windowServices().errorHandler = [this] { return &errors; };
-    loadMastersLibrary();
-    loadTransactionsLibrary();
+    loadMastersLibrary(services);
+    loadTransactionsLibrary(services);
     loadReportsLibrary(services);
   }
   void TearDown() override {

@@ -44,6 +44,8 @@ protected:
 
   void SetUp() override {
     DataSetTest::SetUp();
+    registerSelectionProcedures(services.procedures());
+    registerAnimalTransactionProcedures(services.procedures());
     addAnimals();
   }
   void TearDown() override {
@@ -52,9 +54,6 @@ protected:
     window.reset();
     // A corrected code is carried to the animal's lines: the books still agree.
     test::expectBooksAgree(session);
-    // The look-ups and the lines window faked here are put back.
-    registerSelectionProcedures(ProcedureRegistry::instance());
-    registerAnimalTransactionProcedures(ProcedureRegistry::instance());
     DataSetTest::TearDown();
   }
 
@@ -229,7 +228,7 @@ TEST_F(AnimalQueryTest, TabsChooseTheirAnimals) {
 
 TEST_F(AnimalQueryTest, ALookupSetsTheRangeOfItsTab) {
   int calls = 0;
-  ScopedProcedure pick("SELECTFLG01", [&](Session& s) {
+  ScopedProcedure pick(services.procedures(), "SELECTFLG01", [&](Session& s) {
     ++calls;
     EXPECT_EQ(s.GLOBALREQUEST, SelectRecord);
     s.buffer<FLG01>().GradeCode = "A";
@@ -297,7 +296,7 @@ TEST_F(AnimalQueryTest, CodeAndSexAreCorrectedInTheList) {
 
 TEST_F(AnimalQueryTest, TransactionsOpenForTheHighlightedAnimalUnlessPutAway) {
   std::string shownFor;
-  ScopedProcedure transactions("ANIMTRANSFLT10", [&](Session& s) {
+  ScopedProcedure transactions(services.procedures(), "ANIMTRANSFLT10", [&](Session& s) {
     shownFor = std::string(clipped(s.buffer<FLA01>().AnimalCode.view()));
   });
   // X is closed by a year-end: status 2 with a year-end number.

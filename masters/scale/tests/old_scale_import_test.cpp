@@ -64,7 +64,7 @@ TEST_F(OldScaleImportTest, ImportAddsOneMarkedRowPerLineAndLeavesOtherRowsAlone)
   addForeignRow("A1");
   scaleFile({"ID    MASS", "    A1 0250", "B22    0301"});
   OldScaleImport run(session);
-  EXPECT_EQ(run.importLines(kLayout, kBought + 10), 2);
+  EXPECT_EQ(run.importLines(kLayout, kBought + 10).rows, 2);
   EXPECT_EQ(run.rowCount(), 2);
   // The heading line has no mass: it gives no row, and is told.
   ASSERT_EQ(port.shown.size(), 1u);
@@ -100,7 +100,7 @@ TEST_F(OldScaleImportTest, ImportAddsOneMarkedRowPerLineAndLeavesOtherRowsAlone)
 TEST_F(OldScaleImportTest, AMassThatIsNoPositiveNumberIsNeverPosted) {
   scaleFile({"A1     abc", "A1     -250", "B22    0", "B22    0260", ""});
   OldScaleImport run(session);
-  ASSERT_EQ(run.importLines(kLayout, kBought + 10), 1);
+  ASSERT_EQ(run.importLines(kLayout, kBought + 10).rows, 1);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, "The scale file scale.txt was imported, but 3 lines were ignored:"
                                 "|line 1: A1 mass \"abc\" is not a positive number, ignored!"
@@ -117,7 +117,7 @@ TEST_F(OldScaleImportTest, AMassThatIsNoPositiveNumberIsNeverPosted) {
   ASSERT_EQ(a.update(), Level::Benign);
   scaleFile({"A1     0250"});
   OldScaleImport edited(session);
-  ASSERT_EQ(edited.importLines(kLayout, kBought + 10), 1);
+  ASSERT_EQ(edited.importLines(kLayout, kBought + 10).rows, 1);
   auto& w = session.access<FLW01>();
   w.set(FLW01::ClientsCodeKey);
   while (w.tryNext() == Level::Benign)
@@ -144,7 +144,7 @@ TEST_F(OldScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
     lines.push_back(std::string("\x01#") + std::to_string(n % 97) + "?!~~ \xff" + "@^&*");
   scaleFile(lines);
   OldScaleImport run(session);
-  EXPECT_EQ(run.importLines(kLayout, kBought), 0);
+  EXPECT_EQ(run.importLines(kLayout, kBought).rows, 0);
   EXPECT_EQ(run.rowCount(), 0);
   ASSERT_EQ(port.shown.size(), 1u);
   const std::string& told = port.shown[0].text;
@@ -162,7 +162,9 @@ TEST_F(OldScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
 TEST_F(OldScaleImportTest, AMissingFileGivesNoRows) {
   session.access<FLW02>().setDiskNameSource([this] { return (dir / "no such file.txt").string(); });
   OldScaleImport run(session);
-  EXPECT_EQ(run.importLines(kLayout, kBought), 0);
+  OldScaleImport::ReadResult missing = run.importLines(kLayout, kBought);
+  EXPECT_EQ(missing.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(missing.rows, 0);
   EXPECT_TRUE(workRows().empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "no such file.txt"));
 }
@@ -171,7 +173,7 @@ TEST_F(OldScaleImportTest, UpdatePostsKnownAnimalsAndKeepsTheRest) {
   addForeignRow("A1");
   scaleFile({"A1     0250", "ZZ9    0300", "B22    99999"});
   OldScaleImport run(session);
-  ASSERT_EQ(run.importLines(ScaleLayout{1, 6, 8, 5}, kBought + 10), 3);
+  ASSERT_EQ(run.importLines(ScaleLayout{1, 6, 8, 5}, kBought + 10).rows, 3);
   PostResult r = run.post();
   EXPECT_TRUE(r.posting) << r.posting.message;
   EXPECT_EQ(r.posted, 1);
@@ -206,12 +208,14 @@ TEST_F(OldScaleImportTest, AFailedWriteUndoesItsFileOrItsRowOnly) {
   ASSERT_EQ(rows.useFile(), Level::Benign);
   {
     FailWrites second(rows.table(), Write::Insert, 1);
-    EXPECT_EQ(refused.importLines(kLayout, kBought + 10), 0);
+    OldScaleImport::ReadResult failed = refused.importLines(kLayout, kBought + 10);
+    EXPECT_EQ(failed.posting.outcome, PostingResult::Outcome::Failed);
+    EXPECT_EQ(failed.rows, 0);
   }
   EXPECT_EQ(workRows().size(), 1u) << "only the other window's row";
 
   OldScaleImport run(session);
-  ASSERT_EQ(run.importLines(kLayout, kBought + 10), 2);
+  ASSERT_EQ(run.importLines(kLayout, kBought + 10).rows, 2);
   auto& animals = session.access<FLA01>();
   ASSERT_EQ(animals.useFile(), Level::Benign);
   FailWrites failB22(
@@ -235,7 +239,7 @@ TEST_F(OldScaleImportTest, ALaterWeighingRecomputesTheGainsOfAll) {
   for (const Step& s : steps) {
     scaleFile({s.line});
     OldScaleImport run(session);
-    ASSERT_EQ(run.importLines(kLayout, s.date), 1);
+    ASSERT_EQ(run.importLines(kLayout, s.date).rows, 1);
     ASSERT_EQ(run.post().posted, 1);
   }
   std::vector<FLA02> w = weighings("B22");
@@ -254,7 +258,7 @@ TEST_F(OldScaleImportTest, WeighingsWithoutDaysBetweenThemHaveNoGain) {
   // One on the purchase date, then a second on the same date.
   scaleFile({"A1     0210", "A1     0215"});
   OldScaleImport run(session);
-  ASSERT_EQ(run.importLines(kLayout, kBought), 2);
+  ASSERT_EQ(run.importLines(kLayout, kBought).rows, 2);
   PostResult r = run.post();
   EXPECT_EQ(r.posted, 2);
   EXPECT_EQ(r.remaining, 0);

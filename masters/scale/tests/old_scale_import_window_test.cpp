@@ -21,7 +21,7 @@ protected:
                                        std::unique_ptr<OldScaleImport>& run) {
     scaleFile(lines);
     run = std::make_unique<OldScaleImport>(session);
-    EXPECT_EQ(run->importLines(kLayout, kBought + 10), static_cast<int>(lines.size()));
+    EXPECT_EQ(run->importLines(kLayout, kBought + 10).rows, static_cast<int>(lines.size()));
     setCurrentScaleImportMark(session, run->mark());
     auto w = makeImportedMassesWindow(session);
     openModeless(*w);

@@ -50,8 +50,21 @@ TEST(ProcedureRegistry, AProcedureMayAddAndCallOthers) {
   EXPECT_EQ(session.VCRREQUEST, 7);
 }
 
-TEST(ProcedureRegistry, TheProgramHasOneRegistry) {
-  EXPECT_EQ(&ProcedureRegistry::instance(), &ProcedureRegistry::instance());
+// A session calls the procedures of the services it was handed; without services it knows none.
+TEST(ProcedureRegistry, ASessionCallsTheProceduresOfItsServices) {
+  Services services;
+  int called = 0;
+  services.procedures().add("Mine", [&](Session&) { ++called; });
+  Session handed(nullptr, &services);
+  EXPECT_TRUE(callProcedure("MINE", handed, nullptr));
+  EXPECT_EQ(called, 1);
+
+  Services others;
+  Session elsewhere(nullptr, &others);
+  EXPECT_FALSE(callProcedure("Mine", elsewhere, nullptr));
+  Session alone;
+  EXPECT_FALSE(callProcedure("Mine", alone, nullptr));
+  EXPECT_EQ(called, 1);
 }
 
 } // namespace

@@ -33,9 +33,10 @@ TEST(ProcedureCalls, ALookUpGetsTheSelectRequestAndItsAnswerIsTold) {
 
 TEST(ProcedureCalls, AProcedureIsCalledByItsRegisteredNameUnlessOneIsGiven) {
   ScriptedUserPort port;
-  Session s(&port);
+  Services services;
+  Session s(&port, &services);
   int registered = 0, given = 0;
-  ScopedProcedure proc("PROCCALLSTEST", [&](Session& session) {
+  ScopedProcedure proc(services.procedures(), "PROCCALLSTEST", [&](Session& session) {
     ++registered;
     session.GLOBALRESPONSE = RequestCompleted;
   });

@@ -260,7 +260,8 @@ TEST_F(SalesAnalysisWindowsTest, EachAnalysisPreviews) {
 TEST_F(SalesAnalysisWindowsTest, EachMenuNameOpensItsWindow) {
   purchaseGroups();
   ProcedureRegistry registry;
-  registerSalesAnalyses(registry);
+  WindowRegistry windows;
+  registerSalesAnalyses(registry, windows);
   std::vector<std::string> ran;
   services.set(ReportFrameHooks{[&](Session&, const reporting::Report& r) {
     ran.push_back(r.procedureName() + ": " + r.title());
@@ -296,7 +297,7 @@ TEST_F(SalesAnalysisWindowsTest, EachMenuNameOpensItsWindow) {
   EXPECT_EQ(marks(), (Marks{{1, 1}, {2, 1}, {3, 1}, {4, 1}}));
 
   for (const char* name : {"PRNSALESANPURCGROUP", "MARKPURCGROUPS"}) {
-    WindowFactory factory = WindowRegistry::instance().find(name);
+    WindowFactory factory = windows.find(name);
     ASSERT_TRUE(factory) << name;
     std::unique_ptr<ProcedureWindow> w = factory(*session);
     EXPECT_EQ(w->identity().procedure,

@@ -5,6 +5,7 @@
 #include "figure_reports_fixture.h"
 #include "reports/animals/adg_report.h"
 #include "reports/animals/animal_figure_reports.h"
+#include "reports/report_calls.h"
 #include "reports/report_frame.h"
 
 #include <gmock/gmock.h>
@@ -133,21 +134,14 @@ TEST_F(AdgReportTest, OutAnimalsListTheLinesThatLeftTheHerd) {
 
 namespace {
 
-class AdgReportCallsTest : public test::FigureReportTest {
-protected:
-  void TearDown() override {
-    for (const char* name : {"PRINTADG", "PRINTWEIGHLIST", "PRINTANIMALCOST"})
-      unregisterReportCall(name);
-    FigureReportTest::TearDown();
-  }
-};
+class AdgReportCallsTest : public test::FigureReportTest {};
 
 } // namespace
 
 // The launchers call the three reports by name: each runs its own report through the frame with
 // the launcher's choices, and the frame's response comes back.
 TEST_F(AdgReportCallsTest, TheThreeReportsRunByNameWithTheLaunchersChoices) {
-  registerAnimalFigureReports();
+  registerAnimalFigureReports(reportCalls(services));
   animal("F1", "1", 1, 0, [&](FLA01& a) { a.LastMass = num("300"); });
   animal("M2", "2", 1, 0, [&](FLA01& a) { a.LastMass = num("310"); });
   animal("O3", "2", 0, 2, [&](FLA01& a) { a.OutDate = date(2024, 3, 10); });

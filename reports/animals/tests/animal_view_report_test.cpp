@@ -388,12 +388,10 @@ TEST_F(AnimalViewTest, NoRecordsToPrint) {
 // The launcher calls the report by name with the group or camp chosen.
 TEST_F(AnimalViewTest, TheLauncherCallsItByName) {
   herd();
-  registerAnimalSelectionReports();
+  registerAnimalSelectionReports(reportCalls(services));
   ReportArguments args;
   args.campCode = "K1";
   EXPECT_EQ(callReport("PRINTANIMALVIEW", *session, args, &errors), kReportCompleted);
   EXPECT_EQ(session->GLOBALRESPONSE, kReportCompleted);
   EXPECT_EQ(printedCodes(), (Lines{"B1", "B4"}));
-  unregisterReportCall("PRINTSELECTEDANIMALS");
-  unregisterReportCall("PRINTANIMALVIEW");
 }

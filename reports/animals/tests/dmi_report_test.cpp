@@ -220,7 +220,7 @@ TEST_F(DmiReportTest, NoLinesGiveNoRecordsAndTheWorkFileIsLeftAlone) {
 // The launcher calls the report by name with its arguments; the report runs through the frame.
 TEST_F(DmiReportTest, TheLauncherCallsTheReportByName) {
   herd();
-  registerDryMatterReport();
+  registerDryMatterReport(reportCalls(services));
   std::string ran;
   std::vector<std::string> lines;
   services.set(ReportFrameHooks{[&](Session& s, const Report& r) {
@@ -236,7 +236,6 @@ TEST_F(DmiReportTest, TheLauncherCallsTheReportByName) {
   a.summarise = true;
   EXPECT_EQ(callReport("PRINTDMI", *session, a, &errors), kReportCompleted);
   services.set(ReportFrameHooks{});
-  unregisterReportCall("PRINTDMI");
   EXPECT_EQ(ran, "PrintDMI");
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[3], "End date :|06/04/2024||");

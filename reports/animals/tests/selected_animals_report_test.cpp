@@ -147,7 +147,7 @@ TEST_F(SelectedAnimalsTest, SexCodes) {
 // animal tagged in the herd the frame says "No Records"; tagged animals none of which passes give
 // the page without lines.
 TEST_F(SelectedAnimalsTest, TheLauncherCallsItByName) {
-  registerAnimalSelectionReports();
+  registerAnimalSelectionReports(reportCalls(services));
   ReportArguments args;
   args.highestAdg = num("0");
   args.sexCode = kFemalesOnly;
@@ -170,6 +170,4 @@ TEST_F(SelectedAnimalsTest, TheLauncherCallsItByName) {
   EXPECT_EQ(callReport("PRINTSELECTEDANIMALS", *session, {}, &errors), kReportCancelled);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "No Records");
-  unregisterReportCall("PRINTSELECTEDANIMALS");
-  unregisterReportCall("PRINTANIMALVIEW");
 }

@@ -128,7 +128,7 @@ TEST_F(SlaughterReportTest, TotalsPastTheOldWidthsPrintInFull) {
 // launchers' call by name answers "cancelled".
 TEST_F(SlaughterReportTest, OnlyTaggedGroupsPrintAndTheFlagsStay) {
   twoTaggedGroups();
-  registerSlaughterReports();
+  registerSlaughterReports(reportCalls(services));
   EXPECT_EQ(callReport("PRINTSLAUGHTER", *session, {}, &errors), kReportCompleted);
   EXPECT_EQ(session->GLOBALRESPONSE, kReportCompleted);
   Run r = runSlaughter();
@@ -156,7 +156,6 @@ TEST_F(SlaughterReportTest, OnlyTaggedGroupsPrintAndTheFlagsStay) {
   EXPECT_EQ(callReport("PRINTSLAUGHTER", *session, {}, &errors), kReportCancelled);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, "There are no records available to process.");
-  unregisterReportCall("PRINTSLAUGHTER");
 }
 
 // A report run twice counts each run's animals once: its figures start afresh.

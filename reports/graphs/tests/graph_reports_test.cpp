@@ -33,12 +33,6 @@ using ::testing::ElementsAre;
 
 class GraphReportTest : public test::GraphLinesTest {
 protected:
-  void TearDown() override {
-    for (const char* name : {"PRINTFEEDGRAPH", "PRINTRATIONGRAPH", "PRINTWEIGHTFEED"})
-      unregisterReportCall(name);
-    ListTest::TearDown();
-  }
-
   void feed(const char* code, const char* description, const char* protein, const char* fibre,
             const char* moisture) {
     add<FLF01>([&](FLF01& f) {
@@ -252,7 +246,7 @@ TEST_F(GraphReportTest, TheWindowsCallTheReportsByName) {
   animalLines();
   feed("MZ01", "Maize meal", "9.50", "2.50", "12.00");
   ProcedureRegistry registry;
-  registerGraphReports(registry);
+  registerGraphReports(registry, reportCalls(services));
 
   std::vector<std::string> ran;
   services.set(ReportFrameHooks{[&](Session& s, const reporting::Report& r) {

@@ -420,15 +420,15 @@ TEST_F(GraphWindowsTest, ThePrintButtonsCallTheirReports) {
   herd();
   std::vector<std::string> calls;
   std::vector<Session*> sessions;
-  ScopedProcedure feeds(kFeedGraphReport, [&](Session& s) {
+  ScopedProcedure feeds(services.procedures(), kFeedGraphReport, [&](Session& s) {
     calls.push_back("feeds");
     sessions.push_back(&s);
   });
-  ScopedProcedure rations(kRationGraphReport, [&](Session& s) {
+  ScopedProcedure rations(services.procedures(), kRationGraphReport, [&](Session& s) {
     calls.push_back("rations");
     sessions.push_back(&s);
   });
-  registerReportCall(kWeightFeedReport, [&](Session& s, const ReportArguments& args) {
+  reportCalls(services).add(kWeightFeedReport, [&](Session& s, const ReportArguments& args) {
     calls.push_back("animal " + args.animalCode);
     sessions.push_back(&s);
     return 1;
@@ -456,7 +456,6 @@ TEST_F(GraphWindowsTest, ThePrintButtonsCallTheirReports) {
     EXPECT_EQ(calls.back(), "animal " + code);
     EXPECT_EQ(sessions.back(), session.get());
   }
-  unregisterReportCall(kWeightFeedReport);
 }
 
 // While the report of "Print All" reads, its progress window keeps the graph window drawn, and
@@ -464,7 +463,7 @@ TEST_F(GraphWindowsTest, ThePrintButtonsCallTheirReports) {
 TEST_F(GraphWindowsTest, PrintAllCanBeCancelledWhileTheReportReads) {
   feed("MLS", "Maize silage", "1250.5", "12.5", "0.75", "0.4", "18", "65");
   BYTE response = 0;
-  ScopedProcedure feeds(kFeedGraphReport, [&](Session& s) {
+  ScopedProcedure feeds(services.procedures(), kFeedGraphReport, [&](Session& s) {
     response = reporting::runReportFrame(
         s, "PrintFeedGraph", [](Session&, reporting::RunProgress& progress, reporting::Document&) {
           while (!progress.cancelled())
@@ -499,7 +498,8 @@ TEST_F(GraphWindowsTest, PrintAllCanBeCancelledWhileTheReportReads) {
 // procedures through the procedure registry.
 TEST_F(GraphWindowsTest, TheMenusNamesOpenTheGraphWindows) {
   ProcedureRegistry registry;
-  registerGraphWindows(registry);
+  WindowRegistry windows;
+  registerGraphWindows(registry, windows);
   struct Case {
     const char* name;
     const char* procedure;
@@ -510,7 +510,7 @@ TEST_F(GraphWindowsTest, TheMenusNamesOpenTheGraphWindows) {
         Case{"RATIONGRAPH", "RationGraph", "Ration graph"},
         Case{"ANIMWEIGHTFEEDGRAPH", "AnimWeightFeedGraph", "Animal Weight:Feed ratio"}}) {
     SCOPED_TRACE(c.name);
-    WindowFactory factory = WindowRegistry::instance().find(c.name);
+    WindowFactory factory = windows.find(c.name);
     ASSERT_TRUE(factory);
     std::unique_ptr<ProcedureWindow> made = factory(*session);
     EXPECT_EQ(made->identity().procedure, c.procedure);

@@ -26,8 +26,6 @@ protected:
     session = newSession();
   }
   void TearDown() override {
-    for (const LauncherSpec& spec : launcherSpecs())
-      unregisterReportCall(spec.report);
     session.reset();
     DataFolderTest::TearDown();
   }
@@ -127,7 +125,7 @@ protected:
   void standInReports() {
     for (const LauncherSpec& spec : launcherSpecs()) {
       std::string name = spec.report;
-      registerReportCall(name, [this, name](Session&, const ReportArguments& a) {
+      reportCalls(services).add(name, [this, name](Session&, const ReportArguments& a) {
         calls.push_back({name, a});
         return 1;
       });

@@ -369,7 +369,7 @@ TEST_F(LauncherWindowsTest, SelectButtonsRunTheirTagListsOnTheLaunchersSession) 
     SCOPED_TRACE(c.button);
     Session* ran = nullptr;
     int runs = 0;
-    ScopedProcedure standIn(c.procedure, [&](Session& s) {
+    ScopedProcedure standIn(services.procedures(), c.procedure, [&](Session& s) {
       ran = &s;
       ++runs;
       // The tag list writes its flags itself.
@@ -421,7 +421,7 @@ TEST_F(LauncherWindowsTest, TheAnimalViewsPickersReturnToTheLauncherAndHandOnThe
     SCOPED_TRACE(c.picker);
     int runs = 0;
     BYTE request = 0;
-    ScopedProcedure standIn(c.picker, [&](Session& s) {
+    ScopedProcedure standIn(services.procedures(), c.picker, [&](Session& s) {
       ++runs;
       request = s.GLOBALREQUEST;
       // The first time the user closes it without choosing.
@@ -503,12 +503,14 @@ TEST_F(LauncherWindowsTest, ACalendarButtonRunsTheCalendarOnItsDate) {
 // The menu's names: each launcher is a procedure and, from the menu, a window of the workspace;
 // the procedure opens the launcher.
 TEST_F(LauncherWindowsTest, EveryLauncherIsKnownByItsMenuName) {
-  registerLaunchers(ProcedureRegistry::instance());
-  EXPECT_TRUE(ProcedureRegistry::instance().has("SELECTCAMPS"));
+  ProcedureRegistry& registry = session->services()->procedures();
+  WindowRegistry windows;
+  registerLaunchers(registry, windows);
+  EXPECT_TRUE(registry.has("SELECTCAMPS"));
   for (const LauncherSpec& spec : launcherSpecs()) {
     SCOPED_TRACE(spec.procedure);
-    EXPECT_TRUE(ProcedureRegistry::instance().has(spec.procedure));
-    WindowFactory factory = WindowRegistry::instance().find(spec.procedure);
+    EXPECT_TRUE(registry.has(spec.procedure));
+    WindowFactory factory = windows.find(spec.procedure);
     ASSERT_TRUE(factory);
     std::unique_ptr<ProcedureWindow> made = factory(*session);
     EXPECT_EQ(made->identity().procedure, spec.procedureName);
@@ -525,7 +527,7 @@ TEST_F(LauncherWindowsTest, EveryLauncherIsKnownByItsMenuName) {
       w->cancel();
     });
     closer.start();
-    ProcedureRegistry::instance().call(spec.procedure, *session, nullptr);
+    callProcedure(spec.procedure, *session, nullptr);
     EXPECT_EQ(opened, spec.caption);
     EXPECT_EQ(session->GLOBALRESPONSE, RequestCancelled);
   }

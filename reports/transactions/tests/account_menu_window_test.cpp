@@ -25,8 +25,8 @@ protected:
     ini = std::make_unique<IniManager>((dir / "PTLAPP.INI").string());
     windowServices().iniManager = [this] { return ini.get(); };
     windowServices().errorHandler = [this] { return &errors; };
-    loadMastersLibrary();
-    loadTransactionsLibrary();
+    loadMastersLibrary(services);
+    loadTransactionsLibrary(services);
     loadReportsLibrary(services);
   }
   void TearDown() override {
@@ -71,7 +71,7 @@ TEST_F(AccountMenuTest, EachMenuNameOpensThePreviewOfItsReport) {
         preview->close();
       }
     });
-    ASSERT_TRUE(ProcedureRegistry::instance().call(c.name, *session, &errors));
+    ASSERT_TRUE(callProcedure(c.name, *session, &errors));
     EXPECT_EQ(session->GLOBALRESPONSE, RequestCompleted);
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(shown.contains(c.title)) << shown.toStdString();

@@ -3,6 +3,7 @@
 // types, animals and lines their fixtures are made of.
 
 #include "reports/lists/tests/list_fixture.h"
+#include "reports/report_calls.h"
 #include "reports/transactions/animal_transactions_report.h"
 
 namespace ptl::test {
@@ -14,7 +15,7 @@ protected:
   // The launchers call the reports by name.
   void SetUp() override {
     ListTest::SetUp();
-    registerTransactionLineReports();
+    registerTransactionLineReports(reportCalls(services));
   }
 
   // The first text item of a page that prints `text`, blanks around it aside.

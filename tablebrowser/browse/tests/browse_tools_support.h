@@ -35,7 +35,7 @@ class BrowseCatalogueTest : public DataFolderTest {
 protected:
   void SetUp() override {
     DataFolderTest::SetUp();
-    loadTableBrowserLibrary(ProcedureRegistry::instance(), services);
+    loadTableBrowserLibrary(services.procedures(), services);
     session = newSession();
   }
   void TearDown() override {

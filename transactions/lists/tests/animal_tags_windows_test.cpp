@@ -138,7 +138,7 @@ TEST_F(AnimalTagWindowTest, APickedCampNarrowsTheListAndItsTagAndNamesTheWindow)
       ASSERT_EQ(c.insert(), Level::Benign);
     }
   }
-  ScopedProcedure camps("CAMPS", CAMPS);
+  ScopedProcedure camps(services.procedures(), "CAMPS", CAMPS);
   AnimalTagWindow& w = openWindow();
   showTab(AnimalTagTab::Camp);
   bool picked = false;

@@ -49,12 +49,11 @@ protected:
     calls.groupWeighing = [this](Session&, LONG date) {
       called.push_back("weighing " + std::to_string(date));
     };
-    setAnimalsOutCalls(calls);
+    services.set(calls);
   }
   void TearDown() override {
     window.reset();
     ptl::test::expectBooksAgreeUnder(dir.path());
-    setAnimalsOutCalls({});
     WindowTest<BrowseWindow>::TearDown();
   }
 
@@ -333,12 +332,12 @@ TEST_F(AnimalsOutWindowsTest, DeleteAndMoveBackFollowTheGroupsState) {
 TEST_F(AnimalsOutWindowsTest, TabFromAnEmptyCodeOpensItsOwnList) {
   std::vector<std::string> lists;
   bool chooseClient = true;
-  ScopedProcedure clients("OUTCLIENTS", [&](Session& s) {
+  ScopedProcedure clients(services.procedures(), "OUTCLIENTS", [&](Session& s) {
     lists.push_back("OUTCLIENTS");
     s.buffer<FLC01>().ClientsCode = "CL1";
     s.GLOBALRESPONSE = chooseClient ? RequestCompleted : RequestCancelled;
   });
-  ScopedProcedure accounts("ACCOUNTS", [&](Session& s) {
+  ScopedProcedure accounts(services.procedures(), "ACCOUNTS", [&](Session& s) {
     lists.push_back("ACCOUNTS");
     s.GLOBALRESPONSE = RequestCancelled;
   });

@@ -55,7 +55,7 @@ const Posting kPostings[] = {
        return postFeeding(s, in).posted();
      }},
     {"group weighing", kTrWeighing,
-     [](Session& s) { return !fillGroupWeighing(s, true, kPosted).failed; }},
+     [](Session& s) { return fillGroupWeighing(s, true, kPosted).posting.isPosted(); }},
     {"weighing row", kTrWeighing,
      [](Session& s) {
        return postWeighingRow(s, {"MOVED", 0, kPosted, num("260")}).posting.isPosted();

@@ -55,7 +55,7 @@ TEST_F(DefaultUnitsTest, OnlyAnEmptyTableGetsTheThreeDefaultUnits) {
       addUnit(session, c.held, "Kilogram", 1000);
     DefaultUnitsResult first = addDefaultUnits(session);
     EXPECT_EQ(first.added, c.held ? 0 : 3);
-    EXPECT_FALSE(first.failed);
+    EXPECT_TRUE(first.posting.isPosted());
     EXPECT_EQ(unitRows(session), c.after) << (c.held ? c.held : "empty");
     // A second opening adds nothing.
     EXPECT_EQ(addDefaultUnits(session).added, 0);
@@ -68,7 +68,7 @@ TEST_F(DefaultUnitsTest, AFailedAddIsShownAndTheUserChoosesToGoOnOrToAddNothing)
   test::FailWrites refuse = refuseUnit(session, "kg");
   port.answerStop(false);
   DefaultUnitsResult stopped = addDefaultUnits(session);
-  EXPECT_TRUE(stopped.failed);
+  EXPECT_EQ(stopped.posting.outcome, PostingResult::Outcome::Stopped);
   EXPECT_EQ(stopped.added, 0);
   EXPECT_TRUE(unitRows(session).empty()) << "the ton added before the failure is rolled back";
   ASSERT_EQ(port.shown.size(), 1u);
@@ -78,7 +78,7 @@ TEST_F(DefaultUnitsTest, AFailedAddIsShownAndTheUserChoosesToGoOnOrToAddNothing)
   port.shown.clear();
   port.answerStop(true);
   DefaultUnitsResult goneOn = addDefaultUnits(session);
-  EXPECT_FALSE(goneOn.failed);
+  EXPECT_TRUE(goneOn.posting.isPosted());
   EXPECT_EQ(goneOn.added, 2);
   EXPECT_EQ(unitRows(session),
             (std::vector<std::string>{"50kg|50 kilogram bag|20.0000", "t|Ton|1.0000"}));

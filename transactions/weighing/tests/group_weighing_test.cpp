@@ -27,7 +27,7 @@ TEST_P(GroupFillTest, FillGivesEachChosenAnimalInTheHerdOneWeighingAndATag) {
   addLine("A3", kTrWeighing, kWeighed, "251"); // already weighed on the date: kept as it is
 
   GroupFillResult r = fillGroupWeighing(session, c.all, kWeighed);
-  EXPECT_FALSE(r.failed);
+  EXPECT_TRUE(r.posting.isPosted());
   EXPECT_EQ(r.kept, 1);
   EXPECT_EQ(massesOn(kWeighed), c.weighed);
   EXPECT_EQ(weighings("A3").size(), 1u);
@@ -101,7 +101,7 @@ TEST_P(GroupSplitTest, SplitSharesTheTotalByLastMassToTwoPlaces) {
     addAnimal({.code = codes.back().c_str(), .lastMass = c.lastMasses[i]});
   }
   addAnimal({.code = "SOLD", .lastMass = "900", .salesGroup = 4});
-  ASSERT_FALSE(fillGroupWeighing(session, true, kWeighed).failed);
+  ASSERT_TRUE(fillGroupWeighing(session, true, kWeighed).posting.isPosted());
   // A sold animal's weighing is never split (and its last mass does not count either).
   auto& a = session.access<FLA01>();
   a.record.clear();
@@ -110,7 +110,7 @@ TEST_P(GroupSplitTest, SplitSharesTheTotalByLastMassToTwoPlaces) {
   a.record.Checked = 0;
   ASSERT_EQ(a.update(), Level::Benign);
 
-  EXPECT_FALSE(splitGroupTotal(session, true, kWeighed, num(c.total)).failed);
+  EXPECT_TRUE(splitGroupTotal(session, true, kWeighed, num(c.total)).posting.isPosted());
   std::map<std::string, std::string> masses = massesOn(kWeighed);
   for (std::size_t i = 0; i < codes.size(); ++i)
     EXPECT_EQ(masses[codes[i]], c.shares[i]) << c.name;
@@ -132,7 +132,7 @@ TEST_F(GroupWeighingTest, ClosingWalksTheHerdAndDropsWeighingsOfMassZero) {
   addAnimal({.code = "A3", .purchaseMass = "250"});
   addLine("A2", kTrWeighing, kBought + 10, "320");
   addLine("A3", kTrWeighing, kBought + 5, "0"); // an old weighing without mass: goes too
-  ASSERT_FALSE(fillGroupWeighing(session, true, kWeighed).failed);
+  ASSERT_TRUE(fillGroupWeighing(session, true, kWeighed).posting.isPosted());
   auto& t = session.access<FLT10>();
   t.record.clear();
   t.record.Date = kWeighed;
@@ -143,7 +143,7 @@ TEST_F(GroupWeighingTest, ClosingWalksTheHerdAndDropsWeighingsOfMassZero) {
   ASSERT_EQ(t.update(), Level::Benign);
 
   GroupCloseResult r = closeGroupWeighing(session);
-  EXPECT_FALSE(r.failed);
+  EXPECT_TRUE(r.posting.isPosted());
   EXPECT_EQ(r.animals, 3);
   EXPECT_EQ(r.weighingsDeleted, 3); // A2's and A3's of the date, and A3's old one
 
@@ -177,7 +177,8 @@ TEST_F(GroupWeighingTest, AFailedWriteLeavesEveryFileAsItWas) {
   // Fill: the tags are written after the lines; a failing tag write takes the lines back.
   std::optional<test::FailWrites> animals = failUpdates<FLA01>();
   GroupFillResult fill = fillGroupWeighing(session, true, kWeighed);
-  EXPECT_TRUE(fill.failed);
+  EXPECT_EQ(fill.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(fill.added, 0);
   EXPECT_TRUE(massesOn(kWeighed).empty());
   EXPECT_EQ(animal("A1").Checked, 0);
   ASSERT_FALSE(port.shown.empty());
@@ -185,9 +186,11 @@ TEST_F(GroupWeighingTest, AFailedWriteLeavesEveryFileAsItWas) {
 
   // Close: a failing animal write leaves the lines of mass 0 and the last masses as they were.
   animals.reset();
-  ASSERT_FALSE(fillGroupWeighing(session, true, kWeighed).failed);
+  ASSERT_TRUE(fillGroupWeighing(session, true, kWeighed).posting.isPosted());
   animals = failUpdates<FLA01>();
-  EXPECT_TRUE(closeGroupWeighing(session).failed);
+  GroupCloseResult close = closeGroupWeighing(session);
+  EXPECT_EQ(close.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(close.animals, 0);
   EXPECT_EQ(massesOn(kWeighed).size(), 2u);
   EXPECT_EQ(animal("A1").LastMass, num("300"));
 
@@ -197,7 +200,10 @@ TEST_F(GroupWeighingTest, AFailedWriteLeavesEveryFileAsItWas) {
   test::FailWrites failSecond(
       t10.table(),
       {.write = test::Write::Update, .field = "AnimalCode", .value = "A2", .text = "disk is full"});
-  EXPECT_TRUE(splitGroupTotal(session, true, kWeighed, num("1000")).failed);
+  GroupSplitResult split = splitGroupTotal(session, true, kWeighed, num("1000"));
+  EXPECT_EQ(split.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(split.posting.message, "disk is full");
+  EXPECT_EQ(split.written, 0);
   EXPECT_EQ(massesOn(kWeighed),
             (std::map<std::string, std::string>{{"A1", "0.00"}, {"A2", "0.00"}}));
 }

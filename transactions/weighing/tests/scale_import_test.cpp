@@ -94,7 +94,7 @@ TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
     port.shown.clear();
     ScaleImport run(session);
     ScaleReadResult r = run.readFile(writeFile(c.name, c.text), c.spec, kWeighed);
-    EXPECT_TRUE(r.readable) << c.name;
+    EXPECT_TRUE(r.posting.isPosted()) << c.name;
     EXPECT_EQ(r.rows, static_cast<int>(c.rows.size())) << c.name;
     EXPECT_EQ(workRows(run), c.rows) << c.name;
     EXPECT_EQ(shownTexts(), c.told) << c.name;
@@ -140,7 +140,8 @@ TEST_F(ScaleImportTest, AFileThatCannotBeReadIsToldAndGivesNoRows) {
   addForeignRow("R1");
   ScaleImport run(session);
   ScaleReadResult r = run.readFile((dir / "missing.csv").string(), commaSpec(0, 1, 2), kWeighed);
-  EXPECT_FALSE(r.readable);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(r.rows, 0);
   EXPECT_EQ(run.rowCount(), 0);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_NE(port.shown[0].text.find("could not be opened"), std::string::npos);
@@ -163,7 +164,7 @@ TEST_F(ScaleImportTest, UpdatePostsKnownAnimalsAndLeavesTheRestForCorrection) {
 
   port.shown.clear();
   ScaleUpdateResult r = run.update();
-  EXPECT_FALSE(r.failed);
+  EXPECT_TRUE(r.posting.isPosted());
   EXPECT_EQ(r.posted, 3);
   EXPECT_EQ(r.remaining, 1);
   EXPECT_EQ(shownTexts(), std::vector<std::string>{"The animals remaining could not be found"});
@@ -235,7 +236,7 @@ TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
     ASSERT_EQ(run.readFile(writeFile(c.name, c.text), c.spec, kWeighed).rows, 1);
     port.shown.clear();
     ScaleUpdateResult r = run.update();
-    EXPECT_FALSE(r.failed);
+    EXPECT_TRUE(r.posting.isPosted());
     EXPECT_EQ(r.posted, 0);
     EXPECT_EQ(r.remaining, 1);
     EXPECT_EQ(r.massless, 1);
@@ -267,7 +268,8 @@ TEST_F(ScaleImportTest, AFailedWriteWhilePostingLeavesEveryFileAsItWas) {
                                             .value = "AB00124",
                                             .text = "disk is full"});
   ScaleUpdateResult r = run.update();
-  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(r.remaining, 2);
   EXPECT_EQ(r.posted, 0);
   EXPECT_TRUE(weighings("AB00123").empty());
   EXPECT_EQ(animal("AB00123").LastMass, num("200"));
