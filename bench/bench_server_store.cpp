@@ -1,10 +1,11 @@
 // The server store against the file store at a big yard's size (PTL_BENCH_ANIMALS animals, else
 // 50,000, and PTL_BENCH_ROWS transaction lines, else 1,000,000): a feeding posting, the first
-// page of a browse, a locate, and a report's read of every line at one moment, each on both
-// stores in the same run. The server is the test server (PTL_TEST_DATABASE and libpq's
+// page of a browse, a locate, a report's read of every line at one moment, and the band model of
+// the animal transactions report over every line, each on both stores in the same run. The server is the test server (PTL_TEST_DATABASE and libpq's
 // environment, as scripts/with_postgres.sh gives them) over a Unix socket; without one the
 // server's runs are skipped, saying why.
 
+#include "bench/band_count.h"
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
@@ -12,7 +13,11 @@
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "platform/records/testing/test_stores.h"
+#include "platform/reporting/report_run.h"
+#include "reports/transactions/animal_transactions_report.h"
 #include "transactions/feeding/feeding.h"
+
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +82,7 @@ void fill(const std::filesystem::path& dir, int animals, int lines) {
     a.record.AnimalCode = animalCode(i);
     a.record.PurchaseDate = kStart - 10;
     a.record.PurchaseMass = Number(250 + i % 100);
+    a.record.Checked = 1; // tagged for the animal transactions report
     a.insert();
     for (int n = 0; n < perAnimal; ++n) {
       t.record.clear();
@@ -100,6 +106,32 @@ void fill(const std::filesystem::path& dir, int animals, int lines) {
   acc.record.clear();
   acc.record.AccCode = "F1";
   acc.insert();
+}
+
+// The program folder every benchmark's session uses, a store file of its own: the transaction
+// types the reports name (each tagged for them) lie there.
+void useProgramFolder() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() /
+             ("ptl-bench-program-" + std::to_string(getpid()));
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    globals().update([&d](Globals& g) { g.PROGRAMDIR = d.string(); });
+    SETCONTROLFILES();
+    Session s;
+    s.dataDir = d.string();
+    auto& types = s.access<FLT90>();
+    types.open();
+    for (auto [code, name] : {std::pair<BYTE, const char*>{1, "Purchases"}, {6, "Feeding"}}) {
+      types.record.clear();
+      types.record.TrCode = code;
+      types.record.Description = name;
+      types.record.Checked = 1;
+      types.insert();
+    }
+    return d;
+  }();
+  (void)dir;
 }
 
 // The big yard on each store, made once for the browse, locate and report benchmarks.
@@ -227,6 +259,27 @@ void BM_ReportRead(benchmark::State& state) {
   }
 }
 
+// The animal transactions report's band model over every line of the yard: each band made and
+// handed on as the pages are laid out.
+void BM_ReportModel(benchmark::State& state) {
+  const auto kind = static_cast<test::StoreKind>(state.range(0));
+  if (skippedWithoutServer(state, kind))
+    return;
+  const BenchSet& yard = bigYard(kind);
+  useProgramFolder();
+  for (auto _ : state) {
+    Session s;
+    s.dataDir = yard.dir.string();
+    auto report = linereports::animalTransactionsReport(kStart - 10, kStart + kLines, false);
+    const bench::BandCount made = bench::runBands(*report, s);
+    if (made.outcome != reporting::Outcome::Completed) {
+      state.SkipWithError("the report did not complete");
+      return;
+    }
+    state.counters["bands"] = static_cast<double>(made.bands);
+  }
+}
+
 #define PTL_BOTH_STORES(bm)                                                                        \
   BENCHMARK(bm)                                                                                    \
       ->ArgName("server")                                                                          \
@@ -237,14 +290,23 @@ PTL_BOTH_STORES(BM_Feeding)->Iterations(3);
 PTL_BOTH_STORES(BM_BrowseFirstPage);
 PTL_BOTH_STORES(BM_Locate);
 PTL_BOTH_STORES(BM_ReportRead)->Iterations(3);
+PTL_BOTH_STORES(BM_ReportModel)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv) {
+  // The report's cells are laid out with the application's fonts; no screen is needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QGuiApplication app(qtArgc, argv);
+  loadLibrary();
+  registerDictionary();
   return ptlbench::runWithRatios(
       argc, argv,
       {{"BM_Feeding/server:1/iterations:3", "BM_Feeding/server:0/iterations:3", 2.0},
        {"BM_BrowseFirstPage/server:1", "BM_BrowseFirstPage/server:0", 2.0},
        {"BM_Locate/server:1", "BM_Locate/server:0", 2.0},
-       {"BM_ReportRead/server:1/iterations:3", "BM_ReportRead/server:0/iterations:3", 2.0}});
+       {"BM_ReportRead/server:1/iterations:3", "BM_ReportRead/server:0/iterations:3", 2.0},
+       {"BM_ReportModel/server:1/iterations:1", "BM_ReportModel/server:0/iterations:1", 2.0}});
 }

@@ -149,7 +149,11 @@ public:
   // Whether an index of a key whose values may repeat ends with the record position, so that it
   // gives equal keys in position order by itself.
   virtual bool positionEndsIndexes() const = 0;
-  // What ends an insert so that insertedPosition() can tell its position.
+  // The most records one insert statement adds (Table::insertAll): several in one statement save
+  // a server their round trips; 1 where each record is inserted by itself.
+  virtual int recordsPerInsert() const = 0;
+  // What ends an insert so that insertedPosition() can tell its position; after an insert of
+  // several records, each row of its statement tells one.
   virtual std::string insertSuffix() const = 0;
   // The statement that builds an index afresh from its table's records.
   virtual std::string rebuildIndexSql(const std::string& index) const = 0;
@@ -159,6 +163,9 @@ public:
   // Noted after each write that succeeded: told when its outermost transaction commits (right
   // away outside one), forgotten when its transaction is rolled back.
   void noteChange(RecordChange change);
+  // Inside a transaction: forgets the last `count` changes noted in it, writes its caller took
+  // back.
+  void forgetChanges(std::size_t count);
   void setChangeListener(std::function<void(const std::vector<RecordChange>&)> listener) {
     m_changeListener = std::move(listener);
   }

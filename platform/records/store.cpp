@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace ptl {
 
@@ -23,6 +24,13 @@ void Connection::noteChange(RecordChange change) {
   }
   m_pending.resize(static_cast<std::size_t>(depth()));
   m_pending.back().push_back(std::move(change));
+}
+
+void Connection::forgetChanges(std::size_t count) {
+  if (depth() == 0 || m_pending.size() < static_cast<std::size_t>(depth()))
+    return;
+  auto& level = m_pending[static_cast<std::size_t>(depth()) - 1];
+  level.resize(level.size() - std::min(count, level.size()));
 }
 
 void Connection::changesCommitted(int depth) {
@@ -394,9 +402,9 @@ std::string Table::fieldColumn(int field) const {
   return connection().rowValueColumn(quoteName(m_desc->fields[field].name), m_noCaseColumn[field]);
 }
 
-void Table::bindRecord(Statement& s, const void* record) const {
+void Table::bindRecord(Statement& s, const void* record, int firstParam) const {
   for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
-    s.bindField(static_cast<int>(i) + 1, m_desc->fields[i], record);
+    s.bindField(static_cast<int>(i) + firstParam, m_desc->fields[i], record);
 }
 
 void Table::bindKey(Statement& s, int firstParam, int key, int components,
@@ -440,6 +448,81 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
     *position = added;
   connection().noteChange({m_name, RecordChange::Kind::Added, added});
   return DbResult::ok();
+}
+
+DbResult Table::insertEach(const std::vector<const void*>& records) {
+  detail::Connection& c = connection();
+  // Outside a transaction the records land together; inside one, a refusal takes back the records
+  // inserted before it. (A savepoint over them would cost a store file a copy of every page they
+  // touch.)
+  std::optional<Transaction> whole;
+  if (c.depth() == 0 && records.size() > 1) {
+    whole.emplace(*m_db);
+    if (!whole->began())
+      return whole->began();
+  }
+  std::vector<std::int64_t> made;
+  made.reserve(records.size());
+  for (const void* record : records) {
+    std::int64_t at = 0;
+    const DbResult r = insert(record, &at);
+    if (r) {
+      made.push_back(at);
+      continue;
+    }
+    if (!whole) {
+      for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (DbResult undone = remove(*it); !undone)
+          return undone;
+      // Neither the records taken back nor their removal is news to anyone.
+      c.forgetChanges(2 * made.size());
+    }
+    return r;
+  }
+  return whole ? whole->commit() : DbResult::ok();
+}
+
+DbResult Table::insertAll(const std::vector<const void*>& records) {
+  detail::Connection& c = connection();
+  const std::size_t most = static_cast<std::size_t>(std::max(1, c.recordsPerInsert()));
+  if (most == 1)
+    return insertEach(records);
+  // One statement lands whole or not at all by itself; several are held together.
+  std::optional<Transaction> whole;
+  if (records.size() > most) {
+    whole.emplace(*m_db);
+    if (!whole->began())
+      return whole->began();
+  }
+  const int fields = static_cast<int>(m_desc->fields.size());
+  for (std::size_t at = 0; at < records.size(); at += most) {
+    const std::size_t n = std::min(most, records.size() - at);
+    if (n == 1) {
+      if (DbResult r = insert(records[at]); !r)
+        return r;
+      continue;
+    }
+    std::string sql = "INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES";
+    for (std::size_t i = 0; i < n; ++i) {
+      sql += i ? ",(" : "(";
+      for (int f = 0; f < fields; ++f)
+        sql += f ? ",?" : "?";
+      sql += ")";
+    }
+    Statement& s = c.prepare(sql + c.insertSuffix());
+    Statement::Scope scope(s);
+    for (std::size_t i = 0; i < n; ++i)
+      bindRecord(s, records[at + i], 1 + static_cast<int>(i) * fields);
+    c.stepWrite(s);
+    if (!s.ok())
+      return fail();
+    // The statement stands on its first row: each row tells one record's position.
+    std::size_t told = 0;
+    do {
+      c.noteChange({m_name, RecordChange::Kind::Added, c.insertedPosition(s)});
+    } while (++told < n && s.step());
+  }
+  return whole ? whole->commit() : DbResult::ok();
 }
 
 DbResult Table::update(std::int64_t position, const void* record) {

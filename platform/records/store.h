@@ -182,6 +182,9 @@ public:
   std::optional<std::pair<std::string, int>> storedLayout();
 
   DbResult insert(const void* record, std::int64_t* position = nullptr);
+  // Inserts the records, all or none: one refused leaves the table (and the transaction the
+  // insert was made in) as it was. Where the store gains by it, several go in one statement.
+  DbResult insertAll(const std::vector<const void*>& records);
   DbResult update(std::int64_t position, const void* record);
   DbResult remove(std::int64_t position);
   DbResult read(std::int64_t position, void* record);
@@ -240,7 +243,9 @@ private:
                   int firstColumn = 1) const;
   void bindKey(detail::Statement& s, int firstParam, int key, int components,
                const void* record) const;
-  void bindRecord(detail::Statement& s, const void* record) const;
+  void bindRecord(detail::Statement& s, const void* record, int firstParam = 1) const;
+  // insertAll one record at a time.
+  DbResult insertEach(const std::vector<const void*>& records);
   DbResult fail(DbStatus st = DbStatus::Error) const;
 
   std::shared_ptr<Database> m_db;

@@ -197,6 +197,9 @@ public:
     }
 
     FLT10 line;
+    // The animal's new lines go in together: on a server, in one round trip.
+    std::vector<FLT10> added;
+    added.reserve(static_cast<std::size_t>(std::max(0, last - first + 1)));
     for (LONG day = first; day <= last; ++day) {
       line.clear();
       line.AnimalCode = plan.code;
@@ -226,13 +229,21 @@ public:
       line.KgFeed = kgPerDay;
       line.Debit = (kgPerDay * m_costPerKg).rounded(2);
       line.Weight = a.DateMass;
-      if (DbResult r = stored ? m_lines.update(linePosition, &line) : m_lines.insert(&line); !r)
+      if (!stored)
+        added.push_back(line);
+      else if (DbResult r = m_lines.update(linePosition, &line); !r)
         return r;
       m_totals.kg = (m_totals.kg + kgPerDay).rounded(2);
       m_totals.cost += line.Debit.value();
       a.KgFeedIntake += kgPerDay;
       a.AnimalFeedCosts += line.Debit.value();
     }
+    std::vector<const void*> records;
+    records.reserve(added.size());
+    for (const FLT10& l : added)
+      records.push_back(&l);
+    if (DbResult r = m_lines.insertAll(records); !r)
+      return r;
     if (m_in.mode == PostingMode::Change)
       if (DbResult r = removeLinesOutside(a, plan.code, first, last); !r)
         return r;

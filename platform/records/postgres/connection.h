@@ -128,6 +128,8 @@ public:
   std::string exactText(const std::string& column) const override { return column; }
   std::string realParam() const override { return "?::double precision"; }
   bool positionEndsIndexes() const override { return true; }
+  // Each statement is a round trip to the server: a feeding's lines of one animal go in one.
+  int recordsPerInsert() const override { return 64; }
   std::string insertSuffix() const override { return " RETURNING _pos"; }
   std::string rebuildIndexSql(const std::string& index) const override {
     return "REINDEX INDEX " + index;

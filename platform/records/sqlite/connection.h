@@ -80,6 +80,8 @@ public:
   std::string realParam() const override { return "?"; }
   // Every index ends with the row number already.
   bool positionEndsIndexes() const override { return false; }
+  // A record inserted costs no round trip here.
+  int recordsPerInsert() const override { return 1; }
   std::string insertSuffix() const override { return ""; }
   std::string rebuildIndexSql(const std::string& index) const override {
     return "REINDEX " + index;

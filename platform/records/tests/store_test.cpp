@@ -1,5 +1,6 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/inspect.h"
+#include "platform/records/record_changes.h"
 #include "platform/records/store.h"
 #include "platform/records/testing/test_stores.h"
 #include "platform/records/tests/test_records.h"
@@ -174,6 +175,76 @@ TEST_P(StoreTest, ARefusedInsertLeavesItsTransactionAsItWas) {
   std::int64_t at = 0;
   ASSERT_TRUE(t.fetch(TCAMP::CampCodeKey, &found, &at));
   EXPECT_EQ(at, last) << "the insert told its record's position";
+}
+
+// Records inserted together land all or none: one refused for its key (the last of a batch that
+// takes one statement, or of one that takes several) leaves the transaction as it was, and the
+// writes around it land with the commit. Outside a transaction they land together, each told.
+TEST_P(StoreTest, RecordsInsertedTogetherLandWholeOrNotAtAll) {
+  Table t(db, TCAMP::desc(), "TCAMP");
+  ASSERT_TRUE(t.create());
+  std::vector<RecordChange> told;
+  setChangeListener(*db, [&told](const std::vector<RecordChange>& changes) {
+    told.insert(told.end(), changes.begin(), changes.end());
+  });
+  // Three letters a code, "xaa" on.
+  auto code = [](int i) { return std::string{'x', char('a' + i / 26), char('a' + i % 26)}; };
+  auto camps = [&code](int from, int count, const char* last = nullptr) {
+    std::vector<TCAMP> out(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      out[i].clear();
+      out[i].CampCode = code(from + i);
+      out[i].Capacity = static_cast<USHORT>(from + i);
+    }
+    if (last)
+      out.back().CampCode = last;
+    return out;
+  };
+  auto pointers = [](const std::vector<TCAMP>& records) {
+    std::vector<const void*> out;
+    for (const TCAMP& r : records)
+      out.push_back(&r);
+    return out;
+  };
+  const std::vector<TCAMP> first = camps(0, 3);
+  ASSERT_TRUE(t.insertAll(pointers(first)));
+  ASSERT_EQ(told.size(), 3u) << "each record inserted is told";
+  for (const TCAMP& c : first) {
+    TCAMP found = c;
+    std::int64_t at = 0;
+    ASSERT_TRUE(t.fetch(TCAMP::CampCodeKey, &found, &at));
+    EXPECT_EQ(found.Capacity, c.Capacity);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [at](const RecordChange& r) {
+      return r.position == at && r.kind == RecordChange::Kind::Added;
+    })) << c.CampCode.str();
+  }
+
+  for (int size : {2, 10, 150}) {
+    told.clear();
+    Transaction tx(*db);
+    ASSERT_TRUE(tx.began());
+    const std::vector<TCAMP> before = camps(500, 1);
+    ASSERT_TRUE(t.insertAll(pointers(before)));
+    // Refused by the last record, whose code equals a stored one's but for its case.
+    const std::vector<TCAMP> refused = camps(100, size, "XAB");
+    EXPECT_EQ(t.insertAll(pointers(refused)).status, DbStatus::Duplicate) << size;
+    const std::vector<TCAMP> after = camps(600, 2);
+    ASSERT_TRUE(t.insertAll(pointers(after))) << size;
+    ASSERT_TRUE(tx.commit());
+    EXPECT_EQ(t.count(), 6) << size;
+    TCAMP probe;
+    probe.clear();
+    probe.CampCode = code(100);
+    EXPECT_EQ(t.fetch(TCAMP::CampCodeKey, &probe).status, DbStatus::NotFound) << size;
+    EXPECT_EQ(told.size(), 3u) << "only the records that landed are told, size " << size;
+    // The next size starts from the first three again.
+    for (const std::vector<TCAMP>* landed : {&before, &after})
+      for (TCAMP c : *landed) {
+        std::int64_t at = 0;
+        ASSERT_TRUE(t.fetch(TCAMP::CampCodeKey, &c, &at));
+        ASSERT_TRUE(t.remove(at));
+      }
+  }
 }
 
 TEST_P(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {
