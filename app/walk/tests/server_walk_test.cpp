@@ -156,6 +156,7 @@ protected:
     setServices.programFileDir = PTL_CHECKER_DIR;
     setServices.port = &port;
     setServices.errors = &errors;
+    setServices.registry = &services.procedures();
     std::unique_ptr<DataSetsWindow> w = makeDataSetsWindow(programSession, setServices);
     w->open(nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
