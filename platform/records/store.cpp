@@ -2,6 +2,7 @@
 
 #include "platform/records/driver.h"
 #include "platform/records/postgres/connection.h"
+#include "platform/records/postgres/table_shape.h"
 #include "platform/records/server_store.h"
 #include "platform/records/sqlite/connection.h"
 
@@ -152,6 +153,11 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
     auto connection = detail::PgConnection::open(*server, result);
     if (!connection)
       return nullptr;
+    // Keys that ignore case read in their order fast only through indexes of today's folded
+    // expression: those an earlier version made are made again once. Should that fail (another
+    // program holds a table), they still give the right order, slowly, until the next open.
+    if (!detail::refoldServerIndexes(*connection))
+      connection->noteFailure(DbResult::ok());
     return std::shared_ptr<Database>(new Database(directory, std::move(connection)));
   }
   if (const FolderPlace place = folderPlace(probe, directory); place.network) {

@@ -264,14 +264,50 @@ void PgStatement::readFields(const FileDesc& d, const std::vector<int>* fields, 
 
 // ---- PgConnection ----
 
+// Most texts are ASCII, and upper() under collation "C" changes a-z alone, many times faster than
+// translate(); a text with other characters (more bytes than characters) goes through translate().
+// An index over the expression works it out again for every record a scan returns.
 std::string PgConnection::folded(const std::string& expr) {
+  // In brackets, as an index's expression must be.
+  return "(CASE WHEN octet_length(" + expr + ") = char_length(" + expr + ") THEN upper(" + expr +
+         " COLLATE \"C\") ELSE " + foldedValue(expr) + " END)";
+}
+
+std::string PgConnection::foldedAsWritten(const std::string& expr) {
+  // As the catalogue writes it back, but for its line breaks and indents (see sameExpression).
+  return "(CASE WHEN (octet_length(" + expr + ") = char_length(" + expr + ")) THEN upper((" +
+         expr + " COLLATE \"C\")) ELSE " + translatedAsWritten(expr) + " END)";
+}
+
+std::string PgConnection::foldedValue(const std::string& expr) {
   const auto& [from, to] = foldTable();
   return "translate(" + expr + ", '" + from + "', '" + to + "')";
 }
 
-std::string PgConnection::foldedAsWritten(const std::string& expr) {
+std::string PgConnection::translatedAsWritten(const std::string& expr) {
   const auto& [from, to] = foldTable();
   return "translate(" + expr + ", '" + from + "'::text, '" + to + "'::text)";
+}
+
+bool PgConnection::sameExpression(const std::string& written, const std::string& expr) {
+  // Both read outside their quoted names and literals with every space left out.
+  const auto bare = [](const std::string& text) {
+    std::string out;
+    char quote = 0;
+    for (char c : text) {
+      if (quote) {
+        if (c == quote)
+          quote = 0;
+      } else if (c == '\'' || c == '"') {
+        quote = c;
+      } else if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+        continue;
+      }
+      out += c;
+    }
+    return out;
+  };
+  return bare(written) == bare(expr);
 }
 
 std::string PgConnection::numberParameters(const std::string& sql, int* count) {

@@ -119,7 +119,7 @@ public:
     return foldCase ? folded(column) : column;
   }
   std::string orderParam(bool foldCase, bool) const override {
-    return foldCase ? folded("?") : "?";
+    return foldCase ? foldedValue("?") : "?";
   }
   std::string rowValueColumn(const std::string& column, bool foldCase) const override {
     return orderExpr(column, foldCase, false);
@@ -155,10 +155,20 @@ public:
   // Keeps `why` as the reason of the last failure.
   void noteFailure(const DbResult& why) { m_lastError = why; }
 
-  // `expr` folded as compareNoCase folds texts: ASCII letters and the accented Latin ones.
+  // `expr` folded as compareNoCase folds texts: ASCII letters and the accented Latin ones. The
+  // expression of the indexes of keys that ignore case, and of every statement that orders or
+  // seeks by them: the server uses an index only for its very expression. `expr` is written three
+  // times: a column, never a parameter.
   static std::string folded(const std::string& expr);
-  // The same as the server's catalogue writes it back.
+  // The same as the server's catalogue writes it back (compare with sameExpression).
   static std::string foldedAsWritten(const std::string& expr);
+  // A value folded alike, written once: a parameter compared with a folded column.
+  static std::string foldedValue(const std::string& expr);
+  // The expression of the indexes of keys that ignore case made by earlier versions of the
+  // program (foldedValue), as the catalogue writes it back.
+  static std::string translatedAsWritten(const std::string& expr);
+  // Whether the catalogue's `written` is `expr`, the line breaks and indents it adds aside.
+  static bool sameExpression(const std::string& written, const std::string& expr);
   // `sql` with its "?" parameters numbered as the server numbers them ("$1", "$2" ...); `count`
   // is set to how many there are.
   static std::string numberParameters(const std::string& sql, int* count);

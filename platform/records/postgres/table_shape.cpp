@@ -47,8 +47,12 @@ IndexColumn indexColumnOf(const std::string& expr, const TableShape& shape) {
     const std::string quoted = quoteName(c.name);
     if (expr == quoted || expr == c.name)
       return {c.name, c.order, false};
-    if (expr == PgConnection::folded(quoted) || expr == PgConnection::foldedAsWritten(quoted))
-      return {c.name, TextOrder::IgnoringCase, false};
+    // The catalogue quotes a name only where it must; earlier versions of the program folded
+    // with translate() alone, which orders alike.
+    for (const std::string& name : {quoted, c.name})
+      if (PgConnection::sameExpression(expr, PgConnection::foldedAsWritten(name)) ||
+          PgConnection::sameExpression(expr, PgConnection::translatedAsWritten(name)))
+        return {c.name, TextOrder::IgnoringCase, false};
   }
   return {"", TextOrder::Other, false};
 }
@@ -57,6 +61,21 @@ std::string indexColumnSql(PgConnection& c, const IndexColumn& column) {
   const std::string quoted = quoteName(column.column);
   return (column.order == TextOrder::IgnoringCase ? c.folded(quoted) : quoted) +
          (column.descending ? " DESC" : "");
+}
+
+// Drops the index of `index`'s name and makes it again from the shape, inside the transaction
+// open.
+DbResult remakeIndex(PgConnection& c, const std::string& table, const IndexShape& index) {
+  std::string sql = std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
+                    quoteName(index.name) + " ON " + quoteName(table) + "(";
+  for (std::size_t i = 0; i < index.columns.size(); ++i)
+    sql += (i ? ", " : "") + indexColumnSql(c, index.columns[i]);
+  if (!index.unique && !index.columns.empty())
+    sql += ", _pos";
+  sql += ")";
+  if (DbResult r = c.exec("DROP INDEX IF EXISTS " + quoteName(index.name)); !r)
+    return r;
+  return c.exec(sql);
 }
 
 } // namespace
@@ -190,21 +209,60 @@ DbResult findServerSharedValues(PgConnection& c, const std::string& table,
 
 DbResult rebuildServerIndex(PgConnection& c, Database& db, const std::string& table,
                             const IndexShape& index) {
-  std::string sql = std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
-                    quoteName(index.name) + " ON " + quoteName(table) + "(";
-  for (std::size_t i = 0; i < index.columns.size(); ++i)
-    sql += (i ? ", " : "") + indexColumnSql(c, index.columns[i]);
-  if (!index.unique && !index.columns.empty())
-    sql += ", _pos";
-  sql += ")";
   Transaction tx(db);
   if (!tx.began())
     return tx.began();
-  if (DbResult r = c.exec("DROP INDEX IF EXISTS " + quoteName(index.name)); !r)
-    return r;
-  if (DbResult r = c.exec(sql); !r)
+  if (DbResult r = remakeIndex(c, table, index); !r)
     return r;
   return tx.commit();
+}
+
+DbResult refoldServerIndexes(PgConnection& c, int* refolded) {
+  if (refolded)
+    *refolded = 0;
+  // The schema's indexes with a column folded by translate() alone, by table.
+  const auto translated = [&](std::vector<std::pair<std::string, std::string>>* found) {
+    Statement& s = c.prepare(
+        "SELECT DISTINCT ct.relname, ci.relname FROM pg_index i JOIN pg_class ci ON ci.oid = "
+        "i.indexrelid JOIN pg_class ct ON ct.oid = i.indrelid CROSS JOIN LATERAL "
+        "generate_series(1, i.indnkeyatts) AS n WHERE ct.relnamespace = (SELECT oid FROM "
+        "pg_namespace WHERE nspname = current_schema()) AND i.indexprs IS NOT NULL AND "
+        "pg_get_indexdef(i.indexrelid, n, false) LIKE 'translate(%' ORDER BY 1, 2");
+    Statement::Scope scope(s);
+    while (s.step())
+      found->emplace_back(s.columnText(0), s.columnText(1));
+    return s.ok() ? DbResult::ok() : failed(c);
+  };
+  std::vector<std::pair<std::string, std::string>> found;
+  if (DbResult r = translated(&found); !r || found.empty())
+    return r;
+  if (DbResult r = c.begin(); !r)
+    return r;
+  // Under the write lock: another program may have rebuilt them since.
+  found.clear();
+  DbResult r = translated(&found);
+  int done = 0;
+  for (std::size_t i = 0; r && i < found.size();) {
+    const std::string& table = found[i].first;
+    const std::optional<TableShape> shape = readServerTableShape(c, table, &r);
+    for (; r && i < found.size() && found[i].first == table; ++i) {
+      const IndexShape* index = shape->index(found[i].second);
+      // Only an index the program made, whose every column it can tell.
+      if (!index || index->partial || !index->declared ||
+          std::any_of(index->columns.begin(), index->columns.end(),
+                      [](const IndexColumn& column) { return column.column.empty(); }))
+        continue;
+      r = remakeIndex(c, table, *index);
+      done += r ? 1 : 0;
+    }
+  }
+  if (r)
+    r = c.commit();
+  else
+    c.rollback();
+  if (r && refolded)
+    *refolded = done;
+  return r;
 }
 
 } // namespace ptl::detail

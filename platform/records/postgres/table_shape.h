@@ -23,5 +23,9 @@ DbResult findServerSharedValues(PgConnection& c, const std::string& table,
                                 std::vector<SharedValues>* found);
 DbResult rebuildServerIndex(PgConnection& c, Database& db, const std::string& table,
                             const IndexShape& index);
+// Rebuilds the indexes that fold texts with translate() alone, as earlier versions of the program
+// made them, with the expression of PgConnection::folded, all in one transaction under the write
+// lock; `refolded` is set to how many. Nothing to do (no transaction) when there are none.
+DbResult refoldServerIndexes(PgConnection& c, int* refolded = nullptr);
 
 } // namespace ptl::detail

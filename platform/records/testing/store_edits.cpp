@@ -1,6 +1,7 @@
 #include "platform/records/testing/store_edits.h"
 
 #include "platform/records/driver.h"
+#include "platform/records/postgres/connection.h"
 
 namespace ptl::test {
 
@@ -40,6 +41,60 @@ DbResult remakeKeyIndex(Database& db, const std::string& table, const std::strin
   if (DbResult r = c.exec("DROP INDEX IF EXISTS " + index); !r)
     return r;
   return c.exec(sql + ")");
+}
+
+DbResult remakeKeyIndexFoldedBefore(Database& db, const std::string& table, const std::string& key,
+                                    bool unique,
+                                    const std::vector<std::pair<std::string, bool>>& columns) {
+  const std::string index = detail::quoteName(table + "__" + key);
+  std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + index + " ON " +
+                    detail::quoteName(table) + "(";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::string column = detail::quoteName(columns[i].first);
+    sql += (i ? ", " : "") +
+           (columns[i].second ? detail::PgConnection::foldedValue(column) : column);
+  }
+  sql += unique ? ")" : ", _pos)";
+  detail::Connection& c = detail::connectionOf(db);
+  if (DbResult r = c.exec("DROP INDEX IF EXISTS " + index); !r)
+    return r;
+  return c.exec(sql);
+}
+
+std::string indexDefinition(Database& db, const std::string& index) {
+  detail::Statement& s =
+      detail::connectionOf(db).prepare("SELECT pg_get_indexdef(to_regclass(?)::oid)");
+  detail::Statement::Scope scope(s);
+  s.bind(1, detail::quoteName(index));
+  return s.step() ? s.columnText(0) : std::string();
+}
+
+std::string serverOrderPlan(Database& db, const std::string& table,
+                            const std::vector<std::pair<std::string, bool>>& columns,
+                            const std::string& from) {
+  std::string order;
+  for (const auto& [name, folded] : columns) {
+    const std::string column = detail::quoteName(name);
+    order += (folded ? detail::PgConnection::folded(column) : column) + ", ";
+  }
+  const std::string first = columns.at(0).second
+                                ? detail::PgConnection::folded(detail::quoteName(columns[0].first))
+                                : detail::quoteName(columns[0].first);
+  const std::string value = columns[0].second ? detail::PgConnection::foldedValue("?") : "?";
+  detail::Connection& c = detail::connectionOf(db);
+  c.exec("SET enable_sort = off");
+  std::string plan;
+  {
+    detail::Statement& s =
+        c.prepare("EXPLAIN SELECT _pos FROM " + detail::quoteName(table) + " WHERE " + first +
+                  " >= " + value + " ORDER BY " + order + "_pos LIMIT 10");
+    detail::Statement::Scope scope(s);
+    s.bind(1, from);
+    while (s.step())
+      plan += s.columnText(0) + "\n";
+  }
+  c.exec("RESET enable_sort");
+  return plan;
 }
 
 DbResult writeText(Database& db, const std::string& table, const std::string& column,

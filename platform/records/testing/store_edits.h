@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ptl::test {
@@ -25,6 +26,20 @@ DbResult renameTable(Database& db, const std::string& from, const std::string& t
 // Makes the index of one key of the table again over `columns` (compared exactly), unique or not.
 DbResult remakeKeyIndex(Database& db, const std::string& table, const std::string& key, bool unique,
                         const std::vector<std::string>& columns);
+// On a server: makes the index of one key of the table again as earlier versions of the program
+// made it, the columns marked folded (second) folded with translate() alone, the record position
+// at its end unless it is unique.
+DbResult remakeKeyIndexFoldedBefore(Database& db, const std::string& table, const std::string& key,
+                                    bool unique,
+                                    const std::vector<std::pair<std::string, bool>>& columns);
+// On a server: the statement that makes the index `index`, as the catalogue writes it.
+std::string indexDefinition(Database& db, const std::string& index);
+// On a server: the plan for the first records of `table` in the order of `columns` (those marked
+// folded as keys that ignore case fold them) from the first not before `from` in the first
+// column, sorting ruled out where the server can do without it.
+std::string serverOrderPlan(Database& db, const std::string& table,
+                            const std::vector<std::pair<std::string, bool>>& columns,
+                            const std::string& from);
 // Writes `text` into one column of the record at `position`, whatever the column's kind.
 DbResult writeText(Database& db, const std::string& table, const std::string& column,
                    std::int64_t position, const std::string& text);
