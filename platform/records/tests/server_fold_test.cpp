@@ -2,6 +2,7 @@
 #include "platform/records/table_shape.h"
 #include "platform/records/testing/store_edits.h"
 #include "platform/records/testing/test_stores.h"
+#include "platform/records/tests/shape_text.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -34,19 +35,7 @@ protected:
   }
   void TearDown() override { db.reset(); }
 
-  static std::string shapeText(const TableShape& shape) {
-    std::string out;
-    std::vector<IndexShape> indexes = shape.indexes;
-    std::sort(indexes.begin(), indexes.end(),
-              [](const IndexShape& a, const IndexShape& b) { return a.name < b.name; });
-    for (const IndexShape& i : indexes) {
-      out += i.name + (i.unique ? " unique(" : "(");
-      for (const IndexColumn& c : i.columns)
-        out += c.column + "/" + std::to_string(int(c.order)) + (c.descending ? " desc," : ",");
-      out += ")";
-    }
-    return out;
-  }
+  static std::string shapeText(const TableShape& shape) { return test::indexesText(shape); }
 
   void expectShapeAsMade(const FileDesc& desc, const std::string& table) {
     DbResult r;

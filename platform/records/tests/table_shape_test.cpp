@@ -1,6 +1,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/table_shape.h"
 #include "platform/records/testing/store_edits.h"
+#include "platform/records/tests/shape_text.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -36,17 +37,7 @@ std::string text(const TableShape& shape) {
   std::string out = shape.positioned ? "positioned;" : "unpositioned;";
   for (const ColumnShape& c : shape.columns)
     out += c.name + ":" + std::to_string(int(c.kind)) + "/" + std::to_string(int(c.order)) + ",";
-  out += ";";
-  // The store lists indexes in an order of its own.
-  std::vector<IndexShape> indexes = shape.indexes;
-  std::sort(indexes.begin(), indexes.end(),
-            [](const IndexShape& a, const IndexShape& b) { return a.name < b.name; });
-  for (const IndexShape& i : indexes) {
-    out += i.name + (i.unique ? " unique(" : "(");
-    for (const IndexColumn& c : i.columns)
-      out += c.column + "/" + std::to_string(int(c.order)) + (c.descending ? " desc," : ",");
-    out += ")";
-  }
+  out += ";" + test::indexesText(shape);
   return out;
 }
 
