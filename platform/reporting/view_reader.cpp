@@ -47,6 +47,32 @@ std::size_t fieldBytes(const FieldDesc& f) {
 // once; a view over many distinct values forgets now and then rather than grow without end.
 constexpr std::size_t kMaxRemembered = 4096;
 
+// A look-up that misses reads the records that follow in the key's order with it, a window of
+// them: a view in the order of its look-ups (the lines of each animal, then the next animal) finds
+// its next records there rather than asking the store once each, which on a server store is a
+// round trip each. The window grows while its records are used and shrinks to a single record
+// when they are not; now and then a shrunken look-up tries a window again.
+constexpr int kFirstWindow = 8;
+constexpr int kMaxWindow = 256;
+constexpr int kTryWindowEvery = 64;
+
+// Whether the first `components` key values of `a` and `b` are the same as the key compares them.
+bool sameKeyValues(const FileDesc& d, const KeyDesc& key, int components, const void* a,
+                   const void* b) {
+  for (int c = 0; c < components; ++c) {
+    const int f = key.components[c];
+    const FieldValue x = getField(d, a, f), y = getField(d, b, f);
+    if (const auto* text = std::get_if<std::string>(&x)) {
+      const std::string& other = std::get<std::string>(y);
+      if (key.nocase ? compareNoCase(*text, other) != 0 : *text != other)
+        return false;
+    } else if (x != y) {
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 struct ViewReader::Node {
@@ -73,6 +99,14 @@ struct ViewReader::Node {
   std::string lastKey;
   bool lastValid = false;
   bool lastFound = false;
+  // Look-ups on a whole key: the records read with the last miss, in the key's order from the
+  // first record at or after its key values, and how far the look-ups after it have gone.
+  std::unique_ptr<Cursor> ahead;
+  std::vector<RecordBuffer> window;
+  std::size_t windowAt = 0;
+  int windowHits = 0;
+  int windowRows = kFirstWindow;
+  int missesSinceWindow = 0;
   // Children: the walk over the matches of the record above.
   std::unique_ptr<Cursor> cursor;
   bool walking = false;
@@ -145,8 +179,10 @@ ViewReader::~ViewReader() {
 
 void ViewReader::closeAll() {
   m_cursor.reset();
-  for (auto& n : m_nodes)
+  for (auto& n : m_nodes) {
     n->cursor.reset();
+    n->ahead.reset();
+  }
   m_moments.clear();
   for (auto& n : m_nodes) {
     if (n->opened)
@@ -293,8 +329,7 @@ bool ViewReader::fill(Node& n) {
       n.lastFound = n.found;
       return true;
     }
-    DbResult r =
-        n.manager->table().fetchPrefix(n.file->key(), components, n.probe.data(), n.record.data());
+    DbResult r = lookUp(n, components);
     if (!r && r.status != DbStatus::NotFound)
       return readFailed(n, r.text, r.code);
     if (n.seen.size() >= kMaxRemembered) {
@@ -326,6 +361,60 @@ bool ViewReader::fill(Node& n) {
     clearRecord(*n.desc, n.record.data());
   }
   return true;
+}
+
+DbResult ViewReader::lookUp(Node& n, int components) {
+  const KeyDesc& key = n.desc->keys[n.file->key()];
+  Table& table = n.manager->table();
+  if (components != static_cast<int>(key.components.size()))
+    return table.fetchPrefix(n.file->key(), components, n.probe.data(), n.record.data());
+  for (std::size_t i = n.windowAt; i < n.window.size(); ++i) {
+    if (sameKeyValues(*n.desc, key, components, n.probe.data(), n.window[i].data())) {
+      // The window holds every record from its first on: the first equal one in it is the
+      // first in the file.
+      std::memcpy(n.record.data(), n.window[i].data(), n.desc->recordSize);
+      n.windowAt = i;
+      ++n.windowHits;
+      return DbResult::ok();
+    }
+  }
+  // A new window, as large as the last one earned.
+  if (n.windowHits * 2 >= static_cast<int>(n.window.size()) && n.window.size() > 1)
+    n.windowRows = std::min(n.windowRows * 2, kMaxWindow);
+  else if (n.windowHits * 8 < static_cast<int>(n.window.size()))
+    n.windowRows = std::max(n.windowRows / 4, 1);
+  n.window.clear();
+  n.windowAt = 0;
+  n.windowHits = 0;
+  int rows = n.windowRows;
+  if (rows == 1 && ++n.missesSinceWindow >= kTryWindowEvery) {
+    n.missesSinceWindow = 0;
+    rows = n.windowRows = kFirstWindow;
+  }
+  if (rows == 1)
+    return table.fetchPrefix(n.file->key(), components, n.probe.data(), n.record.data());
+  if (!n.ahead)
+    n.ahead = std::make_unique<Cursor>(table, n.file->key());
+  n.ahead->setBatch(rows);
+  n.ahead->seek(n.probe.data());
+  for (int i = 0; i < rows; ++i) {
+    RecordBuffer rec(n.desc->recordSize);
+    DbResult r = n.ahead->next(rec.data());
+    if (r.status == DbStatus::NotFound)
+      break;
+    if (!r) {
+      n.window.clear();
+      return r;
+    }
+    n.window.push_back(std::move(rec));
+  }
+  // The window starts at the first record at or after the key values: unless that one has them,
+  // no record has.
+  if (n.window.empty() ||
+      !sameKeyValues(*n.desc, key, components, n.probe.data(), n.window.front().data()))
+    return {DbStatus::NotFound, "record not found", 0};
+  std::memcpy(n.record.data(), n.window.front().data(), n.desc->recordSize);
+  return DbResult::ok();
 }
 
 bool ViewReader::fillFrom(std::size_t from) {

@@ -71,6 +71,9 @@ private:
   // Reads the joined files from node `from` on, for the records above them.
   bool fillFrom(std::size_t from);
   bool fill(Node& node);
+  // The record a look-up on `components` key values of the probe finds, from the window of
+  // records read with an earlier one where it lies there.
+  DbResult lookUp(Node& node, int components);
   // Moves the last joined file that has more children on to its next one.
   enum class Advance { Moved, None, Failed };
   Advance advance();
