@@ -31,10 +31,13 @@ trap stop EXIT
 
 "${as_server[@]}" "$bin/initdb" -D "$work/data" -U ptl -A trust -E UTF8 --locale=C.UTF-8 \
   >"$work/initdb.log" 2>&1 || { cat "$work/initdb.log" >&2; exit 2; }
-# Throw-away data: nothing needs to survive a crash, so nothing waits for the disk.
+# Throw-away data: nothing needs to survive a crash, so nothing waits for the disk. The buffers
+# are a server's for a big yard (the README's advice), so the benchmarks read from its memory as a
+# yard's server would; memory is taken only as it is used.
 "${as_server[@]}" "$bin/pg_ctl" -D "$work/data" -l "$work/server.log" -w -o \
   "-c listen_addresses='' -c unix_socket_directories='$work' -c max_connections=300 \
-   -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null \
+   -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c shared_buffers=1GB" \
+  start >/dev/null \
   || { cat "$work/server.log" >&2; exit 2; }
 
 export PGHOST="$work" PGPORT=5432 PGUSER=ptl
