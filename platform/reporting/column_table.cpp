@@ -13,6 +13,11 @@ Column numberColumn(std::string heading, Source value, std::string picture, Mils
   return Column(std::move(heading), std::move(value), std::move(picture), rightEdge, width, align);
 }
 
+Column numberFrom(std::string heading, Source value, std::string picture, Mils x, Mils width,
+                  Align align) {
+  return Column(std::move(heading), std::move(value), std::move(picture), x, width, align).fromX();
+}
+
 Column textColumn(std::string words, Mils x, Mils width) {
   Column c("", {}, "", x, width);
   c.words = std::move(words);
@@ -32,33 +37,41 @@ Mils ColumnTable::widthOf(std::string_view picture) const {
 }
 
 Rect ColumnTable::valueRect(const Column& c) const {
-  if (!c.endsAtX())
-    return {c.x, 0, c.width, 0};
-  const Mils w = c.width != 0 ? c.width : widthOf(c.picture);
-  return {c.x - w, 0, w, 0};
+  const Mils w = c.width != 0 || !c.numeric() ? c.width : widthOf(c.picture);
+  return {c.endsAtX() ? c.x - w : c.x, 0, w, 0};
 }
 
-void ColumnTable::headings(Band& band, Mils y, bool bold, Mils shift) const {
-  for (const Column& c : m_columns) {
-    if (c.heading.empty())
-      continue;
-    const Rect v = valueRect(c);
-    const Mils top = y + c.y;
-    if (c.headingX) {
-      band.text(c.heading, shift + *c.headingX, top).bold(bold);
-    } else if (c.endsAtX()) {
-      const Mils w = std::max(v.width, c.headingWidth);
-      band.text(c.heading, shift + c.x - w, top).width(w).right().bold(bold);
-    } else {
-      band.text(c.heading, shift + v.x, top).width(v.width).align(c.align).bold(bold);
+void ColumnTable::headings(Band& band, Mils y, bool bold, Mils shift, Mils lineStep) const {
+  for (int line = 0, lines = headingLines(); line < lines; ++line) {
+    for (const Column& c : m_columns) {
+      if (c.heading.empty() || c.headingLine != line)
+        continue;
+      const Rect v = valueRect(c);
+      const Mils top = y + line * lineStep + c.y;
+      if (c.headingX) {
+        band.text(c.heading, shift + *c.headingX, top).bold(bold);
+      } else if (c.numeric()) {
+        const Mils w = std::max(v.width, c.headingWidth);
+        band.text(c.heading, shift + v.x + v.width - w, top).width(w).right().bold(bold);
+      } else {
+        band.text(c.heading, shift + v.x, top).width(v.width).align(c.align).bold(bold);
+      }
     }
   }
+}
+
+int ColumnTable::headingLines() const {
+  int lines = 0;
+  for (const Column& c : m_columns)
+    if (!c.heading.empty())
+      lines = std::max(lines, c.headingLine + 1);
+  return lines;
 }
 
 Band& ColumnTable::values(Band& band, Mils y, bool bold) const {
   for (const Column& c : m_columns) {
     const Rect v = valueRect(c);
-    const Mils top = y + c.y;
+    const Mils top = y + c.valueY.value_or(c.y);
     Control* made = nullptr;
     if (!c.words.empty())
       made = &band.text(c.words, v.x, top);
@@ -106,6 +119,15 @@ Control& ColumnTable::field(Band& band, std::string_view heading, Source value, 
       .align(c.align);
 }
 
+Control& ColumnTable::words(Band& band, std::string_view words, Mils y) const {
+  for (const Column& c : m_columns)
+    if (!c.words.empty() && c.words == words) {
+      const Rect v = valueRect(c);
+      return band.text(c.words, v.x, y).width(v.width).align(c.align);
+    }
+  throw std::logic_error("no column prints " + std::string(words));
+}
+
 std::vector<const Column*>
 ColumnTable::totalled(std::initializer_list<std::string_view> only) const {
   std::vector<const Column*> chosen;
@@ -122,7 +144,8 @@ std::vector<Control*> ColumnTable::totals(Band& band, Mils y,
   std::vector<Control*> made;
   for (const Column* c : totalled(only)) {
     const Mils w = widthOf(c->total);
-    const Mils right = c->totalRight.value_or(c->endsAtX() ? c->x : c->x + valueRect(*c).width);
+    const Rect v = valueRect(*c);
+    const Mils right = c->totalRight.value_or(v.x + v.width);
     made.push_back(
         &band.sum(c->value, c->total, right - w, y).width(w).align(c->totalAlign).bold(bold));
   }

@@ -16,6 +16,20 @@
 // A column aligned left (or centred) starts at its x; one aligned right or on the point ends at
 // it, as wide as its picture unless it says how wide. Headings over those end there too; a
 // heading over a column aligned left starts with it and is as wide as it.
+//
+// A card of a record prints its values on several lines of a taller detail, under headings on
+// as many heading lines of the page header. A column says on which heading line its heading
+// stands and how far below the detail's top its value stands; a heading may start elsewhere
+// than its values, a heading may head no value and a value may go without a heading:
+//
+//   ColumnTable card(r.font.size, {
+//       {"Code", "F01:FeedCode", "s4", 52},                   // line 0, value at 0
+//       numberFrom("Cost per unit", "F01:CostPerUnit", "N13.2B", 3073, 0, Align::Decimal)
+//           .headedAt(3083),                                  // numbers starting at 3073
+//       Column("Protein%", "F01:ProteinPerc", "N5.2B", 427)
+//           .onHeadingLine(1).valueBelow(230).headedAt(438)});
+//   card.headings(r.pageHeader(), y, true, 0, step);          // line 1 `step` below line 0
+//   card.values(r.detail(469));
 
 #include "platform/reporting/report.h"
 
@@ -44,6 +58,23 @@ struct Column {
   }
   Column& headingAtLeast(Mils w) {
     headingWidth = w;
+    return *this;
+  }
+  // The column starts at `x` whatever its alignment: numbers placed by their left edge, as wide
+  // as their picture unless the column says how wide.
+  Column& fromX() {
+    startsAtX = true;
+    return *this;
+  }
+  // The heading stands on heading line `line` (0 the first) of the headings.
+  Column& onHeadingLine(int line) {
+    headingLine = line;
+    return *this;
+  }
+  // The value stands `offset` below the row's top, wherever the heading stands: a card's value
+  // on a line of its own.
+  Column& valueBelow(Mils offset) {
+    valueY = offset;
     return *this;
   }
   // The heading starts at `x` wherever the values stand (a heading over several columns).
@@ -90,18 +121,30 @@ struct Column {
   // A fixed text printed in place of a value (a sign between figures).
   std::string words;
   bool bold = false;
-  // Below the row's top.
+  // Below the row's top; the value at `valueY` when given.
   Mils y = 0;
+  std::optional<Mils> valueY;
+  // The heading line the heading stands on.
+  int headingLine = 0;
+  // Starts at x though aligned right or on the point.
+  bool startsAtX = false;
   // The tally printed in place of the value, and the band whose prints it counts.
   std::optional<TotalKind> tally;
   const Band* tallyOn = nullptr;
 
-  bool endsAtX() const { return align == Align::Right || align == Align::Decimal; }
+  bool endsAtX() const { return !startsAtX && (align == Align::Right || align == Align::Decimal); }
+  // Aligned right or on the point: as wide as its picture when it says no width.
+  bool numeric() const { return align == Align::Right || align == Align::Decimal; }
 };
 
 // A column of numbers that ends at `rightEdge`, aligned on the last digit (or as `align` says).
 Column numberColumn(std::string heading, Source value, std::string picture, Mils rightEdge,
                     Mils width = 0, Align align = Align::Right);
+
+// A column of numbers that starts at `x`, as wide as its picture unless `width` says, aligned on
+// the last digit (or as `align` says).
+Column numberFrom(std::string heading, Source value, std::string picture, Mils x, Mils width = 0,
+                  Align align = Align::Right);
 
 // A column of a fixed text, a sign between figures: "/" at `x`, `width` wide where a single wide
 // letter needs its room.
@@ -122,8 +165,11 @@ public:
 
   // Each column's heading in `band` at `y` (and the column's own offset below it), bold unless
   // asked not to be, the whole row moved `shift` to the right (a table printed several times
-  // across). Columns without a heading have none.
-  void headings(Band& band, Mils y, bool bold = true, Mils shift = 0) const;
+  // across), each heading line `lineStep` below the one before. Columns without a heading have
+  // none.
+  void headings(Band& band, Mils y, bool bold = true, Mils shift = 0, Mils lineStep = 0) const;
+  // How many heading lines the headings take (0 when no column has a heading).
+  int headingLines() const;
   // Each column's value (or fixed text, or tally) in `band` at `y`, bold when asked or when the
   // column says so. Columns without a value have none.
   Band& values(Band& band, Mils y = 0, bool bold = false) const;
@@ -134,6 +180,9 @@ public:
   // names another.
   Control& field(Band& band, std::string_view heading, Source value, Mils y = 0,
                  std::string picture = {}) const;
+  // The fixed text `words` of a column again, where the column prints it: in a footer that
+  // repeats the line's figures (a logic error when no column prints it).
+  Control& words(Band& band, std::string_view words, Mils y = 0) const;
   // The sums of the columns that have a total (of those headed `only`, when it names any), each
   // ending where its column ends, in the order of the columns, bold when asked.
   std::vector<Control*> totals(Band& band, Mils y,

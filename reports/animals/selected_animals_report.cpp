@@ -10,7 +10,10 @@ namespace ptl {
 
 namespace animals {
 
+using reporting::Align;
 using reporting::Band;
+using reporting::Mils;
+using reporting::numberFrom;
 using reporting::Report;
 using reporting::RunContext;
 using reporting::Take;
@@ -70,15 +73,6 @@ std::unique_ptr<Report> selectedAnimalsReport(const AnimalCriteria& criteria) {
   // No animal tagged in the herd: "No Records". Tagged animals of which none passes the
   // criteria: the page with its headings and no lines.
 
-  lists::listPage(*r, "Page",
-                  {{{{"Code", 21},
-                     {"Camp", 1000},
-                     {"Mass", 1900},
-                     {"ADG", 2720},
-                     {"Days in", 3280},
-                     {"Gain", 4130},
-                     {"Notes", 4700}}}});
-
   auto printed = std::make_shared<Printed>();
   r->onRecord([criteria, printed](RunContext& run) {
     const FLA01& a = run.get<FLA01>();
@@ -89,27 +83,29 @@ std::unique_ptr<Report> selectedAnimalsReport(const AnimalCriteria& criteria) {
     return Take::Print;
   });
 
-  Band& d = r->detail(lists::rowHeight(*r) + 40);
-  d.field("A01:AnimalCode", "s8", 21);
-  d.field("A01:CampCode", "s3", 1000);
-  // Up to 99,999.99 kg: a heavy animal's mass is not shown as "#".
-  d.field("A01:LastMass", "N9.2B", 1300).width(900).decimal();
-  d.field("A01:LastADG", "N-7.3", 2300).width(700).decimal();
-  d.field(
-       [printed](const reporting::Row&) -> reporting::CellValue {
-         if (!printed->days)
-           return reporting::NoValue{};
-         return Number(static_cast<long long>(*printed->days));
-       },
-       "n6b", 3200)
-      .width(600)
-      .right();
-  // A lost mass is a negative gain and shows its sign.
-  d.field([printed](const reporting::Row&) { return printed->gain; }, "n-10.2b", 3750)
-      .width(800)
-      .decimal();
+  const auto days = [printed](const reporting::Row&) -> reporting::CellValue {
+    if (!printed->days)
+      return reporting::NoValue{};
+    return Number(static_cast<long long>(*printed->days));
+  };
+  const reporting::ColumnTable columns(
+      r->font.size,
+      {{"Code", "A01:AnimalCode", "s8", 21},
+       {"Camp", "A01:CampCode", "s3", 1000},
+       // Up to 99,999.99 kg: a heavy animal's mass is not shown as "#".
+       numberFrom("Mass", "A01:LastMass", "N9.2B", 1300, 900, Align::Decimal).headedAt(1900),
+       numberFrom("ADG", "A01:LastADG", "N-7.3", 2300, 700, Align::Decimal).headedAt(2720),
+       numberFrom("Days in", days, "n6b", 3200, 600).headedAt(3280),
+       // A lost mass is a negative gain and shows its sign.
+       numberFrom(
+           "Gain", [printed](const reporting::Row&) { return printed->gain; }, "n-10.2b", 3750, 800,
+           Align::Decimal)
+           .headedAt(4130),
+       {"Notes", {}, "", 4700}});
+  Band& d = lists::columnList(*r, "Page", columns, true, lists::rowHeight(*r) + 40);
   // A short ruled line to write notes on.
-  d.line(4700, lists::rowHeight(*r), r->page.area.width - 4700);
+  const Mils notes = columns.valueRect(columns.column("Notes")).x;
+  d.line(notes, lists::rowHeight(*r), r->page.area.width - notes);
   return r;
 }
 

@@ -14,6 +14,7 @@ using reporting::Band;
 using reporting::ColumnTable;
 using reporting::Group;
 using reporting::Mils;
+using reporting::numberFrom;
 using reporting::Report;
 using reporting::Row;
 using reporting::RunContext;
@@ -45,12 +46,6 @@ Group& campGroup(Report& r, const Camp& camp, Mils height) {
   return g;
 }
 
-// A column of numbers `width` wide that starts at `x`.
-reporting::Column numberFrom(const char* heading, reporting::Source value, const char* picture,
-                             Mils x, Mils width) {
-  return reporting::numberColumn(heading, std::move(value), picture, x + width, width);
-}
-
 } // namespace
 
 std::unique_ptr<Report> campWeighList(const Camp& camp) {
@@ -64,10 +59,10 @@ std::unique_ptr<Report> campWeighList(const Camp& camp) {
 
   campGroup(*r, camp, 300);
   // Two animals across the page, each with room to write its new mass.
-  Band& d = r->detail(300, 2133);
-  d.field("A01:AnimalCode", "s8", 50);
-  d.field("A01:LastMass", "N7.2B", 700).width(540).right();
-  d.text("__________", 1350);
+  const ColumnTable columns(r->font.size, {{"", "A01:AnimalCode", "s8", 50},
+                                           numberFrom("", "A01:LastMass", "N7.2B", 700, 540),
+                                           reporting::textColumn("__________", 1350)});
+  columns.values(r->detail(300, 2133));
   return r;
 }
 

@@ -21,25 +21,18 @@ Mils rowHeight(const Report& r) {
   return reporting::lineHeight(r.font.size) + 14;
 }
 
-namespace {
-
-struct PlacedRow {
-  ColumnTable columns;
-  bool bold;
-};
-
-void placeRows(Report& r, std::string pageLabel, const std::vector<PlacedRow>& rows) {
+void listPage(Report& r, std::string pageLabel, std::vector<HeadedTable> tables) {
   Mils y = r.standardPageHeader(std::move(pageLabel));
   Band& header = r.pageHeader();
   const Mils step = rowHeight(r);
-  for (const PlacedRow& row : rows) {
-    row.columns.headings(header, y, row.bold);
-    y += step;
+  for (const HeadedTable& table : tables) {
+    table.columns.headings(header, y, table.bold, 0, step);
+    y += step * table.columns.headingLines();
   }
   const Mils rule = y + 10;
   header.line(0, rule, r.page.header.width);
   r.standardPageFooter();
-  // The header grows with its rows of headings; the bands start below it and end where the
+  // The header grows with its lines of headings; the bands start below it and end where the
   // footer starts.
   r.page.header.height = std::max<Mils>(r.page.header.height, rule + 61);
   const Mils footerTop = r.page.footer.y;
@@ -47,33 +40,14 @@ void placeRows(Report& r, std::string pageLabel, const std::vector<PlacedRow>& r
   r.page.area.height = footerTop - r.page.area.y;
 }
 
-} // namespace
-
-void listPage(Report& r, std::string pageLabel, const std::vector<HeadingRow>& rows) {
-  std::vector<PlacedRow> placed;
-  for (const HeadingRow& row : rows) {
-    ColumnTable columns(r.font.size);
-    for (const Heading& h : row.headings) {
-      reporting::Column c(h.text, {}, h.over ? h.over : "", h.x);
-      if (h.over) {
-        c.align = reporting::Align::Right;
-        c.x = h.x + columns.widthOf(h.over);
-      }
-      columns.add(std::move(c));
-    }
-    placed.push_back({std::move(columns), row.bold});
-  }
-  placeRows(r, std::move(pageLabel), placed);
-}
-
 void listPage(Report& r, std::string pageLabel, const ColumnTable& columns, bool bold) {
-  placeRows(r, std::move(pageLabel), {{columns, bold}});
+  listPage(r, std::move(pageLabel), {{columns, bold}});
 }
 
-void columnList(Report& r, std::string pageLabel, const ColumnTable& columns, bool bold,
-                Mils height) {
+Band& columnList(Report& r, std::string pageLabel, const ColumnTable& columns, bool bold,
+                 Mils height) {
   listPage(r, std::move(pageLabel), columns, bold);
-  columns.values(r.detail(height));
+  return columns.values(r.detail(height));
 }
 
 } // namespace ptl::lists

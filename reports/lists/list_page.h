@@ -14,17 +14,10 @@ namespace ptl::lists {
 using reporting::ColumnTable;
 using reporting::Mils;
 
-// A heading of a row that stands over no single column of values.
-struct Heading {
-  const char* text;
-  Mils x;
-  // A heading over a wide number column: the picture of its field, over whose right edge the
-  // heading ends, as the numbers do. None: the heading starts at x.
-  const char* over = nullptr;
-};
-
-struct HeadingRow {
-  std::vector<Heading> headings;
+// A table of columns whose headings stand in the page header, bold or not, on as many heading
+// lines as its columns take.
+struct HeadedTable {
+  const ColumnTable& columns;
   bool bold = true;
 };
 
@@ -37,13 +30,14 @@ std::unique_ptr<reporting::Report> newList(const char* procedureName, const char
 Mils rowHeight(const reporting::Report& r);
 
 // Puts the page header (with `pageLabel`, "Page" or "Page ", before the number), the headings
-// and the page footer in place, and starts the report area just below the header.
-void listPage(reporting::Report& r, std::string pageLabel, const std::vector<HeadingRow>& rows);
-// The same with the headings of a one-line list's columns as its one row.
+// of each table, its heading lines under those of the one before (a group's headings over its
+// lines'), and the page footer in place, and starts the report area just below the header.
+void listPage(reporting::Report& r, std::string pageLabel, std::vector<HeadedTable> tables);
+// The same with the headings of one table.
 void listPage(reporting::Report& r, std::string pageLabel, const ColumnTable& columns,
               bool bold = true);
-// A list of a line a record: that page, and the columns' values in a detail `height` high.
-void columnList(reporting::Report& r, std::string pageLabel, const ColumnTable& columns, bool bold,
-                Mils height);
+// A list of a record a detail: that page, and the columns' values in a detail `height` high.
+reporting::Band& columnList(reporting::Report& r, std::string pageLabel, const ColumnTable& columns,
+                            bool bold, Mils height);
 
 } // namespace ptl::lists

@@ -6,6 +6,7 @@
 namespace ptl::lists {
 
 using reporting::Band;
+using reporting::Column;
 using reporting::Group;
 using reporting::Report;
 
@@ -16,24 +17,16 @@ std::unique_ptr<Report> newSetupList(const char* procedureName, const char* titl
   return newList(procedureName, title, 10, true);
 }
 
-// Their page label is "Page", and only the title stands in bold in their page header.
-void setupPage(Report& r, std::vector<HeadingRow> rows) {
-  for (HeadingRow& row : rows)
-    row.bold = false;
-  listPage(r, "Page", rows);
-}
-
 } // namespace
 
 std::unique_ptr<Report> vetTreatmentsList() {
   auto r = newSetupList("PrnVetTreats", "List of Veterinary treatments");
   r->view<FLV01>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size, {
-      {"Code", "V01:TreatmentCode", "s4", 52},
-      {"Description", "V01:TreatDesc", "s25", 500},
-      {"Cost", "V01:Cost", "N13.2B", 2500},
-      {"Units", "V01:Units", "N8.1B", 3600},
-      {"Unit cost", "V01:UnitCost", "N13.2B", 4300}});
+  const ColumnTable columns(r->font.size, {{"Code", "V01:TreatmentCode", "s4", 52},
+                                           {"Description", "V01:TreatDesc", "s25", 500},
+                                           {"Cost", "V01:Cost", "N13.2B", 2500},
+                                           {"Units", "V01:Units", "N8.1B", 3600},
+                                           {"Unit cost", "V01:UnitCost", "N13.2B", 4300}});
   columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
@@ -41,9 +34,8 @@ std::unique_ptr<Report> vetTreatmentsList() {
 std::unique_ptr<Report> campsList() {
   auto r = newSetupList("PrnCamps", "List of Camps");
   r->view<FLC10>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size, {
-      {"Code", "C10:CampCode", "s3", 52},
-      {"Description", "C10:CampDesc", "s25", 740}});
+  const ColumnTable columns(r->font.size, {{"Code", "C10:CampCode", "s3", 52},
+                                           {"Description", "C10:CampDesc", "s25", 740}});
   columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
@@ -51,10 +43,9 @@ std::unique_ptr<Report> campsList() {
 std::unique_ptr<Report> unitsList() {
   auto r = newSetupList("PrnUnits", "List of Units");
   r->view<FLU01>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size, {
-      {"Code", "U01:UnitCode", "s5", 52},
-      {"Description", "U01:Description", "s20", 740},
-      {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}});
+  const ColumnTable columns(r->font.size, {{"Code", "U01:UnitCode", "s5", 52},
+                                           {"Description", "U01:Description", "s20", 740},
+                                           {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}});
   columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
@@ -62,11 +53,10 @@ std::unique_ptr<Report> unitsList() {
 std::unique_ptr<Report> interestRatesList() {
   auto r = newSetupList("PrnIntRates", "List of Interest rates");
   r->view<FLS90>(reporting::kRecordOrder).lookup<FLA10>(FLA10::AccCodeKey, {"S90:AccCode"});
-  const ColumnTable columns(r->font.size, {
-      {"Number", "S90:RateNumber", "N4", 52},
-      {"Interest Rate", "S90:InterestRate", "N5.2", 600},
-      {"Account code", "S90:AccCode", "s4", 1700},
-      {"Description", "A10:Description", "s25", 2700}});
+  const ColumnTable columns(r->font.size, {{"Number", "S90:RateNumber", "N4", 52},
+                                           {"Interest Rate", "S90:InterestRate", "N5.2", 600},
+                                           {"Account code", "S90:AccCode", "s4", 1700},
+                                           {"Description", "A10:Description", "s25", 2700}});
   columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
@@ -74,30 +64,13 @@ std::unique_ptr<Report> interestRatesList() {
 std::unique_ptr<Report> gradesList() {
   auto r = newSetupList("PrnGrades", "List of Grades");
   r->view<FLG01>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size, {
-      {"Code", "G01:GradeCode", "s2", 52},
-      {"Description", "G01:Description", "s25", 740},
-      {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}});
+  const ColumnTable columns(r->font.size,
+                            {{"Code", "G01:GradeCode", "s2", 52},
+                             {"Description", "G01:Description", "s25", 740},
+                             {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}});
   columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
-
-namespace {
-
-// The columns of the rations list's second detail line, which its totals line repeats.
-constexpr Mils kProtein = 0;
-constexpr Mils kCalcium = 550;
-constexpr Mils kPhosphate = 1150;
-constexpr Mils kFibre = 1750;
-constexpr Mils kMoisture = 2300;
-constexpr Mils kMegaJoules = 2850;
-constexpr Mils kTonAmount = 3700;
-constexpr Mils kTon = 4290;
-constexpr Mils kCost = 4800;
-// Over the right of the cost, whose digits stand to the right.
-constexpr Mils kCostHeading = 4950;
-
-} // namespace
 
 std::unique_ptr<Report> rationsList() {
   auto r = newSetupList("PrnRations", "List of Rations");
@@ -106,58 +79,56 @@ std::unique_ptr<Report> rationsList() {
       .children<FLF03>(FLF03::RationCodeKey, {"F02:RationCode"})
       .lookup<FLF01>(FLF01::FeedCodeKey, {"F03:FeedCode"});
 
-  setupPage(*r, {{{{"Ration code & description", 0}}},
-                 {{{"Code", 0},
-                   {"Description", 450},
-                   {"Percentage", 2450},
-                   {"Feed Amount", 3400},
-                   {"Feed cost", kCostHeading}}},
-                 {{{"Prot%", kProtein},
-                   {"Ca%", kCalcium},
-                   {"P%", kPhosphate},
-                   {"Fib%", kFibre},
-                   {"Moist%", kMoisture},
-                   {"MJ", kMegaJoules + 450},
-                   {"Ration Amount", kTonAmount},
-                   {"Ration cost", kCostHeading}}}});
+  const ColumnTable rationColumns(
+      r->font.size, {Column("Ration code & description", "F02:RationCode", "s4", 0).valueBelow(10),
+                     Column("", "F02:Description", "s25", 450).valueBelow(10)});
+  // A feed's line and, under it, its analysis and cost, which the ration's totals repeat. The
+  // cost's headings stand over the right of its figures.
+  const Mils second = rowHeight(*r);
+  const auto analysis = [second](Column c) -> Column {
+    return c.onHeadingLine(1).valueBelow(second);
+  };
+  const ColumnTable feedColumns(
+      r->font.size,
+      {{"Code", "F03:FeedCode", "s4", 0},
+       {"Description", "F01:Description", "s25", 450},
+       {"Percentage", "F03:FeedPerc", "N5.1B", 2450},
+       {"Feed Amount", "F03:FeedAmount", "N9.4B", 3400},
+       reporting::textColumn("x", 4150),
+       {"", "F01:UnitCode", "s5", 4270},
+       Column("Feed cost", {}, "", 4950),
+       analysis({"Prot%", "F01:ProteinPerc", "N5.2B", 0}),
+       analysis({"Ca%", "F01:CalciumPerc", "N6.3B", 550}),
+       analysis({"P%", "F01:PhosphatePerc", "N6.3B", 1150}),
+       analysis({"Fib%", "F01:FibrePerc", "N5.2B", 1750}),
+       analysis({"Moist%", "F01:MoisturePerc", "N5.2B", 2300}),
+       analysis(Column("MJ", "F01:MegaJoules", "N10.2B", 2850).headedAt(3300)),
+       analysis({"Ration Amount", "F03:FeedTonAmount", "N7.3B", 3700}),
+       analysis(reporting::textColumn("ton", 4290)),
+       analysis(Column("Ration cost", "F03:FeedCost", "N15.2B", 4800).headedAt(4950))});
+  // Only the title stands in bold in the page header.
+  listPage(*r, "Page", {{rationColumns, false}, {feedColumns, false}});
 
   Group& ration = r->group("F02:RationCode");
-  Band& header = ration.header(240);
-  header.field("F02:RationCode", "s4", 0, 10).bold();
-  header.field("F02:Description", "s25", 450, 10).bold();
+  Band& header = rationColumns.values(ration.header(240), 0, true);
   header.line(0, 210, r->page.area.width);
 
   // A ration without feeds gives one row with the feed's fields blank: only "x" and "ton" show.
-  const Mils second = rowHeight(*r);
-  Band& d = r->detail(2 * second);
-  d.field("F03:FeedCode", "s4", 0);
-  d.field("F01:Description", "s25", 450);
-  d.field("F03:FeedPerc", "N5.1B", 2450);
-  d.field("F03:FeedAmount", "N9.4B", 3400);
-  d.text("x", 4150);
-  d.field("F01:UnitCode", "s5", 4270);
-  d.field("F01:ProteinPerc", "N5.2B", kProtein, second);
-  d.field("F01:CalciumPerc", "N6.3B", kCalcium, second);
-  d.field("F01:PhosphatePerc", "N6.3B", kPhosphate, second);
-  d.field("F01:FibrePerc", "N5.2B", kFibre, second);
-  d.field("F01:MoisturePerc", "N5.2B", kMoisture, second);
-  d.field("F01:MegaJoules", "N10.2B", kMegaJoules, second);
-  d.field("F03:FeedTonAmount", "N7.3B", kTonAmount, second);
-  d.text("ton", kTon, second);
-  d.field("F03:FeedCost", "N15.2B", kCost, second);
+  feedColumns.values(r->detail(2 * second));
 
   // The totals stored in the ration by its maintenance; the lines are not added up here.
   Band& footer = ration.footer(60 + second);
   footer.line(0, 20, r->page.area.width);
-  footer.field("F02:ProteinPerc", "N5.2B", kProtein, 50).bold();
-  footer.field("F02:CalciumPerc", "N6.3B", kCalcium, 50).bold();
-  footer.field("F02:PhosphatePerc", "N6.2B", kPhosphate, 50).bold();
-  footer.field("F02:FibrePerc", "N5.2B", kFibre, 50).bold();
-  footer.field("F02:MoisturePerc", "N5.2B", kMoisture, 50).bold();
-  footer.field("F02:MegaJoules", "N10.2B", kMegaJoules, 50).bold();
-  footer.field("F02:RationTotalAmount", "N7.3B", kTonAmount, 50).bold();
-  footer.text("ton", kTon, 50).bold();
-  footer.field("F02:FeedCost", "N15.2B", kCost, 50).bold();
+  const Mils y = 50;
+  feedColumns.field(footer, "Prot%", "F02:ProteinPerc", y).bold();
+  feedColumns.field(footer, "Ca%", "F02:CalciumPerc", y).bold();
+  feedColumns.field(footer, "P%", "F02:PhosphatePerc", y, "N6.2B").bold();
+  feedColumns.field(footer, "Fib%", "F02:FibrePerc", y).bold();
+  feedColumns.field(footer, "Moist%", "F02:MoisturePerc", y).bold();
+  feedColumns.field(footer, "MJ", "F02:MegaJoules", y).bold();
+  feedColumns.field(footer, "Ration Amount", "F02:RationTotalAmount", y).bold();
+  feedColumns.words(footer, "ton", y).bold();
+  feedColumns.field(footer, "Ration cost", "F02:FeedCost", y).bold();
   return r;
 }
 

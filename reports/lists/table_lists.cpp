@@ -8,30 +8,44 @@
 namespace ptl::lists {
 
 using reporting::Band;
+using reporting::Column;
 using reporting::Group;
 using reporting::Report;
 
 namespace {
 
+// Numbers that start at `x`, as wide as their picture, aligned on the point.
+Column pointedFrom(std::string heading, reporting::Source value, const char* picture, Mils x) {
+  return reporting::numberFrom(std::move(heading), std::move(value), picture, x, 0,
+                               reporting::Align::Decimal);
+}
+
 // Buyers and clients print the same four lines; `p` is the file's prefix ("B01:").
 void addressDetail(Report& r, const std::string& p, const char* code, const char* codePicture) {
-  listPage(r, "Page",
-           {{{{"Code", 21}, {"Name", 427}, {"Address", 2396}, {"Telephone & Fax", 4198}}},
-            {{{"Contact name", 427}, {"Post code", 2396}, {"Email", 4198}}}});
-  Band& d = r.detail(1031);
   // The last column ends at the area's edge, clear of the paper's margin on A4 as on Letter.
-  const reporting::Mils last = r.page.area.width - 4219;
-  d.field(p + code, codePicture, 21, 0);
-  d.field(p + "Name", "s30", 406, 0);
-  d.field(p + "Add1", "s20", 2396, 0);
-  d.field(p + "TelNumber", "s20", 4219, 0).width(last);
-  d.field(p + "ContactName", "s20", 406, 250);
-  d.field(p + "Add2", "s20", 2396, 250);
-  d.field(p + "FaxNumber", "s20", 4219, 250).width(last);
-  d.field(p + "Add3", "s20", 2406, 500);
-  // A buyer's address may be longer than the column: its first 20 characters print.
-  d.field(p + "Email", "s20", 4219, 500).width(last);
-  d.field(p + "PostCode", "s4", 2396, 750);
+  const Mils last = r.page.area.width - 4219;
+  const ColumnTable card(
+      r.font.size,
+      {{"Code", p + code, codePicture, 21},
+       Column("Name", p + "Name", "s30", 406).headedAt(427),
+       {"Address", p + "Add1", "s20", 2396},
+       Column("Telephone & Fax", p + "TelNumber", "s20", 4219, last).headedAt(4198),
+       Column("Contact name", p + "ContactName", "s20", 406)
+           .headedAt(427)
+           .onHeadingLine(1)
+           .valueBelow(250),
+       // Its heading stands over the address, the post code under the address's last line.
+       Column("Post code", {}, "", 2396).onHeadingLine(1),
+       Column("", p + "Add2", "s20", 2396).below(250),
+       Column("", p + "FaxNumber", "s20", 4219, last).below(250),
+       Column("", p + "Add3", "s20", 2406).below(500),
+       // A buyer's e-mail address may be longer than the column: its first 20 characters print.
+       Column("Email", p + "Email", "s20", 4219, last)
+           .headedAt(4198)
+           .onHeadingLine(1)
+           .valueBelow(500),
+       Column("", p + "PostCode", "s4", 2396).below(750)});
+  columnList(r, "Page", card, true, 1031);
 }
 
 } // namespace
@@ -44,29 +58,29 @@ std::unique_ptr<Report> treatmentMixList() {
   mixes.children<FLP02>(FLP02::KeyProcess, {"P01:ProcessCode"})
       .lookup<FLV01>(FLV01::TreatmentCodeKey, {"P02:TreatCode"});
 
-  listPage(*r, "Page",
-           {{{{"Code", 21}, {"Description", 740}, {"Account", 3042}}},
-            {{{"Treatment", 229}, {"Dosage", 3042}, {"Cost", 5073}}, false}});
+  const ColumnTable mixColumns(
+      r->font.size, {{"Code", "P01:ProcessCode", "s6", 21},
+                     Column("Description", "P01:Description", "s25", 708).headedAt(740),
+                     Column("Account", "P01:AccCode", "s4", 3146).headedAt(3042),
+                     // Up to the area's edge, clear of the paper's margin on A4 as on Letter.
+                     {"", "A10:Description", "s25", 3573, r->page.area.width - 3573}});
+  const ColumnTable lineColumns(r->font.size,
+                                {Column("Treatment", "P02:TreatCode", "s4", 250).headedAt(229),
+                                 {"", "V01:TreatDesc", "s25", 625},
+                                 Column("Dosage", "P02:Quantity", "N-10.2B", 2948).headedAt(3042),
+                                 pointedFrom("Cost", "P02:Cost", "N-13.2B", 4760).headedAt(5073)});
+  listPage(*r, "Page", {{mixColumns, true}, {lineColumns, false}});
 
   Group& mix = r->group("P01:ProcessCode");
-  Band& header = mix.header(200);
-  header.field("P01:ProcessCode", "s6", 21).bold();
-  header.field("P01:Description", "s25", 708).bold();
-  header.field("P01:AccCode", "s4", 3146).bold();
-  // Up to the area's edge, clear of the paper's margin on A4 as on Letter.
-  header.field("A10:Description", "s25", 3573).width(r->page.area.width - 3573).bold();
-
+  mixColumns.values(mix.header(200), 0, true);
   // A mix without lines gives one row with the line's fields blank: an empty line.
-  Band& d = r->detail(180);
-  d.field("P02:TreatCode", "s4", 250);
-  d.field("V01:TreatDesc", "s25", 625);
-  d.field("P02:Quantity", "N-10.2B", 2948);
-  d.field("P02:Cost", "N-13.2B", 4760).decimal();
+  lineColumns.values(r->detail(180));
 
   // The mix's stored cost per animal, not a sum of its lines.
   Band& footer = mix.footer(260);
   footer.line(0, 20, r->page.area.width);
   footer.text("Cost / animal", 3458, 60).width(1100).right().bold();
+  // A little to the right of the lines' costs, as it has always stood.
   footer.field("P01:Cost", "n15.2", 4677, 60).decimal().bold();
   return r;
 }
@@ -76,8 +90,8 @@ std::unique_ptr<Report> accountsList() {
   // The account types file follows the user's language (its disk name is set with it).
   r->view<FLA10>(FLA10::AccCodeKey).lookup<FLA90>(FLA90::AccTypeKey, {"A10:AccType"});
   const ColumnTable columns(r->font.size, {{"Code", "A10:AccCode", "s4", 52},
-                                    {"Description", "A10:Description", "s25", 760},
-                                    {"Account Type", "A90:Description", "s25", 3167}});
+                                           {"Description", "A10:Description", "s25", 760},
+                                           {"Account Type", "A90:Description", "s25", 3167}});
   columnList(*r, "Page ", columns, true, 180);
   return r;
 }
@@ -85,10 +99,9 @@ std::unique_ptr<Report> accountsList() {
 std::unique_ptr<Report> leftHerdList() {
   auto r = newList("PrnLeftHerd", "List of Left Herd Reasons");
   r->view<FLO01>(FLO01::OutCodeKey);
-  const ColumnTable columns(r->font.size, {
-      {"Code", "O01:OutCode", "s2", 52},
-      {"Description", "O01:Description", "s25", 740},
-      {"Official code", "O01:OfficialCode", "s4", 2958}});
+  const ColumnTable columns(r->font.size, {{"Code", "O01:OutCode", "s2", 52},
+                                           {"Description", "O01:Description", "s25", 740},
+                                           {"Official code", "O01:OfficialCode", "s4", 2958}});
   columnList(*r, "Page", columns, true, 180);
   return r;
 }
@@ -103,10 +116,9 @@ std::unique_ptr<Report> buyersList() {
 std::unique_ptr<Report> saleSitesList() {
   auto r = newList("PrnSaleSites", "List of Sale Sites");
   r->view<FLS01>(FLS01::SaleSiteCodeKey);
-  const ColumnTable columns(r->font.size, {
-      {"Code", "S01:SaleSiteCode", "s6", 52},
-      {"Description", "S01:Description", "s25", 740},
-      {"Contact number", "S01:ContactNumber", "s20", 2750}});
+  const ColumnTable columns(r->font.size, {{"Code", "S01:SaleSiteCode", "s6", 52},
+                                           {"Description", "S01:Description", "s25", 740},
+                                           {"Contact number", "S01:ContactNumber", "s20", 2750}});
   columnList(*r, "Page", columns, true, 180);
   return r;
 }
@@ -121,9 +133,8 @@ std::unique_ptr<Report> clientsList() {
 std::unique_ptr<Report> breedsList() {
   auto r = newList("PrnBreeds", "List of Breeds");
   r->view<FLR01>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size, {
-      {"Code", "R01:BreedCode", "s3", 52},
-      {"Description", "R01:BreedDesc", "s20", 740}});
+  const ColumnTable columns(r->font.size, {{"Code", "R01:BreedCode", "s3", 52},
+                                           {"Description", "R01:BreedDesc", "s20", 740}});
   columnList(*r, "Page ", columns, true, 180);
   return r;
 }
@@ -132,30 +143,22 @@ std::unique_ptr<Report> feedsList() {
   auto r = newList("PrnFeeds", "List of Feeds");
   // The unit is read with the feed, though nothing of it prints.
   r->view<FLF01>(reporting::kRecordOrder).lookup<FLU01>(FLU01::UnitCodeKey, {"F01:UnitCode"});
-  listPage(*r, "Page",
-           {{{{"Code", 21},
-              {"Description", 438},
-              {"Unit", 2427},
-              {"Cost per unit", 3083},
-              {"Cost per Ton", 4771}}},
-            {{{"Protein%", 438},
-              {"Calcium%", 1250},
-              {"Phosphate%", 2125},
-              {"Fibre%", 3083},
-              {"Moisture%", 3865},
-              {"MegaJoules", 4771}}}});
-  Band& d = r->detail(469);
-  d.field("F01:FeedCode", "s4", 52);
-  d.field("F01:Description", "s25", 438);
-  d.field("F01:UnitCode", "s5", 2469);
-  d.field("F01:CostPerUnit", "N13.2B", 3073).decimal();
-  d.field("F01:FeedCost", "n15.2b", 4760).decimal();
-  d.field("F01:ProteinPerc", "N5.2B", 427, 230);
-  d.field("F01:CalciumPerc", "N6.3B", 1240, 230).decimal();
-  d.field("F01:PhosphatePerc", "N6.3B", 2115, 230).decimal();
-  d.field("F01:FibrePerc", "N5.2B", 3073, 230).decimal();
-  d.field("F01:MoisturePerc", "N5.2B", 3854, 230);
-  d.field("F01:MegaJoules", "N10.2B", 4760, 230).decimal();
+  // A card of two lines: the feed's analysis under its costs.
+  const auto analysis = [](Column c) -> Column { return c.onHeadingLine(1).valueBelow(230); };
+  const ColumnTable card(
+      r->font.size,
+      {Column("Code", "F01:FeedCode", "s4", 52).headedAt(21),
+       {"Description", "F01:Description", "s25", 438},
+       Column("Unit", "F01:UnitCode", "s5", 2469).headedAt(2427),
+       pointedFrom("Cost per unit", "F01:CostPerUnit", "N13.2B", 3073).headedAt(3083),
+       pointedFrom("Cost per Ton", "F01:FeedCost", "n15.2b", 4760).headedAt(4771),
+       analysis(Column("Protein%", "F01:ProteinPerc", "N5.2B", 427).headedAt(438)),
+       analysis(pointedFrom("Calcium%", "F01:CalciumPerc", "N6.3B", 1240).headedAt(1250)),
+       analysis(pointedFrom("Phosphate%", "F01:PhosphatePerc", "N6.3B", 2115).headedAt(2125)),
+       analysis(pointedFrom("Fibre%", "F01:FibrePerc", "N5.2B", 3073).headedAt(3083)),
+       analysis(Column("Moisture%", "F01:MoisturePerc", "N5.2B", 3854).headedAt(3865)),
+       analysis(pointedFrom("MegaJoules", "F01:MegaJoules", "N10.2B", 4760).headedAt(4771))});
+  columnList(*r, "Page", card, true, 469);
   return r;
 }
 

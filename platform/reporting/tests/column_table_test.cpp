@@ -38,6 +38,13 @@ protected:
     return found.empty() ? none : *found.front();
   }
   static Mils rightOf(const Item& i) { return i.rect.x + i.rect.width; }
+  // Each control of the band, a text by its words and a field by its source, with its depth.
+  static std::vector<std::pair<std::string, Mils>> depths(const Band& band) {
+    std::vector<std::pair<std::string, Mils>> out;
+    for (const Control& c : band.controls())
+      out.emplace_back(c.kind() == Control::Kind::Text ? c.text() : c.source().field(), c.rect().y);
+    return out;
+  }
 };
 
 } // namespace
@@ -233,13 +240,73 @@ TEST_F(ColumnTableTest, TalliesBoldKeysAndFiguresOneUnderAnother) {
   Band& d = r.band(900);
   card.headings(d, 10, false);
   card.values(d, 10);
-  std::vector<std::pair<std::string, Mils>> depths;
-  for (const Control& c : d.controls())
-    depths.emplace_back(c.kind() == Control::Kind::Text ? c.text() : c.source().field(),
-                        c.rect().y);
-  EXPECT_THAT(depths, ElementsAre(std::pair<std::string, Mils>{"Mass :", 310},
-                                  std::pair<std::string, Mils>{"Cost :", 610},
-                                  std::pair<std::string, Mils>{"RL:Qty", 310},
-                                  std::pair<std::string, Mils>{"kg", 310},
-                                  std::pair<std::string, Mils>{"RL:Amount", 610}));
+  EXPECT_THAT(depths(d), ElementsAre(std::pair<std::string, Mils>{"Mass :", 310},
+                                     std::pair<std::string, Mils>{"Cost :", 610},
+                                     std::pair<std::string, Mils>{"RL:Qty", 310},
+                                     std::pair<std::string, Mils>{"kg", 310},
+                                     std::pair<std::string, Mils>{"RL:Amount", 610}));
+}
+
+// A card of a record: each heading stands on its heading line, each value at its own depth
+// below the detail's top (a heading need not head a value, nor a value have a heading); numbers
+// may be placed by their left edge, their heading ending where they end.
+TEST_F(ColumnTableTest, ACardsHeadingsStandOnTheirLinesAndItsValuesAtTheirOwnDepths) {
+  Report r("PrnLines", "Lines");
+  const ColumnTable card(10,
+                         {{"Lot", "RL:Lot", "s8", 100},
+                          numberFrom("Qty", "RL:Qty", "n9.2", 1000, 0, Align::Decimal),
+                          Column("Depot", "RL:Depot", "s3", 100).onHeadingLine(1).valueBelow(250),
+                          Column("Amount", "RL:Amount", "n-15.2", 2000)
+                              .headedAt(2100)
+                              .onHeadingLine(1)
+                              .valueBelow(500),
+                          Column("Notes", {}, "", 3000).onHeadingLine(2),
+                          textColumn("kg", 1800).below(250)});
+  EXPECT_EQ(card.headingLines(), 3);
+  EXPECT_EQ(ColumnTable(10, {textColumn("/", 0)}).headingLines(), 0);
+
+  Band& h = r.pageHeader();
+  card.headings(h, 20, true, 0, 200);
+  std::vector<std::pair<std::string, Rect>> headings;
+  for (const Control& c : h.controls())
+    headings.emplace_back(c.text(), c.rect());
+  const Mils qtyWidth = card.widthOf("n9.2");
+  ASSERT_EQ(headings.size(), 5u);
+  // Line by line, each in the order of the columns.
+  EXPECT_EQ(headings[0].first, "Lot");
+  EXPECT_EQ(headings[0].second.y, 20);
+  EXPECT_EQ(headings[1].first, "Qty");
+  EXPECT_EQ(headings[1].second.x + headings[1].second.width, 1000 + qtyWidth);
+  EXPECT_EQ(headings[2].first, "Depot");
+  EXPECT_EQ(headings[2].second.y, 220);
+  EXPECT_EQ(headings[3].first, "Amount");
+  EXPECT_EQ(headings[3].second.x, 2100);
+  EXPECT_EQ(headings[3].second.y, 220);
+  EXPECT_EQ(headings[4].first, "Notes");
+  EXPECT_EQ(headings[4].second.y, 420);
+
+  Band& d = card.values(r.detail(800));
+  EXPECT_THAT(depths(d), ElementsAre(std::pair<std::string, Mils>{"RL:Lot", 0},
+                                     std::pair<std::string, Mils>{"RL:Qty", 0},
+                                     std::pair<std::string, Mils>{"RL:Depot", 250},
+                                     std::pair<std::string, Mils>{"RL:Amount", 500},
+                                     std::pair<std::string, Mils>{"kg", 250}));
+  const Control& qty = d.controls()[1];
+  EXPECT_EQ(qty.rect().x, 1000);
+  EXPECT_EQ(qty.rect().width, qtyWidth);
+  EXPECT_EQ(qty.alignment(), Align::Decimal);
+  EXPECT_EQ(d.controls()[3].rect().x, 2000);
+}
+
+// A footer repeating a card's figures prints a column's fixed text where the column prints it.
+TEST_F(ColumnTableTest, AFooterRepeatsTheFixedTextsOfItsColumns) {
+  Report r("PrnLines", "Lines");
+  const ColumnTable columns(10, {{"Lot", "RL:Lot", "s8", 3000}, textColumn("ton", 2500, 300)});
+  Band& f = r.reportFooter(300);
+  const Control& ton = columns.words(f, "ton", 50);
+  EXPECT_EQ(ton.text(), "ton");
+  EXPECT_EQ(ton.rect().x, 2500);
+  EXPECT_EQ(ton.rect().y, 50);
+  EXPECT_EQ(ton.rect().width, 300);
+  EXPECT_THROW(columns.words(f, "kg"), std::logic_error);
 }
