@@ -138,33 +138,20 @@ protected:
       return true;
     // Checked as the mass's field check, so that a refusal leaves the focus there and the form
     // open.
-    m_previous = file().VALIDATEFIELDSERVER;
-    m_installed = true;
-    file().VALIDATEFIELDSERVER = [this, previous = m_previous](FileManager& f, int field,
-                                                               bool handle) {
+    checkFieldsFirst([this](FileManager&, int field, bool) {
       if (field == m_massField + 1 && session().buffer<FLW01>().SoldMass == 0) {
         if (UserPort* port = session().userPort())
           port->message("A mass must be more than 0 kg.", productTitle(), Icon::Exclamation, ButtonOk,
                         ButtonOk);
         return Level::Notify;
       }
-      return previous ? previous(f, field, handle) : Level::Benign;
-    };
+      return Level::Benign;
+    });
     return true;
-  }
-
-  void kill() override {
-    if (m_installed) {
-      file().VALIDATEFIELDSERVER = m_previous;
-      m_installed = false;
-    }
-    UpdateForm::kill();
   }
 
 private:
   int m_massField = 0;
-  decltype(FileManager::VALIDATEFIELDSERVER) m_previous;
-  bool m_installed = false;
 };
 
 } // namespace

@@ -64,15 +64,9 @@ protected:
       return true;
     // The OK checks of the dates run as the start date's field check, so that a refusal leaves
     // the focus there and the form open.
-    m_previous = file().VALIDATEFIELDSERVER;
-    m_installed = true;
-    file().VALIDATEFIELDSERVER = [this, previous = m_previous](FileManager& f, int field,
-                                                               bool handle) {
-      if (field == m_startField + 1)
-        if (Level l = checkDates(); l != Level::Benign)
-          return l;
-      return previous ? previous(f, field, handle) : Level::Benign;
-    };
+    checkFieldsFirst([this](FileManager&, int field, bool) {
+      return field == m_startField + 1 ? checkDates() : Level::Benign;
+    });
     // A period after the first starts the day after the one before it.
     if (request() == InsertRecord && m_number > 1) {
       m_start->deselect();
@@ -84,14 +78,6 @@ protected:
     // The period's number follows the title as the user's language gives it.
     setTitleValue(std::to_string(session().buffer<FLH01>().YearEndNumber));
     return true;
-  }
-
-  void kill() override {
-    if (m_installed) {
-      file().VALIDATEFIELDSERVER = m_previous;
-      m_installed = false;
-    }
-    UpdateForm::kill();
   }
 
   void primed() override {
@@ -131,8 +117,6 @@ private:
   int m_startField = -1, m_endField = -1;
   QLineEdit *m_start = nullptr, *m_end = nullptr;
   QPushButton *m_startCalendar = nullptr, *m_endCalendar = nullptr;
-  std::function<Level(FileManager&, int, bool)> m_previous;
-  bool m_installed = false;
 };
 
 // ---- the list of periods ----
