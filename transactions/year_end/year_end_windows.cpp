@@ -155,8 +155,7 @@ protected:
     });
     for (int c : {1, 2})
       fitColumn(this, list(), c, longestDate());
-    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { enableButtons(); });
+    followHighlight([this] { enableButtons(); });
     enableButtons();
     return true;
   }
@@ -170,18 +169,8 @@ protected:
   void deleteRecord() override { deletePeriod(); }
 
 private:
-  bool enabled(const char* name) const {
-    auto* b = findChild<QPushButton*>(name);
-    return b && b->isEnabled();
-  }
-
-  const FLH01* highlighted() const {
-    int row = currentRow();
-    return row >= 0 ? static_cast<const FLH01*>(model()->record(row)) : nullptr;
-  }
-
   void enableButtons() {
-    const FLH01* p = highlighted();
+    const FLH01* p = highlighted<FLH01>();
     YearEndActions a =
         yearEndActions(yearEndFacts(session()), p ? p->YearEndNumber : 0, p && p->ClosedOff == 1);
     auto set = [this](const char* name, bool on) {
@@ -218,7 +207,7 @@ private:
   }
 
   void editPeriod() {
-    if (!enabled("?Change") || !loadHighlighted())
+    if (!buttonEnabled("?Change") || !loadHighlighted())
       return;
     const int row = currentRow();
     session().GLOBALREQUEST = ChangeRecord;
@@ -227,7 +216,7 @@ private:
   }
 
   void deletePeriod() {
-    if (!enabled("?Delete") || !loadHighlighted())
+    if (!buttonEnabled("?Delete") || !loadHighlighted())
       return;
     const int row = currentRow();
     const FLH01 p = session().buffer<FLH01>();
@@ -248,8 +237,8 @@ private:
   // bar running.
   void moveHighlighted(const char* button,
                        YearEndResult (*move)(Session&, ULONG, const YearEndProgress&)) {
-    const FLH01* p = highlighted();
-    if (!p || !enabled(button))
+    const FLH01* p = highlighted<FLH01>();
+    if (!p || !buttonEnabled(button))
       return;
     const int row = currentRow();
     const ULONG number = p->YearEndNumber;
