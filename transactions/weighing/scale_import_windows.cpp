@@ -97,19 +97,9 @@ std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session) {
       {"AnimCd", "@s8", d.fieldIndex("AnimalCode"), 40, Qt::AlignLeft, {}},
       {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
       {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}};
-  const std::string mark = runningScaleImportMark(session);
-  auto w = std::make_unique<ImportedMassesWindow>(
-      session, std::move(columns),
-      std::vector<BrowseOrder>{importedRowsOrder(FLW01::AnimCodeTrDateKey, "AnimalCode", mark)},
-      mark);
-  BrowseButtons buttons;
-  buttons.change = "&Edit";
-  w->setButtons(buttons);
-  w->setUpdateForm([](Session& s) {
-    EDITIMPORTEDMASSES(s);
-    return s.GLOBALRESPONSE;
-  });
-  return w;
+  return makeImportedRowsBrowse<ImportedMassesWindow>(
+      session, std::move(columns), FLW01::AnimCodeTrDateKey, "AnimalCode",
+      runningScaleImportMark(session), EDITIMPORTEDMASSES);
 }
 
 namespace {
