@@ -76,10 +76,8 @@ public:
 
   DbResult postAnimal(const Plan& plan, std::size_t index) {
     FLA01 a;
-    a.clear();
-    a.AnimalCode = plan.code;
     std::int64_t animalPosition = 0;
-    if (DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &animalPosition); !r)
+    if (DbResult r = fetchAnimal(m_animals, plan.code, a, &animalPosition); !r)
       return r;
 
     FLT10 line;

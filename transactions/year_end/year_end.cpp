@@ -151,10 +151,8 @@ public:
     if (!m_done.insert(code).second)
       return DbResult::ok();
     FLA01 a;
-    a.clear();
-    a.AnimalCode = code;
     std::int64_t position = 0;
-    DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &position);
+    DbResult r = fetchAnimal(m_animals, code, a, &position);
     if (endOfFile(r))
       return DbResult::ok(); // a line without its animal: nothing to stamp
     if (!r)
