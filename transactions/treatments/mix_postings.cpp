@@ -258,11 +258,9 @@ MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool
                                   });
         for (auto it = debits.begin(); w && it != debits.end(); ++it) {
           FLA01 a;
-          a.clear();
-          a.AnimalCode = it->first;
           std::int64_t at = 0;
           // An animal no longer on file has no costs left to correct.
-          if (DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &at); !found) {
+          if (DbResult found = fetchAnimal(a01.table(), it->first, a, &at); !found) {
             if (found.status != DbStatus::NotFound)
               w = found;
             continue;
