@@ -6,12 +6,11 @@
 
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
+#include "platform/framework/named_calls.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -53,22 +52,9 @@ struct ReportArguments {
 // Runs the report and returns its response (1 completed, 2 cancelled), as GLOBALRESPONSE holds it.
 using ReportCall = std::function<int(Session&, const ReportArguments&)>;
 
-// The reports known by name.
-class ReportCalls {
-public:
-  // Adds `call` under `name` (matched without regard to case), replacing a report of that name.
-  void add(const std::string& name, ReportCall call);
-  void remove(const std::string& name);
-  bool has(const std::string& name) const;
-  // The names added, in upper case, sorted.
-  std::vector<std::string> names() const;
-  // The report of that name; empty when none was added.
-  ReportCall find(const std::string& name) const;
-
-private:
-  mutable std::shared_mutex m_mutex;
-  std::map<std::string, ReportCall> m_byName;
-};
+// The reports known by name (matched without regard to case): add, remove, has, names (in upper
+// case, sorted) and find (empty when none was added).
+class ReportCalls : public NamedCalls<ReportCall> {};
 
 // The program's reports by name, kept among its services.
 ReportCalls& reportCalls(Services& services);

@@ -274,8 +274,7 @@ bool AnimalQueryWindow::init() {
   addColumnGroups(
       {{2, 9, "Animal Financial"}, {10, 15, "Groups"}, {17, 20, "Mass"}, {21, 23, "Slaughter"}});
 
-  connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] { updateButtons(); });
+  followHighlight([this] { updateButtons(); });
   if (auto* tabs = findChild<QTabBar*>("?CurrentTab"))
     connect(tabs, &QTabBar::currentChanged, this, [this] { updateButtons(); });
   // The panel was computed when the list was first read, before it existed.

@@ -118,19 +118,10 @@ std::unique_ptr<BrowseWindow> makeImportedMassesWindow(Session& session) {
       {"Code", "@s6", d.fieldIndex("ClientsCode"), 38, Qt::AlignLeft, {}},
       {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
       {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}};
-  const std::string mark = currentScaleImportMark(session);
-  auto w = std::make_unique<ImportedMassesWindow>(
-      session, std::move(columns),
-      std::vector<BrowseOrder>{importedRowsOrder(FLW01::ClientsCodeKey, "ClientsCode", mark)},
-      mark);
-  BrowseButtons buttons;
-  buttons.change = "&Edit";
-  w->setButtons(buttons);
+  auto w = makeImportedRowsBrowse<ImportedMassesWindow>(
+      session, std::move(columns), FLW01::ClientsCodeKey, "ClientsCode",
+      currentScaleImportMark(session), OLDEDITIMPORTEDMASSES);
   w->setStatusText("Browsing Records");
-  w->setUpdateForm([](Session& s) {
-    OLDEDITIMPORTEDMASSES(s);
-    return s.GLOBALRESPONSE;
-  });
   return w;
 }
 

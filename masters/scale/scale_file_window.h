@@ -4,15 +4,17 @@
 // rows (the user told once what the file gave, through masters/scale/scale_file_reading.h), runs
 // their validation with the import's mark kept in the session, removes what the validation left
 // and ends the window. An import supplies what differs: its names, how it reads the file and
-// removes its rows, and three small differences of behaviour (ScaleImportSetup). The order of the
-// validation browse of the rows is shared too.
+// removes its rows, and three small differences of behaviour (ScaleImportSetup). The validation
+// browse of the rows is built the same way too (makeImportedRowsBrowse).
 
 #include "data/dictionary.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
@@ -90,6 +92,26 @@ private:
 // The order of an import's validation browse: the rows marked `mark` by `key` (no row another
 // window wrote into the shared work file), found by typing the start of `codeField`.
 BrowseOrder importedRowsOrder(int key, const char* codeField, const std::string& mark);
+
+// An import's validation browse: a `W`, made from the session, its columns, its orders and the
+// mark, over the rows marked `mark` (importedRowsOrder), with Edit running `form` on a row.
+template <class W>
+std::unique_ptr<BrowseWindow> makeImportedRowsBrowse(Session& session,
+                                                     std::vector<ListColumn> columns, int key,
+                                                     const char* codeField, const std::string& mark,
+                                                     std::function<void(Session&)> form) {
+  auto w =
+      std::make_unique<W>(session, std::move(columns),
+                          std::vector<BrowseOrder>{importedRowsOrder(key, codeField, mark)}, mark);
+  BrowseButtons buttons;
+  buttons.change = "&Edit";
+  w->setButtons(buttons);
+  w->setUpdateForm([form = std::move(form)](Session& s) {
+    form(s);
+    return s.GLOBALRESPONSE;
+  });
+  return w;
+}
 
 // The mark of the session's running import kept in `slot` ("" when none runs), and setting it.
 std::string runningImportMark(Session& session, const char* slot);

@@ -55,26 +55,9 @@ protected:
   bool init() override {
     if (!UpdateForm::init())
       return false;
-    m_previous = file().VALIDATEFIELDSERVER;
-    m_installed = true;
-    file().VALIDATEFIELDSERVER = [previous = m_previous](FileManager& m, int field,
-                                                         bool handleErrors) {
-      if (Level l = checkAnimalField(m, field, handleErrors); l != Level::Benign)
-        return l;
-      return previous ? previous(m, field, handleErrors) : Level::Benign;
-    };
+    checkFieldsFirst(checkAnimalField);
     return true;
   }
-  void kill() override {
-    if (m_installed)
-      file().VALIDATEFIELDSERVER = m_previous;
-    m_installed = false;
-    UpdateForm::kill();
-  }
-
-private:
-  std::function<Level(FileManager&, int, bool)> m_previous;
-  bool m_installed = false;
 };
 
 } // namespace

@@ -53,8 +53,7 @@ protected:
     if (!BrowseWindow::init())
       return false;
     buildPanel();
-    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { showDetails(); });
+    followHighlight([this] { showDetails(); });
     showDetails();
     return true;
   }

@@ -3,11 +3,10 @@
 // the procedure. Names match without regard to case. The program keeps its registry among its
 // services (Services::procedures()); a test builds its own.
 
+#include "platform/framework/named_calls.h"
+
 #include <functional>
-#include <map>
-#include <shared_mutex>
 #include <string>
-#include <vector>
 
 namespace ptl {
 
@@ -16,27 +15,13 @@ class Session;
 
 using Procedure = std::function<void(Session&)>;
 
-class ProcedureRegistry {
+// add, remove, has, names (in upper case, sorted) and find come from NamedCalls.
+class ProcedureRegistry : public NamedCalls<Procedure> {
 public:
-  ProcedureRegistry() = default;
-  ProcedureRegistry(const ProcedureRegistry&) = delete;
-  ProcedureRegistry& operator=(const ProcedureRegistry&) = delete;
-
-  // Adds `proc` under `name`, replacing a procedure of the same name.
-  void add(const std::string& name, Procedure proc);
-  void remove(const std::string& name);
-  bool has(const std::string& name) const;
-  // Names in upper case, sorted.
-  std::vector<std::string> names() const;
-
   // Runs the procedure in `session` and returns true. An unknown name reports "Procedure not
   // defined" through `errors` (when given) with `name` as the message, and returns false.
   // The procedure runs without the registry locked, so it may add or call others.
   bool call(const std::string& name, Session& session, ErrorHandler* errors) const;
-
-private:
-  mutable std::shared_mutex m_mutex;
-  std::map<std::string, Procedure> m_procedures;
 };
 
 // Runs the procedure known by `name` among the procedures of the session's services, as

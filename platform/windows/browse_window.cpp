@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -351,6 +352,16 @@ QPushButton* BrowseWindow::button(BrowseButton which) const {
 int BrowseWindow::currentRow() const {
   QModelIndex i = m_list->currentIndex();
   return i.isValid() ? i.row() : -1;
+}
+
+bool BrowseWindow::buttonEnabled(const char* name) const {
+  auto* b = findChild<QPushButton*>(name);
+  return b && b->isEnabled();
+}
+
+void BrowseWindow::followHighlight(std::function<void()> follow) {
+  connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [follow = std::move(follow)] { follow(); });
 }
 
 void BrowseWindow::selectRow(int row) {

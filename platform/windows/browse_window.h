@@ -118,6 +118,13 @@ public:
   QPushButton* button(BrowseButton which) const;
   RecordListModel* model() const { return m_model; }
   int currentRow() const;
+  // The highlighted row's record; null when no row is highlighted.
+  template <class R> const R* highlighted() const {
+    const int row = currentRow();
+    return row >= 0 ? static_cast<const R*>(model()->record(row)) : nullptr;
+  }
+  // Whether the window holds a button of that control name and it is on.
+  bool buttonEnabled(const char* name) const;
   void selectRow(int row);
   // Positions the list by the current order's locator as if `text` had been typed.
   void locate(const std::string& text);
@@ -163,6 +170,9 @@ protected:
 
   // The list was read again (a tab, a write, a lookup): windows with totals recompute them here.
   virtual void listReset() {}
+  // Calls `follow` whenever another row is highlighted: what depends on the row (its buttons, a
+  // panel of its details) follows it. Set from init(), once the list is built.
+  void followHighlight(std::function<void()> follow);
 
   // ---- editing in the list: the hooks of a window's cells ----
 

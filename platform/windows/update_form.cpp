@@ -172,6 +172,7 @@ UpdateForm::UpdateForm(Session& session, WindowIdentity identity, FileManager& f
 
 UpdateForm::~UpdateForm() {
   // A form destroyed without being ended still gives back what it held.
+  dropFieldCheck();
   release();
   // The dialog hides its controls after the bindings are gone: they must not call back.
   for (auto& b : m_bindings) {
@@ -448,7 +449,28 @@ bool UpdateForm::init() {
 }
 
 void UpdateForm::kill() {
+  dropFieldCheck();
   release();
+}
+
+void UpdateForm::checkFieldsFirst(FieldCheck check) {
+  dropFieldCheck();
+  m_fileChecks = m_file.VALIDATEFIELDSERVER;
+  m_checking = true;
+  m_file.VALIDATEFIELDSERVER = [check = std::move(check),
+                                own = m_fileChecks](FileManager& f, int field, bool handleErrors) {
+    if (Level l = check(f, field, handleErrors); l != Level::Benign)
+      return l;
+    return own ? own(f, field, handleErrors) : Level::Benign;
+  };
+}
+
+void UpdateForm::dropFieldCheck() {
+  if (!m_checking)
+    return;
+  m_file.VALIDATEFIELDSERVER = m_fileChecks;
+  m_fileChecks = nullptr;
+  m_checking = false;
 }
 
 void UpdateForm::release() {

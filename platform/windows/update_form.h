@@ -120,6 +120,13 @@ protected:
   // A control's value went into its field; the form fetches the look-ups and refreshes next.
   virtual void fieldAccepted(int /*field*/) {}
 
+  // A check of the window's own, run before the file's own field checks for as long as the form
+  // is open (OK runs them field by field, numbered from 1): any level but Benign refuses the field
+  // and keeps the form open. Set from init(); the file has only its own checks again once the form
+  // ends.
+  using FieldCheck = std::function<Level(FileManager& file, int field, bool handleErrors)>;
+  void checkFieldsFirst(FieldCheck check);
+
 private:
   enum class Kind { Entry, Display, Check, Options, DropList };
   struct Binding;
@@ -141,6 +148,7 @@ private:
   void putBackHistory(Binding& b);
   BYTE removeRecord();
   void release();
+  void dropFieldCheck();
 
   FileManager& m_file;
   std::vector<std::unique_ptr<Binding>> m_bindings;
@@ -159,6 +167,9 @@ private:
   bool m_written = false;
   bool m_done = false;
   bool m_released = false;
+  // The file's own field checks while checkFieldsFirst() stands in front of them.
+  FieldCheck m_fileChecks;
+  bool m_checking = false;
 };
 
 } // namespace ptl

@@ -131,10 +131,8 @@ CampChangeResult changeAnimalCamp(Session& session, std::string_view animalCode,
                                   std::string_view camp) {
   return postMoves(session, [&](Table& animals, Table& lines, CampChangeResult& out) {
     FLA01 animal;
-    animal.clear();
-    animal.AnimalCode = animalCode;
     std::int64_t position = 0;
-    if (DbResult got = animals.fetch(FLA01::AnimalCodeKey, &animal, &position); !got)
+    if (DbResult got = fetchAnimal(animals, animalCode, animal, &position); !got)
       return got;
     return moveAnimal(animals, lines, position, animal, date, camp, true, out);
   });
@@ -189,10 +187,8 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
         break;
       }
     FLA01 animal;
-    animal.clear();
-    animal.AnimalCode = animalCode;
     std::int64_t position = 0;
-    if (DbResult got = a01.table().fetch(FLA01::AnimalCodeKey, &animal, &position); !got)
+    if (DbResult got = fetchAnimal(a01.table(), animalCode, animal, &position); !got)
       return got;
     animal.LastCampChangeDate = previous;
     animal.CampCode = lines[at].record.CampChangedFrom;

@@ -127,8 +127,7 @@ bool ChangeCampsWindow::init() {
   for (int column : {2, 3})
     fitColumn(this, list(), column, longestDate());
 
-  connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] { enableButtons(); });
+  followHighlight([this] { enableButtons(); });
   listReset();
   return true;
 }
@@ -187,8 +186,7 @@ bool CampChangeLinesWindow::init() {
     return false;
   m_delete = button(BrowseButton::Delete);
   fitColumn(this, list(), 0, longestDate());
-  connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] { listReset(); });
+  followHighlight([this] { listReset(); });
   listReset();
   return true;
 }

@@ -76,10 +76,8 @@ public:
 
   DbResult postAnimal(const Plan& plan, std::size_t index) {
     FLA01 a;
-    a.clear();
-    a.AnimalCode = plan.code;
     std::int64_t animalPosition = 0;
-    if (DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &animalPosition); !r)
+    if (DbResult r = fetchAnimal(m_animals, plan.code, a, &animalPosition); !r)
       return r;
 
     FLT10 line;
@@ -324,10 +322,8 @@ PostingResult deleteAdditional(Session& session, ULONG documentNumber) {
           if (!w)
             break;
           FLA01 a;
-          a.clear();
-          a.AnimalCode = line.AnimalCode.str();
           std::int64_t animalPosition = 0;
-          DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &animalPosition);
+          DbResult found = fetchAnimal(a01.table(), line.AnimalCode.str(), a, &animalPosition);
           if (found) {
             a.AnimalOtherCosts -= line.Debit.value();
             a.AnimalIncome -= line.Credit.value();

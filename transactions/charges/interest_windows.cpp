@@ -84,8 +84,7 @@ bool InterestWindow::init() {
   m_delete = button(BrowseButton::Delete);
   addColumnGroups({{4, 5, "Account"}});
   fitColumn(this, list(), 1, longestDate());
-  connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] { listReset(); });
+  followHighlight([this] { listReset(); });
   listReset();
   return true;
 }

@@ -91,10 +91,8 @@ DbResult chooseAnimals(Session& session, const FeedingInput& in, std::vector<Cho
 // Stores each animal's mass on the start date (inside the caller's transaction).
 DbResult storeMass(Table& animals, const std::string& code, const Number& mass) {
   FLA01 a;
-  a.clear();
-  a.AnimalCode = code;
   std::int64_t position = 0;
-  if (DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+  if (DbResult r = fetchAnimal(animals, code, a, &position); !r)
     return r;
   if (a.DateMass == mass)
     return {};
@@ -149,11 +147,7 @@ public:
   DbResult number() {
     if (m_in.mode == PostingMode::Add) {
       m_document.clear();
-      m_documentNumber = GETT01DOCNO(m_session);
-      m_trNumber = GETT01TRNUMBER(m_session, kTrFeeding);
-      if (m_documentNumber == 0 || m_trNumber == 0)
-        return failedWrite("No document number is left for a new feeding.");
-      return {};
+      return takeDocumentNumbers(m_session, kTrFeeding, "feeding", m_documentNumber, m_trNumber);
     }
     if (DbResult r = fetchDocumentToChange(m_documents, m_in.documentNumber, "Feeding",
                                            m_document, &m_documentPosition);
@@ -166,10 +160,8 @@ public:
 
   DbResult postAnimal(const Plan& plan) {
     FLA01 a;
-    a.clear();
-    a.AnimalCode = plan.code;
     std::int64_t position = 0;
-    if (DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+    if (DbResult r = fetchAnimal(m_animals, plan.code, a, &position); !r)
       return r;
     a.DateMass = plan.mass;
     if (!plan.post)

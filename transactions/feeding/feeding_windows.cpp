@@ -470,8 +470,7 @@ protected:
     addColumnGroups({{5, 6, "Ration"}, {7, 8, "Account"}});
     for (int c : {1, 2})
       fitColumn(this, list(), c, longestDate());
-    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { enableButtons(); });
+    followHighlight([this] { enableButtons(); });
     enableButtons();
     return true;
   }
@@ -482,11 +481,6 @@ protected:
   void deleteRecord() override { removeFeeding(); }
 
 private:
-  bool enabled(const char* name) const {
-    auto* b = findChild<QPushButton*>(name);
-    return b && b->isEnabled();
-  }
-
   // The highlighted document in the FLT01 buffer; a blank buffer when the list is empty.
   bool loadHighlighted() {
     auto& t01 = session().access<FLT01>();
@@ -512,7 +506,7 @@ private:
     s.GLOBALREQUEST = NoRequest;
     loadHighlighted();
     if (request == ChangeRecord) {
-      if (!enabled("?Change"))
+      if (!buttonEnabled("?Change"))
         return RequestCancelled;
       setAddOrChange(PostingMode::Change);
       FEEDTRANS(s, s.buffer<FLT01>().DocumentNumber);
@@ -524,7 +518,7 @@ private:
   }
 
   void removeFeeding() {
-    if (!loadHighlighted() || !enabled("?Delete"))
+    if (!loadHighlighted() || !buttonEnabled("?Delete"))
       return;
     session().GLOBALREQUEST = DeleteRecord;
     FEEDTRANS(session());

@@ -159,8 +159,7 @@ protected:
     m_debits = fields->add("?LOC:DEBITS", 4);
     m_credits = fields->add("?LOC:CREDIT", 5);
     fitColumn(this, list(), 1, longestDate());
-    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { enableButtons(); });
+    followHighlight([this] { enableButtons(); });
     showTotals();
     enableButtons();
     return true;
@@ -185,18 +184,8 @@ protected:
   }
 
 private:
-  bool enabled(const char* name) const {
-    auto* b = findChild<QPushButton*>(name);
-    return b && b->isEnabled();
-  }
-
-  const FLT01* highlighted() const {
-    int row = currentRow();
-    return row >= 0 ? static_cast<const FLT01*>(model()->record(row)) : nullptr;
-  }
-
   void enableButtons() {
-    const FLT01* d = highlighted();
+    const FLT01* d = highlighted<FLT01>();
     const bool may = d && additionalDocumentEditable(*d) && request() != ViewRecord;
     for (const char* name : {"?EDIT", "?DELETE"})
       if (auto* b = findChild<QPushButton*>(name))
@@ -225,7 +214,7 @@ private:
   BYTE runForm(Session& s) {
     const BYTE request = s.GLOBALREQUEST;
     s.GLOBALREQUEST = NoRequest;
-    const FLT01* d = highlighted();
+    const FLT01* d = highlighted<FLT01>();
     if (request == ChangeRecord) {
       if (!d || !additionalDocumentEditable(*d))
         return RequestCancelled;
@@ -240,7 +229,7 @@ private:
   }
 
   void removeAdditional() {
-    const FLT01* d = highlighted();
+    const FLT01* d = highlighted<FLT01>();
     if (!d || request() == ViewRecord || !additionalDocumentDeletable(*d))
       return;
     const ULONG number = d->DocumentNumber;

@@ -42,13 +42,6 @@ DbResult hasLineAfter(Table& lines, const std::string& code, LONG date, bool& ha
   return r;
 }
 
-// The animal at its key, with its position.
-DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64_t& position) {
-  a.clear();
-  a.AnimalCode = code;
-  return animals.fetch(FLA01::AnimalCodeKey, &a, &position);
-}
-
 // Deletes one additional document with its lines, taking each line's debit off the animal's other
 // costs and its credit off its income (inside the caller's transaction).
 DbResult deleteAdditionalDocument(Table& animals, Table& lines, Table& documents, ULONG number,
@@ -62,7 +55,7 @@ DbResult deleteAdditionalDocument(Table& animals, Table& lines, Table& documents
   for (auto& [position, line] : found) {
     FLA01 a;
     std::int64_t at = 0;
-    if (DbResult r = fetchAnimal(animals, line.AnimalCode.view(), a, at); !r) {
+    if (DbResult r = fetchAnimal(animals, line.AnimalCode.view(), a, &at); !r) {
       if (r.status != DbStatus::NotFound)
         return r;
     } else {
@@ -173,7 +166,7 @@ public:
   DbResult bookOut(const Plan& plan) {
     FLA01 a;
     std::int64_t animalAt = 0;
-    if (DbResult r = fetchAnimal(m_animals, plan.code, a, animalAt); !r)
+    if (DbResult r = fetchAnimal(m_animals, plan.code, a, &animalAt); !r)
       return r;
     FLT10 line;
     line.clear();
@@ -626,7 +619,7 @@ PostingResult deleteSalesGroup(Session& session, LONG salesGroup) {
       const FLT10& line = found[i].second;
       FLA01 a;
       std::int64_t at = 0;
-      r = fetchAnimal(animals, line.AnimalCode.view(), a, at);
+      r = fetchAnimal(animals, line.AnimalCode.view(), a, &at);
       if (r) {
         a.AnimalIncome -= line.Credit.value();
         a.OutCode = "";

@@ -815,8 +815,7 @@ protected:
     totalRow->addWidget(m_total);
     box->insertLayout(box->indexOf(list()) + 1, totalRow);
     fitColumn(this, list(), 1, longestDate());
-    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { enableButtons(); });
+    followHighlight([this] { enableButtons(); });
     listReset();
     return true;
   }
@@ -839,26 +838,18 @@ protected:
           removeGroup();
         return true;
       }
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !enabled("?Change"))
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+          !buttonEnabled("?Change"))
         return true;
     }
     return BrowseWindow::eventFilter(watched, event);
   }
 
 private:
-  bool enabled(const char* name) const {
-    auto* b = findChild<QPushButton*>(name);
-    return b && b->isEnabled();
-  }
-
-  const FLS10* highlighted() const {
-    return currentRow() >= 0 ? static_cast<const FLS10*>(model()->record(currentRow())) : nullptr;
-  }
-
   // Edit and Delete only while none of the group's animals is graded; Move back only for a
   // slaughtered group that grading moved to history.
   void enableButtons() {
-    const FLS10* g = highlighted();
+    const FLS10* g = highlighted<FLS10>();
     const bool writes = request() != ViewRecord;
     const bool open = g && g->SalesGroup != 0 && g->AnimOutCount <= 0;
     button(BrowseButton::Change)->setEnabled(open && writes);
@@ -873,7 +864,8 @@ private:
     auto& s10 = s.access<FLS10>();
     const int row = currentRow();
     if (request == ChangeRecord) {
-      if (!enabled("?Change") || row < 0 || s10.reget(model()->position(row)) != Level::Benign)
+      if (!buttonEnabled("?Change") || row < 0 ||
+          s10.reget(model()->position(row)) != Level::Benign)
         return RequestCancelled;
       setAddOrChange(PostingMode::Change);
     } else {
@@ -884,7 +876,7 @@ private:
   }
 
   void removeGroup() {
-    const FLS10* g = highlighted();
+    const FLS10* g = highlighted<FLS10>();
     if (!g || !m_delete->isEnabled())
       return;
     const LONG number = g->SalesGroup;
@@ -898,7 +890,7 @@ private:
   }
 
   void moveBack() {
-    const FLS10* g = highlighted();
+    const FLS10* g = highlighted<FLS10>();
     if (!g || !m_moveBack->isEnabled())
       return;
     const LONG number = g->SalesGroup;

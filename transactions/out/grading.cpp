@@ -65,10 +65,10 @@ DbResult findSlaughterLine(Table& lines, const FLA01& animal, FLT10& line, std::
   return lines.fetch(FLT10::SalegrAnimTrcdKey, &line, &position);
 }
 
-DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& animal, std::int64_t& position) {
-  animal.clear();
-  animal.AnimalCode = code;
-  DbResult r = animals.fetch(FLA01::AnimalCodeKey, &animal, &position);
+// The animal at its key; one not on file fails the posting.
+DbResult animalOnFile(Table& animals, std::string_view code, FLA01& animal,
+                      std::int64_t& position) {
+  DbResult r = fetchAnimal(animals, code, animal, &position);
   if (r.status == DbStatus::NotFound)
     return failedWrite("Animal " + std::string(code) + " is not on file.");
   return r;
@@ -114,7 +114,7 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
   out.posting = runPosting(a01.database(), [&]() -> DbResult {
     FLA01 a;
     std::int64_t animalPosition = 0;
-    if (DbResult r = fetchAnimal(animals, in.animalCode, a, animalPosition); !r)
+    if (DbResult r = animalOnFile(animals, in.animalCode, a, animalPosition); !r)
       return r;
     const Number income = slaughterIncome(in.pricePerKg, in.slaughterMass);
     // The previous slaughter income leaves the income total and the new one takes its place.
@@ -175,7 +175,7 @@ PostingResult clearGrading(Session& session, std::string_view animalCode, bool k
   return postAndShow(session, a01.database(), [&]() -> DbResult {
     FLA01 a;
     std::int64_t animalPosition = 0;
-    if (DbResult r = fetchAnimal(animals, animalCode, a, animalPosition); !r)
+    if (DbResult r = animalOnFile(animals, animalCode, a, animalPosition); !r)
       return r;
     FLT10 line;
     std::int64_t linePosition = 0;

@@ -1,6 +1,7 @@
 #include "transactions/posting/posting_model.h"
 
 #include "data/library_frame.h"
+#include "data/numbering.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
@@ -64,6 +65,21 @@ DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string
   if (!r && r.status == DbStatus::NotFound)
     return failedWrite(kind + " " + std::to_string(number) + " is not on file.");
   return r;
+}
+
+DbResult takeDocumentNumbers(Session& session, BYTE trCode, const std::string& what,
+                             ULONG& documentNumber, ULONG& trNumber) {
+  documentNumber = GETT01DOCNO(session);
+  trNumber = GETT01TRNUMBER(session, trCode);
+  if (documentNumber == 0 || trNumber == 0)
+    return failedWrite("No document number is left for a new " + what + ".");
+  return {};
+}
+
+DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64_t* position) {
+  a.clear();
+  a.AnimalCode = code;
+  return animals.fetch(FLA01::AnimalCodeKey, &a, position);
 }
 
 DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,16 @@ PostingResult postOnFiles(std::initializer_list<FileManager*> files,
 // file."; another error is returned as it is.
 DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string& kind,
                                FLT01& document, std::int64_t* position);
+
+// Takes a new document's number and the next transaction number of `trCode`. Taken inside the
+// posting's transaction, so that no other user takes the same; when either is used up the posting
+// fails with "No document number is left for a new " + `what` + ".".
+DbResult takeDocumentNumbers(Session& session, BYTE trCode, const std::string& what,
+                             ULONG& documentNumber, ULONG& trNumber);
+
+// Reads the animal `code` into `a` (cleared first) and its position into `position` (when given).
+DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a,
+                     std::int64_t* position = nullptr);
 
 // Posts a document over animals through its writer, in one transaction on `db`: the writer takes
 // the document's numbers (always, or only when there is an animal to post), posts each animal's

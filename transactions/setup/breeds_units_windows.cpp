@@ -89,8 +89,7 @@ protected:
     addDefaultUnits(session());
     if (!SetupTableBrowse::init())
       return false;
-    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { guardTon(); });
+    followHighlight([this] { guardTon(); });
     list()->viewport()->installEventFilter(this);
     guardTon();
     return true;

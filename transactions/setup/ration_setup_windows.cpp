@@ -149,28 +149,17 @@ protected:
     m_percentage->setEnabled(m_compType != kCompByOwnAmount);
     m_amount->setEnabled(m_compType != kCompByPercentage);
 
-    m_previous = file().VALIDATEFIELDSERVER;
-    m_installed = true;
     const int perc = FLF03::desc().fieldIndex("FeedPerc") + 1;
     const int amount = FLF03::desc().fieldIndex("FeedAmount") + 1;
     const int code = FLF03::desc().fieldIndex("FeedCode") + 1;
-    file().VALIDATEFIELDSERVER = [this, perc, amount, code,
-                                  previous = m_previous](FileManager& m, int field, bool handle) {
-      if (Level l = okCheck(field, perc, amount, code); l != Level::Benign)
-        return l;
-      return previous ? previous(m, field, handle) : Level::Benign;
-    };
+    checkFieldsFirst([this, perc, amount, code](FileManager&, int field, bool) {
+      return okCheck(field, perc, amount, code);
+    });
     showDerived();
     if (!hadFeed)
       QMetaObject::invokeMethod(
           this, [this] { lookUpFeed(); }, Qt::QueuedConnection);
     return true;
-  }
-  void kill() override {
-    if (m_installed)
-      file().VALIDATEFIELDSERVER = m_previous;
-    m_installed = false;
-    UpdateForm::kill();
   }
   void primed() override { line().RationCode = session().buffer<FLF02>().RationCode; }
 
@@ -283,8 +272,6 @@ private:
   BYTE m_compType = kCompByPercentage;
   Number m_totalPercentage;
   Number m_percentageAtOpen;
-  std::function<Level(FileManager&, int, bool)> m_previous;
-  bool m_installed = false;
 };
 
 // ---- the rations window ----

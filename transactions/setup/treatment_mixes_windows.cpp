@@ -50,33 +50,23 @@ protected:
       return false;
     if (request() == DeleteRecord)
       return true;
-    m_previous = file().VALIDATEFIELDSERVER;
-    m_installed = true;
     // OK takes the treatment code like any other acceptance: a code not on file is chosen from
     // the treatments list, or the form stays open on it.
     const int codeField = FLP02::desc().fieldIndex("TreatCode") + 1;
-    file().VALIDATEFIELDSERVER = [this, codeField, previous = m_previous](FileManager& m, int field,
-                                                                          bool handle) {
+    checkFieldsFirst([this, codeField](FileManager&, int field, bool) {
       if (field == codeField && !treatmentFound()) {
         m_code->setFocus();
         return Level::User;
       }
       if (field == codeField)
         priceLine();
-      return previous ? previous(m, field, handle) : Level::Benign;
-    };
+      return Level::Benign;
+    });
     if (request() == InsertRecord && line().TreatCode.blank())
       QMetaObject::invokeMethod(
           this, [this] { chooseAtOpen(); }, Qt::QueuedConnection);
     return true;
   }
-  void kill() override {
-    if (m_installed)
-      file().VALIDATEFIELDSERVER = m_previous;
-    m_installed = false;
-    UpdateForm::kill();
-  }
-
   void primed() override { line().ProcessCode = session().buffer<FLP01>().ProcessCode; }
 
   void fieldAccepted(int field) override {
@@ -135,8 +125,6 @@ private:
 
   Procedure m_pick;
   QLineEdit* m_code = nullptr;
-  std::function<Level(FileManager&, int, bool)> m_previous;
-  bool m_installed = false;
 };
 
 // ---- the composition of one mix ----

@@ -310,8 +310,7 @@ protected:
     auto* fields = addColumnFields();
     m_total = fields->add("?LOC:TOTALCOST", CTotal);
     fitColumn(this, list(), CDate, longestDate());
-    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { enableButtons(); });
+    followHighlight([this] { enableButtons(); });
     listReset();
     return true;
   }
@@ -333,15 +332,11 @@ protected:
   void deleteRecord() override { deleteHighlighted(); }
 
 private:
-  const FLT01* highlighted() const {
-    return currentRow() >= 0 ? static_cast<const FLT01*>(model()->record(currentRow())) : nullptr;
-  }
-
   void enableButtons() {
     if (m_change)
       m_change->setEnabled(false);
     if (m_delete) {
-      const FLT01* d = highlighted();
+      const FLT01* d = highlighted<FLT01>();
       m_delete->setEnabled(d && mixDocumentDeletable(*d) && request() != ViewRecord);
     }
   }
@@ -365,7 +360,7 @@ private:
   }
 
   void deleteHighlighted() {
-    const FLT01* d = highlighted();
+    const FLT01* d = highlighted<FLT01>();
     if (!d || !mixDocumentDeletable(*d))
       return;
     const ULONG number = d->DocumentNumber;

@@ -38,19 +38,14 @@ public:
   }
 
   DbResult number() {
-    m_documentNumber = GETT01DOCNO(m_session);
-    m_trNumber = GETT01TRNUMBER(m_session, kTrTreatmentMix);
-    if (m_documentNumber == 0 || m_trNumber == 0)
-      return failedWrite("No document number is left for a new treatment mix.");
-    return {};
+    return takeDocumentNumbers(m_session, kTrTreatmentMix, "treatment mix", m_documentNumber,
+                               m_trNumber);
   }
 
   DbResult postAnimal(const Plan& plan) {
     FLA01 a;
-    a.clear();
-    a.AnimalCode = plan.code;
     std::int64_t position = 0;
-    if (DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &position); !r)
+    if (DbResult r = fetchAnimal(m_animals, plan.code, a, &position); !r)
       return r;
     // The lines of one animal differ only in the component's fields.
     FLT10 line;
@@ -263,11 +258,9 @@ MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool
                                   });
         for (auto it = debits.begin(); w && it != debits.end(); ++it) {
           FLA01 a;
-          a.clear();
-          a.AnimalCode = it->first;
           std::int64_t at = 0;
           // An animal no longer on file has no costs left to correct.
-          if (DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &a, &at); !found) {
+          if (DbResult found = fetchAnimal(a01.table(), it->first, a, &at); !found) {
             if (found.status != DbStatus::NotFound)
               w = found;
             continue;

@@ -16,13 +16,6 @@ namespace ptl {
 
 namespace {
 
-DbResult fetchAnimal(Table& animals, const std::string& code, FLA01& a,
-                     std::int64_t* position = nullptr) {
-  a.clear();
-  a.AnimalCode = code;
-  return animals.fetch(FLA01::AnimalCodeKey, &a, position);
-}
-
 // The animal's weighing on `date`, by T10:DateAnimalTrcodeKey.
 DbResult fetchWeighing(Table& lines, LONG date, const std::string& code, FLT10& line,
                        std::int64_t* position) {

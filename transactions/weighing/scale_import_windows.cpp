@@ -97,19 +97,9 @@ std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session) {
       {"AnimCd", "@s8", d.fieldIndex("AnimalCode"), 40, Qt::AlignLeft, {}},
       {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
       {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}};
-  const std::string mark = runningScaleImportMark(session);
-  auto w = std::make_unique<ImportedMassesWindow>(
-      session, std::move(columns),
-      std::vector<BrowseOrder>{importedRowsOrder(FLW01::AnimCodeTrDateKey, "AnimalCode", mark)},
-      mark);
-  BrowseButtons buttons;
-  buttons.change = "&Edit";
-  w->setButtons(buttons);
-  w->setUpdateForm([](Session& s) {
-    EDITIMPORTEDMASSES(s);
-    return s.GLOBALRESPONSE;
-  });
-  return w;
+  return makeImportedRowsBrowse<ImportedMassesWindow>(
+      session, std::move(columns), FLW01::AnimCodeTrDateKey, "AnimalCode",
+      runningScaleImportMark(session), EDITIMPORTEDMASSES);
 }
 
 namespace {
@@ -138,33 +128,20 @@ protected:
       return true;
     // Checked as the mass's field check, so that a refusal leaves the focus there and the form
     // open.
-    m_previous = file().VALIDATEFIELDSERVER;
-    m_installed = true;
-    file().VALIDATEFIELDSERVER = [this, previous = m_previous](FileManager& f, int field,
-                                                               bool handle) {
+    checkFieldsFirst([this](FileManager&, int field, bool) {
       if (field == m_massField + 1 && session().buffer<FLW01>().SoldMass == 0) {
         if (UserPort* port = session().userPort())
           port->message("A mass must be more than 0 kg.", productTitle(), Icon::Exclamation, ButtonOk,
                         ButtonOk);
         return Level::Notify;
       }
-      return previous ? previous(f, field, handle) : Level::Benign;
-    };
+      return Level::Benign;
+    });
     return true;
-  }
-
-  void kill() override {
-    if (m_installed) {
-      file().VALIDATEFIELDSERVER = m_previous;
-      m_installed = false;
-    }
-    UpdateForm::kill();
   }
 
 private:
   int m_massField = 0;
-  decltype(FileManager::VALIDATEFIELDSERVER) m_previous;
-  bool m_installed = false;
 };
 
 } // namespace

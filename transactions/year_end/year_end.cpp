@@ -151,10 +151,8 @@ public:
     if (!m_done.insert(code).second)
       return DbResult::ok();
     FLA01 a;
-    a.clear();
-    a.AnimalCode = code;
     std::int64_t position = 0;
-    DbResult r = m_animals.fetch(FLA01::AnimalCodeKey, &a, &position);
+    DbResult r = fetchAnimal(m_animals, code, a, &position);
     if (endOfFile(r))
       return DbResult::ok(); // a line without its animal: nothing to stamp
     if (!r)
@@ -275,6 +273,10 @@ struct YearEndFiles {
     else
       opened.emplace(Files{&h01, &a01, &b10, &s10, &t01, &t10, &hb10, &hs10, &ht01, &ht10});
   }
+  // The files are open and the period `number` is read, with its position.
+  bool ready(ULONG number, FLH01& period, std::int64_t& position) {
+    return opened->ok() && fetchPeriod(h01.table(), number, period, position);
+  }
   FileManagerT<FLH01>& h01;
   FileManagerT<FLA01>& a01;
   FileManagerT<FLB10>& b10;
@@ -287,6 +289,15 @@ struct YearEndFiles {
   FileManagerT<FLHT10>& ht10;
   std::optional<OpenFiles> opened;
 };
+
+// Keeps a posting's result in `out`; one that failed is shown through the session's port. True
+// when it landed.
+bool landed(Session& session, const PostingResult& result, YearEndResult& out) {
+  out.posting = result;
+  if (!result)
+    showPostingResult(session.userPort(), result);
+  return static_cast<bool>(result);
+}
 
 } // namespace
 
@@ -390,22 +401,16 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
   // The close-off checks read the scale programs' backup count too.
   YearEndFiles files(session, true);
   auto& [h01, a01, b10, s10, t01, t10, hb10, hs10, ht01, ht10, opened] = files;
-  if (!opened->ok())
-    return out;
-
   FLH01 period;
   std::int64_t periodAt = 0;
-  if (!fetchPeriod(h01.table(), number, period, periodAt))
+  if (!files.ready(number, period, periodAt))
     return out;
   // The checks before anything moves; the recount they make is kept.
   std::string refusal;
   const PostingResult checked =
       runPosting(t10.database(), [&]() { return closeOffChecks(session, period, refusal); });
-  if (!checked) {
-    out.posting = checked;
-    showPostingResult(session.userPort(), checked);
+  if (!landed(session, checked, out))
     return out;
-  }
   if (!refusal.empty()) {
     tellRefusal(session, refusal);
     out.posting = PostingResult::refused(std::move(refusal));
@@ -449,11 +454,8 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
     }
     return r;
   });
-  if (!result && !refusedInside) {
-    out.posting = result;
-    showPostingResult(session.userPort(), result);
+  if (!refusedInside && !landed(session, result, out))
     return out;
-  }
   if (!refusal.empty()) {
     tellRefusal(session, refusal);
     out.posting = PostingResult::refused(std::move(refusal));
@@ -468,12 +470,9 @@ YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgres
   YearEndResult out;
   YearEndFiles files(session, false);
   auto& [h01, a01, b10, s10, t01, t10, hb10, hs10, ht01, ht10, opened] = files;
-  if (!opened->ok())
-    return out;
-
   FLH01 period;
   std::int64_t periodAt = 0;
-  if (!fetchPeriod(h01.table(), number, period, periodAt))
+  if (!files.ready(number, period, periodAt))
     return out;
   Steps steps(progress, hb10.table().count() + hs10.table().count() + ht01.table().count() +
                             ht10.table().count());
@@ -497,12 +496,8 @@ YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgres
     }
     return r;
   });
-  if (!result) {
-    out.posting = result;
-    showPostingResult(session.userPort(), result);
+  if (!landed(session, result, out))
     return out;
-  }
-  out.posting = result;
   out.moved = steps.done();
   // The lines that came back need their Removable flags and the documents their out counts.
   RESETCOUNTERS(session);
@@ -555,12 +550,8 @@ YearEndResult purgeYearEnd(Session& session, ULONG number) {
       r = withText(h01.table().remove(periodAt), "The period could not be deleted");
     return r;
   });
-  if (!result) {
-    out.posting = result;
-    showPostingResult(session.userPort(), result);
+  if (!landed(session, result, out))
     return out;
-  }
-  out.posting = result;
   out.moved = deleted;
   return out;
 }

@@ -64,15 +64,9 @@ protected:
       return true;
     // The OK checks of the dates run as the start date's field check, so that a refusal leaves
     // the focus there and the form open.
-    m_previous = file().VALIDATEFIELDSERVER;
-    m_installed = true;
-    file().VALIDATEFIELDSERVER = [this, previous = m_previous](FileManager& f, int field,
-                                                               bool handle) {
-      if (field == m_startField + 1)
-        if (Level l = checkDates(); l != Level::Benign)
-          return l;
-      return previous ? previous(f, field, handle) : Level::Benign;
-    };
+    checkFieldsFirst([this](FileManager&, int field, bool) {
+      return field == m_startField + 1 ? checkDates() : Level::Benign;
+    });
     // A period after the first starts the day after the one before it.
     if (request() == InsertRecord && m_number > 1) {
       m_start->deselect();
@@ -84,14 +78,6 @@ protected:
     // The period's number follows the title as the user's language gives it.
     setTitleValue(std::to_string(session().buffer<FLH01>().YearEndNumber));
     return true;
-  }
-
-  void kill() override {
-    if (m_installed) {
-      file().VALIDATEFIELDSERVER = m_previous;
-      m_installed = false;
-    }
-    UpdateForm::kill();
   }
 
   void primed() override {
@@ -131,8 +117,6 @@ private:
   int m_startField = -1, m_endField = -1;
   QLineEdit *m_start = nullptr, *m_end = nullptr;
   QPushButton *m_startCalendar = nullptr, *m_endCalendar = nullptr;
-  std::function<Level(FileManager&, int, bool)> m_previous;
-  bool m_installed = false;
 };
 
 // ---- the list of periods ----
@@ -171,8 +155,7 @@ protected:
     });
     for (int c : {1, 2})
       fitColumn(this, list(), c, longestDate());
-    connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { enableButtons(); });
+    followHighlight([this] { enableButtons(); });
     enableButtons();
     return true;
   }
@@ -186,18 +169,8 @@ protected:
   void deleteRecord() override { deletePeriod(); }
 
 private:
-  bool enabled(const char* name) const {
-    auto* b = findChild<QPushButton*>(name);
-    return b && b->isEnabled();
-  }
-
-  const FLH01* highlighted() const {
-    int row = currentRow();
-    return row >= 0 ? static_cast<const FLH01*>(model()->record(row)) : nullptr;
-  }
-
   void enableButtons() {
-    const FLH01* p = highlighted();
+    const FLH01* p = highlighted<FLH01>();
     YearEndActions a =
         yearEndActions(yearEndFacts(session()), p ? p->YearEndNumber : 0, p && p->ClosedOff == 1);
     auto set = [this](const char* name, bool on) {
@@ -234,7 +207,7 @@ private:
   }
 
   void editPeriod() {
-    if (!enabled("?Change") || !loadHighlighted())
+    if (!buttonEnabled("?Change") || !loadHighlighted())
       return;
     const int row = currentRow();
     session().GLOBALREQUEST = ChangeRecord;
@@ -243,7 +216,7 @@ private:
   }
 
   void deletePeriod() {
-    if (!enabled("?Delete") || !loadHighlighted())
+    if (!buttonEnabled("?Delete") || !loadHighlighted())
       return;
     const int row = currentRow();
     const FLH01 p = session().buffer<FLH01>();
@@ -264,8 +237,8 @@ private:
   // bar running.
   void moveHighlighted(const char* button,
                        YearEndResult (*move)(Session&, ULONG, const YearEndProgress&)) {
-    const FLH01* p = highlighted();
-    if (!p || !enabled(button))
+    const FLH01* p = highlighted<FLH01>();
+    if (!p || !buttonEnabled(button))
       return;
     const int row = currentRow();
     const ULONG number = p->YearEndNumber;
