@@ -584,3 +584,40 @@ TEST_F(UpdateFormTest, AFormOpenedToChangeShowsTheRecord) {
   EXPECT_EQ(control<QComboBox>("?UA:Grade")->currentText(), "Lean");
   EXPECT_TRUE(form->grab().save(QString::fromStdString((folder / "update-form.png").string())));
 }
+
+namespace {
+
+// A form with a field check of its own in front of the file's, as the set-up windows have.
+class CheckedForm : public UpdateForm {
+public:
+  CheckedForm(Session& s, FileManager& file, int* asked)
+      : UpdateForm(s, WindowIdentity{"EditChecked", "Checked", "QuickWindow", "PTLTEST", ""},
+                   file) {
+    checkFieldsFirst([asked](FileManager&, int, bool) {
+      ++*asked;
+      return Level::User;
+    });
+  }
+};
+
+} // namespace
+
+// The form's own check runs first and refuses; the file's own checks are back as they were once
+// the form is gone, even when it was destroyed without being ended.
+TEST_F(UpdateFormTest, AFormsOwnFieldCheckStandsInFrontOfTheFilesOnlyWhileTheFormLives) {
+  auto& a = session->access<UFANIM>();
+  int fileAsked = 0, formAsked = 0;
+  a.VALIDATEFIELDSERVER = [&](FileManager&, int, bool) {
+    ++fileAsked;
+    return Level::Benign;
+  };
+  {
+    CheckedForm checked(*session, a, &formAsked);
+    EXPECT_EQ(a.VALIDATEFIELDSERVER(a, 1, false), Level::User);
+    EXPECT_EQ(formAsked, 1);
+    EXPECT_EQ(fileAsked, 0) << "a field the form refuses goes no further";
+  }
+  EXPECT_EQ(a.VALIDATEFIELDSERVER(a, 1, false), Level::Benign);
+  EXPECT_EQ(formAsked, 1) << "the destroyed form's check is gone";
+  EXPECT_EQ(fileAsked, 1);
+}
