@@ -151,9 +151,7 @@ void ScaleProgramsWindow::readHighlighted() {
     return;
   ProcedureRegistry none;
   Services* services = session().services();
-  ProcedureRegistry& registry = m_registry ? *m_registry
-                                : services  ? services->procedures()
-                                            : none;
+  ProcedureRegistry& registry = m_registry ? *m_registry : services ? services->procedures() : none;
   readScaleFile(session(), session().buffer<FLW90>(), registry,
                 session().errors ? session().errors : activeErrorHandler());
   refresh();

@@ -1,8 +1,8 @@
 #pragma once
 // The report procedures that launchers call with arguments, known by name. A launcher works out
 // its choices (tag flags, sex code, period) and calls its report through callReport(); each
-// report adds itself to the program's ReportCalls when the library loads. A name nobody registered is reported as
-// "Procedure not defined", as the menu does for a procedure it does not know.
+// report adds itself to the program's ReportCalls when the library loads. A name nobody registered
+// is reported as "Procedure not defined", as the menu does for a procedure it does not know.
 
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"

@@ -78,18 +78,17 @@ std::unique_ptr<SalesGroupTagWindow> makeSalesGroupTagWindow(Session& session) {
 
 std::unique_ptr<BrowseWindow> makeSelectSalesGroupWindow(Session& session) {
   const FileDesc& d = FLS10::desc();
-  return makeLookUpWindow(
-      session,
-      WindowIdentity{"SelectSalesGroup", "Select a Sales Group", "QuickWindow", "PTL05",
-                     "SelectFLB10"},
-      session.access<FLS10>(),
-      {fieldColumn(d, "Sale Grp", "SalesGroup", "@n6", 30, Qt::AlignRight),
-       fieldColumn(d, "Code", "ClientsCode", "@s6", 24, Qt::AlignLeft),
-       fieldColumn(d, "Date", "OutDate", "@d17", 32, Qt::AlignRight),
-       fieldColumn(d, "Income", "SalesIncome", "@n-15.2", 60, Qt::AlignRight),
-       fieldColumn(d, "Out Type", "OutType", "@n3", 12, Qt::AlignLeft)},
-      {tabOrder("Sales Group", FLS10::SalesGroupKey, LocatorKind::Incremental,
-                d.fieldIndex("SalesGroup"))});
+  return makeLookUpWindow(session,
+                          WindowIdentity{"SelectSalesGroup", "Select a Sales Group", "QuickWindow",
+                                         "PTL05", "SelectFLB10"},
+                          session.access<FLS10>(),
+                          {fieldColumn(d, "Sale Grp", "SalesGroup", "@n6", 30, Qt::AlignRight),
+                           fieldColumn(d, "Code", "ClientsCode", "@s6", 24, Qt::AlignLeft),
+                           fieldColumn(d, "Date", "OutDate", "@d17", 32, Qt::AlignRight),
+                           fieldColumn(d, "Income", "SalesIncome", "@n-15.2", 60, Qt::AlignRight),
+                           fieldColumn(d, "Out Type", "OutType", "@n3", 12, Qt::AlignLeft)},
+                          {tabOrder("Sales Group", FLS10::SalesGroupKey, LocatorKind::Incremental,
+                                    d.fieldIndex("SalesGroup"))});
 }
 
 std::unique_ptr<BrowseWindow> makeSelectLeftHerdReasonWindow(Session& session) {

@@ -23,8 +23,7 @@ bool runProcedure(Session& session, const Procedure& procedure, BYTE request) {
 bool callByName(Session& session, const char* name, BYTE request) {
   bool called = false;
   runProcedure(
-      session, [&](Session& s) { called = callProcedure(name, s, s.errors); },
-      request);
+      session, [&](Session& s) { called = callProcedure(name, s, s.errors); }, request);
   return called && session.GLOBALRESPONSE == RequestCompleted;
 }
 

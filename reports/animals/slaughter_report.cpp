@@ -312,9 +312,8 @@ int PRINTSLAUGHTER(Session& session) {
 }
 
 void registerSlaughterReports(ReportCalls& calls) {
-  calls.add("PRINTSLAUGHTER", [](Session& session, const ReportArguments&) {
-    return PRINTSLAUGHTER(session);
-  });
+  calls.add("PRINTSLAUGHTER",
+            [](Session& session, const ReportArguments&) { return PRINTSLAUGHTER(session); });
 }
 
 } // namespace ptl

@@ -235,10 +235,9 @@ void registerGraphReports(ProcedureRegistry& registry, ReportCalls& calls) {
   registry.add("PRINTWEIGHTFEED", [](Session& s) {
     PRINTWEIGHTFEED(s, std::string(s.buffer<FLA01>().AnimalCode.clip()));
   });
-  calls.add("PRINTFEEDGRAPH",
-                     [](Session& s, const ReportArguments&) { return PRINTFEEDGRAPH(s); });
+  calls.add("PRINTFEEDGRAPH", [](Session& s, const ReportArguments&) { return PRINTFEEDGRAPH(s); });
   calls.add("PRINTRATIONGRAPH",
-                     [](Session& s, const ReportArguments&) { return PRINTRATIONGRAPH(s); });
+            [](Session& s, const ReportArguments&) { return PRINTRATIONGRAPH(s); });
   calls.add("PRINTWEIGHTFEED", [](Session& s, const ReportArguments& args) {
     return PRINTWEIGHTFEED(s, args.animalCode);
   });

@@ -26,11 +26,13 @@ CampTagWindow::CampTagWindow(Session& session)
           // The file's own record order: no key, no locator; a header click sorts.
           {tabOrder("Tab 1", -1, LocatorKind::None, -1)}),
       m_tags(session) {
-  setTagList(finishedTagShape(kCheckedColumn, FLC10::desc().fieldIndex("Checked"), 1), {[this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); }});
+  setTagList(finishedTagShape(kCheckedColumn, FLC10::desc().fieldIndex("Checked"), 1),
+             {[this] { tagOne(); }, [this] { tagAll(); }, [this] { removeAll(); }});
 }
 
 void CampTagWindow::tagOne() {
-  tagCurrent([this](const void* r) { m_tags.tagOne(static_cast<const FLC10*>(r)->CampCode.str()); });
+  tagCurrent(
+      [this](const void* r) { m_tags.tagOne(static_cast<const FLC10*>(r)->CampCode.str()); });
 }
 
 void CampTagWindow::tagAll() {

@@ -149,8 +149,8 @@ public:
       m_document.clear();
       return takeDocumentNumbers(m_session, kTrFeeding, "feeding", m_documentNumber, m_trNumber);
     }
-    if (DbResult r = fetchDocumentToChange(m_documents, m_in.documentNumber, "Feeding",
-                                           m_document, &m_documentPosition);
+    if (DbResult r = fetchDocumentToChange(m_documents, m_in.documentNumber, "Feeding", m_document,
+                                           &m_documentPosition);
         !r)
       return r;
     m_documentNumber = m_document.DocumentNumber;
@@ -566,9 +566,9 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   const Number costPerKg = work(ration.RationCostPerTon.value() / Number(1000));
 
   FeedingWriter writer(session, in, out.totalMass, costPerKg, groupKg);
-  const PostingResult written = postDocumentOverAnimals(
-      session.userPort(), a01.database(), t01, writer, plans, true,
-      "A quantity of the feeding does not fit its field: ");
+  const PostingResult written =
+      postDocumentOverAnimals(session.userPort(), a01.database(), t01, writer, plans, true,
+                              "A quantity of the feeding does not fit its field: ");
   if (!written) {
     out.posting = written;
     return out;

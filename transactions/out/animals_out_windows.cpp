@@ -281,8 +281,7 @@ private:
   static ClientAndAccount clientAndAccount(QWidget* tab, const std::string& suffix) {
     auto name = [&suffix](const char* base) { return std::string(base) + suffix; };
     return {entry(tab, name("?S10:CLIENTSCODE").c_str(), 60),
-            described(tab, name("?C01:NAME").c_str()),
-            entry(tab, name("?S10:ACCCODE").c_str(), 50),
+            described(tab, name("?C01:NAME").c_str()), entry(tab, name("?S10:ACCCODE").c_str(), 50),
             described(tab, name("?A10:DESCRIPTION").c_str())};
   }
 
@@ -309,10 +308,12 @@ private:
     m_account = s.account;
     m_accountName = s.accountName;
     int row = addFormRows(
-        sold.grid, {{.prompt = "Out client :", .control = m_client, .beside = {m_clientName},
-              .besideSpan = 2},
-             {.prompt = "Account :", .control = m_account, .beside = {m_accountName},
-              .besideSpan = 2}});
+        sold.grid,
+        {{.prompt = "Out client :", .control = m_client, .beside = {m_clientName}, .besideSpan = 2},
+         {.prompt = "Account :",
+          .control = m_account,
+          .beside = {m_accountName},
+          .besideSpan = 2}});
     RadioRow split = radioRow(tab2, "Split price per :", "?S10:PRICESPLIT", {"Mass", "# Animals"},
                               "?S10:PRICESPLIT:Radio");
     m_split = split.box;
@@ -329,8 +330,8 @@ private:
     perRow->addStretch(1);
     m_price = entry(tab2, "?S10:SALESINCOME", 110);
     markNumberEntry(m_price, "@n-15.2");
-    addFormRows(sold.grid,
-                {{.control = m_split, .beside = {per}, .span = 2}, {"Price :", m_price}}, row);
+    addFormRows(sold.grid, {{.control = m_split, .beside = {per}, .span = 2}, {"Price :", m_price}},
+                row);
     addPage(sold, 4, "Sold");
     // Slaughtered.
     Page slaughtered = newPage("?TAB3");

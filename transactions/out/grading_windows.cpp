@@ -1,7 +1,7 @@
 #include "transactions/out/grading_windows.h"
 
-#include "masters/tables/account_column_window.h"
 #include "data/dictionary.h"
+#include "masters/tables/account_column_window.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"

@@ -80,14 +80,13 @@ DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a,
 
 // Posts a document over animals through its writer, in one transaction on `db`: the writer takes
 // the document's numbers (always, or only when there is an animal to post), posts each animal's
-// plan and, when it posted any, writes the document. The number procedures leave the document buffer
-// blank, and so does the posting; a failure is shown through `port`. `progress` (when given)
+// plan and, when it posted any, writes the document. The number procedures leave the document
+// buffer blank, and so does the posting; a failure is shown through `port`. `progress` (when given)
 // hears after each animal how many of how many are done.
 template <class Documents, class Writer, class Plan>
 PostingResult postDocumentOverAnimals(UserPort* port, Database& db, Documents& documents,
-                                      Writer& writer,
-                                      const std::vector<Plan>& plans, bool numberWithoutAnimals,
-                                      const std::string& overflowText,
+                                      Writer& writer, const std::vector<Plan>& plans,
+                                      bool numberWithoutAnimals, const std::string& overflowText,
                                       const std::function<void(int, int)>& progress = {}) {
   const PostingResult written = runPosting(
       db,

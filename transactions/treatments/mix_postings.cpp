@@ -190,9 +190,9 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   }
 
   MixWriter writer(session, in, mix, components);
-  const PostingResult written = postDocumentOverAnimals(
-      session.userPort(), a01.database(), t01, writer, plans, false,
-      "An amount of the treatment mix does not fit its field: ", progress);
+  const PostingResult written =
+      postDocumentOverAnimals(session.userPort(), a01.database(), t01, writer, plans, false,
+                              "An amount of the treatment mix does not fit its field: ", progress);
   if (!written) {
     out.posting = written;
     return out;

@@ -275,8 +275,8 @@ std::string PgConnection::folded(const std::string& expr) {
 
 std::string PgConnection::foldedAsWritten(const std::string& expr) {
   // As the catalogue writes it back, but for its line breaks and indents (see sameExpression).
-  return "(CASE WHEN (octet_length(" + expr + ") = char_length(" + expr + ")) THEN upper((" +
-         expr + " COLLATE \"C\")) ELSE " + translatedAsWritten(expr) + " END)";
+  return "(CASE WHEN (octet_length(" + expr + ") = char_length(" + expr + ")) THEN upper((" + expr +
+         " COLLATE \"C\")) ELSE " + translatedAsWritten(expr) + " END)";
 }
 
 std::string PgConnection::foldedValue(const std::string& expr) {

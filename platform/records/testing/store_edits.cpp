@@ -51,8 +51,8 @@ DbResult remakeKeyIndexFoldedBefore(Database& db, const std::string& table, cons
                     detail::quoteName(table) + "(";
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string column = detail::quoteName(columns[i].first);
-    sql += (i ? ", " : "") +
-           (columns[i].second ? detail::PgConnection::foldedValue(column) : column);
+    sql +=
+        (i ? ", " : "") + (columns[i].second ? detail::PgConnection::foldedValue(column) : column);
   }
   sql += unique ? ")" : ", _pos)";
   detail::Connection& c = detail::connectionOf(db);

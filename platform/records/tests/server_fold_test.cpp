@@ -52,9 +52,9 @@ protected:
 const std::vector<std::pair<std::string, bool>> kAnimDate{{"AnimalCode", true}, {"TrDate", false}};
 
 // Codes that fold by ASCII alone, by the accented letters, and both in one.
-const std::vector<std::string> kCodes{"bêre", "Bere", "BÊRE", "dôm",  "DOM", "Dön",  "ÿs",
-                                      "Ÿs",   "ys",   "Zz",   "zë",   "ZË",  "a[b", "A_b",
-                                      "kamp", "KAMP", "Kamp", "ö1",   "Ö2",  ""};
+const std::vector<std::string> kCodes{"bêre", "Bere", "BÊRE", "dôm", "DOM", "Dön", "ÿs",
+                                      "Ÿs",   "ys",   "Zz",   "zë",  "ZË",  "a[b", "A_b",
+                                      "kamp", "KAMP", "Kamp", "ö1",  "Ö2",  ""};
 
 std::vector<std::string> byAnimal(Table& t) {
   std::vector<std::string> out;
@@ -150,4 +150,3 @@ TEST_F(ServerFoldTest, IndexesFoldedByAnEarlierVersionAreMadeAgainWhenTheSetIsOp
   again.CampCode = "kê";
   EXPECT_EQ(camps.insert(&again).status, DbStatus::Duplicate);
 }
-

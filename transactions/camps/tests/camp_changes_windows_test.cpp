@@ -2,8 +2,8 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/framework/procedure_registry.h"
-#include "transactions/camps/tests/camp_fixture.h"
 #include "platform/windows/testing/event_waits.h"
+#include "transactions/camps/tests/camp_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>

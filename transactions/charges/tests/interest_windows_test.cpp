@@ -1,7 +1,7 @@
 #include "transactions/charges/interest_windows.h"
 
-#include "transactions/charges/tests/interest_fixture.h"
 #include "platform/windows/testing/event_waits.h"
+#include "transactions/charges/tests/interest_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -4,9 +4,9 @@
 
 #include "masters/tests/masters_test.h"
 
-#include "transactions/posting/tests/books_check.h"
-#include "transactions/feeding/tests/feeding_fixture.h"
 #include "platform/windows/testing/event_waits.h"
+#include "transactions/feeding/tests/feeding_fixture.h"
+#include "transactions/posting/tests/books_check.h"
 
 #include <QCheckBox>
 #include <QComboBox>
