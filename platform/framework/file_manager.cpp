@@ -474,6 +474,21 @@ Level FileManager::reget(std::int64_t position) {
   return Level::Benign;
 }
 
+Level FileManager::takeEdits(std::int64_t position, const void* edited, const void* original) {
+  if (Level l = position == 0 ? primeRecord() : reget(position); l != Level::Benign)
+    return l;
+  const FileDesc& d = *m_desc;
+  for (int f = 0; f < static_cast<int>(d.fields.size()); ++f) {
+    FieldValue typed = getField(d, edited, f);
+    if (typed == getField(d, original, f))
+      continue;
+    setField(d, m_buffer, f, typed);
+    if (position != 0)
+      setField(d, m_asRead.data(), f, getField(d, original, f));
+  }
+  return Level::Benign;
+}
+
 void FileManager::noteRead() {
   m_asRead.assign(static_cast<const char*>(m_buffer),
                   static_cast<const char*>(m_buffer) + m_desc->recordSize);
