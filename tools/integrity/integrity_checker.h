@@ -12,6 +12,7 @@
 #include "tools/integrity/file_shape.h"
 #include "tools/integrity/store_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,8 +32,14 @@ struct FileCheck {
   const FileDesc* desc = nullptr;
   DbResult result;
 
-  // Whether the file can be used as it is and nothing was found wrong with it.
-  bool sound() const { return result && !recreated && foundAs.empty() && findings.empty(); }
+  // Whether the file can be used as it is and nothing was found wrong with it that is still
+  // there: an index built again from its key's description, or one removed that belonged to no
+  // key, leaves the file as sound as if it had never been found.
+  bool sound() const {
+    return result && !recreated && foundAs.empty() &&
+           std::all_of(findings.begin(), findings.end(),
+                       [](const ShapeFinding& f) { return f.mended; });
+  }
 };
 
 class IntegrityChecker {
@@ -45,7 +52,8 @@ public:
                    FolderProbe probe = {});
 
   // Checks both stores; true when each file is now in its current layout and nothing was found
-  // damaged, lost or different from its description (even where it has been put right).
+  // damaged, lost or different from its description but what has been put right without touching
+  // a record (the report names it).
   bool run();
   const std::vector<FileCheck>& files() const { return m_files; }
   int language() const { return m_language; }
