@@ -168,7 +168,7 @@ std::shared_ptr<Database> Session::database(const std::string& directory, DbResu
   auto it = m_stores.find(key);
   if (it != m_stores.end())
     return it->second;
-  auto db = Database::open(key, result);
+  auto db = Database::open(key, result, service<StoreFolderProbe>().probe);
   if (!db)
     return db;
   Database* raw = db.get();

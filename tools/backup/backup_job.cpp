@@ -711,7 +711,8 @@ BackupOutcome BackupMaker::make(const std::string& target) {
 
 bool BackupMaker::recordTransactionCount(std::int64_t lines) {
   DbResult result;
-  auto db = Database::open(m_settings.dataDir, &result);
+  // The store just backed up: a set that lost it meanwhile gets no empty one.
+  auto db = Database::open(m_settings.dataDir, &result, {}, MissingStore::Refuse);
   if (db) {
     Table flw90(db, FLW90::desc(), FLW90::desc().diskName);
     result = flw90.check();
@@ -763,7 +764,8 @@ std::vector<RegisterRow> listArchives(const std::string& dir) {
 }
 
 bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>& rows) {
-  auto db = Database::open(dataDir);
+  // A set that lost its store gets no empty one for the list: the restore puts its store back.
+  auto db = Database::open(dataDir, nullptr, {}, MissingStore::Refuse);
   if (!db)
     return false;
   Table reg(db, OVSY01::desc(), OVSY01::desc().diskName);

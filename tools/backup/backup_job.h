@@ -97,7 +97,8 @@ inline constexpr const char* kExtDriveRow = "Ext drive";
 
 // The ".zip" files of `dir` (any case), sorted by name, then the "Ext drive" row.
 std::vector<RegisterRow> listArchives(const std::string& dir);
-// Empties OVSY01 of `dataDir` and writes `rows` into it; false when the store cannot be written.
+// Empties OVSY01 of `dataDir` and writes `rows` into it; false when the store cannot be written
+// or is not there (no store is made for the list).
 bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>& rows);
 
 enum class RestoreOutcome {

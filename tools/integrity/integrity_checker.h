@@ -1,10 +1,11 @@
 #pragma once
 // Opens every data file of a data set once and brings a file stored in an older record layout to
-// the current one, keeping its records. A file already current is left untouched. A store that is
-// damaged, or written by a newer version of the program, is left as it is and reported: the
-// checker never converts a newer layout down to its own. Then each file's table is compared with
-// the file's description as the store really holds it (fields, keys' indexes, numeric values):
-// what differs is reported by file and field, and what can be put right without touching a
+// the current one, keeping its records. A file already current is left untouched. A data set that
+// has lost its store file gets no new, empty one: it is told to be restored from its backups. A
+// store that is damaged, or written by a newer version of the program, is left as it is and
+// reported: the checker never converts a newer layout down to its own. Then each file's table is
+// compared with the file's description as the store really holds it (fields, keys' indexes, numeric
+// values): what differs is reported by file and field, and what can be put right without touching a
 // record is put right.
 
 #include "platform/base/folder_place.h"
@@ -62,7 +63,8 @@ public:
   std::vector<std::string> report() const;
 
 private:
-  bool checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables);
+  // `dataSet`: the data set's folder, where a lost store is never made again.
+  bool checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables, bool dataSet);
 
   std::string m_dataDir;
   std::string m_programDir;

@@ -915,6 +915,33 @@ TEST_F(BackupJobTest, RestorePutsBackTheArchivedStoreAndSettingsOfTheRowChosen) 
   }
 }
 
+// A data set that lost its store gets no new, empty one from the backup program: neither the
+// restore list nor a backup makes one. Restoring one of its backups puts its store back.
+TEST_F(BackupJobTest, ASetThatLostItsStoreGetsNoneMadeAndIsRestoredFromItsBackup) {
+  BackupMaker maker(settings(), &port);
+  mark("kept");
+  ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  const auto before = generations();
+  for (const char* suffix : {"", "-wal", "-shm"})
+    fs::remove(data() / (std::string(kStoreFileName) + suffix));
+
+  const std::vector<RegisterRow> rows = listArchives(data().string());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_FALSE(rebuildRegister(data().string(), rows));
+  EXPECT_FALSE(fs::exists(data() / kStoreFileName)) << "the restore list makes no store";
+  port.shown.clear();
+  EXPECT_EQ(maker.make(target().string()), BackupOutcome::LocalFailed);
+  EXPECT_FALSE(fs::exists(data() / kStoreFileName)) << "a backup makes no store";
+  EXPECT_EQ(generations(), before) << "the backups are kept as they were";
+
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(rows[0], ""), RestoreOutcome::Done);
+  auto db = Database::open(data().string(), nullptr, {}, MissingStore::Refuse);
+  ASSERT_TRUE(db) << "the store is back";
+  Table w01(db, FLW01::desc(), FLW01::desc().diskName);
+  EXPECT_EQ(w01.count(), 1);
+}
+
 TEST_F(BackupJobTest, AnArchiveHoldingWhatABackupNeverWritesIsRefusedWhole) {
   mark("live");
   const std::string store = storeMadeBy([](const auto& db) {

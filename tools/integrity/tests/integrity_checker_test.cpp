@@ -633,6 +633,29 @@ TEST_F(IntegrityTest, ADataSetOnANetworkDriveIsRefusedUntouched) {
   }
 }
 
+// A data set that has lost its store file (its settings and backups are there) gets no new, empty
+// one: the report says so and advises the restore, in the user's language. A folder that never
+// held a set gets its store as before.
+TEST_F(IntegrityTest, ADataSetThatLostItsStoreGetsNoneMade) {
+  writeSettings();
+  std::ofstream(dir / "data" / "OvSys01.Zip") << "PK";
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    IntegrityChecker checker(data(), prog(), language);
+    EXPECT_FALSE(checker.run());
+    const std::string all = joined(checker.report());
+    EXPECT_NE(all.find(data()), std::string::npos) << all;
+    EXPECT_NE(all.find(language == 2 ? "Rugsteun / Herstel" : "Back Up / Restore"),
+              std::string::npos)
+        << all;
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / kStoreFileName));
+  }
+  std::filesystem::remove_all(data());
+  std::filesystem::create_directories(data());
+  EXPECT_TRUE(IntegrityChecker(data(), prog()).run());
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / kStoreFileName));
+}
+
 namespace {
 
 // The same checker on a data set kept on a server, in a schema of its own for each case.
