@@ -6,7 +6,11 @@
 #include "lang/window_walk.h"
 #include "masters/tables/accounts_windows.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
+#include "platform/records/descriptor.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/testing/list_columns_check.h"
 #include "ui/language_source.h"
 #include "ui/translator_definition.h"
 #include "ui/translator_windows.h"
@@ -20,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTableView>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -94,25 +99,6 @@ std::vector<std::string> englishShown(QWidget* w, const std::map<std::string, st
     check(c, controls.tip(c));
     for (const std::string& h : formatHeaders(controls.format(c)))
       check(c, h);
-  }
-  return found;
-}
-
-// The column headings of a window's lists that are cut short: narrower than their words.
-std::vector<std::string> cutHeadings(QWidget* w) {
-  std::vector<std::string> found;
-  for (QHeaderView* h : w->findChildren<QHeaderView*>()) {
-    if (h->orientation() != Qt::Horizontal || !h->model() || h->isHidden())
-      continue;
-    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-    for (int i = 0; i < h->count(); ++i) {
-      const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
-      if (h->isSectionHidden(i) || text.isEmpty())
-        continue;
-      if (h->sectionSize(i) < h->fontMetrics().horizontalAdvance(text) + 2 * margin)
-        found.push_back("the heading \"" + text.toStdString() + "\" of " +
-                        h->parentWidget()->objectName().toStdString() + " is cut short");
-    }
   }
   return found;
 }
@@ -197,8 +183,12 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
     titles[(backup ? "ptlback " : "") + what.procedure] = w->windowTitle().toStdString();
     for (const std::string& e : englishShown(w, afrikaans))
       english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + e);
-    for (const std::string& c : cutHeadings(w))
+    // Every list's headings and values whole, as they show over a highlighted row; the title whole.
+    for (const std::string& c : test::narrowColumns(w))
       english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + c);
+    if (test::titleCut(w))
+      english.push_back(what.application + " " + what.procedure + " " + what.structure +
+                        ", the title \"" + w->windowTitle().toStdString() + "\" is cut short");
     if (pictured.count((backup ? "ptlback " : "") + what.procedure))
       w->grab().save(QString::fromStdString(
           (artifacts() /
@@ -212,7 +202,8 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
     ADD_FAILURE() << p;
   for (const auto& m : walk.translatorPort.shown)
     ADD_FAILURE() << m.caption << ": " << m.text;
-  // Nothing is left in English that Afrikaans has words for, and no heading is cut short.
+  // Nothing is left in English that Afrikaans has words for, and no heading, value or title is cut
+  // short.
   for (const std::string& e : english)
     ADD_FAILURE() << e;
 
@@ -256,6 +247,72 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   // The backup program speaks the language the user chose in the main program.
   EXPECT_EQ(titles["ptlback Main"], "Orvanta Rugsteun / Herstel");
   EXPECT_EQ(titles["ptlback RestoreBackups"], "Herstel 'n rugsteun");
+}
+
+// The lists a clerk reads most, with rows in them and the first highlighted (its headings drawn
+// bold), in English and in Afrikaans: every column as wide as its heading and its picture's widest
+// value, every value shown whole, the title whole. A row of capitals and digits is written into
+// each list's file as the window opens.
+TEST(ShippedLanguage, ListsWithRowsShowTheirHeadingsValuesAndTitlesWholeInEitherLanguage) {
+  const std::set<std::string> procedures = {"VIEWANIMALS", "PURCHASE", "FEEDING", "FEEDS",
+                                            "ANIMALS",     "ACCOUNTS", "TRANSACTIONS",
+                                            "ANIMTRANSACTIONS", "ANIMALSOUTTRANS", "BUYERS"};
+  for (SHORT language : {SHORT(1), SHORT(2)}) {
+    SCOPED_TRACE(language == 1 ? "English" : "Afrikaans");
+    test::TempDir dir("ptl-lang-rows");
+    std::vector<std::string> cut;
+    std::set<std::string> filled;
+    WalkSettings settings;
+    settings.programDir = dir / "prog";
+    settings.language = language;
+    settings.shippedData = PTL_LANG_SOURCES;
+    settings.shown = [&](QWidget* w, const WalkedWindow& what) {
+      auto* browse = qobject_cast<BrowseWindow*>(w);
+      if (what.single || !browse || !browse->isVisible() || !filled.insert(what.procedure).second)
+        return;
+      // A row whose every text is a code of capitals and digits, as wide as a code is typed.
+      FileManager& file = browse->model()->file();
+      const FileDesc& d = file.desc();
+      clearRecord(d, file.buffer());
+      for (int f = 0; f < static_cast<int>(d.fields.size()); ++f)
+        if (std::holds_alternative<std::string>(getField(d, file.buffer(), f)))
+          setFieldText(d, file.buffer(), f, "WE00001");
+      if (file.insert() != Level::Benign)
+        return;
+      browse->refresh();
+      browse->selectRow(0);
+      QApplication::processEvents();
+      const std::string name = what.procedure + (language == 1 ? " (English)" : " (Afrikaans)");
+      for (const std::string& c : test::narrowColumns(w))
+        cut.push_back(name + ": " + c);
+      if (test::titleCut(w))
+        cut.push_back(name + ": the title \"" + w->windowTitle().toStdString() + "\" is cut");
+      // What the rows show, whole in their cells.
+      QTableView* list = browse->list();
+      const int margin =
+          2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+      for (int row = 0; row < browse->model()->rowCount(); ++row)
+        for (int c = 0; c < browse->model()->columnCount(); ++c) {
+          const QString text = browse->model()->index(row, c).data().toString().trimmed();
+          if (!list->isColumnHidden(c) &&
+              list->fontMetrics().horizontalAdvance(text) + margin > list->columnWidth(c))
+            cut.push_back(name + ": \"" + text.toStdString() + "\" is cut in the column \"" +
+                          browse->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString() +
+                          "\"");
+        }
+      if (language == 2 && (what.procedure == "ViewAnimals" || what.procedure == "Purchase"))
+        w->grab().save(QString::fromStdString(
+            (artifacts() / ("afrikaans_rows_" + what.procedure + ".png")).string()));
+    };
+    WindowWalk walk(settings);
+    ASSERT_TRUE(walk.start());
+    for (const std::string& procedure : procedures)
+      walk.call(procedure, NoRequest);
+    walk.finish();
+    EXPECT_GE(filled.size(), procedures.size()) << "every list had a row";
+    for (const std::string& c : cut)
+      ADD_FAILURE() << c;
+  }
 }
 
 // The user who works in English chooses Afrikaans in the Language menu: the frame speaks

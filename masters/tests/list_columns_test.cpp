@@ -1,5 +1,6 @@
 // Every list of the master files shows the columns its window is designed with: the headings in
-// order, each with the picture its values are shown through (a number's sign, places, blank zero).
+// order, each with the picture its values are shown through (a number's sign, places, blank zero),
+// as wide as its heading and the widest value of its picture.
 
 #include "masters/tables/accounts_windows.h"
 #include "masters/figures/animal_query_window.h"
@@ -186,6 +187,9 @@ TEST_F(ListColumnsTest, EveryListShowsItsColumnsThroughTheirPictures) {
     for (const Column& c : l.columns)
       want.push_back(std::string(c.header) + " " + test::normalPicture(c.picture));
     EXPECT_EQ(test::shownColumns(w->list()), want);
+    // Each column as wide as its heading and its picture's widest value.
+    for (const std::string& c : test::narrowColumns(w.get()))
+      ADD_FAILURE() << c;
     w->closeWindow();
     QApplication::processEvents();
   }

@@ -7,6 +7,7 @@
 #include "platform/base/picture.h"
 #include "platform/windows/cell_edit_delegate.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/list_widths.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_services.h"
 
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -118,17 +120,13 @@ void BrowseWindow::buildControls() {
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);
   m_list->setStatusTip(QString::fromStdString(m_statusText));
   m_list->installEventFilter(this);
-  int unit = m_list->fontMetrics().averageCharWidth();
-  // Widths are given in dialog units (a quarter of an average character); a header is never cut.
-  QFontMetrics header(m_list->horizontalHeader()->font());
+  // Widths are given in dialog units (a quarter of an average character); a column is never
+  // narrower than its heading and its values, in the user's words and font, nor a date cell being
+  // edited than the form it reads.
   for (std::size_t c = 0; c < m_columns.size(); ++c)
     if (m_columns[c].width > 0)
-      m_list->setColumnWidth(
-          static_cast<int>(c),
-          std::max(m_columns[c].width * unit / 4 + 8,
-                   header.horizontalAdvance(QString::fromStdString(m_columns[c].header)) + 16));
-  // Nor once the translator has given it the words of the user's language.
-  keepHeadingsWhole(m_list);
+      m_list->setColumnWidth(static_cast<int>(c), leastColumnWidth(static_cast<int>(c)));
+  keepColumnsWhole(m_list, [this](int column) { return leastColumnWidth(column); });
   layout->addWidget(m_list, 1);
   m_list->horizontalHeader()->setSectionsClickable(true);
   connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -325,8 +323,16 @@ void BrowseWindow::sortByColumn(int column) {
   m_locatorText.clear();
   m_model->setOrder(order);
   m_model->reload();
-  m_list->horizontalHeader()->setSortIndicatorShown(true);
-  m_list->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+  QHeaderView* header = m_list->horizontalHeader();
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(column, Qt::AscendingOrder);
+  // The sort's arrow takes room in its heading: the column widens rather than cut the heading.
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const int needed =
+      headingRoom(header, m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
+      header->height() / 2 + 2 * margin;
+  if (m_list->columnWidth(column) < needed)
+    m_list->setColumnWidth(column, needed);
   selectRow(0);
   listReset();
 }
@@ -517,6 +523,25 @@ QLineEdit* BrowseWindow::editor() const {
 
 void* BrowseWindow::editRecord() {
   return editing() ? m_model->editableRecord(m_editRow) : nullptr;
+}
+
+int BrowseWindow::leastColumnWidth(int column) const {
+  if (column < 0 || column >= static_cast<int>(m_columns.size()))
+    return 0;
+  const int unit = m_list->fontMetrics().averageCharWidth();
+  int least = m_columns[column].width > 0 ? m_columns[column].width * unit / 4 + 8 : 0;
+  if (const ColumnEdit* e = columnEdit(column); e && e->editable && !e->date.empty()) {
+    // The empty cell shows the form the date is typed in, in either language.
+    const Picture picture = Picture::parse(e->date);
+    for (bool afrikaans : {false, true})
+      least = std::max(least, entryRoom(m_list, QString::fromStdString(dateForm(picture, afrikaans))));
+    least = std::max(least, entryRoom(m_list, QString()) + valueWidth(m_list->fontMetrics(), e->date));
+  }
+  return least;
+}
+
+int BrowseWindow::defaultWidth() const {
+  return std::max(ProcedureWindow::defaultWidth(), m_list->horizontalHeader()->length() + 40);
 }
 
 const ColumnEdit* BrowseWindow::columnEdit(int column) const {

@@ -166,6 +166,7 @@ public:
 protected:
   bool init() override;
   void kill() override;
+  int defaultWidth() const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // The list was read again (a tab, a write, a lookup): windows with totals recompute them here.
@@ -231,6 +232,9 @@ private:
   bool completeRow();
   void cancelEdit();
   const ColumnEdit* columnEdit(int column) const;
+  // The least width of a column: as designed, and a date cell edited in the list as wide as the
+  // form it reads.
+  int leastColumnWidth(int column) const;
 
   FileManager& m_file;
   std::vector<ListColumn> m_columns;

@@ -2,6 +2,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/windows/list_widths.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -122,11 +123,9 @@ void keepHeadingsWhole(QTableView* list) {
                      if (orientation != Qt::Horizontal)
                        return;
                      QHeaderView* h = list->horizontalHeader();
-                     const int margin =
-                         h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
                      for (int c = first; c <= last; ++c) {
-                       const QString text = list->model()->headerData(c, Qt::Horizontal).toString();
-                       const int needed = h->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
+                       const int needed = headingRoom(
+                           h, list->model()->headerData(c, Qt::Horizontal).toString());
                        if (!list->isColumnHidden(c) && list->columnWidth(c) < needed)
                          list->setColumnWidth(c, needed);
                      }

@@ -2,14 +2,17 @@
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/windows/list_widths.h"
 #include "platform/windows/tab_order.h"
 #include "platform/windows/window_services.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QShortcut>
 
+#include <algorithm>
 #include <memory>
 
 namespace ptl {
@@ -186,18 +189,44 @@ void ProcedureWindow::closeEvent(QCloseEvent* event) {
 
 void ProcedureWindow::restorePlace() {
   IniManager* ini = windowServices().iniManager ? windowServices().iniManager() : nullptr;
-  if (!ini)
-    return;
-  m_placeFile = ini->path();
   WindowPlace place;
-  if (!ini->fetchWindow(m_identity.procedure, place) || place.width <= 0 || place.height <= 0)
+  if (ini)
+    m_placeFile = ini->path();
+  if (!ini || !ini->fetchWindow(m_identity.procedure, place) || place.width <= 0 ||
+      place.height <= 0) {
+    // The size the user gave a window is kept; only the first one follows its texts.
+    widenToTexts();
     return;
+  }
   QWidget* w =
       parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
   w->move(place.x, place.y);
   w->resize(place.width, place.height);
   if (place.maximized)
     w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
+
+void ProcedureWindow::widenToTexts() {
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  QWidget* w = sub ? static_cast<QWidget*>(sub) : this;
+  // A window not given a size yet takes the size it asks for as it shows.
+  const QSize now = w->testAttribute(Qt::WA_Resized)
+                        ? w->size()
+                        : w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+  // What the frame in the workspace holds beside the window: its borders and title bar.
+  const int frame = sub ? sub->width() - sub->contentsRect().width() : 0;
+  // A window sized by its layout alone has no width of its own to keep.
+  const int least = testAttribute(Qt::WA_Resized) ? defaultWidth() : 0;
+  int wanted = std::max(least + frame, titleRoom(w, windowTitle()));
+  int room = 0;
+  if (sub && sub->mdiArea())
+    room = sub->mdiArea()->viewport()->width();
+  else if (const QScreen* screen = w->screen())
+    room = screen->availableGeometry().width();
+  if (room > 0)
+    wanted = std::min(wanted, room);
+  if (wanted > now.width())
+    w->resize(wanted, now.height());
 }
 
 void ProcedureWindow::storePlace() {

@@ -81,10 +81,17 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void done(int r) override;
 
+  // The width the window opens at when the user has given it none, once it holds its texts in the
+  // user's language and font (a list as wide as its columns); never more than the screen or the
+  // workspace has room for, and always enough for its title.
+  virtual int defaultWidth() const { return width(); }
+
 private:
   bool start();
   void end();
   void restorePlace();
+  // The default size, widened to the window's texts.
+  void widenToTexts();
   void storePlace();
   void showTitle();
 

@@ -11,6 +11,7 @@
 #include "platform/windows/date_entry.h"
 #include "platform/windows/form_rows.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/list_widths.h"
 #include "platform/windows/lookup_entry.h"
 #include "platform/windows/number_entry.h"
 #include "platform/windows/procedure_calls.h"
@@ -369,8 +370,15 @@ private:
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->setFixedWidth(90 + 90 + m_list->verticalScrollBar()->sizeHint().width() +
-                          2 * m_list->frameWidth());
+    // The list is as wide as its columns, which keep their headings whole in the user's words.
+    auto fitList = [this] {
+      m_list->setFixedWidth(m_list->horizontalHeader()->length() +
+                            m_list->verticalScrollBar()->sizeHint().width() +
+                            2 * m_list->frameWidth());
+    };
+    keepColumnsWhole(m_list);
+    fitList();
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionResized, this, fitList);
     right->addWidget(m_list, 1);
     auto* totals = new QGridLayout;
     m_count = shownField(this, "?LISTCOUNT", 70);

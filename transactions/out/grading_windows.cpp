@@ -9,6 +9,7 @@
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/list_widths.h"
 #include "platform/windows/list_follower.h"
 #include "platform/windows/procedure_calls.h"
 #include "transactions/out/grading.h"
@@ -76,7 +77,8 @@ QTableView* makeList(QWidget* parent, const char* name, QAbstractItemModel* mode
   int unit = list->fontMetrics().averageCharWidth();
   for (std::size_t c = 0; c < columns.size(); ++c)
     list->setColumnWidth(static_cast<int>(c), columns[c].width * unit / 4 + 12);
-  keepHeadingsWhole(list);
+  // Never narrower than the headings and values, in the user's words and font.
+  keepColumnsWhole(list);
   return list;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/list_follower.h"
+#include "platform/windows/list_widths.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/update_form.h"
@@ -552,6 +553,8 @@ private:
     int unit = m_lines->fontMetrics().averageCharWidth();
     for (std::size_t c = 0; c < cols.size(); ++c)
       m_lines->setColumnWidth(static_cast<int>(c), cols[c].width * unit / 4 + 12);
+    // Never narrower than the headings and values, in the user's words and font.
+    keepColumnsWhole(m_lines);
     connect(m_lines->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { showLine(); });
     // The lines follow what is written to them, keeping the line the user is on; not while a

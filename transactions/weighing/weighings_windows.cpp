@@ -5,6 +5,7 @@
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/list_follower.h"
+#include "platform/windows/list_widths.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/treatments/single_treatments_windows.h"
@@ -108,6 +109,8 @@ bool AnimalLinesBrowse::init() {
         static_cast<int>(c),
         std::max(m_animalColumns[c].width * unit / 4 + 8,
                  header.horizontalAdvance(QString::fromStdString(m_animalColumns[c].header)) + 16));
+  // Never narrower than the headings and values, in the user's words and font.
+  keepColumnsWhole(m_animals);
   if (!m_animalGroups.empty())
     upperBox->addWidget(new ColumnGroups(m_animals, m_animalGroups, upper));
   upperBox->addWidget(m_animals, 1);

@@ -1,6 +1,7 @@
 // Every list of the transactions library shows the columns its window is designed with: the
 // headings in order, each with the picture its values are shown through (a number's sign, places,
-// blank zero). A window with two lists has both checked.
+// blank zero), as wide as its heading and the widest value of its picture. A window with two lists
+// has both checked.
 
 #include "masters/tests/masters_test.h"
 #include "platform/windows/record_list.h"
@@ -306,6 +307,9 @@ TEST_F(ListColumnsTest, EveryListShowsItsColumnsThroughTheirPictures) {
           << "designed: " << ::testing::PrintToString(want)
           << "\nshown: " << ::testing::PrintToString(shown);
     }
+    // Each column as wide as its heading and its picture's widest value.
+    for (const std::string& c : test::narrowColumns(w.get()))
+      ADD_FAILURE() << c;
     w->close();
     QApplication::processEvents();
   }
