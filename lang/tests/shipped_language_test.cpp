@@ -254,9 +254,9 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
 // value, every value shown whole, the title whole. A row of capitals and digits is written into
 // each list's file as the window opens.
 TEST(ShippedLanguage, ListsWithRowsShowTheirHeadingsValuesAndTitlesWholeInEitherLanguage) {
-  const std::set<std::string> procedures = {"VIEWANIMALS", "PURCHASE", "FEEDING", "FEEDS",
-                                            "ANIMALS",     "ACCOUNTS", "TRANSACTIONS",
-                                            "ANIMTRANSACTIONS", "ANIMALSOUTTRANS", "BUYERS"};
+  const std::set<std::string> procedures = {
+      "VIEWANIMALS", "PURCHASE",     "FEEDING",          "FEEDS",           "ANIMALS",
+      "ACCOUNTS",    "TRANSACTIONS", "ANIMTRANSACTIONS", "ANIMALSOUTTRANS", "BUYERS"};
   for (SHORT language : {SHORT(1), SHORT(2)}) {
     SCOPED_TRACE(language == 1 ? "English" : "Afrikaans");
     test::TempDir dir("ptl-lang-rows");
@@ -268,21 +268,30 @@ TEST(ShippedLanguage, ListsWithRowsShowTheirHeadingsValuesAndTitlesWholeInEither
     settings.shippedData = PTL_LANG_SOURCES;
     settings.shown = [&](QWidget* w, const WalkedWindow& what) {
       auto* browse = qobject_cast<BrowseWindow*>(w);
-      if (what.single || !browse || !browse->isVisible() || !filled.insert(what.procedure).second)
+      if (what.single || !browse || !browse->isVisible() || filled.count(what.procedure))
         return;
-      // A row whose every text is a code of capitals and digits, as wide as a code is typed.
+      const std::string name = what.procedure + (language == 1 ? " (English)" : " (Afrikaans)");
+      // A row whose every text is a code of capitals and digits, as wide as a code is typed,
+      // unless another list of the file wrote it already.
       FileManager& file = browse->model()->file();
       const FileDesc& d = file.desc();
-      clearRecord(d, file.buffer());
-      for (int f = 0; f < static_cast<int>(d.fields.size()); ++f)
-        if (std::holds_alternative<std::string>(getField(d, file.buffer(), f)))
-          setFieldText(d, file.buffer(), f, "WE00001");
-      if (file.insert() != Level::Benign)
-        return;
       browse->refresh();
+      if (browse->model()->rowCount() == 0) {
+        clearRecord(d, file.buffer());
+        for (int f = 0; f < static_cast<int>(d.fields.size()); ++f)
+          if (std::holds_alternative<std::string>(getField(d, file.buffer(), f)))
+            setFieldText(d, file.buffer(), f, "WE00001");
+        if (file.insert() != Level::Benign) {
+          cut.push_back(name + ": its row could not be written");
+          return;
+        }
+        browse->refresh();
+      }
       browse->selectRow(0);
       QApplication::processEvents();
-      const std::string name = what.procedure + (language == 1 ? " (English)" : " (Afrikaans)");
+      if (browse->model()->rowCount() == 0)
+        return;
+      filled.insert(what.procedure);
       for (const std::string& c : test::narrowColumns(w))
         cut.push_back(name + ": " + c);
       if (test::titleCut(w))
@@ -297,7 +306,10 @@ TEST(ShippedLanguage, ListsWithRowsShowTheirHeadingsValuesAndTitlesWholeInEither
           if (!list->isColumnHidden(c) &&
               list->fontMetrics().horizontalAdvance(text) + margin > list->columnWidth(c))
             cut.push_back(name + ": \"" + text.toStdString() + "\" is cut in the column \"" +
-                          browse->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString() +
+                          browse->model()
+                              ->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+                              .toString()
+                              .toStdString() +
                           "\"");
         }
       if (language == 2 && (what.procedure == "ViewAnimals" || what.procedure == "Purchase"))
@@ -309,7 +321,8 @@ TEST(ShippedLanguage, ListsWithRowsShowTheirHeadingsValuesAndTitlesWholeInEither
     for (const std::string& procedure : procedures)
       walk.call(procedure, NoRequest);
     walk.finish();
-    EXPECT_GE(filled.size(), procedures.size()) << "every list had a row";
+    EXPECT_GE(filled.size(), procedures.size())
+        << "the lists with a row: " << ::testing::PrintToString(filled);
     for (const std::string& c : cut)
       ADD_FAILURE() << c;
   }

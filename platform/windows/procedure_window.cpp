@@ -210,9 +210,10 @@ void ProcedureWindow::widenToTexts() {
   auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
   QWidget* w = sub ? static_cast<QWidget*>(sub) : this;
   // A window not given a size yet takes the size it asks for as it shows.
-  const QSize now = w->testAttribute(Qt::WA_Resized)
-                        ? w->size()
-                        : w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+  const QSize now =
+      w->testAttribute(Qt::WA_Resized)
+          ? w->size()
+          : w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
   // What the frame in the workspace holds beside the window: its borders and title bar.
   const int frame = sub ? sub->width() - sub->contentsRect().width() : 0;
   // A window sized by its layout alone has no width of its own to keep.

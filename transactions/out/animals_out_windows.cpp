@@ -228,9 +228,9 @@ private:
 
     auto* middle = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    RadioRow outType = radioRow(this, "Out Type", "?S10:OUTTYPE",
-                                {"1 - Left herd", "2 - Sold", "3 - Slaughtered"},
-                                "?S10:OUTTYPE:Radio");
+    RadioRow outType =
+        radioRow(this, "Out Type", "?S10:OUTTYPE", {"1 - Left herd", "2 - Sold", "3 - Slaughtered"},
+                 "?S10:OUTTYPE:Radio");
     m_outTypes = outType.group;
     left->addWidget(outType.box);
 
