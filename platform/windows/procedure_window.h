@@ -85,6 +85,8 @@ private:
   bool start();
   void end();
   void restorePlace();
+  // Moves the window (shown by run) next to `field`, within the field's screen.
+  void placeBeside(const QWidget& field);
   void storePlace();
   void showTitle();
 
