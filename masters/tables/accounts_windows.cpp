@@ -167,6 +167,8 @@ std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
   auto* rows = new QFormLayout(page);
   rows->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   sheet->addTab(page, QString("Tab 1"));
+  // A sheet of one page shows no tab to choose.
+  sheet->setTabBarAutoHide(true);
   form->formLayout()->addRow(sheet);
 
   form->addEntry("Account Code :", "?A10:AccCode", d.fieldIndex("AccCode"), "@s4",

@@ -30,7 +30,8 @@ public:
                          Button defaultButton = ButtonOk) = 0;
 
   // A message box with buttons of its own ("&Earlier camp", "&Skip", ...). Returns the 1-based
-  // number of the button pressed.
+  // number of the button pressed. Esc presses its "No" button, or its "Cancel" where it has no
+  // "No"; without either Esc does nothing.
   virtual int choose(const std::string& text, const std::string& caption, Icon icon,
                      const std::vector<std::string>& buttons, int defaultButton = 1) = 0;
 

@@ -79,8 +79,8 @@ void BrowseWindow::buildControls() {
   m_tabs->setObjectName("?CurrentTab");
   for (const auto& o : m_orders)
     m_tabs->addTab(QString::fromStdString(o.tab));
-  // A single untitled tab is no choice to offer.
-  m_tabs->setVisible(m_orders.size() > 1 || !m_orders.front().tab.empty());
+  // A single order is no choice to offer: its tab is not shown.
+  m_tabs->setVisible(m_orders.size() > 1);
   layout->addWidget(m_tabs);
   connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { setOrder(tab); });
 

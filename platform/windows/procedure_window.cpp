@@ -6,9 +6,11 @@
 #include "platform/windows/tab_order.h"
 #include "platform/windows/window_services.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 
@@ -97,10 +99,14 @@ void ProcedureWindow::openLookUps(const std::vector<FileManager*>& files) {
 }
 
 BYTE ProcedureWindow::run() {
+  // The field the user was in when a choice was asked for: the selection opens beside it.
+  QPointer<QWidget> field = QApplication::focusWidget();
   if (!start())
     return m_session.GLOBALRESPONSE = RequestCancelled;
   m_shown = true;
   restorePlace();
+  if (m_request == SelectRecord && field && field->isVisible() && field->window() != this)
+    placeBeside(*field);
   exec();
   end();
   return m_response;
@@ -228,6 +234,28 @@ void ProcedureWindow::widenToTexts() {
     wanted = std::min(wanted, room);
   if (wanted > now.width())
     w->resize(wanted, now.height());
+}
+
+void ProcedureWindow::placeBeside(const QWidget& field) {
+  const QRect f(field.mapToGlobal(QPoint(0, 0)), field.size());
+  const QSize size = frameGeometry().size().expandedTo(this->size());
+  constexpr int gap = 6;
+  // To the right of the field; where that leaves the screen, to its left; where neither has
+  // room, below it. Always wholly on the screen the field is on.
+  QPoint at(f.right() + gap, f.top());
+  QScreen* screen = field.screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect();
+  if (room.isValid()) {
+    if (at.x() + size.width() > room.right() + 1)
+      at.setX(f.left() - gap - size.width());
+    if (at.x() < room.left())
+      at = QPoint(f.left(), f.bottom() + gap);
+    at.setX(
+        std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.setY(
+        std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+  }
+  move(at);
 }
 
 void ProcedureWindow::storePlace() {

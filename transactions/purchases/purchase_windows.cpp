@@ -2,6 +2,7 @@
 
 #include "data/numbering.h"
 #include "masters/figures/purchase_share.h"
+#include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <set>
@@ -239,6 +242,27 @@ bool PurchaseAnimalForm::init() {
     disable("?A01:PurchasePrice");
   if (g.AddCostPer == 1)
     disable("?A01:AnimalOtherCosts");
+  // Asked for whether or not the list is shown, so the translator knows them whatever the group.
+  const QStringList shareHeadings{
+      QString::fromStdString(translatedText("Mass", "SharesMass")),
+      QString::fromStdString(translatedText("Price", "SharesPrice")),
+      QString::fromStdString(translatedText("Additional costs", "SharesAddCosts"))};
+  if (purchaseSplitByMass(g) && (g.PricePer == 1 || g.AddCostPer == 1) && g.NumberAnimals > 1) {
+    // Each animal's share hangs on every mass: the clerk sees them all once the last is known.
+    m_shares = new QTableWidget(static_cast<int>(g.NumberAnimals), 3, this);
+    m_shares->setObjectName("?GroupShares");
+    m_shares->setHorizontalHeaderLabels(shareHeadings);
+    m_shares->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_shares->setSelectionMode(QAbstractItemView::NoSelection);
+    m_shares->setFocusPolicy(Qt::NoFocus);
+    m_shares->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Up to six animals in view; more scroll.
+    m_shares->setFixedHeight(m_shares->horizontalHeader()->sizeHint().height() +
+                             m_shares->verticalHeader()->defaultSectionSize() *
+                                 std::min<LONG>(g.NumberAnimals, 6) +
+                             2 * m_shares->frameWidth());
+    formLayout()->addRow(m_shares);
+  }
   showGroupShares();
   if (g.SexPer == 1) {
     a.Sex = g.GroupGender;
@@ -276,12 +300,30 @@ void PurchaseAnimalForm::showGroupShares() {
     masses.push_back(m ? m->rounded(0) : Number());
   }
   GroupShare share;
-  if (!unknown || !purchaseSplitByMass(g))
-    share = groupShares(g, masses)[at];
+  std::vector<GroupShare> shares;
+  if (!unknown || !purchaseSplitByMass(g)) {
+    shares = groupShares(g, masses);
+    share = shares[at];
+  }
   if (g.PricePer == 1)
     a.PurchasePrice = share.price.value_or(Number());
   if (g.AddCostPer == 1)
     a.AnimalOtherCosts = share.addCosts.value_or(Number());
+  if (!m_shares)
+    return;
+  auto put = [this](int row, int column, const std::string& text) {
+    auto* item = new QTableWidgetItem(QString::fromStdString(text).trimmed());
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_shares->setItem(row, column, item);
+  };
+  for (std::size_t i = 0; i < known.size() && i < static_cast<std::size_t>(m_shares->rowCount());
+       ++i) {
+    const int row = static_cast<int>(i);
+    put(row, 0, known[i] ? numberText("@N7.2B", *known[i], 2) : "");
+    const GroupShare s = i < shares.size() ? shares[i] : GroupShare{};
+    put(row, 1, s.price ? numberText("@n15.2", *s.price, 2) : "");
+    put(row, 2, s.addCosts ? numberText("@N-15.2B", *s.addCosts, 2) : "");
+  }
 }
 
 void PurchaseAnimalForm::fieldAccepted(int field) {
@@ -716,8 +758,10 @@ bool PurchaseBrowse::init() {
     return false;
   // The list's own Insert and Delete give way to the window's, which post and delete whole groups.
   for (const char* name : {"?Insert", "?Delete"})
-    if (auto* b = findChild<QPushButton*>(name))
+    if (auto* b = findChild<QPushButton*>(name)) {
       b->setEnabled(false);
+      b->hide();
+    }
   bool writes = request() != ViewRecord;
   m_ownInsert = addButton("&Insert", "?OwnInsert", [this] { ownInsert(); });
   m_ownDelete = addButton("&Delete", "?OwnDelete", [this] { ownDelete(); });

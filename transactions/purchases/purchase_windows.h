@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 
 namespace ptl {
 
@@ -94,10 +95,12 @@ protected:
 
 private:
   // Puts the animal's shares of the group's price and additional costs in its record: 0 (blank)
-  // while a mass they are split by is not known yet.
+  // while a mass they are split by is not known yet. Under a split by mass the list of the
+  // group's animals shows every animal's mass as known and, once every mass is, its shares.
   void showGroupShares();
 
   int m_index;
+  QTableWidget* m_shares = nullptr;
   bool m_newGroup;
   std::vector<std::optional<Number>> m_masses;
   FLA01 m_taken{};

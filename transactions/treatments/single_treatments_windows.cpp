@@ -26,10 +26,10 @@ enum AnimalColumn { AnCode, AnCamp, AnDate, AnGroup, AnVetCosts };
 class AnimalTreatmentWindow : public AnimalLinesBrowse {
 public:
   explicit AnimalTreatmentWindow(Session& session)
-      : AnimalLinesBrowse(
-            session,
-            {"AnimTreatTransactions", "Animal treatment transactions", "Window", "PTL08", ""},
-            kTrTreatment, lineColumns(session), animalColumns(), tabs()) {
+      : AnimalLinesBrowse(session,
+                          {"AnimTreatTransactions", "Animal treatment transactions", "Window",
+                           "PTL08", "AnimTreatTransactions"},
+                          kTrTreatment, lineColumns(session), animalColumns(), tabs()) {
     EditInPlace eip;
     eip.columns.assign(8, ColumnEdit{});
     eip.columns[LDate].date = "@d17";
@@ -59,11 +59,8 @@ protected:
     animalTotals()->show();
     fitColumn(this, list(), LDate, longestDate());
     fitColumn(this, animalList(), AnDate, longestDate());
-    // The window is named after the first animal of the list as it opens.
-    if (animalModel()->rowCount() > 0)
-      setWindowTitle(QString::fromStdString(
-          "Veterinary treatments for " +
-          static_cast<const FLA01*>(animalModel()->record(0))->AnimalCode.str()));
+    m_animalTitle = translatedText("Veterinary treatments for", "AnimalTitle");
+    showAnimalTitle();
     animalsReset();
     linesReset();
     // A treatment mix's line heads the list: it belongs to the mix's document.
@@ -114,6 +111,7 @@ protected:
   // The lines were read afresh: their debits are the animal's veterinary costs.
   void linesReset() override {
     updateButtons();
+    showAnimalTitle();
     if (!m_totalVet)
       return;
     Number total = 0;
@@ -231,8 +229,17 @@ private:
     return {all, camp, group};
   }
 
+  // The window is named after the animal whose treatments it shows.
+  void showAnimalTitle() {
+    if (m_animalTitle.empty() || animalCode().empty())
+      return;
+    setModeTitle(m_animalTitle);
+    setTitleValue(animalCode());
+  }
+
   QLineEdit* m_totalVet = nullptr;
   QLineEdit* m_totalCosts = nullptr;
+  std::string m_animalTitle;
 };
 
 } // namespace

@@ -6,9 +6,11 @@
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -286,4 +288,49 @@ TEST_F(WorkspaceWindowTest, ATitlesValueFollowsTheTranslatedWords) {
     EXPECT_EQ(shown, changing ? "Verander voeding : 12" : "Voer nommer : 12");
   }
   EXPECT_EQ(found, (std::vector<std::string>{"Feeding number :", "Feeding number :"}));
+}
+
+// A look-up asked for from a field opens its selection beside that field, wholly on the screen:
+// right of a field at the left, left of a field at the right, whatever place it was left at.
+TEST_F(WorkspaceWindowTest, ASelectionOpensBesideTheFieldThatAskedForIt) {
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  QWidget form;
+  form.setGeometry(screen.left() + 20, screen.top() + 20, screen.width() - 40, 200);
+  auto* nearLeft = new QLineEdit(&form);
+  nearLeft->setGeometry(10, 100, 80, 24);
+  auto* nearRight = new QLineEdit(&form);
+  nearRight->setGeometry(form.width() - 90, 100, 80, 24);
+  workspace.hide();
+  form.show();
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+  for (QLineEdit* field : {nearLeft, nearRight}) {
+    QApplication::setActiveWindow(&form);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    Session s(&port);
+    s.dataDir = dir.str();
+    s.errors = &errors;
+    BrowseWindow w(s, {"PickCode", "Codes", "QuickWindow", "PTLTEST", "PickCode"},
+                   s.access<PWCODE>(), {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
+                   {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+    QRect shown;
+    QTimer::singleShot(0, [&] {
+      shown = w.frameGeometry();
+      w.closeWindow();
+    });
+    s.GLOBALREQUEST = SelectRecord;
+    w.run();
+    const QRect f(field->mapToGlobal(QPoint(0, 0)), field->size());
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y();
+    EXPECT_FALSE(shown.intersects(f)) << "the selection covers its field";
+    EXPECT_LT(std::abs(shown.top() - f.top()), f.height() + 10);
+    if (field == nearLeft)
+      EXPECT_GT(shown.left(), f.right());
+    else
+      EXPECT_LT(shown.right(), f.left());
+  }
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -76,4 +77,39 @@ TEST(QtUserPort, AQuestionFromAWorkerThreadIsAskedOnTheWindowsThread) {
   worker.join();
   EXPECT_EQ(boxThread, QApplication::instance()->thread());
   EXPECT_EQ(answer, ButtonNo);
+}
+
+// Esc on a question with buttons of its own answers as its No (or Cancel) button, whichever
+// button is the default; a question with neither stays open on Esc.
+TEST(QtUserPort, EscOnAQuestionOfItsOwnButtonsAnswersNo) {
+  QtUserPort port;
+  struct Case {
+    std::vector<std::string> buttons;
+    int defaultButton;
+    int answer; // 0: Esc leaves the box open, the first button is clicked then
+  };
+  for (const Case& c :
+       {Case{{"Yes", "Cascade", "No"}, 1, 3}, Case{{"Yes", "No", "All", "Cancel"}, 1, 2},
+        Case{{"&Yes", "&No", " Current camp "}, 1, 2}, Case{{"Save", "Cancel"}, 1, 2},
+        Case{{"Earlier camp", "Skip"}, 2, 0}}) {
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(box, &esc);
+      if (QApplication::activeModalWidget() == box && box->isVisible()) {
+        stillOpen = true;
+        box->buttons().first()->click();
+      }
+    });
+    const int answer = port.choose("Delete the highlighted record", "Confirm delete",
+                                   Icon::Question, c.buttons, c.defaultButton);
+    if (c.answer == 0) {
+      EXPECT_TRUE(stillOpen) << c.buttons.front();
+    } else {
+      EXPECT_FALSE(stillOpen) << c.buttons.front();
+      EXPECT_EQ(answer, c.answer) << c.buttons.front();
+    }
+  }
 }

@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTableWidget>
 
 using namespace ptl;
 
@@ -293,6 +294,20 @@ TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
                    const bool last = asked == 2;
                    EXPECT_EQ(price->text(), last ? "5,000.00" : "");
                    EXPECT_EQ(costs->text(), last ? "500.00" : "");
+                   // The list of the group's animals: the masses as known, and every animal's
+                   // shares once the last mass is.
+                   auto* shares = f.findChild<QTableWidget*>("?GroupShares");
+                   ASSERT_TRUE(shares);
+                   ASSERT_EQ(shares->rowCount(), 2);
+                   auto cell = [shares](int r, int c) {
+                     return shares->item(r, c) ? shares->item(r, c)->text() : QString();
+                   };
+                   EXPECT_EQ(cell(0, 0), "300.00");
+                   EXPECT_EQ(cell(1, 0), last ? "500.00" : "");
+                   EXPECT_EQ(cell(0, 1), last ? "3,000.00" : "");
+                   EXPECT_EQ(cell(0, 2), last ? "300.00" : "");
+                   EXPECT_EQ(cell(1, 1), last ? "5,000.00" : "");
+                   EXPECT_EQ(cell(1, 2), last ? "500.00" : "");
                    if (last)
                      picture(f, "purchase_form_animal.png");
                    f.okButton()->click();
