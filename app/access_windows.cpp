@@ -2,6 +2,7 @@
 
 #include "platform/access/password_hash.h"
 #include "platform/windows/qt_user_port.h"
+#include "platform/windows/window_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,21 @@
 namespace ptl {
 
 namespace {
+
+// The problems the dialog names, by their names as texts of the window.
+struct UserProblem {
+  const char* name;
+  const char* english;
+  const char* afrikaans;
+};
+constexpr UserProblem kUserProblems[] = {
+    {"NameNeeded", "A user name is needed.", "'n Gebruikersnaam word benodig."},
+    {"PasswordEmpty", "A password may not be empty.", "'n Wagwoord mag nie leeg wees nie."},
+    {"PasswordsDiffer", "The two passwords differ.", "Die twee wagwoorde verskil."},
+};
+
+// The application under which the language file keeps the log-in's windows.
+constexpr const char* kAccessApplication = "PTLAPP";
 
 QString say(bool afrikaans, const char* english, const char* afrikaansText) {
   return QString::fromUtf8(afrikaans ? afrikaansText : english);
@@ -46,6 +62,24 @@ QDialogButtonBox* okCancel(QDialog* d, bool af) {
   return box;
 }
 
+QLabel* prompt(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->setBuddy(buddy);
+  return l;
+}
+
+// Translates a dialog that opens before the log-in, when the access component does not yet know
+// the user's language, as the program translates its windows: in the language the program
+// speaks. False when the program has no translator.
+bool translatedAsTheProgram(QDialog* d) {
+  const auto& translate = windowServices().translate;
+  if (!translate)
+    return false;
+  translate(d, "Window", d->objectName().toStdString(), kAccessApplication);
+  return true;
+}
+
 // Takes a password out of its entry and leaves the entry empty.
 std::string takeSecret(QLineEdit* e) {
   QByteArray bytes = e->text().toUtf8();
@@ -65,20 +99,23 @@ LoginDialog::LoginDialog(const std::string& title, int attempt, bool af, QWidget
   auto* heading = new QLabel(say(af, "Please log in.", "Teken asseblief aan."), this);
   heading->setObjectName("?Heading");
   layout->addWidget(heading);
-  if (attempt > 1) {
-    auto* problem =
-        new QLabel(say(af, "The name or the password was not accepted. Please try again.",
-                       "Die naam of die wagwoord is nie aanvaar nie. Probeer asseblief weer."),
-                   this);
-    problem->setObjectName("?Problem");
-    problem->setStyleSheet("color: darkred");
-    layout->addWidget(problem);
-  }
+  // There at every attempt, so the translator finds the same controls each time; shown from the
+  // second on.
+  auto* problem =
+      new QLabel(say(af, "The name or the password was not accepted. Please try again.",
+                     "Die naam of die wagwoord is nie aanvaar nie. Probeer asseblief weer."),
+                 this);
+  problem->setObjectName("?Problem");
+  problem->setStyleSheet("color: darkred");
+  problem->setVisible(attempt > 1);
+  layout->addWidget(problem);
   auto* form = new QFormLayout;
   m_name = entry(this, "?UserName", false);
   m_password = entry(this, "?Password", true);
-  form->addRow(say(af, "&User name:", "&Gebruikersnaam:"), m_name);
-  form->addRow(say(af, "&Password:", "&Wagwoord:"), m_password);
+  form->addRow(prompt(this, "?UserName:Prompt", say(af, "&User name:", "&Gebruikersnaam:"), m_name),
+               m_name);
+  form->addRow(prompt(this, "?Password:Prompt", say(af, "&Password:", "&Wagwoord:"), m_password),
+               m_password);
   layout->addLayout(form);
   layout->addWidget(okCancel(this, af));
   m_name->setFocus();
@@ -90,6 +127,8 @@ std::pair<std::string, std::string> LoginDialog::take() {
 
 UserDialog::UserDialog(Purpose purpose, bool af, const std::string& name, QWidget* parent)
     : QDialog(parent), m_afrikaans(af) {
+  for (std::size_t i = 0; i < std::size(kUserProblems); ++i)
+    m_problems[i] = say(af, kUserProblems[i].english, kUserProblems[i].afrikaans);
   auto* layout = new QVBoxLayout(this);
   switch (purpose) {
   case Purpose::FirstSupervisor: {
@@ -125,9 +164,13 @@ UserDialog::UserDialog(Purpose purpose, bool af, const std::string& name, QWidge
   m_name->setMaxLength(static_cast<int>(kUserNameWidth));
   m_password = entry(this, "?Password", true);
   m_repeat = entry(this, "?Repeat", true);
-  form->addRow(say(af, "&User name:", "&Gebruikersnaam:"), m_name);
-  form->addRow(say(af, "&Password:", "&Wagwoord:"), m_password);
-  form->addRow(say(af, "&Repeat the password:", "&Herhaal die wagwoord:"), m_repeat);
+  form->addRow(prompt(this, "?UserName:Prompt", say(af, "&User name:", "&Gebruikersnaam:"), m_name),
+               m_name);
+  form->addRow(prompt(this, "?Password:Prompt", say(af, "&Password:", "&Wagwoord:"), m_password),
+               m_password);
+  form->addRow(prompt(this, "?Repeat:Prompt",
+                      say(af, "&Repeat the password:", "&Herhaal die wagwoord:"), m_repeat),
+               m_repeat);
   if (purpose == Purpose::NewUser) {
     m_supervisor = new QCheckBox(say(af, "&Supervisor", "&Toesighouer"), this);
     m_supervisor->setObjectName("?Supervisor");
@@ -144,16 +187,25 @@ UserDialog::UserDialog(Purpose purpose, bool af, const std::string& name, QWidge
   (purpose == Purpose::NewPassword ? m_password : m_name)->setFocus();
 }
 
+bool UserDialog::translate() {
+  if (!translatedAsTheProgram(this))
+    return false;
+  for (std::size_t i = 0; i < std::size(kUserProblems); ++i)
+    m_problems[i] =
+        QString::fromStdString(windowText(kUserProblems[i].english, kUserProblems[i].name,
+                                          objectName().toStdString(), kAccessApplication));
+  return true;
+}
+
 void UserDialog::accept() {
   // Checked here so the user can correct the entry without starting again.
   QString problem;
   if (m_name->text().trimmed().isEmpty())
-    problem = say(m_afrikaans, "A user name is needed.", "'n Gebruikersnaam word benodig.");
+    problem = m_problems[0];
   else if (m_password->text().isEmpty())
-    problem =
-        say(m_afrikaans, "A password may not be empty.", "'n Wagwoord mag nie leeg wees nie.");
+    problem = m_problems[1];
   else if (m_password->text() != m_repeat->text())
-    problem = say(m_afrikaans, "The two passwords differ.", "Die twee wagwoorde verskil.");
+    problem = m_problems[2];
   if (problem.isEmpty()) {
     QDialog::accept();
     return;
@@ -386,14 +438,20 @@ bool RightsEditorWindow::clearRight() {
 
 std::optional<std::pair<std::string, std::string>>
 QtAccessPrompter::askLogin(const std::string& title, int attempt) {
-  LoginDialog d(title, attempt, m_control.afrikaans(), m_parent);
+  // Built in the first language when the program translates it.
+  LoginDialog d({}, attempt, !windowServices().translate && m_control.afrikaans(), m_parent);
+  translatedAsTheProgram(&d);
+  // The program's name, which no language translates.
+  d.setWindowTitle(QString::fromStdString(title));
   if (d.exec() != QDialog::Accepted)
     return std::nullopt;
   return d.take();
 }
 
 std::optional<std::pair<std::string, std::string>> QtAccessPrompter::setUpSupervisor() {
-  UserDialog d(UserDialog::Purpose::FirstSupervisor, m_control.afrikaans(), {}, m_parent);
+  UserDialog d(UserDialog::Purpose::FirstSupervisor,
+               !windowServices().translate && m_control.afrikaans(), {}, m_parent);
+  d.translate();
   if (d.exec() != QDialog::Accepted)
     return std::nullopt;
   return d.take();

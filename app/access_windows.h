@@ -45,6 +45,10 @@ public:
              QWidget* parent = nullptr);
   std::pair<std::string, std::string> take();
   bool supervisor() const;
+  // Translates the dialog as the program translates its windows (the first supervisor's set-up
+  // opens before the access component knows the user's language), its problems as texts of its
+  // own. False, and nothing changed, when the program has no translator.
+  bool translate();
 
   void accept() override;
 
@@ -54,6 +58,7 @@ private:
   QLineEdit* m_repeat;
   QCheckBox* m_supervisor = nullptr;
   QLabel* m_problem;
+  QString m_problems[3]; // a name, a password, the same password twice: what is missing
   bool m_afrikaans;
 };
 

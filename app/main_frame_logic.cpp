@@ -8,6 +8,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/program_locale.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
@@ -54,8 +55,8 @@ std::string statusDate(SHORT language, std::int32_t date) {
   if (d.month < 1 || d.month > 12)
     return {};
   const auto& months = language == 2 ? kMonthsAfrikaans : kMonthsEnglish;
-  return dayName(language, weekday(date)) + ", " + months[static_cast<std::size_t>(d.month - 1)] +
-         " " + std::to_string(d.day) + ", " + std::to_string(d.year);
+  return dayName(language, weekday(date)) + ", " +
+         wordedDate(d.day, months[static_cast<std::size_t>(d.month - 1)], d.year);
 }
 
 std::string statusTime(std::int32_t time) {

@@ -1,5 +1,6 @@
 #include "lang/window_walk.h"
 
+#include "app/access_windows.h"
 #include "app/app_entry.h"
 #include "app/data_set_services.h"
 #include "app/data_sets.h"
@@ -15,6 +16,7 @@
 #include "masters/testing/library_reset.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
+#include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
@@ -484,7 +486,17 @@ void WindowWalk::walkAll() {
   inner("fcBackupRestore",
         [&](Session& s) { fcBackupRestore(s, {"ptl-window-walk-runs-nothing"}, dataDir); });
 
+  walkLogIn();
   walkBackupProgram(dataDir);
+}
+
+void WindowWalk::walkLogIn() {
+  // The second attempt, which shows why the first failed.
+  m_current = "Login";
+  QtAccessPrompter(*m_access).askLogin("Pastrel | Main", 2);
+  m_current = "SupervisorSetUp";
+  QtAccessPrompter(*m_access).setUpSupervisor();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void WindowWalk::walkBackupProgram(const std::string& dataDir) {
@@ -515,6 +527,14 @@ void WindowWalk::walkBackupProgram(const std::string& dataDir) {
                                     lastControl);
     translated.push_back(walked);
     record(std::move(walked));
+  };
+  // The messages, asked for as each backup or restore window opens: captured as single texts.
+  services.translateTexts = [](const std::string& procedure, const std::vector<BackupText>& texts) {
+    std::vector<std::string> out;
+    for (const BackupText& t : texts)
+      out.emplace_back(clipped(
+          translator().translateString(t.english, t.name, procedure, kBackupApplication, 0)));
+    return out;
   };
   // The windows translated since the last one shown, as they show.
   auto shown = [&](QWidget* w) {

@@ -7,7 +7,8 @@
 // opened as their callers open them. Each window, the first time it shows, opens what its list's
 // Insert and Change open and what each of its buttons opens, and is then closed. A report is
 // captured as its texts are translated, and its preview is opened after its run, as it would be
-// over records. Last, the backup program's windows open as the backup program opens them. A
+// over records. Then the log-in's dialogs open as the program's prompter opens them, and last the
+// backup program's windows open as the backup program opens them. A
 // window of ours that opens without being translated is a problem.
 //
 // The capture tool writes the language file's sources from what it finds; the language test
@@ -73,6 +74,8 @@ public:
   bool start();
   // Calls every procedure the program knows by name, and the windows only others open.
   void walkAll();
+  // The log-in and the first supervisor's set-up, as the program's prompter opens them.
+  void walkLogIn();
   // Calls one procedure in a session of its own with a request.
   void call(const std::string& procedure, BYTE request);
   // Closes the frame and shuts the program down.

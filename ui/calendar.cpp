@@ -1,6 +1,7 @@
 #include "ui/calendar.h"
 
 #include "platform/base/date_time.h"
+#include "platform/base/program_locale.h"
 
 #include <QLocale>
 
@@ -53,8 +54,7 @@ std::string CalendarState::dateText() const {
   if (d.month < 1)
     return {};
   // The month's name in the language the program speaks (the frame sets the locale).
-  return QLocale().monthName(d.month, QLocale::LongFormat).toStdString() + " " +
-         std::to_string(d.day) + ", " + std::to_string(d.year);
+  return wordedDate(d.day, QLocale().monthName(d.month, QLocale::LongFormat).toStdString(), d.year);
 }
 
 void CalendarState::today() {

@@ -70,7 +70,8 @@ TEST_F(AccessWindowsTest, ALogInIsAskedAgainAfterAWrongPasswordAndMayBeCancelled
   bool secondSaysWhy = false;
   auto first = whenModal("Login", [&](QWidget* w) {
     EXPECT_EQ(w->windowTitle(), "Pastrel v2 | Main");
-    EXPECT_EQ(w->findChild<QLabel*>("?Problem"), nullptr);
+    auto* problem = w->findChild<QLabel*>("?Problem");
+    EXPECT_TRUE(problem && !problem->isVisible()) << "the first attempt names no problem";
     typeInto(w, "?UserName", "boss");
     typeInto(w, "?Password", "wrong");
     click(w, "?OK");

@@ -17,6 +17,7 @@
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/program_locale.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
@@ -547,14 +548,22 @@ TEST_F(MainFrameTest, TheStatusBarShowsTheDayDateAndClock) {
   FixedClock fixed(dateFromYmd(2024, 3, 4), timeFromHms(14, 5, 0));
   ScopedClock useIt(fixed);
   MainFrame& f = openFrame();
+  const QLocale before;
+  // The day first where the locale's long date writes it first, as South Africa's does.
+  QLocale::setDefault(programLocale(1, "C.UTF-8"));
   f.showStatus();
-  EXPECT_EQ(f.dateZone()->text(), "Monday, March 4, 2024");
+  EXPECT_EQ(f.dateZone()->text(), "Monday, 4 March 2024");
   EXPECT_EQ(f.timeZone()->text(), "2:05 PM");
   globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  QLocale::setDefault(programLocale(2, "af_ZA.UTF-8"));
   fixed.setNow(timeFromHms(0, 30, 0));
   f.showStatus();
-  EXPECT_EQ(f.dateZone()->text(), "Maandag, Maart 4, 2024");
+  EXPECT_EQ(f.dateZone()->text(), "Maandag, 4 Maart 2024");
   EXPECT_EQ(f.timeZone()->text(), "12:30 AM");
+  QLocale::setDefault(programLocale(1, "en_US.UTF-8"));
+  f.showStatus();
+  EXPECT_EQ(f.dateZone()->text(), "Maandag, Maart 4, 2024");
+  QLocale::setDefault(before);
 }
 
 TEST_F(MainFrameTest, OnlyLaterActivationsAskForTheAccessAgain) {

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -103,6 +104,15 @@ std::vector<std::string> englishShown(QWidget* w, const std::map<std::string, st
   return found;
 }
 
+// A log-in dialog's heading and the prompt of its user name.
+std::pair<std::string, std::string> loginTexts(QWidget* w) {
+  auto text = [w](const char* name) {
+    auto* label = w->findChild<QLabel*>(name);
+    return label ? label->text().toStdString() : std::string();
+  };
+  return {text("?Heading"), text("?UserName:Prompt")};
+}
+
 fs::path artifacts() {
   const char* out = std::getenv("PTL_ARTIFACT_DIR");
   fs::path folder = out ? fs::path(out) : fs::temp_directory_path() / "ptl-artifacts";
@@ -168,6 +178,8 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
       "Purchase",     "BrowseAnyTable"};
   pictured.insert({"ptlback Main", "ptlback MakeBackups", "ptlback RestoreBackups"});
   std::map<std::string, std::string> titles;
+  // The log-in's dialogs: the texts of their heading and of their name's prompt.
+  std::map<std::string, std::pair<std::string, std::string>> logIn;
   const std::map<std::string, std::string> afrikaans =
       afrikaansOfEnglish(readShippedSources(PTL_LANG_SOURCES));
   std::vector<std::string> english;
@@ -181,6 +193,8 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
     // The backup program's windows apart from the main program's of the same name.
     const bool backup = what.application == "PTLBACK";
     titles[(backup ? "ptlback " : "") + what.procedure] = w->windowTitle().toStdString();
+    if (what.procedure == "Login" || what.procedure == "SupervisorSetUp")
+      logIn[what.procedure] = loginTexts(w);
     for (const std::string& e : englishShown(w, afrikaans))
       english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + e);
     // Every list's headings and values whole, as they show over a highlighted row; the title whole.
@@ -247,6 +261,13 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   // The backup program speaks the language the user chose in the main program.
   EXPECT_EQ(titles["ptlback Main"], "Orvanta Rugsteun / Herstel");
   EXPECT_EQ(titles["ptlback RestoreBackups"], "Herstel 'n rugsteun");
+  // The log-in opens before the user is known, in the language the program speaks.
+  EXPECT_EQ(logIn["Login"],
+            (std::pair<std::string, std::string>{"Teken asseblief aan.", "&Gebruikersnaam:"}));
+  EXPECT_EQ(logIn["SupervisorSetUp"].second, "&Gebruikersnaam:");
+  EXPECT_EQ(logIn["SupervisorSetUp"].first.rfind("Geen gebruikers is nog opgestel nie.\n", 0), 0u)
+      << logIn["SupervisorSetUp"].first;
+  EXPECT_EQ(titles["SupervisorSetUp"], "Nuwe installasie");
 }
 
 // The lists a clerk reads most, with rows in them and the first highlighted (its headings drawn
@@ -334,6 +355,7 @@ TEST(ShippedLanguage, ListsWithRowsShowTheirHeadingsValuesAndTitlesWholeInEither
 TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) {
   test::TempDir dir("ptl-lang-switch");
   std::vector<std::string> titles;
+  std::vector<std::pair<std::string, std::string>> logIn;
   WalkSettings settings;
   settings.programDir = dir / "prog";
   settings.language = 1;
@@ -341,6 +363,8 @@ TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) 
   settings.shown = [&](QWidget* w, const WalkedWindow& what) {
     if (what.procedure == "Accounts")
       titles.push_back(w->windowTitle().toStdString());
+    if (what.procedure == "Login")
+      logIn.push_back(loginTexts(w));
   };
   WindowWalk walk(settings);
   ASSERT_TRUE(walk.start());
@@ -391,6 +415,14 @@ TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) 
   EXPECT_EQ(accountTypes().front(), "Animal purchases");
 
   EXPECT_EQ(titles, (std::vector<std::string>{"Accounts", "Rekeninge", "Accounts"}));
+  // The log-in speaks the language the program speaks: English now, Afrikaans once chosen.
+  walk.walkLogIn();
+  choose(1);
+  walk.walkLogIn();
+  choose(0);
+  EXPECT_EQ(logIn,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Please log in.", "&User name:"}, {"Teken asseblief aan.", "&Gebruikersnaam:"}}));
   walk.finish();
   for (const std::string& p : walk.problems())
     ADD_FAILURE() << p;

@@ -546,35 +546,6 @@ Picture parseNumberPicture(std::string_view s) {
   return p;
 }
 
-// Day, month and year positions in a date as typed.
-enum class DateOrder { MonthDayYear, DayMonthYear, YearMonthDay };
-
-DateOrder localeDateOrder(QLocale::FormatType type) {
-  const QString format = programDateFormat(type);
-  qsizetype d = -1;
-  qsizetype m = -1;
-  qsizetype y = -1;
-  bool quoted = false;
-  for (qsizetype i = 0; i < format.size();) {
-    const QChar c = format[i];
-    qsizetype run = 1;
-    while (i + run < format.size() && format[i + run] == c)
-      ++run;
-    if (c == QLatin1Char('\'')) {
-      quoted = !quoted;
-    } else if (!quoted) {
-      // "ddd" and "dddd" are the weekday, not the day of the month.
-      if (c == QLatin1Char('d') && run <= 2 && d < 0) d = i;
-      if (c == QLatin1Char('M') && m < 0) m = i;
-      if (c == QLatin1Char('y') && y < 0) y = i;
-    }
-    i += run;
-  }
-  if (d < 0 || m < 0 || y < 0) return DateOrder::DayMonthYear;
-  if (y < m && y < d) return DateOrder::YearMonthDay;
-  return m < d ? DateOrder::MonthDayYear : DateOrder::DayMonthYear;
-}
-
 DateOrder dateOrder(int style) {
   switch (style) {
   case 5:
@@ -584,9 +555,9 @@ DateOrder dateOrder(int style) {
   case 12:
     return DateOrder::YearMonthDay;
   case 17:
-    return localeDateOrder(QLocale::ShortFormat);
+    return programDateOrder(QLocale::ShortFormat);
   case 18:
-    return localeDateOrder(QLocale::LongFormat);
+    return programDateOrder(QLocale::LongFormat);
   default:
     return DateOrder::MonthDayYear;
   }

@@ -48,6 +48,50 @@ QString programDateFormat(QLocale::FormatType type, const QLocale& locale) {
   return locale.dateFormat(type);
 }
 
+DateOrder programDateOrder(QLocale::FormatType type, const QLocale& locale) {
+  const QString format = programDateFormat(type, locale);
+  qsizetype d = -1;
+  qsizetype m = -1;
+  qsizetype y = -1;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format[i];
+    qsizetype run = 1;
+    while (i + run < format.size() && format[i + run] == c)
+      ++run;
+    if (c == QLatin1Char('\'')) {
+      quoted = !quoted;
+    } else if (!quoted) {
+      // "ddd" and "dddd" are the weekday, not the day of the month.
+      if (c == QLatin1Char('d') && run <= 2 && d < 0)
+        d = i;
+      if (c == QLatin1Char('M') && m < 0)
+        m = i;
+      if (c == QLatin1Char('y') && y < 0)
+        y = i;
+    }
+    i += run;
+  }
+  if (d < 0 || m < 0 || y < 0)
+    return DateOrder::DayMonthYear;
+  if (y < m && y < d)
+    return DateOrder::YearMonthDay;
+  return m < d ? DateOrder::MonthDayYear : DateOrder::DayMonthYear;
+}
+
+std::string wordedDate(int day, const std::string& month, int year, const QLocale& locale) {
+  const std::string d = std::to_string(day), y = std::to_string(year);
+  switch (programDateOrder(QLocale::LongFormat, locale)) {
+  case DateOrder::MonthDayYear:
+    return month + " " + d + ", " + y;
+  case DateOrder::YearMonthDay:
+    return y + " " + month + " " + d;
+  case DateOrder::DayMonthYear:
+    break;
+  }
+  return d + " " + month + " " + y;
+}
+
 std::string systemLocaleName() {
   for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
     if (const char* value = std::getenv(variable); value && *value)

@@ -33,6 +33,16 @@ std::string systemLocaleName();
 // where Qt's puts the year first.
 QString programDateFormat(QLocale::FormatType type, const QLocale& locale = QLocale());
 
+// The order of the day of the month, the month and the year in the locale's short or long date
+// as the program writes it (programDateFormat). A format without all three reads day first.
+enum class DateOrder { MonthDayYear, DayMonthYear, YearMonthDay };
+DateOrder programDateOrder(QLocale::FormatType type, const QLocale& locale = QLocale());
+
+// A date with its month as a word, in the order of the locale's long date: "14 December 2026",
+// "December 14, 2026" or "2026 December 14".
+std::string wordedDate(int day, const std::string& month, int year,
+                       const QLocale& locale = QLocale());
+
 // Makes programLocale(language, systemLocaleName()) the default of every QLocale.
 void useProgramLocale(int language);
 

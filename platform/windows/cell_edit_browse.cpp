@@ -22,6 +22,15 @@ bool CellEditBrowse::init() {
   m_status->setSizeGripEnabled(false);
   if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
     box->addWidget(m_status);
+  // Each prompt with its way out is a text of its own in the user's language, so that the
+  // language may order the words as it does.
+  m_lines.clear();
+  for (std::size_t c = 0; c < m_prompts.size(); ++c)
+    m_lines.push_back(m_prompts[c].empty()
+                          ? std::string()
+                          : std::string(clipped(translatedText(
+                                std::string(clipped(m_prompts[c])) + ", {Esc} to cancel",
+                                "CellPrompt" + std::to_string(c + 1)))));
   list()->setFocus();
   showPrompt();
   return true;
@@ -32,10 +41,9 @@ void CellEditBrowse::showPrompt() {
     return;
   int column = editColumn();
   if (column >= 0) {
-    std::string prompt = column < static_cast<int>(m_prompts.size()) ? m_prompts[column] : "";
-    m_status->showMessage(prompt.empty() ? QString()
-                                         : QString::fromStdString(std::string(clipped(prompt)) +
-                                                                  ", {Esc} to cancel"));
+    m_status->showMessage(column < static_cast<int>(m_lines.size())
+                              ? QString::fromStdString(m_lines[static_cast<std::size_t>(column)])
+                              : QString());
     return;
   }
   if (list()->hasFocus() || !isVisible())

@@ -16,7 +16,8 @@ class CellEditBrowse : public BrowseWindow {
 public:
   using BrowseWindow::BrowseWindow;
 
-  // Editing in the list, with each column's status-bar prompt ("" for none).
+  // Editing in the list, with each column's status-bar prompt ("" for none); the bar shows it
+  // followed by ", {Esc} to cancel", translated as one text of the window.
   void setCells(EditInPlace eip, std::vector<std::string> prompts);
 
   QStatusBar* statusBar() const { return m_status; }
@@ -30,6 +31,8 @@ private:
   void showPrompt();
 
   std::vector<std::string> m_prompts;
+  // The status-bar line of each column as the user reads it, set when the window opens.
+  std::vector<std::string> m_lines;
   QStatusBar* m_status = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/windows/qt_user_port.h"
 
+#include "platform/windows/window_services.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,13 +30,25 @@ QMessageBox::Icon qtIcon(Icon icon) {
 struct ButtonMap {
   Button ours;
   QMessageBox::StandardButton qt;
+  const char* afrikaans; // Qt names its buttons in English only
 };
 const ButtonMap kButtons[] = {
-    {ButtonOk, QMessageBox::Ok},         {ButtonYes, QMessageBox::Yes},
-    {ButtonNo, QMessageBox::No},         {ButtonAbort, QMessageBox::Abort},
-    {ButtonRetry, QMessageBox::Retry},   {ButtonIgnore, QMessageBox::Ignore},
-    {ButtonCancel, QMessageBox::Cancel},
+    {ButtonOk, QMessageBox::Ok, "OK"},
+    {ButtonYes, QMessageBox::Yes, "&Ja"},
+    {ButtonNo, QMessageBox::No, "&Nee"},
+    {ButtonAbort, QMessageBox::Abort, "&Staak"},
+    {ButtonRetry, QMessageBox::Retry, "&Probeer weer"},
+    {ButtonIgnore, QMessageBox::Ignore, "&Ignoreer"},
+    {ButtonCancel, QMessageBox::Cancel, "Kanselleer"},
 };
+
+// A standard button of a box in the windows' language.
+void addButton(QMessageBox& box, const ButtonMap& b) {
+  QPushButton* made = box.addButton(b.qt);
+  const auto& language = windowServices().language;
+  if (made && language && language() == 2)
+    made->setText(QString::fromUtf8(b.afrikaans));
+}
 
 bool offWindowsThread() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -64,9 +78,9 @@ Button QtUserPort::message(const std::string& text, const std::string& caption, 
                   QMessageBox::NoButton, m_parent ? m_parent : QApplication::activeWindow());
   for (const auto& b : kButtons)
     if (buttons & b.ours)
-      box.addButton(b.qt);
+      addButton(box, b);
   if (buttons == 0)
-    box.addButton(QMessageBox::Ok);
+    addButton(box, kButtons[0]);
   for (const auto& b : kButtons)
     if (b.ours == defaultButton)
       box.setDefaultButton(b.qt);
@@ -109,8 +123,10 @@ bool QtUserPort::stop(const std::string& text) {
   if (offWindowsThread())
     return askOnWindowsThread([&] { return stop(text); });
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), messageText(text),
-                  QMessageBox::Abort | QMessageBox::Ignore,
-                  m_parent ? m_parent : QApplication::activeWindow());
+                  QMessageBox::NoButton, m_parent ? m_parent : QApplication::activeWindow());
+  for (const auto& b : kButtons)
+    if (b.ours == ButtonAbort || b.ours == ButtonIgnore)
+      addButton(box, b);
   box.setDefaultButton(QMessageBox::Abort);
   return box.exec() == QMessageBox::Ignore;
 }

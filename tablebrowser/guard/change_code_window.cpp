@@ -41,6 +41,7 @@ ChangeCodeWindow::ChangeCodeWindow(Session& session, AccessCodeCheck& check,
       m_check(check), m_current(std::move(currentCode)) {}
 
 bool ChangeCodeWindow::init() {
+  m_caption = translatedText(kCaption, "Caption");
   // Shown only while the installation has no code yet.
   auto* firstUse = new QLabel("No access code has been set for the table browser yet. Choose "
                               "one of 6 to 20 digits and type it twice.",
@@ -80,8 +81,8 @@ ChangeCodeWindow::~ChangeCodeWindow() {
 
 void ChangeCodeWindow::say(const std::string& text, bool problem) {
   if (UserPort* port = session().userPort())
-    port->message(text, kCaption, problem ? Icon::Exclamation : Icon::Information, ButtonOk,
-                  ButtonOk);
+    port->message(text, m_caption.empty() ? kCaption : m_caption,
+                  problem ? Icon::Exclamation : Icon::Information, ButtonOk, ButtonOk);
 }
 
 void ChangeCodeWindow::save() {

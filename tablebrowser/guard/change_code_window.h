@@ -42,6 +42,8 @@ private:
   QLineEdit* m_new = nullptr;
   QLineEdit* m_repeat = nullptr;
   bool m_changed = false;
+  // The messages' caption in the user's language.
+  std::string m_caption;
 };
 
 } // namespace ptl

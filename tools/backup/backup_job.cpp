@@ -40,11 +40,89 @@ namespace ptl {
 
 namespace fs = std::filesystem;
 
+const std::vector<BackupText>& backupTexts() {
+  static const std::vector<BackupText> texts = {
+      {"BackupCaption", "Backup"},
+      {"RestoreCaption", "Restore"},
+      {"InsertDiskBackup", "If not internal drive, insert disk/CD in drive %1 ..."},
+      {"InsertDiskRestore", "If not internal drive, insert disk/CD in drive %1"},
+      {"BackupRunning", "A backup of this data set is already running.|Back up again when it has "
+                        "ended."},
+      {"LocalFailed", "Error in ZIP file on harddisk %1"},
+      {"TargetFailed", "Error with ZIP file on disk %1%2"},
+      {"BackupDone", "Data backup was successful"},
+      {"TemporaryFolder", "the temporary folder: %1"},
+      {"StoreCopy", "%1, copied into %2: %3"},
+      {"NotPacked", "%1: the zip program could not pack it (exit code %2)"},
+      {"CopyTestFailed", "%1: the copy does not pass the zip program's test (exit code %2)"},
+      {"InUse", "The data set is in use: another program has it open.|Close it there, or choose "
+                "another data set there, and restore again.|Nothing has been changed."},
+      {"RestoreQuestion", "Restore the backup %1 of %2 %3?|It replaces %4."},
+      {"ReplacesFiles", "the data set's files in %1"},
+      {"ReplacesSchema", "the data set kept on the server in schema %1 of database %2, and its "
+                         "settings in %3"},
+      {"RestoreDone", "Restore was successful"},
+      {"RestoreFailed", "Error - Restore was unsuccessful%1"},
+      {"Refused", "The archive %1 cannot be restored: %2.|Nothing has been changed."},
+      {"NoRoom", "The archive %1 cannot be restored: it needs %2 to unpack, and the disk of the "
+                 "data set has %3 free.|Nothing has been changed."},
+      {"ArchiveEmpty", "it is empty"},
+      {"ArchiveNotZip", "it is not a zip archive"},
+      {"ArchiveCutShort", "it is cut short: its end is missing"},
+      {"ArchiveDamaged", "what it holds does not agree with its own sizes and checksums: it is "
+                         "damaged"},
+      {"HoldsLink", "it holds the link \"%1\""},
+      {"HoldsForeign", "it holds \"%1\", which a backup never writes"},
+      {"HoldsTwice", "it holds \"%1\" twice"},
+      {"HoldsStoreAndDump", "it holds a store and a server's dump"},
+      {"HoldsNoStore", "it holds no store (%1)"},
+      {"HoldsNoFiles", "it holds none of the data set's files"},
+      {"UnsoundStore", "its store is not a sound store of a data set"},
+      {"FileBackupOnServer", "it is the backup of a data set kept in a file, and this one is kept "
+                             "on a server"},
+      {"ServerBackupInFile", "it is the backup of a data set kept on a server, and this one is "
+                             "kept in a file"},
+      {"NotListed", "%1: the zip program cannot list what it holds"},
+      {"NotUnpacked", "%1: the zip program could not unpack it (exit code %2)"},
+      {"ExtDrive", "Ext drive"},
+      {"FindDirectory", "Find Directory"},
+      {"LookIn", "Look in:"},
+      {"DirectoryName", "Directory:"},
+      {"Choose", "&Choose"},
+      {"Cancel", "Cancel"},
+  };
+  return texts;
+}
+
+std::string BackupWords::operator()(std::string_view name,
+                                    const std::vector<std::string>& values) const {
+  std::string text;
+  if (auto it = m_translated.find(name); it != m_translated.end() && !it->second.empty()) {
+    text = it->second;
+  } else {
+    for (const BackupText& t : backupTexts())
+      if (name == t.name)
+        text = t.english;
+  }
+  // One pass, so that a value holding "%2" stays as it is.
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t n = i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '1') : 9;
+    if (text[i] == '%' && n < 9 && n < values.size()) {
+      out += values[n];
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 namespace {
 
-constexpr const char* kBackupCaption = "Backup";
-constexpr const char* kRestoreCaption = "Restore";
-constexpr const char* kInsertDisk = "If not internal drive, insert disk/CD in drive ";
+// The captions of the messages, by their names in backupTexts().
+constexpr const char* kBackupCaption = "BackupCaption";
+constexpr const char* kRestoreCaption = "RestoreCaption";
 constexpr const char* kKeptStore = "pastrel.db.before-restore";
 // The folders a restore unpacks in, beside the store.
 constexpr const char* kUnpackPrefix = ".ptl-restore-";
@@ -181,14 +259,14 @@ std::int64_t bytesIn(const fs::path& folder) {
 
 // Why the zip program, asked to pack the files of `files` into `archive`, did not: the disk that
 // had no room for it, when that is so, else the code it ended with.
-std::string packingFailure(int code, const fs::path& files, const fs::path& archive) {
+std::string packingFailure(int code, const fs::path& files, const fs::path& archive,
+                           const BackupWords& words) {
   // Whatever it had written it took away again: room for all it packs, plus a margin for its own
   // records, is room enough for the archive.
   const std::int64_t bytes = bytesIn(files);
   if (std::string full = noRoomIn(archive.parent_path(), bytes + bytes / 10 + 65536); !full.empty())
     return full;
-  return archive.string() + ": the zip program could not pack it (exit code " +
-         std::to_string(code) + ")";
+  return words("NotPacked", {archive.string(), std::to_string(code)});
 }
 
 // Makes the renames in a folder last through a power cut.
@@ -405,12 +483,6 @@ private:
   bool m_inUse = false;
 };
 
-// The backup program is started without the user's language, and its menu says each item in
-// both ("&Backup /Rugsteun"): a message of its own says itself in English, then in Afrikaans.
-std::string bothLanguages(const std::string& english, const std::string& afrikaans) {
-  return english + "||" + afrikaans;
-}
-
 // A data set on a network file system is neither backed up nor restored: its store is not safe
 // there, and the user is told what to do instead. True when refused.
 bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string& caption) {
@@ -419,9 +491,8 @@ bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string
   if (!place.network || serverStoreOf(s.dataDir))
     return false;
   if (port)
-    port->message(bothLanguages(networkFolderMessage(s.dataDir, place, 1),
-                                networkFolderMessage(s.dataDir, place, 2)),
-                  caption, Icon::Exclamation);
+    port->message(networkFolderMessage(s.dataDir, place, s.language == 2 ? 2 : 1), s.words(caption),
+                  Icon::Exclamation);
   return true;
 }
 
@@ -600,7 +671,7 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
                                         FLT10::desc().diskName, lines);
              !r) {
     // The copy is made in the temporary folder: a full one is named with its reason.
-    why = std::string(kStoreFileName) + ", copied into " + files.string() + ": " + r.text;
+    why = m_settings.words("StoreCopy", {kStoreFileName, files.string(), r.text});
     return false;
   } else {
     members.push_back(kStoreFileName);
@@ -616,7 +687,7 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
   zip.insert(zip.end(), {"-q", "-X", archive.string()});
   zip.insert(zip.end(), members.begin(), members.end());
   if (const int code = m_run(zip, files.string()); code != 0) {
-    why = packingFailure(code, files, archive);
+    why = packingFailure(code, files, archive, m_settings.words);
     return false;
   }
   return true;
@@ -631,8 +702,7 @@ bool BackupMaker::placeAndTest(const std::string& staged, const std::string& arc
   std::vector<std::string> test = tool(m_settings.unzip);
   test.insert(test.end(), {"-tqq", archive});
   if (const int code = m_run(test, m_settings.dataDir); code != 0) {
-    why = archive + ": the copy does not pass the zip program's test (exit code " +
-          std::to_string(code) + ")";
+    why = m_settings.words("CopyTestFailed", {archive, std::to_string(code)});
     return false;
   }
   return true;
@@ -646,11 +716,8 @@ BackupOutcome BackupMaker::make(const std::string& target) {
   BackupTurn turn(m_settings.dataDir);
   if (turn.inUse()) {
     if (m_port)
-      m_port->message(bothLanguages("A backup of this data set is already running.|Back up "
-                                    "again when it has ended.",
-                                    "'n Rugsteun van hierdie datastel loop reeds.|Rugsteun "
-                                    "weer wanneer dit klaar is."),
-                      kBackupCaption, Icon::Exclamation);
+      m_port->message(m_settings.words("BackupRunning"), m_settings.words(kBackupCaption),
+                      Icon::Exclamation);
     return BackupOutcome::InUse;
   }
   settleGenerations();
@@ -661,7 +728,8 @@ BackupOutcome BackupMaker::make(const std::string& target) {
   if (!tempError)
     removeStagingLeftovers(temporary);
   if (m_port)
-    m_port->message(kInsertDisk + target + " ...", kBackupCaption, Icon::Information);
+    m_port->message(m_settings.words("InsertDiskBackup", {target}),
+                    m_settings.words(kBackupCaption), Icon::Information);
 
   BackupOutcome outcome = BackupOutcome::Done;
   std::int64_t lines = 0;
@@ -669,7 +737,7 @@ BackupOutcome BackupMaker::make(const std::string& target) {
   {
     std::optional<StagingFolder> staging;
     if (tempError)
-      why = "the temporary folder: " + tempError.message();
+      why = m_settings.words("TemporaryFolder", {tempError.message()});
     else
       staging.emplace(temporary);
     const std::string staged = staging ? (staging->path() / "backup.zip").string() : "";
@@ -696,13 +764,14 @@ BackupOutcome BackupMaker::make(const std::string& target) {
   }
   const std::string reason = why.empty() ? "" : "|" + why;
   if (m_port) {
+    const std::string caption = m_settings.words(kBackupCaption);
     if (outcome == BackupOutcome::LocalFailed)
-      m_port->message("Error in ZIP file on harddisk " + reason, kBackupCaption, Icon::Exclamation);
+      m_port->message(m_settings.words("LocalFailed", {reason}), caption, Icon::Exclamation);
     else if (outcome == BackupOutcome::TargetFailed)
-      m_port->message("Error with ZIP file on disk " + target + reason, kBackupCaption,
+      m_port->message(m_settings.words("TargetFailed", {target, reason}), caption,
                       Icon::Exclamation);
     else
-      m_port->message("Data backup was successful", kBackupCaption, Icon::Information);
+      m_port->message(m_settings.words("BackupDone"), caption, Icon::Information);
   }
   if (outcome == BackupOutcome::Done)
     recordTransactionCount(lines);
@@ -868,12 +937,12 @@ bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string
   return true;
 }
 
-std::string unlikeABackup(const std::vector<ArchiveEntry>& entries) {
+std::string unlikeABackup(const std::vector<ArchiveEntry>& entries, const BackupWords& words) {
   std::set<std::string> seen;
   for (const ArchiveEntry& e : entries) {
     const std::string& name = e.name;
     if (!e.mode.empty() && e.mode.front() == 'l')
-      return "it holds the link \"" + name + "\"";
+      return words("HoldsLink", {name});
     const bool plainName =
         !name.empty() && name.front() != '.' && std::none_of(name.begin(), name.end(), [](char c) {
           return c == '/' || c == '\\' || c == '^' || static_cast<unsigned char>(c) < 0x20 ||
@@ -882,34 +951,29 @@ std::string unlikeABackup(const std::vector<ArchiveEntry>& entries) {
     const bool ours = name == kStoreFileName || name == kServerDumpFile ||
                       lower(fs::path(name).extension().string()) == ".ini";
     if (e.mode.empty() || e.mode.front() != '-' || !plainName || !ours)
-      return "it holds \"" + name + "\", which a backup never writes";
+      return words("HoldsForeign", {name});
     if (!seen.insert(name).second)
-      return "it holds \"" + name + "\" twice";
+      return words("HoldsTwice", {name});
   }
   // A data set's store file, or the dump of its schema on a server: one or the other.
   if (seen.count(kStoreFileName) == seen.count(kServerDumpFile))
-    return seen.count(kStoreFileName) ? std::string("it holds a store and a server's dump")
-                                      : std::string("it holds no store (") + kStoreFileName + ")";
+    return seen.count(kStoreFileName) ? words("HoldsStoreAndDump")
+                                      : words("HoldsNoStore", {kStoreFileName});
   return {};
 }
 
 namespace {
 
-// Why an archive is refused, in English and in Afrikaans.
-struct ArchiveFault {
-  std::string english;
-  std::string afrikaans;
-};
-
 // Why an archive that does not pass the zip program's test is no archive to restore, told from
 // its own bytes: a zip archive begins with the header of its first member (or, empty, with its
-// end record) and ends with the record of where its members lie.
-ArchiveFault archiveFault(const std::string& archive) {
+// end record) and ends with the record of where its members lie. The name of its text in
+// backupTexts().
+const char* archiveFault(const std::string& archive) {
   std::ifstream in(archive, std::ios::binary);
   in.seekg(0, std::ios::end);
   const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
   if (size <= 0)
-    return {"it is empty", "dit is leeg"};
+    return "ArchiveEmpty";
   std::string head(4, '\0');
   in.seekg(0);
   in.read(head.data(), 4);
@@ -925,13 +989,11 @@ ArchiveFault archiveFault(const std::string& archive) {
   const bool begins = head == member || head == end;
   const std::size_t at = tail.rfind(end);
   if (!begins && at == std::string::npos)
-    return {"it is not a zip archive", "dit is nie 'n zip-argief nie"};
+    return "ArchiveNotZip";
   // Its end record missing, or there but not whole.
   if (at == std::string::npos || at + 22 > tail.size())
-    return {"it is cut short: its end is missing", "dit is kort afgesny: sy einde ontbreek"};
-  return {"what it holds does not agree with its own sizes and checksums: it is damaged",
-          "wat dit bevat, stem nie ooreen met sy eie groottes en kontrolesomme nie: dit is "
-          "beskadig"};
+    return "ArchiveCutShort";
+  return "ArchiveDamaged";
 }
 
 // Removes the folders that restores cut off (killed, or the computer switched off) left in the
@@ -949,13 +1011,13 @@ void removeUnpackLeftovers(const std::string& dataDir) {
 }
 
 // Why a store seen is not a sound store of a data set; empty when it is.
-std::string unsoundStore(const StoreCheck& store) {
+std::string unsoundStore(const StoreCheck& store, const BackupWords& words) {
   std::vector<std::string> problems = store.problems();
   if (problems.empty() && !store.any(TableState::Current) && !store.any(TableState::Older))
-    problems.push_back("it holds none of the data set's files");
+    problems.push_back(words("HoldsNoFiles"));
   if (problems.empty())
     return "";
-  std::string why = "its store is not a sound store of a data set";
+  std::string why = words("UnsoundStore");
   const std::size_t shown = std::min<std::size_t>(problems.size(), 3);
   for (std::size_t i = 0; i < shown; ++i)
     why += "|" + problems[i];
@@ -974,16 +1036,15 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
   std::string refused;
   const DbResult r = restoreServerStore(
       m_settings.dataDir, (files / kServerDumpFile).string(), run, [&](Database& db) {
-        refused = unsoundStore(checkServerStore(db, dataSetTables(),
-                                                std::string(kServerDumpFile) + " in the archive"));
+        refused = unsoundStore(
+            checkServerStore(db, dataSetTables(), std::string(kServerDumpFile) + " in the archive"),
+            m_settings.words);
         return refused;
       });
   if (r.status == DbStatus::Busy) {
     if (m_port)
-      m_port->message("The data set is in use: another program has it open.|Close it there, "
-                      "or choose another data set there, and restore again.|Nothing has been "
-                      "changed.",
-                      kRestoreCaption, Icon::Exclamation);
+      m_port->message(m_settings.words("InUse"), m_settings.words(kRestoreCaption),
+                      Icon::Exclamation);
     return RestoreOutcome::InUse;
   }
   if (!r)
@@ -993,17 +1054,10 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
   return RestoreOutcome::Done;
 }
 
-RestoreOutcome BackupRestorer::refuse(const std::string& archive, const std::string& why,
-                                      const std::string& afrikaans) {
-  const std::string english =
-      "The archive " + archive + " cannot be restored: " + why + ".|Nothing has been changed.";
+RestoreOutcome BackupRestorer::refuse(const std::string& archive, const std::string& why) {
   if (m_port)
-    m_port->message(afrikaans.empty()
-                        ? english
-                        : bothLanguages(english, "Die argief " + archive +
-                                                     " kan nie herstel word nie: " + afrikaans +
-                                                     ".|Niks is verander nie."),
-                    kRestoreCaption, Icon::Exclamation);
+    m_port->message(m_settings.words("Refused", {archive, why}), m_settings.words(kRestoreCaption),
+                    Icon::Exclamation);
   return RestoreOutcome::Refused;
 }
 
@@ -1031,17 +1085,12 @@ bool BackupRestorer::roomFor(const std::string& archive, const std::vector<Archi
         bytes / (kMegabyte / 10) + (up && bytes % (kMegabyte / 10) != 0 ? 1 : 0);
     return std::to_string(tenths / 10) + point + std::to_string(tenths % 10) + " MB";
   };
+  // The decimal mark of the user's language.
+  const char point = m_settings.language == 2 ? ',' : '.';
   if (m_port)
-    m_port->message(bothLanguages("The archive " + archive + " cannot be restored: it needs " +
-                                      megabytes(needed, true, '.') +
-                                      " to unpack, and the disk of the data set has " +
-                                      megabytes(free, false, '.') +
-                                      " free.|Nothing has been changed.",
-                                  "Die argief " + archive + " kan nie herstel word nie: dit het " +
-                                      megabytes(needed, true, ',') +
-                                      " nodig om uit te pak, en die skyf van die datastel het " +
-                                      megabytes(free, false, ',') + " vry.|Niks is verander nie."),
-                    kRestoreCaption, Icon::Exclamation);
+    m_port->message(m_settings.words("NoRoom", {archive, megabytes(needed, true, point),
+                                                megabytes(free, false, point)}),
+                    m_settings.words(kRestoreCaption), Icon::Exclamation);
   return false;
 }
 
@@ -1050,7 +1099,7 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
   // small archive can unpack to far more than its own size.
   std::vector<ArchiveEntry> entries;
   std::error_code ec;
-  const std::string unlisted = archive + ": the zip program cannot list what it holds";
+  const std::string unlisted = m_settings.words("NotListed", {archive});
   if (!listArchiveEntries(tool(m_settings.unzip), archive, entries)) {
     why = unlisted;
     return RestoreOutcome::Failed;
@@ -1082,7 +1131,7 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
     why = unlisted;
     return RestoreOutcome::Failed;
   }
-  if (std::string why = unlikeABackup(entries); !why.empty())
+  if (std::string why = unlikeABackup(entries, m_settings.words); !why.empty())
     return refuse(archive, why);
   // Again for the copy, in case the archive changed after it was first listed.
   if (!roomFor(archive, entries, 0))
@@ -1096,8 +1145,7 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
       bytes += std::max<std::int64_t>(e.size, 0);
     why = noRoomIn(dataDir, bytes);
     if (why.empty())
-      why = archive + ": the zip program could not unpack it (exit code " + std::to_string(code) +
-            ")";
+      why = m_settings.words("NotUnpacked", {archive, std::to_string(code)});
     return RestoreOutcome::Failed;
   }
   // What came out must be just the files listed, each a plain file.
@@ -1107,15 +1155,13 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
   for (const auto& entry : fs::directory_iterator(files, ec)) {
     const std::string name = entry.path().filename().string();
     if (!listed.count(name) || !fs::is_regular_file(fs::symlink_status(entry.path(), ec)))
-      return refuse(archive, "it holds \"" + name + "\", which a backup never writes");
+      return refuse(archive, m_settings.words("HoldsForeign", {name}));
   }
 
   const bool onServer = serverStoreOf(m_settings.dataDir).has_value();
   if (onServer != (listed.count(kServerDumpFile) > 0))
-    return refuse(archive, onServer ? "it is the backup of a data set kept in a file, and this "
-                                      "one is kept on a server"
-                                    : "it is the backup of a data set kept on a server, and this "
-                                      "one is kept in a file");
+    return refuse(archive,
+                  m_settings.words(onServer ? "FileBackupOnServer" : "ServerBackupInFile"));
   if (onServer)
     return loadOnServer(archive, files);
 
@@ -1123,7 +1169,7 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
   // older, and holding the data set's files.
   const StoreCheck store =
       checkStore(files.string(), dataSetTables(), std::string(kStoreFileName) + " in the archive");
-  if (std::string why = unsoundStore(store); !why.empty())
+  if (std::string why = unsoundStore(store, m_settings.words); !why.empty())
     return refuse(archive, why);
 
   // The old store, with its write-ahead log, steps aside and comes back when the new one cannot
@@ -1160,7 +1206,8 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   if (refusedOnNetwork(m_settings, m_port, kRestoreCaption))
     return RestoreOutcome::Refused;
   if (row.name == kExtDriveRow && m_port)
-    m_port->message(kInsertDisk + target, kRestoreCaption, Icon::Information);
+    m_port->message(m_settings.words("InsertDiskRestore", {target}),
+                    m_settings.words(kRestoreCaption), Icon::Information);
 
   RestoreOutcome outcome = RestoreOutcome::Failed;
   std::string why;
@@ -1174,17 +1221,14 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
     // Nothing to test: the drive without the archive, say.
     why = systemWords(archive, openError);
   } else if (m_run(test, m_settings.dataDir) != 0) {
-    const ArchiveFault fault = archiveFault(archive);
-    return refuse(archive, fault.english, fault.afrikaans);
+    return refuse(archive, m_settings.words(archiveFault(archive)));
   } else {
     // Held until the new files are in place: no program opens the set halfway.
     DataSetLock alone = DataSetLock::exclusive(m_settings.dataDir);
     if (alone.outcome() == DataSetLock::Outcome::InUse) {
       if (m_port)
-        m_port->message("The data set is in use: another program has it open.|Close it there, "
-                        "or choose another data set there, and restore again.|Nothing has been "
-                        "changed.",
-                        kRestoreCaption, Icon::Exclamation);
+        m_port->message(m_settings.words("InUse"), m_settings.words(kRestoreCaption),
+                        Icon::Exclamation);
       return RestoreOutcome::InUse;
     }
     // A lock file that cannot be made: the folder cannot take the new files either.
@@ -1193,15 +1237,14 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
       fileStamp(archive, date, time);
       // A set on a server is shared by every computer that uses it: the user is told so.
       const std::optional<ServerStore> server = serverStoreOf(m_settings.dataDir);
+      const BackupWords& words = m_settings.words;
       const std::string replaced =
-          server ? "the data set kept on the server in schema " + server->schema + " of database " +
-                       server->database + ", and its settings in " + m_settings.dataDir
-                 : "the data set's files in " + m_settings.dataDir;
-      if (m_port &&
-          m_port->message("Restore the backup " + archive + " of " + formatDate("@d17", date) +
-                              " " + formatTime("@t1", time) + "?|It replaces " + replaced + ".",
-                          kRestoreCaption, Icon::Question, ButtonYes | ButtonNo,
-                          ButtonNo) != ButtonYes)
+          server ? words("ReplacesSchema", {server->schema, server->database, m_settings.dataDir})
+                 : words("ReplacesFiles", {m_settings.dataDir});
+      if (m_port && m_port->message(words("RestoreQuestion", {archive, formatDate("@d17", date),
+                                                              formatTime("@t1", time), replaced}),
+                                    words(kRestoreCaption), Icon::Question, ButtonYes | ButtonNo,
+                                    ButtonNo) != ButtonYes)
         return RestoreOutcome::Cancelled;
       // What a restore cut off left beside the store: nobody else restores while we hold it.
       removeUnpackLeftovers(m_settings.dataDir);
@@ -1211,11 +1254,12 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
     }
   }
   if (m_port) {
+    const std::string caption = m_settings.words(kRestoreCaption);
     if (outcome == RestoreOutcome::Done)
-      m_port->message("Restore was successful", kRestoreCaption, Icon::Information);
+      m_port->message(m_settings.words("RestoreDone"), caption, Icon::Information);
     else
-      m_port->message("Error - Restore was unsuccessful" + (why.empty() ? "" : "|" + why),
-                      kRestoreCaption, Icon::Exclamation);
+      m_port->message(m_settings.words("RestoreFailed", {why.empty() ? "" : "|" + why}), caption,
+                      Icon::Exclamation);
   }
   return outcome;
 }

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ptl {
@@ -24,6 +26,30 @@ using BackupRunner =
 // Runs the command and waits, without a window.
 int runBackupCommand(const std::vector<std::string>& command, const std::string& workingDir);
 
+// The backup program's messages and the texts of its folder dialog, each kept in the language
+// file under a name of its own (a single text of kBackupTextsProcedure), so that they speak the
+// user's language. A value stands in a text as %1, %2, ...
+struct BackupText {
+  const char* name;
+  const char* english;
+};
+inline constexpr const char* kBackupTextsProcedure = "Messages";
+const std::vector<BackupText>& backupTexts();
+
+// The texts of backupTexts() in the user's language; a text the translation lacks is English.
+class BackupWords {
+public:
+  BackupWords() = default;
+  // Translations by name.
+  explicit BackupWords(std::map<std::string, std::string, std::less<>> translated)
+      : m_translated(std::move(translated)) {}
+  // The text kept under `name` with `values` in place of %1, %2, ...
+  std::string operator()(std::string_view name, const std::vector<std::string>& values = {}) const;
+
+private:
+  std::map<std::string, std::string, std::less<>> m_translated;
+};
+
 struct BackupSettings {
   std::string dataDir;            // the data set's folder: the generations lie here
   std::string baseName = "OvSys"; // the archives' base name, at most 7 characters
@@ -31,6 +57,7 @@ struct BackupSettings {
   std::string zip = "zip";        // Info-ZIP zip
   std::string unzip = "unzip";    // Info-ZIP unzip
   int language = 1;               // the windows' language and help file (2 Afrikaans)
+  BackupWords words;              // the messages in that language (the windows translate them)
   // Tells whether the data folder lies on a network file system, where no store is kept safely
   // and none is backed up or restored. Unset: the file system is asked.
   FolderProbe probeFolder;
@@ -122,10 +149,10 @@ struct ArchiveEntry {
 bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string& archive,
                         std::vector<ArchiveEntry>& entries);
 
-// Why the entries are not those of a backup (empty when they are): a backup holds the store and
-// settings files, each a plain file by its bare name, and nothing else - no link, folder, path,
-// and no name twice.
-std::string unlikeABackup(const std::vector<ArchiveEntry>& entries);
+// Why the entries are not those of a backup (empty when they are), in `words`: a backup holds the
+// store and settings files, each a plain file by its bare name, and nothing else - no link,
+// folder, path, and no name twice.
+std::string unlikeABackup(const std::vector<ArchiveEntry>& entries, const BackupWords& words = {});
 
 class BackupRestorer {
 public:
@@ -152,10 +179,8 @@ private:
   RestoreOutcome unpackCheckAndSwap(const std::string& archive, std::string& why);
   // A data set kept on a server: the dump in `files` loaded in place of its schema.
   RestoreOutcome loadOnServer(const std::string& archive, const std::filesystem::path& files);
-  // Tells the user why the archive is refused: in English, then in Afrikaans when `afrikaans`
-  // says it.
-  RestoreOutcome refuse(const std::string& archive, const std::string& why,
-                        const std::string& afrikaans = "");
+  // Tells the user why (in the user's language) the archive is refused.
+  RestoreOutcome refuse(const std::string& archive, const std::string& why);
   // Refused (after telling the user) when the entries, with a margin, and `more` bytes besides
   // need more room than the data folder's disk has free.
   bool roomFor(const std::string& archive, const std::vector<ArchiveEntry>& entries,

@@ -1,5 +1,6 @@
 #include "tools/backup/backup_windows.h"
 
+#include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/records/store.h"
@@ -89,10 +90,19 @@ QLineEdit* displayField(const char* name, QWidget* parent) {
 
 } // namespace
 
-std::string chooseFolder(QWidget* parent) {
+std::string chooseFolder(QWidget* parent, const BackupWords& words) {
   const QString before = QDir::currentPath();
-  const QString chosen =
-      QFileDialog::getExistingDirectory(parent, QString(), before, QFileDialog::ShowDirsOnly);
+  QFileDialog dialog(parent, qs(words("FindDirectory")), before);
+  dialog.setObjectName("FindDirectory");
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setLabelText(QFileDialog::LookIn, qs(words("LookIn")));
+  dialog.setLabelText(QFileDialog::FileName, qs(words("DirectoryName")));
+  dialog.setLabelText(QFileDialog::Accept, qs(words("Choose")));
+  dialog.setLabelText(QFileDialog::Reject, qs(words("Cancel")));
+  const QString chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                             ? dialog.selectedFiles().constFirst()
+                             : QString();
   QDir::setCurrent(before);
   return QDir::toNativeSeparators(chosen).toStdString();
 }
@@ -110,6 +120,33 @@ BackupTranslator backupTranslator(int language, const std::string& programFolder
     translator.VERTAALSTRUKTUUR(controls, structure, procedure, kApplication, lastControl);
     translator.KILL();
   };
+}
+
+BackupTextTranslator backupTextTranslator(int language, const std::string& programFolder) {
+  if (!backupTranslator(language, programFolder))
+    return {};
+  return [language, programFolder](const std::string& procedure,
+                                   const std::vector<BackupText>& texts) {
+    PROTAALCLASS translator;
+    translator.INIT(programFolder, "PTL", 1, static_cast<SHORT>(language), 0, 0);
+    std::vector<std::string> out;
+    for (const BackupText& t : texts)
+      out.emplace_back(
+          clipped(translator.VERTAALSTRING(t.english, t.name, procedure, kApplication)));
+    translator.KILL();
+    return out;
+  };
+}
+
+BackupWords backupWords(const BackupTextTranslator& translate) {
+  if (!translate)
+    return {};
+  const std::vector<BackupText>& texts = backupTexts();
+  const std::vector<std::string> translated = translate(kBackupTextsProcedure, texts);
+  std::map<std::string, std::string, std::less<>> byName;
+  for (std::size_t i = 0; i < texts.size() && i < translated.size(); ++i)
+    byName[texts[i].name] = translated[i];
+  return BackupWords(std::move(byName));
 }
 
 BackupRunner busyRunner(QWidget* parent, BackupTranslator translate) {
@@ -148,6 +185,7 @@ MakeBackupWindow::MakeBackupWindow(BackupSettings settings, BackupWindowServices
   setWindowTitle("Make a Backup");
   setAttribute(Qt::WA_DeleteOnClose, false);
   portFor(m_services, m_ownPort, this);
+  m_settings.words = backupWords(m_services.translateTexts);
 
   auto* grid = new QGridLayout(this);
   auto* dataLabel = new QLabel("Backup Data .:", this);
@@ -188,7 +226,8 @@ void MakeBackupWindow::done(int result) {
 }
 
 void MakeBackupWindow::pickDrive() {
-  std::string chosen = m_services.folder ? m_services.folder(this) : chooseFolder(this);
+  std::string chosen =
+      m_services.folder ? m_services.folder(this) : chooseFolder(this, m_settings.words);
   if (chosen.empty())
     return;
   m_target = chosen;
@@ -216,6 +255,7 @@ RestoreBackupWindow::RestoreBackupWindow(BackupSettings settings, BackupWindowSe
   setObjectName("RestoreBackups");
   setWindowTitle("Restore a Backup");
   portFor(m_services, m_ownPort, this);
+  m_settings.words = backupWords(m_services.translateTexts);
 
   // The register is rebuilt from the folder at every opening: it carries no history.
   m_rows = listArchives(m_settings.dataDir);
@@ -232,10 +272,14 @@ RestoreBackupWindow::RestoreBackupWindow(BackupSettings settings, BackupWindowSe
   for (const RegisterRow& row : m_rows) {
     auto* item = new QTreeWidgetItem(m_list);
     item->setText(0, QString::number(row.number));
-    item->setText(1, qs(row.name));
+    // The register keeps the outside row's own name; the list says it in the user's language.
+    item->setText(
+        1, qs(row.date == 0 && row.name == kExtDriveRow ? m_settings.words("ExtDrive") : row.name));
     item->setText(2, qs(formatDate("@d17b", row.date)));
     item->setText(3, qs(formatTime("@t1b", row.time)));
-    item->setText(4, row.size ? QLocale().toString(static_cast<qlonglong>(row.size)) : QString());
+    // Grouped as the program's number fields group digits, whatever the locale's mark.
+    const std::string size = formatNumber("@n-14b", row.size, 0);
+    item->setText(4, qs(size.substr(std::min(size.find_first_not_of(' '), size.size()))));
     item->setTextAlignment(0, Qt::AlignRight);
     item->setTextAlignment(4, Qt::AlignRight);
   }
@@ -297,7 +341,8 @@ void RestoreBackupWindow::rowChanged() {
 }
 
 void RestoreBackupWindow::pickDrive() {
-  std::string chosen = m_services.folder ? m_services.folder(this) : chooseFolder(this);
+  std::string chosen =
+      m_services.folder ? m_services.folder(this) : chooseFolder(this, m_settings.words);
   if (chosen.empty())
     return;
   m_target = chosen;

@@ -25,9 +25,9 @@ class IniManager;
 class UserPort;
 
 // Asks for a drive or folder; empty when the user cancels. The current directory is the same
-// afterwards, whatever the dialog did.
+// afterwards, whatever the dialog did. The dialog's texts are those of `words`.
 using FolderChooser = std::function<std::string(QWidget* parent)>;
-std::string chooseFolder(QWidget* parent);
+std::string chooseFolder(QWidget* parent, const BackupWords& words = {});
 
 // Translates a window as it opens (structure and procedure names): its controls from 0 up to
 // `lastControl`, or, for a frame's menus, from 0 down to it.
@@ -38,6 +38,16 @@ using BackupTranslator = std::function<void(QWidget* window, const std::string& 
 // while a window is translated, so that a restore never finds it open. Empty in language 1, whose
 // texts the windows are built with, and where the folder holds no store: none is made there.
 BackupTranslator backupTranslator(int language, const std::string& programFolder);
+
+// Translates single texts kept under `procedure` by their names (mode 1 of the translator): the
+// English of each text in, its translation out, in the same order.
+using BackupTextTranslator = std::function<std::vector<std::string>(
+    const std::string& procedure, const std::vector<BackupText>& texts)>;
+// The translator of the backup program's messages in `language`, reading the language file as
+// backupTranslator does (all of them at once, while a window opens); empty where that is empty.
+BackupTextTranslator backupTextTranslator(int language, const std::string& programFolder);
+// The messages of backupTexts() through `translate`; English without it.
+BackupWords backupWords(const BackupTextTranslator& translate);
 
 // Runs one command while a "System busy ...... please wait" window shows, keeping the windows
 // painted; a command that cannot be started answers a code other than 0.
@@ -52,6 +62,8 @@ struct BackupWindowServices {
   // Runs a dialog of the system (the printer set-up) to its end; empty: its own exec().
   std::function<int(QDialog& dialog)> runDialog;
   BackupTranslator translate; // empty: the texts the windows are built with
+  // The messages: asked for whenever a backup or restore window opens; empty: in English.
+  BackupTextTranslator translateTexts;
 };
 
 class MakeBackupWindow : public QDialog {

@@ -5,6 +5,7 @@
 #include "data/library_frame.h"
 #include "platform/base/program_locale.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/windows/window_services.h"
 #include "tools/backup/backup_windows.h"
 #include "ui/language_file.h"
 
@@ -22,12 +23,15 @@ int main(int argc, char** argv) {
   ptl::IniManager ini("./PTLBACK.INI");
   ptl::BackupSettings settings = ptl::readBackupSettings(QDir::currentPath().toStdString());
   ptl::useProgramLocale(settings.language);
+  // The message boxes name their buttons in the user's language.
+  ptl::windowServices().language = [language = settings.language] { return language; };
   // A language file that cannot be read leaves the windows as they are built, in English.
   ptl::LanguageFile::instance().setHalt([](const std::string&) {});
   ptl::BackupWindowServices services;
   services.ini = &ini;
-  services.translate = ptl::backupTranslator(settings.language,
-                                             QCoreApplication::applicationDirPath().toStdString());
+  const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
+  services.translate = ptl::backupTranslator(settings.language, programFolder);
+  services.translateTexts = ptl::backupTextTranslator(settings.language, programFolder);
   ptl::BackupFrame frame(settings, services);
   frame.show();
   return app.exec();

@@ -434,7 +434,7 @@ std::string animalsOutPostedText(const AnimalsOutResult& posted) {
   std::string text = af ? "Uitgroep " + group + " gepos vir " + count + " diere. "
                         : "Out group " + group + " posted for " + count + " animals. ";
   if (posted.group.OutType == kOutSold)
-    text += (af ? "|Inkomste : R" : "|Income : R") + plainNumber(posted.income);
+    text += (af ? "|Inkomste : R" : "|Income : R") + moneyText(posted.income);
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include "data/library_frame.h"
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
+#include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -112,13 +113,18 @@ std::string plainNumber(const Number& value) {
   return text == "-0" ? "0" : text;
 }
 
+std::string moneyText(const Number& value) {
+  const std::string text = formatNumber("@n-15.2", static_cast<std::int64_t>(value.scaledTo(2)), 2);
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
 std::string postedForAnimalsText(int count, const Number& total, bool credit) {
   const std::string n = std::to_string(count);
   if (afrikaans())
     return "Transaksie gepos vir " + n + " diere. " +
-           (credit ? "|Totale krediet : R" : "|Totale koste : R") + plainNumber(total);
+           (credit ? "|Totale krediet : R" : "|Totale koste : R") + moneyText(total);
   return "Transaction posted for " + n + " animals. " +
-         (credit ? "|Total credit : R" : "|Total cost : R") + plainNumber(total);
+         (credit ? "|Total credit : R" : "|Total cost : R") + moneyText(total);
 }
 
 } // namespace ptl

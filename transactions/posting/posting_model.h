@@ -117,8 +117,11 @@ DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::strin
 
 // A number as messages and descriptions show it: no thousands marks, no trailing zeros.
 std::string plainNumber(const Number& value);
+// An amount of money as the money fields show it (the picture "@n-15.2"): thousands marked, two
+// decimals, without the field's leading blanks: "20,400.00".
+std::string moneyText(const Number& value);
 // What the user is told once a posting over animals landed: "Transaction posted for " + count +
-// " animals. |Total cost : R" + total (a credit: "Total credit"), in the user's language.
+// " animals. |Total cost : R" + total as money (a credit: "Total credit"), in the user's language.
 std::string postedForAnimalsText(int count, const Number& total, bool credit = false);
 
 } // namespace ptl

@@ -29,11 +29,18 @@ TEST(CalendarState, FebruaryTwentyTwentyFourFillsCellsFiveToThirtyThree) {
   EXPECT_EQ(s.selectedCell(), 12);
   EXPECT_EQ(s.yearText(), "2024");
   EXPECT_EQ(s.monthText(), "02");
-  EXPECT_EQ(s.dateText(), "February 8, 2024");
-  // In Afrikaans the month has its Afrikaans name.
+  // The month's name in the program's language, in the order of the locale's long date.
   const QLocale before;
-  QLocale::setDefault(QLocale(QLocale::Afrikaans));
-  EXPECT_EQ(s.dateText(), "Februarie 8, 2024");
+  const struct {
+    QLocale locale;
+    const char* shown;
+  } dates[] = {{QLocale(QLocale::English, QLocale::SouthAfrica), "8 February 2024"},
+               {QLocale(QLocale::Afrikaans, QLocale::SouthAfrica), "8 Februarie 2024"},
+               {QLocale(QLocale::English, QLocale::UnitedStates), "February 8, 2024"}};
+  for (const auto& d : dates) {
+    QLocale::setDefault(d.locale);
+    EXPECT_EQ(s.dateText(), d.shown) << d.locale.name().toStdString();
+  }
   QLocale::setDefault(before);
 }
 

@@ -3,6 +3,7 @@
 #include "data/library_frame.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/date_time.h"
+#include "platform/base/program_locale.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
@@ -41,11 +42,15 @@ protected:
     ini = std::make_unique<IniManager>((dir.path() / "PTLAPP.INI").string());
     windowServices().iniManager = [this] { return ini.get(); };
     windowServices().errorHandler = [this] { return &errors; };
+    // South Africa's conventions, as under a locale without a territory: the day first.
+    QLocale::setDefault(programLocale(1, "C.UTF-8"));
   }
   void TearDown() override {
+    QLocale::setDefault(m_locale);
     windowServices() = {};
     resetForTests();
   }
+  const QLocale m_locale;
 
   // Runs the calendar on `date`, doing `act` once it is open.
   LONG runWith(LONG date, std::function<void(CalendarWindow&)> act) {
@@ -202,7 +207,7 @@ TEST_F(CalendarWindowTest, ClicksMoveTheRingToDaysButNotToBlankCells) {
     EXPECT_EQ(thirteen->palette().color(QPalette::WindowText), highlighted);
     EXPECT_NE(twelve->palette().color(QPalette::WindowText), highlighted)
         << "the cell left behind gets its colour back";
-    EXPECT_EQ(control<QLabel>(w, "?LASTDATE")->text(), "February 9, 2024");
+    EXPECT_EQ(control<QLabel>(w, "?LASTDATE")->text(), "9 February 2024");
     EXPECT_EQ(control<QComboBox>(w, "?DROPYEAR")->currentText(), "2024");
     EXPECT_EQ(control<QComboBox>(w, "?DROPMONTH")->currentText(), "02");
 
@@ -259,8 +264,8 @@ TEST_F(CalendarWindowTest, PictureOfTheCalendar) {
     QApplication::processEvents();
     // What the picture shows: February 2024 from the Thursday, the 16th ringed and named.
     EXPECT_EQ(w.windowTitle(), "Calendar");
-    EXPECT_EQ(control<QLabel>(w, "?LASTDATE")->text(), "February 16, 2024");
-    EXPECT_EQ(control<QStatusBar>(w, "StatusBar")->currentMessage(), "February 16, 2024");
+    EXPECT_EQ(control<QLabel>(w, "?LASTDATE")->text(), "16 February 2024");
+    EXPECT_EQ(control<QStatusBar>(w, "StatusBar")->currentMessage(), "16 February 2024");
     EXPECT_EQ(control<QComboBox>(w, "?DROPYEAR")->currentText(), "2024");
     EXPECT_EQ(control<QComboBox>(w, "?DROPMONTH")->currentText(), "02");
     QStringList days, february;

@@ -302,8 +302,8 @@ TEST_F(ServerWalkTest, ANewServerSetTakesAPurchaseAFeedingAReportABackupAndARest
   // ---- A purchase of three animals through the purchase form. ----
   purchase("WK", 3, "900", "9000",
            {"walk_server_03_purchase_form", "walk_server_04_purchase_posted"});
-  EXPECT_EQ(boxes.take(),
-            std::vector<std::string>{"Purchase group 1 posted for 3 animals. |Total cost : R9000"});
+  EXPECT_EQ(boxes.take(), std::vector<std::string>{
+                              "Purchase group 1 posted for 3 animals. |Total cost : R9,000.00"});
   ASSERT_EQ(records<FLA01>(), 3);
   EXPECT_EQ(animal("WK00003").PurchasePrice.toString(), "3000.00");
 
@@ -338,7 +338,7 @@ TEST_F(ServerWalkTest, ANewServerSetTakesAPurchaseAFeedingAReportABackupAndARest
     click(w.get(), "?Insert");
     EXPECT_TRUE(shown) << "the feeding form did not open";
     EXPECT_EQ(boxes.take(),
-              std::vector<std::string>{"Transaction posted for 3 animals. |Total cost : R648"});
+              std::vector<std::string>{"Transaction posted for 3 animals. |Total cost : R648.00"});
     ASSERT_EQ(w->model()->rowCount(), 1);
     shoot(w.get(), "walk_server_07_feedings");
   }
@@ -422,8 +422,8 @@ TEST_F(ServerWalkTest, ANewServerSetTakesAPurchaseAFeedingAReportABackupAndARest
 
   // ---- Another purchase after the backup... ----
   purchase("LT", 2, "500", "4000");
-  EXPECT_EQ(boxes.take(),
-            std::vector<std::string>{"Purchase group 2 posted for 2 animals. |Total cost : R4000"});
+  EXPECT_EQ(boxes.take(), std::vector<std::string>{
+                              "Purchase group 2 posted for 2 animals. |Total cost : R4,000.00"});
   ASSERT_EQ(records<FLA01>(), 5);
   session.reset();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

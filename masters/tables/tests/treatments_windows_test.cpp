@@ -1,5 +1,6 @@
 #include "masters/tables/treatments_windows.h"
 #include "masters/tests/masters_test.h"
+#include "platform/windows/window_services.h"
 
 #include <QStatusBar>
 #include <QTableView>
@@ -114,6 +115,31 @@ TEST_F(TreatmentsTest, EachCellPromptsInTheStatusBar) {
   EXPECT_EQ(statusText(), "For how many units is the price?, {Esc} to cancel");
   QTest::keyClick(editor(), Qt::Key_Escape);
   EXPECT_EQ(statusText(), "Browsing Records");
+}
+
+TEST_F(TreatmentsTest, EachCellsPromptIsATextOfTheWindowInTheUsersLanguage) {
+  // A translator that knows the first column's line in Afrikaans.
+  std::vector<std::string> asked;
+  const auto before = windowServices().translateText;
+  windowServices().translateText = [&](const std::string& text, const std::string& name,
+                                       const std::string& procedure, const std::string&) {
+    asked.push_back(procedure + " " + name + ": " + text);
+    return name == "CellPrompt1" ? std::string("Tik 'n behandelingskode, {Esc} om te kanselleer")
+                                 : text;
+  };
+  open(makeTreatmentsWindow(session));
+  windowServices().translateText = before;
+  EXPECT_EQ(asked, (std::vector<std::string>{
+                       "Treatments CellPrompt1: Enter a Treatment Code, {Esc} to cancel",
+                       "Treatments CellPrompt2: A description please, {Esc} to cancel",
+                       "Treatments CellPrompt3: The price of the packaging, {Esc} to cancel",
+                       "Treatments CellPrompt4: For how many units is the price?, {Esc} to "
+                       "cancel"}))
+      << "asked once, as the window opens, for each column with a prompt";
+  window->insertRecord();
+  EXPECT_EQ(statusText(), "Tik 'n behandelingskode, {Esc} om te kanselleer");
+  typeRow({"DIP"});
+  EXPECT_EQ(statusText(), "A description please, {Esc} to cancel");
 }
 
 TEST_F(TreatmentsTest, APickerLeavesTheChosenTreatmentInTheCallersBuffer) {

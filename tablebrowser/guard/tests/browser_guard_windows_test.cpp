@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,13 @@ TEST_F(BrowserGuardWindows, OkWithoutACodeAndCancelAfterARightCodeOpenNothing) {
 TEST_F(BrowserGuardWindows, ChangeCodeAfterTheRightCodeStoresTheNewCodeTypedTwiceAsAHash) {
   bool offered = false, masked = false, stayedAfterChange = false, hiddenUnderChooser = false;
   std::vector<std::string> changeMessages;
+  std::set<std::string> captions;
+  // The messages' caption is a text of the window, in the user's language.
+  const auto translateText = windowServices().translateText;
+  windowServices().translateText = [](const std::string& text, const std::string& name,
+                                      const std::string& procedure, const std::string&) {
+    return procedure == "ChangeAccessCode" && name == "Caption" ? "Verander toegangskode" : text;
+  };
   auto change = whenModal("ChangeAccessCode", [&](QWidget* w) {
     masked = w->findChild<QLineEdit*>("?NEWCODE")->echoMode() == QLineEdit::Password &&
              w->findChild<QLineEdit*>("?REPEATCODE")->echoMode() == QLineEdit::Password;
@@ -273,8 +281,10 @@ TEST_F(BrowserGuardWindows, ChangeCodeAfterTheRightCodeStoresTheNewCodeTypedTwic
     typeInto(w, "?NEWCODE", "90817263");
     typeInto(w, "?REPEATCODE", "90817263");
     click(w, "?OK");
-    for (const auto& m : port.shown)
+    for (const auto& m : port.shown) {
       changeMessages.push_back(m.text);
+      captions.insert(m.caption);
+    }
   });
   QWidget* passwordWindow = nullptr;
   auto chooser = whenModal("BrowseAnyTable", [&](QWidget* w) {
@@ -301,6 +311,8 @@ TEST_F(BrowserGuardWindows, ChangeCodeAfterTheRightCodeStoresTheNewCodeTypedTwic
             (std::vector<std::string>{"The two new codes differ.|Type the new code again.",
                                       "The new code must be a number of 6 to 20 digits.",
                                       "The access code has been changed."}));
+  EXPECT_EQ(captions, std::set<std::string>{"Verander toegangskode"});
+  windowServices().translateText = translateText;
   EXPECT_TRUE(stayedAfterChange) << "the password window waits for OK after a change";
   EXPECT_TRUE(hiddenUnderChooser) << "the chooser is the only window while it is open";
   EXPECT_FALSE(window.isVisible()) << "closing the chooser closes the password window";

@@ -13,6 +13,7 @@
 #include "platform/records/testing/store_edits.h"
 #include "platform/records/testing/test_stores.h"
 #include "tools/backup/backup_job.h"
+#include "ui/language_source.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,19 @@ std::string readFile(const fs::path& p) {
 
 void writeFile(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
+}
+
+// The messages in Afrikaans, as the backup program's language source gives them.
+BackupWords shippedAfrikaans() {
+  const LanguageSource source =
+      parseLanguageSource(readFile(fs::path(PTL_LANG_SOURCES) / "PTLBACK.lang"), "PTLBACK");
+  EXPECT_TRUE(source.errors.empty());
+  std::map<std::string, std::string, std::less<>> texts;
+  for (const SourceStructure& s : source.structures)
+    if (s.single && s.procedure == kBackupTextsProcedure && s.singleText.texts.size() > 1)
+      texts[s.structure] = s.singleText.texts[1];
+  EXPECT_EQ(texts.size(), backupTexts().size()) << "every message has its Afrikaans";
+  return BackupWords(std::move(texts));
 }
 
 // Whether any argument of a command holds `marker`.
@@ -760,8 +774,7 @@ TEST_F(BackupJobTest, ASecondBackupOfTheSameSetIsRefusedWhileTheFirstRuns) {
   EXPECT_EQ(*second, BackupOutcome::InUse);
   ASSERT_EQ(secondPort.shown.size(), 1u);
   EXPECT_EQ(secondPort.shown[0].text,
-            "A backup of this data set is already running.|Back up again when it has ended.||'n "
-            "Rugsteun van hierdie datastel loop reeds.|Rugsteun weer wanneer dit klaar is.");
+            "A backup of this data set is already running.|Back up again when it has ended.");
   EXPECT_EQ(filesIn(data()).size(), 1u);
 }
 
@@ -1022,23 +1035,22 @@ TEST_F(BackupJobTest, AGarbageCutOrLyingArchiveIsRefusedWithItsReason) {
                     0100644, true},
                    {"PTLAPP.INI", "[Run]\nNo=lying\n"}});
 
-  const char* notZip = "it is not a zip archive|dit is nie 'n zip-argief nie";
+  const char* notZip = "it is not a zip archive";
   const char* damaged = "what it holds does not agree with its own sizes and checksums: it is "
-                        "damaged|wat dit bevat, stem nie ooreen met sy eie groottes en "
-                        "kontrolesomme nie: dit is beskadig";
+                        "damaged";
   struct Case {
     const char* what;
     std::string bytes;
-    std::string why; // English|Afrikaans
+    std::string why;
   };
   const Case cases[] = {
-      {"an empty file", "", "it is empty|dit is leeg"},
+      {"an empty file", "", "it is empty"},
       {"random bytes", noise, notZip},
       {"a text", "Backup of 3 May\n", notZip},
       {"a backup cut off halfway", good.substr(0, good.size() / 2),
-       "it is cut short: its end is missing|dit is kort afgesny: sy einde ontbreek"},
+       "it is cut short: its end is missing"},
       {"a backup cut off before its last bytes", good.substr(0, good.size() - 10),
-       "it is cut short: its end is missing|dit is kort afgesny: sy einde ontbreek"},
+       "it is cut short: its end is missing"},
       {"a backup with a byte changed since", changed, damaged},
       {"an archive whose checksum lies", readFile(lying), damaged},
   };
@@ -1052,13 +1064,9 @@ TEST_F(BackupJobTest, AGarbageCutOrLyingArchiveIsRefusedWithItsReason) {
     port.answer = ButtonYes;
     port.shown.clear();
     EXPECT_EQ(BackupRestorer(settings(), &port).restore(row, ""), RestoreOutcome::Refused);
-    const std::size_t bar = c.why.find('|');
     ASSERT_EQ(port.shown.size(), 1u) << "nothing is asked";
-    EXPECT_EQ(port.shown[0].text, "The archive " + archive +
-                                      " cannot be restored: " + c.why.substr(0, bar) +
-                                      ".|Nothing has been changed.||Die argief " + archive +
-                                      " kan nie herstel word nie: " + c.why.substr(bar + 1) +
-                                      ".|Niks is verander nie.");
+    EXPECT_EQ(port.shown[0].text, "The archive " + archive + " cannot be restored: " + c.why +
+                                      ".|Nothing has been changed.");
     EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
     EXPECT_EQ(dataSetBytes(), before);
   }
@@ -1295,10 +1303,18 @@ TEST_F(BackupJobTest, ARestoreThatWouldFillTheDiskIsRefusedBeforeAnythingIsUnpac
   row.name = "Ptl09.Zip";
   port.shown.clear();
   EXPECT_EQ(BackupRestorer(settings(), &port).restore(row, ""), RestoreOutcome::Refused);
-  ASSERT_FALSE(port.shown.empty());
-  const std::string& told = port.shown.back().text;
+  // In Afrikaans, with its decimal comma.
+  BackupSettings afrikaans = settings();
+  afrikaans.language = 2;
+  afrikaans.words = shippedAfrikaans();
+  EXPECT_EQ(BackupRestorer(afrikaans, &port).restore(row, ""), RestoreOutcome::Refused);
+  // Each asked first, then refused.
+  ASSERT_EQ(port.shown.size(), 4u);
+  const std::string told = port.shown[1].text + "||" + port.shown[3].text;
   const std::string archive = (data() / "Ptl09.Zip").string();
   EXPECT_EQ(told.rfind("The archive " + archive + " cannot be restored: it needs ", 0), 0u) << told;
+  EXPECT_EQ(port.shown[2].text.rfind("Herstel die rugsteun " + archive + " van ", 0), 0u);
+  EXPECT_EQ(port.shown[3].caption, "Herstel");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(
       told, m,
@@ -1341,19 +1357,26 @@ TEST_F(BackupJobTest, ASetOnANetworkDriveIsNeitherBackedUpNorRestored) {
     ++commands;
     return 0;
   };
+  // Told in the user's language: the backup in English, the restore in Afrikaans.
+  BackupSettings onShareAfrikaans = onShare;
+  onShareAfrikaans.language = 2;
+  onShareAfrikaans.words = shippedAfrikaans();
   port.shown.clear();
   EXPECT_EQ(BackupMaker(onShare, &port, counting).make(target().string()),
             BackupOutcome::LocalFailed);
   port.answer = ButtonYes;
-  EXPECT_EQ(BackupRestorer(onShare, &port, counting).restore(newest, ""), RestoreOutcome::Refused);
+  EXPECT_EQ(BackupRestorer(onShareAfrikaans, &port, counting).restore(newest, ""),
+            RestoreOutcome::Refused);
   EXPECT_EQ(commands, 0) << "no zip program is started";
   ASSERT_EQ(port.shown.size(), 2u);
-  for (const auto& shown : port.shown) {
-    EXPECT_NE(shown.text.find("network drive (NFS)"), std::string::npos) << shown.text;
-    EXPECT_NE(shown.text.find("server data set"), std::string::npos) << shown.text;
-    EXPECT_NE(shown.text.find("bedienerdatastel"), std::string::npos) << shown.text;
+  EXPECT_NE(port.shown[0].text.find("network drive (NFS)"), std::string::npos);
+  EXPECT_NE(port.shown[0].text.find("server data set"), std::string::npos);
+  EXPECT_EQ(port.shown[0].caption, "Backup");
+  EXPECT_NE(port.shown[1].text.find("bedienerdatastel"), std::string::npos) << port.shown[1].text;
+  EXPECT_EQ(port.shown[1].text.find("server data set"), std::string::npos) << port.shown[1].text;
+  EXPECT_EQ(port.shown[1].caption, "Herstel");
+  for (const auto& shown : port.shown)
     EXPECT_NE(shown.icon, Icon::Question) << "nothing is asked";
-  }
   EXPECT_EQ(dataSetBytes(), before);
   EXPECT_EQ(generations(), generationsBefore);
 }

@@ -4,6 +4,8 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/records/store.h"
+#include "platform/windows/qt_user_port.h"
+#include "platform/windows/window_services.h"
 #include "tools/backup/backup_windows.h"
 #include "ui/control_types.h"
 #include "ui/language_file.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -29,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace ptl;
@@ -117,16 +121,23 @@ TEST_F(BackupWindowsTest, BackupWindowNeedsATargetThenBacksUp) {
 }
 
 TEST_F(BackupWindowsTest, RestoreWindowListsArchivesAndAsksForADriveOnTheOutsideRow) {
-  for (const char* name : {"Ptl01.Zip", "Ptl02.Zip"})
-    std::ofstream(data() / name) << "x";
+  std::ofstream(data() / "Ptl01.Zip") << "x";
+  std::ofstream(data() / "Ptl02.Zip") << std::string(22507, 'x');
+  // A locale that groups digits with a space: the sizes are grouped as the number fields group.
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Afrikaans, QLocale::SouthAfrica));
   RestoreBackupWindow w(settings, services);
+  QLocale::setDefault(before);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   shoot(&w, "restore_backup.png");
   auto* list = child<QTreeWidget>(&w, "?LIST");
   auto* drive = child<QPushButton>(&w, "?BUTTON3");
   ASSERT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(list->topLevelItem(0)->text(4), "1");
+  EXPECT_EQ(list->topLevelItem(1)->text(4), "22,507");
   EXPECT_EQ(list->topLevelItem(2)->text(1), "Ext drive");
+  EXPECT_EQ(list->topLevelItem(2)->text(4), "");
 
   struct Case {
     int row;
@@ -349,9 +360,9 @@ std::string readSource(const char* name) {
   return text.str();
 }
 
-TEST_F(BackupWindowsTest, TheWindowsSpeakTheUsersLanguageFromTheLanguageFileBesideTheProgram) {
-  // The shipped language file beside the program file, as the main program installs it there.
-  const fs::path programFolder = dir.path() / "program";
+// The shipped language file beside the program file in `programFolder`, as the main program
+// installs it there.
+void installShippedLanguage(const fs::path& programFolder) {
   fs::create_directories(programFolder);
   std::vector<std::string> errors;
   std::vector<SourceLanguage> languages = parseLanguages(readSource("languages.lang"), &errors);
@@ -361,8 +372,13 @@ TEST_F(BackupWindowsTest, TheWindowsSpeakTheUsersLanguageFromTheLanguageFileBesi
       installLanguageFile(programFolder.string(), "PTL",
                           shippedLanguageFile(languages, qtControlTypes(), source.structures))
           .ok);
+  test::resetLanguageFile(LanguageFile::instance());
+}
+
+TEST_F(BackupWindowsTest, TheWindowsSpeakTheUsersLanguageFromTheLanguageFileBesideTheProgram) {
+  const fs::path programFolder = dir.path() / "program";
+  installShippedLanguage(programFolder);
   LanguageFile& file = LanguageFile::instance();
-  test::resetLanguageFile(file);
 
   EXPECT_FALSE(backupTranslator(1, programFolder.string()))
       << "the windows are built in the first language";
@@ -384,6 +400,98 @@ TEST_F(BackupWindowsTest, TheWindowsSpeakTheUsersLanguageFromTheLanguageFileBesi
   EXPECT_EQ(restore.findChild<QTreeWidget*>("?LIST")->headerItem()->text(2), "Datum");
   EXPECT_FALSE(file.tableOpen(LanguageTable::Pro100));
   test::resetLanguageFile(file);
+}
+
+// Shows each question as the program shows it, keeps its picture and answers it with Esc; every
+// other message is only recorded.
+class PicturedQuestions : public ScriptedUserPort {
+public:
+  Button message(const std::string& text, const std::string& caption, Icon icon, unsigned buttons,
+                 Button defaultButton) override {
+    ScriptedUserPort::message(text, caption, icon, buttons, defaultButton);
+    if (icon != Icon::Question)
+      return defaultButton;
+    QTimer::singleShot(0, [this] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        picture = box->grab();
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+          buttonTexts.insert(b->text().toStdString());
+        QTest::keyClick(box, Qt::Key_Escape);
+      }
+    });
+    return QtUserPort().message(text, caption, icon, buttons, defaultButton);
+  }
+  QPixmap picture;
+  std::set<std::string> buttonTexts;
+};
+
+TEST_F(BackupWindowsTest, TheMessagesSpeakTheUsersLanguageFromTheLanguageFileBesideTheProgram) {
+  const fs::path programFolder = dir.path() / "program";
+  installShippedLanguage(programFolder);
+  EXPECT_FALSE(backupTextTranslator(1, programFolder.string())) << "the messages are in English";
+  EXPECT_FALSE(backupTextTranslator(2, (dir.path() / "no-program").string()));
+  PicturedQuestions questions;
+  services.port = &questions;
+  services.translate = backupTranslator(2, programFolder.string());
+  services.translateTexts = backupTextTranslator(2, programFolder.string());
+  settings.language = 2;
+  windowServices().language = [] { return 2; };
+  {
+    auto db = Database::open(data().string());
+    ASSERT_TRUE(Table(db, FLW01::desc(), FLW01::desc().diskName).create());
+  }
+  {
+    MakeBackupWindow make(settings, services);
+    QTest::mouseClick(child<QPushButton>(&make, "?BUTTON3"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&make, "?BACKUP"), Qt::LeftButton);
+    ASSERT_EQ(make.outcome(), BackupOutcome::Done);
+  }
+  ASSERT_EQ(questions.shown.size(), 2u);
+  EXPECT_EQ(questions.shown[0].text,
+            "Indien nie 'n interne skyf nie, sit die skyf/CD in skyf " + usb().string() + " ...");
+  EXPECT_EQ(questions.shown[1].text, "Data-rugsteun was suksesvol");
+  EXPECT_EQ(questions.shown[1].caption, "Rugsteun");
+
+  std::ofstream(data() / "Ptl02.Zip") << "x";
+  RestoreBackupWindow w(settings, services);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* list = child<QTreeWidget>(&w, "?LIST");
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(list->topLevelItem(2)->text(1), "Eksterne skyf");
+  EXPECT_EQ(w.rows()[2].name, "Ext drive") << "the register keeps its own name";
+
+  // The question, answered No, as the user sees it.
+  questions.shown.clear();
+  list->setCurrentItem(list->topLevelItem(0));
+  QTest::mouseClick(child<QPushButton>(&w, "?RESTORE"), Qt::LeftButton);
+  EXPECT_EQ(w.outcome(), RestoreOutcome::Cancelled);
+  ASSERT_EQ(questions.shown.size(), 1u);
+  EXPECT_EQ(questions.shown[0].caption, "Herstel");
+  EXPECT_EQ(questions.shown[0].text.rfind(
+                "Herstel die rugsteun " + (data() / "Ptl01.Zip").string() + " van ", 0),
+            0u)
+      << questions.shown[0].text;
+  EXPECT_NE(questions.shown[0].text.find("?|Dit vervang die datastel se lêers in " +
+                                         data().string() + "."),
+            std::string::npos)
+      << questions.shown[0].text;
+  ASSERT_FALSE(questions.picture.isNull());
+  EXPECT_EQ(questions.buttonTexts, (std::set<std::string>{"&Ja", "&Nee"}));
+  questions.picture.save(
+      QString::fromStdString((artifacts(dir.path()) / "afrikaans_restore_question.png").string()));
+
+  // A refusal, with its reason.
+  questions.shown.clear();
+  list->setCurrentItem(list->topLevelItem(1));
+  QTest::mouseClick(child<QPushButton>(&w, "?RESTORE"), Qt::LeftButton);
+  EXPECT_EQ(w.outcome(), RestoreOutcome::Refused);
+  ASSERT_EQ(questions.shown.size(), 1u);
+  EXPECT_EQ(questions.shown[0].text, "Die argief " + (data() / "Ptl02.Zip").string() +
+                                         " kan nie herstel word nie: dit is nie 'n zip-argief "
+                                         "nie.|Niks is verander nie.");
+  windowServices().language = {};
+  test::resetLanguageFile(LanguageFile::instance());
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_F(FeedingTest, EachWayOfFeedingDividesTheFeedToTheCent) {
     EXPECT_EQ(d.TrEndDate, march(12));
     ASSERT_FALSE(port.shown.empty());
     EXPECT_EQ(port.shown.back().text,
-              "Transaction posted for 2 animals. |Total cost : R" + plainNumber(num(c.totalCost)));
+              "Transaction posted for 2 animals. |Total cost : R" + moneyText(num(c.totalCost)));
     EXPECT_EQ(port.shown.back().caption, "Pastrel");
     EXPECT_EQ(port.shown.back().icon, Icon::Information);
   }
@@ -170,10 +170,10 @@ TEST_F(FeedingTest, TheGroupsKilogramsAndTheirCostAddUpToTheCent) {
     const char* message;
   };
   const Case cases[] = {
-      {"kg a day", kFeedKgPerDay, "40", "3000.00", 5, "200", "600", "R600"},
-      {"kg for the period", kFeedKgForPeriod, "200", "3000.00", 5, "200", "600", "R600"},
+      {"kg a day", kFeedKgPerDay, "40", "3000.00", 5, "200", "600", "R600.00"},
+      {"kg for the period", kFeedKgForPeriod, "200", "3000.00", 5, "200", "600", "R600.00"},
       {"kg for the period, days uneven", kFeedKgForPeriod, "1000", "2333.33", 3, "1000", "2333.33",
-       "R2333.33"},
+       "R2,333.33"},
   };
   const char* codes[] = {"B1", "B2", "B3", "B4"};
   const char* masses[] = {"270", "320", "380", "420"};

@@ -102,7 +102,7 @@ TEST_F(FeedingWindowsTest, InsertPostsThroughTheFormAndTheListShowsTheDocument) 
   EXPECT_TRUE(sawForm);
   ASSERT_EQ(w.model()->rowCount(), 1);
   EXPECT_EQ(column(4), std::vector<std::string>{"735.00"});
-  EXPECT_EQ(port.shown.back().text, "Transaction posted for 2 animals. |Total cost : R735");
+  EXPECT_EQ(port.shown.back().text, "Transaction posted for 2 animals. |Total cost : R735.00");
   EXPECT_EQ(animalOf(session, "A1").AnimalFeedCosts.value(), num("441.00"));
   w.selectRow(0);
   EXPECT_TRUE(enabled(w, "?Change"));

@@ -187,7 +187,7 @@ TEST_F(AnimalsOutWindowsTest, InsertBooksTheTaggedAnimalsOutThroughTheForm) {
   click(w, "?Insert");
   ASSERT_TRUE(sawForm);
   // The user is told what was booked out, as news.
-  EXPECT_EQ(port.shown.back().text, "Out group 1 posted for 2 animals. |Income : R9000");
+  EXPECT_EQ(port.shown.back().text, "Out group 1 posted for 2 animals. |Income : R9,000.00");
   EXPECT_EQ(port.shown.back().icon, Icon::Information);
   ASSERT_EQ(w.model()->rowCount(), 1);
   EXPECT_EQ(w.model()->text(0, 6), "9,000.00");

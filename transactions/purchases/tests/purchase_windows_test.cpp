@@ -220,7 +220,8 @@ TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {
   EXPECT_EQ(column(0), (std::vector<std::string>{"1"}));
   // The form does not close without a word: the user is told what was posted.
   ASSERT_FALSE(port.shown.empty());
-  EXPECT_EQ(port.shown.back().text, "Purchase group 1 posted for 3 animals. |Total cost : R1000");
+  EXPECT_EQ(port.shown.back().text,
+            "Purchase group 1 posted for 3 animals. |Total cost : R1,000.00");
   EXPECT_EQ(port.shown.back().icon, Icon::Information);
   std::vector<FLA01> animals;
   ASSERT_TRUE(purchaseGroupAnimals(session, 1, animals));

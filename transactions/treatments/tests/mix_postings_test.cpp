@@ -235,7 +235,7 @@ TEST_F(MixPostingTest, WhichAnimalsArePosted) {
        {"A1", "A3"},
        nullptr,
        {"A1", "A3"},
-       {"Transaction posted for 2 animals. |Total cost : R74.9"}},
+       {"Transaction posted for 2 animals. |Total cost : R74.90"}},
       {"bought after the date",
        true,
        {},
