@@ -20,7 +20,9 @@ namespace ptl {
 
 inline constexpr const char* kStoreFileName = "pastrel.db";
 
-enum class DbStatus { Ok, NotFound, Duplicate, Busy, Missing, OldLayout, Error };
+// Unreachable: the server a data set is kept on cannot be reached, or the connection to it was
+// lost; nothing was written, and the next use connects again.
+enum class DbStatus { Ok, NotFound, Duplicate, Busy, Missing, OldLayout, Error, Unreachable };
 
 struct DbResult {
   DbStatus status = DbStatus::Ok;
