@@ -23,7 +23,10 @@ struct DataSetServices {
   ProcedureRegistry* registry = nullptr; // where the data upgrades are found by name
   // Runs the integrity checker and waits until it ends. Unset: runAndWait.
   std::function<RunResult(const std::string& program, const std::string& workingDir)> runChecker;
-  // Tells whether a set's folder lies on a network file system. Unset: the file system is asked.
+  // Starts the backup program in a folder without waiting for it. Unset: startDetached.
+  std::function<RunResult(const std::string& program, const std::string& workingDir)> startBackup;
+  // Tells whether a set's folder lies on a network file system, and whether it can be written.
+  // Unset: the file system is asked.
   FolderProbe probeFolder;
   // Told the chosen set's folder once the choice is recorded.
   std::function<void(const std::string& folder)> chosen;

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/program.h"
+#include "data/data_set_folder.h"
 #include "data/files_codes.h"
 #include "data/library_frame.h"
 #include "platform/base/fixed_string.h"
@@ -64,6 +65,27 @@ bool makeFolder(const std::string& folder) {
     fs::create_directory(prefix, ec);
   }
   return fs::is_directory(path, ec);
+}
+
+bool makeNewDataSet(const std::string& folder, std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why)
+      *why = reason;
+    return false;
+  };
+  if (!makeFolder(folder))
+    return fail("the folder " + folder + " cannot be made");
+  // A set kept on a server makes its schema when it is first opened.
+  if (serverStoreOf(folder))
+    return true;
+  std::error_code ec;
+  const bool storeThere = fs::exists(fs::path(folder) / kStoreFileName, ec);
+  if (!storeThere && holdsDataSet(folder))
+    return fail("the folder " + folder + " holds a data set without its store file");
+  DbResult made;
+  if (!Database::open(folder, &made))
+    return fail(made.text);
+  return true;
 }
 
 std::string proposeFolder(const std::string& programDir, int count,
@@ -165,10 +187,99 @@ std::string DataSetChoice::folderOf(const OVS90& set) const {
 }
 
 bool DataSetChoice::openFolder(const std::string& folder) {
-  if (makeFolder(folder))
+  std::error_code ec;
+  return fs::is_directory(folder, ec);
+}
+
+bool DataSetChoice::refuseMissingFolder(const std::string& folder) {
+  if (openFolder(folder))
+    return false;
+  // A folder on a disk that is not connected: made anew, the set would open empty.
+  const bool af = afrikaans();
+  tell(af ? "Die datastel se vouer " + folder + " is nie daar nie.|" +
+                "As dit op 'n skyf is wat nie gekoppel is nie, koppel die skyf en kies die "
+                "datastel weer; herstel dit andersins van sy rugsteun (Rugsteun / Herstel).|"
+                "Niks is in sy plek gemaak nie."
+          : "The data set's folder " + folder + " is not there.|" +
+                "If it is on a disk that is not connected, connect the disk and choose the data "
+                "set again; otherwise restore it from its backups (Back Up / Restore).|"
+                "Nothing has been made in its place.",
+       productTitleIn(af ? 2 : 1));
+  return true;
+}
+
+bool DataSetChoice::refuseLostStore(const std::string& folder) {
+  m_readOnly = false;
+  // A set kept on a server keeps no store file in its folder.
+  if (serverStoreOf(folder))
+    return false;
+  const std::string store = (fs::path(folder) / kStoreFileName).string();
+  DbResult opened;
+  auto db = Database::open(folder, &opened, m_services.probeFolder, MissingStore::Refuse);
+  if (db) {
+    m_readOnly = db->readOnly();
+    return false;
+  }
+  const bool af = afrikaans();
+  const std::string caption = productTitleIn(af ? 2 : 1);
+  if (opened.status == DbStatus::Missing) {
+    // Its backups hold its data: an empty store made beside them would be posted into.
+    offerRestore(folder, lostStoreMessage(folder, af ? 2 : 1));
     return true;
-  tell(folder, "Error Creating Directory");
-  return false;
+  }
+  if (opened.status == DbStatus::Damaged) {
+    offerRestore(folder,
+                 af ? "Die datastel se stoorlêer " + store +
+                          " is nie 'n stoor van data nie, of is beskadig.|"
+                          "Herstel die datastel van sy rugsteun (Rugsteun / Herstel). Dit word "
+                          "nie oopgemaak nie."
+                    : "The data set's store file " + store +
+                          " is not a store of data, or is damaged.|"
+                          "Restore the data set from its backups (Back Up / Restore). It is not "
+                          "opened.");
+    return true;
+  }
+  tell(af ? "Die datastel se stoorlêer " + store + " kan nie oopgemaak word nie:|" + opened.text +
+                "|Dit word nie oopgemaak nie."
+          : "The data set's store file " + store + " cannot be opened:|" + opened.text +
+                "|It is not opened.",
+       caption);
+  return true;
+}
+
+void DataSetChoice::offerRestore(const std::string& folder, const std::string& why) {
+  const bool af = afrikaans();
+  if (!m_services.port ||
+      m_services.port->message(why + (af ? "|Begin die herstel nou?" : "|Start the restore now?"),
+                               productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonYes | ButtonNo,
+                               ButtonNo) != ButtonYes)
+    return;
+  // The backup program works on the set the settings name last; this one is not opened, so it is
+  // named for the restore alone. Choosing a set names it again.
+  IniManager(settingsFileIn(m_services.programDir)).update("USER", "Datadrive", folder);
+  if (text(IniFile(settingsFileIn(folder)).get("SPECS", "Path", "")).empty())
+    IniManager(settingsFileIn(folder)).update("SPECS", "Path", m_services.programDir);
+  const std::string program = m_services.programFileDir + "/ptlback";
+  const RunResult r = m_services.startBackup ? m_services.startBackup(program, folder)
+                                             : startDetached(program, {}, folder);
+  if (!r.started)
+    tell((af ? "Die rugsteunprogram kon nie begin word nie:|"
+             : "The backup program could not be started:|") +
+             r.error,
+         "Back Up / Restore");
+}
+
+void DataSetChoice::tellReadOnly(const std::string& folder) {
+  const bool af = afrikaans();
+  tell(af ? "Die datastel in " + folder + " kan gelees, maar nie gestoor word nie: sy vouer of " +
+                "stoorlêer kan nie deur hierdie program geskryf word nie.|" +
+                "Niks wat daarin geboek of verander word, word gestoor nie. Laat toe dat daarin "
+                "geskryf word en kies dit weer om daarin te werk."
+          : "The data set in " + folder + " can be read, but not saved: its folder or store " +
+                "file cannot be written by this program.|" +
+                "Nothing posted or changed in it is saved. Allow writing there and choose it "
+                "again to work in it.",
+       productTitleIn(af ? 2 : 1));
 }
 
 void DataSetChoice::recordChoice(const OVS90& set, const std::string& folder) {
@@ -284,10 +395,10 @@ VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
 
 bool DataSetChoice::choose(const OVS90& set) {
   const std::string folder = folderOf(set);
-  // Before anything is made there: a folder on the network is not used at all.
+  // A folder on the network is not used at all.
   if (refuseNetworkFolder(folder))
     return false;
-  if (!openFolder(folder))
+  if (refuseMissingFolder(folder))
     return false;
   // Held from here on, so that no restore starts between the check and the use. A lock file
   // that cannot be made (a read-only folder) keeps nobody out: a restore there fails anyway.
@@ -300,10 +411,15 @@ bool DataSetChoice::choose(const OVS90& set) {
         productTitleIn(af ? 2 : 1));
     return false;
   }
+  // Looked at while no restore can replace it.
+  if (refuseLostStore(folder))
+    return false;
   if (refuseNewer(folder)) {
     m_outcome = VersionOutcome::Newer;
     return false;
   }
+  if (m_readOnly)
+    tellReadOnly(folder);
   recordChoice(set, folder);
   // The set chosen before is let go of only now.
   heldDataSetLock() = std::move(lock);

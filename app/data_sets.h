@@ -19,6 +19,11 @@ class Session;
 // Makes the folder with every missing parent. True when the folder exists afterwards.
 bool makeFolder(const std::string& folder);
 
+// Makes the folder and the empty store of a data set just added, or opens the store already
+// there. A folder that holds a data set without its store gets none: it is restored from its
+// backups. False when the folder or store cannot be made; `why` says why, in English.
+bool makeNewDataSet(const std::string& folder, std::string* why = nullptr);
+
 // The folder offered to a new set: the program directory, "/DATA" and a three-digit number,
 // counting from the number of registered sets (the new one included) up to the first folder no
 // set uses.
@@ -52,9 +57,12 @@ public:
   explicit DataSetChoice(DataSetServices services);
 
   // Opens the set's folder, records the choice and checks the version. False when the folder
-  // cannot be made, when it lies on a network file system (where its store would be damaged by
-  // two computers at once), when a newer version of the program wrote the set, or while the
-  // backup program restores it: then the message has been shown and nothing else has changed.
+  // is not there, when it lies on a network file system (where its store would be damaged by
+  // two computers at once), when its store file is missing or is no store of data, when a newer
+  // version of the program wrote the set, or while the backup program restores it: then the
+  // message has been shown and nothing else has changed. Nothing is ever made in place of a
+  // missing folder or store: a new set gets both when it is added (makeNewDataSet). A set whose
+  // store cannot be written is opened, and the user is told that it can be read, not saved.
   bool choose(const OVS90& set);
   // The folder a set names, made absolute against the program directory.
   std::string folderOf(const OVS90& set) const;
@@ -64,17 +72,29 @@ public:
   VersionOutcome checkVersion(const std::string& folder);
 
   VersionOutcome lastOutcome() const { return m_outcome; }
+  // Whether the set last chosen can be read but not saved.
+  bool readOnly() const { return m_readOnly; }
 
 private:
   // Tells the user and answers true when the set was last opened by a newer version.
   bool refuseNewer(const std::string& folder);
   // Tells the user and answers true when the folder lies on a network file system.
   bool refuseNetworkFolder(const std::string& folder);
+  // Tells the user and answers true when the folder is not there.
+  bool refuseMissingFolder(const std::string& folder);
+  // Opens the set's store file to see that it is there and is a store: tells the user and answers
+  // true when it is not. Notes whether it can be written.
+  bool refuseLostStore(const std::string& folder);
+  // Tells the user that the set can be read, not saved.
+  void tellReadOnly(const std::string& folder);
+  // Tells why the set's store cannot be used and offers to restore it from its backups now.
+  void offerRestore(const std::string& folder, const std::string& why);
   void tell(const std::string& text, const std::string& caption);
   bool afrikaans() const;
 
   DataSetServices m_services;
   VersionOutcome m_outcome = VersionOutcome::Current;
+  bool m_readOnly = false;
 };
 
 // Adds the three default units to the unit table of the session's data folder when it holds none

@@ -93,7 +93,8 @@ bool DataSetsWindow::init() {
 
 void DataSetsWindow::kill() {
   BrowseWindow::kill();
-  if (!m_chosen)
+  // A set that can be read but not saved keeps the units it has.
+  if (!m_chosen || m_choice->readOnly())
     return;
   // A chosen set always has its units to weigh feed in.
   Session units(m_services.port);
@@ -118,7 +119,14 @@ bool DataSetsWindow::addFirstSet() {
   set.DataSetNumber = 1;
   set.SetName = "Data set 1";
   set.SetDirectory = m_services.programDir + "/DATA001";
-  return file.insert() == Level::Benign;
+  if (file.insert() != Level::Benign)
+    return false;
+  // Added here: the one moment a set's store is made.
+  std::string why;
+  if (!makeNewDataSet(m_services.programDir + "/DATA001", &why) && m_services.port)
+    m_services.port->message(m_services.programDir + "/DATA001|" + why, "Error Creating Directory",
+                             Icon::Exclamation);
+  return true;
 }
 
 bool DataSetsWindow::chooseBeforeClosing() {
@@ -283,17 +291,24 @@ void EditDataSets::okPressed() {
     const bool onServer = request() == InsertRecord && m_onServer->isChecked();
     if (onServer && !serverTakesNewSet())
       return;
+    const bool adding = request() == InsertRecord;
     const std::string where = folder();
     completeForm();
-    if (!onServer || response() != RequestCompleted)
+    if (!adding || response() != RequestCompleted)
       return;
-    // Written: its folder names the server from now on, for every program that opens it.
-    if (!makeFolder(where) ||
-        !recordServerStore(where, {m_service->text().trimmed().toStdString(),
-                                   m_database->text().trimmed().toStdString(),
-                                   m_schema->text().trimmed().toStdString()}))
+    // Written: its folder names the server from now on, for every program that opens it; a set
+    // kept in a file gets its store now, the one moment a set's store is made.
+    std::string why;
+    const bool made =
+        onServer ? makeFolder(where) &&
+                       recordServerStore(where, {m_service->text().trimmed().toStdString(),
+                                                 m_database->text().trimmed().toStdString(),
+                                                 m_schema->text().trimmed().toStdString()})
+                 : makeNewDataSet(where, &why);
+    if (!made)
       if (UserPort* port = session().userPort())
-        port->message(where, "Error Creating Directory", Icon::Exclamation);
+        port->message(why.empty() ? where : where + "|" + why, "Error Creating Directory",
+                      Icon::Exclamation);
     return;
   }
   if (UserPort* port = session().userPort())

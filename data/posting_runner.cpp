@@ -33,6 +33,13 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
     if (r)
       r = tx.commit();
   }
+  if (r.status == DbStatus::ReadOnly)
+    // Nothing was written, and nothing can be: the data set is told as such, not as a failure.
+    return PostingResult::refused(
+        "The data set can be read, but not saved: its folder or store file cannot be written.|"
+        "Nothing has been saved.",
+        "Die datastel kan gelees, maar nie gestoor word nie: sy vouer of stoorlêer kan nie "
+        "geskryf word nie.|Niks is gestoor nie.");
   return r ? PostingResult::posted() : PostingResult::failed(r);
 }
 

@@ -61,8 +61,9 @@ struct PostingResult {
 // Runs a posting's writes in one transaction on `db`: begins it, runs `write`, commits when the
 // writes succeeded and rolls everything back otherwise. A value that does not fit its field
 // (DecimalOverflow) fails the posting with `overflowText` followed by the overflow's own text.
-// A store error fails it with the driver's text. Nothing is shown: the caller shows the result
-// once the data set is no longer held.
+// A store error fails it with the driver's text; a data set that can be read but not saved
+// refuses it, saying so. Nothing is shown: the caller shows the result once the data set is no
+// longer held.
 PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
                          const std::string& overflowText = "A value does not fit its field: ");
 

@@ -411,7 +411,11 @@ bool WindowWalk::start() {
 
   // A data set of the program's version, so no upgrade runs when it is chosen.
   const fs::path data = prog / "DATA001";
-  fs::create_directories(data);
+  // Made as the data sets window makes a set it adds.
+  if (std::string why; !makeNewDataSet(data.string(), &why)) {
+    m_problems.push_back("the data set could not be made: " + why);
+    return false;
+  }
   IniFile((data / kSettingsFile).string()).put("SPECS", "Version", FCVERSION());
   OVS90 set;
   set.clear();

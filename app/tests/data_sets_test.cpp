@@ -8,11 +8,15 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/store.h"
+#include "platform/records/testing/test_stores.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -71,6 +75,12 @@ protected:
     return runs;
   }
   IniFile settingsOf(const fs::path& folder) { return IniFile((folder / "Orvan.ini").string()); }
+  // A set as the data sets window adds it: its folder and its empty store.
+  static std::string added(const fs::path& folder) {
+    std::string why;
+    EXPECT_TRUE(makeNewDataSet(folder.string(), &why)) << why;
+    return folder.string();
+  }
 
   test::TempDir dir{"ptl-sets"};
   fs::path prog = dir / "prog"; // where the program was started: its settings files
@@ -106,6 +116,7 @@ TEST_F(DataSetsTest, ChoosingRecordsTheSetInBothSettingsFiles) {
     SCOPED_TRACE(std::string("folder ending in '") + tail + "'");
     SetUp();
     fs::path folder = dir / "sets" / "north";
+    added(folder);
     DataSetChoice choice(services);
     ASSERT_TRUE(choice.choose(set(folder.string() + tail)));
     EXPECT_TRUE(fs::is_directory(folder));
@@ -132,19 +143,64 @@ TEST_F(DataSetsTest, ChoosingRecordsTheSetInBothSettingsFiles) {
   }
 }
 
-TEST_F(DataSetsTest, AFolderThatCannotBeMadeRefusesTheChoice) {
+// A folder that is not there (on a disk that is not connected, say) is not made anew: the set
+// would open empty. Nothing of the refused set is made or recorded anywhere.
+TEST_F(DataSetsTest, AFolderThatIsNotThereIsRefusedAndNotMade) {
+  writeChecker(0);
   std::ofstream(dir / "file") << "x";
-  std::string folder = (dir / "file" / "set").string();
-  globals().update([](Globals& g) { g.DATADIR = "/previous"; });
-  DataSetChoice choice(services);
-  EXPECT_FALSE(choice.choose(set(folder)));
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, folder);
-  EXPECT_EQ(port.shown[0].caption, "Error Creating Directory");
-  // Nothing of the refused set is recorded anywhere.
-  EXPECT_EQ(globals().snapshot().DATADIR.str(), "/previous");
-  EXPECT_FALSE(fs::exists(prog / "Orvan.ini"));
-  EXPECT_TRUE(chosenFolders.empty());
+  for (int language : {1, 2}) {
+    for (const fs::path& folder : {dir / "usb" / "yard", dir / "file" / "set"}) {
+      SCOPED_TRACE(folder.string() + " " + std::to_string(language));
+      globals().update([&](Globals& g) {
+        g.DATADIR = "/previous";
+        g.LANGUAGENO = static_cast<SHORT>(language);
+      });
+      port.shown.clear();
+      DataSetChoice choice(services);
+      EXPECT_FALSE(choice.choose(set(folder.string())));
+      ASSERT_EQ(port.shown.size(), 1u);
+      const std::string& text = port.shown[0].text;
+      EXPECT_NE(text.find(folder.string()), std::string::npos) << text;
+      EXPECT_NE(text.find(language == 2 ? "Rugsteun / Herstel" : "Back Up / Restore"),
+                std::string::npos)
+          << text;
+      EXPECT_FALSE(fs::exists(dir / "usb"));
+      EXPECT_EQ(globals().snapshot().DATADIR.str(), "/previous");
+      EXPECT_FALSE(fs::exists(prog / "Orvan.ini"));
+      EXPECT_TRUE(chosenFolders.empty());
+      EXPECT_TRUE(checkerRuns().empty());
+    }
+  }
+}
+
+// Only a set just added gets a new store: the data sets window makes its folder and store. A
+// folder that holds a set without its store (its settings or backups) gets none.
+TEST_F(DataSetsTest, ANewSetGetsItsFolderAndStoreWhenAddedAndALostOneNever) {
+  const fs::path fresh = dir / "sets" / "new";
+  std::string why;
+  ASSERT_TRUE(makeNewDataSet(fresh.string(), &why)) << why;
+  EXPECT_TRUE(fs::is_regular_file(fresh / kStoreFileName));
+  ASSERT_TRUE(makeNewDataSet(fresh.string(), &why)) << "a store already there is kept: " << why;
+
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> leave;
+  };
+  const Case cases[] = {
+      {"its settings", [](const fs::path& f) { std::ofstream(f / "Orvan.ini") << "[SPECS]\n"; }},
+      {"a backup", [](const fs::path& f) { std::ofstream(f / "OvSys01.Zip") << "PK"; }},
+      {"its store's log", [](const fs::path& f) { std::ofstream(f / "pastrel.db-wal") << ""; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path lost = dir / "lost";
+    fs::remove_all(lost);
+    fs::create_directories(lost);
+    c.leave(lost);
+    EXPECT_FALSE(makeNewDataSet(lost.string(), &why));
+    EXPECT_NE(why.find(lost.string()), std::string::npos) << why;
+    EXPECT_FALSE(fs::exists(lost / kStoreFileName));
+  }
 }
 
 TEST_F(DataSetsTest, ANewSetIsOfferedAFolderNoOtherSetUses) {
@@ -272,7 +328,7 @@ TEST_F(DataSetsTest, VersionsCompareByTheirNumbersThenLetters) {
 TEST_F(DataSetsTest, ASetOfANewerVersionIsNotOpened) {
   writeChecker(0);
   fs::path folder = dir / "later";
-  fs::create_directories(folder);
+  added(folder);
   settingsOf(folder).put("SPECS", "Version", "2.5");
   globals().update([](Globals& g) { g.DATADIR = "/previous"; });
   DataSetChoice choice(services);
@@ -322,7 +378,7 @@ TEST_F(DataSetsTest, ASetOnANetworkDriveIsNotOpened) {
   }
   // A folder on this computer's own disk is opened as before, with the same probe.
   DataSetChoice choice(services);
-  EXPECT_TRUE(choice.choose(set((dir / "local").string())));
+  EXPECT_TRUE(choice.choose(set(added(dir / "local"))));
 }
 
 TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
@@ -331,6 +387,8 @@ TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
   auto restorePossible = [](const fs::path& folder) {
     return DataSetLock::exclusive(folder.string()).held();
   };
+  added(north);
+  added(south);
   DataSetChoice choice(services);
   ASSERT_TRUE(choice.choose(set(north.string())));
   EXPECT_FALSE(restorePossible(north)) << "the open set is in use";
@@ -340,7 +398,7 @@ TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
 
   // While a restore holds the set, it cannot be opened.
   const fs::path west = dir / "west";
-  fs::create_directories(west);
+  added(west);
   DataSetLock restoring = DataSetLock::exclusive(west.string());
   ASSERT_TRUE(restoring.held());
   port.shown.clear();
@@ -353,6 +411,152 @@ TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
   EXPECT_FALSE(restorePossible(south)) << "the set open before stays open";
   restoring.release();
   EXPECT_TRUE(choice.choose(set(west.string(), "West yard")));
+}
+
+// A set that was used and whose store file is gone (deleted, say) is not opened empty next to
+// the backups that hold its data: it is refused, once, naming its folder and the restore, in the
+// user's language, and nothing is made or recorded. A store file that is no store of data is
+// refused the same way and left as it is.
+TEST_F(DataSetsTest, ASetThatLostItsStoreIsRefusedOnceAndNothingIsMade) {
+  writeChecker(0);
+  const fs::path folder = dir / "north";
+  const std::string store = (folder / kStoreFileName).string();
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* english;
+    const char* afrikaans;
+  };
+  const Case cases[] = {
+      {"a deleted store", [&] { fs::remove(store); }, "has lost its store file", "verloor"},
+      {"a store that is not a database",
+       [&] { std::ofstream(store, std::ios::trunc) << std::string(2048, 'x'); },
+       "is not a store of data", "is nie 'n stoor van data nie"},
+  };
+  for (const Case& c : cases) {
+    for (int language : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(language));
+      fs::remove_all(folder);
+      added(folder);
+      std::ofstream(folder / "OvSys01.Zip") << "PK";
+      settingsOf(folder).put("SPECS", "Version", FCVERSION());
+      c.damage();
+      const bool existed = fs::exists(store);
+      const std::string before = existed ? [&] {
+        std::ifstream in(store, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+      }()
+                                         : "";
+      globals().update([&](Globals& g) {
+        g.DATADIR = "/previous";
+        g.LANGUAGENO = static_cast<SHORT>(language);
+      });
+      port.shown.clear();
+      DataSetChoice choice(services);
+      EXPECT_FALSE(choice.choose(set(folder.string())));
+      ASSERT_EQ(port.shown.size(), 1u) << "told once";
+      const std::string& text = port.shown[0].text;
+      EXPECT_NE(text.find(language == 2 ? c.afrikaans : c.english), std::string::npos) << text;
+      EXPECT_NE(text.find(existed ? store : folder.string()), std::string::npos) << text;
+      EXPECT_NE(text.find(language == 2 ? "Rugsteun / Herstel" : "Back Up / Restore"),
+                std::string::npos)
+          << text;
+      EXPECT_EQ(fs::exists(store), existed) << "no store is made";
+      if (existed) {
+        std::ifstream in(store, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+      }
+      EXPECT_EQ(globals().snapshot().DATADIR.str(), "/previous");
+      EXPECT_TRUE(chosenFolders.empty());
+      EXPECT_TRUE(checkerRuns().empty());
+      EXPECT_FALSE(fs::exists(prog / "Orvan.ini"));
+    }
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+
+  // Asked to, it starts the backup program on the set, which the settings name for the restore;
+  // the set is still not opened.
+  std::vector<std::pair<std::string, std::string>> started;
+  services.startBackup = [&](const std::string& program, const std::string& workingDir) {
+    started.emplace_back(program, workingDir);
+    RunResult r;
+    r.started = true;
+    return r;
+  };
+  fs::remove(store);
+  port.shown.clear();
+  port.answerButton(ButtonYes);
+  DataSetChoice choice(services);
+  EXPECT_FALSE(choice.choose(set(folder.string())));
+  EXPECT_EQ(port.shown.size(), 1u);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].first, (exe / "ptlback").string());
+  EXPECT_EQ(started[0].second, folder.string());
+  EXPECT_EQ(settingsOf(prog).get("USER", "Datadrive", ""), folder.string());
+  EXPECT_EQ(settingsOf(folder).get("SPECS", "Path", ""), prog.string());
+  EXPECT_FALSE(fs::exists(store));
+  EXPECT_EQ(globals().snapshot().DATADIR.str(), "/previous");
+  EXPECT_TRUE(chosenFolders.empty());
+}
+
+// A set whose folder or store file cannot be written opens, and the user is told at once that it
+// can be read, not saved. The probe says what the file system would to a user whom its modes stop.
+TEST_F(DataSetsTest, ASetThatCannotBeWrittenIsToldSoWhenChosen) {
+  writeChecker(0);
+  const fs::path folder = dir / "north";
+  added(folder);
+  settingsOf(folder).put("SPECS", "Version", FCVERSION());
+  services.probeFolder = [](const std::string&) {
+    FolderPlace place;
+    place.readOnly = true;
+    return place;
+  };
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    port.shown.clear();
+    DataSetChoice choice(services);
+    ASSERT_TRUE(choice.choose(set(folder.string())));
+    EXPECT_TRUE(choice.readOnly());
+    ASSERT_EQ(port.shown.size(), 1u);
+    const std::string& text = port.shown[0].text;
+    EXPECT_NE(text.find(folder.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(language == 2 ? "kan gelees, maar nie gestoor word nie"
+                                      : "can be read, but not saved"),
+              std::string::npos)
+        << text;
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  // The same set, writable: chosen without a word.
+  services.probeFolder = {};
+  port.shown.clear();
+  DataSetChoice choice(services);
+  ASSERT_TRUE(choice.choose(set(folder.string())));
+  EXPECT_FALSE(choice.readOnly());
+  EXPECT_TRUE(port.shown.empty());
+}
+
+// A set kept on a server has no store file in its folder, which holds only its settings: it is
+// neither refused as having lost its store nor told as read-only.
+TEST_F(DataSetsTest, ASetOnAServerIsNotTakenForOneThatLostItsStore) {
+  if (!test::ServerSchema::unavailable().empty())
+    GTEST_SKIP() << test::ServerSchema::unavailable();
+  writeChecker(0);
+  const fs::path folder = dir / "shared";
+  fs::create_directories(folder);
+  test::ServerSchema schema(folder.string());
+  settingsOf(folder).put("SPECS", "Version", FCVERSION());
+  services.probeFolder = [](const std::string&) {
+    FolderPlace place;
+    place.readOnly = true;
+    return place;
+  };
+  DataSetChoice choice(services);
+  ASSERT_TRUE(choice.choose(set(folder.string())));
+  EXPECT_FALSE(choice.readOnly());
+  EXPECT_TRUE(port.shown.empty()) << port.shown[0].text;
+  EXPECT_FALSE(fs::exists(folder / kStoreFileName));
+  EXPECT_EQ(chosenFolders, std::vector<std::string>{folder.string()});
 }
 
 TEST_F(DataSetsTest, DefaultUnitsGoIntoAnEmptyUnitTableOnly) {

@@ -64,6 +64,9 @@ protected:
     file.record.SetName = name;
     file.record.SetDirectory = folder;
     ASSERT_EQ(file.insert(), Level::Benign);
+    // As the window's own add leaves it: its folder and store made, where they can be.
+    if (!folder.empty())
+      makeNewDataSet(folder);
   }
   DataSetsWindow& open() {
     window = makeDataSetsWindow(session, services);
@@ -123,7 +126,10 @@ TEST_F(DataSetsWindowTest, SelectChoosesWithoutWarningAndARefusedFolderKeepsTheW
   DataSetsWindow& w = open();
   w.selectRow(0);
   click(&w, "?Select");
-  EXPECT_TRUE(shown("Error Creating Directory"));
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_NE(port.shown[0].text.find((dir / "file" / "set").string() + " is not there"),
+            std::string::npos)
+      << port.shown[0].text;
   EXPECT_FALSE(w.chosen());
   EXPECT_TRUE(w.isVisible()) << "the window stays for another choice";
   EXPECT_TRUE(globals().snapshot().DATADIR.str().empty());
@@ -164,6 +170,8 @@ TEST_F(DataSetsWindowTest, ANewSetGetsAFreeFolderAndAStoredSetKeepsItsNameAndFol
   EXPECT_TRUE(nameEditable);
   // Two stored sets and the new one count three, but DATA003 is set 3's.
   EXPECT_EQ(proposed, prog.string() + "/DATA004");
+  EXPECT_TRUE(fs::is_regular_file(prog / "DATA004" / kStoreFileName))
+      << "a set added gets its folder and store";
   ASSERT_EQ(w.model()->rowCount(), 3);
   EXPECT_EQ(highlightedName(), "West yard");
 

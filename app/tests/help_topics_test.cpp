@@ -129,6 +129,7 @@ protected:
     set.DataSetNumber = 1;
     set.SetName = "North yard";
     set.SetDirectory = (prog / "DATA001").string();
+    ASSERT_TRUE(makeNewDataSet(set.SetDirectory.str()));
     DataSetChoice choice(dataSetServices());
     ASSERT_TRUE(choice.choose(set));
   }

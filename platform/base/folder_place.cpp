@@ -1,6 +1,8 @@
 #include "platform/base/folder_place.h"
 
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -62,6 +64,9 @@ FolderPlace probeFolder(const std::string& folder) {
     return {};
   FolderPlace place;
   place.network = isNetworkFileSystem(static_cast<long>(info.f_type), &place.kind);
+  struct statvfs mount {};
+  place.readOnly = (::statvfs(at.c_str(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0) ||
+                   ::access(at.c_str(), W_OK) != 0;
   return place;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Where a folder's files really lie: on this computer's own disks, or on another computer reached
-// over the network (NFS, SMB/CIFS and the like). A store file kept on a network file system is
-// not safe: its locks do not reach the other computers, and the write-ahead log's shared memory
-// belongs to one host, so two computers writing it at once damage it.
+// over the network (NFS, SMB/CIFS and the like), and whether this program may write them. A store
+// file kept on a network file system is not safe: its locks do not reach the other computers, and
+// the write-ahead log's shared memory belongs to one host, so two computers writing it at once
+// damage it. A store in a folder that cannot be written can be read, never saved.
 
 #include <functional>
 #include <string>
@@ -12,6 +13,9 @@ namespace ptl {
 struct FolderPlace {
   bool network = false;
   std::string kind; // the network file system's name ("NFS", "SMB/CIFS"), for the message
+  // The folder's files cannot be written by this program: a file system mounted read-only, or a
+  // folder the user may not write in.
+  bool readOnly = false;
 };
 
 // Tells where a folder lies. The programs ask the real file system (probeFolder); tests hand in
@@ -19,8 +23,8 @@ struct FolderPlace {
 using FolderProbe = std::function<FolderPlace(const std::string& folder)>;
 
 // The file system of `folder`, or of its nearest parent that exists when the folder is still to
-// be made. A folder that cannot be looked at counts as local: opening its files then fails with
-// the reason of its own.
+// be made, and whether this program may write there. A folder that cannot be looked at counts as
+// local and writable: opening its files then fails with the reason of its own.
 FolderPlace probeFolder(const std::string& folder);
 
 // Whether the file system type (statfs's f_type) is one reached over the network; `kind` is set

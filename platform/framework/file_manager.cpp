@@ -168,7 +168,7 @@ std::shared_ptr<Database> Session::database(const std::string& directory, DbResu
   auto it = m_stores.find(key);
   if (it != m_stores.end())
     return it->second;
-  auto db = Database::open(key, result);
+  auto db = Database::open(key, result, service<StoreFolderProbe>().probe);
   if (!db)
     return db;
   Database* raw = db.get();
@@ -471,6 +471,21 @@ Level FileManager::reget(std::int64_t position) {
     return r.status == DbStatus::NotFound ? Level::Notify : report(Msg::GetFailed, r);
   m_position = position;
   noteRead();
+  return Level::Benign;
+}
+
+Level FileManager::takeEdits(std::int64_t position, const void* edited, const void* original) {
+  if (Level l = position == 0 ? primeRecord() : reget(position); l != Level::Benign)
+    return l;
+  const FileDesc& d = *m_desc;
+  for (int f = 0; f < static_cast<int>(d.fields.size()); ++f) {
+    FieldValue typed = getField(d, edited, f);
+    if (typed == getField(d, original, f))
+      continue;
+    setField(d, m_buffer, f, typed);
+    if (position != 0)
+      setField(d, m_asRead.data(), f, getField(d, original, f));
+  }
   return Level::Benign;
 }
 

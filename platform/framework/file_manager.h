@@ -84,6 +84,14 @@ public:
   Level tryPrevious();
   // Reads the record at a stored position.
   Level reget(std::int64_t position);
+  // Takes a row edited in a list onto its record: the fields in which `edited` differs from
+  // `original` (the row as the list showed it) go into the record at `position` as it is stored
+  // now, or, for a new row (`position` 0), into a new record primed with the file's defaults; every
+  // other field keeps what is stored. The changed fields are taken as read with the values the
+  // row showed, so that an update finds "Record Changed" when another window or user wrote one of
+  // them meanwhile, while their writes to the other fields are kept. Notify without a message
+  // when the record is no longer there.
+  Level takeEdits(std::int64_t position, const void* edited, const void* original);
   std::int64_t position() const { return m_position; }
   // After the record was deleted elsewhere (by the relation rules): nothing is current any more.
   void forgetPosition();

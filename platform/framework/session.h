@@ -3,6 +3,7 @@
 // Session of its own; a procedure called directly shares its caller's. Two sessions never share a
 // record buffer, a file position or a request.
 
+#include "platform/base/folder_place.h"
 #include "platform/base/types.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/services.h"
@@ -17,6 +18,12 @@ namespace ptl {
 
 class UserPort;
 class ErrorHandler;
+
+// The service that tells the sessions' stores where their folders lie and whether they can be
+// written. Unset, the file system is asked; a test hands in its own.
+struct StoreFolderProbe {
+  FolderProbe probe;
+};
 
 // Requests a window hands to the procedure it calls, and the answers.
 enum Request : BYTE {

@@ -24,6 +24,9 @@ inline constexpr const char* kInUseText = "the data set is in use";
 // What a write says while its connection reads at one moment.
 inline constexpr const char* kReadingText =
     "the data set is being read at one moment and cannot be written until the read ends";
+// What a write to a store that can be read but not written says.
+inline constexpr const char* kReadOnlyText =
+    "the data set can be read but not saved: its folder or store file cannot be written";
 // The number a stopped statement gives with its text (the file driver's own).
 inline constexpr int kStoppedCode = 9;
 

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -21,6 +23,23 @@ using DbHandle = std::unique_ptr<sqlite3, CloseDb>;
 DbResult failure(sqlite3* db, int rc) {
   return {rc == SQLITE_BUSY ? DbStatus::Busy : DbStatus::Error,
           db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc};
+}
+
+// Why copying the pages failed. The copying leaves its error in neither connection's message
+// (the store's says "not an error"): its code tells it, in the system's words where the system
+// gave them, so that a full disk says "No space left on device".
+DbResult copyFailure(sqlite3* from, sqlite3* to, int rc) {
+  std::string text = sqlite3_errstr(rc);
+  if ((rc & 0xff) == SQLITE_FULL) {
+    text = std::strerror(ENOSPC);
+  } else if ((rc & 0xff) == SQLITE_IOERR) {
+    for (sqlite3* db : {to, from})
+      if (const int error = sqlite3_system_errno(db); error != 0) {
+        text = std::strerror(error);
+        break;
+      }
+  }
+  return {rc == SQLITE_BUSY ? DbStatus::Busy : DbStatus::Error, text, rc};
 }
 
 DbResult openHandle(const std::string& path, int flags, DbHandle& out) {
@@ -106,7 +125,7 @@ DbResult snapshotStore(const std::string& directory, const std::string& file) {
   int rc = sqlite3_backup_step(backup, -1);
   sqlite3_backup_finish(backup);
   if (rc != SQLITE_DONE) {
-    DbResult r = failure(from.get(), rc);
+    DbResult r = copyFailure(from.get(), to.get(), rc);
     to.reset();
     fs::remove(file, ec);
     return r;

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <unistd.h>
+
 namespace ptl {
 
 using detail::quoteName;
@@ -140,7 +142,7 @@ Database::Database(std::string dir, std::unique_ptr<detail::Connection> connecti
 Database::~Database() = default;
 
 std::shared_ptr<Database> Database::open(const std::string& directory, DbResult* result,
-                                         const FolderProbe& probe) {
+                                         const FolderProbe& probe, MissingStore missing) {
   std::error_code ec;
   if (!std::filesystem::is_directory(directory.empty() ? "." : directory, ec)) {
     if (result)
@@ -160,16 +162,36 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
       connection->noteFailure(DbResult::ok());
     return std::shared_ptr<Database>(new Database(directory, std::move(connection)));
   }
-  if (const FolderPlace place = folderPlace(probe, directory); place.network) {
+  const FolderPlace place = folderPlace(probe, directory);
+  if (place.network) {
     if (result)
       *result = {DbStatus::Error, networkFolderReason(directory, place), 0};
     return nullptr;
   }
-  std::string path = (directory.empty() ? std::string(".") : directory) + "/" + kStoreFileName;
-  auto connection = detail::SqliteConnection::open(path, result);
+  const std::string folder = directory.empty() ? std::string(".") : directory;
+  const std::string path = folder + "/" + kStoreFileName;
+  const bool exists = ::access(path.c_str(), F_OK) == 0;
+  if (!exists && missing == MissingStore::Refuse) {
+    if (result)
+      *result = {DbStatus::Missing,
+                 "the folder " + directory + " holds no store file (" + kStoreFileName + ")", 0};
+    return nullptr;
+  }
+  detail::SqliteConnection::Opening how;
+  how.create = missing == MissingStore::Create;
+  // A store that is there but cannot be written is read; one that is not there yet is made, or
+  // its making fails with the reason of its own.
+  how.folderWritable = !place.readOnly && ::access(folder.c_str(), W_OK) == 0;
+  how.readOnly = exists && (!how.folderWritable || ::access(path.c_str(), W_OK) != 0);
+  auto connection = detail::SqliteConnection::open(path, result, how);
   if (!connection)
     return nullptr;
   return std::shared_ptr<Database>(new Database(directory, std::move(connection)));
+}
+
+bool Database::readOnly() const {
+  const auto* sqlite = dynamic_cast<const detail::SqliteConnection*>(m_conn.get());
+  return sqlite && sqlite->readOnly();
 }
 
 DbResult Database::lastError() const {

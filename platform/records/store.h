@@ -21,8 +21,15 @@ namespace ptl {
 inline constexpr const char* kStoreFileName = "pastrel.db";
 
 // Unreachable: the server a data set is kept on cannot be reached, or the connection to it was
-// lost; nothing was written, and the next use connects again.
-enum class DbStatus { Ok, NotFound, Duplicate, Busy, Missing, OldLayout, Error, Unreachable };
+// lost; nothing was written, and the next use connects again. ReadOnly: a write to a store that can
+// be read but not written. Damaged: a store file that is not a store of data at all (or whose first
+// page is damaged), found when it is opened.
+enum class DbStatus { Ok, NotFound, Duplicate, Busy, Missing, OldLayout, Error, ReadOnly, Damaged, Unreachable };
+
+// What opening a folder without a store does: make a new, empty one, or refuse (Missing). Only a
+// data set being made anew gets a store; one that has lost its store is restored, never made
+// again empty beside its backups.
+enum class MissingStore { Create, Refuse };
 
 struct DbResult {
   DbStatus status = DbStatus::Ok;
@@ -48,14 +55,19 @@ public:
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Opens (creating when missing) the store of `directory`. The directory must exist. A store
-  // file is never kept on a network file system, where two computers writing it damage it: such
-  // a folder is refused, saying why (`probe` tells where the folder lies; unset, the file system
-  // is asked).
+  // Opens the store of `directory`, making it when it is missing unless `missing` says Refuse.
+  // The directory must exist. A store file is never kept on a network file system, where two
+  // computers writing it damage it: such a folder is refused, saying why. A store whose folder or
+  // file this program cannot write is opened for reading only: every write to it is refused as
+  // ReadOnly, saying why (`probe` tells where the folder lies and whether it can be written;
+  // unset, the file system is asked). A file that is not a store of data is refused as Damaged.
   static std::shared_ptr<Database> open(const std::string& directory, DbResult* result = nullptr,
-                                        const FolderProbe& probe = {});
+                                        const FolderProbe& probe = {},
+                                        MissingStore missing = MissingStore::Create);
 
   const std::string& directory() const { return m_dir; }
+  // Whether the store can be read but not written (see open).
+  bool readOnly() const;
   // Why the last operation on this connection failed.
   DbResult lastError() const;
 

@@ -4,6 +4,7 @@
 #include "platform/reporting/paginator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace ptl::reporting {
@@ -24,12 +25,61 @@ Column textColumn(std::string words, Mils x, Mils width) {
   return c;
 }
 
+namespace {
+
+// Every column of every table has a number of its own, so that the columns of two tables never
+// share one in a document.
+std::atomic<std::uint32_t> lastColumnKey{0};
+
+} // namespace
+
 ColumnTable::ColumnTable(int points, std::vector<Column> columns)
-    : m_points(points), m_columns(std::move(columns)) {}
+    : m_points(points), m_columns(std::move(columns)) {
+  for (Column& c : m_columns)
+    number(c);
+}
 
 Column& ColumnTable::add(Column column) {
   m_columns.push_back(std::move(column));
+  number(m_columns.back());
   return m_columns.back();
+}
+
+void ColumnTable::number(Column& c) {
+  c.key = ++lastColumnKey;
+}
+
+Mils ColumnTable::headingStart(const Column& c) const {
+  if (c.headingX)
+    return *c.headingX;
+  const Rect v = valueRect(c);
+  return c.numeric() ? v.x + v.width - std::max(v.width, c.headingWidth) : v.x;
+}
+
+std::uint32_t ColumnTable::keyOf(const Column& c) const {
+  if (!c.heading.empty())
+    return c.key;
+  // A figure stands under the heading that starts nearest before its edge: the right edge of a
+  // number, the left of a text.
+  const Rect v = valueRect(c);
+  const Mils edge = c.numeric() ? v.x + v.width : v.x;
+  const Column* over = nullptr;
+  for (const Column& h : m_columns) {
+    if (h.heading.empty() || headingStart(h) > edge)
+      continue;
+    if (!over || headingStart(h) > headingStart(*over))
+      over = &h;
+  }
+  if (!over || over->printsValue())
+    return c.key;
+  // Only the first figure under it: the heading goes with that one.
+  for (const Column& first : m_columns) {
+    if (&first == &c)
+      break;
+    if (first.heading.empty() && first.printsValue() && keyOf(first) == over->key)
+      return c.key;
+  }
+  return over->key;
 }
 
 Mils ColumnTable::widthOf(std::string_view picture) const {
@@ -49,12 +99,20 @@ void ColumnTable::headings(Band& band, Mils y, bool bold, Mils shift, Mils lineS
       const Rect v = valueRect(c);
       const Mils top = y + line * lineStep + c.y;
       if (c.headingX) {
-        band.text(c.heading, shift + *c.headingX, top).bold(bold);
+        band.text(c.heading, shift + *c.headingX, top).bold(bold).column(c.key);
       } else if (c.numeric()) {
         const Mils w = std::max(v.width, c.headingWidth);
-        band.text(c.heading, shift + v.x + v.width - w, top).width(w).right().bold(bold);
+        band.text(c.heading, shift + v.x + v.width - w, top)
+            .width(w)
+            .right()
+            .bold(bold)
+            .column(c.key);
       } else {
-        band.text(c.heading, shift + v.x, top).width(v.width).align(c.align).bold(bold);
+        band.text(c.heading, shift + v.x, top)
+            .width(v.width)
+            .align(c.align)
+            .bold(bold)
+            .column(c.key);
       }
     }
   }
@@ -80,7 +138,7 @@ Band& ColumnTable::values(Band& band, Mils y, bool bold) const {
     else if (c.value.kind() != Source::Kind::None)
       made = &band.field(c.value, c.picture, v.x, top);
     if (made)
-      made->width(v.width).align(c.align).bold(bold || c.bold);
+      made->width(v.width).align(c.align).bold(bold || c.bold).column(keyOf(c));
   }
   return band;
 }
@@ -116,14 +174,15 @@ Control& ColumnTable::field(Band& band, std::string_view heading, Source value, 
   const Rect v = valueRect(c);
   return band.field(std::move(value), picture.empty() ? c.picture : std::move(picture), v.x, y)
       .width(v.width)
-      .align(c.align);
+      .align(c.align)
+      .column(keyOf(c));
 }
 
 Control& ColumnTable::words(Band& band, std::string_view words, Mils y) const {
   for (const Column& c : m_columns)
     if (!c.words.empty() && c.words == words) {
       const Rect v = valueRect(c);
-      return band.text(c.words, v.x, y).width(v.width).align(c.align);
+      return band.text(c.words, v.x, y).width(v.width).align(c.align).column(keyOf(c));
     }
   throw std::logic_error("no column prints " + std::string(words));
 }
@@ -146,8 +205,11 @@ std::vector<Control*> ColumnTable::totals(Band& band, Mils y,
     const Mils w = widthOf(c->total);
     const Rect v = valueRect(*c);
     const Mils right = c->totalRight.value_or(v.x + v.width);
-    made.push_back(
-        &band.sum(c->value, c->total, right - w, y).width(w).align(c->totalAlign).bold(bold));
+    made.push_back(&band.sum(c->value, c->total, right - w, y)
+                        .width(w)
+                        .align(c->totalAlign)
+                        .bold(bold)
+                        .column(keyOf(*c)));
   }
   return made;
 }

@@ -33,6 +33,7 @@
 
 #include "platform/reporting/report.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -131,10 +132,14 @@ struct Column {
   // The tally printed in place of the value, and the band whose prints it counts.
   std::optional<TotalKind> tally;
   const Band* tallyOn = nullptr;
+  // The table's number for the column (Control::column), given when the table takes it.
+  std::uint32_t key = 0;
 
   bool endsAtX() const { return !startsAtX && (align == Align::Right || align == Align::Decimal); }
   // Aligned right or on the point: as wide as its picture when it says no width.
   bool numeric() const { return align == Align::Right || align == Align::Decimal; }
+  // Whether the column prints anything below its heading: a value, a fixed text or a tally.
+  bool printsValue() const { return !words.empty() || tally || value.kind() != Source::Kind::None; }
 };
 
 // A column of numbers that ends at `rightEdge`, aligned on the last digit (or as `align` says).
@@ -194,6 +199,13 @@ public:
 
 private:
   static Control& tally(Band& band, const Column& c, Mils x, Mils y);
+  // Where the column's heading starts.
+  Mils headingStart(const Column& c) const;
+  // The number the column's controls carry: its own, or, for the first column without a heading
+  // that stands under a heading with nothing of its own below it ("Purch grp" over the group's
+  // number), that heading's.
+  std::uint32_t keyOf(const Column& c) const;
+  void number(Column& c);
   std::vector<const Column*> totalled(std::initializer_list<std::string_view> only) const;
 
   int m_points;

@@ -64,6 +64,9 @@ struct Item {
   // band line share it, so that the Excel writer makes one row of each printed line, its cells in
   // the order of their x.
   int line = -1;
+  // The column of a table of columns the item prints in (Control::column): a heading, its values
+  // and its totals share it, wherever each stands. 0: none.
+  std::uint32_t column = 0;
 };
 
 struct Page {

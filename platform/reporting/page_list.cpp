@@ -41,10 +41,11 @@ struct Look {
   std::uint32_t color = 0;
   bool filled = false;
   std::uint32_t fillColor = 0;
+  std::uint32_t column = 0;
 
   auto tied() const {
     return std::tie(kind, font.name, font.size, font.bold, font.italic, font.underline, align,
-                    format, width, height, lineWidth, color, filled, fillColor);
+                    format, width, height, lineWidth, color, filled, fillColor, column);
   }
   bool operator==(const Look& other) const { return tied() == other.tied(); }
 };
@@ -53,7 +54,7 @@ struct Look {
 // straight from the item.
 std::size_t hashOf(Item::Kind kind, const Font& font, Align align, std::string_view format,
                    Mils width, Mils height, Mils lineWidth, std::uint32_t color, bool filled,
-                   std::uint32_t fillColor) {
+                   std::uint32_t fillColor, std::uint32_t column) {
   std::uint64_t h = 1469598103934665603ull;
   const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   mix(static_cast<std::uint64_t>(kind) | static_cast<std::uint64_t>(align) << 4 |
@@ -62,7 +63,7 @@ std::size_t hashOf(Item::Kind kind, const Font& font, Align align, std::string_v
       static_cast<std::uint64_t>(static_cast<std::uint32_t>(font.size)) << 16);
   mix(static_cast<std::uint32_t>(width) | std::uint64_t(static_cast<std::uint32_t>(height)) << 32);
   mix(static_cast<std::uint32_t>(lineWidth) | std::uint64_t(color) << 32);
-  mix(fillColor);
+  mix(fillColor | std::uint64_t(column) << 32);
   mix(std::hash<std::string_view>{}(font.name));
   mix(std::hash<std::string_view>{}(format));
   return static_cast<std::size_t>(h);
@@ -72,11 +73,11 @@ struct LookHash {
   using is_transparent = void;
   std::size_t operator()(const Look& l) const {
     return hashOf(l.kind, l.font, l.align, l.format, l.width, l.height, l.lineWidth, l.color,
-                  l.filled, l.fillColor);
+                  l.filled, l.fillColor, l.column);
   }
   std::size_t operator()(const Item& i) const {
     return hashOf(i.kind, i.font, i.align, i.format, i.rect.width, i.rect.height, i.lineWidth,
-                  i.color, i.filled, i.fillColor);
+                  i.color, i.filled, i.fillColor, i.column);
   }
 };
 
@@ -85,7 +86,8 @@ bool sameLook(const Look& l, const Item& i) {
          l.font.italic == i.font.italic && l.font.underline == i.font.underline &&
          l.align == i.align && l.width == i.rect.width && l.height == i.rect.height &&
          l.lineWidth == i.lineWidth && l.color == i.color && l.filled == i.filled &&
-         l.fillColor == i.fillColor && l.font.name == i.font.name && l.format == i.format;
+         l.fillColor == i.fillColor && l.column == i.column && l.font.name == i.font.name &&
+         l.format == i.format;
 }
 
 struct LookEqual {
@@ -97,7 +99,8 @@ struct LookEqual {
 
 Look lookOf(const Item& item) {
   return {item.kind,         item.font,      item.align,     item.format, item.rect.width,
-          item.rect.height, item.lineWidth, item.color,     item.filled, item.fillColor};
+          item.rect.height, item.lineWidth, item.color,     item.filled, item.fillColor,
+          item.column};
 }
 
 void putVarint(std::string& out, unsigned __int128 v) {
@@ -424,6 +427,7 @@ struct PageList::Store {
       item.color = l.color;
       item.filled = l.filled;
       item.fillColor = l.fillColor;
+      item.column = l.column;
     }
     return page;
   }

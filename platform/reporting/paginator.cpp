@@ -189,6 +189,7 @@ private:
       item.rect = c.rect();
       item.font = fontOf(c);
       item.align = c.alignment();
+      item.column = c.columnKey();
       if (item.rect.height <= 0)
         item.rect.height = lineHeight(item.font.size);
       switch (c.kind()) {

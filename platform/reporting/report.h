@@ -316,6 +316,13 @@ public:
     m_tally.push_back(&band);
     return *this;
   }
+  // The column of a table of columns (column_table.h) the control prints in: a column's
+  // heading, values and totals share the number, which no other table's column has, so that the
+  // Excel writer keeps them in one spreadsheet column wherever they stand. 0: none.
+  Control& column(std::uint32_t key) {
+    m_column = key;
+    return *this;
+  }
   // A fixed text's words, changed after it was made: the translator puts the user's language on
   // a report's texts before it runs.
   Control& setText(std::string text) {
@@ -339,6 +346,7 @@ public:
   int pointSize() const { return m_fontSize; }
   const std::string& font() const { return m_fontName; }
   Mils penWidth() const { return m_pen; }
+  std::uint32_t columnKey() const { return m_column; }
   const Drawing& drawing() const { return m_drawing; }
   const Band& band() const { return *m_band; }
 
@@ -363,6 +371,7 @@ private:
   int m_fontSize = 0;
   std::string m_fontName;
   Mils m_pen = 10;
+  std::uint32_t m_column = 0;
   Drawing m_drawing;
 };
 

@@ -1,10 +1,12 @@
 // A report as an Excel workbook: one row a printed line, page after page. Columns come from the
-// places items stand at across the whole document, so a column's heading, details and totals
-// share one spreadsheet column; numbers and dates are stored as values with a format that shows
-// them as the picture did. A sheet holds at most Excel's 1,048,576 rows: a report longer than
-// that goes on in the next sheet of the workbook ("Sheet2", ...) at the start of a page, whose
-// page header puts the column headings at the new sheet's top. The rows are written as they
-// come (the library's constant-memory mode), so a workbook of any length takes little memory.
+// places items stand at across the whole document (texts by their left edge, numbers by their
+// right) and from the columns of the report's tables, so a column's heading, details and totals
+// share one spreadsheet column on every line of a band; numbers and dates are stored as values
+// with a format that shows them as the picture did. A sheet holds at most Excel's 1,048,576 rows:
+// a report longer than that goes on in the next sheet of the workbook ("Sheet2", ...) at the
+// start of a page, whose page header puts the column headings at the new sheet's top. The rows
+// are written as they come (the library's constant-memory mode), so a workbook of any length
+// takes little memory.
 
 #include "platform/reporting/render.h"
 #include "platform/reporting/writer_support.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -23,12 +26,13 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace ptl::reporting {
 
 namespace {
 
-// Items whose left edges lie this close together share a column.
+// Items whose edges lie this close together share a column.
 constexpr Mils kColumnTolerance = 40;
 
 // Excel's column width unit is about one digit of its default font: 7 pixels at 96 to the inch.
@@ -150,7 +154,7 @@ public:
         int last = -1;
         for (const Item* item : line.items) {
           // Two items in one column: the second goes to the next one.
-          const int column = std::max(columnOf(item->rect.x), last + 1);
+          const int column = std::max(columnOf(*item), last + 1);
           last = column;
           if (const lxw_error error = cell(sheet, row, static_cast<lxw_col_t>(column), *item))
             return error;
@@ -187,81 +191,186 @@ private:
     return LXW_NO_ERROR;
   }
 
-  // The columns: the places items start at, a column for each (those a few mils apart share
-  // one); and figures that end where others do - a total under its column of figures, however
-  // much wider - share the column of those too, so that a sum over the column in the sheet is the
-  // printed total. Each is as wide as the gap to the next column, and never so narrow that a
-  // number in it shows as "####".
+  // Where an item stands in its column: a text by its left edge, a number (or a text aligned
+  // right) by its right edge, so that a total wider than its figures stands with them.
+  static std::int64_t edgeOf(const Item& item) {
+    const bool right = item.align == Align::Right || item.align == Align::Decimal;
+    const Mils x = right ? item.rect.x + item.rect.width : item.rect.x;
+    return std::int64_t(x) << 1 | (right ? 1 : 0);
+  }
+
+  static bool shown(const Item& item) {
+    if (item.kind != Item::Kind::Text)
+      return false;
+    return std::holds_alternative<Number>(item.value) ||
+           std::holds_alternative<DateValue>(item.value) || !detail::trimmedView(item.text).empty();
+  }
+
+  // The columns. Items whose edges (above) lie a few mils apart share one; so do a heading of a
+  // table of columns and the figures and totals of its column (Item::column), wherever each
+  // stands: a heading over the left of a column of numbers, a card's second line of figures
+  // under its own heading line. Two places never share a column where one printed line has an
+  // item at each, so no line loses its order or an item; the columns go left to right as the
+  // lines' items do.
   void columns() {
-    // Each place an item starts at, and the room the widest value there needs; where right-aligned
-    // items end, and where those start.
-    std::map<Mils, double> places;
-    std::map<Mils, std::set<Mils>> ends;
-    for (std::size_t p = 0; p < m_doc.pages.size(); ++p)
+    std::unordered_map<std::int64_t, int> edges; // each edge an item stands at: its number
+    std::vector<std::int64_t> edgeAt;
+    std::vector<double> needed; // the room the widest value at an edge needs
+    std::map<std::uint32_t, std::set<int>> edgesOfColumn;
+    // The printed lines' edges, left to right, each kind of line once.
+    std::set<std::vector<int>> kinds;
+    std::vector<std::tuple<int, Mils, Mils, int>> row; // line (or place down), x, edge
+    std::vector<int> kind;
+    for (std::size_t p = 0; p < m_doc.pages.size(); ++p) {
+      row.clear();
       for (const Item& item : m_doc.pages[p].items) {
-        if (item.kind != Item::Kind::Text)
-          continue;
-        const bool value = std::holds_alternative<Number>(item.value) ||
-                           std::holds_alternative<DateValue>(item.value);
-        if (!value && detail::trimmedView(item.text).empty())
+        if (!shown(item))
           continue;
         ++m_cells;
-        double& needed = places[item.rect.x];
-        if (value)
-          needed = std::max(needed, detail::trimmedView(item.text).size() + 2.0);
-        if (item.align == Align::Right || item.align == Align::Decimal)
-          ends[item.rect.x + item.rect.width].insert(item.rect.x);
+        const auto [at, added] = edges.try_emplace(edgeOf(item), static_cast<int>(edgeAt.size()));
+        if (added) {
+          edgeAt.push_back(at->first);
+          needed.push_back(0);
+        }
+        if (std::holds_alternative<Number>(item.value) ||
+            std::holds_alternative<DateValue>(item.value))
+          needed[at->second] =
+              std::max(needed[at->second], detail::trimmedView(item.text).size() + 2.0);
+        if (item.column != 0)
+          edgesOfColumn[item.column].insert(at->second);
+        row.emplace_back(item.line, item.line >= 0 ? 0 : item.rect.y, item.rect.x, at->second);
       }
-    for (const auto& [x, needed] : places)
-      if (m_places.empty() || x > m_places.back() + kColumnTolerance)
-        m_places.push_back(x);
+      std::sort(row.begin(), row.end());
+      for (std::size_t i = 0; i < row.size();) {
+        kind.clear();
+        std::size_t j = i;
+        for (; j < row.size() && std::get<0>(row[j]) == std::get<0>(row[i]) &&
+               std::get<1>(row[j]) == std::get<1>(row[i]);
+             ++j)
+          kind.push_back(std::get<3>(row[j]));
+        if (!kinds.count(kind))
+          kinds.insert(kind);
+        i = j;
+      }
+    }
 
-    // Places joined by their items' right edges (those a few mils apart count as one).
-    std::vector<std::size_t> joined(m_places.size());
-    for (std::size_t i = 0; i < joined.size(); ++i)
-      joined[i] = i;
-    const auto root = [&joined](std::size_t i) {
+    // Edges a few mils apart, on the same side, are one place.
+    std::vector<int> byPlace(edgeAt.size());
+    for (std::size_t i = 0; i < byPlace.size(); ++i)
+      byPlace[i] = static_cast<int>(i);
+    std::sort(byPlace.begin(), byPlace.end(), [&edgeAt](int a, int b) {
+      const auto side = [&edgeAt](int i) { return edgeAt[i] & 1; };
+      return side(a) != side(b) ? side(a) < side(b) : edgeAt[a] < edgeAt[b];
+    });
+    std::vector<int> placeOfEdge(edgeAt.size());
+    std::vector<Mils> placeAt; // each place's first edge
+    for (std::size_t k = 0; k < byPlace.size(); ++k) {
+      const std::int64_t e = edgeAt[byPlace[k]];
+      const bool sameSide = k > 0 && (e & 1) == (edgeAt[byPlace[k - 1]] & 1);
+      if (!sameSide || (e >> 1) > placeAt.back() + kColumnTolerance)
+        placeAt.push_back(static_cast<Mils>(e >> 1));
+      placeOfEdge[byPlace[k]] = static_cast<int>(placeAt.size()) - 1;
+    }
+    const std::size_t places = placeAt.size();
+
+    // Places that some printed line holds both of, and the order the lines hold them in.
+    const std::size_t words = (places + 63) / 64;
+    std::vector<std::vector<std::uint64_t>> apart(places, std::vector<std::uint64_t>(words, 0));
+    std::set<std::pair<int, int>> before;
+    for (const std::vector<int>& kind : kinds) {
+      // The line's edges in the order of its items' x.
+      std::vector<int> at(kind.size());
+      for (std::size_t i = 0; i < kind.size(); ++i)
+        at[i] = placeOfEdge[kind[i]];
+      for (std::size_t i = 0; i < at.size(); ++i)
+        for (std::size_t j = i + 1; j < at.size(); ++j)
+          if (at[i] != at[j]) {
+            apart[at[i]][at[j] / 64] |= std::uint64_t(1) << (at[j] % 64);
+            apart[at[j]][at[i] / 64] |= std::uint64_t(1) << (at[i] % 64);
+          }
+      for (std::size_t i = 0; i + 1 < at.size(); ++i)
+        before.emplace(at[i], at[i + 1]);
+    }
+
+    // A column's places join, nearest first, as long as no line holds two of them.
+    std::vector<int> joined(places);
+    for (std::size_t i = 0; i < places; ++i)
+      joined[i] = static_cast<int>(i);
+    const auto root = [&joined](int i) {
       while (joined[i] != i)
         i = joined[i] = joined[joined[i]];
       return i;
     };
-    std::size_t first = m_places.size(); // the first place of the current run of right edges
-    Mils lastEnd = 0;
-    for (const auto& [end, starts] : ends) {
-      if (first == m_places.size() || end > lastEnd + kColumnTolerance)
-        first = placeOf(*starts.begin());
-      lastEnd = end;
-      for (const Mils x : starts) {
-        const std::size_t a = root(first), b = root(placeOf(x));
-        joined[std::max(a, b)] = std::min(a, b);
+    for (const auto& [column, at] : edgesOfColumn) {
+      std::vector<int> its;
+      for (const int e : at)
+        its.push_back(placeOfEdge[e]);
+      std::sort(its.begin(), its.end(), [&placeAt](int a, int b) {
+        return placeAt[a] != placeAt[b] ? placeAt[a] < placeAt[b] : a < b;
+      });
+      its.erase(std::unique(its.begin(), its.end()), its.end());
+      for (std::size_t i = 0; i + 1 < its.size(); ++i) {
+        const int a = root(its[i]), b = root(its[i + 1]);
+        if (a == b || (apart[a][b / 64] >> (b % 64) & 1))
+          continue;
+        const int kept = std::min(a, b), gone = std::max(a, b);
+        joined[gone] = kept;
+        for (std::size_t w = 0; w < words; ++w)
+          apart[kept][w] |= apart[gone][w];
+        for (std::size_t k = 0; k < places; ++k)
+          if (apart[k][gone / 64] >> (gone % 64) & 1)
+            apart[k][kept / 64] |= std::uint64_t(1) << (kept % 64);
       }
     }
-    // The columns, left to right by where their first place starts.
-    m_column.assign(m_places.size(), 0);
-    std::map<std::size_t, int> columnOfRoot;
-    for (std::size_t i = 0; i < m_places.size(); ++i) {
-      const auto [at, added] =
-          columnOfRoot.try_emplace(root(i), static_cast<int>(columnOfRoot.size()));
-      if (added)
-        m_starts.push_back(m_places[i]);
-      m_column[i] = at->second;
+
+    // The columns left to right: each after those the lines put before it, the leftmost first.
+    std::map<int, Mils> leftOf; // each joined place's leftmost place
+    for (std::size_t i = 0; i < places; ++i) {
+      const auto [at, added] = leftOf.try_emplace(root(static_cast<int>(i)), placeAt[i]);
+      if (!added)
+        at->second = std::min(at->second, placeAt[i]);
     }
+    std::map<int, std::set<int>> after;
+    std::map<int, int> waiting;
+    for (const auto& [a, b] : before) {
+      const int ra = root(a), rb = root(b);
+      if (ra != rb && after[ra].insert(rb).second)
+        ++waiting[rb];
+    }
+    std::set<std::pair<Mils, int>> ready, rest;
+    for (const auto& [r, left] : leftOf)
+      (waiting[r] == 0 ? ready : rest).emplace(left, r);
+    std::map<int, int> columnOfRoot;
+    while (!ready.empty() || !rest.empty()) {
+      // A loop among the lines' orders (which no report makes) is broken at its leftmost.
+      std::pair<Mils, int> next = ready.empty() ? *rest.begin() : *ready.begin();
+      ready.erase(next);
+      rest.erase(next);
+      columnOfRoot.emplace(next.second, static_cast<int>(columnOfRoot.size()));
+      m_starts.push_back(next.first);
+      for (const int b : after[next.second])
+        if (!columnOfRoot.count(b) && --waiting[b] == 0 && rest.erase({leftOf[b], b}))
+          ready.emplace(leftOf[b], b);
+    }
+    for (std::size_t e = 0; e < edgeAt.size(); ++e)
+      m_columnOfEdge.emplace(edgeAt[e], columnOfRoot[root(placeOfEdge[e])]);
+
+    // Each column as wide as the room to the next, and never so narrow that a number in it shows
+    // as "####".
     m_widths.assign(m_starts.size(), 0.0);
     for (std::size_t c = 0; c < m_starts.size(); ++c)
-      m_widths[c] = columnChars(c + 1 < m_starts.size() ? m_starts[c + 1] - m_starts[c] : 1000);
-    for (const auto& [x, needed] : places) {
-      const auto c = static_cast<std::size_t>(columnOf(x));
-      if (c < m_widths.size() && m_widths[c] < needed)
-        m_widths[c] = needed;
+      m_widths[c] =
+          columnChars(c + 1 < m_starts.size() ? std::max(m_starts[c + 1] - m_starts[c], 0) : 1000);
+    for (std::size_t e = 0; e < edgeAt.size(); ++e) {
+      double& width = m_widths[static_cast<std::size_t>(m_columnOfEdge[edgeAt[e]])];
+      width = std::max(width, needed[e]);
     }
   }
 
-  std::size_t placeOf(Mils x) const {
-    const auto after = std::upper_bound(m_places.begin(), m_places.end(), x);
-    return after == m_places.begin() ? 0 : static_cast<std::size_t>(after - m_places.begin()) - 1;
+  int columnOf(const Item& item) const {
+    const auto found = m_columnOfEdge.find(edgeOf(item));
+    return found == m_columnOfEdge.end() ? 0 : found->second;
   }
-
-  int columnOf(Mils x) const { return m_places.empty() ? 0 : m_column[placeOf(x)]; }
 
   // What Excel makes of a value shown through a picture: the number format for a number, the
   // date format for a date (Excel's own short date where the picture is the locale's).
@@ -330,7 +439,7 @@ private:
   // A text centred over more than its column (a title over the page) would be centred on the
   // column's middle and cut at the sheet's edge; it starts in its column instead.
   bool withinColumn(const Item& item) const {
-    const auto c = static_cast<std::size_t>(columnOf(item.rect.x));
+    const auto c = static_cast<std::size_t>(columnOf(item));
     return c + 1 >= m_starts.size() || item.rect.x + item.rect.width <= m_starts[c + 1];
   }
 
@@ -373,9 +482,8 @@ private:
   const Document& m_doc;
   lxw_row_t m_sheetRows;
   std::size_t m_cells = 0;
-  std::vector<Mils> m_places;  // where items start, a few mils apart counting as one
-  std::vector<int> m_column;   // the column of each place
-  std::vector<Mils> m_starts;  // where each column starts: its first place
+  std::unordered_map<std::int64_t, int> m_columnOfEdge; // by edgeOf()
+  std::vector<Mils> m_starts; // where each column starts: its leftmost place
   std::vector<double> m_widths;
   std::map<LookKey, lxw_format*> m_formats;
   std::unordered_map<std::string, ValueFormat> m_valueFormats;

@@ -773,24 +773,24 @@ bool BrowseWindow::completeRow() {
 bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) {
   if (m_eip->complete && !m_eip->complete(row)) {
     if (session().userPort())
-      session().userPort()->message(m_eip->incompleteMessage, windowMessageTitle(), Icon::Exclamation,
-                                    ButtonOk, ButtonOk);
+      session().userPort()->message(m_eip->incompleteMessage, windowMessageTitle(),
+                                    Icon::Exclamation, ButtonOk, ButtonOk);
     afterWrite(position);
     m_list->setFocus();
     return false;
   }
+  // Only the cells the user changed are written, onto the record as it is stored now: what
+  // another window or user wrote meanwhile to the other fields stays, and a changed cell that
+  // they wrote too is "Record Changed", with nothing written.
   const FileDesc& d = m_file.desc();
-  Level level = Level::Benign;
-  if (isNew) {
-    m_file.primeRecord();
-  } else if (m_file.reget(position) != Level::Benign) {
-    level = Level::Notify;
+  Level level = m_file.takeEdits(isNew ? 0 : position, row, m_editOriginal.data());
+  if (level == Level::Notify && !isNew) {
+    // The record went meanwhile: the list shows it gone.
+    ErrorHandler::Context c;
+    c.file = m_file.name();
+    m_file.errors().report(Msg::RecordChanged, c);
   }
   if (level == Level::Benign) {
-    // Only the fields the list shows are taken from the row; the others keep what they hold.
-    for (const ListColumn& c : m_columns)
-      if (c.field >= 0)
-        setField(d, m_file.buffer(), c.field, getField(d, row, c.field));
     level = isNew ? m_file.insert() : session().relation(d).update();
     if (isNew && level != Level::Benign)
       m_file.cancelAutoInc();

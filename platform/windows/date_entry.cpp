@@ -2,11 +2,12 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/program_locale.h"
+#include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/window_services.h"
-#include "platform/framework/product_title.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -126,7 +127,7 @@ std::string notADateMessage(const std::string& typed, const Picture& picture, bo
          " (for example " + example + ").";
 }
 
-std::string fieldName(const QLineEdit* entry) {
+std::string fieldName(const QWidget* entry) {
   if (!entry)
     return {};
   const QLabel* label = nullptr;
@@ -137,13 +138,21 @@ std::string fieldName(const QLineEdit* entry) {
     }
   if (!label && !entry->objectName().isEmpty())
     label = entry->window()->findChild<QLabel*>(entry->objectName() + ":Prompt");
-  QString name = label ? label->text() : entry->accessibleName();
+  if (label)
+    return promptName(label->text());
+  // An option group names itself.
+  if (const auto* group = qobject_cast<const QGroupBox*>(entry); group && !group->title().isEmpty())
+    return promptName(group->title());
+  return promptName(entry->accessibleName());
+}
+
+std::string promptName(QString prompt) {
   // "&Date :" and "Weigh date .:" name "Date" and "Weigh date".
-  name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-  while (!name.isEmpty() && (name.back() == QLatin1Char(':') || name.back() == QLatin1Char('.') ||
-                             name.back().isSpace()))
-    name.chop(1);
-  return name.trimmed().toStdString();
+  prompt.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  while (!prompt.isEmpty() && (prompt.back() == QLatin1Char(':') ||
+                               prompt.back() == QLatin1Char('.') || prompt.back().isSpace()))
+    prompt.chop(1);
+  return prompt.trimmed().toStdString();
 }
 
 std::string dateHint(const std::string& picture) {

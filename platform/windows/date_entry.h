@@ -10,6 +10,8 @@
 #include <string>
 
 class QLineEdit;
+class QString;
+class QWidget;
 
 namespace ptl {
 
@@ -28,9 +30,11 @@ std::string notADateMessage(const std::string& typed, const Picture& picture, bo
                             const std::string& field = {});
 
 // The name of the field an entry holds, as its window shows it: the text of the label that is
-// its buddy (or that is named after it with ":Prompt"), without its accelerator mark and the
-// colon after it; "" when it has none.
-std::string fieldName(const QLineEdit* entry);
+// its buddy (or that is named after it with ":Prompt"), or an option group's own title, without
+// its accelerator mark and the colon after it; "" when it has none.
+std::string fieldName(const QWidget* entry);
+// The name a prompt's text gives its field: "&Date :" names "Date".
+std::string promptName(QString prompt);
 
 // "DD/MM/YYYY, day first": the form and order a date entry of the picture reads, in the windows'
 // language, for a tip or a note beside the entry.

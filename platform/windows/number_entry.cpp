@@ -1,10 +1,66 @@
 #include "platform/windows/number_entry.h"
 
-#include "platform/base/picture.h"
+#include "platform/framework/product_title.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
+#include "platform/windows/window_services.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <limits>
 
 namespace ptl {
+
+namespace {
+
+bool afrikaansWindows() {
+  return windowServices().language && windowServices().language() == 2;
+}
+
+struct Range {
+  std::int64_t low = 0, high = 0; // scaled by `places`
+  int places = 0;
+};
+
+// The numbers a field holds; nothing for a field that holds any number (a real).
+std::optional<Range> rangeOf(const FieldDesc& f) {
+  auto of = [](auto type) {
+    using T = decltype(type);
+    return Range{static_cast<std::int64_t>(std::numeric_limits<T>::min()),
+                 static_cast<std::int64_t>(std::numeric_limits<T>::max()), 0};
+  };
+  switch (f.type) {
+  case FieldType::Decimal: {
+    std::int64_t high = 1;
+    for (int i = 0; i < f.digits && i < 18; ++i)
+      high *= 10;
+    return Range{-(high - 1), high - 1, f.places};
+  }
+  case FieldType::Byte:
+    return of(BYTE{});
+  case FieldType::Short:
+    return of(SHORT{});
+  case FieldType::UShort:
+    return of(USHORT{});
+  case FieldType::Long:
+    return of(LONG{});
+  case FieldType::ULong:
+    return of(ULONG{});
+  default:
+    return std::nullopt;
+  }
+}
+
+std::string plainShown(std::int64_t scaled, int places) {
+  const Picture p = Picture::parse("@n-30." + std::to_string(places));
+  return trimmed(formatNumber(p, scaled, places));
+}
+
+} // namespace
 
 bool showNumberThroughPicture(QLineEdit* entry, const std::string& picture) {
   const Picture p = Picture::parse(picture);
@@ -21,6 +77,42 @@ void markNumberEntry(QLineEdit* entry, const std::string& picture) {
   entry->setAlignment(Qt::AlignRight);
   QObject::connect(entry, &QLineEdit::editingFinished, entry,
                    [entry, picture] { showNumberThroughPicture(entry, picture); });
+}
+
+std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
+                               const Picture& picture, bool afrikaans, const std::string& name) {
+  const int places = field.type == FieldType::Decimal ? field.places : picture.places;
+  const bool number = parseNumber(picture, typed, places).has_value();
+  const std::string named = name.empty() ? std::string() : name + ": ";
+  std::string text = named + "\"" + typed + "\" ";
+  if (afrikaans)
+    text += number ? "pas nie in die veld nie." : "is nie 'n getal nie.";
+  else
+    text += number ? "does not fit the field." : "is not a number.";
+  if (const std::optional<Range> r = rangeOf(field)) {
+    const std::string low = plainShown(r->low, r->places), high = plainShown(r->high, r->places);
+    text += afrikaans ? "|Tik 'n getal van " + low + " tot " + high + "."
+                      : "|Type a number from " + low + " to " + high + ".";
+  }
+  return text;
+}
+
+void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
+                  const Picture& picture, const std::string& name) {
+  // Said once per keystroke: leaving the entry with Enter also presses OK, and the message box
+  // itself takes the focus from the entry.
+  static QPointer<QLineEdit> refusing;
+  if (refusing != entry) {
+    refusing = entry;
+    const bool af = afrikaansWindows();
+    if (UserPort* port = session.userPort())
+      port->message(unfitNumberMessage(entry->text().trimmed().toStdString(), field, picture, af,
+                                       name.empty() ? fieldName(entry) : name),
+                    productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonOk, ButtonOk);
+    QTimer::singleShot(0, entry, [] { refusing = nullptr; });
+  }
+  entry->setFocus(Qt::OtherFocusReason);
+  entry->selectAll();
 }
 
 } // namespace ptl

@@ -2,13 +2,19 @@
 // Entries for numbers and money typed by the user: once the entry is left, what was typed is
 // shown through the entry's picture ("15000" becomes "15,000.00" under "@n-15.2"), so the user
 // sees the value the window will take. A text that is no number of the picture stays as typed,
-// for the window to refuse when it takes the value.
+// for the window to refuse when it takes the value, with a message that names the field and
+// says what it takes, never silently.
+
+#include "platform/base/picture.h"
+#include "platform/records/descriptor.h"
 
 #include <string>
 
 class QLineEdit;
 
 namespace ptl {
+
+class Session;
 
 // Shows the entry's number through `picture` each time the user leaves the entry, and aligns it
 // to the right.
@@ -17,5 +23,20 @@ void markNumberEntry(QLineEdit* entry, const std::string& picture);
 // The entry's text shown through `picture`; false (and the text left as it is) when it is not a
 // number of the picture.
 bool showNumberThroughPicture(QLineEdit* entry, const std::string& picture);
+
+// The message for `typed`, refused by the number field `field` read through `picture`: not a
+// number, or a number the field cannot hold (more digits than it has, or below 0 where it has no
+// sign). It names the field (`name`, when given) and the numbers the field takes, in English or
+// Afrikaans ("|" starts a new line).
+std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
+                               const Picture& picture, bool afrikaans,
+                               const std::string& name = {});
+
+// Tells the user that the entry's text is no value of the number field (through the session's
+// user port, in the windows' language, naming the field `name`, or by its prompt when empty) and
+// gives the entry the focus with its text selected. Asked again for the same entry before the
+// keystroke has been handled, it only gives the focus.
+void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
+                  const Picture& picture, const std::string& name = {});
 
 } // namespace ptl

@@ -4,6 +4,7 @@
 #include "platform/framework/error_handler.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
@@ -653,13 +654,23 @@ void UpdateForm::userChanged(Binding& b) {
 }
 
 void UpdateForm::refuse(Binding& b, bool onOk) {
-  if (b.kind != Kind::Entry || b.picture.kind != Picture::Kind::Date) {
-    QApplication::beep();
-    if (onOk)
-      focusOn(b);
+  if (b.kind == Kind::Entry && b.picture.kind == Picture::Kind::Date) {
+    refuseDate(session(), static_cast<QLineEdit*>(b.widget), b.picture);
     return;
   }
-  refuseDate(session(), static_cast<QLineEdit*>(b.widget), b.picture);
+  // A number the field cannot hold is told, naming the field, as a date is.
+  const FieldDesc& f = b.file->desc().fields[b.field];
+  if (b.kind == Kind::Entry && !isText(f) && b.picture.kind != Picture::Kind::Time) {
+    refuseNumber(session(), static_cast<QLineEdit*>(b.widget), f, b.picture, nameOfField(b.widget));
+    return;
+  }
+  QApplication::beep();
+  if (onOk)
+    focusOn(b);
+}
+
+std::string UpdateForm::nameOfField(const QWidget* control) const {
+  return fieldName(control);
 }
 
 void UpdateForm::changed(Binding& b) {

@@ -119,6 +119,9 @@ protected:
   virtual void primed() {}
   // A control's value went into its field; the form fetches the look-ups and refreshes next.
   virtual void fieldAccepted(int /*field*/) {}
+  // The name of the field a control holds, as the form shows it, for the messages that refuse
+  // its value: by default its prompt (fieldName).
+  virtual std::string nameOfField(const QWidget* control) const;
 
   // A check of the window's own, run before the file's own field checks for as long as the form
   // is open (OK runs them field by field, numbered from 1): any level but Benign refuses the field
@@ -139,8 +142,9 @@ private:
   // Takes a control's value into its field; false when the text is not a value of the field.
   bool take(Binding& b);
   void userChanged(Binding& b);
-  // A control's text is not a value of its field: a date entry says which form it reads and gets
-  // the focus; any other control beeps, and gets the focus when OK was pressed.
+  // A control's text is not a value of its field: a date entry says which form it reads and a
+  // number entry which numbers its field takes, and gets the focus; any other control beeps, and
+  // gets the focus when OK was pressed.
   void refuse(Binding& b, bool onOk);
   void changed(Binding& b);
   void runLookups(int changedField);

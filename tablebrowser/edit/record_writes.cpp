@@ -324,7 +324,7 @@ Level writeEditedRow(FileManager& file, const void* edited, const void* original
   RecordWrites writes(file);
   if (!writes.writable())
     return Level::User;
-  const Level read = position == 0 ? file.primeRecord() : file.reget(position);
+  const Level read = file.takeEdits(position, edited, original);
   if (read != Level::Benign) {
     // The record went meanwhile (another window deleted it): there is nothing to change.
     if (read == Level::Notify)
@@ -334,10 +334,6 @@ Level writeEditedRow(FileManager& file, const void* edited, const void* original
                       "Record Not Found", Icon::Exclamation);
     return read == Level::Notify ? Level::User : read;
   }
-  const FileDesc& d = file.desc();
-  for (int f = 0; f < static_cast<int>(d.fields.size()); ++f)
-    if (getField(d, edited, f) != getField(d, original, f))
-      setField(d, file.buffer(), f, getField(d, edited, f));
   return position == 0 ? writes.insert() : writes.change(WriteRule::Plain);
 }
 

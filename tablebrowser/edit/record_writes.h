@@ -85,9 +85,11 @@ private:
 // Writes a row edited in a list. The fields in which `edited` differs from `original` (the row as
 // it was read, or as a new row started) go into the record at `position` as the file holds it
 // now, or, for a new row (`position` 0), into a new record that starts from the file's defaults
-// and numbering; the rest stays as stored. The record is then changed plainly or inserted, each in
-// one transaction under the relation rules. Benign when it landed, with the buffer and position
-// on the written record; otherwise the message has been shown and nothing landed.
+// and numbering; the rest stays as stored. A changed field that another window or user wrote
+// meanwhile is "Record Changed", and nothing is written. The record is then changed plainly or
+// inserted, each in one transaction under the relation rules. Benign when it landed, with the
+// buffer and position on the written record; otherwise the message has been shown and nothing
+// landed.
 Level writeEditedRow(FileManager& file, const void* edited, const void* original,
                      std::int64_t position);
 

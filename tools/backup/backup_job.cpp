@@ -23,12 +23,15 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +46,8 @@ constexpr const char* kBackupCaption = "Backup";
 constexpr const char* kRestoreCaption = "Restore";
 constexpr const char* kInsertDisk = "If not internal drive, insert disk/CD in drive ";
 constexpr const char* kKeptStore = "pastrel.db.before-restore";
+// The folders a restore unpacks in, beside the store.
+constexpr const char* kUnpackPrefix = ".ptl-restore-";
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -98,17 +103,92 @@ std::string systemWords(const fs::path& file, int error) {
   return file.string() + ": " + std::strerror(error);
 }
 
-// Writes a file's data through to its medium, so that a full or failing disk shows up now.
-bool syncFile(const fs::path& file, std::string& why) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    why = systemWords(file, errno);
-    if (fd >= 0)
-      ::close(fd);
+// Copies `from` into `to` (made, or emptied when it is there, with the permissions of `from`),
+// and with `through` writes it through to its medium, so that a full or failing disk shows up
+// now. Why not, in the system's own words ("No space left on device"), when it fails.
+bool copyFile(const fs::path& from, const fs::path& to, bool through, std::string& why) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    why = systemWords(from, errno);
     return false;
   }
+  struct stat st {};
+  const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (out < 0) {
+    why = systemWords(to, errno);
+    ::close(in);
+    return false;
+  }
+  auto fail = [&](const fs::path& file, int error) {
+    why = systemWords(file, error);
+    return false;
+  };
+  bool ok = ::fchmod(out, mode) == 0 || fail(to, errno);
+  std::vector<char> buffer(1 << 16);
+  while (ok) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      ok = got == 0 || fail(from, errno);
+      break;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR)
+        continue;
+      // A write that takes nothing of a regular file has found no room.
+      if (put <= 0)
+        ok = fail(to, put < 0 ? errno : ENOSPC);
+      else
+        done += put;
+    }
+  }
+  if (ok && through && ::fsync(out) != 0)
+    ok = fail(to, errno);
+  if (::close(out) != 0 && ok)
+    ok = fail(to, errno);
+  ::close(in);
+  return ok;
+}
+
+// Whether the disk of `folder` has room for `bytes` more, asked of the file system itself by
+// reserving them in a file of its own there (given back at once). Why not, in the system's words,
+// when it has not; empty when it has, or when it cannot tell.
+std::string noRoomIn(const fs::path& folder, std::int64_t bytes) {
+  const std::string pattern = (folder / ".ptl-room-XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOSPC || errno == EDQUOT ? systemWords(folder, errno) : "";
+  const int error = ::posix_fallocate(fd, 0, std::max<off_t>(static_cast<off_t>(bytes), 1));
   ::close(fd);
-  return true;
+  ::unlink(name.data());
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? systemWords(folder, error) : "";
+}
+
+// The bytes of the files in `folder`.
+std::int64_t bytesIn(const fs::path& folder) {
+  std::int64_t total = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec))
+      total += static_cast<std::int64_t>(entry.file_size(ec));
+  return total;
+}
+
+// Why the zip program, asked to pack the files of `files` into `archive`, did not: the disk that
+// had no room for it, when that is so, else the code it ended with.
+std::string packingFailure(int code, const fs::path& files, const fs::path& archive) {
+  // Whatever it had written it took away again: room for all it packs, plus a margin for its own
+  // records, is room enough for the archive.
+  const std::int64_t bytes = bytesIn(files);
+  if (std::string full = noRoomIn(archive.parent_path(), bytes + bytes / 10 + 65536); !full.empty())
+    return full;
+  return archive.string() + ": the zip program could not pack it (exit code " +
+         std::to_string(code) + ")";
 }
 
 // Makes the renames in a folder last through a power cut.
@@ -196,6 +276,103 @@ void removeLeftovers(const fs::path& final) {
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
       removeQuietly(entry.path());
     ::close(fd);
+  }
+}
+
+// The folders a backup packs in under the temporary folder: "ptl-backup-<process>-XXXXXX".
+constexpr std::string_view kStagingPrefix = "ptl-backup-";
+
+// Takes the lock of `folder` without waiting; the descriptor that holds it, or -1 when another
+// process holds it (or the folder cannot be opened). The lock goes with the descriptor, and with
+// the process when that dies however it dies.
+int lockFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  int rc;
+  do
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the process `pid` is still running (under whatever user).
+bool processRuns(pid_t pid) {
+  return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// The folder a backup packs the snapshot in: made fresh under the temporary folder, named after
+// this process and locked for as long as it lives, so that the next backup can tell one whose
+// backup was cut off (see removeStagingLeftovers). Removed with what is in it when it ends.
+class StagingFolder {
+public:
+  explicit StagingFolder(const fs::path& root) {
+    const std::string pattern =
+        (root / (std::string(kStagingPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data())) {
+      m_error = systemWords(root, errno);
+      return;
+    }
+    m_path = name.data();
+    m_lock = lockFolder(m_path);
+  }
+  ~StagingFolder() {
+    std::error_code ec;
+    if (!m_path.empty())
+      fs::remove_all(m_path, ec);
+    if (m_lock >= 0)
+      ::close(m_lock);
+  }
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
+
+  // Whether the folder was made; why not when it was not.
+  bool made(std::string& why) const {
+    if (m_path.empty())
+      why = m_error;
+    return !m_path.empty();
+  }
+  const fs::path& path() const { return m_path; }
+
+private:
+  fs::path m_path;
+  int m_lock = -1;
+  std::string m_error;
+};
+
+// Removes the folders under the temporary folder `root` that backups left when they were cut off
+// (killed, or the computer switched off), each a copy of a store. A folder is left alone while
+// the process it is named after still runs or while it is locked: another backup, of another data
+// set say, is packing in it. Only this user's own folders are looked at. A folder of an older
+// version of the program carries no process and no lock: nothing packs in it any more.
+void removeStagingLeftovers(const fs::path& root) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kStagingPrefix, 0) != 0)
+      continue;
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    const std::string rest = name.substr(kStagingPrefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash != std::string::npos && dash > 0 &&
+        std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash),
+                    [](unsigned char c) { return std::isdigit(c); }) &&
+        processRuns(static_cast<pid_t>(std::strtol(rest.c_str(), nullptr, 10))))
+      continue;
+    const int lock = lockFolder(entry.path());
+    if (lock < 0)
+      continue;
+    std::error_code removed;
+    fs::remove_all(entry.path(), removed);
+    ::close(lock);
   }
 }
 
@@ -422,39 +599,43 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
   } else if (DbResult r = snapshotStore(m_settings.dataDir, (files / kStoreFileName).string(),
                                         FLT10::desc().diskName, lines);
              !r) {
-    why = std::string(kStoreFileName) + ": " + r.text;
+    // The copy is made in the temporary folder: a full one is named with its reason.
+    why = std::string(kStoreFileName) + ", copied into " + files.string() + ": " + r.text;
     return false;
   } else {
     members.push_back(kStoreFileName);
   }
   for (const std::string& name : settingsFiles(m_settings.dataDir)) {
-    if (!fs::copy_file(fs::path(m_settings.dataDir) / name, files / name, ec)) {
-      why = name + ": " + ec.message();
+    if (!copyFile(fs::path(m_settings.dataDir) / name, files / name, false, why))
       return false;
-    }
     members.push_back(name);
   }
   // The members are named one by one: no shell expands a pattern, whatever the names hold.
+  const fs::path archive = fs::path(staging) / "backup.zip";
   std::vector<std::string> zip = tool(m_settings.zip);
-  zip.insert(zip.end(), {"-q", "-X", (fs::path(staging) / "backup.zip").string()});
+  zip.insert(zip.end(), {"-q", "-X", archive.string()});
   zip.insert(zip.end(), members.begin(), members.end());
-  return m_run(zip, files.string()) == 0;
+  if (const int code = m_run(zip, files.string()); code != 0) {
+    why = packingFailure(code, files, archive);
+    return false;
+  }
+  return true;
 }
 
 bool BackupMaker::placeAndTest(const std::string& staged, const std::string& archive,
                                std::string& why) {
-  std::error_code ec;
-  if (!fs::copy_file(staged, archive, fs::copy_options::overwrite_existing, ec)) {
-    why = archive + ": " + ec.message();
-    return false;
-  }
   // On the medium and tested where it lies, so a full or bad medium shows up now rather than at
   // the restore.
-  if (!syncFile(archive, why))
+  if (!copyFile(staged, archive, true, why))
     return false;
   std::vector<std::string> test = tool(m_settings.unzip);
   test.insert(test.end(), {"-tqq", archive});
-  return m_run(test, m_settings.dataDir) == 0;
+  if (const int code = m_run(test, m_settings.dataDir); code != 0) {
+    why = archive + ": the copy does not pass the zip program's test (exit code " +
+          std::to_string(code) + ")";
+    return false;
+  }
+  return true;
 }
 
 BackupOutcome BackupMaker::make(const std::string& target) {
@@ -475,6 +656,10 @@ BackupOutcome BackupMaker::make(const std::string& target) {
   settleGenerations();
   removeLeftovers(generation(1));
   removeLeftovers(targetArchive(target));
+  std::error_code tempError;
+  const fs::path temporary = fs::temp_directory_path(tempError);
+  if (!tempError)
+    removeStagingLeftovers(temporary);
   if (m_port)
     m_port->message(kInsertDisk + target + " ...", kBackupCaption, Icon::Information);
 
@@ -482,16 +667,17 @@ BackupOutcome BackupMaker::make(const std::string& target) {
   std::int64_t lines = 0;
   std::string why;
   {
-    std::error_code ec;
-    const fs::path staging = freshFolder(fs::temp_directory_path(ec), "ptl-backup-");
-    FolderGuard guard(staging);
-    const std::string staged = (staging / "backup.zip").string();
+    std::optional<StagingFolder> staging;
+    if (tempError)
+      why = "the temporary folder: " + tempError.message();
+    else
+      staging.emplace(temporary);
+    const std::string staged = staging ? (staging->path() / "backup.zip").string() : "";
     // The new archive is made and tested beside each place it goes to, under a temporary name;
     // a failure removes that file alone.
     TempBeside local(generation(1));
-    if (staging.empty())
-      why = "no folder for the backup in " + fs::temp_directory_path(ec).string();
-    if (staging.empty() || !local.made(why) || !packStaging(staging.string(), lines, why) ||
+    if (!staging || !staging->made(why) || !local.made(why) ||
+        !packStaging(staging->path().string(), lines, why) ||
         !placeAndTest(staged, local.path(), why)) {
       outcome = BackupOutcome::LocalFailed;
     } else {
@@ -525,7 +711,8 @@ BackupOutcome BackupMaker::make(const std::string& target) {
 
 bool BackupMaker::recordTransactionCount(std::int64_t lines) {
   DbResult result;
-  auto db = Database::open(m_settings.dataDir, &result);
+  // The store just backed up: a set that lost it meanwhile gets no empty one.
+  auto db = Database::open(m_settings.dataDir, &result, {}, MissingStore::Refuse);
   if (db) {
     Table flw90(db, FLW90::desc(), FLW90::desc().diskName);
     result = flw90.check();
@@ -577,7 +764,8 @@ std::vector<RegisterRow> listArchives(const std::string& dir) {
 }
 
 bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>& rows) {
-  auto db = Database::open(dataDir);
+  // A set that lost its store gets no empty one for the list: the restore puts its store back.
+  auto db = Database::open(dataDir, nullptr, {}, MissingStore::Refuse);
   if (!db)
     return false;
   Table reg(db, OVSY01::desc(), OVSY01::desc().diskName);
@@ -707,6 +895,59 @@ std::string unlikeABackup(const std::vector<ArchiveEntry>& entries) {
 
 namespace {
 
+// Why an archive is refused, in English and in Afrikaans.
+struct ArchiveFault {
+  std::string english;
+  std::string afrikaans;
+};
+
+// Why an archive that does not pass the zip program's test is no archive to restore, told from
+// its own bytes: a zip archive begins with the header of its first member (or, empty, with its
+// end record) and ends with the record of where its members lie.
+ArchiveFault archiveFault(const std::string& archive) {
+  std::ifstream in(archive, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  if (size <= 0)
+    return {"it is empty", "dit is leeg"};
+  std::string head(4, '\0');
+  in.seekg(0);
+  in.read(head.data(), 4);
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  // The end record is the last 22 bytes, followed by a comment of at most 65,535.
+  const std::streamoff tailSize = std::min<std::streamoff>(size, 22 + 65535);
+  std::string tail(static_cast<std::size_t>(tailSize), '\0');
+  in.clear();
+  in.seekg(size - tailSize);
+  in.read(tail.data(), tailSize);
+  tail.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string member("PK\x03\x04", 4), end("PK\x05\x06", 4);
+  const bool begins = head == member || head == end;
+  const std::size_t at = tail.rfind(end);
+  if (!begins && at == std::string::npos)
+    return {"it is not a zip archive", "dit is nie 'n zip-argief nie"};
+  // Its end record missing, or there but not whole.
+  if (at == std::string::npos || at + 22 > tail.size())
+    return {"it is cut short: its end is missing", "dit is kort afgesny: sy einde ontbreek"};
+  return {"what it holds does not agree with its own sizes and checksums: it is damaged",
+          "wat dit bevat, stem nie ooreen met sy eie groottes en kontrolesomme nie: dit is "
+          "beskadig"};
+}
+
+// Removes the folders that restores cut off (killed, or the computer switched off) left in the
+// data set's folder, each with a copy of an archive and what it unpacked. Only while the data set
+// is held for a restore alone: then no other restore is at work in one.
+void removeUnpackLeftovers(const std::string& dataDir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
+    if (entry.path().filename().string().rfind(kUnpackPrefix, 0) != 0 || !entry.is_directory(ec) ||
+        entry.is_symlink(ec))
+      continue;
+    std::error_code removed;
+    fs::remove_all(entry.path(), removed);
+  }
+}
+
 // Why a store seen is not a sound store of a data set; empty when it is.
 std::string unsoundStore(const StoreCheck& store) {
   std::vector<std::string> problems = store.problems();
@@ -752,10 +993,16 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
   return RestoreOutcome::Done;
 }
 
-RestoreOutcome BackupRestorer::refuse(const std::string& archive, const std::string& why) {
+RestoreOutcome BackupRestorer::refuse(const std::string& archive, const std::string& why,
+                                      const std::string& afrikaans) {
+  const std::string english =
+      "The archive " + archive + " cannot be restored: " + why + ".|Nothing has been changed.";
   if (m_port)
-    m_port->message("The archive " + archive + " cannot be restored: " + why +
-                        ".|Nothing has been changed.",
+    m_port->message(afrikaans.empty()
+                        ? english
+                        : bothLanguages(english, "Die argief " + archive +
+                                                     " kan nie herstel word nie: " + afrikaans +
+                                                     ".|Niks is verander nie."),
                     kRestoreCaption, Icon::Exclamation);
   return RestoreOutcome::Refused;
 }
@@ -798,32 +1045,43 @@ bool BackupRestorer::roomFor(const std::string& archive, const std::vector<Archi
   return false;
 }
 
-RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive) {
+RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, std::string& why) {
   // Nothing is unpacked, nor even copied, unless the data set's disk has room for it all: a
   // small archive can unpack to far more than its own size.
   std::vector<ArchiveEntry> entries;
   std::error_code ec;
-  if (!listArchiveEntries(tool(m_settings.unzip), archive, entries))
+  const std::string unlisted = archive + ": the zip program cannot list what it holds";
+  if (!listArchiveEntries(tool(m_settings.unzip), archive, entries)) {
+    why = unlisted;
     return RestoreOutcome::Failed;
+  }
   const auto archiveSize = fs::file_size(archive, ec);
   if (!roomFor(archive, entries, ec ? 0 : static_cast<std::int64_t>(archiveSize)))
     return RestoreOutcome::Refused;
 
   // Unpacked beside the store, so that putting it in place is a rename on one file system.
   const fs::path dataDir(m_settings.dataDir);
-  const fs::path fresh = freshFolder(dataDir, ".ptl-restore-");
-  if (fresh.empty())
+  const fs::path fresh = freshFolder(dataDir, kUnpackPrefix);
+  if (fresh.empty()) {
+    why = systemWords(dataDir, errno);
     return RestoreOutcome::Failed;
+  }
   FolderGuard guard(fresh);
   // A copy of our own: the archive that is listed is the one that is unpacked, whatever happens
   // to the original meanwhile.
   const fs::path copy = fresh / "archive.zip";
   const fs::path files = fresh / "files";
-  if (!fs::copy_file(archive, copy, ec) || !fs::create_directory(files, ec))
+  if (!copyFile(archive, copy, false, why))
     return RestoreOutcome::Failed;
+  if (!fs::create_directory(files, ec)) {
+    why = files.string() + ": " + ec.message();
+    return RestoreOutcome::Failed;
+  }
 
-  if (!listArchiveEntries(tool(m_settings.unzip), copy.string(), entries))
+  if (!listArchiveEntries(tool(m_settings.unzip), copy.string(), entries)) {
+    why = unlisted;
     return RestoreOutcome::Failed;
+  }
   if (std::string why = unlikeABackup(entries); !why.empty())
     return refuse(archive, why);
   // Again for the copy, in case the archive changed after it was first listed.
@@ -832,8 +1090,16 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive) {
 
   std::vector<std::string> unpack = tool(m_settings.unzip);
   unpack.insert(unpack.end(), {"-qq", "-o", copy.string(), "-d", files.string()});
-  if (m_run(unpack, m_settings.dataDir) != 0)
+  if (const int code = m_run(unpack, m_settings.dataDir); code != 0) {
+    std::int64_t bytes = 0;
+    for (const ArchiveEntry& e : entries)
+      bytes += std::max<std::int64_t>(e.size, 0);
+    why = noRoomIn(dataDir, bytes);
+    if (why.empty())
+      why = archive + ": the zip program could not unpack it (exit code " + std::to_string(code) +
+            ")";
     return RestoreOutcome::Failed;
+  }
   // What came out must be just the files listed, each a plain file.
   std::set<std::string> listed;
   for (const ArchiveEntry& e : entries)
@@ -867,11 +1133,14 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive) {
   const fs::path kept = dataDir / kKeptStore;
   for (const auto& s : suffixes) {
     removeQuietly(kept.string() + s);
-    if (present(live.string() + s) && (fs::rename(live.string() + s, kept.string() + s, ec), ec))
+    if (present(live.string() + s) && (fs::rename(live.string() + s, kept.string() + s, ec), ec)) {
+      why = live.string() + s + ": " + ec.message();
       return RestoreOutcome::Failed;
+    }
   }
   fs::rename(files / kStoreFileName, live, ec);
   if (ec) {
+    why = live.string() + ": " + ec.message();
     for (const auto& s : suffixes)
       renameQuietly(kept.string() + s, live.string() + s);
     return RestoreOutcome::Failed;
@@ -894,9 +1163,20 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
     m_port->message(kInsertDisk + target, kRestoreCaption, Icon::Information);
 
   RestoreOutcome outcome = RestoreOutcome::Failed;
+  std::string why;
   std::vector<std::string> test = tool(m_settings.unzip);
   test.insert(test.end(), {"-tqq", archive});
-  if (m_run(test, m_settings.dataDir) == 0) {
+  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  const int openError = errno;
+  if (fd >= 0)
+    ::close(fd);
+  if (fd < 0) {
+    // Nothing to test: the drive without the archive, say.
+    why = systemWords(archive, openError);
+  } else if (m_run(test, m_settings.dataDir) != 0) {
+    const ArchiveFault fault = archiveFault(archive);
+    return refuse(archive, fault.english, fault.afrikaans);
+  } else {
     // Held until the new files are in place: no program opens the set halfway.
     DataSetLock alone = DataSetLock::exclusive(m_settings.dataDir);
     if (alone.outcome() == DataSetLock::Outcome::InUse) {
@@ -923,7 +1203,9 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
                           kRestoreCaption, Icon::Question, ButtonYes | ButtonNo,
                           ButtonNo) != ButtonYes)
         return RestoreOutcome::Cancelled;
-      outcome = unpackCheckAndSwap(archive);
+      // What a restore cut off left beside the store: nobody else restores while we hold it.
+      removeUnpackLeftovers(m_settings.dataDir);
+      outcome = unpackCheckAndSwap(archive, why);
       if (outcome == RestoreOutcome::Refused)
         return outcome;
     }
@@ -932,7 +1214,8 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
     if (outcome == RestoreOutcome::Done)
       m_port->message("Restore was successful", kRestoreCaption, Icon::Information);
     else
-      m_port->message("Error - Restore was unsuccessful", kRestoreCaption, Icon::Exclamation);
+      m_port->message("Error - Restore was unsuccessful" + (why.empty() ? "" : "|" + why),
+                      kRestoreCaption, Icon::Exclamation);
   }
   return outcome;
 }

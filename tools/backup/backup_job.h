@@ -97,7 +97,8 @@ inline constexpr const char* kExtDriveRow = "Ext drive";
 
 // The ".zip" files of `dir` (any case), sorted by name, then the "Ext drive" row.
 std::vector<RegisterRow> listArchives(const std::string& dir);
-// Empties OVSY01 of `dataDir` and writes `rows` into it; false when the store cannot be written.
+// Empties OVSY01 of `dataDir` and writes `rows` into it; false when the store cannot be written
+// or is not there (no store is made for the list).
 bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>& rows);
 
 enum class RestoreOutcome {
@@ -136,20 +137,25 @@ public:
   std::string sourceArchive(const RegisterRow& row, const std::string& target) const;
 
   // "Restore": refused (Refused, after telling the user) when the data folder lies on a network
-  // file system. Tests the archive; takes the data set for itself alone (refused while another
-  // program has it open) and asks the user to confirm, naming the archive and its date; unpacks
-  // a copy of it into a fresh folder, refusing an archive that holds anything a backup never
-  // writes or that needs more room than the data set's disk has free; checks the unpacked store
-  // (SQLite's integrity check and the layouts); and only then puts its store and settings files
-  // in place of the data set's. The replaced store steps aside until the new one is in place,
+  // file system. Tests the archive, refusing one that fails the test with its reason (empty, not
+  // a zip archive, cut short, or damaged); takes the data set for itself alone (refused while
+  // another program has it open) and asks the user to confirm, naming the archive and its date;
+  // unpacks a copy of it into a fresh folder, refusing an archive that holds anything a backup
+  // never writes or that needs more room than the data set's disk has free; checks the unpacked
+  // store (SQLite's integrity check and the layouts); and only then puts its store and settings
+  // files in place of the data set's. The replaced store steps aside until the new one is in place,
   // and comes back when that fails, so a failed restore loses nothing.
   RestoreOutcome restore(const RegisterRow& row, const std::string& target);
 
 private:
-  RestoreOutcome unpackCheckAndSwap(const std::string& archive);
+  // Failed with `why` when the archive could not be read or put in place.
+  RestoreOutcome unpackCheckAndSwap(const std::string& archive, std::string& why);
   // A data set kept on a server: the dump in `files` loaded in place of its schema.
   RestoreOutcome loadOnServer(const std::string& archive, const std::filesystem::path& files);
-  RestoreOutcome refuse(const std::string& archive, const std::string& why);
+  // Tells the user why the archive is refused: in English, then in Afrikaans when `afrikaans`
+  // says it.
+  RestoreOutcome refuse(const std::string& archive, const std::string& why,
+                        const std::string& afrikaans = "");
   // Refused (after telling the user) when the entries, with a margin, and `more` bytes besides
   // need more room than the data folder's disk has free.
   bool roomFor(const std::string& archive, const std::vector<ArchiveEntry>& entries,

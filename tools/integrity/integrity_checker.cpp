@@ -1,5 +1,6 @@
 #include "tools/integrity/integrity_checker.h"
 
+#include "data/data_set_folder.h"
 #include "data/dictionary.h"
 #include "platform/base/ini_file.h"
 #include "platform/records/server_store.h"
@@ -37,7 +38,8 @@ std::string tableHolding(Database& db, const FileDesc& desc,
 
 } // namespace
 
-bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables) {
+bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables,
+                                    bool dataSet) {
   // A store file on a network file system is not opened at all: the message says why, line by
   // line. A data set kept on a server keeps no store file in its folder.
   if (const FolderPlace place = folderPlace(m_probe, dir); place.network && !serverStoreOf(dir)) {
@@ -64,8 +66,19 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
                   "die program."));
     return false;
   }
+  // A data set that has lost its store gets no empty one beside its backups.
+  if (!found.exists && dataSet && holdsDataSet(dir)) {
+    const std::string message = lostStoreMessage(dir, m_language);
+    for (std::size_t at = 0, bar; at <= message.size(); at = bar + 1) {
+      bar = std::min(message.find('|', at), message.size());
+      m_problems.push_back(message.substr(at, bar - at));
+    }
+    return false;
+  }
   DbResult opened;
-  auto db = Database::open(dir, &opened);
+  // A store found a moment ago is never made again should it go meanwhile.
+  auto db =
+      Database::open(dir, &opened, {}, found.exists ? MissingStore::Refuse : MissingStore::Create);
   if (!db) {
     m_problems.push_back(found.store + ": " + opened.text);
     return false;
@@ -102,8 +115,8 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
 bool IntegrityChecker::run() {
   m_files.clear();
   m_problems.clear();
-  const bool data = checkStoreOf(m_dataDir, dataSetTables());
-  const bool program = checkStoreOf(m_programDir, programDirTables());
+  const bool data = checkStoreOf(m_dataDir, dataSetTables(), true);
+  const bool program = checkStoreOf(m_programDir, programDirTables(), false);
   return data && program;
 }
 

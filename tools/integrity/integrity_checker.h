@@ -1,10 +1,11 @@
 #pragma once
 // Opens every data file of a data set once and brings a file stored in an older record layout to
-// the current one, keeping its records. A file already current is left untouched. A store that is
-// damaged, or written by a newer version of the program, is left as it is and reported: the
-// checker never converts a newer layout down to its own. Then each file's table is compared with
-// the file's description as the store really holds it (fields, keys' indexes, numeric values):
-// what differs is reported by file and field, and what can be put right without touching a
+// the current one, keeping its records. A file already current is left untouched. A data set that
+// has lost its store file gets no new, empty one: it is told to be restored from its backups. A
+// store that is damaged, or written by a newer version of the program, is left as it is and
+// reported: the checker never converts a newer layout down to its own. Then each file's table is
+// compared with the file's description as the store really holds it (fields, keys' indexes, numeric
+// values): what differs is reported by file and field, and what can be put right without touching a
 // record is put right.
 
 #include "platform/base/folder_place.h"
@@ -12,6 +13,7 @@
 #include "tools/integrity/file_shape.h"
 #include "tools/integrity/store_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,8 +33,14 @@ struct FileCheck {
   const FileDesc* desc = nullptr;
   DbResult result;
 
-  // Whether the file can be used as it is and nothing was found wrong with it.
-  bool sound() const { return result && !recreated && foundAs.empty() && findings.empty(); }
+  // Whether the file can be used as it is and nothing was found wrong with it that is still
+  // there: an index built again from its key's description, or one removed that belonged to no
+  // key, leaves the file as sound as if it had never been found.
+  bool sound() const {
+    return result && !recreated && foundAs.empty() &&
+           std::all_of(findings.begin(), findings.end(),
+                       [](const ShapeFinding& f) { return f.mended; });
+  }
 };
 
 class IntegrityChecker {
@@ -45,7 +53,8 @@ public:
                    FolderProbe probe = {});
 
   // Checks both stores; true when each file is now in its current layout and nothing was found
-  // damaged, lost or different from its description (even where it has been put right).
+  // damaged, lost or different from its description but what has been put right without touching
+  // a record (the report names it).
   bool run();
   const std::vector<FileCheck>& files() const { return m_files; }
   int language() const { return m_language; }
@@ -54,7 +63,8 @@ public:
   std::vector<std::string> report() const;
 
 private:
-  bool checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables);
+  // `dataSet`: the data set's folder, where a lost store is never made again.
+  bool checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables, bool dataSet);
 
   std::string m_dataDir;
   std::string m_programDir;

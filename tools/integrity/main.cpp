@@ -1,6 +1,7 @@
 // The integrity checker: started by the main program in a data set's folder, it brings every data
 // file to its current layout, compares each with its description, shows what it found and did,
-// and exits with 0 only when every file is current and nothing was found wrong.
+// and exits with 0 only when every file is current and nothing found wrong is left (an index it
+// built again is named in its report, and counts as put right).
 
 #include "data/language_number.h"
 #include "data/library_frame.h"

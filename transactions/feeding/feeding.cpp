@@ -1,5 +1,6 @@
 #include "transactions/feeding/feeding.h"
 
+#include "data/amount_split.h"
 #include "data/check_date.h"
 #include "data/dictionary.h"
 #include "data/numbering.h"
@@ -12,7 +13,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ptl {
@@ -107,6 +110,59 @@ struct Plan {
   bool post = false;
   bool earlierCamp = false; // posted to the camp it was in before its last change
   std::string lineCamp;     // the camp its lines carry
+  std::size_t index = 0;    // its place among the chosen animals
+};
+
+// The group's kilograms of a feeding that names them (a day's or the period's), divided over the
+// days and, each day, over the chosen animals by their mass on the start date, with the cost.
+//
+// The days take the period's kilograms and cost as running totals rounded to the cent, so each
+// day's kilograms are the group's day (the period's divided by the days where they do not divide
+// evenly) and the days add up to the period's kilograms, and to their cost at the cost per
+// kilogram. Each day's kilograms and cost are then split over every chosen animal, the rounding
+// remainder on the last one, as every split over animals does: an animal the date check skips (or
+// a day a camp change cuts off) keeps its share unposted. A period's days take only a few
+// different figures, so each is split once.
+class GroupSplit {
+public:
+  GroupSplit(const Number& periodKg, LONG days, const Number& costPerKg,
+             const std::vector<Number>& masses) {
+    m_dayFigure.reserve(static_cast<std::size_t>(std::max(0, days)));
+    Number keptKg, keptCost;
+    for (LONG day = 1; day <= days; ++day) {
+      const Number kg = (periodKg * Number(day) / Number(days)).rounded(2);
+      const Number cost = (kg * costPerKg).rounded(2);
+      m_dayFigure.push_back(figure(kg - keptKg, cost - keptCost, masses));
+      keptKg = kg;
+      keptCost = cost;
+    }
+  }
+
+  // The animal's kilograms and cost on day `day` of the period (0 the start date).
+  const Number& kg(std::size_t animal, LONG day) const {
+    return m_figures[m_dayFigure[static_cast<std::size_t>(day)]].kg[animal];
+  }
+  const Number& cost(std::size_t animal, LONG day) const {
+    return m_figures[m_dayFigure[static_cast<std::size_t>(day)]].cost[animal];
+  }
+
+private:
+  struct Figure {
+    Number dayKg, dayCost;
+    std::vector<Number> kg, cost; // per chosen animal
+  };
+
+  std::size_t figure(const Number& dayKg, const Number& dayCost,
+                     const std::vector<Number>& masses) {
+    for (std::size_t i = 0; i < m_figures.size(); ++i)
+      if (m_figures[i].dayKg == dayKg && m_figures[i].dayCost == dayCost)
+        return i;
+    m_figures.push_back({dayKg, dayCost, splitAmount(dayKg, masses), splitAmount(dayCost, masses)});
+    return m_figures.size() - 1;
+  }
+
+  std::vector<Figure> m_figures;
+  std::vector<std::size_t> m_dayFigure; // per day of the period, its figure
 };
 
 // The last camp change of the animal dated on or after the start date and before the end date;
@@ -138,10 +194,12 @@ struct Totals {
 // What one posting writes, inside its transaction.
 class FeedingWriter {
 public:
+  // `split` divides the group's kilograms (specifications 1 and 3); without it each animal eats
+  // its percentage of its mass.
   FeedingWriter(Session& session, const FeedingInput& in, LONG totalMass, const Number& costPerKg,
-                const Number& groupKgPerDay)
+                const GroupSplit* split)
       : m_session(session), m_in(in), m_totalMass(totalMass), m_costPerKg(costPerKg),
-        m_groupKg(groupKgPerDay), m_animals(session.access<FLA01>().table()),
+        m_split(split), m_animals(session.access<FLA01>().table()),
         m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()) {}
 
   DbResult number() {
@@ -167,12 +225,12 @@ public:
     if (!plan.post)
       return m_animals.update(position, &a);
 
-    Number kgPerDay;
-    if (m_in.feedSpec == kFeedPercentMass) {
-      kgPerDay = work(m_in.percentage / Number(100) * a.DateMass.value());
-    } else {
-      Number share = work(a.DateMass.value() / Number(m_totalMass));
-      kgPerDay = work(m_groupKg * share);
+    // Of a percentage of the mass, each day alike; the cost of the kilograms at 5 places.
+    Number kgPerDay, costPerDay;
+    if (!m_split) {
+      const Number eaten = work(m_in.percentage / Number(100) * a.DateMass.value());
+      kgPerDay = eaten.rounded(2);
+      costPerDay = (eaten * m_costPerKg).rounded(2);
     }
 
     // An animal that changed camp inside the period is posted to one camp only: the earlier camp
@@ -218,16 +276,16 @@ public:
       line.TrCode = kTrFeeding;
       line.AccountCode = m_in.accountCode;
       line.RationCode = m_in.rationCode;
-      line.KgFeed = kgPerDay;
-      line.Debit = (kgPerDay * m_costPerKg).rounded(2);
+      line.KgFeed = m_split ? m_split->kg(plan.index, day - m_in.startDate) : kgPerDay;
+      line.Debit = m_split ? m_split->cost(plan.index, day - m_in.startDate) : costPerDay;
       line.Weight = a.DateMass;
       if (!stored)
         added.push_back(line);
       else if (DbResult r = m_lines.update(linePosition, &line); !r)
         return r;
-      m_totals.kg = (m_totals.kg + kgPerDay).rounded(2);
+      m_totals.kg += line.KgFeed.value();
       m_totals.cost += line.Debit.value();
-      a.KgFeedIntake += kgPerDay;
+      a.KgFeedIntake += line.KgFeed.value();
       a.AnimalFeedCosts += line.Debit.value();
     }
     std::vector<const void*> records;
@@ -309,7 +367,7 @@ private:
   const FeedingInput& m_in;
   LONG m_totalMass;
   Number m_costPerKg;
-  Number m_groupKg;
+  const GroupSplit* m_split;
   Table& m_animals;
   Table& m_lines;
   Table& m_documents;
@@ -548,7 +606,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   // The date check of each animal, asked before anything is held.
   std::vector<Plan> plans;
   for (const Chosen& c : chosen) {
-    Plan plan{c.code, c.mass, false, false, {}};
+    Plan plan{c.code, c.mass, false, false, {}, plans.size()};
     a01.record.clear();
     a01.record.AnimalCode = c.code;
     if (a01.tryFetch(FLA01::AnimalCodeKey) == Level::Benign) {
@@ -560,12 +618,21 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
     plans.push_back(std::move(plan));
   }
 
-  Number groupKg = in.kgFeed;
-  if (in.feedSpec == kFeedKgForPeriod)
-    groupKg = (in.kgFeed / Number(feedingDayCount(in.startDate, in.endDate))).rounded(2);
   const Number costPerKg = work(ration.RationCostPerTon.value() / Number(1000));
+  std::optional<GroupSplit> split;
+  if (byMass) {
+    // The form gives the group's kilograms to the hundredth: a day's, or the period's.
+    const LONG days = feedingDayCount(in.startDate, in.endDate);
+    const Number periodKg =
+        in.feedSpec == kFeedKgPerDay ? in.kgFeed.rounded(2) * Number(days) : in.kgFeed.rounded(2);
+    std::vector<Number> masses;
+    masses.reserve(chosen.size());
+    for (const Chosen& c : chosen)
+      masses.push_back(c.mass);
+    split.emplace(periodKg, days, costPerKg, masses);
+  }
 
-  FeedingWriter writer(session, in, out.totalMass, costPerKg, groupKg);
+  FeedingWriter writer(session, in, out.totalMass, costPerKg, split ? &*split : nullptr);
   const PostingResult written =
       postDocumentOverAnimals(session.userPort(), a01.database(), t01, writer, plans, true,
                               "A quantity of the feeding does not fit its field: ");

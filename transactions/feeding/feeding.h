@@ -2,7 +2,9 @@
 // The feeding posting without windows: one ration fed over a range of days to the animals in the
 // herd (all, or the tagged ones), divided over the animals by their mass on the start date (or by a
 // percentage of each animal's mass) and over the days. One line per animal and day, the animals'
-// feed totals, and one document (transaction code 6) that sums the posting.
+// feed totals, and one document (transaction code 6) that sums the posting. Where the group's
+// kilograms are given (a day's or the period's), the lines add up to them to the hundredth and
+// their costs to the kilograms' cost to the cent, the rounding remainder on the last animal.
 //
 // Every write of a posting lands in one transaction: a write error rolls the whole posting back and
 // is reported once. The questions of the date check are asked before that transaction begins, so

@@ -252,8 +252,9 @@ private:
     if (QAbstractButton* r = m_specs->button(d.FeedSpec))
       r->setChecked(true);
     Number kg = d.KgFeed.value();
-    // A changed kilograms-a-day feeding shows the group's day, not the total it stored.
-    if (m_mode == PostingMode::Change && d.FeedSpec == kFeedKgPerDay)
+    // The document stores the total posted; a kilograms-a-day feeding, changed or the start of a
+    // new one, shows the group's day, as its option names.
+    if (d.FeedSpec == kFeedKgPerDay)
       kg = groupKgPerDay(kg, d.TrDate, d.TrEndDate);
     m_kg->setText(q(numberText("@N10.2", kg, 2)));
     m_percentage->setText(q(numberText("@N5.2", d.Percentage.value(), 2)));

@@ -5,6 +5,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
+#include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/lookup_entry.h"
 #include "platform/windows/select_browse.h"
@@ -112,6 +113,37 @@ bool PurchaseFormBase::takeTyped() {
       return false; // not a value of its field
     }
   return true;
+}
+
+void PurchaseFormBase::refuseLacking(QWidget* field, Lacks what) {
+  const bool af = afrikaans();
+  switch (what) {
+  case Lacks::AboveZero:
+    refuseAt(field, nameOfField(field) +
+                        (af ? ": tik 'n waarde groter as 0." : ": type a value above 0."));
+    break;
+  case Lacks::Text:
+    refuseAt(field,
+             nameOfField(field) + (af ? ": dit mag nie leeg wees nie." : ": it cannot be blank."));
+    break;
+  case Lacks::Choice:
+    refuseAt(field, nameOfField(field) + (af ? ": kies een." : ": choose one."));
+    break;
+  }
+}
+
+void PurchaseFormBase::refuseAt(QWidget* field, const std::string& text) {
+  tell(session(), text);
+  if (!field)
+    return;
+  // An option group takes the focus on its first choice.
+  QWidget* focus = field;
+  if (auto* group = qobject_cast<QGroupBox*>(field))
+    if (auto* first = group->findChild<QAbstractButton*>())
+      focus = first;
+  focus->setFocus(Qt::OtherFocusReason);
+  if (auto* e = qobject_cast<QLineEdit*>(focus))
+    e->selectAll();
 }
 
 void PurchaseFormBase::accept() {
@@ -262,8 +294,9 @@ void PurchaseAnimalForm::okPressed() {
   FLA01& a = session().buffer<FLA01>();
   const FLB10& g = session().buffer<FLB10>();
   const char* missing = nullptr;
+  Lacks lacks = Lacks::AboveZero;
   if (g.PrefixPer != 1 && a.NumberPrefix.blank())
-    missing = "?A01:NumberPrefix";
+    missing = "?A01:NumberPrefix", lacks = Lacks::Text;
   else if (a.AnimalNumber == 0)
     missing = "?A01:AnimalNumber";
   else if (a.PurchaseMass.isZero())
@@ -271,15 +304,23 @@ void PurchaseAnimalForm::okPressed() {
   else if (g.PricePer != 1 && a.PurchasePrice.isZero())
     missing = "?A01:PurchasePrice";
   else if (a.Sex.blank())
-    missing = "?A01:Sex:Radio1";
+    missing = "?A01:Sex", lacks = Lacks::Choice;
   else if (a.CampCode.blank())
-    missing = "?A01:CampCode";
+    missing = "?A01:CampCode", lacks = Lacks::Text;
   if (missing) {
-    if (auto* w = findChild<QWidget*>(missing))
-      w->setFocus();
+    refuseLacking(findChild<QWidget*>(missing), lacks);
     return;
   }
-  a.AnimalCode = purchaseAnimalCode(a.NumberPrefix.view(), a.AnimalNumber);
+  const std::string code = purchaseAnimalCode(a.NumberPrefix.view(), a.AnimalNumber);
+  if (auto refused =
+          animalAmountBelowZero(g, a.PurchaseMass, a.PurchasePrice, a.AnimalOtherCosts, code)) {
+    const char* entry = refused->amount == PurchaseAmount::Mass    ? "?A01:PurchaseMass"
+                        : refused->amount == PurchaseAmount::Price ? "?A01:PurchasePrice"
+                                                                   : "?A01:AnimalOtherCosts";
+    refuseAt(findChild<QWidget*>(entry), refused->text);
+    return;
+  }
+  a.AnimalCode = code;
   if (m_newGroup) {
     auto& animals = session().access<FLA01>();
     FileManager::State entered = animals.saveState();
@@ -363,6 +404,7 @@ EditPurchaseForm::EditPurchaseForm(Session& session)
     m_pairs.push_back({first, second, f(flag)});
     auto* label = new QLabel(prompt, grid);
     label->setObjectName(QString::fromStdString(name + ":Prompt"));
+    m_prompts.emplace_back(value, label);
     gl->addWidget(label, row, 0);
     gl->addWidget(first, row, 1, Qt::AlignCenter);
     gl->addWidget(second, row, 2, Qt::AlignCenter);
@@ -453,6 +495,25 @@ bool EditPurchaseForm::init() {
   return true;
 }
 
+std::string EditPurchaseForm::nameOfField(const QWidget* field) const {
+  for (const auto& [value, prompt] : m_prompts)
+    if (value == field)
+      return promptName(prompt->text());
+  return PurchaseFormBase::nameOfField(field);
+}
+
+QWidget* EditPurchaseForm::entryOf(PurchaseAmount amount) const {
+  switch (amount) {
+  case PurchaseAmount::Mass:
+    return m_mass;
+  case PurchaseAmount::Price:
+    return m_price;
+  case PurchaseAmount::AddCosts:
+    return m_addCosts;
+  }
+  return nullptr;
+}
+
 QCheckBox* EditPurchaseForm::firstBox(int field) const {
   for (const Pair& p : m_pairs)
     if (p.field == field)
@@ -504,18 +565,23 @@ void EditPurchaseForm::okPressed() {
   Session& s = session();
   FLB10 g = s.buffer<FLB10>();
   QWidget* missing = nullptr;
+  Lacks lacks = Lacks::AboveZero;
   if (g.MassPer == 1 && g.GroupMass.isZero())
     missing = m_mass;
   else if (g.PricePer == 1 && g.PurchasePrice.isZero())
     missing = m_price;
   else if (g.SexPer == 1 && g.GroupGender.blank())
-    missing = m_gender;
+    missing = m_gender, lacks = Lacks::Choice;
   else if (g.CampPer == 1 && g.Camp.blank())
-    missing = m_camp;
+    missing = m_camp, lacks = Lacks::Text;
   else if (g.NumberPer == 1 && g.AutoStartNumber == 0)
     missing = m_start;
   if (missing) {
-    missing->setFocus();
+    refuseLacking(missing, lacks);
+    return;
+  }
+  if (auto refused = groupAmountBelowZero(g)) {
+    refuseAt(entryOf(refused->amount), refused->text);
     return;
   }
 

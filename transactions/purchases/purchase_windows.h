@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -57,6 +58,13 @@ protected:
   void fieldAccepted(int field) override;
   // OK pressed, the typed values taken.
   virtual void okPressed() = 0;
+
+  // What a field refused at OK lacks.
+  enum class Lacks { AboveZero, Text, Choice };
+  // Tells the user what the field lacks, naming it, and puts the focus on it.
+  void refuseLacking(QWidget* field, Lacks what);
+  // Tells `text` and puts the focus on the field, where the user corrects it.
+  void refuseAt(QWidget* field, const std::string& text);
 
   std::vector<CodeEntry> m_codes;
 
@@ -124,9 +132,13 @@ private:
   };
   void applyFlags();
   QCheckBox* firstBox(int field) const;
+  // A group value is named by the prompt of its row.
+  std::string nameOfField(const QWidget* field) const override;
+  QWidget* entryOf(PurchaseAmount amount) const;
 
   bool m_newGroup;
   std::vector<Pair> m_pairs;
+  std::vector<std::pair<const QWidget*, const QLabel*>> m_prompts;
   QLineEdit *m_number = nullptr, *m_groupNo = nullptr, *m_mass = nullptr, *m_price = nullptr,
             *m_addCosts = nullptr, *m_camp = nullptr, *m_breed = nullptr, *m_prefix = nullptr,
             *m_start = nullptr;

@@ -124,6 +124,55 @@ USHORT proposeStartNumber(Session& session, std::string_view prefix) {
 
 namespace {
 
+// The text of an amount below 0, naming its field as the purchase forms show it.
+PurchaseAmountRefusal belowZero(PurchaseAmount amount, const Number& value,
+                                std::string_view animal) {
+  const bool af = afrikaans();
+  std::string field;
+  switch (amount) {
+  case PurchaseAmount::Mass:
+    field = af ? "Massa" : "Mass";
+    break;
+  case PurchaseAmount::Price:
+    field = af ? "Prys" : "Price";
+    break;
+  case PurchaseAmount::AddCosts:
+    field = af ? "Addisionele koste" : "Additional costs";
+    break;
+  }
+  if (!animal.empty())
+    field += (af ? " van dier " : " of animal ") + std::string(clipped(animal));
+  return {amount, field + ": " + plainNumber(value) +
+                      (af ? " kan nie onder 0 wees nie." : " cannot be below 0.")};
+}
+
+} // namespace
+
+std::optional<PurchaseAmountRefusal> groupAmountBelowZero(const FLB10& g) {
+  if (g.MassPer == 1 && g.GroupMass.value().isNegative())
+    return belowZero(PurchaseAmount::Mass, g.GroupMass, {});
+  if (g.PricePer == 1 && g.PurchasePrice.value().isNegative())
+    return belowZero(PurchaseAmount::Price, g.PurchasePrice, {});
+  if (g.AddCostPer == 1 && g.AddCosts.value().isNegative())
+    return belowZero(PurchaseAmount::AddCosts, g.AddCosts, {});
+  return std::nullopt;
+}
+
+std::optional<PurchaseAmountRefusal> animalAmountBelowZero(const FLB10& g, const Number& mass,
+                                                           const Number& price,
+                                                           const Number& addCosts,
+                                                           std::string_view code) {
+  if (g.MassPer != 1 && mass.isNegative())
+    return belowZero(PurchaseAmount::Mass, mass, code);
+  if (g.PricePer != 1 && price.isNegative())
+    return belowZero(PurchaseAmount::Price, price, code);
+  if (g.AddCostPer != 1 && addCosts.isNegative())
+    return belowZero(PurchaseAmount::AddCosts, addCosts, code);
+  return std::nullopt;
+}
+
+namespace {
+
 // ---- check: what refuses a purchase as entered, before anything is worked out or written ----
 
 std::size_t animalCount(const FLB10& g) {
@@ -151,8 +200,18 @@ std::string refusalOf(const PurchasePosting& posting) {
   if (n == 0)
     return afrikaans() ? "'n Aankoopgroep moet ten minste een dier hê"
                        : "A purchase group needs at least one animal";
-  if (!wholeGroupEntry(posting.group) && posting.animals.size() != n)
+  const bool whole = wholeGroupEntry(posting.group);
+  if (!whole && posting.animals.size() != n)
     return "Every animal of the group must be entered";
+  if (auto refused = groupAmountBelowZero(posting.group))
+    return refused->text;
+  for (std::size_t i = 0; !whole && i < n; ++i) {
+    const PurchaseAnimalEntry& e = posting.animals[i];
+    const Numbered id = numbered(posting, i);
+    if (auto refused = animalAmountBelowZero(posting.group, e.mass, e.price, e.addCosts,
+                                             purchaseAnimalCode(id.prefix, id.number)))
+      return refused->text;
+  }
   std::set<std::string> seen;
   for (std::size_t i = 0; i < n; ++i) {
     const Numbered id = numbered(posting, i);

@@ -55,6 +55,22 @@ struct PurchaseAnimalEntry {
   std::string sex, camp, breed;
 };
 
+// The amounts of a purchase that cannot go below 0: a negative mass would give its animals
+// negative masses, a negative price or additional costs would book a purchase as income.
+enum class PurchaseAmount { Mass, Price, AddCosts };
+struct PurchaseAmountRefusal {
+  PurchaseAmount amount;
+  std::string text; // names the field (and the animal), in the user's language
+};
+// The first amount the group gives for all its animals (its flag 1) that is below 0.
+std::optional<PurchaseAmountRefusal> groupAmountBelowZero(const FLB10& group);
+// The first of an animal's own amounts (those its group gives per animal, flag 0) that is below 0;
+// `code` names the animal in the text.
+std::optional<PurchaseAmountRefusal> animalAmountBelowZero(const FLB10& group, const Number& mass,
+                                                           const Number& price,
+                                                           const Number& addCosts,
+                                                           std::string_view code);
+
 struct PurchasePosting {
   FLB10 group{};        // the group as the form holds it (B10:NumberAnimals animals)
   bool newGroup = true; // add (a new group) or change (the stored group of that number)
@@ -77,13 +93,14 @@ struct PurchaseResult {
 };
 
 // Posts a purchase in one transaction: the animals, their purchase lines, the purchase document
-// and the group record land whole or not at all. A group without animals is refused. A new group
-// takes the next document number; an existing one keeps its document and rewrites its animals,
-// lines and document with the new values. What was posted on its animals since the purchase stays,
-// as their lines stand when the posting writes (another user may have posted while the form was
-// open): the other lines are left alone, the other costs keep the additional debits, an animal
-// weighed since keeps its last mass and date, and one charged interest keeps its last interest
-// date. Afterwards the session's FLB10 buffer holds the stored group, positioned on it.
+// and the group record land whole or not at all. A group without animals is refused, and so is a
+// mass, price or additional costs below 0 (groupAmountBelowZero, animalAmountBelowZero). A new
+// group takes the next document number; an existing one keeps its document and rewrites its
+// animals, lines and document with the new values. What was posted on its animals since the
+// purchase stays, as their lines stand when the posting writes (another user may have posted while
+// the form was open): the other lines are left alone, the other costs keep the additional debits,
+// an animal weighed since keeps its last mass and date, and one charged interest keeps its last
+// interest date. Afterwards the session's FLB10 buffer holds the stored group, positioned on it.
 //
 // Money is exact to the cent: a group price (and group additional costs) split by mass or by
 // number of animals adds up to the group's amount, the rounding remainder going to the last

@@ -168,6 +168,12 @@ DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
 GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
                                  const Number& total) {
   GroupSplitResult out;
+  if (std::string refusal = massBelowZeroRefusal(total, afrikaans() ? "Totaal" : "Total");
+      !refusal.empty()) {
+    out.posting = PostingResult::refused(std::move(refusal));
+    showPostingResult(session.userPort(), out.posting);
+    return out;
+  }
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   const PostingResult posted = postGroupStep(session, [&]() {

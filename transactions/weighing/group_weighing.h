@@ -46,7 +46,8 @@ struct GroupSplitResult {
 };
 // "Split": each weighing of `date` of a chosen animal without a sales group (all, or the tagged
 // ones) gets `total` x its last mass / the list's total last mass, to 2 places. When the listed
-// animals have no last mass at all the total is shared equally.
+// animals have no last mass at all the total is shared equally. A total below 0 is refused (told,
+// naming the total) and nothing is written.
 GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, const Number& total);
 
 inline constexpr const char* kCouldntZero = "Couldnt zero for animal ";

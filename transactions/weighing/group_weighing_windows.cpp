@@ -9,9 +9,11 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/weighing/scale_import_windows.h"
+#include "transactions/weighing/weighings.h"
 #include "ui/calendar_window.h"
 
 #include <QCheckBox>
@@ -35,6 +37,7 @@ namespace ptl {
 namespace {
 
 constexpr const char* kMassPicture = "@N9.2B";
+constexpr int kWeightColumn = 2;
 
 int fieldOf(const char* name) {
   return FLT10::desc().fieldIndex(name);
@@ -227,6 +230,21 @@ bool GroupWeighingWindow::eventFilter(QObject* watched, QEvent* event) {
   return BrowseWindow::eventFilter(watched, event);
 }
 
+bool GroupWeighingWindow::writeRow(const void* row, std::int64_t position, bool isNew) {
+  const auto* line = static_cast<const FLT10*>(row);
+  const std::string column =
+      list()->model()->headerData(kWeightColumn, Qt::Horizontal).toString().toStdString();
+  if (std::string refusal = massBelowZeroRefusal(line->Weight, column); !refusal.empty()) {
+    showPostingResult(session().userPort(), PostingResult::refused(std::move(refusal)));
+    // The list shows the weight as it is stored.
+    const int at = model()->reloadAround(position);
+    selectRow(at < 0 ? 0 : at);
+    list()->setFocus();
+    return false;
+  }
+  return BrowseWindow::writeRow(row, position, isNew);
+}
+
 bool GroupWeighingWindow::takeDate() {
   std::optional<int32_t> typed = ptl::takeDate(session(), m_dateEntry, "@d17");
   if (!typed)
@@ -293,10 +311,24 @@ void GroupWeighingWindow::fillList() {
 void GroupWeighingWindow::split() {
   if (!m_filled)
     return;
-  std::optional<int64_t> typed =
-      parseNumber(Picture::parse(kMassPicture), m_splitTotal->text().toStdString(), 2);
-  if (!typed || *typed == 0) {
+  const std::string text = m_splitTotal->text().trimmed().toStdString();
+  const std::string name = fieldName(m_splitTotal);
+  std::optional<int64_t> typed = parseNumber(Picture::parse(kMassPicture), text, 2);
+  std::string refusal;
+  if (!typed) {
+    // The total is no field of a record: any number is taken.
+    FieldDesc any;
+    any.type = FieldType::Real;
+    refusal = unfitNumberMessage(text, any, Picture::parse(kMassPicture), afrikaans(), name);
+  } else if (*typed == 0) {
+    refusal = name + (afrikaans() ? ": tik 'n waarde groter as 0." : ": type a value above 0.");
+  } else {
+    refusal = massBelowZeroRefusal(Number::scaled(*typed, 2), name);
+  }
+  if (!refusal.empty()) {
+    showPostingResult(session().userPort(), PostingResult::refused(refusal));
     m_splitTotal->setFocus();
+    m_splitTotal->selectAll();
     return;
   }
   const Number total = Number::scaled(*typed, 2);

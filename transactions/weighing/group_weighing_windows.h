@@ -51,6 +51,8 @@ protected:
   void kill() override;
   void listReset() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A weight below 0 is refused, naming the column, and the row keeps what it holds.
+  bool writeRow(const void* row, std::int64_t position, bool isNew) override;
 
 private:
   // Takes the typed date into m_date; false when the text is no date.

@@ -133,7 +133,22 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
 
 // ---- posting a weighing row ----
 
+std::string massBelowZeroRefusal(const Number& mass, const std::string& field) {
+  if (!mass.isNegative())
+    return {};
+  const bool af = afrikaans();
+  const std::string name = !field.empty() ? field : af ? "Massa" : "Mass";
+  return name + ": " + plainNumber(mass) +
+         (af ? " kan nie onder 0 wees nie." : " cannot be below 0.");
+}
+
 RowResult postWeighingRow(Session& session, const WeighingRow& row) {
+  if (std::string refusal = massBelowZeroRefusal(row.mass); !refusal.empty()) {
+    RowResult refused;
+    refused.posting = PostingResult::refused(std::move(refusal));
+    showPostingResult(session.userPort(), refused.posting);
+    return refused;
+  }
   return postAnimalRow(
       session, {.animalCode = row.animalCode,
                 .position = row.position,

@@ -66,10 +66,16 @@ struct WeighingRow {
 
 inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";
 
+// Why a weighed mass cannot be posted, naming the field it was given in (`field`, "Mass" when
+// empty), in the user's language; empty when it can. A mass below 0 cannot: it would become the
+// animal's last mass and turn its gains.
+std::string massBelowZeroRefusal(const Number& mass, const std::string& field = {});
+
 // A weighing row completed in the list: without a date or a mass the message kNoDateOrWeight
-// (under the product's title); else CHECKDATE with the animal and date, the line written with code
-// 9 and the camp CHECKDATE chose (the animal stays in its camp), and the walk run over the animal -
-// all in one transaction, so a file error leaves every file as it was.
+// (under the product's title), with a mass below 0 massBelowZeroRefusal's; else CHECKDATE with the
+// animal and date, the line written with code 9 and the camp CHECKDATE chose (the animal stays in
+// its camp), and the walk run over the animal - all in one transaction, so a file error leaves
+// every file as it was.
 RowResult postWeighingRow(Session& session, const WeighingRow& row);
 // Deletes the weighing line at `position` and walks its animal, in one transaction.
 Level deleteWeighingLine(Session& session, std::int64_t position);

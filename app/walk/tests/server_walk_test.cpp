@@ -246,6 +246,8 @@ TEST_F(ServerWalkTest, ANewServerSetTakesAPurchaseAFeedingAReportABackupAndARest
     sets.record.SetName = "North yard";
     sets.record.SetDirectory = prog.string() + "/DATA001";
     ASSERT_EQ(sets.insert(), Level::Benign);
+    // A set on this computer, made as the data sets window makes one.
+    ASSERT_TRUE(makeNewDataSet(prog.string() + "/DATA001"));
     sets.close();
     std::unique_ptr<DataSetsWindow> w = dataSets();
 

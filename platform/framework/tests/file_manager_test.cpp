@@ -455,6 +455,39 @@ TEST(FileManagerBusy, ABusyDataSetOffersToTryAgain) {
   EXPECT_EQ(acc.records(), 1);
 }
 
+// A data set whose folder cannot be written is read as it is; a write to it is refused by a
+// message that says it can be read but not saved, and nothing is written. The probe handed to the
+// sessions says what the file system would to a user whom its modes stop.
+TEST_F(FileManagerTest, AWriteToADataSetThatCannotBeWrittenIsRefusedSayingWhy) {
+  ASSERT_EQ(addAccount(*session, "BANK", "Bank"), Level::Benign);
+  session.reset();
+  Services services;
+  services.set(StoreFolderProbe{[](const std::string&) {
+    FolderPlace place;
+    place.readOnly = true;
+    return place;
+  }});
+  Session reader(&port, &services);
+  reader.dataDir = (dir / "data").string();
+  reader.errors = &errors;
+  auto& acc = reader.access<TACC>();
+  acc.record.AccCode = "bank";
+  ASSERT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
+  EXPECT_EQ(acc.record.AccDesc, "Bank");
+  EXPECT_TRUE(port.shown.empty()) << "reading says nothing";
+
+  acc.record.AccDesc = "Changed";
+  EXPECT_NE(reader.relate<TACC>().update(), Level::Benign);
+  EXPECT_NE(addAccount(reader, "FEED"), Level::Benign);
+  ASSERT_EQ(port.shown.size(), 2u);
+  for (const auto& shown : port.shown)
+    EXPECT_NE(shown.text.find("can be read but not saved"), std::string::npos) << shown.text;
+  EXPECT_EQ(acc.records(), 1);
+  acc.record.AccCode = "bank";
+  ASSERT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
+  EXPECT_EQ(acc.record.AccDesc, "Bank") << "nothing was written";
+}
+
 TEST_F(FileManagerTest, AFileHeldAloneIsRefusedWhileOpenElsewhereAndKeepsOthersOutMeanwhile) {
   auto other = newSession();
   auto& mine = session->access<TACC>();

@@ -2,6 +2,10 @@
 
 #include "platform/records/sqlite/write_faults.h"
 
+#include <unistd.h>
+
+#include <vector>
+
 namespace ptl::detail {
 
 namespace {
@@ -19,14 +23,50 @@ void registerNoCase(sqlite3* db) {
   sqlite3_create_collation(db, "PTLNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
 }
 
-std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path,
-                                                         DbResult* result) {
+namespace {
+
+// A path as a URI names it: the characters a URI gives a meaning of its own are escaped.
+std::string uriOf(const std::string& path) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c == 0x7f) {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
+}
+
+bool fileExists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path, DbResult* result,
+                                                         const Opening& how) {
   std::unique_ptr<SqliteConnection> c(new SqliteConnection);
+  c->m_readOnly = how.readOnly;
   // A connection belongs to one session, and a session to one thread at a time: SQLite's own
   // locking of each call would only slow every column read.
-  int rc =
-      sqlite3_open_v2(path.c_str(), &c->m_db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int flags = SQLITE_OPEN_NOMUTEX;
+  std::string name = path;
+  if (how.readOnly) {
+    flags |= SQLITE_OPEN_READONLY;
+    // Where no file can be made beside the store, its log cannot be shared: without a log left
+    // there, the store is read as it lies, which it does as long as the folder stays read-only.
+    if (!how.folderWritable && !fileExists(path + "-wal")) {
+      flags |= SQLITE_OPEN_URI;
+      name = uriOf(path) + "?immutable=1";
+    }
+  } else {
+    flags |= SQLITE_OPEN_READWRITE | (how.create ? SQLITE_OPEN_CREATE : 0);
+  }
+  int rc = sqlite3_open_v2(name.c_str(), &c->m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
     if (result)
       *result = {DbStatus::Error, c->m_db ? sqlite3_errmsg(c->m_db) : sqlite3_errstr(rc), rc};
@@ -39,12 +79,22 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
   sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   registerNoCase(c->m_db);
   registerWriteFaults(c->m_db);
-  // WAL lets windows read while another writes; FULL keeps every commit through a crash.
-  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                             "CREATE TABLE IF NOT EXISTS _layouts(name TEXT PRIMARY KEY, "
-                             "version INTEGER NOT NULL, signature TEXT NOT NULL)"}) {
-    DbResult r = c->exec(pragma);
+  // WAL lets windows read while another writes; FULL keeps every commit through a crash. A store
+  // that is only read is taken as it is; reading its catalogue shows whether it is a store at all.
+  const std::vector<const char*> steps =
+      how.readOnly ? std::vector<const char*>{"SELECT count(*) FROM sqlite_master"}
+                   : std::vector<const char*>{"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                                              "CREATE TABLE IF NOT EXISTS _layouts(name TEXT "
+                                              "PRIMARY KEY, version INTEGER NOT NULL, signature "
+                                              "TEXT NOT NULL)"};
+  for (const char* step : steps) {
+    DbResult r = c->exec(step);
     if (!r) {
+      const int code = r.code & 0xff;
+      // A file that is no database, or whose first page is damaged: nothing here can read it.
+      if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+        r = {DbStatus::Damaged, "the file " + path + " is not a store of data (" + r.text + ")",
+             r.code};
       if (result)
         *result = r;
       return nullptr;
@@ -109,6 +159,13 @@ DbResult SqliteConnection::lastError() const {
     st = DbStatus::Duplicate;
   else if (code == SQLITE_READONLY && m_readOpen)
     return {st, kReadingText, sqlite3_extended_errcode(m_db)};
+  else if (code == SQLITE_READONLY)
+    // Opened read-only, or a file beside it that cannot be written: the write cannot be made.
+    return {DbStatus::ReadOnly,
+            sqlite3_extended_errcode(m_db) == SQLITE_READONLY_DBMOVED
+                ? "the data set's store file was moved or deleted while it was open"
+                : kReadOnlyText,
+            sqlite3_extended_errcode(m_db)};
   return {st, sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db)};
 }
 
@@ -147,6 +204,9 @@ DbResult SqliteConnection::begin() {
   // for writing all that time, or fail once anyone else has written: it is refused instead.
   if (m_depth == 0 && m_readOpen)
     return {DbStatus::Error, kReadingText, SQLITE_READONLY};
+  // Nothing begun on a store that cannot be written could be saved.
+  if (m_readOnly)
+    return {DbStatus::ReadOnly, kReadOnlyText, SQLITE_READONLY};
   DbResult r;
   if (m_depth > 0) {
     r = exec("SAVEPOINT sp" + std::to_string(m_depth));

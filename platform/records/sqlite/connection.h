@@ -26,8 +26,19 @@ void registerNoCase(sqlite3* db);
 
 class SqliteConnection final : public Connection {
 public:
-  // Opens (creating when missing) the store file `path`.
-  static std::unique_ptr<SqliteConnection> open(const std::string& path, DbResult* result);
+  // How a store file is opened.
+  struct Opening {
+    bool create = true;    // a missing file is made
+    bool readOnly = false; // read, never written: every write is refused, saying why
+    // Read-only in a folder where no file can be made: the store's log cannot be shared with a
+    // writer, and nobody can be writing the store there.
+    bool folderWritable = true;
+  };
+  // Opens the store file `path`.
+  static std::unique_ptr<SqliteConnection> open(const std::string& path, DbResult* result,
+                                                const Opening& how);
+  // Whether every write is refused.
+  bool readOnly() const { return m_readOnly; }
   ~SqliteConnection() override;
 
   SqliteStatement& prepare(const std::string& sql) override;
@@ -107,6 +118,7 @@ private:
   std::uint64_t m_rollbacks = 0;
   int m_reads = 0;         // read guards open on this connection
   bool m_readOpen = false; // the outermost of them began a read transaction of its own
+  bool m_readOnly = false; // opened for reading only (see Opening)
   std::function<bool()> m_busyHandler;
   std::function<bool()> m_progress;
 };

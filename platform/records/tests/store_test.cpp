@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -688,6 +690,94 @@ TEST(StoreOnNetwork, AFolderOnANetworkFileSystemIsRefused) {
   EXPECT_NE(r.text.find("server data set"), std::string::npos) << r.text;
   EXPECT_FALSE(std::filesystem::exists(dir / kStoreFileName)) << "nothing is made there";
   EXPECT_TRUE(Database::open(dir.str(), &r, [](const std::string&) { return FolderPlace{}; }));
+}
+
+// Only a store asked for anew is made: a folder without one is refused when the caller says so,
+// and a file that is no store of data is refused as damaged whatever is asked, and left as it is.
+TEST(StoreOpening, AMissingStoreIsMadeOnlyWhenAskedAndAForeignFileIsNeverTaken) {
+  test::TempDir dir{"ptl-store-missing"};
+  const std::string store = (dir / kStoreFileName).string();
+  DbResult r;
+  EXPECT_FALSE(Database::open(dir.str(), &r, {}, MissingStore::Refuse));
+  EXPECT_EQ(r.status, DbStatus::Missing);
+  EXPECT_NE(r.text.find(dir.str()), std::string::npos) << r.text;
+  EXPECT_FALSE(std::filesystem::exists(store)) << "nothing is made";
+  ASSERT_TRUE(Database::open(dir.str(), &r, {}, MissingStore::Create)) << r.text;
+  EXPECT_TRUE(Database::open(dir.str(), &r, {}, MissingStore::Refuse)) << r.text;
+
+  const std::string garbage(4096, 'x');
+  for (MissingStore missing : {MissingStore::Refuse, MissingStore::Create}) {
+    for (bool readOnly : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(missing)) + (readOnly ? " read-only" : ""));
+      std::filesystem::remove(store + "-wal");
+      std::filesystem::remove(store + "-shm");
+      { std::ofstream(store, std::ios::binary | std::ios::trunc) << garbage; }
+      const FolderProbe probe = [readOnly](const std::string&) {
+        FolderPlace place;
+        place.readOnly = readOnly;
+        return place;
+      };
+      EXPECT_FALSE(Database::open(dir.str(), &r, probe, missing));
+      EXPECT_EQ(r.status, DbStatus::Damaged) << r.text;
+      EXPECT_NE(r.text.find(store), std::string::npos) << r.text;
+      std::ifstream in(store, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage) << "left as it is";
+    }
+  }
+}
+
+// A store whose folder or file this program cannot write is read as it is, and every write to it
+// is refused before anything is begun, saying that the data set can be read but not saved. Tests
+// run as a user whom no file mode stops, so the probe says what the file system would.
+TEST(StoreOpening, AStoreThatCannotBeWrittenIsReadAndRefusesEveryWrite) {
+  test::TempDir dir{"ptl-store-readonly"};
+  auto line = [](const char* animal) {
+    TLINE l;
+    l.clear();
+    l.AnimalCode = animal;
+    l.TrDate = 1;
+    return l;
+  };
+  {
+    auto db = Database::open(dir.str());
+    Table t(db, TLINE::desc(), "TLINE");
+    ASSERT_TRUE(t.create());
+    const TLINE a = line("A");
+    ASSERT_TRUE(t.insert(&a));
+    EXPECT_FALSE(db->readOnly());
+  }
+  const FolderProbe readOnly = [](const std::string&) {
+    FolderPlace place;
+    place.readOnly = true;
+    return place;
+  };
+  // Left alone (no log beside it) and while a writer keeps its log there.
+  for (bool writerOpen : {false, true}) {
+    SCOPED_TRACE(writerOpen ? "a writer has it open" : "nobody has it open");
+    auto writer = writerOpen ? Database::open(dir.str()) : nullptr;
+    if (writer) {
+      ASSERT_TRUE(Table(writer, TLINE::desc(), "TLINE").check());
+    }
+    DbResult r;
+    auto db = Database::open(dir.str(), &r, readOnly);
+    ASSERT_TRUE(db) << r.text;
+    EXPECT_TRUE(db->readOnly());
+    Table t(db, TLINE::desc(), "TLINE");
+    EXPECT_TRUE(t.check());
+    EXPECT_EQ(t.count(), 1);
+
+    const TLINE b = line("B");
+    r = t.insert(&b);
+    EXPECT_EQ(r.status, DbStatus::ReadOnly);
+    EXPECT_NE(r.text.find("can be read but not saved"), std::string::npos) << r.text;
+    Transaction tx(*db);
+    EXPECT_EQ(tx.began().status, DbStatus::ReadOnly);
+    EXPECT_EQ(tx.began().text, r.text);
+    EXPECT_EQ(Table(db, TCAMP::desc(), "TCAMP").create().status, DbStatus::ReadOnly);
+  }
+  auto db = Database::open(dir.str());
+  EXPECT_EQ(Table(db, TLINE::desc(), "TLINE").count(), 1) << "nothing was written";
+  EXPECT_EQ(Table(db, TCAMP::desc(), "TCAMP").check().status, DbStatus::Missing);
 }
 
 TEST(Descriptor, FieldsAndKeysResolveAndReflect) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -608,6 +609,119 @@ TEST_F(WritersTest, XlsxPutsATotalInTheColumnOfItsFigures) {
   EXPECT_NE(cellAt(all, "B1"), nullptr) << "the heading over the figures";
   EXPECT_NE(cellAt(all, "A4"), nullptr) << "the label before the total";
   EXPECT_EQ(cellAt(all, "C4"), nullptr);
+}
+
+// The column letters and the row of a cell's reference ("AB12").
+std::pair<std::string, int> splitRef(const std::string& ref) {
+  const std::size_t digits = ref.find_first_of("0123456789");
+  return {ref.substr(0, digits), std::stoi(ref.substr(digits))};
+}
+
+// Columns in the order Excel shows them: "B" before "AA".
+bool columnBefore(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// A band of two lines under two lines of headings, as a card of figures prints: each line's
+// figures under the heading of their column, whether the heading ends where they do, stands
+// over their left ("Days in" over a number) or over several figures ("Last mass - Purchase
+// mass"); the totals of each line, from tables of their own, end where its figures end. In the
+// sheet every figure stands in its heading's column, every total in its figures' column, and
+// each line keeps its order left to right.
+TEST_F(WritersTest, XlsxPutsEveryLineOfABandUnderItsHeadings) {
+  Document doc;
+  doc.procedureName = "PrintAnimalCost";
+  Page page;
+  int line = 0;
+  Mils y = 500;
+  const auto keyed = [](Item item, std::uint32_t column) {
+    item.column = column;
+    return item;
+  };
+  const auto figure = [&](Mils left, Mils right, const char* value, std::uint32_t column) {
+    Item item = number(left, y, right - left, value, value, "n-15.2", line);
+    item.column = column;
+    page.items.push_back(item);
+  };
+  page.items.push_back(keyed(text(0, y, 600, "Code", line, Align::Left, true), 1));
+  page.items.push_back(keyed(text(630, y, 620, "Purch", line, Align::Right, true), 2));
+  page.items.push_back(keyed(text(1930, y, 620, "Vet", line++, Align::Right, true), 3));
+  y += 150;
+  page.items.push_back(
+      keyed(text(0, y, 1400, "Last mass - Purchase mass", line, Align::Left, true), 10));
+  page.items.push_back(keyed(text(1730, y, 820, "Total cost", line, Align::Right, true), 11));
+  page.items.push_back(keyed(text(3000, y, 700, "Days in", line++, Align::Left, true), 12));
+  const struct {
+    const char *code, *purch, *vet, *last, *bought, *gain, *cost, *days;
+  } animals[] = {{"A1", "5000", "150.5", "300", "200", "100", "6500", "187"},
+                 {"B2", "4000", "20", "250", "240", "10", "4000", "5"}};
+  for (const auto& a : animals) {
+    y += 150;
+    page.items.push_back(keyed(text(0, y, 600, a.code, line), 1));
+    figure(630, 1250, a.purch, 2);
+    figure(1930, 2550, a.vet, 3);
+    ++line;
+    y += 150;
+    figure(0, 450, a.last, 10);
+    page.items.push_back(keyed(text(490, y, 60, "-", line), 13));
+    figure(550, 1000, a.bought, 14);
+    page.items.push_back(keyed(text(1040, y, 60, "=", line), 15));
+    figure(1080, 1600, a.gain, 16);
+    figure(1730, 2550, a.cost, 11);
+    figure(3200, 3450, a.days, 12);
+    ++line;
+  }
+  y += 150;
+  page.items.push_back(text(0, y, 1000, "Totals :", line, Align::Left, true));
+  figure(330, 1250, "9000", 20);
+  figure(1630, 2550, "170.5", 21);
+  ++line;
+  y += 150;
+  page.items.push_back(text(0, y, 1200, "Mean mass change :", line, Align::Left, true));
+  figure(1080, 1600, "55", 22);
+  figure(1630, 2550, "10500", 23);
+  ++line;
+  doc.pages.push_back(page);
+
+  const fs::path xlsx = dir / "PrintAnimalCost.xlsx";
+  ASSERT_EQ(writeXlsx(doc, xlsx.string()), "");
+  const std::vector<Cell> all = cells(unzipped(xlsx, "xl/worksheets/sheet1.xml"));
+  // The column of the cell of row `row` that shows `shown` (a text, or a number's value).
+  const auto columnOf = [&all](int row, const std::string& shown) {
+    for (const Cell& c : all)
+      if (splitRef(c.ref).second == row &&
+          (c.value == "<v>" + shown + "</v>" ||
+           c.value.find("<t>" + shown + "</t>") != std::string::npos))
+        return splitRef(c.ref).first;
+    ADD_FAILURE() << "nothing shows " << shown << " in row " << row;
+    return std::string();
+  };
+  const struct {
+    const char* heading;
+    int headingRow;
+    std::vector<std::pair<int, const char*>> figures; // row, value
+  } columns[] = {
+      {"Code", 1, {{3, "A1"}, {5, "B2"}}},
+      {"Purch", 1, {{3, "5000"}, {5, "4000"}, {7, "9000"}}},
+      {"Vet", 1, {{3, "150.5"}, {5, "20"}, {7, "170.5"}}},
+      {"Last mass - Purchase mass", 2, {{4, "300"}, {6, "250"}}},
+      {"Total cost", 2, {{4, "6500"}, {6, "4000"}, {8, "10500"}}},
+      {"Days in", 2, {{4, "187"}, {6, "5"}}},
+  };
+  for (const auto& c : columns) {
+    const std::string column = columnOf(c.headingRow, c.heading);
+    for (const auto& [row, value] : c.figures)
+      EXPECT_EQ(columnOf(row, value), column) << c.heading << ": " << value;
+  }
+  // The mass gained and its mean share a column.
+  EXPECT_EQ(columnOf(4, "100"), columnOf(8, "55"));
+  EXPECT_EQ(columnOf(6, "10"), columnOf(8, "55"));
+  // A line keeps its items' order.
+  std::vector<std::string> second;
+  for (const char* shown : {"300", "-", "200", "=", "100", "6500", "187"})
+    second.push_back(columnOf(4, shown));
+  EXPECT_TRUE(std::is_sorted(second.begin(), second.end(), columnBefore) &&
+              std::adjacent_find(second.begin(), second.end()) == second.end());
 }
 
 // A report longer than a sheet goes on in the next sheet of the workbook, at the start of a page,

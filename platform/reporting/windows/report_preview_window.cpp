@@ -5,6 +5,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_progress_window.h"
+#include "platform/windows/list_widths.h"
 #include "platform/windows/window_services.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -38,6 +40,13 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kPercents[] = {50, 75, 100, 125, 150, 200};
 constexpr const char* kZoomKey = "PreviewZoom";
+// The preview's place, kept beside its zoom in the report's section (its progress window's
+// place has the section's own keys).
+constexpr const char* kPlaceKeys[] = {"PreviewXPos", "PreviewYPos", "PreviewWidth", "PreviewHeight",
+                                      "PreviewMaximize"};
+// The share of a page's height a preview of the default size shows at least, where the screen
+// is too low for the whole page.
+constexpr double kShownHeight = 0.75;
 
 // The preview's texts that its controls do not hold (the zoom's choices, the save dialog's title
 // and file types), translated once for every report's preview.
@@ -293,11 +302,96 @@ void ReportPreviewWindow::run() {
     windowServices().translate(this, "PreviewWindow", m_doc.procedureName, "PTL02");
   if (windowServices().applyFont)
     windowServices().applyFont(this);
-  setWindowState(windowState() | Qt::WindowMaximized);
   exec();
 }
 
+QSize ReportPreviewWindow::defaultSize(const QSize& room) const {
+  const double pageInchesWide = std::max(1, m_doc.pageWidth) / 1000.0;
+  const double pageInchesHigh = std::max(1, m_doc.pageHeight) / 1000.0;
+  // What the window holds beside the page: its margins, the bar of controls, the page area's
+  // frame, the grey border and a scroll bar.
+  const QMargins margins = layout()->contentsMargins();
+  const int frame = 2 * m_area->frameWidth();
+  const int scrollBar = m_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int aroundWide = margins.left() + margins.right() + frame + 2 * kMargin + scrollBar;
+  const int bar = layout()->itemAt(0) ? layout()->itemAt(0)->sizeHint().height() : 0;
+  const int aroundHigh =
+      margins.top() + margins.bottom() + bar + layout()->spacing() + frame + 2 * kMargin;
+  const double wide = std::max(1, room.width() - aroundWide);
+  const double high = std::max(1, room.height() - aroundHigh);
+  // The page at its printed size, unless the screen is too narrow for its width or too low for
+  // most of its height.
+  double dpi = std::min(
+      {double(logicalDpiX()), wide / pageInchesWide, high / (kShownHeight * pageInchesHigh)});
+  dpi = std::max(dpi, 8.0);
+  const int pageWide = static_cast<int>(std::ceil(dpi * pageInchesWide));
+  const int pageHigh = static_cast<int>(std::ceil(dpi * pageInchesHigh));
+  // Never narrower than the bar of controls.
+  const int width = std::max(pageWide + aroundWide, minimumSizeHint().width());
+  return {std::min(width, room.width()), std::min(pageHigh + aroundHigh, room.height())};
+}
+
+void ReportPreviewWindow::showEvent(QShowEvent* event) {
+  if (!m_placed) {
+    m_placed = true;
+    restorePlace();
+  }
+  QDialog::showEvent(event);
+}
+
+void ReportPreviewWindow::restorePlace() {
+  IniManager* ini = windowServices().iniManager ? windowServices().iniManager() : nullptr;
+  if (ini && !m_doc.procedureName.empty()) {
+    int values[5] = {};
+    bool found = true;
+    for (int i = 0; i < 5 && found; ++i) {
+      const std::string v = ini->fetch(m_doc.procedureName, kPlaceKeys[i]);
+      found = !v.empty() && v.find_first_not_of("-0123456789") == std::string::npos && v.size() < 7;
+      if (found)
+        values[i] = std::stoi(v);
+    }
+    if (found && values[2] > 0 && values[3] > 0) {
+      move(values[0], values[1]);
+      resize(values[2], values[3]);
+      if (values[4] != 0)
+        setWindowState(windowState() | Qt::WindowMaximized);
+      return;
+    }
+  }
+  // The screen the frame is on, less the window's own frame; the window stands over the frame.
+  const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+  QScreen* screen = over && over->screen() ? over->screen() : this->screen();
+  if (!screen)
+    return;
+  const QRect free = screen->availableGeometry();
+  const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  const QSize room = free.size() - QSize(8, title + 8);
+  QSize size = defaultSize(room);
+  // And wide enough for its title.
+  size.setWidth(std::max(size.width(), std::min(titleRoom(this, windowTitle()), room.width())));
+  QRect place(QPoint(), size);
+  place.moveCenter(over ? over->frameGeometry().center() : free.center());
+  place.moveTop(std::max(place.top(), free.top() + title));
+  place.moveBottom(std::min(place.bottom(), free.bottom() - 4));
+  place.moveLeft(std::clamp(place.left(), free.left() + 4,
+                            std::max(free.left() + 4, free.right() - 4 - place.width())));
+  resize(place.size());
+  move(place.topLeft());
+}
+
+void ReportPreviewWindow::storePlace() {
+  IniManager* ini = windowServices().iniManager ? windowServices().iniManager() : nullptr;
+  if (!ini || m_doc.procedureName.empty() || !m_placed)
+    return;
+  const QRect normal = isMaximized() ? normalGeometry() : geometry();
+  const QPoint at = isMaximized() ? normal.topLeft() : pos();
+  const int values[5] = {at.x(), at.y(), normal.width(), normal.height(), isMaximized() ? 1 : 0};
+  for (int i = 0; i < 5; ++i)
+    ini->update(m_doc.procedureName, kPlaceKeys[i], std::to_string(values[i]));
+}
+
 void ReportPreviewWindow::done(int r) {
+  storePlace();
   if (m_zoomChanged)
     storeZoom();
   m_zoomChanged = false;
@@ -360,10 +454,16 @@ void ReportPreviewWindow::updateScale() {
     m_dotsPerInch = std::min(room.width() / pageInchesWide, room.height() / pageInchesHigh);
     break;
   case Fit::PageWidth:
-    // The page is then taller than the window, so the vertical scroll bar takes its width.
-    m_dotsPerInch = (room.width() - scrollBar) / pageInchesWide;
-    if (m_dotsPerInch * pageInchesHigh <= room.height())
-      m_dotsPerInch = room.width() / pageInchesWide;
+    // A page as wide as the window that is taller than it brings the vertical scroll bar, which
+    // takes its width.
+    // A page that fits only without the scroll bar, and that the scroll bar's room would make
+    // short enough not to need it, is shown as high as the window.
+    m_dotsPerInch = room.width() / pageInchesWide;
+    if (std::lround(m_dotsPerInch * pageInchesHigh) > room.height()) {
+      m_dotsPerInch = (room.width() - scrollBar) / pageInchesWide;
+      if (std::lround(m_dotsPerInch * pageInchesHigh) <= room.height())
+        m_dotsPerInch = room.height() / pageInchesHigh;
+    }
     break;
   case Fit::Percent:
     m_dotsPerInch = logicalDpiX() * m_percent / 100.0;

@@ -75,8 +75,13 @@ public:
                       QWidget* parent = nullptr, ReportRunThread* run = nullptr);
   ~ReportPreviewWindow() override;
 
-  // Shows the window maximised, modal, until the user closes it (or has printed).
+  // Shows the window modal until the user closes it (or has printed): where and as large as the
+  // user last left this report's preview, else as large as a page at a scale that shows its whole
+  // width and most of its height within the screen, over the frame.
   void run();
+  // The size the preview opens at when the user has given it none, within `room` (the screen's
+  // free area, without the window's frame) for this report's pages.
+  QSize defaultSize(const QSize& room) const;
 
   int page() const { return m_page; } // from 0
   // The pages made so far.
@@ -100,6 +105,7 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void done(int r) override;
 
 private:
@@ -112,6 +118,9 @@ private:
   void runEnded();
   void restoreZoom();
   void storeZoom();
+  // The window's place: the one the user left under the report's procedure name, else the default.
+  void restorePlace();
+  void storePlace();
   std::string folder() const;
 
   Session& m_session;
@@ -125,6 +134,7 @@ private:
   double m_dotsPerInch = 96;
   bool m_printed = false;
   bool m_zoomChanged = false;
+  bool m_placed = false;
 
   QToolButton* m_first = nullptr;
   QToolButton* m_previous = nullptr;

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -314,6 +315,65 @@ TEST_F(EditInPlaceTest, ARefusedRowIsToldAndEscPutsEverythingBack) {
   EXPECT_EQ(stored("B")->Name.str(), "Bull");
   EXPECT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(rows(), 3);
+}
+
+// A row is written by the cells the user changed, onto the record as stored when Enter is pressed:
+// what another user wrote meanwhile to other fields, shown or not, stays. A changed cell that the
+// other user wrote too, or a record the other user deleted, is "Record Changed" and nothing is
+// written; the list then shows what is stored.
+TEST_F(EditInPlaceTest, AnEditTakesOnlyItsCellsOntoWhatAnotherUserWroteMeanwhile) {
+  Session other{&port};
+  other.dataDir = dir.str();
+  other.errors = &errors;
+  auto meanwhile = [&](const char* code, const std::function<void(TEDIT&)>& change) {
+    auto& f = other.access<TEDIT>();
+    f.record.clear();
+    f.record.Code = code;
+    ASSERT_EQ(f.fetch(TEDIT::CodeKey), Level::Benign);
+    if (!change) {
+      ASSERT_EQ(f.remove(), Level::Benign);
+      return;
+    }
+    change(f.record);
+    ASSERT_EQ(f.update(), Level::Benign);
+  };
+  auto editName = [&](int row, const char* name) {
+    window->selectRow(row);
+    window->changeRecord();
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    editor()->selectAll();
+    QTest::keyClicks(editor(), name);
+  };
+  open();
+
+  editName(1, "Dame");
+  meanwhile("D", [](TEDIT& r) {
+    r.Amount = 9;
+    r.Kept = "kept";
+  });
+  QTest::keyClick(editor(), Qt::Key_Return);
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(stored("D")->Name.str(), "Dame");
+  EXPECT_EQ(stored("D")->Amount, 9);
+  EXPECT_EQ(stored("D")->Kept.str(), "kept");
+  EXPECT_EQ(column(CAmount)[1], "9");
+
+  editName(1, "Dome");
+  meanwhile("D", [](TEDIT& r) { r.Name = "Dime"; });
+  QTest::keyClick(editor(), Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  EXPECT_EQ(stored("D")->Name.str(), "Dime");
+  EXPECT_EQ(column(CName)[1], "Dime");
+
+  port.shown.clear();
+  editName(2, "Flea");
+  meanwhile("F", nullptr);
+  QTest::keyClick(editor(), Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  EXPECT_FALSE(stored("F"));
+  EXPECT_EQ(column(CCode), (std::vector<std::string>{"B", "D"}));
 }
 
 // Down writes the row and goes on editing the next one in the same cell; Up the one before.

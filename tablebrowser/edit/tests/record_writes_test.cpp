@@ -332,6 +332,18 @@ TEST_F(RecordWritesTest, AnEditedRowWritesWhatWasTypedOverTheRecordAsItIsNow) {
   EXPECT_EQ(a01.record.CampCode, "K2");
   EXPECT_EQ(a01.record.PurchaseMass, *Number::parse("300")) << "another's change is kept";
 
+  // A typed field that another window changed too is not written over: "Record Changed".
+  port.shown.clear();
+  original = a01.record;
+  edited = a01.record;
+  edited.PurchaseMass = *Number::parse("320");
+  a01.record.PurchaseMass = *Number::parse("310");
+  ASSERT_EQ(a01.update(), Level::Benign);
+  EXPECT_NE(writeEditedRow(a01, &edited, &original, a1), Level::Benign);
+  EXPECT_EQ(lastTitle(), "Record Changed");
+  load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A1"; });
+  EXPECT_EQ(a01.record.PurchaseMass, *Number::parse("310"));
+
   // A new row that a relation rule refuses leaves nothing behind.
   const Snapshot before = snapshot();
   FLA01 blank{}, typed{};

@@ -31,6 +31,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -89,7 +90,8 @@ std::string member(const fs::path& archive, const std::string& name) {
 struct ZipMember {
   std::string name;
   std::string data;
-  unsigned mode = 0100644; // a plain file; 0120777 a link whose data is its target
+  unsigned mode = 0100644;    // a plain file; 0120777 a link whose data is its target
+  bool wrongChecksum = false; // its headers give a checksum its data does not have
 };
 
 std::uint32_t crc32(const std::string& data) {
@@ -143,7 +145,8 @@ void writeZip(const fs::path& file, const std::vector<ZipMember>& members) {
   };
   for (const ZipMember& m : members) {
     const auto offset = static_cast<std::uint32_t>(out.size());
-    const std::uint32_t crc = crc32(m.data), size = static_cast<std::uint32_t>(m.data.size());
+    const std::uint32_t crc = crc32(m.data) ^ (m.wrongChecksum ? 1u : 0u),
+                        size = static_cast<std::uint32_t>(m.data.size());
     const auto nameLength = static_cast<std::uint32_t>(m.name.size());
     put(out, 0x04034b50, 4); // local header
     put(out, 10, 2);         // version needed
@@ -232,6 +235,37 @@ void fillUp(const fs::path& file) {
     }
   ::close(fd);
   EXPECT_EQ(fs::space(file.parent_path()).available, 0u);
+}
+
+// The temporary folder of this program and the programs it starts, for as long as it lives.
+class TemporaryFolder {
+public:
+  explicit TemporaryFolder(const fs::path& folder) {
+    if (const char* old = std::getenv("TMPDIR"))
+      m_old = old;
+    fs::create_directories(folder);
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolder() {
+    if (m_old)
+      ::setenv("TMPDIR", m_old->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+  std::optional<std::string> m_old;
+};
+
+// The names of the backups' folders in the temporary folder `folder`.
+std::set<std::string> stagingFolders(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind("ptl-backup-", 0) == 0)
+      names.insert(e.path().filename().string());
+  return names;
 }
 
 // Answers every question with `answer` and everything else from the script.
@@ -430,20 +464,24 @@ TEST_F(BackupJobTest, AFailureAtAnyStepLeavesEveryGenerationAndTheDriveCopyAsThe
     Fault fault;
     BackupOutcome outcome; // unless killed
     const char* message;
+    const char* why = ""; // what the message says of the failure
   };
   const Case cases[] = {
       {"packing fails on the first backup", 0, "-X", Fault::Fails, BackupOutcome::LocalFailed,
-       "Error in ZIP file on harddisk "},
+       "Error in ZIP file on harddisk ", "the zip program could not pack it (exit code 9)"},
       {"packing fails", 3, "-X", Fault::Fails, BackupOutcome::LocalFailed,
-       "Error in ZIP file on harddisk "},
+       "Error in ZIP file on harddisk ", "the zip program could not pack it (exit code 9)"},
       {"the copy beside the generations is cut by a file-size limit", 3, "-X",
-       Fault::SizeLimitAfter, BackupOutcome::LocalFailed, "Error in ZIP file on harddisk "},
+       Fault::SizeLimitAfter, BackupOutcome::LocalFailed, "Error in ZIP file on harddisk ",
+       ": File too large"},
       {"the new generation tests bad", 2, "Ptl01.Zip", Fault::Fails, BackupOutcome::LocalFailed,
-       "Error in ZIP file on harddisk "},
+       "Error in ZIP file on harddisk ",
+       ": the copy does not pass the zip program's test (exit code 9)"},
       {"the copy on the drive is cut by a file-size limit", 3, "Ptl01.Zip", Fault::SizeLimitAfter,
-       BackupOutcome::TargetFailed, "Error with ZIP file on disk "},
+       BackupOutcome::TargetFailed, "Error with ZIP file on disk ", ": File too large"},
       {"the copy on the drive tests bad", 3, "Ptl.Zip", Fault::Fails, BackupOutcome::TargetFailed,
-       "Error with ZIP file on disk "},
+       "Error with ZIP file on disk ",
+       ": the copy does not pass the zip program's test (exit code 9)"},
       {"killed while packing", 3, "-X", Fault::Killed, BackupOutcome::Done, ""},
       {"killed while the new generation is tested", 3, "Ptl01.Zip", Fault::Killed,
        BackupOutcome::Done, ""},
@@ -504,6 +542,7 @@ TEST_F(BackupJobTest, AFailureAtAnyStepLeavesEveryGenerationAndTheDriveCopyAsThe
       EXPECT_EQ(filesIn(target()), driveBefore);
       ASSERT_FALSE(port.shown.empty());
       EXPECT_EQ(port.shown.back().text.rfind(c.message, 0), 0u) << port.shown.back().text;
+      EXPECT_NE(port.shown.back().text.find(c.why), std::string::npos) << port.shown.back().text;
     }
     EXPECT_EQ(lastTransactions(), lastBefore) << "only a good backup records the line count";
 
@@ -565,6 +604,123 @@ TEST_F(BackupJobTest, ABackupCutOffBetweenItsRenamesIsPutRightByTheNext) {
       expected.push_back("[Run]\nNo=" + run + "\n");
     EXPECT_EQ(runs, expected) << "01 to 03, and no other file";
   }
+}
+
+// A backup cut off (killed, or the computer switched off) leaves its copy of the store in the
+// temporary folder. The next backup takes away every such leftover, but never the folder of a
+// backup still at work (of another data set, say); a restore likewise takes away the unpacking
+// folder of a restore cut off.
+TEST_F(BackupJobTest, WhatABackupCutOffLeftInTheTemporaryFolderGoesAtTheNext) {
+  const fs::path temporary = dir.path() / "tmp";
+  TemporaryFolder forTheTest(temporary);
+  mark("1");
+  addTransactionLines(2);
+
+  // A backup of another data set at work: it waits at its packing until told to go on (at the
+  // latest when the test ends).
+  const fs::path other = dir.path() / "other set";
+  fs::create_directories(other);
+  ASSERT_TRUE(Database::open(other.string()));
+  struct OtherBackup {
+    int ready[2] = {-1, -1}, go[2] = {-1, -1};
+    pid_t pid = -1;
+    // Lets it go on; its exit status, -1 when it did not end by itself.
+    int finish() {
+      if (pid <= 0)
+        return -1;
+      (void)!::write(go[1], "g", 1);
+      int status = 0;
+      const bool ended = ::waitpid(pid, &status, 0) == pid;
+      pid = -1;
+      return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~OtherBackup() {
+      finish();
+      for (int fd : {ready[0], ready[1], go[0], go[1]})
+        if (fd >= 0)
+          ::close(fd);
+    }
+  } working;
+  ASSERT_EQ(::pipe(working.ready), 0);
+  ASSERT_EQ(::pipe(working.go), 0);
+  working.pid = ::fork();
+  ASSERT_GE(working.pid, 0);
+  if (working.pid == 0) {
+    BackupSettings s = settings();
+    s.dataDir = other.string();
+    const BackupRunner waiting = [&](const auto& command, const auto& cwd) {
+      if (holds(command, "-X")) {
+        char b = 'r';
+        (void)!::write(working.ready[1], &b, 1);
+        (void)!::read(working.go[0], &b, 1);
+      }
+      return runBackupCommand(command, cwd);
+    };
+    const fs::path otherDrive = dir.path() / "other drive";
+    fs::create_directories(otherDrive);
+    const BackupOutcome outcome = BackupMaker(s, nullptr, waiting).make(otherDrive.string());
+    ::_exit(outcome == BackupOutcome::Done ? 0 : 1);
+  }
+  char b = 0;
+  ASSERT_EQ(::read(working.ready[0], &b, 1), 1);
+  const std::set<std::string> atWork = stagingFolders(temporary);
+  ASSERT_EQ(atWork.size(), 1u);
+  const std::string otherFolder = *atWork.begin();
+
+  // Backups killed while the archive is packed, one after the other: each takes away what the
+  // one before left, and leaves its own; none touches the other backup's.
+  const BackupRunner killing = [](const auto& command, const auto& cwd) {
+    if (holds(command, "-X"))
+      ::kill(::getpid(), SIGKILL);
+    return runBackupCommand(command, cwd);
+  };
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      BackupMaker(settings(), nullptr, killing).make(target().string());
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::set<std::string> left = stagingFolders(temporary);
+    ASSERT_EQ(left.size(), 2u);
+    ASSERT_EQ(left.count(otherFolder), 1u);
+    left.erase(otherFolder);
+    EXPECT_TRUE(fs::exists(temporary / *left.begin() / "files" / kStoreFileName));
+  }
+
+  // Beside them: a leftover of an older version of the program, which names no process; one
+  // named after a process that still runs (this one), as a backup's is for the moment before it
+  // takes its lock; and what is not a backup's.
+  fs::create_directories(temporary / "ptl-backup-Ab12Cd" / "files");
+  writeFile(temporary / "ptl-backup-Ab12Cd" / "files" / kStoreFileName, "a copy of a store");
+  const std::string running = "ptl-backup-" + std::to_string(::getpid()) + "-Ij56Kl";
+  fs::create_directories(temporary / running);
+  fs::create_directories(temporary / "ptl-other");
+  writeFile(temporary / "ptl-backup-notes", "not a folder");
+
+  ASSERT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::Done);
+  EXPECT_EQ(stagingFolders(temporary),
+            (std::set<std::string>{otherFolder, running, "ptl-backup-notes"}));
+  EXPECT_TRUE(fs::exists(temporary / otherFolder / "files" / kStoreFileName))
+      << "the other backup's copy is untouched";
+  EXPECT_TRUE(fs::exists(temporary / "ptl-other"));
+
+  // The other backup goes on undisturbed, and takes its own folder away.
+  EXPECT_EQ(working.finish(), 0);
+  EXPECT_EQ(stagingFolders(temporary), (std::set<std::string>{running, "ptl-backup-notes"}));
+
+  // A restore cut off left its unpacking folder beside the store: the next restore takes it away.
+  const fs::path unpacking = data() / ".ptl-restore-Mn78Op";
+  fs::create_directories(unpacking / "files");
+  writeFile(unpacking / "archive.zip", "a copy of an archive");
+  port.answer = ButtonYes;
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(listArchives(data().string()).front(), ""),
+            RestoreOutcome::Done);
+  EXPECT_FALSE(fs::exists(unpacking));
 }
 
 TEST_F(BackupJobTest, ALinePostedWhileTheBackupRunsIsNeitherArchivedNorCounted) {
@@ -722,7 +878,7 @@ TEST_F(BackupJobTest, RestorePutsBackTheArchivedStoreAndSettingsOfTheRowChosen) 
       {"the outside row with a drive", ext, target().string(), RestoreOutcome::Done, "drive", 2},
       {"outside row without a target", ext, "", RestoreOutcome::NoTarget, "later", 0},
       {"broken archive on the drive", ext, dir.path().string() + "/broken-folder",
-       RestoreOutcome::Failed, "later", 0},
+       RestoreOutcome::Refused, "later", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -757,6 +913,33 @@ TEST_F(BackupJobTest, RestorePutsBackTheArchivedStoreAndSettingsOfTheRowChosen) 
       EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos);
     EXPECT_FALSE(fs::exists(data() / "pastrel.db.before-restore"));
   }
+}
+
+// A data set that lost its store gets no new, empty one from the backup program: neither the
+// restore list nor a backup makes one. Restoring one of its backups puts its store back.
+TEST_F(BackupJobTest, ASetThatLostItsStoreGetsNoneMadeAndIsRestoredFromItsBackup) {
+  BackupMaker maker(settings(), &port);
+  mark("kept");
+  ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  const auto before = generations();
+  for (const char* suffix : {"", "-wal", "-shm"})
+    fs::remove(data() / (std::string(kStoreFileName) + suffix));
+
+  const std::vector<RegisterRow> rows = listArchives(data().string());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_FALSE(rebuildRegister(data().string(), rows));
+  EXPECT_FALSE(fs::exists(data() / kStoreFileName)) << "the restore list makes no store";
+  port.shown.clear();
+  EXPECT_EQ(maker.make(target().string()), BackupOutcome::LocalFailed);
+  EXPECT_FALSE(fs::exists(data() / kStoreFileName)) << "a backup makes no store";
+  EXPECT_EQ(generations(), before) << "the backups are kept as they were";
+
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(rows[0], ""), RestoreOutcome::Done);
+  auto db = Database::open(data().string(), nullptr, {}, MissingStore::Refuse);
+  ASSERT_TRUE(db) << "the store is back";
+  Table w01(db, FLW01::desc(), FLW01::desc().diskName);
+  EXPECT_EQ(w01.count(), 1);
 }
 
 TEST_F(BackupJobTest, AnArchiveHoldingWhatABackupNeverWritesIsRefusedWhole) {
@@ -812,6 +995,72 @@ TEST_F(BackupJobTest, AnArchiveHoldingWhatABackupNeverWritesIsRefusedWhole) {
     EXPECT_TRUE(fs::is_empty(outside)) << "nothing is written outside the data set";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data() / kStoreFileName)));
     EXPECT_FALSE(fs::exists(data() / "Orvan.ini"));
+  }
+}
+
+// An archive that does not pass the zip program's test is refused with its reason, in English
+// and Afrikaans (the backup program does not know the user's language), before anything is asked
+// or changed: garbage, a backup cut off on its way, one damaged since, or one whose own checksums
+// lie about what it holds.
+TEST_F(BackupJobTest, AGarbageCutOrLyingArchiveIsRefusedWithItsReason) {
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+  const std::string good = readFile(data() / "Ptl01.Zip");
+  ASSERT_GT(good.size(), 300u);
+  mark("live");
+  std::mt19937 random(11);
+  std::string noise(20000, '\0');
+  for (char& b : noise)
+    b = static_cast<char>(random());
+  std::string changed = good;
+  changed[good.size() / 3] = static_cast<char>(changed[good.size() / 3] ^ 0x5a);
+  const fs::path lying = dir.path() / "lying.zip";
+  writeZip(lying, {{kStoreFileName, storeMadeBy([](const auto& db) {
+                      Table t(db, FLW01::desc(), FLW01::desc().diskName);
+                      ASSERT_TRUE(t.create());
+                    }),
+                    0100644, true},
+                   {"PTLAPP.INI", "[Run]\nNo=lying\n"}});
+
+  const char* notZip = "it is not a zip archive|dit is nie 'n zip-argief nie";
+  const char* damaged = "what it holds does not agree with its own sizes and checksums: it is "
+                        "damaged|wat dit bevat, stem nie ooreen met sy eie groottes en "
+                        "kontrolesomme nie: dit is beskadig";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string why; // English|Afrikaans
+  };
+  const Case cases[] = {
+      {"an empty file", "", "it is empty|dit is leeg"},
+      {"random bytes", noise, notZip},
+      {"a text", "Backup of 3 May\n", notZip},
+      {"a backup cut off halfway", good.substr(0, good.size() / 2),
+       "it is cut short: its end is missing|dit is kort afgesny: sy einde ontbreek"},
+      {"a backup cut off before its last bytes", good.substr(0, good.size() - 10),
+       "it is cut short: its end is missing|dit is kort afgesny: sy einde ontbreek"},
+      {"a backup with a byte changed since", changed, damaged},
+      {"an archive whose checksum lies", readFile(lying), damaged},
+  };
+  const std::string archive = (data() / "Ptl09.Zip").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = dataSetBytes();
+    writeFile(archive, c.bytes);
+    RegisterRow row;
+    row.name = "Ptl09.Zip";
+    port.answer = ButtonYes;
+    port.shown.clear();
+    EXPECT_EQ(BackupRestorer(settings(), &port).restore(row, ""), RestoreOutcome::Refused);
+    const std::size_t bar = c.why.find('|');
+    ASSERT_EQ(port.shown.size(), 1u) << "nothing is asked";
+    EXPECT_EQ(port.shown[0].text, "The archive " + archive +
+                                      " cannot be restored: " + c.why.substr(0, bar) +
+                                      ".|Nothing has been changed.||Die argief " + archive +
+                                      " kan nie herstel word nie: " + c.why.substr(bar + 1) +
+                                      ".|Niks is verander nie.");
+    EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    EXPECT_EQ(dataSetBytes(), before);
   }
 }
 
@@ -931,7 +1180,7 @@ TEST_F(BackupJobTest, ADiskThatFillsUpLeavesTheGenerationsAndTheDriveCopyAsTheyW
   };
   const Case cases[] = {
       {"the data set's disk is full when the backup starts", false, "", BackupOutcome::LocalFailed,
-       nullptr},
+       "No space left on device"},
       {"the data set's disk fills up while the archive is packed", false, "-X",
        BackupOutcome::LocalFailed, "No space left on device"},
       {"the drive fills up while the new generation is tested", true, "Ptl01.Zip",
@@ -967,6 +1216,60 @@ TEST_F(BackupJobTest, ADiskThatFillsUpLeavesTheGenerationsAndTheDriveCopyAsTheyW
   EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=room\n");
   EXPECT_EQ(member(data() / "Ptl02.Zip", "PTLAPP.INI"), "[Run]\nNo=3\n");
   EXPECT_EQ(member(target() / "Ptl.Zip", "PTLAPP.INI"), "[Run]\nNo=room\n");
+}
+
+// The backup packs a copy of the store in the temporary folder: when that is full, or fills up
+// while the archive is packed, the user is told so, naming the folder, and nothing else changes.
+TEST_F(BackupJobTest, AFullTemporaryFolderIsToldWithItsReason) {
+  const fs::path temporary = dir.path() / "tmp";
+  fs::create_directories(temporary);
+  SmallDisk tempDisk(temporary, "1m");
+  if (!tempDisk.why().empty())
+    GTEST_SKIP() << tempDisk.why();
+  TemporaryFolder forTheTest(temporary);
+  addTransactionLines(3);
+  mark("1");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+
+  struct Case {
+    const char* name;
+    std::string marker; // filled up at the first command holding it; empty: before the backup
+  };
+  const Case cases[] = {
+      {"full when the backup starts, so the store cannot be copied there", ""},
+      {"filling up while the archive is packed", "-X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mark("full");
+    const auto generationsBefore = filesIn(data());
+    const auto driveBefore = filesIn(target());
+    const auto lastBefore = lastTransactions();
+    const fs::path filler = temporary / ".filler";
+    if (c.marker.empty())
+      fillUp(filler);
+    port.shown.clear();
+    BackupMaker filling(settings(), &port, [&](const auto& command, const auto& cwd) {
+      if (!c.marker.empty() && holds(command, c.marker) && !fs::exists(filler))
+        fillUp(filler);
+      return runBackupCommand(command, cwd);
+    });
+    EXPECT_EQ(filling.make(target().string()), BackupOutcome::LocalFailed);
+    fs::remove(filler);
+    ASSERT_FALSE(port.shown.empty());
+    const std::string& told = port.shown.back().text;
+    EXPECT_EQ(told.rfind("Error in ZIP file on harddisk ", 0), 0u) << told;
+    EXPECT_NE(told.find(temporary.string() + "/ptl-backup-"), std::string::npos) << told;
+    EXPECT_NE(told.find(": No space left on device"), std::string::npos) << told;
+    EXPECT_EQ(told.find("not an error"), std::string::npos) << told;
+    EXPECT_EQ(filesIn(data()), generationsBefore);
+    EXPECT_EQ(filesIn(target()), driveBefore);
+    EXPECT_EQ(lastTransactions(), lastBefore);
+    EXPECT_TRUE(stagingFolders(temporary).empty()) << "its copy of the store is taken away";
+  }
+  mark("room");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+  EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=room\n");
 }
 
 TEST_F(BackupJobTest, ARestoreThatWouldFillTheDiskIsRefusedBeforeAnythingIsUnpacked) {

@@ -150,10 +150,14 @@ TEST_F(BackupWindowsTest, RestoreWindowListsArchivesAndAsksForADriveOnTheOutside
   list->setCurrentItem(list->topLevelItem(0));
   QTest::mouseClick(child<QPushButton>(&w, "?RESTORE"), Qt::LeftButton);
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(w.outcome(), RestoreOutcome::Failed); // "Ptl01.Zip" is no archive
+  EXPECT_EQ(w.outcome(), RestoreOutcome::Refused); // "Ptl01.Zip" is no archive
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands.front().back(), (data() / "Ptl01.Zip").string());
-  EXPECT_EQ(port.shown.back().text, "Error - Restore was unsuccessful");
+  EXPECT_EQ(port.shown.back().text.rfind("The archive " + (data() / "Ptl01.Zip").string() +
+                                             " cannot be restored: it is not a zip archive.",
+                                         0),
+            0u)
+      << port.shown.back().text;
   for (const auto& shown : port.shown)
     EXPECT_NE(shown.text.rfind("If not internal drive", 0), 0u) << "no drive is asked for";
 
@@ -166,9 +170,12 @@ TEST_F(BackupWindowsTest, RestoreWindowListsArchivesAndAsksForADriveOnTheOutside
   QTest::mouseClick(child<QPushButton>(&outside, "?BUTTON3"), Qt::LeftButton);
   commands.clear();
   QTest::mouseClick(child<QPushButton>(&outside, "?RESTORE"), Qt::LeftButton);
-  EXPECT_EQ(outside.outcome(), RestoreOutcome::Failed); // there is no archive on the drive
-  ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(commands.front().back(), (usb() / "Ptl.Zip").string());
+  // There is no archive on the drive: nothing is run, and the user is told why.
+  EXPECT_EQ(outside.outcome(), RestoreOutcome::Failed);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(port.shown.back().text, "Error - Restore was unsuccessful|" +
+                                        (usb() / "Ptl.Zip").string() +
+                                        ": No such file or directory");
 }
 
 TEST_F(BackupWindowsTest, FrameOpensWindowsAndKeepsTheirPlaces) {

@@ -1,7 +1,12 @@
+#include "app/data_sets.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/framework/error_handler.h"
+#include "platform/framework/procedure_registry.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
 #include "platform/records/testing/store_edits.h"
 #include "platform/records/testing/test_stores.h"
 #include "tools/integrity/checker_window.h"
@@ -10,6 +15,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -480,7 +487,7 @@ TEST_F(IntegrityTest, AStoreChangedBehindTheProgramsBackIsReportedByFileAndField
       const auto campsBefore = Table(Database::open(data()), FLC10::desc(), c.campsIn).count();
 
       IntegrityChecker checker(data(), prog(), language);
-      EXPECT_FALSE(checker.run()) << "what was found ends the checker with an error";
+      EXPECT_EQ(checker.run(), c.putRight) << "what is left wrong ends the checker with an error";
       const std::string report = joined(checker.report());
       EXPECT_NE(report.find(language == 2 ? c.afrikaans : c.english), std::string::npos) << report;
       EXPECT_EQ(Table(Database::open(data()), FLC10::desc(), c.campsIn).count(), campsBefore)
@@ -499,6 +506,109 @@ TEST_F(IntegrityTest, TheProgramEndsWithAnErrorWhenItFindsDamage) {
   ASSERT_TRUE(test::dropColumn(*Database::open(data()), "FLC10", "CampDesc"));
   EXPECT_EQ(runCheckerProgram(data()), 1) << "a dropped column";
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "PTLCONV.INI")) << "its place is kept";
+}
+
+// A run that found only what it put right (an index built again, a stray one removed) names
+// each and ends in success: the main program records the data set's version after it, and the
+// next run finds nothing. Anything left wrong beside it still ends the run with an error.
+TEST_F(IntegrityTest, ARunThatOnlyMendedSaysWhatAndEndsInSuccess) {
+  using Db = std::shared_ptr<Database>;
+  struct Case {
+    const char* what;
+    std::function<void(const Db&)> damage;
+    std::vector<const char*> named; // the report's lines, in order
+    bool ok;
+  };
+  const Case cases[] = {
+      {"an index dropped",
+       [](const Db& db) { ASSERT_TRUE(test::dropKeyIndex(*db, "FLT10", "AnimDateKey")); },
+       {"FLT10: the key T10:AnimDateKey had no index; it has been built again"},
+       true},
+      {"two indexes in two files",
+       [](const Db& db) {
+         ASSERT_TRUE(test::dropKeyIndex(*db, "FLT10", "AnimDateKey"));
+         ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", false, {"CampCode"}));
+       },
+       {"FLT10: the key T10:AnimDateKey had no index; it has been built again",
+        "FLC10: the index of the key C10:CampCodeKey allowed duplicates of a unique key; it has "
+        "been built again"},
+       true},
+      {"an index dropped beside a column dropped",
+       [](const Db& db) {
+         ASSERT_TRUE(test::dropKeyIndex(*db, "FLT10", "AnimDateKey"));
+         ASSERT_TRUE(test::dropColumn(*db, "FLC10", "CampDesc"));
+       },
+       {"FLT10: the key T10:AnimDateKey had no index; it has been built again",
+        "FLC10: the field C10:CampDesc is missing from the file"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshDataSet();
+    c.damage(Database::open(data()));
+    IntegrityChecker checker(data(), prog());
+    EXPECT_EQ(checker.run(), c.ok);
+    const std::string report = joined(checker.report());
+    std::size_t at = 0;
+    for (const char* line : c.named) {
+      at = report.find(line, at);
+      EXPECT_NE(at, std::string::npos) << line << " in\n" << report;
+    }
+    EXPECT_EQ(report.find("Restore a backup") == std::string::npos, c.ok) << report;
+    // The window stays until its report is read, and says the run is done.
+    auto window = makeCheckerWindow(checker, c.ok, 20);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->findChild<QPushButton*>("?Close"));
+    const QString status = window->statusBar()->findChild<QLabel*>()->text();
+    EXPECT_EQ(status == "Done", c.ok) << status.toStdString();
+    if (const char* out = std::getenv("PTL_ARTIFACT_DIR"); out && c.ok && c.named.size() > 1) {
+      window->resize(640, 300);
+      std::filesystem::create_directories(out);
+      window->grab().save(QString::fromStdString(std::string(out) + "/ptlconv_mended.png"));
+    }
+    window->close();
+  }
+}
+
+// The main program runs the checker when a data set of an older version is chosen: after a run
+// that only mended, the set's version is recorded and the checker is not run again.
+TEST_F(IntegrityTest, TheMainProgramRecordsTheVersionAfterARunThatOnlyMended) {
+  freshDataSet();
+  writeSettings();
+  ASSERT_TRUE(test::dropKeyIndex(*Database::open(data()), "FLT10", "AnimDateKey"));
+  IniFile(settingsFileIn(data())).put("SPECS", "Version", "2.0b");
+
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+  ProcedureRegistry upgrades;
+  for (const char* name : {"CONVFEEDS", "CONVERTOLD"})
+    upgrades.add(name, [](Session& s) { s.GLOBALRESPONSE = RequestCompleted; });
+  int runs = 0;
+  DataSetServices services;
+  services.programDir = prog();
+  services.programFileDir = std::filesystem::path(PTLCONV_PROGRAM).parent_path().string();
+  services.port = &port;
+  services.errors = &errors;
+  services.registry = &upgrades;
+  services.runChecker = [&](const std::string&, const std::string& folder) {
+    ++runs;
+    RunResult r;
+    r.exitCode = runCheckerProgram(folder);
+    r.started = r.exitCode >= 0;
+    return r;
+  };
+  DataSetChoice choice(services);
+  EXPECT_EQ(choice.checkVersion(data()), VersionOutcome::Checked);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+  EXPECT_EQ(IniFile(settingsFileIn(data())).get("SPECS", "Version", ""), FCVERSION());
+  EXPECT_EQ(choice.checkVersion(data()), VersionOutcome::Current);
+  EXPECT_EQ(runs, 1);
+  IntegrityChecker next(data(), prog());
+  EXPECT_TRUE(next.run());
+  EXPECT_TRUE(next.report().empty()) << joined(next.report());
 }
 
 // A data set on a network file system is neither checked nor converted: its store is not opened,
@@ -521,6 +631,29 @@ TEST_F(IntegrityTest, ADataSetOnANetworkDriveIsRefusedUntouched) {
     EXPECT_EQ(all.find('|'), std::string::npos) << "one line per sentence";
     EXPECT_FALSE(std::filesystem::exists(dir / "data" / kStoreFileName));
   }
+}
+
+// A data set that has lost its store file (its settings and backups are there) gets no new, empty
+// one: the report says so and advises the restore, in the user's language. A folder that never
+// held a set gets its store as before.
+TEST_F(IntegrityTest, ADataSetThatLostItsStoreGetsNoneMade) {
+  writeSettings();
+  std::ofstream(dir / "data" / "OvSys01.Zip") << "PK";
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    IntegrityChecker checker(data(), prog(), language);
+    EXPECT_FALSE(checker.run());
+    const std::string all = joined(checker.report());
+    EXPECT_NE(all.find(data()), std::string::npos) << all;
+    EXPECT_NE(all.find(language == 2 ? "Rugsteun / Herstel" : "Back Up / Restore"),
+              std::string::npos)
+        << all;
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / kStoreFileName));
+  }
+  std::filesystem::remove_all(data());
+  std::filesystem::create_directories(data());
+  EXPECT_TRUE(IntegrityChecker(data(), prog()).run());
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / kStoreFileName));
 }
 
 namespace {
@@ -630,7 +763,7 @@ TEST_F(IntegrityOnServerTest, AServerDataSetIsMadeConvertedAndComparedAsAFileOne
     oldCampsRows();
     c.damage(Database::open(data()));
     IntegrityChecker checker(data(), prog());
-    EXPECT_FALSE(checker.run());
+    EXPECT_EQ(checker.run(), c.putRight);
     const std::string report = joined(checker.report());
     EXPECT_NE(report.find(c.finding), std::string::npos) << report;
     IntegrityChecker next(data(), prog());

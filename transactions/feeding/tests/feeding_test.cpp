@@ -144,16 +144,110 @@ TEST_F(FeedingTest, EachWayOfFeedingDividesTheFeedToTheCent) {
 
 TEST_F(FeedingTest, EachStoreRoundsHalfAwayFromZero) {
   addAnimal(*s, "A3", "C1", march(1), "500");
-  addRation(*s, "R2", "Odd", "2333.30");
+  addRation(*s, "R2", "Odd", "2333.25");
   FeedingInput in = input(kFeedKgPerDay, "100");
   in.rationCode = "R2";
   in.endDate = in.startDate;
-  // Shares 0.3, 0.2 and 0.5 of 100 kg at 2.3333 a kilogram.
+  // Shares 0.3, 0.2 and 0.5 of 100 kg at 2.33325 a kilogram: 233.325 for the day.
   ASSERT_TRUE(postFeeding(*s, in).posted());
-  EXPECT_EQ(feedLinesOf(*s, "A1").at(0).Debit.value(), num("70.00"));  // 69.999
-  EXPECT_EQ(feedLinesOf(*s, "A2").at(0).Debit.value(), num("46.67"));  // 46.666
-  EXPECT_EQ(feedLinesOf(*s, "A3").at(0).Debit.value(), num("116.67")); // 116.665
-  EXPECT_EQ(documentOf(*s, 1).TrDebit.value(), num("233.34"));
+  EXPECT_EQ(feedLinesOf(*s, "A1").at(0).Debit.value(), num("70.00"));  // 69.9975
+  EXPECT_EQ(feedLinesOf(*s, "A2").at(0).Debit.value(), num("46.67"));  // 46.665
+  EXPECT_EQ(feedLinesOf(*s, "A3").at(0).Debit.value(), num("116.66")); // the rest of the day
+  EXPECT_EQ(documentOf(*s, 1).TrDebit.value(), num("233.33"));
+}
+
+TEST_F(FeedingTest, TheGroupsKilogramsAndTheirCostAddUpToTheCent) {
+  // Four animals of 270, 320, 380 and 420 kg (1 390 kg) fed for 5 days at 3.00 a kilogram, and
+  // 1 000 kg over 3 days at 2.33333 a kilogram, which do not divide evenly over the days.
+  struct Case {
+    const char* name;
+    BYTE spec;
+    const char* kg;
+    const char* costPerTon;
+    int days;
+    const char* totalKg;
+    const char* totalCost;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"kg a day", kFeedKgPerDay, "40", "3000.00", 5, "200", "600", "R600"},
+      {"kg for the period", kFeedKgForPeriod, "200", "3000.00", 5, "200", "600", "R600"},
+      {"kg for the period, days uneven", kFeedKgForPeriod, "1000", "2333.33", 3, "1000", "2333.33",
+       "R2333.33"},
+  };
+  const char* codes[] = {"B1", "B2", "B3", "B4"};
+  const char* masses[] = {"270", "320", "380", "420"};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto four = newSession("four" + std::to_string(++n));
+    addRation(*four, "R1", "Finisher", c.costPerTon);
+    addFeedAccount(*four, "F1", "Feed");
+    for (int i = 0; i < 4; ++i)
+      addAnimal(*four, codes[i], "C1", march(1), masses[i]);
+    FeedingInput in = input(c.spec, c.kg);
+    in.endDate = march(10 + c.days - 1);
+    port.shown.clear();
+    FeedingResult r = postFeeding(*four, in);
+    ASSERT_TRUE(r.posted());
+    EXPECT_EQ(r.totalKg, num(c.totalKg));
+    EXPECT_EQ(r.totalCost, num(c.totalCost));
+    FLT01 d = documentOf(*four, r.documentNumber);
+    EXPECT_EQ(d.KgFeed.value(), num(c.totalKg));
+    EXPECT_EQ(d.TrDebit.value(), num(c.totalCost));
+    EXPECT_EQ(d.Description.str(), std::string("Feed * ") + c.totalKg + " kg");
+    EXPECT_EQ(port.shown.back().text,
+              std::string("Transaction posted for 4 animals. |Total cost : ") + c.message);
+
+    // Each day the lines add up to the group's day: its kilograms, and their cost to the cent.
+    // Each line is within a cent (a hundredth of a kilogram) of the animal's own share rounded.
+    const Number costPerKg = num(c.costPerTon) / Number(1000);
+    const Number dayKg =
+        c.spec == kFeedKgPerDay ? num(c.kg) : num(c.kg) / Number(c.days); // unrounded
+    const Number cent = num("0.01");
+    std::vector<std::vector<FLT10>> lines;
+    for (const char* code : codes)
+      lines.push_back(feedLinesOf(*four, code, r.documentNumber));
+    for (int day = 0; day < c.days; ++day) {
+      SCOPED_TRACE("day " + std::to_string(day + 1));
+      Number kg, cost;
+      for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(static_cast<int>(lines[i].size()), c.days);
+        const FLT10& l = lines[i][static_cast<std::size_t>(day)];
+        EXPECT_EQ(l.Date, march(10 + day));
+        const Number ownKg = (dayKg * num(masses[i]) / Number(1390)).rounded(2);
+        const Number ownCost = (dayKg * num(masses[i]) / Number(1390) * costPerKg).rounded(2);
+        EXPECT_LE((l.KgFeed.value() - ownKg).abs(), cent) << codes[i];
+        EXPECT_LE((l.Debit.value() - ownCost).abs(), cent) << codes[i];
+        kg += l.KgFeed.value();
+        cost += l.Debit.value();
+      }
+      EXPECT_LE((kg - dayKg).abs(), cent);
+      EXPECT_EQ(kg, kg.rounded(2));
+      EXPECT_LE((cost - kg * costPerKg).abs(), cent);
+    }
+    // The animals' totals are the sums of their lines (the books check makes sure of the rest).
+    for (int i = 0; i < 4; ++i) {
+      Number kg, cost;
+      for (const FLT10& l : lines[i]) {
+        kg += l.KgFeed.value();
+        cost += l.Debit.value();
+      }
+      FLA01 a = animalOf(*four, codes[i]);
+      EXPECT_EQ(a.KgFeedIntake.value(), kg) << codes[i];
+      EXPECT_EQ(a.AnimalFeedCosts.value(), cost) << codes[i];
+    }
+    expectBooksAgree(*four);
+
+    // Rounded alone, the animals' days came to 7.77 + 9.21 + 10.94 + 12.09 = 40.01 kg and
+    // 23.31 + 27.63 + 32.81 + 36.26 = 120.01; the last animal now takes what rounding left.
+    if (c.spec == kFeedKgPerDay || std::string(c.kg) == "200") {
+      std::string day;
+      for (const auto& l : lines)
+        day += plainNumber(l.at(0).KgFeed.value()) + " " + plainNumber(l.at(0).Debit.value()) + " ";
+      EXPECT_EQ(day, "7.77 23.31 9.21 27.63 10.94 32.81 12.08 36.25 ");
+    }
+  }
 }
 
 TEST_F(FeedingTest, RefusalsWriteNothing) {
@@ -373,8 +467,8 @@ TEST_F(FeedingTest, AWriteErrorRollsTheWholePostingBack) {
 }
 
 TEST_F(FeedingTest, AQuantityTooLargeForItsFieldRollsBackToo) {
-  // At 100.00 a kilogram, of 3 000 000 000 kg a day A1 and A2 take 600 000 000 and 399 990 000,
-  // whose costs fit a line; A3's 2 000 010 000 kg cost more than a line's debit holds, and A3 is
+  // At 100.00 a kilogram, of 3 000 000 000 kg a day A1 and A2 take 600 000 000 and 400 000 000,
+  // whose costs fit a line; A3's 2 000 000 000 kg cost more than a line's debit holds, and A3 is
   // posted after A1 and A2 were written.
   addAnimal(*s, "A3", "C1", march(1), "1000");
   addRation(*s, "R3", "Gold", "100000.00");
@@ -440,7 +534,9 @@ TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
   FLA01 a1 = animalOf(*s, "A1");
   EXPECT_EQ(a1.KgFeedIntake.value(), num("1504.00"));
   expectBooksAgree(*s);
-  EXPECT_EQ(a1.AnimalFeedCosts.value(), num("3684.80")); // 10 x 368.48
+  // The group's 250.67 kg cost 614.1415 a day, which the days take as 614.14 and, on days 4 and
+  // 10, 614.15: A1's six tenths are 368.48, and 368.49 on those two days.
+  EXPECT_EQ(a1.AnimalFeedCosts.value(), num("3684.82"));
   EXPECT_EQ(a1.LastFeedDate, march(22));
   EXPECT_EQ(feedLinesOf(*s, "A1").size(), 10u);
 

@@ -195,3 +195,49 @@ TEST_F(FeedingWindowsTest, DeleteAndTheOutRule) {
   EXPECT_EQ(a1.AnimalFeedCosts.value(), num("147.00"));
   EXPECT_EQ(a1.LastFeedDate, march(13));
 }
+
+TEST_F(FeedingWindowsTest, ANewFeedingStartsWithTheLastOnesFigureInTheUnitOfItsOption) {
+  // The list hands the highlighted feeding to Insert; its document stores the total posted.
+  struct Case {
+    const char* name;
+    BYTE spec;
+    const char* kg;
+    const char* radio;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"kg a day", kFeedKgPerDay, "30", "?T01:FEEDSPEC:Radio1", "30.00"},
+      {"kg for the period", kFeedKgForPeriod, "150", "?T01:FEEDSPEC:Radio3", "150.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FeedingInput in;
+    in.startDate = march(10);
+    in.endDate = march(14);
+    in.rationCode = "R1";
+    in.accountCode = "F1";
+    in.feedSpec = c.spec;
+    in.kgFeed = num(c.kg);
+    FeedingResult posted = postFeeding(session, in);
+    ASSERT_TRUE(posted.posted());
+    ASSERT_EQ(documentOf(session, posted.documentNumber).KgFeed.value(), num("150"));
+
+    BrowseWindow& w = open(makeFeedingWindow(session));
+    w.selectRow(w.model()->rowCount() - 1);
+    bool sawForm = false;
+    whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+      sawForm = true;
+      auto* radio = form.findChild<QRadioButton*>(c.radio);
+      ASSERT_TRUE(radio);
+      EXPECT_TRUE(radio->isChecked());
+      EXPECT_EQ(text(form, "?T01:KGFEED"), c.shown);
+      // OK as it opened feeds the group as much again.
+      set(form, "?T01:TRDATE", dateText(march(15)));
+      set(form, "?T01:TRENDDATE", dateText(march(19)));
+      click(form, "?OK");
+    });
+    click(w, "?Insert");
+    EXPECT_TRUE(sawForm);
+    EXPECT_EQ(column(10).back(), "150.00");
+  }
+}

@@ -115,3 +115,43 @@ TEST_F(PostingModelTest, APostingLandsWholeOrNotAtAllAndTellsHowItEnded) {
   EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
   EXPECT_EQ(port.shown[1].icon, Icon::Information);
 }
+
+// A posting on a data set that can be read but not saved is refused before anything is begun, in
+// the user's language, not failed with the driver's text. A data set kept on a server has no
+// folder or store file of its own to be read-only: the probe does not touch it.
+TEST_F(PostingModelTest, APostingOnADataSetThatCannotBeWrittenIsRefusedSayingWhy) {
+  {
+    auto s = newSession();
+    ASSERT_EQ(s->access<FLA01>().open(), Level::Benign);
+  }
+  const FolderProbe readOnly = [](const std::string&) {
+    FolderPlace place;
+    place.readOnly = true;
+    return place;
+  };
+  DbResult opened;
+  auto db = Database::open((dir / "data").string(), &opened, readOnly);
+  ASSERT_TRUE(db) << opened.text;
+  const bool onServer = test::storeKindOfRun() == test::StoreKind::Server;
+  EXPECT_EQ(db->readOnly(), !onServer);
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    bool ran = false;
+    const PostingResult r = runPosting(*db, [&] {
+      ran = true;
+      return DbResult::ok();
+    });
+    if (onServer) {
+      EXPECT_TRUE(r.isPosted()) << r.message;
+      continue;
+    }
+    EXPECT_EQ(r.outcome, PostingResult::Outcome::Refused);
+    EXPECT_FALSE(ran);
+    EXPECT_NE(r.message.find(language == 2 ? "kan gelees, maar nie gestoor word nie"
+                                           : "can be read, but not saved"),
+              std::string::npos)
+        << r.message;
+  }
+  setLanguage(1);
+}

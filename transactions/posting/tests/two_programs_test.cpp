@@ -3,11 +3,17 @@
 // two computers would.
 
 #include "data/tests/data_set_test.h"
+#include "masters/figures/animal_query_window.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/windows/window_services.h"
 #include "transactions/feeding/feeding.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/weighing/weighings.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +21,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ptl;
 using namespace ptl::test;
@@ -218,4 +227,113 @@ TEST_F(TwoProgramsTest, AReportReadDuringAPostingReadsOneMoment) {
   }
   EXPECT_EQ(read, before) << "the lines of the moment the read began";
   EXPECT_EQ(lines(*first), before + 3 * kAnimals) << "the posting landed meanwhile";
+}
+
+namespace {
+
+// The animals list of the second program, with an edit of one animal's sex typed and not yet
+// entered, while the first program works on.
+class TwoProgramsListEditTest : public TwoProgramsTest {
+protected:
+  void SetUp() override {
+    TwoProgramsTest::SetUp();
+    ini = std::make_unique<IniManager>((dir.path() / "PTLAPP.INI").string());
+    windowServices().iniManager = [this] { return ini.get(); };
+    windowServices().errorHandler = [this] { return &secondErrors; };
+  }
+  void TearDown() override {
+    window.reset();
+    windowServices() = {};
+    TwoProgramsTest::TearDown();
+  }
+
+  void typeSex(const char* animal, const char* sex) {
+    window = makeAnimalQueryWindow(*second);
+    window->open(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::setActiveWindow(window.get());
+    for (int r = 0; r < window->model()->rowCount(); ++r)
+      if (window->model()->text(r, 0) == animal)
+        window->selectRow(r);
+    window->changeRecord();
+    auto* editor = window->findChild<QLineEdit*>("?EditInPlace");
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    editor->selectAll();
+    QTest::keyClicks(editor, sex);
+  }
+  void enter() { QTest::keyClick(window->findChild<QLineEdit*>("?EditInPlace"), Qt::Key_Return); }
+  std::string shownSex(const char* animal) {
+    for (int r = 0; r < window->model()->rowCount(); ++r)
+      if (window->model()->text(r, 0) == animal)
+        return window->model()->text(r, 1);
+    return "<no row>";
+  }
+
+  // A program of its own posts the feeding: a process with its own connection to the data set.
+  void feedInAnotherProgram(int firstDay, int lastDay) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ScriptedUserPort childPort;
+      ErrorHandler childErrors;
+      childErrors.setUserPort(&childPort);
+      Session other(&childPort);
+      other.dataDir = first->dataDir;
+      other.errors = &childErrors;
+      const bool posted = postFeeding(other, feeding(firstDay, lastDay)).posted();
+      // Straight out: the parent's connections, inherited here, are not this program's to close.
+      _exit(posted ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program's feeding";
+  }
+
+  std::unique_ptr<IniManager> ini;
+  std::unique_ptr<AnimalQueryWindow> window;
+};
+
+} // namespace
+
+// The edit of a sex entered after a feeding posted meanwhile by another program takes only the
+// sex: the animal keeps the feeding's cost and kilograms, so its totals still agree with its lines.
+TEST_F(TwoProgramsListEditTest, AnEditEnteredAfterAnotherProgramsFeedingKeepsTheFeeding) {
+  const FLA01 before = animalOf(*first, "A1");
+  typeSex("A1", "2");
+  feedInAnotherProgram(10, 14);
+  enter();
+
+  EXPECT_TRUE(secondPort.shown.empty()) << shownBy(1);
+  const FLA01 after = animalOf(*first, "A1");
+  EXPECT_EQ(after.Sex.str(), "2");
+  const std::vector<FLT10> fed = feedLinesOf(*first, "A1");
+  EXPECT_EQ(fed.size(), 5u);
+  Number cost = before.AnimalFeedCosts.value(), kg = before.KgFeedIntake.value();
+  for (const FLT10& line : fed) {
+    cost = cost + line.Debit.value();
+    kg = kg + line.KgFeed.value();
+  }
+  EXPECT_EQ(after.AnimalFeedCosts.value(), cost) << "the feeding's cost of the animal";
+  EXPECT_EQ(after.KgFeedIntake.value(), kg) << "the feeding's kilograms of the animal";
+  // The books check of the fixture's end holds the animals' totals to their lines.
+}
+
+// The same field changed by both: the later Enter is told "Record Changed", writes nothing, and
+// the list shows the sex as stored.
+TEST_F(TwoProgramsListEditTest, TheSameFieldChangedByBothIsRecordChangedAndNothingWritten) {
+  typeSex("A2", "2");
+  auto& theirs = first->access<FLA01>();
+  theirs.record.clear();
+  theirs.record.AnimalCode = "A2";
+  ASSERT_EQ(theirs.fetch(FLA01::AnimalCodeKey), Level::Benign);
+  theirs.record.Sex = "1";
+  const std::string stored = "1";
+  ASSERT_EQ(first->relate<FLA01>().update(), Level::Benign);
+  enter();
+
+  ASSERT_EQ(secondPort.shown.size(), 1u) << shownBy(1);
+  EXPECT_EQ(secondPort.shown[0].caption, "Record Changed");
+  EXPECT_EQ(animalOf(*first, "A2").Sex.str(), stored);
+  EXPECT_EQ(shownSex("A2"), stored);
 }

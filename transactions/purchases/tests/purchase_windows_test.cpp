@@ -561,3 +561,116 @@ TEST_F(PurchaseWindowsTest, ThePickerListsGroupsInStoredOrder) {
   ASSERT_EQ(w->run(), RequestCompleted);
   EXPECT_EQ(session.buffer<FLB10>().PurchaseGroup, 1u);
 }
+
+// OK of the group's form tells every value it refuses, naming the field, and keeps the form open
+// on it with nothing posted: an amount below 0 (once posted), a mass of 0 and a price that does
+// not fit its field (both once refused without a word).
+TEST_F(PurchaseWindowsTest, TheGroupFormTellsEveryRefusedValueNamingItsField) {
+  setAddOrChange(PostingMode::Add);
+  session.GLOBALREQUEST = InsertRecord;
+  auto form = makeEditPurchaseForm(session);
+  EditPurchaseForm* raw = form.get();
+  QTimer::singleShot(0, [&] {
+    typeInto(*raw, "?B10:PurchaseDate", formatDate("@d17", dateFromYmd(2024, 5, 17)));
+    typeInto(*raw, "?B10:NumberAnimals", "2");
+    click(*raw, "?B10:GroupGender:Radio1");
+    typeInto(*raw, "?B10:Camp", "C1");
+    typeInto(*raw, "?B10:AutoPrefix", "AB");
+    typeInto(*raw, "?B10:AutoStartNumber", "1");
+    struct Case {
+      const char *mass, *price, *costs;
+      const char* refused; // the entry the focus goes back to
+      std::string message;
+    };
+    const Case cases[] = {
+        {"-250", "3000", "0", "?B10:GroupMass", "Mass: -250 cannot be below 0."},
+        {"0", "3000", "0", "?B10:GroupMass", "Mass: type a value above 0."},
+        {"250", "-1000", "0", "?B10:PurchasePrice", "Price: -1000 cannot be below 0."},
+        {"250", "99,999,999,999,999.99", "0", "?B10:PurchasePrice",
+         "Price: \"99,999,999,999,999.99\" does not fit the field.|Type a number from "
+         "-99,999,999,999.99 to 99,999,999,999.99."},
+        {"250", "3000", "-5", "?B10:AddCosts", "Additional costs: -5 cannot be below 0."},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message);
+      // A value the field cannot hold is told as the entry is left, and not again by OK.
+      port.shown.clear();
+      typeInto(*raw, "?B10:GroupMass", c.mass);
+      typeInto(*raw, "?B10:PurchasePrice", c.price);
+      typeInto(*raw, "?B10:AddCosts", c.costs);
+      raw->okButton()->click();
+      EXPECT_TRUE(raw->isVisible());
+      // (No ASSERT here: the form would be left open and the test wait for ever.)
+      EXPECT_EQ(port.shown.size(), 1u) << "told once";
+      if (!port.shown.empty()) {
+        EXPECT_EQ(port.shown[0].text, c.message);
+        EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+      }
+      EXPECT_EQ(raw->focusWidget(), raw->findChild<QWidget*>(c.refused));
+      EXPECT_EQ(count(FLA01::desc()), 0u);
+      QApplication::processEvents();
+    }
+    typeInto(*raw, "?B10:GroupMass", "600");
+    typeInto(*raw, "?B10:PurchasePrice", "3000");
+    typeInto(*raw, "?B10:AddCosts", "0");
+    raw->okButton()->click();
+  });
+  ASSERT_EQ(form->run(), RequestCompleted);
+  ASSERT_TRUE(form->posted());
+  EXPECT_EQ(form->posted()->group.GroupMass.toString(), "600.00");
+  EXPECT_EQ(count(FLA01::desc()), 2u);
+}
+
+// An animal's own mass, price and additional costs below 0 are refused in its form, naming the
+// field and the animal; the form stays open until they are put right.
+TEST_F(PurchaseWindowsTest, TheAnimalFormRefusesItsOwnAmountsBelowZero) {
+  setAddOrChange(PostingMode::Add);
+  session.GLOBALREQUEST = InsertRecord;
+  auto form = makeEditPurchaseForm(session);
+  EditPurchaseForm* raw = form.get();
+  std::vector<std::string> told;
+  QTimer::singleShot(0, [&] {
+    typeInto(*raw, "?B10:PurchaseDate", formatDate("@d17", dateFromYmd(2024, 5, 17)));
+    typeInto(*raw, "?B10:NumberAnimals", "1");
+    for (const char* box : {"?B10:MassPer:2", "?B10:PricePer:2", "?B10:AddCostPer:2"})
+      click(*raw, box);
+    click(*raw, "?B10:GroupGender:Radio1");
+    typeInto(*raw, "?B10:Camp", "C1");
+    typeInto(*raw, "?B10:AutoPrefix", "AB");
+    typeInto(*raw, "?B10:AutoStartNumber", "1");
+    whenTitled("Purchase form animal 1", [&](UpdateForm& f) {
+      QApplication::setActiveWindow(&f);
+      struct Case {
+        const char *mass, *price, *costs;
+        const char* refused;
+      };
+      const Case cases[] = {{"-300", "1000", "5", "?A01:PurchaseMass"},
+                            {"300", "-1000", "5", "?A01:PurchasePrice"},
+                            {"300", "1000", "-5", "?A01:AnimalOtherCosts"},
+                            {"300", "0", "5", "?A01:PurchasePrice"}};
+      for (const Case& c : cases) {
+        typeInto(f, "?A01:PurchaseMass", c.mass);
+        typeInto(f, "?A01:PurchasePrice", c.price);
+        typeInto(f, "?A01:AnimalOtherCosts", c.costs);
+        port.shown.clear();
+        f.okButton()->click();
+        EXPECT_TRUE(f.isVisible()) << c.refused;
+        EXPECT_EQ(f.focusWidget(), f.findChild<QWidget*>(c.refused));
+        for (const auto& shown : port.shown)
+          told.push_back(shown.text);
+        QApplication::processEvents();
+      }
+      typeInto(f, "?A01:PurchasePrice", "1000");
+      f.okButton()->click();
+    });
+    raw->okButton()->click();
+  });
+  ASSERT_EQ(form->run(), RequestCompleted);
+  EXPECT_EQ(told, (std::vector<std::string>{"Mass of animal AB00001: -300 cannot be below 0.",
+                                            "Price of animal AB00001: -1000 cannot be below 0.",
+                                            "Additional costs of animal AB00001: -5 cannot be "
+                                            "below 0.",
+                                            "Price: type a value above 0."}));
+  ASSERT_TRUE(form->posted());
+  EXPECT_EQ(form->posted()->debit, *Number::parse("1005"));
+}

@@ -629,3 +629,68 @@ TEST_F(PurchasesTest, DeletingAGroupNeedsAnimalsWithOnlyTheirPurchase) {
     EXPECT_EQ(all<FLB10>().size(), c.groupsLeft);
   }
 }
+
+// A purchase below zero used to be posted: a group mass of -250 gave its animals masses of
+// -0.08 kg, and a price of -1000 made the purchase a profit. Every amount the purchase takes, the
+// group's or an animal's own, is refused below 0 with a message that names the field (and the
+// animal), in the user's language, and nothing is written.
+TEST_F(PurchasesTest, AnAmountBelowZeroIsRefusedNamingItsFieldAndNothingIsPosted) {
+  struct Case {
+    BYTE massPer, pricePer, addCostPer; // 1: the group gives it, 0: each animal its own
+    const char *groupMass, *groupPrice, *groupCosts;
+    const char *mass, *price, *costs; // the second animal's own
+    const char *english, *afrikaans;
+  };
+  const Case cases[] = {
+      {1, 1, 1, "-250", "3000", "0", "0", "0", "0", "Mass: -250 cannot be below 0.",
+       "Massa: -250 kan nie onder 0 wees nie."},
+      {1, 1, 1, "250", "-1000", "0", "0", "0", "0", "Price: -1000 cannot be below 0.",
+       "Prys: -1000 kan nie onder 0 wees nie."},
+      {1, 1, 1, "250", "3000", "-40.5", "0", "0", "0", "Additional costs: -40.5 cannot be below 0.",
+       "Addisionele koste: -40.5 kan nie onder 0 wees nie."},
+      {0, 1, 1, "0", "3000", "0", "-300", "0", "0",
+       "Mass of animal AB00008: -300 cannot be below 0.",
+       "Massa van dier AB00008: -300 kan nie onder 0 wees nie."},
+      {1, 0, 1, "600", "0", "0", "0", "-1000", "0",
+       "Price of animal AB00008: -1000 cannot be below 0.",
+       "Prys van dier AB00008: -1000 kan nie onder 0 wees nie."},
+      {1, 0, 0, "600", "0", "0", "0", "900", "-0.01",
+       "Additional costs of animal AB00008: -0.01 cannot be below 0.",
+       "Addisionele koste van dier AB00008: -0.01 kan nie onder 0 wees nie."},
+  };
+  for (const Case& c : cases) {
+    for (SHORT language : {1, 2}) {
+      SCOPED_TRACE(c.english);
+      globals().update([&](Globals& g) { g.LANGUAGENO = language; });
+      FLB10 g = group(1, 2);
+      g.MassPer = c.massPer;
+      g.PricePer = c.pricePer;
+      g.AddCostPer = c.addCostPer;
+      g.GroupMass = num(c.groupMass);
+      g.PurchasePrice = num(c.groupPrice);
+      g.AddCosts = num(c.groupCosts);
+      std::vector<PurchaseAnimalEntry> animals;
+      if (!wholeGroupEntry(g))
+        animals = {entry(7, "310", "1000", "20"), entry(8, c.mass, c.price, c.costs)};
+      const PurchaseResult r = postPurchase(*s, {g, true, animals});
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_EQ(r.posting.message, language == 2 ? c.afrikaans : c.english);
+      EXPECT_TRUE(all<FLA01>().empty());
+      EXPECT_TRUE(all<FLT10>().empty());
+      EXPECT_TRUE(all<FLT01>().empty());
+      EXPECT_TRUE(all<FLB10>().empty());
+    }
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+
+  // What an animal's entry holds of an amount its group gives is not posted, and is not looked at.
+  FLB10 g = group(1, 2);
+  g.SexPer = 0;
+  g.GroupMass = num("600");
+  g.PurchasePrice = num("3000");
+  const PurchaseResult r =
+      postPurchase(*s, {g, true, {entry(7, "-1", "-5", "-1"), entry(8, "-1", "-5", "-1")}});
+  ASSERT_TRUE(r.posting) << r.posting.message;
+  EXPECT_EQ(animal("AB00008").PurchaseMass, num("300"));
+  EXPECT_EQ(animal("AB00008").PurchasePrice, num("1500"));
+}

@@ -169,6 +169,19 @@ TEST_F(GroupWeighingTest, ClosingWalksTheHerdAndDropsWeighingsOfMassZero) {
   }
 }
 
+// A total below 0 would give every animal a mass below 0: it is refused, naming the total, and
+// no weighing changes.
+TEST_F(GroupWeighingTest, ASplitOfATotalBelowZeroIsRefusedAndWritesNothing) {
+  addAnimal({.code = "A1", .lastMass = "300"});
+  ASSERT_TRUE(fillGroupWeighing(session, true, kWeighed).posting.isPosted());
+  port.shown.clear();
+  GroupSplitResult split = splitGroupTotal(session, true, kWeighed, num("-400"));
+  EXPECT_EQ(split.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(split.written, 0);
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"Total: -400 cannot be below 0."});
+  EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
+}
+
 // Each step lands whole or not at all when a write fails.
 TEST_F(GroupWeighingTest, AFailedWriteLeavesEveryFileAsItWas) {
   addAnimal({.code = "A1", .lastMass = "300"});

@@ -97,4 +97,42 @@ TEST_F(GroupWeighingTest, AnsweringNoToTheSplitClearsBackToTheDateChoice) {
   EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
 }
 
+// A weight below 0 typed in the list, and a total the split cannot take, are told naming the
+// field; nothing changes. (A total of 0 or no number used to only put the cursor back.)
+TEST_F(GroupWeighingTest, TheWindowTellsAWeightBelowZeroAndATotalItCannotSplit) {
+  addAnimal({.code = "A1", .lastMass = "300"});
+  GroupWeighingWindow& w = open(makeGroupWeighingWindow(session));
+  typeInto(w, "?LOC:DATE", formatDate("@d17", kWeighed));
+  w.fillList();
+  ASSERT_TRUE(w.filled());
+
+  port.shown.clear();
+  w.selectRow(0);
+  w.changeRecord();
+  type("-5", Qt::Key_Return);
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"Weight: -5 cannot be below 0."});
+  EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
+  EXPECT_EQ(w.model()->text(0, 2), "");
+
+  w.findChild<QCheckBox*>("?LOC:SPLIT")->setChecked(true);
+  struct Case {
+    const char* typed;
+    const char* told;
+  } cases[] = {
+      {"-400", "Total: -400 cannot be below 0."},
+      {"0", "Total: type a value above 0."},
+      {"abc", "Total: \"abc\" is not a number."},
+  };
+  for (const Case& c : cases) {
+    typeInto(w, "?LOC:SPLITTOTAL", c.typed);
+    port.shown.clear();
+    port.answerButton(ButtonYes);
+    w.split();
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{c.told});
+    EXPECT_EQ(w.focusWidget(), w.findChild<QLineEdit*>("?LOC:SPLITTOTAL"));
+    EXPECT_TRUE(w.filled());
+    EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
+  }
+}
+
 } // namespace

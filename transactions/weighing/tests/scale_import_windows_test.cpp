@@ -113,11 +113,12 @@ TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
       formShown = true;
       struct Case {
         const char* typed;
-        const char* told; // nullptr: refused without a message, as the entry cannot hold it
+        const char* told;
       } cases[] = {
           {"0", "A mass must be more than 0 kg."},
           {"", "A mass must be more than 0 kg."},
-          {"-5", nullptr},
+          // The field holds no sign: told as well, not only refused.
+          {"-5", "Mass: \"-5\" does not fit the field.|Type a number from 0 to 4,294,967,295."},
       };
       for (const Case& c : cases) {
         port.shown.clear();
@@ -147,7 +148,7 @@ TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
   });
   setRunningScaleImportMark(session, "");
   EXPECT_TRUE(formShown);
-  EXPECT_EQ(refusals, (std::vector<std::string>{"Pastrel", "Pastrel"}));
+  EXPECT_EQ(refusals, (std::vector<std::string>{"Pastrel", "Pastrel", "Pastrel"}));
   EXPECT_NE(booksOf("AB00124"), before);
   ASSERT_EQ(weighings("AB00124").size(), 1u);
   EXPECT_EQ(weighings("AB00124")[0].Weight, num("310"));

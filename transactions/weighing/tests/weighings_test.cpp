@@ -176,7 +176,7 @@ TEST_F(WeighingTest, TheWalksVariantsDropZeroMassesOrKeepTheAnimalsGains) {
   ASSERT_TRUE(session.access<FLT10>().table().remove(second));
 }
 
-TEST_F(WeighingTest, ARowWithoutDateOrMassOrBeforeThePurchaseIsNotWritten) {
+TEST_F(WeighingTest, ARowWithoutDateOrMassOrBelowZeroOrBeforeThePurchaseIsNotWritten) {
   addAnimal("A1");
   struct Case {
     LONG date;
@@ -186,6 +186,8 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBeforeThePurchaseIsNotWritten) {
   } cases[] = {
       {0, "250", kNoDateOrWeight, PostingResult::Outcome::Refused},
       {kBought + 5, "0", kNoDateOrWeight, PostingResult::Outcome::Refused},
+      // A mass below 0 would become the animal's last mass.
+      {kBought + 5, "-250", "Mass: -250 cannot be below 0.", PostingResult::Outcome::Refused},
       {kBought - 1, "250", "Transaction before animal purchase date!|Transaction cancelled for A1",
        PostingResult::Outcome::Refused},
   };
@@ -200,7 +202,8 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBeforeThePurchaseIsNotWritten) {
   EXPECT_EQ(animal("A1").LastMass, num("200"));
 }
 
-// A mass too wide for the line's field is refused as the row's message says, and nothing is written.
+// A mass too wide for the line's field is refused as the row's message says, and nothing is
+// written.
 TEST_F(WeighingTest, AMassThatDoesNotFitTheLineIsRefusedWhole) {
   addAnimal("A1");
   addLine("A1", {kTrPurchase, 0, "200"});

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -102,7 +103,8 @@ TEST_F(ReportWindowTest, TheProgressWindowShowsThePercentageAndCancelEndsTheRun)
   EXPECT_EQ(run.procedure, "PrnTest");
 }
 
-// A run that reads to its end shows its pages in the preview; the response is 1.
+// A run that reads to its end shows its pages in the preview, as large as a page on the screen;
+// the response is 1.
 TEST_F(ReportWindowTest, ACompletedRunShowsThePreviewAndRespondsCompleted) {
   HeldRun run;
   run.letGo = true;
@@ -115,7 +117,9 @@ TEST_F(ReportWindowTest, ACompletedRunShowsThePreviewAndRespondsCompleted) {
         seen.push_back(v);
     } else if (auto* preview = qobject_cast<ReportPreviewWindow*>(w)) {
       pages = preview->pageCount();
-      EXPECT_TRUE(preview->isMaximized());
+      // As large as a page within the screen, not a strip of title lines.
+      EXPECT_TRUE(preview->screen()->availableGeometry().contains(preview->frameGeometry()));
+      EXPECT_GT(preview->height(), preview->screen()->availableGeometry().height() / 2);
       preview->accept();
     }
   });

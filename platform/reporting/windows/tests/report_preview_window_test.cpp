@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -30,7 +33,7 @@ protected:
     };
   }
 
-  // Opens the preview as the user sees it: maximised.
+  // Opens the preview maximised, as the user may have it.
   std::unique_ptr<ReportPreviewWindow> open() {
     auto w = std::make_unique<ReportPreviewWindow>(session, doc, hooks);
     w->setWindowState(Qt::WindowMaximized);
@@ -131,6 +134,90 @@ TEST_F(PreviewTest, ZoomFitsThePageOrScalesIt) {
   EXPECT_EQ(again->fit(), ReportPreviewWindow::Fit::Percent);
   EXPECT_EQ(again->percent(), 150);
   EXPECT_EQ(control<QComboBox>(*again, "?PREVIEW:ZOOM")->currentText(), "150%");
+}
+
+// A report's first preview opens as large as a page at a scale that shows its whole width and at
+// least three quarters of its height, within the screen (never the strip of title lines it once
+// was); the place the user gives it is kept for that report's next preview, maximised or not.
+TEST_F(PreviewTest, OpensShowingThePageAndKeepsThePlaceTheUserGivesIt) {
+  struct Paper {
+    const char* name;
+    Mils width, height;
+  } papers[] = {{"portrait", 8500, 11000}, {"landscape", 11690, 8270}};
+  for (const Paper& paper : papers) {
+    SCOPED_TRACE(paper.name);
+    doc.pageWidth = paper.width;
+    doc.pageHeight = paper.height;
+    doc.landscape = paper.width > paper.height;
+    doc.procedureName = std::string("Prn") + paper.name;
+    auto w = std::make_unique<ReportPreviewWindow>(session, doc, hooks);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QApplication::sendPostedEvents();
+    auto* area = control<QScrollArea>(*w, "?PREVIEW:AREA");
+    QWidget* view = control<QWidget>(*w, "?PREVIEW:VIEW");
+    const QRect free = w->screen()->availableGeometry();
+    EXPECT_FALSE(w->isMaximized());
+    EXPECT_TRUE(free.contains(w->frameGeometry())) << "within the screen";
+    EXPECT_GT(w->height(), free.height() / 2) << "not a strip";
+    EXPECT_EQ(w->fit(), ReportPreviewWindow::Fit::PageWidth);
+    // The whole width: nothing to scroll sideways, and the page as wide as the window (less a
+    // scroll bar's room, which a page just too high for the window may leave).
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(view->width(), area->viewport()->width());
+    EXPECT_GE(view->width(),
+              area->viewport()->width() - area->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    const double pageHigh = w->dotsPerInch() * paper.height / 1000.0;
+    EXPECT_GE(area->viewport()->height(), 0.74 * pageHigh) << "most of the page's height";
+    // No wider than needed: the page fills the window's width.
+    EXPECT_LE(w->width(), view->width() + 60);
+    picture(w.get(), std::string("report_preview_opens_") + paper.name + ".png");
+
+    // The user's own place and size (the bar of controls is as narrow as it goes), then the
+    // window maximised.
+    const QRect mine(free.left() + 30, free.top() + 40, w->minimumSizeHint().width() + 6, 300);
+    w->resize(mine.size());
+    w->move(mine.topLeft());
+    w->accept();
+    w = std::make_unique<ReportPreviewWindow>(session, doc, hooks);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_EQ(w->size(), mine.size());
+    EXPECT_EQ(w->pos(), mine.topLeft());
+    w->showMaximized();
+    QApplication::sendPostedEvents();
+    w->accept();
+    // The size it had before it was maximised stays for when it is not.
+    EXPECT_EQ(ini->fetch(doc.procedureName, "PreviewWidth"), std::to_string(mine.width()));
+    EXPECT_EQ(ini->fetch(doc.procedureName, "PreviewHeight"), std::to_string(mine.height()));
+    w = std::make_unique<ReportPreviewWindow>(session, doc, hooks);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_TRUE(w->isMaximized());
+    w->accept();
+  }
+  // Another report's preview knows nothing of these.
+  EXPECT_EQ(ini->fetch("PrnTest", "PreviewWidth"), "");
+}
+
+// On a small screen or a large one, the first size shows the page's width and most of its
+// height, within the room there is.
+TEST_F(PreviewTest, TheFirstSizeFitsThePageToTheRoom) {
+  ReportPreviewWindow w(session, doc, hooks);
+  for (QSize room : {QSize(1920, 1040), QSize(1366, 700), QSize(800, 560), QSize(640, 440)}) {
+    SCOPED_TRACE(room.width());
+    const QSize size = w.defaultSize(room);
+    EXPECT_LE(size.width(), room.width());
+    EXPECT_LE(size.height(), room.height());
+    // The page's width, and its height at the same scale, fill what the window shows.
+    const double dpi = (size.width() - 80) / 8.5;
+    EXPECT_GE(size.height() - 90, std::min(0.74 * 11 * dpi, room.height() - 120.0));
+    EXPECT_LE(dpi, w.logicalDpiX()) << "no larger than printed";
+  }
+  // A screen as large as a page shows it whole, at its printed size.
+  const QSize whole = w.defaultSize({1920, 1600});
+  EXPECT_NEAR(whole.height(), 11 * w.logicalDpiX() + 80, 40);
+  EXPECT_NEAR(whole.width(), 8.5 * w.logicalDpiX() + 80, 40);
 }
 
 // Save as PDF, Word and Excel offer the procedure name with the format's ending in the data set's

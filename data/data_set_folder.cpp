@@ -1,0 +1,43 @@
+#include "data/data_set_folder.h"
+
+#include "platform/base/ini_file.h"
+#include "platform/records/store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace ptl {
+
+namespace fs = std::filesystem;
+
+bool holdsDataSet(const std::string& folder) {
+  std::error_code ec;
+  if (fs::exists(settingsFileIn(folder), ec))
+    return true;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    std::string extension = entry.path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".zip" || name.rfind(kStoreFileName, 0) == 0)
+      return true;
+  }
+  return false;
+}
+
+std::string lostStoreMessage(const std::string& folder, int language) {
+  const std::string store = (fs::path(folder) / kStoreFileName).string();
+  if (language == 2)
+    return "Die datastel in " + folder + " het sy stoorlêer " + store +
+           " verloor: sy data is nie daar nie, en niks is in sy plek gemaak nie.|"
+           "Herstel die datastel van sy rugsteun (Rugsteun / Herstel). Dit word nie oopgemaak "
+           "nie, sodat niks in 'n leë datastel langs die rugsteun geboek word nie.";
+  return "The data set in " + folder + " has lost its store file " + store +
+         ": its data is not there, and nothing has been made in its place.|"
+         "Restore the data set from its backups (Back Up / Restore). It is not opened, so that "
+         "nothing is posted into an empty data set beside the backups.";
+}
+
+} // namespace ptl
