@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -304,8 +305,59 @@ void DataSetChoice::recordChoice(const OVS90& set, const std::string& folder) {
     m_services.chosen(folder);
 }
 
-bool DataSetChoice::refuseNewer(const std::string& folder) {
-  const std::string stored = text(IniFile(settingsFileIn(folder)).get("SPECS", "Version", "1"));
+DbResult DataSetChoice::storedVersion(const std::string& folder, std::string& version) {
+  const std::string inFolder = text(IniFile(settingsFileIn(folder)).get("SPECS", "Version", ""));
+  version = inFolder.empty() ? "1" : inFolder;
+  if (!serverStoreOf(folder))
+    return DbResult::ok();
+  DbResult opened;
+  auto db = Database::open(folder, &opened);
+  if (!db)
+    return opened;
+  std::optional<std::string> kept;
+  if (DbResult r = readServerVersion(*db, kept); !r)
+    return r;
+  if (kept) {
+    version = *kept;
+    return DbResult::ok();
+  }
+  // Recorded in a computer's folder before the schema kept it: taken into the schema once, so
+  // that every other computer finds it there.
+  return inFolder.empty() ? DbResult::ok() : recordServerVersion(*db, inFolder);
+}
+
+DbResult DataSetChoice::recordVersion(const std::string& folder) {
+  if (serverStoreOf(folder)) {
+    DbResult opened;
+    auto db = Database::open(folder, &opened);
+    if (!db)
+      return opened;
+    if (DbResult r = recordServerVersion(*db, FCVERSION()); !r)
+      return r;
+  }
+  IniManager(settingsFileIn(folder)).update("SPECS", "Version", FCVERSION());
+  return DbResult::ok();
+}
+
+void DataSetChoice::tellServerFailure(const DbResult& why) {
+  const bool af = afrikaans();
+  if (why.status == DbStatus::Unreachable)
+    tell(af ? "Die bediener van hierdie datastel kan nie bereik word nie:|" + why.text +
+                  "|Niks in die datastel is verander nie: kies dit weer sodra die bediener "
+                  "bereik kan word."
+            : "The server of this data set cannot be reached:|" + why.text +
+                  "|Nothing in the data set has been changed: choose it again once the server "
+                  "can be reached.",
+         productTitleIn(af ? 2 : 1));
+  else
+    tell(af ? "Die datastel op die bediener kan nie oopgemaak word nie:|" + why.text +
+                  "|Niks in die datastel is verander nie."
+            : "The data set on the server cannot be opened:|" + why.text +
+                  "|Nothing in the data set has been changed.",
+         productTitleIn(af ? 2 : 1));
+}
+
+bool DataSetChoice::refuseNewer(const std::string& stored) {
   const std::string ours = FCVERSION();
   if (compareVersions(stored, ours) <= 0)
     return false;
@@ -333,11 +385,15 @@ bool DataSetChoice::refuseNetworkFolder(const std::string& folder) {
 }
 
 VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
-  const std::string specsPath = settingsFileIn(folder);
-  std::string old = IniFile(specsPath).get("SPECS", "Version", "1").substr(0, 5);
+  std::string stored;
+  if (DbResult r = storedVersion(folder, stored); !r) {
+    tellServerFailure(r);
+    return VersionOutcome::Unreachable;
+  }
+  const std::string old = stored.substr(0, 5);
   if (upper(old) == upper(FCVERSION()))
     return VersionOutcome::Current;
-  if (refuseNewer(folder))
+  if (refuseNewer(stored))
     return VersionOutcome::Newer;
 
   const bool af = afrikaans();
@@ -389,7 +445,10 @@ VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
         return VersionOutcome::UpgradeFailed;
     }
   }
-  IniManager(specsPath).update("SPECS", "Version", FCVERSION());
+  if (DbResult r = recordVersion(folder); !r) {
+    tellServerFailure(r);
+    return VersionOutcome::Unreachable;
+  }
   return VersionOutcome::Checked;
 }
 
@@ -414,7 +473,14 @@ bool DataSetChoice::choose(const OVS90& set) {
   // Looked at while no restore can replace it.
   if (refuseLostStore(folder))
     return false;
-  if (refuseNewer(folder)) {
+  std::string stored;
+  if (DbResult r = storedVersion(folder, stored); !r) {
+    // A server that is away is only away: the set is opened once it is back.
+    tellServerFailure(r);
+    m_outcome = VersionOutcome::Unreachable;
+    return false;
+  }
+  if (refuseNewer(stored)) {
     m_outcome = VersionOutcome::Newer;
     return false;
   }

@@ -8,6 +8,7 @@
 #include "data/files_control.h"
 #include "platform/base/data_set_lock.h"
 #include "platform/framework/error_handler.h"
+#include "platform/records/store.h"
 
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ enum class VersionOutcome {
   UpgradeMissing, // an upgrade the set needs is not in the program: nothing recorded
   UpgradeFailed,  // an upgrade failed (and said why): nothing recorded, it runs again next time
   Newer,          // written by a newer version of the program: not opened, nothing changed
+  Unreachable,    // kept on a server that cannot be reached (or not opened there): nothing changed
 };
 
 class DataSetChoice {
@@ -76,8 +78,16 @@ public:
   bool readOnly() const { return m_readOnly; }
 
 private:
-  // Tells the user and answers true when the set was last opened by a newer version.
-  bool refuseNewer(const std::string& folder);
+  // The version the set was last brought up to date by ("1" when none is recorded). A set kept
+  // on a server keeps it in its schema; one whose schema keeps none yet takes its folder's, once.
+  // Fails when the server cannot be reached or the set cannot be opened there.
+  DbResult storedVersion(const std::string& folder, std::string& version);
+  // Records this program's version as the set's.
+  DbResult recordVersion(const std::string& folder);
+  // Tells the user why a set kept on a server cannot be used now.
+  void tellServerFailure(const DbResult& why);
+  // Tells the user and answers true when the set was last opened by a newer version (`stored`).
+  bool refuseNewer(const std::string& stored);
   // Tells the user and answers true when the folder lies on a network file system.
   bool refuseNetworkFolder(const std::string& folder);
   // Tells the user and answers true when the folder is not there.

@@ -40,7 +40,23 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
         "Nothing has been saved.",
         "Die datastel kan gelees, maar nie gestoor word nie: sy vouer of stoorlêer kan nie "
         "geskryf word nie.|Niks is gestoor nie.");
+  if (r.status == DbStatus::Unreachable)
+    return serverAway(r);
   return r ? PostingResult::posted() : PostingResult::failed(r);
+}
+
+PostingResult serverAway(const DbResult& why) {
+  // Not a fault of the data: the server rolled the posting back whole, and the form keeps its
+  // input to be posted again.
+  return PostingResult::refused(
+      afrikaans() ? "Niks van hierdie transaksie is gepos nie: die datastel se bediener kan nie "
+                    "bereik word nie, of die verbinding daarmee het verlore gegaan, en die "
+                    "bediener het teruggerol wat reeds gestuur is.|" +
+                        why.text + "|Pos dit weer sodra die bediener bereik kan word."
+                  : "Nothing of this posting was saved: the data set's server cannot be reached, "
+                    "or the connection to it was lost, and the server rolled back what had been "
+                    "sent.|" +
+                        why.text + "|Post it again once the server can be reached.");
 }
 
 DbResult failedWrite(const std::string& text) {

@@ -62,10 +62,14 @@ struct PostingResult {
 // writes succeeded and rolls everything back otherwise. A value that does not fit its field
 // (DecimalOverflow) fails the posting with `overflowText` followed by the overflow's own text.
 // A store error fails it with the driver's text; a data set that can be read but not saved
-// refuses it, saying so. Nothing is shown: the caller shows the result once the data set is no
-// longer held.
+// refuses it, saying so; a server out of reach refuses it (serverAway). Nothing is shown: the
+// caller shows the result once the data set is no longer held.
 PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
                          const std::string& overflowText = "A value does not fit its field: ");
+
+// A posting the loss of the data set's server cut off (DbStatus::Unreachable), told plainly as not
+// saved: a refusal, so that the form keeps what was typed.
+PostingResult serverAway(const DbResult& why);
 
 // A write that cannot go on, with the text the user is shown; the runner rolls the posting back.
 DbResult failedWrite(const std::string& text);

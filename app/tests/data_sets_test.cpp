@@ -8,7 +8,9 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/server_store.h"
 #include "platform/records/store.h"
+#include "platform/records/testing/own_server.h"
 #include "platform/records/testing/test_stores.h"
 
 #include <gtest/gtest.h>
@@ -576,5 +578,81 @@ TEST_F(DataSetsTest, DefaultUnitsGoIntoAnEmptyUnitTableOnly) {
   EXPECT_EQ(rows, (std::vector<std::string>{"t|Ton|1.0000", "kg|Kilogram|1000.0000",
                                             "50kg|50 kilogram bag|20.0000"}));
   EXPECT_EQ(seedDefaultUnits(session), 0);
+  EXPECT_TRUE(port.shown.empty());
+}
+
+// A set kept on a server keeps its version in its schema: a second computer's folder on the same
+// schema finds it current and runs neither the checker nor the upgrades again, and a schema made
+// before it kept its version takes a folder's once. While the server is stopped the set is not
+// opened: the user is told the server cannot be reached, with the reason, never that the data is
+// damaged or that a backup is to be restored; once the server is back it opens.
+TEST_F(DataSetsTest, AServerSetKeepsItsVersionInItsSchemaAndIsOnlyAwayWithItsServer) {
+  std::string why;
+  const auto server = test::OwnServer::make(&why);
+  if (!server)
+    GTEST_SKIP() << why;
+  writeChecker(0);
+  std::vector<std::string> upgrades;
+  registry->add("CONVFEEDS", [&](Session&) { upgrades.push_back("CONVFEEDS"); });
+  registry->add("CONVERTOLD", [&](Session& s) {
+    upgrades.push_back("CONVERTOLD");
+    s.GLOBALRESPONSE = RequestCompleted;
+  });
+  auto onServer = [&](const char* name, const char* schema) {
+    const fs::path folder = dir / name;
+    fs::create_directories(folder);
+    EXPECT_TRUE(recordServerStore(folder.string(), server->store(schema)));
+    return folder.string();
+  };
+  const std::string first = onServer("first", "yard"), second = onServer("second", "yard");
+  DataSetChoice choice(services);
+  ASSERT_TRUE(choice.choose(set(first)));
+  EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Checked);
+  EXPECT_EQ(upgrades, (std::vector<std::string>{"CONVFEEDS", "CONVERTOLD"}));
+
+  upgrades.clear();
+  fs::remove(dir / "checker-ran");
+  for (int time = 0; time < 2; ++time) {
+    ASSERT_TRUE(choice.choose(set(second, "Second computer")));
+    EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Current);
+  }
+  EXPECT_TRUE(upgrades.empty()) << "the shared schema is not upgraded again";
+  EXPECT_TRUE(checkerRuns().empty());
+  EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+
+  // A schema from before: the folder that recorded the version gives it to the schema once.
+  const std::string older = onServer("older", "older"), other = onServer("other", "older");
+  settingsOf(older).put("SPECS", "Version", FCVERSION());
+  ASSERT_TRUE(choice.choose(set(older)));
+  EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Current);
+  ASSERT_TRUE(choice.choose(set(other)));
+  EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Current);
+  EXPECT_TRUE(upgrades.empty());
+  EXPECT_TRUE(checkerRuns().empty());
+
+  ASSERT_TRUE(server->stop());
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    port.shown.clear();
+    chosenFolders.clear();
+    EXPECT_FALSE(choice.choose(set(first)));
+    EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Unreachable);
+    ASSERT_EQ(port.shown.size(), 1u);
+    const std::string& text = port.shown[0].text;
+    EXPECT_NE(text.find(language == 2 ? "bediener van hierdie datastel kan nie bereik word nie"
+                                      : "server of this data set cannot be reached"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("No such file or directory"), std::string::npos) << "the reason: " << text;
+    for (const char* word : {"damaged", "beskadig", "estore", "herstel"})
+      EXPECT_EQ(text.find(word), std::string::npos) << word << " in " << text;
+    EXPECT_TRUE(chosenFolders.empty());
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  ASSERT_TRUE(server->start());
+  port.shown.clear();
+  EXPECT_TRUE(choice.choose(set(first)));
+  EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Current);
   EXPECT_TRUE(port.shown.empty());
 }

@@ -23,8 +23,16 @@ using ProgramRunner = std::function<int(const std::vector<std::string>& command)
 // Writes the schema of the data set in `folder` into `file` as it stood at one moment, and counts
 // the records of `table` at that same moment (0 when there is no such table): a posting made
 // while the dump runs is in neither.
-DbResult dumpServerStore(const std::string& folder, const std::string& file,
-                         const std::string& table, std::int64_t& count, const ProgramRunner& run);
+//
+// `mark`, when given, writes into the schema what the dump is to hold of itself, in a transaction
+// of its own before the moment is taken, given the count of `table` it is to go with: it is
+// written again (given the new count) when a posting changed the count meanwhile, so that the
+// dump holds it with the count the dump has. What it wrote stays in the schema: the caller takes
+// it back should the dump not be kept.
+DbResult
+dumpServerStore(const std::string& folder, const std::string& file, const std::string& table,
+                std::int64_t& count, const ProgramRunner& run,
+                const std::function<DbResult(Database& db, std::int64_t count)>& mark = {});
 
 // Loads `file`, a dump of this data set's schema, in place of the schema. Refused, with nothing
 // changed, when the dump holds another schema, and as busy while another program has the data

@@ -46,4 +46,12 @@ DbResult reachServerStore(const ServerStore& store);
 // How the store is named in messages: "schema north of database pastrel (service yard)".
 std::string describeServerStore(const ServerStore& store);
 
+// The version of the program that last brought a data set kept on a server up to date, kept in
+// its schema beside its data, so that every computer that opens the set reads the same one and a
+// restored backup brings its own. `version` is nullopt when the schema keeps none yet (a set
+// made before the schema kept it). Missing when `db` is a store file, whose folder's settings
+// keep the version.
+DbResult readServerVersion(Database& db, std::optional<std::string>& version);
+DbResult recordServerVersion(Database& db, const std::string& version);
+
 } // namespace ptl

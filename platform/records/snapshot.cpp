@@ -79,7 +79,51 @@ DbResult countRecords(sqlite3* db, const std::string& table, std::int64_t& count
   return readNumber(db, "SELECT count(*) FROM " + detail::quoteName(table), nullptr, count);
 }
 
+// Makes the copy `file` a single file again, with no journal beside it.
+DbResult travelAlone(const std::string& file) {
+  DbHandle copy;
+  DbResult r = openHandle(file, SQLITE_OPEN_READWRITE, copy);
+  if (!r)
+    return r;
+  char* error = nullptr;
+  const int rc = sqlite3_exec(copy.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    r = {DbStatus::Error, error ? error : sqlite3_errstr(rc), rc};
+    sqlite3_free(error);
+  }
+  return r;
+}
+
 } // namespace
+
+DbResult snapshotStore(const std::string& directory, const std::string& file,
+                       const std::string& table, std::int64_t& count,
+                       const std::function<DbResult(Database& copy)>& amend) {
+  namespace fs = std::filesystem;
+  DbResult r = snapshotStore(directory, file, table, count);
+  if (!r || !amend)
+    return r;
+  const fs::path copy(file);
+  if (copy.filename() != kStoreFileName) {
+    r = {DbStatus::Error, file + " is not named as a store file is", 0};
+  } else {
+    // Opened as any store is, and closed again (its log written into it) before it is handed on.
+    const std::string folder = copy.has_parent_path() ? copy.parent_path().string() : ".";
+    DbResult opened;
+    if (auto db = Database::open(folder, &opened, {}, MissingStore::Refuse))
+      r = amend(*db);
+    else
+      r = opened;
+    if (r)
+      r = travelAlone(file);
+  }
+  if (!r) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"})
+      fs::remove(file + suffix, ec);
+  }
+  return r;
+}
 
 DbResult snapshotStore(const std::string& directory, const std::string& file,
                        const std::string& table, std::int64_t& count) {

@@ -5,6 +5,7 @@
 #include "platform/records/store.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ptl {
@@ -20,5 +21,13 @@ DbResult snapshotStore(const std::string& directory, const std::string& file);
 // live store meanwhile.
 DbResult snapshotStore(const std::string& directory, const std::string& file,
                        const std::string& table, std::int64_t& count);
+
+// As above, and then `amend` writes into the copy what it is to hold besides the live store's
+// contents, given the copy opened as the store of its folder (so `file` is named as a store file
+// is). The live store is never touched; the copy travels alone again afterwards. The copy is
+// removed when `amend` fails.
+DbResult snapshotStore(const std::string& directory, const std::string& file,
+                       const std::string& table, std::int64_t& count,
+                       const std::function<DbResult(Database& copy)>& amend);
 
 } // namespace ptl

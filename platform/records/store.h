@@ -20,9 +20,11 @@ namespace ptl {
 
 inline constexpr const char* kStoreFileName = "pastrel.db";
 
-// ReadOnly: a write to a store that can be read but not written. Damaged: a store file that is
-// not a store of data at all (or whose first page is damaged), found when it is opened.
-enum class DbStatus { Ok, NotFound, Duplicate, Busy, Missing, OldLayout, Error, ReadOnly, Damaged };
+// Unreachable: the server a data set is kept on cannot be reached, or the connection to it was
+// lost; nothing was written, and the next use connects again. ReadOnly: a write to a store that can
+// be read but not written. Damaged: a store file that is not a store of data at all (or whose first
+// page is damaged), found when it is opened.
+enum class DbStatus { Ok, NotFound, Duplicate, Busy, Missing, OldLayout, Error, ReadOnly, Damaged, Unreachable };
 
 // What opening a folder without a store does: make a new, empty one, or refuse (Missing). Only a
 // data set being made anew gets a store; one that has lost its store is restored, never made

@@ -660,15 +660,23 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
     const ProgramRunner run = [&](const std::vector<std::string>& command) {
       return m_run(command, files.string());
     };
+    // The count goes into the schema just before the dump, so the dump holds it too.
+    const auto mark = [&](Database& db, std::int64_t count) {
+      return writeLineCount(db, count, &m_countBefore);
+    };
     if (DbResult r = dumpServerStore(m_settings.dataDir, (files / kServerDumpFile).string(),
-                                     FLT10::desc().diskName, lines, run);
+                                     FLT10::desc().diskName, lines, run, mark);
         !r) {
       why = std::string(kServerDumpFile) + ": " + r.text;
       return false;
     }
     members.push_back(kServerDumpFile);
-  } else if (DbResult r = snapshotStore(m_settings.dataDir, (files / kStoreFileName).string(),
-                                        FLT10::desc().diskName, lines);
+  } else if (DbResult r = snapshotStore(
+                 m_settings.dataDir, (files / kStoreFileName).string(), FLT10::desc().diskName,
+                 lines,
+                 // The copy holds the count of its own lines; the live store gets it once the
+                 // backup has succeeded.
+                 [&](Database& copy) { return writeLineCount(copy, lines, nullptr); });
              !r) {
     // The copy is made in the temporary folder: a full one is named with its reason.
     why = m_settings.words("StoreCopy", {kStoreFileName, files.string(), r.text});
@@ -732,6 +740,7 @@ BackupOutcome BackupMaker::make(const std::string& target) {
                     m_settings.words(kBackupCaption), Icon::Information);
 
   BackupOutcome outcome = BackupOutcome::Done;
+  m_countBefore.reset();
   std::int64_t lines = 0;
   std::string why;
   {
@@ -762,6 +771,9 @@ BackupOutcome BackupMaker::make(const std::string& target) {
       }
     }
   }
+  // A failed backup leaves no record claiming it was made.
+  if (outcome != BackupOutcome::Done)
+    takeBackLineCount();
   const std::string reason = why.empty() ? "" : "|" + why;
   if (m_port) {
     const std::string caption = m_settings.words(kBackupCaption);
@@ -773,37 +785,86 @@ BackupOutcome BackupMaker::make(const std::string& target) {
     else
       m_port->message(m_settings.words("BackupDone"), caption, Icon::Information);
   }
-  if (outcome == BackupOutcome::Done)
+  if (outcome == BackupOutcome::Done) {
+    m_countBefore.reset();
     recordTransactionCount(lines);
+  }
   return outcome;
+}
+
+DbResult BackupMaker::writeLineCount(Database& db, std::int64_t lines,
+                                     std::optional<LineCountBefore>* before) {
+  Table flw90(db.shared_from_this(), FLW90::desc(), FLW90::desc().diskName);
+  Transaction tx(db);
+  if (!tx.began())
+    return tx.began();
+  DbResult result = flw90.check();
+  if (result.status == DbStatus::Missing)
+    result = flw90.create();
+  if (!result)
+    return result;
+  FLW90 rec;
+  rec.clear();
+  LineCountBefore was;
+  Cursor first(flw90, -1);
+  first.toStart();
+  if (DbResult read = first.next(&rec); read) {
+    was.position = first.position();
+    was.lines = rec.LastTransaction;
+    rec.LastTransaction = static_cast<LONG>(lines);
+    result = flw90.update(first.position(), &rec);
+  } else if (read.status != DbStatus::NotFound) {
+    return read;
+  } else {
+    // An empty file gets its first record.
+    rec.clear();
+    rec.ProgNumber = 1;
+    rec.LastTransaction = static_cast<LONG>(lines);
+    was.added = true;
+    result = flw90.insert(&rec, &was.position);
+  }
+  if (result)
+    result = tx.commit();
+  if (result && before && !*before)
+    *before = was;
+  return result;
+}
+
+void BackupMaker::takeBackLineCount() {
+  if (!m_countBefore)
+    return;
+  const LineCountBefore was = *m_countBefore;
+  m_countBefore.reset();
+  DbResult result;
+  if (auto db = Database::open(m_settings.dataDir, &result, {}, MissingStore::Refuse)) {
+    Table flw90(db, FLW90::desc(), FLW90::desc().diskName);
+    Transaction tx(*db);
+    result = tx.began();
+    FLW90 rec;
+    rec.clear();
+    if (result)
+      result = flw90.read(was.position, &rec);
+    if (result && was.added) {
+      result = flw90.remove(was.position);
+    } else if (result) {
+      rec.LastTransaction = was.lines;
+      result = flw90.update(was.position, &rec);
+    }
+    if (result)
+      result = tx.commit();
+    // Removed meanwhile by other hands: nothing of this backup is left to take back.
+    if (result.status == DbStatus::NotFound)
+      result = DbResult::ok();
+  }
+  if (!result && m_port)
+    m_port->stop("FLW90: " + result.text);
 }
 
 bool BackupMaker::recordTransactionCount(std::int64_t lines) {
   DbResult result;
   // The store just backed up: a set that lost it meanwhile gets no empty one.
-  auto db = Database::open(m_settings.dataDir, &result, {}, MissingStore::Refuse);
-  if (db) {
-    Table flw90(db, FLW90::desc(), FLW90::desc().diskName);
-    result = flw90.check();
-    if (result.status == DbStatus::Missing)
-      result = flw90.create();
-    if (result) {
-      FLW90 rec;
-      rec.clear();
-      Cursor first(flw90, -1);
-      first.toStart();
-      if (first.next(&rec)) {
-        rec.LastTransaction = static_cast<LONG>(lines);
-        result = flw90.update(first.position(), &rec);
-      } else {
-        // An empty file gets its first record.
-        rec.clear();
-        rec.ProgNumber = 1;
-        rec.LastTransaction = static_cast<LONG>(lines);
-        result = flw90.insert(&rec);
-      }
-    }
-  }
+  if (auto db = Database::open(m_settings.dataDir, &result, {}, MissingStore::Refuse))
+    result = writeLineCount(*db, lines, nullptr);
   if (!result && m_port)
     m_port->stop("FLW90: " + result.text);
   return static_cast<bool>(result);

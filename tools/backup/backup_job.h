@@ -5,11 +5,13 @@
 // through an argument vector and never a shell, so the user's paths reach them verbatim.
 
 #include "platform/base/folder_place.h"
+#include "platform/records/store.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,13 +87,15 @@ public:
   std::string targetArchive(const std::string& target) const;
 
   // "Backup": refused (LocalFailed, after telling the user) when the data folder lies on a
-  // network file system. Packs a snapshot of the store and the settings files, and makes and tests the new
-  // archive under a temporary name beside the generations and beside the copy in `target`; only
-  // when both tested good does the copy in `target` take its name and the generations move along.
-  // Any failure removes the temporary files alone: the generations and the copy in `target` stay
-  // byte for byte as they were. After a good backup the number of transaction lines in the
-  // snapshot is stored in the scale-program record. One backup of a data set at a time: a second
-  // one is refused while the first runs (InUse).
+  // network file system. Packs a snapshot of the store and the settings files, and makes and tests
+  // the new archive under a temporary name beside the generations and beside the copy in `target`;
+  // only when both tested good does the copy in `target` take its name and the generations move
+  // along. Any failure removes the temporary files alone: the generations and the copy in `target`
+  // stay byte for byte as they were. The number of transaction lines in the snapshot is stored in
+  // the scale-program record, which the archive holds as well: written into the copy of a store
+  // file, and into a server's schema just before its dump, where a failed backup puts back what
+  // the record held. One backup of a data set at a time: a second one is refused while the first
+  // runs (InUse).
   BackupOutcome make(const std::string& target);
 
   // Stores `lines` in W90:LastTransaction of FLW90's first record (the record is added when the
@@ -99,6 +103,18 @@ public:
   bool recordTransactionCount(std::int64_t lines);
 
 private:
+  // What the first scale-program record held before a backup wrote its count there.
+  struct LineCountBefore {
+    bool added = false;        // the file had no record: the backup added this one
+    std::int64_t position = 0; // the record's
+    std::int32_t lines = 0;    // its W90:LastTransaction
+  };
+  // Stores `lines` in W90:LastTransaction of FLW90's first record of `db` in a transaction of its
+  // own (an empty file gets its first record); `before`, when given and still empty, receives
+  // what the record held.
+  DbResult writeLineCount(Database& db, std::int64_t lines, std::optional<LineCountBefore>* before);
+  // Puts back what the backup wrote into the live schema's record, when it did.
+  void takeBackLineCount();
   bool packStaging(const std::string& staging, std::int64_t& lines, std::string& why);
   bool placeAndTest(const std::string& staged, const std::string& archive, std::string& why);
   bool moveGenerationsAlong(const std::string& fresh, std::string& why);
@@ -109,6 +125,7 @@ private:
   BackupSettings m_settings;
   UserPort* m_port;
   BackupRunner m_run;
+  std::optional<LineCountBefore> m_countBefore; // set while the live record holds this backup's
 };
 
 // One row of the restore list, as the backup register OVSY01 holds it.

@@ -15,11 +15,12 @@ namespace ptl {
 
 std::unique_ptr<QMainWindow> makeCheckerWindow(const IntegrityChecker& checker, bool ok,
                                                int closeDelay) {
-  return makeCheckerWindow(checker.report(), ok, closeDelay, checker.language());
+  return makeCheckerWindow(checker.report(), ok, closeDelay, checker.language(),
+                           checker.serverAway());
 }
 
 std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& report, bool ok,
-                                               int closeDelay, int language) {
+                                               int closeDelay, int language, bool serverAway) {
   auto window = std::make_unique<QMainWindow>();
   window->setObjectName("Main");
   window->setWindowTitle("Pastrel File Integrity Checker");
@@ -54,8 +55,11 @@ std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& r
   window->statusBar()->addWidget(new QLabel(
       QString::fromStdString(
           ok ? say(language, "Done", "Klaar")
-             : say(language, "Some data files are damaged or could not be brought up to date",
-                   "Sommige datalêers is beskadig of kon nie bygewerk word nie")),
+          : serverAway
+              ? say(language, "The data set's server cannot be reached",
+                    "Die datastel se bediener kan nie bereik word nie")
+              : say(language, "Some data files are damaged or could not be brought up to date",
+                    "Sommige datalêers is beskadig of kon nie bygewerk word nie")),
       window.get()));
 
   QMainWindow* w = window.get();

@@ -53,6 +53,19 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
   // Looked at before anything is written: a damaged store or one of a newer version stays as it
   // is, for a backup or the newer program to deal with.
   const StoreCheck found = checkStore(dir, tables, "", m_language);
+  if (found.away()) {
+    // Only away: the data is as it was, and is checked once the server is back.
+    m_serverAway = true;
+    m_problems.push_back(say(m_language, "The data set's server cannot be reached:",
+                             "Die datastel se bediener kan nie bereik word nie:"));
+    m_problems.push_back(found.unreachable);
+    m_problems.push_back(say(m_language,
+                             "Nothing has been checked or changed: start the program again once "
+                             "the server can be reached.",
+                             "Niks is nagegaan of verander nie: begin die program weer sodra die "
+                             "bediener bereik kan word."));
+    return false;
+  }
   if (found.damaged() || found.newer()) {
     for (const std::string& line : found.problems())
       m_problems.push_back(line);
@@ -115,6 +128,7 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
 bool IntegrityChecker::run() {
   m_files.clear();
   m_problems.clear();
+  m_serverAway = false;
   const bool data = checkStoreOf(m_dataDir, dataSetTables(), true);
   const bool program = checkStoreOf(m_programDir, programDirTables(), false);
   return data && program;

@@ -58,6 +58,8 @@ public:
   bool run();
   const std::vector<FileCheck>& files() const { return m_files; }
   int language() const { return m_language; }
+  // Whether the last run found the data set's server out of reach (and so checked nothing).
+  bool serverAway() const { return m_serverAway; }
   // One line per finding in a store left as it is, and per file that was converted, made again or
   // failed.
   std::vector<std::string> report() const;
@@ -72,6 +74,7 @@ private:
   FolderProbe m_probe;
   std::vector<std::string> m_problems;
   std::vector<FileCheck> m_files;
+  bool m_serverAway = false;
 };
 
 // The folders the checker works on, as the main program leaves them: the data set's settings file

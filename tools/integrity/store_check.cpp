@@ -68,6 +68,10 @@ void compareTables(StoreCheck& check, const StoreInspection& seen,
 // The check of a schema on a server, as `seen` found it.
 void fromServer(StoreCheck& check, const StoreInspection& seen,
                 const std::vector<StoreTable>& tables) {
+  if (seen.result.status == DbStatus::Unreachable) {
+    check.unreachable = seen.result.text;
+    return;
+  }
   if (!seen.result) {
     check.damage.push_back(say(check.language, "The data set's ", "Die datastel se ") +
                            check.store +
@@ -116,6 +120,8 @@ bool StoreCheck::any(TableState state) const {
 
 std::vector<std::string> StoreCheck::problems() const {
   std::vector<std::string> lines = damage;
+  if (away())
+    lines.push_back(unreachable);
   for (const TableCheck& t : tables) {
     const std::string label = t.file.desc->label;
     if (t.state == TableState::Newer) {

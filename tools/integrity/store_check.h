@@ -48,14 +48,18 @@ struct StoreCheck {
   int language = 1;  // of the findings' texts
   bool exists = false;
   std::vector<std::string> damage; // why the store cannot be used as it is; empty when sound
-  std::vector<TableCheck> tables;  // in the order given; empty when damaged
+  // Why the server the data set is kept on cannot be reached now; empty when it can, or when the
+  // set is kept in a file. Nothing is known of the data then, and nothing is wrong with it.
+  std::string unreachable;
+  std::vector<TableCheck> tables; // in the order given; empty when damaged
 
   bool damaged() const { return !damage.empty(); }
+  bool away() const { return !unreachable.empty(); }
   bool newer() const { return any(TableState::Newer); }
   bool lost() const { return any(TableState::Lost); }
   bool any(TableState state) const;
   // One line for each finding that keeps the store from being used as it is: damage, newer and
-  // lost files.
+  // lost files, a server that cannot be reached.
   std::vector<std::string> problems() const;
 };
 

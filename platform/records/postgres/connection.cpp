@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
+
 namespace ptl::detail {
 
 namespace {
@@ -89,6 +91,14 @@ struct ClearResult {
   void operator()(PGresult* r) const { PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ClearResult>;
+
+// libpq's reason on its first line, without the advice it adds below it.
+std::string firstLine(std::string text) {
+  text = text.substr(0, text.find('\n'));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.pop_back();
+  return text;
+}
 
 } // namespace
 
@@ -350,10 +360,28 @@ DbResult PgConnection::connect(const ServerStore& store) {
   const std::string where = describeServerStore(store);
   if (std::string why = unfitSchemaName(store.schema); !why.empty())
     return {DbStatus::Error, "the data set's server store cannot be used: " + why, 0};
+  if (!dial())
+    return unreachable(m_pg ? PQerrorMessage(m_pg) : "out of memory", false);
+  const char* encoding = PQparameterStatus(m_pg, "server_encoding");
+  if (!encoding || std::strcmp(encoding, "UTF8") != 0)
+    return {DbStatus::Error,
+            "the database of the " + where + " keeps its texts as " +
+                (encoding ? encoding : "unknown") + ", not UTF8: make it with ENCODING 'UTF8'",
+            0};
+  m_lockSpace = kLockSpace;
+  m_lockKey = lockKeyOf(store.schema);
+  m_busyTimeoutMs = kBusyTimeoutMs;
+  if (DbResult r = setUpSession(); !r)
+    return r;
+  return makeSchema();
+}
+
+bool PgConnection::dial() {
+  if (m_pg)
+    PQfinish(m_pg);
   const std::pair<const char*, std::string> settings[] = {
-      {"service", store.service},         {"dbname", store.database},
-      {"application_name", "pastrel"},    {"client_encoding", "UTF8"},
-      {"connect_timeout", "10"},
+      {"service", m_store.service}, {"dbname", m_store.database}, {"application_name", "pastrel"},
+      {"client_encoding", "UTF8"},  {"connect_timeout", "10"},
   };
   std::vector<const char*> keys, values;
   for (const auto& [key, value] : settings)
@@ -364,28 +392,30 @@ DbResult PgConnection::connect(const ServerStore& store) {
   keys.push_back(nullptr);
   values.push_back(nullptr);
   m_pg = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (!m_pg || PQstatus(m_pg) != CONNECTION_OK) {
-    std::string why = m_pg ? PQerrorMessage(m_pg) : "out of memory";
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
-      why.pop_back();
-    return {DbStatus::Error, "the server of the " + where + " cannot be reached: " + why, 0};
-  }
+  m_broken = false;
+  if (!m_pg || PQstatus(m_pg) != CONNECTION_OK)
+    return false;
   // The server's notices ("already exists, skipping") are no news to the user.
   PQsetNoticeProcessor(
       m_pg, [](void*, const char*) {}, nullptr);
-  const char* encoding = PQparameterStatus(m_pg, "server_encoding");
-  if (!encoding || std::strcmp(encoding, "UTF8") != 0)
-    return {DbStatus::Error,
-            "the database of the " + where + " keeps its texts as " +
-                (encoding ? encoding : "unknown") + ", not UTF8: make it with ENCODING 'UTF8'",
-            0};
-  m_lockSpace = kLockSpace;
-  m_lockKey = lockKeyOf(store.schema);
-  if (DbResult r = execParams("SELECT set_config('search_path', ?, false)",
-                              {quoteName(store.schema)});
+  return true;
+}
+
+DbResult PgConnection::lose(const std::string& why) {
+  m_broken = true;
+  return m_lastError = unreachable(why, true);
+}
+
+DbResult PgConnection::setUpSession() {
+  struct SettingUp {
+    bool& flag;
+    ~SettingUp() { flag = false; }
+  } settingUp{m_settingUp = true};
+  if (DbResult r =
+          execParams("SELECT set_config('search_path', ?, false)", {quoteName(m_store.schema)});
       !r)
     return r;
-  setBusyTimeout(kBusyTimeoutMs);
+  setBusyTimeout(m_busyTimeoutMs);
   if (DbResult r = exec("SET client_min_messages = warning"); !r)
     return r;
   // Used shared from now on, until the connection ends; refused while a restore replaces it.
@@ -396,7 +426,60 @@ DbResult PgConnection::connect(const ServerStore& store) {
     return r;
   if (rows.empty() || rows[0][0] != "t")
     return {DbStatus::Busy, "the backup program is restoring the data set", 0};
-  return makeSchema();
+  return DbResult::ok();
+}
+
+DbResult PgConnection::unreachable(const std::string& why, bool wasConnected) {
+  const std::string where = describeServerStore(m_store);
+  return {DbStatus::Unreachable,
+          (wasConnected ? "the connection to the server of the " + where + " was lost: "
+                        : "the server of the " + where + " cannot be reached: ") +
+              firstLine(why),
+          0};
+}
+
+bool PgConnection::lost() {
+  if (m_broken || PQstatus(m_pg) != CONNECTION_OK)
+    return true;
+  // An idle connection has nothing to read: what there is, is the server's last word before it
+  // closed the connection, or the closing itself.
+  for (int i = 0; i < 4; ++i) {
+    pollfd p{PQsocket(m_pg), POLLIN, 0};
+    if (p.fd < 0)
+      return true;
+    if (::poll(&p, 1, 0) <= 0)
+      return false;
+    if (PQconsumeInput(m_pg) == 0)
+      return true;
+  }
+  return PQstatus(m_pg) != CONNECTION_OK;
+}
+
+bool PgConnection::usable() {
+  // Inside a transaction or a read the connection cannot be swapped: its failure is the
+  // transaction's, and the caller rolls it back.
+  if (m_settingUp || !m_pg)
+    return true;
+  if (m_depth > 0 || m_readOpen) {
+    // The transaction is gone with the connection: only its rollback is left.
+    if (m_broken)
+      return false;
+    return true;
+  }
+  if (!lost())
+    return true;
+  // A new connection, whatever state the lost one was left in.
+  if (!dial()) {
+    m_lastError = unreachable(m_pg ? PQerrorMessage(m_pg) : "out of memory", false);
+    m_broken = true;
+    return false;
+  }
+  ++m_session;
+  if (DbResult r = setUpSession(); !r) {
+    m_lastError = r;
+    return false;
+  }
+  return true;
 }
 
 DbResult PgConnection::takeAlone() {
@@ -453,15 +536,18 @@ PgConnection::~PgConnection() {
 }
 
 DbResult PgConnection::failure(const PGresult* result) {
-  if (!result)
-    return m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
-  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-  const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-  std::string text = primary ? primary : PQresultErrorMessage(result);
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  std::string text = primary ? primary : result ? PQresultErrorMessage(result) : "";
   if (text.empty())
     text = PQerrorMessage(m_pg);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
     text.pop_back();
+  // The connection ended (the server stopped, the network went down), or the server is going
+  // down and has ended it: whatever was not committed is gone.
+  if (PQstatus(m_pg) != CONNECTION_OK || isClass(state, "08") || isState(state, "57P01") ||
+      isState(state, "57P02") || isState(state, "57P03"))
+    return lose(text);
   DbResult r{DbStatus::Error, text, 0};
   // The five characters of the server's code, as a number where they are one.
   if (state && std::strlen(state) == 5 &&
@@ -478,6 +564,8 @@ DbResult PgConnection::failure(const PGresult* result) {
 }
 
 DbResult PgConnection::exec(const std::string& sql) {
+  if (!usable())
+    return m_lastError;
   Result result(PQexec(m_pg, sql.c_str()));
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
@@ -485,13 +573,13 @@ DbResult PgConnection::exec(const std::string& sql) {
     m_changes = tuples && *tuples ? std::atoll(tuples) : 0;
     return DbResult::ok();
   }
-  if (!result)
-    return m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
   return failure(result.get());
 }
 
 DbResult PgConnection::execParams(const std::string& sql, const std::vector<std::string>& values,
                                   std::vector<std::vector<std::string>>* rows) {
+  if (!usable())
+    return m_lastError;
   int count = 0;
   const std::string text = numberParameters(sql, &count);
   std::vector<const char*> params;
@@ -500,11 +588,8 @@ DbResult PgConnection::execParams(const std::string& sql, const std::vector<std:
   Result result(PQexecParams(m_pg, text.c_str(), static_cast<int>(params.size()), nullptr,
                              params.data(), nullptr, nullptr, 0));
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    if (!result)
-      return m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
     return failure(result.get());
-  }
   if (rows) {
     rows->clear();
     for (int r = 0; r < PQntuples(result.get()); ++r) {
@@ -549,18 +634,7 @@ PgStatement& PgConnection::prepare(const std::string& sql) {
   int count = 0;
   const std::string text = numberParameters(sql, &count);
   const std::string name = "p" + std::to_string(++m_nextName);
-  // A text that does not prepare (a table not there yet) must not spoil an open transaction.
-  const bool prepared = guarded([&] {
-    Result result(PQprepare(m_pg, name.c_str(), text.c_str(), count, nullptr));
-    if (result && PQresultStatus(result.get()) == PGRES_COMMAND_OK)
-      return true;
-    if (result)
-      failure(result.get());
-    else
-      m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
-    return false;
-  });
-  if (!prepared) {
+  if (!usable() || !prepareOnServer(name, text, count)) {
     // One statement serves every text that failed: a caller holding it never holds a dangling
     // one.
     if (!m_unprepared)
@@ -570,7 +644,20 @@ PgStatement& PgConnection::prepare(const std::string& sql) {
     return *m_unprepared;
   }
   it = m_statements.emplace(sql, std::make_unique<PgStatement>(*this, name, count)).first;
+  it->second->m_text = text;
+  it->second->m_session = m_session;
   return *it->second;
+}
+
+bool PgConnection::prepareOnServer(const std::string& name, const std::string& text, int params) {
+  // A text that does not prepare (a table not there yet) must not spoil an open transaction.
+  return guarded([&] {
+    Result result(PQprepare(m_pg, name.c_str(), text.c_str(), params, nullptr));
+    if (result && PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+      return true;
+    failure(result.get());
+    return false;
+  });
 }
 
 bool PgConnection::run(PgStatement& s, bool guarded) {
@@ -580,6 +667,14 @@ bool PgConnection::run(PgStatement& s, bool guarded) {
     params.push_back(v.c_str());
   PQclear(s.m_result);
   s.m_result = nullptr;
+  if (!usable())
+    return false;
+  // Prepared under a connection since lost: the server has forgotten it.
+  if (s.m_session != m_session) {
+    if (!prepareOnServer(s.m_name, s.m_text, static_cast<int>(params.size())))
+      return false;
+    s.m_session = m_session;
+  }
   if (guarded && PQtransactionStatus(m_pg) == PQTRANS_INTRANS)
     return runGuarded(s, params);
   s.m_result = PQexecPrepared(m_pg, s.m_name.c_str(), static_cast<int>(params.size()),
@@ -590,10 +685,7 @@ bool PgConnection::run(PgStatement& s, bool guarded) {
     m_changes = tuples && *tuples ? std::atoll(tuples) : 0;
     return true;
   }
-  if (s.m_result)
-    failure(s.m_result);
-  else
-    m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
+  failure(s.m_result);
   PQclear(s.m_result);
   s.m_result = nullptr;
   return false;
@@ -604,8 +696,10 @@ bool PgConnection::runGuarded(PgStatement& s, const std::vector<const char*>& pa
   // round trip; a refused write aborts the rest of them, and is undone alone.
   constexpr const char* kSavepoint = "SAVEPOINT _ptl_statement";
   constexpr const char* kRelease = "RELEASE SAVEPOINT _ptl_statement";
-  if (PQenterPipelineMode(m_pg) != 1)
+  if (PQenterPipelineMode(m_pg) != 1) {
+    failure(nullptr);
     return false;
+  }
   const bool sent =
       PQsendQueryParams(m_pg, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
       PQsendQueryPrepared(m_pg, s.m_name.c_str(), static_cast<int>(params.size()), params.data(),
@@ -615,13 +709,17 @@ bool PgConnection::runGuarded(PgStatement& s, const std::vector<const char*>& pa
   // Each query's result ends with a null; the sync's result ends the pipeline.
   PGresult* results[3] = {nullptr, nullptr, nullptr};
   bool synced = false;
+  // Two nulls in a row: nothing more comes (the connection was lost on the way).
+  bool ended = false;
   for (int q = 0; sent && !synced;) {
     PGresult* r = PQgetResult(m_pg);
     if (!r) {
-      if (PQstatus(m_pg) != CONNECTION_OK)
+      if (ended || PQstatus(m_pg) != CONNECTION_OK)
         break;
+      ended = true;
       continue;
     }
+    ended = false;
     if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
       PQclear(r);
       synced = true;
@@ -647,12 +745,12 @@ bool PgConnection::runGuarded(PgStatement& s, const std::vector<const char*>& pa
     for (PGresult* r : results)
       if (!why && r && !good(r) && PQresultStatus(r) != PGRES_PIPELINE_ABORTED)
         why = r;
-    if (why)
-      failure(why);
-    else
-      m_lastError = {DbStatus::Error, PQerrorMessage(m_pg), 0};
+    failure(why);
+    // The pipeline never ended: the connection was lost on the way.
+    if (sent && !synced && !m_broken)
+      lose(m_lastError.text);
     const DbResult kept = m_lastError;
-    if (synced && good(results[0]))
+    if (synced && good(results[0]) && !m_broken)
       exec("ROLLBACK TO SAVEPOINT _ptl_statement; RELEASE SAVEPOINT _ptl_statement");
     m_lastError = kept;
   }
@@ -708,6 +806,7 @@ bool PgConnection::retryWhenBusy() {
 }
 
 void PgConnection::setBusyTimeout(int milliseconds) {
+  m_busyTimeoutMs = milliseconds;
   // The server waits for ever at 0: the least wait stands for none.
   exec("SET lock_timeout = " + std::to_string(milliseconds > 0 ? milliseconds : 1));
 }

@@ -9,6 +9,9 @@
 // - a read at one moment is a read-only transaction on one snapshot of the schema;
 // - keys that ignore case order and compare their texts folded as compareNoCase folds them, and
 //   every other text compares byte by byte, so that both stores give records in one order.
+// A server that cannot be reached, or a connection lost, fails as Unreachable; the next use
+// outside a transaction connects again, so that work goes on once the server is back. A
+// transaction the loss cut off is gone whole: the server rolled it back.
 
 #ifndef PTL_RECORDS_INSIDE
 #error "the server side of the stores is private to platform/records"
@@ -64,6 +67,10 @@ private:
 
   PgConnection& m_conn;
   std::string m_name;
+  // Its text as the server takes it, and the connection's session it was prepared in: a
+  // connection made again has forgotten it.
+  std::string m_text;
+  std::uint64_t m_session = 0;
   DbResult m_failure; // why it did not prepare
   std::vector<std::string> m_values;
   PGresult* m_result = nullptr;
@@ -176,6 +183,21 @@ public:
 private:
   PgConnection() = default;
   DbResult connect(const ServerStore& store);
+  // Connects afresh to the server the store names, letting go of the connection before.
+  bool dial();
+  // Marks the connection lost: `why`, told as a lost connection, is kept as the last failure.
+  DbResult lose(const std::string& why);
+  // The session's settings and the shared use of the data set, on a new connection.
+  DbResult setUpSession();
+  // Whether the connection can be used; one found lost is made again when no transaction or
+  // read is open (false, with the reason kept, when that fails).
+  bool usable();
+  // Whether the server has closed the connection, as far as can be told without a round trip.
+  bool lost();
+  // Prepares `text` as `name` on the server, leaving an open transaction as it was.
+  bool prepareOnServer(const std::string& name, const std::string& text, int params);
+  // Why the connection cannot be used: `why`, libpq's text, told as the server's.
+  DbResult unreachable(const std::string& why, bool wasConnected);
   DbResult makeSchema();
   // Takes the data set's write lock inside the transaction just begun.
   DbResult lockForWriting();
@@ -191,6 +213,11 @@ private:
 
   PGconn* m_pg = nullptr;
   ServerStore m_store;
+  // Counts the connections made: statements prepared under an earlier one are prepared again.
+  std::uint64_t m_session = 0;
+  bool m_settingUp = false;
+  bool m_broken = false; // lost, and to be connected again
+  int m_busyTimeoutMs = 0;
   // The two numbers of the data set's write lock: the program's, and the schema's.
   std::int32_t m_lockSpace = 0;
   std::int32_t m_lockKey = 0;

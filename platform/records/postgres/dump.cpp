@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace ptl {
@@ -55,10 +56,24 @@ std::set<std::string> schemasIn(const std::string& list) {
   return schemas;
 }
 
+// The records of `table`; 0 when there is no such table.
+DbResult countRecords(detail::Connection& c, const std::string& table, std::int64_t& count) {
+  count = 0;
+  if (!c.findTable(table))
+    return DbResult::ok();
+  detail::Statement& s = c.prepare("SELECT count(*) FROM " + detail::quoteName(table));
+  detail::Statement::Scope scope(s);
+  if (!s.step())
+    return c.lastError();
+  count = s.columnInt(0);
+  return DbResult::ok();
+}
+
 } // namespace
 
 DbResult dumpServerStore(const std::string& folder, const std::string& file,
-                         const std::string& table, std::int64_t& count, const ProgramRunner& run) {
+                         const std::string& table, std::int64_t& count, const ProgramRunner& run,
+                         const std::function<DbResult(Database& db, std::int64_t count)>& mark) {
   count = 0;
   const std::optional<ServerStore> store = serverStoreOf(folder);
   if (!store)
@@ -70,33 +85,40 @@ DbResult dumpServerStore(const std::string& folder, const std::string& file,
   detail::Connection& c = detail::connectionOf(*db);
   // One moment for the dump and the count: the read's snapshot, handed to the dump program
   // while the read stays open.
-  ReadTransaction moment(*db);
-  if (!moment.began())
-    return moment.began();
+  std::optional<ReadTransaction> moment;
   std::string snapshot;
-  {
-    detail::Statement& s = c.prepare("SELECT pg_export_snapshot()");
-    detail::Statement::Scope scope(s);
-    if (!s.step())
-      return c.lastError();
-    snapshot = s.columnText(0);
-  }
-  if (c.findTable(table)) {
-    detail::Statement& s = c.prepare("SELECT count(*) FROM " + detail::quoteName(table));
-    detail::Statement::Scope scope(s);
-    if (!s.step())
-      return c.lastError();
-    count = s.columnInt(0);
+  // A posting between the mark and the moment is rare: a few tries see the two agree.
+  constexpr int kMarkTries = 5;
+  for (int tries = 1;; ++tries) {
+    std::int64_t marked = 0;
+    if (mark) {
+      if (DbResult r = countRecords(c, table, marked); !r)
+        return r;
+      if (DbResult r = mark(*db, marked); !r)
+        return r;
+    }
+    moment.emplace(*db);
+    if (!moment->began())
+      return moment->began();
+    {
+      detail::Statement& s = c.prepare("SELECT pg_export_snapshot()");
+      detail::Statement::Scope scope(s);
+      if (!s.step())
+        return c.lastError();
+      snapshot = s.columnText(0);
+    }
+    if (DbResult r = countRecords(c, table, count); !r)
+      return r;
+    if (!mark || count == marked || tries == kMarkTries)
+      break;
+    moment.reset();
   }
   std::error_code ec;
   fs::remove(file, ec);
-  std::vector<std::string> command = {"pg_dump",
-                                      "--format=custom",
-                                      "--schema=\"" + store->schema + "\"",
-                                      "--no-owner",
-                                      "--no-privileges",
-                                      "--snapshot=" + snapshot,
-                                      "--file=" + file};
+  std::vector<std::string> command = {
+      "pg_dump",       "--format=custom", "--schema=\"" + store->schema + "\"",
+      "--no-owner",    "--no-privileges", "--snapshot=" + snapshot,
+      "--file=" + file};
   addServer(command, *store);
   if (run(command) != 0 || !fs::is_regular_file(file, ec)) {
     fs::remove(file, ec);

@@ -373,6 +373,50 @@ protected:
   std::string dataSetBytes() const {
     return readFile(data() / kStoreFileName) + "|" + readFile(data() / "PTLAPP.INI");
   }
+  // The transaction lines in the data set.
+  std::int64_t transactionLines() {
+    auto db = Database::open(data().string());
+    return Table(db, FLT10::desc(), FLT10::desc().diskName).count();
+  }
+  // The record of a backup (W90:LastTransaction) is in that backup's own archive, with the count
+  // of the lines the archive holds, so that a restore brings both back as they were; a backup
+  // that fails leaves no record claiming it was made, nor changes the one a good backup wrote.
+  void checkTheBackupRecordTravelsWithItsArchive() {
+    addTransactionLines(3);
+    // The test of the copy in the data folder fails, then that of the drive's copy.
+    const auto failAt = [](const std::string& place) -> BackupRunner {
+      return [place](const std::vector<std::string>& command, const std::string& cwd) {
+        if (holds(command, "-tqq") && holds(command, place))
+          return 9;
+        return runBackupCommand(command, cwd);
+      };
+    };
+    EXPECT_EQ(BackupMaker(settings(), &port, failAt(data().string())).make(target().string()),
+              BackupOutcome::LocalFailed);
+    EXPECT_TRUE(lastTransactions().empty()) << "no backup was made";
+
+    // Lines posted while the archive is packed are in neither the archive nor its record.
+    BackupMaker maker(settings(), &port, [&](const auto& command, const auto& cwd) {
+      if (holds(command, "-X"))
+        addTransactionLines(2);
+      return runBackupCommand(command, cwd);
+    });
+    ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+    EXPECT_EQ(lastTransactions(), std::vector<LONG>{3});
+    EXPECT_EQ(transactionLines(), 5);
+
+    EXPECT_EQ(BackupMaker(settings(), &port, failAt(target().string())).make(target().string()),
+              BackupOutcome::TargetFailed);
+    EXPECT_EQ(lastTransactions(), std::vector<LONG>{3}) << "the good backup's record is kept";
+
+    port.answer = ButtonYes;
+    port.shown.clear();
+    ASSERT_EQ(BackupRestorer(settings(), &port).restore(listArchives(data().string()).front(), ""),
+              RestoreOutcome::Done)
+        << (port.shown.empty() ? "" : port.shown.back().text);
+    EXPECT_EQ(transactionLines(), 3);
+    EXPECT_EQ(lastTransactions(), std::vector<LONG>{3}) << "the restored set is backed up";
+  }
   RestoreOutcome restoreFrom(const std::vector<ZipMember>& members) {
     writeZip(data() / "Ptl09.Zip", members);
     RegisterRow row;
@@ -808,6 +852,10 @@ TEST_F(BackupJobTest, LineCountGoesIntoTheFirstScaleRecord) {
     ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
     EXPECT_EQ(lastTransactions(), c.expected);
   }
+}
+
+TEST_F(BackupJobTest, TheBackupRecordTravelsWithItsArchiveAndAFailedBackupLeavesNone) {
+  checkTheBackupRecordTravelsWithItsArchive();
 }
 
 TEST_F(BackupJobTest, NoTargetWritesNothing) {
@@ -1471,4 +1519,8 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
   EXPECT_NE(port.shown.back().text.find("the backup of another data set"), std::string::npos)
       << port.shown.back().text;
   EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
+}
+
+TEST_F(ServerBackupTest, TheBackupRecordTravelsWithItsArchiveAndAFailedBackupLeavesNone) {
+  checkTheBackupRecordTravelsWithItsArchive();
 }

@@ -7,6 +7,8 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/server_store.h"
+#include "platform/records/testing/own_server.h"
 #include "platform/records/testing/store_edits.h"
 #include "platform/records/testing/test_stores.h"
 #include "tools/integrity/checker_window.h"
@@ -769,4 +771,44 @@ TEST_F(IntegrityOnServerTest, AServerDataSetIsMadeConvertedAndComparedAsAFileOne
     IntegrityChecker next(data(), prog());
     EXPECT_EQ(next.run(), c.putRight) << joined(next.report());
   }
+}
+
+// A data set whose server is stopped is only away: the checker says the server cannot be reached,
+// with libpq's reason, in the user's language, and neither calls the data damaged nor advises a
+// restore, in its report or its window. Once the server is back the set checks sound.
+TEST_F(IntegrityTest, AServerThatIsAwayIsToldAsAwayNeverAsDamage) {
+  std::string why;
+  const auto server = test::OwnServer::make(&why);
+  if (!server)
+    GTEST_SKIP() << why;
+  ASSERT_TRUE(recordServerStore(data(), server->store("checked")));
+  ASSERT_TRUE(IntegrityChecker(data(), prog()).run());
+  ASSERT_TRUE(server->stop());
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    IntegrityChecker checker(data(), prog(), language);
+    EXPECT_FALSE(checker.run()) << "nothing could be checked";
+    EXPECT_TRUE(checker.serverAway());
+    auto window = makeCheckerWindow(checker, false);
+    std::string shown = window->findChild<QLabel*>("?Report")->text().toStdString();
+    for (QLabel* status : window->statusBar()->findChildren<QLabel*>())
+      shown += status->text().toStdString() + "\n";
+    EXPECT_NE(
+        shown.find(language == 2 ? "bediener kan nie bereik word nie" : "server cannot be reached"),
+        std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("No such file or directory"), std::string::npos)
+        << "the reason: " << shown;
+    for (const char* word : {"damaged", "beskadig", "estore", "herstel"})
+      EXPECT_EQ(shown.find(word), std::string::npos) << word << " in " << shown;
+    if (const char* out = std::getenv("PTL_ARTIFACT_DIR")) {
+      window->resize(640, 300);
+      std::filesystem::create_directories(out);
+      window->grab().save(QString::fromStdString(std::string(out) + "/ptlconv_server_away_" +
+                                                 std::to_string(language) + ".png"));
+    }
+  }
+  ASSERT_TRUE(server->start());
+  IntegrityChecker back(data(), prog());
+  EXPECT_TRUE(back.run()) << joined(back.report());
 }

@@ -4,8 +4,12 @@
 #include "platform/base/date_time.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/server_store.h"
+#include "platform/records/testing/own_server.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace ptl;
 
@@ -154,4 +158,57 @@ TEST_F(PostingModelTest, APostingOnADataSetThatCannotBeWrittenIsRefusedSayingWhy
         << r.message;
   }
   setLanguage(1);
+}
+
+// A posting that the server's stopping cuts off is rolled back whole, and told plainly as not
+// saved, in the user's language, as a warning to be read (not the runtime's stop); the form keeps
+// its input. Once the server is back the same session posts.
+TEST_F(PostingModelTest, APostingTheServerCutOffIsRolledBackAndToldAsNotSaved) {
+  std::string why;
+  const auto server = test::OwnServer::make(&why);
+  if (!server)
+    GTEST_SKIP() << why;
+  const std::string folder = (dir / "away").string();
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(recordServerStore(folder, server->store("posting")));
+  Session s(&port, &services);
+  s.errors = &errors;
+  s.dataDir = folder;
+  auto& a = s.access<FLA01>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  auto animal = [](const char* code) {
+    FLA01 r;
+    r.clear();
+    r.AnimalCode = code;
+    return r;
+  };
+  const FLA01 first = animal("A1"), second = animal("A2");
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    setLanguage(language);
+    const PostingResult r = runPosting(a.database(), [&]() -> DbResult {
+      if (DbResult w = a.table().insert(&first); !w)
+        return w;
+      EXPECT_TRUE(server->stop());
+      return a.table().insert(&second);
+    });
+    EXPECT_EQ(r.outcome, PostingResult::Outcome::Refused);
+    EXPECT_NE(r.message.find(language == 2 ? "Niks van hierdie transaksie is gepos nie"
+                                           : "Nothing of this posting was saved"),
+              std::string::npos)
+        << r.message;
+    EXPECT_NE(r.message.find("connection to the server of the schema posting"), std::string::npos)
+        << "the reason: " << r.message;
+    ScriptedUserPort told;
+    showPostingResult(&told, r);
+    ASSERT_EQ(told.shown.size(), 1u);
+    EXPECT_EQ(told.shown[0].kind, "message");
+    EXPECT_EQ(told.shown[0].icon, Icon::Exclamation);
+    ASSERT_TRUE(server->start());
+    EXPECT_EQ(a.table().count(), 0) << "nothing of it landed";
+  }
+  setLanguage(1);
+  const PostingResult again = runPosting(a.database(), [&] { return a.table().insert(&first); });
+  EXPECT_TRUE(again.isPosted()) << again.message;
+  EXPECT_EQ(a.table().count(), 1);
 }
