@@ -63,6 +63,7 @@ DataSetsWindow::DataSetsWindow(Session& session, DataSetServices services, QWidg
           parent),
       m_services(std::move(services)), m_choice(std::make_unique<DataSetChoice>(m_services)) {
   BrowseButtons buttons;
+  buttons.select = "Se&lect";
   buttons.change = "&Edit";
   setButtons(buttons);
   std::string programDir = m_services.programDir;

@@ -115,7 +115,7 @@ bool EmailBackupWindow::init() {
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  m_send = new QPushButton("&Send e-mail", this);
+  m_send = new QPushButton("S&end e-mail", this);
   m_send->setObjectName("?SendEmail");
   m_send->setAutoDefault(false);
   auto* close = new QPushButton("&Close", this);

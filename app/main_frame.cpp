@@ -27,6 +27,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFontDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,6 +39,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -50,6 +52,25 @@ constexpr int kTimerInterval = 1000;
 
 QString text(const std::string& s) {
   return QString::fromStdString(s);
+}
+
+// The text with an access key: its own, or else its first letter that no text in `taken` has;
+// the key is taken from then on. The language file names its languages without one.
+QString withAccessKey(const QString& s, std::set<QKeySequence>& taken) {
+  QKeySequence key = QKeySequence::mnemonic(s);
+  if (!key.isEmpty()) {
+    taken.insert(key);
+    return s;
+  }
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (!s[i].isLetterOrNumber())
+      continue;
+    const QString keyed = s.left(i) + '&' + s.mid(i);
+    key = QKeySequence::mnemonic(keyed);
+    if (!key.isEmpty() && taken.insert(key).second)
+      return keyed;
+  }
+  return s;
 }
 
 // Keeps a window's session as long as the window.
@@ -247,10 +268,13 @@ void MainFrame::buildLanguageMenu() {
   m_languages = model.entries;
   if (!model.shown)
     return;
+  // The menu's own title has none: the menu bar's titles and the windows in the workspace,
+  // which share the keyboard with it, have taken the letters of "Taal".
   m_languageMenu = menuBar()->addMenu(text(model.text));
   m_languageMenu->setObjectName("?LanguageMenu");
+  std::set<QKeySequence> items;
   for (std::size_t i = 0; i < model.entries.size(); ++i) {
-    QAction* a = m_languageMenu->addAction(text(model.entries[i].name));
+    QAction* a = m_languageMenu->addAction(withAccessKey(text(model.entries[i].name), items));
     a->setObjectName(QString("?Language%1").arg(model.entries[i].number));
     a->setCheckable(true);
     a->setChecked(model.entries[i].checked);

@@ -61,9 +61,9 @@ bool ScaleProgramsWindow::init() {
     return false;
   protectSeededRows();
   m_run = addButton(
-      "R&un", "?Run", [this] { runHighlighted(); }, "Run the highlighted program");
+      "Ru&n", "?Run", [this] { runHighlighted(); }, "Run the highlighted program");
   m_read = addButton(
-      "&Read", "?Read", [this] { readHighlighted(); }, "Read a selected import file");
+      "Re&ad", "?Read", [this] { readHighlighted(); }, "Read a selected import file");
   connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { enableButtons(); });
   // Ahead of the list's own keys, so Delete and Enter never reach a seeded row.

@@ -27,6 +27,7 @@
 #include "platform/windows/window_registry.h"
 #include "ui/translator_windows.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <thread>
 
 using namespace ptl;
@@ -489,11 +491,17 @@ TEST_F(MainFrameTest, TheLanguageMenuOffersUpToTenLanguages) {
     MainFrame& f = openFrame();
     ASSERT_EQ(f.languageMenu() != nullptr, c.shown);
     if (c.shown) {
+      // Each language gets a letter of its own as its access key.
       EXPECT_EQ(f.languageMenu()->title(), "Language");
       QList<QAction*> items = f.languageMenu()->actions();
       EXPECT_EQ(items.size(), c.items);
       EXPECT_TRUE(items[0]->isChecked());
-      EXPECT_EQ(items[1]->text(), "Language 2");
+      EXPECT_EQ(items[0]->text(), "&Language 1");
+      EXPECT_EQ(items[1]->text(), "L&anguage 2");
+      std::set<QKeySequence> keys;
+      for (QAction* a : items)
+        EXPECT_TRUE(keys.insert(QKeySequence::mnemonic(a->text())).second) << a->text().toStdString();
+      EXPECT_EQ(keys.count(QKeySequence()), 0u);
     }
     EXPECT_EQ(shown("No Of Languages: 12", "More than 10 languages"), c.tooMany);
     f.close();

@@ -430,10 +430,11 @@ TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) 
     ADD_FAILURE() << m.caption << ": " << m.text;
 }
 
-// Alt and a letter opens one menu of the bar, and one item of an open menu: no two menus of the
-// bar, and no two items of one menu or submenu, share their underlined letter, in English nor in
-// Afrikaans.
-TEST(ShippedLanguage, NoTwoItemsOfAMenuShareTheirAccessKeyInEitherLanguage) {
+// Alt and a letter opens one menu of the bar, and one item of an open menu: every menu and item
+// has an underlined letter, and no two menus of the bar, and no two items of one menu or submenu,
+// share theirs, in English nor in Afrikaans. The Language menu's title has none: every letter of
+// "Taal" is taken by the menu bar or by the windows in the workspace.
+TEST(ShippedLanguage, EveryItemOfAMenuHasAnAccessKeyOfItsOwnInEitherLanguage) {
   test::TempDir dir("ptl-lang-keys");
   WalkSettings settings;
   settings.programDir = dir / "prog";
@@ -452,7 +453,9 @@ TEST(ShippedLanguage, NoTwoItemsOfAMenuShareTheirAccessKeyInEitherLanguage) {
             if (a->isSeparator() || !a->isVisible())
               continue;
             const QKeySequence key = QKeySequence::mnemonic(a->text());
-            if (!key.isEmpty()) {
+            if (key.isEmpty() && a->menu() != frame.languageMenu())
+              found.push_back((menu + ": " + a->text() + " has no access key").toStdString());
+            else if (!key.isEmpty()) {
               auto [first, fresh] = taken.emplace(key, a->text());
               if (!fresh)
                 found.push_back((menu + ": " + first->second + " and " + a->text()).toStdString());

@@ -49,7 +49,7 @@ protected:
     if (!BrowseWindow::init())
       return false;
     addButton(
-        "&Transactions", "?Transactions", [this] { showTransactions(); },
+        "Tr&ansactions", "?Transactions", [this] { showTransactions(); },
         "View the transactions for this account");
     return true;
   }

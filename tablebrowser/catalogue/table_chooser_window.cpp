@@ -91,10 +91,10 @@ BrowseAnyTableWindow::BrowseAnyTableWindow(Session& session, const std::string& 
   m_searchText = new QLabel(this);
   m_searchText->setObjectName("?SEARCHSTR");
   m_searchText->setMinimumWidth(160);
-  m_browse = new QPushButton("Browse", this);
+  m_browse = new QPushButton("&Browse", this);
   m_browse->setObjectName("?BROWSEBUTTON");
   m_browse->setAutoDefault(false);
-  m_close = new QPushButton("Close", this);
+  m_close = new QPushButton("&Close", this);
   m_close->setObjectName("?CLOSE");
   m_close->setAutoDefault(false);
 

@@ -449,6 +449,9 @@ BackupFrame::BackupFrame(BackupSettings settings, BackupWindowServices services,
     m_services.translate(this, "AppFrame", "Main", QtWindowControls(this).lowestMenu());
     translated(this, m_services.translate, "Main");
   }
+  // A tool button underlines its action's access key only when the action's icon text has it.
+  for (QAction* tool : {backupTool, restoreTool})
+    tool->setIconText(tool->text());
   // Filled once translated: no language holds them.
   values[0]->setText(qs(m_settings.dataDir));
   values[1]->setText(qs(m_settings.baseName + "01.Zip - " + m_settings.baseName + "03.Zip"));

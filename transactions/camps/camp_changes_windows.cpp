@@ -40,7 +40,7 @@ void showTakeBack(Session& session, const PostingResult& outcome) {
 BrowseButtons browseButtons() {
   BrowseButtons b;
   b.change = "&Edit";
-  b.help = "&Help";
+  b.help = "He&lp";
   return b;
 }
 

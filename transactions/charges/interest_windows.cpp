@@ -57,7 +57,7 @@ std::vector<ListColumn> interestColumns(Session& session) {
 std::vector<BrowseOrder> interestOrders() {
   const FileDesc& d = FLT01::desc();
   auto interest = [](const void* r) { return static_cast<const FLT01*>(r)->TrCode == kTrInterest; };
-  return {tabOrder("&Trans#", FLT01::TrNumberDocNo, LocatorKind::Step,
+  return {tabOrder("Tra&ns#", FLT01::TrNumberDocNo, LocatorKind::Step,
                    d.fieldIndex("DocumentNumber"), interest),
           tabOrder("D&ate", FLT01::DateKey, LocatorKind::Step, d.fieldIndex("TrDate"), interest)};
 }
@@ -71,7 +71,7 @@ InterestWindow::InterestWindow(Session& session)
                    session.access<FLT01>(), interestColumns(session), interestOrders()) {
   BrowseButtons b;
   b.change = "&Edit";
-  b.help = "&Help";
+  b.help = "He&lp";
   // An interest document is never changed.
   b.hidden = {BrowseButton::Change};
   setButtons(b);

@@ -454,7 +454,7 @@ public:
                      session.access<FLT01>(), columns(session), orders()) {
     BrowseButtons buttons;
     buttons.change = "&Edit";
-    buttons.help = "&Help";
+    buttons.help = "He&lp";
     setButtons(buttons);
     setUpdateForm([this](Session& s) { return runForm(s); });
   }
@@ -559,7 +559,7 @@ private:
     };
     return {order("Doc&No", FLT01::DocumentNoKey, "DocumentNumber"),
             order("D&ate", FLT01::DateKey, "TrDate"),
-            order("&Ration", FLT01::RationKey, "RationCode")};
+            order("Rati&on", FLT01::RationKey, "RationCode")};
   }
 };
 

@@ -39,11 +39,11 @@ struct TabPage {
 
 // In tab order; the numbering of the pages' controls skips 5.
 const TabPage kPages[] = {
-    {"?TAB1", nullptr, nullptr, nullptr, "&Tag All", "?TAGALLANIM"},
-    {"?TAB2", "CAMPS", "Select &camp", "?CHCAMP", "&Tag camp", "?TAGCAMPANIM"},
-    {"?TAB3", "SELECTPURCHGROUP", "Select &group", "?CHPGROUP", "&Tag group", "?TAGPGROUP"},
-    {"?TAB4", "BREEDS", "Select b&reed", "?CHBREED", "&Tag breed", "?TAGBREED"},
-    {"?TAB6", "SALESITES", "Select s&ite", "?CHSSITE", "&Tag site", "?TAGSITE"},
+    {"?TAB1", nullptr, nullptr, nullptr, "Ta&g All", "?TAGALLANIM"},
+    {"?TAB2", "CAMPS", "Select ca&mp", "?CHCAMP", "Ta&g camp", "?TAGCAMPANIM"},
+    {"?TAB3", "SELECTPURCHGROUP", "Sel&ect group", "?CHPGROUP", "Ta&g group", "?TAGPGROUP"},
+    {"?TAB4", "BREEDS", "Select br&eed", "?CHBREED", "Ta&g breed", "?TAGBREED"},
+    {"?TAB6", "SALESITES", "Select s&ite", "?CHSSITE", "Ta&g site", "?TAGSITE"},
 };
 
 ListColumn column(const char* header, const char* field, const char* picture, int width,
@@ -83,7 +83,7 @@ std::vector<BrowseOrder> orders(Session& s) {
             [&s](FLA01& low, FLA01& high) {
               low.Breedcode = high.Breedcode = s.buffer<FLR01>().BreedCode;
             }),
-      order("&Sale site", FLA01::SaleSiteKey, "AnimalCode",
+      order("Sa&le site", FLA01::SaleSiteKey, "AnimalCode",
             [&s](FLA01& low, FLA01& high) {
               low.SaleSiteCode = high.SaleSiteCode = s.buffer<FLS01>().SaleSiteCode;
             }),
@@ -149,7 +149,7 @@ bool AnimalTagWindow::init() {
       button(p.pickText, p.pickName, select, [this] { pick(); });
     button(p.tagText, p.tagName, tick, [this] { tagByTab(); });
     if (!p.picker)
-      button("&Remove all", "?REMALLANIM", cross, [this] { removeAll(); });
+      button("R&emove all", "?REMALLANIM", cross, [this] { removeAll(); });
     row->addStretch(1);
     m_pages->addWidget(page);
   }

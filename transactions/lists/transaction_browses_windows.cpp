@@ -443,13 +443,13 @@ private:
     BrowseOrder camp =
         keyRange<FLT10>(order("&Camp", FLT10::CampKey, "CampCode"),
                         [&session](FLT10& r) { r.CampCode = session.buffer<FLC10>().CampCode; });
-    BrowseOrder types = order("&TrType", FLT10::DateAnimalTrcodeKey, "Date");
+    BrowseOrder types = order("TrT&ype", FLT10::DateAnimalTrcodeKey, "Date");
     types.order.filter = [tagged](const void* r) {
       const auto* line = static_cast<const FLT10*>(r);
       return line->Removable == 0 && tagged->count(line->TrCode) > 0;
     };
     BrowseOrder account =
-        keyRange<FLT10>(order("Acco&unt", FLT10::AccKey, "AccountCode"),
+        keyRange<FLT10>(order("Accou&nt", FLT10::AccKey, "AccountCode"),
                         [&session](FLT10& r) { r.AccountCode = session.buffer<FLA10>().AccCode; });
     BrowseOrder out = order("&Out animals", FLT10::DateAnimalTrcodeKey, "Date");
     out.order.filter = [](const void* r) { return static_cast<const FLT10*>(r)->Removable == 1; };

@@ -793,7 +793,7 @@ public:
                      session.access<FLS10>(), columns(session), orders()) {
     BrowseButtons buttons;
     buttons.change = "&Edit";
-    buttons.help = "&Help";
+    buttons.help = "He&lp";
     // The framework's delete gives way to the group's own.
     buttons.hidden = {BrowseButton::Delete};
     setButtons(buttons);
@@ -816,7 +816,7 @@ protected:
     m_total->setFocusPolicy(Qt::NoFocus);
     m_total->setAlignment(Qt::AlignRight);
     m_total->setFixedWidth(110);
-    auto* label = new QLabel("&R", this);
+    auto* label = new QLabel("R", this);
     label->setObjectName("?LOC:TOTAL:Prompt");
     label->setBuddy(m_total);
     totalRow->addStretch(1);

@@ -201,7 +201,7 @@ public:
     setCells(std::move(eip), {});
     BrowseButtons buttons;
     buttons.change = "&Edit";
-    buttons.help = "&Help";
+    buttons.help = "He&lp";
     buttons.tips = {"", "", "Edit the highlighted record", "", "Close this window", ""};
     setButtons(buttons);
   }
@@ -405,7 +405,7 @@ private:
     m_groupModel->setOrder(groupOrder(0));
     m_groupTabs = new QTabBar(this);
     m_groupTabs->setObjectName("?GroupTab");
-    m_groupTabs->addTab("&Sales Group");
+    m_groupTabs->addTab("S&ales Group");
     m_groupTabs->addTab("&Out date");
     connect(m_groupTabs, &QTabBar::currentChanged, this, [this](int tab) {
       m_groupSort = -1;

@@ -893,7 +893,7 @@ std::unique_ptr<PurchaseBrowse> makePurchaseWindow(Session& session) {
   byBuyer.locatorField = f("PurchaseDate");
   byBuyer.locator = LocatorKind::Step;
   BrowseOrder bySite = byBuyer;
-  bySite.tab = "&Sale site";
+  bySite.tab = "S&ale site";
   bySite.order.key = FLB10::SaleSiteDateKey;
   bySite.order.range = [s](void* low, void* high) {
     for (void* bound : {low, high})
@@ -905,7 +905,7 @@ std::unique_ptr<PurchaseBrowse> makePurchaseWindow(Session& session) {
   buttons.insert = "Insert";
   buttons.change = "&Edit";
   buttons.remove = "Delete";
-  buttons.help = "&Help";
+  buttons.help = "He&lp";
   w->setButtons(buttons);
   w->setUpdateForm([](Session& s) -> BYTE {
     if (s.GLOBALREQUEST == ChangeRecord) {

@@ -53,7 +53,7 @@ public:
     setCells(std::move(eip), {"", ""});
     BrowseButtons buttons;
     buttons.change = "&Edit";
-    buttons.help = "&Help";
+    buttons.help = "He&lp";
     buttons.names = {{BrowseButton::Change, "?Edit"}};
     setButtons(buttons);
   }
@@ -80,7 +80,7 @@ public:
     setCells(std::move(eip), {"", "", ""});
     BrowseButtons buttons;
     buttons.change = "&Edit";
-    buttons.help = "&Help";
+    buttons.help = "He&lp";
     setButtons(buttons);
   }
 

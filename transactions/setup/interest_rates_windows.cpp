@@ -31,7 +31,7 @@ public:
     setCells(std::move(eip), std::vector<std::string>(4));
     BrowseButtons buttons;
     buttons.change = "&Edit";
-    buttons.help = "&Help";
+    buttons.help = "He&lp";
     setButtons(buttons);
   }
 

@@ -314,7 +314,7 @@ public:
     setCells(std::move(eip), {});
     BrowseButtons buttons;
     buttons.change = "&Edit";
-    buttons.help = "&Help";
+    buttons.help = "Hel&p";
     setButtons(buttons);
   }
 
@@ -573,9 +573,9 @@ private:
       connect(b, &QPushButton::clicked, this, [this, request] { lineForm(request); });
       return b;
     };
-    m_insertLine = button("&Insert", "?Insert:2", InsertRecord);
-    m_changeLine = button("&Edit", "?Change:2", ChangeRecord);
-    m_deleteLine = button("&Delete", "?Delete:2", DeleteRecord);
+    m_insertLine = button("I&nsert", "?Insert:2", InsertRecord);
+    m_changeLine = button("Edit", "?Change:2", ChangeRecord);
+    m_deleteLine = button("De&lete", "?Delete:2", DeleteRecord);
   }
 
   // The rations on the left, the lines of the current ration in the middle, and the figures of

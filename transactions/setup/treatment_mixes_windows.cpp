@@ -140,7 +140,7 @@ public:
         m_description(session.buffer<FLP01>().Description.str()) {
     BrowseButtons buttons;
     buttons.change = "&Edit";
-    buttons.help = "&Help";
+    buttons.help = "He&lp";
     setButtons(buttons);
     setUpdateForm([pick = std::move(pickTreatment)](Session& s) {
       return makeVetMixCompForm(s, pick)->run();

@@ -292,7 +292,7 @@ public:
                      session.access<FLT01>(), columns(session), orders()),
         m_pickers(std::move(pickers)) {
     BrowseButtons buttons;
-    buttons.help = "&Help";
+    buttons.help = "He&lp";
     setButtons(buttons);
     setUpdateForm([this](Session& s) { return runForm(s); });
   }

@@ -81,7 +81,7 @@ GroupWeighingWindow::GroupWeighingWindow(Session& session, LONG weighDate)
   BrowseButtons buttons;
   buttons.change = "&Change";
   buttons.close = "Finished";
-  buttons.help = "&Help";
+  buttons.help = "He&lp";
   setButtons(buttons);
   EditInPlace eip;
   eip.columns = {{false, false}, {false, false}, {true, false}};

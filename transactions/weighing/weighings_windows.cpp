@@ -365,7 +365,7 @@ public:
     setCells(std::move(eip), {"Enter the date weighed", "Enter the mass in kilograms", "", ""});
     BrowseButtons buttons;
     buttons.change = "&Edit";
-    buttons.help = "&Help";
+    buttons.help = "He&lp";
     setButtons(buttons);
     setStatusText("Browsing Records");
     setColumnGroups({{1, 3, "Purchase"}, {4, 5, "Last weight"}}, {});
