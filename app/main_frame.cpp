@@ -4,9 +4,9 @@
 
 #include "app/app_state.h"
 #include "app/data_sets_window.h"
-#include "app/help_viewer.h"
 #include "app/menu_table.h"
 #include "app/program.h"
+#include "app/program_help.h"
 #include "app/translator_hooks.h"
 #include "app/window_font.h"
 #include "data/library_frame.h"

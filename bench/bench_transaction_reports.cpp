@@ -26,7 +26,7 @@
 #include "platform/reporting/render.h"
 #include "platform/reporting/report_run.h"
 #include "reports/animals/dmi_report.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 #include "reports/transactions/animal_transactions_report.h"
 #include "reports/transactions/camp_transactions_report.h"
 

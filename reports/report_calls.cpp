@@ -2,7 +2,7 @@
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/session.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 namespace ptl {
 

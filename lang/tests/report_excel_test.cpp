@@ -11,7 +11,7 @@
 #include "platform/reporting/paginator.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/writer_support.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include <gtest/gtest.h>
 

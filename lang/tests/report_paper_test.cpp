@@ -9,7 +9,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/reporting/paginator.h"
 #include "platform/reporting/report.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/framework/session.h"
 #include "platform/reporting/column_table.h"
 #include "platform/reporting/paginator.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include <cstdio>
 #include <functional>

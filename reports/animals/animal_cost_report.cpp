@@ -3,7 +3,7 @@
 #include "masters/figures/animal_figures.h"
 #include "platform/base/date_time.h"
 #include "reports/animals/figure_report_page.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 namespace ptl::animals {
 

@@ -7,7 +7,7 @@
 #include "platform/records/store.h"
 #include "platform/reporting/column_table.h"
 #include "platform/reporting/paginator.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
 #include "platform/reporting/column_table.h"
+#include "reports/print_report.h"
 #include "reports/report_calls.h"
-#include "reports/report_frame.h"
 
 #include <string>
 #include <vector>

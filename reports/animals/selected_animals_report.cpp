@@ -2,7 +2,7 @@
 
 #include "platform/base/date_time.h"
 #include "reports/lists/list_page.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "platform/reporting/column_table.h"
 #include "platform/reporting/paginator.h"
 #include "reports/lists/list_page.h"
+#include "reports/print_report.h"
 #include "reports/report_calls.h"
-#include "reports/report_frame.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "data/dictionary.h"
 #include "reports/animals/figure_report_page.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 namespace ptl::animals {
 

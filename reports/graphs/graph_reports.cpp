@@ -8,8 +8,8 @@
 #include "platform/reporting/paginator.h"
 #include "reports/graphs/graph_drawing.h"
 #include "reports/graphs/graph_points.h"
+#include "reports/print_report.h"
 #include "reports/report_calls.h"
-#include "reports/report_frame.h"
 
 #include <algorithm>
 

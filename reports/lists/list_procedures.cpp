@@ -4,7 +4,7 @@
 #include "reports/lists/group_lists.h"
 #include "reports/lists/setup_lists.h"
 #include "reports/lists/table_lists.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 namespace ptl {
 

@@ -13,7 +13,7 @@
 #include "reports/lists/setup_lists.h"
 #include "reports/lists/table_lists.h"
 #include "reports/lists/tests/list_fixture.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 #include "reports/report_translation.h"
 #include "ui/control_types.h"
 #include "ui/language_file.h"

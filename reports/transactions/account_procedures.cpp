@@ -1,7 +1,7 @@
 #include "reports/transactions/account_procedures.h"
 
 #include "platform/framework/procedure_registry.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 #include "reports/transactions/account_detail_list.h"
 #include "reports/transactions/month_account_totals.h"
 

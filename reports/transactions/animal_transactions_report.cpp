@@ -5,8 +5,8 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/reporting/paginator.h"
+#include "reports/print_report.h"
 #include "reports/report_calls.h"
-#include "reports/report_frame.h"
 #include "reports/transactions/camp_transactions_report.h"
 
 #include <algorithm>

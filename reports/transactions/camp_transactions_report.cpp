@@ -1,7 +1,7 @@
 #include "reports/transactions/camp_transactions_report.h"
 
 #include "data/dictionary.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 #include "reports/transactions/animal_transactions_report.h"
 
 namespace ptl {

@@ -5,7 +5,7 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/records/store.h"
 #include "platform/windows/qt_user_port.h"
-#include "ui/help_viewer.h"
+#include "ui/help_viewer_window.h"
 #include "ui/translator.h"
 #include "ui/translator_windows.h"
 

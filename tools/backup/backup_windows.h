@@ -4,7 +4,7 @@
 // work.
 
 #include "tools/backup/backup_job.h"
-#include "ui/help_viewer.h"
+#include "ui/help_viewer_window.h"
 
 #include <QDialog>
 #include <QMainWindow>

@@ -29,14 +29,14 @@
 #include "reports/animals/animal_cost_report.h"
 #include "reports/launchers/launcher_windows.h"
 #include "reports/library.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 #include "reports/testing/library_reset.h"
 #include "tools/backup/backup_windows.h"
 #include "transactions/feeding/feeding_windows.h"
 #include "transactions/library.h"
-#include "transactions/testing/library_reset.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/purchases/purchase_windows.h"
+#include "transactions/testing/library_reset.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

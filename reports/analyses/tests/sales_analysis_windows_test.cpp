@@ -3,16 +3,16 @@
 // tags at once and tells a failed write. The analyses' previews, kept as pictures to look at; and
 // the menu's names open their windows.
 
-#include "reports/tests/preview_pictures.h"
 #include "analyses_fixture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/records/store.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
+#include "platform/windows/testing/event_waits.h"
 #include "platform/windows/window_registry.h"
 #include "reports/analyses/sales_analysis_windows.h"
-#include "reports/report_frame.h"
-#include "platform/windows/testing/event_waits.h"
+#include "reports/print_report.h"
+#include "reports/tests/preview_pictures.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "figure_reports_fixture.h"
 #include "reports/animals/adg_report.h"
 #include "reports/animals/animal_figure_reports.h"
+#include "reports/print_report.h"
 #include "reports/report_calls.h"
-#include "reports/report_frame.h"
 
 #include <gmock/gmock.h>
 

@@ -4,7 +4,7 @@
 // procedures run through the frame with the pages they made kept for the test.
 
 #include "reports/lists/tests/list_fixture.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include <optional>
 #include <string>

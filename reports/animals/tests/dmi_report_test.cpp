@@ -4,8 +4,8 @@
 
 #include "reports/animals/dmi_report.h"
 #include "reports/lists/tests/list_fixture.h"
+#include "reports/print_report.h"
 #include "reports/report_calls.h"
-#include "reports/report_frame.h"
 
 #include <gmock/gmock.h>
 

@@ -5,7 +5,7 @@
 
 #include "reports/animals/slaughter_report.h"
 #include "reports/lists/tests/list_fixture.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 namespace ptl::test {
 

@@ -5,12 +5,12 @@
 
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
-#include "platform/reporting/windows/report_frame.h"
+#include "platform/reporting/windows/report_preview_frame.h"
 #include "platform/windows/testing/event_waits.h"
 #include "platform/windows/window_services.h"
 #include "reports/camps/camp_pickers_windows.h"
 #include "reports/lists/tests/list_fixture.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include <QApplication>
 #include <QPushButton>

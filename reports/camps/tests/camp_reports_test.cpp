@@ -3,7 +3,7 @@
 
 #include "reports/camps/camp_reports.h"
 #include "reports/lists/tests/list_fixture.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include <gmock/gmock.h>
 

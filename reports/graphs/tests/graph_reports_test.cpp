@@ -11,8 +11,8 @@
 #include "platform/reporting/windows/report_preview_window.h"
 #include "reports/graphs/graph_drawing.h"
 #include "reports/graphs/tests/graph_lines_fixture.h"
+#include "reports/print_report.h"
 #include "reports/report_calls.h"
-#include "reports/report_frame.h"
 #include "transactions/posting/posting_model.h"
 
 #include <QToolButton>

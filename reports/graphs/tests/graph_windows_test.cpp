@@ -8,7 +8,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
-#include "platform/reporting/windows/report_frame.h"
+#include "platform/reporting/windows/report_preview_frame.h"
 #include "platform/windows/testing/event_waits.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_services.h"

@@ -12,7 +12,7 @@
 #include "platform/reporting/windows/tests/report_window_support.h"
 #include "platform/windows/window_services.h"
 #include "reports/library.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 #include "reports/testing/library_reset.h"
 #include "transactions/library.h"
 #include "transactions/posting/posting_model.h"

@@ -2,7 +2,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/reporting/report.h"
 #include "reports/lists/list_procedures.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include <gtest/gtest.h>
 

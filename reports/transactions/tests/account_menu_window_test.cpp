@@ -9,7 +9,7 @@
 #include "platform/windows/window_services.h"
 #include "reports/library.h"
 #include "reports/lists/tests/list_fixture.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 #include "reports/testing/library_reset.h"
 #include "transactions/library.h"
 #include "transactions/testing/library_reset.h"

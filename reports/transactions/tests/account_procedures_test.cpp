@@ -1,7 +1,7 @@
 #include "data/tests/data_set_test.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/reporting/report.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 #include "reports/transactions/account_procedures.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // transaction file.
 
 #include "animal_transactions_fixture.h"
+#include "reports/print_report.h"
 #include "reports/report_calls.h"
-#include "reports/report_frame.h"
 #include "reports/transactions/animal_transactions_report.h"
 #include "reports/transactions/camp_transactions_report.h"
 

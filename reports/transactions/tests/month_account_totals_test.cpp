@@ -3,7 +3,7 @@
 // shared work file left exactly as the report found it.
 
 #include "reports/lists/tests/list_fixture.h"
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 #include "reports/transactions/month_account_totals.h"
 
 #include <gtest/gtest.h>

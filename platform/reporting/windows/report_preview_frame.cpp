@@ -1,4 +1,4 @@
-#include "platform/reporting/windows/report_frame.h"
+#include "platform/reporting/windows/report_preview_frame.h"
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/session.h"

@@ -1,4 +1,4 @@
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/session.h"

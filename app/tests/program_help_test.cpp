@@ -3,8 +3,8 @@
 
 #include "app/app_entry.h"
 #include "app/help_topics.h"
-#include "app/help_viewer.h"
 #include "app/menu_table.h"
+#include "app/program_help.h"
 #include "app_test_support.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/session.h"
@@ -58,9 +58,7 @@ protected:
     if (helpViewer())
       helpViewer()->close();
   }
-  void write(const char* name, const char* text) {
-    std::ofstream(dir / name) << text;
-  }
+  void write(const char* name, const char* text) { std::ofstream(dir / name) << text; }
   std::string path(const char* name) const { return (dir / name).string(); }
   QString page() const { return helpViewer()->browser()->toPlainText(); }
 
@@ -90,9 +88,9 @@ TEST(HelpFileTest, CutsTheFileIntoItsContentsAndTopics) {
 }
 
 TEST(HelpTopicNamesTest, AWindowLooksForItsProcedureBeforeItsTopic) {
-  EXPECT_EQ(windowTopics({"LeftHerdReasons", "Left Herd Reasons", "QuickWindow", "PTL05",
-                          "LeftHerd"}),
-            (std::vector<std::string>{"leftherdreasons", "leftherd"}));
+  EXPECT_EQ(
+      windowTopics({"LeftHerdReasons", "Left Herd Reasons", "QuickWindow", "PTL05", "LeftHerd"}),
+      (std::vector<std::string>{"leftherdreasons", "leftherd"}));
   EXPECT_EQ(windowTopics({"AnimTransFLT10", "Transactions for", "Window", "PTL05", ""}),
             (std::vector<std::string>{"animtransflt10"}));
 }
@@ -104,13 +102,12 @@ TEST(HelpTopicNamesTest, AMenuItemOpensItsWindowsTopicOrItsCommandsTopic) {
     int item;
     const char* topic;
   };
-  for (const Case& c : {Case{-3, "datasets"}, Case{-30, "camps"}, Case{-36, "leftherdreasons"},
-                        Case{-56, "viewanimals"}, Case{-119, "yearclosing"},
-                        Case{-62, "prnbuyers"}, Case{-88, "prncamplist"},
-                        Case{-115, "feedgraph"}, Case{-120, "checkpassword"},
-                        Case{-8, "backup"}, Case{-11, "printsetup"}, Case{-15, "fonts"},
-                        Case{-16, kMainTopic},
-                        Case{-122, kContentsTopic}, Case{-124, kHowToUseHelpTopic}}) {
+  for (const Case& c :
+       {Case{-3, "datasets"}, Case{-30, "camps"}, Case{-36, "leftherdreasons"},
+        Case{-56, "viewanimals"}, Case{-119, "yearclosing"}, Case{-62, "prnbuyers"},
+        Case{-88, "prncamplist"}, Case{-115, "feedgraph"}, Case{-120, "checkpassword"},
+        Case{-8, "backup"}, Case{-11, "printsetup"}, Case{-15, "fonts"}, Case{-16, kMainTopic},
+        Case{-122, kContentsTopic}, Case{-124, kHowToUseHelpTopic}}) {
     const MenuItem* item = findMenuItem(c.item);
     ASSERT_NE(item, nullptr) << c.item;
     EXPECT_EQ(menuItemTopic(*item), c.topic) << item->text;

@@ -1,9 +1,10 @@
 #pragma once
-// The main program's help: one viewer (ui/help_viewer.h) on the language's help file, reached
-// from every window's Help button and F1 key, and from the frame's Help menu and F1 on a menu item.
+// The main program's help: one viewer (ui/help_viewer_window.h) on the language's help file,
+// reached from every window's Help button and F1 key, and from the frame's Help menu and F1 on a
+// menu item.
 
 #include "app/help_topics.h"
-#include "ui/help_viewer.h"
+#include "ui/help_viewer_window.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/help_viewer.h"
+#include "app/program_help.h"
 
 #include "app/menu_table.h"
 #include "platform/windows/procedure_window.h"

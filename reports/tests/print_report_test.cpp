@@ -1,4 +1,4 @@
-#include "reports/report_frame.h"
+#include "reports/print_report.h"
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"

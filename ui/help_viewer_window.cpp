@@ -1,4 +1,4 @@
-#include "ui/help_viewer.h"
+#include "ui/help_viewer_window.h"
 
 #include <QFile>
 #include <QFileInfo>
