@@ -17,6 +17,17 @@ function(ptl_library name)
   ptl_defaults(${name})
 endfunction()
 
+# ptl_testing(lib): `lib`_testing, the library's helpers for tests (the .cpp of the current folder's
+# testing/), such as its reset between tests. Test programs and the window walk link it; no program
+# that ships does.
+function(ptl_testing lib)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testing/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/testing/*.h)
+  add_library(${lib}_testing STATIC ${sources})
+  target_link_libraries(${lib}_testing PUBLIC ${lib})
+  ptl_defaults(${lib}_testing)
+endfunction()
+
 # ptl_tests(name DIR dir DEPS ... [QT]): one GoogleTest program of every .cpp in dir/tests.
 # With QT its main makes the QApplication that window tests need (offscreen by default).
 function(ptl_tests name)

@@ -1,6 +1,4 @@
 #include "masters/library.h"
-#include "masters/testing/library_reset.h"
-#include "platform/framework/testing/library_reset.h"
 
 #include "data/library_frame.h"
 #include "masters/figures/animal_query_window.h"
@@ -35,6 +33,10 @@ std::atomic<void (*)(ErrorHandler*, IniManager*)> g_ptl08Init{nullptr};
 std::atomic<void (*)()> g_ptl08Kill{nullptr};
 
 } // namespace
+
+LibraryState& mastersLibraryState() {
+  return state();
+}
 
 void loadMastersLibrary(Services& services) {
   state().load();
@@ -93,12 +95,6 @@ void PTL05_KILL() {
   if (auto kill = g_ptl08Kill.load())
     kill();
   PTL01_KILL();
-}
-
-void resetMastersLibraryForTests() {
-  test::resetLibraryState(state());
-  g_ptl08Init = nullptr;
-  g_ptl08Kill = nullptr;
 }
 
 } // namespace ptl

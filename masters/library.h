@@ -5,6 +5,7 @@ namespace ptl {
 
 class ErrorHandler;
 class IniManager;
+class LibraryState;
 class Services;
 
 // At load: the library's own error handler and settings on "./PTL05.INI" are active, and its
@@ -12,6 +13,9 @@ class Services;
 void loadMastersLibrary(Services& services);
 ErrorHandler* mastersErrorHandler();
 IniManager* mastersIniManager();
+// The library's once-only state (its INIT and KILL, its own error handler and settings), for
+// the reset between tests (testing/library_reset.h) only.
+LibraryState& mastersLibraryState();
 
 // Once only: adopts the caller's objects where given, then starts the transactions library and the
 // data library with the same arguments.

@@ -1,6 +1,4 @@
 #include "reports/library.h"
-#include "reports/testing/library_reset.h"
-#include "platform/framework/testing/library_reset.h"
 
 #include "data/library_frame.h"
 #include "masters/library.h"
@@ -36,6 +34,10 @@ LibraryState& state() {
 }
 
 } // namespace
+
+LibraryState& reportsLibraryState() {
+  return state();
+}
 
 void loadReportsLibrary(Services& services) {
   state().load();
@@ -88,10 +90,6 @@ void PTL02_KILL() {
   PTL01_KILL();
   PTL08_KILL();
   PTL05_KILL();
-}
-
-void resetReportsLibraryForTests() {
-  test::resetLibraryState(state());
 }
 
 } // namespace ptl

@@ -5,6 +5,7 @@ namespace ptl {
 
 class ErrorHandler;
 class IniManager;
+class LibraryState;
 class Services;
 
 // At load: the library's own error handler and settings on "./PTL02.INI" are active, its report
@@ -14,6 +15,9 @@ class Services;
 void loadReportsLibrary(Services& services);
 ErrorHandler* reportsErrorHandler();
 IniManager* reportsIniManager();
+// The library's once-only state (its INIT and KILL, its own error handler and settings), for
+// the reset between tests (testing/library_reset.h) only.
+LibraryState& reportsLibraryState();
 
 // Once only: adopts the caller's objects where given, then starts the data, transactions and
 // master-files libraries with the same arguments (a null stays null).

@@ -1,6 +1,4 @@
 #include "transactions/library.h"
-#include "transactions/testing/library_reset.h"
-#include "platform/framework/testing/library_reset.h"
 
 #include "data/library_frame.h"
 #include "masters/library.h"
@@ -40,6 +38,10 @@ LibraryState& state() {
 }
 
 } // namespace
+
+LibraryState& transactionsLibraryState() {
+  return state();
+}
 
 void loadTransactionsLibrary(Services& services) {
   state().load();
@@ -109,10 +111,6 @@ void PTL08_KILL() {
     return;
   PTL05_KILL();
   PTL01_KILL();
-}
-
-void resetTransactionsLibraryForTests() {
-  test::resetLibraryState(state());
 }
 
 } // namespace ptl

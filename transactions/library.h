@@ -5,6 +5,7 @@ namespace ptl {
 
 class ErrorHandler;
 class IniManager;
+class LibraryState;
 class Services;
 
 // At load: the library's own error handler and settings on "./PTL08.INI" are active, its window
@@ -13,6 +14,9 @@ class Services;
 void loadTransactionsLibrary(Services& services);
 ErrorHandler* transactionsErrorHandler();
 IniManager* transactionsIniManager();
+// The library's once-only state (its INIT and KILL, its own error handler and settings), for
+// the reset between tests (testing/library_reset.h) only.
+LibraryState& transactionsLibraryState();
 
 // Once only: adopts the caller's objects where given, then starts the master-files library and the
 // data library with the same arguments.
