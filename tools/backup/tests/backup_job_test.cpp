@@ -783,10 +783,14 @@ TEST_F(BackupJobTest, WhatABackupCutOffLeftInTheTemporaryFolderGoesAtTheNext) {
 
 TEST_F(BackupJobTest, ALinePostedWhileTheBackupRunsIsNeitherArchivedNorCounted) {
   addTransactionLines(3);
-  // Another clerk posts two lines through a connection of their own while the archive is made.
+  // Another clerk posts two lines through a connection of their own while the archive is made
+  // (once, however many times the archiver is run).
+  bool posted = false;
   BackupMaker maker(settings(), &port, [&](const auto& command, const auto& cwd) {
-    if (holds(command, "-X"))
+    if (holds(command, "-X") && !posted) {
+      posted = true;
       addTransactionLines(2);
+    }
     return runBackupCommand(command, cwd);
   });
   ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
