@@ -68,10 +68,14 @@ BackupWords shippedAfrikaans() {
   return BackupWords(std::move(texts));
 }
 
-// Whether any argument of a command holds `marker`.
+// Whether a command has `marker`: an option ("-X") as a whole argument, anything else (a file's
+// name) as part of one. The temporary files' random names can hold an option's letters ("-X..."),
+// so an option matched as part of a path would take another step for the one meant.
 bool holds(const std::vector<std::string>& command, const std::string& marker) {
-  return std::any_of(command.begin(), command.end(),
-                     [&](const std::string& arg) { return arg.find(marker) != std::string::npos; });
+  const bool option = !marker.empty() && marker.front() == '-';
+  return std::any_of(command.begin(), command.end(), [&](const std::string& arg) {
+    return option ? arg == marker : arg.find(marker) != std::string::npos;
+  });
 }
 
 // How a backup's step goes wrong in a test.
@@ -783,8 +787,7 @@ TEST_F(BackupJobTest, WhatABackupCutOffLeftInTheTemporaryFolderGoesAtTheNext) {
 
 TEST_F(BackupJobTest, ALinePostedWhileTheBackupRunsIsNeitherArchivedNorCounted) {
   addTransactionLines(3);
-  // Another clerk posts two lines through a connection of their own while the archive is made
-  // (once, however many times the archiver is run).
+  // Another clerk posts two lines through a connection of their own while the archive is made.
   bool posted = false;
   BackupMaker maker(settings(), &port, [&](const auto& command, const auto& cwd) {
     if (holds(command, "-X") && !posted) {
