@@ -1,12 +1,10 @@
 #include "data/library_frame.h"
 
 #include "data/dictionary.h"
-#include "data/testing/library_reset.h"
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/library_state.h"
-#include "platform/framework/testing/library_reset.h"
 #include "platform/framework/session.h"
 
 #include <mutex>
@@ -30,15 +28,19 @@ Frame& frame() {
   return f;
 }
 
-void nameTheApplication() {
-  globals().update([](Globals& g) { g.AppNameDesc = kAppNameDesc; });
-}
-
 } // namespace
 
 GlobalsStore& globals() {
   static GlobalsStore store;
   return store;
+}
+
+LibraryState& dataLibraryState() {
+  return frame().state;
+}
+
+void nameTheApplication() {
+  globals().update([](Globals& g) { g.AppNameDesc = kAppNameDesc; });
 }
 
 void loadLibrary() {
@@ -97,19 +99,6 @@ void setTranslatorHooks(std::function<void()> join, std::function<void()> end) {
   std::lock_guard lock(f.mutex);
   f.joinTranslator = std::move(join);
   f.endTranslator = std::move(end);
-}
-
-void resetForTests() {
-  Frame& f = frame();
-  {
-    std::lock_guard lock(f.mutex);
-    f.pointFileManagersAt = nullptr;
-    f.joinTranslator = nullptr;
-    f.endTranslator = nullptr;
-  }
-  test::resetLibraryState(f.state);
-  globals().update([](Globals& g) { g = Globals{}; });
-  nameTheApplication();
 }
 
 void SETCONTROLFILES() {

@@ -23,6 +23,7 @@ namespace ptl {
 
 class ErrorHandler;
 class IniManager;
+class LibraryState;
 class Session;
 
 struct Globals {
@@ -97,6 +98,13 @@ void PTL01_KILL();
 // data files, so it is handed in rather than called).
 void setPointFileManagersAt(std::function<void(ErrorHandler&)> hook);
 void setTranslatorHooks(std::function<void()> join, std::function<void()> end);
+
+// The library's once-only state (its INIT and KILL, its own error handler and settings), for the
+// reset between tests (testing/library_reset.h) only.
+LibraryState& dataLibraryState();
+// Puts the application's name in the variables, as loadLibrary() does; the reset between tests
+// calls it again after it has cleared them.
+void nameTheApplication();
 
 // Sets the control file names, the help file and the access-control settings from PROGRAMDIR
 // and LANGUAGENO (2 = Afrikaans, anything else English). Reports nothing.

@@ -12,7 +12,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/types.h"
 #include "platform/framework/queue.h"
-#include "ui/pro_queue.h"
+#include "ui/queue_files.h"
 
 #include <memory>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
-#include "ui/pro_queue.h"
 #include "ui/pro_util.h"
+#include "ui/queue_files.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 // queue utility with its views) and its window are in queue_viewer_window.h.
 
 #include "platform/base/types.h"
-#include "ui/pro_queue.h"
+#include "ui/queue_files.h"
 
 #include <cstdint>
 #include <string>

@@ -8,7 +8,7 @@
 // size; the status bar shows the row and the column being edited. What it computes is in
 // queue_viewer.h.
 
-#include "ui/pro_queue.h"
+#include "ui/queue_files.h"
 #include "ui/queue_viewer.h"
 
 #include <QDialog>

@@ -1,5 +1,4 @@
 #pragma once
-#include "data/testing/library_reset.h"
 // For tests: the data library as if the program had just started, so the next test meets none of
 // the last one's state.
 

@@ -5,7 +5,7 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/queue.h"
 #include "tablebrowser/catalogue/pro_browse.h"
-#include "ui/pro_queue.h"
+#include "ui/queue_files.h"
 
 #include <algorithm>
 #include <cctype>

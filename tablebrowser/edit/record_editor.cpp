@@ -6,7 +6,7 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
-#include "ui/pro_queue.h"
+#include "ui/queue_files.h"
 
 #include <algorithm>
 #include <cmath>

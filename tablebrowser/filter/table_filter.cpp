@@ -2,7 +2,7 @@
 
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
-#include "ui/pro_queue.h"
+#include "ui/queue_files.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

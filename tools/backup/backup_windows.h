@@ -4,6 +4,7 @@
 // work.
 
 #include "tools/backup/backup_job.h"
+#include "tools/backup/restore_job.h"
 #include "ui/help_viewer_window.h"
 
 #include <QDialog>

@@ -13,6 +13,7 @@
 #include "platform/records/testing/store_edits.h"
 #include "platform/records/testing/test_stores.h"
 #include "tools/backup/backup_job.h"
+#include "tools/backup/restore_job.h"
 #include "ui/language_source.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/pro_queue.h"
+#include "ui/queue_files.h"
 
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/queue.h"

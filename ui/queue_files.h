@@ -5,6 +5,10 @@
 // implementation serves every queue. The method names are in capitals because the rest of the
 // application refers to them that way.
 //
+// Each kind of file has a source of its own: queue_plain.cpp (plain text), queue_csv.cpp,
+// queue_xml.cpp and queue_data.cpp (data files); queue_files.cpp reads and writes the bytes for
+// all of them.
+//
 // Files are byte files and texts are UTF-8. Every method that returns a BYTE gives 1 for success
 // and 0 for failure; failures are shown through the UserPort ("|" in a text starts a new line).
 // A field's name in a file is its label in lower case without the prefix ("LN:LINESTR" gives

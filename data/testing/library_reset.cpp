@@ -1,0 +1,16 @@
+#include "data/testing/library_reset.h"
+
+#include "data/library_frame.h"
+#include "platform/framework/testing/library_reset.h"
+
+namespace ptl {
+
+void resetForTests() {
+  setPointFileManagersAt(nullptr);
+  setTranslatorHooks(nullptr, nullptr);
+  test::resetLibraryState(dataLibraryState());
+  globals().update([](Globals& g) { g = Globals{}; });
+  nameTheApplication();
+}
+
+} // namespace ptl

@@ -1,0 +1,120 @@
+#include "tools/backup/backup_settings.h"
+
+#include "data/language_number.h"
+#include "platform/base/host.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/process.h"
+#include "tools/backup/backup_shared.h"
+
+#include <filesystem>
+
+namespace ptl {
+
+namespace fs = std::filesystem;
+
+using backup_shared::absoluteDir;
+
+const std::vector<BackupText>& backupTexts() {
+  static const std::vector<BackupText> texts = {
+      {"BackupCaption", "Backup"},
+      {"RestoreCaption", "Restore"},
+      {"InsertDiskBackup", "If not internal drive, insert disk/CD in drive %1 ..."},
+      {"InsertDiskRestore", "If not internal drive, insert disk/CD in drive %1"},
+      {"BackupRunning", "A backup of this data set is already running.|Back up again when it has "
+                        "ended."},
+      {"LocalFailed", "Error in ZIP file on harddisk %1"},
+      {"TargetFailed", "Error with ZIP file on disk %1%2"},
+      {"BackupDone", "Data backup was successful"},
+      {"TemporaryFolder", "the temporary folder: %1"},
+      {"StoreCopy", "%1, copied into %2: %3"},
+      {"NotPacked", "%1: the zip program could not pack it (exit code %2)"},
+      {"CopyTestFailed", "%1: the copy does not pass the zip program's test (exit code %2)"},
+      {"InUse", "The data set is in use: another program has it open.|Close it there, or choose "
+                "another data set there, and restore again.|Nothing has been changed."},
+      {"RestoreQuestion", "Restore the backup %1 of %2 %3?|It replaces %4."},
+      {"ReplacesFiles", "the data set's files in %1"},
+      {"ReplacesSchema", "the data set kept on the server in schema %1 of database %2, and its "
+                         "settings in %3"},
+      {"RestoreDone", "Restore was successful"},
+      {"RestoreFailed", "Error - Restore was unsuccessful%1"},
+      {"Refused", "The archive %1 cannot be restored: %2.|Nothing has been changed."},
+      {"NoRoom", "The archive %1 cannot be restored: it needs %2 to unpack, and the disk of the "
+                 "data set has %3 free.|Nothing has been changed."},
+      {"ArchiveEmpty", "it is empty"},
+      {"ArchiveNotZip", "it is not a zip archive"},
+      {"ArchiveCutShort", "it is cut short: its end is missing"},
+      {"ArchiveDamaged", "what it holds does not agree with its own sizes and checksums: it is "
+                         "damaged"},
+      {"HoldsLink", "it holds the link \"%1\""},
+      {"HoldsForeign", "it holds \"%1\", which a backup never writes"},
+      {"HoldsTwice", "it holds \"%1\" twice"},
+      {"HoldsStoreAndDump", "it holds a store and a server's dump"},
+      {"HoldsNoStore", "it holds no store (%1)"},
+      {"HoldsNoFiles", "it holds none of the data set's files"},
+      {"UnsoundStore", "its store is not a sound store of a data set"},
+      {"FileBackupOnServer", "it is the backup of a data set kept in a file, and this one is kept "
+                             "on a server"},
+      {"ServerBackupInFile", "it is the backup of a data set kept on a server, and this one is "
+                             "kept in a file"},
+      {"NotListed", "%1: the zip program cannot list what it holds"},
+      {"NotUnpacked", "%1: the zip program could not unpack it (exit code %2)"},
+      {"ExtDrive", "Ext drive"},
+      {"FindDirectory", "Find Directory"},
+      {"LookIn", "Look in:"},
+      {"DirectoryName", "Directory:"},
+      {"Choose", "&Choose"},
+      {"Cancel", "Cancel"},
+  };
+  return texts;
+}
+
+std::string BackupWords::operator()(std::string_view name,
+                                    const std::vector<std::string>& values) const {
+  std::string text;
+  if (auto it = m_translated.find(name); it != m_translated.end() && !it->second.empty()) {
+    text = it->second;
+  } else {
+    for (const BackupText& t : backupTexts())
+      if (name == t.name)
+        text = t.english;
+  }
+  // One pass, so that a value holding "%2" stays as it is.
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t n = i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '1') : 9;
+    if (text[i] == '%' && n < 9 && n < values.size()) {
+      out += values[n];
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+int runBackupCommand(const std::vector<std::string>& command, const std::string& workingDir) {
+  return runCommand(command, workingDir);
+}
+
+BackupSettings readBackupSettings(const std::string& currentDir) {
+  BackupSettings s;
+  // A data set without settings names the folder "1", which holds none either: the defaults hold.
+  std::string path = IniFile(settingsFileIn(currentDir)).get("Specs", "Path", "1");
+  fs::path programDir = fs::path(path).is_absolute() ? fs::path(path) : fs::path(currentDir) / path;
+  IniFile program(settingsFileIn(programDir.string()));
+  s.programDir = programDir.string();
+  s.baseName = program.get("USER", "Prog", "OvSys").substr(0, 7);
+  if (s.baseName.empty())
+    s.baseName = "OvSys";
+  s.dataDir = absoluteDir(program.get("USER", "Datadrive", currentDir));
+  s.zip = program.get("EmailBackup", "ZipProgram", s.zip);
+  s.unzip = program.get("EmailBackup", "UnzipProgram", s.unzip);
+  s.language = readLanguageNumber(program, perUserLanguageKey(hostName(), loginName()));
+  return s;
+}
+
+std::string BackupSettings::helpFile() const {
+  return (fs::path(programDir) / (language == 2 ? "Velmorn.Hlp" : "Pastrel.Hlp")).string();
+}
+
+} // namespace ptl

@@ -1,0 +1,135 @@
+#include "tools/backup/backup_shared.h"
+
+#include "platform/base/ini_file.h"
+#include "platform/base/process.h"
+#include "platform/framework/user_port.h"
+#include "platform/records/server_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ptl::backup_shared {
+
+namespace fs = std::filesystem;
+
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+void removeQuietly(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);
+}
+
+void renameQuietly(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+}
+
+std::string systemWords(const fs::path& file, int error) {
+  return file.string() + ": " + std::strerror(error);
+}
+
+bool copyFile(const fs::path& from, const fs::path& to, bool through, std::string& why) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    why = systemWords(from, errno);
+    return false;
+  }
+  struct stat st {};
+  const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (out < 0) {
+    why = systemWords(to, errno);
+    ::close(in);
+    return false;
+  }
+  auto fail = [&](const fs::path& file, int error) {
+    why = systemWords(file, error);
+    return false;
+  };
+  bool ok = ::fchmod(out, mode) == 0 || fail(to, errno);
+  std::vector<char> buffer(1 << 16);
+  while (ok) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      ok = got == 0 || fail(from, errno);
+      break;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR)
+        continue;
+      // A write that takes nothing of a regular file has found no room.
+      if (put <= 0)
+        ok = fail(to, put < 0 ? errno : ENOSPC);
+      else
+        done += put;
+    }
+  }
+  if (ok && through && ::fsync(out) != 0)
+    ok = fail(to, errno);
+  if (::close(out) != 0 && ok)
+    ok = fail(to, errno);
+  ::close(in);
+  return ok;
+}
+
+std::string noRoomIn(const fs::path& folder, std::int64_t bytes) {
+  const std::string pattern = (folder / ".ptl-room-XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOSPC || errno == EDQUOT ? systemWords(folder, errno) : "";
+  const int error = ::posix_fallocate(fd, 0, std::max<off_t>(static_cast<off_t>(bytes), 1));
+  ::close(fd);
+  ::unlink(name.data());
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? systemWords(folder, error) : "";
+}
+
+bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string& caption) {
+  const FolderPlace place = folderPlace(s.probeFolder, s.dataDir);
+  // A data set kept on a server keeps no store file in its folder, which may lie anywhere.
+  if (!place.network || serverStoreOf(s.dataDir))
+    return false;
+  if (port)
+    port->message(networkFolderMessage(s.dataDir, place, s.language == 2 ? 2 : 1), s.words(caption),
+                  Icon::Exclamation);
+  return true;
+}
+
+std::vector<std::string> settingsFiles(const fs::path& dir) {
+  return iniFilesIn(dir.string());
+}
+
+std::vector<std::string> toolCommand(const BackupSettings& s, const std::string& program) {
+  std::string found = findProgram(program, s.programDir);
+  return {found.empty() ? program : found};
+}
+
+std::string absoluteDir(const std::string& dir) {
+  std::error_code ec;
+  fs::path p = fs::absolute(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+  return p.lexically_normal().string();
+}
+
+BackupSettings jobSettings(BackupSettings settings) {
+  settings.dataDir = absoluteDir(settings.dataDir);
+  return settings;
+}
+
+BackupRunner jobRunner(BackupRunner run) {
+  return run ? run : runBackupCommand;
+}
+
+} // namespace ptl::backup_shared

@@ -1,0 +1,58 @@
+#pragma once
+// What the backup (backup_job.cpp) and the restore (restore_job.cpp) both do with files and
+// folders, and how both read their settings: for those two files only.
+
+#include "tools/backup/backup_settings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class UserPort;
+
+namespace backup_shared {
+
+bool present(const std::filesystem::path& p);
+
+// The file operations of settling the generations and of a failed restore: a failure leaves
+// the file where it is.
+void removeQuietly(const std::filesystem::path& p);
+void renameQuietly(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// What the system says of the failure `error`.
+std::string systemWords(const std::filesystem::path& file, int error);
+
+// Copies `from` into `to` (made, or emptied when it is there, with the permissions of `from`),
+// and with `through` writes it through to its medium, so that a full or failing disk shows up
+// now. Why not, in the system's own words ("No space left on device"), when it fails.
+bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool through,
+              std::string& why);
+
+// Whether the disk of `folder` has room for `bytes` more, asked of the file system itself by
+// reserving them in a file of its own there (given back at once). Why not, in the system's words,
+// when it has not; empty when it has, or when it cannot tell.
+std::string noRoomIn(const std::filesystem::path& folder, std::int64_t bytes);
+
+// A data set on a network file system is neither backed up nor restored: its store is not safe
+// there, and the user is told what to do instead. True when refused.
+bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string& caption);
+
+// The settings files of a folder (".ini" in any case), sorted.
+std::vector<std::string> settingsFiles(const std::filesystem::path& dir);
+
+// The command of one of the zip programs: found in the program folder first, else by its name.
+std::vector<std::string> toolCommand(const BackupSettings& s, const std::string& program);
+
+// The folder as an absolute path, "." for none.
+std::string absoluteDir(const std::string& dir);
+
+// What a job works with: the settings with the data folder as an absolute path, and the runner
+// given or, for none, runBackupCommand.
+BackupSettings jobSettings(BackupSettings settings);
+BackupRunner jobRunner(BackupRunner run);
+
+} // namespace backup_shared
+} // namespace ptl

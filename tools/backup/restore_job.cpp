@@ -1,0 +1,546 @@
+#include "tools/backup/restore_job.h"
+
+#include "data/dictionary.h"
+#include "platform/base/data_set_lock.h"
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+#include "platform/base/process.h"
+#include "platform/framework/user_port.h"
+#include "platform/records/server_dump.h"
+#include "platform/records/server_store.h"
+#include "platform/records/store.h"
+#include "tools/backup/backup_shared.h"
+#include "tools/integrity/store_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ptl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace backup_shared;
+
+// The caption of the messages, by its name in backupTexts().
+constexpr const char* kRestoreCaption = "RestoreCaption";
+constexpr const char* kKeptStore = "pastrel.db.before-restore";
+// The folders a restore unpacks in, beside the store.
+constexpr const char* kUnpackPrefix = ".ptl-restore-";
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// A new folder of our own under `root`: nobody else's file is in it.
+fs::path freshFolder(const fs::path& root, const std::string& prefix) {
+  std::string pattern = (root / (prefix + "XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!::mkdtemp(name.data()))
+    return {};
+  return fs::path(name.data());
+}
+
+// Removes a staging folder when the scope ends, whatever happened in it.
+class FolderGuard {
+public:
+  explicit FolderGuard(fs::path p) : m_path(std::move(p)) {}
+  ~FolderGuard() {
+    std::error_code ec;
+    if (!m_path.empty())
+      fs::remove_all(m_path, ec);
+  }
+  FolderGuard(const FolderGuard&) = delete;
+  FolderGuard& operator=(const FolderGuard&) = delete;
+
+private:
+  fs::path m_path;
+};
+
+// The day and time of day a file was last written, as the register keeps them.
+void fileStamp(const fs::path& file, std::int32_t& date, std::int32_t& time) {
+  std::error_code ec;
+  date = 0;
+  time = 0;
+  const auto written = fs::last_write_time(file, ec);
+  if (ec)
+    return;
+  const std::time_t t =
+      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+  std::tm local{};
+  if (::localtime_r(&t, &local)) {
+    date = dateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    time = timeFromHms(local.tm_hour, local.tm_min, local.tm_sec);
+  }
+}
+
+} // namespace
+
+std::vector<RegisterRow> listArchives(const std::string& dir) {
+  std::vector<RegisterRow> rows;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file(ec) || lower(entry.path().extension().string()) != ".zip")
+      continue;
+    RegisterRow row;
+    row.name = entry.path().filename().string();
+    row.size = static_cast<std::int64_t>(entry.file_size(ec));
+    fileStamp(entry.path(), row.date, row.time);
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const RegisterRow& a, const RegisterRow& b) { return a.name < b.name; });
+  rows.push_back({0, kExtDriveRow, 0, 0, 0});
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    rows[i].number = static_cast<int>(i + 1);
+  return rows;
+}
+
+bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>& rows) {
+  // A set that lost its store gets no empty one for the list: the restore puts its store back.
+  auto db = Database::open(dataDir, nullptr, {}, MissingStore::Refuse);
+  if (!db)
+    return false;
+  Table reg(db, OVSY01::desc(), OVSY01::desc().diskName);
+  DbResult r = reg.check();
+  if (r.status == DbStatus::Missing)
+    r = reg.create();
+  if (!r)
+    return false;
+  // One transaction: the list is either the old one or the new one.
+  Transaction tx(*db);
+  if (!tx.began() || !reg.removeAll())
+    return false;
+  for (const RegisterRow& row : rows) {
+    OVSY01 rec;
+    rec.clear();
+    rec.BACKUPNUMBER = static_cast<USHORT>(row.number);
+    rec.BACKUPNAME = row.name;
+    rec.BACKUPDATE = row.date;
+    rec.BACKUPTIME = row.time;
+    rec.SIZE = static_cast<LONG>(row.size);
+    rec.BACKUPSUCCESS = 0;
+    if (!reg.insert(&rec))
+      return false;
+  }
+  return static_cast<bool>(tx.commit());
+}
+
+BackupRestorer::BackupRestorer(BackupSettings settings, UserPort* port, BackupRunner run)
+    : m_settings(jobSettings(std::move(settings))), m_port(port), m_run(jobRunner(std::move(run))) {
+}
+
+std::vector<std::string> BackupRestorer::tool(const std::string& program) const {
+  return toolCommand(m_settings, program);
+}
+
+std::string BackupRestorer::sourceArchive(const RegisterRow& row, const std::string& target) const {
+  if (row.name != kExtDriveRow)
+    return (fs::path(m_settings.dataDir) / row.name).string();
+  if (target.empty())
+    return {};
+  return (fs::path(target) / (m_settings.baseName + ".Zip")).string();
+}
+
+bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string& archive,
+                        std::vector<ArchiveEntry>& entries) {
+  entries.clear();
+  if (unzip.empty())
+    return false;
+  // The zip program's own listing ("-Z"): a header of two lines, then one line per entry with
+  // seven fields (mode, version, system, size unpacked, type, method, and the time as one number
+  // because of "-T") and the name after one blank; control characters in a name are shown as
+  // "^X".
+  RunOptions options;
+  options.captureOutput = true;
+  std::vector<std::string> args(unzip.begin() + 1, unzip.end());
+  args.insert(args.end(), {"-Z", "-s", "-T", archive});
+  RunResult r = runAndWait(unzip.front(), args, options);
+  if (!r.started || r.exitCode != 0)
+    return false;
+  std::vector<std::string> lines;
+  std::istringstream in(r.output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  constexpr std::string_view kCount = "number of entries: ";
+  const auto at = lines.size() > 1 ? lines[1].find(kCount) : std::string::npos;
+  if (at == std::string::npos)
+    return false;
+  const long count = std::strtol(lines[1].c_str() + at + kCount.size(), nullptr, 10);
+  if (count < 0 || lines.size() < 2 + static_cast<std::size_t>(count))
+    return false;
+  for (long i = 0; i < count; ++i) {
+    const std::string& line = lines[2 + static_cast<std::size_t>(i)];
+    std::size_t pos = 0;
+    std::string fields[7];
+    for (std::string& field : fields) {
+      const std::size_t begin = line.find_first_not_of(' ', pos);
+      if (begin == std::string::npos)
+        return false;
+      pos = line.find(' ', begin);
+      if (pos == std::string::npos)
+        return false;
+      field = line.substr(begin, pos - begin);
+    }
+    const std::string& size = fields[3];
+    if (size.empty() ||
+        !std::all_of(size.begin(), size.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return false;
+    errno = 0;
+    const long long bytes = std::strtoll(size.c_str(), nullptr, 10);
+    entries.push_back({fields[0], line.substr(pos + 1),
+                       errno == ERANGE ? std::numeric_limits<std::int64_t>::max()
+                                       : static_cast<std::int64_t>(bytes)});
+  }
+  return true;
+}
+
+std::string unlikeABackup(const std::vector<ArchiveEntry>& entries, const BackupWords& words) {
+  std::set<std::string> seen;
+  for (const ArchiveEntry& e : entries) {
+    const std::string& name = e.name;
+    if (!e.mode.empty() && e.mode.front() == 'l')
+      return words("HoldsLink", {name});
+    const bool plainName =
+        !name.empty() && name.front() != '.' && std::none_of(name.begin(), name.end(), [](char c) {
+          return c == '/' || c == '\\' || c == '^' || static_cast<unsigned char>(c) < 0x20 ||
+                 c == 0x7f;
+        });
+    const bool ours = name == kStoreFileName || name == kServerDumpFile ||
+                      lower(fs::path(name).extension().string()) == ".ini";
+    if (e.mode.empty() || e.mode.front() != '-' || !plainName || !ours)
+      return words("HoldsForeign", {name});
+    if (!seen.insert(name).second)
+      return words("HoldsTwice", {name});
+  }
+  // A data set's store file, or the dump of its schema on a server: one or the other.
+  if (seen.count(kStoreFileName) == seen.count(kServerDumpFile))
+    return seen.count(kStoreFileName) ? words("HoldsStoreAndDump")
+                                      : words("HoldsNoStore", {kStoreFileName});
+  return {};
+}
+
+namespace {
+
+// Why an archive that does not pass the zip program's test is no archive to restore, told from
+// its own bytes: a zip archive begins with the header of its first member (or, empty, with its
+// end record) and ends with the record of where its members lie. The name of its text in
+// backupTexts().
+const char* archiveFault(const std::string& archive) {
+  std::ifstream in(archive, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  if (size <= 0)
+    return "ArchiveEmpty";
+  std::string head(4, '\0');
+  in.seekg(0);
+  in.read(head.data(), 4);
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  // The end record is the last 22 bytes, followed by a comment of at most 65,535.
+  const std::streamoff tailSize = std::min<std::streamoff>(size, 22 + 65535);
+  std::string tail(static_cast<std::size_t>(tailSize), '\0');
+  in.clear();
+  in.seekg(size - tailSize);
+  in.read(tail.data(), tailSize);
+  tail.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string member("PK\x03\x04", 4), end("PK\x05\x06", 4);
+  const bool begins = head == member || head == end;
+  const std::size_t at = tail.rfind(end);
+  if (!begins && at == std::string::npos)
+    return "ArchiveNotZip";
+  // Its end record missing, or there but not whole.
+  if (at == std::string::npos || at + 22 > tail.size())
+    return "ArchiveCutShort";
+  return "ArchiveDamaged";
+}
+
+// Removes the folders that restores cut off (killed, or the computer switched off) left in the
+// data set's folder, each with a copy of an archive and what it unpacked. Only while the data set
+// is held for a restore alone: then no other restore is at work in one.
+void removeUnpackLeftovers(const std::string& dataDir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
+    if (entry.path().filename().string().rfind(kUnpackPrefix, 0) != 0 || !entry.is_directory(ec) ||
+        entry.is_symlink(ec))
+      continue;
+    std::error_code removed;
+    fs::remove_all(entry.path(), removed);
+  }
+}
+
+// Why a store seen is not a sound store of a data set; empty when it is.
+std::string unsoundStore(const StoreCheck& store, const BackupWords& words) {
+  std::vector<std::string> problems = store.problems();
+  if (problems.empty() && !store.any(TableState::Current) && !store.any(TableState::Older))
+    problems.push_back(words("HoldsNoFiles"));
+  if (problems.empty())
+    return "";
+  std::string why = words("UnsoundStore");
+  const std::size_t shown = std::min<std::size_t>(problems.size(), 3);
+  for (std::size_t i = 0; i < shown; ++i)
+    why += "|" + problems[i];
+  if (problems.size() > shown)
+    why += "|...";
+  return why;
+}
+
+} // namespace
+
+RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs::path& files) {
+  const ProgramRunner run = [&](const std::vector<std::string>& command) {
+    return m_run(command, files.string());
+  };
+  // The loaded schema is looked at as an unpacked store file is, before the old one is dropped.
+  std::string refused;
+  const DbResult r = restoreServerStore(
+      m_settings.dataDir, (files / kServerDumpFile).string(), run, [&](Database& db) {
+        refused = unsoundStore(
+            checkServerStore(db, dataSetTables(), std::string(kServerDumpFile) + " in the archive"),
+            m_settings.words);
+        return refused;
+      });
+  if (r.status == DbStatus::Busy) {
+    if (m_port)
+      m_port->message(m_settings.words("InUse"), m_settings.words(kRestoreCaption),
+                      Icon::Exclamation);
+    return RestoreOutcome::InUse;
+  }
+  if (!r)
+    return refuse(archive, refused.empty() ? r.text : refused);
+  for (const std::string& name : settingsFiles(files))
+    renameQuietly(files / name, fs::path(m_settings.dataDir) / name);
+  return RestoreOutcome::Done;
+}
+
+RestoreOutcome BackupRestorer::refuse(const std::string& archive, const std::string& why) {
+  if (m_port)
+    m_port->message(m_settings.words("Refused", {archive, why}), m_settings.words(kRestoreCaption),
+                    Icon::Exclamation);
+  return RestoreOutcome::Refused;
+}
+
+bool BackupRestorer::roomFor(const std::string& archive, const std::vector<ArchiveEntry>& entries,
+                             std::int64_t more) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMegabyte = 1024 * 1024;
+  auto add = [&](std::int64_t a, std::int64_t b) { return b > kMost - a ? kMost : a + b; };
+  std::int64_t total = std::max<std::int64_t>(more, 0);
+  for (const ArchiveEntry& e : entries)
+    total = add(total, std::max<std::int64_t>(e.size, 0));
+  // A tenth and a megabyte more: the file system's own blocks, and the journal that checking the
+  // unpacked store may write beside it.
+  const std::int64_t needed = add(add(total, total / 10), kMegabyte);
+  std::error_code ec;
+  const fs::space_info space = fs::space(m_settings.dataDir, ec);
+  // A disk that does not tell: the unpacking itself finds out, and the data set stays as it was.
+  if (ec || space.available >= static_cast<std::uintmax_t>(needed))
+    return true;
+  const auto free = static_cast<std::int64_t>(
+      std::min<std::uintmax_t>(space.available, static_cast<std::uintmax_t>(kMost)));
+  // Megabytes with one decimal: what is needed rounded up, what is free rounded down.
+  auto megabytes = [&](std::int64_t bytes, bool up, char point) {
+    const std::int64_t tenths =
+        bytes / (kMegabyte / 10) + (up && bytes % (kMegabyte / 10) != 0 ? 1 : 0);
+    return std::to_string(tenths / 10) + point + std::to_string(tenths % 10) + " MB";
+  };
+  // The decimal mark of the user's language.
+  const char point = m_settings.language == 2 ? ',' : '.';
+  if (m_port)
+    m_port->message(m_settings.words("NoRoom", {archive, megabytes(needed, true, point),
+                                                megabytes(free, false, point)}),
+                    m_settings.words(kRestoreCaption), Icon::Exclamation);
+  return false;
+}
+
+RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, std::string& why) {
+  // Nothing is unpacked, nor even copied, unless the data set's disk has room for it all: a
+  // small archive can unpack to far more than its own size.
+  std::vector<ArchiveEntry> entries;
+  std::error_code ec;
+  const std::string unlisted = m_settings.words("NotListed", {archive});
+  if (!listArchiveEntries(tool(m_settings.unzip), archive, entries)) {
+    why = unlisted;
+    return RestoreOutcome::Failed;
+  }
+  const auto archiveSize = fs::file_size(archive, ec);
+  if (!roomFor(archive, entries, ec ? 0 : static_cast<std::int64_t>(archiveSize)))
+    return RestoreOutcome::Refused;
+
+  // Unpacked beside the store, so that putting it in place is a rename on one file system.
+  const fs::path dataDir(m_settings.dataDir);
+  const fs::path fresh = freshFolder(dataDir, kUnpackPrefix);
+  if (fresh.empty()) {
+    why = systemWords(dataDir, errno);
+    return RestoreOutcome::Failed;
+  }
+  FolderGuard guard(fresh);
+  // A copy of our own: the archive that is listed is the one that is unpacked, whatever happens
+  // to the original meanwhile.
+  const fs::path copy = fresh / "archive.zip";
+  const fs::path files = fresh / "files";
+  if (!copyFile(archive, copy, false, why))
+    return RestoreOutcome::Failed;
+  if (!fs::create_directory(files, ec)) {
+    why = files.string() + ": " + ec.message();
+    return RestoreOutcome::Failed;
+  }
+
+  if (!listArchiveEntries(tool(m_settings.unzip), copy.string(), entries)) {
+    why = unlisted;
+    return RestoreOutcome::Failed;
+  }
+  if (std::string why = unlikeABackup(entries, m_settings.words); !why.empty())
+    return refuse(archive, why);
+  // Again for the copy, in case the archive changed after it was first listed.
+  if (!roomFor(archive, entries, 0))
+    return RestoreOutcome::Refused;
+
+  std::vector<std::string> unpack = tool(m_settings.unzip);
+  unpack.insert(unpack.end(), {"-qq", "-o", copy.string(), "-d", files.string()});
+  if (const int code = m_run(unpack, m_settings.dataDir); code != 0) {
+    std::int64_t bytes = 0;
+    for (const ArchiveEntry& e : entries)
+      bytes += std::max<std::int64_t>(e.size, 0);
+    why = noRoomIn(dataDir, bytes);
+    if (why.empty())
+      why = m_settings.words("NotUnpacked", {archive, std::to_string(code)});
+    return RestoreOutcome::Failed;
+  }
+  // What came out must be just the files listed, each a plain file.
+  std::set<std::string> listed;
+  for (const ArchiveEntry& e : entries)
+    listed.insert(e.name);
+  for (const auto& entry : fs::directory_iterator(files, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!listed.count(name) || !fs::is_regular_file(fs::symlink_status(entry.path(), ec)))
+      return refuse(archive, m_settings.words("HoldsForeign", {name}));
+  }
+
+  const bool onServer = serverStoreOf(m_settings.dataDir).has_value();
+  if (onServer != (listed.count(kServerDumpFile) > 0))
+    return refuse(archive,
+                  m_settings.words(onServer ? "FileBackupOnServer" : "ServerBackupInFile"));
+  if (onServer)
+    return loadOnServer(archive, files);
+
+  // The store is looked at before it replaces anything: sound, of this program's layouts or
+  // older, and holding the data set's files.
+  const StoreCheck store =
+      checkStore(files.string(), dataSetTables(), std::string(kStoreFileName) + " in the archive");
+  if (std::string why = unsoundStore(store, m_settings.words); !why.empty())
+    return refuse(archive, why);
+
+  // The old store, with its write-ahead log, steps aside and comes back when the new one cannot
+  // take its place.
+  const std::vector<std::string> suffixes = {"", "-wal", "-shm"};
+  const fs::path live = dataDir / kStoreFileName;
+  const fs::path kept = dataDir / kKeptStore;
+  for (const auto& s : suffixes) {
+    removeQuietly(kept.string() + s);
+    if (present(live.string() + s) && (fs::rename(live.string() + s, kept.string() + s, ec), ec)) {
+      why = live.string() + s + ": " + ec.message();
+      return RestoreOutcome::Failed;
+    }
+  }
+  fs::rename(files / kStoreFileName, live, ec);
+  if (ec) {
+    why = live.string() + ": " + ec.message();
+    for (const auto& s : suffixes)
+      renameQuietly(kept.string() + s, live.string() + s);
+    return RestoreOutcome::Failed;
+  }
+  for (const auto& s : suffixes)
+    removeQuietly(kept.string() + s);
+
+  for (const std::string& name : settingsFiles(files))
+    renameQuietly(files / name, dataDir / name);
+  return RestoreOutcome::Done;
+}
+
+RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string& target) {
+  const std::string archive = sourceArchive(row, target);
+  if (archive.empty())
+    return RestoreOutcome::NoTarget;
+  if (refusedOnNetwork(m_settings, m_port, kRestoreCaption))
+    return RestoreOutcome::Refused;
+  if (row.name == kExtDriveRow && m_port)
+    m_port->message(m_settings.words("InsertDiskRestore", {target}),
+                    m_settings.words(kRestoreCaption), Icon::Information);
+
+  RestoreOutcome outcome = RestoreOutcome::Failed;
+  std::string why;
+  std::vector<std::string> test = tool(m_settings.unzip);
+  test.insert(test.end(), {"-tqq", archive});
+  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  const int openError = errno;
+  if (fd >= 0)
+    ::close(fd);
+  if (fd < 0) {
+    // Nothing to test: the drive without the archive, say.
+    why = systemWords(archive, openError);
+  } else if (m_run(test, m_settings.dataDir) != 0) {
+    return refuse(archive, m_settings.words(archiveFault(archive)));
+  } else {
+    // Held until the new files are in place: no program opens the set halfway.
+    DataSetLock alone = DataSetLock::exclusive(m_settings.dataDir);
+    if (alone.outcome() == DataSetLock::Outcome::InUse) {
+      if (m_port)
+        m_port->message(m_settings.words("InUse"), m_settings.words(kRestoreCaption),
+                        Icon::Exclamation);
+      return RestoreOutcome::InUse;
+    }
+    // A lock file that cannot be made: the folder cannot take the new files either.
+    if (alone.held()) {
+      std::int32_t date = 0, time = 0;
+      fileStamp(archive, date, time);
+      // A set on a server is shared by every computer that uses it: the user is told so.
+      const std::optional<ServerStore> server = serverStoreOf(m_settings.dataDir);
+      const BackupWords& words = m_settings.words;
+      const std::string replaced =
+          server ? words("ReplacesSchema", {server->schema, server->database, m_settings.dataDir})
+                 : words("ReplacesFiles", {m_settings.dataDir});
+      if (m_port && m_port->message(words("RestoreQuestion", {archive, formatDate("@d17", date),
+                                                              formatTime("@t1", time), replaced}),
+                                    words(kRestoreCaption), Icon::Question, ButtonYes | ButtonNo,
+                                    ButtonNo) != ButtonYes)
+        return RestoreOutcome::Cancelled;
+      // What a restore cut off left beside the store: nobody else restores while we hold it.
+      removeUnpackLeftovers(m_settings.dataDir);
+      outcome = unpackCheckAndSwap(archive, why);
+      if (outcome == RestoreOutcome::Refused)
+        return outcome;
+    }
+  }
+  if (m_port) {
+    const std::string caption = m_settings.words(kRestoreCaption);
+    if (outcome == RestoreOutcome::Done)
+      m_port->message(m_settings.words("RestoreDone"), caption, Icon::Information);
+    else
+      m_port->message(m_settings.words("RestoreFailed", {why.empty() ? "" : "|" + why}), caption,
+                      Icon::Exclamation);
+  }
+  return outcome;
+}
+
+} // namespace ptl
