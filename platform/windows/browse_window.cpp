@@ -790,8 +790,7 @@ bool BrowseWindow::completeRow() {
   m_editRow = -1;
   bool written = writeRow(row.data(), position, isNew);
   m_completing = false;
-  if (auto* follower = ListFollower::of(m_model))
-    follower->refreshIfStale();
+  ListFollower::catchUp(m_model);
   return written;
 }
 
@@ -837,8 +836,7 @@ void BrowseWindow::cancelEdit() {
   }
   m_editRow = -1;
   m_list->setFocus();
-  if (auto* follower = ListFollower::of(m_model))
-    follower->refreshIfStale();
+  ListFollower::catchUp(m_model);
 }
 
 void takeLayoutItems(QWidget* window, std::vector<QWidget*>& widgets,

@@ -42,6 +42,11 @@ ListFollower* ListFollower::of(const RecordListModel* model) {
   return model ? model->findChild<ListFollower*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+void ListFollower::catchUp(const RecordListModel* model) {
+  if (ListFollower* follower = of(model))
+    follower->refreshIfStale();
+}
+
 void ListFollower::watchFile() {
   FileManager& file = m_model->file();
   if (!file.opened() || file.useFile() != Level::Benign)
@@ -79,8 +84,10 @@ void ListFollower::readAgainKeepingSelection() {
   std::vector<char> now(keptRecord.size());
   int row;
   if (model.file().table().read(position, now.data())) {
-    model.reloadAt(now.data());
-    row = model.rowOf(position);
+    // A record the view's range or filter no longer takes goes like a deleted one.
+    row = model.reloadAt(now.data());
+    if (const int shown = model.rowOf(position); shown >= 0)
+      row = shown;
   } else {
     // The record is gone: the one that took its place in the order.
     row = model.reloadAt(keptRecord.data());

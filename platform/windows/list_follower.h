@@ -1,7 +1,8 @@
 #pragma once
 // A list that follows what any window or posting commits to its file: after the notices of a
 // commit (all those that came meanwhile count as one) the list is read again around the record
-// its view has selected, which stays selected where it was; the focus stays put.
+// its view has selected, which stays selected where it was (one the list no longer shows gives its
+// place to the next in the order); the focus stays put.
 
 #include "platform/windows/record_list.h"
 
@@ -32,6 +33,10 @@ public:
   void setHold(std::function<bool()> hold) { m_hold = std::move(hold); }
   // Reads the list again, keeping the selected record, when a change came since it was read.
   void refreshIfStale();
+  // Takes in now the notices that came for `model`'s file, which its follower would take in once
+  // the event loop runs: for a window whose next step reads the list's rows (or is expected to
+  // show them) right after its own write. Nothing when the list follows nothing or nothing came.
+  static void catchUp(const RecordListModel* model);
   bool stale() const { return m_readNotice != m_notices.load(); }
 
 signals:

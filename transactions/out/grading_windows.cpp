@@ -133,7 +133,6 @@ protected:
   // Clears the highlighted animal's grading once the user confirms; `keepGrade` keeps its grade,
   // grading date and price. Nothing while a row is edited or when the animal has no income.
   void clearHighlighted(bool keepGrade) {
-    const int row = currentRow();
     const FLA01* a = highlightedAnimal();
     if (editing() || !a || a->SlaughterIncome.value().isZero())
       return;
@@ -141,17 +140,20 @@ protected:
     if (!confirm(session(), kClearGradingQuestion, "Confirm delete"))
       return;
     clearGrading(session(), code, keepGrade);
-    reloadAnimals(model()->position(row));
+    ListFollower::catchUp(model());
   }
 
-  // Reads the animals again, keeping the row at `around` (the first row when 0) highlighted.
-  void reloadAnimals(std::int64_t around) {
+  // Reads the animals afresh, keeping the row at `around` (the first row when 0) highlighted: for
+  // another choice of animals, or for a row that was not written, which shows as stored again.
+  // What the window writes shows through the list's follower.
+  void readAnimals(std::int64_t around) {
     int row = around ? model()->reloadAround(around) : (model()->reload(), 0);
     if (model()->rowCount() > 0)
       selectRow(row < 0 ? 0 : row);
     listReset();
   }
 
+  // A graded row shows through the list's follower once the row is complete.
   bool writeRow(const void* edited, std::int64_t, bool) override {
     const FLA01 row = *static_cast<const FLA01*>(edited);
     bool graded = false;
@@ -167,13 +169,14 @@ protected:
       in.accountCode = m_account;
       graded = gradeAnimal(session(), in).posting.isPosted();
     }
-    afterRow();
+    if (!graded)
+      showStoredRow();
     return graded;
   }
-  void editCancelled() override { afterRow(); }
+  void editCancelled() override { showStoredRow(); }
 
-  // The list is read again after a write (or an edit that wrote nothing).
-  void afterRow() { reloadAnimals(model()->position(currentRow())); }
+  // The row edited but not written shows what is stored.
+  void showStoredRow() { readAnimals(model()->position(currentRow())); }
 
   LONG m_outDate = 0;
   std::string m_account;
@@ -227,9 +230,9 @@ public:
     auto& s10 = session().access<FLS10>();
     if (const void* g = currentGroup())
       s10.record = *static_cast<const FLS10*>(g);
+    // What the group edit writes, the lists follow.
     makeGradeGroupEditWindow(session(), m_group, m_picker)->run();
     session().access<FLA01>().record.clear();
-    reloadAnimals(0);
   }
   void moveToHistoric() {
     const auto* g = static_cast<const FLS10*>(currentGroup());
@@ -239,7 +242,9 @@ public:
       return;
     if (moveGroupToHistoric(session(), m_group).posting.outcome == PostingResult::Outcome::Refused)
       tell(session(), kNotAllGradedText);
-    reloadGroups(0);
+    // A group moved out gives its place to the next, whose animals show.
+    ListFollower::catchUp(m_groupModel);
+    ListFollower::catchUp(model());
   }
 
 protected:
@@ -260,7 +265,7 @@ protected:
     fitColumn(this, list(), ADate, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { enable(); });
-    reloadGroups(0);
+    groupOrderChanged();
     return true;
   }
 
@@ -279,7 +284,7 @@ protected:
     const auto* g = static_cast<const FLS10*>(currentGroup());
     if (g && g->SalesIncome.value() != m_totals.income &&
         storeGroupTotals(session(), m_group).written)
-      reloadGroups(m_groupModel->position(m_groupList->currentIndex().row()), false);
+      ListFollower::catchUp(m_groupModel);
     m_inReset = false;
     enable();
   }
@@ -338,15 +343,14 @@ private:
     listReset();
   }
 
-  void reloadGroups(std::int64_t around, bool showAnimals = true) {
-    int row = around ? m_groupModel->reloadAround(around) : (m_groupModel->reload(), 0);
-    if (row < 0 || row >= m_groupModel->rowCount())
-      row = 0;
+  // The groups' order changed (a tab, a header, the window opening): they are read from the first
+  // group, whose animals show. What is written to them shows through their follower.
+  void groupOrderChanged() {
+    m_groupModel->reload();
     QSignalBlocker quiet(m_groupList->selectionModel());
     if (m_groupModel->rowCount() > 0)
-      m_groupList->setCurrentIndex(m_groupModel->index(row, 0));
-    if (showAnimals)
-      groupChanged();
+      m_groupList->setCurrentIndex(m_groupModel->index(0, 0));
+    groupChanged();
   }
 
   void enable() {
@@ -410,7 +414,7 @@ private:
     connect(m_groupTabs, &QTabBar::currentChanged, this, [this](int tab) {
       m_groupSort = -1;
       m_groupModel->setOrder(groupOrder(tab));
-      reloadGroups(0);
+      groupOrderChanged();
     });
     m_groupList = makeList(this, "?List:Groups", m_groupModel, cols);
     m_groupList->installEventFilter(this);
@@ -426,7 +430,7 @@ private:
                 m_groupSort = -1;
               }
               m_groupModel->setOrder(o);
-              reloadGroups(0);
+              groupOrderChanged();
             });
     connect(m_groupList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
       if (!m_followingGroups)
@@ -574,7 +578,7 @@ public:
     setEntriesEnabled(false);
     fillGroupGrading(session(), m_group, m_date, m_code,
                      session().access<FLG01>().record.SalesUnitPrice.value());
-    reloadAnimals(0);
+    readAnimals(0);
     list()->setFocus();
   }
   void clearList() {
@@ -586,7 +590,7 @@ public:
     m_dateEntry->setText(QString::fromStdString(dateText(m_date)));
     showGrade();
     setEntriesEnabled(true);
-    reloadAnimals(0);
+    readAnimals(0);
   }
   void clearRecord() { clearHighlighted(true); }
 
@@ -616,7 +620,7 @@ protected:
     fitColumn(this, list(), EDate, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { enable(); });
-    reloadAnimals(0);
+    readAnimals(0);
     m_gradeEntry->setFocus();
     return true;
   }

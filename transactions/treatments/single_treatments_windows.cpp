@@ -5,6 +5,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/list_follower.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/record_list.h"
 #include "platform/windows/shown_text.h"
@@ -117,11 +118,9 @@ protected:
     Number total = 0;
     forEachInView([&total](const void* r) { total += static_cast<const FLT10*>(r)->Debit; });
     m_totalVet->setText(QString::fromStdString(numberText("@N13.2B", total, 2)));
-    if (animalCode().empty())
-      return;
-    VetCostSync s = syncVetCosts(session(), animalCode());
-    if (s.level == Level::Benign && s.changed)
-      reloadAnimals();
+    // The animals show the costs written at once (their total with them).
+    if (!animalCode().empty() && syncVetCosts(session(), animalCode()).changed)
+      ListFollower::catchUp(animalModel());
   }
 
   void animalsReset() override {

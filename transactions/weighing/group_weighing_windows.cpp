@@ -280,7 +280,7 @@ void GroupWeighingWindow::splitChanged() {
   m_splitButton->setEnabled(on);
 }
 
-void GroupWeighingWindow::reloadList() {
+void GroupWeighingWindow::choiceChanged() {
   model()->reload();
   selectRow(0);
   listReset();
@@ -304,7 +304,7 @@ void GroupWeighingWindow::fillList() {
   if (!r.posting)
     return; // reported; the date stays open for another try
   setFilled(true);
-  reloadList();
+  choiceChanged();
   list()->setFocus();
 }
 
@@ -340,7 +340,6 @@ void GroupWeighingWindow::split() {
     WaitCursor wait;
     splitGroupTotal(session(), allAnimals(), m_date, total);
   }
-  reloadList();
 }
 
 void GroupWeighingWindow::zeroList() {
@@ -349,7 +348,6 @@ void GroupWeighingWindow::zeroList() {
   if (!confirm(session(), kZeroQuestion, {}, ButtonYes, true))
     return;
   zeroGroupWeighing(session(), allAnimals(), m_date);
-  reloadList();
 }
 
 void GroupWeighingWindow::clearList() {
@@ -359,7 +357,7 @@ void GroupWeighingWindow::clearList() {
   showDate();
   m_splitTotal->clear();
   setFilled(false);
-  reloadList();
+  choiceChanged();
   m_dateEntry->setFocus();
 }
 
@@ -378,7 +376,7 @@ void GroupWeighingWindow::selectAnimals() {
   // The tag list hands its choice over in the animals' tags only.
   session().GLOBALREQUEST = NoRequest;
   callProcedure("SELECTANIMALS", session(), session().errors);
-  reloadList();
+  choiceChanged();
 }
 
 std::unique_ptr<GroupWeighingWindow> makeGroupWeighingWindow(Session& session, LONG weighDate) {

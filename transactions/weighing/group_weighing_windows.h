@@ -60,7 +60,9 @@ private:
   void showDate();
   void setFilled(bool filled);
   void splitChanged();
-  void reloadList();
+  // The list's date or its choice of animals changed: it is read from its first row. What the
+  // window writes to the weighings shows through the list's follower.
+  void choiceChanged();
 
   LONG m_fixedDate;
   LONG m_date = 0;

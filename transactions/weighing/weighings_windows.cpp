@@ -226,7 +226,7 @@ void AnimalLinesBrowse::showAnimal(int row) {
     return;
   m_animal = code;
   button(BrowseButton::Insert)->setEnabled(request() != ViewRecord && !m_animal.empty());
-  reloadLines(0);
+  readLines(0);
 }
 
 void AnimalLinesBrowse::locateAnimal(const std::string& text) {
@@ -260,22 +260,10 @@ void AnimalLinesBrowse::pickForTab(int tab) {
     setAnimalTab(tab);
 }
 
-void AnimalLinesBrowse::reloadLines(std::int64_t around) {
+void AnimalLinesBrowse::readLines(std::int64_t around) {
   int row = model()->reloadAround(around);
   selectRow(row < 0 ? 0 : row);
   listReset();
-}
-
-void AnimalLinesBrowse::reloadAnimals() {
-  int row = m_animals->currentIndex().row();
-  std::int64_t position = row >= 0 ? m_animalModel->position(row) : 0;
-  int now = m_animalModel->reloadAround(position);
-  animalsReset();
-  m_keepLines = true;
-  selectAnimal(now < 0 ? 0 : now);
-  m_keepLines = false;
-  if (m_animalModel->rowCount() == 0)
-    showAnimal(-1);
 }
 
 void AnimalLinesBrowse::forEachAnimal(const std::function<void(const FLA01&)>& row) {
@@ -305,8 +293,7 @@ void AnimalLinesBrowse::listReset() {
   m_inLinesReset = true;
   linesReset();
   m_inLinesReset = false;
-  if (auto* follower = ListFollower::of(m_animalModel))
-    follower->refreshIfStale();
+  ListFollower::catchUp(m_animalModel);
 }
 
 void AnimalLinesBrowse::deleteLine() {
@@ -316,17 +303,16 @@ void AnimalLinesBrowse::deleteLine() {
   std::int64_t position = model()->position(row);
   if (position == 0)
     return;
-  std::int64_t next =
-      row + 1 < model()->rowCount() ? model()->position(row + 1) : model()->position(row - 1);
   deleteRow(position);
-  reloadLines(next);
-  reloadAnimals();
+  // The line that took the deleted one's place is highlighted at once.
+  ListFollower::catchUp(model());
 }
 
 bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool) {
   RowResult r = postRow(*static_cast<const FLT10*>(edited), position);
-  reloadLines(r.posting.isPosted() ? r.position : position);
-  reloadAnimals();
+  // A row not posted shows what is stored; a posted one shows once the row is complete.
+  if (!r.posting.isPosted())
+    readLines(position);
   return r.posting.isPosted();
 }
 
@@ -401,11 +387,9 @@ protected:
   }
   void editCancelled() override {
     // The walk runs after every edit, a cancelled one too.
-    if (!animalCode().empty() &&
-        walkWeighingGains(session(), animalCode()).level == Level::Benign) {
-      reloadLines(currentRow() >= 0 ? model()->position(currentRow()) : 0);
-      reloadAnimals();
-    }
+    if (!animalCode().empty())
+      walkWeighingGains(session(), animalCode());
+    ListFollower::catchUp(model());
   }
   void linesReset() override {
     if (m_group)
@@ -417,10 +401,9 @@ private:
     auto& a01 = session().access<FLA01>();
     FileManager::State kept = a01.saveState();
     session().GLOBALREQUEST = NoRequest;
+    // What the group weighing writes, the lists follow.
     callProcedure("GROUPWEIGHING", session(), session().errors);
     a01.restoreState(kept);
-    reloadAnimals();
-    reloadLines(0);
   }
 
   static std::vector<ListColumn> lineColumns() {

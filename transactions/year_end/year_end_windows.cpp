@@ -6,6 +6,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
+#include "platform/windows/list_follower.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/tag_list.h"
 #include "platform/windows/update_form.h"
@@ -189,36 +190,28 @@ private:
     return row >= 0 && session().access<FLH01>().reget(model()->position(row)) == Level::Benign;
   }
 
-  // Reads the list again, keeping the highlight on the same row (or the last one left).
-  void reload(int row) {
-    model()->reload();
-    selectRow(std::min(row, model()->rowCount() - 1));
-    enableButtons();
-  }
-
+  // The list follows what the closing writes: each step catches it up at once, so the highlighted
+  // period and the buttons show the step done.
   void insertPeriod() {
     NewYearEnd next = nextYearEnd(session());
     YEARENDFORM(session(), next.number, next.startDate);
+    ListFollower::catchUp(model());
     if (session().GLOBALRESPONSE == RequestCompleted)
-      selectRow(model()->reloadAround(session().access<FLH01>().position()));
-    else
-      reload(currentRow());
+      selectRow(model()->rowOf(session().access<FLH01>().position()));
     enableButtons();
   }
 
   void editPeriod() {
     if (!buttonEnabled("?Change") || !loadHighlighted())
       return;
-    const int row = currentRow();
     session().GLOBALREQUEST = ChangeRecord;
     YEARENDFORM(session());
-    reload(row);
+    ListFollower::catchUp(model());
   }
 
   void deletePeriod() {
     if (!buttonEnabled("?Delete") || !loadHighlighted())
       return;
-    const int row = currentRow();
     const FLH01 p = session().buffer<FLH01>();
     if (p.ClosedOff == 1 && p.YearEndNumber == yearEndFacts(session()).firstClosed) {
       WaitCursor busy;
@@ -227,7 +220,7 @@ private:
       session().GLOBALREQUEST = DeleteRecord;
       YEARENDFORM(session());
     }
-    reload(row);
+    ListFollower::catchUp(model());
   }
 
   void closeOff() { moveHighlighted("?CLOSEOFF", closeOffYearEnd); }
@@ -240,14 +233,13 @@ private:
     const FLH01* p = highlighted<FLH01>();
     if (!p || !buttonEnabled(button))
       return;
-    const int row = currentRow();
     const ULONG number = p->YearEndNumber;
     {
       WaitCursor busy;
       move(session(), number, progress());
     }
     m_progress->setValue(0);
-    reload(row);
+    ListFollower::catchUp(model());
   }
 
   YearEndProgress progress() {

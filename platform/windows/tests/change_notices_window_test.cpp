@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,13 +60,14 @@ protected:
     f.record.Amount = amount;
     return f.tryInsert();
   }
-  std::unique_ptr<BrowseWindow> open(Session& s) {
+  std::unique_ptr<BrowseWindow> open(Session& s, std::function<bool(const void*)> filter = {}) {
     ListColumn code{"Code", "@s4", 0, 20, Qt::AlignLeft, {}};
     ListColumn amount{"Amount", "@n6", 1, 30, Qt::AlignRight, {}};
     auto w = std::make_unique<BrowseWindow>(
         s, WindowIdentity{"SeenTest", "Seen Test", "QuickWindow", "PTLTEST", ""}, s.access<TSEEN>(),
         std::vector<ListColumn>{code, amount},
-        std::vector<BrowseOrder>{tabOrder("", TSEEN::CodeKey, LocatorKind::None, -1)});
+        std::vector<BrowseOrder>{
+            tabOrder("", TSEEN::CodeKey, LocatorKind::None, -1, std::move(filter))});
     w->open(nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     return w;
@@ -158,4 +160,36 @@ TEST_F(ChangeNoticesWindowTest, APostingShowsInAnOpenListOnceItCommits) {
   EXPECT_EQ(selected(*two), "D");
   EXPECT_EQ(two->model()->text(two->currentRow(), 1), "9");
   EXPECT_EQ(two->model()->text(two->currentRow() - 1, 0), "C99") << "the rows before it, in order";
+}
+
+// A window that reads its list right after its own write catches the list up: the notices apply
+// at once, before the event loop runs. A record the list's filter no longer takes gives its place
+// to the next, which is selected.
+TEST_F(ChangeNoticesWindowTest, CatchingUpAppliesTheNoticesAtOnce) {
+  two = open(second, [](const void* r) { return static_cast<const TSEEN*>(r)->Amount < 100; });
+  two->selectRow(1);
+  ASSERT_EQ(selected(*two), "D");
+  QSignalSpy reread(ListFollower::of(two->model()), &ListFollower::readAgain);
+
+  auto& f = second.access<TSEEN>();
+  f.record.Code = "D";
+  ASSERT_EQ(f.fetch(TSEEN::CodeKey), Level::Benign);
+  f.record.Amount = 500;
+  ASSERT_EQ(f.update(), Level::Benign);
+  ASSERT_EQ(add(second, "E", 5), Level::Benign);
+  EXPECT_EQ(shown(*two), "B=1 D=1 F=1 H=1 ") << "told, not yet read";
+  EXPECT_TRUE(ListFollower::of(two->model())->stale());
+
+  ListFollower::catchUp(two->model());
+  EXPECT_EQ(shown(*two), "B=1 E=5 F=1 H=1 ");
+  EXPECT_EQ(selected(*two), "E");
+  EXPECT_EQ(reread.count(), 1);
+  // Nothing new: nothing is read, now or later.
+  ListFollower::catchUp(two->model());
+  settle();
+  EXPECT_EQ(reread.count(), 1);
+  // A list that follows nothing has nothing to catch up.
+  RecordListModel plain(second.access<TSEEN>(), {});
+  ListFollower::catchUp(&plain);
+  ListFollower::catchUp(nullptr);
 }
