@@ -318,7 +318,7 @@ void AnimalLinesBrowse::deleteLine() {
     return;
   std::int64_t next =
       row + 1 < model()->rowCount() ? model()->position(row + 1) : model()->position(row - 1);
-  deleteRow(position);
+  showPostingResult(session().userPort(), deleteRow(position));
   reloadLines(next);
   reloadAnimals();
 }
@@ -396,7 +396,7 @@ protected:
   RowResult postRow(const FLT10& row, std::int64_t position) override {
     return postWeighingRow(session(), {animalCode(), position, row.Date, row.Weight});
   }
-  Level deleteRow(std::int64_t position) override {
+  PostingResult deleteRow(std::int64_t position) override {
     return deleteWeighingLine(session(), position);
   }
   void editCancelled() override {
