@@ -81,7 +81,9 @@ void showPostingResult(UserPort* port, const PostingResult& result) {
   case PostingResult::Outcome::Stopped:
     return;
   case PostingResult::Outcome::Failed:
-    port->stop(result.message);
+    // A failure without a text was reported by a file's error handler on the way.
+    if (!result.message.empty())
+      port->stop(result.message);
     return;
   case PostingResult::Outcome::Posted:
   case PostingResult::Outcome::Refused:

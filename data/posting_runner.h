@@ -23,6 +23,17 @@ bool afrikaans();
 class UserPort;
 
 // How a posting ended, and what the user is to be told about it.
+//
+// Who tells the user, one rule for every posting:
+// - The posting returns its result and tells nothing itself: its refusal's or failure's text, and
+//   what it posted, travel in `message` (its figures beside the result, in a struct of its own).
+// - The window or command that started the posting shows the result once, with
+//   showPostingResult (or runs it with postAndShow, which does both), after the data set is no
+//   longer held.
+// - A "quietly" result (refusedQuietly, failedQuietly) was told already on the way - by a check
+//   that asked or refused, or by a file's error handler - and showPostingResult says nothing
+//   more of it.
+// A caller therefore never asks whether the user was told: it shows whatever it got, once.
 struct PostingResult {
   enum class Outcome {
     Posted,  // landed; `message` (may be empty) says what was posted
@@ -76,7 +87,8 @@ DbResult failedWrite(const std::string& text);
 
 // Tells the user how a posting ended: a posted message in a message box with the information
 // icon, a refusal with the exclamation icon, both under the product's title; a failure as the
-// runtime's stop message, a stop not at all. No port, no word.
+// runtime's stop message, a stop not at all. A result without a text (a quiet one) was told
+// already and is not told again. No port, no word.
 void showPostingResult(UserPort* port, const PostingResult& result);
 
 // Tells the user why something cannot be done, under the product's title.

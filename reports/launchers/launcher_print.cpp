@@ -61,9 +61,9 @@ template <class R, class FlagOf> DbResult setFlags(Table& table, BYTE R::*flag, 
 // Every record tagged.
 constexpr auto one = [](const auto&) { return std::optional<BYTE>(1); };
 
-// Opens the file for a posting: false when it cannot be, its manager having said why.
-bool opened(FileManager& file) {
-  return file.useFile() == Level::Benign;
+// Opens the file for a posting: Posted when it is open, else Failed quietly - its manager said why.
+PostingResult opened(FileManager& file) {
+  return file.useFile() == Level::Benign ? PostingResult::posted() : PostingResult::failedQuietly();
 }
 
 } // namespace
@@ -87,8 +87,9 @@ PostingResult writeLauncherFlags(Session& session, const LauncherFlags& flags) {
                               {flags.camps, &camps},
                               {flags.salesGroups, &groups},
                               {flags.transactionTypes, &types}})
-    if (wanted && !opened(*file))
-      return PostingResult::stopped();
+    if (wanted)
+      if (PostingResult open = opened(*file); !open)
+        return open;
 
   const bool dataSetFlags = flags.animals || flags.camps || flags.salesGroups;
   auto writeDataSet = [&]() -> DbResult {
@@ -132,8 +133,9 @@ PostingResult writeLauncherFlags(Session& session, const LauncherFlags& flags) {
 PostingResult tagAnimalsOfTaggedCamps(Session& session) {
   auto& animals = session.access<FLA01>();
   auto& camps = session.access<FLC10>();
-  if (!opened(animals) || !opened(camps))
-    return PostingResult::stopped();
+  for (FileManager* file : {static_cast<FileManager*>(&animals), static_cast<FileManager*>(&camps)})
+    if (PostingResult open = opened(*file); !open)
+      return open;
   return runPosting(animals.database(), [&]() -> DbResult {
     // Camp codes are matched as their key matches them, without regard to case.
     std::map<std::string, BYTE> campFlag;

@@ -182,7 +182,7 @@ protected:
     feeding.accountCode = "F1";
     feeding.feedSpec = kFeedKgPerDay;
     feeding.kgFeed = num("40");
-    ASSERT_TRUE(postFeeding(s, feeding).posted());
+    ASSERT_TRUE(postFeeding(s, feeding).anyAnimalPosted());
 
     TreatmentRow treatment;
     treatment.animalCode = "AM00001";
@@ -200,7 +200,7 @@ protected:
     debit.description = "Transport";
     debit.accountCode = "F1";
     debit.debit = num("50.00");
-    ASSERT_TRUE(postAdditional(s, debit, {}).posted());
+    ASSERT_TRUE(postAdditional(s, debit, {}).anyLineWritten());
 
     InterestPosting interest;
     interest.date = date(2024, 3, 10);
@@ -220,7 +220,7 @@ protected:
     sale.group.PricePer = 1;
     sale.group.PriceSplit = 1;
     sale.group.SalesIncome = num("36000.00");
-    ASSERT_TRUE(postAnimalsOut(s, sale).posted());
+    ASSERT_TRUE(postAnimalsOut(s, sale).anyBookedOut());
   }
 
   // Each animal's total cost worked out by hand: its share of the price and of the additional

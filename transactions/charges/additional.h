@@ -68,7 +68,9 @@ struct AdditionalResult {
   ULONG documentNumber = 0;
   Number totalDebit;
   Number totalCredit;
-  bool posted() const { return posting.isPosted() && linesWritten > 0; }
+  // Whether the posting landed with at least one line written (posting.isPosted() alone says it
+  // landed, perhaps with none).
+  bool anyLineWritten() const { return posting.isPosted() && linesWritten > 0; }
 };
 
 // Asks the amount of one animal, `preset` being its line's amount so far (0 on a new line).

@@ -423,14 +423,14 @@ private:
       }
       return;
     }
-    if (r.posted()) {
+    if (r.anyLineWritten()) {
       const bool credit = r.totalDebit.isZero() && !r.totalCredit.isZero();
       showPostingResult(session().userPort(),
                         PostingResult::posted(postedForAnimalsText(
                             r.linesWritten, credit ? r.totalCredit : r.totalDebit, credit)));
     }
-    if (r.posted() || m_salesGroup != 0) {
-      finish(r.posted() ? RequestCompleted : RequestCancelled);
+    if (r.anyLineWritten() || m_salesGroup != 0) {
+      finish(r.anyLineWritten() ? RequestCompleted : RequestCancelled);
       return;
     }
     // Nothing posted: the user chooses animals, and the form stays open for another OK.

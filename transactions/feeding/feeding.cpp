@@ -29,12 +29,12 @@ Number work(const Number& n) {
   return n.rounded(kWorkPlaces);
 }
 
-bool checkDays(Session& session, LONG start, LONG end) {
+// An end date before the start date is refused, saying so; Posted otherwise.
+PostingResult daysInOrder(LONG start, LONG end) {
   if (feedingDayCount(start, end) >= 1)
-    return true;
-  tell(session, "End date before start date. Please change! ",
-       "Eind datum voor begin datum. Verander asb! ");
-  return false;
+    return PostingResult::posted();
+  return PostingResult::refused("End date before start date. Please change! ",
+                                "Eind datum voor begin datum. Verander asb! ");
 }
 
 // The animal's mass on `date`: the weight of its latest weighing or purchase line dated on or
@@ -491,7 +491,8 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
     out.field = FeedingField::FeedSpec;
     return out;
   }
-  checkDays(session, in.startDate, in.endDate); // told, but the calculation goes on
+  // Told, but the calculation goes on.
+  showPostingResult(session.userPort(), daysInOrder(in.startDate, in.endDate));
   if (byMass && in.kgFeed.isZero()) {
     out.posting = PostingResult::refusedQuietly();
     out.field = FeedingField::KgFeed;
@@ -543,7 +544,8 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
 
 FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   FeedingResult out;
-  if (!checkDays(session, in.startDate, in.endDate)) {
+  if (PostingResult days = daysInOrder(in.startDate, in.endDate); !days) {
+    showPostingResult(session.userPort(), days);
     out.posting = PostingResult::refusedQuietly();
     out.field = FeedingField::EndDate;
     return out;

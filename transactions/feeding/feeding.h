@@ -83,7 +83,9 @@ struct FeedingResult {
   LONG totalMass = 0;
   Number totalKg;   // the kilograms actually posted
   Number totalCost; // the cost actually posted
-  bool posted() const { return posting.isPosted() && animalsPosted > 0; }
+  // Whether the posting landed with at least one animal posted: a posting of no animal lands too
+  // (posting.isPosted()), having written nothing.
+  bool anyAnimalPosted() const { return posting.isPosted() && animalsPosted > 0; }
 };
 // Refuses what the form must correct first, asks the date questions, then writes the lines, the
 // animals' totals and the document in one transaction and tells the user the outcome ("posted",

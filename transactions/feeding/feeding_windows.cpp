@@ -416,7 +416,7 @@ private:
       focusOn(r.field);
       return;
     }
-    if (r.posted()) {
+    if (r.anyAnimalPosted()) {
       session().buffer<FLT01>().clear();
       finish(RequestCompleted);
       return;

@@ -83,7 +83,9 @@ struct AnimalsOutResult {
   std::vector<std::string> refused; // the codes passed over (a line after the out date)
   // The group as saved (its income, count, mass and document), when something was booked out.
   FLS10 group{};
-  bool posted() const { return posting.isPosted() && bookedOut > 0; }
+  // Whether the posting landed with at least one animal booked out (posting.isPosted() alone says
+  // it landed, perhaps with none).
+  bool anyBookedOut() const { return posting.isPosted() && bookedOut > 0; }
 };
 
 // The refusal text for an animal with a line dated after the out date.

@@ -740,7 +740,7 @@ private:
       focusOn(r.field);
       return;
     }
-    if (r.posted()) {
+    if (r.anyBookedOut()) {
       session().access<FLS10>().record = r.group;
       showPostingResult(session().userPort(), PostingResult::posted(animalsOutPostedText(r)));
       finish(RequestCompleted);

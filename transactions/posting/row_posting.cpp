@@ -19,11 +19,17 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
   return a01.record.CampCode.str();
 }
 
-RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
+namespace {
+
+// The row's posting, telling nothing itself (the date check asks and tells its own).
+RowResult writeAnimalRow(Session& session, const AnimalRowPosting& row) {
   RowResult result;
+  if (!row.refusal.empty()) {
+    result.posting = PostingResult::refused(row.refusal);
+    return result;
+  }
   if (!row.complete) {
     result.posting = PostingResult::refused(row.incomplete);
-    showPostingResult(session.userPort(), result.posting);
     return result;
   }
   auto& a01 = session.access<FLA01>();
@@ -67,46 +73,43 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   });
   if (unfit) {
     result.posting = PostingResult::refused(row.incomplete);
-    showPostingResult(session.userPort(), result.posting);
     return result;
   }
-  if (!posted) {
-    if (!reported)
-      showPostingResult(session.userPort(), posted);
-    return result;
-  }
-  result.posting = posted;
-  result.position = written;
+  result.posting = reported ? PostingResult::failedQuietly() : posted;
+  if (posted)
+    result.position = written;
   return result;
 }
 
-Level deleteAnimalLine(Session& session, std::int64_t position,
-                       const std::function<Level(const std::string& animal)>& refresh) {
+} // namespace
+
+RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
+  RowResult result = writeAnimalRow(session, row);
+  showPostingResult(session.userPort(), result.posting);
+  return result;
+}
+
+PostingResult deleteAnimalLine(Session& session, std::int64_t position,
+                               const std::function<Level(const std::string& animal)>& refresh) {
   auto& t10 = session.access<FLT10>();
-  if (Level l = t10.useFile(); l != Level::Benign)
-    return l;
-  Level failed = Level::Benign; // told already by the file's handler or by `refresh`
+  if (t10.useFile() != Level::Benign)
+    return PostingResult::failedQuietly();
+  bool reported = false; // told already by the file's handler or by `refresh`
   const PostingResult deleted = runPosting(t10.database(), [&]() {
-    auto told = [&failed](Level l) {
-      failed = l;
+    auto told = [&reported] {
+      reported = true;
       return failedWrite("");
     };
-    if (Level l = t10.reget(position); l != Level::Benign)
-      return told(l);
+    if (t10.reget(position) != Level::Benign)
+      return told();
     const std::string animal = t10.record.AnimalCode.str();
-    if (Level l = t10.remove(); l != Level::Benign)
-      return told(l);
+    if (t10.remove() != Level::Benign)
+      return told();
     if (Level l = refresh(animal); l != Level::Benign && l != Level::Notify)
-      return told(l);
+      return told();
     return DbResult::ok();
   });
-  if (failed != Level::Benign)
-    return failed;
-  if (!deleted) {
-    showPostingResult(session.userPort(), deleted);
-    return Level::Program;
-  }
-  return Level::Benign;
+  return reported ? PostingResult::failedQuietly() : deleted;
 }
 
 } // namespace ptl

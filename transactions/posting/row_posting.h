@@ -16,10 +16,10 @@
 
 namespace ptl {
 
-// How a row's posting ended, every message told already: Posted, written whole; Refused with the
-// window's message when the row lacks what it needs or a value does not fit, Refused without one
-// when the date check refused the posting date (it told why); Failed on a file error, reported
-// once. Nothing is written unless it is Posted.
+// How a row's posting ended, every message told already (by postAnimalRow, once): Posted, written
+// whole; Refused with the row's or the window's message when the row is refused, lacks what it
+// needs or a value does not fit, Refused without one when the date check refused the posting date
+// (it told why); Failed on a file error. Nothing is written unless it is Posted.
 struct RowResult {
   PostingResult posting{PostingResult::Outcome::Failed, {}};
   std::int64_t position = 0; // the line written
@@ -35,16 +35,19 @@ struct AnimalRowPosting {
   bool complete = false;
   // The window's message for a row that lacks what it needs, or whose value does not fit its field.
   const char* incomplete = "";
+  // Why the row cannot be posted although it is complete; empty when it can.
+  std::string refusal;
   // Gives the line its own values; false when one of them does not fit its field.
   std::function<bool(FLT10& line)> fill;
   // Brings the animal's figures up to date with its lines; a failure is reported on the way.
   std::function<Level()> refresh;
 };
 
-// Posts the row: without what it needs the message `incomplete` (under the product's title); else
-// the date check, then the line written with the animal's code, the date, the code and the camp the
-// check chose (the animal stays in its camp) and its own values, and the animal's figures
-// refreshed - all in one transaction, so a file error leaves every file as it was and is told once.
+// Posts the row: with a `refusal` that refusal, without what it needs the message `incomplete`
+// (under the product's title); else the date check, then the line written with the animal's code,
+// the date, the code and the camp the check chose (the animal stays in its camp) and its own
+// values, and the animal's figures refreshed - all in one transaction, so a file error leaves
+// every file as it was. The result is shown here, once, when the posting ends.
 RowResult postAnimalRow(Session& session, const AnimalRowPosting& row);
 
 // The date check of one animal's row, asked before the row's own transaction: the camp its line
@@ -54,8 +57,10 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
                                         RowResult& result);
 
 // Deletes the line at `position` and brings its animal up to date with `refresh` (given the
-// animal's code), in one transaction: a failure reported on the way leaves both as they were.
-Level deleteAnimalLine(Session& session, std::int64_t position,
-                       const std::function<Level(const std::string& animal)>& refresh);
+// animal's code), in one transaction: Posted when both landed; else both stay as they were, and
+// the result is Failed - quietly when a file's error handler or `refresh` reported it on the way,
+// with the store's text otherwise. Nothing is shown: the window that deleted shows the result.
+PostingResult deleteAnimalLine(Session& session, std::int64_t position,
+                               const std::function<Level(const std::string& animal)>& refresh);
 
 } // namespace ptl

@@ -845,8 +845,7 @@ void PurchaseBrowse::ownDelete() {
     WaitCursor wait;
     r = deletePurchaseGroup(s, group);
   }
-  if (r.outcome == PurchaseDeleteOutcome::OtherTransactions)
-    tell(s, "Transactions on animal " + r.animal + " ! Can not delete.");
+  showPostingResult(s.userPort(), r.posting);
 }
 
 bool PurchaseBrowse::eventFilter(QObject* watched, QEvent* event) {

@@ -574,7 +574,8 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
   OpenFiles files{&a01, &t10, &t01, &b10};
   if (!files.ok())
     return res;
-  // A refusal found under the lock, and a group that is gone, write nothing and show nothing.
+  // A refusal found under the lock, and a group that is gone, write nothing and have nothing to
+  // tell but the refusal.
   bool quiet = false;
   const PostingResult result = runPosting(a01.database(), [&]() {
     DbResult r;
@@ -605,14 +606,15 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
       while (count < 2 && readNext(c, &l, r))
         ++count;
       if (r && count > 1) {
-        res.outcome = PurchaseDeleteOutcome::OtherTransactions;
+        res.posting =
+            PostingResult::refused("Transactions on animal " + code + " ! Can not delete.");
         res.animal = code;
         quiet = true;
         return failedWrite(""); // rolled back: it wrote nothing
       }
     }
     if (r && lines.empty()) {
-      res.outcome = PurchaseDeleteOutcome::NothingToDelete;
+      res.posting = PostingResult::refusedQuietly();
       quiet = true;
       return failedWrite("");
     }
@@ -641,12 +643,8 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
     quiet = r.status == DbStatus::NotFound;
     return r;
   });
-  if (result) {
-    res.outcome = PurchaseDeleteOutcome::Deleted;
-    return res;
-  }
   if (!quiet)
-    showPostingResult(session.userPort(), result);
+    res.posting = result;
   return res;
 }
 

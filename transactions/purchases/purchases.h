@@ -117,19 +117,19 @@ std::string purchasePostedText(const PurchaseResult& posted);
 // file that cannot be read, or a group not on file, gives its error and no animals.
 DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector<FLA01>& animals);
 
-enum class PurchaseDeleteOutcome {
-  Deleted,
-  OtherTransactions, // an animal has a line besides its purchase line: nothing deleted
-  NothingToDelete,   // the group's document has no lines: nothing deleted
-  Failed,            // not found, or a write failed (shown to the user): nothing deleted
-};
+// How a purchase group's delete ended: Posted when it was deleted. Otherwise nothing was deleted:
+// Refused with "Transactions on animal ... ! Can not delete." when an animal of the group has a
+// line besides its purchase line (`animal` names it), Refused quietly when the group's document
+// has no lines; Failed with the store's text when a write failed, quietly when the files could
+// not be opened (their handler told why) or the group is no longer on file.
 struct PurchaseDeleteResult {
-  PurchaseDeleteOutcome outcome = PurchaseDeleteOutcome::Failed;
+  PostingResult posting = PostingResult::failedQuietly();
   std::string animal; // the animal with other transactions
 };
 
 // Deletes a purchase group with its animals, its purchase document and the document's lines, in
-// one transaction, provided that every animal of the document has only its purchase line.
+// one transaction, provided that every animal of the document has only its purchase line. Nothing
+// is shown: the window shows the result.
 PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup);
 
 } // namespace ptl

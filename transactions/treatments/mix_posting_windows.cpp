@@ -258,7 +258,7 @@ private:
     case PostingResult::Outcome::Posted:
       break;
     }
-    if (r.posted()) {
+    if (r.anyAnimalPosted()) {
       m_posted = r.documentNumber;
       finish(RequestCompleted);
       return;
@@ -367,7 +367,8 @@ private:
     // The question under the arrow; the reversal under the wait cursor.
     if (session().access<FLT01>().errors().throwMessage(Msg::ConfirmDelete) != Level::Benign)
       return;
-    whileBusy([&] { return deleteTreatmentMix(session(), number, false); });
+    showPostingResult(session().userPort(),
+                      whileBusy([&] { return deleteTreatmentMix(session(), number, false); }));
   }
 
   static std::vector<ListColumn> columns(Session& session) {

@@ -217,13 +217,13 @@ bool mixDocumentDeletable(const FLT01& document) {
   return document.AnimOutCount == 0 && document.TrNumber != 0;
 }
 
-MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask) {
+PostingResult deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
-    return MixDeleteOutcome::Failed;
+    return PostingResult::failedQuietly();
 
   auto deletable = [](const FLT01& d) {
     return d.TrCode == kTrTreatmentMix && mixDocumentDeletable(d);
@@ -232,9 +232,9 @@ MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool
   d.clear();
   d.DocumentNumber = documentNumber;
   if (!t01.table().fetch(FLT01::DocumentNoKey, &d) || !deletable(d))
-    return MixDeleteOutcome::Refused;
+    return PostingResult::refusedQuietly();
   if (ask && t01.errors().throwMessage(Msg::ConfirmDelete) != Level::Benign)
-    return MixDeleteOutcome::Cancelled;
+    return PostingResult::stopped();
 
   bool refused = false;
   const PostingResult r = runPosting(
@@ -276,13 +276,7 @@ MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool
       },
       "A veterinary cost does not fit its field: ");
   t01.forgetPosition();
-  if (refused)
-    return MixDeleteOutcome::Refused;
-  if (!r) {
-    showPostingResult(session.userPort(), r);
-    return MixDeleteOutcome::Failed;
-  }
-  return MixDeleteOutcome::Deleted;
+  return refused ? PostingResult::refusedQuietly() : r;
 }
 
 } // namespace ptl

@@ -54,7 +54,9 @@ struct MixPostingResult {
   ULONG documentNumber = 0;
   ULONG trNumber = 0;
   Number totalCost; // the document's debit: the sum of its lines
-  bool posted() const { return posting.isPosted() && animalsPosted > 0; }
+  // Whether the posting landed with at least one animal posted (posting.isPosted() alone says it
+  // landed, perhaps with none).
+  bool anyAnimalPosted() const { return posting.isPosted() && animalsPosted > 0; }
 };
 
 // Called once per animal taken, with how many are done out of how many.
@@ -71,11 +73,12 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& input
 // a running number.
 bool mixDocumentDeletable(const FLT01& document);
 
-enum class MixDeleteOutcome { Deleted, Cancelled, Refused, Failed };
-
 // Asks the framework's delete question when `ask` is set; on yes takes each line's debit off its
-// animal's veterinary costs and deletes the lines and the document, in one transaction. A document
-// that is not deletable (or not a treatment-mix document, or not on file) is refused unasked.
-MixDeleteOutcome deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask = true);
+// animal's veterinary costs and deletes the lines and the document, in one transaction: Posted.
+// A document that is not deletable (or not a treatment-mix document, or not on file) is refused
+// unasked, quietly; No to the question stops it; a failed write is Failed with the store's text
+// (quietly when the files could not be opened: their handler told why). Nothing is shown: the
+// window shows the result.
+PostingResult deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask = true);
 
 } // namespace ptl

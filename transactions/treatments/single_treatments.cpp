@@ -99,11 +99,12 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
        .trCode = kTrTreatment,
        .complete = row.date != 0 && !row.dosage.isZero() && !clipped(row.accountCode).empty(),
        .incomplete = kNoDateAccountDosage,
+       .refusal = {},
        .fill = fill,
        .refresh = [&] { return syncVetCosts(session, row.animalCode).level; }});
 }
 
-Level deleteTreatmentLine(Session& session, std::int64_t position) {
+PostingResult deleteTreatmentLine(Session& session, std::int64_t position) {
   return deleteAnimalLine(session, position, [&session](const std::string& animal) {
     return syncVetCosts(session, animal).level;
   });

@@ -36,8 +36,8 @@ inline constexpr const char* kNoDateAccountDosage =
 // - all in one transaction, so a file error leaves every file as it was.
 RowResult postTreatmentRow(Session& session, const TreatmentRow& row);
 // Deletes the treatment line at `position` and brings its animal's veterinary costs to the sum of
-// its remaining lines, in one transaction.
-Level deleteTreatmentLine(Session& session, std::int64_t position);
+// its remaining lines, in one transaction; the result is deleteAnimalLine's, shown by the caller.
+PostingResult deleteTreatmentLine(Session& session, std::int64_t position);
 
 // The sum of the debits of the animal's treatment lines (code 7); nothing when reading failed.
 std::optional<Number> animalTreatmentCosts(Session& session, std::string_view animalCode);

@@ -105,7 +105,7 @@ protected:
     return postTreatmentRow(session(), {animalCode(), position, row.Date, row.AccountCode.str(),
                                         row.VetTreatCode.str(), row.Dosage});
   }
-  Level deleteRow(std::int64_t position) override {
+  PostingResult deleteRow(std::int64_t position) override {
     return deleteTreatmentLine(session(), position);
   }
 

@@ -143,12 +143,6 @@ std::string massBelowZeroRefusal(const Number& mass, const std::string& field) {
 }
 
 RowResult postWeighingRow(Session& session, const WeighingRow& row) {
-  if (std::string refusal = massBelowZeroRefusal(row.mass); !refusal.empty()) {
-    RowResult refused;
-    refused.posting = PostingResult::refused(std::move(refusal));
-    showPostingResult(session.userPort(), refused.posting);
-    return refused;
-  }
   return postAnimalRow(
       session, {.animalCode = row.animalCode,
                 .position = row.position,
@@ -156,11 +150,12 @@ RowResult postWeighingRow(Session& session, const WeighingRow& row) {
                 .trCode = kTrWeighing,
                 .complete = row.date != 0 && !row.mass.isZero(),
                 .incomplete = kNoDateOrWeight,
+                .refusal = massBelowZeroRefusal(row.mass),
                 .fill = [&row](FLT10& line) { return line.Weight.tryAssign(row.mass); },
                 .refresh = [&] { return walkWeighingGains(session, row.animalCode).level; }});
 }
 
-Level deleteWeighingLine(Session& session, std::int64_t position) {
+PostingResult deleteWeighingLine(Session& session, std::int64_t position) {
   return deleteAnimalLine(session, position, [&session](const std::string& animal) {
     return walkWeighingGains(session, animal).level;
   });

@@ -77,7 +77,8 @@ std::string massBelowZeroRefusal(const Number& mass, const std::string& field = 
 // its camp), and the walk run over the animal - all in one transaction, so a file error leaves
 // every file as it was.
 RowResult postWeighingRow(Session& session, const WeighingRow& row);
-// Deletes the weighing line at `position` and walks its animal, in one transaction.
-Level deleteWeighingLine(Session& session, std::int64_t position);
+// Deletes the weighing line at `position` and walks its animal, in one transaction; the result is
+// deleteAnimalLine's, shown by the caller.
+PostingResult deleteWeighingLine(Session& session, std::int64_t position);
 
 } // namespace ptl

@@ -303,7 +303,7 @@ void AnimalLinesBrowse::deleteLine() {
   std::int64_t position = model()->position(row);
   if (position == 0)
     return;
-  deleteRow(position);
+  showPostingResult(session().userPort(), deleteRow(position));
   // The line that took the deleted one's place is highlighted at once.
   ListFollower::catchUp(model());
 }
@@ -382,7 +382,7 @@ protected:
   RowResult postRow(const FLT10& row, std::int64_t position) override {
     return postWeighingRow(session(), {animalCode(), position, row.Date, row.Weight});
   }
-  Level deleteRow(std::int64_t position) override {
+  PostingResult deleteRow(std::int64_t position) override {
     return deleteWeighingLine(session(), position);
   }
   void editCancelled() override {

@@ -69,7 +69,8 @@ protected:
   // Posts the completed row (a copy of the edited FLT10 record; `position` 0 for a new line);
   // returns the outcome and the written line.
   virtual RowResult postRow(const FLT10& row, std::int64_t position) = 0;
-  virtual Level deleteRow(std::int64_t position) = 0;
+  // Deletes the stored line; the result is shown by deleteLine().
+  virtual PostingResult deleteRow(std::int64_t position) = 0;
   // After the lines were read again (a new animal, a posting, a delete).
   virtual void linesReset() {}
   // After the upper list was read again.

@@ -290,13 +290,13 @@ struct YearEndFiles {
   std::optional<OpenFiles> opened;
 };
 
-// Keeps a posting's result in `out`; one that failed is shown through the session's port. True
-// when it landed.
-bool landed(Session& session, const PostingResult& result, YearEndResult& out) {
+// Keeps a posting's result in `out` and gives it back; one that failed is shown through the
+// session's port.
+const PostingResult& kept(Session& session, const PostingResult& result, YearEndResult& out) {
   out.posting = result;
   if (!result)
     showPostingResult(session.userPort(), result);
-  return static_cast<bool>(result);
+  return out.posting;
 }
 
 } // namespace
@@ -409,7 +409,7 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
   std::string refusal;
   const PostingResult checked =
       runPosting(t10.database(), [&]() { return closeOffChecks(session, period, refusal); });
-  if (!landed(session, checked, out))
+  if (!kept(session, checked, out))
     return out;
   if (!refusal.empty()) {
     tellRefusal(session, refusal);
@@ -454,7 +454,7 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
     }
     return r;
   });
-  if (!refusedInside && !landed(session, result, out))
+  if (!refusedInside && !kept(session, result, out))
     return out;
   if (!refusal.empty()) {
     tellRefusal(session, refusal);
@@ -496,7 +496,7 @@ YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgres
     }
     return r;
   });
-  if (!landed(session, result, out))
+  if (!kept(session, result, out))
     return out;
   out.moved = steps.done();
   // The lines that came back need their Removable flags and the documents their out counts.
@@ -550,7 +550,7 @@ YearEndResult purgeYearEnd(Session& session, ULONG number) {
       r = withText(h01.table().remove(periodAt), "The period could not be deleted");
     return r;
   });
-  if (!landed(session, result, out))
+  if (!kept(session, result, out))
     return out;
   out.moved = deleted;
   return out;

@@ -108,7 +108,7 @@ TEST_F(AdditionalTest, SplitByNumberDividesTheTotalOverTheChosenAnimals) {
     (c.code == kTrAdditionalDebit ? in.debit : in.credit) = num(c.total);
     (c.code == kTrAdditionalDebit ? in.credit : in.debit) = num("7");
     AdditionalResult r = postAdditional(*s, in, {});
-    ASSERT_TRUE(r.posted());
+    ASSERT_TRUE(r.anyLineWritten());
     EXPECT_EQ(r.chosen, 3);
     EXPECT_EQ(r.linesWritten, 3);
 
@@ -183,7 +183,7 @@ TEST_F(AdditionalTest, PerAnimalPostsTheAcceptedAmountsOnly) {
   in.splitOption = kSplitPerAnimal;
   // A2 is cancelled (0); A3 answers below 0, which keeps its (new, empty) line's amount.
   AdditionalResult r = postAdditional(*s, in, answers({{"A1", "12.50"}, {"A3", "-4"}}));
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyLineWritten());
   EXPECT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked["A1"], num("0"));
   std::vector<FLT10> lines = linesOf(r.documentNumber);
@@ -201,7 +201,7 @@ TEST_F(AdditionalTest, NothingChosenWarnsAndTheNextRunDividesByItsOwnAnimals) {
   AdditionalInput in = debitByNumber("100");
   in.allAnimals = false; // nobody is tagged yet
   AdditionalResult first = postAdditional(*s, in, {});
-  EXPECT_FALSE(first.posted());
+  EXPECT_FALSE(first.anyLineWritten());
   EXPECT_TRUE(first.posting) << first.posting.message;
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, kNoAdditionalPostedText);
@@ -213,7 +213,7 @@ TEST_F(AdditionalTest, NothingChosenWarnsAndTheNextRunDividesByItsOwnAnimals) {
   setAnimal("A1", [](FLA01& a) { a.Checked = 1; });
   setAnimal("A3", [](FLA01& a) { a.Checked = 1; });
   AdditionalResult second = postAdditional(*s, in, {});
-  ASSERT_TRUE(second.posted());
+  ASSERT_TRUE(second.anyLineWritten());
   EXPECT_EQ(second.chosen, 2);
   EXPECT_EQ(animalOf(*s, "A1").AnimalOtherCosts.value(), num("50.00"));
   EXPECT_EQ(animalOf(*s, "A2").AnimalOtherCosts.value(), num("0"));
@@ -225,7 +225,7 @@ TEST_F(AdditionalTest, TheDateCheckSkipsOrMovesTheLineToTheEarlierCamp) {
   addCampChange(*s, "A2", march(15), "C1", "C5");
   port.answerChoice(1); // post to the camp A2 was in on the date
   AdditionalResult r = postAdditional(*s, debitByNumber("90"), {});
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyLineWritten());
   EXPECT_EQ(r.chosen, 3);
   std::vector<FLT10> lines = linesOf(r.documentNumber);
   ASSERT_EQ(lines.size(), 2u);
@@ -246,7 +246,7 @@ TEST_F(AdditionalTest, TheDateCheckSkipsOrMovesTheLineToTheEarlierCamp) {
 TEST_F(AdditionalTest, ChangeMovesTheTotalsByTheDifference) {
   bookEarlier(*s, "A1", kTrAdditionalDebit, march(1), "5.00");
   AdditionalResult added = postAdditional(*s, debitByNumber("90"), {});
-  ASSERT_TRUE(added.posted());
+  ASSERT_TRUE(added.anyLineWritten());
 
   struct Case {
     const char* what;
@@ -278,7 +278,7 @@ TEST_F(AdditionalTest, ChangeMovesTheTotalsByTheDifference) {
     in.splitOption = c.split;
     asked.clear();
     AdditionalResult r = postAdditional(*s, in, answers(c.amounts));
-    ASSERT_TRUE(r.posted());
+    ASSERT_TRUE(r.anyLineWritten());
     EXPECT_EQ(r.documentNumber, added.documentNumber);
     EXPECT_EQ(recordsOf(*s, FLT01::desc()), 1);
     std::map<std::string, FLT10> lines;
@@ -312,7 +312,7 @@ TEST_F(AdditionalTest, ASalesGroupTakesTheTaggedAnimalsWhateverTheirStatus) {
   in.salesGroup = 7;
   in.allAnimals = true; // a sales group posts the tagged ones only
   AdditionalResult r = postAdditional(*s, in, {});
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyLineWritten());
   std::vector<FLT10> lines = linesOf(r.documentNumber);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].AnimalCode.str() + lines[1].AnimalCode.str(), "A1A9");
@@ -345,7 +345,7 @@ TEST_F(AdditionalTest, DeleteTakesTheAmountsBackOut) {
   credit.trCode = kTrAdditionalCredit;
   credit.credit = num("45");
   AdditionalResult gone = postAdditional(*s, credit, {});
-  ASSERT_TRUE(kept.posted() && gone.posted());
+  ASSERT_TRUE(kept.anyLineWritten() && gone.anyLineWritten());
 
   ASSERT_TRUE(deleteAdditional(*s, gone.documentNumber));
   for (const char* code : {"A1", "A2", "A3"}) {

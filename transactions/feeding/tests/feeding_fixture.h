@@ -162,6 +162,30 @@ inline void addFeedAccount(Session& s, const char* code, const char* description
   ASSERT_EQ(a.insert(), Level::Benign);
 }
 
+// The treatment DIP at 12.00 a unit, and the treatment mix INTAKE of 2.50 DIP, costing 12.30 and
+// booked to the account VET.
+inline void addIntakeMix(Session& s) {
+  auto& mix = s.access<FLP01>();
+  mix.record.clear();
+  mix.record.ProcessCode = "INTAKE";
+  mix.record.Description = "Intake mix";
+  mix.record.Cost = num("12.30");
+  mix.record.AccCode = "VET";
+  ASSERT_EQ(mix.insert(), Level::Benign);
+  auto& component = s.access<FLP02>();
+  component.record.clear();
+  component.record.ProcessCode = "INTAKE";
+  component.record.TreatCode = "DIP";
+  component.record.Quantity = num("2.50");
+  component.record.Cost = num("12.30");
+  ASSERT_EQ(component.insert(), Level::Benign);
+  auto& treatment = s.access<FLV01>();
+  treatment.record.clear();
+  treatment.record.TreatmentCode = "DIP";
+  treatment.record.UnitCost = num("12.00");
+  ASSERT_EQ(treatment.insert(), Level::Benign);
+}
+
 inline FLA01 animalOf(Session& s, const char* code) {
   auto& a = s.access<FLA01>();
   a.useFile();

@@ -107,7 +107,7 @@ TEST_F(FeedingTest, EachWayOfFeedingDividesTheFeedToTheCent) {
     SCOPED_TRACE(c.name);
     s = seeded("way" + std::to_string(++n));
     FeedingResult r = postFeeding(*s, input(c.spec, c.kg, c.percentage));
-    ASSERT_TRUE(r.posted());
+    ASSERT_TRUE(r.anyAnimalPosted());
     EXPECT_EQ(r.animalsPosted, 2);
     expectLines(*s, "A1", 3, c.kgA1, c.costA1);
     expectLines(*s, "A2", 3, c.kgA2, c.costA2);
@@ -149,7 +149,7 @@ TEST_F(FeedingTest, EachStoreRoundsHalfAwayFromZero) {
   in.rationCode = "R2";
   in.endDate = in.startDate;
   // Shares 0.3, 0.2 and 0.5 of 100 kg at 2.33325 a kilogram: 233.325 for the day.
-  ASSERT_TRUE(postFeeding(*s, in).posted());
+  ASSERT_TRUE(postFeeding(*s, in).anyAnimalPosted());
   EXPECT_EQ(feedLinesOf(*s, "A1").at(0).Debit.value(), num("70.00"));  // 69.9975
   EXPECT_EQ(feedLinesOf(*s, "A2").at(0).Debit.value(), num("46.67"));  // 46.665
   EXPECT_EQ(feedLinesOf(*s, "A3").at(0).Debit.value(), num("116.66")); // the rest of the day
@@ -189,7 +189,7 @@ TEST_F(FeedingTest, TheGroupsKilogramsAndTheirCostAddUpToTheCent) {
     in.endDate = march(10 + c.days - 1);
     port.shown.clear();
     FeedingResult r = postFeeding(*four, in);
-    ASSERT_TRUE(r.posted());
+    ASSERT_TRUE(r.anyAnimalPosted());
     EXPECT_EQ(r.totalKg, num(c.totalKg));
     EXPECT_EQ(r.totalCost, num(c.totalCost));
     FLT01 d = documentOf(*four, r.documentNumber);
@@ -298,7 +298,7 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
 TEST_F(FeedingTest, AnAnimalBoughtAfterTheStartIsSkippedButItsMassStillCounts) {
   addAnimal(*s, "A3", "C1", march(11), "500");
   FeedingResult r = postFeeding(*s, input(kFeedKgPerDay, "100"));
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyAnimalPosted());
   EXPECT_EQ(r.animalsPosted, 2);
   EXPECT_EQ(r.totalMass, 500); // A3 has no mass line on the start date and no stored mass
   EXPECT_TRUE(feedLinesOf(*s, "A3").empty());
@@ -325,7 +325,7 @@ TEST_F(FeedingTest, WhenEveryAnimalIsSkippedOnlyTheMassesAreWritten) {
   FeedingInput in = input(kFeedKgPerDay, "100");
   in.startDate = dateFromYmd(2026, 2, 1); // before both purchases
   FeedingResult r = postFeeding(*s, in);
-  EXPECT_FALSE(r.posted());
+  EXPECT_FALSE(r.anyAnimalPosted());
   EXPECT_TRUE(r.posting) << r.posting.message;
   EXPECT_EQ(messages().back(), "Warning! No animals selected");
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
@@ -337,7 +337,7 @@ TEST_F(FeedingTest, WhenEveryAnimalIsSkippedOnlyTheMassesAreWritten) {
   // The mass on the start date is the latest weighing or purchase on or before it.
   addWeighing(*s, "A1", march(10), "320");
   addWeighing(*s, "A1", march(11), "330");
-  ASSERT_TRUE(postFeeding(*s, input(kFeedKgPerDay, "52")).posted());
+  ASSERT_TRUE(postFeeding(*s, input(kFeedKgPerDay, "52")).anyAnimalPosted());
   EXPECT_EQ(animalOf(*s, "A1").DateMass.value(), num("320"));
   EXPECT_EQ(feedLinesOf(*s, "A1").at(0).Weight.value(), num("320"));
   EXPECT_EQ(feedLinesOf(*s, "A1").at(0).KgFeed.value(), num("32")); // 320 of 520 kg
@@ -366,7 +366,7 @@ TEST_F(FeedingTest, ACampChangeInsideThePeriodSplitsItByTheAnswer) {
     in.endDate = march(20);
     in.allAnimals = true;
     FeedingResult r = postFeeding(*s, in);
-    ASSERT_TRUE(r.posted());
+    ASSERT_TRUE(r.anyAnimalPosted());
     std::vector<FLT10> lines = feedLinesOf(*s, "A1");
     ASSERT_EQ(static_cast<int>(lines.size()), c.lastDay - c.firstDay + 1);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -390,7 +390,7 @@ TEST_F(FeedingTest, ACampChangeOnTheEndDateDoesNotCutAndTheLaterOfTwoDoes) {
   port.answerChoice(3); // A2: the current camp
   FeedingInput in = input(kFeedKgPerDay, "100");
   in.endDate = march(13);
-  ASSERT_TRUE(postFeeding(*s, in).posted());
+  ASSERT_TRUE(postFeeding(*s, in).anyAnimalPosted());
   EXPECT_EQ(feedLinesOf(*s, "A1").size(), 4u); // days 10 to 13
   std::vector<FLT10> a2 = feedLinesOf(*s, "A2");
   ASSERT_EQ(a2.size(), 2u); // days 12 and 13
@@ -400,7 +400,7 @@ TEST_F(FeedingTest, ACampChangeOnTheEndDateDoesNotCutAndTheLaterOfTwoDoes) {
 
 TEST_F(FeedingTest, ChangingAFeedingMovesTheTotalsByTheDifferenceOnly) {
   FeedingResult first = postFeeding(*s, input(kFeedKgPerDay, "100"));
-  ASSERT_TRUE(first.posted());
+  ASSERT_TRUE(first.anyAnimalPosted());
   // Other costs of the animal are not the feeding's business.
   FeedingInput again = input(kFeedKgPerDay, "50");
   again.mode = PostingMode::Change;
@@ -416,7 +416,7 @@ TEST_F(FeedingTest, ChangingAFeedingMovesTheTotalsByTheDifferenceOnly) {
     bookEarlier(*s, code, kTrFeeding, march(1), "1000"); // a feeding posted before this one
   }
   FeedingResult r = postFeeding(*s, again);
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyAnimalPosted());
   EXPECT_EQ(r.documentNumber, first.documentNumber);
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 1);
   expectLines(*s, "A1", 3, "30", "73.50", "C1", first.documentNumber);
@@ -433,14 +433,14 @@ TEST_F(FeedingTest, ChangingAFeedingMovesTheTotalsByTheDifferenceOnly) {
   addCampChange(*s, "A2", march(11), "C1", "C2");
   port.answerChoice(1); // A2: the earlier camp, day 10 only
   r = postFeeding(*s, again);
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyAnimalPosted());
   expectLines(*s, "A2", 1, "20", "49.00", "C1", first.documentNumber);
   EXPECT_EQ(animalOf(*s, "A2").KgFeedIntake.value(), num("20"));
 }
 
 TEST_F(FeedingTest, AWriteErrorRollsTheWholePostingBack) {
   FeedingResult before = postFeeding(*s, input(kFeedKgPerDay, "100"));
-  ASSERT_TRUE(before.posted());
+  ASSERT_TRUE(before.anyAnimalPosted());
   // The store refuses the second document, after every line and animal of it has been written.
   auto& d = s->access<FLT01>();
   ASSERT_EQ(d.open(), Level::Benign);
@@ -524,7 +524,7 @@ TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
   later.startDate = march(13);
   later.endDate = march(22);
   FeedingResult second = postFeeding(*s, later);
-  ASSERT_TRUE(first.posted() && second.posted());
+  ASSERT_TRUE(first.anyAnimalPosted() && second.anyAnimalPosted());
   // A1's 10 days at 150.40 kg: 1 504.00 kg posted, and as many after the rebuild.
   EXPECT_EQ(feedLinesOf(*s, "A1").at(4).KgFeed.value(), num("150.40"));
   EXPECT_EQ(animalOf(*s, "A1").KgFeedIntake.value(), num("1684.00"));
@@ -575,7 +575,7 @@ TEST_F(FeedingTest, DeletingAFeedingKeepsWhatAnUpgradedAnimalAteBefore) {
   }
   ASSERT_TRUE(convertOldAnimals(*u, nullptr));
   FeedingResult posted = postFeeding(*u, input(kFeedKgPerDay, "100"));
-  ASSERT_TRUE(posted.posted());
+  ASSERT_TRUE(posted.anyAnimalPosted());
   EXPECT_EQ(animalOf(*u, "U1").KgFeedIntake.value(), num("340.00"));
 
   // Rebuilt alone, nothing changes; deleted, what the animal ate before stays.
@@ -597,7 +597,7 @@ TEST_F(FeedingTest, DeletingAFeedingKeepsWhatAnUpgradedAnimalAteBefore) {
 // read's error, shown once, and every total stays as it was.
 TEST_F(FeedingTest, ARunThatCannotReadItsFilesChangesNothing) {
   FeedingResult first = postFeeding(*s, input(kFeedKgPerDay, "100"));
-  ASSERT_TRUE(first.posted());
+  ASSERT_TRUE(first.anyAnimalPosted());
   struct Case {
     const char* name;
     const FileDesc& file;

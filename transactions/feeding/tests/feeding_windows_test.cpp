@@ -133,7 +133,7 @@ TEST_F(FeedingWindowsTest, EditOpensTheDocumentsAnimalsAndKeepsItsDates) {
   in.accountCode = "F1";
   in.feedSpec = kFeedKgPerDay;
   in.kgFeed = num("100");
-  ASSERT_TRUE(postFeeding(session, in).posted());
+  ASSERT_TRUE(postFeeding(session, in).anyAnimalPosted());
 
   BrowseWindow& w = open(makeFeedingWindow(session));
   w.selectRow(0);
@@ -165,7 +165,7 @@ TEST_F(FeedingWindowsTest, DeleteAndTheOutRule) {
   FeedingResult first = postFeeding(session, in);
   in.startDate = in.endDate = march(13);
   FeedingResult second = postFeeding(session, in);
-  ASSERT_TRUE(first.posted() && second.posted());
+  ASSERT_TRUE(first.anyAnimalPosted() && second.anyAnimalPosted());
   // One animal of the second feeding has left the herd.
   auto& d = session.access<FLT01>();
   d.record.clear();
@@ -219,7 +219,7 @@ TEST_F(FeedingWindowsTest, ANewFeedingStartsWithTheLastOnesFigureInTheUnitOfItsO
     in.feedSpec = c.spec;
     in.kgFeed = num(c.kg);
     FeedingResult posted = postFeeding(session, in);
-    ASSERT_TRUE(posted.posted());
+    ASSERT_TRUE(posted.anyAnimalPosted());
     ASSERT_EQ(documentOf(session, posted.documentNumber).KgFeed.value(), num("150"));
 
     BrowseWindow& w = open(makeFeedingWindow(session));

@@ -158,7 +158,7 @@ TEST_F(AnimalsOutTest, AGroupPriceIsSplitByMassOrByNumberIntoTheLinesAndTheSaleD
     animal("A3", "400.00", 0); // not tagged: stays in the herd
 
     AnimalsOutResult r = postAnimalsOut(*s, sold(c.price, c.split));
-    ASSERT_TRUE(r.posted());
+    ASSERT_TRUE(r.anyBookedOut());
     EXPECT_EQ(r.bookedOut, 2);
     EXPECT_EQ(r.totalMass, 501u);
 
@@ -225,7 +225,7 @@ TEST_F(AnimalsOutTest, LeftHerdAndSlaughteredBookLinesWithoutAmountOrDocument) {
     in.group.ClientsCode = "CL1";
     in.group.AccCode = "S1";
     AnimalsOutResult r = postAnimalsOut(*s, in);
-    ASSERT_TRUE(r.posted());
+    ASSERT_TRUE(r.anyBookedOut());
     std::vector<FLT10> lines = outLines("A1");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].TrCode, c.trCode);
@@ -253,7 +253,7 @@ TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
   in.group.OutType = kOutSlaughtered;
   in.group.ClientsCode = "CL1";
   in.group.AccCode = "S1";
-  ASSERT_TRUE(postAnimalsOut(*s, in).posted());
+  ASSERT_TRUE(postAnimalsOut(*s, in).anyBookedOut());
 
   // The form opens on the group, ungraded.
   ASSERT_TRUE(tagSalesGroupAnimals(*s, kGroup).isPosted());
@@ -266,7 +266,7 @@ TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
   ASSERT_TRUE(storeGroupTotals(*other, kGroup).written);
   ASSERT_EQ(group().SalesIncome.toString(), "7136.40");
 
-  ASSERT_TRUE(postAnimalsOut(*s, change).posted());
+  ASSERT_TRUE(postAnimalsOut(*s, change).anyBookedOut());
   EXPECT_EQ(group().SalesIncome.toString(), "7136.40");
   EXPECT_EQ(group().ClientsCode.str(), "CL2");
   FLA01 a1 = animalOf(*s, "A1");
@@ -334,7 +334,7 @@ TEST_F(AnimalsOutTest, AnAnimalWithALineAfterTheOutDateIsPassedOver) {
     addWeighing(*s, "A1", march(21), "310"); // the day after the out date: refused
     addWeighing(*s, "A2", march(20), "210"); // on the out date: booked out
     AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", split));
-    ASSERT_TRUE(r.posted());
+    ASSERT_TRUE(r.anyBookedOut());
     EXPECT_EQ(r.refused, std::vector<std::string>{"A1"});
     EXPECT_EQ(r.bookedOut, 1);
     EXPECT_EQ(messages(), std::vector<std::string>{"Transactions posted on Animal A1 after "
@@ -358,7 +358,7 @@ TEST_F(AnimalsOutTest, AnAnimalWithALineAfterTheOutDateIsPassedOver) {
   AnimalsOutInput again = sold("1000.00", 2);
   again.group.SalesGroup = 2;
   AnimalsOutResult none = postAnimalsOut(*s, again);
-  EXPECT_FALSE(none.posted());
+  EXPECT_FALSE(none.anyBookedOut());
   EXPECT_TRUE(none.posting) << none.posting.message;
   EXPECT_EQ(recordsOf(*s, FLS10::desc()), 1);
 }
@@ -375,7 +375,7 @@ TEST_F(AnimalsOutTest, APricePerAnimalIsAskedAndACancelOnAChangeKeepsTheOldCredi
     return prices[code];
   };
   AnimalsOutResult r = postAnimalsOut(*s, in);
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyBookedOut());
   EXPECT_EQ(asked, (std::vector<std::string>{"A1", "A2"}));
   EXPECT_EQ(r.income, num("2000.75"));
   EXPECT_EQ(documentOf(*s, r.documentNumber).TrCredit.value(), num("2000.75"));
@@ -384,7 +384,7 @@ TEST_F(AnimalsOutTest, APricePerAnimalIsAskedAndACancelOnAChangeKeepsTheOldCredi
   AnimalsOutInput change = changeOf(in);
   prices = {{"A1", Number(0)}, {"A2", num("900.00")}};
   AnimalsOutResult again = postAnimalsOut(*s, change);
-  ASSERT_TRUE(again.posted());
+  ASSERT_TRUE(again.anyBookedOut());
   EXPECT_EQ(again.documentNumber, r.documentNumber);
   EXPECT_EQ(outLines("A1").size(), 1u);
   EXPECT_EQ(outLines("A1")[0].Credit.value(), num("1200.50"));
@@ -399,7 +399,7 @@ TEST_F(AnimalsOutTest, ChangingASoldGroupToLeftHerdTakesTheCreditsBackAndDropsTh
   animal("A1", "300");
   animal("A2", "200");
   AnimalsOutInput first = sold("1000.00", 1);
-  ASSERT_TRUE(postAnimalsOut(*s, first).posted());
+  ASSERT_TRUE(postAnimalsOut(*s, first).anyBookedOut());
   ASSERT_EQ(recordsOf(*s, FLT01::desc()), 1);
 
   AnimalsOutInput change = changeOf(first);
@@ -410,7 +410,7 @@ TEST_F(AnimalsOutTest, ChangingASoldGroupToLeftHerdTakesTheCreditsBackAndDropsTh
   change.group.PricePer = 0;
   change.group.PriceSplit = 0;
   AnimalsOutResult r = postAnimalsOut(*s, change);
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyBookedOut());
   for (const char* code : {"A1", "A2"}) {
     std::vector<FLT10> lines = outLines(code);
     ASSERT_EQ(lines.size(), 1u) << code;
@@ -449,7 +449,7 @@ TEST_F(AnimalsOutTest, TheFormStartsWithNoTagsForANewGroupAndTheGroupsAnimalsFor
   animal("A1", "300");
   animal("A2", "200");
   animal("A3", "100", 0);
-  ASSERT_TRUE(postAnimalsOut(*s, sold("1000.00", 1)).posted());
+  ASSERT_TRUE(postAnimalsOut(*s, sold("1000.00", 1)).anyBookedOut());
   // Another animal tagged meanwhile.
   ASSERT_TRUE(tagSalesGroupAnimals(*s, 0).isPosted());
   EXPECT_EQ(listedAnimals(*s).count(), 0);
@@ -466,7 +466,7 @@ TEST_F(AnimalsOutTest, DeletingAGroupPutsItsAnimalsBackAndRemovesItsPostingsButI
   animal("A1", "300");
   animal("A2", "200");
   AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyBookedOut());
   // An additional debit and an interest charge booked on the group, and a weighing on its date.
   addDocument(50, kTrAdditionalDebit, kGroup, "25.00");
   addLine("A1", march(20), kTrAdditionalDebit, 50, "25.00", "0", kGroup);
@@ -504,7 +504,7 @@ TEST_F(AnimalsOutTest, DeletingAGroupPutsItsAnimalsBackAndRemovesItsPostingsButI
 TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupStays) {
   animal("A1", "300");
   AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyBookedOut());
   addDocument(50, kTrAdditionalCredit, kGroup, "0", "40.00");
   addLine("A1", march(20), kTrAdditionalCredit, 50, "0", "40.00", kGroup);
   {
@@ -542,7 +542,7 @@ TEST_F(AnimalsOutTest, MovingBackForGradingReturnsTheGroupsOutAnimalsToGrading) 
   in.group.OutType = kOutSlaughtered;
   in.group.ClientsCode = "CL1";
   in.group.AccCode = "S1";
-  ASSERT_TRUE(postAnimalsOut(*s, in).posted());
+  ASSERT_TRUE(postAnimalsOut(*s, in).anyBookedOut());
   // Grading moved the group to history.
   for (const char* code : {"A1", "A2"}) {
     auto& a = s->access<FLA01>();

@@ -206,7 +206,7 @@ TEST_F(AnimalsOutWindowsTest, InsertBooksTheTaggedAnimalsOutThroughTheForm) {
 
 TEST_F(AnimalsOutWindowsTest, EditShowsTheGroupsAnimalsBooksOnThemAndAsksEachPrice) {
   animal("A3", "150", 0); // not of the group
-  ASSERT_TRUE(postAnimalsOut(session, soldGroup(1)).posted());
+  ASSERT_TRUE(postAnimalsOut(session, soldGroup(1)).anyBookedOut());
   setAnimal("A1", [](FLA01& a) { a.Checked = 0; });
 
   BrowseWindow& w = open(makeAnimalsOutWindow(session));
@@ -281,11 +281,11 @@ TEST_F(AnimalsOutWindowsTest, EditShowsTheGroupsAnimalsBooksOnThemAndAsksEachPri
 }
 
 TEST_F(AnimalsOutWindowsTest, DeleteAndMoveBackFollowTheGroupsState) {
-  ASSERT_TRUE(postAnimalsOut(session, soldGroup(1)).posted());
+  ASSERT_TRUE(postAnimalsOut(session, soldGroup(1)).anyBookedOut());
   animal("A3", "100");
   setAnimal("A1", [](FLA01& a) { a.Checked = 0; });
   setAnimal("A2", [](FLA01& a) { a.Checked = 0; });
-  ASSERT_TRUE(postAnimalsOut(session, soldGroup(2, kOutSlaughtered)).posted());
+  ASSERT_TRUE(postAnimalsOut(session, soldGroup(2, kOutSlaughtered)).anyBookedOut());
   setGroup(2, [](FLS10& g) { g.PricePer = 3; }); // moved to history by grading
   setAnimal("A3", [](FLA01& a) { a.Status = kOutOfHerd; });
 

@@ -75,7 +75,7 @@ TEST_F(DayOfWorkTest, ANewDataSetsFirstDayLeavesOnlyPostings) {
   feeding.accountCode = "F1";
   feeding.feedSpec = kFeedKgPerDay;
   feeding.kgFeed = num("31");
-  ASSERT_TRUE(postFeeding(*s, feeding).posted());
+  ASSERT_TRUE(postFeeding(*s, feeding).anyAnimalPosted());
   WeighingRow weighing;
   weighing.animalCode = "AB00001";
   weighing.date = march(9);
@@ -102,7 +102,7 @@ TEST_F(DayOfWorkTest, ANewDataSetsFirstDayLeavesOnlyPostings) {
   sale.group.PricePer = 1;
   sale.group.PriceSplit = 1;
   sale.group.SalesIncome = num("14000.00");
-  ASSERT_TRUE(postAnimalsOut(*s, sale).posted());
+  ASSERT_TRUE(postAnimalsOut(*s, sale).anyBookedOut());
 
   // The purchase, the feeding and the sale: no other document (the books are checked as the
   // test ends).

@@ -52,7 +52,7 @@ const Posting kPostings[] = {
        in.accountCode = "F1";
        in.feedSpec = kFeedKgPerDay;
        in.kgFeed = num("100");
-       return postFeeding(s, in).posted();
+       return postFeeding(s, in).anyAnimalPosted();
      }},
     {"group weighing", kTrWeighing,
      [](Session& s) { return fillGroupWeighing(s, true, kPosted).posting.isPosted(); }},
@@ -69,11 +69,11 @@ const Posting kPostings[] = {
        in.description = "Transport";
        in.accountCode = "OC";
        in.debit = num("90");
-       return postAdditional(s, in, {}).posted();
+       return postAdditional(s, in, {}).anyLineWritten();
      }},
     {"treatment mix", kTrTreatment,
      [](Session& s) {
-       return postTreatmentMix(s, {true, kPosted, "INTAKE"}).posted();
+       return postTreatmentMix(s, {true, kPosted, "INTAKE"}).anyAnimalPosted();
      }},
     {"treatment row", kTrTreatment,
      [](Session& s) {
@@ -125,25 +125,7 @@ protected:
     addRation(*s, "R1", "Finisher", "2450.00");
     addFeedAccount(*s, "F1", "Feed");
     addFeedAccount(*s, "OC", "Other costs");
-    auto& mix = s->access<FLP01>();
-    mix.record.clear();
-    mix.record.ProcessCode = "INTAKE";
-    mix.record.Description = "Intake mix";
-    mix.record.Cost = num("12.30");
-    mix.record.AccCode = "VET";
-    EXPECT_EQ(mix.insert(), Level::Benign);
-    auto& component = s->access<FLP02>();
-    component.record.clear();
-    component.record.ProcessCode = "INTAKE";
-    component.record.TreatCode = "DIP";
-    component.record.Quantity = num("2.50");
-    component.record.Cost = num("12.30");
-    EXPECT_EQ(component.insert(), Level::Benign);
-    auto& treatment = s->access<FLV01>();
-    treatment.record.clear();
-    treatment.record.TreatmentCode = "DIP";
-    treatment.record.UnitCost = num("12.00");
-    EXPECT_EQ(treatment.insert(), Level::Benign);
+    addIntakeMix(*s);
     addAnimal(*s, "STAYED", "C3", march(1), "300");
     addAnimal(*s, "MOVED", kEarlierCamp, march(1), "250");
     addCampChange(*s, "MOVED", march(15), kEarlierCamp, kCurrentCamp);

@@ -105,12 +105,15 @@ TEST_F(PostingModelTest, APostingLandsWholeOrNotAtAllAndTellsHowItEnded) {
   }
 
   // A refusal and a posted message come under the title of the user's language, the refusal as a
-  // warning and the posted message as news; a stop is silent.
+  // warning and the posted message as news; a stop is silent, and so is a result told already on
+  // the way (an empty stop box after the file's own message would tell it twice).
   setLanguage(2);
   ScriptedUserPort port;
   showPostingResult(&port, PostingResult::refused("No animals!", "Geen diere!"));
   showPostingResult(&port, PostingResult::posted("Gepos."));
   showPostingResult(&port, PostingResult::stopped());
+  showPostingResult(&port, PostingResult::failedQuietly());
+  showPostingResult(&port, PostingResult::refusedQuietly());
   showPostingResult(nullptr, PostingResult::refused("No animals!", "Geen diere!"));
   ASSERT_EQ(port.shown.size(), 2u);
   EXPECT_EQ(port.shown[0].text, "Geen diere!");

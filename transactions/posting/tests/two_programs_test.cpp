@@ -105,7 +105,7 @@ TEST_F(TwoProgramsTest, AFeedingAndWeighingsOfTheSameAnimalsAtOnceBothLand) {
   feeder.join();
   weigher.join();
 
-  EXPECT_TRUE(fed.posted());
+  EXPECT_TRUE(fed.anyAnimalPosted());
   EXPECT_EQ(fed.animalsPosted, kAnimals);
   EXPECT_EQ(std::count(weighed.begin(), weighed.end(), PostingResult::Outcome::Posted), kAnimals);
   for (int i = 1; i <= kAnimals; ++i)
@@ -164,7 +164,7 @@ TEST_F(TwoProgramsTest, NextNumbersStayUniqueAcrossPrograms) {
     for (int n = 0; n < kEach; ++n) {
       const int day = 2 + side * kEach + n;
       FeedingResult r = postFeeding(s, feeding(day, day));
-      EXPECT_TRUE(r.posted()) << side << ": " << shownBy(side);
+      EXPECT_TRUE(r.anyAnimalPosted()) << side << ": " << shownBy(side);
       numbers[side].push_back(r.documentNumber);
     }
   };
@@ -220,7 +220,8 @@ TEST_F(TwoProgramsTest, AReportReadDuringAPostingReadsOneMoment) {
     while (c.next(&line)) {
       if (read++ == 2) {
         // Posted by the other program between two batches of the read.
-        std::thread poster([&] { EXPECT_TRUE(postFeeding(*second, feeding(10, 12)).posted()); });
+        std::thread poster(
+            [&] { EXPECT_TRUE(postFeeding(*second, feeding(10, 12)).anyAnimalPosted()); });
         poster.join();
       }
     }
@@ -281,7 +282,7 @@ protected:
       Session other(&childPort);
       other.dataDir = first->dataDir;
       other.errors = &childErrors;
-      const bool posted = postFeeding(other, feeding(firstDay, lastDay)).posted();
+      const bool posted = postFeeding(other, feeding(firstDay, lastDay)).anyAnimalPosted();
       // Straight out: the parent's connections, inherited here, are not this program's to close.
       _exit(posted ? 0 : 1);
     }

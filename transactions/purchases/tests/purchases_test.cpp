@@ -2,6 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/records/testing/fail_writes.h"
 #include "transactions/charges/additional.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -571,14 +573,18 @@ TEST_F(PurchasesTest, DeletingAGroupNeedsAnimalsWithOnlyTheirPurchase) {
     const char* name;
     bool weighing;   // an animal has a weighing line besides its purchase
     bool emptyGroup; // the group's document has no lines
-    PurchaseDeleteOutcome outcome;
+    bool refused;    // the store refuses to delete the group's record
+    PostingResult::Outcome outcome;
+    const char* message; // what the window shows
     std::size_t animalsLeft, linesLeft, docsLeft, groupsLeft;
   };
   const Case cases[] = {
-      {"only purchase lines", false, false, PurchaseDeleteOutcome::Deleted, 1, 1, 1, 1},
-      {"a weighing on an animal", true, false, PurchaseDeleteOutcome::OtherTransactions, 3, 4, 2,
-       2},
-      {"no lines", false, true, PurchaseDeleteOutcome::NothingToDelete, 1, 1, 2, 2},
+      {"only purchase lines", false, false, false, PostingResult::Outcome::Posted, "", 1, 1, 1, 1},
+      {"a weighing on an animal", true, false, false, PostingResult::Outcome::Refused,
+       "Transactions on animal AB00008 ! Can not delete.", 3, 4, 2, 2},
+      {"no lines", false, true, false, PostingResult::Outcome::Refused, "", 1, 1, 2, 2},
+      {"the store refuses", false, false, true, PostingResult::Outcome::Failed, "disk full", 3, 3,
+       2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -620,8 +626,16 @@ TEST_F(PurchasesTest, DeletingAGroupNeedsAnimalsWithOnlyTheirPurchase) {
       w.TrCode = kTrWeighing;
       add(w);
     }
+    std::optional<test::FailWrites> refusing;
+    if (c.refused) {
+      auto& groups = s->access<FLB10>();
+      ASSERT_EQ(groups.useFile(), Level::Benign);
+      refusing.emplace(groups.table(), test::Write::Delete);
+    }
     PurchaseDeleteResult r = deletePurchaseGroup(*s, 5);
-    EXPECT_EQ(r.outcome, c.outcome);
+    refusing.reset();
+    EXPECT_EQ(r.posting.outcome, c.outcome);
+    EXPECT_EQ(r.posting.message, c.message);
     EXPECT_EQ(r.animal, c.weighing ? "AB00008" : "");
     EXPECT_EQ(all<FLA01>().size(), c.animalsLeft);
     EXPECT_EQ(all<FLT10>().size(), c.linesLeft);

@@ -224,7 +224,7 @@ TEST_F(MixPostingWindowsTest, DeleteTakesTheCostsBackButNotFromADocumentWithAnAn
   MixPostingResult first = postTreatmentMix(session, in);
   in.date = march(12);
   MixPostingResult second = postTreatmentMix(session, in);
-  ASSERT_TRUE(first.posted() && second.posted());
+  ASSERT_TRUE(first.anyAnimalPosted() && second.anyAnimalPosted());
   auto& d = session.access<FLT01>();
   d.record.clear();
   d.record.DocumentNumber = second.documentNumber;

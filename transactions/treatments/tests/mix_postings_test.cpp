@@ -112,7 +112,7 @@ TEST_F(MixPostingTest, AMixOfTwoToThreeAnimalsBooksEveryComponentToTheCent) {
   std::vector<int> steps;
   MixPostingResult r = postTreatmentMix(
       *s, input(), [&steps](int done, int total) { steps.push_back(done * 10 + total); });
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyAnimalPosted());
   EXPECT_EQ(r.animalsPosted, 3);
   EXPECT_EQ(r.linesWritten, 6);
   EXPECT_EQ(steps, (std::vector<int>{13, 23, 33}));
@@ -184,11 +184,13 @@ TEST_F(MixPostingTest, AMixOfTwoToThreeAnimalsBooksEveryComponentToTheCent) {
   EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("84.90"));
 
   // Deleting the first takes it all back and leaves the second alone.
-  EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, false), MixDeleteOutcome::Deleted);
+  EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, false).outcome,
+            PostingResult::Outcome::Posted);
   EXPECT_EQ(documentOf(*s, r.documentNumber).DocumentNumber, 0u);
   EXPECT_EQ(treatmentLines(*s).size(), 6u);
   EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("47.45"));
-  EXPECT_EQ(deleteTreatmentMix(*s, again.documentNumber, false), MixDeleteOutcome::Deleted);
+  EXPECT_EQ(deleteTreatmentMix(*s, again.documentNumber, false).outcome,
+            PostingResult::Outcome::Posted);
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
   EXPECT_TRUE(treatmentLines(*s).empty());
   EXPECT_TRUE(animalOf(*s, "A1").AnimalVetCosts.isZero());
@@ -203,13 +205,14 @@ TEST_F(MixPostingTest, TheAnimalsAndTheDocumentAreChargedWhatTheLinesCarry) {
     SCOPED_TRACE(mixCost);
     s = seeded("cost" + std::to_string(++n), mixCost);
     MixPostingResult r = postTreatmentMix(*s, input());
-    ASSERT_TRUE(r.posted());
+    ASSERT_TRUE(r.anyAnimalPosted());
     EXPECT_EQ(r.totalCost, num("112.35"));
     FLT01 d = documentOf(*s, r.documentNumber);
     EXPECT_EQ(d.TrDebit.value(), num("112.35"));
     EXPECT_EQ(d.CostPerAnimal.value(), num("37.45"));
     EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("47.45"));
-    ASSERT_EQ(deleteTreatmentMix(*s, r.documentNumber, false), MixDeleteOutcome::Deleted);
+    ASSERT_EQ(deleteTreatmentMix(*s, r.documentNumber, false).outcome,
+              PostingResult::Outcome::Posted);
     EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("10.00"));
   }
 }
@@ -296,7 +299,7 @@ TEST_F(MixPostingTest, ATreatmentBeforeTheLastCampChangeFollowsTheAnswer) {
     s = seeded("camp" + std::to_string(++n));
     addCampChange(*s, "A1", march(15), "C1", "C5");
     port.answerChoice(c.answer);
-    ASSERT_TRUE(postTreatmentMix(*s, input()).posted());
+    ASSERT_TRUE(postTreatmentMix(*s, input()).anyAnimalPosted());
     std::vector<std::string> camps;
     for (const FLT10& l : treatmentLines(*s))
       if (l.AnimalCode.str() == "A1")
@@ -317,7 +320,7 @@ TEST_F(MixPostingTest, WithoutAMixNothingIsPostedAndNothingSaid) {
     in.processCode = code;
     MixPostingResult r = postTreatmentMix(*s, in);
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
-    EXPECT_FALSE(r.posted());
+    EXPECT_FALSE(r.anyAnimalPosted());
   }
   EXPECT_TRUE(port.shown.empty());
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
@@ -330,7 +333,7 @@ TEST_F(MixPostingTest, WithoutAMixNothingIsPostedAndNothingSaid) {
   in.processCode = "empty";
   MixPostingResult r = postTreatmentMix(*s, in);
   EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
-  EXPECT_FALSE(r.posted());
+  EXPECT_FALSE(r.anyAnimalPosted());
   EXPECT_TRUE(port.shown.empty());
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
   EXPECT_TRUE(animalOf(*s, "A1").AnimalVetCosts.isZero());
@@ -375,12 +378,13 @@ TEST_F(MixPostingTest, AFailureRollsTheWholePostingBack) {
 
 TEST_F(MixPostingTest, WhatTheDeleteRefusesOrIsToldNot) {
   MixPostingResult r = postTreatmentMix(*s, input());
-  ASSERT_TRUE(r.posted());
+  ASSERT_TRUE(r.anyAnimalPosted());
   port.shown.clear();
 
   // The user says No to the question: nothing changes.
   port.answerButton(ButtonNo);
-  EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, true), MixDeleteOutcome::Cancelled);
+  EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, true).outcome,
+            PostingResult::Outcome::Stopped);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(treatmentLines(*s).size(), 6u);
   EXPECT_EQ(animalOf(*s, "A1").AnimalVetCosts.value(), num("37.45"));
@@ -407,12 +411,13 @@ TEST_F(MixPostingTest, WhatTheDeleteRefusesOrIsToldNot) {
     d.record.TrCode = c.trCode;
     ASSERT_EQ(d.update(), Level::Benign);
     port.shown.clear();
-    EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, true), MixDeleteOutcome::Refused);
+    EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, true).outcome,
+              PostingResult::Outcome::Refused);
     EXPECT_TRUE(port.shown.empty()); // not even asked
     EXPECT_EQ(treatmentLines(*s).size(), 6u);
     EXPECT_EQ(animalOf(*s, "A1").AnimalVetCosts.value(), num("37.45"));
   }
-  EXPECT_EQ(deleteTreatmentMix(*s, 999, false), MixDeleteOutcome::Refused);
+  EXPECT_EQ(deleteTreatmentMix(*s, 999, false).outcome, PostingResult::Outcome::Refused);
   // The document as it was posted, so the books agree again.
   auto& d = s->access<FLT01>();
   d.record.clear();
@@ -426,9 +431,9 @@ TEST_F(MixPostingTest, WhatTheDeleteRefusesOrIsToldNot) {
 
 TEST_F(MixPostingTest, InAfrikaansTheMessagesAndTitleFollow) {
   setLanguage(2);
-  ASSERT_TRUE(postTreatmentMix(*s, input()).posted());
+  ASSERT_TRUE(postTreatmentMix(*s, input()).anyAnimalPosted());
   MixPostingInput none = input(false);
-  EXPECT_FALSE(postTreatmentMix(*s, none).posted());
+  EXPECT_FALSE(postTreatmentMix(*s, none).anyAnimalPosted());
   EXPECT_EQ(messages(),
             (std::vector<std::string>{"Transaksie gepos vir 3 diere. |Totale koste : R112.35",
                                       "Waarskuwing! Geen diere gekies"}));

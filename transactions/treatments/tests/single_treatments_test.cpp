@@ -40,7 +40,7 @@ TEST_F(SingleTreatmentTest, ATreatmentIsPostedWithItsDebitAndRaisesTheVetCosts) 
   EXPECT_EQ(vetCosts("A1"), num("22.00"));
 
   // Deleting it leaves the mix's share.
-  EXPECT_EQ(deleteTreatmentLine(session, r.position), Level::Benign);
+  EXPECT_TRUE(deleteTreatmentLine(session, r.position).isPosted());
   EXPECT_TRUE(singles("A1").empty());
   EXPECT_EQ(vetCosts("A1"), num("10.00"));
 }

@@ -120,7 +120,7 @@ TEST_F(WeighingTest, TheWalkGivesEveryWeighingItsGainsAndTheAnimalItsLastMass) {
     for (const Line& l : c.lines)
       positions.push_back(addLine(code.c_str(), l));
     if (c.deleteLine) {
-      EXPECT_EQ(deleteWeighingLine(session, positions[*c.deleteLine]), Level::Benign);
+      EXPECT_TRUE(deleteWeighingLine(session, positions[*c.deleteLine]).isPosted());
     } else {
       GainWalkResult r = walkWeighingGains(session, code);
       EXPECT_EQ(r.level, Level::Benign);
@@ -282,8 +282,12 @@ TEST_F(WeighingTest, AFailedWriteUndoesTheWholePosting) {
   EXPECT_EQ(port.shown.size(), 1u); // the error, told once
   EXPECT_EQ(lines("A1").size(), 1u);
 
+  // The delete's failure was told by the file's handler; the window, showing the result as it
+  // does every result, tells nothing more.
   port.shown.clear();
-  EXPECT_NE(deleteWeighingLine(session, kept.position), Level::Benign);
+  const PostingResult deleted = deleteWeighingLine(session, kept.position);
+  EXPECT_EQ(deleted.outcome, PostingResult::Outcome::Failed);
+  showPostingResult(session.userPort(), deleted);
   EXPECT_EQ(port.shown.size(), 1u); // the error, told once
   EXPECT_EQ(lines("A1").size(), 1u);
   EXPECT_EQ(animal("A1").LastMass, num("220"));
