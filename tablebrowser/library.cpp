@@ -3,16 +3,16 @@
 #include "platform/framework/services.h"
 #include "platform/windows/window_registry.h"
 #include "tablebrowser/browse/browse_data_tools_windows.h"
+#include "tablebrowser/browse/browse_filter_tools_windows.h"
 #include "tablebrowser/browse/browse_maintainer_windows.h"
+#include "tablebrowser/browse/browse_settings_tools_windows.h"
+#include "tablebrowser/browse/column_tools.h"
+#include "tablebrowser/browse/find_replace_window.h"
+#include "tablebrowser/browse/other_tables_windows.h"
 #include "tablebrowser/browse/table_browse_window.h"
-#include "tablebrowser/catalogue/other_tables_windows.h"
+#include "tablebrowser/catalogue/password_window.h"
 #include "tablebrowser/catalogue/table_chooser_window.h"
-#include "tablebrowser/columns/column_tools.h"
-#include "tablebrowser/edit/find_replace_window.h"
 #include "tablebrowser/edit/record_editor_window.h"
-#include "tablebrowser/filter/browse_filter_tools_windows.h"
-#include "tablebrowser/guard/password_window.h"
-#include "tablebrowser/settings/global_settings_windows.h"
 
 #include <QApplication>
 

@@ -1,5 +1,7 @@
 #pragma once
 // The table browser's start: its procedure by name and everything its windows find registered.
+// Its folders include downwards only: guard; catalogue; columns, filter, export, settings; edit;
+// browse on top, whose tool files register every tool of the browse window in BrowseTools.
 
 namespace ptl {
 

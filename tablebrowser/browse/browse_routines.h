@@ -7,6 +7,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/types.h"
 #include "platform/records/descriptor.h"
+#include "tablebrowser/columns/browse_column.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,23 +33,6 @@ class UserPort;
   F(COLREPLACESTRING, ::ptl::String<64>, "@s64", "Replace text")
 #define BROWSESETTINGQ_KEYS(K)
 PTL_DECLARE_RECORD(BROWSESETTINGQ, BROWSESETTINGQ_FIELDS, BROWSESETTINGQ_KEYS)
-
-// One list column of the browse.
-struct ColumnNameQType {
-  int COLFIELDNO = -1;         // the record's field (0-based)
-  std::string QUEUECOLNAME;    // "F0001"
-  std::string RECORDCOLNAME;   // "A01:AnimalCode": the key of the settings file
-  std::string RECORDFIELDNAME; // "AnimalCode": the header
-  std::string EXPORTFIELDNAME;
-  std::string FIELDPICTURE;
-  int DEFAULTWIDTH = 0;
-  int WIDTH = 0; // the width the column opens with (0 = hidden)
-  BYTE UPDATECOL = 0, HIDECOL = 0, FORMATCOL = 0, FORMATFOREXPORT = 0;
-  BYTE REPLACE = 0, FINDTYPE = 0, FINDCASE = 0;
-  std::string FINDSTRING, REPLACESTRING;
-  char JUSTIFY = 'L'; // 'L', 'R' or 'C'
-  int INDENT = 0;
-};
 
 // The most columns a browse shows, and what is added to every computed column width.
 inline constexpr int kMaxBrowseColumns = 54;

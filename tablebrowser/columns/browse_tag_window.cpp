@@ -1,7 +1,7 @@
 #include "tablebrowser/columns/browse_tag_window.h"
 
 #include "platform/windows/tag_list.h"
-#include "tablebrowser/browse/enter_list_window.h"
+#include "tablebrowser/columns/enter_list_window.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // The browse window's column rules worked out without a screen: which columns the
 // "DisableColumns" patterns make read-only, and the choice of columns to hide.
 
-#include "tablebrowser/browse/browse_routines.h"
+#include "tablebrowser/columns/browse_column.h"
 
 #include <string>
 #include <vector>

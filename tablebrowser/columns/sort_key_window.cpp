@@ -1,6 +1,6 @@
 #include "tablebrowser/columns/sort_key_window.h"
 
-#include "tablebrowser/browse/enter_list_window.h"
+#include "tablebrowser/columns/enter_list_window.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

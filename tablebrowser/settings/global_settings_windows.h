@@ -1,8 +1,9 @@
 #pragma once
-// "Global settings" on the browse window's Tools menu: the window "Global Settings" and, for
+// The windows of "Global settings" on the browse window's Tools menu: "Global Settings" and, for
 // editing in the list, "Edit-In-Place Settings". Saving stores the settings in the browser's
-// settings store and applies them to the open browse window at once; every browse window reads
-// them when it opens. What the edit-in-place actions do in the list: in_list_edit_window.h.
+// settings store; the tool (browse/browse_settings_tools_windows.h) applies them to the open browse
+// window at once, and every browse window reads them when it opens. What the edit-in-place actions
+// do in the list: browse/in_list_edit_window.h.
 
 #include "tablebrowser/settings/global_settings.h"
 
@@ -17,21 +18,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace ptl {
-
-struct BrowseTools;
-class TableBrowseWindow;
-
-// Makes the columns named by the "DisableColumns" patterns read-only (the Tools menu's column
-// rule); run when "Save" changed the patterns. A service of the program, found through the
-// window's session (the library connects the column tools' rule).
-struct ColumnRule {
-  std::function<void(TableBrowseWindow&)> apply;
-};
-
-// The edit-in-place actions in force on a browse window (the stored ones until "Save" changes
-// them).
-EipActions eipActionsOf(TableBrowseWindow& window);
-void setEipActions(TableBrowseWindow& window, const EipActions& actions);
 
 class EipSettingsWindow : public QDialog {
   Q_OBJECT
@@ -69,8 +55,5 @@ private:
   QRadioButton *m_manual, *m_qbe, *m_form, *m_eip;
   QPushButton *m_configure, *m_save, *m_cancel;
 };
-
-// The tool "Global settings".
-void registerGlobalSettingsTools(BrowseTools& tools);
 
 } // namespace ptl

@@ -4,9 +4,9 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/windows/window_services.h"
+#include "tablebrowser/catalogue/password_window.h"
 #include "tablebrowser/catalogue/table_chooser_window.h"
 #include "tablebrowser/guard/one_time_password_windows.h"
-#include "tablebrowser/guard/password_window.h"
 #include "ui/tests/window_test_support.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
-#include "tablebrowser/settings/global_settings_windows.h"
+#include "tablebrowser/browse/browse_settings_tools_windows.h"
 #include "tablebrowser/browse/tests/browse_tools_support.h"
+#include "tablebrowser/settings/global_settings_windows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

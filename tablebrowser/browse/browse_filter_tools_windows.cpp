@@ -1,4 +1,4 @@
-#include "tablebrowser/filter/browse_filter_tools_windows.h"
+#include "tablebrowser/browse/browse_filter_tools_windows.h"
 
 #include "data/library_frame.h"
 #include "platform/framework/file_manager.h"

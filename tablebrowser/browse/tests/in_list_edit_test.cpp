@@ -1,4 +1,4 @@
-#include "tablebrowser/edit/in_list_edit_window.h"
+#include "tablebrowser/browse/in_list_edit_window.h"
 #include "tablebrowser/browse/tests/browse_tools_support.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "tablebrowser/catalogue/other_tables_windows.h"
+#include "tablebrowser/browse/other_tables_windows.h"
 #include "tablebrowser/browse/tests/browse_tools_support.h"
 
 #include <QLabel>

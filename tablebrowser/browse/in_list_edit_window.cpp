@@ -1,4 +1,4 @@
-#include "tablebrowser/edit/in_list_edit_window.h"
+#include "tablebrowser/browse/in_list_edit_window.h"
 
 #include "platform/framework/file_manager.h"
 #include "platform/framework/user_port.h"

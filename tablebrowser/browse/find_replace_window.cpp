@@ -1,4 +1,4 @@
-#include "tablebrowser/edit/find_replace_window.h"
+#include "tablebrowser/browse/find_replace_window.h"
 
 #include "platform/base/picture.h"
 #include "platform/framework/file_manager.h"

@@ -1,4 +1,4 @@
-#include "tablebrowser/columns/column_tools.h"
+#include "tablebrowser/browse/column_tools.h"
 
 #include "platform/framework/user_port.h"
 #include "platform/windows/qt_user_port.h"

@@ -1,4 +1,4 @@
-#include "tablebrowser/guard/password_window.h"
+#include "tablebrowser/catalogue/password_window.h"
 
 #include "data/library_frame.h"
 #include "platform/access/access_control.h"

@@ -1,4 +1,4 @@
-#include "tablebrowser/catalogue/other_tables_windows.h"
+#include "tablebrowser/browse/other_tables_windows.h"
 
 #include "platform/framework/file_manager.h"
 #include "platform/windows/record_list.h"

@@ -2,12 +2,12 @@
 #include "data/tests/data_set_test.h"
 #include "platform/base/picture.h"
 #include "platform/windows/record_list.h"
+#include "tablebrowser/browse/find_replace_window.h"
 #include "tablebrowser/browse/table_browse_window.h"
 #include "tablebrowser/browse/tests/browse_tools_support.h"
 #include "tablebrowser/catalogue/browser_catalogue.h"
 #include "tablebrowser/catalogue/dictionary_description.h"
 #include "tablebrowser/catalogue/pro_dictionary.h"
-#include "tablebrowser/edit/find_replace_window.h"
 #include "ui/attribute_store.h"
 #include "ui/tests/window_test_support.h"
 
