@@ -7,7 +7,7 @@
 #include "app/email_backup_window.h"
 #include "app/main_frame.h"
 #include "app/program.h"
-#include "app/translator_connection.h"
+#include "app/program_services.h"
 #include "app/translator_hooks.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"

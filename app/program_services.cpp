@@ -1,4 +1,4 @@
-#include "app/translator_connection.h"
+#include "app/program_services.h"
 
 #include "app/translator_hooks.h"
 #include "platform/windows/qt_user_port.h"
