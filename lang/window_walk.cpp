@@ -1,7 +1,6 @@
 #include "lang/window_walk.h"
 
 #include "app/access_windows.h"
-#include "app/app_entry.h"
 #include "app/data_set_services.h"
 #include "app/data_sets.h"
 #include "app/email_backup_window.h"
