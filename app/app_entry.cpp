@@ -1,25 +1,16 @@
 #include "app/app_entry.h"
 
-#include "app/access_windows.h"
 #include "app/app_state.h"
-#include "app/data_sets_window.h"
-#include "app/email_backup_window.h"
 #include "app/main_frame.h"
-#include "app/shipped_data.h"
 #include "app/menu_table.h"
-#include "app/scale_programs_window.h"
-#include "data/library_frame.h"
-#include "platform/framework/services.h"
-#include "masters/library.h"
-#include "reports/library.h"
-#include "tablebrowser/library.h"
-#include "transactions/library.h"
+#include "app/program_services.h"
+#include "app/shipped_data.h"
 #include "platform/access/access_control.h"
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/services.h"
 #include "platform/windows/qt_user_port.h"
-#include "platform/windows/window_registry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,24 +26,6 @@
 #include <set>
 
 namespace ptl {
-
-void loadMainProgram(Services& services) {
-  loadLibrary();
-  loadMastersLibrary(services);
-  loadTransactionsLibrary(services);
-  loadReportsLibrary(services);
-  ProcedureRegistry& r = services.procedures();
-  r.add("DataSets", DataSets);
-  r.add("EditDataSets", EditDataSetsProcedure);
-  r.add("MainExtProgs", MainExtProgs);
-  r.add("EditExternal", EditExternal);
-  r.add("EmailBackup", EmailBackupProcedure);
-  loadTableBrowserLibrary(r, services);
-  // From the menu these windows open beside the others.
-  WindowRegistry& windows = windowRegistry(services);
-  windows.add("MainExtProgs", makeScaleProgramsWindow);
-  windows.add("EmailBackup", makeEmailBackupWindow);
-}
 
 StartEnvironment currentEnvironment() {
   StartEnvironment env;
@@ -132,15 +105,13 @@ int runProgram(int argc, char** argv) {
 
   QtUserPort port;
   AccessControl& access = AccessControl::instance();
-  QtAccessPrompter prompter(access);
-  prompter.setProcedureNames([&services] { return procedureNames(services.procedures()); });
-  access.setPrompter(&prompter);
-
-  Program program(currentEnvironment(), &port, access, LibraryEntries::standard(), &services);
-  program.startUp();
-  MainFrame::Main(program);
-  program.shutDown();
-  access.setPrompter(nullptr);
+  {
+    AccessWindowsConnection accessWindows(access, services);
+    Program program(currentEnvironment(), &port, access, LibraryEntries::standard(), &services);
+    program.startUp();
+    MainFrame::Main(program);
+    program.shutDown();
+  }
   return 0;
 }
 

@@ -13,10 +13,6 @@ namespace ptl {
 class ProcedureRegistry;
 class Services;
 
-// What loading the program does before its entry runs: the libraries are loaded, connecting
-// their windows in `services`, and the main program's own procedures are known by name.
-void loadMainProgram(Services& services);
-
 // The environment of the running process.
 StartEnvironment currentEnvironment();
 

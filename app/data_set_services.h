@@ -32,7 +32,7 @@ struct DataSetServices {
   std::function<void(const std::string& folder)> chosen;
 };
 
-// The program's services, set when the frame opens.
+// The program's services, set when the frame opens (app/program_services.cpp).
 DataSetServices& dataSetServices();
 
 } // namespace ptl

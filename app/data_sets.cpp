@@ -49,11 +49,6 @@ std::string withoutTrailingSeparator(std::string folder) {
 
 } // namespace
 
-DataSetServices& dataSetServices() {
-  static DataSetServices services;
-  return services;
-}
-
 bool makeFolder(const std::string& folder) {
   std::error_code ec;
   fs::path path = fs::path(folder).lexically_normal();

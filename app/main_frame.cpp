@@ -7,6 +7,7 @@
 #include "app/menu_table.h"
 #include "app/program.h"
 #include "app/program_help.h"
+#include "app/program_services.h"
 #include "app/translator_hooks.h"
 #include "app/window_font.h"
 #include "data/library_frame.h"
@@ -41,7 +42,6 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
-#include <thread>
 
 namespace ptl {
 
@@ -79,19 +79,6 @@ public:
   using QObject::QObject;
   std::shared_ptr<Session> session;
 };
-
-// Runs a program to its end while the windows still repaint (but take no input).
-RunResult runWhileWindowsWait(const std::string& program, const std::string& workingDir) {
-  RunResult result;
-  QEventLoop loop;
-  std::thread worker([&] {
-    result = runAndWait(program, {}, workingDir);
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker.join();
-  return result;
-}
 
 // The procedures the frame starts: those of the program's services.
 ProcedureRegistry& frameProcedures(Program& program) {
@@ -186,14 +173,7 @@ bool MainFrame::open() {
     QApplication::setWindowIcon(icon);
     setWindowIcon(icon);
   }
-  installHelpHooks(this, [this] { return m_logic.helpFile(); });
-  DataSetServices& sets = dataSetServices();
-  sets.programDir = m_program.environment().currentDir;
-  sets.programFileDir = m_program.environment().programFileDir;
-  sets.port = m_program.userPort();
-  sets.errors = &m_program.errors();
-  sets.registry = &m_registry;
-  sets.runChecker = runWhileWindowsWait;
+  connectFrame(this, m_program, m_registry, [this] { return m_logic.helpFile(); });
 
   m_timer = new QTimer(this);
   m_timer->setInterval(kTimerInterval);

@@ -1,10 +1,9 @@
 #include "app/program.h"
-#include "tablebrowser/guard/password_check.h"
 
 #include "app/app_state.h"
+#include "app/program_services.h"
 #include "app/shipped_data.h"
 #include "app/translator_hooks.h"
-#include "app/window_font.h"
 #include "data/language_number.h"
 #include "data/library_frame.h"
 #include "masters/library.h"
@@ -13,7 +12,6 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/program_locale.h"
 #include "platform/framework/services.h"
-#include "platform/windows/window_services.h"
 #include "reports/library.h"
 #include "transactions/library.h"
 #include "ui/translator.h"
@@ -134,24 +132,7 @@ void Program::startUp() {
   m_access.ds_SetPath("", "", m_env.accessPath, 0, 1, 1);
   globals().update([](Globals& g) { g.AppNameDesc = kAppName; });
   m_access.ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
-  if (m_services)
-    m_services->set(BrowserAccess{&m_access});
-
-  // Windows of every library keep their places in our INI manager and name their procedure in
-  // our error handler.
-  WindowServices& services = windowServices();
-  services.iniManager = [this] { return &m_ini; };
-  services.errorHandler = [this] { return &m_errors; };
-  services.language = [] {
-    return int(globals().read([](const Globals& g) { return g.LANGUAGENO; }));
-  };
-  services.applyFont = [](QWidget* w) { applyAnyFont(w); };
-  services.translate = [](QWidget* w, const std::string& structure, const std::string& procedure,
-                          const std::string& application) {
-    translator().translateWindow(w, structure, procedure, application, 0, 0);
-  };
-  setTranslatorHooks([] { PROTAALCLASS().INIT("", "", 0, 0, 0, 0); },
-                     [] { translator().kill(); });
+  connectStartedProgram(*this);
 
   for (auto* init : {&m_libraries.initData, &m_libraries.initMasters, &m_libraries.initReports,
                      &m_libraries.initTransactions})
@@ -177,12 +158,8 @@ void Program::shutDown() {
   IniManager(path).update("Language", key, std::to_string(language));
 
   translator().kill();
-  WindowServices& services = windowServices();
-  services.iniManager = nullptr;
-  services.errorHandler = nullptr;
+  disconnectStartedProgram(*this);
   m_access.setUserPort(nullptr);
-  if (m_services)
-    m_services->set(BrowserAccess{});
 }
 
 } // namespace ptl

@@ -75,23 +75,18 @@ bool ScaleProgramsWindow::init() {
 void ScaleProgramsWindow::protectSeededRows() {
   // Beneath the buttons: whatever deletes or changes through this session keeps the seeded rows.
   RelationManager& rm = session().relate<FLW90>();
-  auto deleteBefore = rm.beforeDelete;
-  rm.beforeDelete = [deleteBefore](RelationManager& r) {
-    if (isProtectedScaleProgram(*static_cast<const FLW90*>(r.file().buffer())))
-      return Level::Cancel;
-    return deleteBefore ? deleteBefore(r) : Level::Benign;
-  };
-  auto updateBefore = rm.beforeUpdate;
-  rm.beforeUpdate = [updateBefore](RelationManager& r, const std::vector<char>& old) {
+  m_keepSeededDeletes = rm.addBeforeDelete([](RelationManager& r) {
+    return isProtectedScaleProgram(*static_cast<const FLW90*>(r.file().buffer())) ? Level::Cancel
+                                                                                  : Level::Benign;
+  });
+  m_keepSeededUpdates = rm.addBeforeUpdate([](RelationManager&, const std::vector<char>& old) {
     FLW90 stored;
     stored.clear();
     std::string number = fieldText(FLW90::desc(), old.data(), field("ProgNumber"));
     std::erase(number, ' ');
     stored.ProgNumber = static_cast<USHORT>(std::stoi("0" + number));
-    if (isProtectedScaleProgram(stored))
-      return Level::Cancel;
-    return updateBefore ? updateBefore(r, old) : Level::Benign;
-  };
+    return isProtectedScaleProgram(stored) ? Level::Cancel : Level::Benign;
+  });
 }
 
 void ScaleProgramsWindow::listReset() {

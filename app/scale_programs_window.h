@@ -3,6 +3,7 @@
 // scale program) and &Read (the scale-file import on the highlighted specification), and its form
 // "EditExternal". What they decide and do lives in app/scale_programs.h.
 
+#include "platform/framework/check_list.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/update_form.h"
 
@@ -41,6 +42,9 @@ private:
   void protectSeededRows();
 
   ProcedureRegistry* m_registry = nullptr;
+  // The session's relation manager keeps the seeded rows while this window is open.
+  CheckHandle m_keepSeededDeletes;
+  CheckHandle m_keepSeededUpdates;
   QPushButton* m_run = nullptr;
   QPushButton* m_read = nullptr;
 };

@@ -1,7 +1,6 @@
 // Every window and menu item of the program has a topic of its own in both help files, and the
 // help files hold the same topics, reachable from their contents.
 
-#include "app/app_entry.h"
 #include "app/app_state.h"
 #include "app/data_sets.h"
 #include "app/help_topics.h"
@@ -9,6 +8,7 @@
 #include "app/menu_table.h"
 #include "app/program.h"
 #include "app/program_help.h"
+#include "app/program_services.h"
 #include "app/shipped_data.h"
 #include "app/translator_hooks.h"
 #include "app_test_support.h"

@@ -1,10 +1,10 @@
 // The help viewer: one topic to a page, links and the way back, the search, the window's and the
 // menu item's topic.
 
-#include "app/app_entry.h"
 #include "app/help_topics.h"
 #include "app/menu_table.h"
 #include "app/program_help.h"
+#include "app/program_services.h"
 #include "app_test_support.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/session.h"

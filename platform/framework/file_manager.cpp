@@ -691,10 +691,8 @@ Level RelationManager::remove(bool confirm, const DeleteCheck& check) {
     IntegrityRun run(m_file.session(), errors);
     if (!run.frame(m_file.database(), m_file.name()))
       return Level::Notify;
-    if (beforeDelete) {
-      if (Level l = beforeDelete(*this); l != Level::Benign)
-        return l; // the run rolls back
-    }
+    if (Level l = m_beforeDelete.run(*this); l != Level::Benign)
+      return l; // the run rolls back
     if (check) {
       if (Level l = check(*this); l != Level::Benign)
         return l;
@@ -738,10 +736,8 @@ Level RelationManager::update(const UpdateCheck& check) {
     Level l = m_file.errors().report(Msg::RecordChanged, c);
     return l == Level::Benign ? Level::User : l;
   }
-  if (beforeUpdate) {
-    if (Level l = beforeUpdate(*this, old); l != Level::Benign)
-      return l;
-  }
+  if (Level l = m_beforeUpdate.run(*this, old); l != Level::Benign)
+    return l;
   if (check) {
     if (Level l = check(*this, old); l != Level::Benign)
       return l;

@@ -6,6 +6,7 @@
 // not there (or a duplicate) without showing anything; the plain operation shows the message and
 // returns its level.
 
+#include "platform/framework/check_list.h"
 #include "platform/framework/error_handler.h"
 #include "platform/records/store.h"
 
@@ -218,24 +219,26 @@ public:
   using DeleteCheck = std::function<Level(RelationManager&)>;
   using UpdateCheck = std::function<Level(RelationManager&, const std::vector<char>& oldRecord)>;
 
-  // The relations' work inside the transaction, before the record itself is written, for every
-  // write through this manager. A level other than Benign ends the operation and rolls
-  // everything back.
-  DeleteCheck beforeDelete;
-  UpdateCheck beforeUpdate;
+  // Standing checks: run inside the transaction, before the record itself is written, for every
+  // write through this manager, in the order they were added. The first that answers other than
+  // Benign ends the operation and rolls everything back. Each stays until its handle is dropped.
+  CheckHandle addBeforeDelete(DeleteCheck check) { return m_beforeDelete.add(std::move(check)); }
+  CheckHandle addBeforeUpdate(UpdateCheck check) { return m_beforeUpdate.add(std::move(check)); }
 
   Level insert() { return m_file.insert(); }
   // Deletes the current record; asks first when `confirm` is set. `check` is this call's own
-  // rule, run inside the transaction after beforeDelete, with the same effect.
+  // rule, run inside the transaction after the standing checks, with the same effect.
   Level remove(bool confirm = true, const DeleteCheck& check = {});
   // Writes the buffer over the current record. A record that another window or user changed
   // since this manager read it is not written: "Record Changed" is shown, the buffer takes the
   // stored values, and the result is the message's level (never Benign). `check` is this call's
-  // own rule, run inside the transaction after beforeUpdate, with the same effect.
+  // own rule, run inside the transaction after the standing checks, with the same effect.
   Level update(const UpdateCheck& check = {});
 
 private:
   FileManager& m_file;
+  CheckList<RelationManager&> m_beforeDelete;
+  CheckList<RelationManager&, const std::vector<char>&> m_beforeUpdate;
 };
 
 // Sets up the managers of a file when a session first uses it (defaults, checks, disk names).

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace ptl;
 
@@ -69,6 +71,14 @@ protected:
     a.record.AccCode = code;
     a.record.AccDesc = desc;
     return a.insert();
+  }
+  // The account "A", stored and read into its file manager; its relation manager.
+  RelationManager& storedAccountA() {
+    EXPECT_EQ(addAccount(*session, "A"), Level::Benign);
+    auto& acc = session->access<TACC>();
+    acc.record.AccCode = "A";
+    EXPECT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
+    return session->relate<TACC>();
   }
 
   test::TempDir dir{"ptl-fm"};
@@ -281,17 +291,17 @@ TEST_F(FileManagerTest, AFailedDeleteLeavesEverythingAsItWas) {
   EXPECT_EQ(port.shown.back().caption, "Confirm Delete");
 
   // A relation's work fails half way: what it wrote is rolled back with the delete.
-  rel.beforeDelete = [&](RelationManager&) {
+  CheckHandle failing = rel.addBeforeDelete([&](RelationManager&) {
     auto& alias = session->access<TACCA>();
     alias.record.clear();
     alias.record.AccCode = "CHILD";
     EXPECT_EQ(alias.insert(), Level::Benign);
     return Level::User;
-  };
+  });
   EXPECT_EQ(rel.remove(false), Level::User);
   EXPECT_EQ(acc.records(), 1);
 
-  rel.beforeDelete = nullptr;
+  failing.reset();
   acc.record.AccCode = "A";
   ASSERT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
   EXPECT_EQ(rel.remove(false), Level::Benign);
@@ -301,16 +311,13 @@ TEST_F(FileManagerTest, AFailedDeleteLeavesEverythingAsItWas) {
 // A write's own rule is handed to the call: it runs after the manager's standing check, its
 // refusal rolls the write back, and nothing of it stays behind for the next write.
 TEST_F(FileManagerTest, AWritesOwnRuleIsTheCallsAlone) {
-  ASSERT_EQ(addAccount(*session, "A"), Level::Benign);
+  RelationManager& rel = storedAccountA();
   auto& acc = session->access<TACC>();
-  acc.record.AccCode = "A";
-  ASSERT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
-  RelationManager& rel = session->relate<TACC>();
   std::vector<std::string> order;
-  rel.beforeUpdate = [&](RelationManager&, const std::vector<char>&) {
+  CheckHandle standing = rel.addBeforeUpdate([&](RelationManager&, const std::vector<char>&) {
     order.push_back("standing");
     return Level::Benign;
-  };
+  });
   acc.record.AccDesc = "refused";
   EXPECT_EQ(rel.update([&](RelationManager&, const std::vector<char>& old) {
               order.push_back("own");
@@ -338,6 +345,70 @@ TEST_F(FileManagerTest, AWritesOwnRuleIsTheCallsAlone) {
   EXPECT_EQ(acc.records(), 1);
   EXPECT_EQ(rel.remove(false), Level::Benign) << "nothing of the refusal stays";
   EXPECT_EQ(acc.records(), 0);
+}
+
+// A standing check lasts as long as its handle: the checks run in the order they were added, the
+// first refusal ends the write (the later ones are not asked), and a dropped handle's check is
+// gone, whichever of them it was.
+TEST_F(FileManagerTest, StandingChecksRunInOrderWhileTheirHandlesLast) {
+  RelationManager& rel = storedAccountA();
+  auto& acc = session->access<TACC>();
+  std::vector<std::string> order;
+  Level secondAnswers = Level::Benign;
+  auto check = [&](std::string name, const Level* answer) {
+    return [&order, name, answer](RelationManager&, const std::vector<char>&) {
+      order.push_back(name);
+      return answer ? *answer : Level::Benign;
+    };
+  };
+  CheckHandle first = rel.addBeforeUpdate(check("first", nullptr));
+  CheckHandle second = rel.addBeforeUpdate(check("second", &secondAnswers));
+  std::optional<CheckHandle> third = rel.addBeforeUpdate(check("third", nullptr));
+
+  acc.record.AccDesc = "one";
+  EXPECT_EQ(rel.update(), Level::Benign);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third"}));
+
+  order.clear();
+  secondAnswers = Level::Cancel;
+  acc.record.AccDesc = "refused";
+  EXPECT_EQ(rel.update(), Level::Cancel);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second"})) << "the refusal ends the run";
+  ASSERT_EQ(acc.reget(acc.position()), Level::Benign);
+  EXPECT_EQ(acc.record.AccDesc, "one") << "the refused change is not written";
+
+  order.clear();
+  { CheckHandle moved = std::move(second); } // the refusing check's handle is dropped
+  third.reset();
+  acc.record.AccDesc = "two";
+  EXPECT_EQ(rel.update(), Level::Benign);
+  EXPECT_EQ(order, (std::vector<std::string>{"first"}));
+  ASSERT_EQ(acc.reget(acc.position()), Level::Benign);
+  EXPECT_EQ(acc.record.AccDesc, "two");
+
+  // Deletes keep their own list, with the same rules.
+  bool asked = false;
+  {
+    CheckHandle refuse = rel.addBeforeDelete([&](RelationManager&) {
+      asked = true;
+      return Level::User;
+    });
+    EXPECT_EQ(rel.remove(false), Level::User);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(acc.records(), 1);
+  }
+  asked = false;
+  EXPECT_EQ(rel.remove(false), Level::Benign);
+  EXPECT_FALSE(asked) << "the dropped check is not asked";
+  EXPECT_EQ(acc.records(), 0);
+}
+
+// A handle may outlive the manager it was added to: dropping it then does nothing.
+TEST_F(FileManagerTest, AHandleOutlivingItsSessionDoesNothing) {
+  CheckHandle kept =
+      session->relate<TACC>().addBeforeDelete([](RelationManager&) { return Level::Benign; });
+  session.reset();
+  kept.reset();
 }
 
 namespace fmtest {
