@@ -4,6 +4,7 @@
 
 #include "platform/framework/file_manager.h"
 
+#include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -11,48 +12,58 @@ namespace ptl {
 
 namespace {
 
-struct SetupRegistry {
-  std::shared_mutex mutex;
-  std::unordered_map<const FileDesc*, FileSetup> setups;
+// One thing registered per file descriptor; registered at start-up, read by every session.
+template <class T> class ByFile {
+public:
+  void set(const FileDesc& desc, T value) {
+    std::unique_lock lock(m_mutex);
+    m_values[&desc] = std::move(value);
+  }
+  // Null when nothing was registered for the file. The value stays where it is as others are
+  // registered.
+  const T* find(const FileDesc& desc) {
+    std::shared_lock lock(m_mutex);
+    auto it = m_values.find(&desc);
+    return it == m_values.end() ? nullptr : &it->second;
+  }
+  // A copy of the file's value; T's empty value when nothing was registered for the file.
+  T value(const FileDesc& desc) {
+    std::shared_lock lock(m_mutex);
+    auto it = m_values.find(&desc);
+    return it == m_values.end() ? T{} : it->second;
+  }
+
+private:
+  std::shared_mutex m_mutex;
+  std::unordered_map<const FileDesc*, T> m_values;
 };
-SetupRegistry& setups() {
-  static SetupRegistry r;
+
+ByFile<FileSetup>& setups() {
+  static ByFile<FileSetup> r;
+  return r;
+}
+
+ByFile<ManagerFactory>& factories() {
+  static ByFile<ManagerFactory> r;
   return r;
 }
 
 } // namespace
 
 void registerFileSetup(const FileDesc& desc, FileSetup setup) {
-  std::unique_lock lock(setups().mutex);
-  setups().setups[&desc] = std::move(setup);
+  setups().set(desc, std::move(setup));
 }
 
 const FileSetup* findFileSetup(const FileDesc& desc) {
-  std::shared_lock lock(setups().mutex);
-  auto it = setups().setups.find(&desc);
-  return it == setups().setups.end() ? nullptr : &it->second;
+  return setups().find(desc);
 }
-
-namespace {
-struct FactoryRegistry {
-  std::shared_mutex mutex;
-  std::unordered_map<const FileDesc*, ManagerFactory> factories;
-};
-FactoryRegistry& factories() {
-  static FactoryRegistry r;
-  return r;
-}
-} // namespace
 
 void registerManagerFactory(const FileDesc& desc, ManagerFactory factory) {
-  std::unique_lock lock(factories().mutex);
-  factories().factories[&desc] = factory;
+  factories().set(desc, factory);
 }
 
 ManagerFactory findManagerFactory(const FileDesc& desc) {
-  std::shared_lock lock(factories().mutex);
-  auto it = factories().factories.find(&desc);
-  return it == factories().factories.end() ? nullptr : it->second;
+  return factories().value(desc);
 }
 
 } // namespace ptl
