@@ -1,6 +1,5 @@
 #include "platform/framework/file_manager.h"
 
-#include "platform/framework/change_notices.h"
 #include "platform/framework/relations.h"
 #include "platform/framework/session.h"
 
@@ -8,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <shared_mutex>
 #include <unordered_map>
 
 namespace ptl {
@@ -61,49 +59,7 @@ void releaseHold(const std::string& name) {
     it->second.alone = false;
 }
 
-struct SetupRegistry {
-  std::shared_mutex mutex;
-  std::unordered_map<const FileDesc*, FileSetup> setups;
-};
-SetupRegistry& setups() {
-  static SetupRegistry r;
-  return r;
-}
-
 } // namespace
-
-void registerFileSetup(const FileDesc& desc, FileSetup setup) {
-  std::unique_lock lock(setups().mutex);
-  setups().setups[&desc] = std::move(setup);
-}
-
-const FileSetup* findFileSetup(const FileDesc& desc) {
-  std::shared_lock lock(setups().mutex);
-  auto it = setups().setups.find(&desc);
-  return it == setups().setups.end() ? nullptr : &it->second;
-}
-
-namespace {
-struct FactoryRegistry {
-  std::shared_mutex mutex;
-  std::unordered_map<const FileDesc*, ManagerFactory> factories;
-};
-FactoryRegistry& factories() {
-  static FactoryRegistry r;
-  return r;
-}
-} // namespace
-
-void registerManagerFactory(const FileDesc& desc, ManagerFactory factory) {
-  std::unique_lock lock(factories().mutex);
-  factories().factories[&desc] = factory;
-}
-
-ManagerFactory findManagerFactory(const FileDesc& desc) {
-  std::shared_lock lock(factories().mutex);
-  auto it = factories().factories.find(&desc);
-  return it == factories().factories.end() ? nullptr : it->second;
-}
 
 BufferedFileManager::BufferedFileManager(Session& session, const FileDesc& desc)
     : BufferedFileManager(
@@ -115,69 +71,6 @@ BufferedFileManager::BufferedFileManager(Session& session, const FileDesc& desc,
                                          std::vector<std::max_align_t> storage)
     : FileManager(session, desc, storage.data()), m_storage(std::move(storage)) {
   clearRecord(desc, buffer());
-}
-
-// ---- Session ----
-
-FileManager& Session::manager(const FileDesc& desc) {
-  auto& slot = m_files[&desc];
-  if (!slot.file) {
-    ManagerFactory make = findManagerFactory(desc);
-    slot.file = make ? make(*this) : std::make_unique<BufferedFileManager>(*this, desc);
-    setUp(*slot.file);
-  }
-  return *slot.file;
-}
-
-RelationManager& Session::relation(const FileDesc& desc) {
-  FileManager& fm = manager(desc);
-  auto& slot = m_files[&desc];
-  if (!slot.relation)
-    slot.relation = std::make_unique<RelationManager>(fm);
-  return *slot.relation;
-}
-
-Session::~Session() {
-  // A store may outlive the session (a table kept elsewhere): it must not call back into it.
-  for (auto& [dir, db] : m_stores)
-    db->setBusyHandler(nullptr);
-}
-
-bool Session::askToRetryBusy(const Database& busy) {
-  for (const auto& [dir, db] : m_stores)
-    if (db.get() != &busy && db->transactionDepth() > 0)
-      return false;
-  if (!errors)
-    return false;
-  ErrorHandler::Context c;
-  c.file = busy.directory();
-  return errors->report(Msg::DataSetBusy, c) == Level::Benign;
-}
-
-void Session::setUp(FileManager& fm) {
-  fm.setErrorHandler(errors);
-  if (const FileSetup* s = findFileSetup(fm.desc()))
-    (*s)(fm);
-}
-
-std::shared_ptr<Database> Session::database(const std::string& directory, DbResult* result) {
-  std::error_code ec;
-  std::string key = std::filesystem::weakly_canonical(directory.empty() ? "." : directory, ec);
-  if (ec)
-    key = directory;
-  auto it = m_stores.find(key);
-  if (it != m_stores.end())
-    return it->second;
-  auto db = Database::open(key, result, service<StoreFolderProbe>().probe);
-  if (!db)
-    return db;
-  Database* raw = db.get();
-  db->setBusyHandler([this, raw] { return askToRetryBusy(*raw); });
-  setChangeListener(*db, [key](const std::vector<RecordChange>& changes) {
-    ChangeNotices::program().announce({key, changes});
-  });
-  m_stores.emplace(key, db);
-  return db;
 }
 
 // ---- FileManager ----

@@ -98,16 +98,20 @@ public:
   virtual std::int64_t insertedPosition(Statement& s) const = 0;
 
   // ---- transactions (see Database) ----
+  // Every driver nests them alike: the outermost is the driver's own (startWriting), one inside
+  // it a savepoint; a commit that cannot be made rolls its level back. A read at one moment is a
+  // transaction of the driver's own (startReading) that reads nest in, and inside a write
+  // transaction a read needs none.
 
-  virtual DbResult begin() = 0;
-  virtual DbResult commit() = 0;
-  virtual void rollback() = 0;
-  virtual int depth() const = 0;
-  virtual std::uint64_t rollbacks() const = 0;
-  virtual DbResult beginRead() = 0;
-  virtual void endRead() = 0;
-  virtual bool readingAtOneMoment() const = 0;
-  virtual void setBusyHandler(std::function<bool()> handler) = 0;
+  DbResult begin();
+  DbResult commit();
+  void rollback();
+  int depth() const { return m_depth; }
+  std::uint64_t rollbacks() const { return m_rollbacks; }
+  DbResult beginRead();
+  void endRead();
+  bool readingAtOneMoment() const { return m_readOpen; }
+  void setBusyHandler(std::function<bool()> handler) { m_busyHandler = std::move(handler); }
   virtual void setBusyTimeout(int milliseconds) = 0;
   // Calls `tick` every so often while statements run, where the driver can; false from it stops
   // the statement running. An empty tick removes the handler.
@@ -175,12 +179,53 @@ public:
 
 protected:
   Connection() = default;
-  // The drivers tell these how their transactions end; `depth` is the depth after the change.
+
+  // ---- the drivers' parts of the transactions ----
+
+  // Why no transaction may begin now (a read at one moment is open, the store cannot be
+  // written); ok when one may.
+  virtual DbResult writeRefusal() const = 0;
+  // One try at beginning the outermost transaction, holding the store for writing. A busy store
+  // is tried again while the busy handler says so.
+  virtual DbResult startWriting() = 0;
+  // A transaction refused because the store is in use says so in its text; a driver that keeps
+  // its last failure itself makes it say so too.
+  virtual void toldInUse() {}
+  // Why the open transaction cannot be committed; ok when it can. The level is rolled back.
+  virtual DbResult commitRefusal() const { return DbResult::ok(); }
+  // Undoes the innermost level's work (the depth is still the level's own).
+  virtual void undoLevel();
+  // Begins the transaction a read at one moment reads in (see readNotBegun).
+  virtual DbResult startReading() = 0;
+  // Before the read at one moment's transaction ends.
+  virtual void readEnding() {}
+
+  // A read at one moment that failed to begin: whatever of it was begun is ended, and a store in
+  // use says so.
+  DbResult readNotBegun(DbResult why);
+  // Whether to try again a write that found the store busy: never inside a transaction, where
+  // this connection holds the store itself and no question may wait; otherwise the busy
+  // handler's answer.
+  bool retryWhenBusy();
+  // The transaction ended by the driver itself, outside commit() and rollback() (a write made
+  // alone): its changes are told by the write's own caller.
+  void transactionEnded() {
+    m_depth = 0;
+    changesRolledBack(0);
+  }
+
+private:
+  // How the transactions end, for the changes noted in them; `depth` is the depth after the
+  // change.
   void changesBegun(int depth) { m_pending.resize(static_cast<std::size_t>(depth)); }
   void changesCommitted(int depth);
   void changesRolledBack(int depth) { m_pending.resize(static_cast<std::size_t>(depth)); }
 
-private:
+  int m_depth = 0;
+  std::uint64_t m_rollbacks = 0;
+  int m_reads = 0;         // read guards open on this connection
+  bool m_readOpen = false; // the outermost of them began a read transaction of its own
+  std::function<bool()> m_busyHandler;
   std::function<void(const std::vector<RecordChange>&)> m_changeListener;
   // The changes not yet committed, one list per open transaction level (outermost first).
   std::vector<std::vector<RecordChange>> m_pending;

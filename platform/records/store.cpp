@@ -19,38 +19,6 @@ using detail::quoteName;
 using detail::Statement;
 
 namespace detail {
-void Connection::noteChange(RecordChange change) {
-  if (depth() == 0) {
-    if (m_changeListener)
-      m_changeListener({std::move(change)});
-    return;
-  }
-  m_pending.resize(static_cast<std::size_t>(depth()));
-  m_pending.back().push_back(std::move(change));
-}
-
-void Connection::forgetChanges(std::size_t count) {
-  if (depth() == 0 || m_pending.size() < static_cast<std::size_t>(depth()))
-    return;
-  auto& level = m_pending[static_cast<std::size_t>(depth()) - 1];
-  level.resize(level.size() - std::min(count, level.size()));
-}
-
-void Connection::changesCommitted(int depth) {
-  if (m_pending.size() <= static_cast<std::size_t>(depth))
-    return;
-  std::vector<RecordChange> level = std::move(m_pending.back());
-  m_pending.pop_back();
-  m_pending.resize(static_cast<std::size_t>(depth));
-  if (depth > 0) {
-    auto& outer = m_pending.back();
-    outer.insert(outer.end(), std::make_move_iterator(level.begin()),
-                 std::make_move_iterator(level.end()));
-  } else if (m_changeListener && !level.empty()) {
-    m_changeListener(level);
-  }
-}
-
 std::string quoteName(const std::string& name) {
   std::string q = "\"";
   for (char c : name) {

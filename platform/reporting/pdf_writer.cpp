@@ -619,181 +619,258 @@ std::string infoString(const std::string& text) {
 // What became of a PDF written directly.
 enum class Direct { Written, NeedsPainter, Failed };
 
-// The PDF written page by page to `file`.
-Direct directPdf(const Document& doc, std::FILE* file) {
+// A page's size in points, turned as the document is.
+struct PageSize {
+  double width = 0;
+  double height = 0;
+};
+
+PageSize pageSize(const Document& doc) {
   const Mils shortSide = std::min(doc.pageWidth, doc.pageHeight);
   const Mils longSide = std::max(doc.pageWidth, doc.pageHeight);
-  const double width = (doc.landscape ? longSide : shortSide) * kPointsPerMil;
-  const double height = (doc.landscape ? shortSide : longSide) * kPointsPerMil;
+  return {(doc.landscape ? longSide : shortSide) * kPointsPerMil,
+          (doc.landscape ? shortSide : longSide) * kPointsPerMil};
+}
 
+std::string mediaBox(const PageSize& size) {
+  std::string box = "[0 0 ";
+  appendNumber(box, size.width);
+  box += ' ';
+  appendNumber(box, size.height);
+  box += ']';
+  return box;
+}
+
+// The pages' contents, made and deflated on several threads, each taking the next page not yet
+// taken, at most a window of pages ahead of the one taken next; they are taken in order as they
+// come. Whatever way the writing ends, the threads end first.
+class PageMaker {
+public:
+  PageMaker(const Document& doc, Faces& faces, double pageHeight)
+      : m_doc(doc), m_faces(faces), m_height(pageHeight), m_pageCount(doc.pages.size()),
+        m_threads(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4)),
+        m_window(16 * m_threads), m_made(m_window), m_used(m_threads) {
+    for (std::size_t t = 0; t < m_threads && t < std::max<std::size_t>(m_pageCount, 1); ++t)
+      m_pool.emplace_back([this, t] { work(t); });
+  }
+  ~PageMaker() { stop(); }
+  PageMaker(const PageMaker&) = delete;
+  PageMaker& operator=(const PageMaker&) = delete;
+
+  // The deflated contents of page `index`, the pages taken in order; false when the threads
+  // stopped before they made it.
+  bool take(std::size_t index, std::string& packed) {
+    {
+      std::unique_lock lock(m_mutex);
+      Made& slot = m_made[index % m_window];
+      m_changed.wait(lock, [&] { return slot.ready || m_stop; });
+      if (!slot.ready)
+        return false;
+      packed.swap(slot.packed);
+      slot.ready = false;
+      ++m_taken;
+    }
+    m_changed.notify_all();
+    return true;
+  }
+
+  // Ends the threads: what one of them threw is thrown again, and a page this writer cannot
+  // hold gives NeedsPainter.
+  Direct finish() {
+    stop();
+    if (m_thrown)
+      std::rethrow_exception(m_thrown);
+    return m_failed;
+  }
+
+  // The glyphs of each face the pages used, by thread (once the threads have ended).
+  const std::vector<std::vector<FaceGlyphs>>& used() const { return m_used; }
+
+private:
+  struct Made {
+    bool ready = false;
+    std::string packed;
+  };
+
+  void stop() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& t : m_pool)
+      if (t.joinable())
+        t.join();
+  }
+
+  // The next page for a thread to make; false when there is none left or the threads stop.
+  bool nextPage(std::size_t& index) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock,
+                   [&] { return m_stop || m_next >= m_pageCount || m_next < m_taken + m_window; });
+    if (m_stop || m_next >= m_pageCount)
+      return false;
+    index = m_next++;
+    return true;
+  }
+
+  // A made page into its slot, or the threads stopped when it could not be made.
+  void deliver(std::size_t index, bool made, std::string& packed) {
+    std::lock_guard lock(m_mutex);
+    if (!made) {
+      if (m_failed == Direct::Written)
+        m_failed = Direct::NeedsPainter;
+      m_stop = true;
+    } else {
+      Made& slot = m_made[index % m_window];
+      slot.packed.swap(packed);
+      slot.ready = true;
+    }
+    m_changed.notify_all();
+  }
+
+  void work(std::size_t thread) {
+    detail::TextPlacer placer;
+    PageContents contents(placer, m_faces, m_height);
+    std::string packed;
+    try {
+      for (std::size_t index = 0; nextPage(index);) {
+        Page copied;
+        const Page* page = nullptr;
+        if (m_doc.pages.spilled()) {
+          copied = m_doc.pages.copy(index);
+          page = &copied;
+        } else {
+          page = &m_doc.pages[index];
+        }
+        const bool drawn = contents.add(*page);
+        const bool packedOk = drawn && deflated(contents.contents(), packed);
+        deliver(index, drawn && packedOk, packed);
+      }
+    } catch (...) {
+      std::lock_guard lock(m_mutex);
+      if (!m_thrown)
+        m_thrown = std::current_exception();
+      m_stop = true;
+      m_changed.notify_all();
+    }
+    m_used[thread] = contents.used();
+  }
+
+  const Document& m_doc;
+  Faces& m_faces;
+  const double m_height;
+  const std::size_t m_pageCount;
+  const std::size_t m_threads;
+  const std::size_t m_window;
+  std::vector<Made> m_made;
+  std::vector<std::vector<FaceGlyphs>> m_used;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::size_t m_next = 0, m_taken = 0;
+  bool m_stop = false;
+  Direct m_failed = Direct::Written; // or why the threads stopped
+  std::exception_ptr m_thrown;
+  std::vector<std::thread> m_pool; // last: its threads use every member above
+};
+
+// Each page's object and contents, in order, as the threads make them; `pageObjects` gets the
+// pages' objects.
+Direct writePages(PdfFile& pdf, PageMaker& maker, std::size_t pageCount, const std::string& box,
+                  int pages, int resources, std::vector<int>& pageObjects) {
+  pageObjects.reserve(pageCount);
+  std::string packed;
+  for (std::size_t index = 0; index < pageCount && maker.take(index, packed); ++index) {
+    const int object = pdf.reserve();
+    const int stream = pdf.reserve();
+    pageObjects.push_back(object);
+    pdf.begin(object);
+    pdf.out() += "<</Type/Page/Parent " + std::to_string(pages) + " 0 R/MediaBox" + box +
+                 "/Resources " + std::to_string(resources) + " 0 R/Contents " +
+                 std::to_string(stream) + " 0 R>>\n";
+    pdf.end();
+    pdf.deflatedStream(stream, packed);
+    if (!pdf.flush())
+      return Direct::Failed;
+  }
+  return maker.finish();
+}
+
+// The fonts, in the order the pages first used them, each with the glyphs every thread met, and
+// the resources' entries naming them; false when one cannot be embedded.
+bool writeFonts(PdfFile& pdf, const Faces& faces, const std::vector<std::vector<FaceGlyphs>>& used,
+                std::string& fontResources) {
+  detail::TextPlacer placer;
+  std::vector<UsedFont> fonts(faces.fonts().size());
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    fonts[i].font = &placer.font(faces.fonts()[i]);
+    fonts[i].resource = "F" + std::to_string(i + 1);
+    for (const std::vector<FaceGlyphs>& byThread : used)
+      if (i < byThread.size())
+        fonts[i].glyphs.insert(byThread[i].glyphs.begin(), byThread[i].glyphs.end());
+  }
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const int object = pdf.reserve();
+    if (!writeFont(pdf, object, *fonts[i].font, fonts[i], int(i)))
+      return false;
+    fontResources += "/" + fonts[i].resource + " " + std::to_string(object) + " 0 R";
+  }
+  return true;
+}
+
+// The page tree: every page, in order.
+bool writePageTree(PdfFile& pdf, int pages, const std::vector<int>& pageObjects) {
+  pdf.begin(pages);
+  pdf.out() += "<</Type/Pages/Count " + std::to_string(pageObjects.size()) + "/Kids[";
+  for (const int page : pageObjects) {
+    pdf.out() += std::to_string(page) + " 0 R ";
+    if (!pdf.flush())
+      return false;
+  }
+  pdf.out() += "]>>\n";
+  pdf.end();
+  return true;
+}
+
+// The document's information: its title and when it was made.
+void writeInfo(PdfFile& pdf, int info, const Document& doc) {
+  pdf.begin(info);
+  pdf.out() += "<</Title" + infoString(doc.procedureName) + "/CreationDate(D:" +
+               QDateTime::currentDateTime().toString("yyyyMMddHHmmss").toStdString() + ")>>\n";
+  pdf.end();
+}
+
+// The PDF written page by page to `file`.
+Direct directPdf(const Document& doc, std::FILE* file) {
+  const PageSize size = pageSize(doc);
   PdfFile pdf(file);
   const int catalog = pdf.reserve();
   const int pages = pdf.reserve();
   const int info = pdf.reserve();
   const int resources = pdf.reserve();
 
-  std::vector<int> pageObjects;
-  pageObjects.reserve(doc.pages.size());
-  std::string mediaBox = "[0 0 ";
-  appendNumber(mediaBox, width);
-  mediaBox += ' ';
-  appendNumber(mediaBox, height);
-  mediaBox += ']';
-
-  // The pages' contents are made and deflated on several threads, each taking the next page not
-  // yet taken, at most a window of pages ahead of the one written next; they are written in order
-  // here as they come.
   Faces faces;
-  const std::size_t pageCount = doc.pages.size();
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-  const std::size_t window = 16 * threads;
-  struct Made {
-    bool ready = false;
-    std::string packed;
-  };
-  std::vector<Made> made(window);
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t next = 0, written = 0;
-  bool stop = false;
-  Direct failed = Direct::Written; // or why the threads stopped
-  std::exception_ptr thrown;
-  std::vector<std::vector<FaceGlyphs>> usedByThread(threads);
-  const auto work = [&](std::size_t thread) {
-    detail::TextPlacer placer;
-    PageContents contents(placer, faces, height);
-    std::string packed;
-    try {
-      for (;;) {
-        std::size_t index = 0;
-        {
-          std::unique_lock lock(mutex);
-          changed.wait(lock, [&] { return stop || next >= pageCount || next < written + window; });
-          if (stop || next >= pageCount)
-            break;
-          index = next++;
-        }
-        Page copied;
-        const Page* page = nullptr;
-        if (doc.pages.spilled()) {
-          copied = doc.pages.copy(index);
-          page = &copied;
-        } else {
-          page = &doc.pages[index];
-        }
-        const bool drawn = contents.add(*page);
-        const bool packedOk = drawn && deflated(contents.contents(), packed);
-        std::lock_guard lock(mutex);
-        if (!drawn || !packedOk) {
-          if (failed == Direct::Written)
-            failed = Direct::NeedsPainter;
-          stop = true;
-        } else {
-          Made& slot = made[index % window];
-          slot.packed.swap(packed);
-          slot.ready = true;
-        }
-        changed.notify_all();
-      }
-    } catch (...) {
-      std::lock_guard lock(mutex);
-      if (!thrown)
-        thrown = std::current_exception();
-      stop = true;
-      changed.notify_all();
-    }
-    usedByThread[thread] = contents.used();
-  };
-  std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < threads && t < std::max<std::size_t>(pageCount, 1); ++t)
-    pool.emplace_back(work, t);
-  const auto stopAll = [&] {
-    {
-      std::lock_guard lock(mutex);
-      stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& t : pool)
-      if (t.joinable())
-        t.join();
-  };
-  // Whatever way this ends, the threads end first.
-  const std::unique_ptr<void, std::function<void(void*)>> joined(&pool,
-                                                                [&](void*) { stopAll(); });
-  std::string packed;
-  for (std::size_t index = 0; index < pageCount; ++index) {
-    {
-      std::unique_lock lock(mutex);
-      Made& slot = made[index % window];
-      changed.wait(lock, [&] { return slot.ready || stop; });
-      if (!slot.ready)
-        break;
-      packed.swap(slot.packed);
-      slot.ready = false;
-      ++written;
-    }
-    changed.notify_all();
-    const int object = pdf.reserve();
-    const int stream = pdf.reserve();
-    pageObjects.push_back(object);
-    pdf.begin(object);
-    pdf.out() += "<</Type/Page/Parent " + std::to_string(pages) + " 0 R/MediaBox" + mediaBox +
-                 "/Resources " + std::to_string(resources) + " 0 R/Contents " +
-                 std::to_string(stream) + " 0 R>>\n";
-    pdf.end();
-    pdf.deflatedStream(stream, packed);
-    if (!pdf.flush()) {
-      stopAll();
-      return Direct::Failed;
-    }
-  }
-  stopAll();
-  if (thrown)
-    std::rethrow_exception(thrown);
-  if (failed != Direct::Written)
-    return failed;
-
-  // The fonts, in the order the pages first used them, each with the glyphs every thread met.
-  detail::TextPlacer placer;
-  std::vector<UsedFont> fonts(faces.fonts().size());
-  for (std::size_t i = 0; i < fonts.size(); ++i) {
-    fonts[i].font = &placer.font(faces.fonts()[i]);
-    fonts[i].resource = "F" + std::to_string(i + 1);
-    for (const std::vector<FaceGlyphs>& used : usedByThread)
-      if (i < used.size())
-        fonts[i].glyphs.insert(used[i].glyphs.begin(), used[i].glyphs.end());
-  }
-  std::string fontResources;
-  for (std::size_t i = 0; i < fonts.size(); ++i) {
-    const int object = pdf.reserve();
-    if (!writeFont(pdf, object, *fonts[i].font, fonts[i], int(i)))
+  std::vector<int> pageObjects;
+  {
+    PageMaker maker(doc, faces, size.height);
+    if (Direct d =
+            writePages(pdf, maker, doc.pages.size(), mediaBox(size), pages, resources, pageObjects);
+        d != Direct::Written)
+      return d;
+    std::string fontResources;
+    if (!writeFonts(pdf, faces, maker.used(), fontResources))
       return Direct::NeedsPainter;
-    fontResources += "/" + fonts[i].resource + " " + std::to_string(object) + " 0 R";
+    pdf.begin(resources);
+    pdf.out() += "<</ProcSet[/PDF/Text]/Font<<" + fontResources + ">>>>\n";
+    pdf.end();
   }
-
-  pdf.begin(resources);
-  pdf.out() += "<</ProcSet[/PDF/Text]/Font<<" + fontResources + ">>>>\n";
-  pdf.end();
-
-  pdf.begin(pages);
-  pdf.out() += "<</Type/Pages/Count " + std::to_string(pageObjects.size()) + "/Kids[";
-  for (const int page : pageObjects) {
-    pdf.out() += std::to_string(page) + " 0 R ";
-    if (!pdf.flush())
-      return Direct::Failed;
-  }
-  pdf.out() += "]>>\n";
-  pdf.end();
+  if (!writePageTree(pdf, pages, pageObjects))
+    return Direct::Failed;
 
   pdf.begin(catalog);
   pdf.out() += "<</Type/Catalog/Pages " + std::to_string(pages) + " 0 R>>\n";
   pdf.end();
-
-  pdf.begin(info);
-  pdf.out() += "<</Title" + infoString(doc.procedureName) + "/CreationDate(D:" +
-               QDateTime::currentDateTime().toString("yyyyMMddHHmmss").toStdString() + ")>>\n";
-  pdf.end();
-
+  writeInfo(pdf, info, doc);
   return pdf.finish(catalog, info) ? Direct::Written : Direct::Failed;
 }
 

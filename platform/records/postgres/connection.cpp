@@ -460,7 +460,7 @@ bool PgConnection::usable() {
   // transaction's, and the caller rolls it back.
   if (m_settingUp || !m_pg)
     return true;
-  if (m_depth > 0 || m_readOpen) {
+  if (depth() > 0 || readingAtOneMoment()) {
     // The transaction is gone with the connection: only its rollback is left.
     if (m_broken)
       return false;
@@ -761,12 +761,12 @@ bool PgConnection::runGuarded(PgStatement& s, const std::vector<const char*>& pa
 
 void PgConnection::stepWrite(Statement& statement) {
   auto& s = static_cast<PgStatement&>(statement);
-  if (m_depth == 0 && m_readOpen) {
+  if (depth() == 0 && readingAtOneMoment()) {
     m_lastError = {DbStatus::Error, kReadingText, 0};
     s.fail(m_lastError);
     return;
   }
-  if (m_depth > 0) {
+  if (depth() > 0) {
     // A refused write leaves the transaction as it was before it, as the file store does.
     s.step(true);
     return;
@@ -792,17 +792,8 @@ void PgConnection::stepWrite(Statement& statement) {
 
 DbResult PgConnection::endTransaction(const char* sql) {
   DbResult r = exec(sql);
-  m_depth = 0;
-  changesRolledBack(0); // a write alone is told by its table once it is done
+  transactionEnded(); // a write alone is told by its table once it is done
   return r;
-}
-
-bool PgConnection::retryWhenBusy() {
-  // Inside a transaction this connection holds the store itself: nothing to wait for, and no
-  // question may wait while it holds it.
-  if (m_depth > 0 || !m_busyHandler)
-    return false;
-  return m_busyHandler();
 }
 
 void PgConnection::setBusyTimeout(int milliseconds) {
@@ -816,104 +807,49 @@ DbResult PgConnection::lockForWriting() {
                     {std::to_string(m_lockSpace), std::to_string(m_lockKey)});
 }
 
-DbResult PgConnection::begin() {
+DbResult PgConnection::writeRefusal() const {
   // A write inside a read at one moment could only land when the read ends: it is refused.
-  if (m_depth == 0 && m_readOpen)
+  if (readingAtOneMoment())
     return {DbStatus::Error, kReadingText, 0};
-  DbResult r;
-  if (m_depth > 0) {
-    r = exec("SAVEPOINT sp" + std::to_string(m_depth));
-  } else {
-    for (;;) {
-      r = exec("BEGIN");
-      if (r) {
-        r = lockForWriting();
-        if (!r) {
-          const DbResult why = r;
-          exec("ROLLBACK");
-          m_lastError = r = why;
-        }
-      }
-      if (r || r.status != DbStatus::Busy || !retryWhenBusy())
-        break;
+  return DbResult::ok();
+}
+
+DbResult PgConnection::startWriting() {
+  DbResult r = exec("BEGIN");
+  if (r) {
+    r = lockForWriting();
+    if (!r) {
+      const DbResult why = r;
+      exec("ROLLBACK");
+      m_lastError = r = why;
     }
   }
-  if (r) {
-    ++m_depth;
-    changesBegun(m_depth);
-  } else if (r.status == DbStatus::Busy) {
-    m_lastError.text = r.text = kInUseText;
-  }
   return r;
 }
 
-DbResult PgConnection::commit() {
-  if (m_depth == 0)
-    return {DbStatus::Error, "no open transaction", 0};
+DbResult PgConnection::commitRefusal() const {
   // A transaction in which a statement failed unguarded cannot land; the server would roll it
   // back and call that a commit.
-  if (PQtransactionStatus(m_pg) == PQTRANS_INERROR) {
-    const DbResult why = m_lastError.status == DbStatus::Ok
-                             ? DbResult{DbStatus::Error, "a write of the transaction failed", 0}
-                             : m_lastError;
-    rollback();
-    return why;
-  }
-  DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
-  if (r) {
-    --m_depth;
-    changesCommitted(m_depth);
-    return r;
-  }
-  // A commit that cannot be made leaves nothing half done.
-  rollback();
-  return r;
+  if (PQtransactionStatus(m_pg) == PQTRANS_INERROR)
+    return m_lastError.status == DbStatus::Ok
+               ? DbResult{DbStatus::Error, "a write of the transaction failed", 0}
+               : m_lastError;
+  return DbResult::ok();
 }
 
-void PgConnection::rollback() {
-  if (m_depth == 0)
-    return;
-  ++m_rollbacks;
+void PgConnection::undoLevel() {
   const DbResult kept = m_lastError;
-  if (m_depth == 1) {
-    exec("ROLLBACK");
-  } else {
-    std::string sp = "sp" + std::to_string(m_depth - 1);
-    exec("ROLLBACK TO " + sp);
-    exec("RELEASE " + sp);
-  }
+  Connection::undoLevel();
   m_lastError = kept;
-  --m_depth;
-  changesRolledBack(m_depth);
 }
 
-DbResult PgConnection::beginRead() {
-  if (m_readOpen || m_depth > 0) {
-    ++m_reads;
-    return DbResult::ok();
-  }
+DbResult PgConnection::startReading() {
   // The snapshot is taken by the first statement: one now makes the moment the one the read
   // began at.
   DbResult r = exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   if (r)
     r = exec("SELECT 1");
-  if (!r) {
-    exec("ROLLBACK");
-    if (r.status == DbStatus::Busy)
-      r.text = kInUseText;
-    return r;
-  }
-  m_readOpen = true;
-  ++m_reads;
-  return r;
-}
-
-void PgConnection::endRead() {
-  if (m_reads == 0 || --m_reads > 0 || !m_readOpen)
-    return;
-  m_readOpen = false;
-  if (!exec("COMMIT"))
-    exec("ROLLBACK");
+  return r ? r : readNotBegun(r);
 }
 
 std::vector<std::string> PgConnection::tableNames() {

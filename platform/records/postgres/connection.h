@@ -94,17 +94,6 @@ public:
   void stepWrite(Statement& s) override;
   std::int64_t insertedPosition(Statement& s) const override { return s.columnInt(0); }
 
-  DbResult begin() override;
-  DbResult commit() override;
-  void rollback() override;
-  int depth() const override { return m_depth; }
-  std::uint64_t rollbacks() const override { return m_rollbacks; }
-  DbResult beginRead() override;
-  void endRead() override;
-  bool readingAtOneMoment() const override { return m_readOpen; }
-  void setBusyHandler(std::function<bool()> handler) override {
-    m_busyHandler = std::move(handler);
-  }
   void setBusyTimeout(int milliseconds) override;
   // The server cannot call back while a statement runs: the handler is kept but never told.
   void setProgressHandler(int, std::function<bool()> tick) override { m_progress = std::move(tick); }
@@ -181,6 +170,15 @@ public:
   static std::string numberParameters(const std::string& sql, int* count);
 
 private:
+  DbResult writeRefusal() const override;
+  // Begins the transaction and takes the data set's write lock in it.
+  DbResult startWriting() override;
+  void toldInUse() override { m_lastError.text = kInUseText; }
+  DbResult commitRefusal() const override;
+  // The failure that led to the rollback stays the last error.
+  void undoLevel() override;
+  DbResult startReading() override;
+
   PgConnection() = default;
   DbResult connect(const ServerStore& store);
   // Connects afresh to the server the store names, letting go of the connection before.
@@ -201,7 +199,6 @@ private:
   DbResult makeSchema();
   // Takes the data set's write lock inside the transaction just begun.
   DbResult lockForWriting();
-  bool retryWhenBusy();
   // Runs `sql` with `values` bound, outside the cache of prepared statements.
   DbResult execParams(const std::string& sql, const std::vector<std::string>& values,
                       std::vector<std::vector<std::string>>* rows = nullptr);
@@ -226,11 +223,6 @@ private:
   int m_nextName = 0;
   DbResult m_lastError;
   std::int64_t m_changes = 0;
-  int m_depth = 0;
-  std::uint64_t m_rollbacks = 0;
-  int m_reads = 0;
-  bool m_readOpen = false;
-  std::function<bool()> m_busyHandler;
   std::function<bool()> m_progress;
 };
 

@@ -157,7 +157,7 @@ DbResult SqliteConnection::lastError() const {
     st = DbStatus::Busy;
   else if (code == SQLITE_CONSTRAINT)
     st = DbStatus::Duplicate;
-  else if (code == SQLITE_READONLY && m_readOpen)
+  else if (code == SQLITE_READONLY && readingAtOneMoment())
     return {st, kReadingText, sqlite3_extended_errcode(m_db)};
   else if (code == SQLITE_READONLY)
     // Opened read-only, or a file beside it that cannot be written: the write cannot be made.
@@ -183,11 +183,7 @@ DbResult SqliteConnection::exec(const std::string& sql) {
 }
 
 bool SqliteConnection::retryWhenBusy(int rc) {
-  // Inside a transaction this connection holds the store itself: nothing to wait for, and no
-  // question may wait while it holds it.
-  if ((rc & 0xff) != SQLITE_BUSY || m_depth > 0 || !m_busyHandler)
-    return false;
-  return m_busyHandler();
+  return (rc & 0xff) == SQLITE_BUSY && Connection::retryWhenBusy();
 }
 
 void SqliteConnection::stepWrite(Statement& statement) {
@@ -199,94 +195,35 @@ void SqliteConnection::stepWrite(Statement& statement) {
   }
 }
 
-DbResult SqliteConnection::begin() {
+DbResult SqliteConnection::writeRefusal() const {
   // A write inside a read at one moment could only land when the read ends, holding the store
   // for writing all that time, or fail once anyone else has written: it is refused instead.
-  if (m_depth == 0 && m_readOpen)
+  if (readingAtOneMoment())
     return {DbStatus::Error, kReadingText, SQLITE_READONLY};
   // Nothing begun on a store that cannot be written could be saved.
   if (m_readOnly)
     return {DbStatus::ReadOnly, kReadOnlyText, SQLITE_READONLY};
-  DbResult r;
-  if (m_depth > 0) {
-    r = exec("SAVEPOINT sp" + std::to_string(m_depth));
-  } else {
-    for (;;) {
-      r = exec("BEGIN IMMEDIATE");
-      if (r || r.status != DbStatus::Busy || !retryWhenBusy(SQLITE_BUSY))
-        break;
-    }
-  }
-  if (r) {
-    ++m_depth;
-    changesBegun(m_depth);
-  } else if (r.status == DbStatus::Busy) {
-    r.text = kInUseText;
-  }
-  return r;
+  return DbResult::ok();
 }
 
-DbResult SqliteConnection::commit() {
-  if (m_depth == 0)
-    return {DbStatus::Error, "no open transaction", 0};
-  DbResult r = m_depth == 1 ? exec("COMMIT") : exec("RELEASE sp" + std::to_string(m_depth - 1));
-  if (r) {
-    --m_depth;
-    changesCommitted(m_depth);
-    return r;
-  }
-  // A commit that cannot be made leaves nothing half done.
-  rollback();
-  return r;
+DbResult SqliteConnection::startWriting() {
+  return exec("BEGIN IMMEDIATE");
 }
 
-void SqliteConnection::rollback() {
-  if (m_depth == 0)
-    return;
-  ++m_rollbacks;
-  if (m_depth == 1) {
-    exec("ROLLBACK");
-  } else {
-    std::string sp = "sp" + std::to_string(m_depth - 1);
-    exec("ROLLBACK TO " + sp);
-    exec("RELEASE " + sp);
-  }
-  --m_depth;
-  changesRolledBack(m_depth);
-}
-
-DbResult SqliteConnection::beginRead() {
-  if (m_readOpen || m_depth > 0) {
-    ++m_reads;
-    return DbResult::ok();
-  }
+DbResult SqliteConnection::startReading() {
   DbResult r = exec("BEGIN DEFERRED");
   if (!r)
     return r;
   // A deferred transaction takes its snapshot at its first read: one now makes the moment the
-  // one the read began at. Writes are refused until it ends (see begin()).
+  // one the read began at. Writes are refused until it ends (see writeRefusal()).
   r = exec("SELECT count(*) FROM sqlite_master");
   if (r)
     r = exec("PRAGMA query_only = 1");
-  if (!r) {
-    exec("ROLLBACK");
-    if (r.status == DbStatus::Busy)
-      r.text = kInUseText;
-    return r;
-  }
-  m_readOpen = true;
-  ++m_reads;
-  return r;
+  return r ? r : readNotBegun(r);
 }
 
-void SqliteConnection::endRead() {
-  if (m_reads == 0 || --m_reads > 0 || !m_readOpen)
-    return;
-  m_readOpen = false;
+void SqliteConnection::readEnding() {
   exec("PRAGMA query_only = 0");
-  // Nothing was written in it; ending it lets the store's log be folded back past this moment.
-  if (!exec("COMMIT"))
-    exec("ROLLBACK");
 }
 
 void SqliteConnection::setProgressHandler(int instructions, std::function<bool()> tick) {
@@ -351,7 +288,8 @@ std::int64_t SqliteConnection::bytesUsed(const std::string& table) {
   return -1;
 }
 
-DbResult SqliteConnection::checkTable(const std::string& table, std::vector<std::string>& problems) {
+DbResult SqliteConnection::checkTable(const std::string& table,
+                                      std::vector<std::string>& problems) {
   // The check of this table and its indexes only; "ok" is its one row when all is well.
   std::string quotedText = "'";
   for (char ch : table)

@@ -50,17 +50,6 @@ public:
     return sqlite3_last_insert_rowid(m_db);
   }
 
-  DbResult begin() override;
-  DbResult commit() override;
-  void rollback() override;
-  int depth() const override { return m_depth; }
-  std::uint64_t rollbacks() const override { return m_rollbacks; }
-  DbResult beginRead() override;
-  void endRead() override;
-  bool readingAtOneMoment() const override { return m_readOpen; }
-  void setBusyHandler(std::function<bool()> handler) override {
-    m_busyHandler = std::move(handler);
-  }
   void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(m_db, milliseconds); }
   // Calls `tick` every `instructions` steps of the driver.
   void setProgressHandler(int instructions, std::function<bool()> tick) override;
@@ -106,7 +95,13 @@ public:
   std::vector<std::string> queryPlan(const std::string& sql);
 
 private:
+  DbResult writeRefusal() const override;
+  DbResult startWriting() override;
+  DbResult startReading() override;
+  void readEnding() override;
+
   SqliteConnection() = default;
+  // A statement that found the store busy is tried again as a transaction would be.
   bool retryWhenBusy(int rc);
 
   sqlite3* m_db = nullptr;
@@ -114,12 +109,7 @@ private:
   // What prepare() hands out for a text that failed; it lives as long as the connection, so a
   // caller holding it never holds a dangling statement.
   std::unique_ptr<SqliteStatement> m_unprepared;
-  int m_depth = 0;
-  std::uint64_t m_rollbacks = 0;
-  int m_reads = 0;         // read guards open on this connection
-  bool m_readOpen = false; // the outermost of them began a read transaction of its own
   bool m_readOnly = false; // opened for reading only (see Opening)
-  std::function<bool()> m_busyHandler;
   std::function<bool()> m_progress;
 };
 
