@@ -18,4 +18,24 @@ Level reportToFile(FileManager& file, const PostingResult& result, int msg) {
   return file.errors().report(msg, c);
 }
 
+PostingResult toldResult(Level level) {
+  switch (level) {
+  case Level::Benign:
+    return PostingResult::posted();
+  case Level::Cancel:
+    return PostingResult::stopped();
+  case Level::User:
+    return PostingResult::refusedQuietly();
+  case Level::Program:
+  case Level::Fatal:
+  case Level::Notify:
+    break;
+  }
+  return PostingResult::failedQuietly();
+}
+
+PostingResult toldLookUp(Level level) {
+  return level == Level::Notify ? PostingResult::refusedQuietly() : toldResult(level);
+}
+
 } // namespace ptl

@@ -15,4 +15,14 @@ namespace ptl {
 // Benign, a stopped one Cancel.
 Level reportToFile(FileManager& file, const PostingResult& result, int msg);
 
+// The result of a write of the file manager's or the relation manager's that has told its own end
+// already, through the file's error handler or the user port, from the level it returned: Benign
+// posted; Cancel stopped (the user gave up); User refused (a rule or a check refused what was
+// typed); Program, Fatal and Notify (the relation manager's word for a failure it has told)
+// failed. None carries a text: there is nothing more to tell.
+PostingResult toldResult(Level level);
+// The same for a look-up by key or position ahead of a write, whose Notify says that the record
+// is not on file (nothing told): refused, without a word.
+PostingResult toldLookUp(Level level);
+
 } // namespace ptl

@@ -1,29 +1,40 @@
 #include "data/tag_flags.h"
 
 #include "data/file_failure.h"
-#include "data/posting_runner.h"
 
 #include <utility>
 #include <vector>
 
 namespace ptl {
 
-int TagFlags::toggle(std::int64_t position) {
-  if (m_file.reget(position) != Level::Benign)
-    return -1;
+TagToggle TagFlags::toggle(std::int64_t position) {
+  if (Level l = m_file.reget(position); l != Level::Benign)
+    return {toldLookUp(l)};
   const FileDesc& d = m_file.desc();
-  bool tagged = std::get<std::int64_t>(getField(d, m_file.buffer(), m_flag)) == 1;
+  const std::int64_t flag = std::get<std::int64_t>(getField(d, m_file.buffer(), m_flag));
+  const bool tagged = m_tagged == Tagged::One ? flag == 1 : flag != 0;
   setField(d, m_file.buffer(), m_flag, std::int64_t{tagged ? 0 : 1});
-  return m_file.update() == Level::Benign ? (tagged ? 0 : 1) : -1;
+  if (Level l = m_file.update(); l != Level::Benign) {
+    setField(d, m_file.buffer(), m_flag, flag); // the buffer keeps the record as the file has it
+    return {toldResult(l)};
+  }
+  return {PostingResult::posted(), tagged ? 0 : 1};
 }
 
-Level TagFlags::setAll(BYTE flag) {
+TagToggle TagFlags::toggleFound(Level found) {
+  if (found != Level::Benign)
+    return {toldLookUp(found)};
+  return toggle(m_file.position());
+}
+
+PostingResult TagFlags::setAll(BYTE flag) {
   return setEach([flag](const void*) { return std::optional<BYTE>(flag); });
 }
 
-Level TagFlags::setEach(const std::function<std::optional<BYTE>(const void* record)>& flagOf) {
+PostingResult
+TagFlags::setEach(const std::function<std::optional<BYTE>(const void* record)>& flagOf) {
   if (m_file.useFile() != Level::Benign)
-    return Level::Notify;
+    return PostingResult::failedQuietly(); // the file manager has said why
   Table& table = m_file.table();
   const FileDesc& d = table.desc();
   int msg = Msg::AbortTransaction; // until the transaction is framed
@@ -48,7 +59,11 @@ Level TagFlags::setEach(const std::function<std::optional<BYTE>(const void* reco
         return r; // the runner rolls everything back
     return DbResult{};
   });
-  return reportToFile(m_file, posted, msg);
+  // Told here, as the file manager tells its own failures: the caller has nothing more to tell.
+  reportToFile(m_file, posted, msg);
+  PostingResult told = posted;
+  told.message.clear();
+  return told;
 }
 
 } // namespace ptl

@@ -1,6 +1,7 @@
 #include "masters/tables/rations.h"
 
 #include "data/dictionary.h"
+#include "data/file_failure.h"
 #include "platform/records/store.h"
 
 namespace ptl {
@@ -73,20 +74,20 @@ void RationCosting::costLine(FLF03& line) const {
     line.FeedCost.clear();
 }
 
-Level RationCosting::storeCostPerTon(const Number& totalCost) {
+PostingResult RationCosting::storeCostPerTon(const Number& totalCost) {
   auto& rations = m_session.access<FLF02>();
   rations.record.clear();
   rations.record.RationCode = m_code;
-  if (rations.tryFetch(FLF02::RationCodeKey) != Level::Benign)
-    return Level::Notify;
+  if (Level found = rations.tryFetch(FLF02::RationCodeKey); found != Level::Benign)
+    return toldLookUp(found);
   if (rations.record.RationCostPerTon == totalCost)
-    return Level::Benign;
+    return PostingResult::posted();
   if (!rations.record.RationCostPerTon.tryAssign(totalCost))
-    return Level::Notify;
-  return rations.update();
+    return PostingResult::refusedQuietly(); // the ration keeps its cost
+  return toldResult(rations.update());
 }
 
-Level RationCosting::storeCostOfLines() {
+PostingResult RationCosting::storeCostOfLines() {
   return storeCostPerTon(totals().cost);
 }
 

@@ -3,6 +3,7 @@
 // give each feed's percentage of a ton of ration and what that share costs; the percentages stay
 // within 100 and the ration's cost per ton is the sum of its lines' costs.
 
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/session.h"
 
@@ -41,12 +42,12 @@ public:
   Number feedCostPerTon(std::string_view feedCode) const;
   // Puts the line in this ration and costs it from its own feed and percentage.
   void costLine(FLF03& line) const;
-  // Gives the ration `totalCost` as its cost per ton when that differs from what it holds. A
-  // failed write is reported through the file's error handler; its level is returned (Notify when
-  // the ration is gone or the cost does not fit).
-  Level storeCostPerTon(const Number& totalCost);
+  // Gives the ration `totalCost` as its cost per ton when that differs from what it holds.
+  // Refused, without a word, when the ration is gone or the cost does not fit; a failed read or
+  // write is reported through the file's error handler and fails. Nothing is left to tell.
+  PostingResult storeCostPerTon(const Number& totalCost);
   // Gives the ration the sum of its lines' costs as its cost per ton, as storeCostPerTon().
-  Level storeCostOfLines();
+  PostingResult storeCostOfLines();
 
 private:
   Session& m_session;

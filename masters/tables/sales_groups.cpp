@@ -10,29 +10,27 @@ namespace ptl {
 SalesGroupTags::SalesGroupTags(Session& session)
     : m_file(session.access<FLS10>()), m_tags(m_file, FLS10::desc().fieldIndex("Checked")) {}
 
-int SalesGroupTags::tagOne(LONG salesGroup) {
+TagToggle SalesGroupTags::tagOne(LONG salesGroup) {
   auto& file = static_cast<FileManagerT<FLS10>&>(m_file);
   file.record.clear();
   file.record.SalesGroup = salesGroup;
-  if (Level l = file.fetch(FLS10::SalesGroupKey); l != Level::Benign) {
-    // A group deleted since the list was read is said to be gone; other failures are reported
-    // by the read itself.
-    if (l == Level::Notify) {
-      ErrorHandler::Context c;
-      c.file = m_file.name();
-      c.message = std::to_string(salesGroup);
-      m_file.errors().report(Msg::RecordNotFound, c);
-    }
-    return -1;
+  const Level found = file.fetch(FLS10::SalesGroupKey);
+  // A group deleted since the list was read is said to be gone; other failures are reported by
+  // the read itself.
+  if (found == Level::Notify) {
+    ErrorHandler::Context c;
+    c.file = m_file.name();
+    c.message = std::to_string(salesGroup);
+    m_file.errors().report(Msg::RecordNotFound, c);
   }
-  return m_tags.toggle(m_file.position());
+  return m_tags.toggleFound(found);
 }
 
-Level SalesGroupTags::tagAll() {
+PostingResult SalesGroupTags::tagAll() {
   return m_tags.setAll(1);
 }
 
-Level SalesGroupTags::removeAll() {
+PostingResult SalesGroupTags::removeAll() {
   return m_tags.setAll(0);
 }
 

@@ -16,13 +16,14 @@ public:
   explicit SalesGroupTags(Session& session);
 
   // Turns over the stored flag of one sales group, read afresh by its number (so what is in the
-  // file is toggled, not what a list showed): 1 unless it was 1, then 0. Returns the new flag, or
-  // -1 when the group could not be read or written; the error handler has then said why.
-  int tagOne(LONG salesGroup);
+  // file is toggled, not what a list showed): 1 unless it was 1, then 0. The new flag goes with
+  // the result; a group that could not be read or written is refused or failed, the error handler
+  // having said why.
+  TagToggle tagOne(LONG salesGroup);
   // Every group tagged, or untagged, in one transaction: all are changed or none (a failure is
-  // reported and its level returned).
-  Level tagAll();
-  Level removeAll();
+  // reported, and the result says so).
+  PostingResult tagAll();
+  PostingResult removeAll();
 
 private:
   FileManager& m_file;

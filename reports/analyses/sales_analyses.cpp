@@ -433,28 +433,22 @@ std::unique_ptr<Report> purchaseGroupSalesAnalysis() {
 // ---- the tags -------------------------------------------------------------------------------
 
 PurchaseGroupMarks::PurchaseGroupMarks(Session& session)
-    : m_session(session), m_tags(session.access<FLB10>(), FLB10::desc().fieldIndex("Mark")) {}
+    : m_session(session),
+      m_tags(session.access<FLB10>(), FLB10::desc().fieldIndex("Mark"), TagFlags::Tagged::NonZero) {
+}
 
-int PurchaseGroupMarks::toggle(ULONG purchaseGroup) {
+TagToggle PurchaseGroupMarks::toggle(ULONG purchaseGroup) {
   auto& file = m_session.access<FLB10>();
   file.record.clear();
   file.record.PurchaseGroup = purchaseGroup;
-  if (file.tryFetch(FLB10::PurchaseGroupKey) != Level::Benign)
-    return -1; // gone since the list was read
-  const BYTE before = file.record.Mark;
-  file.record.Mark = before != 0 ? 0 : 1;
-  if (file.update() != Level::Benign) {
-    file.record.Mark = before;
-    return -1;
-  }
-  return file.record.Mark;
+  return m_tags.toggleFound(file.tryFetch(FLB10::PurchaseGroupKey));
 }
 
-Level PurchaseGroupMarks::markAll() {
+PostingResult PurchaseGroupMarks::markAll() {
   return m_tags.setAll(1);
 }
 
-Level PurchaseGroupMarks::clearAll() {
+PostingResult PurchaseGroupMarks::clearAll() {
   return m_tags.setAll(0);
 }
 

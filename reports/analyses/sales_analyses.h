@@ -100,13 +100,14 @@ public:
   explicit PurchaseGroupMarks(Session& session);
 
   // Turns over the stored flag of one group, read afresh by its number: a tagged group (any
-  // non-zero flag) is untagged, an untagged one tagged. Returns the new flag, or -1 when the group
-  // could not be read or written (its manager has said why; the flag is left as it was).
-  int toggle(ULONG purchaseGroup);
+  // non-zero flag) is untagged, an untagged one tagged. The new flag goes with the result; a group
+  // gone since the list was read is refused without a word, one that could not be read or written
+  // failed (its manager has said why; the flag is left as it was).
+  TagToggle toggle(ULONG purchaseGroup);
   // Every group tagged, or untagged, in one transaction: all are changed or, after a reported
   // failure, none.
-  Level markAll();
-  Level clearAll();
+  PostingResult markAll();
+  PostingResult clearAll();
 
 private:
   Session& m_session;

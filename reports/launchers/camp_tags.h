@@ -16,13 +16,14 @@ public:
   explicit CampTags(Session& session);
 
   // Turns over the stored flag of one camp, read afresh by its code: 1 unless it was 1, then 0
-  // (a flag holding any other value becomes 1). Returns the new flag, or -1 when the camp could
-  // not be read or written (its manager has said why).
-  int tagOne(const std::string& campCode);
+  // (a flag holding any other value becomes 1). The new flag goes with the result; a camp gone
+  // since the list was read is refused without a word, one that could not be read or written
+  // failed (its manager has said why).
+  TagToggle tagOne(const std::string& campCode);
   // Every camp tagged, or untagged, in one transaction: all are changed or, after a reported
   // failure, none.
-  Level tagAll();
-  Level removeAll();
+  PostingResult tagAll();
+  PostingResult removeAll();
 
 private:
   Session& m_session;

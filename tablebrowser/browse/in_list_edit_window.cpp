@@ -410,9 +410,10 @@ bool InListEdit::write() {
   const bool isNew = m_new;
   closeCell();
   m_busy = true;
-  const Level written = writeEditedRow(m_window.file(), row.data(), m_original.data(), position);
+  const PostingResult written =
+      writeEditedRow(m_window.file(), row.data(), m_original.data(), position);
   m_busy = false;
-  if (written != Level::Benign) {
+  if (!written) {
     // Refused: the row stays as typed, in the cell the user was in, to be put right.
     stayInCell();
     return false;
@@ -473,8 +474,8 @@ Response InListEdit::deleteHighlighted() {
     return deleteHighlightedRecord(m_window.file(), m_window.browser().port());
   if (m_actions.deleteAction == EipNever)
     return RequestCancelled;
-  return RecordWrites(m_window.file()).remove(WriteRule::Plain) == Level::Benign ? RequestCompleted
-                                                                                 : RequestCancelled;
+  return RecordWrites(m_window.file()).remove(WriteRule::Plain) ? RequestCompleted
+                                                                : RequestCancelled;
 }
 
 } // namespace ptl

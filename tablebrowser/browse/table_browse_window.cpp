@@ -715,7 +715,7 @@ bool TableBrowseWindow::writeCell(int row, int column, const std::string& text) 
   const ColumnNameQType& c = m_list->columns()[static_cast<std::size_t>(column)];
   bool written = storeFieldText(m_file.desc(), m_file.buffer(), c.COLFIELDNO, text,
                                 m_browser.port(), c.FIELDPICTURE) == Level::Benign &&
-                 RecordWrites(m_file).change(WriteRule::Plain) == Level::Benign;
+                 RecordWrites(m_file).change(WriteRule::Plain).isPosted();
   // Refused or written, the row shows what the file holds.
   afterWrite(position);
   return written;

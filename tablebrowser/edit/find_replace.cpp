@@ -235,7 +235,7 @@ bool FindReplace::writeOne(std::int64_t position, int field, const FieldValue& v
     why = "the value does not fit " + m_file.desc().fieldLabel(field);
     return false;
   }
-  if (RecordWrites(m_file).change(WriteRule::Plain) != Level::Benign) {
+  if (!RecordWrites(m_file).change(WriteRule::Plain)) {
     why = "the record was not written";
     return false;
   }

@@ -53,7 +53,7 @@ bool isNumeric(const Value& v) {
 class BrowseWriter : public MassUpdateWriter {
 public:
   explicit BrowseWriter(bool cascade) : m_rule(cascade ? WriteRule::Cascade : WriteRule::Plain) {}
-  Level change(FileManager& file) override { return RecordWrites(file).change(m_rule); }
+  PostingResult change(FileManager& file) override { return RecordWrites(file).change(m_rule); }
 
 private:
   WriteRule m_rule;
@@ -241,7 +241,7 @@ MassUpdate::Step MassUpdate::runBatch() {
         }
         if (!applyColumns(&why))
           break;
-        if (m_writer.change(m_file) != Level::Benign) {
+        if (!m_writer.change(m_file)) {
           why = collecting.text();
           if (why.empty())
             why = "the record was not written";

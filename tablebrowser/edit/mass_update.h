@@ -14,8 +14,8 @@
 // holds the data set: whatever a write would have said is collected and told after the batch has
 // ended.
 
+#include "data/posting_runner.h"
 #include "platform/base/types.h"
-#include "platform/framework/error_handler.h"
 #include "platform/framework/expression.h"
 #include "platform/records/descriptor.h"
 
@@ -53,12 +53,12 @@ struct MassUpdateError {
 };
 
 // Writes the file manager's buffer over the record last read into it, with the relation rules
-// and the field checks of the browser's record writes. Benign when it landed; anything else when
+// and the field checks of the browser's record writes. Posted when it landed; anything else when
 // it did not (the reason having gone through the error handler or the user port).
 class MassUpdateWriter {
 public:
   virtual ~MassUpdateWriter() = default;
-  virtual Level change(FileManager& file) = 0;
+  virtual PostingResult change(FileManager& file) = 0;
 };
 
 // The writer of a browse: the browser's record writes, cascading the changes of linking fields

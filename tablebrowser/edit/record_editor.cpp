@@ -561,7 +561,7 @@ BYTE PRORECORDEDITCLASS::EDIT(BYTE inBuffer) {
   if (result == kEditSave || result == kEditCascade) {
     RecordWrites writes(*m_file);
     const WriteRule rule = result == kEditSave ? WriteRule::Plain : WriteRule::Cascade;
-    if (writes.change(rule) != Level::Benign) {
+    if (!writes.change(rule)) {
       message(result == kEditSave ? "FileManager Update|Changes to record not saved"
                                   : "RelationManager Update|Changes to record not saved",
               "Error proRecordEditClass");
@@ -586,7 +586,7 @@ Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE
       return RequestCancelled;
     }
     // A failed insert gives its number back itself.
-    return writes.insert() == Level::Benign ? RequestCompleted : RequestCancelled;
+    return writes.insert() ? RequestCompleted : RequestCancelled;
   }
   if (request == ChangeRecord)
     return editor.EDIT(1) != kEditNothing ? RequestCompleted : RequestCancelled;

@@ -1,5 +1,6 @@
 #include "tablebrowser/edit/record_writes.h"
 
+#include "data/file_failure.h"
 #include "platform/base/picture.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/relations.h"
@@ -162,15 +163,18 @@ Level storeFieldText(const FileDesc& desc, void* record, int field, std::string_
 RecordWrites::RecordWrites(FileManager& file) : m_file(file) {}
 
 bool RecordWrites::writable() {
-  return !isReadOnlyTable(m_file.desc()) || refuseReadOnly() == Level::Benign;
+  if (!isReadOnlyTable(m_file.desc()))
+    return true;
+  refuseReadOnly();
+  return false;
 }
 
-Level RecordWrites::refuseReadOnly() {
+PostingResult RecordWrites::refuseReadOnly() {
   if (UserPort* port = portOf(m_file))
     port->message("The table " + m_file.desc().label +
                       " is read-only in the browser.|Its records are not changed here.",
                   "Read-only Table", Icon::Exclamation);
-  return Level::User;
+  return PostingResult::refusedQuietly();
 }
 
 Level RecordWrites::checkParents(const void* record, const void* old) {
@@ -229,11 +233,11 @@ Level RecordWrites::checkNoDependents(const void* record, const void* changed,
   return Level::Benign;
 }
 
-Level RecordWrites::insert() {
+PostingResult RecordWrites::insert() {
   if (isReadOnlyTable(m_file.desc()))
     return refuseReadOnly();
   if (Level l = m_file.useFile(); l != Level::Benign)
-    return l == Level::Notify ? Level::Program : l;
+    return toldResult(l);
   Level result = Level::Benign;
   {
     Transaction tx(m_file.database());
@@ -260,14 +264,14 @@ Level RecordWrites::insert() {
   }
   if (result != Level::Benign)
     m_file.cancelAutoInc();
-  return result;
+  return toldResult(result);
 }
 
 void RecordWrites::abandonInsert() {
   m_file.cancelAutoInc();
 }
 
-Level RecordWrites::change(WriteRule rule) {
+PostingResult RecordWrites::change(WriteRule rule) {
   if (isReadOnlyTable(m_file.desc()))
     return refuseReadOnly();
   RelationManager& rm = m_file.session().relation(m_file.desc());
@@ -293,10 +297,10 @@ Level RecordWrites::change(WriteRule rule) {
     c.errorText = m_file.database().lastError().text;
     m_file.errors().report(Msg::PutFailed, c);
   }
-  return l;
+  return toldResult(l);
 }
 
-Level RecordWrites::remove(WriteRule rule) {
+PostingResult RecordWrites::remove(WriteRule rule) {
   if (isReadOnlyTable(m_file.desc()))
     return refuseReadOnly();
   if (m_file.position() == 0) {
@@ -304,7 +308,7 @@ Level RecordWrites::remove(WriteRule rule) {
     c.file = m_file.name();
     c.errorText = "no record has been read";
     Level l = m_file.errors().report(Msg::GetFailed, c);
-    return l == Level::Benign ? Level::Program : l;
+    return toldResult(l == Level::Benign ? Level::Program : l);
   }
   RelationManager& rm = m_file.session().relation(m_file.desc());
   const auto rules = [this, rule](RelationManager&) {
@@ -316,14 +320,14 @@ Level RecordWrites::remove(WriteRule rule) {
       return Level::Fatal;
     return checkNoDependents(stored.data(), nullptr, nullptr);
   };
-  return rm.remove(false, rules);
+  return toldResult(rm.remove(false, rules));
 }
 
-Level writeEditedRow(FileManager& file, const void* edited, const void* original,
-                     std::int64_t position) {
+PostingResult writeEditedRow(FileManager& file, const void* edited, const void* original,
+                             std::int64_t position) {
   RecordWrites writes(file);
   if (!writes.writable())
-    return Level::User;
+    return PostingResult::refusedQuietly();
   const Level read = file.takeEdits(position, edited, original);
   if (read != Level::Benign) {
     // The record went meanwhile (another window deleted it): there is nothing to change.
@@ -332,7 +336,7 @@ Level writeEditedRow(FileManager& file, const void* edited, const void* original
         port->message("The record is no longer in the " + file.desc().messageName +
                           " file.|The changes are not saved.",
                       "Record Not Found", Icon::Exclamation);
-    return read == Level::Notify ? Level::User : read;
+    return toldLookUp(read);
   }
   return position == 0 ? writes.insert() : writes.change(WriteRule::Plain);
 }
@@ -346,8 +350,9 @@ Response deleteHighlightedRecord(FileManager& file, UserPort* port) {
                           : 3;
   if (answer != 1 && answer != 2)
     return RequestCancelled;
-  const Level l = writes.remove(answer == 1 ? WriteRule::Plain : WriteRule::Cascade);
-  return l == Level::Benign ? RequestCompleted : RequestCancelled;
+  return writes.remove(answer == 1 ? WriteRule::Plain : WriteRule::Cascade).isPosted()
+             ? RequestCompleted
+             : RequestCancelled;
 }
 
 } // namespace ptl

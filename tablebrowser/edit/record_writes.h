@@ -13,9 +13,13 @@
 // Either way a record whose linking field names a parent must find that parent (insert, change).
 //
 // Messages go through the file manager's error handler (the framework's catalogue) or, for the
-// browser's own refusals, through the session's UserPort. Results are levels: Benign when the
-// write landed, anything else when it did not (and then nothing landed).
+// browser's own refusals, through the session's UserPort. A write's result is posted when it
+// landed; otherwise nothing landed and the user has been told why, so the result carries no text:
+// refused for what the user may correct (a relation rule, a missing parent, a read-only table, a
+// record gone), stopped when the user gave up, failed when the store failed. The checks that feed
+// the relation rules answer in the error handler's levels, as the rules take them.
 
+#include "data/posting_runner.h"
 #include "platform/framework/error_handler.h"
 #include "platform/records/descriptor.h"
 
@@ -59,11 +63,11 @@ public:
   explicit RecordWrites(FileManager& file);
 
   // Adds the buffer as a new record. A failed insert gives back the number it was given.
-  Level insert();
+  PostingResult insert();
   // Writes the buffer over the record last read into it.
-  Level change(WriteRule rule);
+  PostingResult change(WriteRule rule);
   // Deletes the record last read into the buffer (no further question).
-  Level remove(WriteRule rule);
+  PostingResult remove(WriteRule rule);
   // An insert that was abandoned after its record was numbered: the number is given back.
   void abandonInsert();
 
@@ -71,7 +75,8 @@ public:
   bool writable();
 
 private:
-  Level refuseReadOnly();
+  // Tells the user that the file is not written here.
+  PostingResult refuseReadOnly();
   // The parents that a record's linking fields name; those unchanged from `old` are not looked
   // up again. Benign when every one is there, else the level of the message shown.
   Level checkParents(const void* record, const void* old);
@@ -87,11 +92,11 @@ private:
 // now, or, for a new row (`position` 0), into a new record that starts from the file's defaults
 // and numbering; the rest stays as stored. A changed field that another window or user wrote
 // meanwhile is "Record Changed", and nothing is written. The record is then changed plainly or
-// inserted, each in one transaction under the relation rules. Benign when it landed, with the
+// inserted, each in one transaction under the relation rules. Posted when it landed, with the
 // buffer and position on the written record; otherwise the message has been shown and nothing
 // landed.
-Level writeEditedRow(FileManager& file, const void* edited, const void* original,
-                     std::int64_t position);
+PostingResult writeEditedRow(FileManager& file, const void* edited, const void* original,
+                             std::int64_t position);
 
 // The browse's delete of its highlighted record (in the buffer): asks "Delete the highlighted
 // record" (Yes, Cascade, No; No the default) and deletes it plainly or with the relation rules.

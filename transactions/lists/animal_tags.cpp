@@ -28,7 +28,7 @@ bool matches(const AnimalTagChoice& choice, const FLA01& animal) {
 
 } // namespace
 
-Level AnimalTags::tagBy(const AnimalTagChoice& choice) {
+PostingResult AnimalTags::tagBy(const AnimalTagChoice& choice) {
   return m_tags.setEach([&choice](const void* record) -> std::optional<BYTE> {
     const auto& animal = *static_cast<const FLA01*>(record);
     if (animal.Status != kInHerd)
@@ -37,18 +37,16 @@ Level AnimalTags::tagBy(const AnimalTagChoice& choice) {
   });
 }
 
-Level AnimalTags::removeAll() {
+PostingResult AnimalTags::removeAll() {
   return m_tags.setAll(0);
 }
 
-int AnimalTags::tagOne(const std::string& animalCode) {
+TagToggle AnimalTags::tagOne(const std::string& animalCode) {
   auto& file = m_session.access<FLA01>();
   file.record.clear();
   file.record.AnimalCode = animalCode;
   // An animal gone since the list was read is passed over without a word.
-  if (file.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
-    return -1;
-  return m_tags.toggle(file.position());
+  return m_tags.toggleFound(file.tryFetch(FLA01::AnimalCodeKey));
 }
 
 AnimalTagChoice tagChoiceFromBuffers(Session& session, AnimalTagTab tab) {

@@ -29,12 +29,13 @@ public:
   // Replaces the selection of the herd by the choice: every animal in the herd is tagged when it
   // matches (all of them on the AnimalCode tab) and untagged otherwise; animals out of the herd
   // keep their flags. One transaction: all are written or, after a reported failure, none.
-  Level tagBy(const AnimalTagChoice& choice);
+  PostingResult tagBy(const AnimalTagChoice& choice);
   // Clears the flag of every animal, in the herd or not, in one transaction.
-  Level removeAll();
+  PostingResult removeAll();
   // Turns over the stored flag of one animal, read afresh by its code: 1 unless it was 1, then 0.
-  // Returns the new flag, or -1 when the animal could not be read or written.
-  int tagOne(const std::string& animalCode);
+  // The new flag goes with the result; an animal gone since the list was read is refused without
+  // a word, one that could not be read or written failed (its manager has said why).
+  TagToggle tagOne(const std::string& animalCode);
 
 private:
   Session& m_session;

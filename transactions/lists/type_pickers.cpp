@@ -7,20 +7,18 @@ namespace ptl {
 TransactionTypeTags::TransactionTypeTags(Session& session)
     : m_session(session), m_tags(session.access<FLT90>(), FLT90::desc().fieldIndex("Checked")) {}
 
-int TransactionTypeTags::tagOne(BYTE trCode) {
+TagToggle TransactionTypeTags::tagOne(BYTE trCode) {
   auto& file = m_session.access<FLT90>();
   file.record.clear();
   file.record.TrCode = trCode;
-  if (file.tryFetch(FLT90::TrCodeKey) != Level::Benign)
-    return -1;
-  return m_tags.toggle(file.position());
+  return m_tags.toggleFound(file.tryFetch(FLT90::TrCodeKey));
 }
 
-Level TransactionTypeTags::tagAll() {
+PostingResult TransactionTypeTags::tagAll() {
   return m_tags.setAll(1);
 }
 
-Level TransactionTypeTags::removeAll() {
+PostingResult TransactionTypeTags::removeAll() {
   return m_tags.setAll(0);
 }
 

@@ -14,12 +14,13 @@ public:
   explicit TransactionTypeTags(Session& session);
 
   // Turns over the stored flag of one type, read afresh by its code: 1 unless it was 1, then 0.
-  // Returns the new flag, or -1 when the type could not be read or written.
-  int tagOne(BYTE trCode);
+  // The new flag goes with the result; a type not on file is refused without a word, one that
+  // could not be read or written failed (its manager has said why).
+  TagToggle tagOne(BYTE trCode);
   // Every type tagged, or untagged, in one transaction: all are changed or, after a reported
   // failure, none.
-  Level tagAll();
-  Level removeAll();
+  PostingResult tagAll();
+  PostingResult removeAll();
 
 private:
   Session& m_session;

@@ -1,5 +1,6 @@
 #include "transactions/setup/treatment_mixes.h"
 
+#include "data/file_failure.h"
 #include "transactions/posting/posting_model.h"
 
 namespace ptl {
@@ -30,19 +31,21 @@ DbResult mixTotalCost(Session& session, std::string_view processCode, Number& to
   return r;
 }
 
-Level storeMixCost(Session& session, std::string_view processCode, const Number& cost) {
+PostingResult storeMixCost(Session& session, std::string_view processCode, const Number& cost) {
   auto& mixes = session.access<FLP01>();
-  if (clipped(processCode).empty() || mixes.useFile() != Level::Benign)
-    return Level::Benign;
+  if (clipped(processCode).empty())
+    return PostingResult::posted();
+  if (Level opened = mixes.useFile(); opened != Level::Benign)
+    return toldResult(opened);
   mixes.record.clear();
   mixes.record.ProcessCode = std::string(processCode);
-  if (mixes.tryFetch(FLP01::ProcessCodeKey) != Level::Benign)
-    return Level::Notify;
+  if (Level found = mixes.tryFetch(FLP01::ProcessCodeKey); found != Level::Benign)
+    return toldLookUp(found);
   decltype(FLP01::Cost) stored;
   if (!stored.tryAssign(cost))
-    return Level::Notify;
+    return PostingResult::refusedQuietly(); // the mix keeps its cost
   if (mixes.record.Cost == stored)
-    return Level::Benign;
+    return PostingResult::posted();
   auto before = mixes.record.Cost;
   const PostingResult posted = runPosting(mixes.database(), [&] {
     mixes.record.Cost = stored;
@@ -51,9 +54,8 @@ Level storeMixCost(Session& session, std::string_view processCode, const Number&
   if (!posted) {
     // The runtime wrote this without a word on failure; the mix keeps its cost.
     mixes.record.Cost = before;
-    return Level::Notify;
   }
-  return Level::Benign;
+  return posted;
 }
 
 bool mixRowComplete(const FLP01& mix) {

@@ -5,6 +5,7 @@
 // are in treatment_mixes_windows.h.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/session.h"
 
@@ -22,8 +23,11 @@ Number mixLineCost(const Number& dosage, const Number& unitCost, const Number& p
 DbResult mixTotalCost(Session& session, std::string_view processCode, Number& total);
 
 // Gives the mix `cost` as its cost per animal, in one transaction. The mix is left in the FLP01
-// buffer. Returns the level of a failed write (Benign when written or nothing to write).
-Level storeMixCost(Session& session, std::string_view processCode, const Number& cost);
+// buffer. Posted when written or when there is nothing to write (no process code, or the cost it
+// has); refused when the mix is gone or the cost does not fit; failed when the file could not be
+// read or written. Nothing is told, but what the file manager tells of a file it cannot open or
+// read: a mix that keeps its cost is passed over without a word.
+PostingResult storeMixCost(Session& session, std::string_view processCode, const Number& cost);
 
 // A mix row may be written: code, description and account are all given.
 bool mixRowComplete(const FLP01& mix);

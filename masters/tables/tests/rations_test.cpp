@@ -56,9 +56,10 @@ TEST_F(RationsTest, TheCostingSumsTheRationsLinesAndLeavesALineItsOwnShare) {
   EXPECT_EQ(l.RationCode.str(), "GROW");
   EXPECT_EQ(l.FeedCost.toString(), "1000.00");
 
-  EXPECT_EQ(costing.storeCostPerTon(t.cost), Level::Benign);
+  EXPECT_TRUE(costing.storeCostPerTon(t.cost).isPosted());
   EXPECT_EQ(ration("GROW").RationCostPerTon.toString(), "1990.00");
-  EXPECT_EQ(RationCosting(session, "GONE").storeCostPerTon(t.cost), Level::Notify);
+  EXPECT_EQ(RationCosting(session, "GONE").storeCostPerTon(t.cost).outcome,
+            PostingResult::Outcome::Refused);
 }
 
 TEST_F(RationsTest, TheCostOfItsOwnLinesBecomesTheRationsCostPerTon) {
@@ -68,9 +69,9 @@ TEST_F(RationsTest, TheCostOfItsOwnLinesBecomesTheRationsCostPerTon) {
   addLine("FIN", "F1", "50.0", "1250.00");
   addRation("NONE", "Without lines", "999.00");
 
-  EXPECT_EQ(RationCosting(session, "GROW").storeCostOfLines(), Level::Benign);
+  EXPECT_TRUE(RationCosting(session, "GROW").storeCostOfLines().isPosted());
   EXPECT_EQ(ration("GROW").RationCostPerTon.toString(), "1990.00");
   EXPECT_EQ(ration("FIN").RationCostPerTon.toString(), "5.00") << "another ration keeps its own";
-  EXPECT_EQ(RationCosting(session, "NONE").storeCostOfLines(), Level::Benign);
+  EXPECT_TRUE(RationCosting(session, "NONE").storeCostOfLines().isPosted());
   EXPECT_EQ(ration("NONE").RationCostPerTon.toString(), "0.00") << "no lines cost nothing";
 }

@@ -181,7 +181,7 @@ TEST_F(SalesAnalysesTest, NothingToAnalyseIsNoRecords) {
   EXPECT_EQ(run(*monthlySalesAnalysis()).outcome, Outcome::NoRecords);
   // A tagged group's animal is analysed; untagged, nothing is.
   EXPECT_EQ(run(*purchaseGroupSalesAnalysis()).outcome, Outcome::Completed);
-  ASSERT_EQ(PurchaseGroupMarks(*session).clearAll(), Level::Benign);
+  ASSERT_TRUE(PurchaseGroupMarks(*session).clearAll().isPosted());
   EXPECT_EQ(run(*purchaseGroupSalesAnalysis()).outcome, Outcome::NoRecords);
   EXPECT_EQ(PRINTSALESANPURCGROUP(*session), 2);
 }
@@ -268,22 +268,22 @@ TEST_F(SalesAnalysesTest, AMonthsLargeSumsPrintWhole) {
 TEST_F(SalesAnalysesTest, TheTagListsFlagsStayAfterTheAnalysis) {
   purchaseGroups();
   PurchaseGroupMarks marks(*session);
-  EXPECT_EQ(marks.toggle(3), 1);
-  EXPECT_EQ(marks.toggle(3), 0);
+  EXPECT_EQ(marks.toggle(3).flag, 1);
+  EXPECT_EQ(marks.toggle(3).flag, 0);
   // Any non-zero flag is a tag, and Select One clears it.
-  EXPECT_EQ(marks.toggle(4), 0);
+  EXPECT_EQ(marks.toggle(4).flag, 0);
   EXPECT_EQ(markOf(4), 0);
-  EXPECT_EQ(marks.toggle(99), -1);
+  EXPECT_EQ(marks.toggle(99).posting.outcome, PostingResult::Outcome::Refused);
 
-  ASSERT_EQ(marks.markAll(), Level::Benign);
+  ASSERT_TRUE(marks.markAll().isPosted());
   for (ULONG g : {1, 2, 3, 4})
     EXPECT_EQ(markOf(g), 1) << g;
-  ASSERT_EQ(marks.clearAll(), Level::Benign);
+  ASSERT_TRUE(marks.clearAll().isPosted());
   for (ULONG g : {1, 2, 3, 4})
     EXPECT_EQ(markOf(g), 0) << g;
 
-  ASSERT_EQ(marks.toggle(1), 1);
-  ASSERT_EQ(marks.toggle(3), 1);
+  ASSERT_EQ(marks.toggle(1).flag, 1);
+  ASSERT_EQ(marks.toggle(3).flag, 1);
   EXPECT_EQ(PRINTSALESANPURCGROUP(*session), 1);
   EXPECT_EQ(markOf(1), 1);
   EXPECT_EQ(markOf(2), 0);
@@ -304,11 +304,11 @@ TEST_F(SalesAnalysesTest, AFailedWriteOfTheTagsIsToldAndChangesNothing) {
   ASSERT_TRUE(hold.began());
 
   const std::size_t shown = port.shown.size();
-  EXPECT_NE(marks.markAll(), Level::Benign);
+  EXPECT_EQ(marks.markAll().outcome, PostingResult::Outcome::Failed);
   ASSERT_GT(port.shown.size(), shown);
   EXPECT_EQ(port.shown.back().caption, "Transaction cancelled");
   const std::size_t afterAll = port.shown.size();
-  EXPECT_EQ(marks.toggle(2), -1);
+  EXPECT_EQ(marks.toggle(2).posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_GT(port.shown.size(), afterAll);
   hold.rollback();
 

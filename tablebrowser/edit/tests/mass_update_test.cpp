@@ -86,12 +86,12 @@ TEST_F(MassUpdateTest, AFailureInTheSecondBatchLeavesTheFirstAndNamesTheRecord) 
 class RefusingWriter : public MassUpdateWriter {
 public:
   explicit RefusingWriter(std::string code) : m_code(std::move(code)) {}
-  Level change(FileManager& file) override {
+  PostingResult change(FileManager& file) override {
     auto& rec = *static_cast<FLC10*>(file.buffer());
     if (rec.CampCode == m_code) {
       if (UserPort* p = file.errors().userPort())
         p->message("Creating Related Record Failed: no parent", "Field check", Icon::Exclamation);
-      return Level::User;
+      return PostingResult::refusedQuietly();
     }
     return browseRecordWriter(false)->change(file);
   }

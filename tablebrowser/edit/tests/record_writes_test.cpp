@@ -101,7 +101,7 @@ TEST_F(RecordWritesTest, RefusedWritesChangeNothing) {
   // an animal with treatments is refused too (deleting it alone would orphan them).
   struct Case {
     const char* what;
-    std::function<Level()> write;
+    std::function<PostingResult()> write;
     const char* title;
   };
   const std::vector<Case> cases = {
@@ -134,7 +134,7 @@ TEST_F(RecordWritesTest, RefusedWritesChangeNothing) {
        [&] {
          load<FLC10>(FLC10::CampCodeKey, [](FLC10& r) { r.CampCode = "K1"; });
          s->buffer<FLC10>().CampCode = "K9";
-         Level l = RecordWrites(s->access<FLC10>()).change(WriteRule::Plain);
+         PostingResult l = RecordWrites(s->access<FLC10>()).change(WriteRule::Plain);
          EXPECT_EQ(s->buffer<FLC10>().CampCode, "K1") << "the linking field goes back";
          return l;
        },
@@ -160,7 +160,7 @@ TEST_F(RecordWritesTest, RefusedWritesChangeNothing) {
     SCOPED_TRACE(c.what);
     const Snapshot before = snapshot();
     port.shown.clear();
-    EXPECT_NE(c.write(), Level::Benign);
+    EXPECT_EQ(c.write().outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(lastTitle(), c.title);
     // The animal A2's extra treatment is part of the case's own set-up.
     Snapshot after = snapshot();
@@ -176,21 +176,21 @@ TEST_F(RecordWritesTest, PlainWritesThatOrphanNothingLand) {
   load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A2"; });
   s->buffer<FLA01>().CampCode = "K1";
   s->buffer<FLA01>().PurchaseMass = *Number::parse("312.5");
-  ASSERT_EQ(RecordWrites(s->access<FLA01>()).change(WriteRule::Plain), Level::Benign);
+  ASSERT_TRUE(RecordWrites(s->access<FLA01>()).change(WriteRule::Plain).isPosted());
 
   auto& fm = s->access<FLA01>();
   fm.record.clear();
   fm.record.AnimalCode = "A3";
   fm.record.CampCode = "K2";
-  ASSERT_EQ(RecordWrites(fm).insert(), Level::Benign);
+  ASSERT_TRUE(RecordWrites(fm).insert().isPosted());
 
   load<FLC10>(FLC10::CampCodeKey, [](FLC10& r) { r.CampCode = "K2"; });
-  EXPECT_NE(RecordWrites(s->access<FLC10>()).remove(WriteRule::Plain), Level::Benign)
+  EXPECT_FALSE(RecordWrites(s->access<FLC10>()).remove(WriteRule::Plain).isPosted())
       << "A3 lives in K2";
   load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A3"; });
-  ASSERT_EQ(RecordWrites(s->access<FLA01>()).remove(WriteRule::Plain), Level::Benign);
+  ASSERT_TRUE(RecordWrites(s->access<FLA01>()).remove(WriteRule::Plain).isPosted());
   load<FLC10>(FLC10::CampCodeKey, [](FLC10& r) { r.CampCode = "K2"; });
-  ASSERT_EQ(RecordWrites(s->access<FLC10>()).remove(WriteRule::Plain), Level::Benign);
+  ASSERT_TRUE(RecordWrites(s->access<FLC10>()).remove(WriteRule::Plain).isPosted());
 
   auto animals = contents<FLA01>();
   ASSERT_EQ(animals.size(), 2u);
@@ -202,7 +202,7 @@ TEST_F(RecordWritesTest, PlainWritesThatOrphanNothingLand) {
 TEST_F(RecordWritesTest, CascadeCarriesTheChangeAndTheDeleteToTheChildren) {
   load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A1"; });
   s->buffer<FLA01>().AnimalCode = "A9";
-  ASSERT_EQ(RecordWrites(s->access<FLA01>()).change(WriteRule::Cascade), Level::Benign);
+  ASSERT_TRUE(RecordWrites(s->access<FLA01>()).change(WriteRule::Cascade).isPosted());
   for (const auto& row : contents<FLA03>())
     EXPECT_EQ(row.substr(0, 3), "A9|");
   for (const auto& row : contents<FLT10>())
@@ -211,7 +211,7 @@ TEST_F(RecordWritesTest, CascadeCarriesTheChangeAndTheDeleteToTheChildren) {
   // A2 has treatments only (their delete rule cascades): they go with it.
   treatment("A2", 80003);
   load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A2"; });
-  ASSERT_EQ(RecordWrites(s->access<FLA01>()).remove(WriteRule::Cascade), Level::Benign);
+  ASSERT_TRUE(RecordWrites(s->access<FLA01>()).remove(WriteRule::Cascade).isPosted());
   EXPECT_EQ(contents<FLA01>().size(), 1u);
   EXPECT_EQ(contents<FLA03>().size(), 2u) << "only A9's treatments remain";
 }
@@ -222,7 +222,7 @@ TEST_F(RecordWritesTest, AFailedWriteInTheCascadeLeavesEverythingAsItWas) {
   struct Case {
     const char* what;
     test::Write write;
-    std::function<Level()> run;
+    std::function<PostingResult()> run;
   };
   const std::vector<Case> cases = {
       {"change", test::Write::Update,
@@ -243,7 +243,7 @@ TEST_F(RecordWritesTest, AFailedWriteInTheCascadeLeavesEverythingAsItWas) {
     // The second child's write fails: the first, already made, must go back too.
     test::FailWrites fail(s->access<FLA03>().table(), c.write, 1);
     port.answerButton(ButtonNo); // no second try of the delete
-    EXPECT_NE(c.run(), Level::Benign);
+    EXPECT_EQ(c.run().outcome, PostingResult::Outcome::Failed);
     EXPECT_GE(fail.failed(), 1);
     EXPECT_TRUE(snapshot() == before);
   }
@@ -307,9 +307,9 @@ TEST_F(RecordWritesTest, ControlTablesAreReadOnly) {
   fm.record.ProgNumber = 77;
   RecordWrites writes(fm);
   port.shown.clear();
-  EXPECT_NE(writes.insert(), Level::Benign);
-  EXPECT_NE(writes.change(WriteRule::Cascade), Level::Benign);
-  EXPECT_NE(writes.remove(WriteRule::Cascade), Level::Benign);
+  EXPECT_EQ(writes.insert().outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(writes.change(WriteRule::Cascade).outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(writes.remove(WriteRule::Cascade).outcome, PostingResult::Outcome::Refused);
   EXPECT_FALSE(writes.writable());
   ASSERT_EQ(port.shown.size(), 4u);
   EXPECT_EQ(port.shown[0].caption, "Read-only Table");
@@ -327,7 +327,7 @@ TEST_F(RecordWritesTest, AnEditedRowWritesWhatWasTypedOverTheRecordAsItIsNow) {
   // Meanwhile another window changes the animal's mass.
   a01.record.PurchaseMass = *Number::parse("300");
   ASSERT_EQ(a01.update(), Level::Benign);
-  ASSERT_EQ(writeEditedRow(a01, &edited, &original, a1), Level::Benign);
+  ASSERT_TRUE(writeEditedRow(a01, &edited, &original, a1).isPosted());
   load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A1"; });
   EXPECT_EQ(a01.record.CampCode, "K2");
   EXPECT_EQ(a01.record.PurchaseMass, *Number::parse("300")) << "another's change is kept";
@@ -339,7 +339,7 @@ TEST_F(RecordWritesTest, AnEditedRowWritesWhatWasTypedOverTheRecordAsItIsNow) {
   edited.PurchaseMass = *Number::parse("320");
   a01.record.PurchaseMass = *Number::parse("310");
   ASSERT_EQ(a01.update(), Level::Benign);
-  EXPECT_NE(writeEditedRow(a01, &edited, &original, a1), Level::Benign);
+  EXPECT_EQ(writeEditedRow(a01, &edited, &original, a1).outcome, PostingResult::Outcome::Refused);
   EXPECT_EQ(lastTitle(), "Record Changed");
   load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A1"; });
   EXPECT_EQ(a01.record.PurchaseMass, *Number::parse("310"));
@@ -349,7 +349,7 @@ TEST_F(RecordWritesTest, AnEditedRowWritesWhatWasTypedOverTheRecordAsItIsNow) {
   FLA01 blank{}, typed{};
   typed.AnimalCode = "A9";
   typed.CampCode = "ZZ";
-  EXPECT_NE(writeEditedRow(a01, &typed, &blank, 0), Level::Benign);
+  EXPECT_FALSE(writeEditedRow(a01, &typed, &blank, 0).isPosted());
   EXPECT_EQ(lastTitle(), "Field contents error");
   EXPECT_TRUE(snapshot() == before);
 
@@ -360,7 +360,7 @@ TEST_F(RecordWritesTest, AnEditedRowWritesWhatWasTypedOverTheRecordAsItIsNow) {
   FLA01 gone = a01.record, changed = a01.record;
   changed.PurchaseMass = *Number::parse("1");
   ASSERT_EQ(a01.table().remove(a2).status, DbStatus::Ok);
-  EXPECT_NE(writeEditedRow(a01, &changed, &gone, a2), Level::Benign);
+  EXPECT_EQ(writeEditedRow(a01, &changed, &gone, a2).outcome, PostingResult::Outcome::Refused);
   EXPECT_EQ(lastTitle(), "Record Not Found");
   EXPECT_EQ(contents<FLA01>().size(), before.animals.size() - 1);
 
@@ -374,7 +374,7 @@ TEST_F(RecordWritesTest, AnEditedRowWritesWhatWasTypedOverTheRecordAsItIsNow) {
   ASSERT_EQ(s90.primeRecord(), Level::Benign);
   s90.record.InterestRate = 9.0f;
   ASSERT_EQ(s90.insert(), Level::Benign);
-  ASSERT_EQ(writeEditedRow(s90, &rate, &shown, 0), Level::Benign);
+  ASSERT_TRUE(writeEditedRow(s90, &rate, &shown, 0).isPosted());
   EXPECT_EQ(s90.record.RateNumber, shown.RateNumber + 1);
   EXPECT_EQ(contents<FLS90>().size(), 2u);
 }

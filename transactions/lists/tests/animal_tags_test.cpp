@@ -51,7 +51,7 @@ TEST_F(AnimalTagsTest, ABulkTagReplacesTheSelectionOfTheHerdOnly) {
   for (const Case& c : cases) {
     setFlags(kSeeded);
     AnimalTags tags(*s);
-    EXPECT_EQ(tags.tagBy(c.choice), Level::Benign) << c.name;
+    EXPECT_TRUE(tags.tagBy(c.choice).isPosted()) << c.name;
     EXPECT_EQ(flags(), c.expected) << c.name;
     // What a group posting then takes: exactly the tagged animals in the herd.
     std::vector<std::string> taken;
@@ -67,14 +67,15 @@ TEST_F(AnimalTagsTest, ABulkTagReplacesTheSelectionOfTheHerdOnly) {
 TEST_F(AnimalTagsTest, RemoveAllClearsEveryAnimalAndTagOneTurnsOneOver) {
   AnimalTags tags(*s);
   // The flag 7 is no tag: turning it over tags the animal.
-  EXPECT_EQ(tags.tagOne("A4"), 1);
-  EXPECT_EQ(tags.tagOne("A1"), 1);
-  EXPECT_EQ(tags.tagOne("A1"), 0); // twice: as it was
-  EXPECT_EQ(tags.tagOne("A2"), 0);
-  EXPECT_EQ(tags.tagOne("ZZ"), -1); // not on file: nothing changes
+  EXPECT_EQ(tags.tagOne("A4").flag, 1);
+  EXPECT_EQ(tags.tagOne("A1").flag, 1);
+  EXPECT_EQ(tags.tagOne("A1").flag, 0); // twice: as it was
+  EXPECT_EQ(tags.tagOne("A2").flag, 0);
+  // Not on file: refused, and nothing changes.
+  EXPECT_EQ(tags.tagOne("ZZ").posting.outcome, PostingResult::Outcome::Refused);
   EXPECT_EQ(flags(), (Flags{{"A1", 0}, {"A2", 0}, {"A3", 1}, {"A4", 1}, {"O1", 1}, {"O2", 0}}));
 
-  EXPECT_EQ(tags.removeAll(), Level::Benign);
+  EXPECT_TRUE(tags.removeAll().isPosted());
   EXPECT_EQ(flags(), (Flags{{"A1", 0}, {"A2", 0}, {"A3", 0}, {"A4", 0}, {"O1", 0}, {"O2", 0}}));
   EXPECT_TRUE(port.shown.empty());
 }
@@ -87,7 +88,7 @@ TEST_F(AnimalTagsTest, AWriteErrorLeavesEveryFlagAsItWasAndIsToldOnce) {
                           {.write = test::Write::Update, .field = "AnimalCode", .value = "A4"});
   a.close();
   AnimalTags tags(*s);
-  EXPECT_NE(tags.tagBy({AnimalTagTab::Camp, "K2", 0}), Level::Benign);
+  EXPECT_EQ(tags.tagBy({AnimalTagTab::Camp, "K2", 0}).outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(flags(), kSeeded);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
@@ -129,7 +130,8 @@ TEST_F(AnimalTagsTest, AFailedBulkTagIsToldAsTheFileManagerTellsItsOwn) {
                                                   .value = "A4"});
     }
     AnimalTags tags(*s);
-    EXPECT_NE(tags.tagBy({AnimalTagTab::Camp, "K2", 0}), Level::Benign) << c.step;
+    EXPECT_EQ(tags.tagBy({AnimalTagTab::Camp, "K2", 0}).outcome, PostingResult::Outcome::Failed)
+        << c.step;
     held.reset();
     unreadable.reset();
     refused.reset();

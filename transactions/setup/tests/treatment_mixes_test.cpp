@@ -49,7 +49,7 @@ TEST_F(TreatmentMixesTest, TheTotalIsTheSumOfTheLinesAndIsStoredWhole) {
   EXPECT_EQ(total.toString(2), "47.20");
   ASSERT_TRUE(mixTotalCost(session, "EMPTY", total));
   EXPECT_EQ(total.toString(2), "0.00");
-  EXPECT_EQ(storeMixCost(session, "INTAKE", num("47.20")), Level::Benign);
+  EXPECT_TRUE(storeMixCost(session, "INTAKE", num("47.20")).isPosted());
   EXPECT_EQ(mix("INTAKE").Cost.toString(), "47.20");
 
   // Another writer holds the file: nothing changes.
@@ -60,7 +60,7 @@ TEST_F(TreatmentMixesTest, TheTotalIsTheSumOfTheLinesAndIsStoredWhole) {
     ASSERT_EQ(held.useFile(), Level::Benign);
     Transaction hold(held.database());
     ASSERT_TRUE(hold.began());
-    EXPECT_NE(storeMixCost(session, "INTAKE", num("99.00")), Level::Benign);
+    EXPECT_FALSE(storeMixCost(session, "INTAKE", num("99.00")).isPosted());
   }
   EXPECT_EQ(mix("INTAKE").Cost.toString(), "47.20");
 }

@@ -104,7 +104,7 @@ TEST_F(TreatmentMixWindowsTest, AMixWithoutCostWarnsOnCloseButNotThroughTheClose
 TEST_F(TreatmentMixWindowsTest, ATotalThatCannotBeReadIsNotStoredAsTheMixsCost) {
   addLine("INTAKE", "DIP", "3", "37.20");
   addLine("INTAKE", "VAC", "2", "10.00");
-  ASSERT_EQ(storeMixCost(session, "INTAKE", num("47.20")), Level::Benign);
+  ASSERT_TRUE(storeMixCost(session, "INTAKE", num("47.20")).isPosted());
   Number total;
   ASSERT_TRUE(mixTotalCost(session, "INTAKE", total));
   EXPECT_EQ(total.toString(2), "47.20");
