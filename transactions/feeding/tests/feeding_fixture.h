@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -162,23 +163,38 @@ inline void addFeedAccount(Session& s, const char* code, const char* description
   ASSERT_EQ(a.insert(), Level::Benign);
 }
 
+// One component of a treatment mix: the treatment, its quantity and its cost in the mix.
+struct MixComponent {
+  const char* treatment;
+  const char* quantity;
+  const char* cost;
+};
+
+// The treatment mix `code`, costing `cost` and booked to `account`, with its components.
+inline void addTreatmentMix(Session& s, const char* code, const char* cost, const char* account,
+                            std::initializer_list<MixComponent> components) {
+  auto& mix = s.access<FLP01>();
+  mix.record.clear();
+  mix.record.ProcessCode = code;
+  mix.record.Description = "Intake mix";
+  mix.record.Cost = num(cost);
+  mix.record.AccCode = account;
+  ASSERT_EQ(mix.insert(), Level::Benign);
+  auto& line = s.access<FLP02>();
+  for (const MixComponent& c : components) {
+    line.record.clear();
+    line.record.ProcessCode = code;
+    line.record.TreatCode = c.treatment;
+    line.record.Quantity = num(c.quantity);
+    line.record.Cost = num(c.cost);
+    ASSERT_EQ(line.insert(), Level::Benign);
+  }
+}
+
 // The treatment DIP at 12.00 a unit, and the treatment mix INTAKE of 2.50 DIP, costing 12.30 and
 // booked to the account VET.
 inline void addIntakeMix(Session& s) {
-  auto& mix = s.access<FLP01>();
-  mix.record.clear();
-  mix.record.ProcessCode = "INTAKE";
-  mix.record.Description = "Intake mix";
-  mix.record.Cost = num("12.30");
-  mix.record.AccCode = "VET";
-  ASSERT_EQ(mix.insert(), Level::Benign);
-  auto& component = s.access<FLP02>();
-  component.record.clear();
-  component.record.ProcessCode = "INTAKE";
-  component.record.TreatCode = "DIP";
-  component.record.Quantity = num("2.50");
-  component.record.Cost = num("12.30");
-  ASSERT_EQ(component.insert(), Level::Benign);
+  addTreatmentMix(s, "INTAKE", "12.30", "VET", {{"DIP", "2.50", "12.30"}});
   auto& treatment = s.access<FLV01>();
   treatment.record.clear();
   treatment.record.TreatmentCode = "DIP";

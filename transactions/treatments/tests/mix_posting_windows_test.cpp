@@ -34,22 +34,8 @@ protected:
   void SetUp() override {
     WindowTest<BrowseWindow>::SetUp();
     addFeedAccount(session, "V1", "Veterinary");
-    auto& p = session.access<FLP01>();
-    p.record.clear();
-    p.record.ProcessCode = "INTAKE";
-    p.record.Description = "Intake mix";
-    p.record.Cost = num("37.45");
-    p.record.AccCode = "V1";
-    ASSERT_EQ(p.insert(), Level::Benign);
-    auto& l = session.access<FLP02>();
-    for (auto [code, cost] : {std::pair{"DIP", "12.30"}, std::pair{"VAC", "25.15"}}) {
-      l.record.clear();
-      l.record.ProcessCode = "INTAKE";
-      l.record.TreatCode = code;
-      l.record.Quantity = num("1.00");
-      l.record.Cost = num(cost);
-      ASSERT_EQ(l.insert(), Level::Benign);
-    }
+    addTreatmentMix(session, "INTAKE", "37.45", "V1",
+                    {{"DIP", "1.00", "12.30"}, {"VAC", "1.00", "25.15"}});
     addAnimal(session, "A1", "C1", march(1), "300");
     addAnimal(session, "A2", "C1", march(1), "250");
     addAnimal(session, "A3", "C2", march(1), "280");
