@@ -133,9 +133,9 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
 
 // ---- posting a weighing row ----
 
-std::string massBelowZeroRefusal(const Number& mass, const std::string& field) {
+std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::string& field) {
   if (!mass.isNegative())
-    return {};
+    return std::nullopt;
   const bool af = afrikaans();
   const std::string name = !field.empty() ? field : af ? "Massa" : "Mass";
   return name + ": " + plainNumber(mass) +
@@ -143,9 +143,9 @@ std::string massBelowZeroRefusal(const Number& mass, const std::string& field) {
 }
 
 RowResult postWeighingRow(Session& session, const WeighingRow& row) {
-  if (std::string refusal = massBelowZeroRefusal(row.mass); !refusal.empty()) {
+  if (std::optional<std::string> refusal = massBelowZeroRefusal(row.mass)) {
     RowResult refused;
-    refused.posting = PostingResult::refused(std::move(refusal));
+    refused.posting = PostingResult::refused(std::move(*refusal));
     showPostingResult(session.userPort(), refused.posting);
     return refused;
   }
