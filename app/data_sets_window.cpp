@@ -235,9 +235,9 @@ bool EditDataSets::serverTakesNewSet() {
   ServerStore store{m_service->text().trimmed().toStdString(),
                     m_database->text().trimmed().toStdString(),
                     m_schema->text().trimmed().toStdString()};
-  std::string why = unfitSchemaName(store.schema);
+  std::optional<std::string> why = unfitSchemaName(store.schema);
   QLineEdit* entry = m_schema;
-  if (why.empty()) {
+  if (!why) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const DbResult reached = reachServerStore(store);
     QApplication::restoreOverrideCursor();
@@ -246,12 +246,12 @@ bool EditDataSets::serverTakesNewSet() {
       entry = m_service;
     }
   }
-  if (why.empty())
+  if (!why)
     return true;
   if (UserPort* port = session().userPort())
     port->message((af ? "Die datastel kan nie op die bediener gehou word nie:|"
                       : "The data set cannot be kept on the server:|") +
-                      why,
+                      *why,
                   productTitleIn(af ? 2 : 1), Icon::Exclamation);
   entry->setFocus(Qt::OtherFocusReason);
   return false;

@@ -81,14 +81,14 @@ ScaleFormState switchImportType(FLW90& scale, bool comma) {
   return {true, true, false};
 }
 
-std::string scaleRunFailure(const FLW90& scale, const RunResult& result) {
+std::optional<std::string> scaleRunFailure(const FLW90& scale, const RunResult& result) {
   const std::string name = scale.ProgName.str();
   if (!result.started)
     return "The scale program " + name + " could not be started:|" + result.error;
   if (result.exitCode != 0)
     return "The scale program " + name + " ended with the error code " +
            std::to_string(result.exitCode) + ".";
-  return {};
+  return std::nullopt;
 }
 
 bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* port) {
@@ -100,10 +100,10 @@ bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* p
     // The export file lands in the data set's folder, where the import looks for it.
     result = runAndWait(name, {}, dataDir);
   }
-  std::string failure = scaleRunFailure(scale, result);
-  if (!failure.empty() && port)
-    port->message(failure, kRunCaption, Icon::Exclamation);
-  return failure.empty();
+  const std::optional<std::string> failure = scaleRunFailure(scale, result);
+  if (failure && port)
+    port->message(*failure, kRunCaption, Icon::Exclamation);
+  return !failure;
 }
 
 bool readScaleFile(Session& session, const FLW90& scale, ProcedureRegistry& registry,

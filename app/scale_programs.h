@@ -7,6 +7,7 @@
 #include "data/files_control.h"
 #include "platform/base/process.h"
 
+#include <optional>
 #include <string>
 
 namespace ptl {
@@ -41,8 +42,8 @@ ScaleFormState switchImportType(FLW90& scale, bool comma);
 // and waits until it ends. A program that cannot be started or that fails is reported through
 // `port`. Returns true when it ran and ended with 0.
 bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* port);
-// The text a failed run is reported with; empty for a run that succeeded.
-std::string scaleRunFailure(const FLW90& scale, const RunResult& result);
+// The text a failed run is reported with; nothing for a run that succeeded.
+std::optional<std::string> scaleRunFailure(const FLW90& scale, const RunResult& result);
 
 // Hands `scale` to the scale-file import: it goes into the session's FLW90 record buffer, where the
 // import reads it, and IMPORTRUDDSCALE runs in that session. False when no import is registered

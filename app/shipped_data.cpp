@@ -156,8 +156,8 @@ ShippedSources readShippedSources(const std::string& folder) {
   return out;
 }
 
-std::string installTypeFiles(const std::vector<SourceCodeTable>& tables,
-                             const std::string& programDir) {
+Attempt installTypeFiles(const std::vector<SourceCodeTable>& tables,
+                         const std::string& programDir) {
   ErrorHandler quiet;
   Session s;
   s.errors = &quiet;
@@ -175,14 +175,14 @@ std::string installTypeFiles(const std::vector<SourceCodeTable>& tables,
       else
         error = "types.lang: no table " + table.name;
       if (!ok)
-        return error;
+        return Attempt::failedWith(error);
     }
   }
   if (transaction) {
     if (DbResult r = transaction->commit(); !r)
-      return "Commit: " + r.text;
+      return Attempt::failedWith("Commit: " + r.text);
   }
-  return {};
+  return Attempt::done();
 }
 
 ShippedInstall installShippedData(const ShippedSources& sources, const std::string& languageFolder,
@@ -219,12 +219,11 @@ ShippedInstall installShippedData(const ShippedSources& sources, const std::stri
       !sources.typesStamp.empty() && (stampIn(programDir, "TypeFiles") != sources.typesStamp ||
                                       rowsOf<FLT90>(programDir + "/FLT90e") == 0);
   if (typesDue) {
-    std::string error = installTypeFiles(sources.codeTables, programDir);
-    if (error.empty()) {
+    if (const Attempt installed = installTypeFiles(sources.codeTables, programDir)) {
       IniFile(programDir + "/" + kStampFile).put(kStampSection, "TypeFiles", sources.typesStamp);
       result.typeFiles = true;
     } else {
-      fail("The transaction and account types could not be installed:|" + error);
+      fail("The transaction and account types could not be installed:|" + installed.failure);
     }
   }
   return result;

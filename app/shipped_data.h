@@ -12,6 +12,7 @@
 //   texts stay, since the accounts are the yard's to classify.
 // A note of the release installed ("Shipped.ini", section "Shipped") is kept in each folder.
 
+#include "platform/base/attempt.h"
 #include "ui/language_source.h"
 
 #include <string>
@@ -48,8 +49,7 @@ struct ShippedInstall {
 ShippedInstall installShippedData(const ShippedSources& sources, const std::string& languageFolder,
                                   const std::string& programDir, UserPort* port);
 
-// The type files alone (FLT90 and FLA90 in each shipped language); the failure text, or "".
-std::string installTypeFiles(const std::vector<SourceCodeTable>& tables,
-                             const std::string& programDir);
+// The type files alone (FLT90 and FLA90 in each shipped language).
+Attempt installTypeFiles(const std::vector<SourceCodeTable>& tables, const std::string& programDir);
 
 } // namespace ptl

@@ -151,14 +151,14 @@ void BM_MakeReport(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeReport)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-template <std::string (*Write)(const Document&, const std::string&)>
+template <ptl::Attempt (*Write)(const Document&, const std::string&)>
 void writeDocument(benchmark::State& state, const char* extension) {
   const Document& doc = document();
   const std::string path = target(extension);
   for (auto _ : state) {
-    const std::string error = Write(doc, path);
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
+    const ptl::Attempt written = Write(doc, path);
+    if (!written) {
+      state.SkipWithError(written.failure.c_str());
       break;
     }
   }

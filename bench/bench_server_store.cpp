@@ -147,8 +147,8 @@ BenchSet& bigYard(test::StoreKind kind) {
 }
 
 bool skippedWithoutServer(benchmark::State& state, test::StoreKind kind) {
-  if (kind == test::StoreKind::Server && !test::ServerSchema::unavailable().empty()) {
-    state.SkipWithError(test::ServerSchema::unavailable().c_str());
+  if (kind == test::StoreKind::Server && test::ServerSchema::unavailable()) {
+    state.SkipWithError(test::ServerSchema::unavailable()->c_str());
     return true;
   }
   return false;

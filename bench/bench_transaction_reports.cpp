@@ -224,7 +224,7 @@ void runModel(benchmark::State& state, const DataSet& set, Declare declare) {
 }
 
 // Run, laid out with the pages kept in their file, and written as `format`.
-std::string writeReport(const DataSet& set, const std::string& format, const std::string& path) {
+Attempt writeReport(const DataSet& set, const std::string& format, const std::string& path) {
   useDataSet(set.dir);
   Session s;
   s.dataDir = set.dir.string();
@@ -232,7 +232,7 @@ std::string writeReport(const DataSet& set, const std::string& format, const std
   reporting::NoProgress progress;
   reporting::Document doc;
   if (runReportInto(s, *report, progress, doc) != reporting::Outcome::Completed)
-    return "the report did not complete";
+    return Attempt::failedWith("the report did not complete");
   if (format == "pdf")
     return reporting::writePdf(doc, path);
   if (format == "xlsx")
@@ -243,9 +243,9 @@ std::string writeReport(const DataSet& set, const std::string& format, const std
 void runPdf(benchmark::State& state, const DataSet& set) {
   const std::string path = (set.dir / "PrintAnimTrans.pdf").string();
   for (auto _ : state) {
-    const std::string error = writeReport(set, "pdf", path);
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
+    const Attempt written = writeReport(set, "pdf", path);
+    if (!written) {
+      state.SkipWithError(written.failure.c_str());
       break;
     }
     state.counters["MB"] = std::filesystem::file_size(path) / 1e6;
@@ -362,9 +362,9 @@ int writeInChild(const std::string& spec) {
   set.dir = parts[1];
   set.lines = std::atoi(parts[2].c_str());
   set.end = std::atoi(parts[3].c_str());
-  const std::string error = writeReport(set, parts[0], parts[4]);
-  if (!error.empty()) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  const Attempt written = writeReport(set, parts[0], parts[4]);
+  if (!written) {
+    std::fprintf(stderr, "%s\n", written.failure.c_str());
     return 1;
   }
   return 0;

@@ -86,9 +86,9 @@ std::string target() {
 void BM_WriteXlsx(benchmark::State& state) {
   const Document& doc = document();
   for (auto _ : state) {
-    const std::string error = writeXlsx(doc, target());
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
+    const ptl::Attempt written = writeXlsx(doc, target());
+    if (!written) {
+      state.SkipWithError(written.failure.c_str());
       break;
     }
   }

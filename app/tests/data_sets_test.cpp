@@ -541,8 +541,8 @@ TEST_F(DataSetsTest, ASetThatCannotBeWrittenIsToldSoWhenChosen) {
 // A set kept on a server has no store file in its folder, which holds only its settings: it is
 // neither refused as having lost its store nor told as read-only.
 TEST_F(DataSetsTest, ASetOnAServerIsNotTakenForOneThatLostItsStore) {
-  if (!test::ServerSchema::unavailable().empty())
-    GTEST_SKIP() << test::ServerSchema::unavailable();
+  if (const auto& unavailable = test::ServerSchema::unavailable())
+    GTEST_SKIP() << *unavailable;
   writeChecker(0);
   const fs::path folder = dir / "shared";
   fs::create_directories(folder);

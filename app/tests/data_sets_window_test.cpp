@@ -235,8 +235,8 @@ TEST_F(DataSetsWindowTest, AStoredSetWithoutANameOrFolderMustBeGivenOneBeforeItI
 // A set for several computers is added kept on a server: its schema's name must do, the server
 // must take it, and from then on its folder names the server for every program that opens it.
 TEST_F(DataSetsWindowTest, ANewSetCanBeKeptOnAServer) {
-  if (!test::ServerSchema::unavailable().empty())
-    GTEST_SKIP() << test::ServerSchema::unavailable();
+  if (const auto& unavailable = test::ServerSchema::unavailable())
+    GTEST_SKIP() << *unavailable;
   // A fresh schema's name, dropped when the test ends.
   fs::create_directories(dir / "scratch");
   test::ServerSchema schema((dir / "scratch").string());

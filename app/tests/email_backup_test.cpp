@@ -268,8 +268,8 @@ TEST(StoreSnapshot, AFolderWithoutAStoreGivesNoCopy) {
 
 // A data set kept on a server is sent as the dump of its schema, with its settings.
 TEST_F(EmailBackupTest, AServerDataSetIsSentAsTheDumpOfItsSchema) {
-  if (!test::ServerSchema::unavailable().empty())
-    GTEST_SKIP() << test::ServerSchema::unavailable();
+  if (const auto& unavailable = test::ServerSchema::unavailable())
+    GTEST_SKIP() << *unavailable;
   fs::remove(data / kStoreFileName);
   test::ServerSchema server(data.string());
   Session onServer(&port);

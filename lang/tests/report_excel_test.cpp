@@ -130,7 +130,7 @@ TEST(EveryReport, KeepsEachFigureUnderItsHeadingInExcel) {
       return kReportCancelled;
     const Document doc = paginate(test::everyBandOnce(report), kA4);
     const std::string xlsx = (dir / (report.procedureName() + ".xlsx")).string();
-    EXPECT_EQ(writeXlsx(doc, xlsx), "") << report.procedureName();
+    EXPECT_EQ(writeXlsx(doc, xlsx), Attempt::done()) << report.procedureName();
     for (const std::string& fault : faults(report, doc, xlsx))
       ADD_FAILURE() << report.procedureName() << ": " << fault;
     return kReportCancelled;

@@ -12,24 +12,24 @@ namespace ptl {
 
 namespace {
 
-// The system's own words for an error number.
-std::string systemWords(int error) {
-  return std::generic_category().message(error ? error : EIO);
+// The system's own words for an error number, as a failure.
+Attempt failedSaying(int error) {
+  return Attempt::failedWith(std::generic_category().message(error ? error : EIO));
 }
 
 } // namespace
 
-std::string readOnlyReason(const std::string& path) {
+std::optional<std::string> readOnlyReason(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return {};
+    return std::nullopt;
   // The owner's write bit is the file's read-only mark: the supervisor's account, which the
   // system lets write anything, must keep to it as well.
   if ((st.st_mode & S_IWUSR) == 0)
     return kReadOnlyFileText;
   if (::access(path.c_str(), W_OK) != 0 && errno == EACCES)
     return kReadOnlyFileText;
-  return {};
+  return std::nullopt;
 }
 
 ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target)) {}
@@ -41,13 +41,13 @@ ReplacingFile::~ReplacingFile() {
     ::unlink(m_temporary.c_str());
 }
 
-std::string ReplacingFile::create() {
+Attempt ReplacingFile::create() {
   namespace fs = std::filesystem;
   const fs::path target(m_target);
   if (target.filename().empty())
-    return "the name has no file name";
-  if (std::string why = readOnlyReason(m_target); !why.empty())
-    return why;
+    return Attempt::failedWith("the name has no file name");
+  if (std::optional<std::string> why = readOnlyReason(m_target))
+    return Attempt::failedWith(std::move(*why));
   static std::atomic<unsigned> counter{0};
   // Hidden and unique per process and call; the name is tried a few times in case a file of
   // that name was left by a process that had our id before.
@@ -59,58 +59,58 @@ std::string ReplacingFile::create() {
     if (fd >= 0) {
       m_fd = fd;
       m_temporary = path;
-      return {};
+      return Attempt::done();
     }
     if (errno != EEXIST)
-      return systemWords(errno);
+      return failedSaying(errno);
   }
-  return systemWords(EEXIST);
+  return failedSaying(EEXIST);
 }
 
-std::string ReplacingFile::write(std::string_view bytes) {
+Attempt ReplacingFile::write(std::string_view bytes) {
   if (m_fd < 0)
-    return "the file is not open";
+    return Attempt::failedWith("the file is not open");
   while (!bytes.empty()) {
     const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      return systemWords(errno);
+      return failedSaying(errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return {};
+  return Attempt::done();
 }
 
-std::string ReplacingFile::commit() {
+Attempt ReplacingFile::commit() {
   if (m_temporary.empty())
-    return "nothing was written";
+    return Attempt::failedWith("nothing was written");
   if (m_fd >= 0) {
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
-      return systemWords(errno);
+      return failedSaying(errno);
   }
   // Opened afresh: a writer that made the file itself may have put a new one in its place.
   const int fd = ::open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return systemWords(errno);
+    return failedSaying(errno);
   const bool synced = ::fsync(fd) == 0;
   const int syncError = errno;
   ::close(fd);
   if (!synced)
-    return systemWords(syncError);
+    return failedSaying(syncError);
   // Made read-only while it was being written: it stays as the user has it.
-  if (std::string why = readOnlyReason(m_target); !why.empty())
-    return why;
+  if (std::optional<std::string> why = readOnlyReason(m_target))
+    return Attempt::failedWith(std::move(*why));
   struct stat old {};
   if (::stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
       ::chmod(m_temporary.c_str(), old.st_mode & 07777) != 0)
-    return systemWords(errno);
+    return failedSaying(errno);
   if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
-    return systemWords(errno);
+    return failedSaying(errno);
   m_committed = true;
-  return {};
+  return Attempt::done();
 }
 
 } // namespace ptl

@@ -5,6 +5,9 @@
 // removed. A file the user has made read-only is never replaced. Every failure says why in the
 // system's words ("No space left on device"). Documents and exports are written through it.
 
+#include "platform/base/attempt.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +17,9 @@ namespace ptl {
 inline constexpr const char* kReadOnlyFileText = "the file is read-only";
 
 // Why `path` must not be replaced: kReadOnlyFileText when the user has made it read-only (its
-// owner may not write it, even where the system would let this user), else empty (it may be
+// owner may not write it, even where the system would let this user), else nothing (it may be
 // replaced, or it is not there).
-std::string readOnlyReason(const std::string& path);
+std::optional<std::string> readOnlyReason(const std::string& path);
 
 class ReplacingFile {
 public:
@@ -26,17 +29,16 @@ public:
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   const std::string& target() const { return m_target; }
-  // Refuses a read-only target, then makes the empty temporary file. Empty, or why not.
-  std::string create();
+  // Refuses a read-only target, then makes the empty temporary file.
+  Attempt create();
   // Where the bytes go, for a writer that opens the file itself.
   const std::string& temporaryPath() const { return m_temporary; }
-  // Appends bytes to the temporary file. Empty, or why not.
-  std::string write(std::string_view bytes);
+  // Appends bytes to the temporary file.
+  Attempt write(std::string_view bytes);
   // Puts the temporary file in the target's place: written through to the disk first (a full
   // disk or a failing drive shows here, while the old file is still there), given the
-  // permissions of the file it replaces, and a read-only target refused once more. Empty, or why
-  // not.
-  std::string commit();
+  // permissions of the file it replaces, and a read-only target refused once more.
+  Attempt commit();
 
 private:
   std::string m_target;

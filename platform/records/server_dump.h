@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,11 @@ dumpServerStore(const std::string& folder, const std::string& file, const std::s
 // Loads `file`, a dump of this data set's schema, in place of the schema. Refused, with nothing
 // changed, when the dump holds another schema, and as busy while another program has the data
 // set open. The schema steps aside under another name while the dump is loaded and comes back
-// when the loading fails or `accept` refuses what was loaded (its reason, empty when it takes
+// when the loading fails or `accept` refuses what was loaded (its reason, nothing when it takes
 // it), so a failed restore loses nothing.
 // `accept` looks at the schema loaded through the restore's own connection.
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
                             const ProgramRunner& run,
-                            const std::function<std::string(Database&)>& accept);
+                            const std::function<std::optional<std::string>(Database&)>& accept);
 
 } // namespace ptl

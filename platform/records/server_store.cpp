@@ -34,7 +34,7 @@ std::optional<ServerStore> serverStoreOf(const std::string& folder) {
 }
 
 bool recordServerStore(const std::string& folder, const ServerStore& store) {
-  if (!unfitSchemaName(store.schema).empty())
+  if (unfitSchemaName(store.schema))
     return false;
   IniFile ini(settingsFileIn(folder));
   return ini.put(kServerSection, "Service", store.service) &&
@@ -42,7 +42,7 @@ bool recordServerStore(const std::string& folder, const ServerStore& store) {
          ini.put(kServerSection, "Schema", store.schema);
 }
 
-std::string unfitSchemaName(const std::string& schema) {
+std::optional<std::string> unfitSchemaName(const std::string& schema) {
   if (schema.empty())
     return "the schema has no name";
   if (schema.size() > 63)
@@ -56,7 +56,7 @@ std::string unfitSchemaName(const std::string& schema) {
   // The server keeps these names for itself.
   if (schema.rfind("pg_", 0) == 0 || schema == "information_schema" || schema == "public")
     return "the schema's name " + schema + " belongs to the server";
-  return "";
+  return std::nullopt;
 }
 
 std::string describeServerStore(const ServerStore& store) {

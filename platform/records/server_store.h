@@ -34,10 +34,10 @@ std::optional<ServerStore> serverStoreOf(const std::string& folder);
 // file cannot be written or the schema's name is unfit.
 bool recordServerStore(const std::string& folder, const ServerStore& store);
 
-// Why `schema` cannot name a data set's schema, in English; empty when it can. A name is made of
+// Why `schema` cannot name a data set's schema, in English; nothing when it can. A name is made of
 // lower-case letters, digits and underscores, begins with a letter and has at most 63 characters,
 // so that it reads the same wherever it is typed.
-std::string unfitSchemaName(const std::string& schema);
+std::optional<std::string> unfitSchemaName(const std::string& schema);
 
 // Connects to the server `store` names and makes its schema when it is not there yet, then lets
 // go: whether a data set can be kept there, and why not.

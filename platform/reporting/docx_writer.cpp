@@ -321,10 +321,10 @@ std::string zipMessage(zip_error_t& error) {
 
 } // namespace
 
-std::string writeDocx(const Document& doc, const std::string& path) {
+Attempt writeDocx(const Document& doc, const std::string& path) {
   detail::OutputFile out(path);
-  if (std::string error = out.create(); !error.empty())
-    return error;
+  if (Attempt created = out.create(); !created)
+    return created;
   // The document's part waits in a temporary file (gone when closed) until the package takes it.
   std::FILE* part = std::tmpfile();
   if (!part)

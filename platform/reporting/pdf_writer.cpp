@@ -69,7 +69,7 @@ int painterPdfDotsPerInch(const Document& doc) {
 
 // Through the painter's PDF engine: the texts the direct writer cannot hold. Drawn in memory and
 // written by the output file, whose failures say why in the system's words.
-std::string writePdfThroughPainter(const Document& doc, detail::OutputFile& out) {
+Attempt writePdfThroughPainter(const Document& doc, detail::OutputFile& out) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -880,13 +880,13 @@ struct FileCloser {
 
 } // namespace
 
-std::string writePdf(const Document& doc, const std::string& path) {
+Attempt writePdf(const Document& doc, const std::string& path) {
   detail::OutputFile out(path);
   // Fonts need the application's font database.
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     return out.failed("fonts are not available without the application");
-  if (std::string error = out.create(); !error.empty())
-    return error;
+  if (Attempt created = out.create(); !created)
+    return created;
   if (std::min(doc.pageWidth, doc.pageHeight) <= 0)
     return out.failed("the pages could not be drawn");
   Direct direct = Direct::Failed;
@@ -902,8 +902,8 @@ std::string writePdf(const Document& doc, const std::string& path) {
   }
   // What the direct writer cannot hold the painter's engine writes, over what was begun.
   if (direct == Direct::NeedsPainter)
-    if (std::string error = writePdfThroughPainter(doc, out); !error.empty())
-      return error;
+    if (Attempt painted = writePdfThroughPainter(doc, out); !painted)
+      return painted;
   return out.commit();
 }
 

@@ -3,8 +3,9 @@
 // path; the PDF writer writes the same pages, every text placed by the same rules (placement.h);
 // Excel and Word are written from the same items. A writer writes to a temporary
 // file beside `path` and renames it at the end, so a failed write leaves no partial document;
-// it returns an empty text when the document was written, else what went wrong.
+// a failure's text says what went wrong.
 
+#include "platform/base/attempt.h"
 #include "platform/reporting/document.h"
 
 #include <string>
@@ -26,14 +27,14 @@ bool paintDocument(QPagedPaintDevice& device, const Document& doc, int first = 0
 
 // PDF: the document's title is the procedure name; printing is permitted; the fonts are embedded
 // with the glyphs the report uses.
-std::string writePdf(const Document& doc, const std::string& path);
+Attempt writePdf(const Document& doc, const std::string& path);
 // Excel (.xlsx) through libxlsxwriter: one row a printed line, numbers stored as numbers with
 // their format, dates as dates; a report longer than a sheet goes on in the next sheet. The
 // sheets carry the report's orientation and paper and print one page wide.
-std::string writeXlsx(const Document& doc, const std::string& path);
+Attempt writeXlsx(const Document& doc, const std::string& path);
 // Word (.docx): a small WordprocessingML document, one paragraph a printed line, Arial 8, and the
 // rules across the page.
-std::string writeDocx(const Document& doc, const std::string& path);
+Attempt writeDocx(const Document& doc, const std::string& path);
 
 // The default file name of a document: the procedure name and ".pdf", ".xlsx" or ".docx", in
 // `folder` (the data set's).

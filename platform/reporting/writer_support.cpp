@@ -16,23 +16,23 @@ std::string notWritten(const std::string& path, const std::string& why) {
   return "The document " + path + " could not be written: " + std::string(reason) + ".";
 }
 
-std::string OutputFile::create() {
-  const std::string why = m_file.create();
-  return why.empty() ? why : failed(why);
+Attempt OutputFile::create() {
+  const Attempt done = m_file.create();
+  return done ? done : failed(done.failure);
 }
 
-std::string OutputFile::write(std::string_view bytes) {
-  const std::string why = m_file.write(bytes);
-  return why.empty() ? why : failed(why);
+Attempt OutputFile::write(std::string_view bytes) {
+  const Attempt done = m_file.write(bytes);
+  return done ? done : failed(done.failure);
 }
 
-std::string OutputFile::failed(const std::string& why, int systemError) const {
+Attempt OutputFile::failed(const std::string& why, int systemError) const {
   return failed(systemError != 0 ? std::generic_category().message(systemError) : why);
 }
 
-std::string OutputFile::commit() {
-  const std::string why = m_file.commit();
-  return why.empty() ? why : failed(why);
+Attempt OutputFile::commit() {
+  const Attempt done = m_file.commit();
+  return done ? done : failed(done.failure);
 }
 
 std::vector<PrintedLine> printedLines(const Page& page, int p, bool rules) {

@@ -22,19 +22,21 @@ class OutputFile {
 public:
   explicit OutputFile(std::string target) : m_file(std::move(target)) {}
 
-  // Creates the temporary file (empty). An empty text, or the message naming the target.
-  std::string create();
+  // Creates the temporary file (empty). A failure's text names the target.
+  Attempt create();
   const std::string& temporaryPath() const { return m_file.temporaryPath(); }
-  // Writes a document made in memory to the temporary file. An empty text, or the message naming
-  // the target with the system's reason.
-  std::string write(std::string_view bytes);
-  // Renames the temporary file to the target. An empty text, or the message naming the target.
-  std::string commit();
-  // The message for a failure while writing, naming the target.
-  std::string failed(const std::string& why) const { return notWritten(m_file.target(), why); }
+  // Writes a document made in memory to the temporary file. A failure's text names the target
+  // and gives the system's reason.
+  Attempt write(std::string_view bytes);
+  // Renames the temporary file to the target. A failure's text names the target.
+  Attempt commit();
+  // A failure while writing, its text naming the target.
+  Attempt failed(const std::string& why) const {
+    return Attempt::failedWith(notWritten(m_file.target(), why));
+  }
   // The same for a library that failed on a call to the system (`systemError`, its errno, not
   // 0): the system's reason in its own words rather than the library's.
-  std::string failed(const std::string& why, int systemError) const;
+  Attempt failed(const std::string& why, int systemError) const;
 
 private:
   ReplacingFile m_file;
@@ -64,7 +66,7 @@ void appendXmlEscaped(std::string& out, std::string_view text);
 std::string_view trimmedView(std::string_view text);
 
 // The Excel writer (render.h) with sheets of `rowsASheet` rows at most: Excel's 1,048,576 there.
-std::string writeXlsx(const Document& doc, const std::string& path, std::uint32_t rowsASheet);
+Attempt writeXlsx(const Document& doc, const std::string& path, std::uint32_t rowsASheet);
 
 // The places of a number picture ("n-15.2" has 2), 0 for any other picture.
 int picturePlaces(const std::string& format);

@@ -491,15 +491,14 @@ private:
 
 } // namespace
 
-std::string writeXlsx(const Document& doc, const std::string& path) {
+Attempt writeXlsx(const Document& doc, const std::string& path) {
   return detail::writeXlsx(doc, path, kSheetRows);
 }
 
-std::string detail::writeXlsx(const Document& doc, const std::string& path,
-                              std::uint32_t rowsASheet) {
+Attempt detail::writeXlsx(const Document& doc, const std::string& path, std::uint32_t rowsASheet) {
   detail::OutputFile out(path);
-  if (std::string error = out.create(); !error.empty())
-    return error;
+  if (Attempt created = out.create(); !created)
+    return created;
   XlsxWriter writer(doc, std::max<lxw_row_t>(rowsASheet, 1));
   // The rows wait in the system's temporary files until the workbook is closed.
   lxw_workbook_options options{};

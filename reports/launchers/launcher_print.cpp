@@ -293,7 +293,7 @@ ReportArguments reportArguments(LauncherKind kind, const LauncherChoices& c, con
   return a;
 }
 
-std::string criteriaRefusal(const LauncherChoices& c) {
+std::optional<std::string> criteriaRefusal(const LauncherChoices& c) {
   const Number most = *Number::parse(kMostMass);
   const Number least = Number() - most;
   const bool af = afrikaans();
@@ -306,15 +306,15 @@ std::string criteriaRefusal(const LauncherChoices& c) {
   if (c.highestAdg && (*c.highestAdg < least || *c.highestAdg > most))
     return af ? "Die GDT moet tussen -9 999,99 en 9 999,99 kg wees."
               : "The ADG must lie between -9,999.99 and 9,999.99 kg.";
-  return {};
+  return std::nullopt;
 }
 
 std::optional<ReportArguments> preparePrint(Session& session, LauncherKind kind,
                                             const LauncherChoices& choices) {
   PostingResult written;
   if (kind == LauncherKind::SelectedAnimals) {
-    if (std::string refusal = criteriaRefusal(choices); !refusal.empty()) {
-      tell(session, refusal);
+    if (std::optional<std::string> refusal = criteriaRefusal(choices)) {
+      tell(session, *refusal);
       return std::nullopt;
     }
     written = choices.allCamps ? writeLauncherFlags(session, launcherFlags(kind, choices))

@@ -115,8 +115,8 @@ ReportArguments reportArguments(LauncherKind kind, const LauncherChoices& choice
 
 // The most a criterion of the selected animals takes: masses and gains up to 9,999.99 kg.
 inline constexpr const char* kMostMass = "9999.99";
-// Why the criteria cannot be asked (empty when they can).
-std::string criteriaRefusal(const LauncherChoices& choices);
+// Why the criteria cannot be asked (nothing when they can).
+std::optional<std::string> criteriaRefusal(const LauncherChoices& choices);
 
 // Print before the report: refuses what cannot be asked, writes the flags (or the marking from the
 // camps), works out the period and the arguments. A refusal or failure is told through the

@@ -50,11 +50,11 @@ inline void keepPreview(Session& session, const reporting::Document& doc,
     return std::filesystem::path(picture).replace_extension(extension).string();
   };
   if (documents != Documents::None) {
-    EXPECT_EQ(reporting::writePdf(doc, beside(".pdf")), "");
+    EXPECT_EQ(reporting::writePdf(doc, beside(".pdf")), Attempt::done());
   }
   if (documents == Documents::All) {
-    EXPECT_EQ(reporting::writeXlsx(doc, beside(".xlsx")), "");
-    EXPECT_EQ(reporting::writeDocx(doc, beside(".docx")), "");
+    EXPECT_EQ(reporting::writeXlsx(doc, beside(".xlsx")), Attempt::done());
+    EXPECT_EQ(reporting::writeDocx(doc, beside(".docx")), Attempt::done());
   }
 }
 

@@ -626,21 +626,19 @@ std::string recordExportXml(const std::vector<RecordEditForm::ExportEntry>& entr
   return out;
 }
 
-bool writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entries,
-                       const std::string& fileName, std::string* error) {
+Attempt writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entries,
+                          const std::string& fileName) {
   const bool csv = lowerCase(fileName).find(".csv") != std::string::npos;
   const std::string bytes = csv ? recordExportCsv(entries) : recordExportXml(entries);
   ReplacingFile file(fileName);
-  std::string why = file.create();
-  if (why.empty())
-    why = file.write(bytes);
-  if (why.empty())
-    why = file.commit();
-  if (why.empty())
-    return true;
-  if (error)
-    *error = "Could not write " + fileName + ": " + why;
-  return false;
+  Attempt written = file.create();
+  if (written)
+    written = file.write(bytes);
+  if (written)
+    written = file.commit();
+  if (written)
+    return written;
+  return Attempt::failedWith("Could not write " + fileName + ": " + written.failure);
 }
 
 } // namespace ptl

@@ -11,6 +11,7 @@
 // form's save() or cancel() result. The Qt window (record_editor_window.h) is the runner the
 // program uses; tests run the form without a window.
 
+#include "platform/base/attempt.h"
 #include "platform/base/types.h"
 #include "platform/framework/error_handler.h"
 #include "platform/records/descriptor.h"
@@ -300,10 +301,10 @@ Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE
 // Writes the export of one record: CSV (name and value per line, quotes doubled) when `fileName`
 // contains ".csv" in any case, else XML (root "Record", one "Entry" per row, declared UTF-8).
 // The file is written beside its final name and renamed over it (ReplacingFile), so a failed
-// export leaves no half file and a read-only file is never replaced. False with `error` filled on
-// failure.
-bool writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entries,
-                       const std::string& fileName, std::string* error = nullptr);
+// export leaves no half file and a read-only file is never replaced. A failure's text names the
+// file.
+Attempt writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entries,
+                          const std::string& fileName);
 // The bytes writeRecordExport writes.
 std::string recordExportCsv(const std::vector<RecordEditForm::ExportEntry>& entries);
 std::string recordExportXml(const std::vector<RecordEditForm::ExportEntry>& entries);

@@ -368,9 +368,8 @@ void RecordEditWindow::exportRecord() {
   }
   if (chosen.empty())
     return;
-  std::string error;
-  if (!writeRecordExport(m_form.exportEntries(), chosen, &error))
-    port()->message(error, "Export", Icon::Exclamation);
+  if (const Attempt written = writeRecordExport(m_form.exportEntries(), chosen); !written)
+    port()->message(written.failure, "Export", Icon::Exclamation);
 }
 
 BYTE runRecordEditWindow(RecordEditForm& form, UserPort* port, QWidget* parent) {

@@ -50,20 +50,19 @@ public:
     write(m_buffer.get(), m_used);
     m_used = 0;
   }
-  bool ok() const { return m_error.empty(); }
-  // Why the first failed write failed, in the system's words.
-  const std::string& error() const { return m_error; }
+  // Done, or why the first failed write failed, in the system's words.
+  const Attempt& written() const { return m_written; }
 
 private:
   void write(const char* data, std::size_t n) {
-    if (ok() && n > 0)
-      m_error = m_file.write({data, n});
+    if (m_written && n > 0)
+      m_written = m_file.write({data, n});
   }
 
   ReplacingFile& m_file;
   std::unique_ptr<char[]> m_buffer;
   std::size_t m_used = 0;
-  std::string m_error;
+  Attempt m_written;
 };
 
 // Which bytes a format replaces, and by what.
@@ -497,9 +496,10 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
   }
 
   ReplacingFile file(options.fileName);
-  if (std::string why = file.create(); !why.empty()) {
-    if (why == kReadOnlyFileText)
-      why = "The file is read-only: nothing was exported.";
+  if (const Attempt created = file.create(); !created) {
+    const std::string why = created.failure == kReadOnlyFileText
+                                ? "The file is read-only: nothing was exported."
+                                : created.failure;
     return failed(options.fileName + "|" + why, "Error Creating");
   }
 
@@ -527,7 +527,7 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
       return failed("Error reading " + desc.label + "|" + r.text, "Export");
     writer.record(rec, result.records);
     ++result.records;
-    if (!out.ok())
+    if (!out.written())
       break;
     if (result.records % step == 0 && progress && !progress(result.records)) {
       result.status = ExportResult::Status::Cancelled;
@@ -538,10 +538,12 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
   }
   writer.tail();
   out.flush();
-  if (!out.ok())
-    return failed("Error WriteFile|" + options.fileName + "|" + out.error(), "WriteExportBuffer");
-  if (std::string why = file.commit(); !why.empty())
-    return failed("Error WriteFile|" + options.fileName + "|" + why, "WriteExportBuffer");
+  if (!out.written())
+    return failed("Error WriteFile|" + options.fileName + "|" + out.written().failure,
+                  "WriteExportBuffer");
+  if (const Attempt committed = file.commit(); !committed)
+    return failed("Error WriteFile|" + options.fileName + "|" + committed.failure,
+                  "WriteExportBuffer");
   result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
   return result;

@@ -48,8 +48,8 @@ std::string packingFailure(int code, const fs::path& files, const fs::path& arch
   // Whatever it had written it took away again: room for all it packs, plus a margin for its own
   // records, is room enough for the archive.
   const std::int64_t bytes = bytesIn(files);
-  if (std::string full = noRoomIn(archive.parent_path(), bytes + bytes / 10 + 65536); !full.empty())
-    return full;
+  if (std::optional<std::string> full = noRoomIn(archive.parent_path(), bytes + bytes / 10 + 65536))
+    return *full;
   return words("NotPacked", {archive.string(), std::to_string(code)});
 }
 

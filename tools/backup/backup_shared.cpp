@@ -84,17 +84,22 @@ bool copyFile(const fs::path& from, const fs::path& to, bool through, std::strin
   return ok;
 }
 
-std::string noRoomIn(const fs::path& folder, std::int64_t bytes) {
+std::optional<std::string> noRoomIn(const fs::path& folder, std::int64_t bytes) {
   const std::string pattern = (folder / ".ptl-room-XXXXXX").string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOSPC || errno == EDQUOT ? systemWords(folder, errno) : "";
+  if (fd < 0) {
+    if (errno == ENOSPC || errno == EDQUOT)
+      return systemWords(folder, errno);
+    return std::nullopt;
+  }
   const int error = ::posix_fallocate(fd, 0, std::max<off_t>(static_cast<off_t>(bytes), 1));
   ::close(fd);
   ::unlink(name.data());
-  return error == ENOSPC || error == EDQUOT || error == EFBIG ? systemWords(folder, error) : "";
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+    return systemWords(folder, error);
+  return std::nullopt;
 }
 
 bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string& caption) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,8 @@ bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to
 
 // Whether the disk of `folder` has room for `bytes` more, asked of the file system itself by
 // reserving them in a file of its own there (given back at once). Why not, in the system's words,
-// when it has not; empty when it has, or when it cannot tell.
-std::string noRoomIn(const std::filesystem::path& folder, std::int64_t bytes);
+// when it has not; nothing when it has, or when it cannot tell.
+std::optional<std::string> noRoomIn(const std::filesystem::path& folder, std::int64_t bytes);
 
 // A data set on a network file system is neither backed up nor restored: its store is not safe
 // there, and the user is told what to do instead. True when refused.

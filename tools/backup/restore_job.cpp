@@ -216,7 +216,8 @@ bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string
   return true;
 }
 
-std::string unlikeABackup(const std::vector<ArchiveEntry>& entries, const BackupWords& words) {
+std::optional<std::string> unlikeABackup(const std::vector<ArchiveEntry>& entries,
+                                         const BackupWords& words) {
   std::set<std::string> seen;
   for (const ArchiveEntry& e : entries) {
     const std::string& name = e.name;
@@ -238,7 +239,7 @@ std::string unlikeABackup(const std::vector<ArchiveEntry>& entries, const Backup
   if (seen.count(kStoreFileName) == seen.count(kServerDumpFile))
     return seen.count(kStoreFileName) ? words("HoldsStoreAndDump")
                                       : words("HoldsNoStore", {kStoreFileName});
-  return {};
+  return std::nullopt;
 }
 
 namespace {
@@ -289,13 +290,13 @@ void removeUnpackLeftovers(const std::string& dataDir) {
   }
 }
 
-// Why a store seen is not a sound store of a data set; empty when it is.
-std::string unsoundStore(const StoreCheck& store, const BackupWords& words) {
+// Why a store seen is not a sound store of a data set; nothing when it is.
+std::optional<std::string> unsoundStore(const StoreCheck& store, const BackupWords& words) {
   std::vector<std::string> problems = store.problems();
   if (problems.empty() && !store.any(TableState::Current) && !store.any(TableState::Older))
     problems.push_back(words("HoldsNoFiles"));
   if (problems.empty())
-    return "";
+    return std::nullopt;
   std::string why = words("UnsoundStore");
   const std::size_t shown = std::min<std::size_t>(problems.size(), 3);
   for (std::size_t i = 0; i < shown; ++i)
@@ -312,7 +313,7 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
     return m_run(command, files.string());
   };
   // The loaded schema is looked at as an unpacked store file is, before the old one is dropped.
-  std::string refused;
+  std::optional<std::string> refused;
   const DbResult r = restoreServerStore(
       m_settings.dataDir, (files / kServerDumpFile).string(), run, [&](Database& db) {
         refused = unsoundStore(
@@ -327,7 +328,7 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
     return RestoreOutcome::InUse;
   }
   if (!r)
-    return refuse(archive, refused.empty() ? r.text : refused);
+    return refuse(archive, refused.value_or(r.text));
   for (const std::string& name : settingsFiles(files))
     renameQuietly(files / name, fs::path(m_settings.dataDir) / name);
   return RestoreOutcome::Done;
@@ -410,8 +411,8 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
     why = unlisted;
     return RestoreOutcome::Failed;
   }
-  if (std::string why = unlikeABackup(entries, m_settings.words); !why.empty())
-    return refuse(archive, why);
+  if (std::optional<std::string> unlike = unlikeABackup(entries, m_settings.words))
+    return refuse(archive, *unlike);
   // Again for the copy, in case the archive changed after it was first listed.
   if (!roomFor(archive, entries, 0))
     return RestoreOutcome::Refused;
@@ -422,9 +423,8 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
     std::int64_t bytes = 0;
     for (const ArchiveEntry& e : entries)
       bytes += std::max<std::int64_t>(e.size, 0);
-    why = noRoomIn(dataDir, bytes);
-    if (why.empty())
-      why = m_settings.words("NotUnpacked", {archive, std::to_string(code)});
+    why = noRoomIn(dataDir, bytes)
+              .value_or(m_settings.words("NotUnpacked", {archive, std::to_string(code)}));
     return RestoreOutcome::Failed;
   }
   // What came out must be just the files listed, each a plain file.
@@ -448,8 +448,8 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
   // older, and holding the data set's files.
   const StoreCheck store =
       checkStore(files.string(), dataSetTables(), std::string(kStoreFileName) + " in the archive");
-  if (std::string why = unsoundStore(store, m_settings.words); !why.empty())
-    return refuse(archive, why);
+  if (std::optional<std::string> unsound = unsoundStore(store, m_settings.words))
+    return refuse(archive, *unsound);
 
   // The old store, with its write-ahead log, steps aside and comes back when the new one cannot
   // take its place.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,11 @@ struct ArchiveEntry {
 bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string& archive,
                         std::vector<ArchiveEntry>& entries);
 
-// Why the entries are not those of a backup (empty when they are), in `words`: a backup holds the
-// store and settings files, each a plain file by its bare name, and nothing else - no link,
+// Why the entries are not those of a backup (nothing when they are), in `words`: a backup holds
+// the store and settings files, each a plain file by its bare name, and nothing else - no link,
 // folder, path, and no name twice.
-std::string unlikeABackup(const std::vector<ArchiveEntry>& entries, const BackupWords& words = {});
+std::optional<std::string> unlikeABackup(const std::vector<ArchiveEntry>& entries,
+                                         const BackupWords& words = {});
 
 class BackupRestorer {
 public:

@@ -58,7 +58,7 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
     m_serverAway = true;
     m_problems.push_back(say(m_language, "The data set's server cannot be reached:",
                              "Die datastel se bediener kan nie bereik word nie:"));
-    m_problems.push_back(found.unreachable);
+    m_problems.push_back(*found.unreachable);
     m_problems.push_back(say(m_language,
                              "Nothing has been checked or changed: start the program again once "
                              "the server can be reached.",

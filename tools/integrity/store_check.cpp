@@ -120,8 +120,8 @@ bool StoreCheck::any(TableState state) const {
 
 std::vector<std::string> StoreCheck::problems() const {
   std::vector<std::string> lines = damage;
-  if (away())
-    lines.push_back(unreachable);
+  if (unreachable)
+    lines.push_back(*unreachable);
   for (const TableCheck& t : tables) {
     const std::string label = t.file.desc->label;
     if (t.state == TableState::Newer) {

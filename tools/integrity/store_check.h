@@ -7,6 +7,7 @@
 #include "platform/records/descriptor.h"
 #include "platform/records/store.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,13 @@ struct StoreCheck {
   int language = 1;  // of the findings' texts
   bool exists = false;
   std::vector<std::string> damage; // why the store cannot be used as it is; empty when sound
-  // Why the server the data set is kept on cannot be reached now; empty when it can, or when the
+  // Why the server the data set is kept on cannot be reached now; nothing when it can, or when the
   // set is kept in a file. Nothing is known of the data then, and nothing is wrong with it.
-  std::string unreachable;
+  std::optional<std::string> unreachable;
   std::vector<TableCheck> tables; // in the order given; empty when damaged
 
   bool damaged() const { return !damage.empty(); }
-  bool away() const { return !unreachable.empty(); }
+  bool away() const { return unreachable.has_value(); }
   bool newer() const { return any(TableState::Newer); }
   bool lost() const { return any(TableState::Lost); }
   bool any(TableState state) const;

@@ -24,8 +24,8 @@ namespace {
 // The row's posting, telling nothing itself (the date check asks and tells its own).
 RowResult writeAnimalRow(Session& session, const AnimalRowPosting& row) {
   RowResult result;
-  if (!row.refusal.empty()) {
-    result.posting = PostingResult::refused(row.refusal);
+  if (row.refusal) {
+    result.posting = PostingResult::refused(*row.refusal);
     return result;
   }
   if (!row.complete) {

@@ -35,8 +35,8 @@ struct AnimalRowPosting {
   bool complete = false;
   // The window's message for a row that lacks what it needs, or whose value does not fit its field.
   const char* incomplete = "";
-  // Why the row cannot be posted although it is complete; empty when it can.
-  std::string refusal;
+  // Why the row cannot be posted although it is complete; nothing when it can.
+  std::optional<std::string> refusal;
   // Gives the line its own values; false when one of them does not fit its field.
   std::function<bool(FLT10& line)> fill;
   // Brings the animal's figures up to date with its lines; a failure is reported on the way.

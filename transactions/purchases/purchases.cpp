@@ -193,8 +193,8 @@ Numbered numbered(const PurchasePosting& posting, std::size_t i) {
   return {std::string(clipped(e.prefix)), e.number};
 }
 
-// Why the purchase cannot be posted as entered; empty when it can.
-std::string refusalOf(const PurchasePosting& posting) {
+// Why the purchase cannot be posted as entered; nothing when it can.
+std::optional<std::string> refusalOf(const PurchasePosting& posting) {
   const std::size_t n = animalCount(posting.group);
   // Without an animal the group's price and costs would be booked on no line.
   if (n == 0)
@@ -218,7 +218,7 @@ std::string refusalOf(const PurchasePosting& posting) {
     if (!seen.insert(purchaseAnimalCode(id.prefix, id.number)).second)
       return "You already entered that number";
   }
-  return {};
+  return std::nullopt;
 }
 
 // ---- plan: every value the purchase writes, worked out in memory ----
@@ -228,9 +228,9 @@ struct PurchasePlan {
   std::vector<Row> rows; // one per animal, in entry order
 };
 
-// The plan of a purchase its check let through. Refused (the text returned) only when a sum of the
-// animals' values does not fit the group's field.
-std::string planPurchase(const PurchasePosting& posting, PurchasePlan& plan) {
+// The plan of a purchase its check let through. Refused (the refusal returned) only when a sum of
+// the animals' values does not fit the group's field.
+std::optional<std::string> planPurchase(const PurchasePosting& posting, PurchasePlan& plan) {
   FLB10& g = plan.group;
   g = posting.group;
   const std::size_t n = animalCount(g);
@@ -298,7 +298,7 @@ std::string planPurchase(const PurchasePosting& posting, PurchasePlan& plan) {
         shares[i].price.value_or(ownPrices[i]) + shares[i].addCosts.value_or(ownAddCosts[i]);
     rows[i].otherCosts = g.AddCostPer == 1 ? addCostShares[i] : ownAddCosts[i];
   }
-  return {};
+  return std::nullopt;
 }
 
 // ---- write: what a purchase writes, inside its transaction ----
@@ -342,7 +342,7 @@ public:
     DbResult found = m_animals.fetch(FLA01::AnimalCodeKey, &a, &pos);
     if (found && m_newGroup) {
       m_refusal = "That number already exists! " + row.code;
-      return failedWrite(m_refusal);
+      return failedWrite(*m_refusal);
     }
     if (!found) {
       a.clear();
@@ -437,7 +437,8 @@ public:
     return m_newGroup ? m_groups.insert(&m_group) : m_groups.update(m_groupPosition, &m_group);
   }
 
-  const std::string& refusal() const { return m_refusal; }
+  // Why the purchase was refused while it was written; nothing when it was not.
+  const std::optional<std::string>& refusal() const { return m_refusal; }
   ULONG documentNumber() const { return m_documentNumber; }
   const std::vector<PostedAnimal>& posted() const { return m_posted; }
   const Number& debit() const { return m_debit; }
@@ -453,7 +454,7 @@ private:
   Table& m_groups;
   std::int64_t m_groupPosition = 0;
   ULONG m_documentNumber = 0;
-  std::string m_refusal;
+  std::optional<std::string> m_refusal;
   std::vector<PostedAnimal> m_posted;
   Number m_debit;
 };
@@ -462,13 +463,13 @@ private:
 
 PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
   PurchaseResult res;
-  if (std::string refusal = refusalOf(posting); !refusal.empty()) {
-    res.posting = PostingResult::refused(std::move(refusal));
+  if (std::optional<std::string> refusal = refusalOf(posting)) {
+    res.posting = PostingResult::refused(std::move(*refusal));
     return res;
   }
   PurchasePlan plan;
-  if (std::string refusal = planPurchase(posting, plan); !refusal.empty()) {
-    res.posting = PostingResult::refused(std::move(refusal));
+  if (std::optional<std::string> refusal = planPurchase(posting, plan)) {
+    res.posting = PostingResult::refused(std::move(*refusal));
     return res;
   }
 
@@ -500,8 +501,8 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
       "");
   if (!result) {
     // A refusal is the window's to show; a failed write is shown here, once.
-    if (std::string refusal = writer.refusal(); !refusal.empty()) {
-      res.posting = PostingResult::refused(std::move(refusal));
+    if (const std::optional<std::string>& refusal = writer.refusal()) {
+      res.posting = PostingResult::refused(*refusal);
     } else {
       res.posting = result;
       showPostingResult(session.userPort(), result);

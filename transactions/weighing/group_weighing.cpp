@@ -168,9 +168,9 @@ DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
 GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
                                  const Number& total) {
   GroupSplitResult out;
-  if (std::string refusal = massBelowZeroRefusal(total, afrikaans() ? "Totaal" : "Total");
-      !refusal.empty()) {
-    out.posting = PostingResult::refused(std::move(refusal));
+  if (std::optional<std::string> refusal =
+          massBelowZeroRefusal(total, afrikaans() ? "Totaal" : "Total")) {
+    out.posting = PostingResult::refused(std::move(*refusal));
     showPostingResult(session.userPort(), out.posting);
     return out;
   }

@@ -234,8 +234,8 @@ bool GroupWeighingWindow::writeRow(const void* row, std::int64_t position, bool 
   const auto* line = static_cast<const FLT10*>(row);
   const std::string column =
       list()->model()->headerData(kWeightColumn, Qt::Horizontal).toString().toStdString();
-  if (std::string refusal = massBelowZeroRefusal(line->Weight, column); !refusal.empty()) {
-    showPostingResult(session().userPort(), PostingResult::refused(std::move(refusal)));
+  if (std::optional<std::string> refusal = massBelowZeroRefusal(line->Weight, column)) {
+    showPostingResult(session().userPort(), PostingResult::refused(std::move(*refusal)));
     // The list shows the weight as it is stored.
     const int at = model()->reloadAround(position);
     selectRow(at < 0 ? 0 : at);
@@ -314,7 +314,7 @@ void GroupWeighingWindow::split() {
   const std::string text = m_splitTotal->text().trimmed().toStdString();
   const std::string name = fieldName(m_splitTotal);
   std::optional<int64_t> typed = parseNumber(Picture::parse(kMassPicture), text, 2);
-  std::string refusal;
+  std::optional<std::string> refusal;
   if (!typed) {
     // The total is no field of a record: any number is taken.
     FieldDesc any;
@@ -325,8 +325,8 @@ void GroupWeighingWindow::split() {
   } else {
     refusal = massBelowZeroRefusal(Number::scaled(*typed, 2), name);
   }
-  if (!refusal.empty()) {
-    showPostingResult(session().userPort(), PostingResult::refused(refusal));
+  if (refusal) {
+    showPostingResult(session().userPort(), PostingResult::refused(*refusal));
     m_splitTotal->setFocus();
     m_splitTotal->selectAll();
     return;

@@ -133,9 +133,9 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
 
 // ---- posting a weighing row ----
 
-std::string massBelowZeroRefusal(const Number& mass, const std::string& field) {
+std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::string& field) {
   if (!mass.isNegative())
-    return {};
+    return std::nullopt;
   const bool af = afrikaans();
   const std::string name = !field.empty() ? field : af ? "Massa" : "Mass";
   return name + ": " + plainNumber(mass) +

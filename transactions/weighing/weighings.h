@@ -67,9 +67,9 @@ struct WeighingRow {
 inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";
 
 // Why a weighed mass cannot be posted, naming the field it was given in (`field`, "Mass" when
-// empty), in the user's language; empty when it can. A mass below 0 cannot: it would become the
+// empty), in the user's language; nothing when it can. A mass below 0 cannot: it would become the
 // animal's last mass and turn its gains.
-std::string massBelowZeroRefusal(const Number& mass, const std::string& field = {});
+std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::string& field = {});
 
 // A weighing row completed in the list: without a date or a mass the message kNoDateOrWeight
 // (under the product's title), with a mass below 0 massBelowZeroRefusal's; else CHECKDATE with the

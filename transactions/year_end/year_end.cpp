@@ -189,9 +189,10 @@ DbResult backupCurrent(Table& programs, Table& lines, bool& current) {
 }
 
 // The close-off's checks of the period's lines and of the animals awaiting grading: in `refusal`
-// the text of the first that fails, or "".
-DbResult closeOffRefusal(Session& session, const FLH01& period, std::string& refusal) {
-  refusal.clear();
+// the text of the first that fails, or nothing.
+DbResult closeOffRefusal(Session& session, const FLH01& period,
+                         std::optional<std::string>& refusal) {
+  refusal.reset();
   auto& t10 = session.access<FLT10>();
   FLT10 line;
   line.clear();
@@ -232,10 +233,11 @@ DbResult closeOffRefusal(Session& session, const FLH01& period, std::string& ref
 
 // Every check of a close-off, in its order: the backup, the recount of the out animals (the checks
 // read the lines' Removable flags), the lines of the period and the animals awaiting grading. In
-// `refusal` the first that fails, or "". Run before the close-off's transaction, to tell the user
-// early, and again inside it, since another user may have posted meanwhile.
-DbResult closeOffChecks(Session& session, const FLH01& period, std::string& refusal) {
-  refusal.clear();
+// `refusal` the first that fails, or nothing. Run before the close-off's transaction, to tell the
+// user early, and again inside it, since another user may have posted meanwhile.
+DbResult closeOffChecks(Session& session, const FLH01& period,
+                        std::optional<std::string>& refusal) {
+  refusal.reset();
   bool current = false;
   if (DbResult r =
           backupCurrent(session.access<FLW90>().table(), session.access<FLT10>().table(), current);
@@ -382,7 +384,7 @@ YearEndDates checkYearEndDates(Session& session, LONG startDate, LONG endDate) {
   return c.previous(&line) ? YearEndDates::LinesBeforeStart : YearEndDates::Valid;
 }
 
-std::string yearEndDatesMessage(YearEndDates check) {
+std::optional<std::string> yearEndDatesMessage(YearEndDates check) {
   switch (check) {
   case YearEndDates::EndBeforeStart:
     return afrikaans() ? "Eind-datum moet na begin-datum wees!"
@@ -393,7 +395,7 @@ std::string yearEndDatesMessage(YearEndDates check) {
   case YearEndDates::Valid:
     break;
   }
-  return {};
+  return std::nullopt;
 }
 
 YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {
@@ -406,14 +408,14 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
   if (!files.ready(number, period, periodAt))
     return out;
   // The checks before anything moves; the recount they make is kept.
-  std::string refusal;
+  std::optional<std::string> refusal;
   const PostingResult checked =
       runPosting(t10.database(), [&]() { return closeOffChecks(session, period, refusal); });
   if (!kept(session, checked, out))
     return out;
-  if (!refusal.empty()) {
-    tellRefusal(session, refusal);
-    out.posting = PostingResult::refused(std::move(refusal));
+  if (refusal) {
+    tellRefusal(session, *refusal);
+    out.posting = PostingResult::refused(std::move(*refusal));
     return out;
   }
 
@@ -429,7 +431,7 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
     // Checked again where nothing can change any more: another user may have posted since.
     if (r)
       r = closeOffChecks(session, period, refusal);
-    if (r && refusal.empty()) {
+    if (r && !refusal) {
       r = moveRange<FLB10, FLHB10>(b10.table(), hb10.table(), FLB10::DateKey, &FLB10::PurchaseDate,
                                    kEarliest, end, toHistory, {}, steps);
       if (r)
@@ -448,7 +450,7 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
       }
     }
     // A refusal found under the lock writes nothing.
-    if (r && !refusal.empty()) {
+    if (r && refusal) {
       refusedInside = true;
       return failedWrite("");
     }
@@ -456,9 +458,9 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
   });
   if (!refusedInside && !kept(session, result, out))
     return out;
-  if (!refusal.empty()) {
-    tellRefusal(session, refusal);
-    out.posting = PostingResult::refused(std::move(refusal));
+  if (refusal) {
+    tellRefusal(session, *refusal);
+    out.posting = PostingResult::refused(std::move(*refusal));
     return out;
   }
   out.posting = result;

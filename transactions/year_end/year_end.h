@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ptl {
@@ -68,8 +69,8 @@ bool backupIsCurrent(Session& session);
 // The period form's check of its dates.
 enum class YearEndDates { Valid, EndBeforeStart, LinesBeforeStart };
 YearEndDates checkYearEndDates(Session& session, LONG startDate, LONG endDate);
-// The refusal's text in the user's language ("" for Valid).
-std::string yearEndDatesMessage(YearEndDates check);
+// The refusal's text in the user's language (nothing for Valid).
+std::optional<std::string> yearEndDatesMessage(YearEndDates check);
 
 // Reports how many of how many records a move has done.
 using YearEndProgress = std::function<void(std::int64_t done, std::int64_t total)>;

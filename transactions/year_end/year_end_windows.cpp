@@ -106,10 +106,11 @@ private:
 
   Level checkDates() {
     const FLH01& p = session().buffer<FLH01>();
-    YearEndDates check = checkYearEndDates(session(), p.StartDate, p.EndDate);
-    if (check == YearEndDates::Valid)
+    const std::optional<std::string> refusal =
+        yearEndDatesMessage(checkYearEndDates(session(), p.StartDate, p.EndDate));
+    if (!refusal)
       return Level::Benign;
-    tell(session(), yearEndDatesMessage(check));
+    tell(session(), *refusal);
     return Level::Notify;
   }
 

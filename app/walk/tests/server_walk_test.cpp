@@ -118,8 +118,8 @@ std::string dateText(LONG date) {
 class ServerWalkTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!test::ServerSchema::unavailable().empty())
-      GTEST_SKIP() << test::ServerSchema::unavailable();
+    if (const auto& unavailable = test::ServerSchema::unavailable())
+      GTEST_SKIP() << *unavailable;
     resetForTests();
     loadLibrary();
     programSession.errors = &errors;

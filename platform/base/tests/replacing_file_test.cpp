@@ -36,9 +36,9 @@ protected:
 TEST_F(ReplacingFileTest, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
   {
     ReplacingFile file(target.string());
-    ASSERT_EQ(file.create(), "");
-    ASSERT_EQ(file.write("new "), "");
-    ASSERT_EQ(file.write("text"), "");
+    ASSERT_EQ(file.create(), Attempt::done());
+    ASSERT_EQ(file.write("new "), Attempt::done());
+    ASSERT_EQ(file.write("text"), Attempt::done());
     EXPECT_EQ(contents(target), "old");
     // Never committed: the target stays and the temporary file goes.
   }
@@ -46,9 +46,9 @@ TEST_F(ReplacingFileTest, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
   EXPECT_EQ(filesIn(dir.path()), 1);
 
   ReplacingFile file(target.string());
-  ASSERT_EQ(file.create(), "");
-  ASSERT_EQ(file.write("new text"), "");
-  ASSERT_EQ(file.commit(), "");
+  ASSERT_EQ(file.create(), Attempt::done());
+  ASSERT_EQ(file.write("new text"), Attempt::done());
+  ASSERT_EQ(file.commit(), Attempt::done());
   EXPECT_EQ(contents(target), "new text");
   EXPECT_EQ(filesIn(dir.path()), 1);
 }
@@ -58,31 +58,34 @@ TEST_F(ReplacingFileTest, AReadOnlyTargetIsRefusedBeforeAndAfterTheWrite) {
   fs::permissions(target, fs::perms::owner_read);
   {
     ReplacingFile file(target.string());
-    EXPECT_EQ(file.create(), kReadOnlyFileText);
+    EXPECT_EQ(file.create(), Attempt::failedWith(kReadOnlyFileText));
     EXPECT_EQ(file.temporaryPath(), "");
   }
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
   {
     ReplacingFile file(target.string());
-    ASSERT_EQ(file.create(), "");
-    ASSERT_EQ(file.write("new"), "");
+    ASSERT_EQ(file.create(), Attempt::done());
+    ASSERT_EQ(file.write("new"), Attempt::done());
     fs::permissions(target, fs::perms::owner_read);
-    EXPECT_EQ(file.commit(), kReadOnlyFileText);
+    EXPECT_EQ(file.commit(), Attempt::failedWith(kReadOnlyFileText));
   }
   EXPECT_EQ(contents(target), "old");
   EXPECT_EQ(filesIn(dir.path()), 1);
-  EXPECT_EQ(readOnlyReason((dir / "not-there.csv").string()), "");
+  EXPECT_EQ(readOnlyReason((dir / "not-there.csv").string()), std::nullopt);
 }
 
 TEST_F(ReplacingFileTest, FailuresSayWhyInTheSystemsWords) {
   ReplacingFile file(target.string());
-  ASSERT_EQ(file.create(), "");
+  ASSERT_EQ(file.create(), Attempt::done());
   {
     test::FileSizeLimit limit(16);
-    EXPECT_EQ(file.write(std::string(64, 'x')), "File too large");
+    EXPECT_EQ(file.write(std::string(64, 'x')), Attempt::failedWith("File too large"));
   }
   ReplacingFile nowhere((dir / "missing" / "out.csv").string());
-  EXPECT_EQ(nowhere.create(), "No such file or directory");
+  EXPECT_EQ(nowhere.create(), Attempt::failedWith("No such file or directory"));
+  // A file where its folder should be: fails whoever runs it, the supervisor too.
+  ReplacingFile underAFile((target / "out.csv").string());
+  EXPECT_EQ(underAFile.create(), Attempt::failedWith("Not a directory"));
 }
 
 } // namespace

@@ -358,8 +358,8 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerStore& store, DbRes
 DbResult PgConnection::connect(const ServerStore& store) {
   m_store = store;
   const std::string where = describeServerStore(store);
-  if (std::string why = unfitSchemaName(store.schema); !why.empty())
-    return {DbStatus::Error, "the data set's server store cannot be used: " + why, 0};
+  if (std::optional<std::string> why = unfitSchemaName(store.schema))
+    return {DbStatus::Error, "the data set's server store cannot be used: " + *why, 0};
   if (!dial())
     return unreachable(m_pg ? PQerrorMessage(m_pg) : "out of memory", false);
   const char* encoding = PQparameterStatus(m_pg, "server_encoding");

@@ -132,7 +132,7 @@ DbResult dumpServerStore(const std::string& folder, const std::string& file,
 
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
                             const ProgramRunner& run,
-                            const std::function<std::string(Database&)>& accept) {
+                            const std::function<std::optional<std::string>(Database&)>& accept) {
   const std::optional<ServerStore> store = serverStoreOf(folder);
   if (!store)
     return notOnServer(folder);
@@ -195,9 +195,9 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
     putBack();
     return {DbStatus::Error, "the server's restore program (pg_restore) could not load it", 0};
   }
-  if (const std::string why = accept ? accept(*db) : std::string(); !why.empty()) {
+  if (const std::optional<std::string> why = accept ? accept(*db) : std::nullopt) {
     putBack();
-    return {DbStatus::Error, why, 0};
+    return {DbStatus::Error, *why, 0};
   }
   return c->exec("DROP SCHEMA " + aside + " CASCADE");
 }

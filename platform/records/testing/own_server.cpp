@@ -49,8 +49,8 @@ std::unique_ptr<OwnServer> OwnServer::make(std::string* why) {
       *why = reason;
     return std::unique_ptr<OwnServer>();
   };
-  if (!ServerSchema::unavailable().empty())
-    return fail(ServerSchema::unavailable());
+  if (const std::optional<std::string>& unavailable = ServerSchema::unavailable())
+    return fail(*unavailable);
   std::unique_ptr<OwnServer> server(new OwnServer);
   server->m_bin = serverPrograms();
   if (server->m_bin.empty())

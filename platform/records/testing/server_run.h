@@ -12,8 +12,8 @@ namespace ptl::test {
 class ServerRunCheck : public ::testing::Environment {
 public:
   void SetUp() override {
-    if (storeKindOfRun() == StoreKind::Server && !ServerSchema::unavailable().empty())
-      GTEST_SKIP() << ServerSchema::unavailable();
+    if (storeKindOfRun() == StoreKind::Server && ServerSchema::unavailable())
+      GTEST_SKIP() << *ServerSchema::unavailable();
   }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/records/testing/test_stores.h"
 
+#include "platform/base/attempt.h"
 #include "platform/records/driver.h"
 
 #include <libpq-fe.h>
@@ -18,26 +19,27 @@ const char* testDatabase() {
   return name && *name ? name : nullptr;
 }
 
-// Runs one statement on the test database; empty, or the server's reason.
-std::string onTestDatabase(const std::string& sql) {
+// Runs one statement on the test database; a failure says the server's reason.
+Attempt onTestDatabase(const std::string& sql) {
   const char* keys[] = {"dbname", "application_name", nullptr};
   const char* values[] = {testDatabase(), "pastrel-tests", nullptr};
   PGconn* c = PQconnectdbParams(keys, values, 0);
-  std::string why;
+  Attempt done;
   if (PQstatus(c) != CONNECTION_OK) {
-    why = PQerrorMessage(c);
+    done = Attempt::failedWith(PQerrorMessage(c));
   } else if (!sql.empty()) {
     PQsetNoticeProcessor(
         c, [](void*, const char*) {}, nullptr);
     PGresult* r = PQexec(c, sql.c_str());
     if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
-      why = PQresultErrorMessage(r);
+      done = Attempt::failedWith(PQresultErrorMessage(r));
     PQclear(r);
   }
   PQfinish(c);
+  std::string& why = done.failure;
   while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
     why.pop_back();
-  return why;
+  return done;
 }
 
 std::atomic<int> g_schemas{0};
@@ -49,13 +51,14 @@ StoreKind storeKindOfRun() {
   return kind && std::string_view(kind) == "server" ? StoreKind::Server : StoreKind::File;
 }
 
-const std::string& ServerSchema::unavailable() {
-  static const std::string why = [] {
+const std::optional<std::string>& ServerSchema::unavailable() {
+  static const std::optional<std::string> why = []() -> std::optional<std::string> {
     if (!testDatabase())
-      return std::string("no test server: PTL_TEST_DATABASE is not set (scripts/with_postgres.sh "
-                         "runs the tests beside a throw-away one)");
-    std::string failed = onTestDatabase("");
-    return failed.empty() ? failed : "the test server cannot be reached: " + failed;
+      return "no test server: PTL_TEST_DATABASE is not set (scripts/with_postgres.sh runs the "
+             "tests beside a throw-away one)";
+    if (const Attempt reached = onTestDatabase(""); !reached)
+      return "the test server cannot be reached: " + reached.failure;
+    return std::nullopt;
   }();
   return why;
 }
@@ -65,12 +68,12 @@ ServerSchema::ServerSchema(const std::string& folder) {
   m_store.schema =
       "t" + std::to_string(::getpid()) + "_" + std::to_string(++g_schemas);
   m_store.database = testDatabase() ? testDatabase() : "";
-  onTestDatabase("DROP SCHEMA IF EXISTS " + detail::quoteName(m_store.schema) + " CASCADE");
+  (void)onTestDatabase("DROP SCHEMA IF EXISTS " + detail::quoteName(m_store.schema) + " CASCADE");
   recordServerStore(folder, m_store);
 }
 
 ServerSchema::~ServerSchema() {
-  onTestDatabase("DROP SCHEMA IF EXISTS " + detail::quoteName(m_store.schema) + " CASCADE");
+  (void)onTestDatabase("DROP SCHEMA IF EXISTS " + detail::quoteName(m_store.schema) + " CASCADE");
 }
 
 std::unique_ptr<ServerSchema> makeTestDataSet(const std::string& folder, StoreKind kind,
@@ -79,9 +82,9 @@ std::unique_ptr<ServerSchema> makeTestDataSet(const std::string& folder, StoreKi
     skip->clear();
   if (kind == StoreKind::File)
     return nullptr;
-  if (!ServerSchema::unavailable().empty()) {
+  if (const std::optional<std::string>& why = ServerSchema::unavailable()) {
     if (skip)
-      *skip = ServerSchema::unavailable();
+      *skip = *why;
     return nullptr;
   }
   return std::make_unique<ServerSchema>(folder);

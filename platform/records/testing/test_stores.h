@@ -9,6 +9,7 @@
 #include "platform/records/server_store.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ptl::test {
@@ -25,8 +26,8 @@ StoreKind storeKindOfRun();
 
 class ServerSchema {
 public:
-  // Why the tests cannot use the test server (empty when they can). Asked once per program.
-  static const std::string& unavailable();
+  // Why the tests cannot use the test server (nothing when they can). Asked once per program.
+  static const std::optional<std::string>& unavailable();
 
   // A fresh schema, named in the settings of `folder` (which must exist).
   explicit ServerSchema(const std::string& folder);

@@ -71,7 +71,7 @@ protected:
   test::TempDir dir{"ptl-documents"};
 };
 
-using Writer = std::string (*)(const Document&, const std::string&);
+using Writer = Attempt (*)(const Document&, const std::string&);
 const struct {
   Writer write;
   const char* name;
@@ -86,15 +86,15 @@ TEST_F(DocumentFiles, AReadOnlyFileIsNeverReplaced) {
     const fs::path target = dir / w.name;
     { std::ofstream(target, std::ios::binary) << "the user's copy"; }
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
-    const std::string message = w.write(doc, target.string());
-    EXPECT_EQ(message,
-              "The document " + target.string() + " could not be written: the file is read-only.");
+    EXPECT_EQ(w.write(doc, target.string()),
+              Attempt::failedWith("The document " + target.string() +
+                                  " could not be written: the file is read-only."));
     EXPECT_EQ(contents(target), "the user's copy");
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::group_read);
 
     // Writable, it is replaced and keeps the permissions the user gave it.
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(w.write(doc, target.string()), "");
+    EXPECT_EQ(w.write(doc, target.string()), Attempt::done());
     EXPECT_NE(contents(target), "the user's copy");
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   }
@@ -110,11 +110,13 @@ TEST_F(DocumentFiles, AFailedWriteSaysWhyInTheSystemsWords) {
     SCOPED_TRACE(w.name);
     const fs::path target = dir / w.name;
     { std::ofstream(target, std::ios::binary) << "the older document"; }
-    std::string message;
+    Attempt written;
     {
       test::FileSizeLimit limit(512);
-      message = w.write(doc, target.string());
+      written = w.write(doc, target.string());
     }
+    EXPECT_FALSE(written);
+    const std::string& message = written.failure;
     EXPECT_NE(message.find("The document " + target.string() + " could not be written: "),
               std::string::npos)
         << message;

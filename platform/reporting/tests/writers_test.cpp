@@ -167,7 +167,7 @@ TEST_F(WritersTest, PdfHoldsEveryPageWithItsTextsUnderTheProcedureName) {
     Document doc = report(3, c.landscape);
     doc.pages.edit(2).items.push_back(text(1000, 7000, 3000, "M\u00fcller & S\u00f6hne", 99));
     const fs::path pdf = defaultDocumentPath(dir.str(), doc, ".pdf");
-    ASSERT_EQ(writePdf(doc, pdf.string()), "");
+    ASSERT_EQ(writePdf(doc, pdf.string()), Attempt::done());
     EXPECT_EQ(pdf.filename(), "PrnProcess.pdf");
 
     const std::string info = run("pdfinfo", {pdf.string()});
@@ -207,7 +207,7 @@ TEST_F(WritersTest, ALongPdfKeepsItsPagesInOrderAndEveryFaceItUses) {
   doc.pages.edit(140).items.push_back(late);
   ASSERT_TRUE(doc.pages.spill(dir.str()));
   const fs::path pdf = dir.path() / "long.pdf";
-  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+  ASSERT_EQ(writePdf(doc, pdf.string()), Attempt::done());
 
   const std::string info = run("pdfinfo", {pdf.string()});
   EXPECT_NE(info.find("Pages:           150\n"), std::string::npos) << info;
@@ -260,7 +260,7 @@ TEST_F(WritersTest, TextsStandWhereTheirAlignmentPutsThem) {
     ++line;
   }
   const fs::path pdf = dir / "aligned.pdf";
-  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+  ASSERT_EQ(writePdf(doc, pdf.string()), Attempt::done());
   const std::string boxes = run("pdftotext", {"-bbox", pdf.string(), "-"});
   const std::regex word(R"re(<word xMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
   std::vector<std::pair<double, std::string>> words;
@@ -289,7 +289,7 @@ TEST_F(WritersTest, TextsOfAnySizeStandAtTheirPlaceAndSize) {
     y += size * 20;
   }
   const fs::path pdf = dir / "sizes.pdf";
-  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+  ASSERT_EQ(writePdf(doc, pdf.string()), Attempt::done());
   const std::string boxes = run("pdftotext", {"-bbox", pdf.string(), "-"});
   const std::regex word(
       R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
@@ -324,7 +324,7 @@ TEST_F(WritersTest, AReaderDrawsThePdfsTextsFromItsOwnFonts) {
   Item wide = text(1000, 3000, 500, "WWWWWWWWWWWWWWWW", 2);
   doc.pages.edit(0).items = {big, under, wide};
   const fs::path pdf = dir / "drawn.pdf";
-  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+  ASSERT_EQ(writePdf(doc, pdf.string()), Attempt::done());
 
   // 100 dots to the inch: a dot is 10 mils.
   RunOptions options;
@@ -384,7 +384,7 @@ TEST_F(WritersTest, FilledBoxesAndColouredItemsKeepTheirColours) {
   doc.pages.edit(0).items = {bar, rule, red};
 
   const fs::path pdf = dir / "colours.pdf";
-  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+  ASSERT_EQ(writePdf(doc, pdf.string()), Attempt::done());
   ASSERT_EQ(runCommand({"pdftoppm", "-r", "100", "-singlefile", "-png", pdf.string(),
                         (dir / "colours").string()}),
             0);
@@ -415,7 +415,7 @@ TEST_F(WritersTest, ATextBeyondItsFontPrintsWithAnotherFont) {
   Document doc = report(2);
   doc.pages.edit(1).items.push_back(text(1000, 7000, 3000, "Checked \u2713", 99));
   const fs::path pdf = dir / "beyond.pdf";
-  ASSERT_EQ(writePdf(doc, pdf.string()), "");
+  ASSERT_EQ(writePdf(doc, pdf.string()), Attempt::done());
   EXPECT_NE(run("pdfinfo", {pdf.string()}).find("Pages:           2\n"), std::string::npos);
   const std::string texts = run("pdftotext", {pdf.string(), "-"});
   EXPECT_NE(texts.find("Checked \u2713"), std::string::npos) << texts;
@@ -539,7 +539,7 @@ TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
   // A text from an old file in Latin-1 still makes valid XML.
   doc.pages.edit(1).items.push_back(text(1000, 9000, 1500, "Caf\xe9 M\u00fcller", 99));
   const fs::path xlsx = dir / "PrnProcess.xlsx";
-  ASSERT_EQ(writeXlsx(doc, xlsx.string()), "");
+  ASSERT_EQ(writeXlsx(doc, xlsx.string()), Attempt::done());
 
   const std::string sheet = unzipped(xlsx, "xl/worksheets/sheet1.xml");
   const std::string styles = unzipped(xlsx, "xl/styles.xml");
@@ -575,7 +575,7 @@ TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
   EXPECT_NE(sheet.find(R"(<pageSetup paperSize="1" fitToHeight="0" orientation="portrait"/>)"),
             std::string::npos)
       << sheet;
-  ASSERT_EQ(writeXlsx(report(1, true), xlsx.string()), "");
+  ASSERT_EQ(writeXlsx(report(1, true), xlsx.string()), Attempt::done());
   EXPECT_NE(unzipped(xlsx, "xl/worksheets/sheet1.xml")
                 .find(R"(<pageSetup paperSize="1" fitToHeight="0" orientation="landscape"/>)"),
             std::string::npos);
@@ -598,7 +598,7 @@ TEST_F(WritersTest, XlsxPutsATotalInTheColumnOfItsFigures) {
   page.items.push_back(number(1600, 1100, 1000, "14.75", "14.75", "n15.2", 3)); // wider
   doc.pages.push_back(page);
   const fs::path xlsx = dir / "PrnCosts.xlsx";
-  ASSERT_EQ(writeXlsx(doc, xlsx.string()), "");
+  ASSERT_EQ(writeXlsx(doc, xlsx.string()), Attempt::done());
   const std::vector<Cell> all = cells(unzipped(xlsx, "xl/worksheets/sheet1.xml"));
   for (const auto& [ref, value] : std::vector<std::pair<const char*, const char*>>{
            {"B2", "<v>10.5</v>"}, {"B3", "<v>4.25</v>"}, {"B4", "<v>14.75</v>"}}) {
@@ -684,7 +684,7 @@ TEST_F(WritersTest, XlsxPutsEveryLineOfABandUnderItsHeadings) {
   doc.pages.push_back(page);
 
   const fs::path xlsx = dir / "PrintAnimalCost.xlsx";
-  ASSERT_EQ(writeXlsx(doc, xlsx.string()), "");
+  ASSERT_EQ(writeXlsx(doc, xlsx.string()), Attempt::done());
   const std::vector<Cell> all = cells(unzipped(xlsx, "xl/worksheets/sheet1.xml"));
   // The column of the cell of row `row` that shows `shown` (a text, or a number's value).
   const auto columnOf = [&all](int row, const std::string& shown) {
@@ -740,7 +740,7 @@ TEST_F(WritersTest, XlsxGoesOnInTheNextSheetWhereASheetIsFull) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.pages) + " pages, " + std::to_string(c.rowsASheet) + " rows");
     const fs::path xlsx = dir / "PrnProcess.xlsx";
-    ASSERT_EQ(detail::writeXlsx(report(c.pages), xlsx.string(), c.rowsASheet), "");
+    ASSERT_EQ(detail::writeXlsx(report(c.pages), xlsx.string(), c.rowsASheet), Attempt::done());
     const std::string workbook = unzipped(xlsx, "xl/workbook.xml");
     int titles = 0;
     for (std::size_t n = 1; n <= c.rowsInSheets.size(); ++n) {
@@ -769,7 +769,7 @@ TEST_F(WritersTest, DocxHoldsTheTextsEscapedOnePageAPage) {
     doc.pages.edit(1).items.push_back(text(1000, 9000, 3000, "Tab\there \"quoted\" 'single'", 99));
     doc.pages.edit(1).items.push_back(text(4000, 9000, 3000, "Caf\xe9 M\u00fcller", 99));
     const fs::path docx = dir / "PrnProcess.docx";
-    ASSERT_EQ(writeDocx(doc, docx.string()), "");
+    ASSERT_EQ(writeDocx(doc, docx.string()), Attempt::done());
 
     run("unzip", {"-tq", docx.string()});
     const std::string body = unzipped(docx, "word/document.xml");
@@ -813,7 +813,7 @@ TEST_F(WritersTest, FailedWriteNamesTheFileAndLeavesNothing) {
   fs::create_directories(dir / "taken.pdf");
   fs::create_directories(dir / "taken.xlsx");
   fs::create_directories(dir / "taken.docx");
-  using Writer = std::string (*)(const Document&, const std::string&);
+  using Writer = Attempt (*)(const Document&, const std::string&);
   const struct {
     Writer write;
     const char* extension;
@@ -822,10 +822,11 @@ TEST_F(WritersTest, FailedWriteNamesTheFileAndLeavesNothing) {
     for (const fs::path& target : {dir / "missing" / (std::string("PrnProcess") + w.extension),
                                    dir / (std::string("taken") + w.extension)}) {
       SCOPED_TRACE(target.string());
-      const std::string message = w.write(doc, target.string());
-      EXPECT_NE(message.find("The document " + target.string() + " could not be written: "),
+      const Attempt written = w.write(doc, target.string());
+      EXPECT_FALSE(written);
+      EXPECT_NE(written.failure.find("The document " + target.string() + " could not be written: "),
                 std::string::npos)
-          << message;
+          << written;
     }
   }
   std::vector<std::string> left;
@@ -840,8 +841,8 @@ TEST_F(WritersTest, FailedWriteNamesTheFileAndLeavesNothing) {
 // Writing again replaces the document whole.
 TEST_F(WritersTest, WritingAgainReplacesTheDocument) {
   const fs::path pdf = dir / "PrnProcess.pdf";
-  ASSERT_EQ(writePdf(report(2), pdf.string()), "");
-  ASSERT_EQ(writePdf(report(1), pdf.string()), "");
+  ASSERT_EQ(writePdf(report(2), pdf.string()), Attempt::done());
+  ASSERT_EQ(writePdf(report(1), pdf.string()), Attempt::done());
   EXPECT_NE(run("pdfinfo", {pdf.string()}).find("Pages:           1\n"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

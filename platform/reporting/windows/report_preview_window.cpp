@@ -535,15 +535,16 @@ void ReportPreviewWindow::save(Format format) {
   const auto& writer = format == Format::Pdf    ? m_hooks.outputs.writePdf
                        : format == Format::Word ? m_hooks.outputs.writeDocx
                                                 : m_hooks.outputs.writeXlsx;
-  std::string failure = writer ? writer(m_doc, path) : "No writer for this document.";
+  const Attempt saved =
+      writer ? writer(m_doc, path) : Attempt::failedWith("No writer for this document.");
   UserPort* port = m_session.userPort();
   if (!port)
     return;
-  if (failure.empty())
+  if (saved)
     port->message("The document was saved as " + path + ".", windowMessageTitle(),
                   Icon::Information);
   else
-    port->message(failure, windowMessageTitle(), Icon::Exclamation);
+    port->message(saved.failure, windowMessageTitle(), Icon::Exclamation);
 }
 
 void ReportPreviewWindow::restoreZoom() {

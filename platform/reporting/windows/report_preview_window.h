@@ -7,6 +7,7 @@
 // they come (the count with a "+"); it prints and saves once the run has ended, and closing it
 // stops the run.
 
+#include "platform/base/attempt.h"
 #include "platform/reporting/document.h"
 
 #include <QDialog>
@@ -34,13 +35,13 @@ namespace ptl::reporting {
 class ReportRunThread;
 
 // The outputs the preview draws and writes through: the document outputs of render.h unless a
-// test puts in its own. A writer returns an empty text when it wrote the document, else why not.
+// test puts in its own. A writer says whether it wrote the document, and why not.
 struct DocumentOutputs {
   std::function<void(QPainter&, const Document&, int page, double dotsPerInch)> paintPage;
   std::function<bool(QPagedPaintDevice&, const Document&, int first, int last)> paintDocument;
-  std::function<std::string(const Document&, const std::string& path)> writePdf;
-  std::function<std::string(const Document&, const std::string& path)> writeDocx;
-  std::function<std::string(const Document&, const std::string& path)> writeXlsx;
+  std::function<Attempt(const Document&, const std::string& path)> writePdf;
+  std::function<Attempt(const Document&, const std::string& path)> writeDocx;
+  std::function<Attempt(const Document&, const std::string& path)> writeXlsx;
 
   static DocumentOutputs standard();
 };

@@ -54,9 +54,9 @@ TEST_F(SlaughterDocumentsTest, PdfXlsxAndDocxHoldTheLinesAndFigures) {
   EXPECT_EQ(pdf.filename(), "PrintSlaughter.pdf");
   EXPECT_EQ(xlsx.filename(), "PrintSlaughter.xlsx");
   EXPECT_EQ(docx.filename(), "PrintSlaughter.docx");
-  ASSERT_EQ(reporting::writePdf(r.doc, pdf.string()), "");
-  ASSERT_EQ(reporting::writeXlsx(r.doc, xlsx.string()), "");
-  ASSERT_EQ(reporting::writeDocx(r.doc, docx.string()), "");
+  ASSERT_EQ(reporting::writePdf(r.doc, pdf.string()), Attempt::done());
+  ASSERT_EQ(reporting::writeXlsx(r.doc, xlsx.string()), Attempt::done());
+  ASSERT_EQ(reporting::writeDocx(r.doc, docx.string()), Attempt::done());
   // Kept for a person to look at, beside the previews' pictures.
   if (const char* artifacts = std::getenv("PTL_ARTIFACT_DIR")) {
     std::error_code ignored;

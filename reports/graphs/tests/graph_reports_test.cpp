@@ -306,7 +306,7 @@ TEST_F(GraphReportTest, TheFeedReportsPdfHasABlockPerFeed) {
   const fs::path out = test::artifactFolder(dir / "artifacts");
   const fs::path pdf = reporting::defaultDocumentPath(out.string(), doc, ".pdf");
   EXPECT_EQ(pdf.filename(), "PrintFeedGraph.pdf");
-  ASSERT_EQ(reporting::writePdf(doc, pdf.string()), "");
+  ASSERT_EQ(reporting::writePdf(doc, pdf.string()), Attempt::done());
   const std::string info = output("pdfinfo", {pdf.string()});
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Title:           PrintFeedGraph\n"), std::string::npos) << info;

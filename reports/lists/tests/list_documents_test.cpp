@@ -204,9 +204,9 @@ TEST_F(ListDocumentsTest, EachShapeOfListWritesItsPdfXlsxAndDocx) {
     const fs::path pdf = reporting::defaultDocumentPath(out.string(), r.doc, ".pdf");
     const fs::path xlsx = reporting::defaultDocumentPath(out.string(), r.doc, ".xlsx");
     const fs::path docx = reporting::defaultDocumentPath(out.string(), r.doc, ".docx");
-    ASSERT_EQ(reporting::writePdf(r.doc, pdf.string()), "");
-    ASSERT_EQ(reporting::writeXlsx(r.doc, xlsx.string()), "");
-    ASSERT_EQ(reporting::writeDocx(r.doc, docx.string()), "");
+    ASSERT_EQ(reporting::writePdf(r.doc, pdf.string()), Attempt::done());
+    ASSERT_EQ(reporting::writeXlsx(r.doc, xlsx.string()), Attempt::done());
+    ASSERT_EQ(reporting::writeDocx(r.doc, docx.string()), Attempt::done());
     EXPECT_EQ(pdf.filename(), std::string(c.procedureName) + ".pdf");
 
     // The PDF: its pages, its title the procedure's name, every page with its header.

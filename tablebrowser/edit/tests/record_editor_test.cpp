@@ -359,7 +359,7 @@ TEST(RecordEditor, ExportWritesOneRecordSafely) {
   test::TempDir dir("ptl-export");
   for (const char* name : {"camp.CSV", "camp.xml"}) {
     const std::string path = (dir / name).string();
-    ASSERT_TRUE(writeRecordExport(entries, path));
+    ASSERT_EQ(writeRecordExport(entries, path), Attempt::done());
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(bytes, std::string(name).ends_with("CSV") ? recordExportCsv(entries)
@@ -367,14 +367,15 @@ TEST(RecordEditor, ExportWritesOneRecordSafely) {
   }
   // Only the two files: no part-written file is left beside them.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
-  std::string error;
-  EXPECT_FALSE(writeRecordExport(entries, (dir / "missing" / "x.csv").string(), &error));
-  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  const std::string missing = (dir / "missing" / "x.csv").string();
+  EXPECT_EQ(writeRecordExport(entries, missing),
+            Attempt::failedWith("Could not write " + missing + ": No such file or directory"));
   // A file the user made read-only stays as it is.
   const auto readOnly = dir / "camp.xml";
   std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
-  EXPECT_FALSE(writeRecordExport({{"Other", "1"}}, readOnly.string(), &error));
-  EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+  EXPECT_EQ(
+      writeRecordExport({{"Other", "1"}}, readOnly.string()),
+      Attempt::failedWith("Could not write " + readOnly.string() + ": the file is read-only"));
   std::ifstream in(readOnly, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), recordExportXml(entries));
 }

@@ -1444,8 +1444,8 @@ class ServerBackupTest : public BackupJobTest {
 protected:
   void SetUp() override {
     loadLibrary();
-    if (!test::ServerSchema::unavailable().empty())
-      GTEST_SKIP() << test::ServerSchema::unavailable();
+    if (const auto& unavailable = test::ServerSchema::unavailable())
+      GTEST_SKIP() << *unavailable;
     fs::create_directories(data());
     fs::create_directories(target());
     server = std::make_unique<test::ServerSchema>(data().string());

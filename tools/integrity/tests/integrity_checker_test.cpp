@@ -665,8 +665,8 @@ class IntegrityOnServerTest : public IntegrityTest {
 protected:
   void SetUp() override {
     IntegrityTest::SetUp();
-    if (!test::ServerSchema::unavailable().empty())
-      GTEST_SKIP() << test::ServerSchema::unavailable();
+    if (const auto& unavailable = test::ServerSchema::unavailable())
+      GTEST_SKIP() << *unavailable;
     freshSchema();
   }
   void freshSchema() {

@@ -266,11 +266,12 @@ TEST_F(YearEndTest, ThePeriodsDatesAreChecked) {
     LONG start, end;
     int language;
     YearEndDates want;
-    std::string message;
+    std::optional<std::string> message;
   };
   const Case cases[] = {
-      {"a year after the lines", day(2025, 3, 1), day(2026, 2, 28), 1, YearEndDates::Valid, ""},
-      {"one day", day(2025, 3, 1), day(2025, 3, 1), 1, YearEndDates::Valid, ""},
+      {"a year after the lines", day(2025, 3, 1), day(2026, 2, 28), 1, YearEndDates::Valid,
+       std::nullopt},
+      {"one day", day(2025, 3, 1), day(2025, 3, 1), 1, YearEndDates::Valid, std::nullopt},
       {"end before start", day(2025, 3, 2), day(2025, 3, 1), 1, YearEndDates::EndBeforeStart,
        "End date must be after start date!"},
       {"end before start, Afrikaans", day(2025, 3, 2), day(2025, 3, 1), 2,

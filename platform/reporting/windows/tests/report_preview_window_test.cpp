@@ -235,7 +235,7 @@ TEST_F(PreviewTest, SaveAsOffersTheProcedureNameInTheDataFolder) {
   auto writer = [&](const char* kind) {
     return [&written, kind](const Document& d, const std::string& path) {
       written.push_back(std::string(kind) + " " + d.procedureName + " " + path);
-      return std::string();
+      return Attempt::done();
     };
   };
   hooks.outputs.writeDocx = writer("docx");
@@ -284,18 +284,29 @@ TEST_F(PreviewTest, SaveAsOffersTheProcedureNameInTheDataFolder) {
                       "The document was saved as " + folder + "/Mixes for the vet.pdf."}));
 }
 
-// A document that cannot be written is told with the writer's own words; the preview stays.
+// A document that cannot be written is told with the writer's own words; the preview stays. The
+// document writers name the file and say why in the system's words.
 TEST_F(PreviewTest, AFailedSaveIsToldWithTheWritersMessage) {
-  hooks.askSavePath = [](const SaveDocumentRequest& r) { return r.path; };
+  // A file where the document's folder should be: no one can write there, the supervisor neither.
+  std::ofstream(dataDir() / "PrnTest") << "a file";
+  const std::string underAFile = (dataDir() / "PrnTest" / "PrnTest.pdf").string();
+  hooks.askSavePath = [&](const SaveDocumentRequest& r) {
+    return r.suffix == ".pdf" ? underAFile : r.path;
+  };
   hooks.outputs.writeXlsx = [](const Document&, const std::string&) {
-    return std::string("The folder is read-only.");
+    return Attempt::failedWith("The folder is read-only.");
   };
   auto w = open();
   click(*w, "?PREVIEW:EXCEL");
-  ASSERT_EQ(port.shown.size(), 1u);
+  click(*w, "?PREVIEW:PDF");
+  ASSERT_EQ(port.shown.size(), 2u);
   EXPECT_EQ(port.shown[0].text, "The folder is read-only.");
-  EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+  EXPECT_EQ(port.shown[1].text,
+            "The document " + underAFile + " could not be written: Not a directory.");
+  for (const auto& shown : port.shown)
+    EXPECT_EQ(shown.icon, Icon::Exclamation);
   EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(dataFiles(), std::vector<std::string>{"PrnTest"});
 }
 
 // Print: the print dialog chooses the printer and pages; the pages asked for are drawn on the

@@ -1,0 +1,27 @@
+#pragma once
+// How a piece of work that can fail ended: done, or the failure's text as the user is to read it.
+// Writing a file (ReplacingFile), a document (the report writers) and the like return one. A check
+// that may object to something returns its objection instead: std::optional<std::string>, nothing
+// when there is nothing against it.
+
+#include <iosfwd>
+#include <string>
+#include <utility>
+
+namespace ptl {
+
+struct [[nodiscard]] Attempt {
+  bool ok = true;
+  std::string failure; // why not; empty when done
+
+  static Attempt done() { return {}; }
+  static Attempt failedWith(std::string why) { return {false, std::move(why)}; }
+
+  explicit operator bool() const { return ok; }
+  bool operator==(const Attempt&) const = default;
+};
+
+// "done", or "failed: " and the failure's text (what a test shows).
+std::ostream& operator<<(std::ostream& out, const Attempt& attempt);
+
+} // namespace ptl
