@@ -90,7 +90,9 @@ void showPostingResult(UserPort* port, const PostingResult& result) {
     // What went through is told as news, what was refused as a warning.
     if (!result.message.empty())
       port->message(result.message, productTitle(),
-                    result.isPosted() ? Icon::Information : Icon::Exclamation, ButtonOk, ButtonOk);
+                    result.isPosted() && !result.nothingPosted ? Icon::Information
+                                                               : Icon::Exclamation,
+                    ButtonOk, ButtonOk);
     return;
   }
 }

@@ -27,6 +27,8 @@ class UserPort;
 // Who tells the user, one rule for every posting:
 // - The posting returns its result and tells nothing itself: its refusal's or failure's text, and
 //   what it posted, travel in `message` (its figures beside the result, in a struct of its own).
+//   It may ask (a question before anything is held); a warning that does not stop it travels
+//   in its result's struct too, for the window to show first.
 // - The window or command that started the posting shows the result once, with
 //   showPostingResult (or runs it with postAndShow, which does both), after the data set is no
 //   longer held.
@@ -43,8 +45,13 @@ struct PostingResult {
   };
   Outcome outcome = Outcome::Posted;
   std::string message;
+  // Landed having posted nothing (no animal passed its checks): `message` is told as a warning.
+  bool nothingPosted = false;
 
   static PostingResult posted(std::string text = {}) { return {Outcome::Posted, std::move(text)}; }
+  static PostingResult postedNothing(std::string text) {
+    return {Outcome::Posted, std::move(text), true};
+  }
   static PostingResult stopped() { return {Outcome::Stopped, {}}; }
   static PostingResult refused(std::string text) { return {Outcome::Refused, std::move(text)}; }
   static PostingResult failed(const DbResult& r) { return {Outcome::Failed, r.text}; }
@@ -86,7 +93,7 @@ PostingResult serverAway(const DbResult& why);
 DbResult failedWrite(const std::string& text);
 
 // Tells the user how a posting ended: a posted message in a message box with the information
-// icon, a refusal with the exclamation icon, both under the product's title; a failure as the
+// icon, a refusal (and a posting of nothing) with the exclamation icon, both under the product's title; a failure as the
 // runtime's stop message, a stop not at all. A result without a text (a quiet one) was told
 // already and is not told again. No port, no word.
 void showPostingResult(UserPort* port, const PostingResult& result);

@@ -54,7 +54,7 @@ void massUpdate(TableBrowseWindow& w, MassUpdateMode mode) {
   for (int f : chosen)
     kept.push_back(f);
   w.setProperty("massUpdateColumns", kept);
-  w.refresh();
+  w.catchUp();
 }
 
 } // namespace

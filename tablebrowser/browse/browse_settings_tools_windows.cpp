@@ -46,7 +46,7 @@ void globalSettings(TableBrowseWindow& w) {
   if (saved.editModeChanged)
     w.setEditInPlace(edit.askProcedure == 0);
   setEipActions(w, edit.actions);
-  w.refresh();
+  w.readAfresh();
 }
 
 } // namespace

@@ -125,7 +125,7 @@ void buildKeys(TableBrowseWindow& w) {
   BuildKeysWindow progress(&w);
   progress.setFont(w.font());
   KeyBuild(w.file(), w.keys(), port.port).run(progress);
-  w.refresh();
+  w.readAfresh();
 }
 
 void registerColumnTools(BrowseTools& tools) {

@@ -292,7 +292,7 @@ void FindReplaceTool::search(bool skipFirst) {
   if (r.position != 0)
     m_window.showRecord(r.position);
   else if (r.replaced > 0)
-    m_window.refresh();
+    m_window.catchUp();
   setActive(r.active() ? m_column : -1);
 }
 

@@ -60,7 +60,7 @@ void openOtherTable(TableBrowseWindow& w) {
   state.lastRow = chosen;
   if (PROBROWSECLASS* other = (*tables)[static_cast<std::size_t>(chosen - 1)].BROWSER)
     other->BROWSE();
-  w.refresh();
+  w.catchUp();
 }
 
 // The related row the user picks: the only one at once, else from the pop-up menu at the mouse;
@@ -105,7 +105,7 @@ void browseRelated(TableBrowseWindow& w) {
   }
   row.BROWSER->BROWSE(arguments);
   // What the nested browse wrote may show here.
-  w.refresh();
+  w.catchUp();
 }
 
 // The related button is offered while the list has rows and the table has related tables.

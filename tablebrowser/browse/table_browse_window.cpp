@@ -425,7 +425,12 @@ bool TableBrowseWindow::leaveInListRow() {
   return !m_inList || m_inList->leaveRow();
 }
 
-void TableBrowseWindow::refresh() {
+void TableBrowseWindow::catchUp() {
+  if (leaveInListRow())
+    ListFollower::catchUp(m_list->model());
+}
+
+void TableBrowseWindow::readAfresh() {
   if (!leaveInListRow())
     return;
   std::int64_t position = currentPosition();
@@ -439,12 +444,15 @@ void TableBrowseWindow::refresh() {
 }
 
 void TableBrowseWindow::showRecord(std::int64_t position) {
-  afterWrite(position);
+  // A record the filter no longer lets through leaves the list at the top.
+  const int row = m_list->model()->reloadAround(position);
+  selectRow(row < 0 ? 0 : row);
+  updateStatus();
 }
 
 void TableBrowseWindow::showInsertedRecord(std::int64_t position) {
   recount();
-  afterWrite(position);
+  showRecord(position);
 }
 
 std::int64_t TableBrowseWindow::currentPosition() const {
@@ -591,13 +599,6 @@ void TableBrowseWindow::showInfo() {
   viewer.VIEW(q, "Info");
 }
 
-void TableBrowseWindow::afterWrite(std::int64_t position) {
-  // A record the filter no longer lets through leaves the list at the top.
-  const int row = m_list->model()->reloadAround(position);
-  selectRow(row < 0 ? 0 : row);
-  updateStatus();
-}
-
 void TableBrowseWindow::setUpEditor() {
   m_editor = std::make_unique<PRORECORDEDITCLASS>(m_browser.port());
   m_editor->INIT(m_file, m_browser.BROWSEKEY, m_file.name());
@@ -634,7 +635,7 @@ void TableBrowseWindow::insertRecord() {
   if (r != RequestCompleted)
     return;
   recount();
-  afterWrite(m_file.position());
+  showRecord(m_file.position());
 }
 
 void TableBrowseWindow::changeAt(const QModelIndex& index) {
@@ -687,7 +688,7 @@ void TableBrowseWindow::changeRecord() {
   const std::int64_t position = m_file.position();
   // Saved or not, the list shows what the file holds.
   updateThroughEditor(*m_editor, m_file, ChangeRecord);
-  afterWrite(position);
+  showRecord(position);
 }
 
 void TableBrowseWindow::deleteRecord() {
@@ -704,7 +705,7 @@ void TableBrowseWindow::deleteRecord() {
   if (next == 0)
     next = m_list->model()->position(row - 1);
   recount();
-  afterWrite(next);
+  showRecord(next);
 }
 
 bool TableBrowseWindow::writeCell(int row, int column, const std::string& text) {
@@ -717,7 +718,7 @@ bool TableBrowseWindow::writeCell(int row, int column, const std::string& text) 
                                 m_browser.port(), c.FIELDPICTURE) == Level::Benign &&
                  RecordWrites(m_file).change(WriteRule::Plain).isPosted();
   // Refused or written, the row shows what the file holds.
-  afterWrite(position);
+  showRecord(position);
   return written;
 }
 

@@ -121,11 +121,17 @@ public:
   PRORECORDEDITCLASS& editor() { return *m_editor; }
   FileManager& file() { return m_file; }
 
-  // The list read again (the window's reset counter), staying on the highlighted record where
-  // it still passes.
-  void refresh();
-  // The list read again around the record at `position`, which is highlighted; after an insert
-  // the counts follow.
+  // The list follows what this program commits to the file on its own once the event loop runs;
+  // a tool that wrote to it (a mass update, a nested browse, a replace) has it take that in now.
+  void catchUp();
+  // The list read again, staying on the highlighted record where it still passes: after the
+  // settings or the keys changed how the list is read or shown.
+  void readAfresh();
+  // The list read again around the record at `position`, which is highlighted: to go to a record
+  // found, inserted or written by this window. The follower keeps the record that was selected,
+  // not the one written, and hears nothing of what another program wrote to the record meanwhile
+  // (a write refused for it leaves the row showing what the file holds). After an insert the
+  // counts follow.
   void showRecord(std::int64_t position);
   void showInsertedRecord(std::int64_t position);
   // The file position of the highlighted record, 0 when none.
@@ -166,7 +172,6 @@ private:
   void recount();
   void updateStatus();
   void sortByColumn(int column);
-  void afterWrite(std::int64_t position);
   void setUpEditor();
   // Reads the record of a list row into the file's buffer.
   bool rowIntoBuffer(int row);

@@ -178,7 +178,7 @@ TEST_F(InListEditTest, AToolTakingOverTheListLeavesTheRowAsTheFocusLossActionSay
   EXPECT_EQ(port.shown[0].icon, Icon::Question);
   // "Yes" writes it.
   port.answerButton(ButtonYes);
-  w->refresh();
+  w->readAfresh();
   EXPECT_FALSE(w->inList().editing());
   EXPECT_EQ(storedCamps().back(), "K6=");
   EXPECT_EQ(columnTexts(*w, "CampCode"), (std::vector<std::string>{"K1", "K2", "K6"}));

@@ -168,7 +168,7 @@ TEST_F(OtherTablesTest, ARelatedTableBrowseOfACampShowsOnlyThatCampsAnimals) {
         // not change what this browse shows.
         auto& c10 = session->access<FLC10>();
         c10.record.CampCode = "K1";
-        nested->refresh();
+        nested->readAfresh();
         afterBufferMoved = columnTexts(*nested, "AnimalCode");
         shoot(nested, "related_browse.png");
         // A filter narrows the related list further; Reset takes the filter away, not the link.
@@ -233,7 +233,7 @@ TEST_F(OtherTablesTest, TheRelatedButtonIsOfferedWhileTheListHasRowsAndTheTableR
   b10.record.clear();
   b10.record.PurchaseGroup = 7;
   ASSERT_EQ(b10.insert(), Level::Benign);
-  groups->refresh();
+  groups->catchUp();
   EXPECT_TRUE(related->isEnabled());
 
   auto guard = open("FLW90");
