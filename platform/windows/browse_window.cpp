@@ -534,8 +534,10 @@ int BrowseWindow::leastColumnWidth(int column) const {
     // The empty cell shows the form the date is typed in, in either language.
     const Picture picture = Picture::parse(e->date);
     for (bool afrikaans : {false, true})
-      least = std::max(least, entryRoom(m_list, QString::fromStdString(dateForm(picture, afrikaans))));
-    least = std::max(least, entryRoom(m_list, QString()) + valueWidth(m_list->fontMetrics(), e->date));
+      least =
+          std::max(least, entryRoom(m_list, QString::fromStdString(dateForm(picture, afrikaans))));
+    least =
+        std::max(least, entryRoom(m_list, QString()) + valueWidth(m_list->fontMetrics(), e->date));
   }
   return least;
 }
@@ -787,8 +789,10 @@ bool BrowseWindow::completeRow() {
   std::int64_t position = m_model->position(m_editRow);
   bool isNew = m_editNew;
   closeEditor();
+  m_completedRow = m_editRow;
   m_editRow = -1;
   bool written = writeRow(row.data(), position, isNew);
+  m_completedRow = -1;
   m_completing = false;
   ListFollower::catchUp(m_model);
   return written;
@@ -816,12 +820,28 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
   }
   if (level == Level::Benign) {
     level = isNew ? m_file.insert() : session().relation(d).update();
-    if (isNew && level != Level::Benign)
+    if (isNew && level != Level::Benign) {
       m_file.cancelAutoInc();
+      // Not stored (its key is on file already, or the data set cannot be saved now): the new
+      // row stays as typed, in the cell the user was in, to be put right or taken out with Esc.
+      if (resumeNewRow())
+        return false;
+    }
   }
   afterWrite(level == Level::Benign ? m_file.position() : position);
   m_list->setFocus();
   return level == Level::Benign;
+}
+
+bool BrowseWindow::resumeNewRow() {
+  const int at = m_completedRow;
+  if (at < 0 || !m_model->record(at))
+    return false;
+  m_editRow = at;
+  m_editNew = true;
+  selectRow(at);
+  showEditor();
+  return true;
 }
 
 void BrowseWindow::cancelEdit() {

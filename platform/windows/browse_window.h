@@ -230,6 +230,8 @@ private:
   bool leaveByKey(Leave asked);
   void leaveCell(const std::string& text, bool byKey);
   bool completeRow();
+  // Takes the edit of the new row being completed up again, as typed; false when it is gone.
+  bool resumeNewRow();
   void cancelEdit();
   const ColumnEdit* columnEdit(int column) const;
   // The least width of a column: as designed, and a date cell edited in the list as wide as the
@@ -263,6 +265,8 @@ private:
   std::vector<char> m_editOriginal;
   CellEditDelegate* m_delegate = nullptr;
   bool m_completing = false;
+  // The list row being written by completeRow, -1 otherwise.
+  int m_completedRow = -1;
   bool m_editEndsWithRow = false;
 };
 

@@ -40,12 +40,19 @@ Cursor RecordListModel::cursor() const {
   return c;
 }
 
-int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out) const {
+int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out,
+                              bool* failed) const {
   std::vector<char> rec(m_file.desc().recordSize);
   int n = 0;
   if (rows > 0)
     c.setBatch(rows); // read no more than the list will show
-  while ((rows <= 0 || n < rows) && (forward ? c.next(rec.data()) : c.previous(rec.data()))) {
+  while (rows <= 0 || n < rows) {
+    const DbResult r = forward ? c.next(rec.data()) : c.previous(rec.data());
+    if (!r) {
+      if (failed && r.status != DbStatus::NotFound)
+        *failed = true;
+      break;
+    }
     out.push_back({c.position(), rec});
     ++n;
   }
@@ -53,19 +60,23 @@ int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row
 }
 
 void RecordListModel::reload() {
-  beginResetModel();
-  m_rows.clear();
-  m_atStart = true;
-  m_atEnd = true;
+  std::vector<Row> rows;
+  bool atEnd = true, failed = false;
   if (m_file.useFile() == Level::Benign) {
     Cursor c = makeCursor();
     prepare(c);
-    std::vector<Row> rows;
     int want = m_fileLoaded ? 0 : m_pageSize;
-    int got = readInto(c, true, want, rows);
-    m_atEnd = m_fileLoaded || got < want;
-    m_rows.assign(rows.begin(), rows.end());
+    int got = readInto(c, true, want, rows, &failed);
+    atEnd = m_fileLoaded || got < want;
   }
+  // A reading the store broke off (its server out of reach) leaves the rows shown as they were:
+  // an empty list would say the records are gone.
+  if (failed && !m_rows.empty())
+    return;
+  beginResetModel();
+  m_rows.assign(rows.begin(), rows.end());
+  m_atStart = true;
+  m_atEnd = atEnd;
   endResetModel();
 }
 
@@ -83,15 +94,14 @@ int RecordListModel::reloadAt(const void* keyRecord) {
       return m_rows.empty() ? -1 : static_cast<int>(m_rows.size()) - 1;
     return rowOf(probe.position());
   }
-  beginResetModel();
-  m_rows.clear();
   std::vector<Row> before, after;
+  bool atStart = m_atStart, atEnd = m_atEnd, failed = false;
   if (m_file.useFile() == Level::Benign) {
     Cursor down = makeCursor();
     prepare(down);
     down.seek(keyRecord);
-    int got = readInto(down, true, m_pageSize, after);
-    m_atEnd = got < m_pageSize;
+    int got = readInto(down, true, m_pageSize, after, &failed);
+    atEnd = got < m_pageSize;
     // A few rows above the found one, so the list does not start at it.
     Cursor up = makeCursor();
     prepare(up);
@@ -100,9 +110,16 @@ int RecordListModel::reloadAt(const void* keyRecord) {
     else
       up.toStart();
     int above = after.empty() ? m_pageSize : m_pageSize / 4;
-    int gotUp = readInto(up, false, above, before);
-    m_atStart = gotUp < above;
+    int gotUp = failed ? 0 : readInto(up, false, above, before, &failed);
+    atStart = gotUp < above;
   }
+  // As in reload(): a broken-off reading leaves the rows shown.
+  if (failed && !m_rows.empty())
+    return -1;
+  beginResetModel();
+  m_rows.clear();
+  m_atStart = atStart;
+  m_atEnd = atEnd;
   for (auto it = before.rbegin(); it != before.rend(); ++it)
     m_rows.push_back(std::move(*it));
   int found = after.empty() ? static_cast<int>(m_rows.size()) - 1 : static_cast<int>(m_rows.size());

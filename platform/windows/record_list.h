@@ -114,7 +114,10 @@ private:
                                     const Picture& pic);
   Cursor makeCursor() const;
   void prepare(Cursor& c) const;
-  int readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out) const;
+  // Reads up to `rows` rows (all when 0) into `out`; `failed` (when given) is set when the store
+  // broke the reading off, rather than the rows coming to an end.
+  int readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out,
+               bool* failed = nullptr) const;
 
   FileManager& m_file;
   std::vector<ListColumn> m_columns;

@@ -317,6 +317,39 @@ TEST_F(EditInPlaceTest, ARefusedRowIsToldAndEscPutsEverythingBack) {
   EXPECT_EQ(rows(), 3);
 }
 
+// A new row the store does not take (its code is on file already) is told by the file and stays
+// in the list as typed, still being edited in the cell the user was in: put right, it is written;
+// Esc takes it out.
+TEST_F(EditInPlaceTest, ANewRowTheStoreRefusesStaysAsTypedToBePutRight) {
+  open().insertRecord();
+  type("b", Qt::Key_Tab);
+  type("Bison", Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Duplicate Key Error");
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), CName);
+  EXPECT_EQ(editor()->text().toStdString(), "Bison");
+  EXPECT_EQ(column(CCode), (std::vector<std::string>{"B", "B", "D", "F"}));
+  EXPECT_EQ(stored("B")->Name.str(), "Bull");
+
+  QTest::keyClick(editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+  type("e", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  ASSERT_TRUE(stored("E"));
+  EXPECT_EQ(stored("E")->Name.str(), "Bison");
+  EXPECT_EQ(column(CCode), (std::vector<std::string>{"B", "D", "E", "F"}));
+
+  window->insertRecord();
+  type("d", Qt::Key_Tab);
+  type("Dog", Qt::Key_Return);
+  ASSERT_TRUE(window->editing());
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(column(CCode), (std::vector<std::string>{"B", "D", "E", "F"}));
+  EXPECT_EQ(rows(), 4);
+  EXPECT_EQ(port.shown.size(), 2u);
+}
+
 // A row is written by the cells the user changed, onto the record as stored when Enter is pressed:
 // what another user wrote meanwhile to other fields, shown or not, stays. A changed cell that the
 // other user wrote too, or a record the other user deleted, is "Record Changed" and nothing is

@@ -1,0 +1,106 @@
+// A list on a data set kept on a server that goes away: reading it again (after a write, a notice
+// or a key) cannot reach the records, and the list keeps showing what it showed rather than an
+// empty list, which would say the records are gone. Runs beside a test server only.
+
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/error_handler.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/records/server_store.h"
+#include "platform/records/testing/own_server.h"
+#include "platform/windows/record_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ptl;
+
+namespace awaytest {
+#define TAWAY_FIELDS(F) F(Code, ::ptl::String<3>, "@s3", "The code")
+#define TAWAY_KEYS(K) K(CodeKey, "TA:CodeKey", ::ptl::KeyPrimary, Code)
+PTL_DECLARE_RECORD(TAWAY, TAWAY_FIELDS, TAWAY_KEYS)
+PTL_DEFINE_RECORD(TAWAY, TAWAY_FIELDS, TAWAY_KEYS, {.label = "TAWAY", .prefix = "TA"})
+} // namespace awaytest
+
+using awaytest::TAWAY;
+
+namespace {
+
+class ListServerAwayTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { server = test::OwnServer::make(&why).release(); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    if (!server)
+      GTEST_SKIP() << why;
+    server->start();
+    ASSERT_TRUE(recordServerStore(dir.str(), server->store("away_list")));
+    errors.setUserPort(&port);
+    session.dataDir = dir.str();
+    session.errors = &errors;
+    for (const char* code : {"K1", "K2", "K3"}) {
+      auto& f = session.access<TAWAY>();
+      f.record.clear();
+      f.record.Code = code;
+      ASSERT_EQ(f.insert(), Level::Benign);
+    }
+  }
+  void TearDown() override {
+    if (server)
+      server->start();
+  }
+  std::vector<std::string> shown(const RecordListModel& model) {
+    std::vector<std::string> out;
+    for (int r = 0; r < model.rowCount(); ++r)
+      out.push_back(model.text(r, 0));
+    return out;
+  }
+
+  static inline test::OwnServer* server = nullptr;
+  static inline std::string why;
+  test::TempDir dir{"ptl-list-away"};
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  Session session{&port};
+};
+
+} // namespace
+
+TEST_F(ListServerAwayTest, AListReadAgainWhileTheServerIsAwayKeepsItsRows) {
+  const FileDesc& d = TAWAY::desc();
+  RecordListModel model(session.access<TAWAY>(),
+                        {{"Code", "@s3", d.fieldIndex("Code"), 20, Qt::AlignLeft, {}}});
+  SortOrder order;
+  order.key = TAWAY::CodeKey;
+  model.setOrder(order);
+  model.reload();
+  const std::vector<std::string> all{"K1", "K2", "K3"};
+  ASSERT_EQ(shown(model), all);
+  const std::int64_t second = model.position(1);
+
+  ASSERT_TRUE(server->stop());
+  model.reload();
+  EXPECT_EQ(shown(model), all);
+  model.reloadAround(second);
+  EXPECT_EQ(shown(model), all);
+  std::vector<char> key(d.recordSize);
+  std::memcpy(key.data(), model.record(1), key.size());
+  model.reloadAt(key.data());
+  EXPECT_EQ(shown(model), all);
+
+  // Back, the list reads what is stored again.
+  ASSERT_TRUE(server->start());
+  auto& f = session.access<TAWAY>();
+  f.record.clear();
+  f.record.Code = "K4";
+  ASSERT_EQ(f.insert(), Level::Benign);
+  model.reload();
+  EXPECT_EQ(shown(model), (std::vector<std::string>{"K1", "K2", "K3", "K4"}));
+}
