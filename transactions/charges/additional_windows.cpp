@@ -147,7 +147,10 @@ protected:
           port->stop("Transaction " + std::to_string(m_documentNumber) + " is not on file.");
         return false;
       }
-      REMARKPREVANIMALS(session(), m_documentNumber);
+      const RetagResult retagged = REMARKPREVANIMALS(session(), m_documentNumber);
+      for (const std::string& warning : retagged.warnings)
+        showPostingResult(session().userPort(), PostingResult::refused(warning));
+      showPostingResult(session().userPort(), retagged.posting);
     }
     build();
     show(d);

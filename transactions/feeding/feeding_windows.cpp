@@ -69,7 +69,10 @@ protected:
       if (t01.fetch(FLT01::DocumentNoKey) != Level::Benign)
         return false;
       running = t01.record.TrNumber;
-      REMARKPREVANIMALS(session(), m_documentNumber);
+      const RetagResult retagged = REMARKPREVANIMALS(session(), m_documentNumber);
+      for (const std::string& warning : retagged.warnings)
+        showPostingResult(session().userPort(), PostingResult::refused(warning));
+      showPostingResult(session().userPort(), retagged.posting);
     }
     build();
     setTitleValue(std::to_string(running));

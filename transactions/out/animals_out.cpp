@@ -668,8 +668,9 @@ PostingResult deleteSalesGroup(Session& session, LONG salesGroup) {
     return deleted.withFailureText("The sales group could not be deleted");
   t01.forgetPosition();
   s10.forgetPosition();
-  // Recounted once the group's writes are in: it reports its own failure.
-  RESETCOUNTERS(session);
+  // Recounted once the group's writes are in; its failure is the caller's to show.
+  if (const PostingResult recounted = RESETCOUNTERS(session); !recounted)
+    return recounted;
   return deleted;
 }
 

@@ -198,7 +198,7 @@ protected:
 
   void kill() override {
     // However the form closes, the tags of the animals now out are cleared.
-    RESETCOUNTERS(session());
+    showPostingResult(session().userPort(), RESETCOUNTERS(session()));
   }
 
 private:

@@ -27,15 +27,16 @@ DbResult animalStatuses(Table& animals, std::unordered_map<std::string, BYTE>& s
 
 } // namespace
 
-PostingResult REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
+RetagResult REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
+  RetagResult result;
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return PostingResult::failedQuietly();
+    return result;
 
   int outLines = 0;
-  PostingResult posted = postAndShow(session, a01.database(), [&]() {
+  result.posting = runPosting(a01.database(), [&]() {
     DbResult r;
     // The document's animals, each line counted.
     std::vector<std::string> lineAnimals;
@@ -78,11 +79,9 @@ PostingResult REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
     }
     return r;
   });
-  if (!posted)
-    return posted;
-  for (int i = 0; i < outLines; ++i)
-    showPostingResult(session.userPort(), PostingResult::refused("Animal marked that is Out!"));
-  return posted;
+  if (result.posting)
+    result.warnings.assign(static_cast<std::size_t>(outLines), "Animal marked that is Out!");
+  return result;
 }
 
 DbResult recountInside(Session& session) {
@@ -167,7 +166,7 @@ PostingResult RESETCOUNTERS(Session& session) {
   if (!files.ok())
     return PostingResult::failedQuietly();
 
-  return postAndShow(session, a01.database(), [&]() { return recountInside(session); });
+  return runPosting(a01.database(), [&]() { return recountInside(session); });
 }
 
 } // namespace ptl

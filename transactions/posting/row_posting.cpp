@@ -19,10 +19,8 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
   return a01.record.CampCode.str();
 }
 
-namespace {
-
-// The row's posting, telling nothing itself (the date check asks and tells its own).
-RowResult writeAnimalRow(Session& session, const AnimalRowPosting& row) {
+// The row's posting tells nothing itself (the date check asks and tells its own).
+RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   RowResult result;
   if (row.refusal) {
     result.posting = PostingResult::refused(*row.refusal);
@@ -78,14 +76,6 @@ RowResult writeAnimalRow(Session& session, const AnimalRowPosting& row) {
   result.posting = reported ? PostingResult::failedQuietly() : posted;
   if (posted)
     result.position = written;
-  return result;
-}
-
-} // namespace
-
-RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
-  RowResult result = writeAnimalRow(session, row);
-  showPostingResult(session.userPort(), result.posting);
   return result;
 }
 

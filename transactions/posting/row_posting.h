@@ -16,10 +16,11 @@
 
 namespace ptl {
 
-// How a row's posting ended, every message told already (by postAnimalRow, once): Posted, written
-// whole; Refused with the row's or the window's message when the row is refused, lacks what it
-// needs or a value does not fit, Refused without one when the date check refused the posting date
-// (it told why); Failed on a file error. Nothing is written unless it is Posted.
+// How a row's posting ended: Posted, written whole; Refused with the row's or the window's message
+// when the row is refused, lacks what it needs or a value does not fit, Refused without one when
+// the date check refused the posting date (it told why); Failed on a file error, with the store's
+// text, or without one when the file's error handler told it. Nothing is written unless it is
+// Posted.
 struct RowResult {
   PostingResult posting{PostingResult::Outcome::Failed, {}};
   std::int64_t position = 0; // the line written
@@ -47,7 +48,8 @@ struct AnimalRowPosting {
 // (under the product's title); else the date check, then the line written with the animal's code,
 // the date, the code and the camp the check chose (the animal stays in its camp) and its own
 // values, and the animal's figures refreshed - all in one transaction, so a file error leaves
-// every file as it was. The result is shown here, once, when the posting ends.
+// every file as it was. Nothing is shown but the date check's own questions and refusals: the
+// window that posted the row shows the result.
 RowResult postAnimalRow(Session& session, const AnimalRowPosting& row);
 
 // The date check of one animal's row, asked before the row's own transaction: the camp its line

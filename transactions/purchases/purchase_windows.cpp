@@ -698,8 +698,7 @@ void EditPurchaseForm::okPressed() {
   }
   m_lowestStart = 0;
   if (!r.posting) {
-    if (r.posting.outcome == PostingResult::Outcome::Refused) // a failure was shown already
-      tell(s, r.posting.message);
+    showPostingResult(s.userPort(), r.posting);
     reset();
     return;
   }

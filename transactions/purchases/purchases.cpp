@@ -500,13 +500,9 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
       },
       "");
   if (!result) {
-    // A refusal is the window's to show; a failed write is shown here, once.
-    if (const std::optional<std::string>& refusal = writer.refusal()) {
-      res.posting = PostingResult::refused(*refusal);
-    } else {
-      res.posting = result;
-      showPostingResult(session.userPort(), result);
-    }
+    // A refusal found while writing is told as the refusals before it.
+    const std::optional<std::string>& refusal = writer.refusal();
+    res.posting = refusal ? PostingResult::refused(*refusal) : result;
     return res;
   }
   res.posting = result;

@@ -84,7 +84,7 @@ struct PostedAnimal {
 
 struct PurchaseResult {
   // Posted; or nothing written: Refused with the text the window is to show, or Failed with the
-  // failed write's text, already shown to the user through the session's user port.
+  // failed write's text. Nothing is shown: the window shows the result.
   PostingResult posting;
   ULONG documentNumber = 0;
   std::vector<PostedAnimal> animals;
@@ -104,7 +104,7 @@ struct PurchaseResult {
 //
 // Money is exact to the cent: a group price (and group additional costs) split by mass or by
 // number of animals adds up to the group's amount, the rounding remainder going to the last
-// animal. A write failure rolls everything back and is shown once with the driver's text.
+// animal. A write failure rolls everything back and fails with the driver's text.
 PurchaseResult postPurchase(Session& session, PurchasePosting posting);
 // What the user is told once a purchase is posted: the group, its animals and what they cost, in
 // the user's language.

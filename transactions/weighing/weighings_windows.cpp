@@ -310,6 +310,7 @@ void AnimalLinesBrowse::deleteLine() {
 
 bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool) {
   RowResult r = postRow(*static_cast<const FLT10*>(edited), position);
+  showPostingResult(session().userPort(), r.posting);
   // A row not posted shows what is stored; a posted one shows once the row is complete.
   if (!r.posting.isPosted())
     readLines(position);

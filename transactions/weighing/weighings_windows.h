@@ -67,7 +67,7 @@ protected:
   void listReset() override;
 
   // Posts the completed row (a copy of the edited FLT10 record; `position` 0 for a new line);
-  // returns the outcome and the written line.
+  // returns the outcome and the written line, which writeRow() shows.
   virtual RowResult postRow(const FLT10& row, std::int64_t position) = 0;
   // Deletes the stored line; the result is shown by deleteLine().
   virtual PostingResult deleteRow(std::int64_t position) = 0;

@@ -132,7 +132,6 @@ FeedUpgradeResult upgradeFeedData(Session& session, const std::function<void()>&
     FeedUpgradeResult failed;
     failed.records = result.records;
     failed.posting = done;
-    showPostingResult(session.userPort(), done);
     return failed;
   }
   for (FileManager* f :

@@ -14,8 +14,8 @@
 namespace ptl {
 
 struct FeedUpgradeResult {
-  // A write failed: every change was rolled back, and the error (shown once) is here; without a
-  // text when a file could not be opened (reported).
+  // A write failed: every change was rolled back, and the error is here, for the window to show;
+  // without a text when a file could not be opened (reported).
   PostingResult posting;
   int records = 0;                       // feeds, rations and ration lines read
   int feeds = 0, rations = 0, lines = 0; // records rewritten

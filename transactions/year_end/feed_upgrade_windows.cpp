@@ -15,7 +15,10 @@ std::unique_ptr<ProcedureWindow> makeConvertFeedsWindow(Session& session) {
       session, id, [&session](const ProgressWindow::Progress& progress) {
         const std::int64_t total = feedUpgradeRecordCount(session);
         std::int64_t done = 0;
-        return upgradeFeedData(session, [&] { progress(++done, total); }).posting.isPosted();
+        const FeedUpgradeResult upgraded =
+            upgradeFeedData(session, [&] { progress(++done, total); });
+        showPostingResult(session.userPort(), upgraded.posting);
+        return upgraded.posting.isPosted();
       });
 }
 

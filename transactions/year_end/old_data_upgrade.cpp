@@ -62,7 +62,7 @@ PostingResult convertOldAnimals(Session& session,
     return PostingResult::failedQuietly();
   const std::int64_t total = a01.table().count();
   std::int64_t done = 0;
-  return postAndShow(session, a01.database(), [&]() {
+  return runPosting(a01.database(), [&]() {
     DbResult r;
     // Lines are what the upgrade makes, and what a data set of the current generation holds: a
     // set with lines is not upgraded (again), or its animals would be counted twice.

@@ -14,7 +14,9 @@ void CONVERTOLD(Session& session) {
   id.structure = "ProgressWindow";
   id.application = "PTL08";
   ProgressWindow window(session, id, [&session](const ProgressWindow::Progress& progress) {
-    return convertOldAnimals(session, progress).isPosted();
+    const PostingResult converted = convertOldAnimals(session, progress);
+    showPostingResult(session.userPort(), converted);
+    return converted.isPosted();
   });
   window.run();
 }

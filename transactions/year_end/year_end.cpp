@@ -252,11 +252,12 @@ DbResult closeOffChecks(Session& session, const FLH01& period,
   return closeOffRefusal(session, period, refusal);
 }
 
-// The messages of a refused close-off.
-void tellRefusal(Session& session, const std::string& refusal) {
-  tell(session, refusal);
+// A refused close-off's result: the refusal, and after it the note that the close-off could not
+// be done, unless a backup is what it waits for.
+void refuseCloseOff(YearEndResult& out, std::string refusal) {
   if (refusal != kYearEndBackupFirst)
-    tell(session, kYearEndCannotClose, Icon::Hand);
+    out.followUp = kYearEndCannotClose;
+  out.posting = PostingResult::refused(std::move(refusal));
 }
 
 // The files a close-off and a recall move records between - the periods, the animals, the
@@ -292,12 +293,9 @@ struct YearEndFiles {
   std::optional<OpenFiles> opened;
 };
 
-// Keeps a posting's result in `out` and gives it back; one that failed is shown through the
-// session's port.
-const PostingResult& kept(Session& session, const PostingResult& result, YearEndResult& out) {
+// Keeps a posting's result in `out` and gives it back.
+const PostingResult& kept(const PostingResult& result, YearEndResult& out) {
   out.posting = result;
-  if (!result)
-    showPostingResult(session.userPort(), result);
   return out.posting;
 }
 
@@ -411,11 +409,10 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
   std::optional<std::string> refusal;
   const PostingResult checked =
       runPosting(t10.database(), [&]() { return closeOffChecks(session, period, refusal); });
-  if (!kept(session, checked, out))
+  if (!kept(checked, out))
     return out;
   if (refusal) {
-    tellRefusal(session, *refusal);
-    out.posting = PostingResult::refused(std::move(*refusal));
+    refuseCloseOff(out, std::move(*refusal));
     return out;
   }
 
@@ -456,11 +453,10 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
     }
     return r;
   });
-  if (!refusedInside && !kept(session, result, out))
+  if (!refusedInside && !kept(result, out))
     return out;
   if (refusal) {
-    tellRefusal(session, *refusal);
-    out.posting = PostingResult::refused(std::move(*refusal));
+    refuseCloseOff(out, std::move(*refusal));
     return out;
   }
   out.posting = result;
@@ -498,11 +494,12 @@ YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgres
     }
     return r;
   });
-  if (!kept(session, result, out))
+  if (!kept(result, out))
     return out;
   out.moved = steps.done();
   // The lines that came back need their Removable flags and the documents their out counts.
-  RESETCOUNTERS(session);
+  if (const PostingResult recounted = RESETCOUNTERS(session); !recounted)
+    out.posting = recounted;
   return out;
 }
 
@@ -520,7 +517,6 @@ YearEndResult purgeYearEnd(Session& session, ULONG number) {
 
   if (!backupIsCurrent(session)) {
     out.posting = PostingResult::refused(kYearEndBackupFirst);
-    tell(session, out.posting.message);
     return out;
   }
   // Without a port nobody can be asked: the purge goes on.
@@ -552,7 +548,7 @@ YearEndResult purgeYearEnd(Session& session, ULONG number) {
       r = withText(h01.table().remove(periodAt), "The period could not be deleted");
     return r;
   });
-  if (!kept(session, result, out))
+  if (!kept(result, out))
     return out;
   out.moved = deleted;
   return out;

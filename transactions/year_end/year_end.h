@@ -76,23 +76,27 @@ std::optional<std::string> yearEndDatesMessage(YearEndDates check);
 using YearEndProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // Posted when the move (or purge) was written; Refused with the text of the check that refused
-// it, as shown; Stopped when the user said no; Failed with the driver's text when a write failed
-// (everything rolled back, shown), or without one when a file could not be read (reported).
-// Nothing was written unless it was Posted.
+// it; Stopped when the user said no; Failed with the driver's text when a write failed (everything
+// rolled back), or without one when a file could not be read (reported). Nothing was written
+// unless it was Posted - or, for a recall, Failed by the recount that follows it. Nothing is
+// shown: the window shows the result, then the follow-up.
 struct YearEndResult {
   PostingResult posting{PostingResult::Outcome::Failed, {}};
   std::int64_t moved = 0; // records moved or deleted (groups, documents and lines)
+  // Told after a refused close-off's refusal, with the Hand icon: kYearEndCannotClose, unless the
+  // refusal asked for a backup first. Empty otherwise.
+  std::string followUp;
 };
 
 // Closes the period off: the backup test, the recount of the out animals, the checks of its lines
 // and of the ungraded animals, then every purchase group, sales group, document and line dated
 // up to its end date goes to the history files with its number, each moved line's animal is
-// stamped with the number, and the period is marked closed off. Refusals and a failure are shown
-// through the session's user port.
+// stamped with the number, and the period is marked closed off.
 YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgress& progress = {});
 
 // Moves the period's history records back into the current files (tags cleared, the animals'
-// year-end number 0), marks it open and recounts the out animals.
+// year-end number 0), marks it open and recounts the out animals (RESETCOUNTERS, whose failure
+// is the result's once the recall landed).
 YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgress& progress = {});
 
 // Purges the (oldest closed-off) period: after the backup test and the user's yes, deletes its

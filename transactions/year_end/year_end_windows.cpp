@@ -215,8 +215,12 @@ private:
       return;
     const FLH01 p = session().buffer<FLH01>();
     if (p.ClosedOff == 1 && p.YearEndNumber == yearEndFacts(session()).firstClosed) {
-      WaitCursor busy;
-      purgeYearEnd(session(), p.YearEndNumber);
+      YearEndResult purged;
+      {
+        WaitCursor busy;
+        purged = purgeYearEnd(session(), p.YearEndNumber);
+      }
+      showYearEndResult(session(), purged);
     } else {
       session().GLOBALREQUEST = DeleteRecord;
       YEARENDFORM(session());
@@ -235,10 +239,12 @@ private:
     if (!p || !buttonEnabled(button))
       return;
     const ULONG number = p->YearEndNumber;
+    YearEndResult moved;
     {
       WaitCursor busy;
-      move(session(), number, progress());
+      moved = move(session(), number, progress());
     }
+    showYearEndResult(session(), moved);
     m_progress->setValue(0);
     ListFollower::catchUp(model());
   }
@@ -277,6 +283,12 @@ std::unique_ptr<BrowseWindow> makeYearClosingWindow(Session& session) {
 
 std::unique_ptr<UpdateForm> makeYearEndForm(Session& session, ULONG number, LONG startDate) {
   return std::make_unique<YearEndForm>(session, number, startDate);
+}
+
+void showYearEndResult(Session& session, const YearEndResult& result) {
+  showPostingResult(session.userPort(), result.posting);
+  if (!result.followUp.empty())
+    tell(session, result.followUp, Icon::Hand);
 }
 
 void YEARCLOSING(Session& session) {

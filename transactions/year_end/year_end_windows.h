@@ -12,6 +12,7 @@ namespace ptl {
 
 class BrowseWindow;
 class UpdateForm;
+struct YearEndResult;
 
 // The list of year-end periods, "Year-end closings".
 std::unique_ptr<BrowseWindow> makeYearClosingWindow(Session& session);
@@ -20,6 +21,10 @@ std::unique_ptr<BrowseWindow> makeYearClosingWindow(Session& session);
 // period takes its start date from the user); without one it works on the period in the
 // session's FLH01 buffer for the session's request (change, or delete without showing itself).
 std::unique_ptr<UpdateForm> makeYearEndForm(Session& session, ULONG number = 0, LONG startDate = 0);
+
+// Shows how a close-off, recall or purge ended: its result, then a refused close-off's follow-up
+// with the Hand icon.
+void showYearEndResult(Session& session, const YearEndResult& result);
 
 void YEARCLOSING(Session& session);
 void YEARENDFORM(Session& session, ULONG number = 0, LONG startDate = 0);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace ptl;
 
@@ -110,11 +111,12 @@ TEST_F(RetaggingTest, ADocumentsAnimalsAreTaggedAgainAndOnlyThey) {
   document(8, kTrFeeding);
   line("D", 8, 1, kTrFeeding);
 
-  ASSERT_TRUE(REMARKPREVANIMALS(*s, 7));
+  const RetagResult retagged = REMARKPREVANIMALS(*s, 7);
+  ASSERT_TRUE(retagged.posting);
   EXPECT_EQ(tags(), (std::map<std::string, int>{{"A", 1}, {"B", 0}, {"C", 0}, {"D", 0}}));
-  // The out animal is reported once per line.
-  ASSERT_EQ(port.shown.size(), 3u);
-  EXPECT_EQ(port.shown[0].text, "Animal marked that is Out!");
+  // The out animal is warned of once per line, for the window to show.
+  EXPECT_EQ(retagged.warnings, std::vector<std::string>(3, "Animal marked that is Out!"));
+  EXPECT_TRUE(port.shown.empty());
 }
 
 TEST_F(RetaggingTest, OutCountsRemovableLinesAndTagsFollowTheAnimals) {

@@ -526,7 +526,7 @@ TEST_F(PurchasesTest, ARefusedOrFailedPostingWritesNothing) {
     FLB10 group;
     std::vector<PurchaseAnimalEntry> animals;
     const char* refusal; // the start of the text
-    bool shownAsStop;    // a failed write is shown by the posting itself
+    bool failed;         // a failed write, shown as the runtime's stop; else a refusal
   };
   FLB10 taken = group(2, 3); // its second code, AB00008, is on file
   FLB10 heavy = group(3, 1);
@@ -554,17 +554,17 @@ TEST_F(PurchasesTest, ARefusedOrFailedPostingWritesNothing) {
     SCOPED_TRACE(c.name);
     port.shown.clear();
     PurchaseResult r = postPurchase(*s, {c.group, true, c.animals});
-    EXPECT_FALSE(r.posting);
+    EXPECT_EQ(r.posting.outcome,
+              c.failed ? PostingResult::Outcome::Failed : PostingResult::Outcome::Refused);
     EXPECT_EQ(r.posting.message.rfind(c.refusal, 0), 0u) << r.posting.message;
     EXPECT_EQ(all<FLA01>().size(), 1u);
     EXPECT_TRUE(all<FLT10>().empty());
     EXPECT_TRUE(all<FLT01>().empty());
     EXPECT_TRUE(all<FLB10>().empty());
-    ASSERT_EQ(port.shown.size(), c.shownAsStop ? 1u : 0u)
-        << (port.shown.empty() ? "" : port.shown[0].text);
-    if (c.shownAsStop) {
-      EXPECT_EQ(port.shown[0].kind, "stop");
-    }
+    EXPECT_TRUE(port.shown.empty()) << port.shown[0].text;
+    showPostingResult(s->userPort(), r.posting); // as the window does
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].kind, c.failed ? "stop" : "message");
   }
 }
 

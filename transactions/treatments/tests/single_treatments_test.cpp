@@ -63,6 +63,8 @@ TEST_F(SingleTreatmentTest, AnIncompleteOrEarlyRowIsNotWritten) {
     port.shown.clear();
     RowResult r = postTreatmentRow(session, {"A1", 0, c.date, c.account, "DIP", num(c.dosage)});
     EXPECT_NE(r.posting.outcome, PostingResult::Outcome::Posted) << c.message;
+    // The list shows the result the posting returned; the date check told its own.
+    showPostingResult(session.userPort(), r.posting);
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].text, c.message);
   }
@@ -92,6 +94,7 @@ TEST_F(SingleTreatmentTest, AFailedWriteLeavesNoLineBehind) {
   RowResult r = postTreatmentRow(session, {"A1", 0, kBought + 3, "VET", "DIP", num("2")});
   EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_TRUE(singles("A1").empty());
+  showPostingResult(session.userPort(), r.posting); // as the list does
   // The error is told once.
   EXPECT_EQ(port.shown.size(), 1u);
 }

@@ -195,6 +195,8 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBelowZeroOrBeforeThePurchaseIsNotWri
     port.shown.clear();
     RowResult r = postWeighingRow(session, {"A1", 0, c.date, num(c.mass)});
     EXPECT_EQ(r.posting.outcome, c.outcome) << c.message;
+    // The list shows the result the posting returned; the date check told its own.
+    showPostingResult(session.userPort(), r.posting);
     ASSERT_EQ(port.shown.size(), 1u) << c.message;
     EXPECT_EQ(port.shown[0].text, c.message);
     EXPECT_TRUE(lines("A1").empty());
@@ -209,6 +211,7 @@ TEST_F(WeighingTest, AMassThatDoesNotFitTheLineIsRefusedWhole) {
   addLine("A1", {kTrPurchase, 0, "200"});
   RowResult r = postWeighingRow(session, {"A1", 0, kBought + 5, num("99999999")});
   EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+  showPostingResult(session.userPort(), r.posting); // as the list does
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, kNoDateOrWeight);
   EXPECT_TRUE(lines("A1").empty());
@@ -279,6 +282,7 @@ TEST_F(WeighingTest, AFailedWriteUndoesTheWholePosting) {
 
   RowResult r = postWeighingRow(session, {"A1", 0, kBought + 20, num("250")});
   EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+  showPostingResult(session.userPort(), r.posting); // as the list does
   EXPECT_EQ(port.shown.size(), 1u); // the error, told once
   EXPECT_EQ(lines("A1").size(), 1u);
 

@@ -39,7 +39,7 @@ TEST_F(FeedUpgradeTest, AFeedTooDearForItsCostPerUnitKeepsItsOldForm) {
                                                   "F MLT t 9999999.99 9999999.99 9.50"}));
 }
 
-TEST_F(FeedUpgradeTest, AFailedWriteLeavesEveryFileAsItWasAndIsShownOnce) {
+TEST_F(FeedUpgradeTest, AFailedWriteLeavesEveryFileAsItWasAndReturnsTheError) {
   oldDataSet();
   std::vector<std::string> before = contents();
   // The ration lines, converted last, cannot be written.
@@ -52,7 +52,5 @@ TEST_F(FeedUpgradeTest, AFailedWriteLeavesEveryFileAsItWasAndIsShownOnce) {
   EXPECT_NE(r.posting.message.find("disk I/O error"), std::string::npos);
   EXPECT_EQ(r.feeds + r.rations + r.lines, 0);
   EXPECT_EQ(contents(), before) << "the converted feeds and rations are rolled back too";
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].kind, "stop");
-  EXPECT_NE(port.shown[0].text.find("disk I/O error"), std::string::npos);
+  EXPECT_TRUE(port.shown.empty()) << "the window shows the error";
 }

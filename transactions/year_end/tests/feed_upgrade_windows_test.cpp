@@ -1,5 +1,6 @@
 #include "transactions/year_end/feed_upgrade_windows.h"
 
+#include "platform/records/testing/fail_writes.h"
 #include "platform/windows/procedure_window.h"
 #include "transactions/year_end/tests/feed_upgrade_fixture.h"
 
@@ -37,4 +38,19 @@ TEST_F(FeedUpgradeTest, TheProgressWindowRunsTheUpgradeAndClosesByItself) {
       EXPECT_EQ(contents(), kConverted);
     }
   }
+}
+
+TEST_F(FeedUpgradeTest, AFailedUpgradeIsShownOnceAndLeftToBeDoneAgain) {
+  oldDataSet();
+  const std::vector<std::string> before = contents();
+  auto& l = session.access<FLF03>();
+  ASSERT_EQ(l.open(), Level::Benign);
+  test::FailWrites refuseLine(l.table(), {.write = test::Write::Update, .text = "disk I/O error"});
+  l.close();
+  port.shown.clear();
+  EXPECT_EQ(makeConvertFeedsWindow(session)->run(), RequestCancelled);
+  EXPECT_EQ(contents(), before);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].kind, "stop");
+  EXPECT_NE(port.shown[0].text.find("disk I/O error"), std::string::npos);
 }

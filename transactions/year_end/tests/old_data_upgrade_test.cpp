@@ -85,9 +85,11 @@ TEST_F(OldDataUpgradeTest, ASecondRunIsRefusedAndChangesNothing) {
   // Once it holds lines, a set is not upgraded again.
   newAnimal("A2").OutDate = dateFromYmd(2004, 8, 1);
   save();
-  EXPECT_FALSE(convertOldAnimals(*s));
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].kind, "stop");
+  const PostingResult again = convertOldAnimals(*s);
+  EXPECT_EQ(again.outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(again.message,
+            "The data set holds transaction lines already: its animals are not upgraded again.");
+  EXPECT_TRUE(port.shown.empty()) << "the window shows the result";
   EXPECT_EQ(lines(), 1);
   auto& a = s->access<FLA01>();
   a.record.clear();

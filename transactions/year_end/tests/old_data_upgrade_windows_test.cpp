@@ -15,6 +15,11 @@ TEST_F(OldDataUpgradeTest, TheWindowRunsThePassAndClosesWithItsOutcome) {
   CONVERTOLD(*s);
   EXPECT_EQ(s->GLOBALRESPONSE, RequestCompleted);
   EXPECT_EQ(lines(), 3);
-  CONVERTOLD(*s); // upgraded already
+  EXPECT_TRUE(port.shown.empty());
+  CONVERTOLD(*s); // upgraded already: told once
   EXPECT_EQ(s->GLOBALRESPONSE, RequestCancelled);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].kind, "stop");
+  EXPECT_EQ(port.shown[0].text,
+            "The data set holds transaction lines already: its animals are not upgraded again.");
 }

@@ -8,6 +8,7 @@
 #include "transactions/posting/retagging.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/weighing/weighings.h"
+#include "transactions/year_end/year_end_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,8 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWithoutMovingAnything) {
     YearEndResult out = closeOffYearEnd(*s, 1);
     EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(out.posting.message, c.shown.front());
+    EXPECT_TRUE(port.shown.empty()) << "the window shows the refusal";
+    showYearEndResult(*s, out);
     EXPECT_EQ(texts(), c.shown);
     if (c.shown.size() > 1) {
       EXPECT_EQ(port.shown.back().icon, Icon::Hand);
@@ -407,6 +410,8 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
     ASSERT_TRUE(posted);
     EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(out.posting.message, c.shown.front());
+    EXPECT_TRUE(port.shown.empty()) << "the window shows the refusal";
+    showYearEndResult(*s, out);
     EXPECT_EQ(texts(), c.shown);
     EXPECT_EQ(wholeRecords<FLT01>(), documents);
     EXPECT_EQ(count<FLHT10>() + count<FLHT01>() + count<FLHB10>() + count<FLHS10>(), 0);
@@ -519,6 +524,7 @@ TEST_F(YearEndTest, AWriteFailureHalfWayLeavesEveryFileAsItWas) {
     YearEndResult out = c.recall ? recallYearEnd(*s, 1) : closeOffYearEnd(*s, 1);
     EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Failed);
     EXPECT_NE(out.posting.message.find("disk full"), std::string::npos) << out.posting.message;
+    showYearEndResult(*s, out); // as the window does
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].kind, "stop");
     EXPECT_EQ(wholeRecords<FLB10>(), groups);
@@ -554,6 +560,7 @@ TEST_F(YearEndTest, APurgeRemovesThePeriodsHistoryAndItsAnimals) {
 
     YearEndResult out = purgeYearEnd(*s, 1);
     EXPECT_EQ(out.posting.isPosted(), c.purged);
+    showYearEndResult(*s, out); // as the window does: the purge asked its own question
     EXPECT_EQ(texts(), c.shown);
     const std::int64_t history =
         count<FLHB10>() + count<FLHS10>() + count<FLHT01>() + count<FLHT10>();
