@@ -4,7 +4,6 @@
 #include "masters/scale/scale_file_reading.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/session.h"
-#include "platform/framework/user_port.h"
 #include "platform/records/store.h"
 
 #include <algorithm>
@@ -125,13 +124,9 @@ OldScaleImport::ReadResult OldScaleImport::importLines(const ScaleLayout& layout
   const std::string fileName = text.diskName();
   text.close();
   w01.forgetPosition();
-  if (!read) {
-    if (inserted)
-      showPostingResult(oldScaleImportPort(m_session), read);
-    return {read};
-  }
-  reading.tell(oldScaleImportPort(m_session), fileName);
-  return {read, reading.rows()};
+  if (!read)
+    return {inserted ? read : PostingResult::failedQuietly()};
+  return {reading.result(fileName), reading.rows(), reading.warning(fileName)};
 }
 
 std::vector<std::int64_t> OldScaleImport::ownRows() {

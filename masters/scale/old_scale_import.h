@@ -71,16 +71,18 @@ public:
   // Marks the work-file buffer as one of this import's rows (a row the user inserts or edits).
   void markRow(FLW01& row) const;
 
-  // How reading the scale file ended: failed (told already) when the work file or the scale file
-  // could not be opened or a row could not be written - no row of the file stays - and the rows
-  // it added.
+  // How reading the scale file ended: failed when the work file or the scale file could not be
+  // opened or a row could not be written - no row of the file stays -, refused (saying so) when
+  // the file gave no row; the rows it added, and the lines refused as one warning.
   struct ReadResult {
     PostingResult posting;
     int rows = 0;
+    std::string warning = {}; // the lines refused, told before the result; empty when none was
   };
   // Reads the text file (FLW02, whose disk name must already be set) from its first line into the
   // work file, one row per line that gives a positive mass, all dated `weighDate`, in one
-  // transaction. The lines refused, or a file that gives no row, are told in one message.
+  // transaction. The lines refused are listed in one warning; a file that gives no row is refused
+  // with them.
   ReadResult importLines(const ScaleLayout& layout, LONG weighDate);
 
   // How many of this import's rows the work file holds.

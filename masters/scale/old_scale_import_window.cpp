@@ -45,8 +45,10 @@ OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
                [](Session& s, const std::string& name, LONG date, const FLW90& program) {
                  OldScaleImport run(s);
                  s.access<FLW02>().setDiskNameSource([name] { return name; });
-                 return run.importLines(scaleLayoutOf(program), date).rows > 0 ? run.mark()
-                                                                               : std::string();
+                 const OldScaleImport::ReadResult read =
+                     run.importLines(scaleLayoutOf(program), date);
+                 showScaleFileRead(oldScaleImportPort(s), read.warning, read.posting);
+                 return read.rows > 0 ? run.mark() : std::string();
                },
            .discard =
                [](Session& s, const std::string& mark) {
@@ -83,8 +85,9 @@ public:
       return;
     }
     if (r.remaining > 0)
-      warnScaleRowsRemaining(session().userPort(), "The animals remaining could not be updated",
-                             r.massless);
+      warnScaleRowsRemaining(
+          session().userPort(),
+          scaleRowsRemainingText("The animals remaining could not be updated", r.massless));
   }
 
 protected:

@@ -97,36 +97,52 @@ void ScaleFileReading::read(const NextLine& next, USHORT lineStart, const TakeLi
   }
 }
 
-void ScaleFileReading::tell(UserPort* port, const std::string& fileName) const {
-  if (!port || (m_rows > 0 && m_problems.empty()))
-    return;
+std::string ScaleFileReading::report(const std::string& fileName) const {
   const std::string name = std::filesystem::path(fileName).filename().string();
-  std::string text;
   if (m_rows == 0) {
-    text = "The scale file " + shown(name) + " gave nothing to import.";
+    std::string text = "The scale file " + shown(name) + " gave nothing to import.";
     if (!m_problems.empty())
       text += "|" + m_problems.listing();
-  } else {
-    text = "The scale file " + shown(name) + " was imported, but " + m_problems.listing();
+    return text;
   }
-  port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+  if (m_problems.empty())
+    return {};
+  return "The scale file " + shown(name) + " was imported, but " + m_problems.listing();
 }
 
-void warnScaleRowsRemaining(UserPort* port, const std::string& english, int massless) {
-  if (!port)
-    return;
+PostingResult ScaleFileReading::result(const std::string& fileName) const {
+  return m_rows == 0 ? PostingResult::refused(report(fileName)) : PostingResult::posted();
+}
+
+std::string ScaleFileReading::warning(const std::string& fileName) const {
+  return m_rows == 0 ? std::string() : report(fileName);
+}
+
+void showScaleFileRead(UserPort* port, const std::string& warning, const PostingResult& result) {
+  if (port && !warning.empty())
+    port->message(warning, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+  showPostingResult(port, result);
+}
+
+std::string scaleRowsRemainingText(const std::string& english, int massless) {
   const std::string count = std::to_string(massless);
   if (afrikaans()) {
     std::string text = "Die diere wat oor is kon nie gekry word nie";
     if (massless > 0)
       text += "|" + count + " daarvan het geen massa nie: 'n massa moet meer as 0 kg wees.";
-    port->message(text, "Waarskuwing!", Icon::Exclamation, ButtonOk, ButtonOk);
-  } else {
-    std::string text = english;
-    if (massless > 0)
-      text += "|" + count + " of them have no mass: a mass must be more than 0 kg.";
-    port->message(text, "Warning!", Icon::Exclamation, ButtonOk, ButtonOk);
+    return text;
   }
+  std::string text = english;
+  if (massless > 0)
+    text += "|" + count + " of them have no mass: a mass must be more than 0 kg.";
+  return text;
+}
+
+void warnScaleRowsRemaining(UserPort* port, const std::string& text) {
+  if (!port || text.empty())
+    return;
+  port->message(text, afrikaans() ? "Waarskuwing!" : "Warning!", Icon::Exclamation, ButtonOk,
+                ButtonOk);
 }
 
 } // namespace ptl

@@ -1,10 +1,11 @@
 #pragma once
 // What both scale imports share in reading a scale file: its lines, numbered and with the heading
-// lines skipped; the columns of a line; what each line gave; and the user told once per file. A
-// file of garbage gives one message listing its first problems, not one message per line, and a
-// file that gives no row at all is refused with that one message. Both also warn alike of the rows
-// an update left.
+// lines skipped; the columns of a line; what each line gave; and what the user is told of it, once
+// per file. A file of garbage gives one message listing its first problems, not one message per
+// line, and a file that gives no row at all is refused with that one message. Both also warn alike
+// of the rows an update left.
 
+#include "data/posting_runner.h"
 #include "platform/base/types.h"
 
 #include <functional>
@@ -70,20 +71,31 @@ public:
   int rows() const { return m_rows; }
   const ScaleFileProblems& problems() const { return m_problems; }
 
-  // Tells the user, once, what the file gave: nothing to tell when every line gave a row; the
-  // problems when some did not; and when no line gave a row, that the file gave nothing to
-  // import, with its problems. English only, as every message of the imports.
-  void tell(UserPort* port, const std::string& fileName) const;
+  // What the file gave, for the user to be told once, English only as every message of the
+  // imports. `result`: a file of which no line gave a row is refused, saying that it gave nothing
+  // to import, with its problems. `warning`, once rows were taken: the problems when some line
+  // gave none ("was imported, but ..."), empty when every line gave a row.
+  PostingResult result(const std::string& fileName) const;
+  std::string warning(const std::string& fileName) const;
 
 private:
+  // The text of both: what the file gave, or nothing to tell.
+  std::string report(const std::string& fileName) const;
+
   ScaleFileProblems m_problems;
   int m_rows = 0;
 };
+
+// Tells the user how reading a scale file ended: its `warning` (lines ignored, as
+// ScaleFileReading::warning gives it) under the product's title, then its `result`.
+void showScaleFileRead(UserPort* port, const std::string& warning, const PostingResult& result);
 
 // The warning after an update that left rows of an import in the work file, in the user's language
 // (Afrikaans when the language number is 2): `english` is the import's own first line. When
 // `massless` of the rows were left because their mass is not more than 0 kg, which is never
 // posted, a second line says so.
-void warnScaleRowsRemaining(UserPort* port, const std::string& english, int massless);
+std::string scaleRowsRemainingText(const std::string& english, int massless);
+// Shows that warning under "Warning!" in the user's language; nothing when it is empty.
+void warnScaleRowsRemaining(UserPort* port, const std::string& text);
 
 } // namespace ptl

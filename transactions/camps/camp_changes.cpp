@@ -4,7 +4,6 @@
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
-#include "platform/framework/user_port.h"
 #include "transactions/posting/posting_model.h"
 
 #include <cstdint>
@@ -201,16 +200,6 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
   if (!r)
     return r.withFailureText("The camp change could not be taken back");
   return refusal.empty() ? r : PostingResult::refused(std::move(refusal));
-}
-
-void showCampOutcome(Session& session, const CampChangeResult& outcome) {
-  UserPort* port = session.userPort();
-  if (!port)
-    return;
-  for (const std::string& text : outcome.refusals)
-    showPostingResult(port, PostingResult::refused(text));
-  if (!outcome.posting)
-    showPostingResult(port, outcome.posting);
 }
 
 std::string groupCampChangePostedText(int moved) {

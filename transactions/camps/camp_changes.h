@@ -5,8 +5,8 @@
 // as the animal's latest line, and taken back only while no other line of the animal follows it.
 //
 // The postings here are free of windows and atomic: each runs in one transaction on the data set,
-// and a failed write leaves every file as it was. The windows (camp_changes_windows.h) only gather
-// what the user chose and show what the postings tell.
+// and a failed write leaves every file as it was. They tell nothing themselves: the windows
+// (camp_changes_windows.h) gather what the user chose and show what the postings return.
 
 #include "data/dictionary.h"
 
@@ -48,8 +48,6 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
 inline constexpr const char* kNoCampChangeText = "No camp change for this animal! ";
 inline constexpr const char* kNothingMovedText = "No animals selected/changed";
 
-// Shows a posting's refusals and failure the way every camp window does.
-void showCampOutcome(Session& session, const CampChangeResult& outcome);
 // What the user is told once a group of animals has moved camp: how many, in the user's language.
 std::string groupCampChangePostedText(int moved);
 

@@ -84,6 +84,16 @@ std::vector<BrowseOrder> lineOrders() {
 
 } // namespace
 
+void showCampOutcome(Session& session, const CampChangeResult& outcome) {
+  UserPort* port = session.userPort();
+  if (!port)
+    return;
+  for (const std::string& text : outcome.refusals)
+    showPostingResult(port, PostingResult::refused(text));
+  if (!outcome.posting)
+    showPostingResult(port, outcome.posting);
+}
+
 // ---- CHANGECAMPS ----
 
 ChangeCampsWindow::ChangeCampsWindow(Session& session)

@@ -20,6 +20,10 @@ namespace ptl {
 class ProcedureRegistry;
 class Session;
 
+// Shows a camp posting's outcome the way every camp window does: each animal it passed over, then
+// its failure.
+void showCampOutcome(Session& session, const CampChangeResult& outcome);
+
 // CHANGECAMPS: the animals in the herd with their camp and last move.
 class ChangeCampsWindow : public BrowseWindow {
   Q_OBJECT

@@ -4,11 +4,11 @@
 #include "data/dictionary.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
-#include "platform/framework/user_port.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/weighing/weighings.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +40,13 @@ DbResult splitAnimals(Table& animals, bool allAnimals, std::vector<std::string>&
 }
 
 // Runs a step that writes: the animals and their lines open for it, its writes in one run of the
-// posting runner, a failure told.
+// posting runner.
 PostingResult postGroupStep(Session& session, const std::function<DbResult()>& write) {
   auto& a01 = session.access<FLA01>();
   OpenFiles files{&a01, &session.access<FLT10>()};
   if (!files.ok())
     return PostingResult::failedQuietly();
-  return postAndShow(session, a01.database(), write);
+  return runPosting(a01.database(), write);
 }
 
 } // namespace
@@ -83,11 +83,8 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
   };
   std::vector<Plan> plans;
   std::vector<std::string> codes;
-  if (DbResult r = chosenAnimals(session, allAnimals, codes); !r) {
-    GroupFillResult failed{PostingResult::failed(r)};
-    showPostingResult(session.userPort(), failed.posting);
-    return failed;
-  }
+  if (DbResult r = chosenAnimals(session, allAnimals, codes); !r)
+    return {PostingResult::failed(r)};
   for (const std::string& code : codes) {
     Plan plan{code, false, {}};
     FLT10 line;
@@ -109,7 +106,7 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
     plans.push_back(std::move(plan));
   }
 
-  const PostingResult posted = postAndShow(session, a01.database(), [&]() {
+  const PostingResult posted = runPosting(a01.database(), [&]() {
     DbResult r;
     for (std::size_t i = 0; r && i < plans.size(); ++i) {
       const Plan& p = plans[i];
@@ -171,7 +168,6 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
   if (std::optional<std::string> refusal =
           massBelowZeroRefusal(total, afrikaans() ? "Totaal" : "Total")) {
     out.posting = PostingResult::refused(std::move(*refusal));
-    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   auto& a01 = session.access<FLA01>();
@@ -254,9 +250,6 @@ GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) 
   });
   if (!posted)
     return {posted, 0, {}};
-  if (UserPort* port = session.userPort())
-    for (const std::string& code : out.missing)
-      port->message(kCouldntZero + code, "", Icon::Exclamation, ButtonOk, ButtonOk);
   return out;
 }
 
@@ -271,7 +264,7 @@ GroupCloseResult closeGroupWeighing(Session& session) {
   options.zeroMassCounts = false;
   options.setAnimalGains = true;
 
-  bool walkFailed = false;
+  std::optional<PostingResult> walkFailed; // how the walk of an animal failed
   const PostingResult r = runPosting(a01.database(), [&]() {
     std::vector<std::string> codes;
     DbResult w = chosenAnimals(session, true, codes);
@@ -280,8 +273,8 @@ GroupCloseResult closeGroupWeighing(Session& session) {
       if (walked.level == Level::Notify)
         continue; // gone meanwhile
       if (walked.level != Level::Benign) {
-        // Reported by the walk; the runner undoes every animal walked so far.
-        walkFailed = true;
+        // The runner undoes every animal walked so far.
+        walkFailed = walked.posting;
         return failedWrite("");
       }
       ++out.animals;
@@ -290,11 +283,9 @@ GroupCloseResult closeGroupWeighing(Session& session) {
     return w;
   });
   if (walkFailed)
-    return {PostingResult::failedQuietly()};
-  if (!r) {
-    showPostingResult(session.userPort(), r);
+    return {*walkFailed};
+  if (!r)
     return {r};
-  }
   return out;
 }
 

@@ -5,9 +5,10 @@
 // walk runs over the whole herd (weighings left at mass 0 go, every animal gets its last mass and
 // gains again). The window is in transactions/weighing/group_weighing_windows.h.
 //
-// Each step is one transaction: a write error rolls the step back whole and is reported once. The
-// date check's questions are asked before a step's transaction begins, and the "could not zero"
-// notices are shown after it ends, so the data set is never held while the user is asked.
+// Each step is one transaction: a write error rolls the step back whole. The date check's questions
+// are asked before a step's transaction begins, so the data set is never held while the user is
+// asked. A step tells nothing itself: the window shows its result (and the "could not zero"
+// notices) once the step has ended.
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
@@ -23,8 +24,8 @@ namespace ptl {
 
 class Session;
 
-// Each step's result: how it ended (a failure rolled back and reported already: nothing of the
-// step was written, its figures 0), and its figures beside it.
+// Each step's result: how it ended (a failure rolled back: nothing of the step was written, its
+// figures 0), and its figures beside it.
 struct GroupFillResult {
   PostingResult posting;
   int added = 0;       // new weighings of mass 0
@@ -46,8 +47,8 @@ struct GroupSplitResult {
 };
 // "Split": each weighing of `date` of a chosen animal without a sales group (all, or the tagged
 // ones) gets `total` x its last mass / the list's total last mass, to 2 places. When the listed
-// animals have no last mass at all the total is shared equally. A total below 0 is refused (told,
-// naming the total) and nothing is written.
+// animals have no last mass at all the total is shared equally. A total below 0 is refused (naming
+// the total) and nothing is written.
 GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, const Number& total);
 
 inline constexpr const char* kCouldntZero = "Couldnt zero for animal ";
@@ -57,8 +58,8 @@ struct GroupZeroResult {
   int zeroed = 0;
   std::vector<std::string> missing; // chosen animals without a weighing on the date
 };
-// "Zero list": the chosen animals' weighings of `date` get mass 0; for an animal without one
-// "Couldnt zero for animal " and its code is shown (after the transaction).
+// "Zero list": the chosen animals' weighings of `date` get mass 0; an animal without one is
+// `missing`, for which the window shows "Couldnt zero for animal " and its code.
 GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date);
 
 struct GroupCloseResult {

@@ -194,8 +194,12 @@ bool GroupWeighingWindow::init() {
 void GroupWeighingWindow::kill() {
   if (!m_closed) {
     m_closed = true;
-    WaitCursor wait;
-    closeGroupWeighing(session());
+    GroupCloseResult closed;
+    {
+      WaitCursor wait;
+      closed = closeGroupWeighing(session());
+    }
+    showPostingResult(session().userPort(), closed.posting);
   }
   BrowseWindow::kill();
 }
@@ -301,8 +305,9 @@ void GroupWeighingWindow::fillList() {
     WaitCursor wait;
     r = fillGroupWeighing(session(), allAnimals(), m_date);
   }
+  showPostingResult(session().userPort(), r.posting);
   if (!r.posting)
-    return; // reported; the date stays open for another try
+    return; // the date stays open for another try
   setFilled(true);
   choiceChanged();
   list()->setFocus();
@@ -336,10 +341,12 @@ void GroupWeighingWindow::split() {
     clearList();
     return;
   }
+  GroupSplitResult r;
   {
     WaitCursor wait;
-    splitGroupTotal(session(), allAnimals(), m_date, total);
+    r = splitGroupTotal(session(), allAnimals(), m_date, total);
   }
+  showPostingResult(session().userPort(), r.posting);
 }
 
 void GroupWeighingWindow::zeroList() {
@@ -347,7 +354,11 @@ void GroupWeighingWindow::zeroList() {
     return;
   if (!confirm(session(), kZeroQuestion, {}, ButtonYes, true))
     return;
-  zeroGroupWeighing(session(), allAnimals(), m_date);
+  const GroupZeroResult r = zeroGroupWeighing(session(), allAnimals(), m_date);
+  if (UserPort* port = session().userPort())
+    for (const std::string& code : r.missing)
+      port->message(kCouldntZero + code, "", Icon::Exclamation, ButtonOk, ButtonOk);
+  showPostingResult(session().userPort(), r.posting);
 }
 
 void GroupWeighingWindow::clearList() {

@@ -140,8 +140,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   ScaleReadResult out;
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
-    out.posting = PostingResult::refusedQuietly();
-    showRefusal(m_session, "The scale file " + path + " could not be opened.");
+    out.posting = PostingResult::refused("The scale file " + path + " could not be opened.");
     return out;
   }
   // The rows are gathered first, so that the data set is held only while they are written.
@@ -167,13 +166,12 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     return ScaleLineYield::row();
   });
   if (in.bad()) {
-    out.posting = PostingResult::refusedQuietly();
-    showRefusal(m_session, "The scale file " + path + " could not be read.");
+    out.posting = PostingResult::refused("The scale file " + path + " could not be read.");
     return out;
   }
   out.skipped = reading.problems().count();
   if (rows.empty()) {
-    reading.tell(m_session.userPort(), path);
+    out.posting = reading.result(path);
     return out;
   }
 
@@ -182,7 +180,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     out.posting = PostingResult::failedQuietly();
     return out;
   }
-  const PostingResult posted = postAndShow(m_session, w01.database(), [&]() {
+  const PostingResult posted = runPosting(w01.database(), [&]() {
     DbResult r;
     for (std::size_t i = 0; r && i < rows.size(); ++i)
       r = w01.table().insert(&rows[i]);
@@ -194,7 +192,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     return out;
   }
   out.rows = static_cast<int>(rows.size());
-  reading.tell(m_session.userPort(), path);
+  out.warning = reading.warning(path);
   return out;
 }
 
@@ -232,7 +230,7 @@ ScaleUpdateResult ScaleImport::update() {
   GainWalkOptions options;
   options.zeroMassCounts = true;
   options.setAnimalGains = false;
-  bool walkFailed = false;
+  std::optional<PostingResult> walkFailed; // how the walk of an animal failed
   const PostingResult result = runPosting(w01.database(), [&]() {
     DbResult r;
     for (std::size_t i = 0; r && i < rows.size(); ++i) {
@@ -275,8 +273,8 @@ ScaleUpdateResult ScaleImport::update() {
         break;
       GainWalkResult walked = walkWeighingGains(m_session, animal.AnimalCode.str(), options);
       if (walked.level != Level::Benign) {
-        walkFailed = true; // reported by the walk
-        r = DbResult{DbStatus::Error, "", 0};
+        walkFailed = walked.posting;
+        r = failedWrite("");
         break;
       }
       if (r = w01.table().remove(rows[i]); !r)
@@ -287,16 +285,13 @@ ScaleUpdateResult ScaleImport::update() {
   });
   w01.forgetPosition();
   if (!result) {
-    if (!walkFailed)
-      showPostingResult(m_session.userPort(), result);
     ScaleUpdateResult rolledBack;
-    rolledBack.posting = walkFailed ? PostingResult::failedQuietly() : result;
+    rolledBack.posting = walkFailed ? *walkFailed : result;
     rolledBack.remaining = static_cast<int>(rows.size());
     return rolledBack;
   }
   if (out.remaining > 0)
-    warnScaleRowsRemaining(m_session.userPort(), "The animals remaining could not be found",
-                           out.massless);
+    out.warning = scaleRowsRemainingText("The animals remaining could not be found", out.massless);
   return out;
 }
 
@@ -305,7 +300,7 @@ PostingResult ScaleImport::discard() {
   const std::vector<std::int64_t> rows = ownRows();
   if (rows.empty())
     return PostingResult::posted();
-  PostingResult posted = postAndShow(m_session, w01.database(), [&]() {
+  PostingResult posted = runPosting(w01.database(), [&]() {
     DbResult r;
     for (std::size_t i = 0; r && i < rows.size(); ++i)
       r = w01.table().remove(rows[i]);

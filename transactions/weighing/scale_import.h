@@ -8,9 +8,9 @@
 // it writes (W01:Description holds a mark that starts with a control character no entry can type,
 // followed by a random token per import) and reads, posts and deletes only those. The file is read
 // defensively: the lines that cannot be taken apart are skipped and told in one message, a file
-// that cannot be read or gives no row is told so, and the rows of one file land in one
+// that cannot be read or gives no row is refused saying so, and the rows of one file land in one
 // transaction. Posting is one transaction too: a write error rolls every row's posting back and is
-// reported once.
+// reported once. Nothing here tells the user: the window that runs a step shows its result.
 //
 // The windows of the import are in transactions/weighing/scale_import_windows.h.
 
@@ -62,21 +62,22 @@ inline constexpr const char* kNoCodeNoMass = "no animal code and no mass, ignore
 
 // ---- one import ----
 
-// How reading a file ended: refused when the file could not be opened or read, failed when its
-// rows could not be written (rolled back); either told already, with no rows.
+// How reading a file ended: refused (saying why) when the file could not be opened or read or
+// gave no row, failed when its rows could not be written (rolled back); either with no rows.
 struct ScaleReadResult {
   PostingResult posting;
-  int rows = 0;    // rows added to the work file
-  int skipped = 0; // lines reported and skipped
+  int rows = 0;             // rows added to the work file
+  int skipped = 0;          // lines reported and skipped
+  std::string warning = {}; // the lines skipped, told before the result; empty when none was
 };
 
-// How posting the rows ended: a failure is rolled back and told already; nothing was posted and
-// every row remains.
+// How posting the rows ended: a failure is rolled back; nothing was posted and every row remains.
 struct ScaleUpdateResult {
   PostingResult posting;
-  int posted = 0;      // rows posted as weighings and removed from the work file
-  int remaining = 0;   // rows left: no such animal, a mass of 0, or one too large for a weighing
-  int massless = 0;    // of them, rows left because their mass is 0
+  int posted = 0;    // rows posted as weighings and removed from the work file
+  int remaining = 0; // rows left: no such animal, a mass of 0, or one too large for a weighing
+  int massless = 0;  // of them, rows left because their mass is 0
+  std::string warning = {}; // rows left: the warning of them (warnScaleRowsRemaining shows it)
 };
 
 class ScaleImport {
@@ -91,8 +92,8 @@ public:
 
   // Reads the file at `path` into this import's rows, all dated `weighDate`, in one transaction.
   // A line that gives neither an animal code nor a mass gives no row. The lines that cannot be
-  // taken apart are told in one message after the transaction ends; a file that gives no row, or
-  // cannot be read, is told so and writes nothing.
+  // taken apart are listed in one warning; a file that gives no row, or cannot be read, is
+  // refused saying so and writes nothing.
   ScaleReadResult readFile(const std::string& path, const ScaleFileSpec& spec, LONG weighDate);
 
   int rowCount();
@@ -100,8 +101,8 @@ public:
   // "&Update": each of this import's rows, in animal code and date order, whose animal is on file
   // becomes a weighing line, its animal is walked (the last mass and date follow the last mass
   // line; the last gains stay) and the row leaves the work file - all in one transaction. A row
-  // of 0 kg is never posted: it stays for the user to give it a mass. When rows remain the user
-  // is warned once, with how many of them have no mass.
+  // of 0 kg is never posted: it stays for the user to give it a mass. When rows remain the result
+  // carries one warning of them, with how many have no mass.
   ScaleUpdateResult update();
 
   // Deletes this import's rows (none of any other window's), in one transaction.

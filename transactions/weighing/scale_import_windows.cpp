@@ -1,11 +1,12 @@
 #include "transactions/weighing/scale_import_windows.h"
 
+#include "data/posting_runner.h"
+#include "masters/scale/scale_file_reading.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/wait_cursor.h"
-#include "data/posting_runner.h"
 
 #include <QPushButton>
 
@@ -37,10 +38,14 @@ ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
            .read =
                [](Session& s, const std::string& name, LONG date, const FLW90& program) {
                  ScaleImport run(s);
-                 return run.readFile(name, scaleFileSpecOf(program), date).rows > 0 ? run.mark()
-                                                                                    : std::string();
+                 const ScaleReadResult read = run.readFile(name, scaleFileSpecOf(program), date);
+                 showScaleFileRead(s.userPort(), read.warning, read.posting);
+                 return read.rows > 0 ? run.mark() : std::string();
                },
-           .discard = [](Session& s, const std::string& mark) { ScaleImport(s, mark).discard(); },
+           .discard =
+               [](Session& s, const std::string& mark) {
+                 showPostingResult(s.userPort(), ScaleImport(s, mark).discard());
+               },
            .dateRequired = true,
            .showFileOnListFocus = true,
            .holdsWorkFile = true},
@@ -59,10 +64,13 @@ public:
         m_run(session, std::move(mark)) {}
 
   void update() {
+    ScaleUpdateResult r;
     {
       WaitCursor wait;
-      m_run.update();
+      r = m_run.update();
     }
+    warnScaleRowsRemaining(session().userPort(), r.warning);
+    showPostingResult(session().userPort(), r.posting);
   }
 
 protected:

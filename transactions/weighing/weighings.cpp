@@ -124,9 +124,10 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
         return failed(step);
     return DbResult::ok();
   });
-  if (!walked && result.level == Level::Benign) {
-    showPostingResult(session.userPort(), walked);
-    result.level = Level::Program;
+  if (!walked) {
+    result.posting = walked;
+    if (result.level == Level::Benign)
+      result.level = Level::Program;
   }
   return result;
 }
@@ -142,8 +143,14 @@ std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::s
          (af ? " kan nie onder 0 wees nie." : " cannot be below 0.");
 }
 
-RowResult postWeighingRow(Session& session, const WeighingRow& row) {
-  return postAnimalRow(
+WeighingRowResult postWeighingRow(Session& session, const WeighingRow& row) {
+  WeighingRowResult result;
+  auto walk = [&] {
+    GainWalkResult walked = walkWeighingGains(session, row.animalCode);
+    result.walk = walked.posting;
+    return walked.level;
+  };
+  static_cast<RowResult&>(result) = postAnimalRow(
       session, {.animalCode = row.animalCode,
                 .position = row.position,
                 .date = row.date,
@@ -152,13 +159,19 @@ RowResult postWeighingRow(Session& session, const WeighingRow& row) {
                 .incomplete = kNoDateOrWeight,
                 .refusal = massBelowZeroRefusal(row.mass),
                 .fill = [&row](FLT10& line) { return line.Weight.tryAssign(row.mass); },
-                .refresh = [&] { return walkWeighingGains(session, row.animalCode).level; }});
+                .refresh = walk});
+  return result;
 }
 
 PostingResult deleteWeighingLine(Session& session, std::int64_t position) {
-  return deleteAnimalLine(session, position, [&session](const std::string& animal) {
-    return walkWeighingGains(session, animal).level;
+  std::optional<PostingResult> walkFailed;
+  const PostingResult deleted = deleteAnimalLine(session, position, [&](const std::string& animal) {
+    GainWalkResult walked = walkWeighingGains(session, animal);
+    if (walked.level != Level::Benign && walked.level != Level::Notify)
+      walkFailed = walked.posting;
+    return walked.level;
   });
+  return walkFailed && !deleted ? *walkFailed : deleted;
 }
 
 } // namespace ptl

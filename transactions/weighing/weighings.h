@@ -34,9 +34,13 @@ struct GainWalkOptions {
 };
 
 struct GainWalkResult {
-  // Benign: done. Notify: no such animal, nothing written. Anything else: a read or write failed,
-  // was reported once through the file's error handler, and everything the walk wrote is undone.
+  // Benign: done. Notify: no such animal, nothing written. Anything else: a read or write failed
+  // and everything the walk wrote is undone.
   Level level = Level::Benign;
+  // How the walk ended, for its caller to show or pass up: posted when done; when not, a failure
+  // a file's error handler reported already (and no such animal) is quiet, any other carries the
+  // store's text.
+  PostingResult posting = PostingResult::posted();
   int massLines = 0;        // the purchase line and the weighings that counted
   int weighingsDeleted = 0; // weighings of mass 0 deleted (zeroMassCounts off)
 };
@@ -76,9 +80,14 @@ std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::s
 // animal and date, the line written with code 9 and the camp CHECKDATE chose (the animal stays in
 // its camp), and the walk run over the animal - all in one transaction, so a file error leaves
 // every file as it was.
-RowResult postWeighingRow(Session& session, const WeighingRow& row);
+// The walk's own failure (a store failure no file's handler reported) cannot travel in the row's
+// result, which tells only that the refresh failed: it comes beside it, for the window to show.
+struct WeighingRowResult : RowResult {
+  PostingResult walk = PostingResult::posted();
+};
+WeighingRowResult postWeighingRow(Session& session, const WeighingRow& row);
 // Deletes the weighing line at `position` and walks its animal, in one transaction; the result is
-// deleteAnimalLine's, shown by the caller.
+// deleteAnimalLine's, or the walk's failure, shown by the caller.
 PostingResult deleteWeighingLine(Session& session, std::int64_t position);
 
 } // namespace ptl

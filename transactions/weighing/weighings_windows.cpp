@@ -381,7 +381,10 @@ protected:
   }
 
   RowResult postRow(const FLT10& row, std::int64_t position) override {
-    return postWeighingRow(session(), {animalCode(), position, row.Date, row.Weight});
+    WeighingRowResult r =
+        postWeighingRow(session(), {animalCode(), position, row.Date, row.Weight});
+    showPostingResult(session().userPort(), r.walk);
+    return r;
   }
   PostingResult deleteRow(std::int64_t position) override {
     return deleteWeighingLine(session(), position);
@@ -389,7 +392,7 @@ protected:
   void editCancelled() override {
     // The walk runs after every edit, a cancelled one too.
     if (!animalCode().empty())
-      walkWeighingGains(session(), animalCode());
+      showPostingResult(session().userPort(), walkWeighingGains(session(), animalCode()).posting);
     ListFollower::catchUp(model());
   }
   void linesReset() override {

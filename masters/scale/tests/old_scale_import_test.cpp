@@ -64,13 +64,15 @@ TEST_F(OldScaleImportTest, ImportAddsOneMarkedRowPerLineAndLeavesOtherRowsAlone)
   addForeignRow("A1");
   scaleFile({"ID    MASS", "    A1 0250", "B22    0301"});
   OldScaleImport run(session);
-  EXPECT_EQ(run.importLines(kLayout, kBought + 10).rows, 2);
+  const OldScaleImport::ReadResult read = run.importLines(kLayout, kBought + 10);
+  EXPECT_TRUE(read.posting.isPosted());
+  EXPECT_EQ(read.rows, 2);
   EXPECT_EQ(run.rowCount(), 2);
   // The heading line has no mass: it gives no row, and is told.
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "The scale file scale.txt was imported, but 1 line was "
-                                "ignored:|line 1: ID mass \"ASS\" is not a positive number, "
-                                "ignored!");
+  EXPECT_EQ(read.warning, "The scale file scale.txt was imported, but 1 line was "
+                          "ignored:|line 1: ID mass \"ASS\" is not a positive number, "
+                          "ignored!");
+  EXPECT_TRUE(port.shown.empty()) << "the window tells what the file gave";
   std::vector<FLW01> rows = workRows();
   ASSERT_EQ(rows.size(), 3u);
   int foreign = 0;
@@ -100,12 +102,12 @@ TEST_F(OldScaleImportTest, ImportAddsOneMarkedRowPerLineAndLeavesOtherRowsAlone)
 TEST_F(OldScaleImportTest, AMassThatIsNoPositiveNumberIsNeverPosted) {
   scaleFile({"A1     abc", "A1     -250", "B22    0", "B22    0260", ""});
   OldScaleImport run(session);
-  ASSERT_EQ(run.importLines(kLayout, kBought + 10).rows, 1);
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "The scale file scale.txt was imported, but 3 lines were ignored:"
-                                "|line 1: A1 mass \"abc\" is not a positive number, ignored!"
-                                "|line 2: A1 mass \"-250\" is not a positive number, ignored!"
-                                "|line 3: B22 mass \"0\" is not a positive number, ignored!");
+  const OldScaleImport::ReadResult read = run.importLines(kLayout, kBought + 10);
+  ASSERT_EQ(read.rows, 1);
+  EXPECT_EQ(read.warning, "The scale file scale.txt was imported, but 3 lines were ignored:"
+                          "|line 1: A1 mass \"abc\" is not a positive number, ignored!"
+                          "|line 2: A1 mass \"-250\" is not a positive number, ignored!"
+                          "|line 3: B22 mass \"0\" is not a positive number, ignored!");
 
   // A row given 0 kg in the validation stays unposted, and the animal keeps its mass.
   auto& a = session.access<FLA01>();
@@ -144,10 +146,12 @@ TEST_F(OldScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
     lines.push_back(std::string("\x01#") + std::to_string(n % 97) + "?!~~ \xff" + "@^&*");
   scaleFile(lines);
   OldScaleImport run(session);
-  EXPECT_EQ(run.importLines(kLayout, kBought).rows, 0);
+  const OldScaleImport::ReadResult read = run.importLines(kLayout, kBought);
+  EXPECT_EQ(read.rows, 0);
   EXPECT_EQ(run.rowCount(), 0);
-  ASSERT_EQ(port.shown.size(), 1u);
-  const std::string& told = port.shown[0].text;
+  EXPECT_EQ(read.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(read.warning, "");
+  const std::string& told = read.posting.message;
   EXPECT_EQ(told.rfind("The scale file scale.txt gave nothing to import.|2000 lines were ignored:"
                        "|line 1: ?#0?!~ mass \"?@^\" is not a positive number, ignored!|line 2: ",
                        0),

@@ -53,6 +53,8 @@ TEST(ScaleFileReading, ListsTheFirstProblemsAndCountsTheRestShowingOnlyWhatCanBe
   EXPECT_EQ(listing.find("line 11"), std::string::npos);
 }
 
+// What the file gave is told once, as the imports' windows show it: a warning when some line gave
+// no row, a refusal when none gave one, nothing when every line gave one.
 TEST(ScaleFileReading, TellsOnceAndOnlyWhenALineGaveNoRow) {
   struct Case {
     const char* text;
@@ -67,7 +69,10 @@ TEST(ScaleFileReading, TellsOnceAndOnlyWhenALineGaveNoRow) {
   };
   for (const Case& c : cases) {
     ScriptedUserPort port;
-    Taken(c.text, 0).reading.tell(&port, "/some/folder/w.csv");
+    const ScaleFileReading reading = Taken(c.text, 0).reading;
+    const std::string name = "/some/folder/w.csv";
+    EXPECT_EQ(reading.result(name).isPosted(), reading.rows() > 0) << c.text;
+    showScaleFileRead(&port, reading.warning(name), reading.result(name));
     std::vector<std::string> told;
     for (const auto& s : port.shown) {
       EXPECT_EQ(s.caption, "Pastrel");

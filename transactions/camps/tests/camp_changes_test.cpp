@@ -1,4 +1,5 @@
 #include "transactions/camps/camp_changes.h"
+#include "transactions/camps/camp_changes_windows.h"
 
 #include "masters/tests/masters_test.h"
 #include "platform/records/testing/fail_writes.h"

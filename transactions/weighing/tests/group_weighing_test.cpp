@@ -78,8 +78,9 @@ TEST_F(GroupWeighingTest, FillBooksTheCampTheDateCheckChoseAndTagsRefusedAnimals
   // The refused animal is tagged but has no line: zeroing names it, the split passes it over.
   port.shown.clear();
   GroupZeroResult z = zeroGroupWeighing(session, true, kWeighed);
+  EXPECT_TRUE(z.posting.isPosted());
   EXPECT_EQ(z.missing, std::vector<std::string>{"EARLY"});
-  EXPECT_EQ(shownTexts(), std::vector<std::string>{std::string(kCouldntZero) + "EARLY"});
+  EXPECT_TRUE(port.shown.empty()) << "the window tells of the animal not zeroed";
   GroupSplitResult s = splitGroupTotal(session, true, kWeighed, num("300"));
   EXPECT_EQ(s.written, 1);
   EXPECT_EQ(weighings("MOVED")[0].Weight, num("300"));
@@ -174,11 +175,10 @@ TEST_F(GroupWeighingTest, ClosingWalksTheHerdAndDropsWeighingsOfMassZero) {
 TEST_F(GroupWeighingTest, ASplitOfATotalBelowZeroIsRefusedAndWritesNothing) {
   addAnimal({.code = "A1", .lastMass = "300"});
   ASSERT_TRUE(fillGroupWeighing(session, true, kWeighed).posting.isPosted());
-  port.shown.clear();
   GroupSplitResult split = splitGroupTotal(session, true, kWeighed, num("-400"));
   EXPECT_EQ(split.posting.outcome, PostingResult::Outcome::Refused);
   EXPECT_EQ(split.written, 0);
-  EXPECT_EQ(shownTexts(), std::vector<std::string>{"Total: -400 cannot be below 0."});
+  EXPECT_EQ(split.posting.message, "Total: -400 cannot be below 0.");
   EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
 }
 
@@ -194,8 +194,7 @@ TEST_F(GroupWeighingTest, AFailedWriteLeavesEveryFileAsItWas) {
   EXPECT_EQ(fill.added, 0);
   EXPECT_TRUE(massesOn(kWeighed).empty());
   EXPECT_EQ(animal("A1").Checked, 0);
-  ASSERT_FALSE(port.shown.empty());
-  EXPECT_EQ(port.shown.back().kind, "stop");
+  EXPECT_EQ(fill.posting.message, "disk is full");
 
   // Close: a failing animal write leaves the lines of mass 0 and the last masses as they were.
   animals.reset();

@@ -97,6 +97,30 @@ TEST_F(GroupWeighingTest, AnsweringNoToTheSplitClearsBackToTheDateChoice) {
   EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
 }
 
+// "Zero list" asks first, then zeroes the list's masses and names each chosen animal that has no
+// weighing on the date, one message each, after the step.
+TEST_F(GroupWeighingTest, ZeroListZeroesTheMassesAndNamesEachAnimalItCouldNotZero) {
+  addAnimal({.code = "T1", .lastMass = "300", .checked = 1});
+  GroupWeighingWindow& w = open(makeGroupWeighingWindow(session, kWeighed));
+  QApplication::processEvents(); // the tagged animals are weighed at once
+  w.selectRow(0);
+  w.changeRecord();
+  type("245", Qt::Key_Return);
+  ASSERT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"T1", "245.00"}}));
+  // Tagged since the list was filled: not weighed on the date.
+  addAnimal({.code = "LATE", .checked = 1});
+
+  port.shown.clear();
+  port.answerButton(ButtonYes);
+  w.zeroList();
+  EXPECT_EQ(shownTexts(),
+            (std::vector<std::string>{kZeroQuestion, std::string(kCouldntZero) + "LATE"}));
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[1].caption, "");
+  EXPECT_EQ(port.shown[1].icon, Icon::Exclamation);
+  EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"T1", "0.00"}}));
+}
+
 // A weight below 0 typed in the list, and a total the split cannot take, are told naming the
 // field; nothing changes. (A total of 0 or no number used to only put the cursor back.)
 TEST_F(GroupWeighingTest, TheWindowTellsAWeightBelowZeroAndATotalItCannotSplit) {

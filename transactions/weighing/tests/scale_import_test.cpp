@@ -1,5 +1,6 @@
 #include "transactions/weighing/scale_import.h"
 
+#include "masters/scale/scale_file_reading.h"
 #include "platform/records/testing/fail_writes.h"
 #include "platform/windows/qt_user_port.h"
 #include "transactions/weighing/tests/scale_import_fixture.h"
@@ -97,6 +98,8 @@ TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
     EXPECT_TRUE(r.posting.isPosted()) << c.name;
     EXPECT_EQ(r.rows, static_cast<int>(c.rows.size())) << c.name;
     EXPECT_EQ(workRows(run), c.rows) << c.name;
+    EXPECT_TRUE(port.shown.empty()) << "the window tells what the file gave";
+    showScaleFileRead(session.userPort(), r.warning, r.posting);
     EXPECT_EQ(shownTexts(), c.told) << c.name;
     EXPECT_TRUE(run.discard());
   }
@@ -121,6 +124,9 @@ TEST_F(ScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
     EXPECT_GT(r.skipped, 2900);
     EXPECT_EQ(run.rowCount(), 0);
     EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_TRUE(port.shown.empty());
+    showScaleFileRead(session.userPort(), r.warning, r.posting);
     ASSERT_EQ(port.shown.size(), 1u);
     const std::string& told = port.shown[0].text;
     EXPECT_EQ(told.rfind("The scale file garbage.bin gave nothing to import.|", 0), 0u) << told;
@@ -143,6 +149,8 @@ TEST_F(ScaleImportTest, AFileThatCannotBeReadIsToldAndGivesNoRows) {
   EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
   EXPECT_EQ(r.rows, 0);
   EXPECT_EQ(run.rowCount(), 0);
+  EXPECT_TRUE(port.shown.empty());
+  showScaleFileRead(session.userPort(), r.warning, r.posting);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_NE(port.shown[0].text.find("could not be opened"), std::string::npos);
   EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});
@@ -167,6 +175,8 @@ TEST_F(ScaleImportTest, UpdatePostsKnownAnimalsAndLeavesTheRestForCorrection) {
   EXPECT_TRUE(r.posting.isPosted());
   EXPECT_EQ(r.posted, 3);
   EXPECT_EQ(r.remaining, 1);
+  EXPECT_TRUE(port.shown.empty());
+  warnScaleRowsRemaining(session.userPort(), r.warning);
   EXPECT_EQ(shownTexts(), std::vector<std::string>{"The animals remaining could not be found"});
   EXPECT_EQ(port.shown[0].caption, "Warning!");
 
@@ -240,6 +250,9 @@ TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
     EXPECT_EQ(r.posted, 0);
     EXPECT_EQ(r.remaining, 1);
     EXPECT_EQ(r.massless, 1);
+    EXPECT_EQ(r.warning, c.told);
+    EXPECT_TRUE(port.shown.empty());
+    warnScaleRowsRemaining(session.userPort(), r.warning);
     EXPECT_EQ(shownTexts(), std::vector<std::string>{c.told});
     if (!port.shown.empty()) {
       EXPECT_EQ(port.shown[0].caption, c.caption);
