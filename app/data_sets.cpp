@@ -489,7 +489,9 @@ bool DataSetChoice::choose(const OVS90& set) {
 }
 
 int seedDefaultUnits(Session& session) {
-  return addDefaultUnits(session).added;
+  const DefaultUnitsResult seeded = addDefaultUnits(session);
+  showPostingResult(session.userPort(), seeded.posting);
+  return seeded.added;
 }
 
 } // namespace ptl

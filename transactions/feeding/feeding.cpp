@@ -491,8 +491,8 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
     out.field = FeedingField::FeedSpec;
     return out;
   }
-  // Told, but the calculation goes on.
-  showPostingResult(session.userPort(), daysInOrder(in.startDate, in.endDate));
+  // A warning: the calculation goes on.
+  out.warning = daysInOrder(in.startDate, in.endDate).message;
   if (byMass && in.kgFeed.isZero()) {
     out.posting = PostingResult::refusedQuietly();
     out.field = FeedingField::KgFeed;
@@ -521,7 +521,6 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
   });
   if (!stored) {
     out.posting = stored;
-    showPostingResult(session.userPort(), stored);
     return out;
   }
   out.count = static_cast<int>(chosen.size());
@@ -538,15 +537,16 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
     out.dayKgs = (out.periodKgs / Number(days)).rounded(2);
 
   if (out.count == 0)
-    tell(session, "No animals selected, no calculation.", "Geen diere gekies, geen berekening.");
+    out.posting =
+        PostingResult::postedNothing(afrikaans() ? "Geen diere gekies, geen berekening."
+                                                 : "No animals selected, no calculation.");
   return out;
 }
 
 FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   FeedingResult out;
   if (PostingResult days = daysInOrder(in.startDate, in.endDate); !days) {
-    showPostingResult(session.userPort(), days);
-    out.posting = PostingResult::refusedQuietly();
+    out.posting = days;
     out.field = FeedingField::EndDate;
     return out;
   }
@@ -568,8 +568,8 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   if (!f02.table().fetch(FLF02::RationCodeKey, &ration))
     ration.clear();
   if (ration.RationCostPerTon.value() <= Number(0)) {
-    tell(session, "No cost per ton for ration!", "Geen koste per ton vir rantsoen!");
-    out.posting = PostingResult::refusedQuietly();
+    out.posting =
+        PostingResult::refused("No cost per ton for ration!", "Geen koste per ton vir rantsoen!");
     out.field = FeedingField::RationCost;
     return out;
   }
@@ -595,13 +595,12 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   std::vector<Chosen> chosen;
   if (DbResult r = chooseAnimals(session, in, chosen, out.totalMass); !r) {
     out.posting = PostingResult::failed(r);
-    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   if (byMass && !chosen.empty() && out.totalMass == 0) {
-    tell(session, "The chosen animals have no mass on the start date. Nothing is posted.",
-         "Die gekose diere het geen massa op die begin datum nie. Niks is gepos nie.");
-    out.posting = PostingResult::refusedQuietly();
+    out.posting = PostingResult::refused(
+        "The chosen animals have no mass on the start date. Nothing is posted.",
+        "Die gekose diere het geen massa op die begin datum nie. Niks is gepos nie.");
     return out;
   }
 
@@ -636,7 +635,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
 
   FeedingWriter writer(session, in, out.totalMass, costPerKg, split ? &*split : nullptr);
   const PostingResult written =
-      postDocumentOverAnimals(session.userPort(), a01.database(), t01, writer, plans, true,
+      postDocumentOverAnimals(nullptr, a01.database(), t01, writer, plans, true,
                               "A quantity of the feeding does not fit its field: ");
   if (!written) {
     out.posting = written;
@@ -647,13 +646,13 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   out.totalKg = writer.totals().kg;
   out.totalCost = writer.totals().cost;
   if (out.animalsPosted == 0) {
-    tell(session, "Warning! No animals selected", "Waarskuwing! Geen diere gekies");
+    out.posting = PostingResult::postedNothing(afrikaans() ? "Waarskuwing! Geen diere gekies"
+                                                           : "Warning! No animals selected");
     return out;
   }
   out.documentNumber = writer.documentNumber();
   out.trNumber = writer.trNumber();
-  showPostingResult(session.userPort(),
-                    PostingResult::posted(postedForAnimalsText(out.animalsPosted, out.totalCost)));
+  out.posting = PostingResult::posted(postedForAnimalsText(out.animalsPosted, out.totalCost));
   return out;
 }
 
@@ -663,8 +662,7 @@ PostingResult rebuildFeedTotals(Session& session) {
   OpenFiles files{&a01, &t10};
   if (!files.ok())
     return PostingResult::failedQuietly();
-  return postAndShow(session, a01.database(),
-                     [&]() { return rebuildInside(a01.table(), t10.table()); });
+  return runPosting(a01.database(), [&]() { return rebuildInside(a01.table(), t10.table()); });
 }
 
 PostingResult deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
@@ -697,7 +695,6 @@ PostingResult deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
     return w;
   });
   t01.forgetPosition();
-  showPostingResult(session.userPort(), r);
   return r;
 }
 

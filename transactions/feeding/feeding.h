@@ -7,8 +7,9 @@
 // their costs to the kilograms' cost to the cent, the rounding remainder on the last animal.
 //
 // Every write of a posting lands in one transaction: a write error rolls the whole posting back and
-// is reported once. The questions of the date check are asked before that transaction begins, so
-// the data set is never held while a question waits for the user.
+// comes back in the result. The questions of the date check are asked before that transaction
+// begins, so the data set is never held while a question waits for the user. The postings tell
+// nothing themselves: the window or procedure that started one shows its result, once.
 
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
@@ -38,8 +39,8 @@ struct FeedingInput {
 // The input a calculation or a posting was refused for; the form moves the focus to it.
 enum class FeedingField {
   None,
-  EndDate,    // the end date lies before the start date (message shown)
-  RationCost, // the ration has no cost per ton (message shown)
+  EndDate,    // the end date lies before the start date (the result says so)
+  RationCost, // the ration has no cost per ton (the result says so)
   FeedSpec,   // no feed specification chosen (no message)
   KgFeed,     // no kilograms entered (no message)
   Percentage, // no percentage entered (no message)
@@ -56,11 +57,15 @@ std::string feedingDescription(const Number& totalKg);
 // ---- "Calculate %" (FeedSpec 1 and 3) and "Calculate kgs'" (FeedSpec 2) ----
 
 // A calculation or a posting that stopped before it wrote anything but the masses is Refused (for
-// `field`, or for chosen animals that weigh nothing together, so there is no share: message shown)
-// or Failed (a read or write failed, or a value did not fit its field; rolled back and reported).
-// Every message has been told already.
+// `field`, or for chosen animals that weigh nothing together, so there is no share: the result
+// says so) or Failed (a read or write failed, or a value did not fit its field; rolled back, the
+// failure in the result). A calculation without a chosen animal lands having posted nothing,
+// saying so.
 struct FeedingCalculation {
   PostingResult posting;
+  // "End date before start date": told before the result, the calculation going on with the days
+  // as they are. Empty when the dates are in order.
+  std::string warning;
   FeedingField field = FeedingField::None;
   int count = 0;      // the chosen animals
   LONG totalMass = 0; // their mass on the start date, whole kilograms (FeedSpec 1 and 3)
@@ -69,7 +74,8 @@ struct FeedingCalculation {
   Number periodKgs;   // the group's kilograms for the period (2)
 };
 // Writes each chosen animal's mass on the start date and nothing else. An end date before the
-// start date is told but the calculation goes on with that day count; a divisor of 0 gives 0.
+// start date gives the warning but the calculation goes on with that day count; a divisor of 0
+// gives 0.
 FeedingCalculation calculateFeeding(Session& session, const FeedingInput& input);
 
 // ---- OK ----
@@ -88,8 +94,9 @@ struct FeedingResult {
   bool anyAnimalPosted() const { return posting.isPosted() && animalsPosted > 0; }
 };
 // Refuses what the form must correct first, asks the date questions, then writes the lines, the
-// animals' totals and the document in one transaction and tells the user the outcome ("posted",
-// or "no animals selected", after which the form opens the animal tag list). In change mode the
+// animals' totals and the document in one transaction and returns the outcome for the caller to
+// show ("posted", or "no animals selected" as a posting of nothing, after which the form opens
+// the animal tag list). In change mode the
 // document's lines of each animal posted are rewritten (a day without a line gets one, a line
 // outside the days posted this time is removed) and the animals' totals move by the difference;
 // animals not posted keep their lines.
@@ -98,12 +105,13 @@ FeedingResult postFeeding(Session& session, const FeedingInput& input);
 // ---- the browse's delete ----
 
 // Rebuilds every animal's feed cost, kilograms and last feed date from its feeding lines (the sums
-// of the lines, as the postings keep them), in one transaction. A failure is told and changes
-// nothing.
+// of the lines, as the postings keep them), in one transaction. A failure changes nothing and comes
+// back in the result.
 PostingResult rebuildFeedTotals(Session& session);
 // Asks the framework's delete question when `ask` is set; on yes deletes the document with its
 // lines and rebuilds the feed totals in one transaction. On no the totals are rebuilt alone, as the
-// browse always does: the delete is stopped (or the rebuild failed). The result is told already.
+// browse always does: the delete is stopped (or the rebuild failed). Nothing is shown: the caller
+// shows the result.
 PostingResult deleteFeeding(Session& session, ULONG documentNumber, bool ask = true);
 
 } // namespace ptl

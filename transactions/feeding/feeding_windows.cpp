@@ -314,11 +314,15 @@ private:
   }
 
   void postFeedingDaysMessage() {
-    if (UserPort* port = session().userPort())
-      port->message(afrikaans() ? "Eind datum voor begin datum. Verander asb! "
-                                : "End date before start date. Please change! ",
-                    productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    warn(afrikaans() ? "Eind datum voor begin datum. Verander asb! "
+                     : "End date before start date. Please change! ");
     m_start->setFocus();
+  }
+
+  // A warning under the product's title that stops nothing.
+  void warn(const std::string& text) {
+    if (UserPort* port = session().userPort())
+      port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
   }
 
   void enableBySpec() {
@@ -397,6 +401,9 @@ private:
     if (!in)
       return;
     FeedingCalculation k = whileBusy([&] { return calculateFeeding(session(), *in); });
+    if (!k.warning.empty())
+      warn(k.warning);
+    showPostingResult(session().userPort(), k.posting);
     if (!k.posting) {
       focusOn(k.field);
       return;
@@ -415,6 +422,7 @@ private:
     if (!in)
       return;
     FeedingResult r = whileBusy([&] { return postFeeding(session(), *in); });
+    showPostingResult(session().userPort(), r.posting);
     if (!r.posting) {
       focusOn(r.field);
       return;
@@ -586,6 +594,7 @@ void FEEDTRANS(Session& session, ULONG documentNumber) {
     session.GLOBALREQUEST = NoRequest;
     const PostingResult deleted =
         deleteFeeding(session, session.buffer<FLT01>().DocumentNumber, true);
+    showPostingResult(session.userPort(), deleted);
     session.GLOBALRESPONSE = deleted.isPosted() ? RequestCompleted : RequestCancelled;
     return;
   }

@@ -48,7 +48,6 @@ DefaultUnitsResult addDefaultUnits(Session& session) {
   });
   if (stopped)
     posted = PostingResult::stopped();
-  showPostingResult(port, posted);
   if (!posted)
     return {posted};
   units.forgetPosition();

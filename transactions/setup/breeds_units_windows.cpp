@@ -86,7 +86,7 @@ public:
 
 protected:
   bool init() override {
-    addDefaultUnits(session());
+    showPostingResult(session().userPort(), addDefaultUnits(session()).posting);
     if (!SetupTableBrowse::init())
       return false;
     followHighlight([this] { guardTon(); });

@@ -164,7 +164,6 @@ RationTotalsResult storeRationTotals(Session& session, std::string_view rationCo
     result.posting =
         PostingResult::refused("The totals of ration " + std::string(clipped(rationCode)) +
                                " do not fit the ration record.");
-    showPostingResult(session.userPort(), result.posting);
     return result;
   }
   const FileDesc& d = FLF02::desc();
@@ -187,9 +186,12 @@ RationTotalsResult storeRationTotals(Session& session, std::string_view rationCo
   });
   if (!posted) {
     rations.record = before;
-    result.posting = posted;
     if (told == Level::Benign) // else the file manager has told it already
       reportToFile(rations, posted, msg);
+    // Told through the file's error handler, as the file manager tells its own: nothing more.
+    result.posting = posted.outcome == PostingResult::Outcome::Refused
+                         ? PostingResult::refusedQuietly()
+                         : PostingResult::failedQuietly();
   }
   return result;
 }

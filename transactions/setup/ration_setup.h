@@ -57,8 +57,9 @@ struct RationTotals {
 RationTotals sumRationLines(Session& session, std::string_view rationCode);
 
 struct RationTotalsResult {
-  // Refused when the totals do not fit the ration record (told); Failed with the failure's text
-  // when the write failed (reported through the file's errors). Nothing was written then.
+  // Refused when the totals do not fit the ration record (saying so, for the caller to show);
+  // Failed when the write failed, quietly: reported through the file's error handler as the file
+  // manager reports its own. Nothing was written then.
   PostingResult posting;
   Number costPerTon;             // the ration cost per ton shown beside the lists
   bool lineInsertAllowed = true; // a percentage ration at 100 % takes no more lines

@@ -247,6 +247,7 @@ private:
           m_progress->repaint();
         });
     QApplication::restoreOverrideCursor();
+    showPostingResult(session().userPort(), r.posting);
     switch (r.posting.outcome) {
     case PostingResult::Outcome::Refused:
       // Nothing to post without a mix: the user chooses one.

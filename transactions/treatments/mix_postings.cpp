@@ -162,7 +162,6 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   std::vector<MixComponent> components;
   if (DbResult r = mixComponents(session, mix.ProcessCode.str(), components); !r) {
     out.posting = PostingResult::failed(r);
-    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   if (components.empty()) {
@@ -175,7 +174,6 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   std::vector<std::string> codes;
   if (DbResult r = chosenAnimals(session, in.allAnimals, codes); !r) {
     out.posting = PostingResult::failed(r);
-    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   for (const std::string& code : codes) {
@@ -191,7 +189,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
 
   MixWriter writer(session, in, mix, components);
   const PostingResult written =
-      postDocumentOverAnimals(session.userPort(), a01.database(), t01, writer, plans, false,
+      postDocumentOverAnimals(nullptr, a01.database(), t01, writer, plans, false,
                               "An amount of the treatment mix does not fit its field: ", progress);
   if (!written) {
     out.posting = written;
@@ -201,15 +199,14 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   out.animalsPosted = writer.count();
   out.linesWritten = writer.lineCount();
   if (out.animalsPosted == 0) {
-    showRefusal(session,
-                afrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
+    out.posting = PostingResult::postedNothing(afrikaans() ? "Waarskuwing! Geen diere gekies"
+                                                           : "Warning! No animals selected");
     return out;
   }
   out.documentNumber = writer.documentNumber();
   out.trNumber = writer.trNumber();
   out.totalCost = writer.totalCost();
-  showPostingResult(session.userPort(),
-                    PostingResult::posted(postedForAnimalsText(out.animalsPosted, out.totalCost)));
+  out.posting = PostingResult::posted(postedForAnimalsText(out.animalsPosted, out.totalCost));
   return out;
 }
 

@@ -5,9 +5,10 @@
 // cost; the animal's veterinary costs grow by the mix's cost per animal; one document (code 3)
 // sums the posting. Deleting the document takes the lines' debits off the animals again.
 //
-// Every posting and every delete lands in one transaction: a write error rolls it all back and is
-// reported once. The date questions are asked before that transaction begins, and the outcome is
-// told after it ends, so no question waits while the data set is held.
+// Every posting and every delete lands in one transaction: a write error rolls it all back and
+// comes back in the result. The date questions are asked before that transaction begins; the
+// postings tell nothing themselves, and the window that started one shows its outcome after it
+// ends, so no message waits while the data set is held.
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
@@ -45,8 +46,8 @@ DbResult mixComponents(Session& session, std::string_view processCode,
 
 // Refused without a message when there is no process code, none of that code on file, or a mix
 // without treatments (the form lets the user choose one); Failed when a read or write failed, or
-// an amount did not fit its field (rolled back, reported); Posted otherwise, with no animal posted
-// when none was taken (told).
+// an amount did not fit its field (rolled back, the failure's text in the result); Posted
+// otherwise, saying what was posted, or a posting of nothing when no animal was taken.
 struct MixPostingResult {
   PostingResult posting;
   int animalsPosted = 0;
@@ -63,9 +64,9 @@ struct MixPostingResult {
 using MixProgress = std::function<void(int done, int total)>;
 
 // Asks the date check of every chosen animal (an animal refused by it is skipped), then writes the
-// lines, the animals' veterinary costs and the document in one transaction, and tells the user
-// "posted" or "no animals selected" (after which the form opens the animal tag list). The numbers
-// are taken inside the transaction, so two users never get the same one.
+// lines, the animals' veterinary costs and the document in one transaction, and returns "posted" or
+// "no animals selected" for the form to show (after which it opens the animal tag list). The
+// numbers are taken inside the transaction, so two users never get the same one.
 MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& input,
                                   const MixProgress& progress = {});
 

@@ -22,7 +22,8 @@ Number treatmentUnitCost(Session& session, std::string_view treatmentCode) {
   return cost;
 }
 
-std::optional<Number> animalTreatmentCosts(Session& session, std::string_view animalCode) {
+std::optional<Number> animalTreatmentCosts(Session& session, std::string_view animalCode,
+                                           DbResult& failed) {
   auto& t10 = session.access<FLT10>();
   if (t10.useFile() != Level::Benign)
     return std::nullopt;
@@ -38,7 +39,7 @@ std::optional<Number> animalTreatmentCosts(Session& session, std::string_view an
   while (readNext(c, &line, r))
     total += line.Debit;
   if (!r) {
-    showPostingResult(session.userPort(), PostingResult::failed(r));
+    failed = r;
     return std::nullopt;
   }
   return total;
@@ -49,7 +50,7 @@ VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {
   auto& a01 = session.access<FLA01>();
   if ((result.level = a01.useFile()) != Level::Benign)
     return result;
-  // A step that failed was told on the way: the runner only undoes what it wrote.
+  // A step whose handler told its failure: the runner only undoes what it wrote.
   auto failed = [&result](Level level) {
     result.level = level;
     return failedWrite("");
@@ -59,9 +60,10 @@ VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {
     a01.record.AnimalCode = animalCode;
     if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
       return failed(Level::Notify);
-    std::optional<Number> total = animalTreatmentCosts(session, animalCode);
+    DbResult unread;
+    std::optional<Number> total = animalTreatmentCosts(session, animalCode, unread);
     if (!total)
-      return failed(Level::Program);
+      return unread ? failed(Level::Program) : failedWrite(unread.text);
     result.total = *total;
     if (a01.record.AnimalVetCosts == *total)
       return DbResult::ok();
@@ -73,15 +75,26 @@ VetCostSync syncVetCosts(Session& session, std::string_view animalCode) {
     result.changed = true;
     return DbResult::ok();
   });
+  result.posting = synced;
   if (!synced) {
     result.changed = false;
-    if (result.level == Level::Benign) {
-      showPostingResult(session.userPort(), synced);
+    if (result.level == Level::Benign)
       result.level = Level::Program;
-    }
   }
   return result;
 }
+
+namespace {
+
+// The row's frame takes a refresh that failed for one told on the way; the sync's own failure,
+// where it has a text still to tell, is the row's result.
+PostingResult withSyncFailure(const PostingResult& row, const PostingResult& sync) {
+  const bool untold = !sync.isPosted() && !sync.message.empty();
+  return row.outcome == PostingResult::Outcome::Failed && row.message.empty() && untold ? sync
+                                                                                        : row;
+}
+
+} // namespace
 
 RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
   auto fill = [&](FLT10& line) {
@@ -91,23 +104,36 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
            line.Debit.tryAssign(
                treatmentDebit(row.dosage, treatmentUnitCost(session, clipped(row.treatmentCode))));
   };
-  return postAnimalRow(
-      session,
-      {.animalCode = row.animalCode,
-       .position = row.position,
-       .date = row.date,
-       .trCode = kTrTreatment,
-       .complete = row.date != 0 && !row.dosage.isZero() && !clipped(row.accountCode).empty(),
-       .incomplete = kNoDateAccountDosage,
-       .refusal = {},
-       .fill = fill,
-       .refresh = [&] { return syncVetCosts(session, row.animalCode).level; }});
+  PostingResult synced; // the vet costs' sync, as it last ended
+  auto refresh = [&] {
+    VetCostSync sync = syncVetCosts(session, row.animalCode);
+    synced = sync.posting;
+    return sync.level;
+  };
+  const AnimalRowPosting posting{.animalCode = row.animalCode,
+                                 .position = row.position,
+                                 .date = row.date,
+                                 .trCode = kTrTreatment,
+                                 .complete = row.date != 0 && !row.dosage.isZero() &&
+                                             !clipped(row.accountCode).empty(),
+                                 .incomplete = kNoDateAccountDosage,
+                                 .refusal = {},
+                                 .fill = fill,
+                                 .refresh = refresh};
+  RowResult result = postAnimalRow(session, posting);
+  result.posting = withSyncFailure(result.posting, synced);
+  return result;
 }
 
 PostingResult deleteTreatmentLine(Session& session, std::int64_t position) {
-  return deleteAnimalLine(session, position, [&session](const std::string& animal) {
-    return syncVetCosts(session, animal).level;
-  });
+  PostingResult synced;
+  const PostingResult deleted =
+      deleteAnimalLine(session, position, [&session, &synced](const std::string& animal) {
+        VetCostSync sync = syncVetCosts(session, animal);
+        synced = sync.posting;
+        return sync.level;
+      });
+  return withSyncFailure(deleted, synced);
 }
 
 } // namespace ptl

@@ -119,7 +119,11 @@ protected:
     forEachInView([&total](const void* r) { total += static_cast<const FLT10*>(r)->Debit; });
     m_totalVet->setText(QString::fromStdString(numberText("@N13.2B", total, 2)));
     // The animals show the costs written at once (their total with them).
-    if (!animalCode().empty() && syncVetCosts(session(), animalCode()).changed)
+    if (animalCode().empty())
+      return;
+    const VetCostSync sync = syncVetCosts(session(), animalCode());
+    showPostingResult(session().userPort(), sync.posting);
+    if (sync.changed)
       ListFollower::catchUp(animalModel());
   }
 

@@ -106,8 +106,12 @@ TEST_F(FeedingTest, EachWayOfFeedingDividesTheFeedToTheCent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     s = seeded("way" + std::to_string(++n));
+    port.shown.clear();
     FeedingResult r = postFeeding(*s, input(c.spec, c.kg, c.percentage));
     ASSERT_TRUE(r.anyAnimalPosted());
+    // The posting tells nothing itself: its result, shown as the form shows it, says what it did.
+    EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+    showPostingResult(&port, r.posting);
     EXPECT_EQ(r.animalsPosted, 2);
     expectLines(*s, "A1", 3, c.kgA1, c.costA1);
     expectLines(*s, "A2", 3, c.kgA2, c.costA2);
@@ -190,6 +194,7 @@ TEST_F(FeedingTest, TheGroupsKilogramsAndTheirCostAddUpToTheCent) {
     port.shown.clear();
     FeedingResult r = postFeeding(*four, in);
     ASSERT_TRUE(r.anyAnimalPosted());
+    showPostingResult(&port, r.posting);
     EXPECT_EQ(r.totalKg, num(c.totalKg));
     EXPECT_EQ(r.totalCost, num(c.totalCost));
     FLT01 d = documentOf(*four, r.documentNumber);
@@ -281,6 +286,8 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
     FeedingResult r = postFeeding(*s, in);
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(r.field, c.field);
+    EXPECT_TRUE(port.shown.empty()) << "the form shows the refusal";
+    showPostingResult(&port, r.posting);
     EXPECT_EQ(messages(), std::string(c.message).empty() ? std::vector<std::string>{}
                                                          : std::vector<std::string>{c.message});
     EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
@@ -290,7 +297,7 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
   port.shown.clear();
   FeedingInput in = input(kFeedKgPerDay, "100");
   in.endDate = march(1);
-  postFeeding(*s, in);
+  showPostingResult(&port, postFeeding(*s, in).posting);
   EXPECT_EQ(messages(), std::vector<std::string>{"Eind datum voor begin datum. Verander asb! "});
   EXPECT_EQ(port.shown.at(0).caption, "Velmoraan");
 }
@@ -327,7 +334,9 @@ TEST_F(FeedingTest, WhenEveryAnimalIsSkippedOnlyTheMassesAreWritten) {
   FeedingResult r = postFeeding(*s, in);
   EXPECT_FALSE(r.anyAnimalPosted());
   EXPECT_TRUE(r.posting) << r.posting.message;
+  showPostingResult(&port, r.posting);
   EXPECT_EQ(messages().back(), "Warning! No animals selected");
+  EXPECT_EQ(port.shown.back().icon, Icon::Exclamation);
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
   FLA01 a1 = animalOf(*s, "A1");
   EXPECT_TRUE(a1.KgFeedIntake.isZero());
@@ -453,6 +462,7 @@ TEST_F(FeedingTest, AWriteErrorRollsTheWholePostingBack) {
   in.endDate = march(22);
   FeedingResult r = postFeeding(*s, in);
   EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+  showPostingResult(&port, r.posting);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].kind, "stop");
   EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
@@ -509,13 +519,26 @@ TEST_F(FeedingTest, CalculationsOfTheForm) {
   EXPECT_EQ(calculateFeeding(*s, input(kFeedKgPerDay, "0")).field, FeedingField::KgFeed);
   EXPECT_TRUE(port.shown.empty());
 
+  // An end before the start is a warning: the calculation goes on with the days as they are.
+  FeedingInput backwards = input(kFeedKgForPeriod, "300");
+  backwards.endDate = march(9);
+  FeedingCalculation k = calculateFeeding(*s, backwards);
+  EXPECT_EQ(k.warning, "End date before start date. Please change! ");
+  EXPECT_TRUE(k.posting.isPosted());
+  EXPECT_EQ(k.count, 2);
+  EXPECT_TRUE(calculateFeeding(*s, input(kFeedKgPerDay, "100")).warning.empty());
+
   // No tagged animal: told in the user's language, under the title of that language.
   setLanguage(2);
   FeedingInput none = input(kFeedKgPerDay, "100");
   none.allAnimals = false;
-  EXPECT_EQ(calculateFeeding(*s, none).count, 0);
+  k = calculateFeeding(*s, none);
+  EXPECT_EQ(k.count, 0);
+  EXPECT_TRUE(port.shown.empty()) << "the form tells it";
+  showPostingResult(&port, k.posting);
   EXPECT_EQ(messages(), std::vector<std::string>{"Geen diere gekies, geen berekening."});
   EXPECT_EQ(port.shown.at(0).caption, "Velmoraan");
+  EXPECT_EQ(port.shown.at(0).icon, Icon::Exclamation);
 }
 
 TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
@@ -622,7 +645,9 @@ TEST_F(FeedingTest, ARunThatCannotReadItsFilesChangesNothing) {
     port.shown.clear();
     {
       FieldTakenAway gone(s->manager(c.file), c.field);
-      EXPECT_EQ(c.run().outcome, PostingResult::Outcome::Failed);
+      const PostingResult r = c.run();
+      EXPECT_EQ(r.outcome, PostingResult::Outcome::Failed);
+      showPostingResult(&port, r); // as the window or procedure that ran it does
     }
     std::vector<std::string> stops;
     for (const auto& m : port.shown)

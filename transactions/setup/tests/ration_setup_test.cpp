@@ -208,13 +208,30 @@ TEST_F(RationSetupTest, ARefusedWriteOfTheTotalsIsToldOnce) {
     port.shown.clear();
     RationTotalsResult r = storeRationTotals(session, "R", t);
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
-    EXPECT_EQ(r.posting.message, "write failed");
+    // Told by the file's handler: the window, showing the result, adds nothing.
+    showPostingResult(&port, r.posting);
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].caption, "Record Update Error");
     EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos) << port.shown[0].text;
   }
   EXPECT_TRUE(ration("R").RationTotalAmount.isZero());
   EXPECT_TRUE(rations.record.RationTotalAmount.isZero()) << "the buffer keeps the stored ration";
+}
+
+// Totals beyond the ration record's fields are refused, saying so for the window to tell; the
+// ration keeps what it had.
+TEST_F(RationSetupTest, TotalsThatDoNotFitTheRationAreRefusedSayingSo) {
+  addRation("R", kCompByPercentage);
+  addLine("R", kCompByPercentage, "A", "60.0");
+  RationTotals t = sumRationLines(session, "R");
+  t.cost = num("1000000000000.00");
+  port.shown.clear();
+  RationTotalsResult r = storeRationTotals(session, "R", t);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(r.posting.message, "The totals of ration R do not fit the ration record.");
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_TRUE(ration("R").FeedCost.isZero());
+  EXPECT_TRUE(ration("R").RationTotalAmount.isZero());
 }
 
 TEST(RationTexts, CaptionsAndMessagesFollowTheLine) {

@@ -171,6 +171,9 @@ TEST_F(MixPostingTest, AMixOfTwoToThreeAnimalsBooksEveryComponentToTheCent) {
   EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("47.45"));
   EXPECT_EQ(animalOf(*s, "A3").AnimalVetCosts.value(), num("37.45"));
   EXPECT_TRUE(animalOf(*s, "X9").AnimalVetCosts.isZero());
+  // The posting tells nothing itself: its result, shown as the form shows it, says what it did.
+  EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+  showPostingResult(&port, r.posting);
   EXPECT_EQ(messages(),
             std::vector<std::string>{"Transaction posted for 3 animals. |Total cost : R112.35"});
   EXPECT_EQ(port.shown.back().caption, "Pastrel");
@@ -273,7 +276,10 @@ TEST_F(MixPostingTest, WhichAnimalsArePosted) {
     MixPostingResult r = postTreatmentMix(*s, input(c.all));
     EXPECT_TRUE(r.posting) << r.posting.message;
     EXPECT_EQ(r.animalsPosted, static_cast<int>(c.posted.size()));
+    showPostingResult(&port, r.posting); // after the date check's own messages, as the form does
     EXPECT_EQ(messages(), c.messages);
+    // A posting of no animal is a warning, one of some news.
+    EXPECT_EQ(port.shown.back().icon, c.posted.empty() ? Icon::Exclamation : Icon::Information);
     std::vector<std::string> lineAnimals;
     for (const FLT10& l : treatmentLines(*s))
       if (lineAnimals.empty() || lineAnimals.back() != l.AnimalCode.str())
@@ -365,6 +371,8 @@ TEST_F(MixPostingTest, AFailureRollsTheWholePostingBack) {
     port.shown.clear();
     MixPostingResult r = postTreatmentMix(*s, input());
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+    EXPECT_TRUE(port.shown.empty()) << "the form tells the failure";
+    showPostingResult(&port, r.posting);
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].kind, "stop");
     EXPECT_NE(port.shown[0].text.find(c.stopText), std::string::npos) << port.shown[0].text;
@@ -431,9 +439,13 @@ TEST_F(MixPostingTest, WhatTheDeleteRefusesOrIsToldNot) {
 
 TEST_F(MixPostingTest, InAfrikaansTheMessagesAndTitleFollow) {
   setLanguage(2);
-  ASSERT_TRUE(postTreatmentMix(*s, input()).anyAnimalPosted());
+  MixPostingResult posted = postTreatmentMix(*s, input());
+  ASSERT_TRUE(posted.anyAnimalPosted());
+  showPostingResult(&port, posted.posting);
   MixPostingInput none = input(false);
-  EXPECT_FALSE(postTreatmentMix(*s, none).anyAnimalPosted());
+  MixPostingResult nothing = postTreatmentMix(*s, none);
+  EXPECT_FALSE(nothing.anyAnimalPosted());
+  showPostingResult(&port, nothing.posting);
   EXPECT_EQ(messages(),
             (std::vector<std::string>{"Transaksie gepos vir 3 diere. |Totale koste : R112.35",
                                       "Waarskuwing! Geen diere gekies"}));

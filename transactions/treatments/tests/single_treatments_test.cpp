@@ -1,6 +1,7 @@
 #include "transactions/treatments/single_treatments.h"
 
 #include "platform/records/testing/fail_writes.h"
+#include "transactions/posting/tests/field_taken_away.h"
 #include "transactions/treatments/tests/single_treatments_fixture.h"
 
 using namespace ptl;
@@ -84,6 +85,28 @@ TEST_F(SingleTreatmentTest, VetCostsThatDisagreeWithTheLinesAreCorrected) {
   EXPECT_FALSE(syncVetCosts(session, "A1").changed);
   EXPECT_FALSE(syncVetCosts(session, "A2").changed);
   EXPECT_EQ(syncVetCosts(session, "NONE").level, Level::Notify);
+}
+
+// A sync that cannot read the animal's lines changes nothing and tells nothing itself: its result
+// carries the store's error for the window to show.
+TEST_F(SingleTreatmentTest, ASyncThatCannotReadTheLinesReturnsTheStoresError) {
+  addAnimal("A1", "99");
+  addMixLine("A1", "12.5");
+  port.shown.clear();
+  VetCostSync s;
+  {
+    test::FieldTakenAway gone(session.manager(FLT10::desc()), "Debit");
+    s = syncVetCosts(session, "A1");
+  }
+  EXPECT_EQ(s.level, Level::Program);
+  EXPECT_FALSE(s.changed);
+  EXPECT_EQ(s.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_NE(s.posting.message.find("Debit"), std::string::npos) << s.posting.message;
+  EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+  EXPECT_EQ(vetCosts("A1"), num("99.00"));
+  // Once the lines can be read the costs follow them.
+  EXPECT_TRUE(syncVetCosts(session, "A1").changed);
+  EXPECT_EQ(vetCosts("A1"), num("12.50"));
 }
 
 TEST_F(SingleTreatmentTest, AFailedWriteLeavesNoLineBehind) {
