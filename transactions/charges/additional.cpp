@@ -225,7 +225,6 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   std::vector<std::string> chosen;
   if (DbResult r = takenAnimals(session, in, chosen); !r) {
     out.posting = PostingResult::failed(r);
-    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   out.chosen = static_cast<int>(chosen.size());
@@ -280,12 +279,11 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   t01.record.clear();
   if (!written && !nothingWritten) {
     out.posting = written;
-    showPostingResult(session.userPort(), written);
     return out;
   }
   out.linesWritten = writer.written();
   if (out.linesWritten == 0) {
-    showRefusal(session, kNoAdditionalPostedText);
+    out.posting = PostingResult::postedNothing(kNoAdditionalPostedText);
     return out;
   }
   out.documentNumber = writer.documentNumber();
@@ -294,13 +292,13 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   return out;
 }
 
-PostingResult deleteAdditional(Session& session, ULONG documentNumber) {
+AdditionalDeleteResult deleteAdditional(Session& session, ULONG documentNumber) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
-    return PostingResult::failedQuietly();
+    return {PostingResult::failedQuietly(), {}};
   std::vector<std::string> missing;
   PostingResult r = runPosting(
       a01.database(),
@@ -342,18 +340,12 @@ PostingResult deleteAdditional(Session& session, ULONG documentNumber) {
       },
       "An animal's total does not fit its field: ");
   t01.forgetPosition();
-  if (!r) {
-    showPostingResult(session.userPort(), r);
-    return r;
-  }
-  for (const std::string& code : missing)
-    showRefusal(session, "Animal " + code + " is not on file: its line of transaction " +
+  AdditionalDeleteResult out{r, {}};
+  if (r)
+    for (const std::string& code : missing)
+      out.warnings.push_back("Animal " + code + " is not on file: its line of transaction " +
                              std::to_string(documentNumber) + " was deleted without it.");
-  return r;
-}
-
-void DELANIMADDITTRANS(Session& session, ULONG documentNumber) {
-  deleteAdditional(session, documentNumber);
+  return out;
 }
 
 } // namespace ptl

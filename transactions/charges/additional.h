@@ -6,8 +6,9 @@
 // debit is carried in the animal's other costs, its credit in its income.
 //
 // Every posting and every delete lands whole in one transaction on the data set: a write error
-// rolls it back, is reported once with its text, and leaves every file as it was. The questions
-// (the date check, the amount of each animal) are asked before that transaction begins.
+// rolls it back, leaves every file as it was and comes back with its text. The questions (the date
+// check, the amount of each animal) are asked before that transaction begins. Nothing here tells
+// how a posting ended: the window or procedure that started it shows the result.
 
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ptl {
 
@@ -58,8 +60,8 @@ enum class AdditionalField {
   Credit,          // split by number, code 11, no credit
 };
 
-// Refused for `field` before writing, or Failed (a read or write failed: rolled back and
-// reported); Posted otherwise, with no line written when every animal was passed over (told).
+// Refused for `field` before writing, or Failed (a read or write failed: rolled back, with its
+// text); Posted otherwise, or posted nothing (kNoAdditionalPostedText) when no line was written.
 struct AdditionalResult {
   PostingResult posting;
   AdditionalField field = AdditionalField::None;
@@ -84,8 +86,8 @@ inline constexpr const char* kNoAdditionalPostedText =
 // Posts (Add) or posts again (Change) the additional transaction. The animals are read in code
 // order: without a sales group those in the herd, all or tagged; with one, the tagged ones of any
 // status. Each goes through the date check first (skipped animals are told there and not
-// counted); with the split per animal `ask` gives each amount. When no line was written the
-// warning above is shown and nothing is written.
+// counted); with the split per animal `ask` gives each amount. When no line was written nothing
+// is written, and the result is the warning above (PostingResult::postedNothing).
 //
 // Change rewrites each posted animal's line of the document and moves its totals by the
 // difference; an animal whose amount is cancelled loses its line (its totals and the document's
@@ -94,12 +96,15 @@ inline constexpr const char* kNoAdditionalPostedText =
 AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
                                 const AmountQuestion& ask);
 
-// Deletes the document with its lines and takes each line's debit and credit back out of its
-// animal's totals, in one transaction. A line whose animal is no longer on file is deleted and told
-// afterwards. The result is told already; a failure changes nothing.
-PostingResult deleteAdditional(Session& session, ULONG documentNumber);
+// How a delete ended, and one warning per line deleted without its animal (told first).
+struct AdditionalDeleteResult {
+  PostingResult posting;
+  std::vector<std::string> warnings;
+};
 
-// Deletes an additional document (deleteAdditional).
-void DELANIMADDITTRANS(Session& session, ULONG documentNumber);
+// Deletes the document with its lines and takes each line's debit and credit back out of its
+// animal's totals, in one transaction. A line whose animal is no longer on file is deleted, with a
+// warning. A failure changes nothing.
+AdditionalDeleteResult deleteAdditional(Session& session, ULONG documentNumber);
 
 } // namespace ptl

@@ -406,6 +406,8 @@ private:
       });
       QApplication::restoreOverrideCursor();
     }
+    if (!r.anyLineWritten())
+      showPostingResult(session().userPort(), r.posting);
     if (!r.posting) {
       switch (r.field) {
       case AdditionalField::SplitOption:
@@ -471,6 +473,13 @@ Number ASKAMOUNT(Session& session, const std::string& animalCode, const Number& 
   AmountDialog dialog(session, animalCode, preset);
   dialog.run();
   return dialog.amount();
+}
+
+void DELANIMADDITTRANS(Session& session, ULONG documentNumber) {
+  const AdditionalDeleteResult deleted = deleteAdditional(session, documentNumber);
+  for (const std::string& warning : deleted.warnings)
+    tell(session, warning);
+  showPostingResult(session.userPort(), deleted.posting);
 }
 
 void registerAdditionalProcedures(ProcedureRegistry& registry) {

@@ -1,7 +1,7 @@
 #pragma once
-// The additional-transaction windows: the "Additional transactions" form (ADDITTRANS) and the
-// "Enter cost" dialog that asks one animal's amount (ASKAMOUNT). The posting itself is
-// transactions/charges/additional.h.
+// The additional-transaction windows: the "Additional transactions" form (ADDITTRANS), the
+// "Enter cost" dialog that asks one animal's amount (ASKAMOUNT) and the delete of a document
+// (DELANIMADDITTRANS). The posting itself is transactions/charges/additional.h.
 
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
@@ -26,6 +26,9 @@ std::unique_ptr<ProcedureWindow> makeAdditionalForm(Session& session, PostingMod
 
 // The "Enter cost" dialog: the amount entered for one animal, 0 when cancelled.
 Number ASKAMOUNT(Session& session, const std::string& animalCode, const Number& preset = Number());
+
+// Deletes an additional document (deleteAdditional) and tells how it went.
+void DELANIMADDITTRANS(Session& session, ULONG documentNumber);
 
 // Adds ADDITTRANS, DELANIMADDITTRANS (the document in the FLT01 buffer) and the transaction
 // browses TRANSACTIONS and ANIMTRANSACTIONS.

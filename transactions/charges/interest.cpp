@@ -283,8 +283,4 @@ PostingResult recalculateInterest(Session& session) {
   return r.withFailureText("The interest could not be recalculated");
 }
 
-void RECALCULATEINTEREST(Session& session) {
-  showPostingResult(session.userPort(), recalculateInterest(session));
-}
-
 } // namespace ptl

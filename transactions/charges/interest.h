@@ -64,7 +64,4 @@ PostingResult recalculateInterest(Session& session);
 inline constexpr const char* kNoAnimalsChargedText = "No animals selected. No transaction posted!";
 inline constexpr const char* kNoAnimalsChargedTextAf = "Geen diere gekies. Geen transaksie gepos!";
 
-// Rebuilds the interest of every animal; a failure is shown.
-void RECALCULATEINTEREST(Session& session);
-
 } // namespace ptl

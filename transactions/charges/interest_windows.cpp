@@ -378,6 +378,10 @@ void INTERESTFORM(Session& session, LONG salesGroup, LONG date) {
   f.run();
 }
 
+void RECALCULATEINTEREST(Session& session) {
+  showPostingResult(session.userPort(), recalculateInterest(session));
+}
+
 void registerInterestProcedures(ProcedureRegistry& registry) {
   registry.add("INTEREST", INTEREST);
   registry.add("INTERESTFORM", [](Session& s) { INTERESTFORM(s); });

@@ -1,7 +1,7 @@
 #pragma once
-// The interest windows: the list of interest documents (INTEREST) and the posting's form
-// (INTERESTFORM), for the herd or for one sales group. The posting itself is
-// transactions/charges/interest.h.
+// The interest windows: the list of interest documents (INTEREST), the posting's form
+// (INTERESTFORM), for the herd or for one sales group, and RECALCULATEINTEREST. The postings
+// themselves are transactions/charges/interest.h.
 
 #include "platform/base/decimal.h"
 #include "platform/windows/browse_window.h"
@@ -88,6 +88,9 @@ std::unique_ptr<ProcedureWindow> makeInterestWindow(Session& session);
 void INTEREST(Session& session);
 // The animals-out form calls it with its sales group and out date; the menu's form, without.
 void INTERESTFORM(Session& session, LONG salesGroup = 0, LONG date = 0);
+
+// Rebuilds the interest of every animal (recalculateInterest) and tells how it went.
+void RECALCULATEINTEREST(Session& session);
 
 void registerInterestProcedures(ProcedureRegistry& registry);
 

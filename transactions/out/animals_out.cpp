@@ -458,14 +458,12 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   const ListedAnimals listed = listedAnimals(session);
   if (!listed.read) {
     out.posting = PostingResult::failed(failureText(listed.read, "The animals could not be read"));
-    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   out.listed = listed.count();
   out.totalMass = listed.totalMass;
   if (listed.count() == 0) {
-    showRefusal(session, afrikaans() ? "Geen diere gekies!" : "No animals selected!");
-    out.posting = PostingResult::refusedQuietly();
+    out.posting = PostingResult::refused("No animals selected!", "Geen diere gekies!");
     return out;
   }
   if (AnimalsOutField field = checkFields(g); field != AnimalsOutField::None) {
@@ -475,30 +473,27 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   }
   const bool sold = g.OutType == kOutSold;
   if (sold && g.PricePer == 1 && g.PriceSplit == 1 && listed.totalMass == 0) {
-    showRefusal(session, afrikaans()
-                             ? "Die gekose diere het geen massa nie. Die prys kan nie volgens "
-                               "massa verdeel word nie."
-                             : "The chosen animals have no mass. The price cannot be split by "
-                               "mass.");
-    out.posting = PostingResult::refusedQuietly();
+    out.posting = PostingResult::refused(
+        "The chosen animals have no mass. The price cannot be split by mass.",
+        "Die gekose diere het geen massa nie. Die prys kan nie volgens massa verdeel word nie.");
     out.field = AnimalsOutField::PriceSplit;
     return out;
   }
 
-  // Each animal's test and price, before anything is held: an animal passed over is told now.
+  // Each animal's test and price, before anything is held: an animal passed over is noted in
+  // turn, so that the window tells it before the next price is asked.
   std::vector<Plan> plans;
   for (const ListedAnimal& l : listed.animals) {
     Plan plan{l.code, l.lastMass, false, {}, {}};
     if (DbResult r = hasLineAfter(t10.table(), l.code, g.OutDate, plan.refused); !r) {
       out.posting = PostingResult::failed(failureText(r, "The animals' lines could not be read"));
-      showPostingResult(session.userPort(), out.posting);
       return out;
     }
     if (plan.refused) {
-      showRefusal(session, outRefusalText(l.code, g.OutDate));
+      out.warnings.push_back(outRefusalText(l.code, g.OutDate));
       out.refused.push_back(l.code);
     } else if (sold && g.PricePer == 2 && in.askPrice) {
-      plan.price = in.askPrice(l.code);
+      plan.price = in.askPrice(l.code, out.warnings);
     }
     plans.push_back(std::move(plan));
   }
@@ -549,7 +544,6 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   t01.record.clear();
   if (!r && !nothingBooked) {
     out.posting = r.withFailureText("The animals could not be booked out");
-    showPostingResult(session.userPort(), out.posting);
     return out;
   }
   out.bookedOut = writer.booked();

@@ -6,8 +6,9 @@
 // out date and its new status, and for a sold group one sale document (code 2).
 //
 // Every write of a posting, a delete or a move lands in one transaction: a write error rolls it all
-// back and is reported once. Questions (the price of each animal) and notices (animals passed
-// over) are put to the user before that transaction begins, never while the data set is held.
+// back and comes back once in the result. Questions (the price of each animal) are put to the user
+// before that transaction begins, never while the data set is held; notices (animals passed over)
+// come back with the result, for the window to tell.
 
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
@@ -53,8 +54,11 @@ struct AnimalsOutInput {
   // slaughtered then keeps its income from grading as stored when the change is written.
   BYTE typeAtOpen = 0;
   // A price per animal: asked for each animal to be booked, before anything is written. 0 means
-  // cancelled: a changed line keeps its old credit, a new one gets 0.
-  std::function<Number(const std::string& animalCode)> askPrice;
+  // cancelled: a changed line keeps its old credit, a new one gets 0. `passedOver` holds the
+  // texts of the animals passed over so far (as in AnimalsOutResult::warnings), so that the
+  // window tells those not yet told before it asks.
+  std::function<Number(const std::string& animalCode, const std::vector<std::string>& passedOver)>
+      askPrice;
 };
 
 // The input OK was refused for; the form moves the focus to it.
@@ -66,12 +70,13 @@ enum class AnimalsOutField {
   Account,    // sold or slaughtered without an account
   Price,      // sold with a group price of 0
   PriceSplit, // sold with a group price and no split chosen, or a price split by mass over
-              // animals that weigh nothing (message shown)
+              // animals that weigh nothing (with the refusal's text)
 };
 
-// Refused for `field`, or for no animal listed (message shown); Failed when a read or write failed
-// (rolled back and reported); Posted otherwise, with none booked out when every animal was passed
-// over.
+// Refused for `field` (quietly), or with its text for no animal listed or a price split by mass
+// over animals that weigh nothing; Failed when a read or write failed (rolled back, with its
+// text); Posted otherwise, with none booked out when every animal was passed over. Nothing is
+// told: the window tells the warnings, then the result.
 struct AnimalsOutResult {
   PostingResult posting;
   AnimalsOutField field = AnimalsOutField::None;
@@ -81,6 +86,8 @@ struct AnimalsOutResult {
   ULONG documentNumber = 0;         // the sale document (sold groups)
   Number income;                    // S10:SalesIncome as saved
   std::vector<std::string> refused; // the codes passed over (a line after the out date)
+  // One text per animal passed over (outRefusalText), in code order: told before the result.
+  std::vector<std::string> warnings;
   // The group as saved (its income, count, mass and document), when something was booked out.
   FLS10 group{};
   // Whether the posting landed with at least one animal booked out (posting.isPosted() alone says
@@ -97,7 +104,7 @@ std::string saleDescription(int bookedOut, LONG salesGroup);
 std::string animalsOutPostedText(const AnimalsOutResult& posted);
 
 // The form's OK. Refusals that the form must correct come back without a write. Then every listed
-// animal is tested (a line dated after the out date passes it over, with its message) and, for a
+// animal is tested (a line dated after the out date passes it over, with its warning) and, for a
 // price per animal, its price asked; then in one transaction the out lines, the animals, the sale
 // document (added, rewritten, or deleted when the group is no longer sold) and the sales group
 // itself (added or rewritten) are written. With no animal booked out nothing is written.
@@ -117,9 +124,9 @@ PostingResult deletePreviousTransactions(Session& session, LONG salesGroup);
 // The browse's Delete: the group's interest and additional documents go (as above), every other
 // line of the group but its weighings goes with its credit taken off the animal, each animal of
 // the group is put back in the herd untagged, and the sale document and the group are deleted.
-// One transaction; afterwards the out counters are recounted. A graded group (S10:AnimOutCount
-// above 0) is refused, and comes back Failed with its text, as a failure does; nothing was
-// written then.
+// One transaction; afterwards the out counters are recounted (a failed recount is the result). A
+// graded group (S10:AnimOutCount above 0) is refused, and comes back Failed with its text, as a
+// failure does; nothing was written then.
 PostingResult deleteSalesGroup(Session& session, LONG salesGroup);
 
 // "Move back for grading": the group's animals out of the herd go back to awaiting grading and the

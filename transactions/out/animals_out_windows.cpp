@@ -698,7 +698,10 @@ private:
     g.PricePer = m_pricePer;
     g.PriceSplit = m_priceSplit;
     g.SalesIncome = Number::scaled(*price, 2);
-    in.askPrice = [this](const std::string& code) { return OUTPRICEFORM(session(), code); };
+    in.askPrice = [this](const std::string& code, const std::vector<std::string>& passedOver) {
+      tellWarnings(passedOver);
+      return OUTPRICEFORM(session(), code);
+    };
     return in;
   }
 
@@ -731,12 +734,21 @@ private:
     m_lookingUp = false;
   }
 
+  // Tells the animals passed over that are not told yet, in turn.
+  void tellWarnings(const std::vector<std::string>& warnings) {
+    for (; m_warningsTold < warnings.size(); ++m_warningsTold)
+      tell(session(), warnings[m_warningsTold]);
+  }
+
   void post() {
     std::optional<AnimalsOutInput> in = gather();
     if (!in)
       return;
+    m_warningsTold = 0;
     AnimalsOutResult r = whileBusy([&] { return postAnimalsOut(session(), *in); });
+    tellWarnings(r.warnings);
     if (!r.posting) {
+      showPostingResult(session().userPort(), r.posting);
       focusOn(r.field);
       return;
     }
@@ -764,6 +776,7 @@ private:
   BYTE m_pricePer = 0;
   BYTE m_priceSplit = 0;
   bool m_lookingUp = false;
+  std::size_t m_warningsTold = 0; // of the posting under way: the animals passed over told so far
   int m_sortColumn = -1; // the list's column sort, -1 for the stored order
 
   QLineEdit *m_number = nullptr, *m_date = nullptr;

@@ -106,7 +106,7 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok()) {
-    out.posting = PostingResult::failed("The animal files could not be opened.");
+    out.posting = PostingResult::failedQuietly();
     return out;
   }
   Table& animals = a01.table();
@@ -155,7 +155,6 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
     out.incomeTotal = a.AnimalIncome.value();
     return {};
   });
-  showPostingResult(session.userPort(), out.posting);
   if (!out.posting) {
     out.slaughterIncome = Number();
     out.incomeTotal = Number();
@@ -172,7 +171,7 @@ PostingResult clearGrading(Session& session, std::string_view animalCode, bool k
     return PostingResult::failedQuietly();
   Table& animals = a01.table();
   Table& lines = t10.table();
-  return postAndShow(session, a01.database(), [&]() -> DbResult {
+  return runPosting(a01.database(), [&]() -> DbResult {
     FLA01 a;
     std::int64_t animalPosition = 0;
     if (DbResult r = animalOnFile(animals, animalCode, a, animalPosition); !r)
@@ -216,7 +215,7 @@ GroupTotalsResult storeGroupTotals(Session& session, LONG salesGroup) {
   if (!files.ok())
     return {PostingResult::failedQuietly()};
   bool written = false;
-  PostingResult posting = postAndShow(session, s10.database(), [&]() -> DbResult {
+  PostingResult posting = runPosting(s10.database(), [&]() -> DbResult {
     // The totals of the animals as they are now, inside the transaction: a grading stored by
     // another user since the caller's list was read counts too.
     GroupGradingTotals totals;
@@ -254,7 +253,7 @@ GroupAnimalsResult moveGroupToHistoric(Session& session, LONG salesGroup) {
   Table& groups = s10.table();
   int moved = 0;
   bool refused = false;
-  const PostingResult ok = postAndShow(session, a01.database(), [&]() -> DbResult {
+  const PostingResult ok = runPosting(a01.database(), [&]() -> DbResult {
     moved = 0;
     refused = false;
     std::vector<GroupAnimal> group;
@@ -291,7 +290,7 @@ GroupAnimalsResult moveGroupToHistoric(Session& session, LONG salesGroup) {
   });
   if (!ok.isPosted())
     return {ok};
-  return refused ? GroupAnimalsResult{PostingResult::refusedQuietly()}
+  return refused ? GroupAnimalsResult{PostingResult::refused(kNotAllGradedText)}
                  : GroupAnimalsResult{ok, moved};
 }
 
@@ -303,7 +302,7 @@ GroupAnimalsResult fillGroupGrading(Session& session, LONG salesGroup, LONG grad
     return {PostingResult::failedQuietly()};
   Table& animals = a01.table();
   int filled = 0;
-  const PostingResult ok = postAndShow(session, a01.database(), [&]() -> DbResult {
+  const PostingResult ok = runPosting(a01.database(), [&]() -> DbResult {
     filled = 0;
     std::vector<GroupAnimal> group;
     if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)
@@ -334,7 +333,7 @@ GroupAnimalsResult clearGroupFill(Session& session, LONG salesGroup, std::string
   if (code.empty())
     return {PostingResult::posted()};
   int cleared = 0;
-  const PostingResult ok = postAndShow(session, a01.database(), [&]() -> DbResult {
+  const PostingResult ok = runPosting(a01.database(), [&]() -> DbResult {
     cleared = 0;
     std::vector<GroupAnimal> group;
     if (DbResult r = animalsOfGroup(animals, salesGroup, group); !r)

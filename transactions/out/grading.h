@@ -6,8 +6,9 @@
 // income follows the sum of its animals' slaughter incomes, and a fully graded group is moved to
 // history.
 //
-// Every write below lands in one transaction: a write error rolls it back and is reported once
-// (the stop message with the driver's text), leaving every file as it was.
+// Every write below lands in one transaction: a write error rolls it back, leaving every file as
+// it was, and comes back Failed with the driver's text. Nothing here tells the user: the window
+// that started a step shows its result once.
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
@@ -57,8 +58,8 @@ struct GradingInput {
   std::string accountCode;
 };
 
-// Posted with the animal's figures as stored; or Failed with the failure's text (already
-// reported), nothing written and the figures 0.
+// Posted with the animal's figures as stored; or Failed with the failure's text, nothing written
+// and the figures 0.
 struct GradingResult {
   PostingResult posting;
   Number slaughterIncome; // as stored
@@ -74,7 +75,7 @@ GradingResult gradeAnimal(Session& session, const GradingInput& input);
 // income and deletes its slaughter line, in one transaction. With `keepGrade` false the grade,
 // grading date and price are cleared too (the grading list's Delete); with true they stay, so the
 // animal stays filled in the group grading ("Clear record"). An animal without a slaughter line
-// is cleared all the same. The result is told already; a failure changes nothing.
+// is cleared all the same. A failure changes nothing.
 PostingResult clearGrading(Session& session, std::string_view animalCode, bool keepGrade);
 
 // ---- the group ----
@@ -87,7 +88,7 @@ GroupGradingTotals groupGradingTotals(Session& session, LONG salesGroup);
 
 // The group's totals as its animals stand when they are written, in one transaction: when the
 // group's stored income differs from its animals' slaughter incomes, the group takes their sum and
-// the graded count. The result is told already; `written` says whether the group took new totals.
+// the graded count. `written` says whether the group took new totals.
 struct GroupTotalsResult {
   PostingResult posting;
   bool written = false;
@@ -107,8 +108,8 @@ struct GroupAnimalsResult {
 
 // The group's animals awaiting grading get status 2 and the group leaves the grading list
 // (S10:PricePer 3), in one transaction, provided the group is still fully graded as its animals
-// stand then. Refused quietly when it is no longer fully graded (nothing written, nothing shown:
-// the caller tells the user); a failure is reported on the way.
+// stand then. Refused with kNotAllGradedText when it is no longer fully graded (nothing written);
+// a failure comes back with its text.
 GroupAnimalsResult moveGroupToHistoric(Session& session, LONG salesGroup);
 
 // "Fill list": every animal of the group awaiting grading and without a grade gets the grading

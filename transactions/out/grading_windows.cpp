@@ -139,7 +139,7 @@ protected:
     const std::string code = a->AnimalCode.str();
     if (!confirm(session(), kClearGradingQuestion, "Confirm delete"))
       return;
-    clearGrading(session(), code, keepGrade);
+    showPostingResult(session().userPort(), clearGrading(session(), code, keepGrade));
     ListFollower::catchUp(model());
   }
 
@@ -167,7 +167,9 @@ protected:
       in.pricePerKg = row.SalesUnitPrice.value();
       in.slaughterMass = row.SlaughterMass.value();
       in.accountCode = m_account;
-      graded = gradeAnimal(session(), in).posting.isPosted();
+      const PostingResult posting = gradeAnimal(session(), in).posting;
+      showPostingResult(session().userPort(), posting);
+      graded = posting.isPosted();
     }
     if (!graded)
       showStoredRow();
@@ -240,8 +242,7 @@ public:
       return;
     if (!confirm(session(), kMoveToHistoricQuestion, "Confirm move"))
       return;
-    if (moveGroupToHistoric(session(), m_group).posting.outcome == PostingResult::Outcome::Refused)
-      tell(session(), kNotAllGradedText);
+    showPostingResult(session().userPort(), moveGroupToHistoric(session(), m_group).posting);
     // A group moved out gives its place to the next, whose animals show.
     ListFollower::catchUp(m_groupModel);
     ListFollower::catchUp(model());
@@ -282,9 +283,12 @@ protected:
     });
     m_totalIncome->setText(QString::fromStdString(amountText("@n-18.2", m_totals.income)));
     const auto* g = static_cast<const FLS10*>(currentGroup());
-    if (g && g->SalesIncome.value() != m_totals.income &&
-        storeGroupTotals(session(), m_group).written)
-      ListFollower::catchUp(m_groupModel);
+    if (g && g->SalesIncome.value() != m_totals.income) {
+      const GroupTotalsResult stored = storeGroupTotals(session(), m_group);
+      showPostingResult(session().userPort(), stored.posting);
+      if (stored.written)
+        ListFollower::catchUp(m_groupModel);
+    }
     m_inReset = false;
     enable();
   }
@@ -576,13 +580,15 @@ public:
     m_date = day;
     m_code = code;
     setEntriesEnabled(false);
-    fillGroupGrading(session(), m_group, m_date, m_code,
-                     session().access<FLG01>().record.SalesUnitPrice.value());
+    showPostingResult(session().userPort(),
+                      fillGroupGrading(session(), m_group, m_date, m_code,
+                                       session().access<FLG01>().record.SalesUnitPrice.value())
+                          .posting);
     readAnimals(0);
     list()->setFocus();
   }
   void clearList() {
-    clearGroupFill(session(), m_group, m_code);
+    showPostingResult(session().userPort(), clearGroupFill(session(), m_group, m_code).posting);
     m_date = outDate();
     m_code.clear();
     session().access<FLG01>().record.clear();
@@ -627,7 +633,7 @@ protected:
   void kill() override {
     // Closing ungrades the animals filled but given no slaughter mass.
     if (filesOpen() && !m_code.empty())
-      clearGroupFill(session(), m_group, m_code);
+      showPostingResult(session().userPort(), clearGroupFill(session(), m_group, m_code).posting);
     GradingEditBrowse::kill();
   }
   void listReset() override { enable(); }

@@ -1,4 +1,5 @@
 #include "transactions/charges/additional.h"
+#include "transactions/charges/additional_windows.h"
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
@@ -203,6 +204,11 @@ TEST_F(AdditionalTest, NothingChosenWarnsAndTheNextRunDividesByItsOwnAnimals) {
   AdditionalResult first = postAdditional(*s, in, {});
   EXPECT_FALSE(first.anyLineWritten());
   EXPECT_TRUE(first.posting) << first.posting.message;
+  EXPECT_TRUE(first.posting.nothingPosted);
+  EXPECT_EQ(first.posting.message, kNoAdditionalPostedText);
+  EXPECT_TRUE(port.shown.empty()); // the form tells it
+  // Told as the form tells it: a warning under the product's title.
+  showPostingResult(s->userPort(), first.posting);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, kNoAdditionalPostedText);
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
@@ -327,11 +333,11 @@ TEST_F(AdditionalTest, AWriteFailureLeavesEveryFileAsItWas) {
   bookEarlier(*s, "A3", kTrAdditionalDebit, march(1), "99999999995.00");
   AdditionalResult r = postAdditional(*s, debitByNumber("30"), {});
   EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_FALSE(r.posting.message.empty());
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
   EXPECT_EQ(recordsOf(*s, FLT10::desc()), 4); // the purchase lines and A3's earlier debit
   EXPECT_EQ(animalOf(*s, "A1").AnimalOtherCosts.value(), num("0"));
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].kind, "stop");
+  EXPECT_TRUE(port.shown.empty()); // the form tells it, once
 }
 
 TEST_F(AdditionalTest, DeleteTakesTheAmountsBackOut) {
@@ -347,7 +353,7 @@ TEST_F(AdditionalTest, DeleteTakesTheAmountsBackOut) {
   AdditionalResult gone = postAdditional(*s, credit, {});
   ASSERT_TRUE(kept.anyLineWritten() && gone.anyLineWritten());
 
-  ASSERT_TRUE(deleteAdditional(*s, gone.documentNumber));
+  ASSERT_TRUE(deleteAdditional(*s, gone.documentNumber).posting);
   for (const char* code : {"A1", "A2", "A3"}) {
     EXPECT_EQ(animalOf(*s, code).AnimalIncome.value(), before[code].AnimalIncome.value()) << code;
     EXPECT_EQ(animalOf(*s, code).AnimalOtherCosts.value(), before[code].AnimalOtherCosts.value())
@@ -357,7 +363,45 @@ TEST_F(AdditionalTest, DeleteTakesTheAmountsBackOut) {
   EXPECT_TRUE(linesOf(gone.documentNumber).empty());
   EXPECT_EQ(linesOf(kept.documentNumber).size(), 3u);
 
-  // A document that is not there changes nothing and is reported.
-  EXPECT_EQ(deleteAdditional(*s, 999).outcome, PostingResult::Outcome::Failed);
-  EXPECT_EQ(port.shown.back().kind, "stop");
+  // A document that is not there changes nothing and comes back with its text.
+  const AdditionalDeleteResult missing = deleteAdditional(*s, 999);
+  EXPECT_EQ(missing.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(missing.posting.message, "Transaction 999 is not on file.");
+  EXPECT_TRUE(port.shown.empty());
+}
+
+// The procedure the transaction list's Delete calls tells how the delete went: a line whose animal
+// is gone as a warning, a failure as a stop, each once.
+TEST_F(AdditionalTest, TheDeleteProcedureTellsAnAnimalGoneAndAFailureOnce) {
+  const FLA01 a3 = animalOf(*s, "A3");
+  AdditionalResult r = postAdditional(*s, debitByNumber("30"), {});
+  ASSERT_TRUE(r.anyLineWritten());
+  auto& a = s->access<FLA01>();
+  a.useFile();
+  {
+    FLA01 gone = a3;
+    std::int64_t at = 0;
+    ASSERT_TRUE(a.table().fetch(FLA01::AnimalCodeKey, &gone, &at));
+    ASSERT_TRUE(a.table().remove(at));
+  }
+
+  DELANIMADDITTRANS(*s, r.documentNumber);
+  const std::string doc = std::to_string(r.documentNumber);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Animal A3 is not on file: its line of transaction " + doc +
+                                    " was deleted without it.");
+  EXPECT_EQ(port.shown[0].caption, "Pastrel");
+  EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+  EXPECT_TRUE(linesOf(r.documentNumber).empty());
+  EXPECT_EQ(animalOf(*s, "A1").AnimalOtherCosts.value(), num("0"));
+
+  port.shown.clear();
+  DELANIMADDITTRANS(*s, r.documentNumber);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].kind, "stop");
+  EXPECT_EQ(port.shown[0].text, "Transaction " + doc + " is not on file.");
+
+  // The animal back as it was before the posting, so that the books agree again.
+  FLA01 back = a3;
+  ASSERT_TRUE(a.table().insert(&back));
 }

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ptl;
@@ -120,13 +121,6 @@ protected:
     t.record.Credit = num(credit);
     t.record.SalesGroup = salesGroup;
     ASSERT_EQ(t.insert(), Level::Benign);
-  }
-
-  std::vector<std::string> messages() const {
-    std::vector<std::string> out;
-    for (const auto& m : port.shown)
-      out.push_back(m.text);
-    return out;
   }
 
   std::unique_ptr<Session> s;
@@ -311,13 +305,16 @@ TEST_F(AnimalsOutTest, WhatTheFormMustCorrectIsRefusedBeforeAnythingIsWritten) {
   }
   EXPECT_TRUE(port.shown.empty());
 
-  // No animal listed: told, in the user's language.
+  // No animal listed: refused with its text, in the user's language, for the window to tell.
   ASSERT_TRUE(tagSalesGroupAnimals(*s, 0).isPosted());
-  EXPECT_EQ(postAnimalsOut(*s, sold("100.00", 1)).posting.outcome, PostingResult::Outcome::Refused);
+  const AnimalsOutResult english = postAnimalsOut(*s, sold("100.00", 1));
   setLanguage(2);
-  EXPECT_EQ(postAnimalsOut(*s, sold("100.00", 1)).posting.outcome, PostingResult::Outcome::Refused);
-  EXPECT_EQ(messages(), (std::vector<std::string>{"No animals selected!", "Geen diere gekies!"}));
-  EXPECT_EQ(port.shown.back().caption, "Velmoraan");
+  const AnimalsOutResult afrikaans = postAnimalsOut(*s, sold("100.00", 1));
+  for (const AnimalsOutResult* r : {&english, &afrikaans})
+    EXPECT_EQ(r->posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(english.posting.message, "No animals selected!");
+  EXPECT_EQ(afrikaans.posting.message, "Geen diere gekies!");
+  EXPECT_TRUE(port.shown.empty());
   EXPECT_TRUE(outLines("A1").empty());
   EXPECT_EQ(recordsOf(*s, FLS10::desc()), 0);
 }
@@ -337,10 +334,10 @@ TEST_F(AnimalsOutTest, AnAnimalWithALineAfterTheOutDateIsPassedOver) {
     ASSERT_TRUE(r.anyBookedOut());
     EXPECT_EQ(r.refused, std::vector<std::string>{"A1"});
     EXPECT_EQ(r.bookedOut, 1);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Transactions posted on Animal A1 after "
+    // The animal passed over comes back as a warning for the window to tell.
+    EXPECT_EQ(r.warnings, std::vector<std::string>{"Transactions posted on Animal A1 after "
                                                    "20/3/2026|Animal can not be moved out!"});
-    EXPECT_EQ(port.shown[0].caption, "Pastrel");
-    EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    EXPECT_TRUE(port.shown.empty());
     EXPECT_EQ(animalOf(*s, "A1").Status, kInHerd);
     EXPECT_TRUE(outLines("A1").empty());
     ASSERT_EQ(outLines("A2").size(), 1u);
@@ -370,7 +367,7 @@ TEST_F(AnimalsOutTest, APricePerAnimalIsAskedAndACancelOnAChangeKeepsTheOldCredi
   std::vector<std::string> asked;
   AnimalsOutInput in = sold("0", 0);
   in.group.PricePer = 2;
-  in.askPrice = [&](const std::string& code) {
+  in.askPrice = [&](const std::string& code, const std::vector<std::string>&) {
     asked.push_back(code);
     return prices[code];
   };
@@ -393,6 +390,31 @@ TEST_F(AnimalsOutTest, APricePerAnimalIsAskedAndACancelOnAChangeKeepsTheOldCredi
   EXPECT_EQ(animalOf(*s, "A2").AnimalIncome.value(), num("910.00"));
   EXPECT_EQ(group().SalesIncome.value(), num("2100.50"));
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 1);
+}
+
+// The window tells an animal passed over before the price of the next one is asked: each question
+// gets the warnings gathered before it, and the result all of them.
+TEST_F(AnimalsOutTest, APriceQuestionGetsTheAnimalsPassedOverBeforeIt) {
+  animal("A1", "300");
+  animal("A2", "200");
+  animal("A3", "100");
+  addWeighing(*s, "A2", march(21), "210"); // passed over, between two questions
+  AnimalsOutInput in = sold("0", 0);
+  in.group.PricePer = 2;
+  std::vector<std::pair<std::string, std::vector<std::string>>> asked;
+  in.askPrice = [&](const std::string& code, const std::vector<std::string>& passedOver) {
+    asked.emplace_back(code, passedOver);
+    return num("500.00");
+  };
+  const AnimalsOutResult r = postAnimalsOut(*s, in);
+  ASSERT_TRUE(r.anyBookedOut());
+  const std::string a2 = "Transactions posted on Animal A2 after 20/3/2026|Animal can not be "
+                         "moved out!";
+  using Asked = std::vector<std::pair<std::string, std::vector<std::string>>>;
+  EXPECT_EQ(asked, (Asked{{"A1", {}}, {"A3", {a2}}}));
+  EXPECT_EQ(r.warnings, std::vector<std::string>{a2});
+  EXPECT_EQ(r.bookedOut, 2);
+  EXPECT_TRUE(port.shown.empty());
 }
 
 TEST_F(AnimalsOutTest, ChangingASoldGroupToLeftHerdTakesTheCreditsBackAndDropsTheDocument) {
@@ -435,9 +457,8 @@ TEST_F(AnimalsOutTest, AFailedWriteLeavesEveryFileAsItWasAndIsReportedOnce) {
                           {.write = test::Write::Update, .field = "AnimalCode", .value = "A2"});
   AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
   EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].kind, "stop");
-  EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
+  EXPECT_NE(r.posting.message.find("disk full"), std::string::npos) << r.posting.message;
+  EXPECT_TRUE(port.shown.empty()); // the window tells it, once
   EXPECT_TRUE(outLines("A1").empty());
   EXPECT_EQ(animalOf(*s, "A1").Status, kInHerd);
   EXPECT_EQ(animalOf(*s, "A1").AnimalIncome.value(), num("10.00"));

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,6 +130,23 @@ protected:
     return s.substr(s.find_first_not_of(' '));
   }
 
+  // Answers each price dialog as it shows with `answer`, once for each animal; the codes asked go
+  // to `asked` in turn.
+  static void answerPrices(QTimer& timer, std::vector<std::string>& asked,
+                           std::function<void(ProcedureWindow&, const std::string&)> answer) {
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&asked, answer = std::move(answer)] {
+      auto* dialog = qobject_cast<ProcedureWindow*>(QApplication::activeModalWidget());
+      if (!dialog || dialog->objectName() != "OutPriceForm")
+        return;
+      const std::string code = text(*dialog, "?LOC:ANIMALCODE");
+      if (!asked.empty() && asked.back() == code)
+        return; // already answered; closing
+      asked.push_back(code);
+      answer(*dialog, code);
+    });
+  }
+
   std::vector<std::string> called;
   PostingMode modeWhenCalled = PostingMode::Change;
 };
@@ -215,25 +233,17 @@ TEST_F(AnimalsOutWindowsTest, EditShowsTheGroupsAnimalsBooksOnThemAndAsksEachPri
   // Each price dialog as it shows: a 0 is refused, then A1 gets 1 000 and A2 is cancelled.
   std::vector<std::string> asked;
   QTimer prices;
-  prices.setInterval(5);
-  QObject::connect(&prices, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<ProcedureWindow*>(QApplication::activeModalWidget());
-    if (!dialog || dialog->objectName() != "OutPriceForm")
-      return;
-    const std::string code = text(*dialog, "?LOC:ANIMALCODE");
-    if (!asked.empty() && asked.back() == code)
-      return; // already answered; closing
-    asked.push_back(code);
-    EXPECT_EQ(dialog->windowTitle(), "Enter cost");
+  answerPrices(prices, asked, [&](ProcedureWindow& dialog, const std::string& code) {
+    EXPECT_EQ(dialog.windowTitle(), "Enter cost");
     if (code == "A1") {
-      set(*dialog, "?LOC:AMOUNT", "0");
-      click(*dialog, "?OK");
-      EXPECT_TRUE(dialog->isVisible());
-      picture(*dialog, "animals_out_price.png");
-      typeInto(*dialog, "?LOC:AMOUNT", "1000");
-      QTest::keyClick(dialog->findChild<QLineEdit*>("?LOC:AMOUNT"), Qt::Key_Return);
+      set(dialog, "?LOC:AMOUNT", "0");
+      click(dialog, "?OK");
+      EXPECT_TRUE(dialog.isVisible());
+      picture(dialog, "animals_out_price.png");
+      typeInto(dialog, "?LOC:AMOUNT", "1000");
+      QTest::keyClick(dialog.findChild<QLineEdit*>("?LOC:AMOUNT"), Qt::Key_Return);
     } else {
-      click(*dialog, "?CANCEL");
+      click(dialog, "?CANCEL");
     }
   });
 
@@ -278,6 +288,51 @@ TEST_F(AnimalsOutWindowsTest, EditShowsTheGroupsAnimalsBooksOnThemAndAsksEachPri
   EXPECT_EQ(animalOf(session, "A2").AnimalIncome.value(), num("3602.15"));
   EXPECT_EQ(w.model()->text(0, 6), "4,602.15");
   EXPECT_EQ(animalOf(session, "A3").Checked, 0);
+}
+
+// An animal passed over is told in its turn: before the price of the next animal is asked, and
+// the group's posted message after both.
+TEST_F(AnimalsOutWindowsTest, AnAnimalPassedOverIsToldBeforeTheNextPriceIsAsked) {
+  addWeighing(session, "A1", march(21), "310"); // a line after the out date
+  const std::string passedOver =
+      "Transactions posted on Animal A1 after 20/3/2026|Animal can not be moved out!";
+  BrowseWindow& w = open(makeAnimalsOutWindow(session));
+
+  std::vector<std::string> asked;
+  std::vector<std::string> toldBeforeAsking;
+  QTimer prices;
+  answerPrices(prices, asked, [&](ProcedureWindow& dialog, const std::string&) {
+    toldBeforeAsking.clear();
+    for (const auto& m : port.shown)
+      toldBeforeAsking.push_back(m.text);
+    typeInto(dialog, "?LOC:AMOUNT", "500");
+    QTest::keyClick(dialog.findChild<QLineEdit*>("?LOC:AMOUNT"), Qt::Key_Return);
+  });
+
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("EditAnimalsOut", [&](ProcedureWindow& form) {
+    sawForm = true;
+    for (const char* code : {"A1", "A2"})
+      setAnimal(code, [](FLA01& a) { a.Checked = 1; });
+    click(form, "?S10:OUTTYPE:Radio2");
+    set(form, "?S10:OUTDATE", dateText(march(20)));
+    set(form, "?S10:CLIENTSCODE", "CL1");
+    set(form, "?S10:ACCCODE", "S1");
+    click(form, "?S10:PRICEPER:2");
+    prices.start();
+    click(form, "?OK");
+    prices.stop();
+  });
+  click(w, "?Insert");
+  ASSERT_TRUE(sawForm);
+  EXPECT_EQ(asked, std::vector<std::string>{"A2"});
+  EXPECT_EQ(toldBeforeAsking, std::vector<std::string>{passedOver});
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[0].caption, "Pastrel");
+  EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+  EXPECT_EQ(port.shown[1].text, "Out group 1 posted for 1 animals. |Income : R500.00");
+  EXPECT_EQ(animalOf(session, "A1").Status, kInHerd);
+  EXPECT_EQ(animalOf(session, "A2").Status, kOutOfHerd);
 }
 
 TEST_F(AnimalsOutWindowsTest, DeleteAndMoveBackFollowTheGroupsState) {

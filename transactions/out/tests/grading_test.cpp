@@ -209,6 +209,7 @@ TEST_F(GradingTest, AGroupNoLongerFullyGradedWhenItMovesIsNotMoved) {
 
   const GroupAnimalsResult notAllGraded = moveGroupToHistoric(*s, 7);
   EXPECT_EQ(notAllGraded.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(notAllGraded.posting.message, kNotAllGradedText);
   EXPECT_EQ(notAllGraded.animals, 0);
   EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
   EXPECT_EQ(animal(*s, "B2").Status, kAwaitingGrading);
@@ -269,26 +270,30 @@ TEST_F(GradingTest, AWriteErrorLeavesTheAnimalAndItsLineAsBefore) {
   port.shown.clear();
 
   GradingResult r = gradeAnimal(*s, input("B1", "260.00"));
-  EXPECT_FALSE(r.posting);
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].kind, "stop");
-  EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_NE(r.posting.message.find("disk full"), std::string::npos) << r.posting.message;
   auto lines = linesOf(*s, "B1");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].Credit.value(), num("7136.40"));
   EXPECT_EQ(animal(*s, "B1").AnimalIncome.value(), num("7236.40"));
 
-  // A first grading that fails adds no line; a clear that fails keeps the line.
-  port.shown.clear();
-  EXPECT_FALSE(gradeAnimal(*s, input("C9", "300")).posting);
+  // A first grading that fails adds no line; a clear that fails keeps the line. Each failure
+  // comes back with its text.
+  const PostingResult failed[] = {
+      gradeAnimal(*s, input("C9", "300")).posting,
+      clearGrading(*s, "B1", false),
+      moveGroupToHistoric(*s, 7).posting,
+  };
   EXPECT_TRUE(linesOf(*s, "C9").empty());
-  EXPECT_EQ(clearGrading(*s, "B1", false).outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(linesOf(*s, "B1").size(), 1u);
-  EXPECT_EQ(moveGroupToHistoric(*s, 7).posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
   EXPECT_EQ(animal(*s, "B2").Status, kAwaitingGrading);
   EXPECT_EQ(salesGroup(*s, 7).PricePer, 1);
-  EXPECT_EQ(port.shown.size(), 3u);
+  for (const PostingResult& f : failed) {
+    EXPECT_EQ(f.outcome, PostingResult::Outcome::Failed);
+    EXPECT_NE(f.message.find("disk full"), std::string::npos) << f.message;
+  }
+  EXPECT_TRUE(port.shown.empty()); // the window tells each failure, once
 }
 
 // The group's animals cannot be read: no group step takes the part it read for the whole group.
@@ -305,13 +310,14 @@ TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
   for (const auto& [name, step] : steps) {
     SCOPED_TRACE(name);
     port.shown.clear();
+    PostingResult failed;
     {
       ptl::test::FieldTakenAway gone(s->access<FLA01>(), "GradeDate");
-      EXPECT_EQ(step().outcome, PostingResult::Outcome::Failed);
+      failed = step();
     }
-    ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].kind, "stop");
-    EXPECT_NE(port.shown[0].text.find("GradeDate"), std::string::npos) << port.shown[0].text;
+    EXPECT_EQ(failed.outcome, PostingResult::Outcome::Failed);
+    EXPECT_NE(failed.message.find("GradeDate"), std::string::npos) << failed.message;
+    EXPECT_TRUE(port.shown.empty());
     EXPECT_EQ(salesGroup(*s, 7).PricePer, 1);
     EXPECT_TRUE(salesGroup(*s, 7).SalesIncome.isZero());
     EXPECT_EQ(animal(*s, "B1").Status, kAwaitingGrading);
@@ -323,11 +329,10 @@ TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
 TEST_F(GradingTest, AnIncomeTooLargeForItsFieldIsRefusedWhole) {
   // 99 999 999 999.99 a kilogram of 9 999.99 kg cannot be stored in an income.
   GradingResult r = gradeAnimal(*s, input("B1", "9999.99", "99999999999.99"));
-  EXPECT_FALSE(r.posting);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_FALSE(r.posting.message.empty());
   EXPECT_TRUE(animal(*s, "B1").GradeCode.blank());
   EXPECT_TRUE(linesOf(*s, "B1").empty());
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].kind, "stop");
 }
 
 } // namespace
