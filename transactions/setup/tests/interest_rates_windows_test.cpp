@@ -180,9 +180,12 @@ TEST_F(InterestRatesTest, TheSameRateTwiceForOneAccountIsRefused) {
   openRates();
   window->insertRecord();
   typeRow({"12.5", "INT"}, Qt::Key_Return);
-  EXPECT_FALSE(window->editing());
   EXPECT_FALSE(port.shown.empty()) << "the unique key refuses with the framework's message";
   EXPECT_EQ(session.access<FLS90>().records(), 1);
+  // The refused row stays as typed, to be put right; Esc takes it out.
+  ASSERT_TRUE(window->editing());
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_FALSE(window->editing());
   EXPECT_EQ(rates(), (std::vector<std::string>{"1|12.50|INT"}));
 
   // Another account takes the same rate.
