@@ -1,8 +1,8 @@
 #include "data/posting_runner.h"
 
 #include "data/library_frame.h"
-#include "platform/framework/session.h"
 #include "platform/framework/product_title.h"
+#include "platform/framework/session.h"
 
 namespace ptl {
 
@@ -97,6 +97,13 @@ void showPostingResult(UserPort* port, const PostingResult& result) {
   }
 }
 
+void showPostingResult(UserPort* port, const std::vector<std::string>& warnings,
+                       const PostingResult& result) {
+  for (const std::string& warning : warnings)
+    showPostingResult(port, PostingResult::refused(warning));
+  showPostingResult(port, result);
+}
+
 void tell(Session& session, const std::string& text, Icon icon) {
   if (UserPort* port = session.userPort())
     port->message(text, productTitle(), icon, ButtonOk, ButtonOk);
@@ -111,8 +118,8 @@ bool confirm(Session& session, const std::string& text, const std::string& capti
   UserPort* port = session.userPort();
   if (!port)
     return withoutPort;
-  return port->message(text, caption.empty() ? productTitle() : caption, icon,
-                       ButtonYes | ButtonNo, defaultButton) == ButtonYes;
+  return port->message(text, caption.empty() ? productTitle() : caption, icon, ButtonYes | ButtonNo,
+                       defaultButton) == ButtonYes;
 }
 
 namespace {

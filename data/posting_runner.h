@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ptl {
 
@@ -93,10 +94,14 @@ PostingResult serverAway(const DbResult& why);
 DbResult failedWrite(const std::string& text);
 
 // Tells the user how a posting ended: a posted message in a message box with the information
-// icon, a refusal (and a posting of nothing) with the exclamation icon, both under the product's title; a failure as the
-// runtime's stop message, a stop not at all. A result without a text (a quiet one) was told
-// already and is not told again. No port, no word.
+// icon, a refusal (and a posting of nothing) with the exclamation icon, both under the product's
+// title; a failure as the runtime's stop message, a stop not at all. A result without a text (a
+// quiet one) was told already and is not told again. No port, no word.
 void showPostingResult(UserPort* port, const PostingResult& result);
+// The same, after the warnings the posting gathered on its way, in their order: each told as a
+// refusal is (an empty one not at all).
+void showPostingResult(UserPort* port, const std::vector<std::string>& warnings,
+                       const PostingResult& result);
 
 // Tells the user why something cannot be done, under the product's title.
 void showRefusal(Session& session, const std::string& text);
@@ -114,8 +119,8 @@ void tell(Session& session, const char* english, const char* afrikaansText,
 // Asks a Yes/No question under `caption` (the product's title when empty): true on Yes.
 // `defaultButton` is the button Enter presses; without a port the answer is `withoutPort`.
 bool confirm(Session& session, const std::string& text, const std::string& caption = {},
-             Button defaultButton = ButtonYes, bool withoutPort = false, Icon icon = Icon::Question);
-
+             Button defaultButton = ButtonYes, bool withoutPort = false,
+             Icon icon = Icon::Question);
 
 // Reads the record after the cursor's (readNext) or before it (readPrevious) into `record`: true
 // when one was read, false at the end of the file and false when the read failed, the failure

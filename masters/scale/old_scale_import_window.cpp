@@ -47,7 +47,7 @@ OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
                  s.access<FLW02>().setDiskNameSource([name] { return name; });
                  const OldScaleImport::ReadResult read =
                      run.importLines(scaleLayoutOf(program), date);
-                 showScaleFileRead(oldScaleImportPort(s), read.warning, read.posting);
+                 showPostingResult(oldScaleImportPort(s), {read.warning}, read.posting);
                  return read.rows > 0 ? run.mark() : std::string();
                },
            .discard =

@@ -118,12 +118,6 @@ std::string ScaleFileReading::warning(const std::string& fileName) const {
   return m_rows == 0 ? std::string() : report(fileName);
 }
 
-void showScaleFileRead(UserPort* port, const std::string& warning, const PostingResult& result) {
-  if (port && !warning.empty())
-    port->message(warning, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
-  showPostingResult(port, result);
-}
-
 std::string scaleRowsRemainingText(const std::string& english, int massless) {
   const std::string count = std::to_string(massless);
   if (afrikaans()) {

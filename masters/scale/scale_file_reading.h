@@ -86,10 +86,6 @@ private:
   int m_rows = 0;
 };
 
-// Tells the user how reading a scale file ended: its `warning` (lines ignored, as
-// ScaleFileReading::warning gives it) under the product's title, then its `result`.
-void showScaleFileRead(UserPort* port, const std::string& warning, const PostingResult& result);
-
 // The warning after an update that left rows of an import in the work file, in the user's language
 // (Afrikaans when the language number is 2): `english` is the import's own first line. When
 // `massless` of the rows were left because their mass is not more than 0 kg, which is never

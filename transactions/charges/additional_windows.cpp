@@ -148,9 +148,7 @@ protected:
         return false;
       }
       const RetagResult retagged = REMARKPREVANIMALS(session(), m_documentNumber);
-      for (const std::string& warning : retagged.warnings)
-        showPostingResult(session().userPort(), PostingResult::refused(warning));
-      showPostingResult(session().userPort(), retagged.posting);
+      showPostingResult(session().userPort(), retagged.warnings, retagged.posting);
     }
     build();
     show(d);
@@ -182,8 +180,9 @@ private:
     top->addStretch(1);
     box->addLayout(top);
 
-    RadioRow split = radioRow(this, "Split between", "?LOC:SPLITOPTION",
-                              {"Number of Animals", "Enter per animal"}, "?SPLITOPTION:RADIO", true);
+    RadioRow split =
+        radioRow(this, "Split between", "?LOC:SPLITOPTION",
+                 {"Number of Animals", "Enter per animal"}, "?SPLITOPTION:RADIO", true);
     m_split = split.group;
     box->addWidget(split.box);
 
@@ -218,16 +217,18 @@ private:
     m_credit = entry("?T01:TRCREDIT", 110, 0);
     markNumberEntry(m_debit, "@n15.2");
     markNumberEntry(m_credit, "@n15.2");
-    addFormRows(grid, {{"Transaction # :", m_number},
-                       {.prompt = "Date :", .control = m_dateEntry, .beside = {m_calendar},
-                        .besideTight = true},
-                       {"Transaction type :", m_type},
-                       {"Description :", m_description},
-                       {.prompt = "Account :", .control = m_account, .beside = {m_accountName},
-                        .besideAlign = Qt::AlignLeft},
-                       {.prompt = "Debit Amount :", .control = m_debit, .promptMade = &m_debitPrompt},
-                       {.prompt = "Credit Amount :", .control = m_credit,
-                        .promptMade = &m_creditPrompt}});
+    addFormRows(
+        grid,
+        {{"Transaction # :", m_number},
+         {.prompt = "Date :", .control = m_dateEntry, .beside = {m_calendar}, .besideTight = true},
+         {"Transaction type :", m_type},
+         {"Description :", m_description},
+         {.prompt = "Account :",
+          .control = m_account,
+          .beside = {m_accountName},
+          .besideAlign = Qt::AlignLeft},
+         {.prompt = "Debit Amount :", .control = m_debit, .promptMade = &m_debitPrompt},
+         {.prompt = "Credit Amount :", .control = m_credit, .promptMade = &m_creditPrompt}});
     grid->setColumnStretch(3, 1);
     box->addLayout(grid);
     // Both amounts wait for a split and a type.
@@ -477,9 +478,7 @@ Number ASKAMOUNT(Session& session, const std::string& animalCode, const Number& 
 
 void DELANIMADDITTRANS(Session& session, ULONG documentNumber) {
   const AdditionalDeleteResult deleted = deleteAdditional(session, documentNumber);
-  for (const std::string& warning : deleted.warnings)
-    tell(session, warning);
-  showPostingResult(session.userPort(), deleted.posting);
+  showPostingResult(session.userPort(), deleted.warnings, deleted.posting);
 }
 
 void registerAdditionalProcedures(ProcedureRegistry& registry) {

@@ -70,9 +70,7 @@ protected:
         return false;
       running = t01.record.TrNumber;
       const RetagResult retagged = REMARKPREVANIMALS(session(), m_documentNumber);
-      for (const std::string& warning : retagged.warnings)
-        showPostingResult(session().userPort(), PostingResult::refused(warning));
-      showPostingResult(session().userPort(), retagged.posting);
+      showPostingResult(session().userPort(), retagged.warnings, retagged.posting);
     }
     build();
     setTitleValue(std::to_string(running));

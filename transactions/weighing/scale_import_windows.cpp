@@ -39,7 +39,7 @@ ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
                [](Session& s, const std::string& name, LONG date, const FLW90& program) {
                  ScaleImport run(s);
                  const ScaleReadResult read = run.readFile(name, scaleFileSpecOf(program), date);
-                 showScaleFileRead(s.userPort(), read.warning, read.posting);
+                 showPostingResult(s.userPort(), {read.warning}, read.posting);
                  return read.rows > 0 ? run.mark() : std::string();
                },
            .discard =
@@ -139,8 +139,8 @@ protected:
     checkFieldsFirst([this](FileManager&, int field, bool) {
       if (field == m_massField + 1 && session().buffer<FLW01>().SoldMass == 0) {
         if (UserPort* port = session().userPort())
-          port->message("A mass must be more than 0 kg.", productTitle(), Icon::Exclamation, ButtonOk,
-                        ButtonOk);
+          port->message("A mass must be more than 0 kg.", productTitle(), Icon::Exclamation,
+                        ButtonOk, ButtonOk);
         return Level::Notify;
       }
       return Level::Benign;

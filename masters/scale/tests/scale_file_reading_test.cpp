@@ -72,7 +72,7 @@ TEST(ScaleFileReading, TellsOnceAndOnlyWhenALineGaveNoRow) {
     const ScaleFileReading reading = Taken(c.text, 0).reading;
     const std::string name = "/some/folder/w.csv";
     EXPECT_EQ(reading.result(name).isPosted(), reading.rows() > 0) << c.text;
-    showScaleFileRead(&port, reading.warning(name), reading.result(name));
+    showPostingResult(&port, {reading.warning(name)}, reading.result(name));
     std::vector<std::string> told;
     for (const auto& s : port.shown) {
       EXPECT_EQ(s.caption, "Pastrel");

@@ -99,7 +99,7 @@ TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
     EXPECT_EQ(r.rows, static_cast<int>(c.rows.size())) << c.name;
     EXPECT_EQ(workRows(run), c.rows) << c.name;
     EXPECT_TRUE(port.shown.empty()) << "the window tells what the file gave";
-    showScaleFileRead(session.userPort(), r.warning, r.posting);
+    showPostingResult(session.userPort(), {r.warning}, r.posting);
     EXPECT_EQ(shownTexts(), c.told) << c.name;
     EXPECT_TRUE(run.discard());
   }
@@ -126,7 +126,7 @@ TEST_F(ScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
     EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_TRUE(port.shown.empty());
-    showScaleFileRead(session.userPort(), r.warning, r.posting);
+    showPostingResult(session.userPort(), {r.warning}, r.posting);
     ASSERT_EQ(port.shown.size(), 1u);
     const std::string& told = port.shown[0].text;
     EXPECT_EQ(told.rfind("The scale file garbage.bin gave nothing to import.|", 0), 0u) << told;
@@ -150,7 +150,7 @@ TEST_F(ScaleImportTest, AFileThatCannotBeReadIsToldAndGivesNoRows) {
   EXPECT_EQ(r.rows, 0);
   EXPECT_EQ(run.rowCount(), 0);
   EXPECT_TRUE(port.shown.empty());
-  showScaleFileRead(session.userPort(), r.warning, r.posting);
+  showPostingResult(session.userPort(), {r.warning}, r.posting);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_NE(port.shown[0].text.find("could not be opened"), std::string::npos);
   EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});
