@@ -43,6 +43,14 @@ std::atomic<int> g_servers{0};
 
 } // namespace
 
+OwnServer* OwnServer::shared(std::string* why) {
+  static std::string reason;
+  static const std::unique_ptr<OwnServer> server = make(&reason);
+  if (!server && why)
+    *why = reason;
+  return server.get();
+}
+
 std::unique_ptr<OwnServer> OwnServer::make(std::string* why) {
   auto fail = [&](const std::string& reason) {
     if (why)

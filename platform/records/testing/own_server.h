@@ -18,6 +18,9 @@ class OwnServer {
 public:
   // A new server, running; null with the reason in `why` when none can be made.
   static std::unique_ptr<OwnServer> make(std::string* why);
+  // One server for the whole test program, made on first use and stopped when the program ends;
+  // null with the reason in `why` when none can be made.
+  static OwnServer* shared(std::string* why);
   // Stops the server and removes its folder.
   ~OwnServer();
   OwnServer(const OwnServer&) = delete;

@@ -19,12 +19,8 @@ namespace {
 // A data set on a server of the test's own, which goes away and comes back.
 class ServerAwayTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { server = test::OwnServer::make(&why).release(); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
+    server = test::OwnServer::shared(&why);
     if (!server)
       GTEST_SKIP() << why;
     // Running, whatever an earlier test left it as.
@@ -63,8 +59,8 @@ protected:
     return out;
   }
 
-  static inline test::OwnServer* server = nullptr;
-  static inline std::string why;
+  test::OwnServer* server = nullptr;
+  std::string why;
   test::TempDir dir{"ptl-away"};
   std::shared_ptr<Database> db;
   std::unique_ptr<Table> camps;

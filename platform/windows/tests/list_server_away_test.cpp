@@ -32,12 +32,8 @@ namespace {
 
 class ListServerAwayTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { server = test::OwnServer::make(&why).release(); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
+    server = test::OwnServer::shared(&why);
     if (!server)
       GTEST_SKIP() << why;
     server->start();
@@ -63,8 +59,8 @@ protected:
     return out;
   }
 
-  static inline test::OwnServer* server = nullptr;
-  static inline std::string why;
+  test::OwnServer* server = nullptr;
+  std::string why;
   test::TempDir dir{"ptl-list-away"};
   ScriptedUserPort port;
   ErrorHandler errors;
