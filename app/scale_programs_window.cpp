@@ -5,10 +5,10 @@
 #include "data/library_frame.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
+#include "platform/windows/file_dialog.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -225,8 +225,8 @@ void EditExternalForm::lookUpProgram() {
   if (m_chooser) {
     chosen = m_chooser();
   } else {
-    QString file = QFileDialog::getOpenFileName(this, "Select the External Program ...",
-                                                QDir::rootPath(), "All Files (*)");
+    QString file = FileDialog::openFileName(this, "Select the External Program ...", QDir::rootPath(),
+                                           "All Files (*)");
     chosen = file.toStdString();
   }
   if (chosen.empty())

@@ -1,5 +1,6 @@
 #include "ui/pro_util.h"
 
+#include "platform/base/store_files.h"
 #include "platform/framework/user_port.h"
 
 #include <algorithm>
@@ -171,6 +172,12 @@ int32_t PROUTILCLASS::CRC32FILERECORDS(const std::function<bool()>& readNext,
 void PROUTILCLASS::CALCFILECRC32(const std::string& name, uint32_t& running) {
   // Names arrive from fixed-width fields padded with spaces.
   const std::string path(trimRight(name));
+  if (std::optional<std::string> why = storeFileReason(path)) {
+    if (m_port)
+      m_port->message("Open " + path + "|" + *why, "CalcFileCrc32", Icon::Exclamation, ButtonOk,
+                      ButtonOk);
+    return;
+  }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;

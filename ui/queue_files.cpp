@@ -1,6 +1,8 @@
 #include "ui/queue_files.h"
 #include "ui/queue_files_shared.h"
 
+#include "platform/base/store_files.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -73,6 +75,8 @@ public:
   }
 
   Status open(const std::string& path) {
+    if (isStoreFile(path))
+      return Status::OpenFailed;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
       return Status::Missing;
@@ -109,6 +113,8 @@ public:
       ::close(m_fd);
   }
   bool create(const std::string& path) {
+    if (isStoreFile(path))
+      return false;
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return m_fd >= 0;
   }

@@ -3,10 +3,10 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
 #include "platform/framework/queue.h"
+#include "platform/windows/file_dialog.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -382,7 +382,7 @@ std::string QueueViewer::saveName(const SaveFileRequest& request, QWidget* paren
   if (askSaveName)
     return askSaveName(request);
   // The dialog starts in the current directory and leaves it as it was.
-  QFileDialog dialog(parent, QString::fromStdString(request.caption), QString(),
+  FileDialog dialog(parent, QString::fromStdString(request.caption), QString(),
                      QString::fromStdString(request.filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QString::fromStdString(request.suffix));

@@ -4,9 +4,9 @@
 #include "platform/base/picture.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/wait_cursor.h"
+#include "platform/windows/file_dialog.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,8 +26,8 @@ ScaleFileWindow::ScaleFileWindow(Session& session, ScaleImportSetup setup, QWidg
       m_setup(std::move(setup)), m_program(session.buffer<FLW90>()) {
   const ScaleFileNames& names = m_setup.names;
   chooseFile = [this](const std::string& title, const std::string& filter) {
-    return QFileDialog::getOpenFileName(this, QString::fromStdString(title), QString(),
-                                        QString::fromStdString(filter))
+    return FileDialog::openFileName(this, QString::fromStdString(title), QString(),
+                                    QString::fromStdString(filter))
         .toStdString();
   };
 

@@ -1,5 +1,7 @@
 #include "platform/base/replacing_file.h"
 
+#include "platform/base/store_files.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -46,6 +48,8 @@ Attempt ReplacingFile::create() {
   const fs::path target(m_target);
   if (target.filename().empty())
     return Attempt::failedWith("the name has no file name");
+  if (std::optional<std::string> why = storeFileReason(m_target))
+    return Attempt::failedWith(std::move(*why));
   if (std::optional<std::string> why = readOnlyReason(m_target))
     return Attempt::failedWith(std::move(*why));
   static std::atomic<unsigned> counter{0};

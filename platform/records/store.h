@@ -6,6 +6,7 @@
 // set) can take SQLite's place behind them. Values always travel as bound parameters.
 
 #include "platform/base/folder_place.h"
+#include "platform/base/store_files.h"
 #include "platform/records/descriptor.h"
 
 #include <cstdint>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace ptl {
-
-inline constexpr const char* kStoreFileName = "pastrel.db";
 
 // Unreachable: the server a data set is kept on cannot be reached, or the connection to it was
 // lost; nothing was written, and the next use connects again. ReadOnly: a write to a store that can

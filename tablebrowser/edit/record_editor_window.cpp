@@ -4,9 +4,9 @@
 #include "platform/framework/services.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/qt_user_port.h"
+#include "platform/windows/file_dialog.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -362,8 +362,8 @@ void RecordEditWindow::exportRecord() {
   if (chooseExportFile) {
     chosen = chooseExportFile(caption, offered);
   } else {
-    chosen = QFileDialog::getSaveFileName(this, qs(caption), qs(offered),
-                                          "CSV File (*.csv);;XML File (*.xml)")
+    chosen = FileDialog::saveFileName(this, qs(caption), qs(offered),
+                                         "CSV File (*.csv);;XML File (*.xml)")
                  .toStdString();
   }
   if (chosen.empty())

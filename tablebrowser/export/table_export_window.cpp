@@ -4,12 +4,12 @@
 #include "platform/base/picture.h"
 #include "platform/framework/session.h"
 #include "platform/windows/qt_user_port.h"
+#include "platform/windows/file_dialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +33,7 @@ QString q(const std::string& s) {
 
 QString defaultAskFileName(QWidget* parent, const QString& proposed) {
   // The dialog leaves the current directory as it was.
-  QFileDialog dialog(parent, QObject::tr("Export File"), QString(),
+  FileDialog dialog(parent, QObject::tr("Export File"), QString(),
                      "Comma separated values (*.csv);;Extensible Markup Language (*.xml);;"
                      "JavaScript Object Notation (*.json)");
   dialog.setAcceptMode(QFileDialog::AcceptSave);

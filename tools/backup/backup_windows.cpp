@@ -8,13 +8,13 @@
 #include "ui/help_viewer_window.h"
 #include "ui/translator.h"
 #include "ui/translator_windows.h"
+#include "platform/windows/file_dialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -92,7 +92,7 @@ QLineEdit* displayField(const char* name, QWidget* parent) {
 
 std::string chooseFolder(QWidget* parent, const BackupWords& words) {
   const QString before = QDir::currentPath();
-  QFileDialog dialog(parent, qs(words("FindDirectory")), before);
+  FileDialog dialog(parent, qs(words("FindDirectory")), before);
   dialog.setObjectName("FindDirectory");
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);

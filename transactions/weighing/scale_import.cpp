@@ -1,6 +1,7 @@
 #include "transactions/weighing/scale_import.h"
 
 #include "masters/scale/scale_file_reading.h"
+#include "platform/base/store_files.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
@@ -138,6 +139,11 @@ void ScaleImport::markRow(FLW01& row) const {
 ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSpec& spec,
                                       LONG weighDate) {
   ScaleReadResult out;
+  if (std::optional<std::string> why = storeFileReason(path)) {
+    out.posting = PostingResult::refused("The scale file " + path + " could not be opened: " +
+                                         *why + ".");
+    return out;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
     out.posting = PostingResult::refused("The scale file " + path + " could not be opened.");

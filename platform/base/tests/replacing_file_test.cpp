@@ -1,5 +1,7 @@
 #include "platform/base/replacing_file.h"
 
+#include "platform/base/store_files.h"
+
 #include "platform/base/testing/file_size_limit.h"
 #include "platform/base/testing/temp_dir.h"
 
@@ -51,6 +53,26 @@ TEST_F(ReplacingFileTest, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
   ASSERT_EQ(file.commit(), Attempt::done());
   EXPECT_EQ(contents(target), "new text");
   EXPECT_EQ(filesIn(dir.path()), 1);
+}
+
+// A document or export named after a store's file, or after a link to one, never takes its place:
+// the store and the log beside it stay as they were.
+TEST_F(ReplacingFileTest, AStoresFilesAreNeverReplaced) {
+  const fs::path set = dir / "DATA001";
+  fs::create_directories(set);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    std::ofstream(set / (std::string(kStoreFileName) + suffix), std::ios::binary) << "records";
+  fs::create_symlink(set / kStoreFileName, dir / "report.pdf");
+  for (const fs::path& chosen :
+       {set / kStoreFileName, set / "pastrel.db-wal", set / "pastrel.db-shm", dir / "report.pdf"}) {
+    SCOPED_TRACE(chosen.string());
+    ReplacingFile file(chosen.string());
+    EXPECT_EQ(file.create(), Attempt::failedWith(kStoreFileText));
+    EXPECT_EQ(contents(chosen), "records");
+  }
+  EXPECT_FALSE(isStoreFile((set / "pastrel.dbx").string()));
+  EXPECT_FALSE(isStoreFile((set / "old-pastrel.db").string()));
+  EXPECT_EQ(filesIn(set), 4) << "no temporary file is left";
 }
 
 // Read-only when the write begins, or made so while it was under way: the user's file stays.

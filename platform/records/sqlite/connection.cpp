@@ -2,6 +2,7 @@
 
 #include "platform/records/sqlite/write_faults.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -41,8 +42,24 @@ std::string uriOf(const std::string& path) {
   return uri;
 }
 
-bool fileExists(const std::string& path) {
-  return ::access(path.c_str(), F_OK) == 0;
+// The bytes of a log that holds no frame: its header, or nothing at all once it was cut back.
+constexpr off_t kEmptyLogBytes = 32;
+
+// Whether the store's write-ahead log holds anything to read: the log stays beside its store
+// (see keepLog) and is cut back to nothing when the last program closes the store.
+bool logHoldsFrames(const std::string& path) {
+  struct stat st {};
+  return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > kEmptyLogBytes;
+}
+
+// The log and its index stay beside the store when a connection closes, and the last one to close
+// cuts the log back to nothing instead of removing it. A program that closes the store while
+// another still uses it then cannot take the log away under the other: the other may have lost
+// its locks (any descriptor of the files closed in its process drops them all on Linux), and its
+// next commits would go to files no one else sees. Every program on a store does the same.
+void keepLog(sqlite3* db) {
+  int persist = 1;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
 }
 
 } // namespace
@@ -59,7 +76,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
     flags |= SQLITE_OPEN_READONLY;
     // Where no file can be made beside the store, its log cannot be shared: without a log left
     // there, the store is read as it lies, which it does as long as the folder stays read-only.
-    if (!how.folderWritable && !fileExists(path + "-wal")) {
+    if (!how.folderWritable && !logHoldsFrames(path)) {
       flags |= SQLITE_OPEN_URI;
       name = uriOf(path) + "?immutable=1";
     }
@@ -84,6 +101,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
   const std::vector<const char*> steps =
       how.readOnly ? std::vector<const char*>{"SELECT count(*) FROM sqlite_master"}
                    : std::vector<const char*>{"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                                              // A log grown by a long posting is cut back
+                                              // to this once it starts again from its head.
+                                              "PRAGMA journal_size_limit=16777216",
                                               "CREATE TABLE IF NOT EXISTS _layouts(name TEXT "
                                               "PRIMARY KEY, version INTEGER NOT NULL, signature "
                                               "TEXT NOT NULL)"};
@@ -100,6 +120,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
       return nullptr;
     }
   }
+  keepLog(c->m_db);
   if (result)
     *result = DbResult::ok();
   return c;

@@ -7,10 +7,10 @@
 #include "platform/reporting/windows/report_progress_window.h"
 #include "platform/windows/list_widths.h"
 #include "platform/windows/window_services.h"
+#include "platform/windows/file_dialog.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -85,7 +85,7 @@ QPageLayout pageLayout(const Document& doc) {
 }
 
 std::string askSavePathInDialog(const SaveDocumentRequest& request, QWidget* parent) {
-  QFileDialog dialog(parent, QString::fromStdString(request.caption), QString(),
+  FileDialog dialog(parent, QString::fromStdString(request.caption), QString(),
                      QString::fromStdString(request.filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QString::fromStdString(request.suffix).mid(1));

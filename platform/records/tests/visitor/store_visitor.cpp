@@ -1,0 +1,58 @@
+// Another program on a folder's store, for tests of what one program's use of a store does to
+// another's:
+//   store_visitor use <folder>            opens the store as the programs do, and closes it again
+//   store_visitor plain <folder>          opens it as any program on SQLite's defaults would
+//   store_visitor count <folder> <table>  the records of <table>, read only, as the exit code
+// Every other exit code above 200 is a failure.
+#include "platform/records/store.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kFailed = 250;
+
+int plainVisit(const std::string& store, int flags, const std::string& sql) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(store.c_str(), &db, flags, nullptr);
+  int result = kFailed;
+  sqlite3_stmt* statement = nullptr;
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  if (rc == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    result = sqlite3_column_int(statement, 0);
+  else
+    std::fprintf(stderr, "store_visitor: %s\n", sqlite3_errmsg(db));
+  sqlite3_finalize(statement);
+  sqlite3_close_v2(db);
+  return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3)
+    return kFailed;
+  const std::string mode = argv[1];
+  const std::string folder = argv[2];
+  const std::string store = (std::filesystem::path(folder) / ptl::kStoreFileName).string();
+  if (mode == "use") {
+    ptl::DbResult opened;
+    auto db = ptl::Database::open(folder, &opened, {}, ptl::MissingStore::Refuse);
+    if (!db)
+      std::fprintf(stderr, "store_visitor: %s\n", opened.text.c_str());
+    return db ? 0 : kFailed;
+  }
+  if (mode == "plain")
+    return plainVisit(store, SQLITE_OPEN_READWRITE, "SELECT count(*) FROM sqlite_master") >= 0
+               ? 0
+               : kFailed;
+  if (mode == "count" && argc == 4)
+    return plainVisit(store, SQLITE_OPEN_READONLY,
+                      std::string("SELECT count(*) FROM \"") + argv[3] + "\"");
+  return kFailed;
+}

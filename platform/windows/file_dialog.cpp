@@ -1,0 +1,107 @@
+#include "platform/windows/file_dialog.h"
+
+#include "platform/base/store_files.h"
+#include "platform/windows/qt_user_port.h"
+#include "platform/windows/window_services.h"
+
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QMimeDatabase>
+#include <QSortFilterProxyModel>
+
+namespace ptl {
+
+namespace {
+
+// Icons and types from a file's name: nothing is opened to look inside.
+class NameOnlyIcons : public QFileIconProvider {
+public:
+  QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isDir())
+      return QFileIconProvider::icon(Folder);
+    return QFileIconProvider::icon(File);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir())
+      return QFileIconProvider::type(info);
+    const QMimeType mime = m_types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+
+private:
+  QMimeDatabase m_types;
+};
+
+// The folder's listing without the store's files.
+class WithoutStoreFiles : public QSortFilterProxyModel {
+public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (!files)
+      return true;
+    const QModelIndex index = files->index(row, 0, parent);
+    return files->isDir(index) || !isStoreFile(files->filePath(index).toStdString());
+  }
+};
+
+std::string refusal(const QString& file) {
+  const bool afrikaans = windowServices().language && windowServices().language() == 2;
+  const std::string name = file.toStdString();
+  if (afrikaans)
+    return name + " behoort aan 'n stoor van rekords wat die programme oop hou.|Kies 'n ander "
+                  "lêer.";
+  return name + " belongs to a store of records that the programs keep open.|Choose another file.";
+}
+
+} // namespace
+
+FileDialog::FileDialog(QWidget* parent, const QString& caption, const QString& folder,
+                       const QString& filter)
+    : QFileDialog(parent, caption, QString(), filter), m_icons(std::make_unique<NameOnlyIcons>()) {
+  // Both before the dialog first lists a folder: its listing reaches the model only through the
+  // event loop.
+  setOption(QFileDialog::DontUseNativeDialog);
+  setIconProvider(m_icons.get());
+  setProxyModel(new WithoutStoreFiles(this));
+  if (!folder.isEmpty())
+    setDirectory(folder);
+}
+
+FileDialog::~FileDialog() = default;
+
+void FileDialog::accept() {
+  for (const QString& file : selectedFiles()) {
+    if (fileMode() != QFileDialog::Directory && isStoreFile(file.toStdString())) {
+      QtUserPort(this).message(refusal(file), windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+      return;
+    }
+  }
+  QFileDialog::accept();
+}
+
+QString FileDialog::openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) {
+  FileDialog dialog(parent, caption, folder, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  return dialog.selectedFiles().first();
+}
+
+QString FileDialog::saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                                 const QString& filter) {
+  FileDialog dialog(parent, caption, QString(), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (!proposed.isEmpty())
+    dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  return dialog.selectedFiles().first();
+}
+
+} // namespace ptl
