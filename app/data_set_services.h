@@ -28,6 +28,10 @@ struct DataSetServices {
   // Tells whether a set's folder lies on a network file system, and whether it can be written.
   // Unset: the file system is asked.
   FolderProbe probeFolder;
+  // Asked before a set other than the open one is recorded: closes the windows that work on the
+  // open set, as if the user closed each. False when one stayed open (the user kept what was typed
+  // in it): the open set stays chosen. Unset: no window is open.
+  std::function<bool()> closeWindows;
   // Told the chosen set's folder once the choice is recorded.
   std::function<void(const std::string& folder)> chosen;
 };

@@ -182,6 +182,12 @@ std::string DataSetChoice::folderOf(const OVS90& set) const {
   return withoutTrailingSeparator(folder.lexically_normal().string());
 }
 
+bool DataSetChoice::isOpenSet(const std::string& folder) const {
+  const std::string open = text(globals().read([](const Globals& g) { return g.DATADIR.str(); }));
+  return !open.empty() && fs::path(withoutTrailingSeparator(open)).lexically_normal() ==
+                              fs::path(folder).lexically_normal();
+}
+
 bool DataSetChoice::openFolder(const std::string& folder) {
   std::error_code ec;
   return fs::is_directory(folder, ec);
@@ -479,6 +485,11 @@ bool DataSetChoice::choose(const OVS90& set) {
     m_outcome = VersionOutcome::Newer;
     return false;
   }
+  // The windows open on the set chosen now go on working on its files: they close first, each as
+  // if the user closed it, and one kept open keeps that set chosen. The set chosen again keeps
+  // its windows, which work on the files it names.
+  if (!isOpenSet(folder) && m_services.closeWindows && !m_services.closeWindows())
+    return false;
   if (m_readOnly)
     tellReadOnly(folder);
   recordChoice(set, folder);

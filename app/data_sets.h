@@ -62,7 +62,8 @@ public:
   // is not there, when it lies on a network file system (where its store would be damaged by
   // two computers at once), when its store file is missing or is no store of data, when a newer
   // version of the program wrote the set, or while the backup program restores it: then the
-  // message has been shown and nothing else has changed. Nothing is ever made in place of a
+  // message has been shown and nothing else has changed. Also false when a window of the open set
+  // stays open (closeWindows): the open set stays chosen. Nothing is ever made in place of a
   // missing folder or store: a new set gets both when it is added (makeNewDataSet). A set whose
   // store cannot be written is opened, and the user is told that it can be read, not saved.
   bool choose(const OVS90& set);
@@ -84,6 +85,8 @@ private:
   DbResult storedVersion(const std::string& folder, std::string& version);
   // Records this program's version as the set's.
   DbResult recordVersion(const std::string& folder);
+  // Whether `folder` is the set the program has open now.
+  bool isOpenSet(const std::string& folder) const;
   // Tells the user why a set kept on a server cannot be used now.
   void tellServerFailure(const DbResult& why);
   // Tells the user and answers true when the set was last opened by a newer version (`stored`).

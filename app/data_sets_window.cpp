@@ -38,6 +38,19 @@ void nameTheRegister(const std::string& programDir) {
   SETCONTROLFILES();
 }
 
+// The windows closed before another set is chosen may ask about what was typed in them: the user
+// answers with the usual cursor, not the busy one of the choice (chooseInBuffer).
+DataSetServices askingWithTheUsualCursor(DataSetServices services) {
+  if (std::function<bool()> close = services.closeWindows)
+    services.closeWindows = [close = std::move(close)] {
+      QApplication::restoreOverrideCursor();
+      const bool closed = close();
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      return closed;
+    };
+  return services;
+}
+
 } // namespace
 
 DataSetsWindow::DataSetsWindow(Session& session, DataSetServices services, QWidget* parent)
@@ -61,7 +74,8 @@ DataSetsWindow::DataSetsWindow(Session& session, DataSetServices services, QWidg
             OVS90::desc().fieldIndex("SetName"),
             LocatorKind::Incremental}},
           parent),
-      m_services(std::move(services)), m_choice(std::make_unique<DataSetChoice>(m_services)) {
+      m_services(askingWithTheUsualCursor(std::move(services))),
+      m_choice(std::make_unique<DataSetChoice>(m_services)) {
   BrowseButtons buttons;
   buttons.select = "Se&lect";
   buttons.change = "&Edit";

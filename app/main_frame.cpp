@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
@@ -79,6 +80,11 @@ public:
   using QObject::QObject;
   std::shared_ptr<Session> session;
 };
+
+// The data-sets window chooses the set the other windows work on; it is of no set itself.
+bool isDataSetsWindow(const QMdiSubWindow* sub) {
+  return sub->widget() && sub->widget()->objectName() == "DataSets";
+}
 
 // The procedures the frame starts: those of the program's services.
 ProcedureRegistry& frameProcedures(Program& program) {
@@ -173,7 +179,11 @@ bool MainFrame::open() {
     QApplication::setWindowIcon(icon);
     setWindowIcon(icon);
   }
-  connectFrame(this, m_program, m_registry, [this] { return m_logic.helpFile(); });
+  auto helpFile = [this] { return m_logic.helpFile(); };
+  auto closeSetWindows = [frame = QPointer<MainFrame>(this)] {
+    return !frame || frame->closeSetWindows();
+  };
+  connectFrame(this, m_program, m_registry, helpFile, closeSetWindows);
 
   m_timer = new QTimer(this);
   m_timer->setInterval(kTimerInterval);
@@ -351,7 +361,7 @@ void MainFrame::startProcedure(const std::string& procedure) {
 ProcedureWindow* MainFrame::openDataSets() {
   // One data-sets window at a time: a second choice while one is open would race the first.
   for (QMdiSubWindow* sub : m_workspace->subWindowList()) {
-    if (sub->isVisible() && sub->widget() && sub->widget()->objectName() == "DataSets") {
+    if (sub->isVisible() && isDataSetsWindow(sub)) {
       m_workspace->setActiveSubWindow(sub);
       return qobject_cast<ProcedureWindow*>(sub->widget());
     }
@@ -372,6 +382,23 @@ ProcedureWindow* MainFrame::openDataSets() {
     holder->session = std::move(session);
   }
   return window;
+}
+
+bool MainFrame::closeSetWindows() {
+  // Closing one window may close or delete others (a tag list its launcher opened).
+  QList<QPointer<QMdiSubWindow>> windows;
+  for (QMdiSubWindow* sub : m_workspace->subWindowList())
+    windows.append(sub);
+  for (const QPointer<QMdiSubWindow>& sub : windows) {
+    if (!sub || !sub->isVisible() || isDataSetsWindow(sub))
+      continue;
+    if (sub->close())
+      continue;
+    if (sub)
+      m_workspace->setActiveSubWindow(sub);
+    return false;
+  }
+  return true;
 }
 
 void MainFrame::editRights() {
@@ -437,6 +464,13 @@ void MainFrame::storePlace() {
 void MainFrame::closeEvent(QCloseEvent* event) {
   if (m_closed || !m_opened) {
     event->accept();
+    return;
+  }
+  // The set's windows close first, each as the user would close it: one that stays open keeps
+  // the frame open, and the data-sets window, which chooses the highlighted set as it closes,
+  // finds none left to close.
+  if (!closeSetWindows()) {
+    event->ignore();
     return;
   }
   m_workspace->closeAllSubWindows();

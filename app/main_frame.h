@@ -60,6 +60,10 @@ public:
   void editRights();
   // The data-sets window, in the workspace.
   ProcedureWindow* openDataSets();
+  // Closes the windows of the data set (every window in the workspace but the data-sets window)
+  // one by one, as the user would. One that stays open (the user kept what was typed in it) comes
+  // to the front and stops the closing: false then.
+  bool closeSetWindows();
   // A Language item was chosen; `checked` is the item's state after the click.
   void languageChosen(int index, bool checked);
 

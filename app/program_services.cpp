@@ -24,7 +24,8 @@
 //   connectFrame (MainFrame::init)
 //     dataSetServices()                                the frame's program, port, error handler and
 //                                                      procedures; the checker runs while the
-//                                                      windows wait (below)
+//                                                      windows wait (below); the frame closes
+//                                                      the set's windows before another is chosen
 //     the help hooks (app/program_help.h)              the frame's help viewer
 //
 // The process-wide objects that stay where they are, and why:
@@ -195,7 +196,7 @@ void disconnectStartedProgram(Program& program) {
 }
 
 void connectFrame(QWidget* frame, Program& program, ProcedureRegistry& registry,
-                  std::function<std::string()> helpFile) {
+                  std::function<std::string()> helpFile, std::function<bool()> closeSetWindows) {
   installHelpHooks(frame, std::move(helpFile));
   DataSetServices& sets = dataSetServices();
   sets.programDir = program.environment().currentDir;
@@ -204,6 +205,7 @@ void connectFrame(QWidget* frame, Program& program, ProcedureRegistry& registry,
   sets.errors = &program.errors();
   sets.registry = &registry;
   sets.runChecker = runWhileWindowsWait;
+  sets.closeWindows = std::move(closeSetWindows);
 }
 
 } // namespace ptl

@@ -48,8 +48,9 @@ void connectStartedProgram(Program& program);
 void disconnectStartedProgram(Program& program);
 
 // The frame, once built: the data sets window's services (the program's folders, port, error
-// handler and `registry`) and the help, whose viewer belongs to `frame`.
+// handler and `registry`, and `closeSetWindows`, which closes the windows of the set chosen
+// before another is chosen) and the help, whose viewer belongs to `frame`.
 void connectFrame(QWidget* frame, Program& program, ProcedureRegistry& registry,
-                  std::function<std::string()> helpFile);
+                  std::function<std::string()> helpFile, std::function<bool()> closeSetWindows);
 
 } // namespace ptl

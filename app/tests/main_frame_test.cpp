@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/data_sets.h"
+#include "app/data_sets_window.h"
 #include "app/main_frame.h"
 #include "app/menu_table.h"
 #include "app/program.h"
@@ -20,7 +21,9 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/testing/test_stores.h"
 #include "platform/reporting/report.h"
+#include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/window_registry.h"
 #include "reports/print_report.h"
@@ -29,6 +32,7 @@
 
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -41,6 +45,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -659,4 +664,196 @@ TEST_F(MainFrameTest, ABrowseReopenedFromTheMenuComesBackWhereItWasLeft) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->geometry(), left);
   screenshot(&f, "app_frame_browse_reopened");
+}
+
+namespace {
+
+// Two registered data sets the frame switches between, each with the animal X of sex 1, and the
+// Animals list in the workspace.
+class SetSwitchTest : public MainFrameTest {
+protected:
+  // Registers set `number` in its own folder, kept in a store file or on the test server, brought
+  // up to this version so that choosing it asks nothing.
+  fs::path addSet(int number, const std::string& name, test::StoreKind kind) {
+    const fs::path folder = prog / ("SET" + std::to_string(number));
+    fs::create_directories(folder);
+    if (auto schema = test::makeTestDataSet(folder.string(), kind, nullptr))
+      schemas.push_back(std::move(schema));
+    EXPECT_TRUE(makeNewDataSet(folder.string()));
+    IniFile((folder / "Orvan.ini").string()).put("SPECS", "Version", FCVERSION());
+    Session s(&port);
+    s.errors = &program->errors();
+    s.dataDir = folder.string();
+    auto& a = s.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "X";
+    a.record.Sex = "1";
+    EXPECT_EQ(a.insert(), Level::Benign);
+    auto& sets = s.access<OVS90>();
+    sets.record.clear();
+    sets.record.DataSetNumber = static_cast<USHORT>(number);
+    sets.record.SetName = name;
+    sets.record.SetDirectory = folder.string();
+    EXPECT_EQ(sets.insert(), Level::Benign);
+    return folder;
+  }
+  // Chooses the set in the data-sets window's row as the user does, with Select.
+  void chooseInWindow(int row) {
+    auto* sets = static_cast<DataSetsWindow*>(frame->openDataSets());
+    ASSERT_NE(sets, nullptr);
+    QApplication::processEvents();
+    sets->selectRow(row);
+    click(sets, "?Select");
+    QApplication::processEvents();
+  }
+  BrowseWindow* openAnimals() {
+    frame->command(-56);
+    QApplication::processEvents();
+    QMdiSubWindow* sub = frame->workspace()->activeSubWindow();
+    auto* list = sub ? qobject_cast<BrowseWindow*>(sub->widget()) : nullptr;
+    EXPECT_TRUE(list && list->objectName() == "ViewAnimals");
+    return list;
+  }
+  // Types the sex of the list's animal; Enter leaves the row, else it stays in edit.
+  static void typeSex(BrowseWindow& list, const char* sex, bool enter) {
+    list.selectRow(0);
+    list.changeRecord();
+    auto* editor = list.findChild<QLineEdit*>("?EditInPlace");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    editor->selectAll();
+    QTest::keyClicks(editor, sex);
+    if (enter)
+      QTest::keyClick(editor, Qt::Key_Return);
+  }
+  std::string sexIn(const fs::path& folder) {
+    Session s(&port);
+    s.dataDir = folder.string();
+    auto& a = s.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "X";
+    return a.tryFetch(FLA01::AnimalCodeKey) == Level::Benign ? a.record.Sex.str() : "<none>";
+  }
+  int openWindows() {
+    int n = 0;
+    for (QMdiSubWindow* sub : frame->workspace()->subWindowList())
+      n += sub->isVisible() ? 1 : 0;
+    return n;
+  }
+
+  std::vector<std::unique_ptr<test::ServerSchema>> schemas;
+};
+
+} // namespace
+
+// The windows open on a data set keep working on its files: choosing another set closes them
+// first, so that no change made afterwards reaches the set left. Both ways between a set in a
+// store file and one on a server.
+TEST_F(SetSwitchTest, ChoosingAnotherSetClosesTheListsOpenOnTheSetBefore) {
+  if (const auto& unavailable = test::ServerSchema::unavailable())
+    GTEST_SKIP() << *unavailable;
+  using test::StoreKind;
+  struct Case {
+    StoreKind from, to;
+  };
+  int number = 0;
+  for (const Case c :
+       {Case{StoreKind::File, StoreKind::Server}, Case{StoreKind::Server, StoreKind::File}}) {
+    SCOPED_TRACE(std::string(test::storeKindName(c.from)) + " to " + test::storeKindName(c.to));
+    openFrame();
+    const std::string fromName =
+        test::storeKindName(c.from) + std::string(" yard ") + std::to_string(++number);
+    const fs::path from = addSet(number, fromName, c.from);
+    const std::string toName =
+        test::storeKindName(c.to) + std::string(" yard ") + std::to_string(++number);
+    const fs::path to = addSet(number, toName, c.to);
+    chooseInWindow(number - 2);
+    ASSERT_EQ(globals().snapshot().DATADIR.str(), from.string());
+    QPointer<BrowseWindow> before = openAnimals();
+    ASSERT_TRUE(before);
+    frame->afterEvent();
+    screenshot(frame.get(),
+               std::string("app_frame_before_switch_from_") + test::storeKindName(c.from));
+
+    chooseInWindow(number - 1);
+    EXPECT_EQ(globals().snapshot().DATADIR.str(), to.string());
+    EXPECT_EQ(setTitle(), toName + " - " + to.string());
+    EXPECT_TRUE(before.isNull() || !before->isVisible()) << "the list on the set left closed";
+    EXPECT_EQ(openWindows(), 0);
+    screenshot(frame.get(), std::string("app_frame_after_switch_to_") + test::storeKindName(c.to));
+
+    // The list opened now works on the chosen set alone.
+    BrowseWindow* after = openAnimals();
+    ASSERT_NE(after, nullptr);
+    typeSex(*after, "2", true);
+    EXPECT_EQ(sexIn(to), "2");
+    EXPECT_EQ(sexIn(from), "1");
+    EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+    frame->close();
+    frame.reset();
+  }
+}
+
+// A list with a row typed and not yet saved asks before it closes. Cancel keeps it open, and the
+// set it works on stays chosen: the title, the working folder and the settings as they were; the
+// frame then closes no window either. Yes saves the row in the set it was typed in, and the
+// other set is chosen. The set chosen again keeps its windows, which work on the files it names.
+TEST_F(SetSwitchTest, AListKeptOpenWithItsTypedRowKeepsItsSetChosen) {
+  openFrame();
+  const fs::path north = addSet(1, "North yard", test::StoreKind::File);
+  const fs::path south = addSet(2, "South yard", test::StoreKind::File);
+  chooseInWindow(0);
+  QPointer<BrowseWindow> animals = openAnimals();
+  ASSERT_TRUE(animals);
+  typeSex(*animals, "2", false);
+  chooseInWindow(0);
+  EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+  ASSERT_TRUE(animals);
+  EXPECT_TRUE(animals->editing()) << "the same set chosen again";
+  frame->afterEvent();
+  const QString title = frame->windowTitle();
+  const std::string windowFile = program->ini().path();
+  auto settingsText = [&] {
+    std::ifstream in(prog / "Orvan.ini");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string settingsBefore = settingsText();
+
+  port.answerButton(ButtonCancel);
+  chooseInWindow(1);
+  frame->afterEvent();
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Save the changes?");
+  EXPECT_EQ(globals().snapshot().DATADIR.str(), north.string());
+  EXPECT_EQ(setTitle(), "North yard - " + north.string());
+  EXPECT_EQ(frame->windowTitle(), title);
+  EXPECT_EQ(program->ini().path(), windowFile);
+  EXPECT_EQ(settingsText(), settingsBefore);
+  ASSERT_TRUE(animals);
+  EXPECT_TRUE(animals->isVisible());
+  EXPECT_TRUE(animals->editing()) << "the row stays as typed";
+  EXPECT_EQ(frame->workspace()->activeSubWindow(), animals->parentWidget()) << "in front";
+  EXPECT_NE(dataSetsWindow(), nullptr) << "for another choice";
+  EXPECT_EQ(sexIn(north), "1");
+  screenshot(frame.get(), "app_frame_switch_kept_by_a_typed_row");
+
+  // Closing the frame asks once, and Cancel keeps everything open.
+  port.shown.clear();
+  port.answerButton(ButtonCancel);
+  QSignalSpy closed(frame.get(), &MainFrame::frameClosed);
+  frame->close();
+  EXPECT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(closed.count(), 0);
+  EXPECT_TRUE(animals && animals->isVisible());
+  EXPECT_NE(dataSetsWindow(), nullptr);
+  EXPECT_EQ(globals().snapshot().DATADIR.str(), north.string());
+
+  port.shown.clear();
+  port.answerButton(ButtonYes);
+  chooseInWindow(1);
+  EXPECT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(sexIn(north), "2") << "saved where it was typed";
+  EXPECT_EQ(sexIn(south), "1");
+  EXPECT_EQ(globals().snapshot().DATADIR.str(), south.string());
+  EXPECT_TRUE(animals.isNull() || !animals->isVisible());
 }

@@ -12,6 +12,7 @@
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -777,6 +778,46 @@ bool BrowseWindow::leaveByKey(Leave asked) {
   default:
     return completeRow();
   }
+}
+
+void BrowseWindow::closeEvent(QCloseEvent* event) {
+  if (editing() && !leaveEditToClose()) {
+    event->ignore();
+    return;
+  }
+  ProcedureWindow::closeEvent(event);
+}
+
+bool BrowseWindow::leaveEditToClose() {
+  // What the cell holds counts as the row's, as a click elsewhere would take it.
+  const std::string text = typedValue(m_editColumn, editor() ? editor()->text().toStdString() : "");
+  storeText(m_editColumn, text);
+  const void* row = m_model->record(m_editRow);
+  if (!row || std::memcmp(row, m_editOriginal.data(), m_editOriginal.size()) == 0) {
+    cancelEdit();
+    return true;
+  }
+  const bool af = windowServices().language && windowServices().language() == 2;
+  UserPort* port = session().userPort();
+  const Button answer = port ? port->message(af ? "Stoor die veranderinge?" : "Save the changes?",
+                                             windowMessageTitle(), Icon::Question,
+                                             ButtonYes | ButtonNo | ButtonCancel, ButtonYes)
+                             : ButtonYes;
+  if (answer == ButtonCancel) {
+    stayInCell();
+    return false;
+  }
+  if (answer != ButtonYes) {
+    cancelEdit();
+    editCancelled();
+    return true;
+  }
+  finishingRow(editRecord(), false);
+  leaveCell(text, false);
+  const bool written = completeRow();
+  editMoved();
+  // A row the store refused has been told; the window stays with it.
+  return written;
 }
 
 bool BrowseWindow::completeRow() {

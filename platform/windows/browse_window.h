@@ -166,6 +166,9 @@ public:
 protected:
   bool init() override;
   void kill() override;
+  // Closed by its frame, Ctrl+F4 or the program while a row is edited: a row with changes asks
+  // first whether to save them (Cancel keeps the window open and the row in edit).
+  void closeEvent(QCloseEvent* event) override;
   int defaultWidth() const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -230,6 +233,10 @@ private:
   bool leaveByKey(Leave asked);
   void leaveCell(const std::string& text, bool byKey);
   bool completeRow();
+  // Ends the edit as the window closes: a row as it was read goes without a word; one with
+  // changes asks "Save the changes?". False when the row stays in edit (Cancel, or a save that
+  // was refused).
+  bool leaveEditToClose();
   // Takes the edit of the new row being completed up again, as typed; false when it is gone.
   bool resumeNewRow();
   void cancelEdit();

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,61 @@ TEST_F(EditInPlaceTest, AClickElsewhereWritesTheRow) {
   close->setFocus(Qt::MouseFocusReason);
   EXPECT_FALSE(window->editing());
   EXPECT_EQ(stored("F")->Name.str(), "Flea");
+}
+
+// Closing the window (its frame, Ctrl+F4, the program closing it) while a row is edited: a row
+// with changes asks whether to save them; Yes writes it, No drops it, Cancel keeps the window
+// open with the row as typed. A row as it was read goes without a word.
+TEST_F(EditInPlaceTest, ClosingWhileARowIsEditedAsksToSaveItsChanges) {
+  struct Case {
+    const char* what;
+    const char* typed; // the name typed; null: nothing typed
+    std::optional<Button> answer;
+    bool closes;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"saved", "Flea", ButtonYes, true, "Flea"},
+      {"dropped", "Flea", ButtonNo, true, "Fly"},
+      {"kept in edit", "Flea", ButtonCancel, false, "Fly"},
+      {"unchanged", nullptr, std::nullopt, true, "Fly"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& f = session.access<TEDIT>();
+    f.record.Code = "F";
+    ASSERT_EQ(f.fetch(TEDIT::CodeKey), Level::Benign);
+    f.record.Name = "Fly";
+    ASSERT_EQ(f.update(), Level::Benign);
+    port.shown.clear();
+    if (c.answer)
+      port.answerButton(*c.answer);
+    open().selectRow(2);
+    window->changeRecord();
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    if (c.typed) {
+      editor()->selectAll();
+      QTest::keyClicks(editor(), c.typed);
+    }
+    EXPECT_EQ(window->close(), c.closes);
+    if (c.answer) {
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text, "Save the changes?");
+      EXPECT_EQ(port.shown[0].caption, "Pastrel");
+      EXPECT_EQ(port.shown[0].icon, Icon::Question);
+    } else {
+      EXPECT_TRUE(port.shown.empty());
+    }
+    EXPECT_EQ(window->isVisible(), !c.closes);
+    EXPECT_EQ(stored("F")->Name.str(), c.stored);
+    if (!c.closes) {
+      EXPECT_TRUE(window->editing());
+      EXPECT_EQ(editor()->text().toStdString(), c.typed);
+      QTest::keyClick(editor(), Qt::Key_Escape);
+      EXPECT_TRUE(window->close());
+    }
+    window.reset();
+  }
 }
 
 // A hook that keeps the user in the cell shows the text it chose there; the prompts follow the
