@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # windows, printing, graphs
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+  # the window system's own events (the backup program's frame, its window destroyed elsewhere)
+  libxcb1-dev
   # record files, documents, passwords
   libsqlite3-dev libxlsxwriter-dev libzip-dev zlib1g-dev libsodium-dev
   # a long report's pages kept in a temporary file, compressed as fast as they are laid out

@@ -10,6 +10,7 @@
 #include "ui/translator_windows.h"
 #include "platform/windows/file_dialog.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,8 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+
+#include <xcb/xcb.h>
 
 namespace ptl {
 
@@ -87,6 +90,43 @@ QLineEdit* displayField(const char* name, QWidget* parent) {
   f->setMinimumWidth(420);
   return f;
 }
+
+// Some programs close another program's window by destroying it (as a script's "close window"
+// does). The window system then only tells us the window is gone: nothing closes the frame, and
+// the program would run on without a window in the data set's folder. While it lives, the watch
+// takes that notice as the frame's closing.
+class WindowGoneWatch : public QAbstractNativeEventFilter {
+public:
+  explicit WindowGoneWatch(QWidget* window) : m_window(window) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~WindowGoneWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  WindowGoneWatch(const WindowGoneWatch&) = delete;
+  WindowGoneWatch& operator=(const WindowGoneWatch&) = delete;
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !m_window)
+      return false;
+    // The window system's own notice only: one sent by another program has the high bit set.
+    if (static_cast<const xcb_generic_event_t*>(message)->response_type != XCB_DESTROY_NOTIFY)
+      return false;
+    const auto* gone = static_cast<const xcb_destroy_notify_event_t*>(message);
+    if (m_window->internalWinId() == 0 || gone->window != m_window->internalWinId())
+      return false;
+    // Closed once the window system's event has been dealt with.
+    QMetaObject::invokeMethod(
+        m_window,
+        [window = m_window] {
+          if (window)
+            window->close();
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+
+private:
+  QPointer<QWidget> m_window;
+};
 
 } // namespace
 
@@ -461,6 +501,19 @@ BackupFrame::BackupFrame(BackupSettings settings, BackupWindowServices services,
 
 BackupFrame::~BackupFrame() = default;
 
+int BackupFrame::run() {
+  WindowGoneWatch watch(this);
+  // A loop of its own, which ends with the frame whatever other windows are open.
+  QEventLoop loop;
+  connect(this, &BackupFrame::closed, &loop, &QEventLoop::quit);
+  show();
+  loop.exec();
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isWindow() && w->isVisible())
+      w->close();
+  return 0;
+}
+
 MakeBackupWindow* BackupFrame::openBackup() {
   auto* w = new MakeBackupWindow(m_settings, m_services, this);
   w->setAttribute(Qt::WA_DeleteOnClose);
@@ -515,6 +568,8 @@ HelpViewer* BackupFrame::showHelp(const std::vector<std::string>& topics) {
 void BackupFrame::closeEvent(QCloseEvent* event) {
   keepPlace(this, m_services.ini, "Main");
   QMainWindow::closeEvent(event);
+  if (event->isAccepted())
+    emit closed();
 }
 
 } // namespace ptl

@@ -132,6 +132,12 @@ public:
   BackupFrame(BackupSettings settings, BackupWindowServices services, QWidget* parent = nullptr);
   ~BackupFrame() override;
 
+  // Shows the frame and runs the program's windows until the frame has closed: by the user, by
+  // "E&xit", or by another program destroying its window (as some tools "close" a window), which
+  // would otherwise leave the program running without one. The windows opened from the frame
+  // close with it. Returns the program's exit code.
+  int run();
+
   MakeBackupWindow* openBackup();
   RestoreBackupWindow* openRestore();
   // The system's printer set-up on the program's printer.
@@ -142,6 +148,10 @@ public:
   HelpViewer* helpViewer() const { return m_help; }
   // The topics of a window of the program, most particular first: F1 opens them.
   static std::vector<std::string> windowTopics(const QWidget* window);
+
+signals:
+  // The frame has closed.
+  void closed();
 
 protected:
   void closeEvent(QCloseEvent* event) override;

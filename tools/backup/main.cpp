@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
   services.translate = ptl::backupTranslator(settings.language, programFolder);
   services.translateTexts = ptl::backupTextTranslator(settings.language, programFolder);
+  // The program ends when its frame closes, its windows (and any store a job of theirs opened)
+  // gone before the program's own ends.
   ptl::BackupFrame frame(settings, services);
-  frame.show();
-  return app.exec();
+  return frame.run();
 }

@@ -295,7 +295,7 @@ GroupAnimalsResult moveGroupToHistoric(Session& session, LONG salesGroup) {
 }
 
 GroupAnimalsResult fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate,
-                                    std::string_view gradeCode, const Number& pricePerKg) {
+                                    const FLG01& grade) {
   auto& a01 = session.access<FLA01>();
   OpenFiles files{&a01};
   if (!files.ok())
@@ -311,8 +311,10 @@ GroupAnimalsResult fillGroupGrading(Session& session, LONG salesGroup, LONG grad
       if (a.record.Status != kAwaitingGrading || !a.record.GradeCode.blank())
         continue;
       a.record.GradeDate = gradeDate;
-      a.record.GradeCode = gradeCode;
-      if (DbResult r = storeInto(a.record.SalesUnitPrice, pricePerKg, "price per kilogram"); !r)
+      a.record.GradeCode = grade.GradeCode;
+      if (DbResult r = storeInto(a.record.SalesUnitPrice, grade.SalesUnitPrice.value(),
+                                 "price per kilogram");
+          !r)
         return r;
       if (DbResult r = animals.update(a.position, &a.record); !r)
         return r;

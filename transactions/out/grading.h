@@ -113,9 +113,10 @@ struct GroupAnimalsResult {
 GroupAnimalsResult moveGroupToHistoric(Session& session, LONG salesGroup);
 
 // "Fill list": every animal of the group awaiting grading and without a grade gets the grading
-// date, the grade and its price.
+// date, the grade and the grade's price per kilogram (both from the one grade record, so the
+// price always belongs to the code).
 GroupAnimalsResult fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate,
-                                    std::string_view gradeCode, const Number& pricePerKg);
+                                    const FLG01& grade);
 
 // "Clear list" and closing the group grading: the group's animals of that grade that got no
 // slaughter mass lose grade, grading date and price.

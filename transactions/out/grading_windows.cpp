@@ -11,6 +11,7 @@
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_follower.h"
 #include "platform/windows/list_widths.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "transactions/out/grading.h"
 #include "transactions/posting/posting_model.h"
@@ -544,46 +545,34 @@ public:
   LONG gradeDate() const { return m_date; }
 
   // The controls' actions (public for tests).
+  // Enter on the grade: the grade is looked up and the list filled with it.
   void acceptGrade() {
-    std::string code = upperCase(std::string(clipped(m_gradeEntry->text().toStdString())));
-    m_gradeEntry->setText(QString::fromStdString(code));
-    if (code.empty())
-      return;
-    std::optional<FLG01> grade = findGrade(session(), code);
-    if (!grade) {
-      grade = lookUpGrade();
-      if (!grade) {
-        m_gradeEntry->setFocus();
-        return;
-      }
-    }
-    session().access<FLG01>().record = *grade;
-    m_gradeEntry->setText(QString::fromStdString(grade->GradeCode.str()));
-    showGrade();
-    fill();
+    if (takeGrade())
+      fill();
   }
   void fill() {
     std::optional<int32_t> date = ptl::takeDate(session(), m_dateEntry, "@d17");
     if (!date)
       return;
     LONG day = *date;
-    std::string code = upperCase(std::string(clipped(m_gradeEntry->text().toStdString())));
     if (day != 0 && day < outDate()) {
       tell(session(), kFillDateBeforeOutText);
       m_dateEntry->setFocus();
       return;
     }
-    if (day == 0 || code.empty()) {
+    if (day == 0 || enteredCode().empty()) {
       m_dateEntry->setFocus();
       return;
     }
+    // The grade as the entry now names it, however it got there: its price is the one filled.
+    std::optional<FLG01> grade = takeGrade();
+    if (!grade)
+      return;
     m_date = day;
-    m_code = code;
+    m_code = grade->GradeCode.str();
     setEntriesEnabled(false);
     showPostingResult(session().userPort(),
-                      fillGroupGrading(session(), m_group, m_date, m_code,
-                                       session().access<FLG01>().record.SalesUnitPrice.value())
-                          .posting);
+                      fillGroupGrading(session(), m_group, m_date, *grade).posting);
     readAnimals(0);
     list()->setFocus();
   }
@@ -647,6 +636,34 @@ private:
       m_clearRecord->setEnabled(a && !a->SlaughterIncome.value().isZero());
   }
 
+  std::string enteredCode() const {
+    return upperCase(std::string(clipped(m_gradeEntry->text().toStdString())));
+  }
+
+  // Looks up the grade the entry names; one not on file opens the grades list. The grade found
+  // or chosen fills the FLG01 buffer and the entry, as the grade spells it. With none (a blank
+  // entry, or the list closed without a choice) the buffer is cleared, so no price shows that
+  // belongs to another grade, and a code not on file keeps the focus.
+  std::optional<FLG01> takeGrade() {
+    const std::string code = enteredCode();
+    std::optional<FLG01> grade = findGrade(session(), code);
+    if (!grade && !code.empty()) {
+      m_picking = true;
+      grade = lookUpGrade();
+      m_picking = false;
+    }
+    auto& g01 = session().access<FLG01>();
+    if (grade)
+      g01.record = *grade;
+    else
+      g01.record.clear();
+    m_gradeEntry->setText(QString::fromStdString(grade ? grade->GradeCode.str() : code));
+    showGrade();
+    if (!grade && !code.empty())
+      m_gradeEntry->setFocus();
+    return grade;
+  }
+
   void setEntriesEnabled(bool on) {
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_gradeEntry, m_dateEntry, m_calendar, m_fill})
@@ -676,6 +693,18 @@ private:
     m_gradeEntry->setMaxLength(2);
     m_gradeEntry->setMaximumWidth(m_gradeEntry->fontMetrics().horizontalAdvance("WWW") + 12);
     connect(m_gradeEntry, &QLineEdit::returnPressed, this, [this] { acceptGrade(); });
+    // A grade left otherwise shows its description and price; the fill waits for the date. A
+    // window closing (hidden before its focus goes) looks nothing up.
+    connect(m_gradeEntry, &QLineEdit::editingFinished, this, [this] {
+      if (!m_picking && isVisible() && m_gradeEntry->isModified())
+        takeGrade();
+    });
+    // Left with Tab while not on file, the grades list opens at once.
+    attachLookup(m_gradeEntry, {[this] {
+                                  return !m_picking && !enteredCode().empty() &&
+                                         !findGrade(session(), enteredCode());
+                                },
+                                [this] { return takeGrade().has_value(); }, false});
     m_description = new QLabel(this);
     m_description->setObjectName("?G01:DESCRIPTION");
     m_price = readOnlyField(this, "?G01:SALESUNITPRICE", 15);
@@ -765,6 +794,7 @@ private:
   LONG m_group;
   std::string m_code;
   LONG m_date = 0;
+  bool m_picking = false;
   QLineEdit* m_gradeEntry = nullptr;
   QLineEdit* m_dateEntry = nullptr;
   QLabel* m_description = nullptr;

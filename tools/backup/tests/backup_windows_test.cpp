@@ -13,6 +13,7 @@
 #include "ui/language_source.h"
 #include "ui/testing/language_file_reset.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -27,11 +28,13 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -218,6 +221,54 @@ TEST_F(BackupWindowsTest, FrameOpensWindowsAndKeepsTheirPlaces) {
     WindowPlace place;
     ASSERT_TRUE(ini.fetchWindow(c.window, place));
     EXPECT_EQ(place.x, opened->x());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The frame runs until it closes, however it closes: by "E&xit", or by another program
+// destroying its window, of which the window system tells only that it is gone. The windows it
+// opened close with it, and it keeps its place.
+TEST_F(BackupWindowsTest, TheFrameRunsUntilItClosesHoweverItCloses) {
+  IniManager ini((dir.path() / "PTLBACK.INI").string());
+  services.ini = &ini;
+  struct Case {
+    const char* how;
+    std::function<void(BackupFrame&)> close;
+  };
+  const Case cases[] = {
+      {"Exit", [](BackupFrame& f) { f.findChild<QAction*>("?EXIT")->trigger(); }},
+      {"its window destroyed",
+       [](BackupFrame& f) {
+         // As the window system tells it.
+         xcb_destroy_notify_event_t gone{};
+         gone.response_type = XCB_DESTROY_NOTIFY;
+         gone.event = gone.window = static_cast<xcb_window_t>(f.internalWinId());
+         qintptr result = 0;
+         QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &gone,
+                                                                 &result);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove(dir.path() / "PTLBACK.INI");
+    BackupFrame frame(settings, services);
+    QPointer<MakeBackupWindow> make;
+    QTimer::singleShot(0, &frame, [&] {
+      make = frame.openBackup();
+      c.close(frame);
+    });
+    // A run that does not end fails instead of hanging.
+    bool stillRunning = false;
+    QTimer::singleShot(5000, &frame, [&] {
+      stillRunning = true;
+      frame.close();
+    });
+    EXPECT_EQ(frame.run(), 0);
+    EXPECT_FALSE(stillRunning) << "the frame's run went on after it was closed";
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_TRUE(!make || !make->isVisible());
+    WindowPlace place;
+    EXPECT_TRUE(ini.fetchWindow("Main", place));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }

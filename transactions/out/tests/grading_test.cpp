@@ -233,7 +233,7 @@ TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
   b3.gradeCode = "B1";
   ASSERT_TRUE(gradeAnimal(*s, b3).posting);
 
-  EXPECT_EQ(fillGroupGrading(*s, 7, may(11), "A2", num("28.50")).animals, 2);
+  EXPECT_EQ(fillGroupGrading(*s, 7, may(11), *findGrade(*s, "A2")).animals, 2);
   for (const char* code : {"B1", "B2"}) {
     FLA01 a = animal(*s, code);
     EXPECT_EQ(a.GradeCode.str(), "A2") << code;
@@ -303,7 +303,7 @@ TEST_F(GradingTest, AGroupStepThatCannotReadTheAnimalsChangesNothing) {
   ASSERT_TRUE(gradeAnimal(*s, input("B1", "250.40")).posting);
   const std::pair<const char*, std::function<PostingResult()>> steps[] = {
       {"move to history", [&] { return moveGroupToHistoric(*s, 7).posting; }},
-      {"fill", [&] { return fillGroupGrading(*s, 7, may(11), "A2", num("28.50")).posting; }},
+      {"fill", [&] { return fillGroupGrading(*s, 7, may(11), *findGrade(*s, "A2")).posting; }},
       {"clear the fill", [&] { return clearGroupFill(*s, 7, "A2").posting; }},
       {"store the group's totals", [&] { return storeGroupTotals(*s, 7).posting; }},
   };

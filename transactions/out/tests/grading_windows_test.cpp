@@ -52,14 +52,15 @@ protected:
     addSlaughtered(session, "C9", 8);
   }
 
-  // Chooses grade A2 in the grades list, or closes it without a choice.
+  // Chooses grade `choice` (A2 unless a test says otherwise) in the grades list, or closes it
+  // without a choice.
   Procedure picker(bool choose) {
     return [this, choose](Session& s) {
       ++picked;
       if (choose) {
         auto& g = s.access<FLG01>();
         g.record.clear();
-        g.record.GradeCode = "A2";
+        g.record.GradeCode = choice;
         ASSERT_EQ(g.fetch(FLG01::GradeCodeKey), Level::Benign);
       }
       s.GLOBALRESPONSE = choose ? RequestCompleted : RequestCancelled;
@@ -94,6 +95,7 @@ protected:
   }
 
   int picked = 0;
+  std::string choice = "A2";
 };
 
 TEST_F(GradingWindowsTest, GradingARowInTheListBooksItsIncomeAndTheGroupFollows) {
@@ -298,6 +300,89 @@ TEST_F(GradingWindowsTest, GroupGradingFillsWeighsAndUngradesTheUnweighedOnClose
   EXPECT_TRUE(b2.GradeCode.blank());
   EXPECT_EQ(b2.GradeDate, 0);
   EXPECT_TRUE(b2.SalesUnitPrice.value().isZero());
+}
+
+// However the grade is given (typed and left, typed and filled at once, or chosen from the grades
+// list for a code not on file), "Fill list" gives the animals that grade's price per kilogram,
+// and a slaughter mass then books price x mass on the animal and its slaughter line.
+TEST_F(GradingWindowsTest, GroupGradingBooksTheGradesPriceHoweverTheGradeIsGiven) {
+  addGradeRecord(session, "B3", "Choice", "48.00");
+  struct Case {
+    const char* how;
+    const char* typed;
+    bool tabOut; // leaves the grade with Tab before the date is typed
+  };
+  const Case cases[] = {{"typed, then Tab", "b3", true},
+                        {"typed last, then Fill list", "b3", false},
+                        {"not on file, chosen from the list", "X", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    for (const char* code : {"B1", "B2"})
+      ASSERT_TRUE(clearGrading(session, code, false));
+    picked = 0;
+    choice = "B3";
+    session.access<FLS10>().record = salesGroup(session, 7);
+    // As the grading window hands it over: no grade in the buffer.
+    session.access<FLG01>().record.clear();
+    open(makeGradeGroupEditWindow(session, 7, picker(true)));
+    auto* grade = window->findChild<QLineEdit*>("?LOC:GRADECODE");
+    if (c.tabOut) {
+      typeInto(*window, "?LOC:GRADECODE", c.typed);
+      QTest::keyClick(grade, Qt::Key_Tab);
+      EXPECT_EQ(field("?G01:SALESUNITPRICE"), "48.00") << "shown once the grade is left";
+      typeInto(*window, "?LOC:GRADEDATE", dateText(may(12)));
+    } else {
+      typeInto(*window, "?LOC:GRADEDATE", dateText(may(12)));
+      typeInto(*window, "?LOC:GRADECODE", c.typed);
+    }
+    window->findChild<QPushButton*>("?FILL")->click();
+    EXPECT_EQ(picked, std::string(c.typed) == "X" ? 1 : 0);
+    EXPECT_EQ(field("?LOC:GRADECODE"), "B3");
+    EXPECT_EQ(field("?G01:SALESUNITPRICE"), "48.00");
+    ASSERT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+    EXPECT_EQ(column(4), (std::vector<std::string>{"48.00", "48.00"}));
+    EXPECT_EQ(animal(session, "B2").SalesUnitPrice.value(), num("48.00"));
+
+    window->selectRow(0);
+    window->changeRecord();
+    type("195", Qt::Key_Return);
+    picture(*window, "grade_group_edit_typed_grade.png");
+    FLA01 b1 = animal(session, "B1");
+    EXPECT_EQ(b1.GradeCode.str(), "B3");
+    EXPECT_EQ(b1.GradeDate, may(12));
+    EXPECT_EQ(b1.SalesUnitPrice.value(), num("48.00"));
+    EXPECT_EQ(b1.SlaughterIncome.value(), num("9360.00"));
+    EXPECT_EQ(b1.AnimalIncome.value(), num("9360.00"));
+    auto lines = linesOf(session, "B1");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Credit.value(), num("9360.00"));
+    EXPECT_EQ(lines[0].Date, may(12));
+    window->findChild<QPushButton*>("?Close")->click();
+    window.reset();
+  }
+}
+
+// A grade not on file, the grades list closed without a choice: nothing is filled, the grade
+// shows no price and keeps the focus.
+TEST_F(GradingWindowsTest, GroupGradingFillsNothingForAGradeNotOnFile) {
+  open(makeGradeGroupEditWindow(session, 7, picker(false)));
+  auto* grade = window->findChild<QLineEdit*>("?LOC:GRADECODE");
+  typeInto(*window, "?LOC:GRADECODE", "a2");
+  QTest::keyClick(grade, Qt::Key_Tab);
+  EXPECT_EQ(field("?G01:SALESUNITPRICE"), "28.50");
+  // Changed to a code not on file after the look-up: the old grade's price is not used.
+  typeInto(*window, "?LOC:GRADECODE", "ZZ");
+  window->findChild<QPushButton*>("?FILL")->click();
+  EXPECT_EQ(picked, 1);
+  EXPECT_TRUE(column(0).empty());
+  EXPECT_TRUE(grade->isEnabled());
+  EXPECT_TRUE(grade->hasFocus());
+  EXPECT_EQ(field("?G01:SALESUNITPRICE"), "0.00");
+  for (const char* code : {"B1", "B2"}) {
+    FLA01 a = animal(session, code);
+    EXPECT_TRUE(a.GradeCode.blank()) << code;
+    EXPECT_TRUE(a.SalesUnitPrice.value().isZero()) << code;
+  }
 }
 
 TEST_F(GradingWindowsTest, ClearRecordKeepsTheFillAndClearListUndoesIt) {
