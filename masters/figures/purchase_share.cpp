@@ -49,10 +49,23 @@ bool purchaseSplitByMass(const FLB10& g) {
   return g.MassPer != 1 && clipped(g.PriceSplit.view()) != "2";
 }
 
-std::vector<Number> additionalCostShares(const FLB10& g, const std::vector<Number>& masses) {
+GroupAmountShares groupAmountShares(const FLB10& g, const std::vector<Number>& masses) {
   const std::vector<Number> weights =
       purchaseSplitByMass(g) ? masses : std::vector<Number>(masses.size(), Number(1));
-  return splitAmount(g.AddCosts.value(), weights);
+  GroupAmountShares out;
+  if (g.PricePer == 1 && g.AddCostPer == 1) {
+    // Split together, so that each animal's purchase line is its share of both to the cent too.
+    const SplitOverDays both({g.PurchasePrice.value(), g.AddCosts.value()}, weights);
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+      out.price.push_back(both.share(0, i));
+      out.addCosts.push_back(both.share(1, i));
+    }
+  } else if (g.PricePer == 1) {
+    out.price = splitAmount(g.PurchasePrice.value(), weights);
+  } else if (g.AddCostPer == 1) {
+    out.addCosts = splitAmount(g.AddCosts.value(), weights);
+  }
+  return out;
 }
 
 PurchaseShares::PurchaseShares(Session& session) : m_session(session) {}
@@ -154,7 +167,7 @@ const PurchaseShares::Group& PurchaseShares::group(ULONG number) {
     std::vector<Number> masses;
     for (const PurchaseLine& l : lines)
       masses.push_back(l.weight);
-    g.inPrice = additionalCostShares(g.stored, masses);
+    g.inPrice = groupAmountShares(g.stored, masses).addCosts;
     g.inOtherCosts =
         splitAmount(g.stored.AddCosts.value(), std::vector<Number>(lines.size(), Number(1)));
   }

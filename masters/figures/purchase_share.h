@@ -33,9 +33,17 @@ struct PurchaseShare {
 // mass for the group every animal weighs the same.
 bool purchaseSplitByMass(const FLB10& group);
 
-// The animals' shares of a group's additional costs by that rule, in the order of `masses` (the
-// animals' masses in whole kilograms), adding up to the group's costs exactly.
-std::vector<Number> additionalCostShares(const FLB10& group, const std::vector<Number>& masses);
+// The animals' shares of what a group gives for all of them, by that rule, in the order of
+// `masses` (the animals' masses in whole kilograms): of its price where it gives the price
+// (B10:PricePer 1), of its additional costs where it gives them (B10:AddCostPer 1); empty where it
+// does not. Each adds up to the group's amount exactly, each share lies within a cent of its exact
+// share and none below 0, and an animal's two shares together (what its purchase line holds of
+// the group's) lie within a cent of its exact share of both (data/amount_split.h). The posting
+// and the figures that read its shares back both take them from here.
+struct GroupAmountShares {
+  std::vector<Number> price, addCosts;
+};
+GroupAmountShares groupAmountShares(const FLB10& group, const std::vector<Number>& masses);
 
 // The shares of what is stored: the animal's purchase line, its group (current or moved to the
 // history by a year-end closing) with its additional costs and split rule, and for additional

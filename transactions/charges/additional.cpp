@@ -251,8 +251,8 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   }
   a01.record.clear();
 
-  // Split by number, the total goes over the animals actually posted, the last taking the
-  // rounding remainder, so that the lines add up to the document.
+  // Split by number, the total goes over the animals actually posted, each line its own share to
+  // the cent, so that the lines add up to the document.
   std::vector<Number> shares;
   if (in.splitOption == kSplitByNumber)
     shares = splitAmount(in.trCode == kTrAdditionalDebit ? in.debit : in.credit,

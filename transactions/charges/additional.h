@@ -1,9 +1,10 @@
 #pragma once
 // Additional debits (code 10) and credits (code 11): a further cost or income booked on a group of
 // animals outside the other postings. One document and one line per posted animal; the amount is
-// one total split evenly over the posted animals (to the cent, the last one taking the rounding
-// remainder), or entered animal by animal. The document holds the sum of its lines. The line's
-// debit is carried in the animal's other costs, its credit in its income.
+// one total split evenly over the posted animals (to the cent, each line within a cent of its exact
+// share, none below 0: data/amount_split.h), or entered animal by animal. The document holds the
+// sum of its lines. The line's debit is carried in the animal's other costs, its credit in its
+// income.
 //
 // Every posting and every delete lands whole in one transaction on the data set: a write error
 // rolls it back, leaves every file as it was and comes back with its text. The questions (the date

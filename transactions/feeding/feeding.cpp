@@ -119,50 +119,41 @@ struct Plan {
 // The days take the period's kilograms and cost as running totals rounded to the cent, so each
 // day's kilograms are the group's day (the period's divided by the days where they do not divide
 // evenly) and the days add up to the period's kilograms, and to their cost at the cost per
-// kilogram. Each day's kilograms and cost are then split over every chosen animal, the rounding
-// remainder on the last one, as every split over animals does: an animal the date check skips (or
-// a day a camp change cuts off) keeps its share unposted. A period's days take only a few
-// different figures, so each is split once.
+// kilogram. Each day's kilograms and cost are then split over every chosen animal
+// (data/amount_split.h): the lines of a day add up to the day, each line lies within a hundredth
+// of a kilogram (a cent) of the animal's exact share of the day and never below 0, and each
+// animal's lines add up to its exact share of the period within a hundredth (a cent) too. An
+// animal the date check skips (or a day a camp change cuts off) keeps its share unposted.
 class GroupSplit {
 public:
   GroupSplit(const Number& periodKg, LONG days, const Number& costPerKg,
              const std::vector<Number>& masses) {
-    m_dayFigure.reserve(static_cast<std::size_t>(std::max(0, days)));
+    std::vector<Number> dayKg, dayCost;
+    dayKg.reserve(static_cast<std::size_t>(std::max(0, days)));
+    dayCost.reserve(dayKg.capacity());
     Number keptKg, keptCost;
     for (LONG day = 1; day <= days; ++day) {
       const Number kg = (periodKg * Number(day) / Number(days)).rounded(2);
       const Number cost = (kg * costPerKg).rounded(2);
-      m_dayFigure.push_back(figure(kg - keptKg, cost - keptCost, masses));
+      dayKg.push_back(kg - keptKg);
+      dayCost.push_back(cost - keptCost);
       keptKg = kg;
       keptCost = cost;
     }
+    m_kg = SplitOverDays(dayKg, masses);
+    m_cost = SplitOverDays(dayCost, masses);
   }
 
   // The animal's kilograms and cost on day `day` of the period (0 the start date).
-  const Number& kg(std::size_t animal, LONG day) const {
-    return m_figures[m_dayFigure[static_cast<std::size_t>(day)]].kg[animal];
+  Number kg(std::size_t animal, LONG day) const {
+    return m_kg.share(static_cast<std::size_t>(day), animal);
   }
-  const Number& cost(std::size_t animal, LONG day) const {
-    return m_figures[m_dayFigure[static_cast<std::size_t>(day)]].cost[animal];
+  Number cost(std::size_t animal, LONG day) const {
+    return m_cost.share(static_cast<std::size_t>(day), animal);
   }
 
 private:
-  struct Figure {
-    Number dayKg, dayCost;
-    std::vector<Number> kg, cost; // per chosen animal
-  };
-
-  std::size_t figure(const Number& dayKg, const Number& dayCost,
-                     const std::vector<Number>& masses) {
-    for (std::size_t i = 0; i < m_figures.size(); ++i)
-      if (m_figures[i].dayKg == dayKg && m_figures[i].dayCost == dayCost)
-        return i;
-    m_figures.push_back({dayKg, dayCost, splitAmount(dayKg, masses), splitAmount(dayCost, masses)});
-    return m_figures.size() - 1;
-  }
-
-  std::vector<Figure> m_figures;
-  std::vector<std::size_t> m_dayFigure; // per day of the period, its figure
+  SplitOverDays m_kg, m_cost;
 };
 
 // The last camp change of the animal dated on or after the start date and before the end date;

@@ -4,7 +4,8 @@
 // percentage of each animal's mass) and over the days. One line per animal and day, the animals'
 // feed totals, and one document (transaction code 6) that sums the posting. Where the group's
 // kilograms are given (a day's or the period's), the lines add up to them to the hundredth and
-// their costs to the kilograms' cost to the cent, the rounding remainder on the last animal.
+// their costs to the kilograms' cost to the cent, each line and each animal's total within a
+// hundredth (a cent) of the animal's exact share and none below 0.
 //
 // Every write of a posting lands in one transaction: a write error rolls the whole posting back and
 // comes back in the result. The questions of the date check are asked before that transaction

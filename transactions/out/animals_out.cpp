@@ -498,8 +498,8 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
     plans.push_back(std::move(plan));
   }
 
-  // A group price goes over the animals booked out, by their masses or in equal parts, the last
-  // one taking the rounding remainder: the lines add up to the price.
+  // A group price goes over the animals booked out, by their masses or in equal parts, each line
+  // its own share to the cent: the lines add up to the price.
   std::vector<Number> weights;
   Number bookedMass;
   for (const Plan& plan : plans)

@@ -111,7 +111,8 @@ std::string animalsOutPostedText(const AnimalsOutResult& posted);
 //
 // A group price goes over the animals booked out (an animal passed over has no share of it): split
 // by mass each gets the price in proportion to its last mass, split by number an equal part, to
-// the cent, and the last one booked out the rounding remainder, so the lines add up to the price.
+// the cent (each line within a cent of its exact share, none below 0), so the lines add up to the
+// price.
 // The sale document and the group hold the sum of the sale's lines, and its sold mass is the mass
 // of the animals booked out.
 AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& input);

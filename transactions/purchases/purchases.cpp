@@ -1,5 +1,6 @@
 #include "transactions/purchases/purchases.h"
 
+#include "data/amount_split.h"
 #include "data/numbering.h"
 #include "masters/figures/purchase_share.h"
 #include "platform/base/date_time.h"
@@ -71,20 +72,15 @@ std::string purchaseAnimalCode(std::string_view prefix, ULONG number) {
 
 std::vector<GroupShare> groupShares(const FLB10& g, const std::vector<Number>& masses) {
   const std::size_t n = masses.size();
-  const std::vector<Number> weights =
-      purchaseSplitByMass(g) ? masses : std::vector<Number>(n, Number(1));
-  // What the group gives is split as one amount, so that the animals' prices add up to it.
-  const Number given = (g.PricePer == 1 ? g.PurchasePrice.value() : Number()) +
-                       (g.AddCostPer == 1 ? g.AddCosts.value() : Number());
-  const std::vector<Number> amounts = splitAmount(given, weights);
-  const std::vector<Number> addCosts = additionalCostShares(g, masses);
+  // As the figures read them back: each animal's part of the price and of the additional costs
+  // is its own share of each (never below 0), and the parts add up to the group's amounts.
+  const GroupAmountShares amounts = groupAmountShares(g, masses);
   std::vector<GroupShare> shares(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const Number cost = g.AddCostPer == 1 ? addCosts[i] : Number();
     if (g.AddCostPer == 1)
-      shares[i].addCosts = cost;
+      shares[i].addCosts = amounts.addCosts[i];
     if (g.PricePer == 1)
-      shares[i].price = amounts[i] - cost;
+      shares[i].price = amounts.price[i];
   }
   return shares;
 }

@@ -102,9 +102,10 @@ struct PurchaseResult {
 // an animal weighed since keeps its last mass and date, and one charged interest keeps its last
 // interest date. Afterwards the session's FLB10 buffer holds the stored group, positioned on it.
 //
-// Money is exact to the cent: a group price (and group additional costs) split by mass or by
-// number of animals adds up to the group's amount, the rounding remainder going to the last
-// animal. A write failure rolls everything back and fails with the driver's text.
+// Money is exact to the cent: a group price and group additional costs, split by mass or by
+// number of animals, each add up to the group's amount, each animal's part within a cent of its
+// exact share and none below 0 (data/amount_split.h). A write failure rolls everything back and
+// fails with the driver's text.
 PurchaseResult postPurchase(Session& session, PurchasePosting posting);
 // What the user is told once a purchase is posted: the group, its animals and what they cost, in
 // the user's language.

@@ -1,5 +1,6 @@
 #include "transactions/weighing/group_weighing.h"
 
+#include "data/amount_split.h"
 #include "data/check_date.h"
 #include "data/dictionary.h"
 #include "platform/framework/open_files.h"
@@ -201,12 +202,22 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
       s.lastMass = a.LastMass.value();
       shares.push_back(std::move(s));
     }
+    // Each animal's mass is its share of the total by its last mass among the list's, to the
+    // hundredth, and the shares add up to the total. Without any last mass there is no proportion
+    // to follow: each gets an equal share. Listed animals that are not split (and so are not
+    // among these) keep their part of the total unwritten.
+    std::vector<Number> weights;
+    Number splitMass;
+    for (const Share& s : shares) {
+      weights.push_back(listMass.isZero() ? Number(1) : s.lastMass);
+      splitMass += s.lastMass;
+    }
+    if (!listMass.isZero() && !shares.empty())
+      weights.push_back(listMass - splitMass);
+    const std::vector<Number> masses = splitAmount(total, weights);
     for (std::size_t i = 0; r && i < shares.size(); ++i) {
       Share& s = shares[i];
-      // Without any last mass there is no proportion to follow: each gets an equal share.
-      Number mass = listMass.isZero() ? total / Number(static_cast<long long>(shares.size()))
-                                      : s.lastMass * total / listMass;
-      if (!s.line.Weight.tryAssign(mass.rounded(2))) {
+      if (!s.line.Weight.tryAssign(masses[i])) {
         r = failedWrite("The share of animal " + s.line.AnimalCode.str() +
                         " does not fit a weighing: nothing was split.");
         break;

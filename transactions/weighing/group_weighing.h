@@ -46,8 +46,10 @@ struct GroupSplitResult {
   int written = 0; // weighings given their share
 };
 // "Split": each weighing of `date` of a chosen animal without a sales group (all, or the tagged
-// ones) gets `total` x its last mass / the list's total last mass, to 2 places. When the listed
-// animals have no last mass at all the total is shared equally. A total below 0 is refused (naming
+// ones) gets `total` x its last mass / the list's total last mass, to 2 places, each within a
+// hundredth of that and the masses adding up to the total (the listed animals' part of it, when
+// some are not split). When the listed animals have no last mass at all the total is shared
+// equally. A total below 0 is refused (naming
 // the total) and nothing is written.
 GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, const Number& total);
 

@@ -186,13 +186,14 @@ const std::vector<Case>& cases() {
         {"A3", "300", "12240.00", "200.00", "0"}},
        {"160.00", "200.00", "240.00"},
        {"200.00", "200.00", "200.00"}},
-      // By number, the last animal taking the remainder.
+      // By number: each price holds 66.67, its share of 200.01; of that, its shares of the price
+      // (33.34, 33.33, 33.33) and of the costs, each within a cent of 33.33 and 33.3367.
       {"group costs by number",
        flags(1, 1, 1, "2", "100", "100.01"),
        {{"B1", "250", "66.67", "33.34", "0"},
         {"B2", "250", "66.67", "33.34", "0"},
         {"B3", "250", "66.67", "33.33", "0"}},
-       {"33.34", "33.34", "33.33"},
+       {"33.33", "33.34", "33.34"},
        {"33.34", "33.34", "33.33"}},
       // Costs of the animals' own: what their other costs hold besides the debits since.
       {"costs per animal",

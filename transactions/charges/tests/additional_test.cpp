@@ -96,10 +96,9 @@ TEST_F(AdditionalTest, SplitByNumberDividesTheTotalOverTheChosenAnimals) {
   struct Case {
     BYTE code;
     const char* total;
-    const char* share;
-    const char* last; // the share of A3, the last animal posted
-  } cases[] = {{kTrAdditionalDebit, "100.00", "33.33", "33.34"},
-               {kTrAdditionalCredit, "50.00", "16.67", "16.66"}};
+    std::vector<std::string> shares; // of A1, A2 and A3: each within a cent of a third
+  } cases[] = {{kTrAdditionalDebit, "100.00", {"33.34", "33.33", "33.33"}},
+               {kTrAdditionalCredit, "50.00", {"16.67", "16.67", "16.66"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.code));
     const FLA01 before = animalOf(*s, "A2");
@@ -128,8 +127,8 @@ TEST_F(AdditionalTest, SplitByNumberDividesTheTotalOverTheChosenAnimals) {
     std::vector<FLT10> lines = linesOf(r.documentNumber);
     ASSERT_EQ(lines.size(), 3u);
     for (const FLT10& l : lines) {
-      const bool last = l.AnimalCode.str() == "A3";
-      EXPECT_EQ((debit ? l.Debit : l.Credit).value(), num(last ? c.last : c.share));
+      const std::size_t animal = static_cast<std::size_t>(l.AnimalCode.str().back() - '1');
+      EXPECT_EQ((debit ? l.Debit : l.Credit).value(), num(c.shares.at(animal).c_str()));
       EXPECT_EQ((debit ? l.Credit : l.Debit).value(), num("0"));
       EXPECT_EQ(l.TrCode, c.code);
       EXPECT_EQ(l.Date, march(10));
@@ -137,9 +136,9 @@ TEST_F(AdditionalTest, SplitByNumberDividesTheTotalOverTheChosenAnimals) {
     }
     const FLA01 after = animalOf(*s, "A2");
     EXPECT_EQ(after.AnimalOtherCosts.value() - before.AnimalOtherCosts.value(),
-              debit ? num(c.share) : num("0"));
+              debit ? num(c.shares[1].c_str()) : num("0"));
     EXPECT_EQ(after.AnimalIncome.value() - before.AnimalIncome.value(),
-              debit ? num("0") : num(c.share));
+              debit ? num("0") : num(c.shares[1].c_str()));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,30 @@ void expectLines(Session& s, const char* code, int days, const char* kg, const c
     EXPECT_EQ(l.AccountCode.str(), "F1");
   }
 }
+
+// The farthest a figure lies from its exact value, and whose it is.
+struct Farthest {
+  Number by;
+  std::string what;
+  void note(const Number& value, const Number& exact, const std::string& whose) {
+    if (const Number off = (value - exact).abs(); off > by) {
+      by = off;
+      what = whose + ": " + value.toString() + " against " + exact.toString();
+    }
+  }
+};
+
+// The lowest figure, and whose it is.
+struct Lowest {
+  Number value;
+  std::string what;
+  void note(const Number& v, const std::string& whose) {
+    if (what.empty() || v < value) {
+      value = v;
+      what = whose + ": " + v.toString();
+    }
+  }
+};
 
 } // namespace
 
@@ -231,7 +256,9 @@ TEST_F(FeedingTest, TheGroupsKilogramsAndTheirCostAddUpToTheCent) {
       EXPECT_EQ(kg, kg.rounded(2));
       EXPECT_LE((cost - kg * costPerKg).abs(), cent);
     }
-    // The animals' totals are the sums of their lines (the books check makes sure of the rest).
+    // The animals' totals are the sums of their lines (the books check makes sure of the rest),
+    // and each is within a hundredth (a cent) of the animal's own share of the period: had the
+    // same animal taken the day's left-over hundredth every day, it would be off by the days.
     for (int i = 0; i < 4; ++i) {
       Number kg, cost;
       for (const FLT10& l : lines[i]) {
@@ -241,17 +268,114 @@ TEST_F(FeedingTest, TheGroupsKilogramsAndTheirCostAddUpToTheCent) {
       FLA01 a = animalOf(*four, codes[i]);
       EXPECT_EQ(a.KgFeedIntake.value(), kg) << codes[i];
       EXPECT_EQ(a.AnimalFeedCosts.value(), cost) << codes[i];
+      EXPECT_LT((kg - num(c.totalKg) * num(masses[i]) / Number(1390)).abs(), cent) << codes[i];
+      EXPECT_LT((cost - num(c.totalCost) * num(masses[i]) / Number(1390)).abs(), cent) << codes[i];
     }
     expectBooksAgree(*four);
+  }
+}
 
-    // Rounded alone, the animals' days came to 7.77 + 9.21 + 10.94 + 12.09 = 40.01 kg and
-    // 23.31 + 27.63 + 32.81 + 36.26 = 120.01; the last animal now takes what rounding left.
-    if (c.spec == kFeedKgPerDay || std::string(c.kg) == "200") {
-      std::string day;
-      for (const auto& l : lines)
-        day += plainNumber(l.at(0).KgFeed.value()) + " " + plainNumber(l.at(0).Debit.value()) + " ";
-      EXPECT_EQ(day, "7.77 23.31 9.21 27.63 10.94 32.81 12.08 36.25 ");
+// A few grams an animal a day: each line is its animal's share of the day within a hundredth of a
+// kilogram (a cent) and none below 0, the lines add up to the document, and each animal's totals
+// are its share of the document's within a hundredth (a cent). Rounded alone, 300 animals' 7 g
+// came to 0.01 kg each and left the last -0.99 kg a day; 2 000 animals' 1.5 cents came to 0.02
+// each and left the last -9.98 a day.
+TEST_F(FeedingTest, AFewGramsAnAnimalAreSharedWithoutALineBelowZero) {
+  struct Case {
+    const char* name;
+    int animals;
+    int massSpread; // masses from 250 kg up by this many kilograms; 1: all alike
+    int days;
+    const char* kgADay;
+    const char* costPerTon;
+  };
+  const Case cases[] = {
+      {"2 kg a day over 300 animals", 300, 100, 5, "2", "3000.00"},
+      {"8 kg a day over 2 000 animals", 2000, 1, 3, "8", "3750.00"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto herd = newSession("herd" + std::to_string(++n));
+    addRation(*herd, "R1", "Finisher", c.costPerTon);
+    addFeedAccount(*herd, "F1", "Feed");
+    std::map<std::string, Number> masses;
+    Number herdMass;
+    {
+      Transaction bought(herd->access<FLA01>().database());
+      for (int i = 0; i < c.animals; ++i) {
+        const std::string code = "H" + std::to_string(10000 + i);
+        const Number mass(250 + (i * 37) % c.massSpread);
+        addAnimal(*herd, code.c_str(), "C1", march(1), mass.toString().c_str());
+        masses[code] = mass;
+        herdMass += mass;
+      }
+      ASSERT_TRUE(bought.commit());
     }
+    FeedingInput in = input(kFeedKgPerDay, c.kgADay);
+    in.endDate = march(10 + c.days - 1);
+    FeedingResult r = postFeeding(*herd, in);
+    ASSERT_TRUE(r.anyAnimalPosted());
+    EXPECT_EQ(r.animalsPosted, c.animals);
+    const Number periodKg = num(c.kgADay) * Number(c.days);
+    const Number dayCost = num(c.kgADay) * num(c.costPerTon) / Number(1000);
+    FLT01 d = documentOf(*herd, r.documentNumber);
+    EXPECT_EQ(d.KgFeed.value(), periodKg);
+    EXPECT_EQ(d.TrDebit.value(), dayCost * Number(c.days));
+
+    // A check over thousands of lines fails once, naming the worst.
+    Farthest kgLine, costLine, kgTotal, costTotal;
+    Lowest lowest;
+    struct Sums {
+      Number kg, cost;
+      int lines = 0;
+    };
+    std::map<std::string, Sums> fed;
+    Sums all;
+    auto& t = herd->access<FLT10>();
+    t.useFile();
+    Cursor lines(t.table(), -1);
+    FLT10 l;
+    while (lines.next(&l)) {
+      if (l.TrCode != kTrFeeding)
+        continue;
+      const std::string code = l.AnimalCode.str();
+      const Number share = masses[code] / herdMass;
+      lowest.note(l.KgFeed.value(), code + " kg");
+      lowest.note(l.Debit.value(), code + " cost");
+      kgLine.note(l.KgFeed.value(), num(c.kgADay) * share, code);
+      costLine.note(l.Debit.value(), dayCost * share, code);
+      Sums& f = fed[code];
+      f.kg += l.KgFeed.value();
+      f.cost += l.Debit.value();
+      ++f.lines;
+      all.kg += l.KgFeed.value();
+      all.cost += l.Debit.value();
+    }
+    EXPECT_EQ(all.kg, d.KgFeed.value());
+    EXPECT_EQ(all.cost, d.TrDebit.value());
+    ASSERT_EQ(fed.size(), masses.size());
+    auto& a = herd->access<FLA01>();
+    a.useFile();
+    Cursor animals(a.table(), FLA01::AnimalCodeKey);
+    FLA01 animal;
+    int wrongTotals = 0;
+    while (animals.next(&animal)) {
+      const std::string code = animal.AnimalCode.str();
+      const Sums& f = fed[code];
+      if (f.lines != c.days || animal.KgFeedIntake.value() != f.kg ||
+          animal.AnimalFeedCosts.value() != f.cost)
+        ++wrongTotals;
+      kgTotal.note(f.kg, d.KgFeed.value() * masses[code] / herdMass, code);
+      costTotal.note(f.cost, d.TrDebit.value() * masses[code] / herdMass, code);
+    }
+    EXPECT_EQ(wrongTotals, 0) << "animals whose lines or totals are not their days'";
+    EXPECT_FALSE(lowest.value.isNegative()) << lowest.what;
+    const Number cent = num("0.01");
+    EXPECT_TRUE(kgLine.by < cent) << "a day's kilograms: " << kgLine.what;
+    EXPECT_TRUE(costLine.by < cent) << "a day's cost: " << costLine.what;
+    EXPECT_TRUE(kgTotal.by < cent) << "an animal's kilograms: " << kgTotal.what;
+    EXPECT_TRUE(costTotal.by < cent) << "an animal's cost: " << costTotal.what;
   }
 }
 
@@ -548,18 +672,19 @@ TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
   later.endDate = march(22);
   FeedingResult second = postFeeding(*s, later);
   ASSERT_TRUE(first.anyAnimalPosted() && second.anyAnimalPosted());
-  // A1's 10 days at 150.40 kg: 1 504.00 kg posted, and as many after the rebuild.
+  // A1's six tenths of 250.67 kg a day are 150.402 kg: its 10 days come to 1 504.02 kg, and as
+  // many after the rebuild.
   EXPECT_EQ(feedLinesOf(*s, "A1").at(4).KgFeed.value(), num("150.40"));
-  EXPECT_EQ(animalOf(*s, "A1").KgFeedIntake.value(), num("1684.00"));
+  EXPECT_EQ(animalOf(*s, "A1").KgFeedIntake.value(), num("1684.02"));
 
   ASSERT_TRUE(deleteFeeding(*s, first.documentNumber, false));
   EXPECT_EQ(documentOf(*s, first.documentNumber).DocumentNumber, 0u);
   FLA01 a1 = animalOf(*s, "A1");
-  EXPECT_EQ(a1.KgFeedIntake.value(), num("1504.00"));
+  EXPECT_EQ(a1.KgFeedIntake.value(), num("1504.02"));
   expectBooksAgree(*s);
   // The group's 250.67 kg cost 614.1415 a day, which the days take as 614.14 and, on days 4 and
-  // 10, 614.15: A1's six tenths are 368.48, and 368.49 on those two days.
-  EXPECT_EQ(a1.AnimalFeedCosts.value(), num("3684.82"));
+  // 10, 614.15: 6 141.42 in all, of which A1's six tenths are 3 684.852.
+  EXPECT_EQ(a1.AnimalFeedCosts.value(), num("3684.85"));
   EXPECT_EQ(a1.LastFeedDate, march(22));
   EXPECT_EQ(feedLinesOf(*s, "A1").size(), 10u);
 

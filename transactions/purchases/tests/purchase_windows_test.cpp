@@ -228,7 +228,9 @@ TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {
   ASSERT_EQ(animals.size(), 3u);
   EXPECT_EQ(animals[0].AnimalCode.str(), "KB00041");
   EXPECT_EQ(animals[2].AnimalCode.str(), "KB00043");
-  EXPECT_EQ(animals[2].PurchasePrice.toString(), "333.34");
+  // 1 000.00 over three: the earliest takes the left-over cent.
+  EXPECT_EQ(animals[0].PurchasePrice.toString(), "333.34");
+  EXPECT_EQ(animals[2].PurchasePrice.toString(), "333.33");
   EXPECT_EQ(animals[0].CampCode.str(), "C1");
   EXPECT_EQ(addOrChange(), PostingMode::Add);
 }

@@ -1,5 +1,6 @@
 #include "transactions/purchases/purchases.h"
 
+#include "masters/figures/purchase_share.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/records/testing/fail_writes.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,9 +145,9 @@ TEST_F(PurchasesTest, SharesAddUpExactlyToTheTotal) {
     std::vector<std::string> shares;
   };
   const Case cases[] = {
-      {"100", {1, 1, 1}, {"33.33", "33.33", "33.34"}},
+      {"100", {1, 1, 1}, {"33.34", "33.33", "33.33"}},
       {"8800", {300, 500}, {"3300.00", "5500.00"}},
-      {"1000", {1, 1, 1, 1, 1, 1}, {"166.67", "166.67", "166.67", "166.67", "166.67", "166.65"}},
+      {"1000", {1, 1, 1, 1, 1, 1}, {"166.67", "166.67", "166.67", "166.67", "166.66", "166.66"}},
       {"10", {0, 0}, {"5.00", "5.00"}}, // no weight at all: equal shares
       {"0.05", {2, 1}, {"0.03", "0.02"}},
   };
@@ -159,6 +161,87 @@ TEST_F(PurchasesTest, SharesAddUpExactlyToTheTotal) {
     EXPECT_EQ(sum, num(c.total));
   }
   EXPECT_TRUE(splitAmount(num("5"), {}).empty());
+}
+
+// Additional costs of less than a cent an animal (1.00 over 300 animals, by mass): each animal's
+// share of them, in its price and in its other costs, is its own within a cent and none below 0,
+// and the shares add up to the group's; the figures that read the shares back (the animals as an
+// edit shows them, the purchase shares) agree with what was posted, and the shown animals posted
+// again keep their prices. Handed to the last animal, the remainder made its share 1.00.
+TEST_F(PurchasesTest, CostsOfLessThanACentAnAnimalAreEachAnimalsOwnShare) {
+  const int n = 300;
+  FLB10 g = group(1, n);
+  g.MassPer = 0; // each animal its own mass
+  g.PriceSplit = "1";
+  g.PurchasePrice = num("300000");
+  g.AddCosts = num("1.00");
+  std::vector<PurchaseAnimalEntry> entries;
+  for (int i = 0; i < n; ++i)
+    entries.push_back(entry(static_cast<ULONG>(i + 1), std::to_string(250 + i * 37 % 100).c_str()));
+  PurchaseResult r = postPurchase(*s, {g, true, entries});
+  ASSERT_TRUE(r.posting) << r.posting.message;
+  EXPECT_EQ(r.debit, num("300001.00"));
+  std::map<std::string, Number> masses;
+  Number herdMass;
+  for (const PostedAnimal& p : r.animals) {
+    masses[p.code] = p.mass;
+    herdMass += p.mass;
+  }
+
+  const Number cent = num("0.01");
+  // A share within a cent of `amount`'s exact share by mass, and not below 0.
+  auto expectShare = [&](const Number& share, const char* amount, const std::string& code) {
+    EXPECT_LT((share - num(amount) * masses[code] / herdMass).abs(), cent)
+        << code << " " << share.toString();
+    EXPECT_FALSE(share.isNegative()) << code;
+  };
+  std::map<std::string, FLA01> stored;
+  Number prices, otherCosts;
+  for (const FLA01& a : all<FLA01>()) {
+    const std::string code = a.AnimalCode.str();
+    expectShare(a.PurchasePrice.value(), "300001", code);
+    EXPECT_LT((a.AnimalOtherCosts.value() - num("1") / Number(n)).abs(), cent) << code;
+    EXPECT_FALSE(a.AnimalOtherCosts.value().isNegative()) << code;
+    stored[code] = a;
+    prices += a.PurchasePrice.value();
+    otherCosts += a.AnimalOtherCosts.value();
+  }
+  ASSERT_EQ(stored.size(), masses.size());
+  EXPECT_EQ(prices, num("300001"));
+  EXPECT_EQ(otherCosts, num("1"));
+
+  std::vector<FLA01> shown;
+  ASSERT_TRUE(purchaseGroupAnimals(*s, 1, shown));
+  ASSERT_EQ(shown.size(), masses.size());
+  PurchaseShares shares(*s);
+  Number inPrices, entered;
+  for (const FLA01& a : shown) {
+    const std::string code = a.AnimalCode.str();
+    const PurchaseShare share = shares.of(stored[code]);
+    expectShare(share.inPrice, "1", code);
+    expectShare(a.PurchasePrice.value(), "300000", code);
+    EXPECT_EQ(a.PurchasePrice.value() + share.inPrice, stored[code].PurchasePrice.value()) << code;
+    // The edit shows the share its price holds as its additional costs; its other costs hold the
+    // share by number, with nothing posted since.
+    EXPECT_EQ(a.AnimalOtherCosts.value(), share.inPrice) << code;
+    EXPECT_EQ(stored[code].AnimalOtherCosts.value(), share.inOtherCosts) << code;
+    inPrices += share.inPrice;
+    entered += a.PurchasePrice.value();
+  }
+  EXPECT_EQ(inPrices, num("1"));
+  EXPECT_EQ(entered, num("300000"));
+
+  PurchasePosting again{all<FLB10>().front(), false, {}};
+  for (const FLA01& a : shown) {
+    PurchaseAnimalEntry e = entry(a.AnimalNumber, "0");
+    e.mass = a.PurchaseMass.value();
+    e.price = a.PurchasePrice.value();
+    e.addCosts = a.AnimalOtherCosts.value();
+    again.animals.push_back(e);
+  }
+  ASSERT_TRUE(postPurchase(*s, again).posting);
+  for (const FLA01& a : all<FLA01>())
+    EXPECT_EQ(a.PurchasePrice, stored[a.AnimalCode.str()].PurchasePrice) << a.AnimalCode.str();
 }
 
 TEST_F(PurchasesTest, AWholeGroupMakesItsAnimalsLinesAndDocument) {
@@ -176,9 +259,9 @@ TEST_F(PurchasesTest, AWholeGroupMakesItsAnimalsLinesAndDocument) {
     ULONG number;
     const char *mass, *price, *other;
   };
-  const Expect expected[] = {{"AB00007", 7, "333.33", "3366.67", "33.33"},
+  const Expect expected[] = {{"AB00007", 7, "333.34", "3366.67", "33.34"},
                              {"AB00008", 8, "333.33", "3366.67", "33.33"},
-                             {"AB00009", 9, "333.34", "3366.66", "33.34"}};
+                             {"AB00009", 9, "333.33", "3366.66", "33.33"}};
   std::vector<FLT10> lines = all<FLT10>();
   ASSERT_EQ(lines.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
@@ -292,7 +375,7 @@ TEST_F(PurchasesTest, PricesPerAnimalFollowTheSplit) {
        "1000",
        "0",
        {entry(1, "100"), entry(2, "100"), entry(3, "100")},
-       {"333.33", "333.33", "333.34"},
+       {"333.34", "333.33", "333.33"},
        {"0.00", "0.00", "0.00"},
        "1000.00",
        "300.00"},
@@ -304,7 +387,7 @@ TEST_F(PurchasesTest, PricesPerAnimalFollowTheSplit) {
        "100",
        "0",
        {entry(1, "250", "0", "1"), entry(2, "260", "0", "2"), entry(3, "270", "0", "3")},
-       {"34.33", "35.33", "36.34"},
+       {"34.34", "35.33", "36.33"},
        {"1.00", "2.00", "3.00"},
        "106.00",
        "780.00"},

@@ -122,9 +122,27 @@ INSTANTIATE_TEST_SUITE_P(
     Shares, GroupSplitTest,
     ::testing::Values(
         SplitCase{"by last mass", {"300", "500"}, "1000", {"375.00", "625.00"}},
-        SplitCase{
-            "rounded to two places", {"100", "100", "100"}, "100", {"33.33", "33.33", "33.33"}},
+        SplitCase{"to two places, adding up to the total",
+                  {"100", "100", "100"},
+                  "100",
+                  {"33.34", "33.33", "33.33"}},
         SplitCase{"no last mass at all: equal shares", {"0", "0"}, "401", {"200.50", "200.50"}}));
+
+// A listed animal that the split passes over (it is in a sales group) keeps its part of the total
+// unwritten: the others take their own parts to the hundredth, as if it had been split with them.
+TEST_F(GroupWeighingTest, SplitLeavesTheShareOfAListedAnimalItPassesOver) {
+  addAnimal({.code = "S0", .lastMass = "100"});
+  addAnimal({.code = "S1", .lastMass = "100"});
+  addAnimal({.code = "SOLD", .lastMass = "100", .salesGroup = 4});
+  ASSERT_TRUE(fillGroupWeighing(session, true, kWeighed).posting.isPosted());
+  GroupSplitResult split = splitGroupTotal(session, true, kWeighed, num("100"));
+  ASSERT_TRUE(split.posting.isPosted());
+  EXPECT_EQ(split.written, 2);
+  std::map<std::string, std::string> masses = massesOn(kWeighed);
+  EXPECT_EQ(masses["S0"], "33.34");
+  EXPECT_EQ(masses["S1"], "33.33");
+  EXPECT_EQ(masses["SOLD"], "0.00");
+}
 
 // Closing: weighings left at mass 0 go, the others get their gains, every animal its last mass.
 TEST_F(GroupWeighingTest, ClosingWalksTheHerdAndDropsWeighingsOfMassZero) {
