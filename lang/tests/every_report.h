@@ -1,15 +1,17 @@
 #pragma once
 // What the tests over every report share: a report laid out with each of its bands printed
-// once, every value as wide as its picture lets it be, and the reports the shipped language file
-// has texts for.
+// once, every value as wide as its picture lets it be (or a big yard's figures, past their
+// pictures), and the reports the shipped language file has texts for.
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/reporting/figures.h"
 #include "platform/reporting/report.h"
 #include "platform/reporting/report_model.h"
 
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -42,8 +44,52 @@ inline std::string widest(const Control& c) {
   return unknown;
 }
 
-// One print of a band, each value at its widest and each drawing filling its rectangle.
-inline PrintedBand printOnce(ReportModel& model, const Band& band) {
+// A big yard's figures: each number `grown` digits wider than the widest its picture shows (a
+// sum over that many times the lines), negative, printed whole as a run prints it; dates as
+// dates; texts as long as a code.
+struct BigYard {
+  int grown = 0;
+};
+
+// The value of a control as a big yard prints it.
+inline void bigYardValue(ReportModel& model, const Control& c, const BigYard& yard, Cell& cell) {
+  const Picture p = Picture::parse(c.picture());
+  switch (p.kind) {
+  case Picture::Kind::Number:
+  case Picture::Kind::Pattern: {
+    int digits = 1;
+    for (int d = 17 - p.places; d > 1; --d)
+      if (formatText(p, "-" + std::string(static_cast<std::size_t>(d), '9') + ".9").find('#') ==
+          std::string::npos) {
+        digits = d;
+        break;
+      }
+    digits = std::min(digits + yard.grown, 17 - p.places);
+    const std::string nines(static_cast<std::size_t>(digits + p.places), '9');
+    cell.kind = Cell::Kind::Number;
+    cell.places = static_cast<std::int8_t>(p.places);
+    cell.scaled = -std::stoll(nines);
+    cell.text = model.store.keep(formatFigure(p, cell.scaled, p.places));
+    return;
+  }
+  case Picture::Kind::Date:
+  case Picture::Kind::Time:
+    cell.kind = Cell::Kind::Date;
+    cell.scaled = dateFromYmd(2026, 12, 28);
+    cell.text = model.store.keep(formatDate(p, static_cast<std::int32_t>(cell.scaled)));
+    return;
+  case Picture::Kind::Text:
+    break;
+  }
+  cell.kind = Cell::Kind::Text;
+  cell.text = model.store.keep(
+      std::string(static_cast<std::size_t>(std::min(p.size > 0 ? p.size : 8, 8)), '8'));
+}
+
+// One print of a band, each value at its widest (or as `yard` has it) and each drawing filling
+// its rectangle.
+inline PrintedBand printOnce(ReportModel& model, const Band& band,
+                             const std::optional<BigYard>& yard = {}) {
   PrintedBand printed;
   printed.band = &band;
   printed.height = band.height();
@@ -57,6 +103,10 @@ inline PrintedBand printOnce(ReportModel& model, const Band& band) {
     if (c.kind() == Control::Kind::Field || c.kind() == Control::Kind::Total) {
       Cell& cell = cells[next++];
       cell.control = &c;
+      if (yard) {
+        bigYardValue(model, c, *yard, cell);
+        continue;
+      }
       cell.kind = Cell::Kind::Text;
       cell.text = model.store.keep(widest(c));
     } else if (c.kind() == Control::Kind::Drawing) {
@@ -72,7 +122,7 @@ inline PrintedBand printOnce(ReportModel& model, const Band& band) {
 }
 
 // The report with every band printed once, and narrow details across a whole row.
-inline ReportModel everyBandOnce(const Report& report) {
+inline ReportModel everyBandOnce(const Report& report, const std::optional<BigYard>& yard = {}) {
   ReportModel model;
   model.report = &report;
   model.today = dateFromYmd(2026, 12, 28);
@@ -80,10 +130,10 @@ inline ReportModel everyBandOnce(const Report& report) {
   for (const auto& band : report.bands()) {
     switch (band->kind()) {
     case Band::Kind::PageHeader:
-      model.pageHeader = printOnce(model, *band);
+      model.pageHeader = printOnce(model, *band, yard);
       continue;
     case Band::Kind::PageFooter:
-      model.pageFooter = printOnce(model, *band);
+      model.pageFooter = printOnce(model, *band, yard);
       continue;
     default:
       break;
@@ -92,7 +142,7 @@ inline ReportModel everyBandOnce(const Report& report) {
                         band->width() > 0 && band->width() < area;
     const int across = narrow ? area / band->width() : 1;
     for (int column = 0; column < across; ++column) {
-      PrintedBand printed = printOnce(model, *band);
+      PrintedBand printed = printOnce(model, *band, yard);
       printed.column = column;
       printed.x = narrow ? column * band->width() : 0;
       model.bands.push_back(std::move(printed));

@@ -3,7 +3,8 @@
 // workbook and read back. Every printed line is a row with each of its items in a cell of its
 // own, left to right as on the page; every heading, figure and total of a table's column stands
 // in the column of the heading over it (the nearest of a heading printed several times across);
-// and figures that end where others end, a total under its figures, share their column.
+// and figures that end where others end, a total under its figures, share their column - also
+// with a big yard's figures, wider than their pictures.
 #include "lang/tests/every_report.h"
 #include "lang/window_walk.h"
 #include "platform/base/process.h"
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -128,11 +130,15 @@ TEST(EveryReport, KeepsEachFigureUnderItsHeadingInExcel) {
   walk.services().set(ReportFrameHooks{[&](Session&, const Report& report) {
     if (!report.offersWordAndExcel || !written.insert(report.procedureName()).second)
       return kReportCancelled;
-    const Document doc = paginate(test::everyBandOnce(report), kA4);
-    const std::string xlsx = (dir / (report.procedureName() + ".xlsx")).string();
-    EXPECT_EQ(writeXlsx(doc, xlsx), Attempt::done()) << report.procedureName();
-    for (const std::string& fault : faults(report, doc, xlsx))
-      ADD_FAILURE() << report.procedureName() << ": " << fault;
+    // Its values as wide as their pictures let them be, and a big yard's figures past them.
+    for (const std::optional<test::BigYard>& yard :
+         {std::optional<test::BigYard>(), std::optional(test::BigYard{3})}) {
+      const Document doc = paginate(test::everyBandOnce(report, yard), kA4);
+      const std::string xlsx = (dir / (report.procedureName() + ".xlsx")).string();
+      EXPECT_EQ(writeXlsx(doc, xlsx), Attempt::done()) << report.procedureName();
+      for (const std::string& fault : faults(report, doc, xlsx))
+        ADD_FAILURE() << report.procedureName() << (yard ? " (a big yard)" : "") << ": " << fault;
+    }
     return kReportCancelled;
   }});
   walk.walkAll();

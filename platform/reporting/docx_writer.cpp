@@ -30,9 +30,12 @@ int twips(double mils) {
   return static_cast<int>(std::lround(mils * 1.44));
 }
 
-// Arial's digits and point at 8 points, in twips (556 and 278 thousandths of the size).
-constexpr double kDigitTwips = 0.556 * 160;
-constexpr double kPointTwips = 0.278 * 160;
+// Every text is written in Arial 8, but a figure the page prints smaller to fit its room
+// (Item::fittedPoints) is as small here: in the same room it then takes no more than on paper.
+constexpr int kPoints = 8;
+int pointsOf(const Item& item) {
+  return item.fittedPoints > 0 ? std::min(item.fittedPoints, kPoints) : kPoints;
+}
 
 const char kContentTypes[] =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -199,7 +202,9 @@ private:
       const Picture picture = Picture::parse(item.format);
       if (item.format.empty() || picture.kind != Picture::Kind::Number)
         return {"right", twips(right)};
-      const double point = picture.places > 0 ? picture.places * kDigitTwips + kPointTwips : 0.0;
+      // Arial's digits and point, in twips: 556 and 278 thousandths of the size.
+      const double size = pointsOf(item) * 20.0;
+      const double point = picture.places > 0 ? (picture.places * 0.556 + 0.278) * size : 0.0;
       return {"decimal", static_cast<int>(std::lround(twips(right) - point))};
     }
     }
@@ -253,13 +258,17 @@ private:
     }
     // Texts of one look share a run.
     int look = -1;
+    int lookPoints = kPoints;
     for (std::size_t i = 0; i < m_shown.size(); ++i) {
       const Font& font = m_shown[i].first->font;
-      const int itemLook = font.bold | font.italic << 1 | font.underline << 2;
-      if (itemLook != look) {
+      const int points = pointsOf(*m_shown[i].first);
+      const int itemLook =
+          font.bold | font.italic << 1 | font.underline << 2 | (points != kPoints) << 3;
+      if (itemLook != look || points != lookPoints) {
         if (look >= 0)
           m_xml += "</w:r>";
         look = itemLook;
+        lookPoints = points;
         m_xml += "<w:r>";
         if (look != 0) {
           m_xml += "<w:rPr>";
@@ -269,6 +278,8 @@ private:
             m_xml += "<w:i/>";
           if (font.underline)
             m_xml += R"(<w:u w:val="single"/>)";
+          if (points != kPoints) // half points
+            m_xml += R"(<w:sz w:val=")" + std::to_string(points * 2) + R"("/>)";
           m_xml += "</w:rPr>";
         }
       }

@@ -42,10 +42,12 @@ struct Look {
   bool filled = false;
   std::uint32_t fillColor = 0;
   std::uint32_t column = 0;
+  int fittedPoints = 0;
 
   auto tied() const {
     return std::tie(kind, font.name, font.size, font.bold, font.italic, font.underline, align,
-                    format, width, height, lineWidth, color, filled, fillColor, column);
+                    format, width, height, lineWidth, color, filled, fillColor, column,
+                    fittedPoints);
   }
   bool operator==(const Look& other) const { return tied() == other.tied(); }
 };
@@ -54,13 +56,14 @@ struct Look {
 // straight from the item.
 std::size_t hashOf(Item::Kind kind, const Font& font, Align align, std::string_view format,
                    Mils width, Mils height, Mils lineWidth, std::uint32_t color, bool filled,
-                   std::uint32_t fillColor, std::uint32_t column) {
+                   std::uint32_t fillColor, std::uint32_t column, int fittedPoints) {
   std::uint64_t h = 1469598103934665603ull;
   const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   mix(static_cast<std::uint64_t>(kind) | static_cast<std::uint64_t>(align) << 4 |
       std::uint64_t(font.bold) << 8 | std::uint64_t(font.italic) << 9 |
       std::uint64_t(font.underline) << 10 | std::uint64_t(filled) << 11 |
-      static_cast<std::uint64_t>(static_cast<std::uint32_t>(font.size)) << 16);
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(font.size)) << 16 |
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(fittedPoints)) << 32);
   mix(static_cast<std::uint32_t>(width) | std::uint64_t(static_cast<std::uint32_t>(height)) << 32);
   mix(static_cast<std::uint32_t>(lineWidth) | std::uint64_t(color) << 32);
   mix(fillColor | std::uint64_t(column) << 32);
@@ -73,11 +76,11 @@ struct LookHash {
   using is_transparent = void;
   std::size_t operator()(const Look& l) const {
     return hashOf(l.kind, l.font, l.align, l.format, l.width, l.height, l.lineWidth, l.color,
-                  l.filled, l.fillColor, l.column);
+                  l.filled, l.fillColor, l.column, l.fittedPoints);
   }
   std::size_t operator()(const Item& i) const {
     return hashOf(i.kind, i.font, i.align, i.format, i.rect.width, i.rect.height, i.lineWidth,
-                  i.color, i.filled, i.fillColor, i.column);
+                  i.color, i.filled, i.fillColor, i.column, i.fittedPoints);
   }
 };
 
@@ -86,8 +89,8 @@ bool sameLook(const Look& l, const Item& i) {
          l.font.italic == i.font.italic && l.font.underline == i.font.underline &&
          l.align == i.align && l.width == i.rect.width && l.height == i.rect.height &&
          l.lineWidth == i.lineWidth && l.color == i.color && l.filled == i.filled &&
-         l.fillColor == i.fillColor && l.column == i.column && l.font.name == i.font.name &&
-         l.format == i.format;
+         l.fillColor == i.fillColor && l.column == i.column && l.fittedPoints == i.fittedPoints &&
+         l.font.name == i.font.name && l.format == i.format;
 }
 
 struct LookEqual {
@@ -98,9 +101,9 @@ struct LookEqual {
 };
 
 Look lookOf(const Item& item) {
-  return {item.kind,         item.font,      item.align,     item.format, item.rect.width,
-          item.rect.height, item.lineWidth, item.color,     item.filled, item.fillColor,
-          item.column};
+  return {item.kind,       item.font,        item.align,     item.format,
+          item.rect.width, item.rect.height, item.lineWidth, item.color,
+          item.filled,     item.fillColor,   item.column,    item.fittedPoints};
 }
 
 void putVarint(std::string& out, unsigned __int128 v) {
@@ -428,6 +431,7 @@ struct PageList::Store {
       item.filled = l.filled;
       item.fillColor = l.fillColor;
       item.column = l.column;
+      item.fittedPoints = l.fittedPoints;
     }
     return page;
   }

@@ -1,9 +1,13 @@
 #include "platform/reporting/paginator.h"
 
 #include "platform/base/picture.h"
+#include "platform/reporting/figures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -46,6 +50,24 @@ struct Prototype {
   bool hasPicture = false;
   Picture picture;
   int pictureWidth = 0; // characters; 0 when the picture gives none
+  // The printed line of its band the control stands on: the index of the first control of the
+  // band at about the same height.
+  std::size_t line = 0;
+  // Whether anything else on its line may reach into its rectangle: a figure that is not crowded
+  // and fits its rectangle needs no look at its neighbours.
+  bool crowded = false;
+};
+
+// Controls whose tops lie within half a line of each other print on one line.
+bool sameLine(const Rect& a, const Rect& b) {
+  const Mils tolerance = std::max<Mils>(std::min(a.height, b.height) / 2, 1);
+  return std::abs(a.y - b.y) < tolerance;
+}
+
+// Where a text's letters stand across its line, and how wide they are (mils).
+struct Ink {
+  double left = 0, right = 0, width = 0;
+  bool figure = false;
 };
 
 } // namespace
@@ -217,7 +239,48 @@ private:
       }
       made.push_back(std::move(p));
     }
+    for (std::size_t k = 0; k < made.size(); ++k) {
+      made[k].line = k;
+      for (std::size_t j = 0; j < k; ++j)
+        if (sameLine(made[j].item.rect, made[k].item.rect)) {
+          made[k].line = made[j].line;
+          break;
+        }
+    }
+    markCrowded(made);
     return m_prototypes.emplace(&band, std::move(made)).first->second;
+  }
+
+  // Which controls of a band others may reach into. Where the letters of each may stand across
+  // its line: a fixed text where its words stand, a value anywhere in its rectangle - anywhere at
+  // all without a width, which its print gives it.
+  static void markCrowded(std::vector<Prototype>& made) {
+    std::vector<std::optional<std::pair<double, double>>> reach(made.size());
+    std::vector<char> prints(made.size(), 0);
+    for (std::size_t k = 0; k < made.size(); ++k) {
+      const Prototype& p = made[k];
+      const Control::Kind kind = p.control->kind();
+      if (kind == Control::Kind::Line || kind == Control::Kind::Box ||
+          kind == Control::Kind::Drawing)
+        continue;
+      prints[k] = 1;
+      if (kind == Control::Kind::Text && (p.item.rect.width > 0 || p.item.align == Align::Left)) {
+        Ink ink;
+        measure(p.item, p, ink);
+        reach[k] = {ink.left, ink.right};
+      } else if (kind != Control::Kind::Text && p.item.rect.width > 0) {
+        reach[k] = {p.item.rect.x, p.item.rect.x + p.item.rect.width};
+      }
+    }
+    for (std::size_t k = 0; k < made.size(); ++k)
+      for (std::size_t j = 0; prints[k] && j < made.size() && !made[k].crowded; ++j) {
+        if (j == k || !prints[j] || made[j].line != made[k].line)
+          continue;
+        const double gap = figureGap(made[k].item.font.size);
+        made[k].crowded =
+            !reach[k] || !reach[j] ||
+            (reach[j]->first < reach[k]->second + gap && reach[j]->second + gap > reach[k]->first);
+      }
   }
 
   // Digits are all one width; letters are not, and a text cut short at its rectangle's edge
@@ -240,6 +303,7 @@ private:
     if (!band.band)
       return;
     auto& items = m_page.items;
+    m_placed.clear();
     std::size_t cell = 0; // the cells stand in the order of their controls
     for (const Prototype& p : prototypes(*band.band)) {
       const Control& c = *p.control;
@@ -279,7 +343,7 @@ private:
       item.rect.x += left;
       item.rect.y += top;
       if (c.kind() == Control::Kind::PageNumber) {
-        item.text = formatNumber(p.picture, m_pageNumber, 0);
+        item.text = formatFigure(p.picture, m_pageNumber, 0);
         item.value = Number(m_pageNumber);
       } else if (shown) {
         item.text.assign(shown->text.view());
@@ -290,7 +354,126 @@ private:
       if (item.rect.width <= 0)
         item.rect.width = widthOf(p, item);
       texts.push_back(items.size() - 1);
+      m_placed.emplace_back(items.size() - 1, &p);
     }
+    fitFigures(left);
+  }
+
+  // Each figure of the band just placed prints whole within its room, never cut and never over
+  // its neighbour. A figure that starts at its left edge has its rectangle; one that ends at its
+  // right edge (or on its point) reaches left up to a space short of what stands before it on its
+  // line, its rectangle growing with it where its text is the wider. A figure wider than its room
+  // prints in a smaller font, on the line's baseline.
+  void fitFigures(Mils bandLeft) {
+    auto& items = m_page.items;
+    // Only figures that may not fit their room call for their neighbours' letters.
+    bool crowded = false;
+    m_inks.resize(m_placed.size());
+    for (std::size_t k = 0; k < m_placed.size(); ++k) {
+      const Item& item = items[m_placed[k].first];
+      Ink& ink = m_inks[k];
+      ink.figure = std::holds_alternative<Number>(item.value) ||
+                   std::holds_alternative<DateValue>(item.value);
+      if (!ink.figure)
+        continue;
+      measure(item, *m_placed[k].second, ink);
+      crowded = crowded || m_placed[k].second->crowded || ink.left < item.rect.x ||
+                ink.width > item.rect.width + 1;
+    }
+    if (!crowded)
+      return;
+    for (std::size_t k = 0; k < m_placed.size(); ++k)
+      if (!m_inks[k].figure)
+        measure(items[m_placed[k].first], *m_placed[k].second, m_inks[k]);
+    // Figures that start at their left edge first: those that end at their right edge give way
+    // to them.
+    for (const bool fromLeft : {true, false})
+      for (std::size_t k = 0; k < m_placed.size(); ++k) {
+        Item& item = items[m_placed[k].first];
+        Ink& ink = m_inks[k];
+        const bool endsRight = item.align == Align::Right || item.align == Align::Decimal;
+        if (!ink.figure || endsRight == fromLeft || ink.width <= 0)
+          continue;
+        const double edge = item.rect.x + item.rect.width;
+        // How far its letters reach from where it stands, and how far they may.
+        double reach = ink.width;
+        double room = item.rect.width;
+        if (endsRight) {
+          double before = bandLeft;
+          bool neighbour = false;
+          for (std::size_t j = 0; j < m_placed.size(); ++j)
+            if (j != k && m_placed[j].second->line == m_placed[k].second->line &&
+                m_inks[j].right <= edge - 1 && m_inks[j].right > before) {
+              before = m_inks[j].right;
+              neighbour = true;
+            }
+          reach = edge - ink.left;
+          room = edge - before - (neighbour ? figureGap(item.font.size) : 0);
+        }
+        if (reach > room) {
+          // Every width grows with the size: the largest whole size whose letters fit.
+          const double perPoint = reach / std::max(item.font.size, 1);
+          const int points = std::clamp(static_cast<int>(room / perPoint), 1, item.font.size);
+          if (points < item.font.size) {
+            item.fittedPoints = points;
+            measure(item, *m_placed[k].second, ink);
+          }
+        }
+        if (endsRight && ink.left < item.rect.x) {
+          const Mils x = static_cast<Mils>(std::floor(ink.left));
+          item.rect.width += item.rect.x - x;
+          item.rect.x = x;
+        }
+      }
+  }
+
+  // Where the letters of a placed text stand, as the placer (placement.h) puts them.
+  static void measure(const Item& item, const Prototype& p, Ink& ink) {
+    const std::string_view shown =
+        item.align == Align::Left
+            ? std::string_view(item.text).substr(0, item.text.find_last_not_of(' ') + 1)
+            : trimmedView(item.text);
+    const int points = item.fittedPoints > 0 ? item.fittedPoints : item.font.size;
+    const bool bold = item.font.bold;
+    ink.width = shown.empty() ? 0 : textAdvance(shown, points, bold);
+    const double x = item.rect.x, width = item.rect.width;
+    switch (item.align) {
+    case Align::Left:
+      // A text wider than its rectangle is cut at its edge.
+      ink.left = x;
+      ink.right = x + (width > 0 ? std::min(ink.width, width) : ink.width);
+      return;
+    case Align::Center:
+      ink.left = x + (width - ink.width) / 2;
+      ink.right = ink.left + ink.width;
+      return;
+    case Align::Right:
+      ink.right = x + width;
+      ink.left = ink.right - ink.width;
+      return;
+    case Align::Decimal:
+      break;
+    }
+    // On the point: what stands before it ends the point and the picture's places short of the
+    // right edge, and a trailing sign stands out beyond it.
+    double anchor = x + width;
+    double before = ink.width;
+    if (p.hasPicture && p.picture.kind == Picture::Kind::Number && !item.format.empty()) {
+      if (p.picture.places > 0)
+        anchor -= textAdvance(std::string_view(&p.picture.point, 1), points, bold) +
+                  p.picture.places * textAdvance("0", points, bold);
+      if (const auto point = shown.rfind(p.picture.point); point != std::string_view::npos)
+        before = textAdvance(shown.substr(0, point), points, bold);
+    }
+    ink.left = anchor - before;
+    ink.right = ink.left + ink.width;
+  }
+
+  static std::string_view trimmedView(const std::string& s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+      return {};
+    return std::string_view(s).substr(first, s.find_last_not_of(' ') + 1 - first);
   }
 
   const Report& m_report;
@@ -308,6 +491,9 @@ private:
   bool m_inRow = false;
   bool m_pageHasBands = false;
   std::vector<std::size_t> m_rowItems;
+  // The texts of the band being placed, each with its control's prototype, and their inks.
+  std::vector<std::pair<std::size_t, const Prototype*>> m_placed;
+  std::vector<Ink> m_inks;
 };
 
 Paginator::Paginator(const Report& report, Document& doc, Paper paper)

@@ -3,7 +3,9 @@
 // (its page number counted page by page), the page footer at its place, and the printed bands
 // down the report area in order, narrow ones side by side in rows. A band (or a row of them)
 // that does not fit the rest of a page starts the next page: no band is split. Printed lines are
-// numbered over the whole document (Item::line), so that Excel and Word rows follow them.
+// numbered over the whole document (Item::line), so that Excel and Word rows follow them. Every
+// figure prints whole and apart from its neighbours on its line, in a smaller font where its
+// room is too narrow for it (figures.h, Item::fittedPoints).
 //
 // Each page goes to the document as soon as it is full, so a run laid out as it prints holds one
 // page at a time; a document whose pages are kept in a file (PageList::spill) then holds a few.

@@ -57,9 +57,13 @@ int painterPdfDotsPerInch(const Document& doc) {
   for (const Page& page : doc.pages)
     for (const Item& item : page.items)
       if (item.kind == Item::Kind::Text) {
-        const int size = std::max(item.font.size, 1);
-        common = std::gcd(common, size);
-        largest = std::max(largest, size);
+        // A figure made smaller is drawn at its own size, on the baseline of its font's.
+        for (const int points : {item.font.size, item.fittedPoints}) {
+          if (points <= 0)
+            continue;
+          common = std::gcd(common, points);
+          largest = std::max(largest, points);
+        }
       }
   int dpi = kUnitsDots / std::gcd(kUnitsDots, std::max(common, 1));
   while (dpi > kLeast && static_cast<long long>(largest) * dpi / 72 > kMostPixels)

@@ -164,7 +164,12 @@ std::optional<PlacedText> TextPlacer::place(const Item& item) {
   if (shown.empty())
     return std::nullopt;
   PlacedText placed;
-  const ReportFont& f = font(item.font);
+  // A figure made smaller to fit its room keeps the line's baseline.
+  const bool fitted = item.fittedPoints > 0 && item.fittedPoints != item.font.size;
+  Font drawn = item.font;
+  if (fitted)
+    drawn.size = item.fittedPoints;
+  const ReportFont& f = font(drawn);
   placed.font = &f;
   placed.text = shown;
   placed.byGlyphs = f.glyphs(shown, placed.glyphs);
@@ -207,7 +212,7 @@ std::optional<PlacedText> TextPlacer::place(const Item& item) {
     break;
   }
   }
-  placed.baseline = item.rect.y + f.ascent();
+  placed.baseline = item.rect.y + (fitted ? font(item.font).ascent() : f.ascent());
   // A text wider than its rectangle is cut at the rectangle's sides; a decimal column lets a
   // trailing sign stand out to the right, where its picture leaves room for it.
   placed.cut = width > 0 && item.align != Align::Decimal && placed.width > width + 1;

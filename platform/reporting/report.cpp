@@ -197,7 +197,7 @@ Mils Report::standardPageHeader(std::string pageLabel) {
   h.text("as at :", 0, 280);
   h.today("d17", 520, 280);
   h.text(std::move(pageLabel), w - 1000, 280);
-  h.pageNumber("p<<<#p", w - 600, 280).width(600).right();
+  h.pageNumber(kPageNumberPicture, w - 600, 280).width(600).right();
   h.line(0, 480, w);
   return 520;
 }

@@ -37,7 +37,7 @@
 // Positions and sizes are thousandths of an inch ("mils"), a control's from its band's top left
 // corner, a band's from the report area's left edge. Pictures are display pictures
 // (platform/base/picture.h) with or without the leading "@": "s25", "n-15.2", "N7.2B", "d17",
-// "p<<<#p". A report's own values (computed per record, counted by its code) are controls whose
+// "p<<<<<<#p". A report's own values (computed per record, counted by its code) are controls whose
 // source is a function. The report's variables live as long as the report, whoever runs it and
 // however often: the report holds them through a shared pointer that its functions capture (a
 // local of the function that declares the report, captured by reference, would be gone when the
@@ -390,7 +390,8 @@ public:
   Control& today(std::string picture, Mils x, Mils y = 0);
   // Totals of a value over the prints of the detail bands (see Control::tallyOn, resetAt): each
   // print adds the value of the row it prints. Sums are exact and as wide as they need to be,
-  // whatever the field they add; a count is 64 bits. An average of nothing is blank.
+  // whatever the field they add, and print whole however far they outgrow their picture
+  // (figures.h); a count is 64 bits. An average of nothing is blank.
   Control& sum(Source source, std::string picture, Mils x, Mils y = 0);
   Control& average(Source source, std::string picture, Mils x, Mils y = 0);
   Control& count(std::string picture, Mils x, Mils y = 0);
@@ -464,6 +465,10 @@ private:
 };
 
 // ---- the page -----------------------------------------------------------------------------
+
+// The picture of a page number: seven digits, the pages of a report of millions of lines, in the
+// room of the page headers' numbers. A number past it still prints whole (figures.h).
+inline constexpr const char* kPageNumberPicture = "p<<<<<<#p";
 
 // Where things go on the paper (mils from the paper's top left corner). The report area holds
 // the bands. A landscape page turns the paper; the rectangles are then the turned page's.
@@ -570,7 +575,8 @@ public:
   Band& pageHeader() { return *m_pageHeader; }
   Band& pageFooter() { return *m_pageFooter; }
   // Puts the usual page header in place: the title (bold, centred over the width), "as at :" and
-  // today on the left ("d17"), `pageLabel` and the page number ("p<<<#p") on the right, a rule.
+  // today on the left ("d17"), `pageLabel` and the page number (kPageNumberPicture) on the right,
+  // a rule.
   // Returns where the column headings go. Set the page layout first.
   Mils standardPageHeader(std::string pageLabel = "Page");
   // A rule across the top of the page footer.

@@ -2,6 +2,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/reporting/figures.h"
 #include "platform/reporting/view_reader.h"
 
 #include <algorithm>
@@ -365,7 +366,9 @@ void Run::numberCell(Cell& c, ControlPlan& plan, std::int64_t scaled, int places
   c.kind = Cell::Kind::Number;
   c.places = static_cast<std::int8_t>(places);
   c.scaled = scaled;
-  c.text = m_cellsTo->keep(plan.hasPicture ? formatNumber(plan.picture, scaled, places)
+  // Whole, however far it outgrows its picture: a sum over a big yard is a figure the reader
+  // needs, never a row of "#".
+  c.text = m_cellsTo->keep(plan.hasPicture ? formatFigure(plan.picture, scaled, places)
                                            : Number::scaled(scaled, places).toString());
 }
 
@@ -415,8 +418,8 @@ void Run::cell(Cell& c, ControlPlan& plan, CellValue value) {
       m = n->scaledTo(--places);
     if (fitsDigits(m, 18))
       return numberCell(c, plan, static_cast<std::int64_t>(m), places);
-    c.text = m_cellsTo->keep(
-        std::string(static_cast<std::size_t>(std::max(plan.picture.width(), 1)), '#'));
+    c.text = m_cellsTo->keep(plan.hasPicture ? formatFigure(plan.picture, n->toString())
+                                             : n->toString());
   } else if (const auto* d = std::get_if<DateValue>(&value)) {
     dateCell(c, plan, d->day);
   } else if (const auto* text = std::get_if<std::string>(&value)) {

@@ -131,12 +131,14 @@ std::shared_ptr<CostRun> countCosts(Report& r) {
 }
 
 // Sums and means over every animal listed, each animal once, under the animals' columns; the
-// money sums as the animal query adds them, as wide as they need to be.
+// money sums as the animal query adds them, as wide as they need to be. A sum stays within its
+// column, short of the one before it: a yard's sums of nine digits and more print whole in a
+// smaller font there (figures.h).
 void costTotals(Report& r, const CostRun& s, Mils step) {
   const auto money = [&s](const char* heading, Number AnimalTotals::*member, Mils right) {
     return numberColumn(
         heading, [&s, member](const Row&) { return s.totals().*member; }, "n15.2b", right,
-        kMoneyWidth + 300);
+        kMoneyWidth);
   };
   const ColumnTable sums(
       r.font.size,
@@ -162,7 +164,7 @@ void costTotals(Report& r, const CostRun& s, Mils step) {
                                "N(13.2)B", kCostPerKgRight, kMoneyWidth + 200),
                            numberColumn(
                                "/ day", [&s](const Row&) { return s.costPerKgPerDay.value(); },
-                               "n(13.2)B", kPerDayRight, kMoneyWidth + 200)});
+                               "n(13.2)B", kPerDayRight, kMoneyWidth)});
 
   Band& totals = r.reportFooter(2 * step + 60);
   totals.line(0, 10, r.page.area.width);
@@ -223,7 +225,7 @@ std::unique_ptr<Report> animalCostReport(bool outAnimals) {
        numberColumn("/ day", {}, "", kPerDayRight, kMoneyWidth),
        numberColumn(
            "", [&f](const Row&) { return shown(f.costPerKgPerDay); }, "n(13.2)B", kPerDayRight,
-           kMoneyWidth + 200)});
+           kMoneyWidth)});
   figureColumnsPage(*r, {{&costs}, {&gain, 1, 0, true}});
 
   const Mils step = lineStep(*r);

@@ -173,7 +173,7 @@ void pageHeader(Report& r, const std::shared_ptr<State>& st, const ColumnTable& 
   h.text("to", 1700, 280);
   h.field([st](const Row&) { return reporting::dateCell(st->options.endDate); }, "d17", 1900, 280);
   h.text("Page", w - 1000, 280);
-  h.pageNumber("p<<<#p", w - 600, 280).width(600).right();
+  h.pageNumber(reporting::kPageNumberPicture, w - 600, 280).width(600).right();
   h.line(0, 480, w);
   animal.headings(h, 520);
   lines.headings(h, 670);

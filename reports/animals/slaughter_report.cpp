@@ -136,7 +136,9 @@ ColumnTable animalColumns(const std::shared_ptr<Figures>& f) {
 void salesGroupHeader(Band& header) {
   header.text("Sales group :", 0, 60).bold();
   underline(header, 0, 60, 880);
-  header.field("A01:SalesGroup", "n6", 802, 60).bold();
+  // Ending short of the date, clear of the label in either language ("Verkoopgroep :" is the
+  // longer), however many groups the yard has had.
+  header.field("A01:SalesGroup", "n6", 1000, 60).width(450).right().bold();
   header.field("S10:OutDate", "d17", 1500, 60).bold();
 }
 

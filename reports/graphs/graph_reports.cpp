@@ -65,7 +65,10 @@ void graphPageHeader(Report& r, Mils titleX, Mils asAtX, Mils dateX, Mils pageX)
   h.today("d17", dateX, kHeaderY);
   h.text(r.title(), titleX, kHeaderY).bold();
   h.text("Page : ", pageX, kHeaderY);
-  h.pageNumber("N3", 5531, kHeaderY).width(3 * reporting::characterWidth(kPoints)).right();
+  // Seven digits, ending at the right margin as in the other reports.
+  h.pageNumber(reporting::kPageNumberPicture, r.page.header.width - 600, kHeaderY)
+      .width(600)
+      .right();
   h.line(0, kHeaderRule, r.page.header.width);
   r.standardPageFooter();
 }

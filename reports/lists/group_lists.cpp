@@ -73,7 +73,7 @@ std::unique_ptr<Report> salesGroupsList() {
   columns.add(numbersFrom(columns, "Group#", "S10:SalesGroup", "n_6", 10, Align::Decimal));
   columns.add({"Date", "S10:OutDate", "d17", 427});
   // 1 left the herd, 2 sold, 3 slaughtered.
-  columns.add({"Type", "S10:OutType", "n3", 979});
+  columns.add({"Type", "S10:OutType", "n3", 1010}); // clear of the widest date
   // Headed over the numbers' right edge: from the field's start it would run into "Type".
   columns.add(reporting::numberColumn("Income", "S10:SalesIncome", "n-15.2",
                                       1177 + columns.widthOf("n-15.2"), 0, Align::Decimal)

@@ -47,7 +47,7 @@ Mils periodPageHeader(Report& r, LONG startDate, LONG endDate) {
   h.text("to", 1750, 260);
   h.field([endDate](const Row&) { return reporting::dateCell(endDate); }, "d17", 1950, 260);
   h.text("Page", w - 900, 260);
-  h.pageNumber("p<<<#p", w - 600, 260).width(600).right();
+  h.pageNumber(reporting::kPageNumberPicture, w - 600, 260).width(600).right();
   h.line(0, 430, w);
   return 460;
 }

@@ -1,5 +1,7 @@
 #include "report_fixture.h"
 
+#include "platform/base/picture.h"
+#include "platform/reporting/figures.h"
 #include "platform/reporting/paginator.h"
 #include "platform/reporting/report_run.h"
 
@@ -184,7 +186,7 @@ TEST_F(PaginatorTest, AnEmptyReportIsOnePageWithItsHeader) {
   EXPECT_TRUE(title->font.bold);
   EXPECT_EQ(title->align, Align::Center);
   EXPECT_TRUE(find(doc.pages[0], "Page "));
-  EXPECT_TRUE(find(doc.pages[0], "   1"));
+  EXPECT_TRUE(find(doc.pages[0], "      1")); // room for seven digits
 }
 
 // A drawing is made when its band prints, from the record of that print, and lands where its
@@ -266,7 +268,7 @@ std::string whole(const Item& i) {
                   std::to_string(static_cast<int>(i.align)) + " " + i.format + " " +
                   std::to_string(i.lineWidth) + " " + std::to_string(i.color) +
                   (i.filled ? " filled " + std::to_string(i.fillColor) : "") + " line " +
-                  std::to_string(i.line) + " value ";
+                  std::to_string(i.line) + " fitted " + std::to_string(i.fittedPoints) + " value ";
   if (const auto* n = std::get_if<Number>(&i.value))
     s += "n" + n->toString(n->places()) + "/" + std::to_string(n->places());
   else if (const auto* d = std::get_if<DateValue>(&i.value))
@@ -336,7 +338,7 @@ TEST_F(PaginatorTest, PagesKeptInAFileAsTheRunPrintsAreThePagesOfTheWholeModel) 
 }
 
 // Whatever an item holds comes back from the file: values that are not its text, exact numbers
-// of many places, dates, colours and fills, pens, fonts.
+// of many places, dates, colours and fills, pens, fonts and the size a figure was fitted to.
 TEST_F(PaginatorTest, AKeptPageGivesBackWhatEachItemHolds) {
   Page page;
   Item t;
@@ -352,6 +354,7 @@ TEST_F(PaginatorTest, AKeptPageGivesBackWhatEachItemHolds) {
   n.text = "-12,345,678,901,234,567.12";
   n.format = "n-30.2";
   n.line = 3;
+  n.fittedPoints = 7;
   page.items.push_back(n);
   Item d;
   d.value = DateValue{80000};
@@ -377,4 +380,81 @@ TEST_F(PaginatorTest, AKeptPageGivesBackWhatEachItemHolds) {
   for (std::size_t p : {0u, 2u})
     EXPECT_EQ(whole(doc.pages[p]), whole(page));
   EXPECT_THROW(doc.pages.edit(0), std::logic_error);
+}
+
+// A long report numbers its pages past 9,999: the usual page header has room for seven digits,
+// and a page number past its picture still prints whole, clear of the label before it.
+TEST_F(PaginatorTest, PageNumbersPastTheirPicturePrintWhole) {
+  Report r("PrnDepots", "List of Depots");
+  r.standardPageHeader("Page");
+  r.pageHeader().text("Sheet", 0, 600);
+  r.pageHeader().pageNumber("p<<<#p", 500, 600).width(400).right();
+  r.standardPageFooter();
+  Band& d = r.detail(r.page.area.height);
+  d.text("A page of its own", 0);
+  ReportModel model;
+  model.report = &r;
+  model.pageHeader.band = &r.pageHeader();
+  model.pageFooter.band = &r.pageFooter();
+  PrintedBand page;
+  page.band = &d;
+  page.height = r.page.area.height;
+  model.bands.assign(10001, page);
+  Document doc = paginate(model);
+  ASSERT_EQ(doc.pages.size(), 10001u);
+  const Page& last = doc.pages.back();
+  EXPECT_TRUE(find(last, "  10001")) << "seven digits' room";
+  const Item* grown = find(last, "10001");
+  ASSERT_TRUE(grown) << "four digits' picture";
+  EXPECT_EQ(std::get<Number>(grown->value), Number(10001));
+  const Item* sheet = find(last, "Sheet");
+  ASSERT_TRUE(sheet);
+  const double sheetEnds = sheet->rect.x + textAdvance("Sheet", r.font.size, false);
+  EXPECT_GE(grown->rect.x + grown->rect.width - textAdvance("10001", r.font.size, false),
+            sheetEnds + figureGap(r.font.size) - 1);
+}
+
+// A figure that outgrows its picture - a sum over many more lines than its picture was made for -
+// prints whole. Where its line leaves it the room it takes the room, however narrow its own
+// rectangle; where it does not, it prints in a smaller font that fits, a space clear of its
+// neighbour, never over it and never cut.
+TEST_F(PaginatorTest, AFigurePastItsPictureFitsTheRoomItsLineLeavesIt) {
+  for (const char* lot : {"L1", "L2", "L3"})
+    add<RLINE>([lot](RLINE& l) {
+      l.Depot = "C01";
+      l.Lot = lot;
+      l.Qty = *Number::parse("99999.99");
+      l.Amount = *Number::parse("9999999999.99");
+    });
+  Report r("PrnLines", "Lines");
+  r.view<RLINE>(RLINE::DepotKey);
+  r.detail(0);
+  Band& totals = r.reportFooter(200);
+  totals.text("Total :", 0, 0).bold();
+  totals.sum("RL:Qty", "n9.2", 1500 - 500, 0).width(500).right();
+  totals.sum("RL:Amount", "n-15.2", 2200 - 600, 0).width(600).right();
+  RunResult result = runReport(r, session);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  Document doc = paginate(result.model);
+  const Item* quantity = find(doc.pages[0], "299,999.97");
+  const Item* amount = find(doc.pages[0], "29,999,999,999.97");
+  const Item* label = find(doc.pages[0], "Total :");
+  ASSERT_TRUE(quantity && amount && label);
+  EXPECT_EQ(quantity->fittedPoints, 0) << "room enough left of its rectangle";
+  ASSERT_GT(amount->fittedPoints, 0);
+  EXPECT_LT(amount->fittedPoints, r.font.size);
+  // Where the letters stand: each figure ends at its right edge.
+  const auto ink = [](const Item& i) {
+    const int points = i.fittedPoints > 0 ? i.fittedPoints : i.font.size;
+    const double right = i.rect.x + i.rect.width;
+    return std::pair(right - textAdvance(trimmed(i.text), points, i.font.bold), right);
+  };
+  const double labelEnds = label->rect.x + textAdvance("Total :", r.font.size, true);
+  EXPECT_GE(ink(*quantity).first, labelEnds + figureGap(r.font.size) - 1);
+  EXPECT_GE(ink(*amount).first, ink(*quantity).second + figureGap(r.font.size) - 1);
+  // Each rectangle holds its figure and no two overlap.
+  EXPECT_GE(ink(*quantity).first, quantity->rect.x);
+  EXPECT_GE(ink(*amount).first, amount->rect.x);
+  EXPECT_LE(quantity->rect.x + quantity->rect.width, amount->rect.x);
+  EXPECT_GE(quantity->rect.x, labelEnds);
 }

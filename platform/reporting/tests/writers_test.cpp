@@ -1,6 +1,8 @@
 // The documents written from a laid-out report, read back with the tools a user's machine has:
 // poppler for the PDF, unzip for the Excel and Word packages.
 
+#include "platform/reporting/figures.h"
+#include "platform/reporting/placement.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/writer_support.h"
 
@@ -360,6 +362,67 @@ TEST_F(WritersTest, AReaderDrawsThePdfsTextsFromItsOwnFonts) {
   // The wide text shows inside its half inch and nowhere right of it.
   EXPECT_GT(darkIn(100, 149, 300, 315), 50);
   EXPECT_EQ(darkIn(152, 400, 295, 320), 0);
+}
+
+// The paginator works out a figure's room from the report font's widths (figures.h): they are
+// the widths the preview, the printer and the PDF draw each letter with.
+TEST_F(WritersTest, TheRoomOfATextIsMeasuredAsItIsDrawn) {
+  detail::TextPlacer placer;
+  for (const bool bold : {false, true})
+    for (char c = ' '; c < 127; ++c) {
+      SCOPED_TRACE(std::string(bold ? "bold " : "") + "'" + c + "'");
+      Item item = text(1000, 1000, 0, std::string("a") + c + "a", 0, Align::Left, bold);
+      item.font.size = 72; // a point a thousandth of its size
+      const auto placed = placer.place(item);
+      ASSERT_TRUE(placed);
+      EXPECT_NEAR(placed->width, textAdvance(item.text, 72, bold), 0.5);
+    }
+}
+
+// A figure the page prints smaller to fit its room is drawn at that size in the PDF, on the
+// line's baseline and ending where it would, and written at that size in Word, its decimal tab
+// stop where its point stands; Excel keeps the report's size.
+TEST_F(WritersTest, AFigureFittedToItsRoomIsDrawnAtItsSize) {
+  Document doc = report(0);
+  doc.pages.push_back({});
+  Item before = number(1000, 1000, 1500, "1,234.50", "1234.5", "n-15.2", 0);
+  Item fitted = number(2550, 1000, 1000, "29,999,999,999.97", "29999999999.97", "n-15.2", 0);
+  fitted.fittedPoints = 6;
+  doc.pages.edit(0).items = {before, fitted};
+  const fs::path pdf = dir / "fitted.pdf";
+  const fs::path docx = dir / "fitted.docx";
+  const fs::path xlsx = dir / "fitted.xlsx";
+  ASSERT_EQ(writePdf(doc, pdf.string()), Attempt::done());
+  ASSERT_EQ(writeDocx(doc, docx.string()), Attempt::done());
+  ASSERT_EQ(writeXlsx(doc, xlsx.string()), Attempt::done());
+
+  const std::string boxes = run("pdftotext", {"-bbox", pdf.string(), "-"});
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  std::map<std::string, std::vector<double>> words;
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+       it != std::sregex_iterator(); ++it)
+    words[(*it)[5]] = {std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                       std::stod((*it)[4])};
+  ASSERT_EQ(words.count("29,999,999,999.97"), 1u) << boxes;
+  ASSERT_EQ(words.count("1,234.50"), 1u) << boxes;
+  const std::vector<double>& small = words["29,999,999,999.97"];
+  EXPECT_NEAR(small[2], 3550 * 0.072, 0.1); // ends at its right edge
+  EXPECT_NEAR(small[2] - small[0], textAdvance("29,999,999,999.97", 6, false) * 0.072, 0.1);
+  EXPECT_GT(small[0], words["1,234.50"][2]);
+
+  const std::string body = unzipped(docx, "word/document.xml");
+  EXPECT_NE(body.find(R"(<w:rPr><w:sz w:val="12"/></w:rPr><w:tab/>)"
+                      R"(<w:t xml:space="preserve">29,999,999,999.97</w:t>)"),
+            std::string::npos)
+      << body;
+  // The stop stands the point and two places of 6-point digits short of 3.55 inches (less the
+  // inch of margin): 3672 twips less (2 x 0.556 + 0.278) x 120.
+  const std::string styles = unzipped(docx, "word/styles.xml");
+  EXPECT_NE(styles.find(R"(<w:tab w:val="decimal" w:pos="3505"/>)"), std::string::npos) << styles;
+
+  const std::string sheet = unzipped(xlsx, "xl/styles.xml");
+  EXPECT_EQ(sheet.find(R"(<sz val="6"/>)"), std::string::npos) << sheet;
 }
 
 // A graph's colours: a filled box without sides, a coloured rule and a coloured text come out in

@@ -3,15 +3,28 @@
 
 #include "figure_reports_fixture.h"
 #include "masters/figures/animal_figures.h"
+#include "platform/base/picture.h"
+#include "platform/base/process.h"
+#include "platform/reporting/placement.h"
+#include "platform/reporting/render.h"
 #include "reports/animals/animal_cost_report.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <tuple>
 
 using namespace ptl;
 using namespace ptl::animals;
 using ::testing::ElementsAre;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using AnimalCostReportTest = test::FigureReportTest;
 
@@ -158,4 +171,146 @@ TEST_F(AnimalCostReportTest, LargeFiguresPrintInFull) {
           "100.01|-|100.00|=|0.01|499,999.95|39,999,996.00|213,903.72",
           "Totals :|199,999.98|199,999.98|199,999.98|199,999.98|199,999.98|24.68|187|(999,975.22)",
           "Mean mass change :|0.01|999,999.90|39,999,996.00|213,903.72"));
+}
+
+namespace {
+
+// A text of a page as the preview, the printer and the PDF draw it: where its letters start and
+// end, the blanks that pad a figure left out.
+struct Drawn {
+  std::string text;
+  double left = 0, right = 0;
+  bool cut = false;
+  int points = 0;
+};
+
+std::vector<Drawn> drawnLine(const reporting::Page& page, const std::string& first) {
+  int line = -1;
+  for (const reporting::Item& i : page.items)
+    if (i.kind == reporting::Item::Kind::Text && ptl::trimmed(i.text) == first)
+      line = i.line;
+  std::vector<Drawn> out;
+  reporting::detail::TextPlacer placer;
+  for (const reporting::Item& i : page.items) {
+    if (i.line != line || i.kind != reporting::Item::Kind::Text)
+      continue;
+    const auto placed = placer.place(i);
+    if (!placed)
+      continue;
+    out.push_back({std::string(placed->text), placed->x, placed->x + placed->width, placed->cut,
+                   i.fittedPoints > 0 ? i.fittedPoints : i.font.size});
+  }
+  std::sort(out.begin(), out.end(), [](const Drawn& a, const Drawn& b) { return a.left < b.left; });
+  return out;
+}
+
+std::string output(const std::string& program, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.captureOutput = true;
+  const ptl::RunResult result = runAndWait(program, args, options);
+  EXPECT_EQ(result.exitCode, 0) << program << ": " << result.output;
+  return result.output;
+}
+
+} // namespace
+
+// A big yard's sums run to nine digits and more: each prints whole, apart from its neighbours -
+// in a smaller font where its column has no room for it at the report's size - on the page, in
+// the PDF and in Word.
+TEST_F(AnimalCostReportTest, SumsOfABigYardPrintWholeAndApart) {
+  for (const char* code : {"A1", "A2"})
+    animal(code, "2", 1, 0, [&](FLA01& a) {
+      a.PurchasePrice = num("318749875.01");
+      a.AnimalFeedCosts = num("2561250");
+      a.AnimalVetCosts = num("3157500");
+      a.AnimalOtherCosts = num("24999999.99");
+      a.AnimalInterest = num("1250000");
+      a.AnimalIncome = num("300000000");
+    });
+  auto report = animalCostReport(false);
+  Run r = run(*report);
+  ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
+  ASSERT_EQ(r.doc.pages.size(), 1u);
+  const std::vector<std::string> figures = {
+      "637,499,750.02", "5,122,500.00",   "6,315,000.00", "49,999,999.98",
+      "2,500,000.00",   "600,000,000.00", "187",          "(101,437,250.00)"};
+  for (const char* first : {"A1", "Totals :"}) {
+    SCOPED_TRACE(first);
+    const std::vector<Drawn> line = drawnLine(r.doc.pages[0], first);
+    ASSERT_EQ(line.size(), 1 + figures.size());
+    for (std::size_t k = 1; k < line.size(); ++k) {
+      SCOPED_TRACE(line[k].text);
+      if (first == std::string("Totals :")) {
+        EXPECT_EQ(line[k].text, figures[k - 1]);
+      }
+      EXPECT_FALSE(line[k].cut);
+      EXPECT_GE(line[k].points, 6);
+      // A space of the report's font at least between a figure and what stands before it.
+      EXPECT_GE(line[k].left - line[k - 1].right, 30) << line[k - 1].text;
+    }
+  }
+  // The boxes of the sums stand apart too, each holding its figure.
+  const reporting::Item* label = find(r.doc.pages[0], "Totals :");
+  ASSERT_TRUE(label);
+  std::vector<const reporting::Item*> sums;
+  for (const reporting::Item& i : r.doc.pages[0].items)
+    if (i.line == label->line && std::holds_alternative<Number>(i.value))
+      sums.push_back(&i);
+  ASSERT_EQ(sums.size(), figures.size());
+  for (std::size_t k = 1; k < sums.size(); ++k)
+    EXPECT_LT(sums[k - 1]->rect.x + sums[k - 1]->rect.width, sums[k]->rect.x) << sums[k]->text;
+
+  // The PDF draws each sum as one word, clear of the next; Word holds each whole, in the size
+  // the page prints it at.
+  const fs::path pdf = dir / "PrintAnimalCost.pdf";
+  const fs::path docx = dir / "PrintAnimalCost.docx";
+  ASSERT_EQ(reporting::writePdf(r.doc, pdf.string()), Attempt::done());
+  ASSERT_EQ(reporting::writeDocx(r.doc, docx.string()), Attempt::done());
+  // Kept for a person to look at, beside the previews' pictures.
+  if (const char* artifacts = std::getenv("PTL_ARTIFACT_DIR")) {
+    std::error_code ignored;
+    fs::copy_file(pdf, fs::path(artifacts) / "PrintAnimalCostBigYard.pdf",
+                  fs::copy_options::overwrite_existing, ignored);
+  }
+  const std::string boxes = output("pdftotext", {"-bbox", pdf.string(), "-"});
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" )re"
+                        R"re(yMax="[0-9.]+">([^<]*)</word>)re");
+  // The words of the totals' line by their baseline's height, in the order they stand.
+  std::vector<std::tuple<double, double, std::string>> words; // bottom, left, text
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+       it != std::sregex_iterator(); ++it)
+    words.emplace_back(std::stod((*it)[2]), std::stod((*it)[1]), (*it)[4]);
+  double totalsTop = -1;
+  for (const auto& [top, left, text] : words)
+    if (text == "Totals")
+      totalsTop = top;
+  std::vector<std::pair<double, double>> sumWords; // left and right edges, on the totals' line
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+       it != std::sregex_iterator(); ++it)
+    if (std::abs(std::stod((*it)[2]) - totalsTop) < 3 &&
+        std::find(figures.begin(), figures.end(), (*it)[4]) != figures.end())
+      sumWords.emplace_back(std::stod((*it)[1]), std::stod((*it)[3]));
+  std::sort(sumWords.begin(), sumWords.end());
+  ASSERT_EQ(sumWords.size(), figures.size()) << boxes;
+  for (std::size_t k = 1; k < sumWords.size(); ++k)
+    EXPECT_LT(sumWords[k - 1].second, sumWords[k].first);
+  const std::string body = output("unzip", {"-p", docx.string(), "word/document.xml"});
+  // Each text of Word's runs with its size in points: Arial 8 unless its run says.
+  std::map<std::string, int> wordSizes;
+  const std::regex wordRun(R"re(<w:r>(.*?)</w:r>)re"), size(R"re(<w:sz w:val="([0-9]+)"/>)re"),
+      text(R"re(<w:t xml:space="preserve">([^<]*)</w:t>)re");
+  for (auto run = std::sregex_iterator(body.begin(), body.end(), wordRun);
+       run != std::sregex_iterator(); ++run) {
+    const std::string inside = (*run)[1];
+    std::smatch sized;
+    const int points = std::regex_search(inside, sized, size) ? std::stoi(sized[1]) / 2 : 8;
+    for (auto t = std::sregex_iterator(inside.begin(), inside.end(), text);
+         t != std::sregex_iterator(); ++t)
+      wordSizes[(*t)[1]] = points;
+  }
+  for (const Drawn& d : drawnLine(r.doc.pages[0], "Totals :")) {
+    SCOPED_TRACE(d.text);
+    ASSERT_EQ(wordSizes.count(d.text), 1u);
+    EXPECT_EQ(wordSizes[d.text], std::min(d.points, 8));
+  }
 }

@@ -1,0 +1,116 @@
+// Every report at any size a yard reaches: each report the program can print is laid out with
+// each of its bands printed once, its figures as a big yard has them - every number as wide as
+// its picture shows and wider, as sums over many more lines are, and page numbers of seven
+// digits - in either language. Each figure shows whole, never cut or hidden behind "#", and
+// stands apart from whatever else its line prints, where the preview, the printer and the PDF
+// draw it.
+#include "lang/tests/every_report.h"
+#include "lang/window_walk.h"
+#include "platform/base/picture.h"
+#include "platform/base/testing/temp_dir.h"
+#include "platform/reporting/figures.h"
+#include "platform/reporting/paginator.h"
+#include "platform/reporting/placement.h"
+#include "reports/print_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ptl {
+namespace {
+
+using namespace reporting;
+
+// The least room between a figure and its neighbour's letters: signs such as "%" and "/" stand
+// close after a figure, but never touch it.
+constexpr double kApart = 10;
+
+// A text as it is drawn: where its letters start and end, the blanks that pad a figure left out.
+struct Drawn {
+  double left = 0, right = 0;
+  Item item;
+};
+
+// What is wrong with the figures of `doc`, one line a fault.
+std::vector<std::string> faults(const Report& report, const Document& doc) {
+  std::vector<std::string> out;
+  reporting::detail::TextPlacer placer;
+  for (const Page& page : doc.pages) {
+    std::map<int, std::vector<Drawn>> lines;
+    for (const Item& laid : page.items) {
+      Item item = laid;
+      // The page number of a report of millions of lines.
+      if (item.rect.y < report.page.area.y && std::holds_alternative<Number>(item.value) &&
+          std::get<Number>(item.value) == Number(1)) {
+        item.text = formatFigure(Picture::parse(item.format), 9999999, 0);
+        if (trimmed(item.text) != "9999999")
+          out.push_back("the page number shows \"" + item.text + "\"");
+      }
+      const auto placed = placer.place(item);
+      if (!placed)
+        continue;
+      double left = placed->x;
+      if (placed->byGlyphs)
+        for (const reporting::detail::Glyph& glyph : placed->glyphs)
+          if (glyph.code != U' ') {
+            left = placed->x + glyph.x;
+            break;
+          }
+      lines[item.line].push_back({left, placed->x + placed->width, item});
+      if (!std::holds_alternative<Number>(item.value))
+        continue;
+      if (item.text.find('#') != std::string::npos)
+        out.push_back("\"" + item.text + "\" is hidden");
+      if (placed->cut)
+        out.push_back("\"" + item.text + "\" is cut");
+    }
+    for (auto& [line, drawn] : lines) {
+      std::sort(drawn.begin(), drawn.end(),
+                [](const Drawn& a, const Drawn& b) { return a.left < b.left; });
+      for (std::size_t k = 1; k < drawn.size(); ++k) {
+        const Drawn &a = drawn[k - 1], &b = drawn[k];
+        if ((std::holds_alternative<Number>(a.item.value) ||
+             std::holds_alternative<Number>(b.item.value)) &&
+            a.right + kApart > b.left)
+          out.push_back("\"" + a.item.text + "\" runs into \"" + b.item.text + "\"");
+      }
+    }
+  }
+  return out;
+}
+
+TEST(EveryReport, PrintsEachFigureWholeAndApartAtAnySizeInEitherLanguage) {
+  for (const SHORT language : {SHORT(1), SHORT(2)}) {
+    SCOPED_TRACE(language == 1 ? "English" : "Afrikaans");
+    test::TempDir dir("ptl-report-figures");
+    WalkSettings settings;
+    settings.programDir = dir / "prog";
+    settings.language = language;
+    settings.shippedData = PTL_LANG_SOURCES;
+    WindowWalk walk(settings);
+    ASSERT_TRUE(walk.start());
+    std::set<std::string> laidOut;
+    walk.services().set(ReportFrameHooks{[&laidOut](Session&, const Report& report) {
+      laidOut.insert(report.procedureName());
+      // As wide as the pictures show, and a thousand times that.
+      for (const int grown : {0, 3}) {
+        const Document doc = paginate(test::everyBandOnce(report, test::BigYard{grown}), kA4);
+        for (const std::string& fault : faults(report, doc))
+          ADD_FAILURE() << report.procedureName() << " (" << grown << " digits more): " << fault;
+      }
+      return kReportCancelled;
+    }});
+    walk.walkAll();
+    walk.finish();
+    for (const std::string& name : test::shippedReports())
+      EXPECT_TRUE(laidOut.count(name)) << name << " was not laid out";
+  }
+}
+
+} // namespace
+} // namespace ptl
