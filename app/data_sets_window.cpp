@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace ptl {
 
@@ -51,6 +52,19 @@ DataSetServices askingWithTheUsualCursor(DataSetServices services) {
   return services;
 }
 
+// The choice's services, with `busy` told while the integrity checker runs: the window's busy text
+// shows then, and never under a message of the choice.
+DataSetServices busyWhileChecking(DataSetServices services, std::function<void(bool)> busy) {
+  auto run = services.runChecker;
+  services.runChecker = [run, busy](const std::string& program, const std::string& folder) {
+    busy(true);
+    RunResult r = run ? run(program, folder) : runAndWait(program, {}, folder);
+    busy(false);
+    return r;
+  };
+  return services;
+}
+
 } // namespace
 
 DataSetsWindow::DataSetsWindow(Session& session, DataSetServices services, QWidget* parent)
@@ -75,7 +89,10 @@ DataSetsWindow::DataSetsWindow(Session& session, DataSetServices services, QWidg
             LocatorKind::Incremental}},
           parent),
       m_services(askingWithTheUsualCursor(std::move(services))),
-      m_choice(std::make_unique<DataSetChoice>(m_services)) {
+      m_choice(std::make_unique<DataSetChoice>(busyWhileChecking(m_services, [this](bool on) {
+        if (m_busy)
+          m_busy->setVisible(on);
+      }))) {
   BrowseButtons buttons;
   buttons.select = "Se&lect";
   buttons.change = "&Edit";
@@ -119,11 +136,9 @@ void DataSetsWindow::kill() {
 }
 
 bool DataSetsWindow::chooseInBuffer() {
-  m_busy->show();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool ok = m_choice->choose(session().buffer<OVS90>());
   QApplication::restoreOverrideCursor();
-  m_busy->hide();
   return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "platform/records/server_store.h"
@@ -142,6 +143,50 @@ TEST_F(DataSetsWindowTest, SelectChoosesWithoutWarningAndARefusedFolderKeepsTheW
   EXPECT_EQ(w.response(), RequestCompleted);
   EXPECT_FALSE(shown("Warning! No Data Set selected"));
   EXPECT_EQ(globals().snapshot().DATADIR.str(), (dir / "good").string());
+}
+
+// "Busy with file integrity...." shows while the integrity checker runs, and only then: never
+// under what choosing a set tells (a lost store, a set that can be read but not saved).
+TEST_F(DataSetsWindowTest, TheBusyTextShowsWhileTheCheckerRunsAndUnderNoMessage) {
+  const fs::path lost = dir / "lost", readOnly = dir / "readonly";
+  addSet(1, "Lost", lost.string());
+  addSet(2, "Read only", readOnly.string());
+  fs::remove(lost / kStoreFileName);
+  // The read-only set was last opened by an older version: the checker runs for it, and the
+  // upgrades (which have nothing to do here).
+  IniFile(settingsFileIn(readOnly.string())).put("SPECS", "Version", "2.0b");
+  services.programFileDir = prog.string();
+  std::ofstream(prog / "ptlconv") << "";
+  ProcedureRegistry upgrades;
+  for (const char* name : {"CONVFEEDS", "CONVERTOLD"})
+    upgrades.add(name, [](Session& s) { s.GLOBALRESPONSE = RequestCompleted; });
+  services.registry = &upgrades;
+  std::vector<bool> busyWhileChecking;
+  services.runChecker = [&](const std::string&, const std::string&) {
+    busyWhileChecking.push_back(window->busyText()->isVisible());
+    RunResult r;
+    r.started = true;
+    return r;
+  };
+  services.probeFolder = [readOnly](const std::string& folder) {
+    FolderPlace place;
+    place.readOnly = fs::path(folder) == readOnly;
+    return place;
+  };
+  std::vector<bool> busyUnderMessage;
+  port.whileShown = [&](const ScriptedUserPort::Shown&) {
+    busyUnderMessage.push_back(window->busyText()->isVisible());
+  };
+  DataSetsWindow& w = open();
+  for (int row : {0, 1}) {
+    w.selectRow(row);
+    click(&w, "?Select");
+  }
+  ASSERT_TRUE(w.chosen());
+  EXPECT_EQ(port.shown.size(), 2u) << "the lost store, then the read-only set";
+  EXPECT_EQ(busyUnderMessage, (std::vector<bool>{false, false}));
+  EXPECT_EQ(busyWhileChecking, std::vector<bool>{true});
+  EXPECT_FALSE(w.busyText()->isVisible());
 }
 
 TEST_F(DataSetsWindowTest, ANewSetGetsAFreeFolderAndAStoredSetKeepsItsNameAndFolder) {

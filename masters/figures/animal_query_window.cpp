@@ -42,8 +42,13 @@ std::vector<ListColumn> animalColumns(const std::shared_ptr<PurchaseShares>& sha
     c.number = [value = std::move(value)](const void* r) { return value(animal(r)); };
     return c;
   };
-  auto figures = [shares](const FLA01& a) {
-    return animalRowFigures(a, clock().today(), shares->of(a));
+  // The figures that count the purchase's share of its additional costs are left blank while
+  // the share can neither be read nor was read before: counted without it they would be wrong.
+  auto profit = [shares](const FLA01& a) -> std::optional<Number> {
+    std::optional<PurchaseShare> share = shares->known(a);
+    if (!share)
+      return std::nullopt;
+    return animalRowFigures(a, clock().today(), *share).profit;
   };
   return {
       field("Code", "AnimalCode", "@s8", 36, Qt::AlignLeft),
@@ -54,7 +59,10 @@ std::vector<ListColumn> animalColumns(const std::shared_ptr<PurchaseShares>& sha
       // Posted since the purchase: the purchase's share of its additional costs is in its price.
       computed("Other", "@n-15.2b", 36,
                [shares](const FLA01& a) -> std::optional<Number> {
-                 return animalCosts(a, shares->of(a)).other;
+                 std::optional<PurchaseShare> share = shares->known(a);
+                 if (!share)
+                   return std::nullopt;
+                 return animalCosts(a, *share).other;
                }),
       field("Interest", "AnimalInterest", "@n-15.2b", 36),
       field("Income", "AnimalIncome", "@n-15.2b", 36),
@@ -66,8 +74,7 @@ std::vector<ListColumn> animalColumns(const std::shared_ptr<PurchaseShares>& sha
                    return std::nullopt;
                  return Number(*days);
                }),
-      computed("Profit", "@n(15.2)b", 40,
-               [figures](const FLA01& a) -> std::optional<Number> { return figures(a).profit; }),
+      computed("Profit", "@n(15.2)b", 40, profit),
       field("Purch", "PurchaseGroup", "@n_6b", 26),
       field("InDate", "PurchaseDate", "@d17", 40),
       field("SaleSt", "SaleSiteCode", "@s6", 28, Qt::AlignLeft),
@@ -83,7 +90,9 @@ std::vector<ListColumn> animalColumns(const std::shared_ptr<PurchaseShares>& sha
       field("Mass", "SlaughterMass", "@n4b", 21),
       // Without a last mass there is no percentage either.
       computed("Slaug%", "@n-6.1b", 25,
-               [figures](const FLA01& a) { return figures(a).slaughterPercent; }),
+               [](const FLA01& a) {
+                 return animalRowFigures(a, clock().today(), PurchaseShare{}).slaughterPercent;
+               }),
   };
 }
 
@@ -290,13 +299,16 @@ void AnimalQueryWindow::listReset() {
   // A long herd is read for the panel's fields only.
   std::vector<int> fields = AnimalTotalsWalk::fieldsRead();
   fields.insert(fields.end(), filterFields().begin(), filterFields().end());
-  forEachInView(
+  const bool whole = forEachInView(
       [&](const void* r) {
         const FLA01& a = animal(r);
         walk.add(a, m_shares->of(a));
       },
       fields);
-  m_totals = walk.totals();
+  // Totals of part of the view, or of animals whose shares could not be read, would be wrong:
+  // the panel keeps what it showed, as the list keeps its rows (its server out of reach, say).
+  if (whole && !m_shares->missing())
+    m_totals = walk.totals();
   showTotals();
   updateButtons();
 }

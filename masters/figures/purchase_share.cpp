@@ -71,13 +71,23 @@ GroupAmountShares groupAmountShares(const FLB10& g, const std::vector<Number>& m
 PurchaseShares::PurchaseShares(Session& session) : m_session(session) {}
 
 void PurchaseShares::forget() {
+  for (auto& [number, g] : m_groups)
+    if (g.read)
+      m_earlierGroups[number] = std::move(g);
+  for (auto& [code, share] : m_own)
+    m_earlierOwn[code] = share;
   m_groups.clear();
   m_own.clear();
   m_unread = false;
+  m_missing = false;
 }
 
-const PurchaseShares::Group& PurchaseShares::notRead(const Group& g) {
+const PurchaseShares::Group& PurchaseShares::notRead(ULONG number, Group& g) {
   m_unread = true;
+  if (auto earlier = m_earlierGroups.find(number); earlier != m_earlierGroups.end())
+    g = earlier->second;
+  else
+    g = Group{};
   return g;
 }
 
@@ -101,7 +111,7 @@ const PurchaseShares::Group& PurchaseShares::group(ULONG number) {
   // lines with it.
   auto& b10 = m_session.access<FLB10>();
   if (b10.useFile() != Level::Benign)
-    return notRead(g);
+    return notRead(number, g);
   g.stored.clear();
   g.stored.PurchaseGroup = number;
   std::int64_t at = 0;
@@ -110,27 +120,31 @@ const PurchaseShares::Group& PurchaseShares::group(ULONG number) {
   if (moved) {
     auto& hb10 = m_session.access<FLHB10>();
     if (hb10.useFile() != Level::Benign)
-      return notRead(g);
+      return notRead(number, g);
     FLHB10 h;
     h.clear();
     h.PURCHASEGROUP = number;
     r = hb10.table().fetch(FLHB10::PURCHASEGROUPKEY, &h, &at);
     g.stored = fromHistory(h);
   }
-  if (r.status == DbStatus::NotFound)
+  if (r.status == DbStatus::NotFound) {
+    g.read = true;
     return g; // not on file: its animals have no share to find
+  }
   if (!r)
-    return notRead(g);
+    return notRead(number, g);
   // Without additional costs there is no share; a group without a purchase document of its own
   // (number 0 is an upgraded data set's opening document) was not posted here.
-  if (g.stored.AddCosts.isZero() || g.stored.DocumentNumber == 0)
+  if (g.stored.AddCosts.isZero() || g.stored.DocumentNumber == 0) {
+    g.read = true;
     return g;
+  }
 
   std::vector<PurchaseLine> lines;
   if (!moved) {
     auto& t10 = m_session.access<FLT10>();
     if (t10.useFile() != Level::Benign)
-      return notRead(g);
+      return notRead(number, g);
     FLT10 probe;
     probe.clear();
     probe.DocumentNumber = g.stored.DocumentNumber;
@@ -145,7 +159,7 @@ const PurchaseShares::Group& PurchaseShares::group(ULONG number) {
   } else {
     auto& ht10 = m_session.access<FLHT10>();
     if (ht10.useFile() != Level::Benign)
-      return notRead(g);
+      return notRead(number, g);
     FLHT10 probe;
     probe.clear();
     probe.DOCUMENTNUMBER = g.stored.DocumentNumber;
@@ -157,7 +171,7 @@ const PurchaseShares::Group& PurchaseShares::group(ULONG number) {
         lines.push_back({codeKey(l.ANIMALCODE.view()), l.WEIGHT.value()});
   }
   if (!r)
-    return notRead(g);
+    return notRead(number, g);
 
   for (std::size_t i = 0; i < lines.size(); ++i)
     g.places.emplace(lines[i].animal, i);
@@ -171,6 +185,7 @@ const PurchaseShares::Group& PurchaseShares::group(ULONG number) {
     g.inOtherCosts =
         splitAmount(g.stored.AddCosts.value(), std::vector<Number>(lines.size(), Number(1)));
   }
+  g.read = true;
   g.found = true;
   return g;
 }
@@ -214,22 +229,33 @@ bool PurchaseShares::laterDebits(const FLA01& a, Number& debits) {
 }
 
 PurchaseShare PurchaseShares::of(const FLA01& a) {
+  return known(a).value_or(PurchaseShare{});
+}
+
+std::optional<PurchaseShare> PurchaseShares::known(const FLA01& a) {
   const Group& g = group(a.PurchaseGroup);
+  if (!g.read) {
+    m_missing = true;
+    return std::nullopt;
+  }
   if (!g.found)
-    return {};
+    return PurchaseShare{};
   const std::string code = codeKey(a.AnimalCode.view());
   auto place = g.places.find(code);
   if (place == g.places.end())
-    return {};
+    return PurchaseShare{};
   if (g.stored.AddCostPer == 1)
-    return {g.inPrice[place->second], g.inOtherCosts[place->second]};
+    return PurchaseShare{g.inPrice[place->second], g.inOtherCosts[place->second]};
   if (auto known = m_own.find(code); known != m_own.end())
     return known->second;
   // Its own additional costs: what its other costs hold besides its additional debits.
   Number debits;
   if (!laterDebits(a, debits)) {
     m_unread = true;
-    return {};
+    if (auto earlier = m_earlierOwn.find(code); earlier != m_earlierOwn.end())
+      return earlier->second;
+    m_missing = true;
+    return std::nullopt;
   }
   const Number own = a.AnimalOtherCosts.value() - debits;
   return m_own[code] = {own, own};

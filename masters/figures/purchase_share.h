@@ -12,6 +12,7 @@
 #include "platform/base/decimal.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ GroupAmountShares groupAmountShares(const FLB10& group, const std::vector<Number
 // history by a year-end closing) with its additional costs and split rule, and for additional
 // costs given per animal its additional debits since. An animal without a purchase line of its
 // group (brought over from an old data set) has no share: its figures stay as stored. A file that
-// cannot be read gives no share either, and says so (unread()).
+// cannot be read gives the share as it was last read before forget(), or none, and says so
+// (unread(), missing()).
 //
 // Each group is read once, when its first animal asks: make one for a run over many animals.
 class PurchaseShares {
@@ -57,10 +59,18 @@ public:
   explicit PurchaseShares(Session& session);
 
   PurchaseShare of(const FLA01& animal);
-  // Forgets what was read: what was posted since counts.
+  // The share, or nothing when it can neither be read now nor was read before: a figure counted
+  // without it would count the purchase's additional costs twice.
+  std::optional<PurchaseShare> known(const FLA01& animal);
+  // Forgets what was read: what was posted since counts. What was read is kept aside for a file
+  // that cannot be read afterwards (a server out of reach).
   void forget();
-  // Whether a file could not be read since the last forget(): some shares given were 0 for it.
+  // Whether a file could not be read since the last forget(): some shares given were taken from
+  // the reading before, or were 0 for it.
   bool unread() const { return m_unread; }
+  // Whether some share given since the last forget() was 0 for a file that could not be read,
+  // with no earlier reading to take it from.
+  bool missing() const { return m_missing; }
 
   // The fields of an animal that of() looks at: a scan that reads only some fields reads these.
   static const std::vector<int>& fieldsRead();
@@ -68,6 +78,7 @@ public:
 private:
   // A group as its animals' shares need it.
   struct Group {
+    bool read = false; // read from the files (now, or before forget() when they cannot be now)
     bool found = false;
     FLB10 stored{}; // current, or taken from its history record
     // Its animals by code (upper case): their place among the group's purchase lines.
@@ -77,8 +88,9 @@ private:
     std::vector<Number> inPrice, inOtherCosts;
   };
   const Group& group(ULONG number);
-  // A group that could not be read: no share, and unread() says so.
-  const Group& notRead(const Group& g);
+  // A group that could not be read: as it was read before forget(), else no share; unread()
+  // says so.
+  const Group& notRead(ULONG number, Group& g);
   // The debits of the animal's additional transactions (the lines its other costs carry).
   bool laterDebits(const FLA01& animal, Number& debits);
 
@@ -86,7 +98,11 @@ private:
   std::map<ULONG, Group> m_groups;
   // The shares of animals with additional costs of their own, once read.
   std::map<std::string, PurchaseShare> m_own;
+  // What was read before the last forget(), for files that cannot be read now.
+  std::map<ULONG, Group> m_earlierGroups;
+  std::map<std::string, PurchaseShare> m_earlierOwn;
   bool m_unread = false;
+  bool m_missing = false;
 };
 
 } // namespace ptl

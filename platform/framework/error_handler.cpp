@@ -1,5 +1,7 @@
 #include "platform/framework/error_handler.h"
 
+#include "platform/records/server_store.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -194,12 +196,30 @@ Level ErrorHandler::show(const Prepared& p) {
   return p.entry.level;
 }
 
+bool ErrorHandler::awayToldLocked(const Context& context) {
+  if (!context.serverAway)
+    return false;
+  const std::uint64_t made = serverConnectionsMade();
+  if (m_awayTold && made == m_awayToldAt)
+    return true;
+  m_awayTold = true;
+  m_awayToldAt = made;
+  return false;
+}
+
+void ErrorHandler::newAction() {
+  std::lock_guard lock(m_mutex);
+  m_awayTold = false;
+}
+
 Level ErrorHandler::throwMessage(int id, const std::string& message) {
   std::unique_lock lock(m_mutex);
   const ThreadState* state = findStateLocked();
   Context context = state ? state->context : Context{};
   context.message = message;
+  const bool told = awayToldLocked(context);
   Prepared p = prepareLocked(id, std::move(context));
+  p.quiet = p.quiet || told;
   lock.unlock();
   return show(p);
 }
@@ -208,8 +228,13 @@ Level ErrorHandler::report(int id, const Context& context) {
   std::unique_lock lock(m_mutex);
   ThreadState& state = stateLocked();
   state.context = context;
+  // The message and the server's absence belong to this call: a later question (a delete's
+  // confirmation) must never be taken for news of the server and go unasked.
   state.context.message.clear();
+  state.context.serverAway = false;
+  const bool told = awayToldLocked(context);
   Prepared p = prepareLocked(id, context);
+  p.quiet = p.quiet || told;
   lock.unlock();
   return show(p);
 }

@@ -10,9 +10,16 @@
 // and the procedure-name stack) is kept per thread: what one window sets never shows up in
 // another window's messages. report(id, Context) sets the context and shows the message in one
 // call; prefer it to the separate setters.
+//
+// A data set's server out of reach is told once per user action: while it stays away every read
+// and write of the action fails alike, and one message says all there is to say. Further
+// messages about it in the same action are carried quietly (each returns its level as if
+// nobody were asked) until the user acts again (newAction()) or the program has reached a
+// server since it told.
 
 #include "platform/framework/user_port.h"
 
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <span>
@@ -80,6 +87,8 @@ public:
     std::string errorText;
     std::string message;
     int errorCode = 0;
+    // The failure is the data set's server out of reach (or the connection to it lost).
+    bool serverAway = false;
   };
 
   ErrorHandler() = default;
@@ -124,6 +133,9 @@ public:
     ErrorHandler& m_handler;
   };
 
+  // The user acts anew (a key, a click): a server out of reach is told again at its next failure.
+  void newAction();
+
   // The title and text message `id` would show now, without showing it.
   MessageText message(int id, const std::string& message = "") const;
 
@@ -142,7 +154,7 @@ public:
 
 private:
   struct ThreadState {
-    Context context; // message is unused here: it belongs to each call
+    Context context; // message and serverAway are unused here: they belong to each call
     std::vector<std::string> procedures;
   };
 
@@ -157,11 +169,18 @@ private:
   ThreadState& stateLocked();
   const ThreadState* findStateLocked() const;
   Prepared prepareLocked(int id, Context context) const;
+  // Whether a message of `context` is carried quietly as a server out of reach told already; notes
+  // it as told otherwise.
+  bool awayToldLocked(const Context& context);
   static Level show(const Prepared& p);
 
   mutable std::mutex m_mutex;
   UserPort* m_port = nullptr;
   std::set<int> m_silenced;
+  // Whether a server out of reach was told in this action, and how many connections to a server
+  // the program had made then: one made since means the server was back meanwhile.
+  bool m_awayTold = false;
+  std::uint64_t m_awayToldAt = 0;
   std::unordered_map<std::thread::id, ThreadState> m_threads;
 };
 

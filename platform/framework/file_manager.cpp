@@ -93,11 +93,17 @@ std::string FileManager::diskName() const {
   return m_nameSource ? m_nameSource() : m_desc->diskName;
 }
 
-Level FileManager::report(int msg, const DbResult& r, const std::string& message) {
+ErrorHandler::Context storeFailure(std::string file, const DbResult& r) {
   ErrorHandler::Context c;
-  c.file = name();
+  c.file = std::move(file);
   c.errorText = r.text;
   c.errorCode = r.code;
+  c.serverAway = r.status == DbStatus::Unreachable;
+  return c;
+}
+
+Level FileManager::report(int msg, const DbResult& r, const std::string& message) {
+  ErrorHandler::Context c = storeFailure(name(), r);
   c.message = message;
   return errors().report(msg, c);
 }
@@ -613,12 +619,12 @@ Level RelationManager::remove(bool confirm, const DeleteCheck& check) {
   }
 }
 
-Level RelationManager::update(const UpdateCheck& check) {
+Level RelationManager::update(const UpdateCheck& check, const std::function<void()>& showStored) {
   if (m_file.useFile() != Level::Benign)
     return Level::Notify;
   const FileDesc& desc = m_file.desc();
-  IntegrityRun run(m_file.session(), m_file.errors());
-  if (!run.frame(m_file.database(), m_file.name()))
+  auto run = std::make_unique<IntegrityRun>(m_file.session(), m_file.errors());
+  if (!run->frame(m_file.database(), m_file.name()))
     return Level::Notify;
   std::vector<char> old(desc.recordSize);
   if (!m_file.table().read(m_file.position(), old.data()))
@@ -626,9 +632,13 @@ Level RelationManager::update(const UpdateCheck& check) {
   // Read inside the transaction, so nobody can change it between this look and the write.
   if (m_file.changedSinceRead(old.data())) {
     // Writing the buffer would undo what another window or user wrote since it was read: the
-    // record is not written, and the buffer takes the stored values for the user to see.
+    // record is not written, and the buffer takes the stored values for the user to see, shown
+    // with the message. Nothing was written: the store is let go of before the user reads it.
     std::memcpy(m_file.buffer(), old.data(), desc.recordSize);
     m_file.noteRead();
+    run.reset();
+    if (showStored)
+      showStored();
     ErrorHandler::Context c;
     c.file = m_file.name();
     Level l = m_file.errors().report(Msg::RecordChanged, c);
@@ -641,7 +651,7 @@ Level RelationManager::update(const UpdateCheck& check) {
       return l;
   }
   int restricted = -1;
-  if (Level l = run.updateChildren(desc, old.data(), m_file.buffer(), &restricted);
+  if (Level l = run->updateChildren(desc, old.data(), m_file.buffer(), &restricted);
       l != Level::Benign) {
     // A restricted linking field goes back to the value it had.
     if (restricted >= 0)
@@ -650,13 +660,9 @@ Level RelationManager::update(const UpdateCheck& check) {
   }
   if (Level l = m_file.update(); l != Level::Benign)
     return l;
-  DbResult r = run.commit();
-  if (!r) {
-    ErrorHandler::Context c;
-    c.file = m_file.name();
-    c.errorText = r.text;
-    return m_file.errors().report(Msg::PutFailed, c);
-  }
+  DbResult r = run->commit();
+  if (!r)
+    return m_file.errors().report(Msg::PutFailed, storeFailure(m_file.name(), r));
   return Level::Benign;
 }
 

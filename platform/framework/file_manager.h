@@ -22,6 +22,10 @@ namespace ptl {
 
 class Session;
 
+// What a message says of a store's failure on `file`: the driver's text and code, and whether it
+// was the data set's server out of reach (told once per action: error_handler.h).
+ErrorHandler::Context storeFailure(std::string file, const DbResult& r);
+
 class FileManager {
 public:
   FileManager(Session& session, const FileDesc& desc, void* buffer);
@@ -230,10 +234,11 @@ public:
   // rule, run inside the transaction after the standing checks, with the same effect.
   Level remove(bool confirm = true, const DeleteCheck& check = {});
   // Writes the buffer over the current record. A record that another window or user changed
-  // since this manager read it is not written: "Record Changed" is shown, the buffer takes the
-  // stored values, and the result is the message's level (never Benign). `check` is this call's
-  // own rule, run inside the transaction after the standing checks, with the same effect.
-  Level update(const UpdateCheck& check = {});
+  // since this manager read it is not written: the buffer takes the stored values, `showStored`
+  // (when given) shows them wherever the record is shown, "Record Changed" is told over them, and
+  // the result is the message's level (never Benign). `check` is this call's own rule, run inside
+  // the transaction after the standing checks, with the same effect.
+  Level update(const UpdateCheck& check = {}, const std::function<void()>& showStored = {});
 
 private:
   FileManager& m_file;

@@ -88,10 +88,7 @@ bool IntegrityRun::frame(Database& db, const std::string& fileName) {
       return true;
   auto tx = std::make_unique<Transaction>(db);
   if (!tx->began()) {
-    ErrorHandler::Context c;
-    c.file = fileName;
-    c.errorText = tx->began().text;
-    m_errors.report(Msg::AbortTransaction, c);
+    m_errors.report(Msg::AbortTransaction, storeFailure(fileName, tx->began()));
     return false;
   }
   m_frames->open.emplace_back(&db, std::move(tx));
@@ -137,11 +134,7 @@ Level IntegrityRun::children(const Relation& r, const void* parentRecord, std::v
     if (got.status == DbStatus::NotFound)
       return Level::Benign;
     if (!got) {
-      ErrorHandler::Context context;
-      context.file = r.child->messageName;
-      context.errorText = got.text;
-      context.errorCode = got.code;
-      Level l = m_errors.report(Msg::GetFailed, context);
+      Level l = m_errors.report(Msg::GetFailed, storeFailure(r.child->messageName, got));
       return l == Level::Benign || l == Level::Notify ? Level::Program : l;
     }
     if (!sameValue(linkValue(*r.child, rec.data(), r.childField), want))

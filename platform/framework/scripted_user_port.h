@@ -4,6 +4,7 @@
 #include "platform/framework/user_port.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
   Button message(const std::string& text, const std::string& caption, Icon icon, unsigned,
                  Button defaultButton) override {
     shown.push_back({"message", text, caption, icon, {}});
+    if (whileShown)
+      whileShown(shown.back());
     if (m_buttons.empty())
       return defaultButton;
     Button b = m_buttons.front();
@@ -55,6 +58,9 @@ public:
   }
 
   std::vector<Shown> shown;
+  // Called with each message as it is shown, before it is answered: what the windows behind it
+  // show then.
+  std::function<void(const Shown&)> whileShown;
 
 private:
   std::deque<Button> m_buttons;

@@ -13,6 +13,7 @@
 
 #include "platform/records/store.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,11 @@ std::optional<std::string> unfitSchemaName(const std::string& schema);
 // Connects to the server `store` names and makes its schema when it is not there yet, then lets
 // go: whether a data set can be kept there, and why not.
 DbResult reachServerStore(const ServerStore& store);
+
+// How many connections to a server the program has made so far, the first ones and those made
+// again after a connection was lost: one made since a failure to reach the server says it was back
+// meanwhile.
+std::uint64_t serverConnectionsMade();
 
 // How the store is named in messages: "schema north of database pastrel (service yard)".
 std::string describeServerStore(const ServerStore& store);

@@ -224,7 +224,7 @@ bool ViewReader::open() {
       continue;
     auto moment = std::make_unique<ReadTransaction>(db);
     if (!moment->began()) {
-      readFailed(*n, moment->began().text, moment->began().code);
+      readFailed(*n, moment->began());
       closeAll();
       return false;
     }
@@ -281,12 +281,8 @@ int ViewReader::percent() const {
   return static_cast<int>(std::min<std::int64_t>(100, m_read * 100 / m_total));
 }
 
-bool ViewReader::readFailed(const Node& node, const std::string& errorText, int code) {
-  ErrorHandler::Context context;
-  context.file = node.manager->name();
-  context.errorText = errorText;
-  context.errorCode = code;
-  node.manager->errors().report(Msg::GetFailed, context);
+bool ViewReader::readFailed(const Node& node, const DbResult& failure) {
+  node.manager->errors().report(Msg::GetFailed, storeFailure(node.manager->name(), failure));
   return false;
 }
 
@@ -331,7 +327,7 @@ bool ViewReader::fill(Node& n) {
     }
     DbResult r = lookUp(n, components);
     if (!r && r.status != DbStatus::NotFound)
-      return readFailed(n, r.text, r.code);
+      return readFailed(n, r);
     if (n.seen.size() >= kMaxRemembered) {
       n.seen.clear();
       n.remembered.clear();
@@ -353,7 +349,7 @@ bool ViewReader::fill(Node& n) {
   n.cursor->setRange(components, n.probe.data(), n.probe.data());
   DbResult r = n.cursor->next(n.record.data());
   if (!r && r.status != DbStatus::NotFound)
-    return readFailed(n, r.text, r.code);
+    return readFailed(n, r);
   if (r) {
     n.found = true;
     n.walking = true;
@@ -438,7 +434,7 @@ ViewReader::Advance ViewReader::advance() {
       return Advance::Moved;
     }
     if (r.status != DbStatus::NotFound) {
-      readFailed(n, r.text, r.code);
+      readFailed(n, r);
       return Advance::Failed;
     }
     n.walking = false;
@@ -474,7 +470,7 @@ ViewReader::Step ViewReader::next() {
     if (!r) {
       if (r.status == DbStatus::NotFound)
         return Step::End;
-      readFailed(primary, r.text, r.code);
+      readFailed(primary, r);
       return Step::Failed;
     }
     ++m_read;

@@ -78,7 +78,7 @@ private:
   enum class Advance { Moved, None, Failed };
   Advance advance();
   bool passes();
-  bool readFailed(const Node& node, const std::string& errorText, int code);
+  bool readFailed(const Node& node, const DbResult& failure);
   void closeAll();
 
   const Report& m_report;

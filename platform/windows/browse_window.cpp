@@ -265,11 +265,7 @@ bool BrowseWindow::forEachInView(const std::function<void(const void* record)>& 
   QApplication::restoreOverrideCursor();
   if (r.status == DbStatus::NotFound)
     return true;
-  ErrorHandler::Context context;
-  context.file = m_file.name();
-  context.errorText = r.text;
-  context.errorCode = r.code;
-  m_file.errors().report(Msg::GetFailed, context);
+  m_file.errors().report(Msg::GetFailed, storeFailure(m_file.name(), r));
   return false;
 }
 
@@ -854,13 +850,21 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
   const FileDesc& d = m_file.desc();
   Level level = m_file.takeEdits(isNew ? 0 : position, row, m_editOriginal.data());
   if (level == Level::Notify && !isNew) {
-    // The record went meanwhile: the list shows it gone.
+    // The record went meanwhile: the list shows it gone while the user is told.
+    afterWrite(position);
+    m_list->setFocus();
     ErrorHandler::Context c;
     c.file = m_file.name();
     m_file.errors().report(Msg::RecordChanged, c);
+    return false;
   }
+  bool storedShown = false;
   if (level == Level::Benign) {
-    level = isNew ? m_file.insert() : session().relation(d).update();
+    level = isNew ? m_file.insert() : session().relation(d).update({}, [&] {
+      // Changed meanwhile: the row shows what is stored now while "Record Changed" is told.
+      showInRow(m_completedRow, m_file.buffer());
+      storedShown = true;
+    });
     if (isNew && level != Level::Benign) {
       m_file.cancelAutoInc();
       // Not stored (its key is on file already, or the data set cannot be saved now): the new
@@ -869,9 +873,21 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
         return false;
     }
   }
+  // Not written: the row shows the record as it was read, even where the list cannot be read
+  // again (its server out of reach) and keeps its rows.
+  if (level != Level::Benign && !isNew && !storedShown)
+    showInRow(m_completedRow, m_editOriginal.data());
   afterWrite(level == Level::Benign ? m_file.position() : position);
   m_list->setFocus();
   return level == Level::Benign;
+}
+
+void BrowseWindow::showInRow(int row, const void* record) {
+  void* shown = m_model->editableRecord(row);
+  if (!shown)
+    return;
+  std::memcpy(shown, record, m_file.desc().recordSize);
+  m_model->rowChanged(row);
 }
 
 bool BrowseWindow::resumeNewRow() {

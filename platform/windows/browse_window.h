@@ -239,6 +239,8 @@ private:
   bool leaveEditToClose();
   // Takes the edit of the new row being completed up again, as typed; false when it is gone.
   bool resumeNewRow();
+  // Puts `record` in the list's row, as the row's record shown.
+  void showInRow(int row, const void* record);
   void cancelEdit();
   const ColumnEdit* columnEdit(int column) const;
   // The least width of a column: as designed, and a date cell edited in the list as wide as the

@@ -4,6 +4,7 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/list_widths.h"
 #include "platform/windows/tab_order.h"
+#include "platform/windows/user_actions.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ ProcedureWindow::ProcedureWindow(Session& session, WindowIdentity identity, QWid
   setObjectName(QString::fromStdString(m_identity.procedure));
   setWindowTitle(QString::fromStdString(m_identity.caption));
   setSizeGripEnabled(true);
+  watchUserActions();
   // Ctrl+F4 closes the window that has the focus. In the workspace its frame's own Close does
   // (two keys for it would cancel each other out).
   m_closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);

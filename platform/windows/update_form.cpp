@@ -517,7 +517,9 @@ void UpdateForm::completeForm() {
       return;
     }
   }
-  Level l = req == InsertRecord ? m_file.insert() : session().relation(m_file.desc()).update();
+  // A record changed on file meanwhile shows what is stored now while the message is up.
+  Level l = req == InsertRecord ? m_file.insert()
+                                : session().relation(m_file.desc()).update({}, [this] { reset(); });
   if (l != Level::Benign) {
     // The message has been shown; a rule may have put a field back, or the record changed on
     // file and the buffer holds what is stored now: show it, descriptions included.

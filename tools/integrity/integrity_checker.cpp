@@ -59,11 +59,19 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
     m_problems.push_back(say(m_language, "The data set's server cannot be reached:",
                              "Die datastel se bediener kan nie bereik word nie:"));
     m_problems.push_back(*found.unreachable);
-    m_problems.push_back(say(m_language,
-                             "Nothing has been checked or changed: start the program again once "
-                             "the server can be reached.",
-                             "Niks is nagegaan of verander nie: begin die program weer sodra die "
-                             "bediener bereik kan word."));
+    // The main program ran the checker on choosing the set and records the set's version only
+    // after a check that succeeded: it runs it again when the set is next chosen, and it connects
+    // to the server again by itself, without a restart.
+    m_problems.push_back(say(m_language, "Nothing has been checked or changed.",
+                             "Niks is nagegaan of verander nie."));
+    m_problems.push_back(say(
+        m_language,
+        "The main program need not be started again: it connects to the server again by itself "
+        "once the server can be reached, and runs this check again when the data set is next "
+        "chosen there.",
+        "Die hoofprogram hoef nie weer begin te word nie: dit koppel self weer aan die bediener "
+        "sodra dit bereik kan word, en laat hierdie toets weer loop wanneer die datastel daar "
+        "weer gekies word."));
     return false;
   }
   if (found.damaged() || found.newer()) {

@@ -61,6 +61,14 @@ protected:
     if (m_mode == PostingMode::Add) {
       // The number procedure clears the buffer that holds the starting values.
       FileManager::State kept = t01.saveState();
+      // It counts on from the newest document: documents that cannot be read (the data set's
+      // server out of reach) give no number, and no form that could not be saved; the manager
+      // has said why.
+      t01.set(FLT01::DocumentNoKey);
+      if (Level newest = t01.previous(); newest != Level::Benign && newest != Level::Notify) {
+        t01.restoreState(kept);
+        return false;
+      }
       running = GETT01TRNUMBER(session(), kTrFeeding);
       t01.restoreState(kept);
     } else {
@@ -491,14 +499,17 @@ protected:
   void deleteRecord() override { removeFeeding(); }
 
 private:
-  // The highlighted document in the FLT01 buffer; a blank buffer when the list is empty.
-  bool loadHighlighted() {
+  // The highlighted document in the FLT01 buffer; a blank buffer when the list is empty or the
+  // document went meanwhile. Failed: it could not be read, and the manager has said why.
+  enum class Loaded { Read, Blank, Failed };
+  Loaded loadHighlighted() {
     auto& t01 = session().access<FLT01>();
     int row = currentRow();
-    if (row >= 0 && t01.reget(model()->position(row)) == Level::Benign)
-      return true;
+    Level read = row >= 0 ? t01.reget(model()->position(row)) : Level::Notify;
+    if (read == Level::Benign)
+      return Loaded::Read;
     t01.record.clear();
-    return false;
+    return read == Level::Notify ? Loaded::Blank : Loaded::Failed;
   }
 
   // Edit and Delete only for a document whose animals are all still in the herd.
@@ -514,7 +525,10 @@ private:
   BYTE runForm(Session& s) {
     const BYTE request = s.GLOBALREQUEST;
     s.GLOBALREQUEST = NoRequest;
-    loadHighlighted();
+    // A data set that cannot be read (its server out of reach) opens no form, which could not be
+    // saved either: the user has been told why.
+    if (loadHighlighted() == Loaded::Failed)
+      return RequestCancelled;
     if (request == ChangeRecord) {
       if (!buttonEnabled("?Change"))
         return RequestCancelled;
@@ -528,7 +542,7 @@ private:
   }
 
   void removeFeeding() {
-    if (!loadHighlighted() || !buttonEnabled("?Delete"))
+    if (loadHighlighted() != Loaded::Read || !buttonEnabled("?Delete"))
       return;
     session().GLOBALREQUEST = DeleteRecord;
     FEEDTRANS(session());

@@ -135,6 +135,38 @@ TEST(ErrorHandlerShow, NoPortOrSilencedShowsNothingAndStillReturnsTheLevel) {
   EXPECT_EQ(port.shown[0].text, "Adding this record creates a duplicate entry for the key: CAMP");
 }
 
+// While a data set's server is out of reach every read and write of an action fails alike: the
+// first failure is told, the rest of the action's are carried quietly (each returning its level
+// as if nobody were asked), and the next action tells again. Other messages are never held back,
+// nor is a question asked after a failure taken for news of the server.
+TEST(ErrorHandlerShow, AServerOutOfReachIsToldOncePerAction) {
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  errors.setUserPort(&port);
+  ErrorHandler::Context away;
+  away.file = "Cattle";
+  away.errorText = "the server cannot be reached";
+  away.serverAway = true;
+  EXPECT_EQ(errors.report(Msg::GetFailed, away), Level::Program);
+  EXPECT_EQ(errors.report(Msg::PutFailed, away), Level::Program);
+  EXPECT_EQ(errors.report(Msg::DataSetBusy, away), Level::Cancel) << "an unasked retry gives up";
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Record Retrieval Error");
+
+  // Other news, and a question after the failure, are told as ever.
+  EXPECT_EQ(errors.report(Msg::DuplicateKey, {"Cattle", "", "", "KEY1"}), Level::User);
+  port.answerButton(ButtonNo);
+  EXPECT_EQ(errors.throwMessage(Msg::ConfirmDelete), Level::Cancel);
+  ASSERT_EQ(port.shown.size(), 3u);
+  EXPECT_EQ(port.shown[2].caption, "Confirm Delete");
+
+  errors.newAction();
+  errors.report(Msg::AddFailed, away);
+  errors.report(Msg::GetFailed, away);
+  ASSERT_EQ(port.shown.size(), 4u);
+  EXPECT_EQ(port.shown[3].caption, "Record Insert Error");
+}
+
 TEST(ErrorHandlerContext, ReportKeepsTheContextButNotTheMessageArgument) {
   ScriptedUserPort port;
   ErrorHandler errors;

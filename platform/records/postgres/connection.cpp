@@ -1,6 +1,7 @@
 #include "platform/records/postgres/connection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,9 @@ std::string firstLine(std::string text) {
     text.pop_back();
   return text;
 }
+
+// Every connection of the program that reached its server (serverConnectionsMade).
+std::atomic<std::uint64_t> g_connectionsMade{0};
 
 } // namespace
 
@@ -395,6 +399,7 @@ bool PgConnection::dial() {
   m_broken = false;
   if (!m_pg || PQstatus(m_pg) != CONNECTION_OK)
     return false;
+  ++g_connectionsMade;
   // The server's notices ("already exists, skipping") are no news to the user.
   PQsetNoticeProcessor(
       m_pg, [](void*, const char*) {}, nullptr);
@@ -926,3 +931,7 @@ PgConnection* serverOf(Database& db) {
 }
 
 } // namespace ptl::detail
+
+std::uint64_t ptl::serverConnectionsMade() {
+  return detail::g_connectionsMade.load();
+}

@@ -354,7 +354,7 @@ TEST_F(EditInPlaceTest, ANewRowTheStoreRefusesStaysAsTypedToBePutRight) {
 // A row is written by the cells the user changed, onto the record as stored when Enter is pressed:
 // what another user wrote meanwhile to other fields, shown or not, stays. A changed cell that the
 // other user wrote too, or a record the other user deleted, is "Record Changed" and nothing is
-// written; the list then shows what is stored.
+// written; the list shows what is stored while the message is up.
 TEST_F(EditInPlaceTest, AnEditTakesOnlyItsCellsOntoWhatAnotherUserWroteMeanwhile) {
   Session other{&port};
   other.dataDir = dir.str();
@@ -392,20 +392,28 @@ TEST_F(EditInPlaceTest, AnEditTakesOnlyItsCellsOntoWhatAnotherUserWroteMeanwhile
   EXPECT_EQ(stored("D")->Kept.str(), "kept");
   EXPECT_EQ(column(CAmount)[1], "9");
 
+  std::vector<std::vector<std::string>> behind; // the names the list shows under each message
+  port.whileShown = [&](const ScriptedUserPort::Shown&) { behind.push_back(column(CName)); };
   editName(1, "Dome");
   meanwhile("D", [](TEDIT& r) { r.Name = "Dime"; });
   QTest::keyClick(editor(), Qt::Key_Return);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  ASSERT_EQ(behind.size(), 1u);
+  EXPECT_EQ(behind[0], (std::vector<std::string>{"Bull", "Dime", "Fly"}))
+      << "the stored name shows with the message, not the refused one";
   EXPECT_EQ(stored("D")->Name.str(), "Dime");
   EXPECT_EQ(column(CName)[1], "Dime");
 
   port.shown.clear();
+  behind.clear();
   editName(2, "Flea");
   meanwhile("F", nullptr);
   QTest::keyClick(editor(), Qt::Key_Return);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  ASSERT_EQ(behind.size(), 1u);
+  EXPECT_EQ(behind[0], (std::vector<std::string>{"Bull", "Dime"})) << "the row shows it gone";
   EXPECT_FALSE(stored("F"));
   EXPECT_EQ(column(CCode), (std::vector<std::string>{"B", "D"}));
 }

@@ -505,9 +505,18 @@ TEST_F(UpdateFormTest, ARecordChangedSinceTheFormReadItIsNotWrittenOver) {
   theirs.record.Mass = *Number::parse("1300.25");
   ASSERT_EQ(theirs.update(), Level::Benign);
 
+  // The form shows what is on file while the message is up.
+  std::string massBehind, campBehind;
+  port.whileShown = [&](const ScriptedUserPort::Shown&) {
+    massBehind = control("?UA:Mass")->text().toStdString();
+    campBehind = control("?UA:CampCode")->text().toStdString();
+  };
   form->completeForm();
+  port.whileShown = nullptr;
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  EXPECT_EQ(massBehind, "1,300.25");
+  EXPECT_EQ(campBehind, "K1");
   EXPECT_TRUE(stillOpen());
   EXPECT_EQ(session->GLOBALRESPONSE, NoResponse);
   // The form now shows what is on file, descriptions included.

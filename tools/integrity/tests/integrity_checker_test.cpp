@@ -775,7 +775,8 @@ TEST_F(IntegrityOnServerTest, AServerDataSetIsMadeConvertedAndComparedAsAFileOne
 
 // A data set whose server is stopped is only away: the checker says the server cannot be reached,
 // with libpq's reason, in the user's language, and neither calls the data damaged nor advises a
-// restore, in its report or its window. Once the server is back the set checks sound.
+// restore, in its report or its window, nor a restart of the main program, which connects again
+// by itself. Once the server is back the set checks sound.
 TEST_F(IntegrityTest, AServerThatIsAwayIsToldAsAwayNeverAsDamage) {
   std::string why;
   const auto server = test::OwnServer::make(&why);
@@ -801,6 +802,14 @@ TEST_F(IntegrityTest, AServerThatIsAwayIsToldAsAwayNeverAsDamage) {
         << "the reason: " << shown;
     for (const char* word : {"damaged", "beskadig", "estore", "herstel"})
       EXPECT_EQ(shown.find(word), std::string::npos) << word << " in " << shown;
+    // The main program connects again by itself once the server is back: nobody need start it
+    // again.
+    EXPECT_NE(shown.find(language == 2 ? "koppel self weer aan die bediener"
+                                       : "connects to the server again by itself"),
+              std::string::npos)
+        << shown;
+    for (const char* restart : {"start the program again", "begin die program weer"})
+      EXPECT_EQ(shown.find(restart), std::string::npos) << restart << " in " << shown;
     if (const char* out = std::getenv("PTL_ARTIFACT_DIR")) {
       window->resize(640, 300);
       std::filesystem::create_directories(out);

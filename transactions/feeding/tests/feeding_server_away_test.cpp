@@ -1,0 +1,112 @@
+// The feeding list on a data set whose server goes away: Insert is one action, told once, and
+// opens no form that could not be saved (nor read its starting values and number). Runs beside a
+// test server only.
+
+#include "transactions/feeding/feeding_windows.h"
+
+#include "masters/tests/masters_test.h"
+#include "platform/records/server_store.h"
+#include "platform/records/testing/own_server.h"
+#include "transactions/feeding/tests/feeding_fixture.h"
+
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+using namespace ptl;
+using namespace ptl::test;
+
+namespace {
+
+class FeedingServerAwayTest : public DataSetTest {
+protected:
+  FeedingServerAwayTest() : DataSetTest("ptl-feeding-away") {}
+
+  void SetUp() override {
+    DataSetTest::SetUp();
+    server = OwnServer::shared(&why);
+    if (!server)
+      GTEST_SKIP() << why;
+    server->start();
+    std::string schema = std::string("feeding_away_") +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : schema)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(recordServerStore(session.dataDir, server->store(schema)));
+    addAnimal(session, "A1", "C1", march(1), "300");
+  }
+  void TearDown() override {
+    window.reset();
+    if (server)
+      server->start();
+    DataSetTest::TearDown();
+  }
+
+  // Presses Insert in the list, as the user does; whether the feeding form opened (it is closed
+  // again at once).
+  bool insertOpensTheForm() {
+    bool opened = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "FeedTrans" && w->isVisible()) {
+          opened = true;
+          w->close();
+        }
+    });
+    watch.start();
+    QTest::keyClick(window->list(), Qt::Key_Insert);
+    return opened;
+  }
+
+  OwnServer* server = nullptr;
+  std::string why;
+  std::unique_ptr<BrowseWindow> window;
+};
+
+} // namespace
+
+TEST_F(FeedingServerAwayTest, InsertIsToldOnceAndOpensNoForm) {
+  // With a document highlighted, whose values a new feeding starts from, and with none.
+  for (bool withDocument : {true, false}) {
+    SCOPED_TRACE(withDocument);
+    server->start();
+    auto& t01 = session.access<FLT01>();
+    if (withDocument) {
+      t01.record.clear();
+      t01.record.DocumentNumber = 3;
+      t01.record.TrCode = kTrFeeding;
+      t01.record.TrNumber = 1;
+      ASSERT_EQ(t01.insert(), Level::Benign);
+    } else {
+      t01.record.DocumentNumber = 3;
+      ASSERT_EQ(t01.fetch(FLT01::DocumentNoKey), Level::Benign);
+      ASSERT_EQ(t01.remove(), Level::Benign);
+    }
+    window = makeFeedingWindow(session);
+    openModeless(*window);
+    ASSERT_EQ(window->model()->rowCount(), withDocument ? 1 : 0);
+    window->selectRow(0);
+
+    ASSERT_TRUE(server->stop());
+    port.shown.clear();
+    EXPECT_FALSE(insertOpensTheForm()) << "a form that could not be saved";
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_NE(port.shown[0].text.find("cannot be reached"), std::string::npos)
+        << port.shown[0].text;
+    window.reset();
+  }
+
+  // Back, Insert opens the form.
+  ASSERT_TRUE(server->start());
+  window = makeFeedingWindow(session);
+  openModeless(*window);
+  port.shown.clear();
+  EXPECT_TRUE(insertOpensTheForm());
+  EXPECT_TRUE(port.shown.empty());
+}
