@@ -169,6 +169,10 @@ void registerRelations() {
       // keep a live-mass percentage in the same field.
       if (row.parent == &FLS90::desc() && row.child == &FLT01::desc())
         r.governs = [](const void* rec) { return static_cast<const FLT01*>(rec)->TrCode == 5; };
+      // A ration line belongs to its ration: one without it shows in no ration's lines and counts
+      // in no ration's cost, so whatever writes a line is refused while its ration is not on file.
+      if (row.parent == &FLF02::desc() && row.child == &FLF03::desc())
+        r.parentRequired = true;
       registerRelation(std::move(r));
     }
   });

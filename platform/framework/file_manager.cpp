@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace ptl {
@@ -466,6 +467,33 @@ Level FileManager::writeFailed(const DbResult& r, int msg, std::int64_t self, bo
   return report(Msg::DuplicateKey, r, key >= 0 ? m_desc->keys[key].label : std::string());
 }
 
+// A record whose relations require its parents is checked and written in one transaction, so that
+// no parent can go in between; a refusal is told once that transaction is given up (within a
+// caller's transaction it is told there, as the relation rules' messages are). Benign with
+// `framed` open (or left empty for a record without such relations) when the write may go ahead.
+Level FileManager::frameForParents(std::optional<Transaction>& framed, int msg, std::int64_t self,
+                                   bool quiet) {
+  if (!needsParents(*m_desc))
+    return Level::Benign;
+  if (Level l = openParents(m_session, *m_desc); l != Level::Benign)
+    return quiet ? Level::Notify : l;
+  framed.emplace(database());
+  if (DbResult began = framed->began(); !began) {
+    framed.reset();
+    return writeFailed(began, msg, self, quiet);
+  }
+  int refusal = 0;
+  ErrorHandler::Context context;
+  const Level found = findParents(m_session, *m_desc, m_buffer, refusal, context);
+  if (found == Level::Benign)
+    return Level::Benign;
+  framed.reset();
+  if (quiet)
+    return Level::Notify;
+  const Level told = errors().report(refusal, context);
+  return told == Level::Benign ? found : told;
+}
+
 Level FileManager::doInsert(bool quiet) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
@@ -492,8 +520,13 @@ Level FileManager::doInsert(bool quiet) {
       m_autoIncPosition = 0;
     return l;
   }
+  std::optional<Transaction> framed;
+  if (Level l = frameForParents(framed, Msg::AddFailed, 0, quiet); l != Level::Benign)
+    return l;
   std::int64_t pos = 0;
   DbResult r = m_table->insert(m_buffer, &pos);
+  if (r && framed)
+    r = framed->commit();
   if (r) {
     m_position = pos;
     noteRead();
@@ -501,6 +534,7 @@ Level FileManager::doInsert(bool quiet) {
       m_cursor->refresh();
     return Level::Benign;
   }
+  framed.reset(); // given up before the failure is told
   return writeFailed(r, Msg::AddFailed, 0, quiet);
 }
 
@@ -516,14 +550,22 @@ Level FileManager::doUpdate(bool quiet) {
     return l;
   if (isText())
     return report(Msg::PutFailed, {DbStatus::Error, "a text file has no keys or positions", 0});
+  std::optional<Transaction> framed;
+  if (m_position) {
+    if (Level l = frameForParents(framed, Msg::PutFailed, m_position, quiet); l != Level::Benign)
+      return l;
+  }
   DbResult r = m_position ? m_table->update(m_position, m_buffer)
                           : DbResult{DbStatus::NotFound, "no record has been read", 0};
+  if (r && framed)
+    r = framed->commit();
   if (r) {
     noteRead();
     if (m_cursor)
       m_cursor->refresh();
     return Level::Benign;
   }
+  framed.reset();
   return writeFailed(r, Msg::PutFailed, m_position, quiet);
 }
 

@@ -157,6 +157,7 @@ private:
   Level doUpdate(bool quiet);
   Level doRemove(bool quiet);
   Level writeFailed(const DbResult& r, int msg, std::int64_t self, bool quiet);
+  Level frameForParents(std::optional<Transaction>& framed, int msg, std::int64_t self, bool quiet);
 
   Session& m_session;
   const FileDesc* m_desc;

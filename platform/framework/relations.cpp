@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <stdexcept>
 
 namespace ptl {
 
@@ -48,9 +49,30 @@ bool assignLink(const FileDesc& child, void* rec, int field, const FileDesc& par
   return setField(child, rec, field, getField(parent, parentRec, parentField));
 }
 
+// The parent's first key that starts with the linking field; -1 when it has none.
+int parentKey(const Relation& r) {
+  const std::vector<KeyDesc>& keys = r.parent->keys;
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    if (!keys[k].components.empty() && keys[k].components.front() == r.parentField)
+      return static_cast<int>(k);
+  return -1;
+}
+
+std::vector<const Relation*> parentRules(const FileDesc& child) {
+  std::shared_lock lock(registry().mutex);
+  std::vector<const Relation*> out;
+  for (const auto& r : registry().relations)
+    if (r->child == &child && r->parentRequired)
+      out.push_back(r.get());
+  return out;
+}
+
 } // namespace
 
 void registerRelation(Relation relation) {
+  if (relation.parentRequired && parentKey(relation) < 0)
+    throw std::logic_error(relation.parent->label + " has no key to find a parent of " +
+                           relation.child->label + " by");
   std::unique_lock lock(registry().mutex);
   registry().relations.push_back(std::make_unique<Relation>(std::move(relation)));
 }
@@ -70,6 +92,52 @@ std::vector<const Relation*> allRelations() {
   for (const auto& r : registry().relations)
     out.push_back(r.get());
   return out;
+}
+
+bool needsParents(const FileDesc& child) {
+  return !parentRules(child).empty();
+}
+
+Level openParents(Session& session, const FileDesc& child) {
+  for (const Relation* r : parentRules(child))
+    if (Level l = session.manager(*r->parent).useFile(); l != Level::Benign)
+      return l == Level::Notify ? Level::Program : l;
+  return Level::Benign;
+}
+
+Level findParents(Session& session, const FileDesc& child, const void* record, int& msg,
+                  ErrorHandler::Context& context) {
+  for (const Relation* r : parentRules(child)) {
+    if (r->governs && !r->governs(record))
+      continue;
+    FileManager& parents = session.manager(*r->parent);
+    std::vector<char> probe(r->parent->recordSize);
+    clearRecord(*r->parent, probe.data());
+    std::vector<char> found(probe.size());
+    DbResult got;
+    if (parents.useFile() != Level::Benign) // opened by openParents(): told there
+      got = {DbStatus::Error, "the file could not be opened", 0};
+    else if (!assignLink(*r->parent, probe.data(), r->parentField, child, record, r->childField))
+      got = {DbStatus::NotFound, {}, 0}; // a value the parent's field cannot hold has no parent
+    else
+      got = parents.table().fetchPrefix(parentKey(*r), 1, probe.data(), found.data());
+    if (got)
+      continue;
+    context = {};
+    if (got.status == DbStatus::NotFound) {
+      msg = Msg::FieldNotInFile;
+      context.field = child.fields[r->childField].description;
+      context.message = r->parent->messageName;
+    } else {
+      msg = Msg::GetFailed;
+      context.file = r->parent->messageName;
+      context.errorText = got.text;
+      context.errorCode = got.code;
+    }
+    const Level level = ErrorHandler::entry(msg).level;
+    return level == Level::Benign || level == Level::Notify ? Level::User : level;
+  }
+  return Level::Benign;
 }
 
 struct IntegrityRun::Frames {

@@ -1,6 +1,6 @@
 #pragma once
 // The relations between data files and their integrity rules: what a delete or a change of a
-// parent record does to its children.
+// parent record does to its children, and whether a child may be written without its parent.
 
 #include "platform/framework/error_handler.h"
 #include "platform/records/descriptor.h"
@@ -29,6 +29,11 @@ struct Relation {
   RelationRule remove = RelationRule::None;
   // When set, only the children it accepts are governed by the rules.
   std::function<bool(const void* child)> governs;
+  // A child is written through its file manager (added or changed) only while its parent is on
+  // file; one whose linking field finds no parent is refused. Goes with a delete rule that leaves
+  // no child behind (cascade or restrict). The parent is found by its first key that starts with
+  // the linking field.
+  bool parentRequired = false;
 };
 
 // Relations are registered once per process, in the order of the parent's list.
@@ -37,6 +42,19 @@ void registerRelation(Relation relation);
 std::vector<const Relation*> childRelations(const FileDesc& parent);
 // Every registered relation.
 std::vector<const Relation*> allRelations();
+
+// Whether a relation requires a parent of `child` (Relation::parentRequired).
+bool needsParents(const FileDesc& child);
+// Opens the files of the parents that `child` requires; their managers tell a failure. Done before
+// a write's transaction, so that no message waits inside it.
+Level openParents(Session& session, const FileDesc& child);
+// Whether `record` of `child` has every parent its relations require, without showing anything
+// (it runs inside the write's transaction). Benign when it has; else the level of the message that
+// refuses the record, whose number goes to `msg` and whose context to `context`: message 18 for a
+// parent not on file (the linking field's description as %Field, the parent's file name as
+// %Message), or the read error of a parent file that could not be read.
+Level findParents(Session& session, const FileDesc& child, const void* record, int& msg,
+                  ErrorHandler::Context& context);
 
 // Carries out the rules for one delete or change, inside transactions on every store it touches.
 // Writes go straight to the tables: no window's record buffer or position changes. Results: Benign;

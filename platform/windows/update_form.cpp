@@ -497,7 +497,7 @@ void UpdateForm::completeForm() {
   if (m_done || (req != InsertRecord && req != ChangeRecord))
     return;
   for (auto& b : m_bindings) {
-    if (b->file != &m_file || b->kind == Kind::Display)
+    if (b->file != &m_file || b->kind == Kind::Display || holdsWhatItShows(*b))
       continue;
     if (!take(*b)) {
       refuse(*b, true);
@@ -638,6 +638,17 @@ bool UpdateForm::take(Binding& b) {
     break;
   }
   return true;
+}
+
+bool UpdateForm::holdsWhatItShows(const Binding& b) const {
+  if (b.kind != Kind::Entry)
+    return false;
+  const auto* e = static_cast<const QLineEdit*>(b.widget);
+  if (!e->isEnabled() || e->isReadOnly())
+    return true;
+  const FileDesc& d = b.file->desc();
+  return !isText(d.fields[b.field]) && !e->isModified() &&
+         e->text().toStdString() == shownText(d, b.file->buffer(), b.field, b.picture);
 }
 
 void UpdateForm::userChanged(Binding& b) {

@@ -141,6 +141,11 @@ private:
   void show(Binding& b);
   // Takes a control's value into its field; false when the text is not a value of the field.
   bool take(Binding& b);
+  // An entry whose field already holds what it shows, so that OK does not read it back: one the
+  // user cannot type into (off or read-only), or a number, date or time entry still showing the
+  // form's own text for its field. Such a text may be a figure the form worked out, cut to its
+  // picture or rounded to its places, which would not read back as the field's value.
+  bool holdsWhatItShows(const Binding& b) const;
   void userChanged(Binding& b);
   // A control's text is not a value of its field: a date entry says which form it reads and a
   // number entry which numbers its field takes, and gets the focus; any other control beeps, and

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -99,7 +100,9 @@ public:
     m_amountType->setObjectName("?F02:CompType:2");
     m_amountType->setEnabled(false);
     byAmount->addRow(m_amountType);
-    m_amount = bindEntry("?F03:FeedAmount", f("FeedAmount"));
+    // Wide enough for every amount the field holds: a percentage line's amount is worked out, and
+    // a ton of a feed sold by the kilogram is 1,000 of its unit.
+    m_amount = bindEntry("?F03:FeedAmount", f("FeedAmount"), "@N12.4B");
     auto* unit = new QWidget(this);
     auto* unitRow = new QHBoxLayout(unit);
     unitRow->setContentsMargins(0, 0, 0, 0);
@@ -322,9 +325,11 @@ public:
   RecordListModel* linesModel() const { return m_linesModel; }
   const RationTotals& totals() const { return m_totals; }
 
-  // The line buttons' actions (public for tests).
+  // The line buttons' actions (public for tests). A line is always the highlighted ration's: the
+  // form takes the ration (its code, composition type and total) from the buffer.
   void lineForm(BYTE request) {
-    if (editing() || !currentRation())
+    const int ration = highlightedRation();
+    if (ration < 0 || session().access<FLF02>().reget(model()->position(ration)) != Level::Benign)
       return;
     auto& lineFile = session().access<FLF03>();
     int row = m_lines->currentIndex().isValid() ? m_lines->currentIndex().row() : -1;
@@ -356,6 +361,9 @@ protected:
       if (!ration || m_code.empty() || ration->RationCode.str() != m_code)
         rationChanged();
     });
+    // A highlight taken away (Ctrl+click) leaves no ration for the lines' buttons.
+    connect(list()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { showLineButtons(); });
     connect(list(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
       // Reaching the composition type by a click: refused while the ration has lines.
       if (index.column() == ROwn && editing() && editColumn() == ROwn && typeLocked())
@@ -402,6 +410,21 @@ protected:
     return true;
   }
 
+  // A ration row is typed, or its edit moved or ended: no line is written while a ration is typed,
+  // and once the edit ends (a new row abandoned with Esc, say) the lines follow the ration now
+  // current.
+  void editMoved() override {
+    CellEditBrowse::editMoved();
+    if (!m_lines)
+      return;
+    const FLF02* ration = currentRation();
+    if (!editing() && (!ration || ration->RationCode.str() != m_code)) {
+      rationChanged();
+      return;
+    }
+    showLineButtons();
+  }
+
 private:
   // The edited row's ration has lines (a new row has none).
   bool typeLocked() {
@@ -423,6 +446,26 @@ private:
   const FLF02* currentRation() const {
     int row = currentRow();
     return row >= 0 ? static_cast<const FLF02*>(model()->record(row)) : nullptr;
+  }
+
+  // The row of the ration the lines belong to: a stored ration, highlighted, whose lines the
+  // feeds list shows; -1 while there is none (no rations, a ration being typed, the highlight
+  // taken away).
+  int highlightedRation() const {
+    const int row = currentRow();
+    if (editing() || row < 0 || !list()->selectionModel()->isRowSelected(row, {}) ||
+        model()->position(row) == 0)
+      return -1;
+    const FLF02* ration = currentRation();
+    return ration && !m_code.empty() && ration->RationCode.str() == m_code ? row : -1;
+  }
+
+  // The lines' buttons work on the highlighted ration only.
+  void showLineButtons() {
+    const bool writes = request() != ViewRecord && highlightedRation() >= 0;
+    m_insertLine->setEnabled(writes && m_lineInsertAllowed);
+    m_changeLine->setEnabled(writes && m_linesModel->rowCount() > 0);
+    m_deleteLine->setEnabled(writes && m_linesModel->rowCount() > 0);
   }
 
   // A ration became current: its lines are read from the first.
@@ -456,10 +499,8 @@ private:
         model()->rowChanged(row);
       }
     }
-    const bool writes = request() != ViewRecord;
-    m_insertLine->setEnabled(writes && !m_code.empty() && stored.lineInsertAllowed);
-    m_changeLine->setEnabled(writes && m_linesModel->rowCount() > 0);
-    m_deleteLine->setEnabled(writes && m_linesModel->rowCount() > 0);
+    m_lineInsertAllowed = stored.lineInsertAllowed;
+    showLineButtons();
     if (QPushButton* select = button(BrowseButton::Select))
       select->setEnabled(ration && rationSelectable(*currentRation()));
     showRation();
@@ -511,7 +552,7 @@ private:
     put("?F01:FeedCost", numberText("@n15.2", feed.FeedCost, 2));
     put("?F03:FeedAmount",
         l.FeedCode.blank() ? std::string()
-                           : numberText("@n9.4", l.FeedAmount, 4) + " x " + feed.UnitCode.str());
+                           : numberText("@n12.4", l.FeedAmount, 4) + " x " + feed.UnitCode.str());
     put("?F03:FeedTonAmount", numberText("@n9.4", l.FeedTonAmount, 4) + " Ton");
     put("?F01:ProteinPerc", numberText("@n6.2", feed.ProteinPerc, 2));
     put("?F01:CalciumPerc", numberText("@n7.3", feed.CalciumPerc, 3));
@@ -616,9 +657,9 @@ private:
 
     auto* panel = new QGridLayout;
     int r = 0;
-    auto add = [&](const char* prompt, const char* name) {
+    auto add = [&](const char* prompt, const char* name, const char* widest = "0000000.00") {
       panel->addWidget(new QLabel(prompt, this), r, 0);
-      panel->addWidget(figure(name), r++, 1);
+      panel->addWidget(figure(name, widest), r++, 1);
     };
     add("Ration cost per ton:", "?LOC:CostPerTon");
     add("Amount of feed :", "?F02:RationTotalAmount");
@@ -630,7 +671,8 @@ private:
     add("Total MegaJoules :", "?F02:MegaJoules");
     panel->setRowMinimumHeight(r++, 12);
     add("Feed cost per ton :", "?F01:FeedCost");
-    add("Amount of units :", "?F03:FeedAmount");
+    // Up to 99,999.9999 of a unit of up to five characters.
+    add("Amount of units :", "?F03:FeedAmount", "00,000.0000 x 00000");
     add("Amount in ton :", "?F03:FeedTonAmount");
     add("Feed Protein % :", "?F01:ProteinPerc");
     add("Feed Calcium % :", "?F01:CalciumPerc");
@@ -639,6 +681,12 @@ private:
     add("Feed moisture % :", "?F01:MoisturePerc");
     add("Feed MegaJoules :", "?F01:MegaJoules");
     panel->setRowStretch(r, 1);
+
+    // The lines' columns whole, their cost included: the list is never narrower than they are.
+    int linesWidth = 2 * m_lines->frameWidth() + m_lines->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_linesModel->columnCount(); ++c)
+      linesWidth += m_lines->columnWidth(c);
+    m_lines->setMinimumWidth(linesWidth);
 
     auto* columns = new QHBoxLayout;
     columns->addWidget(rationsBox, 4);
@@ -651,13 +699,14 @@ private:
     resize(1060, 440);
   }
 
-  QLabel* figure(const char* name) {
+  // A figure beside the lists, wide enough for `widest`.
+  QLabel* figure(const char* name, const char* widest = "0000000.00") {
     auto* l = new QLabel(this);
     l->setObjectName(name);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance("0000000.00") + 8);
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(widest) + 8);
     return l;
   }
 
@@ -677,6 +726,7 @@ private:
   std::string m_code;
   RationTotals m_totals;
   Number m_costPerTon;
+  bool m_lineInsertAllowed = true; // a percentage ration at 100 % takes no more lines
   QTableView* m_lines = nullptr;
   RecordListModel* m_linesModel = nullptr;
   QPushButton* m_insertLine = nullptr;

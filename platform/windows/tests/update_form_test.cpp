@@ -429,6 +429,38 @@ TEST_F(UpdateFormTest, NumbersAndDatesRoundTripThroughTheirPictures) {
   EXPECT_EQ(a.BuyDate, date("31/12/2024"));
 }
 
+// A figure the form shows but the user did not type (in an entry that is off or read-only, or one
+// not typed into) is the field's value already: OK does not read it back, so a figure too wide
+// for its entry's picture, shown cut, is neither refused nor changed.
+TEST_F(UpdateFormTest, OkTakesOnlyWhatTheUserTyped) {
+  addAnimal("A1", "K1"); // 1,234.50 kg: too wide for "@n6.2"
+  enum class Mass { Off, ReadOnly, NotTypedInto };
+  for (Mass how : {Mass::Off, Mass::ReadOnly, Mass::NotTypedInto}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    const FileDesc& d = UFANIM::desc();
+    auto f = std::make_unique<UpdateForm>(
+        *session, WindowIdentity{"EditTestMass", "Edit Test Mass", "QuickWindow", "PTLTEST", ""},
+        session->access<UFANIM>());
+    f->addEntry("Camp :", "?UA:CampCode", field(d, "CampCode"));
+    QLineEdit* mass = f->addEntry("Mass :", "?UA:Mass", field(d, "Mass"), "@n6.2");
+    mass->setEnabled(how != Mass::Off);
+    mass->setReadOnly(how == Mass::ReadOnly);
+    makeCurrent("A1");
+    open(std::move(f), ChangeRecord);
+    ASSERT_EQ(mass->text(), "######");
+    const char* camp = how == Mass::ReadOnly ? "K1" : "K2";
+    type("?UA:CampCode", camp);
+    port.shown.clear();
+    form->completeForm();
+    for (const auto& m : port.shown)
+      ADD_FAILURE() << m.text;
+    EXPECT_FALSE(stillOpen());
+    makeCurrent("A1");
+    EXPECT_EQ(session->buffer<UFANIM>().Mass.toString(), "1234.50");
+    EXPECT_EQ(session->buffer<UFANIM>().CampCode.clip(), camp);
+  }
+}
+
 TEST_F(UpdateFormTest, ADateInAnotherOrderIsRefusedWithAMessageShowingTheFormTheEntryReads) {
   FixedClock today(date("01/11/2026"));
   ScopedClock fixed(today);

@@ -177,6 +177,11 @@ TEST_F(FeedsTest, AFeedInARationCannotBeDeletedAndTheListServesAsAPicker) {
     window->insertRecord();
     typeFeed(code, "t", "1000");
   }
+  auto& rations = session.access<FLF02>();
+  rations.record.clear();
+  rations.record.RationCode = "R1";
+  rations.record.Description = "Ration";
+  ASSERT_EQ(rations.insert(), Level::Benign);
   auto& lines = session.access<FLF03>();
   lines.record.clear();
   lines.record.RationCode = "R1";

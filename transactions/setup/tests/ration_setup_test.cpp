@@ -234,6 +234,68 @@ TEST_F(RationSetupTest, TotalsThatDoNotFitTheRationAreRefusedSayingSo) {
   EXPECT_TRUE(ration("R").RationTotalAmount.isZero());
 }
 
+// A ration line belongs to its ration: whatever writes one through its file (the line form, the
+// lists, the table browser) is refused while the line's ration is not on file, told in the
+// framework's words unless the write was only tried, and nothing is written.
+TEST_F(RationSetupTest, ALineWhoseRationIsNotOnFileIsRefusedByEveryWrite) {
+  addRation("GROW", kCompByPercentage);
+  addLine("GROW", kCompByPercentage, "A", "70.0");
+  auto& lines = session.access<FLF03>();
+  // The rations of the stored lines, with their feeds.
+  auto stored = [&] {
+    std::vector<std::string> out;
+    Cursor c(lines.table(), FLF03::RationCodeKey);
+    FLF03 rec{};
+    while (c.next(&rec))
+      out.push_back(rec.RationCode.str() + "/" + rec.FeedCode.str());
+    return out;
+  };
+  const std::vector<std::string> before{"GROW/A"};
+  struct Case {
+    const char* name;
+    const char* ration;
+    bool change; // the stored line is changed; else a new line is added
+    bool quiet;  // only tried: refused without a word
+  } cases[] = {
+      {"a new line without a ration", "", false, false},
+      {"a new line of a ration not on file", "FINI", false, false},
+      {"a new line of a ration not on file, tried", "FINI", false, true},
+      {"the line moved to a ration not on file", "FINI", true, false},
+      {"the line moved off its ration, tried", "", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines.record.clear();
+    lines.record.RationCode = "GROW";
+    lines.record.FeedCode = "A";
+    ASSERT_EQ(lines.tryFetch(FLF03::RationCodeKey), Level::Benign);
+    if (!c.change)
+      lines.record.FeedCode = "B";
+    lines.record.RationCode = c.ration;
+    port.shown.clear();
+    Level l = c.change ? (c.quiet ? lines.tryUpdate() : session.relation(FLF03::desc()).update())
+                       : (c.quiet ? lines.tryInsert() : lines.insert());
+    EXPECT_NE(l, Level::Benign);
+    if (c.quiet) {
+      EXPECT_TRUE(port.shown.empty());
+    } else {
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].caption, "Field contents error");
+      EXPECT_EQ(port.shown[0].text,
+                "The value of The Ration Code must be found in the FLF02 file.");
+    }
+    EXPECT_EQ(stored(), before);
+  }
+
+  // A line of a ration on file is written as ever.
+  lines.record.clear();
+  lines.record.RationCode = "GROW";
+  lines.record.FeedCode = "B";
+  lines.record.FeedPerc = num("30.0");
+  EXPECT_EQ(lines.insert(), Level::Benign);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"GROW/A", "GROW/B"}));
+}
+
 TEST(RationTexts, CaptionsAndMessagesFollowTheLine) {
   EXPECT_EQ(rationLineCaption("F1  "), "Edit feed F1");
   EXPECT_EQ(rationLineCaption("    "), "Insert new feed");

@@ -1,5 +1,6 @@
 #include "transactions/setup/ration_setup_windows.h"
 
+#include "platform/windows/list_follower.h"
 #include "platform/windows/testing/event_waits.h"
 #include "transactions/setup/tests/ration_setup_fixture.h"
 
@@ -124,6 +125,130 @@ TEST_F(RationWindowTest, TheLinesFollowALineWrittenElsewhereKeepingTheCurrentLin
   EXPECT_EQ(w.findChild<QLabel*>("?LOC:TotalPerc")->text(), "90.0");
   EXPECT_EQ(ration("MIX").RationTotalPercentage.toString(), "90.0");
   EXPECT_EQ(ration("MIX").RationCostPerTon.toString(), "1580.00");
+}
+
+// A line is always the highlighted ration's. A new ration row abandoned with Esc gives the
+// highlight back to the ration it stood on, and a line then goes to that ration; with the
+// highlight taken away no ration is highlighted, and the lines' buttons are off.
+TEST_F(RationWindowTest, TheLinesButtonsWorkOnTheHighlightedRationOnly) {
+  BrowseWindow& w = openRations([](Session& s) {
+    s.buffer<FLF01>().clear();
+    s.buffer<FLF01>().FeedCode = "A";
+    s.access<FLF01>().tryFetch(FLF01::FeedCodeKey);
+    s.GLOBALRESPONSE = RequestCompleted;
+  });
+  auto* insertLine = w.findChild<QPushButton*>("?Insert:2");
+  ASSERT_TRUE(insertLine);
+  auto typeCell = [&](const char* text, Qt::Key then) {
+    auto* e = w.findChild<QLineEdit*>("?EditInPlace");
+    ASSERT_TRUE(e && e->isVisible());
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, then);
+  };
+  QTest::mouseClick(w.findChild<QPushButton*>("?Insert"), Qt::LeftButton);
+  typeCell("GROW", Qt::Key_Tab);
+  typeCell("Grower", Qt::Key_Return);
+  ASSERT_EQ(ration("GROW").Description.str(), "Grower");
+  QTest::mouseClick(w.findChild<QPushButton*>("?Insert"), Qt::LeftButton);
+  EXPECT_FALSE(insertLine->isEnabled()) << "no line while a ration is typed";
+  QTest::keyClick(w.findChild<QLineEdit*>("?EditInPlace"), Qt::Key_Escape);
+  ASSERT_FALSE(w.editing());
+
+  ASSERT_TRUE(insertLine->isEnabled());
+  whenShown("RationCompForm", [this](UpdateForm& f) {
+    QApplication::processEvents();
+    EXPECT_EQ(f.findChild<QLabel*>("?F03:RationCode")->text(), "GROW");
+    typeInto(f, "?F03:FeedPerc", "70");
+    QTest::keyClick(f.findChild<QLineEdit*>("?F03:FeedPerc"), Qt::Key_Tab);
+    f.completeForm();
+  });
+  insertLine->click();
+  test::letTimersDueWithin(0);
+  auto& lines = session.access<FLF03>();
+  EXPECT_EQ(lines.records(), 1);
+  lines.record.clear();
+  lines.record.RationCode = "GROW";
+  lines.record.FeedCode = "A";
+  EXPECT_EQ(lines.tryFetch(FLF03::RationCodeKey), Level::Benign) << "the line is GROW's";
+  EXPECT_EQ(ration("GROW").RationTotalPercentage.toString(), "70.0");
+
+  // Ctrl+click takes the highlight away (once the rations are read again after the line): the
+  // lines stay in sight, their buttons do nothing.
+  ListFollower::catchUp(w.model());
+  QApplication::processEvents();
+  QTableView* rations = w.list();
+  QTest::mouseClick(rations->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    rations->visualRect(rations->currentIndex()).center());
+  ASSERT_FALSE(rations->selectionModel()->hasSelection());
+  for (const char* name : {"?Insert:2", "?Change:2", "?Delete:2"})
+    EXPECT_FALSE(w.findChild<QPushButton*>(name)->isEnabled()) << name;
+  picture(w, "rations_none_highlighted.png");
+  QTimer::singleShot(0, [] {
+    for (QWidget* form : QApplication::topLevelWidgets())
+      if (form->objectName() == "RationCompForm" && form->isVisible()) {
+        ADD_FAILURE() << "a line form opened";
+        static_cast<UpdateForm*>(form)->cancelForm();
+      }
+  });
+  insertLine->click();
+  QApplication::processEvents();
+  EXPECT_EQ(lines.records(), 1);
+  EXPECT_TRUE(port.shown.empty());
+
+  w.selectRow(0);
+  EXPECT_TRUE(insertLine->isEnabled()) << "highlighted again";
+}
+
+// A ration of one feed: 100 % of a feed sold by the kilogram is 1,000 of its unit, worked out by
+// the form and shown whole there and beside the lists; OK writes the line as it stands.
+TEST_F(RationWindowTest, OneFeedAtAHundredPercentMakesTheWholeTon) {
+  addUnit("kg", "Kilogram", "1000");
+  addFeed("MAIZ", "Maize meal", "2000.00", "kg", "2.00", "9.00", "13.00");
+  addRation("GROW", kCompByPercentage);
+  BrowseWindow& w = openRations([](Session& s) {
+    s.buffer<FLF01>().clear();
+    s.buffer<FLF01>().FeedCode = "MAIZ";
+    s.access<FLF01>().tryFetch(FLF01::FeedCodeKey);
+    s.GLOBALRESPONSE = RequestCompleted;
+  });
+  whenShown("RationCompForm", [this](UpdateForm& f) {
+    QApplication::processEvents();
+    typeInto(f, "?F03:FeedPerc", "100");
+    QTest::keyClick(f.findChild<QLineEdit*>("?F03:FeedPerc"), Qt::Key_Tab);
+    auto* amount = f.findChild<QLineEdit*>("?F03:FeedAmount");
+    ASSERT_TRUE(amount);
+    EXPECT_FALSE(amount->isEnabled()) << "a percentage ration works the amount out";
+    EXPECT_EQ(amount->text(), "1,000.0000");
+    EXPECT_EQ(f.findChild<QLabel*>("?LOC:KgInTon")->text(), "1,000.0");
+    picture(f, "ration_comp_form_100.png");
+    f.completeForm();
+    for (const auto& m : port.shown)
+      ADD_FAILURE() << m.text;
+    if (f.isVisible()) {
+      ADD_FAILURE() << "OK did not end the form";
+      f.cancelForm();
+    }
+  });
+  w.findChild<QPushButton*>("?Insert:2")->click();
+  test::letTimersDueWithin(0);
+
+  auto& lines = session.access<FLF03>();
+  lines.record.clear();
+  lines.record.RationCode = "GROW";
+  lines.record.FeedCode = "MAIZ";
+  ASSERT_EQ(lines.tryFetch(FLF03::RationCodeKey), Level::Benign);
+  EXPECT_EQ(lines.record.FeedPerc.toString(), "100.0");
+  EXPECT_EQ(lines.record.FeedAmount.toString(), "1000.0000");
+  EXPECT_EQ(lines.record.FeedTonAmount.toString(), "1.0000");
+  EXPECT_EQ(lines.record.FeedCost.toString(), "2000.00");
+  EXPECT_EQ(ration("GROW").RationCostPerTon.toString(), "2000.00");
+  auto* shown = w.findChild<QTableView*>("?List:2");
+  ASSERT_EQ(shown->model()->rowCount(), 1);
+  shown->setCurrentIndex(shown->model()->index(0, 0));
+  EXPECT_EQ(w.findChild<QLabel*>("?F03:FeedAmount")->text(), "1,000.0000 x kg");
+  EXPECT_FALSE(w.findChild<QPushButton*>("?Insert:2")->isEnabled()) << "the ration is full";
+  picture(w, "rations_one_feed.png");
 }
 
 } // namespace
