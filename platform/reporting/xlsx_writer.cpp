@@ -1,11 +1,11 @@
 // A report as an Excel workbook that a clerk can sort and filter: the page header's lines once at
 // the top (the title, and the column headings frozen under it and printed on every sheet's page),
 // then one row a printed line of the report, page after page without the pages' headers, and the
-// last page's footer at the end. Columns come from the
-// places items stand at across the whole document (texts by their left edge, numbers by their
-// right) and from the columns of the report's tables, so a column's heading, details and totals
-// share one spreadsheet column on every line of a band; numbers and dates are stored as values
-// with a format that shows them as the picture did. A sheet holds at most Excel's 1,048,576 rows:
+// last page's footer at the end. Columns come from the places items stand at across the whole
+// document (texts by their left edge, numbers by their right) and from the columns of the
+// report's tables, so a column's heading, details and totals share one spreadsheet column on
+// every line of a band; numbers and dates are stored as values with a format that shows them as
+// the picture did, whoever reads them. A sheet holds at most Excel's 1,048,576 rows:
 // a report longer than that goes on in the next sheet of the workbook ("Sheet2", ...) at the
 // start of a page, whose page header puts the column headings at the new sheet's top. The rows
 // are written as they come (the library's constant-memory mode), so a workbook of any length
