@@ -67,12 +67,17 @@ std::vector<std::string> faults(const Report& report, const Document& doc,
                                 const std::string& xlsx) {
   std::vector<std::string> out;
   const std::map<int, std::vector<std::string>> rows = sheetRows(xlsx);
-  // Each printed line is the next row: its items, left to right, are the row's cells.
+  // Each printed line is the next row: its items, left to right, are the row's cells. The page
+  // header's lines stand once at the top, the page footer's once at the end.
   std::vector<Placed> placed;
   int row = 0;
   for (std::size_t p = 0; p < doc.pages.size(); ++p)
     for (const reporting::detail::PrintedLine& line :
          reporting::detail::printedLines(doc.pages[p], static_cast<int>(p))) {
+      const Item::Part part = reporting::detail::partOf(line);
+      if ((part == Item::Part::PageHeader && p > 0) ||
+          (part == Item::Part::PageFooter && p + 1 < doc.pages.size()))
+        continue;
       ++row;
       const auto cells = rows.find(row);
       const std::size_t count = cells == rows.end() ? 0 : cells->second.size();

@@ -67,6 +67,10 @@ struct Item {
   // The column of a table of columns the item prints in (Control::column): a heading, its values
   // and its totals share it, wherever each stands. 0: none.
   std::uint32_t column = 0;
+  // Where the item comes from: the page header and footer print on every page, and a writer that
+  // runs the pages together into one table (Excel) takes them once.
+  enum class Part : std::uint8_t { Body, PageHeader, PageFooter };
+  Part part = Part::Body;
   // A figure wider than the room its line leaves it prints smaller, at this many points, on the
   // page and in Word (figures.h); 0: at its font's size. Excel keeps the font's size: a cell
   // there grows to what it holds.

@@ -43,11 +43,12 @@ struct Look {
   std::uint32_t fillColor = 0;
   std::uint32_t column = 0;
   int fittedPoints = 0;
+  Item::Part part = Item::Part::Body;
 
   auto tied() const {
     return std::tie(kind, font.name, font.size, font.bold, font.italic, font.underline, align,
                     format, width, height, lineWidth, color, filled, fillColor, column,
-                    fittedPoints);
+                    fittedPoints, part);
   }
   bool operator==(const Look& other) const { return tied() == other.tied(); }
 };
@@ -56,12 +57,14 @@ struct Look {
 // straight from the item.
 std::size_t hashOf(Item::Kind kind, const Font& font, Align align, std::string_view format,
                    Mils width, Mils height, Mils lineWidth, std::uint32_t color, bool filled,
-                   std::uint32_t fillColor, std::uint32_t column, int fittedPoints) {
+                   std::uint32_t fillColor, std::uint32_t column, int fittedPoints,
+                   Item::Part part) {
   std::uint64_t h = 1469598103934665603ull;
   const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   mix(static_cast<std::uint64_t>(kind) | static_cast<std::uint64_t>(align) << 4 |
       std::uint64_t(font.bold) << 8 | std::uint64_t(font.italic) << 9 |
       std::uint64_t(font.underline) << 10 | std::uint64_t(filled) << 11 |
+      static_cast<std::uint64_t>(part) << 12 |
       static_cast<std::uint64_t>(static_cast<std::uint32_t>(font.size)) << 16 |
       static_cast<std::uint64_t>(static_cast<std::uint32_t>(fittedPoints)) << 32);
   mix(static_cast<std::uint32_t>(width) | std::uint64_t(static_cast<std::uint32_t>(height)) << 32);
@@ -76,11 +79,11 @@ struct LookHash {
   using is_transparent = void;
   std::size_t operator()(const Look& l) const {
     return hashOf(l.kind, l.font, l.align, l.format, l.width, l.height, l.lineWidth, l.color,
-                  l.filled, l.fillColor, l.column, l.fittedPoints);
+                  l.filled, l.fillColor, l.column, l.fittedPoints, l.part);
   }
   std::size_t operator()(const Item& i) const {
     return hashOf(i.kind, i.font, i.align, i.format, i.rect.width, i.rect.height, i.lineWidth,
-                  i.color, i.filled, i.fillColor, i.column, i.fittedPoints);
+                  i.color, i.filled, i.fillColor, i.column, i.fittedPoints, i.part);
   }
 };
 
@@ -90,6 +93,7 @@ bool sameLook(const Look& l, const Item& i) {
          l.align == i.align && l.width == i.rect.width && l.height == i.rect.height &&
          l.lineWidth == i.lineWidth && l.color == i.color && l.filled == i.filled &&
          l.fillColor == i.fillColor && l.column == i.column && l.fittedPoints == i.fittedPoints &&
+         l.part == i.part &&
          l.font.name == i.font.name && l.format == i.format;
 }
 
@@ -103,7 +107,8 @@ struct LookEqual {
 Look lookOf(const Item& item) {
   return {item.kind,       item.font,        item.align,     item.format,
           item.rect.width, item.rect.height, item.lineWidth, item.color,
-          item.filled,     item.fillColor,   item.column,    item.fittedPoints};
+          item.filled,     item.fillColor,   item.column,    item.fittedPoints,
+          item.part};
 }
 
 void putVarint(std::string& out, unsigned __int128 v) {
@@ -432,6 +437,7 @@ struct PageList::Store {
       item.fillColor = l.fillColor;
       item.column = l.column;
       item.fittedPoints = l.fittedPoints;
+      item.part = l.part;
     }
     return page;
   }

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 namespace ptl::reporting {
 
@@ -97,8 +99,15 @@ public:
       startPage();
     if (band.column == 0 || !m_inRow) {
       finishRow();
-      if (m_y + band.height > bottom && m_pageHasBands)
-        startPage();
+      if (m_y + band.height > bottom && m_pageHasBands) {
+        // Headings left last on the page go over with their first line, where they fit with it
+        // on a page of their own.
+        if (m_headings && m_headings->top > area.y &&
+            area.y + (m_y - m_headings->top) + band.height <= bottom)
+          moveHeadingsToNextPage();
+        else
+          startPage();
+      }
       m_rowTop = m_y;
       m_rowHeight = band.height;
       m_inRow = true;
@@ -111,9 +120,14 @@ public:
     } else {
       m_rowHeight = std::max(m_rowHeight, band.height);
     }
+    const std::size_t first = m_page.items.size();
     place(band, area.x + band.x, m_rowTop, m_rowItems);
     m_pageHasBands = true;
     m_y = m_rowTop + m_rowHeight;
+    if (band.column != 0 || !band.band || band.band->kind() != Band::Kind::GroupHeader)
+      m_headings.reset();
+    else if (!m_headings)
+      m_headings = Headings{first, m_rowTop};
   }
 
   void end() {
@@ -126,15 +140,47 @@ public:
   std::function<void(std::size_t)> told;
 
 private:
+  // The group headers last placed, not yet followed by a line, start the next page: their items
+  // move down the page to the top of the next one's report area, and their printed lines are
+  // numbered again after the next page's header. They are the last items of the open page, so
+  // the move touches no page already handed to the document.
+  void moveHeadingsToNextPage() {
+    auto& items = m_page.items;
+    const auto from = items.begin() + static_cast<std::ptrdiff_t>(m_headings->firstItem);
+    std::vector<Item> moved(std::make_move_iterator(from), std::make_move_iterator(items.end()));
+    items.erase(from, items.end());
+    const Mils top = m_headings->top;
+    const Mils height = m_y - top;
+    int firstLine = m_line;
+    for (const Item& item : moved)
+      if (item.line >= 0)
+        firstLine = std::min(firstLine, item.line);
+    m_line = firstLine;
+    startPage();
+    const Mils shift = m_y - top;
+    const int renumber = m_line - firstLine;
+    for (Item& item : moved) {
+      item.rect.y += shift;
+      if (item.line >= 0) {
+        item.line += renumber;
+        m_line = std::max(m_line, item.line + 1);
+      }
+      items.push_back(std::move(item));
+    }
+    m_y += height;
+    m_pageHasBands = true;
+  }
+
   void startPage() {
     finishRow();
+    m_headings.reset();
     if (m_pageOpen)
       finishPage();
     m_pageOpen = true;
     ++m_pageNumber;
     const Rect& h = m_report.page.header;
     std::vector<std::size_t> items;
-    place(m_header, h.x, h.y, items);
+    placePageBand(m_header, h.x, h.y, Item::Part::PageHeader, items);
     numberLines(items);
     m_y = m_report.page.area.y;
     m_inRow = false;
@@ -144,7 +190,7 @@ private:
   void finishPage() {
     const Rect& f = m_report.page.footer;
     std::vector<std::size_t> items;
-    place(m_footer, f.x, f.y, items);
+    placePageBand(m_footer, f.x, f.y, Item::Part::PageFooter, items);
     numberLines(items);
     m_itemsAPage = std::max(m_itemsAPage, m_page.items.size());
     m_doc.pages.push_back(std::move(m_page));
@@ -153,6 +199,14 @@ private:
     m_pageOpen = false;
     if (told)
       told(m_doc.pages.size());
+  }
+
+  void placePageBand(const PrintedBand& band, Mils left, Mils top, Item::Part part,
+                     std::vector<std::size_t>& texts) {
+    const std::size_t first = m_page.items.size();
+    place(band, left, top, texts);
+    for (std::size_t i = first; i < m_page.items.size(); ++i)
+      m_page.items[i].part = part;
   }
 
   void finishRow() {
@@ -491,6 +545,13 @@ private:
   bool m_inRow = false;
   bool m_pageHasBands = false;
   std::vector<std::size_t> m_rowItems;
+  // Group headers placed last on the open page, waiting for the line they head: the first of
+  // their items and where they start down the page.
+  struct Headings {
+    std::size_t firstItem = 0;
+    Mils top = 0;
+  };
+  std::optional<Headings> m_headings;
   // The texts of the band being placed, each with its control's prototype, and their inks.
   std::vector<std::pair<std::size_t, const Prototype*>> m_placed;
   std::vector<Ink> m_inks;

@@ -2,7 +2,8 @@
 // Lays a report's bands out on pages as they print: the page header at the top of every page
 // (its page number counted page by page), the page footer at its place, and the printed bands
 // down the report area in order, narrow ones side by side in rows. A band (or a row of them)
-// that does not fit the rest of a page starts the next page: no band is split. Printed lines are
+// that does not fit the rest of a page starts the next page: no band is split, and group headers
+// go over with it rather than stand last on a page without a line under them. Printed lines are
 // numbered over the whole document (Item::line), so that Excel and Word rows follow them. Every
 // figure prints whole and apart from its neighbours on its line, in a smaller font where its
 // room is too narrow for it (figures.h, Item::fittedPoints).

@@ -28,9 +28,10 @@ bool paintDocument(QPagedPaintDevice& device, const Document& doc, int first = 0
 // PDF: the document's title is the procedure name; printing is permitted; the fonts are embedded
 // with the glyphs the report uses.
 Attempt writePdf(const Document& doc, const std::string& path);
-// Excel (.xlsx) through libxlsxwriter: one row a printed line, numbers stored as numbers with
-// their format, dates as dates; a report longer than a sheet goes on in the next sheet. The
-// sheets carry the report's orientation and paper and print one page wide.
+// Excel (.xlsx) through libxlsxwriter: the page header once, its headings frozen and printed on
+// every page, then one row a printed line, numbers stored as numbers with their format, dates as
+// dates shown as the report printed them; a report longer than a sheet goes on in the next
+// sheet. The sheets carry the report's orientation and paper and print one page wide.
 Attempt writeXlsx(const Document& doc, const std::string& path);
 // Word (.docx): a small WordprocessingML document, one paragraph a printed line, Arial 8, and the
 // rules across the page.

@@ -50,6 +50,11 @@ struct PrintedLine {
   const Item* rule = nullptr;
 };
 
+// The page band a printed line comes from (Item::part): a line is of one band or of none.
+inline Item::Part partOf(const PrintedLine& line) {
+  return line.items.empty() ? Item::Part::Body : line.items.front()->part;
+}
+
 // The printed lines of page `index` that show any text or hold a value, in the order they were
 // printed: by their line number, and items without one (line -1) by their place down the page.
 // Items with neither text nor value are left out. With `rules`, the page's horizontal rules

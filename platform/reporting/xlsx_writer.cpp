@@ -1,8 +1,11 @@
-// A report as an Excel workbook: one row a printed line, page after page. Columns come from the
-// places items stand at across the whole document (texts by their left edge, numbers by their
-// right) and from the columns of the report's tables, so a column's heading, details and totals
-// share one spreadsheet column on every line of a band; numbers and dates are stored as values
-// with a format that shows them as the picture did. A sheet holds at most Excel's 1,048,576 rows:
+// A report as an Excel workbook that a clerk can sort and filter: the page header's lines once at
+// the top (the title, and the column headings frozen under it and printed on every sheet's page),
+// then one row a printed line of the report, page after page without the pages' headers, and the
+// last page's footer at the end. Columns come from the places items stand at across the whole
+// document (texts by their left edge, numbers by their right) and from the columns of the
+// report's tables, so a column's heading, details and totals share one spreadsheet column on
+// every line of a band; numbers and dates are stored as values with a format that shows them as
+// the picture did, whoever reads them. A sheet holds at most Excel's 1,048,576 rows:
 // a report longer than that goes on in the next sheet of the workbook ("Sheet2", ...) at the
 // start of a page, whose page header puts the column headings at the new sheet's top. The rows
 // are written as they come (the library's constant-memory mode), so a workbook of any length
@@ -13,6 +16,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/base/program_locale.h"
 
 #include <xlsxwriter.h>
 
@@ -74,25 +78,76 @@ std::string numberFormat(const Picture& picture) {
 // A text's cell has no number format.
 const std::string kNoCode;
 
-// Excel's built-in format 14 is the reader's own short date, as "d17" is ours.
-constexpr int kSystemShortDate = 14;
+// Excel's form of a Qt date format ("dd/MM/yyyy" is "dd\/mm\/yyyy"). Every sign between the
+// day, month and year is escaped: Excel reads a bare "/" as the reader's own date separator.
+std::string excelDateFormat(const QString& format) {
+  std::string out;
+  const auto literal = [&out](QChar c) {
+    const QByteArray utf8 = QString(c).toUtf8();
+    if (c == QLatin1Char(' ')) {
+      out += ' ';
+    } else if (utf8.size() == 1) {
+      out += '\\';
+      out += utf8[0];
+    } else {
+      out += '"' + utf8.toStdString() + '"';
+    }
+  };
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format[i];
+    qsizetype run = 1;
+    while (i + run < format.size() && format[i + run] == c)
+      ++run;
+    if (c == QLatin1Char('\'')) {
+      // '' is a quote itself, inside quotes or out.
+      if (run >= 2) {
+        for (qsizetype k = 0; k < run / 2; ++k)
+          literal(c);
+        if (run % 2)
+          quoted = !quoted;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (quoted) {
+      for (qsizetype k = 0; k < run; ++k)
+        literal(c);
+    } else if (c == QLatin1Char('d')) {
+      out += std::string(static_cast<std::size_t>(std::min<qsizetype>(run, 4)), 'd');
+    } else if (c == QLatin1Char('M')) {
+      out += std::string(static_cast<std::size_t>(std::min<qsizetype>(run, 4)), 'm');
+    } else if (c == QLatin1Char('y')) {
+      out += run <= 2 ? "yy" : "yyyy";
+    } else {
+      for (qsizetype k = 0; k < run; ++k)
+        literal(c);
+    }
+    i += run;
+  }
+  return out;
+}
 
+// The date format that shows a date as `picture` does: the fixed forms day or month first as they
+// are printed, and the program's short and long date ("d17", "d18") as the program wrote them, so
+// that every reader sees the date the printed report shows, whatever the reader's own settings.
 std::string dateFormat(const Picture& picture) {
   switch (picture.style) {
   case 2:
-    return "mm/dd/yyyy";
+    return excelDateFormat(QStringLiteral("MM/dd/yyyy"));
   case 5:
-    return "dd/mm/yy";
+    return excelDateFormat(QStringLiteral("dd/MM/yy"));
   case 6:
-    return "dd/mm/yyyy";
+    return excelDateFormat(QStringLiteral("dd/MM/yyyy"));
   case 10:
-    return "yyyy/mm/dd";
+    return excelDateFormat(QStringLiteral("yyyy/MM/dd"));
   case 12:
-    return "yyyymmdd";
+    return excelDateFormat(QStringLiteral("yyyyMMdd"));
+  case 17:
+    return excelDateFormat(programDateFormat(QLocale::ShortFormat));
   case 18:
-    return "[$-x-sysdate]dddd, mmmm dd, yyyy";
+    return excelDateFormat(programDateFormat(QLocale::LongFormat));
   default:
-    return "mm/dd/yy";
+    return excelDateFormat(QStringLiteral("MM/dd/yy"));
   }
 }
 
@@ -136,31 +191,33 @@ public:
     m_workbook = workbook;
     lxw_row_t row = 0;
     lxw_worksheet* sheet = nullptr;
+    std::vector<const detail::PrintedLine*> header, body;
     for (std::size_t p = 0; p < m_doc.pages.size(); ++p) {
       const std::vector<detail::PrintedLine> lines =
           detail::printedLines(m_doc.pages[p], static_cast<int>(p));
+      // The page's own lines, and the footer's of the last page: the page header's go at the
+      // top of a sheet only.
+      const bool lastPage = p + 1 == m_doc.pages.size();
+      header.clear();
+      body.clear();
+      for (const detail::PrintedLine& line : lines) {
+        const Item::Part part = detail::partOf(line);
+        if (part == Item::Part::PageHeader)
+          header.push_back(&line);
+        else if (part == Item::Part::Body || lastPage)
+          body.push_back(&line);
+      }
       // A page that would run past the sheet's last row starts the next sheet.
-      if (!sheet || (row > 0 && row + lines.size() > m_sheetRows)) {
+      if (!sheet || (row > 0 && row + body.size() > m_sheetRows)) {
         if (const lxw_error error = addSheet(sheet))
           return error;
         row = 0;
+        if (const lxw_error error = writeLines(sheet, row, header))
+          return error;
+        headings(sheet, row, header);
       }
-      for (const detail::PrintedLine& line : lines) {
-        if (row >= m_sheetRows) { // a page longer than a sheet: what is left goes on
-          if (const lxw_error error = addSheet(sheet))
-            return error;
-          row = 0;
-        }
-        int last = -1;
-        for (const Item* item : line.items) {
-          // Two items in one column: the second goes to the next one.
-          const int column = std::max(columnOf(*item), last + 1);
-          last = column;
-          if (const lxw_error error = cell(sheet, row, static_cast<lxw_col_t>(column), *item))
-            return error;
-        }
-        ++row;
-      }
+      if (const lxw_error error = writeLines(sheet, row, body))
+        return error;
     }
     if (!sheet)
       return addSheet(sheet);
@@ -168,6 +225,46 @@ public:
   }
 
 private:
+  lxw_error writeLines(lxw_worksheet*& sheet, lxw_row_t& row,
+                       const std::vector<const detail::PrintedLine*>& lines) {
+    for (const detail::PrintedLine* line : lines) {
+      if (row >= m_sheetRows) { // a page longer than a sheet: what is left goes on
+        if (const lxw_error error = addSheet(sheet))
+          return error;
+        row = 0;
+      }
+      int last = -1;
+      for (const Item* item : line->items) {
+        // Two items in one column: the second goes to the next one.
+        const int column = std::max(columnOf(*item), last + 1);
+        last = column;
+        if (const lxw_error error = cell(sheet, row, static_cast<lxw_col_t>(column), *item))
+          return error;
+      }
+      ++row;
+    }
+    return LXW_NO_ERROR;
+  }
+
+  // The page header's lines, the first `rows` of the sheet, stay in sight above the report's
+  // lines as they scroll; its column headings (the lines from the first that heads a column of
+  // a table, or all of them where none does) print at the top of every printed page.
+  static void headings(lxw_worksheet* sheet, lxw_row_t rows,
+                       const std::vector<const detail::PrintedLine*>& header) {
+    if (rows == 0 || rows != header.size())
+      return; // none, or more than the sheet holds
+    worksheet_freeze_panes(sheet, rows, 0);
+    lxw_row_t first = 0;
+    const auto headsColumn = [](const detail::PrintedLine* line) {
+      return std::any_of(line->items.begin(), line->items.end(),
+                         [](const Item* item) { return item->column != 0; });
+    };
+    const auto found = std::find_if(header.begin(), header.end(), headsColumn);
+    if (found != header.end())
+      first = static_cast<lxw_row_t>(found - header.begin());
+    worksheet_repeat_rows(sheet, first, rows - 1);
+  }
+
   // A new sheet with the columns' widths and the report's page set-up: its orientation and
   // paper, and as many pages down as it takes, each one page wide.
   lxw_error addSheet(lxw_worksheet*& sheet) {
@@ -373,11 +470,10 @@ private:
   }
 
   // What Excel makes of a value shown through a picture: the number format for a number, the
-  // date format for a date (Excel's own short date where the picture is the locale's).
+  // date format for a date.
   struct ValueFormat {
     std::string number;
     std::string date;
-    int dateBuiltIn = 0;
   };
 
   const ValueFormat& valueFormat(const std::string& format) {
@@ -388,10 +484,7 @@ private:
     ValueFormat value;
     if (picture.kind == Picture::Kind::Number && !format.empty())
       value.number = numberFormat(picture);
-    if (picture.kind == Picture::Kind::Date && picture.style == 17)
-      value.dateBuiltIn = kSystemShortDate;
-    else
-      value.date = dateFormat(picture);
+    value.date = dateFormat(picture);
     return m_valueFormats.emplace(format, std::move(value)).first->second;
   }
 
@@ -399,13 +492,12 @@ private:
     if (const Number* number = std::get_if<Number>(&item.value)) {
       const ValueFormat& value = valueFormat(item.format);
       return worksheet_write_number(sheet, row, column, toDouble(*number),
-                                    format(item, value.number, 0));
+                                    format(item, value.number));
     }
     if (const DateValue* date = std::get_if<DateValue>(&item.value)) {
       if (const auto serial = date->day > 0 ? excelDate(date->day) : std::nullopt) {
         const ValueFormat& value = valueFormat(item.format);
-        return worksheet_write_number(sheet, row, column, *serial,
-                                      format(item, value.date, value.dateBuiltIn));
+        return worksheet_write_number(sheet, row, column, *serial, format(item, value.date));
       }
     }
     const std::string_view text = detail::trimmedView(item.text);
@@ -420,7 +512,7 @@ private:
       converted = detail::validUtf8(text);
       shown = converted.c_str();
     }
-    return worksheet_write_string(sheet, row, column, shown, format(item, kNoCode, 0));
+    return worksheet_write_string(sheet, row, column, shown, format(item, kNoCode));
   }
 
   // Exact for every amount below 2^53 at up to 22 places (one correctly rounded division); the
@@ -445,10 +537,10 @@ private:
 
   // One format for each look: font, alignment and number format. The key refers to the
   // document's font names and to the cached format codes, which outlive the writing.
-  lxw_format* format(const Item& item, const std::string& code, int builtIn) {
+  lxw_format* format(const Item& item, const std::string& code) {
     const bool within = item.align == Align::Center && withinColumn(item);
     const int flags = item.font.bold | item.font.italic << 1 | item.font.underline << 2 |
-                      static_cast<int>(item.align) << 3 | within << 6 | builtIn << 8;
+                      static_cast<int>(item.align) << 3 | within << 6;
     const LookKey key{item.font.name, item.font.size, flags, code};
     if (const auto found = m_formats.find(key); found != m_formats.end())
       return found->second;
@@ -463,15 +555,13 @@ private:
       format_set_underline(f, LXW_UNDERLINE_SINGLE);
     // Numbers and dates stand right in their cells anyway; texts keep the side they were
     // printed on.
-    const bool text = code.empty() && builtIn == 0;
+    const bool text = code.empty();
     if (within)
       format_set_align(f, LXW_ALIGN_CENTER);
     else if (text && (item.align == Align::Right || item.align == Align::Decimal))
       format_set_align(f, LXW_ALIGN_RIGHT);
     if (!code.empty())
       format_set_num_format(f, code.c_str());
-    else if (builtIn != 0)
-      format_set_num_format_index(f, static_cast<uint8_t>(builtIn));
     m_formats.emplace(key, f);
     return f;
   }

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -268,7 +269,8 @@ std::string whole(const Item& i) {
                   std::to_string(static_cast<int>(i.align)) + " " + i.format + " " +
                   std::to_string(i.lineWidth) + " " + std::to_string(i.color) +
                   (i.filled ? " filled " + std::to_string(i.fillColor) : "") + " line " +
-                  std::to_string(i.line) + " fitted " + std::to_string(i.fittedPoints) + " value ";
+                  std::to_string(i.line) + " fitted " + std::to_string(i.fittedPoints) + " part " +
+                  std::to_string(static_cast<int>(i.part)) + " value ";
   if (const auto* n = std::get_if<Number>(&i.value))
     s += "n" + n->toString(n->places()) + "/" + std::to_string(n->places());
   else if (const auto* d = std::get_if<DateValue>(&i.value))
@@ -338,7 +340,8 @@ TEST_F(PaginatorTest, PagesKeptInAFileAsTheRunPrintsAreThePagesOfTheWholeModel) 
 }
 
 // Whatever an item holds comes back from the file: values that are not its text, exact numbers
-// of many places, dates, colours and fills, pens, fonts and the size a figure was fitted to.
+// of many places, dates, colours and fills, pens, fonts, the size a figure was fitted to and the
+// page band it came from.
 TEST_F(PaginatorTest, AKeptPageGivesBackWhatEachItemHolds) {
   Page page;
   Item t;
@@ -355,6 +358,7 @@ TEST_F(PaginatorTest, AKeptPageGivesBackWhatEachItemHolds) {
   n.format = "n-30.2";
   n.line = 3;
   n.fittedPoints = 7;
+  n.part = Item::Part::PageFooter;
   page.items.push_back(n);
   Item d;
   d.value = DateValue{80000};
@@ -368,6 +372,7 @@ TEST_F(PaginatorTest, AKeptPageGivesBackWhatEachItemHolds) {
   box.color = 0xfedcba;
   box.lineWidth = -1;
   box.rect = {1, 2, 3, 4};
+  box.part = Item::Part::PageHeader;
   page.items.push_back(box);
   Document doc;
   doc.pages.push_back(page);
@@ -457,4 +462,81 @@ TEST_F(PaginatorTest, AFigurePastItsPictureFitsTheRoomItsLineLeavesIt) {
   EXPECT_GE(ink(*amount).first, amount->rect.x);
   EXPECT_LE(quantity->rect.x + quantity->rect.width, amount->rect.x);
   EXPECT_GE(quantity->rect.x, labelEnds);
+}
+
+// A group's headings never stand last on a page without a line under them: a depot's heading, or
+// a depot's and a lot's, that fit at the foot of a page where the line after them does not go
+// over with it, to the top of the next page's area, and their printed lines follow that page's
+// header. Laid out as the run prints into pages kept in a file, the pages are the same. The page
+// header and footer items are marked as such, every other item as the report's own.
+TEST_F(PaginatorTest, AGroupHeaderGoesToTheNextPageWithItsFirstLine) {
+  line("K1", "A1", 1, 100);
+  line("K1", "A1", 2, 200);
+  line("K2", "B2", 3, 300);
+  line("K2", "B2", 4, 400);
+  const struct {
+    Mils areaHeight;
+    const char* what;
+  } cases[] = {
+      // K1: 250 + 150 + 2 x 200 = 800. K2's heading fits (1050), its lot's does not.
+      {1100, "the lot's heading does not fit"},
+      // Both headings fit (1200), the first line does not.
+      {1300, "the line does not fit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Report r("PrnCountList", "Count List");
+    r.page.area = {1000, 1302, 6000, c.areaHeight};
+    r.view<RLINE>(RLINE::DepotKey);
+    r.pageHeader().text("Lots", 0, 300);
+    r.standardPageFooter();
+    r.pageFooter().text("Carried over", 0, 50);
+    r.group("RL:Depot").header(250).field("RL:Depot", "s3", 0).bold();
+    r.group("RL:Lot").header(150).field("RL:Lot", "s8", 200);
+    r.detail(200).field("RL:Qty", "n4.2", 1000).right();
+
+    RunResult result = runReport(r, session);
+    ASSERT_EQ(result.outcome, Outcome::Completed);
+    const Document doc = paginate(result.model);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_THAT(texts(doc.pages[0]),
+                ElementsAre("Lots", "K1", "A1", "1.00", "2.00", "Carried over"));
+    EXPECT_THAT(texts(doc.pages[1]),
+                ElementsAre("Lots", "K2", "B2", "3.00", "4.00", "Carried over"));
+    const Page& next = doc.pages[1];
+    const Item* depot = find(next, "K2");
+    const Item* lot = find(next, "B2");
+    const Item* first = find(next, "3.00");
+    ASSERT_TRUE(depot && lot && first);
+    EXPECT_EQ(depot->rect.y, 1302);
+    EXPECT_EQ(lot->rect.y, 1302 + 250);
+    EXPECT_EQ(first->rect.y, 1302 + 400);
+    // Printed lines run down the document in the order they print.
+    std::vector<int> lines;
+    for (const Page& page : doc.pages)
+      for (const std::string& text : texts(page))
+        lines.push_back(find(page, text)->line);
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()) &&
+                std::adjacent_find(lines.begin(), lines.end()) == lines.end())
+        << ::testing::PrintToString(lines);
+    for (const Page& page : doc.pages)
+      for (const Item& item : page.items) {
+        const Item::Part part = item.text == "Lots"           ? Item::Part::PageHeader
+                                : item.text == "Carried over" ||
+                                        item.kind == Item::Kind::Line
+                                    ? Item::Part::PageFooter
+                                    : Item::Part::Body;
+        EXPECT_EQ(item.part, part) << "[" << item.text << "]";
+      }
+
+    test::TempDir folder{"ptl-pages"};
+    Document kept;
+    ASSERT_TRUE(kept.pages.spill(folder.str()));
+    Paginator paginator(r, kept);
+    NoProgress progress;
+    ASSERT_EQ(runReport(r, session, progress, paginator), Outcome::Completed);
+    ASSERT_EQ(kept.pages.size(), doc.pages.size());
+    for (std::size_t p = 0; p < kept.pages.size(); ++p)
+      EXPECT_EQ(whole(kept.pages[p]), whole(doc.pages[p])) << "page " << p + 1;
+  }
 }

@@ -7,6 +7,7 @@
 #include "platform/reporting/writer_support.h"
 
 #include "platform/base/date_time.h"
+#include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/base/testing/temp_dir.h"
 
@@ -14,6 +15,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QXmlStreamReader>
 
@@ -628,7 +630,8 @@ TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
   EXPECT_EQ(cellAt(all, "D4")->attributes.find("t="), std::string::npos);
   EXPECT_NE(styles.find(R"(formatCode="#,##0.00")"), std::string::npos) << styles;
   EXPECT_NE(styles.find(R"(formatCode="#,##0.00;-#,##0.00;")"), std::string::npos) << styles;
-  EXPECT_NE(styles.find(R"(formatCode="dd/mm/yyyy")"), std::string::npos) << styles;
+  // Day first as printed, whatever the reader's own date separator.
+  EXPECT_NE(styles.find(R"(formatCode="dd\/mm\/yyyy")"), std::string::npos) << styles;
   // Texts stand in their rows, escaped: the rows are written as they come, so a long report takes
   // no more memory than a row.
   EXPECT_NE(sheet.find("<t>Smith &amp; Sons &lt;A&gt;</t>"), std::string::npos) << sheet;
@@ -823,6 +826,124 @@ TEST_F(WritersTest, XlsxGoesOnInTheNextSheetWhereASheetIsFull) {
               std::string::npos);
     EXPECT_EQ(titles, c.pages);
   }
+}
+
+// The report as the paginator marks it: each page's title, date, page number, headings and rules
+// from the page header, each with a table's column under them, and a footer's text.
+Document markedReport(int pages) {
+  Document doc = report(pages);
+  for (int p = 0; p < pages; ++p) {
+    Page& page = doc.pages.edit(static_cast<std::size_t>(p));
+    for (std::size_t i = 0; i < 10; ++i)
+      page.items[i].part = Item::Part::PageHeader;
+    for (std::size_t i = 0; i < page.items.size(); ++i) {
+      Item& item = page.items[i];
+      if (item.kind == Item::Kind::Text && item.rect.y >= 1000)
+        item.column = static_cast<std::uint32_t>(item.rect.x); // one a column
+    }
+    page.items.back().part = Item::Part::PageFooter;
+    Item more = text(1000, doc.pageHeight - 900, 2000, "Continued", 1000 * (p + 1));
+    more.part = Item::Part::PageFooter;
+    page.items.push_back(more);
+  }
+  return doc;
+}
+
+// The number format of a cell's style ("" for none): `attributes` holds its s="n".
+std::string numberFormatOf(const std::string& styles, const std::string& attributes) {
+  std::smatch s;
+  const int style = std::regex_search(attributes, s, std::regex(R"re(s="([0-9]+)")re"))
+                        ? std::stoi(s[1])
+                        : 0;
+  const std::size_t xfs = styles.find("<cellXfs");
+  std::vector<int> formats;
+  const std::regex xf(R"re(<xf numFmtId="([0-9]+)")re");
+  for (auto it = std::sregex_iterator(styles.begin() + static_cast<std::ptrdiff_t>(xfs),
+                                      styles.end(), xf);
+       it != std::sregex_iterator(); ++it)
+    formats.push_back(std::stoi((*it)[1]));
+  if (style >= static_cast<int>(formats.size()))
+    return "?";
+  const std::string id = std::to_string(formats[static_cast<std::size_t>(style)]);
+  std::smatch code;
+  if (std::regex_search(styles, code,
+                        std::regex(R"re(<numFmt numFmtId=")re" + id + R"re(" formatCode="([^"]*)")re")))
+    return code[1];
+  return "built-in " + id;
+}
+
+// A clerk sorts and filters the sheet: the title and headings stand once at its top, the headings
+// frozen in sight above the report's lines and printed at the top of every printed page, and the
+// lines of all pages follow without the pages' headers between them; the last page's footer ends
+// the sheet. A report that goes on in a second sheet opens it with the title and headings again.
+TEST_F(WritersTest, XlsxHoldsTheHeadingsOnceFrozenAboveEveryPagesLines) {
+  const fs::path xlsx = dir / "PrnProcess.xlsx";
+  for (const auto& [rowsASheet, rowsInSheets] :
+       std::vector<std::pair<std::uint32_t, std::vector<int>>>{{1048576, {13}},
+                                                                {7, {6, 6, 7}}}) {
+    SCOPED_TRACE(std::to_string(rowsASheet) + " rows a sheet");
+    ASSERT_EQ(detail::writeXlsx(markedReport(3), xlsx.string(), rowsASheet), Attempt::done());
+    const std::string workbook = unzipped(xlsx, "xl/workbook.xml");
+    int details = 0;
+    for (std::size_t n = 1; n <= rowsInSheets.size(); ++n) {
+      const std::string name = "Sheet" + std::to_string(n);
+      SCOPED_TRACE(name);
+      const std::string sheet = unzipped(xlsx, "xl/worksheets/sheet" + std::to_string(n) + ".xml");
+      ASSERT_TRUE(wellFormed(sheet));
+      EXPECT_EQ(count(sheet, "<row "), rowsInSheets[n - 1]);
+      const std::vector<Cell> all = cells(sheet);
+      ASSERT_NE(cellAt(all, "A1"), nullptr);
+      EXPECT_NE(cellAt(all, "A1")->value.find("<t>Treatment mixes</t>"), std::string::npos);
+      EXPECT_EQ(count(sheet, "<t>Treatment mixes</t>"), 1);
+      EXPECT_EQ(count(sheet, "<t>Code</t>"), 1);
+      ASSERT_NE(cellAt(all, "A3"), nullptr);
+      EXPECT_NE(cellAt(all, "A3")->value.find("<t>Code</t>"), std::string::npos);
+      EXPECT_NE(sheet.find(R"(<pane ySplit="3" topLeftCell="A4" activePane="bottomLeft" )"
+                           R"(state="frozen"/>)"),
+                std::string::npos)
+          << sheet;
+      EXPECT_NE(workbook.find(R"(<definedName name="_xlnm.Print_Titles" localSheetId=")" +
+                              std::to_string(n - 1) + "\">" + name + "!$3:$3</definedName>"),
+                std::string::npos)
+          << workbook;
+      details += count(sheet, "<t>Smith &amp; Sons &lt;A&gt;</t>");
+      // The footer's text once, at the end of the last sheet.
+      EXPECT_EQ(count(sheet, "<t>Continued</t>"), n == rowsInSheets.size() ? 1 : 0);
+    }
+    EXPECT_EQ(details, 9);
+  }
+}
+
+// A date shows in the sheet as the report printed it, day first where the picture puts the day
+// first, whatever the reader's own settings: the program's short date ("d17") in its own form,
+// never the reader's short date.
+TEST_F(WritersTest, XlsxDatesShowAsThePictureShowsThem) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::SouthAfrica));
+  const struct {
+    const char* picture;
+    const char* format;
+  } cases[] = {{"d17", R"(dd\/mm\/yyyy)"}, {"d6", R"(dd\/mm\/yyyy)"}, {"d06", R"(dd\/mm\/yyyy)"},
+               {"d5", R"(dd\/mm\/yy)"},    {"d2", R"(mm\/dd\/yyyy)"}, {"d10", R"(yyyy\/mm\/dd)"},
+               {"d12", "yyyymmdd"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    Document doc;
+    Page page;
+    Item date = text(1000, 500, 1200, formatDate(c.picture, kIdes), 0);
+    date.value = DateValue{kIdes};
+    date.format = c.picture;
+    page.items.push_back(date);
+    doc.pages.push_back(page);
+    const fs::path xlsx = dir / "dates.xlsx";
+    ASSERT_EQ(writeXlsx(doc, xlsx.string()), Attempt::done());
+    const std::vector<Cell> all = cells(unzipped(xlsx, "xl/worksheets/sheet1.xml"));
+    ASSERT_NE(cellAt(all, "A1"), nullptr);
+    EXPECT_EQ(cellAt(all, "A1")->value, "<v>45366</v>");
+    EXPECT_EQ(numberFormatOf(unzipped(xlsx, "xl/styles.xml"), cellAt(all, "A1")->attributes),
+              c.format);
+  }
+  QLocale::setDefault(before);
 }
 
 TEST_F(WritersTest, DocxHoldsTheTextsEscapedOnePageAPage) {
