@@ -267,14 +267,18 @@ void ProcedureWindow::placeBeside(const QWidget& field) {
   const QSize size = framedSize(*this);
   constexpr int gap = 6;
   // To the right of the field; where that leaves the screen, to its left; where neither has
-  // room, below it. Always wholly on the screen the field is on.
+  // room, below it, or above it near the screen's foot. Always wholly on the screen the field
+  // is on.
   QPoint at(f.right() + gap, f.top());
   const QRect room = freeScreenAreaFor(f, &field);
   if (room.isValid()) {
     if (at.x() + size.width() > room.right() + 1)
       at.setX(f.left() - gap - size.width());
-    if (at.x() < room.left())
+    if (at.x() < room.left()) {
       at = QPoint(f.left(), f.bottom() + gap);
+      if (at.y() + size.height() > room.bottom() + 1 && f.top() - gap - size.height() >= room.top())
+        at.setY(f.top() - gap - size.height());
+    }
   }
   const QRect kept = keptInside(QRect(at, size), room);
   move(kept.topLeft());

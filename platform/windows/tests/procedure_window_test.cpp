@@ -390,3 +390,49 @@ TEST_F(WorkspaceWindowTest, ASelectionOpensBesideTheFieldThatAskedForIt) {
       EXPECT_LT(shown.right(), f.left());
   }
 }
+
+// A selection too wide for either side of its field opens under the field, or above it where the
+// field is near the screen's foot: never over the field.
+TEST_F(WorkspaceWindowTest, AWideSelectionOpensUnderOrAboveItsField) {
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  QWidget form;
+  form.setGeometry(screen.left() + 20, screen.top() + 20, screen.width() - 40,
+                   screen.height() - 60);
+  auto* nearTop = new QLineEdit(&form);
+  nearTop->setGeometry(form.width() / 2 - 40, 40, 80, 24);
+  auto* nearFoot = new QLineEdit(&form);
+  nearFoot->setGeometry(form.width() / 2 - 40, form.height() - 40, 80, 24);
+  workspace.hide();
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ini->updateWindow("PickCode",
+                    {0, 0, screen.width() * 3 / 4, std::min(300, screen.height() / 3), false});
+
+  for (QLineEdit* field : {nearTop, nearFoot}) {
+    QApplication::setActiveWindow(&form);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    Session s(&port);
+    s.dataDir = dir.str();
+    s.errors = &errors;
+    BrowseWindow w(s, {"PickCode", "Codes", "QuickWindow", "PTLTEST", "PickCode"},
+                   s.access<PWCODE>(), {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
+                   {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+    QRect shown;
+    QTimer::singleShot(0, [&] {
+      shown = w.frameGeometry();
+      w.closeWindow();
+    });
+    s.GLOBALREQUEST = SelectRecord;
+    w.run();
+    const QRect f(field->mapToGlobal(QPoint(0, 0)), field->size());
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y();
+    EXPECT_FALSE(shown.intersects(f)) << "the selection covers its field";
+    if (field == nearTop)
+      EXPECT_GT(shown.top(), f.bottom());
+    else
+      EXPECT_LT(shown.bottom(), f.top());
+  }
+}
