@@ -97,6 +97,35 @@ void EmailBackup::tell(const std::string& english, const std::string& afrikaans,
     m_port->message(language == 2 ? afrikaans : english, kCaption, Icon::Exclamation);
 }
 
+void EmailBackup::tellMailFailure(SHORT code, const std::string& program, SHORT language) {
+  // The hand-off program answers 3 when the computer has no e-mail program set up to take the
+  // mail (xdg-email: "a required tool could not be found").
+  if (code == 3) {
+    tell("No e-mail program is set up on this computer, so the back-up could not be handed to "
+         "one.|Set up an e-mail program (such as Thunderbird or Evolution) with your e-mail "
+         "address, make it the computer's e-mail program, and then send the back-up again.",
+         "Geen e-pos program is op hierdie rekenaar opgestel nie, dus kon die rugsteun nie aan "
+         "een gegee word nie.|Stel 'n e-pos program (soos Thunderbird of Evolution) met jou "
+         "e-pos adres op, maak dit die rekenaar se e-pos program, en stuur dan die rugsteun weer.",
+         language);
+    return;
+  }
+  // A program that cannot be started at all answers no code of its own.
+  if (code < 0) {
+    tell("The program that hands the back-up to your e-mail program (" + program +
+             ") could not be started.|Ask whoever looks after this computer to install it "
+             "(xdg-utils), and then send the back-up again.",
+         "Die program wat die rugsteun aan jou e-pos program gee (" + program +
+             ") kon nie begin nie.|Vra wie ook al na hierdie rekenaar kyk om dit te installeer "
+             "(xdg-utils), en stuur dan die rugsteun weer.",
+         language);
+    return;
+  }
+  const std::string n = std::to_string(code);
+  tell("The back-up could not be handed to your e-mail program (error code " + n + ").",
+       "Die rugsteun kon nie aan jou e-pos program gegee word nie (foutkode " + n + ").", language);
+}
+
 std::string EmailBackup::packAndTest(const std::string& dataDir) {
   const fs::path run = freshFolder(m_tools.workRoot);
   if (run.empty())
@@ -174,10 +203,7 @@ EmailBackupOutcome EmailBackup::send(const EmailBackupRequest& request) {
   if (code != 0) {
     std::error_code ec;
     fs::remove_all(folder, ec);
-    const std::string n = std::to_string(code);
-    tell("The back-up could not be handed to your e-mail program (error code " + n + ").",
-         "Die rugsteun kon nie aan jou e-pos program gegee word nie (foutkode " + n + ").",
-         request.language);
+    tellMailFailure(code, mail.empty() ? m_tools.mail : mail, request.language);
     return EmailBackupOutcome::MailFailed;
   }
   HandedOff::instance().add(folder);

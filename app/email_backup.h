@@ -74,6 +74,9 @@ private:
   // folder is gone again).
   std::string packAndTest(const std::string& dataDir);
   void tell(const std::string& english, const std::string& afrikaans, SHORT language);
+  // Why the mail program `program` did not take the back-up (its exit code, or below 0 when it
+  // could not be started), and what the user can do about it.
+  void tellMailFailure(SHORT code, const std::string& program, SHORT language);
 
   UserPort* m_port;
   EmailBackupTools m_tools;

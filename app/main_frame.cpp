@@ -21,6 +21,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/procedure_window.h"
+#include "platform/windows/screen_place.h"
 #include "ui/translator_windows.h"
 
 #include <QApplication>
@@ -165,8 +166,13 @@ bool MainFrame::open() {
   // directory's window file, and it is written back there (storePlace).
   WindowPlace place;
   if (programIni.fetchWindow("Main", place) && place.width > 0 && place.height > 0) {
-    move(place.x, place.y);
-    resize(place.width, place.height);
+    // Wholly on a screen, wherever it was left (a larger screen, one since removed).
+    const QSize frame = framedSize(*this) - size();
+    const QRect kept =
+        keptInside(QRect(QPoint(place.x, place.y), QSize(place.width, place.height) + frame),
+                   freeScreenAreaFor(QRect(place.x, place.y, place.width, place.height)));
+    move(kept.topLeft());
+    resize(kept.size() - frame);
     if (place.maximized)
       setWindowState(windowState() | Qt::WindowMaximized);
   }

@@ -220,13 +220,47 @@ TEST_F(EmailBackupTest, AFailedPackOrTestStopsBeforeTheHandOff) {
 }
 
 TEST_F(EmailBackupTest, AMailClientThatFailsIsReportedAndEachRunPacksAfresh) {
-  mailClient(3);
-  EmailBackup failing(&port, tools());
-  EXPECT_EQ(failing.send(request()), EmailBackupOutcome::MailFailed);
-  ASSERT_FALSE(port.shown.empty());
-  EXPECT_EQ(port.shown.back().text,
-            "The back-up could not be handed to your e-mail program (error code 3).");
-  EXPECT_TRUE(workIsEmpty());
+  // What the user reads of each failure, in the words of the user's language: no e-mail program
+  // set up (the hand-off's code 3), no hand-off program at all, and any other failure by its code.
+  struct Case {
+    int exitCode; // -1: the mail program is not there
+    SHORT language;
+    const char* message;
+  };
+  const Case cases[] = {
+      {3, 1,
+       "No e-mail program is set up on this computer, so the back-up could not be handed to one."
+       "|Set up an e-mail program (such as Thunderbird or Evolution) with your e-mail address, "
+       "make it the computer's e-mail program, and then send the back-up again."},
+      {3, 2,
+       "Geen e-pos program is op hierdie rekenaar opgestel nie, dus kon die rugsteun nie aan een "
+       "gegee word nie.|Stel 'n e-pos program (soos Thunderbird of Evolution) met jou e-pos adres "
+       "op, maak dit die rekenaar se e-pos program, en stuur dan die rugsteun weer."},
+      {-1, 1,
+       "The program that hands the back-up to your e-mail program (no-such-mailer) could not be "
+       "started.|Ask whoever looks after this computer to install it (xdg-utils), and then send "
+       "the back-up again."},
+      {-1, 2,
+       "Die program wat die rugsteun aan jou e-pos program gee (no-such-mailer) kon nie begin "
+       "nie.|Vra wie ook al na hierdie rekenaar kyk om dit te installeer (xdg-utils), en stuur "
+       "dan die rugsteun weer."},
+      {4, 1, "The back-up could not be handed to your e-mail program (error code 4)."},
+      {4, 2, "Die rugsteun kon nie aan jou e-pos program gegee word nie (foutkode 4)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.exitCode) + " in language " + std::to_string(c.language));
+    port.shown.clear();
+    EmailBackupTools t = tools();
+    if (c.exitCode < 0)
+      t.mail = "no-such-mailer";
+    else
+      mailClient(c.exitCode);
+    EmailBackup failing(&port, t);
+    EXPECT_EQ(failing.send(request(c.language)), EmailBackupOutcome::MailFailed);
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown.back().text, c.message);
+    EXPECT_TRUE(workIsEmpty());
+  }
 
   // A client found by name in the program directory, before PATH; no recipient, no text.
   mailClient(0);

@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -594,7 +595,7 @@ TEST_F(MainFrameTest, OnlyLaterActivationsAskForTheAccessAgain) {
 TEST_F(MainFrameTest, TheFrameComesBackAsLargeAsItWasLeftAfterASetWasChosen) {
   MainFrame& f = openFrame();
   f.showNormal();
-  f.setGeometry(60, 40, 812, 566);
+  f.setGeometry(60, 40, 700, 520); // on the screen, whole
   const QSize left = f.size();
   const QPoint leftAt = f.pos();
   chooseSet("North yard");
@@ -607,6 +608,19 @@ TEST_F(MainFrameTest, TheFrameComesBackAsLargeAsItWasLeftAfterASetWasChosen) {
   MainFrame& again = openFrame();
   EXPECT_EQ(again.size(), left);
   EXPECT_EQ(again.pos(), leftAt);
+}
+
+// A frame left where no screen is now (a larger screen, one since removed) opens wholly on the
+// screen, as large as it was left.
+TEST_F(MainFrameTest, TheFrameLeftOffTheScreenOpensWhollyOnIt) {
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  IniManager((prog / "PTLAPP.INI").string())
+      .updateWindow("Main", {screen.right() + 900, screen.bottom() + 500, screen.width() - 100,
+                             screen.height() - 100});
+  MainFrame& f = openFrame();
+  EXPECT_TRUE(screen.contains(f.frameGeometry()))
+      << f.frameGeometry().x() << "," << f.frameGeometry().y();
+  EXPECT_EQ(f.size(), QSize(screen.width() - 100, screen.height() - 100)) << "a size that fits";
 }
 
 TEST_F(MainFrameTest, AWindowFromTheMenuComesToTheFrontWithTheFocusAndEscClosesIt) {

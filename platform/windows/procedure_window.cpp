@@ -3,12 +3,14 @@
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/list_widths.h"
+#include "platform/windows/screen_place.h"
 #include "platform/windows/tab_order.h"
 #include "platform/windows/user_actions.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -107,8 +109,12 @@ BYTE ProcedureWindow::run() {
     return m_session.GLOBALRESPONSE = RequestCancelled;
   m_shown = true;
   restorePlace();
-  if (m_request == SelectRecord && field && field->isVisible() && field->window() != this)
+  if (m_request == SelectRecord && field && field->isVisible() && field->window() != this) {
+    // A choice stands beside its field at its normal size, even when the window was left
+    // maximized in the workspace.
+    setWindowState(windowState() & ~Qt::WindowMaximized);
     placeBeside(*field);
+  }
   exec();
   end();
   return m_response;
@@ -132,6 +138,11 @@ void ProcedureWindow::open(QMdiArea* workspace) {
   // The place is the frame's in the workspace, so it is given once the frame exists.
   restorePlace();
   sub->show();
+  // Wholly inside the workspace as it is now, wherever it was left or however tall it is.
+  if (QMdiArea* area = sub->mdiArea();
+      area && area->isVisible() &&
+      !(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+    sub->setGeometry(keptInside(sub->geometry(), area->viewport()->rect()));
   // The new window is the one the user works in next: in front, with the focus.
   workspace->setActiveSubWindow(sub);
   sub->raise();
@@ -196,6 +207,10 @@ void ProcedureWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ProcedureWindow::restorePlace() {
+  // The size the window shows at is at least what its layout needs: it is known before the window
+  // is placed, so that it is placed as large as it shows.
+  if (QLayout* l = layout())
+    l->activate();
   IniManager* ini = windowServices().iniManager ? windowServices().iniManager() : nullptr;
   WindowPlace place;
   if (ini)
@@ -206,10 +221,21 @@ void ProcedureWindow::restorePlace() {
     widenToTexts();
     return;
   }
-  QWidget* w =
-      parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  QWidget* w = sub ? static_cast<QWidget*>(sub) : this;
   w->move(place.x, place.y);
   w->resize(place.width, place.height);
+  // A place left on a larger screen or on a screen since removed is moved (and if need be made
+  // smaller) until the window stands wholly on a screen. In the workspace, open() does the same
+  // once the frame shows.
+  if (!sub) {
+    const QSize framed = framedSize(*w);
+    const QSize frame = framed - w->size();
+    const QRect room = freeScreenAreaFor(QRect(w->pos(), framed), parentWidget());
+    const QRect kept = keptInside(QRect(w->pos(), framed), room);
+    w->move(kept.topLeft());
+    w->resize(kept.size() - frame);
+  }
   if (place.maximized)
     w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }
@@ -240,24 +266,26 @@ void ProcedureWindow::widenToTexts() {
 
 void ProcedureWindow::placeBeside(const QWidget& field) {
   const QRect f(field.mapToGlobal(QPoint(0, 0)), field.size());
-  const QSize size = frameGeometry().size().expandedTo(this->size());
+  const QSize size = framedSize(*this);
   constexpr int gap = 6;
   // To the right of the field; where that leaves the screen, to its left; where neither has
-  // room, below it. Always wholly on the screen the field is on.
+  // room, below it, or above it near the screen's foot. Always wholly on the screen the field
+  // is on.
   QPoint at(f.right() + gap, f.top());
-  QScreen* screen = field.screen();
-  const QRect room = screen ? screen->availableGeometry() : QRect();
+  const QRect room = freeScreenAreaFor(f, &field);
   if (room.isValid()) {
     if (at.x() + size.width() > room.right() + 1)
       at.setX(f.left() - gap - size.width());
-    if (at.x() < room.left())
+    if (at.x() < room.left()) {
       at = QPoint(f.left(), f.bottom() + gap);
-    at.setX(
-        std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-    at.setY(
-        std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+      if (at.y() + size.height() > room.bottom() + 1 && f.top() - gap - size.height() >= room.top())
+        at.setY(f.top() - gap - size.height());
+    }
   }
-  move(at);
+  const QRect kept = keptInside(QRect(at, size), room);
+  move(kept.topLeft());
+  if (kept.size() != size)
+    resize(kept.size() - (size - this->size()));
 }
 
 void ProcedureWindow::storePlace() {

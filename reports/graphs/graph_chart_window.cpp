@@ -10,11 +10,13 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFontMetrics>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -253,16 +255,47 @@ void addTimeLines(QChart& chart, QValueAxis& yAxis, const Columns& columns,
   }
 }
 
+// The dates along the bottom of a bar graph, in the columns' order. Turned on end, a date needs
+// a line's height across: where the graph has no room for every column's date, every second,
+// third... column has its date, so that none is cut short. The graph spaces them again whenever
+// its width changes.
+QCategoryAxis* addDateAxis(QChart& chart, const Columns& columns, const ColumnOrder& o) {
+  auto* xAxis = new QCategoryAxis;
+  QStringList labels;
+  for (std::size_t i : o.order)
+    labels << columns.labels[static_cast<qsizetype>(i)];
+  xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  xAxis->setStartValue(-0.5);
+  xAxis->setRange(-0.5, std::max<qsizetype>(labels.size(), 1) - 0.5);
+  xAxis->setLabelsAngle(-90);
+  xAxis->setGridLineVisible(false);
+  chart.addAxis(xAxis, Qt::AlignBottom);
+  auto space = [xAxis, labels](const QRectF& plot) {
+    // A line's height and the chart's padding either side of a label.
+    const int across = QFontMetrics(xAxis->labelsFont()).height() + 12;
+    const qsizetype room =
+        std::max<qsizetype>(1, static_cast<qsizetype>(plot.width()) / across - 1);
+    const qsizetype step = std::max<qsizetype>(1, (labels.size() + room - 1) / room);
+    const QStringList now = xAxis->categoriesLabels();
+    if (!now.isEmpty() && now.size() == (labels.size() + step - 1) / step)
+      return; // spaced so already
+    for (const QString& label : now)
+      xAxis->remove(label);
+    for (qsizetype i = 0; i < labels.size(); i += step)
+      xAxis->append(labels[i], static_cast<qreal>(i));
+  };
+  space(QRectF(0, 0, 1e6, 1));
+  QObject::connect(&chart, &QChart::plotAreaChanged, xAxis, space);
+  return xAxis;
+}
+
 // The columns' labels along the bottom, in their order.
-QBarCategoryAxis* addCategoryAxis(QChart& chart, const Columns& columns, const ColumnOrder& o,
-                                  bool dateAxis) {
+QBarCategoryAxis* addCategoryAxis(QChart& chart, const Columns& columns, const ColumnOrder& o) {
   auto* xAxis = new QBarCategoryAxis;
   QStringList labels;
   for (std::size_t i : o.order)
     labels << columns.labels[static_cast<qsizetype>(i)];
   xAxis->append(labels);
-  if (dateAxis && columns.xs.size() > 4)
-    xAxis->setLabelsAngle(-90);
   chart.addAxis(xAxis, Qt::AlignBottom);
   return xAxis;
 }
@@ -363,7 +396,9 @@ void GraphChartView::redraw() {
   if (m_type == GraphType::Line && m_look.dateAxis) {
     addTimeLines(*chart, *yAxis, columns, m_sets);
   } else {
-    QBarCategoryAxis* xAxis = addCategoryAxis(*chart, columns, order, m_look.dateAxis);
+    QAbstractAxis* xAxis = m_look.dateAxis
+                               ? static_cast<QAbstractAxis*>(addDateAxis(*chart, columns, order))
+                               : addCategoryAxis(*chart, columns, order);
     if (m_type == GraphType::Line)
       addCategoryLines(*chart, *xAxis, *yAxis, columns, order, m_sets);
     else

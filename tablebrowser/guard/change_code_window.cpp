@@ -42,9 +42,16 @@ ChangeCodeWindow::ChangeCodeWindow(Session& session, AccessCodeCheck& check,
 
 bool ChangeCodeWindow::init() {
   m_caption = translatedText(kCaption, "Caption");
+  // The first code is set, not changed: the window says so, and why it opens.
+  const std::string setCaption = translatedText("Set Access Code", "FirstCaption");
+  if (!m_current) {
+    m_caption = setCaption;
+    setModeTitle(setCaption);
+  }
   // Shown only while the installation has no code yet.
-  auto* firstUse = new QLabel("No access code has been set for the table browser yet. Choose "
-                              "one of 6 to 20 digits and type it twice.",
+  auto* firstUse = new QLabel("The table browser opens only with its access code, and none has "
+                              "been set yet. Set it now, once: choose a code of 6 to 20 digits "
+                              "and type it twice. The browser asks for it each time it opens.",
                               this);
   firstUse->setObjectName("?FIRSTUSE");
   firstUse->setWordWrap(true);

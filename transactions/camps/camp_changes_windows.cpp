@@ -282,6 +282,9 @@ CampFormBase::CampFormBase(Session& session, WindowIdentity identity,
   connect(ok, &QPushButton::clicked, this, [this] { post(); });
   connect(close, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
   connect(m_date, &QLineEdit::editingFinished, this, [this] { takeDate(); });
+  // The description is the one of the code the entry holds, as it is typed: none for a code not
+  // on file.
+  connect(m_camp, &QLineEdit::textEdited, this, [this] { showDescription(); });
   connect(m_camp, &QLineEdit::editingFinished, this, [this] {
     if (m_picking || !m_camp->isModified())
       return;

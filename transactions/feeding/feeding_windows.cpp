@@ -37,6 +37,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ptl {
 
@@ -93,6 +94,7 @@ protected:
       m_all->setFocus();
     }
     enableBySpec();
+    showCount();
     return true;
   }
 
@@ -232,12 +234,15 @@ private:
     for (auto [e, procedure] : {std::pair{m_ration, "RATIONS"}, std::pair{m_account, "ACCOUNTS"}})
       attachLookup(e, {[this, e = e] { return isVisible() && !m_lookingUp && !onFile(e); },
                        [this, e = e, procedure = procedure] { return lookUp(e, procedure); }});
-    connect(m_all, &QCheckBox::toggled, this,
-            [this](bool all) { m_selectAnimals->setEnabled(!all); });
+    connect(m_all, &QCheckBox::toggled, this, [this](bool all) {
+      m_selectAnimals->setEnabled(!all);
+      showCount();
+    });
     m_selectAnimals->setEnabled(!m_all->isChecked());
     connect(m_selectAnimals, &QPushButton::clicked, this, [this] {
       callByName(session(), "SELECTANIMALS", NoRequest);
       showDescriptions();
+      showCount();
     });
     connect(m_startCalendar, &QPushButton::clicked, this, [this] { calendar(m_start); });
     connect(m_endCalendar, &QPushButton::clicked, this, [this] {
@@ -284,6 +289,17 @@ private:
     a.AccCode = m_account->text().toStdString();
     m_accountName->setText(a10.table().fetch(FLA10::AccCodeKey, &a) ? q(a.Description.str())
                                                                     : QString());
+  }
+
+  // The number of animals the posting will feed as the form stands: every animal in the herd, or
+  // the tagged ones. The document a new feeding starts from may have fed another number.
+  void showCount() {
+    if (!m_count || !m_all)
+      return;
+    std::vector<std::string> codes;
+    if (!chosenAnimals(session(), m_all->isChecked(), codes))
+      return; // the count stays as it was: the posting reads the animals again and tells
+    m_count->setText(q(std::to_string(codes.size())));
   }
 
   // Whether the code in the ration or account field is on file.
@@ -440,6 +456,7 @@ private:
     }
     // No animal was posted: the user chooses animals, and the form stays open with its values.
     callByName(session(), "SELECTANIMALS", NoRequest);
+    showCount();
   }
 
   PostingMode m_mode;

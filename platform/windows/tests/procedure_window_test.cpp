@@ -290,6 +290,62 @@ TEST_F(WorkspaceWindowTest, ATitlesValueFollowsTheTranslatedWords) {
   EXPECT_EQ(found, (std::vector<std::string>{"Feeding number :", "Feeding number :"}));
 }
 
+// A place left where no screen is now (a larger screen, one since removed), or larger than the
+// screen, opens wholly on the screen; in the workspace, wholly inside it. A place that fits is
+// kept.
+TEST_F(WorkspaceWindowTest, AWindowLeftOffTheScreenOpensWhollyOnIt) {
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* what;
+    WindowPlace left;
+    bool inWorkspace;
+  };
+  const Case cases[] = {
+      {"far right and down", {screen.right() + 400, screen.bottom() + 300, 420, 260}, false},
+      {"left of and above it", {-2000, -900, 420, 260}, false},
+      {"half over the right edge", {screen.right() - 200, 40, 420, 260}, false},
+      {"larger than the screen", {-10, -10, screen.width() + 300, screen.height() + 200}, false},
+      {"beyond the workspace", {1400, 900, 420, 260}, true},
+      {"half over its bottom", {100, 600, 420, 260}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ini->updateWindow("Codes", c.left);
+    QRect shown, room;
+    if (c.inWorkspace) {
+      QPointer<BrowseWindow> w = open();
+      ASSERT_TRUE(frameOf(w));
+      shown = frameOf(w)->geometry();
+      room = workspace.viewport()->rect();
+      w->closeWindow();
+      ASSERT_TRUE(gone(w));
+    } else {
+      workspace.hide();
+      Session s(&port);
+      s.dataDir = dir.str();
+      s.errors = &errors;
+      BrowseWindow w(s, {"Codes", "Codes", "QuickWindow", "PTLTEST", "Codes"}, s.access<PWCODE>(),
+                     {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
+                     {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+      QTimer::singleShot(0, [&] {
+        shown = w.frameGeometry();
+        w.closeWindow();
+      });
+      w.run();
+      workspace.show();
+      room = screen;
+    }
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(room.contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+  }
+  // A place that fits is where the window opens, as it was left.
+  const QRect fits(60, 50, 420, 260);
+  ini->updateWindow("Codes", {fits.x(), fits.y(), fits.width(), fits.height()});
+  QPointer<BrowseWindow> w = open();
+  EXPECT_EQ(frameOf(w)->geometry(), fits);
+}
+
 // A look-up asked for from a field opens its selection beside that field, wholly on the screen:
 // right of a field at the left, left of a field at the right, whatever place it was left at.
 TEST_F(WorkspaceWindowTest, ASelectionOpensBesideTheFieldThatAskedForIt) {
@@ -332,5 +388,51 @@ TEST_F(WorkspaceWindowTest, ASelectionOpensBesideTheFieldThatAskedForIt) {
       EXPECT_GT(shown.left(), f.right());
     else
       EXPECT_LT(shown.right(), f.left());
+  }
+}
+
+// A selection too wide for either side of its field opens under the field, or above it where the
+// field is near the screen's foot: never over the field.
+TEST_F(WorkspaceWindowTest, AWideSelectionOpensUnderOrAboveItsField) {
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  QWidget form;
+  form.setGeometry(screen.left() + 20, screen.top() + 20, screen.width() - 40,
+                   screen.height() - 60);
+  auto* nearTop = new QLineEdit(&form);
+  nearTop->setGeometry(form.width() / 2 - 40, 40, 80, 24);
+  auto* nearFoot = new QLineEdit(&form);
+  nearFoot->setGeometry(form.width() / 2 - 40, form.height() - 40, 80, 24);
+  workspace.hide();
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ini->updateWindow("PickCode",
+                    {0, 0, screen.width() * 3 / 4, std::min(300, screen.height() / 3), false});
+
+  for (QLineEdit* field : {nearTop, nearFoot}) {
+    QApplication::setActiveWindow(&form);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    Session s(&port);
+    s.dataDir = dir.str();
+    s.errors = &errors;
+    BrowseWindow w(s, {"PickCode", "Codes", "QuickWindow", "PTLTEST", "PickCode"},
+                   s.access<PWCODE>(), {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
+                   {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+    QRect shown;
+    QTimer::singleShot(0, [&] {
+      shown = w.frameGeometry();
+      w.closeWindow();
+    });
+    s.GLOBALREQUEST = SelectRecord;
+    w.run();
+    const QRect f(field->mapToGlobal(QPoint(0, 0)), field->size());
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y();
+    EXPECT_FALSE(shown.intersects(f)) << "the selection covers its field";
+    if (field == nearTop)
+      EXPECT_GT(shown.top(), f.bottom());
+    else
+      EXPECT_LT(shown.bottom(), f.top());
   }
 }

@@ -5,6 +5,7 @@
 
 #include "reports/graphs/graph_windows.h"
 
+#include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
@@ -20,8 +21,12 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QClipboard>
 #include <QDateTimeAxis>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QImage>
 #include <QLegendMarker>
@@ -152,10 +157,14 @@ protected:
     QList<QAbstractSeries*> all = chart(w)->series();
     return index < all.size() ? qobject_cast<T*>(all[index]) : nullptr;
   }
+  // The texts along the bottom: each column's name, or the dates shown under the columns.
   static QStringList categories(GraphWindow& w) {
-    for (QAbstractAxis* a : chart(w)->axes(Qt::Horizontal))
+    for (QAbstractAxis* a : chart(w)->axes(Qt::Horizontal)) {
       if (auto* c = qobject_cast<QBarCategoryAxis*>(a))
         return c->categories();
+      if (auto* c = qobject_cast<QCategoryAxis*>(a))
+        return c->categoriesLabels();
+    }
     return {};
   }
   static QValueAxis* valueAxis(GraphWindow& w) {
@@ -361,6 +370,50 @@ TEST_F(GraphWindowsTest, TheAnimalGraphShowsTheHighlightedAnimalsMassesAndFeed) 
       EXPECT_TRUE(now[0].points.empty());
       EXPECT_TRUE(now[1].points.empty());
     }
+  }
+}
+
+// However many dates the graph has, the dates along the bottom can be read: each label the
+// whole date, none cut to an ellipsis, in the bar graph and in the line graph.
+TEST_F(GraphWindowsTest, TheAnimalGraphsDatesCanBeReadAtAnyNumberOfPoints) {
+  animal("1001", kInHerd, "250", "400");
+  line("1001", 1, 2, kTrPurchase, "250", "0");
+  // A weighing a week and a feeding every other day, for five months.
+  for (int d = 0; d < 150; ++d) {
+    const LONG day = date(2024, 1, 3) + d;
+    const Ymd ymd = ymdFromDate(day);
+    if (d % 7 == 0)
+      line("1001", ymd.month, ymd.day, kTrWeighing, std::to_string(250 + d).c_str(), "0");
+    else if (d % 2 == 0)
+      line("1001", ymd.month, ymd.day, kTrFeeding, "0", "8");
+  }
+  auto w = open(GraphWindowKind::Animal);
+  w->selectRow(0);
+  ASSERT_GT(barValues(*w, 0).size(), 80u);
+  auto dateLabels = [&] {
+    QApplication::processEvents();
+    QStringList shown;
+    for (QGraphicsItem* item : w->graphView()->scene()->items()) {
+      QString text;
+      if (auto* t = dynamic_cast<QGraphicsTextItem*>(item))
+        text = t->toPlainText();
+      else if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+        text = t->text();
+      // A label cut short ends in three dots.
+      if (item->isVisible() && (text.contains('/') || text.contains("...")))
+        shown << text;
+    }
+    return shown;
+  };
+  for (const char* type : {"BarType", "LineType"}) {
+    SCOPED_TRACE(type);
+    trigger(*w, type);
+    const QStringList shown = dateLabels();
+    EXPECT_GE(shown.size(), 3) << "too few dates to tell the time by";
+    for (const QString& label : shown)
+      EXPECT_TRUE(parseDate(Picture::parse("@d17"), label.toStdString()).has_value())
+          << "not a whole date: " << label.toStdString();
+    picture(*w, std::string("AnimWeightFeedGraph_many_") + type + ".png");
   }
 }
 

@@ -408,8 +408,11 @@ TEST_F(BrowserGuardWindows, OnANewInstallationTheSupervisorSetsTheFirstCode) {
   EXPECT_FALSE(check.codeSet());
 
   bool noteShown = false;
+  std::string note, title;
   auto first = whenModal("ChangeAccessCode", [&](QWidget* w) {
     noteShown = w->findChild<QLabel*>("?FIRSTUSE")->isVisible();
+    note = w->findChild<QLabel*>("?FIRSTUSE")->text().toStdString();
+    title = w->windowTitle().toStdString();
     typeInto(w, "?NEWCODE", "55443322");
     typeInto(w, "?REPEATCODE", "55443322");
     screenshot(w, "tablebrowser_password_first_use");
@@ -423,6 +426,11 @@ TEST_F(BrowserGuardWindows, OnANewInstallationTheSupervisorSetsTheFirstCode) {
   CheckPasswordWindow window(session, freshSetup(users.boss));
   EXPECT_EQ(window.run(), RequestCompleted);
   EXPECT_TRUE(noteShown);
+  // The first code is set, and the window says why before it asks for one.
+  EXPECT_EQ(title, "Set Access Code");
+  EXPECT_EQ(note, "The table browser opens only with its access code, and none has been set yet. "
+                  "Set it now, once: choose a code of 6 to 20 digits and type it twice. The "
+                  "browser asks for it each time it opens.");
   EXPECT_TRUE(window.codeMatched());
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, "The access code has been set.");

@@ -72,6 +72,30 @@ TEST_F(CampChangesWindowsTest, TheHerdWindowEditsAndTakesBackAnAnimalsMove) {
   EXPECT_FALSE(remove->isEnabled());
 }
 
+// The description beside the camp is always the one of the code in the entry: a code typed over
+// the animal's camp that is not on file has none, as it is typed.
+TEST_F(CampChangesWindowsTest, TheFormDescribesOnlyTheCampTyped) {
+  addAnimal("A1", "K1");
+  ChangeCampsWindow& w = open(std::make_unique<ChangeCampsWindow>(session));
+  w.selectRow(0);
+  bool formShown = false;
+  whenShown<CampChangeForm>("CampChangeForm", [&](CampChangeForm& f) {
+    formShown = true;
+    auto* description = f.findChild<QLabel*>("?C10:CAMPDESC");
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->text(), "North camp");
+    for (auto [typed, described] : {std::pair{"ZZ", ""}, std::pair{"K3", "Feedlot pens"},
+                                    std::pair{"K", ""}, std::pair{"K2", "River camp"}}) {
+      typeInto(f, "?LOC:CAMPCODE", typed);
+      EXPECT_EQ(description->text().toStdString(), described) << typed;
+    }
+    f.findChild<QPushButton*>("?Cancel")->click();
+  });
+  w.findChild<QPushButton*>("?Change")->click();
+  EXPECT_TRUE(formShown);
+  EXPECT_TRUE(moves("A1").empty());
+}
+
 TEST_F(CampChangesWindowsTest, TheFormSaysItReadsTheDayFirstAndRefusesADateOfAnotherOrder) {
   addAnimal("A1", "K1");
   ChangeCampsWindow& w = open(std::make_unique<ChangeCampsWindow>(session));

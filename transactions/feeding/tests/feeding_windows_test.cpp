@@ -241,3 +241,44 @@ TEST_F(FeedingWindowsTest, ANewFeedingStartsWithTheLastOnesFigureInTheUnitOfItsO
     EXPECT_EQ(column(10).back(), "150.00");
   }
 }
+
+// The form shows the number of animals the posting will feed, not the number the feeding it
+// starts from fed: every animal in the herd, or with "All animals" off the tagged ones.
+TEST_F(FeedingWindowsTest, TheFormCountsTheAnimalsThePostingWillFeed) {
+  FeedingInput in;
+  in.startDate = march(10);
+  in.endDate = march(12);
+  in.rationCode = "R1";
+  in.accountCode = "F1";
+  in.feedSpec = kFeedKgPerDay;
+  in.kgFeed = num("100");
+  ASSERT_TRUE(postFeeding(session, in).anyAnimalPosted());
+  ASSERT_EQ(documentOf(session, 1).NumberAnimals, 2);
+  for (const char* code : {"A1", "A2"}) {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.Checked = 0;
+    ASSERT_EQ(a.update(), Level::Benign);
+  }
+  addAnimal(session, "A3", "C1", march(1), "250", kInHerd, 1);
+  addAnimal(session, "A4", "C1", march(1), "250", kOutOfHerd, 1);
+  addAnimal(session, "A5", "C1", march(1), "250");
+  addAnimal(session, "A6", "C1", march(1), "250");
+
+  BrowseWindow& w = open(makeFeedingWindow(session));
+  w.selectRow(0);
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+    sawForm = true;
+    EXPECT_EQ(text(form, "?T01:NUMBERANIMALS"), "5") << "A1, A2, A3, A5 and A6 are in the herd";
+    click(form, "?LOC:CHECK");
+    EXPECT_EQ(text(form, "?T01:NUMBERANIMALS"), "1") << "A3 alone is tagged in the herd";
+    click(form, "?LOC:CHECK");
+    EXPECT_EQ(text(form, "?T01:NUMBERANIMALS"), "5");
+    click(form, "?CLOSE");
+  });
+  click(w, "?Insert");
+  EXPECT_TRUE(sawForm);
+}

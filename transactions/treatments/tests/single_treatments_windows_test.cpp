@@ -1,9 +1,15 @@
 #include "transactions/treatments/single_treatments_windows.h"
 
+#include "masters/tables/treatments_windows.h"
 #include "platform/windows/record_list.h"
 #include "transactions/treatments/tests/single_treatments_fixture.h"
 
 #include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace ptl;
 using namespace ptl::test::single_treatments;
@@ -46,6 +52,54 @@ TEST_F(SingleTreatmentTest, TheWindowPostsARowTypedInTheListAndKeepsTheTotals) {
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown.back().text, kNoDateAccountDosage);
   EXPECT_EQ(singles("A1").size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Tab on a treatment code not on file opens the treatments beside the cell, wholly on the screen,
+// at its normal size: wherever and however the list was left in the workspace (a maximized
+// frame, its corner at the workspace's).
+TEST_F(SingleTreatmentTest, TheTreatmentsOpenBesideTheCellThatAskedForThem) {
+  addAnimal("A1");
+  ScopedProcedure treatments(services.procedures(), "TREATMENTS", TREATMENTS);
+  ini->updateWindow("Treatments", WindowPlace{0, 0, 400, 300, true});
+  AnimalLinesBrowse& w = open(makeAnimalTreatmentWindow(session));
+  w.insertRecord();
+  typeRow({formatDate("@d17", kBought + 3).c_str(), "vet"});
+  QLineEdit* cellEditor = editor();
+  ASSERT_TRUE(cellEditor && cellEditor->hasFocus());
+  const QRect cell(cellEditor->mapToGlobal(QPoint(0, 0)), cellEditor->size());
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  QRect shown;
+  bool maximized = true;
+  QTimer::singleShot(0, [&] {
+    auto* picker = qobject_cast<BrowseWindow*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(picker) << "the treatments did not open";
+    shown = picker->frameGeometry();
+    maximized = picker->isMaximized();
+    // The screen as the user sees it: the list, and the treatments where they opened.
+    QPixmap seen(screen.size());
+    seen.fill(Qt::darkGray);
+    QPainter paint(&seen);
+    paint.drawPixmap(w.geometry().topLeft() - screen.topLeft(), w.grab());
+    paint.drawPixmap(picker->geometry().topLeft() - screen.topLeft(), picker->grab());
+    paint.end();
+    seen.save(QString::fromStdString((artifacts() / "treatments_beside_cell.png").string()));
+    picker->closeWindow();
+  });
+  type("", Qt::Key_Tab);
+  ASSERT_TRUE(shown.isValid());
+  EXPECT_FALSE(maximized);
+  EXPECT_TRUE(screen.contains(shown))
+      << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+  EXPECT_FALSE(shown.intersects(cell)) << "the treatments cover their cell";
+  // Beside the cell: no more than a small gap from it, across and down.
+  const int across = std::max({0, shown.left() - cell.right(), cell.left() - shown.right()});
+  const int down = std::max({0, shown.top() - cell.bottom(), cell.top() - shown.bottom()});
+  EXPECT_LE(across, 12);
+  EXPECT_LE(down, 12);
 }
 
 } // namespace
