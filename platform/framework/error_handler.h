@@ -13,6 +13,7 @@
 
 #include "platform/framework/user_port.h"
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <span>
@@ -90,6 +91,21 @@ public:
   void setUserPort(UserPort* port);
   UserPort* userPort() const;
 
+  // Puts a catalogue text into the user's language before its placeholders are filled: called
+  // with the English text and its name (textName, titleName); an empty answer keeps the English.
+  // Without one the messages are shown in English.
+  using Translate = std::function<std::string(const std::string& english, const std::string& name)>;
+  void setTranslator(Translate translate);
+
+  // Words every message of the catalogue once, so that its translator knows them all before one
+  // is shown.
+  void wordEveryMessage() const;
+
+  // The names under which message `id`'s text and title are translated ("DuplicateKey",
+  // "DuplicateKeyTitle").
+  static std::string textName(int id);
+  static std::string titleName(int id);
+
   // Shows message `id` with the calling thread's context and `message` as %Message.
   Level throwMessage(int id, const std::string& message = "");
   // Sets the calling thread's context from `context` (all but the message stay set for later
@@ -146,21 +162,26 @@ private:
     std::vector<std::string> procedures;
   };
 
-  // A message made ready under the lock, to be shown after it is released.
+  // A message made ready under the lock, to be worded and shown after it is released (the
+  // translator and the port answer in their own time).
   struct Prepared {
     const Entry& entry;
-    MessageText text;
+    Context context;
+    std::string procedure;
     UserPort* port;
     bool quiet;
+    Translate translate;
   };
 
   ThreadState& stateLocked();
   const ThreadState* findStateLocked() const;
   Prepared prepareLocked(int id, Context context) const;
+  static MessageText wording(const Prepared& p);
   static Level show(const Prepared& p);
 
   mutable std::mutex m_mutex;
   UserPort* m_port = nullptr;
+  Translate m_translate;
   std::set<int> m_silenced;
   std::unordered_map<std::thread::id, ThreadState> m_threads;
 };
