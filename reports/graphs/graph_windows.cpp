@@ -180,13 +180,18 @@ void GraphWindow::initGraph() {
   graph.INIT(0, static_cast<LONG>(GraphType::Bar), 1.0);
   ChartLook look;
   if (m_kind == GraphWindowKind::Animal) {
+    const WeightFeedGraph english = weightFeedGraph("", {}, GraphPlace::Window);
+    m_weightText = translatedText(english.weight.description, "WeightSet");
+    m_feedText = translatedText(english.feed.description, "FeedSet");
     // Both sets on one automatic axis, its texts red, named in the legend on the right; no value
     // labels, no tips.
     graph.LEGENDPOSITION = GraphComponent::kLegendRight;
     look.dateAxis = true;
     look.yLabelColor = QColor(255, 0, 0);
   } else {
-    look.title = m_kind == GraphWindowKind::Feed ? "Feed percentages" : "Ration percentages";
+    look.title = m_kind == GraphWindowKind::Feed
+                     ? translatedText("Feed percentages", "GraphTitle")
+                     : translatedText("Ration percentages", "GraphTitle");
     look.fixedAxis = true;
     look.axisMin = kPercentAxisMin;
     look.axisMax = kPercentAxisMax;
@@ -234,6 +239,10 @@ void GraphWindow::resetGraph() {
     sets = {std::move(g.weight), std::move(g.feed)};
     break;
   }
+  }
+  if (m_kind == GraphWindowKind::Animal && sets.size() == 2) {
+    sets[0].description = m_weightText;
+    sets[1].description = m_feedText;
   }
   m_view->setSets(std::move(sets));
 }

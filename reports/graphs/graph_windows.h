@@ -59,6 +59,9 @@ private:
 
   GraphWindowKind m_kind;
   GraphChartView* m_view = nullptr;
+  // The animal graph's legend, in the user's language.
+  std::string m_weightText;
+  std::string m_feedText;
 };
 
 std::unique_ptr<GraphWindow> makeFeedGraphWindow(Session& session);
