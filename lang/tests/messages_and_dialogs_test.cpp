@@ -24,12 +24,16 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace ptl {
@@ -104,6 +108,34 @@ std::vector<std::string> englishIn(QWidget* dialog, const char* what) {
   return found;
 }
 
+// Looks at each dialog as it shows, and closes it.
+class DialogWatch : public QObject {
+public:
+  std::function<void(QDialog*)> seen;
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* d = qobject_cast<QDialog*>(o);
+    if (e->type() == QEvent::Show && d && d->isWindow()) {
+      seen(d);
+      QTimer::singleShot(0, d, &QDialog::reject);
+    }
+    return false;
+  }
+};
+
+// The item of the menus with the text `text`.
+QAction* findMenuItem(const QList<QAction*>& actions, const QString& text) {
+  for (QAction* a : actions) {
+    if (a->text() == text)
+      return a;
+    if (a->menu())
+      if (QAction* found = findMenuItem(a->menu()->actions(), text))
+        return found;
+  }
+  return nullptr;
+}
+
 void settle() {
   for (int i = 0; i < 20; ++i)
     QApplication::processEvents();
@@ -154,6 +186,25 @@ TEST_F(AfrikaansProgram, QtsOwnDialogsSpeakAfrikaans) {
     for (const std::string& e : englishIn(&font, "the font choice"))
       english.push_back(e);
   }
+  // The frame's Print Setup and Fonts, as the user opens them from its menu.
+  DialogWatch watch;
+  std::vector<std::string> opened;
+  watch.seen = [&](QDialog* d) {
+    opened.push_back(d->metaObject()->className());
+    for (const std::string& e : englishIn(d, "the frame's dialog"))
+      english.push_back(e);
+    if (qobject_cast<QPrintDialog*>(d))
+      d->grab().save(QString::fromStdString((artifacts() / "afrikaans_print_setup.png").string()));
+  };
+  qApp->installEventFilter(&watch);
+  for (const char* item : {"Drukker&opstelling...", "&Lettertipes"}) {
+    QAction* a = findMenuItem(walk.frame()->menuBar()->actions(), item);
+    ASSERT_NE(a, nullptr) << item;
+    a->trigger();
+    settle(); // the frame runs its commands from its event loop
+  }
+  qApp->removeEventFilter(&watch);
+  EXPECT_EQ(opened, (std::vector<std::string>{"QPrintDialog", "QFontDialog"}));
   walk.finish();
   for (const std::string& e : english)
     ADD_FAILURE() << e;
