@@ -28,7 +28,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeView>
+#include <QListView>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,9 +84,8 @@ std::vector<QString> textsOf(QWidget* dialog) {
     for (int i = 0; i < c->count(); ++i)
       out.push_back(c->itemText(i));
   // The file dialog's places: "Computer" stands first under its folder list.
-  for (QTreeView* t : dialog->findChildren<QTreeView*>())
-    if (QAbstractItemModel* m = t->model(); m && m->rowCount() > 0)
-      out.push_back(m->index(0, 0).data().toString());
+  if (auto* places = dialog->findChild<QListView*>("sidebar"); places && places->model()->rowCount())
+    out.push_back(places->model()->index(0, 0).data().toString());
   for (QString& t : out)
     t = t.remove(QLatin1Char('&')).trimmed();
   return out;
