@@ -2,6 +2,7 @@
 // messages, the graphs' texts, and Qt's own dialogs (the file, print and font dialogs).
 #include "app/main_frame.h"
 #include "data/files_codes.h"
+#include "data/files_feeds_history.h"
 #include "data/library_frame.h"
 #include "lang/window_walk.h"
 #include "platform/base/testing/temp_dir.h"
@@ -266,13 +267,29 @@ TEST_F(AfrikaansProgram, TheGraphsSpeakAfrikaans) {
     texts.push_back(g->graphView()->chart()->title().toStdString());
     for (const graphs::GraphSet& s : g->graphView()->sets())
       texts.push_back(s.description);
+    // The percentages' names under their bars, as they stand on the axis of any feed.
+    if (what.procedure == "FeedGraph")
+      for (const auto& p : g->graphView()->sets().empty() ? std::vector<graphs::GraphPoint>{}
+                                                          : g->graphView()->sets()[0].points)
+        texts.push_back(p.name);
   };
   WindowWalk walk(settings);
   ASSERT_TRUE(walk.start());
+  {
+    // A feed, whose graph has its bars.
+    Session session(&walk.port, &walk.services());
+    session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+    session.errors = windowServices().errorHandler();
+    auto& feeds = session.access<FLF01>();
+    feeds.record.clear();
+    feeds.record.FeedCode = "F1";
+    ASSERT_EQ(feeds.insert(), Level::Benign);
+  }
   for (const char* procedure : {"FEEDGRAPH", "RATIONGRAPH", "ANIMWEIGHTFEEDGRAPH"})
     walk.call(procedure, NoRequest);
   walk.finish();
-  EXPECT_EQ(graphs["FeedGraph"], (std::vector<std::string>{"Voerpersentasies"}));
+  EXPECT_EQ(graphs["FeedGraph"], (std::vector<std::string>{"Voerpersentasies", "", "Prot", "Ca",
+                                                            "F", "Ves", "Vog"}));
   EXPECT_EQ(graphs["RationGraph"], (std::vector<std::string>{"Rantsoenpersentasies"}));
   EXPECT_EQ(graphs["AnimWeightFeedGraph"],
             (std::vector<std::string>{"", "Massa-opnames", "Kg voer (relatief * 33.33)"}));

@@ -192,6 +192,13 @@ void GraphWindow::initGraph() {
     look.title = m_kind == GraphWindowKind::Feed
                      ? translatedText("Feed percentages", "GraphTitle")
                      : translatedText("Ration percentages", "GraphTitle");
+    FLF01 none;
+    none.clear();
+    const char* const names[] = {"AxisProtein", "AxisCalcium", "AxisPhosphate", "AxisFibre",
+                                 "AxisMoisture"};
+    const GraphSet english = feedPercentages(none, GraphPlace::Window);
+    for (std::size_t i = 0; i < english.points.size() && i < std::size(names); ++i)
+      m_axisNames.push_back(translatedText(english.points[i].name, names[i]));
     look.fixedAxis = true;
     look.axisMin = kPercentAxisMin;
     look.axisMax = kPercentAxisMax;
@@ -240,6 +247,10 @@ void GraphWindow::resetGraph() {
     break;
   }
   }
+  for (GraphSet& set : sets)
+    if (m_kind != GraphWindowKind::Animal && set.points.size() == m_axisNames.size())
+      for (std::size_t i = 0; i < m_axisNames.size(); ++i)
+        set.points[i].name = m_axisNames[i];
   if (m_kind == GraphWindowKind::Animal && sets.size() == 2) {
     sets[0].description = m_weightText;
     sets[1].description = m_feedText;
