@@ -415,7 +415,8 @@ void MainFrame::chooseFont() {
   if (anyFont().disable)
     return;
   bool ok = false;
-  QFont font = QFontDialog::getFont(&ok, chosenFont(this->font()), this, "Select Font");
+  // Qt's own title, "Select Font", which the dialog translator gives in the user's language.
+  QFont font = QFontDialog::getFont(&ok, chosenFont(this->font()), this);
   if (!ok)
     return;
   IniManager programIni(m_program.environment().currentDir + "/" + kWindowFile);

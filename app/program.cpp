@@ -117,6 +117,15 @@ void Program::startUp() {
   });
   useProgramLocale(mode.language);
 
+  // The framework's messages speak the user's language, as it is when each is shown. Every one
+  // is asked for once now, so the translator knows them all before one is needed.
+  m_errors.setTranslator([](const std::string& english, const std::string& name) {
+    std::string t = translator().translateString(english, name, "ErrorHandler", "PTLAPP");
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+  });
+  m_errors.wordEveryMessage();
+
   anyFont() = AnyFontSettings{};
   StyleKit& style = styleKit();
   style.styleFile = m_env.programFileDir + "/PtlS.Ini";

@@ -59,6 +59,7 @@
 #include "platform/access/access_control.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
+#include "platform/windows/dialog_translator.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_services.h"
@@ -179,6 +180,8 @@ void connectStartedProgram(Program& program) {
   services.language = [] {
     return int(globals().read([](const Globals& g) { return g.LANGUAGENO; }));
   };
+  // Qt's own dialogs (file, print, font) speak that language too.
+  installDialogTranslator();
   services.applyFont = [](QWidget* w) { applyAnyFont(w); };
   services.translate = [](QWidget* w, const std::string& structure, const std::string& procedure,
                           const std::string& application) {

@@ -433,6 +433,10 @@ bool WindowWalk::start() {
 }
 
 void WindowWalk::walkAll() {
+  // The framework's messages, each asked for as the program asks for them when it starts.
+  m_current = "ErrorHandler";
+  if (ErrorHandler* errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr)
+    errors->wordEveryMessage();
   for (const std::string& procedure : m_services.procedures().names())
     for (BYTE request : {BYTE(NoRequest), BYTE(InsertRecord)})
       call(procedure, request);

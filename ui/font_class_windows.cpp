@@ -3,6 +3,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/window_services.h"
 #include "ui/attribute_store.h"
 #include "ui/queue_viewer_window.h"
 
@@ -274,14 +275,26 @@ void PROFONTCLASS::SAVELISTSTYLES(QWidget* list, std::vector<ListStyle>& styles)
   }
 }
 
+namespace {
+
+// The font choice's own texts follow the windows' language.
+bool afrikaans() {
+  const WindowServices& s = windowServices();
+  return s.language && s.language() == 2;
+}
+
+} // namespace
+
 void PROFONTCLASS::SELECT() {
   if (!THEWINDOW)
     return;
   auto* frame = qobject_cast<QMdiSubWindow*>(THEWINDOW->parentWidget());
   if (THEWINDOW->isMaximized() || (frame && frame->isMaximized())) {
     if (m_port)
-      m_port->message("Cannot set if window maximized||Reset size and ask again", "Denied",
-                      Icon::Exclamation, ButtonOk, ButtonOk);
+      m_port->message(afrikaans() ? "Kan nie stel terwyl die venster maksimaal is nie||Herstel die "
+                                    "grootte en vra weer"
+                                  : "Cannot set if window maximized||Reset size and ask again",
+                      afrikaans() ? "Geweier" : "Denied", Icon::Exclamation, ButtonOk, ButtonOk);
     return;
   }
   std::optional<std::pair<std::string, LONG>> chosen;
@@ -292,7 +305,8 @@ void PROFONTCLASS::SELECT() {
     if (FONTSIZE > 0)
       start.setPointSize(FONTSIZE);
     bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, start, THEWINDOW, "Select new font");
+    QFont font = QFontDialog::getFont(&ok, start, THEWINDOW,
+                                      afrikaans() ? "Kies 'n nuwe lettertipe" : "Select new font");
     if (ok)
       chosen = std::pair{font.family().toStdString(), pointsOf(font)};
   }

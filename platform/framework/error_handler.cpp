@@ -90,6 +90,33 @@ constexpr std::array kCatalogue{
                         kRetryCancel, ButtonCancel},
 };
 
+// The names the catalogue's texts are translated by.
+constexpr std::pair<int, const char*> kNames[] = {
+    {Msg::OpenFailed, "OpenFailed"},
+    {Msg::CreateFailed, "CreateFailed"},
+    {Msg::DuplicateKey, "DuplicateKey"},
+    {Msg::AutoIncError, "AutoIncError"},
+    {Msg::GetFailed, "GetFailed"},
+    {Msg::AddFailed, "AddFailed"},
+    {Msg::PutFailed, "PutFailed"},
+    {Msg::TransactionError, "TransactionError"},
+    {Msg::CloseFailed, "CloseFailed"},
+    {Msg::RecordChanged, "RecordChanged"},
+    {Msg::ConfirmDelete, "ConfirmDelete"},
+    {Msg::RecordHeld, "RecordHeld"},
+    {Msg::FieldRequired, "FieldRequired"},
+    {Msg::FieldOutOfRange, "FieldOutOfRange"},
+    {Msg::RecordNotFound, "RecordNotFound"},
+    {Msg::FieldNotInFile, "FieldNotInFile"},
+    {Msg::AbortTransaction, "AbortTransaction"},
+    {Msg::NoRecords, "NoRecords"},
+    {Msg::ProcedureNotDefined, "ProcedureNotDefined"},
+    {Msg::RestrictDelete, "RestrictDelete"},
+    {Msg::RestrictUpdate, "RestrictUpdate"},
+    {Msg::DeleteError, "DeleteError"},
+    {Msg::DataSetBusy, "DataSetBusy"},
+};
+
 constexpr ErrorHandler::Entry kUnknown{
     0,        Level::Program, "Unknown Error", "Error number %ErrorCode has no message. %Message",
     ButtonOk, ButtonOk};
@@ -119,6 +146,28 @@ void ErrorHandler::setUserPort(UserPort* port) {
 UserPort* ErrorHandler::userPort() const {
   std::lock_guard lock(m_mutex);
   return m_port;
+}
+
+void ErrorHandler::setTranslator(Translate translate) {
+  std::lock_guard lock(m_mutex);
+  m_translate = std::move(translate);
+}
+
+void ErrorHandler::wordEveryMessage() const {
+  message(kUnknown.id);
+  for (const Entry& e : kCatalogue)
+    message(e.id);
+}
+
+std::string ErrorHandler::textName(int id) {
+  for (const auto& [number, name] : kNames)
+    if (number == id)
+      return name;
+  return "Unknown";
+}
+
+std::string ErrorHandler::titleName(int id) {
+  return textName(id) + "Title";
 }
 
 const ErrorHandler::Entry& ErrorHandler::entry(int id) {
@@ -177,17 +226,26 @@ ErrorHandler::Prepared ErrorHandler::prepareLocked(int id, Context context) cons
   // The unknown line names the number asked for in place of a driver code.
   if (&e == &kUnknown)
     context.errorCode = id;
-  return {e,
-          {substitute(e.title, context, procedure), substitute(e.text, context, procedure)},
-          m_port,
-          m_silenced.contains(id)};
+  return {e, std::move(context), std::string(procedure), m_port, m_silenced.contains(id),
+          m_translate};
+}
+
+MessageText ErrorHandler::wording(const Prepared& p) {
+  auto inLanguage = [&p](const char* english, const std::string& name) {
+    std::string t = p.translate ? p.translate(english, name) : std::string();
+    return t.empty() ? std::string(english) : t;
+  };
+  const int id = p.entry.id;
+  return {substitute(inLanguage(p.entry.title, titleName(id)), p.context, p.procedure),
+          substitute(inLanguage(p.entry.text, textName(id)), p.context, p.procedure)};
 }
 
 Level ErrorHandler::show(const Prepared& p) {
   // Called outside the lock: a message box waits for the user, and other windows must not.
   if (!p.port || p.quiet)
     return p.entry.level;
-  Button pressed = p.port->message(p.text.text, p.text.title, iconFor(p.entry), p.entry.buttons,
+  const MessageText text = wording(p);
+  Button pressed = p.port->message(text.text, text.title, iconFor(p.entry), p.entry.buttons,
                                    p.entry.defaultButton);
   if (p.entry.buttons & ButtonYes)
     return pressed == ButtonYes ? Level::Benign : Level::Cancel;
@@ -295,11 +353,13 @@ std::string ErrorHandler::procedureName() const {
 }
 
 MessageText ErrorHandler::message(int id, const std::string& message) const {
-  std::lock_guard lock(m_mutex);
+  std::unique_lock lock(m_mutex);
   const ThreadState* state = findStateLocked();
   Context context = state ? state->context : Context{};
   context.message = message;
-  return prepareLocked(id, std::move(context)).text;
+  Prepared p = prepareLocked(id, std::move(context));
+  lock.unlock();
+  return wording(p);
 }
 
 void ErrorHandler::silence(int id) {

@@ -20,6 +20,7 @@
 #include "platform/framework/user_port.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <span>
@@ -99,6 +100,21 @@ public:
   void setUserPort(UserPort* port);
   UserPort* userPort() const;
 
+  // Puts a catalogue text into the user's language before its placeholders are filled: called
+  // with the English text and its name (textName, titleName); an empty answer keeps the English.
+  // Without one the messages are shown in English.
+  using Translate = std::function<std::string(const std::string& english, const std::string& name)>;
+  void setTranslator(Translate translate);
+
+  // Words every message of the catalogue once, so that its translator knows them all before one
+  // is shown.
+  void wordEveryMessage() const;
+
+  // The names under which message `id`'s text and title are translated ("DuplicateKey",
+  // "DuplicateKeyTitle").
+  static std::string textName(int id);
+  static std::string titleName(int id);
+
   // Shows message `id` with the calling thread's context and `message` as %Message.
   Level throwMessage(int id, const std::string& message = "");
   // Sets the calling thread's context from `context` (all but the message stay set for later
@@ -158,12 +174,15 @@ private:
     std::vector<std::string> procedures;
   };
 
-  // A message made ready under the lock, to be shown after it is released.
+  // A message made ready under the lock, to be worded and shown after it is released (the
+  // translator and the port answer in their own time).
   struct Prepared {
     const Entry& entry;
-    MessageText text;
+    Context context;
+    std::string procedure;
     UserPort* port;
     bool quiet;
+    Translate translate;
   };
 
   ThreadState& stateLocked();
@@ -172,10 +191,12 @@ private:
   // Whether a message of `context` is carried quietly as a server out of reach told already; notes
   // it as told otherwise.
   bool awayToldLocked(const Context& context);
+  static MessageText wording(const Prepared& p);
   static Level show(const Prepared& p);
 
   mutable std::mutex m_mutex;
   UserPort* m_port = nullptr;
+  Translate m_translate;
   std::set<int> m_silenced;
   // Whether a server out of reach was told in this action, and how many connections to a server
   // the program had made then: one made since means the server was back meanwhile.

@@ -180,13 +180,25 @@ void GraphWindow::initGraph() {
   graph.INIT(0, static_cast<LONG>(GraphType::Bar), 1.0);
   ChartLook look;
   if (m_kind == GraphWindowKind::Animal) {
+    const WeightFeedGraph english = weightFeedGraph("", {}, GraphPlace::Window);
+    m_weightText = translatedText(english.weight.description, "WeightSet");
+    m_feedText = translatedText(english.feed.description, "FeedSet");
     // Both sets on one automatic axis, its texts red, named in the legend on the right; no value
     // labels, no tips.
     graph.LEGENDPOSITION = GraphComponent::kLegendRight;
     look.dateAxis = true;
     look.yLabelColor = QColor(255, 0, 0);
   } else {
-    look.title = m_kind == GraphWindowKind::Feed ? "Feed percentages" : "Ration percentages";
+    look.title = m_kind == GraphWindowKind::Feed
+                     ? translatedText("Feed percentages", "GraphTitle")
+                     : translatedText("Ration percentages", "GraphTitle");
+    FLF01 none;
+    none.clear();
+    const char* const names[] = {"AxisProtein", "AxisCalcium", "AxisPhosphate", "AxisFibre",
+                                 "AxisMoisture"};
+    const GraphSet english = feedPercentages(none, GraphPlace::Window);
+    for (std::size_t i = 0; i < english.points.size() && i < std::size(names); ++i)
+      m_axisNames.push_back(translatedText(english.points[i].name, names[i]));
     look.fixedAxis = true;
     look.axisMin = kPercentAxisMin;
     look.axisMax = kPercentAxisMax;
@@ -234,6 +246,14 @@ void GraphWindow::resetGraph() {
     sets = {std::move(g.weight), std::move(g.feed)};
     break;
   }
+  }
+  for (GraphSet& set : sets)
+    if (m_kind != GraphWindowKind::Animal && set.points.size() == m_axisNames.size())
+      for (std::size_t i = 0; i < m_axisNames.size(); ++i)
+        set.points[i].name = m_axisNames[i];
+  if (m_kind == GraphWindowKind::Animal && sets.size() == 2) {
+    sets[0].description = m_weightText;
+    sets[1].description = m_feedText;
   }
   m_view->setSets(std::move(sets));
 }

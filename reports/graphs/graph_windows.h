@@ -59,6 +59,11 @@ private:
 
   GraphWindowKind m_kind;
   GraphChartView* m_view = nullptr;
+  // The percentages' names on the X axis, in the user's language.
+  std::vector<std::string> m_axisNames;
+  // The animal graph's legend, in the user's language.
+  std::string m_weightText;
+  std::string m_feedText;
 };
 
 std::unique_ptr<GraphWindow> makeFeedGraphWindow(Session& session);

@@ -5,6 +5,7 @@
 #include "data/library_frame.h"
 #include "platform/base/program_locale.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/windows/dialog_translator.h"
 #include "platform/windows/window_services.h"
 #include "tools/backup/backup_windows.h"
 #include "ui/language_file.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   ptl::useProgramLocale(settings.language);
   // The message boxes name their buttons in the user's language.
   ptl::windowServices().language = [language = settings.language] { return language; };
+  // And so do Qt's own dialogs (the folder dialog, the printer set-up).
+  ptl::installDialogTranslator();
   // A language file that cannot be read leaves the windows as they are built, in English.
   ptl::LanguageFile::instance().setHalt([](const std::string&) {});
   ptl::BackupWindowServices services;

@@ -10,6 +10,8 @@
 #include "platform/base/program_locale.h"
 #include "platform/base/termination.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/windows/dialog_translator.h"
+#include "platform/windows/window_services.h"
 #include "tools/integrity/checker_window.h"
 #include "tools/integrity/integrity_checker.h"
 
@@ -29,6 +31,9 @@ int main(int argc, char** argv) {
                               ptl::perUserLanguageKey(ptl::hostName(), ptl::loginName()));
   // Its dates in the conventions the main program takes for this user's language.
   ptl::useProgramLocale(language);
+  // Its message boxes and Qt's own dialogs in that language too.
+  ptl::windowServices().language = [language] { return language; };
+  ptl::installDialogTranslator();
   ptl::IntegrityChecker checker(folders.dataDir, folders.programDir, language);
   bool ok = checker.run();
 

@@ -2,6 +2,7 @@
 #include "platform/framework/queue.h"
 #include "platform/framework/scripted_user_port.h"
 #include "ui/attribute_store.h"
+#include "platform/windows/window_services.h"
 #include "ui/font_class_windows.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -243,6 +245,36 @@ TEST_F(FontClassTest, SelectAsksForAFontUnlessTheWindowIsMaximized) {
   EXPECT_EQ(port.shown[0].text, "Cannot set if window maximized||Reset size and ask again");
   EXPECT_EQ(port.shown[0].caption, "Denied");
   EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+
+  // In Afrikaans.
+  windowServices().language = [] { return 2; };
+  f.SELECT();
+  windowServices().language = {};
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[1].text,
+            "Kan nie stel terwyl die venster maksimaal is nie||Herstel die grootte en vra weer");
+  EXPECT_EQ(port.shown[1].caption, "Geweier");
+}
+
+// The font dialog itself is titled in the windows' language.
+TEST_F(FontClassTest, TheFontDialogIsTitledInTheWindowsLanguage) {
+  auto w = browseLikeWindow();
+  PROFONTCLASS f(&port);
+  f.INIT(w.get(), {}, "DejaVu Sans", 9);
+  for (auto [language, title] : {std::pair{1, "Select new font"},
+                                 std::pair{2, "Kies 'n nuwe lettertipe"}}) {
+    windowServices().language = [language] { return language; };
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+      if (QWidget* d = QApplication::activeModalWidget()) {
+        shown = d->windowTitle();
+        static_cast<QDialog*>(d)->reject();
+      }
+    });
+    f.SELECT();
+    EXPECT_EQ(shown.toStdString(), title);
+  }
+  windowServices().language = {};
 }
 
 TEST_F(FontClassTest, DebuggingShowsTheMeasurementsAndTheControlList) {

@@ -74,6 +74,42 @@ TEST(ErrorHandlerCatalogue, NumbersAreUniqueAndUnknownNumbersStillSaySomething) 
   EXPECT_NE(m.text.find("999"), std::string::npos);
 }
 
+// A translator words each message in the user's language, asked by the text's name; the values
+// are filled into the translated text, and a text it has no words for stays English.
+TEST(ErrorHandlerCatalogue, TheTranslatorWordsEachMessageBeforeItsValuesAreFilledIn) {
+  ErrorHandler h;
+  ScriptedUserPort port;
+  h.setUserPort(&port);
+  std::set<std::string> asked;
+  h.setTranslator([&asked](const std::string& english, const std::string& name) {
+    asked.insert(name);
+    if (name == "DuplicateKeyTitle")
+      return std::string("Duplikaatsleutelfout");
+    if (name == "DuplicateKey" && english.ends_with("%Message"))
+      return std::string("Hierdie rekord sal 'n duplikaat wees vir die sleutel: %Message");
+    if (name == "AutoIncError")
+      return std::string("Fout: (%ErrorText) met die nommering vir %Message.|Wil u weer probeer?");
+    return std::string();
+  });
+  h.throwMessage(Msg::DuplicateKey, "C10:CampCodeKey");
+  ErrorHandler::Context c;
+  c.errorText = "disk full";
+  c.message = "A01:Key";
+  port.answerButton(ButtonNo);
+  EXPECT_EQ(h.report(Msg::AutoIncError, c), Level::Cancel);
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[0].caption, "Duplikaatsleutelfout");
+  EXPECT_EQ(port.shown[0].text, "Hierdie rekord sal 'n duplikaat wees vir die sleutel: C10:CampCodeKey");
+  EXPECT_EQ(port.shown[1].caption, "Auto Increment Error");
+  EXPECT_EQ(port.shown[1].text, "Fout: (disk full) met die nommering vir A01:Key.|Wil u weer probeer?");
+
+  // Every text has a name of its own, so the translator can be told them all at once.
+  asked.clear();
+  h.wordEveryMessage();
+  EXPECT_EQ(asked.size(), 2 * (ErrorHandler::catalogue().size() + 1));
+  EXPECT_EQ(port.shown.size(), 2u) << "wording a message shows nothing";
+}
+
 TEST(ErrorHandlerSubstitution, FillsEachPlaceholderOnceWithoutRescanning) {
   ErrorHandler::Context c{"Cattle", "Camp", "locked", "%File and %Procedure", 5};
   EXPECT_EQ(ErrorHandler::substitute("%Message|%File/%Field/%ErrorText/%ErrorCode in %Procedure", c,

@@ -54,6 +54,17 @@ std::string previewText(const char* text, const char* name) {
   return windowText(text, name, "PreviewWindow", "PTL02");
 }
 
+// What the user is told after a save: the file's path stands in the text as %1.
+std::string savedMessage(const std::string& path) {
+  return QString::fromStdString(previewText("The document was saved as %1.", "SavedAs"))
+      .arg(QString::fromStdString(path))
+      .toStdString();
+}
+
+std::string notPrintedMessage() {
+  return previewText("The report could not be sent to the printer.", "NotPrinted");
+}
+
 struct FormatInfo {
   std::string caption;
   std::string filter;
@@ -178,6 +189,9 @@ ReportPreviewWindow::ReportPreviewWindow(Session& session, const Document& doc, 
   // The save dialog's texts are asked for now too, so the translator knows them before any save.
   for (Format f : {Format::Pdf, Format::Word, Format::Excel})
     formatInfo(f);
+  // And so are the messages after a save or a print.
+  savedMessage({});
+  notPrintedMessage();
   m_zoom->addItem(QString::fromStdString(previewText("Whole page", "WholePage")));
   m_zoom->addItem(QString::fromStdString(previewText("Page width", "PageWidth")));
   for (int p : kPercents)
@@ -514,8 +528,7 @@ void ReportPreviewWindow::print() {
   }
   if (!m_hooks.outputs.paintDocument(printer, m_doc, from - 1, to - 1)) {
     if (UserPort* port = m_session.userPort())
-      port->message("The report could not be sent to the printer.", windowMessageTitle(),
-                    Icon::Exclamation);
+      port->message(notPrintedMessage(), windowMessageTitle(), Icon::Exclamation);
     return;
   }
   m_printed = true;
@@ -541,8 +554,7 @@ void ReportPreviewWindow::save(Format format) {
   if (!port)
     return;
   if (saved)
-    port->message("The document was saved as " + path + ".", windowMessageTitle(),
-                  Icon::Information);
+    port->message(savedMessage(path), windowMessageTitle(), Icon::Information);
   else
     port->message(saved.failure, windowMessageTitle(), Icon::Exclamation);
 }

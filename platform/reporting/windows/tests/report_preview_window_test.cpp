@@ -284,6 +284,25 @@ TEST_F(PreviewTest, SaveAsOffersTheProcedureNameInTheDataFolder) {
                       "The document was saved as " + folder + "/Mixes for the vet.pdf."}));
 }
 
+// In the user's language the message after a save names the file in its own words.
+TEST_F(PreviewTest, TheSavedDocumentIsToldInTheUsersLanguage) {
+  windowServices().translateText = [](const std::string& text, const std::string& name,
+                                      const std::string& procedure, const std::string&) {
+    return procedure == "PreviewWindow" && name == "SavedAs" &&
+                   text == "The document was saved as %1."
+               ? std::string("Die dokument is gestoor as %1.")
+               : text;
+  };
+  hooks.askSavePath = [](const SaveDocumentRequest& r) { return r.path; };
+  hooks.outputs.writeXlsx = [](const Document&, const std::string&) { return Attempt::done(); };
+  auto w = open();
+  click(*w, "?PREVIEW:EXCEL");
+  w->accept();
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text,
+            "Die dokument is gestoor as " + (dataDir() / "PrnTest.xlsx").string() + ".");
+}
+
 // A document that cannot be written is told with the writer's own words; the preview stays. The
 // document writers name the file and say why in the system's words.
 TEST_F(PreviewTest, AFailedSaveIsToldWithTheWritersMessage) {
