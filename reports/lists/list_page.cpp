@@ -23,9 +23,13 @@ Mils rowHeight(const Report& r) {
 }
 
 Mils after(const Report& r, Mils x, const std::string& picture, bool bold) {
+  return after(r.font.size, x, picture, bold);
+}
+
+Mils after(int points, Mils x, const std::string& picture, bool bold) {
   const Picture p = Picture::parse(picture.empty() || picture[0] == '@' ? picture : "@" + picture);
-  const Mils space = reporting::characterWidth(r.font.size) / 2;
-  return x + p.width() * reporting::letterWidth(r.font.size, bold) + space;
+  const Mils space = reporting::characterWidth(points) / 2;
+  return x + p.width() * reporting::letterWidth(points, bold) + space;
 }
 
 void listPage(Report& r, std::string pageLabel, std::vector<HeadedTable> tables) {

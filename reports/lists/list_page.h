@@ -33,6 +33,8 @@ Mils rowHeight(const reporting::Report& r);
 // room in the widest letters of the report's font (bold when it prints bold) and a space, so a
 // code never runs into its description.
 Mils after(const reporting::Report& r, Mils x, const std::string& picture, bool bold = false);
+// The same in a font of `points`.
+Mils after(int points, Mils x, const std::string& picture, bool bold = false);
 
 // Puts the page header (with `pageLabel`, "Page" or "Page ", before the number), the headings
 // of each table, its heading lines under those of the one before (a group's headings over its

@@ -364,6 +364,15 @@ TEST_F(SimpleListsTest, CodesStandClearOfTheirDescriptions) {
          });
        },
        "WWW", "Wide camp"},
+      {"sale sites", saleSitesList,
+       [&] {
+         add<FLS01>([](FLS01& s) {
+           s.SaleSiteCode = "WWWWWW";
+           s.Description = "Wide site";
+         });
+       },
+       "WWWWWW", "Wide site"},
+      {"feeds", feedsList, [&] { feed("WWWW", "Wide feed", "TON"); }, "WWWW", "Wide feed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
