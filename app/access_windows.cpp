@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ptl {
 
 namespace {
@@ -382,6 +384,10 @@ void RightsEditorWindow::fillRights() {
                       new QTableWidgetItem(r.allowed ? say(m_afrikaans, "Yes", "Ja")
                                                      : say(m_afrikaans, "No", "Nee")));
   }
+  // Every procedure's name whole, however long, in the window's font.
+  const int least = m_rights->columnWidth(0);
+  m_rights->resizeColumnToContents(0);
+  m_rights->setColumnWidth(0, std::max(least, m_rights->columnWidth(0)));
 }
 
 std::string RightsEditorWindow::currentUser() const {

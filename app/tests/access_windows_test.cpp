@@ -136,3 +136,20 @@ TEST_F(AccessWindowsTest, TheRightsEditorKeepsUsersAndTheirRights) {
   ASSERT_TRUE(w.removeUser());
   EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "Main")[0], '0');
 }
+
+// A procedure's name shows whole in the rights, however long and whatever the window's font.
+TEST_F(AccessWindowsTest, TheRightsShowEveryProcedureNameWhole) {
+  ASSERT_NE(setUpSupervisor(), 0);
+  AccessEditor editor(access, "Main");
+  const QString longest = "PRNSELECTEDANIMALSTRANSACTIONS";
+  RightsEditorWindow w(editor, false, {"Main", longest.toStdString()});
+  QFont larger = w.font();
+  larger.setPointSize(16);
+  w.setFont(larger);
+  w.show();
+  ASSERT_TRUE(w.addUser("clerk", "pw1", false));
+  ASSERT_TRUE(w.setRight(longest.toStdString(), false));
+  auto* rights = w.findChild<QTableWidget*>("?Rights");
+  ASSERT_EQ(rights->rowCount(), 1);
+  EXPECT_GE(rights->columnWidth(0), rights->fontMetrics().horizontalAdvance(longest) + 4);
+}

@@ -24,13 +24,13 @@ Mils characterWidth(int points) {
   return points * 556 / 72;
 }
 
-namespace {
-
 // Room for a letter of a text whose width nothing gives: the widest letters and signs ("W", "%",
 // "M") take all of the font's size but a little; bold a little more.
 Mils letterWidth(int points, bool bold) {
   return points * (bold ? 1060 : 1020) / 72;
 }
+
+namespace {
 
 std::size_t characters(const std::string& s) {
   return static_cast<std::size_t>(std::count_if(
@@ -348,8 +348,7 @@ private:
       chars = characters(item.text);
     const bool words = item.align == Align::Left && !std::holds_alternative<Number>(item.value);
     return static_cast<Mils>(std::max<std::size_t>(chars, 1)) *
-           (words ? letterWidth(item.font.size, item.font.bold)
-                  : characterWidth(item.font.size));
+           (words ? letterWidth(item.font.size, item.font.bold) : characterWidth(item.font.size));
   }
 
   // The controls of a printed band at (left, top); the texts' indexes go to `texts`.

@@ -49,5 +49,7 @@ Document paginate(const ReportModel& model, Paper paper = kLetter);
 // and the width of its picture's characters (or its text's).
 Mils lineHeight(int points);
 Mils characterWidth(int points);
+// The room of a letter of a text that grows with its value (a code, a name): the widest letters.
+Mils letterWidth(int points, bool bold);
 
 } // namespace ptl::reporting

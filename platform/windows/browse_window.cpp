@@ -8,6 +8,7 @@
 #include "platform/windows/cell_edit_delegate.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_widths.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_services.h"
 
@@ -19,11 +20,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -647,8 +650,23 @@ void BrowseWindow::storeText(int column, const std::string& text) {
   if (!row || column < 0 || column >= static_cast<int>(m_columns.size()) ||
       m_columns[column].field < 0)
     return;
-  // A value the field cannot hold keeps what the row had.
-  setFieldText(m_file.desc(), row, m_columns[column].field, text);
+  // A value the field cannot hold keeps what the row had, and the user is told, as a form tells:
+  // once a keystroke, which may both leave the cell and write the row.
+  const int field = m_columns[column].field;
+  const FieldType type = m_file.desc().fields[field].type;
+  static QPointer<BrowseWindow> telling;
+  if (!setFieldText(m_file.desc(), row, field, text) && type != FieldType::String &&
+      type != FieldType::CString && telling != this) {
+    telling = this;
+    QTimer::singleShot(0, this, [] { telling = nullptr; });
+    const bool af = windowServices().language && windowServices().language() == 2;
+    if (UserPort* port = session().userPort())
+      port->message(
+          unfitNumberMessage(
+              trimmed(text), m_file.desc().fields[field], Picture::parse(m_columns[column].picture),
+              af, m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString()),
+          windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+  }
   m_model->rowChanged(m_editRow);
 }
 

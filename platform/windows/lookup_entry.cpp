@@ -1,5 +1,11 @@
 #include "platform/windows/lookup_entry.h"
 
+#include "platform/framework/product_title.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
+#include "platform/windows/window_services.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -61,6 +67,23 @@ private:
 
 void attachLookup(QLineEdit* entry, LookupEntry lookup) {
   entry->installEventFilter(new LookupFilter(entry, std::move(lookup)));
+}
+
+std::string notOnFileMessage(const std::string& typed, bool afrikaans, const std::string& field) {
+  const std::string named = field.empty() ? std::string() : field + ": ";
+  if (afrikaans)
+    return named + "\"" + typed + "\" is nie op lêer nie.|Kies een uit die lys.";
+  return named + "\"" + typed + "\" is not on file.|Choose one from the list.";
+}
+
+void refuseCode(Session& session, QLineEdit* entry) {
+  const bool af = windowServices().language && windowServices().language() == 2;
+  if (UserPort* port = session.userPort())
+    port->message(notOnFileMessage(entry->text().trimmed().toStdString(), af, fieldName(entry)),
+                  productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonOk, ButtonOk);
+  // The focus given back is the window's own: the list does not open for it.
+  entry->setFocus(Qt::OtherFocusReason);
+  entry->selectAll();
 }
 
 } // namespace ptl

@@ -8,10 +8,13 @@
 // opens nothing; nor does a read-only or disabled entry.
 
 #include <functional>
+#include <string>
 
 class QLineEdit;
 
 namespace ptl {
+
+class Session;
 
 struct LookupEntry {
   // Whether the list should open now: the entry's code (as typed) is not on file, and the window
@@ -25,5 +28,15 @@ struct LookupEntry {
 
 // Gives `entry` its list; the behaviour lives as long as the entry.
 void attachLookup(QLineEdit* entry, LookupEntry lookup);
+
+// The message for a code typed into the field named `field` (when given) that is not on file, in
+// English or Afrikaans ("|" starts a new line).
+std::string notOnFileMessage(const std::string& typed, bool afrikaans,
+                             const std::string& field = {});
+
+// Tells the user that the entry's code is not on file (through the session's user port, in the
+// windows' language, naming the field by its prompt) and gives the entry the focus with its text
+// selected, without opening its list.
+void refuseCode(Session& session, QLineEdit* entry);
 
 } // namespace ptl

@@ -73,10 +73,33 @@ bool showNumberThroughPicture(QLineEdit* entry, const std::string& picture) {
   return true;
 }
 
-void markNumberEntry(QLineEdit* entry, const std::string& picture) {
+namespace {
+
+// A number entry made by a window itself holds no field of a record: any number its picture reads.
+FieldDesc anyNumber() {
+  FieldDesc f;
+  f.type = FieldType::Real;
+  return f;
+}
+
+} // namespace
+
+void markNumberEntry(Session& session, QLineEdit* entry, const std::string& picture) {
   entry->setAlignment(Qt::AlignRight);
-  QObject::connect(entry, &QLineEdit::editingFinished, entry,
-                   [entry, picture] { showNumberThroughPicture(entry, picture); });
+  QObject::connect(entry, &QLineEdit::editingFinished, entry, [&session, entry, picture] {
+    if (showNumberThroughPicture(entry, picture) || !entry->isEnabled() || entry->isReadOnly())
+      return;
+    refuseNumber(session, entry, anyNumber(), Picture::parse(picture));
+  });
+}
+
+std::optional<std::int64_t> takeNumber(Session& session, QLineEdit* entry,
+                                       const std::string& picture) {
+  const Picture p = Picture::parse(picture);
+  std::optional<std::int64_t> value = parseNumber(p, entry->text().toStdString(), p.places);
+  if (!value)
+    refuseNumber(session, entry, anyNumber(), p);
+  return value;
 }
 
 std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,

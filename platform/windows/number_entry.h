@@ -1,13 +1,15 @@
 #pragma once
 // Entries for numbers and money typed by the user: once the entry is left, what was typed is
 // shown through the entry's picture ("15000" becomes "15,000.00" under "@n-15.2"), so the user
-// sees the value the window will take. A text that is no number of the picture stays as typed,
-// for the window to refuse when it takes the value, with a message that names the field and
-// says what it takes, never silently.
+// sees the value the window will take. A text that is no number of the picture stays as typed and
+// is told at once, with a message that names the field, and again when the window takes the
+// value: never silently.
 
 #include "platform/base/picture.h"
 #include "platform/records/descriptor.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -17,8 +19,15 @@ namespace ptl {
 class Session;
 
 // Shows the entry's number through `picture` each time the user leaves the entry, and aligns it
-// to the right.
-void markNumberEntry(QLineEdit* entry, const std::string& picture);
+// to the right. A text that is no number of the picture is told then (refuseNumber, through the
+// window's session), unless the entry takes no typing.
+void markNumberEntry(Session& session, QLineEdit* entry, const std::string& picture);
+
+// The number typed in the entry, scaled by the picture's places (0 for a blank text); nothing
+// when it is no number of the picture, after telling the user (refuseNumber, naming the field by
+// its prompt).
+std::optional<std::int64_t> takeNumber(Session& session, QLineEdit* entry,
+                                       const std::string& picture);
 
 // The entry's text shown through `picture`; false (and the text left as it is) when it is not a
 // number of the picture.

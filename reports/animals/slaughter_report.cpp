@@ -107,6 +107,7 @@ ColumnTable animalColumns(const std::shared_ptr<Figures>& f) {
   using reporting::Align;
   using reporting::numberColumn;
   using reporting::textColumn;
+  const Mils gradeName = std::max<Mils>(3219, lists::after(kPoints, 2990, "s2"));
   return ColumnTable(
       kPoints,
       {reporting::Column("Animal", "A01:AnimalCode", "s8", 42).headedAt(21),
@@ -118,13 +119,13 @@ ColumnTable animalColumns(const std::shared_ptr<Figures>& f) {
        numberColumn("", "A01:LastMass", "N9.2B", 1850, 0, Align::Decimal),
        textColumn("=", 1875),
        numberColumn(
-           "", [f](const Row&) { return optionalCell(f->percentage); }, "N6.2B", kPercentRight,
-           0, Align::Decimal),
+           "", [f](const Row&) { return optionalCell(f->percentage); }, "N6.2B", kPercentRight, 0,
+           Align::Decimal),
        // A single wide letter is given its room, or it would be cut to the width of a narrow one.
        textColumn("%", 2479, 150),
        {"Grade", "A01:GradeCode", "s2", 2990},
-       // A long description stops where the unit price starts.
-       {"", "G01:Description", "s25", 3219, 4400 - 3219},
+       // A long description stops where the unit price starts; it starts clear of the grade.
+       {"", "G01:Description", "s25", gradeName, 4400 - gradeName},
        numberColumn("Unit price", "G01:SalesUnitPrice", "N9.2", 5018, 0, Align::Decimal)
            .headedAt(4500),
        numberColumn("Income", "A01:SlaughterIncome", "N15.2B", kIncomeRight)

@@ -5,6 +5,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/tag_list.h"
 #include "platform/windows/wait_cursor.h"
@@ -388,14 +389,11 @@ bool SelectedAnimalsLauncher::read(const Criterion& criterion, std::optional<Num
   if (!criterion.box->isChecked())
     return true; // a value typed and then hidden has no effect
   const int places = Picture::parse(criterion.picture).places;
-  std::optional<int64_t> scaled =
-      parseNumber(Picture::parse(criterion.picture), criterion.entry->text().toStdString(), places);
-  if (!scaled) {
-    tell(session(), "Please enter a number.", "Tik asseblief 'n getal in.");
-    criterion.entry->setFocus();
-    criterion.entry->selectAll();
+  // The entry's box names it, in the words the window shows.
+  criterion.entry->setAccessibleName(criterion.box->text());
+  std::optional<int64_t> scaled = takeNumber(session(), criterion.entry, criterion.picture);
+  if (!scaled)
     return false;
-  }
   value = Number::scaled(*scaled, places);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "reports/lists/list_page.h"
 
+#include "platform/base/picture.h"
 #include "platform/reporting/paginator.h"
 
 #include <algorithm>
@@ -19,6 +20,16 @@ std::unique_ptr<Report> newList(const char* procedureName, const char* title, in
 
 Mils rowHeight(const Report& r) {
   return reporting::lineHeight(r.font.size) + 14;
+}
+
+Mils after(const Report& r, Mils x, const std::string& picture, bool bold) {
+  return after(r.font.size, x, picture, bold);
+}
+
+Mils after(int points, Mils x, const std::string& picture, bool bold) {
+  const Picture p = Picture::parse(picture.empty() || picture[0] == '@' ? picture : "@" + picture);
+  const Mils space = reporting::characterWidth(points) / 2;
+  return x + p.width() * reporting::letterWidth(points, bold) + space;
 }
 
 void listPage(Report& r, std::string pageLabel, std::vector<HeadedTable> tables) {

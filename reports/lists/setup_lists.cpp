@@ -3,6 +3,8 @@
 #include "data/dictionary.h"
 #include "reports/lists/list_page.h"
 
+#include <algorithm>
+
 namespace ptl::lists {
 
 using reporting::Band;
@@ -22,11 +24,12 @@ std::unique_ptr<Report> newSetupList(const char* procedureName, const char* titl
 std::unique_ptr<Report> vetTreatmentsList() {
   auto r = newSetupList("PrnVetTreats", "List of Veterinary treatments");
   r->view<FLV01>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size, {{"Code", "V01:TreatmentCode", "s4", 52},
-                                           {"Description", "V01:TreatDesc", "s25", 500},
-                                           {"Cost", "V01:Cost", "N13.2B", 2500},
-                                           {"Units", "V01:Units", "N8.1B", 3600},
-                                           {"Unit cost", "V01:UnitCost", "N13.2B", 4300}});
+  const ColumnTable columns(r->font.size,
+                            {{"Code", "V01:TreatmentCode", "s4", 52},
+                             {"Description", "V01:TreatDesc", "s25", after(*r, 52, "s4")},
+                             {"Cost", "V01:Cost", "N13.2B", 2500},
+                             {"Units", "V01:Units", "N8.1B", 3600},
+                             {"Unit cost", "V01:UnitCost", "N13.2B", 4300}});
   columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
@@ -35,7 +38,8 @@ std::unique_ptr<Report> campsList() {
   auto r = newSetupList("PrnCamps", "List of Camps");
   r->view<FLC10>(reporting::kRecordOrder);
   const ColumnTable columns(r->font.size, {{"Code", "C10:CampCode", "s3", 52},
-                                           {"Description", "C10:CampDesc", "s25", 740}});
+                                           {"Description", "C10:CampDesc", "s25",
+                                            std::max<Mils>(740, after(*r, 52, "s3"))}});
   columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
@@ -43,9 +47,10 @@ std::unique_ptr<Report> campsList() {
 std::unique_ptr<Report> unitsList() {
   auto r = newSetupList("PrnUnits", "List of Units");
   r->view<FLU01>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size, {{"Code", "U01:UnitCode", "s5", 52},
-                                           {"Description", "U01:Description", "s20", 740},
-                                           {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}});
+  const ColumnTable columns(r->font.size,
+                            {{"Code", "U01:UnitCode", "s5", 52},
+                             {"Description", "U01:Description", "s20", after(*r, 52, "s5")},
+                             {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}});
   columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
@@ -64,10 +69,11 @@ std::unique_ptr<Report> interestRatesList() {
 std::unique_ptr<Report> gradesList() {
   auto r = newSetupList("PrnGrades", "List of Grades");
   r->view<FLG01>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size,
-                            {{"Code", "G01:GradeCode", "s2", 52},
-                             {"Description", "G01:Description", "s25", 740},
-                             {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}});
+  const ColumnTable columns(
+      r->font.size,
+      {{"Code", "G01:GradeCode", "s2", 52},
+       {"Description", "G01:Description", "s25", std::max<Mils>(740, after(*r, 52, "s2"))},
+       {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}});
   columnList(*r, "Page", columns, false, rowHeight(*r));
   return r;
 }
@@ -79,9 +85,12 @@ std::unique_ptr<Report> rationsList() {
       .children<FLF03>(FLF03::RationCodeKey, {"F02:RationCode"})
       .lookup<FLF01>(FLF01::FeedCodeKey, {"F03:FeedCode"});
 
+  // The descriptions stand clear of the codes before them, the ration's printed bold; the feed's
+  // figures move with them.
+  const Mils description = after(*r, 0, "s4", true), moved = description - 450;
   const ColumnTable rationColumns(
       r->font.size, {Column("Ration code & description", "F02:RationCode", "s4", 0).valueBelow(10),
-                     Column("", "F02:Description", "s25", 450).valueBelow(10)});
+                     Column("", "F02:Description", "s25", description).valueBelow(10)});
   // A feed's line and, under it, its analysis and cost, which the ration's totals repeat. The
   // cost's headings stand over the right of its figures.
   const Mils second = rowHeight(*r);
@@ -91,11 +100,11 @@ std::unique_ptr<Report> rationsList() {
   const ColumnTable feedColumns(
       r->font.size,
       {{"Code", "F03:FeedCode", "s4", 0},
-       {"Description", "F01:Description", "s25", 450},
-       {"Percentage", "F03:FeedPerc", "N5.1B", 2450},
-       {"Feed Amount", "F03:FeedAmount", "N9.4B", 3400},
-       reporting::textColumn("x", 4150),
-       {"", "F01:UnitCode", "s5", 4270},
+       {"Description", "F01:Description", "s25", description},
+       {"Percentage", "F03:FeedPerc", "N5.1B", 2450 + moved},
+       {"Feed Amount", "F03:FeedAmount", "N9.4B", 3400 + moved},
+       reporting::textColumn("x", 4150 + moved),
+       {"", "F01:UnitCode", "s5", 4270 + moved},
        Column("Feed cost", {}, "", 4950),
        analysis({"Prot%", "F01:ProteinPerc", "N5.2B", 0}),
        analysis({"Ca%", "F01:CalciumPerc", "N6.3B", 550}),

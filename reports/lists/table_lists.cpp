@@ -3,6 +3,7 @@
 #include "data/dictionary.h"
 #include "reports/lists/list_page.h"
 
+#include <algorithm>
 #include <string>
 
 namespace ptl::lists {
@@ -58,17 +59,22 @@ std::unique_ptr<Report> treatmentMixList() {
   mixes.children<FLP02>(FLP02::KeyProcess, {"P01:ProcessCode"})
       .lookup<FLV01>(FLV01::TreatmentCodeKey, {"P02:TreatCode"});
 
+  // Each description clear of the code before it (the mix's, printed bold, too).
+  const Mils mixDescription = std::max<Mils>(708, after(*r, 21, "s6", true));
+  const Mils accountDescription = std::max<Mils>(3573, after(*r, 3146, "s4", true));
   const ColumnTable mixColumns(
       r->font.size, {{"Code", "P01:ProcessCode", "s6", 21},
-                     Column("Description", "P01:Description", "s25", 708).headedAt(740),
+                     Column("Description", "P01:Description", "s25", mixDescription)
+                         .headedAt(std::max<Mils>(740, mixDescription)),
                      Column("Account", "P01:AccCode", "s4", 3146).headedAt(3042),
                      // Up to the area's edge, clear of the paper's margin on A4 as on Letter.
-                     {"", "A10:Description", "s25", 3573, r->page.area.width - 3573}});
-  const ColumnTable lineColumns(r->font.size,
-                                {Column("Treatment", "P02:TreatCode", "s4", 250).headedAt(229),
-                                 {"", "V01:TreatDesc", "s25", 625},
-                                 Column("Dosage", "P02:Quantity", "N-10.2B", 2948).headedAt(3042),
-                                 pointedFrom("Cost", "P02:Cost", "N-13.2B", 4760).headedAt(5073)});
+                     {"", "A10:Description", "s25", accountDescription,
+                      r->page.area.width - accountDescription}});
+  const ColumnTable lineColumns(
+      r->font.size, {Column("Treatment", "P02:TreatCode", "s4", 250).headedAt(229),
+                     {"", "V01:TreatDesc", "s25", std::max<Mils>(625, after(*r, 250, "s4"))},
+                     Column("Dosage", "P02:Quantity", "N-10.2B", 2948).headedAt(3042),
+                     pointedFrom("Cost", "P02:Cost", "N-13.2B", 4760).headedAt(5073)});
   listPage(*r, "Page", {{mixColumns, true}, {lineColumns, false}});
 
   Group& mix = r->group("P01:ProcessCode");
@@ -116,9 +122,10 @@ std::unique_ptr<Report> buyersList() {
 std::unique_ptr<Report> saleSitesList() {
   auto r = newList("PrnSaleSites", "List of Sale Sites");
   r->view<FLS01>(FLS01::SaleSiteCodeKey);
-  const ColumnTable columns(r->font.size, {{"Code", "S01:SaleSiteCode", "s6", 52},
-                                           {"Description", "S01:Description", "s25", 740},
-                                           {"Contact number", "S01:ContactNumber", "s20", 2750}});
+  const ColumnTable columns(r->font.size,
+                            {{"Code", "S01:SaleSiteCode", "s6", 52},
+                             {"Description", "S01:Description", "s25", after(*r, 52, "s6", true)},
+                             {"Contact number", "S01:ContactNumber", "s20", 2750}});
   columnList(*r, "Page", columns, true, 180);
   return r;
 }
@@ -148,7 +155,7 @@ std::unique_ptr<Report> feedsList() {
   const ColumnTable card(
       r->font.size,
       {Column("Code", "F01:FeedCode", "s4", 52).headedAt(21),
-       {"Description", "F01:Description", "s25", 438},
+       {"Description", "F01:Description", "s25", after(*r, 52, "s4")},
        Column("Unit", "F01:UnitCode", "s5", 2469).headedAt(2427),
        pointedFrom("Cost per unit", "F01:CostPerUnit", "N13.2B", 3073).headedAt(3083),
        pointedFrom("Cost per Ton", "F01:FeedCost", "n15.2b", 4760).headedAt(4771),

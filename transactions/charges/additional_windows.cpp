@@ -38,8 +38,9 @@ namespace ptl {
 
 namespace {
 
-std::optional<Number> amountOf(const QLineEdit* e) {
-  std::optional<int64_t> v = parseNumber(Picture::parse("@n15.2"), e->text().toStdString(), 2);
+// The amount typed in the entry; nothing when it is no number, after telling the user.
+std::optional<Number> amountOf(Session& session, QLineEdit* e) {
+  std::optional<int64_t> v = takeNumber(session, e, "@n15.2");
   if (!v)
     return std::nullopt;
   return Number::scaled(*v, 2);
@@ -69,7 +70,7 @@ protected:
     code->setObjectName("?LOC:ANIMALCODE");
     m_cost = new QLineEdit(this);
     m_cost->setObjectName("?LOC:AMOUNT");
-    markNumberEntry(m_cost, "@N15.2B");
+    markNumberEntry(session(), m_cost, "@N15.2B");
     m_cost->setText(q(numberText("@N15.2B", m_preset, 2)));
     grid->addWidget(promptFor("Animal Code :", code), 0, 0);
     grid->addWidget(code, 0, 1);
@@ -93,8 +94,10 @@ protected:
   }
 
   void accept() override {
-    std::optional<Number> a = amountOf(m_cost);
-    if (!a || a->isZero()) {
+    std::optional<Number> a = amountOf(session(), m_cost);
+    if (!a)
+      return;
+    if (a->isZero()) {
       m_cost->setFocus();
       m_cost->selectAll();
       return;
@@ -215,8 +218,8 @@ private:
     m_accountName->setObjectName("?A10:DESCRIPTION");
     m_debit = entry("?T01:TRDEBIT", 110, 0);
     m_credit = entry("?T01:TRCREDIT", 110, 0);
-    markNumberEntry(m_debit, "@n15.2");
-    markNumberEntry(m_credit, "@n15.2");
+    markNumberEntry(session(), m_debit, "@n15.2");
+    markNumberEntry(session(), m_credit, "@n15.2");
     addFormRows(
         grid,
         {{"Transaction # :", m_number},
@@ -370,16 +373,18 @@ private:
       in.date = *date;
     }
     in.description = m_description->text().toStdString();
+    // An account typed and not on file is told; a blank one is the posting's to refuse.
+    if (!m_account->text().trimmed().isEmpty() && !accountOnFile()) {
+      refuseCode(session(), m_account);
+      return std::nullopt;
+    }
     in.accountCode = m_account->text().trimmed().toUpper().toStdString();
-    std::optional<Number> debit = amountOf(m_debit), credit = amountOf(m_credit);
-    if (!debit) {
-      m_debit->setFocus();
+    std::optional<Number> debit = amountOf(session(), m_debit);
+    if (!debit)
       return std::nullopt;
-    }
-    if (!credit) {
-      m_credit->setFocus();
+    std::optional<Number> credit = amountOf(session(), m_credit);
+    if (!credit)
       return std::nullopt;
-    }
     in.debit = *debit;
     in.credit = *credit;
     return in;

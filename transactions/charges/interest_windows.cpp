@@ -150,7 +150,7 @@ InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
 
   m_rate = new QLineEdit(this);
   m_rate->setObjectName("?T01:PERCENTAGE");
-  markNumberEntry(m_rate, "@N5.2B");
+  markNumberEntry(session, m_rate, "@N5.2B");
   m_rate->setMaximumWidth(m_rate->fontMetrics().horizontalAdvance(QString(9, '0')));
   m_rate->installEventFilter(this);
   attachLookup(m_rate, {[this] { return !m_picking && !rateOnFile(); },
@@ -333,13 +333,18 @@ void InterestForm::post() {
       m_outDate != 0 ? std::optional<int32_t>(m_outDate) : takeDate(session(), m_date, "@d17");
   if (!date)
     return;
-  std::optional<Number> r = rate();
-  if (!r) {
-    m_rate->setFocus();
+  std::optional<int64_t> r = takeNumber(session(), m_rate, "@N5.2B");
+  if (!r)
+    return;
+  // An account typed and not on file is told; a blank one is the posting's to refuse.
+  if (!m_account->text().trimmed().isEmpty() && !accountOnFile()) {
+    m_picking = true; // the focus given back must not open the list
+    refuseCode(session(), m_account);
+    m_picking = false;
     return;
   }
   p.date = *date;
-  p.rate = *r;
+  p.rate = Number::scaled(*r, 2);
   p.allAnimals = m_all->isChecked();
   p.account = m_account->text().toStdString();
   p.forSalesGroup = m_outDate != 0;

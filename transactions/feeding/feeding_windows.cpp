@@ -189,8 +189,8 @@ private:
     auto* quantities = new QGridLayout;
     m_kg = entry("?T01:KGFEED", 90);
     m_percentage = entry("?T01:PERCENTAGE", 90);
-    markNumberEntry(m_kg, "@N10.2");
-    markNumberEntry(m_percentage, "@N5.2");
+    markNumberEntry(session(), m_kg, "@N10.2");
+    markNumberEntry(session(), m_percentage, "@N5.2");
     m_percCalc = button("Calculate %", "?PERCCALC");
     m_kgsCalc = button("Calculate kgs'", "?KGSCALC");
     m_locPercentage = shown("?LOC:PERCENTAGE");
@@ -373,24 +373,34 @@ private:
       return std::nullopt;
     in.startDate = *start;
     in.endDate = *end;
+    // A code typed and not on file is told here; a blank ration is the posting's to refuse.
+    for (QLineEdit* code : {m_ration, m_account})
+      if (!code->text().trimmed().isEmpty() && !onFile(code)) {
+        refuseCode(session(), code);
+        return std::nullopt;
+      }
     in.rationCode = m_ration->text().trimmed().toUpper().toStdString();
     in.accountCode = m_account->text().trimmed().toUpper().toStdString();
     in.feedSpec = static_cast<BYTE>(m_specs->checkedId() < 0 ? 0 : m_specs->checkedId());
-    std::optional<int64_t> kg =
-        parseNumber(Picture::parse("@N10.2"), m_kg->text().toStdString(), 2);
-    std::optional<int64_t> pct =
-        parseNumber(Picture::parse("@N5.2"), m_percentage->text().toStdString(), 2);
-    if (!kg) {
-      m_kg->setFocus();
+    // Only the quantity the option takes is read: the other entry is off.
+    std::optional<int64_t> kg = number(m_kg, "@N10.2");
+    if (!kg)
       return std::nullopt;
-    }
-    if (!pct) {
-      m_percentage->setFocus();
+    std::optional<int64_t> pct = number(m_percentage, "@N5.2");
+    if (!pct)
       return std::nullopt;
-    }
     in.kgFeed = Number::scaled(*kg, 2);
     in.percentage = Number::scaled(*pct, 2);
     return in;
+  }
+
+  // The number in a quantity entry; an entry that is off counts as 0 when it holds no number.
+  std::optional<int64_t> number(QLineEdit* entry, const char* picture) {
+    if (!entry->isEnabled()) {
+      const Picture p = Picture::parse(picture);
+      return parseNumber(p, entry->text().toStdString(), p.places).value_or(0);
+    }
+    return takeNumber(session(), entry, picture);
   }
 
   void focusOn(FeedingField field) {

@@ -99,7 +99,7 @@ protected:
     code->setFocusPolicy(Qt::NoFocus);
     code->setText(q(m_code));
     m_entry = entry(this, "?LOC:AMOUNT", 120);
-    markNumberEntry(m_entry, "@N15.2B");
+    markNumberEntry(session(), m_entry, "@N15.2B");
     grid->addWidget(promptFor("Animal Code :", code), 0, 0);
     grid->addWidget(code, 0, 1);
     grid->addWidget(promptFor("Cost :", m_entry), 1, 0);
@@ -128,9 +128,10 @@ protected:
 private:
   // Closes only on an amount that is not 0.
   void accept() {
-    std::optional<std::int64_t> v =
-        parseNumber(Picture::parse("@N15.2B"), m_entry->text().toStdString(), 2);
-    if (!v || *v == 0) {
+    std::optional<std::int64_t> v = takeNumber(session(), m_entry, "@N15.2B");
+    if (!v)
+      return;
+    if (*v == 0) {
       m_entry->setFocus();
       m_entry->selectAll();
       return;
@@ -330,7 +331,7 @@ private:
     perRow->addWidget(m_perGroup);
     perRow->addStretch(1);
     m_price = entry(tab2, "?S10:SALESINCOME", 110);
-    markNumberEntry(m_price, "@n-15.2");
+    markNumberEntry(session(), m_price, "@n-15.2");
     addFormRows(sold.grid, {{.control = m_split, .beside = {per}, .span = 2}, {"Price :", m_price}},
                 row);
     addPage(sold, 4, "Sold");
@@ -681,12 +682,21 @@ private:
     std::optional<LONG> date = takeDate(session(), m_date, "@d17");
     if (!date)
       return std::nullopt;
-    std::optional<std::int64_t> price =
-        parseNumber(Picture::parse("@n-15.2"), m_price->text().toStdString(), 2);
-    if (!price) {
-      m_price->setFocus();
+    std::optional<std::int64_t> price = takeNumber(session(), m_price, "@n-15.2");
+    if (!price)
       return std::nullopt;
-    }
+    // A code typed and not on file is told; a blank one is the posting's to refuse.
+    const int type = m_outTypes->checkedId();
+    const std::vector<QLineEdit*> codes = type == kOutLeftHerd ? std::vector{m_outCode}
+                                          : type == kOutSold   ? std::vector{m_client, m_account}
+                                                               : std::vector{m_client2, m_account2};
+    for (QLineEdit* code : codes)
+      if (!code->text().trimmed().isEmpty() && !onFile(code)) {
+        m_lookingUp = true; // the focus given back must not open the list
+        refuseCode(session(), code);
+        m_lookingUp = false;
+        return std::nullopt;
+      }
     FLS10& g = in.group;
     g = m_group;
     g.OutDate = *date;
@@ -777,7 +787,7 @@ private:
   BYTE m_priceSplit = 0;
   bool m_lookingUp = false;
   std::size_t m_warningsTold = 0; // of the posting under way: the animals passed over told so far
-  int m_sortColumn = -1; // the list's column sort, -1 for the stored order
+  int m_sortColumn = -1;          // the list's column sort, -1 for the stored order
 
   QLineEdit *m_number = nullptr, *m_date = nullptr;
   QPushButton *m_calendar = nullptr, *m_select = nullptr, *m_additional = nullptr,

@@ -1,6 +1,7 @@
 #include "transactions/setup/ration_setup_windows.h"
 
 #include "platform/windows/cell_edit_browse.h"
+#include "platform/windows/figure_label.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/list_follower.h"
 #include "platform/windows/list_widths.h"
@@ -682,11 +683,13 @@ private:
     add("Feed MegaJoules :", "?F01:MegaJoules");
     panel->setRowStretch(r, 1);
 
-    // The lines' columns whole, their cost included: the list is never narrower than they are.
-    int linesWidth = 2 * m_lines->frameWidth() + m_lines->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < m_linesModel->columnCount(); ++c)
-      linesWidth += m_lines->columnWidth(c);
-    m_lines->setMinimumWidth(linesWidth);
+    // The lines' columns whole, their cost included: the list is never narrower than they are,
+    // also once the user's font has widened them.
+    keepLinesWide();
+    connect(m_lines->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+      if (column + 1 < m_linesModel->columnCount())
+        keepLinesWide();
+    });
 
     auto* columns = new QHBoxLayout;
     columns->addWidget(rationsBox, 4);
@@ -699,14 +702,27 @@ private:
     resize(1060, 440);
   }
 
+  // The lines list as wide as its columns: those before the cost as they stand, the cost (which
+  // stretches to the list's edge) as wide as its heading and its widest figure need.
+  void keepLinesWide() {
+    const int last = m_linesModel->columnCount() - 1;
+    int width = 2 * m_lines->frameWidth() + m_lines->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < last; ++c)
+      width += m_lines->columnWidth(c);
+    const QString heading =
+        m_linesModel->headerData(last, Qt::Horizontal, Qt::DisplayRole).toString();
+    width +=
+        std::max(valueRoom(m_lines, "@n15.2b"), headingRoom(m_lines->horizontalHeader(), heading));
+    m_lines->setMinimumWidth(width);
+  }
+
   // A figure beside the lists, wide enough for `widest`.
   QLabel* figure(const char* name, const char* widest = "0000000.00") {
-    auto* l = new QLabel(this);
+    auto* l = new FigureLabel(widest, this);
     l->setObjectName(name);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(widest) + 8);
     return l;
   }
 

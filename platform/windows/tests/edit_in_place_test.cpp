@@ -289,6 +289,23 @@ TEST_F(EditInPlaceTest, EnterWritesAChangedRowAndKeepsTheFieldsTheListDoesNotSho
   EXPECT_EQ(column(CShown)[1], "Dame!");
 }
 
+// A number cell left with a text that is no number is told, naming its column, and the row keeps
+// its number.
+TEST_F(EditInPlaceTest, ACellThatIsNoNumberIsToldAndKeepsTheRowsNumber) {
+  open().selectRow(1);
+  window->changeRecord();
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  ASSERT_EQ(editColumn(), CAmount);
+  type("12x5", Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text.rfind("Amount: \"12x5\" is not a number.", 0), 0u)
+      << port.shown[0].text;
+  std::optional<TEDIT> d = stored("D");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Amount, 4);
+}
+
 // A row the completion test refuses is told (caption "Pastrel") and not written; Esc puts a
 // changed row back as it was and takes a new one out of the list, without a word.
 TEST_F(EditInPlaceTest, ARefusedRowIsToldAndEscPutsEverythingBack) {

@@ -470,7 +470,7 @@ TEST_F(LauncherWindowsTest, ACriterionThatIsNoNumberIsRefused) {
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(w.isVisible());
   ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "Please enter a number.");
+  EXPECT_EQ(port.shown[0].text, "Weight >=: \"heavy\" is not a number.");
   EXPECT_EQ(animalFlags(), (Flags{{"A1", 0}, {"A2", 0}, {"A3", 1}}));
   typeInto("?LOC:WEIGHTTOT", "400");
   click("?PRINTBUTTON");

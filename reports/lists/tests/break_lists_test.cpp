@@ -131,3 +131,35 @@ TEST_F(BreakListsTest, RationsPrintTheirFeedsOnTwoLinesAndTheirStoredTotals) {
   EXPECT_FALSE(find(page, "Lucerne hay")->font.bold);
   EXPECT_TRUE(find(page, "12.34")->font.bold);
 }
+
+// A code of the widest letters and the description beside it stand apart, on the ration's line
+// (bold) and on its feed's: neither runs into the other.
+TEST_F(BreakListsTest, RationsPrintCodesApartFromTheirDescriptions) {
+  feed("WWWW", "Wide feed", "MMMMM", {.protein = "18"});
+  add<FLF02>([](FLF02& f) {
+    f.RationCode = "WWWW";
+    f.Description = "Grower ration";
+  });
+  add<FLF03>([](FLF03& c) {
+    c.RationCode = "WWWW";
+    c.FeedCode = "WWWW";
+    c.FeedPerc = num("100");
+    c.FeedAmount = num("6");
+  });
+  std::unique_ptr<Report> report = rationsList();
+  Run r = run(*report);
+  ASSERT_EQ(r.outcome, Outcome::Completed);
+  const reporting::Page& page = r.doc.pages[0];
+  for (const auto& [code, description] :
+       {std::pair{"WWWW", "Grower ration"}, std::pair{"WWWW", "Wide feed"}}) {
+    SCOPED_TRACE(description);
+    const reporting::Item* d = find(page, description);
+    ASSERT_TRUE(d);
+    const reporting::Item* c = nullptr;
+    for (const reporting::Item& i : page.items)
+      if (i.kind == reporting::Item::Kind::Text && i.line == d->line && trimmed(i.text) == code)
+        c = &i;
+    ASSERT_TRUE(c);
+    EXPECT_LE(c->rect.x + c->rect.width, d->rect.x) << "the code runs into its description";
+  }
+}

@@ -336,3 +336,58 @@ TEST_F(SimpleListsTest, AccountTypesAreThoseOfTheUsersLanguage) {
   session = newSession();
   EXPECT_THAT(body(*report, run(*report).doc), ElementsAreArray({"1000|Bank|Assets"}));
 }
+
+// A code as wide as its field and of the widest letters stands clear of the description after it.
+TEST_F(SimpleListsTest, CodesStandClearOfTheirDescriptions) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<Report>()> make;
+    std::function<void()> fill;
+    const char* code;
+    const char* description;
+  } cases[] = {
+      {"veterinary treatments", vetTreatmentsList, [&] { treatment("WWWW", "Wide dip"); }, "WWWW",
+       "Wide dip"},
+      {"units", unitsList,
+       [&] {
+         add<FLU01>([](FLU01& u) {
+           u.UnitCode = "WWWWW";
+           u.Description = "Wide bag";
+         });
+       },
+       "WWWWW", "Wide bag"},
+      {"camps", campsList,
+       [&] {
+         add<FLC10>([](FLC10& c) {
+           c.CampCode = "WWW";
+           c.CampDesc = "Wide camp";
+         });
+       },
+       "WWW", "Wide camp"},
+      {"sale sites", saleSitesList,
+       [&] {
+         add<FLS01>([](FLS01& s) {
+           s.SaleSiteCode = "WWWWWW";
+           s.Description = "Wide site";
+         });
+       },
+       "WWWWWW", "Wide site"},
+      {"feeds", feedsList, [&] { feed("WWWW", "Wide feed", "TON"); }, "WWWW", "Wide feed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.fill();
+    std::unique_ptr<Report> report = c.make();
+    Run r = run(*report);
+    ASSERT_EQ(r.outcome, Outcome::Completed);
+    const reporting::Page& page = r.doc.pages[0];
+    const reporting::Item* d = find(page, c.description);
+    ASSERT_TRUE(d);
+    const reporting::Item* code = nullptr;
+    for (const reporting::Item& i : page.items)
+      if (i.kind == reporting::Item::Kind::Text && i.line == d->line && trimmed(i.text) == c.code)
+        code = &i;
+    ASSERT_TRUE(code);
+    EXPECT_LE(code->rect.x + code->rect.width, d->rect.x);
+  }
+}

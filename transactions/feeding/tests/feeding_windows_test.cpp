@@ -5,13 +5,15 @@
 #include "masters/tests/masters_test.h"
 #include "platform/windows/testing/event_waits.h"
 
-#include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
+#include "transactions/posting/tests/books_check.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTest>
 
 using namespace ptl;
 using namespace ptl::test;
@@ -121,6 +123,61 @@ TEST_F(FeedingWindowsTest, TheFormRefusesAnEndBeforeTheStartAndStaysOpen) {
     click(form, "?CLOSE");
   });
   click(w, "?Insert");
+  EXPECT_EQ(w.model()->rowCount(), 0);
+  EXPECT_TRUE(feedLinesOf(session, "A1").empty());
+}
+
+// Every value the form refuses is told, naming its field, and the field gets the focus: a number
+// as the user leaves it with Tab and again on OK, a date and a code not on file on OK.
+TEST_F(FeedingWindowsTest, ARefusedValueIsToldNamingItsField) {
+  struct Case {
+    const char* control;
+    const char* typed;
+    const char* told; // how the message starts
+    bool tab;         // typed and left with Tab before OK
+  } cases[] = {
+      {"?T01:KGFEED", "12x5", "Kgs' feed: \"12x5\" is not a number.", true},
+      {"?T01:KGFEED", "12x5", "Kgs' feed: \"12x5\" is not a number.", false},
+      {"?T01:TRDATE", "31/02/2026", "Start date: \"31/02/2026\" is not a date.", false},
+      {"?T01:TRENDDATE", "12x5", "End date: \"12x5\" is not a date.", false},
+      {"?T01:RATIONCODE", "ZZ", "Ration: \"ZZ\" is not on file.", false},
+      {"?T01:ACCCODE", "ZZ", "Account: \"ZZ\" is not on file.", false},
+  };
+  BrowseWindow& w = open(makeFeedingWindow(session));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.control) + (c.tab ? " Tab" : " OK"));
+    port.shown.clear();
+    whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+      // The form closes whatever the checks found.
+      auto close = qScopeGuard([&form] {
+        if (form.isVisible())
+          click(form, "?CLOSE");
+      });
+      QApplication::setActiveWindow(&form);
+      fill(form);
+      auto* e = form.findChild<QLineEdit*>(c.control);
+      ASSERT_TRUE(e);
+      if (c.tab) {
+        typeInto(form, c.control, c.typed);
+        QTest::keyClick(e, Qt::Key_Tab);
+        ASSERT_EQ(port.shown.size(), 1u) << "told as the entry is left";
+        EXPECT_EQ(port.shown[0].text, c.told);
+        EXPECT_EQ(form.focusWidget(), e);
+        QApplication::processEvents();
+      } else {
+        set(form, c.control, c.typed);
+      }
+      port.shown.clear();
+      click(form, "?OK");
+      EXPECT_TRUE(form.isVisible());
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text.substr(0, std::string(c.told).size()), c.told)
+          << port.shown[0].text;
+      EXPECT_EQ(form.focusWidget(), e);
+      EXPECT_EQ(text(form, c.control), c.typed) << "the text stays for the user to correct";
+    });
+    click(w, "?Insert");
+  }
   EXPECT_EQ(w.model()->rowCount(), 0);
   EXPECT_TRUE(feedLinesOf(session, "A1").empty());
 }

@@ -5,6 +5,7 @@
 #include "transactions/setup/tests/ration_setup_fixture.h"
 
 #include <QLabel>
+#include <QStyle>
 #include <QTableView>
 
 using namespace ptl;
@@ -252,3 +253,63 @@ TEST_F(RationWindowTest, OneFeedAtAHundredPercentMakesTheWholeTon) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether `label` shows all of its text, within its frame.
+bool wholeIn(const QLabel* label) {
+  // A framed label without an indent of its own keeps half an "x" from the edge it aligns to.
+  const int inset = label->indent() >= 0 ? label->indent()
+                    : label->frameWidth() > 0
+                        ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
+                        : 0;
+  const int room = label->contentsRect().width() - 2 * label->margin() - inset;
+  return label->fontMetrics().horizontalAdvance(label->text()) <= room;
+}
+
+// Whether the list's cell shows all of its text, within the cell's margins, and the list shows
+// all of the cell.
+bool wholeIn(const QTableView* list, int row, int column) {
+  const QString text = list->model()->index(row, column).data().toString();
+  const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+  return list->fontMetrics().horizontalAdvance(text) + 2 * margin <= list->columnWidth(column) &&
+         list->columnViewportPosition(column) >= 0 &&
+         list->columnViewportPosition(column) + list->columnWidth(column) <=
+             list->viewport()->width();
+}
+
+} // namespace
+
+// A ration in bags: the line's amount in its unit and its cost show whole beside and in the list,
+// in the window's font and in a larger one the user chose.
+TEST_F(RationWindowTest, AnAmountOfUnitsAndACostShowWhole) {
+  addFeed("S", "Salt lick", "2.41", "t", "2.41", "0.00", "0.00");
+  addRation("BAGS", kCompByOwnAmount);
+  addLine("BAGS", kCompByOwnAmount, "C", "6");
+  addLine("BAGS", kCompByOwnAmount, "S", "1");
+  BrowseWindow& w = openRations();
+  auto* lines = w.findChild<QTableView*>("?List:2");
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->model()->rowCount(), 2);
+  lines->setCurrentIndex(lines->model()->index(0, 0));
+  auto* amount = w.findChild<QLabel*>("?F03:FeedAmount");
+  ASSERT_TRUE(amount);
+  EXPECT_EQ(amount->text(), "6.0000 x 50kg");
+  EXPECT_EQ(lines->model()->index(0, 3).data().toString(), "480.00");
+  EXPECT_EQ(lines->model()->index(1, 3).data().toString(), "2.41");
+  for (int points : {0, 14}) {
+    SCOPED_TRACE(points);
+    if (points) {
+      QFont larger = w.font();
+      larger.setPointSize(points);
+      w.setFont(larger);
+    }
+    QApplication::processEvents();
+    picture(w, "rations_in_bags_" + std::to_string(points) + ".png");
+    EXPECT_TRUE(wholeIn(amount)) << amount->width();
+    for (int row = 0; row < 2; ++row)
+      for (int column = 0; column < lines->model()->columnCount(); ++column)
+        EXPECT_TRUE(wholeIn(lines, row, column))
+            << column << " " << lines->model()->index(row, column).data().toString().toStdString();
+  }
+}
