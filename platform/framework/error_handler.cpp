@@ -275,9 +275,7 @@ Level ErrorHandler::throwMessage(int id, const std::string& message) {
   const ThreadState* state = findStateLocked();
   Context context = state ? state->context : Context{};
   context.message = message;
-  const bool told = awayToldLocked(context);
   Prepared p = prepareLocked(id, std::move(context));
-  p.quiet = p.quiet || told;
   lock.unlock();
   return show(p);
 }
@@ -290,9 +288,10 @@ Level ErrorHandler::report(int id, const Context& context) {
   // confirmation) must never be taken for news of the server and go unasked.
   state.context.message.clear();
   state.context.serverAway = false;
-  const bool told = awayToldLocked(context);
   Prepared p = prepareLocked(id, context);
-  p.quiet = p.quiet || told;
+  // Only a message the user sees counts as told; one silenced or without a port tells nothing.
+  if (!p.quiet && p.port)
+    p.quiet = awayToldLocked(context);
   lock.unlock();
   return show(p);
 }

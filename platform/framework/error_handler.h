@@ -199,7 +199,8 @@ private:
   Translate m_translate;
   std::set<int> m_silenced;
   // Whether a server out of reach was told in this action, and how many connections to a server
-  // the program had made then: one made since means the server was back meanwhile.
+  // the program had made then: one made since means the server was back meanwhile. Kept for the
+  // program, not per thread: a report's worker is part of the action that started it.
   bool m_awayTold = false;
   std::uint64_t m_awayToldAt = 0;
   std::unordered_map<std::thread::id, ThreadState> m_threads;

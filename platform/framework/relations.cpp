@@ -130,9 +130,7 @@ Level findParents(Session& session, const FileDesc& child, const void* record, i
       context.message = r->parent->messageName;
     } else {
       msg = Msg::GetFailed;
-      context.file = r->parent->messageName;
-      context.errorText = got.text;
-      context.errorCode = got.code;
+      context = storeFailure(r->parent->messageName, got);
     }
     const Level level = ErrorHandler::entry(msg).level;
     return level == Level::Benign || level == Level::Notify ? Level::User : level;

@@ -92,7 +92,7 @@ double textAdvance(std::string_view text, int points, bool bold) {
     else if ((c & 0xC0) != 0x80) // a character beyond ASCII counts once, at its first byte
       units += kOther;
   }
-  return static_cast<double>(units) * points * 1000.0 / 72.0 / 1000.0;
+  return static_cast<double>(units) * points / 72.0;
 }
 
 Mils figureGap(int points) {

@@ -2,6 +2,7 @@
 
 #include "platform/base/picture.h"
 #include "platform/reporting/figures.h"
+#include "platform/reporting/writer_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -485,7 +486,7 @@ private:
     const std::string_view shown =
         item.align == Align::Left
             ? std::string_view(item.text).substr(0, item.text.find_last_not_of(' ') + 1)
-            : trimmedView(item.text);
+            : detail::trimmedView(item.text);
     const int points = item.fittedPoints > 0 ? item.fittedPoints : item.font.size;
     const bool bold = item.font.bold;
     ink.width = shown.empty() ? 0 : textAdvance(shown, points, bold);
@@ -520,13 +521,6 @@ private:
     }
     ink.left = anchor - before;
     ink.right = ink.left + ink.width;
-  }
-
-  static std::string_view trimmedView(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-      return {};
-    return std::string_view(s).substr(first, s.find_last_not_of(' ') + 1 - first);
   }
 
   const Report& m_report;

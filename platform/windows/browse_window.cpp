@@ -658,14 +658,15 @@ void BrowseWindow::storeText(int column, const std::string& text) {
   if (!setFieldText(m_file.desc(), row, field, text) && type != FieldType::String &&
       type != FieldType::CString && telling != this) {
     telling = this;
-    QTimer::singleShot(0, this, [] { telling = nullptr; });
-    const bool af = windowServices().language && windowServices().language() == 2;
+    const bool af = windowsInAfrikaans();
     if (UserPort* port = session().userPort())
       port->message(
           unfitNumberMessage(
               trimmed(text), m_file.desc().fields[field], Picture::parse(m_columns[column].picture),
               af, m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString()),
           windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    // Queued once the box is gone: its own event loop would otherwise end the keystroke early.
+    QTimer::singleShot(0, this, [] { telling = nullptr; });
   }
   m_model->rowChanged(m_editRow);
 }
@@ -811,7 +812,7 @@ bool BrowseWindow::leaveEditToClose() {
     cancelEdit();
     return true;
   }
-  const bool af = windowServices().language && windowServices().language() == 2;
+  const bool af = windowsInAfrikaans();
   UserPort* port = session().userPort();
   const Button answer = port ? port->message(af ? "Stoor die veranderinge?" : "Save the changes?",
                                              windowMessageTitle(), Icon::Question,

@@ -78,10 +78,6 @@ Form formOf(const Picture& p) {
   }
 }
 
-bool afrikaansWindows() {
-  return windowServices().language && windowServices().language() == 2;
-}
-
 } // namespace
 
 std::string dateForm(const Picture& picture, bool afrikaans) {
@@ -157,7 +153,7 @@ std::string promptName(QString prompt) {
 
 std::string dateHint(const std::string& picture) {
   const Picture p = Picture::parse(picture);
-  const bool af = afrikaansWindows();
+  const bool af = windowsInAfrikaans();
   return dateForm(p, af) + ", " + dateOrderWords(p, af);
 }
 
@@ -165,7 +161,7 @@ void markDateEntry(QLineEdit* entry, const std::string& picture) {
   const Picture p = Picture::parse(picture);
   if (!entry || p.kind != Picture::Kind::Date)
     return;
-  entry->setPlaceholderText(QString::fromStdString(dateForm(p, afrikaansWindows())));
+  entry->setPlaceholderText(QString::fromStdString(dateForm(p, windowsInAfrikaans())));
   if (entry->toolTip().isEmpty())
     entry->setToolTip(QString::fromStdString(dateHint(picture)));
 }
@@ -175,13 +171,13 @@ void showDateForm(QLineEdit* entry, const std::string& picture) {
     return;
   const Picture p = Picture::parse(picture);
   entry->setPlaceholderText(p.kind == Picture::Kind::Date && !picture.empty()
-                                ? QString::fromStdString(dateForm(p, afrikaansWindows()))
+                                ? QString::fromStdString(dateForm(p, windowsInAfrikaans()))
                                 : QString());
 }
 
 void tellNotADate(Session& session, const std::string& typed, const Picture& picture,
                   const std::string& field) {
-  const bool af = afrikaansWindows();
+  const bool af = windowsInAfrikaans();
   if (UserPort* port = session.userPort())
     port->message(notADateMessage(typed, picture, af, field), productTitleIn(af ? 2 : 1),
                   Icon::Exclamation, ButtonOk, ButtonOk);

@@ -49,7 +49,7 @@ protected:
 };
 
 std::string refusal(const QString& file) {
-  const bool afrikaans = windowServices().language && windowServices().language() == 2;
+  const bool afrikaans = windowsInAfrikaans();
   const std::string name = file.toStdString();
   if (afrikaans)
     return name + " behoort aan 'n stoor van rekords wat die programme oop hou.|Kies 'n ander "

@@ -77,7 +77,7 @@ std::string notOnFileMessage(const std::string& typed, bool afrikaans, const std
 }
 
 void refuseCode(Session& session, QLineEdit* entry) {
-  const bool af = windowServices().language && windowServices().language() == 2;
+  const bool af = windowsInAfrikaans();
   if (UserPort* port = session.userPort())
     port->message(notOnFileMessage(entry->text().trimmed().toStdString(), af, fieldName(entry)),
                   productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonOk, ButtonOk);

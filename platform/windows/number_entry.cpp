@@ -17,10 +17,6 @@ namespace ptl {
 
 namespace {
 
-bool afrikaansWindows() {
-  return windowServices().language && windowServices().language() == 2;
-}
-
 struct Range {
   std::int64_t low = 0, high = 0; // scaled by `places`
   int places = 0;
@@ -127,7 +123,7 @@ void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
   static QPointer<QLineEdit> refusing;
   if (refusing != entry) {
     refusing = entry;
-    const bool af = afrikaansWindows();
+    const bool af = windowsInAfrikaans();
     if (UserPort* port = session.userPort())
       port->message(unfitNumberMessage(entry->text().trimmed().toStdString(), field, picture, af,
                                        name.empty() ? fieldName(entry) : name),

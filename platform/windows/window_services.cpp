@@ -9,6 +9,11 @@ WindowServices& windowServices() {
   return services;
 }
 
+bool windowsInAfrikaans() {
+  const WindowServices& s = windowServices();
+  return s.language && s.language() == 2;
+}
+
 std::string windowMessageTitle() {
   const WindowServices& s = windowServices();
   return productTitleIn(s.language ? s.language() : 1);

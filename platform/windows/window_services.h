@@ -34,6 +34,9 @@ struct WindowServices {
 
 WindowServices& windowServices();
 
+// Whether the windows speak Afrikaans (language 2); English without a language service.
+bool windowsInAfrikaans();
+
 // The title of the windows' own message boxes: the product's name in the windows' language.
 std::string windowMessageTitle();
 
