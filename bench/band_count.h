@@ -18,7 +18,8 @@ struct BandCount {
 inline BandCount runBands(const ptl::reporting::Report& report, ptl::Session& session) {
   struct Counting final : ptl::reporting::BandSink {
     BandCount count;
-    void pageBands(const ptl::reporting::PrintedBand&, const ptl::reporting::PrintedBand&) override {}
+    void pageBands(const ptl::reporting::PrintedBand&,
+                   const ptl::reporting::PrintedBand&) override {}
     void band(ptl::reporting::PrintedBand&& band) override {
       ++count.bands;
       count.cells += band.cells.size();

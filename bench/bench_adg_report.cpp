@@ -4,6 +4,7 @@
 // adds up the same averages. (The baseline speaks SQL: it is what we measure ourselves against.)
 
 #include "bench/band_count.h"
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -24,17 +25,12 @@ namespace {
 using ptl::FLA01;
 using ptl::FLT10;
 
-const int kAnimals =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 50000;
+const int kAnimals = bench::benchRows(50000);
 constexpr int kWeighings = 10; // an animal's weighing lines
 std::filesystem::path g_dir;
 
-
 void setUp() {
-  ptl::registerDictionary();
-  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-adg-" + std::to_string(getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
+  g_dir = bench::freshDataDir("adg");
   ptl::Session s;
   s.dataDir = g_dir.string();
   auto& animals = s.access<FLA01>();

@@ -2,6 +2,7 @@
 // costs (each animal's share of them read from its group and purchase line), against a raw SQLite
 // aggregate of the same figures in the same run.
 
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
 #include "masters/figures/animal_figures.h"
@@ -18,17 +19,13 @@ namespace {
 
 using ptl::FLA01;
 
-const int kAnimals =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 100000;
+const int kAnimals = bench::benchRows(100000);
 std::filesystem::path g_dir;
 
 void setUp() {
   if (!g_dir.empty())
     return;
-  ptl::registerDictionary();
-  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-totals-" + std::to_string(getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
+  g_dir = bench::freshDataDir("totals");
   ptl::Session s;
   s.dataDir = g_dir.string();
   auto& a = s.access<FLA01>();
@@ -39,17 +36,8 @@ void setUp() {
   groups.open();
   ptl::Transaction tx(a.database());
   constexpr int kGroup = 100;
-  for (int g = 0; g * kGroup < kAnimals; ++g) {
-    groups.record.clear();
-    groups.record.PurchaseGroup = static_cast<ptl::ULONG>(1 + g);
-    groups.record.DocumentNumber = static_cast<ptl::ULONG>(1 + g);
-    groups.record.NumberAnimals = kGroup;
-    groups.record.AddCosts = ptl::Number::scaled(100000 + g, 2);
-    groups.record.PriceSplit = g % 2 ? "1" : "2";
-    groups.record.MassPer = static_cast<ptl::BYTE>(g % 2 ? 0 : 1);
-    groups.record.PricePer = groups.record.AddCostPer = 1;
-    groups.insert();
-  }
+  bench::insertPurchaseGroups(groups, kAnimals, kGroup,
+                              [](int g) { return ptl::Number::scaled(100000 + g, 2); });
   for (int i = 0; i < kAnimals; ++i) {
     lines.record.clear();
     lines.record.AnimalCode = std::to_string(10000000 + i);
@@ -80,10 +68,8 @@ void setUp() {
 void BM_TotalsPanel(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
-    ptl::Session s;
-    s.dataDir = g_dir.string();
-    auto& a = s.access<FLA01>();
-    a.open();
+    bench::SessionOn<FLA01> s(g_dir);
+    auto& a = s.file();
     ptl::AnimalTotalsWalk walk(80400);
     ptl::PurchaseShares shares(s);
     // As the window's "All " tab reads it: in code order, the fields the totals need.
@@ -100,10 +86,8 @@ BENCHMARK(BM_TotalsPanel)->Unit(benchmark::kMillisecond);
 void BM_ScanOnly(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
-    ptl::Session s;
-    s.dataDir = g_dir.string();
-    auto& a = s.access<FLA01>();
-    a.open();
+    bench::SessionOn<FLA01> s(g_dir);
+    auto& a = s.file();
     ptl::Cursor c(a.table(), -1); // totals do not depend on the order
     FLA01 r;
     int n = 0;

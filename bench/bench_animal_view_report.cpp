@@ -6,6 +6,7 @@
 // totals. (The baseline speaks SQL: it is what we measure ourselves against.)
 
 #include "bench/band_count.h"
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -26,18 +27,14 @@ namespace {
 
 using ptl::FLA01;
 
-const int kAnimals =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 50000;
+const int kAnimals = bench::benchRows(50000);
 constexpr std::int32_t kToday = 80400;
 std::filesystem::path g_dir;
 
 void setUp() {
   if (!g_dir.empty())
     return;
-  ptl::registerDictionary();
-  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-view-" + std::to_string(getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
+  g_dir = bench::freshDataDir("view");
   ptl::Session s;
   s.dataDir = g_dir.string();
   auto& a = s.access<FLA01>();
@@ -48,17 +45,8 @@ void setUp() {
   groups.open();
   ptl::Transaction tx(a.database());
   constexpr int kGroup = 200;
-  for (int g = 0; g * kGroup < kAnimals; ++g) {
-    groups.record.clear();
-    groups.record.PurchaseGroup = static_cast<ptl::ULONG>(1 + g);
-    groups.record.DocumentNumber = static_cast<ptl::ULONG>(1 + g);
-    groups.record.NumberAnimals = kGroup;
-    groups.record.AddCosts = ptl::Number::scaled(800000, 2);
-    groups.record.PriceSplit = g % 2 ? "1" : "2";
-    groups.record.MassPer = static_cast<ptl::BYTE>(g % 2 ? 0 : 1);
-    groups.record.PricePer = groups.record.AddCostPer = 1;
-    groups.insert();
-  }
+  bench::insertPurchaseGroups(groups, kAnimals, kGroup,
+                              [](int) { return ptl::Number::scaled(800000, 2); });
   for (int i = 0; i < kAnimals; ++i) {
     FLA01& r = a.record;
     r.clear();
@@ -123,10 +111,8 @@ BENCHMARK(BM_AnimalViewReport)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_CursorScan(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
-    ptl::Session s;
-    s.dataDir = g_dir.string();
-    auto& a = s.access<FLA01>();
-    a.open();
+    bench::SessionOn<FLA01> s(g_dir);
+    auto& a = s.file();
     ptl::Cursor c(a.table(), FLA01::AnimalCodeKey);
     FLA01 r;
     std::int64_t n = 0;
@@ -136,7 +122,6 @@ void BM_CursorScan(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CursorScan)->Iterations(3)->Unit(benchmark::kMillisecond);
-
 
 // The animals in the herd in code order through the code's index, every field the report prints
 // read, the per-animal figures and the totals summed in integers.

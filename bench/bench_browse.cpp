@@ -1,6 +1,7 @@
 // Opening a list on 100,000 animals and showing its first page, and positioning it by a locator,
 // against raw SQLite queries for the same rows in the same run.
 
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -18,8 +19,7 @@ namespace {
 
 using ptl::FLA01;
 
-const int kAnimals =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 100000;
+const int kAnimals = bench::benchRows(100000);
 constexpr int kPage = 60;
 
 std::filesystem::path g_dir;
@@ -33,14 +33,9 @@ std::string code(int i) {
 void setUp() {
   if (!g_dir.empty())
     return;
-  ptl::registerDictionary();
-  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-browse-" + std::to_string(getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
-  ptl::Session s;
-  s.dataDir = g_dir.string();
-  auto& a = s.access<FLA01>();
-  a.open();
+  g_dir = bench::freshDataDir("browse");
+  bench::SessionOn<FLA01> s(g_dir);
+  auto& a = s.file();
   ptl::Transaction tx(a.database());
   for (int i = 0; i < kAnimals; ++i) {
     a.record.clear();
@@ -52,18 +47,8 @@ void setUp() {
   tx.commit();
 }
 
-sqlite3* rawOpen() { return bench::openRawStore(g_dir / "pastrel.db"); }
-
-// Every column of a row taken out, as a list row reads its whole record.
-std::string rawRow(sqlite3_stmt* st) {
-  std::string out;
-  for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-      out += reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-    else
-      out += static_cast<char>(sqlite3_column_int64(st, c) & 0x3f);
-  }
-  return out;
+sqlite3* rawOpen() {
+  return bench::openRawStore(g_dir / "pastrel.db");
 }
 
 std::vector<ptl::ListColumn> columns() {
@@ -76,10 +61,8 @@ std::vector<ptl::ListColumn> columns() {
 void BM_ListFirstPage(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
-    ptl::Session s;
-    s.dataDir = g_dir.string();
-    auto& a = s.access<FLA01>();
-    a.open();
+    bench::SessionOn<FLA01> s(g_dir);
+    auto& a = s.file();
     ptl::RecordListModel model(a, columns());
     model.setPageSize(kPage);
     model.setOrder({FLA01::AnimalCodeKey, 0, {}, {}});
@@ -97,15 +80,9 @@ void BM_RawFirstPage(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
     sqlite3* db = rawOpen();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT _pos,* FROM FLA01 ORDER BY AnimalCode, _pos LIMIT ?", -1, &st,
-                       nullptr);
-    sqlite3_bind_int(st, 1, kPage);
-    std::string shown;
-    while (sqlite3_step(st) == SQLITE_ROW)
-      shown += rawRow(st);
-    benchmark::DoNotOptimize(shown);
-    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(
+        bench::rawRows(db, "SELECT _pos,* FROM FLA01 ORDER BY AnimalCode, _pos LIMIT ?", {kPage},
+                       bench::rawListRow));
     sqlite3_close(db);
   }
 }
@@ -113,10 +90,8 @@ BENCHMARK(BM_RawFirstPage)->Unit(benchmark::kMicrosecond);
 
 void BM_ListLocate(benchmark::State& state) {
   setUp();
-  ptl::Session s;
-  s.dataDir = g_dir.string();
-  auto& a = s.access<FLA01>();
-  a.open();
+  bench::SessionOn<FLA01> s(g_dir);
+  auto& a = s.file();
   ptl::RecordListModel model(a, columns());
   model.setPageSize(kPage);
   model.setOrder({FLA01::AnimalCodeKey, 0, {}, {}});
@@ -134,23 +109,14 @@ BENCHMARK(BM_ListLocate)->Unit(benchmark::kMicrosecond);
 void BM_RawLocate(benchmark::State& state) {
   setUp();
   sqlite3* db = rawOpen();
-  sqlite3_stmt* down = nullptr;
-  sqlite3_stmt* up = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT _pos,* FROM FLA01 WHERE AnimalCode >= ? ORDER BY AnimalCode, _pos "
-                     "LIMIT ?",
-                     -1, &down, nullptr);
-  sqlite3_prepare_v2(db,
-                     "SELECT _pos,* FROM FLA01 WHERE AnimalCode < ? ORDER BY AnimalCode DESC, "
-                     "_pos DESC LIMIT ?",
-                     -1, &up, nullptr);
-  int i = 0;
-  for (auto _ : state) {
-    std::string key = code((i++ * 104729) % kAnimals).substr(0, 5);
-    benchmark::DoNotOptimize(bench::rawPageAround(down, up, key, kPage, rawRow));
+  {
+    bench::RawLocator locator(db, "SELECT _pos,* FROM FLA01", "AnimalCode", {"_pos"},
+                              bench::rawListRow);
+    int i = 0;
+    for (auto _ : state)
+      benchmark::DoNotOptimize(
+          locator.pageAround(code((i++ * 104729) % kAnimals).substr(0, 5), kPage));
   }
-  sqlite3_finalize(down);
-  sqlite3_finalize(up);
   sqlite3_close(db);
 }
 BENCHMARK(BM_RawLocate)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // A feeding posting for a herd of 1,000 animals over 30 days (30,000 lines, the animals' totals
 // and the document), against writing the same 30,000 lines straight into the store in the same run.
 
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
@@ -19,21 +20,15 @@ namespace {
 
 using namespace ptl;
 
-const int kAnimals =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000;
+const int kAnimals = bench::benchRows(1000);
 constexpr int kDays = 30;
 const LONG kStart = dateFromYmd(2026, 3, 1);
 
 std::filesystem::path freshSet(int n) {
   static int serial = 0;
-  auto dir = std::filesystem::temp_directory_path() /
-             ("ptl-bench-feeding-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  Session s;
-  s.dataDir = dir.string();
-  auto& a = s.access<FLA01>();
-  a.open();
+  auto dir = bench::freshDataDir("feeding", ++serial);
+  bench::SessionOn<FLA01> s(dir);
+  auto& a = s.file();
   auto& t = s.access<FLT10>();
   t.open();
   Transaction tx(a.database());
@@ -54,17 +49,7 @@ std::filesystem::path freshSet(int n) {
     t.insert();
   }
   tx.commit();
-  auto& r = s.access<FLF02>();
-  r.open();
-  r.record.clear();
-  r.record.RationCode = "R1";
-  r.record.RationCostPerTon = *Number::parse("2450.00");
-  r.insert();
-  auto& acc = s.access<FLA10>();
-  acc.open();
-  acc.record.clear();
-  acc.record.AccCode = "F1";
-  acc.insert();
+  bench::addFeedingCodes(s);
   return dir;
 }
 
@@ -116,10 +101,8 @@ void BM_RawLines(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto dir = freshSet(kAnimals);
-    Session s;
-    s.dataDir = dir.string();
-    auto& t = s.access<FLT10>();
-    t.open();
+    bench::SessionOn<FLT10> s(dir);
+    auto& t = s.file();
     state.ResumeTiming();
     Transaction tx(t.database());
     FLT10 l;

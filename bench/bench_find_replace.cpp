@@ -2,7 +2,7 @@
 // order to the only animal code that sits at its end, reading every line on the way, against the
 // raw SQLite walk of the same order in the same run that compares the same column.
 
-#include "bench/line_data_set.h"
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -44,10 +44,8 @@ void setUp() {
 void BM_FindAtTheEndOfTheView(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
-    ptl::Session s;
-    s.dataDir = g_dir.string();
-    auto& t = s.access<FLT10>();
-    t.open();
+    bench::SessionOn<FLT10> s(g_dir);
+    auto& t = s.file();
     ptl::FindSettings find;
     find.field = FLT10::desc().fieldIndex("AnimalCode");
     find.FINDTYPE = ptl::FindWholeColumn;

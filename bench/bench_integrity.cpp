@@ -2,7 +2,7 @@
 // lines (one pass over the file for all its fields), against a plain loop over the same rows in
 // the same run that asks SQLite for the kind of each value, column by column.
 
-#include "bench/line_data_set.h"
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -25,17 +25,7 @@ std::filesystem::path g_dir;
 void setUp() {
   if (!g_dir.empty())
     return;
-  g_dir = bench::makeLineDataSet("integrity", kLines, [](int i, FLT10& r) {
-    char code[16];
-    std::snprintf(code, sizeof code, "A%07d", i % 50000);
-    r.AnimalCode = code;
-    r.Date = 80000 + i % 700;
-    r.DocumentNumber = static_cast<ptl::ULONG>(i / 40);
-    r.TrCode = static_cast<ptl::BYTE>(i % 9);
-    r.Debit = ptl::Number::scaled(i % 100000 * 7, 2);
-    r.Weight = ptl::Number::scaled(25000 + i % 9000, 2);
-    r.KgFeed = ptl::Number::scaled(i % 1300, 2);
-  });
+  g_dir = bench::makeLineDataSet("integrity", kLines, bench::fillYardLine);
 }
 
 std::vector<ptl::ColumnShape> numberColumns() {

@@ -4,6 +4,7 @@
 // baseline speaks SQL: it is what we measure ourselves against.)
 
 #include "bench/band_count.h"
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -26,8 +27,7 @@ namespace {
 
 using namespace ptl::reporting;
 
-const int kDocuments =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000000;
+const int kDocuments = bench::benchRows(1000000);
 constexpr int kAnimals = 50000;
 constexpr int kAccounts = 24;
 std::filesystem::path g_dir;
@@ -39,14 +39,9 @@ std::string accountCode(int a) {
 }
 
 void setUp() {
-  g_dir =
-      std::filesystem::temp_directory_path() / ("ptl-bench-months-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
-  ptl::Session s;
-  s.dataDir = g_dir.string();
-  auto& accounts = s.access<ptl::FLA10>();
-  accounts.open();
+  g_dir = bench::freshDataDir("months");
+  bench::SessionOn<ptl::FLA10> s(g_dir);
+  auto& accounts = s.file();
   for (int a = 0; a < kAccounts; ++a) {
     accounts.record.clear();
     accounts.record.AccCode = accountCode(a);
@@ -97,7 +92,6 @@ void BM_MonthReportModel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MonthReportModel)->Iterations(3)->Unit(benchmark::kMillisecond);
-
 
 void BM_RawSqliteGroupBy(benchmark::State& state) {
   for (auto _ : state) {

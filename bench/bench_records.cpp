@@ -3,6 +3,7 @@
 // same rows in the same run. (The baseline is the one place outside platform/records that speaks
 // SQL: it is what we measure ourselves against.)
 
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
@@ -43,16 +44,7 @@ PTL_DEFINE_RECORD(BLINE, BLINE_FIELDS, BLINE_KEYS, {.label = "BLINE", .prefix = 
 namespace {
 
 using benchrec::BLINE;
-const int kRows =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000000;
-
-std::filesystem::path freshDir(const char* name) {
-  auto d = std::filesystem::temp_directory_path() /
-           ("ptl-bench-" + std::to_string(::getpid()) + "-" + name);
-  std::filesystem::remove_all(d);
-  std::filesystem::create_directories(d);
-  return d;
-}
+const int kRows = bench::benchRows(1000000);
 
 void fill(BLINE& l, int i) {
   char code[9];
@@ -76,11 +68,9 @@ std::filesystem::path g_oursDir, g_rawDir;
 
 void BM_FileManagerInsert(benchmark::State& state) {
   for (auto _ : state) {
-    g_oursDir = freshDir("ours");
-    ptl::Session s;
-    s.dataDir = g_oursDir.string();
-    auto& f = s.access<BLINE>();
-    f.open();
+    g_oursDir = bench::freshDataDir("ours");
+    bench::SessionOn<BLINE> s(g_oursDir);
+    auto& f = s.file();
     ptl::Transaction tx(f.database());
     for (int i = 0; i < kRows; ++i) {
       f.record.clear();
@@ -101,7 +91,7 @@ sqlite3* rawOpen(const std::filesystem::path& dir) {
 
 void BM_RawSqliteInsert(benchmark::State& state) {
   for (auto _ : state) {
-    g_rawDir = freshDir("raw");
+    g_rawDir = bench::freshDataDir("raw");
     sqlite3* db = rawOpen(g_rawDir);
     sqlite3_exec(db,
                  "CREATE TABLE t(_pos INTEGER PRIMARY KEY AUTOINCREMENT, a TEXT COLLATE NOCASE, "
@@ -145,10 +135,8 @@ BENCHMARK(BM_RawSqliteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FileManagerKeyScan(benchmark::State& state) {
   for (auto _ : state) {
-    ptl::Session s;
-    s.dataDir = g_oursDir.string();
-    auto& f = s.access<BLINE>();
-    f.open();
+    bench::SessionOn<BLINE> s(g_oursDir);
+    auto& f = s.file();
     f.set(BLINE::AnimDateKey);
     if (std::getenv("PTL_BENCH_BATCH"))
       f.cursor().setBatch(std::atoi(std::getenv("PTL_BENCH_BATCH")));

@@ -1,10 +1,12 @@
 // Reports: building the band model of a report over 100,000 transaction lines - camp and
 // transaction-code breaks, sums that reset per break and per camp, eight formatted cells a line,
 // the type looked up per line - against a raw SQLite scan of the same rows, in the same order,
-// from the same store, in the same run; and laying that model out on pages, against making it. (The baseline is the one place outside platform/records
-// that speaks SQL: it is what we measure ourselves against.)
+// from the same store, in the same run; and laying that model out on pages, against making it. (The
+// baseline is the one place outside platform/records that speaks SQL: it is what we measure
+// ourselves against.)
 
 #include "bench/band_count.h"
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/file_manager.h"
@@ -56,7 +58,7 @@ using benchrep::BTRAN;
 using benchrep::BTYPE;
 using namespace ptl::reporting;
 
-const int kRows = std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 100000;
+const int kRows = bench::benchRows(100000);
 std::filesystem::path g_dir;
 
 void fill(BTRAN& l, int i) {
@@ -80,29 +82,18 @@ void fill(BTRAN& l, int i) {
 }
 
 void setUp() {
-  g_dir =
-      std::filesystem::temp_directory_path() / ("ptl-bench-report-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
-  ptl::Session s;
-  s.dataDir = g_dir.string();
-  auto& types = s.access<BTYPE>();
-  types.open();
-  for (int code : {6, 7, 9}) {
-    types.record.clear();
-    types.record.TrCode = static_cast<ptl::BYTE>(code);
-    types.record.Description = code == 6 ? "Feeding" : code == 7 ? "Treatment" : "Weighing";
-    types.insert();
+  g_dir = bench::freshDataDir("report");
+  {
+    bench::SessionOn<BTYPE> s(g_dir);
+    auto& types = s.file();
+    for (int code : {6, 7, 9}) {
+      types.record.clear();
+      types.record.TrCode = static_cast<ptl::BYTE>(code);
+      types.record.Description = code == 6 ? "Feeding" : code == 7 ? "Treatment" : "Weighing";
+      types.insert();
+    }
   }
-  auto& lines = s.access<BTRAN>();
-  lines.open();
-  ptl::Transaction tx(lines.database());
-  for (int i = 0; i < kRows; ++i) {
-    lines.record.clear();
-    fill(lines.record, i);
-    lines.insert();
-  }
-  tx.commit();
+  bench::fillFile<BTRAN>(g_dir, kRows, [](int i, BTRAN& l) { fill(l, i); });
 }
 
 // The camp transactions report's shape: a camp break, a run of one code within it, one line a

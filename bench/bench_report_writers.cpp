@@ -4,6 +4,8 @@
 // printed lines with the mixes' headers and footers), then laying the model out on pages. Each
 // document may take at most five times as long as making the report.
 
+#include "bench/data_set.h"
+#include "bench/offscreen_app.h"
 #include "bench/ratio_main.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/file_manager.h"
@@ -44,7 +46,7 @@ using benchwr::BWLINE;
 using namespace ptl::reporting;
 
 // With a mix's header and footer every kLinesAMix lines, 50,000 lines fill 1,000 pages.
-const int kRows = std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 50000;
+const int kRows = bench::benchRows(50000);
 constexpr int kLinesAMix = 100;
 std::filesystem::path g_dir;
 
@@ -63,21 +65,8 @@ void fill(BWLINE& l, int i) {
 }
 
 void setUp() {
-  g_dir = std::filesystem::temp_directory_path() /
-          ("ptl-bench-report-writers-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
-  ptl::Session s;
-  s.dataDir = g_dir.string();
-  auto& lines = s.access<BWLINE>();
-  lines.open();
-  ptl::Transaction tx(lines.database());
-  for (int i = 0; i < kRows; ++i) {
-    lines.record.clear();
-    fill(lines.record, i);
-    lines.insert();
-  }
-  tx.commit();
+  g_dir = bench::freshDataDir("report-writers");
+  bench::fillFile<BWLINE>(g_dir, kRows, [](int i, BWLINE& l) { fill(l, i); });
 }
 
 // A list of mixes: the usual page header with its headings, each mix under its code and over
@@ -185,11 +174,7 @@ BENCHMARK(BM_WriteDocx)->Iterations(3)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  // The PDF's fonts need the application's font database; no screen is needed.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  int qtArgc = 1;
-  QGuiApplication app(qtArgc, argv);
+  bench::OffscreenApp app(argv);
   setUp();
   const char* baseline = "BM_MakeReport/iterations:3";
   const int result = ptlbench::runWithRatios(argc, argv,

@@ -1,11 +1,13 @@
 // The server store against the file store at a big yard's size (PTL_BENCH_ANIMALS animals, else
 // 50,000, and PTL_BENCH_ROWS transaction lines, else 1,000,000): a feeding posting, the first
 // page of a browse, a locate, a report's read of every line at one moment, and the band model of
-// the animal transactions report over every line, each on both stores in the same run. The server is the test server (PTL_TEST_DATABASE and libpq's
-// environment, as scripts/with_postgres.sh gives them) over a Unix socket; without one the
-// server's runs are skipped, saying why.
+// the animal transactions report over every line, each on both stores in the same run. The server
+// is the test server (PTL_TEST_DATABASE and libpq's environment, as scripts/with_postgres.sh gives
+// them) over a Unix socket; without one the server's runs are skipped, saying why.
 
 #include "bench/band_count.h"
+#include "bench/data_set.h"
+#include "bench/offscreen_app.h"
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
 #include "data/library_frame.h"
@@ -31,13 +33,8 @@ namespace {
 
 using namespace ptl;
 
-int fromEnvironment(const char* name, int otherwise) {
-  const char* v = std::getenv(name);
-  return v ? std::atoi(v) : otherwise;
-}
-
-const int kAnimals = fromEnvironment("PTL_BENCH_ANIMALS", 50000);
-const int kLines = fromEnvironment("PTL_BENCH_ROWS", 1000000);
+const int kAnimals = bench::fromEnvironment("PTL_BENCH_ANIMALS", 50000);
+const int kLines = bench::benchRows(1000000);
 constexpr int kFedAnimals = 1000;
 constexpr int kFedDays = 30;
 const LONG kStart = dateFromYmd(2026, 3, 1);
@@ -53,11 +50,7 @@ struct BenchSet {
 
   BenchSet(const std::string& name, test::StoreKind kind) {
     static int serial = 0;
-    dir = std::filesystem::temp_directory_path() / ("ptl-bench-" + name + "-" +
-                                                    std::to_string(getpid()) + "-" +
-                                                    std::to_string(++serial));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = bench::freshDataDir(name, ++serial);
     if (kind == test::StoreKind::Server)
       server = std::make_unique<test::ServerSchema>(dir.string());
   }
@@ -69,10 +62,8 @@ struct BenchSet {
 
 // `animals` animals with `lines` lines among them, each animal's purchase line first.
 void fill(const std::filesystem::path& dir, int animals, int lines) {
-  Session s;
-  s.dataDir = dir.string();
-  auto& a = s.access<FLA01>();
-  a.open();
+  bench::SessionOn<FLA01> s(dir);
+  auto& a = s.file();
   auto& t = s.access<FLT10>();
   t.open();
   Transaction tx(a.database());
@@ -95,33 +86,18 @@ void fill(const std::filesystem::path& dir, int animals, int lines) {
     }
   }
   tx.commit();
-  auto& r = s.access<FLF02>();
-  r.open();
-  r.record.clear();
-  r.record.RationCode = "R1";
-  r.record.RationCostPerTon = *Number::parse("2450.00");
-  r.insert();
-  auto& acc = s.access<FLA10>();
-  acc.open();
-  acc.record.clear();
-  acc.record.AccCode = "F1";
-  acc.insert();
+  bench::addFeedingCodes(s);
 }
 
 // The program folder every benchmark's session uses, a store file of its own: the transaction
 // types the reports name (each tagged for them) lie there.
 void useProgramFolder() {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("ptl-bench-program-" + std::to_string(getpid()));
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
+    auto d = bench::freshDataDir("program");
     globals().update([&d](Globals& g) { g.PROGRAMDIR = d.string(); });
     SETCONTROLFILES();
-    Session s;
-    s.dataDir = d.string();
-    auto& types = s.access<FLT90>();
-    types.open();
+    bench::SessionOn<FLT90> s(d);
+    auto& types = s.file();
     for (auto [code, name] : {std::pair<BYTE, const char*>{1, "Purchases"}, {6, "Feeding"}}) {
       types.record.clear();
       types.record.TrCode = code;
@@ -296,10 +272,7 @@ PTL_BOTH_STORES(BM_ReportModel)->Iterations(1);
 
 int main(int argc, char** argv) {
   // The report's cells are laid out with the application's fonts; no screen is needed.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  int qtArgc = 1;
-  QGuiApplication app(qtArgc, argv);
+  bench::OffscreenApp app(argv);
   loadLibrary();
   registerDictionary();
   return ptlbench::runWithRatios(

@@ -2,7 +2,7 @@
 // (every column, through its picture), and jumping with the locator to an animal near the end,
 // each against a raw SQLite query for the same page in the same run.
 
-#include "bench/line_data_set.h"
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -50,17 +50,6 @@ void setUp() {
 
 sqlite3* rawOpen() {
   return bench::openRawStore(g_dir / "pastrel.db");
-}
-
-// Every column of a row taken out as text, as the browse shows every field.
-std::string rawRow(sqlite3_stmt* st) {
-  std::string out;
-  for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-    const unsigned char* t = sqlite3_column_text(st, c);
-    if (t)
-      out += reinterpret_cast<const char*>(t);
-  }
-  return out;
 }
 
 // What the table chooser holds while it is open: the description and the browser objects.
@@ -112,17 +101,11 @@ BENCHMARK(BM_TableBrowseFirstPage)->Unit(benchmark::kMicrosecond);
 void BM_RawFirstPage(benchmark::State& state) {
   setUp();
   sqlite3* db = rawOpen();
-  for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM FLT10 ORDER BY AnimalCode, Date, _pos LIMIT ?", -1, &st,
-                       nullptr);
-    sqlite3_bind_int(st, 1, kPage);
-    std::string shown;
-    while (sqlite3_step(st) == SQLITE_ROW)
-      shown += rawRow(st);
-    benchmark::DoNotOptimize(shown);
-    sqlite3_finalize(st);
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(bench::rawRows(db,
+                                            "SELECT * FROM FLT10 ORDER BY AnimalCode, Date, _pos "
+                                            "LIMIT ?",
+                                            {kPage}, bench::rawTextRow));
   sqlite3_close(db);
 }
 BENCHMARK(BM_RawFirstPage)->Unit(benchmark::kMicrosecond);
@@ -148,23 +131,15 @@ BENCHMARK(BM_TableBrowseLocate)->Unit(benchmark::kMicrosecond);
 void BM_RawLocate(benchmark::State& state) {
   setUp();
   sqlite3* db = rawOpen();
-  sqlite3_stmt* down = nullptr;
-  sqlite3_stmt* up = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT * FROM FLT10 WHERE AnimalCode >= ? ORDER BY AnimalCode, Date, _pos "
-                     "LIMIT ?",
-                     -1, &down, nullptr);
-  sqlite3_prepare_v2(db,
-                     "SELECT * FROM FLT10 WHERE AnimalCode < ? ORDER BY AnimalCode DESC, Date "
-                     "DESC, _pos DESC LIMIT ?",
-                     -1, &up, nullptr);
-  int i = 0;
-  for (auto _ : state) {
-    std::string key = animal(kAnimals - 1 - (i++ % 50) * 7).substr(0, 6);
-    benchmark::DoNotOptimize(bench::rawPageAround(down, up, key, kPage, rawRow));
+  {
+    bench::RawLocator locator(db, "SELECT * FROM FLT10", "AnimalCode", {"Date", "_pos"},
+                              bench::rawTextRow);
+    int i = 0;
+    for (auto _ : state) {
+      std::string key = animal(kAnimals - 1 - (i++ % 50) * 7).substr(0, 6);
+      benchmark::DoNotOptimize(locator.pageAround(key, kPage));
+    }
   }
-  sqlite3_finalize(down);
-  sqlite3_finalize(up);
   sqlite3_close(db);
 }
 BENCHMARK(BM_RawLocate)->Unit(benchmark::kMicrosecond);

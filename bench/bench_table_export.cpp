@@ -1,7 +1,7 @@
 // Exporting 1,000,000 transaction lines to CSV and to JSON with the table browser's export,
 // against a plain loop that writes the same rows' raw values straight from SQLite in the same run.
 
-#include "bench/line_data_set.h"
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
@@ -28,16 +28,8 @@ void setUp() {
   if (!g_dir.empty())
     return;
   g_dir = bench::makeLineDataSet("export", kLines, [](int i, FLT10& r) {
-    char code[16];
-    std::snprintf(code, sizeof code, "A%07d", i % 50000);
-    r.AnimalCode = code;
-    r.Date = 80000 + i % 700;
-    r.DocumentNumber = static_cast<ptl::ULONG>(i / 40);
+    bench::fillYardLine(i, r);
     r.CampCode = i % 3 ? "K1" : "K&2";
-    r.TrCode = static_cast<ptl::BYTE>(i % 9);
-    r.Debit = ptl::Number::scaled(i % 100000 * 7, 2);
-    r.Weight = ptl::Number::scaled(25000 + i % 9000, 2);
-    r.KgFeed = ptl::Number::scaled(i % 1300, 2);
     r.AccountCode = "4000";
     r.RationCode = i % 2 ? "R\"1" : "";
   });

@@ -2,7 +2,7 @@
 // showing its first page in the order of the animal key, against the raw SQLite query for the same
 // rows in the same run. One filter the store can test itself, one only the evaluator can judge.
 
-#include "bench/line_data_set.h"
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -47,17 +47,6 @@ sqlite3* rawOpen() {
   return bench::openRawStore(g_dir / "pastrel.db");
 }
 
-std::string rawRow(sqlite3_stmt* st) {
-  std::string out;
-  for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-      out += reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-    else
-      out += static_cast<char>(sqlite3_column_int64(st, c) & 0x3f);
-  }
-  return out;
-}
-
 std::vector<ptl::ListColumn> columns() {
   const ptl::FileDesc& d = FLT10::desc();
   return {{"Animal", "@s12", d.fieldIndex("AnimalCode"), 40, Qt::AlignLeft, {}},
@@ -68,10 +57,8 @@ std::vector<ptl::ListColumn> columns() {
 void browseFirstPage(benchmark::State& state, const std::string& text) {
   setUp();
   for (auto _ : state) {
-    ptl::Session s;
-    s.dataDir = g_dir.string();
-    auto& t = s.access<FLT10>();
-    t.open();
+    bench::SessionOn<FLT10> s(g_dir);
+    auto& t = s.file();
     ptl::BrowseFilters filters(FLT10::desc(), nullptr);
     if (filters.setTypedFilter(text) != ptl::BrowseFilters::Outcome::Set)
       state.SkipWithError("the filter was refused");
@@ -104,18 +91,10 @@ void BM_RawFilteredFirstPage(benchmark::State& state) {
   setUp();
   for (auto _ : state) {
     sqlite3* db = rawOpen();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT _pos,* FROM FLT10 WHERE Weight >= ? ORDER BY AnimalCode, _pos "
-                       "LIMIT ?",
-                       -1, &st, nullptr);
-    sqlite3_bind_int(st, 1, kHeavy);
-    sqlite3_bind_int(st, 2, kPage);
-    std::string shown;
-    while (sqlite3_step(st) == SQLITE_ROW)
-      shown += rawRow(st);
-    benchmark::DoNotOptimize(shown);
-    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(bench::rawRows(db,
+                                            "SELECT _pos,* FROM FLT10 WHERE Weight >= ? ORDER BY "
+                                            "AnimalCode, _pos LIMIT ?",
+                                            {kHeavy, kPage}, bench::rawListRow));
     sqlite3_close(db);
   }
 }

@@ -16,6 +16,8 @@
 // measure ourselves against.)
 
 #include "bench/band_count.h"
+#include "bench/data_set.h"
+#include "bench/offscreen_app.h"
 #include "bench/ratio_main.h"
 #include "bench/raw_sqlite.h"
 #include "data/dictionary.h"
@@ -51,8 +53,7 @@ namespace {
 
 using namespace ptl;
 
-const int kLarge =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1000000;
+const int kLarge = bench::benchRows(1000000);
 const int kSmall = std::max(1, kLarge / 4);
 constexpr int kCamps = 20;
 const LONG kStart = dateFromYmd(2024, 1, 1);
@@ -81,16 +82,11 @@ void useDataSet(const std::filesystem::path& dir) {
 DataSet makeDataSet(int lines) {
   DataSet set;
   set.lines = lines;
-  set.dir = std::filesystem::temp_directory_path() /
-            ("ptl-bench-trans-" + std::to_string(getpid()) + "-" + std::to_string(lines));
-  std::filesystem::remove_all(set.dir);
-  std::filesystem::create_directories(set.dir);
+  set.dir = bench::freshDataDir("trans", lines);
   useDataSet(set.dir);
 
-  Session s;
-  s.dataDir = set.dir.string();
-  auto& types = s.access<FLT90>();
-  types.open();
+  bench::SessionOn<FLT90> s(set.dir);
+  auto& types = s.file();
   const std::pair<BYTE, const char*> typeNames[] = {{1, "Purchases"},
                                                     {6, "Feeding"},
                                                     {7, "Veterinary treatment"},
@@ -382,8 +378,7 @@ double peakMegabytes(const DataSet& set, const char* format) {
     return -1;
   int status = 0;
   rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return -1;
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
@@ -399,11 +394,14 @@ bool memoryWithinBounds() {
       const double mb = peakMegabytes(set, format);
       const bool fine = mb >= 0 && mb < kMostMegabytes;
       ok = ok && fine;
-      std::printf("%-56s %12.1f %8.0f %s\n",
-                  ("PrintAnimTrans." + std::string(format) + " of " + std::to_string(set.lines) +
-                   " lines")
-                      .c_str(),
-                  mb, kMostMegabytes, mb < 0 ? "FAILED" : fine ? "ok" : "OVER");
+      std::printf(
+          "%-56s %12.1f %8.0f %s\n",
+          ("PrintAnimTrans." + std::string(format) + " of " + std::to_string(set.lines) + " lines")
+              .c_str(),
+          mb, kMostMegabytes,
+          mb < 0 ? "FAILED"
+          : fine ? "ok"
+                 : "OVER");
     }
   return ok;
 }
@@ -430,19 +428,12 @@ bool growsAsTheLines(const std::map<std::string, double>& times) {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], kWriteFlag, std::strlen(kWriteFlag)) == 0) {
-      // The PDF's fonts need the application's font database; no screen is needed.
-      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-      int qtArgc = 1;
-      QGuiApplication app(qtArgc, argv);
+      bench::OffscreenApp app(argv);
       loadLibrary();
       registerDictionary();
       return writeInChild(argv[i] + std::strlen(kWriteFlag));
     }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  int qtArgc = 1;
-  QGuiApplication app(qtArgc, argv);
+  bench::OffscreenApp app(argv);
   loadLibrary();
   registerDictionary();
   g_sets[0] = makeDataSet(kSmall);

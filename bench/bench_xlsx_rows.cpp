@@ -4,6 +4,7 @@
 // writer reads it. With PTL_SOFFICE_CHECK set, the workbook is then opened with LibreOffice
 // (soffice, when installed) and every line must be in its sheets.
 
+#include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "platform/base/date_time.h"
 #include "platform/base/process.h"
@@ -20,8 +21,7 @@ namespace {
 
 using namespace ptl::reporting;
 
-const int kLines =
-    std::getenv("PTL_BENCH_ROWS") ? std::atoi(std::getenv("PTL_BENCH_ROWS")) : 1500000;
+const int kLines = bench::benchRows(1500000);
 constexpr int kLinesAPage = 50; // a title, the headings and 48 details
 std::filesystem::path g_dir;
 
@@ -35,8 +35,9 @@ Item text(Mils x, Mils y, std::string shown, int line, Align align = Align::Left
 }
 
 Item number(Mils x, Mils y, std::int64_t cents, int line) {
-  Item item = text(x, y, std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
-                             std::to_string(cents % 10),
+  Item item = text(x, y,
+                   std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
+                       std::to_string(cents % 10),
                    line, Align::Decimal);
   item.value = ptl::Number::scaled(cents, 2);
   item.format = "n-12.2";
@@ -118,8 +119,8 @@ bool everyLineOpens() {
   const ptl::RunResult result = ptl::runAndWait(
       "soffice",
       {"--headless", "--convert-to",
-       "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-       "--outdir", out.string(), target()},
+       "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", "--outdir",
+       out.string(), target()},
       options);
   if (!result.started || result.exitCode != 0) {
     std::printf("soffice: %s%s\n", result.error.c_str(), result.output.c_str());
@@ -143,9 +144,7 @@ bool everyLineOpens() {
 } // namespace
 
 int main(int argc, char** argv) {
-  g_dir = std::filesystem::temp_directory_path() / ("ptl-bench-xlsx-" + std::to_string(getpid()));
-  std::filesystem::remove_all(g_dir);
-  std::filesystem::create_directories(g_dir);
+  g_dir = bench::freshDataDir("xlsx");
   int rc = ptlbench::runWithRatios(argc, argv, {});
   if (rc == 0 && std::getenv("PTL_SOFFICE_CHECK") && !everyLineOpens())
     rc = 1;
