@@ -665,6 +665,8 @@ Level RelationManager::update(const UpdateCheck& check, const std::function<void
   if (m_file.useFile() != Level::Benign)
     return Level::Notify;
   const FileDesc& desc = m_file.desc();
+  if (Level l = openParents(m_file.session(), desc); l != Level::Benign)
+    return l;
   auto run = std::make_unique<IntegrityRun>(m_file.session(), m_file.errors());
   if (!run->frame(m_file.database(), m_file.name()))
     return Level::Notify;
@@ -699,6 +701,16 @@ Level RelationManager::update(const UpdateCheck& check, const std::function<void
     if (restricted >= 0)
       setField(desc, m_file.buffer(), restricted, getField(desc, old.data(), restricted));
     return l;
+  }
+  // A record whose parent is not on file is refused as the write would refuse it, but told once
+  // the transaction is given up, so that no other program waits on the store while the user reads.
+  int refusal = 0;
+  ErrorHandler::Context refused;
+  if (const Level found = findParents(m_file.session(), desc, m_file.buffer(), refusal, refused);
+      found != Level::Benign) {
+    run.reset();
+    const Level told = m_file.errors().report(refusal, refused);
+    return told == Level::Benign ? found : told;
   }
   if (Level l = m_file.update(); l != Level::Benign)
     return l;

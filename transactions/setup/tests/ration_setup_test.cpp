@@ -251,6 +251,11 @@ TEST_F(RationSetupTest, ALineWhoseRationIsNotOnFileIsRefusedByEveryWrite) {
     return out;
   };
   const std::vector<std::string> before{"GROW/A"};
+  // No other program waits on the store while the user reads the refusal.
+  std::vector<int> heldWhileShown;
+  port.whileShown = [&](const ScriptedUserPort::Shown&) {
+    heldWhileShown.push_back(lines.database().transactionDepth());
+  };
   struct Case {
     const char* name;
     const char* ration;
@@ -283,7 +288,9 @@ TEST_F(RationSetupTest, ALineWhoseRationIsNotOnFileIsRefusedByEveryWrite) {
       EXPECT_EQ(port.shown[0].caption, "Field contents error");
       EXPECT_EQ(port.shown[0].text,
                 "The value of The Ration Code must be found in the FLF02 file.");
+      EXPECT_EQ(heldWhileShown, std::vector<int>{0});
     }
+    heldWhileShown.clear();
     EXPECT_EQ(stored(), before);
   }
 
