@@ -466,22 +466,11 @@ private:
   bool onFile(QLineEdit* field) {
     const std::string code = field->text().trimmed().toUpper().toStdString();
     Session& s = session();
-    if (field == m_outCode) {
-      FLO01 r;
-      r.clear();
-      r.OutCode = code;
-      return static_cast<bool>(s.access<FLO01>().table().fetch(FLO01::OutCodeKey, &r));
-    }
-    if (field == m_client || field == m_client2) {
-      FLC01 r;
-      r.clear();
-      r.ClientsCode = code;
-      return static_cast<bool>(s.access<FLC01>().table().fetch(FLC01::ClientsCodeKey, &r));
-    }
-    FLA10 r;
-    r.clear();
-    r.AccCode = code;
-    return static_cast<bool>(s.access<FLA10>().table().fetch(FLA10::AccCodeKey, &r));
+    if (field == m_outCode)
+      return codeOnFile(s.access<FLO01>(), FLO01::OutCodeKey, code);
+    if (field == m_client || field == m_client2)
+      return codeOnFile(s.access<FLC01>(), FLC01::ClientsCodeKey, code);
+    return codeOnFile(s.access<FLA10>(), FLA10::AccCodeKey, code);
   }
 
   // The field's list to choose from; true when a code was chosen.
@@ -642,13 +631,8 @@ private:
     const std::vector<QLineEdit*> codes = type == kOutLeftHerd ? std::vector{m_outCode}
                                           : type == kOutSold   ? std::vector{m_client, m_account}
                                                                : std::vector{m_client2, m_account2};
-    for (QLineEdit* code : codes)
-      if (!code->text().trimmed().isEmpty() && !onFile(code)) {
-        m_lookingUp = true; // the focus given back must not open the list
-        refuseCode(session(), code);
-        m_lookingUp = false;
-        return std::nullopt;
-      }
+    if (!codesOnFile(session(), codes, [this](QLineEdit* e) { return onFile(e); }))
+      return std::nullopt;
     FLS10& g = in.group;
     g = m_group;
     g.OutDate = *date;
