@@ -48,6 +48,23 @@ protected:
         {{"B200", "K1", 250}, {"A100", "K1", 250}, {"C300", "K1", 250}, {"a150", "K1", 250}});
     openCatalogue();
   }
+
+  // The record form answers for the user: an insert gives camp K9, every form the description
+  // `value` holds then, and "Record changed - Save changes" is answered Yes.
+  void campForm(const std::string& value) {
+    services.set(DefaultRecordForm{[this, &value](RecordEditForm& form) -> BYTE {
+      for (std::size_t r = 0; r < form.rows.size(); ++r) {
+        if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
+          form.setValue(r, "K9", &port);
+        if (form.rows[r].FIELDNAME == "CampDesc")
+          form.setValue(r, value, &port);
+      }
+      edited = form.title;
+      port.answerChoice(1);
+      return form.save(&port).value_or(0);
+    }});
+  }
+  std::string edited; // the title of the last record form
 };
 
 TEST_F(TableBrowseWindowTest, ShowsEveryFieldInKeyOrderAndLocates) {
@@ -331,22 +348,11 @@ TEST_F(TableBrowseWindowTest, ADeleteThatARestrictRuleRefusesChangesNothing) {
 }
 
 TEST_F(TableBrowseWindowTest, InsertAndChangeGoThroughTheRecordEditor) {
-  std::string edit;
   std::string value = "Camp 9";
-  services.set(DefaultRecordForm{[&](RecordEditForm& form) -> BYTE {
-    for (std::size_t r = 0; r < form.rows.size(); ++r) {
-      if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
-        form.setValue(r, "K9", &port);
-      if (form.rows[r].FIELDNAME == "CampDesc")
-        form.setValue(r, value, &port);
-    }
-    edit = form.title;
-    port.answerChoice(1); // "Record changed - Save changes": Yes
-    return form.save(&port).value_or(0);
-  }});
+  campForm(value);
   auto w = open("FLC10");
   w->insertRecord();
-  EXPECT_EQ(edit, "Insert");
+  EXPECT_EQ(edited, "Insert");
   ASSERT_EQ(w->view()->model()->rowCount(), 3);
   EXPECT_EQ(cell(*w, w->currentRow(), "CampCode"), "K9");
   FLC10 c;
@@ -459,16 +465,7 @@ TEST_F(TableBrowseWindowTest, TheListFollowsAnotherSessionsWritesKeepingTheRecor
 // highlighted, and the list and its count take in what the other session wrote meanwhile.
 TEST_F(TableBrowseWindowTest, ItsOwnWritesComeBackThroughTheFollowerWithTheRecordWritten) {
   std::string value = "Camp 9";
-  services.set(DefaultRecordForm{[&](RecordEditForm& form) -> BYTE {
-    for (std::size_t r = 0; r < form.rows.size(); ++r) {
-      if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
-        form.setValue(r, "K9", &port);
-      if (form.rows[r].FIELDNAME == "CampDesc")
-        form.setValue(r, value, &port);
-    }
-    port.answerChoice(1); // "Yes"
-    return form.save(&port).value_or(0);
-  }});
+  campForm(value);
   auto w = open("FLC10");
   auto summary = [&] { return w->findChild<QLabel*>("?SUMMARY")->text().toStdString(); };
   QSignalSpy readAgain(ListFollower::of(w->list().model()), &ListFollower::readAgain);
