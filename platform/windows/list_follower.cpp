@@ -47,6 +47,27 @@ void ListFollower::catchUp(const RecordListModel* model) {
     follower->refreshIfStale();
 }
 
+int ListFollower::catchUp(const RecordListModel* model, std::int64_t position) {
+  ListFollower* follower = of(model);
+  return follower ? follower->readAgainAround(position) : -1;
+}
+
+int ListFollower::readAgainAround(std::int64_t position) {
+  if (m_hold && m_hold())
+    return m_model->rowOf(position);
+  QAbstractItemView* view = m_view;
+  const int column = view ? std::max(0, view->currentIndex().column()) : 0;
+  emit readingAgain();
+  const int row = m_model->reloadAround(position);
+  if (view && row >= 0) {
+    const QModelIndex at = m_model->index(row, column);
+    view->setCurrentIndex(at);
+    view->scrollTo(at);
+  }
+  emit readAgain();
+  return row;
+}
+
 void ListFollower::watchFile() {
   FileManager& file = m_model->file();
   if (!file.opened() || file.useFile() != Level::Benign)

@@ -37,6 +37,12 @@ public:
   // the event loop runs: for a window whose next step reads the list's rows (or is expected to
   // show them) right after its own write. Nothing when the list follows nothing or nothing came.
   static void catchUp(const RecordListModel* model);
+  // After the window's own write: the list read again at once around the record at `position`
+  // (the record written, or the one a deleted record leaves to be highlighted), which the view
+  // selects. Read even when no notice came: a write refused because another program changed the
+  // record meanwhile leaves the row showing what the file now holds. Returns the record's row,
+  // -1 when the list does not show it (or follows nothing, or a row is being edited in it).
+  static int catchUp(const RecordListModel* model, std::int64_t position);
   bool stale() const { return m_readNotice != m_notices.load(); }
 
 signals:
@@ -49,6 +55,7 @@ signals:
 private:
   void watchFile();
   void readAgainKeepingSelection();
+  int readAgainAround(std::int64_t position);
 
   RecordListModel* m_model;
   QPointer<QAbstractItemView> m_view;

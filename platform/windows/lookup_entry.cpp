@@ -1,5 +1,6 @@
 #include "platform/windows/lookup_entry.h"
 
+#include "platform/framework/file_manager.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -84,6 +85,24 @@ void refuseCode(Session& session, QLineEdit* entry) {
   // The focus given back is the window's own: the list does not open for it.
   entry->setFocus(Qt::OtherFocusReason);
   entry->selectAll();
+}
+
+bool codeOnFile(FileManager& file, int key, const std::string& code) {
+  const FileDesc& d = file.desc();
+  std::vector<char> probe(d.recordSize);
+  clearRecord(d, probe.data());
+  setFieldText(d, probe.data(), d.keys[static_cast<std::size_t>(key)].components.front(), code);
+  return static_cast<bool>(file.table().fetch(key, probe.data()));
+}
+
+bool codesOnFile(Session& session, const std::vector<QLineEdit*>& entries,
+                 const std::function<bool(QLineEdit*)>& onFile) {
+  for (QLineEdit* entry : entries)
+    if (!entry->text().trimmed().isEmpty() && !onFile(entry)) {
+      refuseCode(session, entry);
+      return false;
+    }
+  return true;
 }
 
 } // namespace ptl

@@ -9,11 +9,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLineEdit;
 
 namespace ptl {
 
+class FileManager;
 class Session;
 
 struct LookupEntry {
@@ -38,5 +40,14 @@ std::string notOnFileMessage(const std::string& typed, bool afrikaans,
 // windows' language, naming the field by its prompt) and gives the entry the focus with its text
 // selected, without opening its list.
 void refuseCode(Session& session, QLineEdit* entry);
+
+// Whether `file` holds `code`: a record whose key `key` starts with it.
+bool codeOnFile(FileManager& file, int key, const std::string& code);
+
+// The codes of a form on OK: the first of `entries` that holds a code not on file (as `onFile`
+// says) is refused as refuseCode() does, and false comes back. A blank entry passes: it is for
+// the posting to refuse.
+bool codesOnFile(Session& session, const std::vector<QLineEdit*>& entries,
+                 const std::function<bool(QLineEdit*)>& onFile);
 
 } // namespace ptl

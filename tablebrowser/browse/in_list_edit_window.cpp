@@ -407,7 +407,6 @@ bool InListEdit::write() {
   const auto* edited = static_cast<const char*>(model->record(at));
   const std::vector<char> row(edited, edited + m_original.size());
   const std::int64_t position = model->position(at);
-  const bool isNew = m_new;
   closeCell();
   m_busy = true;
   const PostingResult written =
@@ -420,10 +419,7 @@ bool InListEdit::write() {
   }
   endRow();
   m_busy = true;
-  if (isNew)
-    m_window.showInsertedRecord(m_window.file().position());
-  else
-    m_window.showRecord(m_window.file().position());
+  m_window.showWritten(m_window.file().position());
   m_busy = false;
   return true;
 }

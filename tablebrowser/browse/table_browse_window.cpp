@@ -450,9 +450,12 @@ void TableBrowseWindow::showRecord(std::int64_t position) {
   updateStatus();
 }
 
-void TableBrowseWindow::showInsertedRecord(std::int64_t position) {
-  recount();
-  showRecord(position);
+void TableBrowseWindow::showWritten(std::int64_t position) {
+  // The follower reads the list around the record, and the counts with it.
+  const int row = ListFollower::catchUp(m_list->model(), position);
+  // A record the filter does not let through leaves the list on its first row.
+  selectRow(row < 0 ? 0 : row);
+  updateStatus();
 }
 
 std::int64_t TableBrowseWindow::currentPosition() const {
@@ -634,8 +637,7 @@ void TableBrowseWindow::insertRecord() {
   applyColumnRule(*this);
   if (r != RequestCompleted)
     return;
-  recount();
-  showRecord(m_file.position());
+  showWritten(m_file.position());
 }
 
 void TableBrowseWindow::changeAt(const QModelIndex& index) {
@@ -688,7 +690,7 @@ void TableBrowseWindow::changeRecord() {
   const std::int64_t position = m_file.position();
   // Saved or not, the list shows what the file holds.
   updateThroughEditor(*m_editor, m_file, ChangeRecord);
-  showRecord(position);
+  showWritten(position);
 }
 
 void TableBrowseWindow::deleteRecord() {
@@ -704,8 +706,7 @@ void TableBrowseWindow::deleteRecord() {
   std::int64_t next = m_list->model()->position(row + 1);
   if (next == 0)
     next = m_list->model()->position(row - 1);
-  recount();
-  showRecord(next);
+  showWritten(next);
 }
 
 bool TableBrowseWindow::writeCell(int row, int column, const std::string& text) {
@@ -718,7 +719,7 @@ bool TableBrowseWindow::writeCell(int row, int column, const std::string& text) 
                                 m_browser.port(), c.FIELDPICTURE) == Level::Benign &&
                  RecordWrites(m_file).change(WriteRule::Plain).isPosted();
   // Refused or written, the row shows what the file holds.
-  showRecord(position);
+  showWritten(position);
   return written;
 }
 

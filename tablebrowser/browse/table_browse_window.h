@@ -128,12 +128,12 @@ public:
   // settings or the keys changed how the list is read or shown.
   void readAfresh();
   // The list read again around the record at `position`, which is highlighted: to go to a record
-  // found, inserted or written by this window. The follower keeps the record that was selected,
-  // not the one written, and hears nothing of what another program wrote to the record meanwhile
-  // (a write refused for it leaves the row showing what the file holds). After an insert the
-  // counts follow.
+  // found.
   void showRecord(std::int64_t position);
-  void showInsertedRecord(std::int64_t position);
+  // After this window's own write (insert, change, delete, a cell): the follower takes it in now,
+  // as it takes in what others write, and highlights the record at `position` (the one written,
+  // or the neighbour of one deleted); refused, the row shows what the file holds.
+  void showWritten(std::int64_t position);
   // The file position of the highlighted record, 0 when none.
   std::int64_t currentPosition() const;
   // The list column on which the mouse was last pressed (the first shown column before that).

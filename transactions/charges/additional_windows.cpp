@@ -333,10 +333,8 @@ private:
   }
 
   bool accountOnFile() {
-    FLA10 a;
-    a.clear();
-    a.AccCode = m_account->text().trimmed().toStdString();
-    return static_cast<bool>(session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a));
+    return codeOnFile(session().access<FLA10>(), FLA10::AccCodeKey,
+                      m_account->text().trimmed().toStdString());
   }
 
   // The accounts to choose from; true when one was chosen.
@@ -374,10 +372,8 @@ private:
     }
     in.description = m_description->text().toStdString();
     // An account typed and not on file is told; a blank one is the posting's to refuse.
-    if (!m_account->text().trimmed().isEmpty() && !accountOnFile()) {
-      refuseCode(session(), m_account);
+    if (!codesOnFile(session(), {m_account}, [this](QLineEdit*) { return accountOnFile(); }))
       return std::nullopt;
-    }
     in.accountCode = m_account->text().trimmed().toUpper().toStdString();
     std::optional<Number> debit = amountOf(session(), m_debit);
     if (!debit)

@@ -252,11 +252,9 @@ bool InterestForm::rateOnFile() {
 }
 
 bool InterestForm::accountOnFile() {
-  FLA10 a;
-  a.clear();
-  a.AccCode = m_account->text().toStdString();
-  return !a.AccCode.blank() &&
-         static_cast<bool>(session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a));
+  const QString code = m_account->text();
+  return !code.trimmed().isEmpty() &&
+         codeOnFile(session().access<FLA10>(), FLA10::AccCodeKey, code.toStdString());
 }
 
 bool InterestForm::lookUpRate() {
@@ -337,12 +335,8 @@ void InterestForm::post() {
   if (!r)
     return;
   // An account typed and not on file is told; a blank one is the posting's to refuse.
-  if (!m_account->text().trimmed().isEmpty() && !accountOnFile()) {
-    m_picking = true; // the focus given back must not open the list
-    refuseCode(session(), m_account);
-    m_picking = false;
+  if (!codesOnFile(session(), {m_account}, [this](QLineEdit*) { return accountOnFile(); }))
     return;
-  }
   p.date = *date;
   p.rate = Number::scaled(*r, 2);
   p.allAnimals = m_all->isChecked();

@@ -305,16 +305,9 @@ private:
   // Whether the code in the ration or account field is on file.
   bool onFile(QLineEdit* field) {
     const std::string code = field->text().trimmed().toStdString();
-    if (field == m_ration) {
-      FLF02 r;
-      r.clear();
-      r.RationCode = code;
-      return static_cast<bool>(session().access<FLF02>().table().fetch(FLF02::RationCodeKey, &r));
-    }
-    FLA10 a;
-    a.clear();
-    a.AccCode = code;
-    return static_cast<bool>(session().access<FLA10>().table().fetch(FLA10::AccCodeKey, &a));
+    if (field == m_ration)
+      return codeOnFile(session().access<FLF02>(), FLF02::RationCodeKey, code);
+    return codeOnFile(session().access<FLA10>(), FLA10::AccCodeKey, code);
   }
 
   // The field's list to choose from; true when a code was chosen.
@@ -374,11 +367,8 @@ private:
     in.startDate = *start;
     in.endDate = *end;
     // A code typed and not on file is told here; a blank ration is the posting's to refuse.
-    for (QLineEdit* code : {m_ration, m_account})
-      if (!code->text().trimmed().isEmpty() && !onFile(code)) {
-        refuseCode(session(), code);
-        return std::nullopt;
-      }
+    if (!codesOnFile(session(), {m_ration, m_account}, [this](QLineEdit* e) { return onFile(e); }))
+      return std::nullopt;
     in.rationCode = m_ration->text().trimmed().toUpper().toStdString();
     in.accountCode = m_account->text().trimmed().toUpper().toStdString();
     in.feedSpec = static_cast<BYTE>(m_specs->checkedId() < 0 ? 0 : m_specs->checkedId());

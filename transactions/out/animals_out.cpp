@@ -371,7 +371,7 @@ ListedAnimals listedAnimals(Session& session) {
   const FileDesc& d = FLA01::desc();
   Cursor c(a01.table(), FLA01::AnimalCodeKey);
   c.readOnly({d.fieldIndex("Checked"), d.fieldIndex("LastMass")});
-  c.setFilter([](const void* r) { return static_cast<const FLA01*>(r)->Checked == 1; });
+  c.setFilter([](const void* r) { return listedAnimal(*static_cast<const FLA01*>(r)); });
   Number total;
   FLA01 a;
   while (readNext(c, &a, out.read)) {
@@ -382,8 +382,12 @@ ListedAnimals listedAnimals(Session& session) {
     out.animals.clear();
     total = Number();
   }
-  out.totalMass = total.isNegative() ? 0 : static_cast<ULONG>(total.integerPart().toInt());
+  out.totalMass = wholeKilograms(total);
   return out;
+}
+
+ULONG wholeKilograms(const Number& mass) {
+  return mass.isNegative() ? 0 : static_cast<ULONG>(mass.integerPart().toInt());
 }
 
 PostingResult tagSalesGroupAnimals(Session& session, LONG salesGroup) {
@@ -514,8 +518,7 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
       if (!plan.refused)
         plan.share = shares[next++];
   }
-  out.totalMass =
-      bookedMass.isNegative() ? 0 : static_cast<ULONG>(bookedMass.integerPart().toInt());
+  out.totalMass = wholeKilograms(bookedMass);
 
   OutWriter writer(session, in, static_cast<int>(weights.size()), out.totalMass);
   FLS10 saved;

@@ -38,6 +38,12 @@ struct ListedAnimals {
   int count() const { return static_cast<int>(animals.size()); }
 };
 ListedAnimals listedAnimals(Session& session);
+// Whether the form lists the animal: it is tagged.
+inline bool listedAnimal(const FLA01& animal) {
+  return animal.Checked == 1;
+}
+// A sum of masses in whole kilograms, the fraction cut; nothing below 0.
+ULONG wholeKilograms(const Number& mass);
 
 // Tags the animals the form starts with, in one transaction: with group 0 every animal is untagged
 // (a new group starts with an empty list); else exactly the animals of that sales group are

@@ -1,6 +1,7 @@
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/windows/list_follower.h"
 #include "platform/windows/testing/event_waits.h"
 #include "tablebrowser/browse/browse_filter_tools_windows.h"
 #include "tablebrowser/browse/table_browse_window.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -46,6 +48,23 @@ protected:
         {{"B200", "K1", 250}, {"A100", "K1", 250}, {"C300", "K1", 250}, {"a150", "K1", 250}});
     openCatalogue();
   }
+
+  // The record form answers for the user: an insert gives camp K9, every form the description
+  // `value` holds then, and "Record changed - Save changes" is answered Yes.
+  void campForm(const std::string& value) {
+    services.set(DefaultRecordForm{[this, &value](RecordEditForm& form) -> BYTE {
+      for (std::size_t r = 0; r < form.rows.size(); ++r) {
+        if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
+          form.setValue(r, "K9", &port);
+        if (form.rows[r].FIELDNAME == "CampDesc")
+          form.setValue(r, value, &port);
+      }
+      edited = form.title;
+      port.answerChoice(1);
+      return form.save(&port).value_or(0);
+    }});
+  }
+  std::string edited; // the title of the last record form
 };
 
 TEST_F(TableBrowseWindowTest, ShowsEveryFieldInKeyOrderAndLocates) {
@@ -329,22 +348,11 @@ TEST_F(TableBrowseWindowTest, ADeleteThatARestrictRuleRefusesChangesNothing) {
 }
 
 TEST_F(TableBrowseWindowTest, InsertAndChangeGoThroughTheRecordEditor) {
-  std::string edit;
   std::string value = "Camp 9";
-  services.set(DefaultRecordForm{[&](RecordEditForm& form) -> BYTE {
-    for (std::size_t r = 0; r < form.rows.size(); ++r) {
-      if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
-        form.setValue(r, "K9", &port);
-      if (form.rows[r].FIELDNAME == "CampDesc")
-        form.setValue(r, value, &port);
-    }
-    edit = form.title;
-    port.answerChoice(1); // "Record changed - Save changes": Yes
-    return form.save(&port).value_or(0);
-  }});
+  campForm(value);
   auto w = open("FLC10");
   w->insertRecord();
-  EXPECT_EQ(edit, "Insert");
+  EXPECT_EQ(edited, "Insert");
   ASSERT_EQ(w->view()->model()->rowCount(), 3);
   EXPECT_EQ(cell(*w, w->currentRow(), "CampCode"), "K9");
   FLC10 c;
@@ -450,6 +458,64 @@ TEST_F(TableBrowseWindowTest, TheListFollowsAnotherSessionsWritesKeepingTheRecor
   EXPECT_EQ(cell(*w, 3, "AnimalCode"), "B200");
   EXPECT_EQ(cell(*w, 3, "PurchaseMass"), "260.00");
   EXPECT_NE(summary().find("Number of records: 5"), std::string::npos) << summary();
+}
+
+// The browse's own insert, change and delete come back to the list the way another session's
+// writes do, through its follower: the record written (after a delete, its neighbour) is
+// highlighted, and the list and its count take in what the other session wrote meanwhile.
+TEST_F(TableBrowseWindowTest, ItsOwnWritesComeBackThroughTheFollowerWithTheRecordWritten) {
+  std::string value = "Camp 9";
+  campForm(value);
+  auto w = open("FLC10");
+  auto summary = [&] { return w->findChild<QLabel*>("?SUMMARY")->text().toStdString(); };
+  QSignalSpy readAgain(ListFollower::of(w->list().model()), &ListFollower::readAgain);
+  std::unique_ptr<Session> other = newSession();
+  // Another session's camp, written just before the browse's own write (the event loop has not
+  // run since).
+  auto otherCamp = [&](const char* code) {
+    auto& c10 = other->access<FLC10>();
+    c10.record.clear();
+    c10.record.CampCode = code;
+    ASSERT_EQ(c10.insert(), Level::Benign);
+  };
+  struct Step {
+    const char* name;
+    const char* otherCode;
+    std::function<void()> write;
+    const char* highlighted;
+    const char* records;
+  };
+  const Step steps[] = {
+      {"insert", "K3", [&] { w->insertRecord(); }, "K9", "Number of records: 4"},
+      {"change", "K4",
+       [&] {
+         value = "The far camp";
+         w->selectRow(rowOf(*w, "CampCode", "K2"));
+         w->changeRecord();
+       },
+       "K2", "Number of records: 5"},
+      {"delete", "K5",
+       [&] {
+         w->selectRow(rowOf(*w, "CampCode", "K3"));
+         port.answerChoice(1); // "Yes"
+         w->deleteRecord();
+       },
+       "K4", "Number of records: 5"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    otherCamp(step.otherCode);
+    readAgain.clear();
+    step.write();
+    EXPECT_EQ(readAgain.count(), 1) << "read once, by the follower";
+    ASSERT_GE(w->currentRow(), 0);
+    EXPECT_EQ(cell(*w, w->currentRow(), "CampCode"), step.highlighted);
+    EXPECT_GE(rowOf(*w, "CampCode", step.otherCode), 0) << "the other session's camp is listed";
+    EXPECT_NE(summary().find(step.records), std::string::npos) << summary();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(*w, w->currentRow(), "CampCode"), step.highlighted) << "and stays so";
+  }
+  EXPECT_EQ(cell(*w, rowOf(*w, "CampCode", "K2"), "CampDesc"), "The far camp");
 }
 
 // Every button of the toolbar has a letter of its own to press with Alt.

@@ -1,4 +1,5 @@
-#include "transactions/out/animals_out_windows.h"
+#include "transactions/out/animals_out_browse.h"
+#include "transactions/out/animals_out_form.h"
 
 #include "transactions/out/animals_out.h"
 
@@ -12,7 +13,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <functional>
 #include <set>
@@ -113,6 +114,9 @@ protected:
     auto* b = form.findChild<QAbstractButton*>(control);
     ASSERT_TRUE(b) << control;
     b->click();
+  }
+  static std::string cell(QTableView& list, int row, int column) {
+    return list.model()->index(row, column).data().toString().toStdString();
   }
   static bool enabled(QWidget& w, const char* name) {
     auto* b = w.findChild<QWidget*>(name);
@@ -251,14 +255,15 @@ TEST_F(AnimalsOutWindowsTest, EditShowsTheGroupsAnimalsBooksOnThemAndAsksEachPri
     EXPECT_EQ(form.windowTitle(), "Edit Out Animals");
     EXPECT_EQ(text(form, "?LISTCOUNT"), "2");
     EXPECT_EQ(text(form, "?LOC:TOTALMASS"), "501");
-    auto* list = form.findChild<QTableWidget*>("?LIST");
+    auto* list = form.findChild<QTableView*>("?LIST");
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->item(1, 0)->text(), "A2");
+    EXPECT_EQ(cell(*list, 1, 0), "A2");
+    EXPECT_EQ(cell(*list, 1, 1), "200.60");
     // Sorted by mass from its header, and back to the stored order.
     emit list->horizontalHeader()->sectionClicked(1);
-    EXPECT_EQ(list->item(0, 0)->text(), "A2");
+    EXPECT_EQ(cell(*list, 0, 0), "A2");
     emit list->horizontalHeader()->sectionClicked(1);
-    EXPECT_EQ(list->item(0, 0)->text(), "A1");
+    EXPECT_EQ(cell(*list, 0, 0), "A1");
     EXPECT_EQ(tabsEnabled(form), (std::vector<bool>{false, true, false}));
     for (const char* frozen : {"?S10:OUTDATE", "?CAL", "?SELECTANIMALS"})
       EXPECT_FALSE(enabled(form, frozen)) << frozen;
@@ -379,6 +384,61 @@ TEST_F(AnimalsOutWindowsTest, DeleteAndMoveBackFollowTheGroupsState) {
   EXPECT_EQ(animalOf(session, "A1").Status, kInHerd);
   EXPECT_TRUE(animalOf(session, "A1").AnimalIncome.isZero());
   EXPECT_EQ(recordsOf(session, FLT01::desc()), 0);
+}
+
+// The form's list follows the animals whoever writes them: an animal another user tags shows once
+// told, with the count, the mass and the booking buttons; what a step of the form writes shows as
+// the step ends, the highlighted animal staying highlighted.
+TEST_F(AnimalsOutWindowsTest, TheFormsListFollowsWhatAnyoneWritesToTheAnimals) {
+  Session other{&port, &services};
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  auto write = [](Session& s, const char* code, const std::function<void(FLA01&)>& change) {
+    auto& a = s.access<FLA01>();
+    ASSERT_EQ(a.useFile(), Level::Benign);
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    change(a.record);
+    ASSERT_EQ(a.update(), Level::Benign);
+  };
+  AnimalsOutCalls calls;
+  // The weighing weighs A1 and the user tags A2 meanwhile, through the form's own session.
+  calls.groupWeighing = [&](Session& s, LONG) {
+    write(s, "A1", [](FLA01& a) { a.LastMass = num("310.40"); });
+    write(s, "A2", [](FLA01& a) { a.Checked = 1; });
+  };
+  services.set(calls);
+
+  BrowseWindow& w = open(makeAnimalsOutWindow(session));
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("EditAnimalsOut", [&](ProcedureWindow& form) {
+    sawForm = true;
+    auto* list = form.findChild<QTableView*>("?LIST");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->model()->rowCount(), 0) << "a new group starts with no animal tagged";
+
+    write(other, "A1", [](FLA01& a) { a.Checked = 1; });
+    EXPECT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 1; }));
+    EXPECT_EQ(cell(*list, 0, 0), "A1");
+    EXPECT_EQ(cell(*list, 0, 1), "300.60");
+    EXPECT_EQ(text(form, "?LISTCOUNT"), "1");
+    EXPECT_EQ(text(form, "?LOC:TOTALMASS"), "300");
+    EXPECT_TRUE(enabled(form, "?ENTERWEIGHTS"));
+
+    list->setCurrentIndex(list->model()->index(0, 0));
+    set(form, "?S10:OUTDATE", dateText(march(20)));
+    click(form, "?ENTERWEIGHTS");
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(cell(*list, 0, 1), "310.40");
+    EXPECT_EQ(cell(*list, 1, 0), "A2");
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(text(form, "?LISTCOUNT"), "2");
+    EXPECT_EQ(text(form, "?LOC:TOTALMASS"), "511");
+    click(form, "?CANCEL");
+  });
+  click(w, "?Insert");
+  EXPECT_TRUE(sawForm);
 }
 
 // Tab from an empty client opens the clients, never the accounts of the next field; with a client

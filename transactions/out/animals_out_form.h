@@ -1,11 +1,10 @@
 #pragma once
-// The animals-out windows: the list of sales groups (ANIMALSOUTTRANS), the form of one group that
-// books its animals out (EDITANIMALSOUT), and the dialog that asks one animal's price
-// (OUTPRICEFORM). The posting itself is transactions/out/animals_out.h.
+// The form of one sales group that books its animals out (EDITANIMALSOUT), with the windows it
+// opens for the group, and the dialog that asks one animal's price (OUTPRICEFORM). The posting
+// itself is transactions/out/animals_out.h; the list of the groups is animals_out_browse.h.
 
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
-#include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "transactions/posting/posting_model.h"
 
@@ -15,7 +14,6 @@
 
 namespace ptl {
 
-class BrowseWindow;
 class ProcedureWindow;
 
 // The windows the form opens for its sales group and out date, booked on the leaving animals:
@@ -32,22 +30,14 @@ AnimalsOutCalls defaultAnimalsOutCalls();
 // empty, or a session without services, keeps its default.
 AnimalsOutCalls animalsOutCalls(const Session& session);
 
-// The list of sales groups. Insert and Edit set the add-or-change flag and run EDITANIMALSOUT.
-std::unique_ptr<BrowseWindow> makeAnimalsOutWindow(Session& session);
-
 // The form of one sales group in `mode`; a change edits the group in the session's FLS10 buffer.
 std::unique_ptr<ProcedureWindow> makeAnimalsOutForm(Session& session, PostingMode mode);
 
-void ANIMALSOUTTRANS(Session& session);
 // Reads the add-or-change flag once, when it opens.
 void EDITANIMALSOUT(Session& session);
 // The price entered for the animal, or 0 when the user cancels.
 Number OUTPRICEFORM(Session& session, const std::string& animalCode);
 // Deletes the interest and additional documents of the sales group; a failure is shown.
 void DELPREVTRANS(Session& session, LONG salesGroup);
-
-// Adds ANIMALSOUTTRANS and EDITANIMALSOUT (OUTPRICEFORM and DELPREVTRANS take arguments and are
-// called directly).
-void registerAnimalsOutProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

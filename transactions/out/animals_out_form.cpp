@@ -1,17 +1,14 @@
-#include "transactions/out/animals_out_windows.h"
+#include "transactions/out/animals_out_form.h"
 
 #include "data/numbering.h"
-#include "masters/tables/account_column_window.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/looked_up.h"
 #include "platform/framework/open_files.h"
+#include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
-#include "platform/windows/browse_window.h"
-#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/form_rows.h"
-#include "platform/windows/list_columns.h"
-#include "platform/windows/list_widths.h"
 #include "platform/windows/lookup_entry.h"
 #include "platform/windows/number_entry.h"
 #include "platform/windows/procedure_calls.h"
@@ -19,6 +16,7 @@
 #include "platform/windows/wait_cursor.h"
 #include "transactions/charges/interest_windows.h"
 #include "transactions/out/animals_out.h"
+#include "transactions/out/animals_out_list.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar_window.h"
@@ -26,20 +24,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -193,7 +185,8 @@ protected:
       acceptOutType(m_group.OutType, false);
       freezeChoice(true);
     }
-    refreshList();
+    m_list->read();
+    showDescriptions();
     return true;
   }
 
@@ -353,33 +346,8 @@ private:
   // The animals of the group, with their count and total mass under them.
   QVBoxLayout* buildList() {
     auto* right = new QVBoxLayout;
-    m_list = new QTableWidget(0, 2, this);
-    m_list->setObjectName("?LIST");
-    m_list->setHorizontalHeaderLabels({"Animal Cd", "LastMass"});
-    m_list->verticalHeader()->hide();
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    // A click on a column header sorts by it; a second click restores the stored order.
-    m_list->horizontalHeader()->setSectionsClickable(true);
-    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-      m_sortColumn = m_sortColumn == column ? -1 : column;
-      refreshList();
-    });
-    m_list->setColumnWidth(0, 90);
-    m_list->setColumnWidth(1, 90);
-    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The list is as wide as its columns, which keep their headings whole in the user's words.
-    auto fitList = [this] {
-      m_list->setFixedWidth(m_list->horizontalHeader()->length() +
-                            m_list->verticalScrollBar()->sizeHint().width() +
-                            2 * m_list->frameWidth());
-    };
-    keepColumnsWhole(m_list);
-    fitList();
-    connect(m_list->horizontalHeader(), &QHeaderView::sectionResized, this, fitList);
+    m_list = new AnimalsOutList(
+        session(), [this](int count, ULONG totalMass) { listRead(count, totalMass); }, this);
     right->addWidget(m_list, 1);
     auto* totals = new QGridLayout;
     m_count = shownField(this, "?LISTCOUNT", 70);
@@ -439,7 +407,7 @@ private:
     });
     connect(m_select, &QPushButton::clicked, this, [this] {
       callByName(session(), "SELECTANIMALS", NoRequest);
-      refreshList();
+      stepDone();
     });
     connect(m_additional, &QPushButton::clicked, this, [this] { book(true); });
     connect(m_interest, &QPushButton::clicked, this, [this] { book(false); });
@@ -498,22 +466,11 @@ private:
   bool onFile(QLineEdit* field) {
     const std::string code = field->text().trimmed().toUpper().toStdString();
     Session& s = session();
-    if (field == m_outCode) {
-      FLO01 r;
-      r.clear();
-      r.OutCode = code;
-      return static_cast<bool>(s.access<FLO01>().table().fetch(FLO01::OutCodeKey, &r));
-    }
-    if (field == m_client || field == m_client2) {
-      FLC01 r;
-      r.clear();
-      r.ClientsCode = code;
-      return static_cast<bool>(s.access<FLC01>().table().fetch(FLC01::ClientsCodeKey, &r));
-    }
-    FLA10 r;
-    r.clear();
-    r.AccCode = code;
-    return static_cast<bool>(s.access<FLA10>().table().fetch(FLA10::AccCodeKey, &r));
+    if (field == m_outCode)
+      return codeOnFile(s.access<FLO01>(), FLO01::OutCodeKey, code);
+    if (field == m_client || field == m_client2)
+      return codeOnFile(s.access<FLC01>(), FLC01::ClientsCodeKey, code);
+    return codeOnFile(s.access<FLA10>(), FLA10::AccCodeKey, code);
   }
 
   // The field's list to choose from; true when a code was chosen.
@@ -590,34 +547,18 @@ private:
       w->setEnabled(!frozen);
   }
 
-  // Read again by hand after each step of the form: the list is gathered from the tagged animals
-  // with their count and mass, not read from one file, so no notice of a file reaches it.
-  void refreshList() {
-    ListedAnimals listed = listedAnimals(session());
-    if (m_sortColumn == 0)
-      std::stable_sort(
-          listed.animals.begin(), listed.animals.end(),
-          [](const ListedAnimal& a, const ListedAnimal& b) { return a.code < b.code; });
-    else if (m_sortColumn == 1)
-      std::stable_sort(
-          listed.animals.begin(), listed.animals.end(),
-          [](const ListedAnimal& a, const ListedAnimal& b) { return a.lastMass < b.lastMass; });
-    m_list->horizontalHeader()->setSortIndicatorShown(m_sortColumn >= 0);
-    if (m_sortColumn >= 0)
-      m_list->horizontalHeader()->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
-    m_list->setRowCount(listed.count());
-    for (int r = 0; r < listed.count(); ++r) {
-      const ListedAnimal& a = listed.animals[static_cast<std::size_t>(r)];
-      m_list->setItem(r, 0, new QTableWidgetItem(q(a.code)));
-      auto* mass = new QTableWidgetItem(
-          q(trimmed(formatNumber("@N7.2B", static_cast<std::int64_t>(a.lastMass.scaledTo(2)), 2))));
-      mass->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      m_list->setItem(r, 1, mass);
-    }
-    m_count->setText(q(std::to_string(listed.count())));
-    m_totalMass->setText(q(std::to_string(listed.totalMass)));
+  // The list was read: its count and mass, and the booking buttons while it has animals.
+  void listRead(int count, ULONG totalMass) {
+    m_count->setText(q(std::to_string(count)));
+    m_totalMass->setText(q(std::to_string(totalMass)));
     for (QPushButton* b : {m_additional, m_interest, m_deletePrevious, m_weights})
-      b->setEnabled(listed.count() > 0);
+      b->setEnabled(count > 0);
+  }
+
+  // After a step of the form: the list takes in what the step wrote, and the codes' descriptions
+  // follow what it may have added.
+  void stepDone() {
+    m_list->catchUp();
     showDescriptions();
   }
 
@@ -646,7 +587,7 @@ private:
     if (call)
       call(session(), m_group.SalesGroup, *date);
     freezeChoice(true);
-    refreshList();
+    stepDone();
   }
 
   void deletePrevious() {
@@ -658,7 +599,7 @@ private:
     DELPREVTRANS(session(), m_group.SalesGroup);
     if (m_mode == PostingMode::Add)
       freezeChoice(false);
-    refreshList();
+    stepDone();
   }
 
   void enterWeights() {
@@ -671,7 +612,7 @@ private:
     }
     if (AnimalsOutCalls calls = animalsOutCalls(session()); calls.groupWeighing)
       calls.groupWeighing(session(), *date);
-    refreshList();
+    stepDone();
   }
 
   // What the form holds, or nothing when the date is not a date (it gets the focus).
@@ -690,13 +631,8 @@ private:
     const std::vector<QLineEdit*> codes = type == kOutLeftHerd ? std::vector{m_outCode}
                                           : type == kOutSold   ? std::vector{m_client, m_account}
                                                                : std::vector{m_client2, m_account2};
-    for (QLineEdit* code : codes)
-      if (!code->text().trimmed().isEmpty() && !onFile(code)) {
-        m_lookingUp = true; // the focus given back must not open the list
-        refuseCode(session(), code);
-        m_lookingUp = false;
-        return std::nullopt;
-      }
+    if (!codesOnFile(session(), codes, [this](QLineEdit* e) { return onFile(e); }))
+      return std::nullopt;
     FLS10& g = in.group;
     g = m_group;
     g.OutDate = *date;
@@ -777,7 +713,7 @@ private:
     m_priceSplit = 0;
     applyPriceRules();
     enableTabs(0);
-    refreshList();
+    stepDone();
   }
 
   PostingMode m_mode;
@@ -787,7 +723,6 @@ private:
   BYTE m_priceSplit = 0;
   bool m_lookingUp = false;
   std::size_t m_warningsTold = 0; // of the posting under way: the animals passed over told so far
-  int m_sortColumn = -1;          // the list's column sort, -1 for the stored order
 
   QLineEdit *m_number = nullptr, *m_date = nullptr;
   QPushButton *m_calendar = nullptr, *m_select = nullptr, *m_additional = nullptr,
@@ -801,162 +736,9 @@ private:
   QGroupBox* m_split = nullptr;
   QButtonGroup* m_splits = nullptr;
   QCheckBox *m_perAnimal = nullptr, *m_perGroup = nullptr;
-  QTableWidget* m_list = nullptr;
+  AnimalsOutList* m_list = nullptr;
   QLineEdit *m_count = nullptr, *m_totalMass = nullptr;
   QPushButton *m_ok = nullptr, *m_cancel = nullptr;
-};
-
-// ---- ANIMALSOUTTRANS ----
-
-class AnimalsOutBrowse : public BrowseWindow {
-public:
-  explicit AnimalsOutBrowse(Session& session)
-      : BrowseWindow(session,
-                     {"AnimalsOutTrans", "Animals Out", "Window", "PTL08", "AnimalsOutTrans"},
-                     session.access<FLS10>(), columns(session), orders()) {
-    BrowseButtons buttons;
-    buttons.change = "&Edit";
-    buttons.help = "He&lp";
-    // The framework's delete gives way to the group's own.
-    buttons.hidden = {BrowseButton::Delete};
-    setButtons(buttons);
-    setUpdateForm([this](Session& s) { return runForm(s); });
-  }
-
-protected:
-  bool init() override {
-    if (!openFiles({&session().access<FLA10>()}) || !BrowseWindow::init())
-      return false;
-    button(BrowseButton::Delete)->setEnabled(false);
-    m_delete = addButton("&Delete", "?DELBUTTON", [this] { removeGroup(); });
-    m_moveBack = addButton("Move back for grading", "?MOVEBACK", [this] { moveBack(); });
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    addColumnGroups({{7, 8, "Account"}});
-    auto* totalRow = new QHBoxLayout;
-    m_total = new QLineEdit(this);
-    m_total->setObjectName("?LOC:TOTAL");
-    m_total->setReadOnly(true);
-    m_total->setFocusPolicy(Qt::NoFocus);
-    m_total->setAlignment(Qt::AlignRight);
-    m_total->setFixedWidth(110);
-    auto* label = new QLabel("R", this);
-    label->setObjectName("?LOC:TOTAL:Prompt");
-    label->setBuddy(m_total);
-    totalRow->addStretch(1);
-    totalRow->addWidget(label);
-    totalRow->addWidget(m_total);
-    box->insertLayout(box->indexOf(list()) + 1, totalRow);
-    fitColumn(this, list(), 1, longestDate());
-    followHighlight([this] { enableButtons(); });
-    listReset();
-    return true;
-  }
-
-  void listReset() override {
-    if (!m_total)
-      return;
-    Number total;
-    forEachInView([&total](const void* r) { total += static_cast<const FLS10*>(r)->SalesIncome; },
-                  {FLS10::desc().fieldIndex("SalesIncome")});
-    m_total->setText(q(numberText("@n-15.2", total, 2)));
-    enableButtons();
-  }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Delete) {
-        if (m_delete && m_delete->isEnabled())
-          removeGroup();
-        return true;
-      }
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-          !buttonEnabled("?Change"))
-        return true;
-    }
-    return BrowseWindow::eventFilter(watched, event);
-  }
-
-private:
-  // Edit and Delete only while none of the group's animals is graded; Move back only for a
-  // slaughtered group that grading moved to history.
-  void enableButtons() {
-    const FLS10* g = highlighted<FLS10>();
-    const bool writes = request() != ViewRecord;
-    const bool open = g && g->SalesGroup != 0 && g->AnimOutCount <= 0;
-    button(BrowseButton::Change)->setEnabled(open && writes);
-    if (m_delete)
-      m_delete->setEnabled(open && writes);
-    if (m_moveBack)
-      m_moveBack->setEnabled(g && g->OutType == kOutSlaughtered && g->PricePer == 3 && writes);
-  }
-
-  BYTE runForm(Session& s) {
-    const BYTE request = s.GLOBALREQUEST;
-    auto& s10 = s.access<FLS10>();
-    const int row = currentRow();
-    if (request == ChangeRecord) {
-      if (!buttonEnabled("?Change") || row < 0 ||
-          s10.reget(model()->position(row)) != Level::Benign)
-        return RequestCancelled;
-      setAddOrChange(PostingMode::Change);
-    } else {
-      setAddOrChange(PostingMode::Add);
-    }
-    EDITANIMALSOUT(s);
-    return s.GLOBALRESPONSE;
-  }
-
-  void removeGroup() {
-    const FLS10* g = highlighted<FLS10>();
-    if (!g || !m_delete->isEnabled())
-      return;
-    const LONG number = g->SalesGroup;
-    if (!confirm(session(),
-                 "Are you sure you want to delete the record?|All additional transactions will be "
-                 "deleted, but not the weights.",
-                 "Confirm delete"))
-      return;
-    const PostingResult deleted = whileBusy([&] { return deleteSalesGroup(session(), number); });
-    showPostingResult(session().userPort(), deleted);
-  }
-
-  void moveBack() {
-    const FLS10* g = highlighted<FLS10>();
-    if (!g || !m_moveBack->isEnabled())
-      return;
-    const LONG number = g->SalesGroup;
-    if (!confirm(session(), "Are you sure you want to move the animals back from historic?",
-                 "Confirm move"))
-      return;
-    showPostingResult(session().userPort(), moveBackForGrading(session(), number));
-  }
-
-  static std::vector<ListColumn> columns(Session& session) {
-    const FileDesc& d = FLS10::desc();
-    auto f = [&d](const char* name) { return d.fieldIndex(name); };
-    return {{"Group", "@n6", f("SalesGroup"), 30, Qt::AlignRight, {}},
-            {"Out Date", "@d17", f("OutDate"), 48, Qt::AlignRight, {}},
-            {"Client", "@s6", f("ClientsCode"), 30, Qt::AlignLeft, {}},
-            {"# Animals", "@n6", f("NumberAnimals"), 36, Qt::AlignRight, {}},
-            {"Type", "@n3", f("OutType"), 20, Qt::AlignRight, {}},
-            {"Sold Mass", "@n8", f("SoldMass"), 40, Qt::AlignRight, {}},
-            {"Income", "@n-15.2", f("SalesIncome"), 60, Qt::AlignRight, {}},
-            {"Code", "@s4", f("AccCode"), 24, Qt::AlignLeft, {}},
-            accountDescriptionColumn(session.access<FLA10>(), 100, [](const void* r) {
-              return static_cast<const FLS10*>(r)->AccCode.str();
-            })};
-  }
-
-  static std::vector<BrowseOrder> orders() {
-    const FileDesc& d = FLS10::desc();
-    return {tabOrder("&All", FLS10::SalesGroupKey, LocatorKind::Step, d.fieldIndex("SalesGroup")),
-            tabOrder("&Out date", FLS10::OutdateKey, LocatorKind::Step, d.fieldIndex("OutDate"))};
-  }
-
-  QPushButton* m_delete = nullptr;
-  QPushButton* m_moveBack = nullptr;
-  QLineEdit* m_total = nullptr;
 };
 
 } // namespace
@@ -981,16 +763,8 @@ AnimalsOutCalls animalsOutCalls(const Session& session) {
   return calls;
 }
 
-std::unique_ptr<BrowseWindow> makeAnimalsOutWindow(Session& session) {
-  return std::make_unique<AnimalsOutBrowse>(session);
-}
-
 std::unique_ptr<ProcedureWindow> makeAnimalsOutForm(Session& session, PostingMode mode) {
   return std::make_unique<AnimalsOutForm>(session, mode);
-}
-
-void ANIMALSOUTTRANS(Session& session) {
-  makeAnimalsOutWindow(session)->run();
 }
 
 void EDITANIMALSOUT(Session& session) {
@@ -1008,11 +782,6 @@ void DELPREVTRANS(Session& session, LONG salesGroup) {
   const PostingResult deleted =
       whileBusy([&] { return deletePreviousTransactions(session, salesGroup); });
   showPostingResult(session.userPort(), deleted);
-}
-
-void registerAnimalsOutProcedures(ProcedureRegistry& registry) {
-  registry.add("ANIMALSOUTTRANS", ANIMALSOUTTRANS);
-  registry.add("EDITANIMALSOUT", EDITANIMALSOUT);
 }
 
 } // namespace ptl
