@@ -457,6 +457,31 @@ DbResult rebuildInside(Table& animals, Table& lines) {
   return r;
 }
 
+// Kilograms for the group (a day's or the period's) rather than a percentage of each mass.
+bool feedsByMass(const FeedingInput& in) {
+  return in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
+}
+
+// Where the feed specification falls short: the specification itself when it is none of the
+// three, else its amount when that is 0 (the kilograms or the percentage); None when complete.
+FeedingField feedSpecGap(const FeedingInput& in) {
+  const bool byMass = feedsByMass(in);
+  if (!byMass && in.feedSpec != kFeedPercentMass)
+    return FeedingField::FeedSpec;
+  if (byMass && in.kgFeed.isZero())
+    return FeedingField::KgFeed;
+  if (!byMass && in.percentage.isZero())
+    return FeedingField::Percentage;
+  return FeedingField::None;
+}
+
+// Refuses without a word of its own, the focus going to `field`.
+template <class Out> Out refusedAt(Out& out, FeedingField field) {
+  out.posting = PostingResult::refusedQuietly();
+  out.field = field;
+  return out;
+}
+
 } // namespace
 
 LONG feedingDayCount(LONG startDate, LONG endDate) {
@@ -476,24 +501,14 @@ std::string feedingDescription(const Number& totalKg) {
 
 FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
   FeedingCalculation out;
-  const bool byMass = in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
-  if (!byMass && in.feedSpec != kFeedPercentMass) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::FeedSpec;
-    return out;
-  }
-  // A warning: the calculation goes on.
+  const FeedingField gap = feedSpecGap(in);
+  if (gap == FeedingField::FeedSpec)
+    return refusedAt(out, gap);
+  // A warning: the calculation goes on (and is told with a missing amount too).
   out.warning = daysInOrder(in.startDate, in.endDate).message;
-  if (byMass && in.kgFeed.isZero()) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::KgFeed;
-    return out;
-  }
-  if (!byMass && in.percentage.isZero()) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::Percentage;
-    return out;
-  }
+  if (gap != FeedingField::None)
+    return refusedAt(out, gap);
+  const bool byMass = feedsByMass(in);
 
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
@@ -564,22 +579,9 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
     out.field = FeedingField::RationCost;
     return out;
   }
-  const bool byMass = in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
-  if (in.feedSpec == kFeedSpecNone || in.feedSpec > kFeedKgForPeriod) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::FeedSpec;
-    return out;
-  }
-  if (byMass && in.kgFeed.isZero()) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::KgFeed;
-    return out;
-  }
-  if (!byMass && in.percentage.isZero()) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::Percentage;
-    return out;
-  }
+  if (FeedingField gap = feedSpecGap(in); gap != FeedingField::None)
+    return refusedAt(out, gap);
+  const bool byMass = feedsByMass(in);
 
   // The masses on the start date, summed over every chosen animal (also those the date check
   // skips later).
