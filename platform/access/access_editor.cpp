@@ -11,20 +11,23 @@ namespace ptl {
 
 namespace {
 
-AccessError checkUserName(std::string_view name) {
+// A name is given and fits its column of `width` bytes.
+AccessError checkName(std::string_view name, std::size_t width, AccessError blank,
+                      AccessError tooLong) {
   if (name.empty())
-    return AccessError::BlankName;
-  if (name.size() > kUserNameWidth)
-    return AccessError::NameTooLong;
+    return blank;
+  if (name.size() > width)
+    return tooLong;
   return AccessError::None;
 }
 
+AccessError checkUserName(std::string_view name) {
+  return checkName(name, kUserNameWidth, AccessError::BlankName, AccessError::NameTooLong);
+}
+
 AccessError checkProcedure(std::string_view name) {
-  if (name.empty())
-    return AccessError::BlankProcedure;
-  if (name.size() > kProcedureWidth)
-    return AccessError::ProcedureTooLong;
-  return AccessError::None;
+  return checkName(name, kProcedureWidth, AccessError::BlankProcedure,
+                   AccessError::ProcedureTooLong);
 }
 
 // Checks a user's name and a new password, and hashes the password. Hashing is slow on purpose;
