@@ -37,19 +37,26 @@ PostingResult daysInOrder(LONG start, LONG end) {
                                 "Eind datum voor begin datum. Verander asb! ");
 }
 
+// Places `c` (in T10:AnimDateKey order) on the animal's lines at `date`: next() reads them from
+// that day on, previous() back from it. Only `fields` are read.
+void placeAtAnimalDate(Cursor& c, const std::string& code, LONG date, std::vector<int> fields) {
+  FLT10 at;
+  at.clear();
+  at.AnimalCode = code;
+  at.Date = date;
+  c.setRange(1, &at, &at);
+  c.readOnly(std::move(fields));
+  c.seek(&at);
+}
+
 // The animal's mass on `date`: the weight of its latest weighing or purchase line dated on or
 // before it, else `kept` (the mass an earlier feeding stored).
 DbResult massOnDate(Table& lines, const std::string& code, LONG date, const Number& kept,
                     Number& mass) {
   mass = kept;
-  FLT10 from;
-  from.clear();
-  from.AnimalCode = code;
-  from.Date = date;
   Cursor c(lines, FLT10::AnimDateKey);
-  c.setRange(1, &from, &from);
-  c.readOnly({FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("Weight")});
-  c.seek(&from);
+  placeAtAnimalDate(c, code, date,
+                    {FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("Weight")});
   DbResult r;
   FLT10 line;
   while (readPrevious(c, &line, r))
@@ -160,14 +167,8 @@ private:
 // kNoDate when there is none.
 DbResult campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG end,
                             LONG& change) {
-  FLT10 from;
-  from.clear();
-  from.AnimalCode = code;
-  from.Date = start;
   Cursor c(lines, FLT10::AnimDateKey);
-  c.setRange(1, &from, &from);
-  c.readOnly({FLT10::desc().fieldIndex("TrCode")});
-  c.seek(&from);
+  placeAtAnimalDate(c, code, start, {FLT10::desc().fieldIndex("TrCode")});
   change = kNoDate;
   DbResult r;
   FLT10 line;
