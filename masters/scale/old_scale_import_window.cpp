@@ -4,31 +4,12 @@
 #include "data/posting_runner.h"
 #include "masters/scale/scale_file_reading.h"
 #include "platform/framework/error_handler.h"
-#include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/wait_cursor.h"
 
-#include <QPushButton>
-
-#include <optional>
-
 namespace ptl {
-
-namespace {
-
-constexpr const char* kMarkSlot = "OldScaleImport.mark";
-
-} // namespace
-
-std::string currentScaleImportMark(Session& session) {
-  return runningImportMark(session, kMarkSlot);
-}
-
-void setCurrentScaleImportMark(Session& session, const std::string& mark) {
-  setRunningImportMark(session, kMarkSlot, mark);
-}
 
 // ---- the import window ----
 
@@ -39,7 +20,7 @@ OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
                         "PTL05", ""},
            .names = {"?LookupFile", "?LOC:FILENAME:Prompt", "?LOC:WEIGHDATE:Prompt", "?List", "?OK",
                      "?Cancel"},
-           .markSlot = kMarkSlot,
+           .markSlot = kOldScaleImportMarkSlot,
            .validate = OLDVIEWIMPORTEDMASSES,
            .read =
                [](Session& s, const std::string& name, LONG date, const FLW90& program) {
@@ -63,67 +44,40 @@ OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
 
 namespace {
 
-class ImportedMassesWindow : public BrowseWindow {
-public:
-  ImportedMassesWindow(Session& session, std::vector<ListColumn> columns,
-                       std::vector<BrowseOrder> orders, std::string mark)
-      : BrowseWindow(session,
-                     {"OldViewImportedMasses", "Validate Imported Masses", "QuickWindow", "PTL05",
-                      "ViewImportedMasses"},
-                     session.access<FLW01>(), std::move(columns), std::move(orders)),
-        m_run(session, std::move(mark)) {}
-
-  void update() {
-    PostResult r;
-    {
-      WaitCursor wait;
-      r = m_run.post();
-    }
-    if (!r.posting) {
-      showPostingResult(oldScaleImportPort(session()),
-                        PostingResult::failed("Transaction Error - " + r.posting.message));
-      return;
-    }
-    if (r.remaining > 0)
-      warnScaleRowsRemaining(
-          session().userPort(),
-          scaleRowsRemainingText("The animals remaining could not be updated", r.massless));
+// "&Update" of the validation browse.
+void updateImportedMasses(Session& session, const std::string& mark) {
+  PostResult r;
+  {
+    WaitCursor wait;
+    r = OldScaleImport(session, mark).post();
   }
-
-protected:
-  bool init() override {
-    m_files.emplace(std::initializer_list<FileManager*>{&session().access<FLA01>()});
-    if (!m_files->ok())
-      return false;
-    session().access<FLA02>().useFile();
-    if (!BrowseWindow::init())
-      return false;
-    if (!m_update)
-      m_update = addButton("&Update", "?Update", [this] { update(); });
-    return true;
+  if (!r.posting) {
+    showPostingResult(oldScaleImportPort(session),
+                      PostingResult::failed("Transaction Error - " + r.posting.message));
+    return;
   }
-  void kill() override {
-    BrowseWindow::kill();
-    m_files.reset();
-  }
-
-private:
-  OldScaleImport m_run;
-  std::optional<OpenFiles> m_files; // the animals, open while the window is
-  QPushButton* m_update = nullptr;
-};
+  if (r.remaining > 0)
+    warnScaleRowsRemaining(
+        session.userPort(),
+        scaleRowsRemainingText("The animals remaining could not be updated", r.massless));
+}
 
 } // namespace
 
 std::unique_ptr<BrowseWindow> makeImportedMassesWindow(Session& session) {
   const FileDesc& d = FLW01::desc();
-  std::vector<ListColumn> columns = {
-      {"Code", "@s6", d.fieldIndex("ClientsCode"), 38, Qt::AlignLeft, {}},
-      {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
-      {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}};
-  auto w = makeImportedRowsBrowse<ImportedMassesWindow>(
-      session, std::move(columns), FLW01::ClientsCodeKey, "ClientsCode",
-      currentScaleImportMark(session), OLDEDITIMPORTEDMASSES);
+  auto w = makeImportedRowsBrowse(
+      session, {.identity = {"OldViewImportedMasses", "Validate Imported Masses", "QuickWindow",
+                             "PTL05", "ViewImportedMasses"},
+                .columns = {{"Code", "@s6", d.fieldIndex("ClientsCode"), 38, Qt::AlignLeft, {}},
+                            {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
+                            {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}},
+                .key = FLW01::ClientsCodeKey,
+                .codeField = "ClientsCode",
+                .markSlot = kOldScaleImportMarkSlot,
+                .form = OLDEDITIMPORTEDMASSES,
+                .update = updateImportedMasses,
+                .opening = [](Session& s) { s.access<FLA02>().useFile(); }});
   w->setStatusText("Browsing Records");
   return w;
 }
@@ -153,15 +107,8 @@ void OLDVIEWIMPORTEDMASSES(Session& session) {
 }
 
 void OLDEDITIMPORTEDMASSES(Session& session) {
-  if (session.GLOBALREQUEST == InsertRecord) {
-    // The rows come from the scale file only: a typed-in row would carry no weighing of its own.
-    if (UserPort* port = oldScaleImportPort(session))
-      port->message("This form cannot be used to insert a record", "Invalid Request",
-                    Icon::Exclamation);
-    session.GLOBALRESPONSE = RequestCancelled;
-    return;
-  }
-  makeImportedMassForm(session)->run();
+  if (!refuseImportedRowInsert(session, oldScaleImportPort(session)))
+    makeImportedMassForm(session)->run();
 }
 
 void registerOldScaleImportProcedures(ProcedureRegistry& registry) {

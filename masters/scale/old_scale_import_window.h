@@ -16,9 +16,8 @@ namespace ptl {
 
 class ProcedureRegistry;
 
-// The mark of the session's current import ("" when none ran).
-std::string currentScaleImportMark(Session& session);
-void setCurrentScaleImportMark(Session& session, const std::string& mark);
+// The session's slot of the mark of its current import (runningImportMark).
+inline constexpr const char* kOldScaleImportMarkSlot = "OldScaleImport.mark";
 
 // OLDIMPORTRUDDSCALE's window: the scale file window set up for the old import, reading by the
 // scale program the caller left in the FLW90 buffer.

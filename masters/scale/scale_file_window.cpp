@@ -2,6 +2,9 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/session.h"
+#include "platform/framework/user_port.h"
+#include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/wait_cursor.h"
 #include "platform/windows/file_dialog.h"
@@ -174,6 +177,63 @@ BrowseOrder importedRowsOrder(int key, const char* codeField, const std::string&
   order.locatorField = FLW01::desc().fieldIndex(codeField);
   order.locator = LocatorKind::Incremental;
   return order;
+}
+
+namespace {
+
+class ImportedRowsWindow : public BrowseWindow {
+public:
+  ImportedRowsWindow(Session& session, ImportedRowsSetup setup, std::string mark)
+      : BrowseWindow(session, setup.identity, session.access<FLW01>(), std::move(setup.columns),
+                     {importedRowsOrder(setup.key, setup.codeField, mark)}),
+        m_setup(std::move(setup)), m_mark(std::move(mark)) {}
+
+protected:
+  bool init() override {
+    if (!openFiles({&session().access<FLA01>()}))
+      return false;
+    if (m_setup.opening)
+      m_setup.opening(session());
+    if (!BrowseWindow::init())
+      return false;
+    if (m_setup.dateColumn >= 0)
+      fitColumn(this, list(), m_setup.dateColumn, longestDate());
+    addButton("&Update", "?Update", [this] { m_setup.update(session(), m_mark); });
+    return true;
+  }
+
+private:
+  ImportedRowsSetup m_setup;
+  std::string m_mark;
+};
+
+} // namespace
+
+std::unique_ptr<BrowseWindow> makeImportedRowsBrowse(Session& session, ImportedRowsSetup setup) {
+  BrowseButtons buttons;
+  buttons.change = "&Edit";
+  if (setup.hideInsert)
+    buttons.hidden = {BrowseButton::Insert};
+  std::function<void(Session&)> form = setup.form;
+  std::string mark = runningImportMark(session, setup.markSlot);
+  auto w = std::make_unique<ImportedRowsWindow>(session, std::move(setup), std::move(mark));
+  w->setButtons(buttons);
+  w->setUpdateForm([form = std::move(form)](Session& s) {
+    form(s);
+    return s.GLOBALRESPONSE;
+  });
+  return w;
+}
+
+bool refuseImportedRowInsert(Session& session, UserPort* port) {
+  if (session.GLOBALREQUEST != InsertRecord)
+    return false;
+  session.GLOBALREQUEST = NoRequest;
+  if (port)
+    port->message("This form cannot be used to insert a record", "Invalid Request",
+                  Icon::Exclamation, ButtonOk, ButtonOk);
+  session.GLOBALRESPONSE = RequestCancelled;
+  return true;
 }
 
 std::string runningImportMark(Session& session, const char* slot) {

@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace ptl {
 
+class UserPort;
+
 struct ScaleFileNames {
   const char* lookUp;
   const char* filePrompt;
@@ -93,25 +95,36 @@ private:
 // window wrote into the shared work file), found by typing the start of `codeField`.
 BrowseOrder importedRowsOrder(int key, const char* codeField, const std::string& mark);
 
-// An import's validation browse: a `W`, made from the session, its columns, its orders and the
-// mark, over the rows marked `mark` (importedRowsOrder), with Edit running `form` on a row.
-template <class W>
-std::unique_ptr<BrowseWindow> makeImportedRowsBrowse(Session& session,
-                                                     std::vector<ListColumn> columns, int key,
-                                                     const char* codeField, const std::string& mark,
-                                                     std::function<void(Session&)> form) {
-  auto w =
-      std::make_unique<W>(session, std::move(columns),
-                          std::vector<BrowseOrder>{importedRowsOrder(key, codeField, mark)}, mark);
-  BrowseButtons buttons;
-  buttons.change = "&Edit";
-  w->setButtons(buttons);
-  w->setUpdateForm([form = std::move(form)](Session& s) {
-    form(s);
-    return s.GLOBALRESPONSE;
-  });
-  return w;
-}
+// What one import makes of its validation browse: a browse of the running import's rows in the
+// work file, with Edit running the row's form and "&Update" posting the rows. The animals file is
+// open while the browse is.
+struct ImportedRowsSetup {
+  WindowIdentity identity;
+  std::vector<ListColumn> columns;
+  // The rows' order and the field the locator finds by (importedRowsOrder).
+  int key = 0;
+  const char* codeField = "";
+  // The session's slot of the running import's mark: the browse shows that import's rows.
+  const char* markSlot = "";
+  // The row's form, run by Edit on the row in the FLW01 buffer; it leaves its response in the
+  // session.
+  std::function<void(Session&)> form;
+  // "&Update": posts the rows of the import marked `mark` and tells the user what came of it.
+  std::function<void(Session&, const std::string& mark)> update;
+  // Runs as the browse opens, once the animals file is open and before the list is read.
+  std::function<void(Session&)> opening = {};
+  // The list's column that is fitted to the widest date; -1 for none.
+  int dateColumn = -1;
+  // Insert is not shown (the rows come from the scale file only).
+  bool hideInsert = false;
+};
+
+std::unique_ptr<BrowseWindow> makeImportedRowsBrowse(Session& session, ImportedRowsSetup setup);
+
+// The row form's answer to an insert request, which it refuses: the rows come from the scale
+// file only, and a typed-in row would carry no weighing of its own. Tells the user through `port`
+// and leaves the request cancelled. False, doing nothing, for any other request.
+bool refuseImportedRowInsert(Session& session, UserPort* port);
 
 // The mark of the session's running import kept in `slot` ("" when none runs), and setting it.
 std::string runningImportMark(Session& session, const char* slot);

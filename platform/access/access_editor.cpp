@@ -11,20 +11,44 @@ namespace ptl {
 
 namespace {
 
-AccessError checkUserName(std::string_view name) {
+// A name is given and fits its column of `width` bytes.
+AccessError checkName(std::string_view name, std::size_t width, AccessError blank,
+                      AccessError tooLong) {
   if (name.empty())
-    return AccessError::BlankName;
-  if (name.size() > kUserNameWidth)
-    return AccessError::NameTooLong;
+    return blank;
+  if (name.size() > width)
+    return tooLong;
   return AccessError::None;
 }
 
+AccessError checkUserName(std::string_view name) {
+  return checkName(name, kUserNameWidth, AccessError::BlankName, AccessError::NameTooLong);
+}
+
 AccessError checkProcedure(std::string_view name) {
-  if (name.empty())
-    return AccessError::BlankProcedure;
-  if (name.size() > kProcedureWidth)
-    return AccessError::ProcedureTooLong;
+  return checkName(name, kProcedureWidth, AccessError::BlankProcedure,
+                   AccessError::ProcedureTooLong);
+}
+
+// Checks a user's name and a new password, and hashes the password. Hashing is slow on purpose;
+// callers do it before taking the lock.
+AccessError checkNewPassword(std::string_view name, const std::string& password,
+                             std::string& hash) {
+  if (AccessError e = checkUserName(name); e != AccessError::None)
+    return e;
+  if (password.empty())
+    return AccessError::EmptyPassword;
+  std::optional<std::string> hashed = hashPassword(password);
+  if (!hashed)
+    return AccessError::HashFailed;
+  hash = std::move(*hashed);
   return AccessError::None;
+}
+
+AccessError checkRightNames(std::string_view user, std::string_view procedure) {
+  if (AccessError e = checkUserName(user); e != AccessError::None)
+    return e;
+  return checkProcedure(procedure);
 }
 
 // Counts supervisors; the users table is small.
@@ -62,6 +86,10 @@ AccessResult AccessEditor::fail(AccessError e, const std::string& detail) const 
   return {e, accessErrorText(e, m_control.afrikaans()) + detail};
 }
 
+AccessResult AccessEditor::stored(const DbResult& r) const {
+  return r ? AccessResult{} : fail(AccessError::Store, r.text);
+}
+
 AccessResult AccessEditor::change(const std::function<AccessResult(Table&, Table&)>& body) {
   std::lock_guard lock(m_control.m_mutex);
   DbResult why;
@@ -76,9 +104,20 @@ AccessResult AccessEditor::change(const std::function<AccessResult(Table&, Table
   // A refused or failed change leaves nothing behind: the transaction rolls back.
   if (AccessResult r = body(users, rights); !r)
     return r;
-  if (DbResult r = tx.commit(); !r)
-    return fail(AccessError::Store, r.text);
-  return {};
+  return stored(tx.commit());
+}
+
+AccessResult AccessEditor::changeUser(std::string_view name, const UserChange& body) {
+  return change([&](Table& users, Table& rights) -> AccessResult {
+    SECUSERS u;
+    u.clear();
+    u.UserName = name;
+    std::int64_t pos = 0;
+    if (DbResult r = users.fetch(SECUSERS::UserNameKey, &u, &pos); !r)
+      return r.status == DbStatus::NotFound ? fail(AccessError::NoSuchUser)
+                                            : fail(AccessError::Store, r.text);
+    return body(u, pos, users, rights);
+  });
 }
 
 std::vector<AccessUser> AccessEditor::users() {
@@ -98,17 +137,11 @@ std::vector<AccessUser> AccessEditor::users() {
 AccessResult AccessEditor::addUser(const std::string& name, const std::string& password,
                                    bool supervisor) {
   std::string_view n = trimmedName(name);
-  if (AccessError e = checkUserName(n); e != AccessError::None)
+  std::string hash;
+  if (AccessError e = checkNewPassword(n, password, hash); e != AccessError::None)
     return fail(e);
-  if (password.empty())
-    return fail(AccessError::EmptyPassword);
-  // Hashing is slow on purpose; do it before taking the lock.
-  std::optional<std::string> hash = hashPassword(password);
-  if (!hash)
-    return fail(AccessError::HashFailed);
 
-  return change([&](Table& users, Table& rights) -> AccessResult {
-    (void)rights;
+  return change([&](Table& users, Table&) -> AccessResult {
     SECUSERS u;
     u.clear();
     u.UserName = n;
@@ -118,38 +151,24 @@ AccessResult AccessEditor::addUser(const std::string& name, const std::string& p
       return fail(AccessError::Store, r.text);
     u.clear();
     u.UserName = n;
-    u.PassHash = *hash;
+    u.PassHash = hash;
     u.Supervisor = supervisor ? 1 : 0;
-    if (DbResult r = users.insert(&u); !r)
-      return fail(r.status == DbStatus::Duplicate ? AccessError::DuplicateUser : AccessError::Store,
-                  r.status == DbStatus::Duplicate ? std::string() : r.text);
-    return {};
+    DbResult r = users.insert(&u);
+    if (!r && r.status == DbStatus::Duplicate)
+      return fail(AccessError::DuplicateUser);
+    return stored(r);
   });
 }
 
 AccessResult AccessEditor::changePassword(const std::string& name, const std::string& password) {
   std::string_view n = trimmedName(name);
-  if (AccessError e = checkUserName(n); e != AccessError::None)
+  std::string hash;
+  if (AccessError e = checkNewPassword(n, password, hash); e != AccessError::None)
     return fail(e);
-  if (password.empty())
-    return fail(AccessError::EmptyPassword);
-  std::optional<std::string> hash = hashPassword(password);
-  if (!hash)
-    return fail(AccessError::HashFailed);
 
-  return change([&](Table& users, Table& rights) -> AccessResult {
-    (void)rights;
-    SECUSERS u;
-    u.clear();
-    u.UserName = n;
-    std::int64_t pos = 0;
-    if (DbResult r = users.fetch(SECUSERS::UserNameKey, &u, &pos); !r)
-      return r.status == DbStatus::NotFound ? fail(AccessError::NoSuchUser)
-                                            : fail(AccessError::Store, r.text);
-    u.PassHash = *hash;
-    if (DbResult r = users.update(pos, &u); !r)
-      return fail(AccessError::Store, r.text);
-    return {};
+  return changeUser(n, [&](SECUSERS& u, std::int64_t pos, Table& users, Table&) {
+    u.PassHash = hash;
+    return stored(users.update(pos, &u));
   });
 }
 
@@ -158,23 +177,13 @@ AccessResult AccessEditor::setSupervisor(const std::string& name, bool superviso
   if (AccessError e = checkUserName(n); e != AccessError::None)
     return fail(e);
 
-  return change([&](Table& users, Table& rights) -> AccessResult {
-    (void)rights;
-    SECUSERS u;
-    u.clear();
-    u.UserName = n;
-    std::int64_t pos = 0;
-    if (DbResult r = users.fetch(SECUSERS::UserNameKey, &u, &pos); !r)
-      return r.status == DbStatus::NotFound ? fail(AccessError::NoSuchUser)
-                                            : fail(AccessError::Store, r.text);
+  return changeUser(n, [&](SECUSERS& u, std::int64_t pos, Table& users, Table&) -> AccessResult {
     if ((u.Supervisor != 0) == supervisor)
       return {};
     if (!supervisor && supervisorCount(users) <= 1)
       return fail(AccessError::LastSupervisor);
     u.Supervisor = supervisor ? 1 : 0;
-    if (DbResult r = users.update(pos, &u); !r)
-      return fail(AccessError::Store, r.text);
-    return {};
+    return stored(users.update(pos, &u));
   });
 }
 
@@ -183,23 +192,14 @@ AccessResult AccessEditor::removeUser(const std::string& name) {
   if (AccessError e = checkUserName(n); e != AccessError::None)
     return fail(e);
 
-  return change([&](Table& users, Table& rights) -> AccessResult {
-    SECUSERS u;
-    u.clear();
-    u.UserName = n;
-    std::int64_t pos = 0;
-    if (DbResult r = users.fetch(SECUSERS::UserNameKey, &u, &pos); !r)
-      return r.status == DbStatus::NotFound ? fail(AccessError::NoSuchUser)
-                                            : fail(AccessError::Store, r.text);
+  return changeUser(n, [&](SECUSERS& u, std::int64_t pos, Table& users, Table& rights) {
     if (u.Supervisor && supervisorCount(users) <= 1)
       return fail(AccessError::LastSupervisor);
     // The rights go with the user, so a new user of the same name starts unrestricted.
     for (const auto& row : rightRows(rights, u.UserName.str()))
       if (DbResult r = rights.remove(row.first); !r)
-        return fail(AccessError::Store, r.text);
-    if (DbResult r = users.remove(pos); !r)
-      return fail(AccessError::Store, r.text);
-    return {};
+        return stored(r);
+    return stored(users.remove(pos));
   });
 }
 
@@ -207,18 +207,10 @@ AccessResult AccessEditor::setRight(const std::string& user, const std::string& 
                                     bool allowed) {
   std::string_view n = trimmedName(user);
   std::string_view p = trimmedName(procedure);
-  if (AccessError e = checkUserName(n); e != AccessError::None)
-    return fail(e);
-  if (AccessError e = checkProcedure(p); e != AccessError::None)
+  if (AccessError e = checkRightNames(n, p); e != AccessError::None)
     return fail(e);
 
-  return change([&](Table& users, Table& rights) -> AccessResult {
-    SECUSERS u;
-    u.clear();
-    u.UserName = n;
-    if (DbResult r = users.fetch(SECUSERS::UserNameKey, &u); !r)
-      return r.status == DbStatus::NotFound ? fail(AccessError::NoSuchUser)
-                                            : fail(AccessError::Store, r.text);
+  return changeUser(n, [&](SECUSERS& u, std::int64_t, Table&, Table& rights) -> AccessResult {
     SECRIGHTS row;
     row.clear();
     row.UserName = u.UserName;
@@ -226,25 +218,19 @@ AccessResult AccessEditor::setRight(const std::string& user, const std::string& 
     std::int64_t pos = 0;
     DbResult r = rights.fetch(SECRIGHTS::UserProcKey, &row, &pos);
     if (!r && r.status != DbStatus::NotFound)
-      return fail(AccessError::Store, r.text);
+      return stored(r);
     row.Allowed = allowed ? 1 : 0;
-    r = r ? rights.update(pos, &row) : rights.insert(&row);
-    if (!r)
-      return fail(AccessError::Store, r.text);
-    return {};
+    return stored(r ? rights.update(pos, &row) : rights.insert(&row));
   });
 }
 
 AccessResult AccessEditor::clearRight(const std::string& user, const std::string& procedure) {
   std::string_view n = trimmedName(user);
   std::string_view p = trimmedName(procedure);
-  if (AccessError e = checkUserName(n); e != AccessError::None)
-    return fail(e);
-  if (AccessError e = checkProcedure(p); e != AccessError::None)
+  if (AccessError e = checkRightNames(n, p); e != AccessError::None)
     return fail(e);
 
-  return change([&](Table& users, Table& rights) -> AccessResult {
-    (void)users;
+  return change([&](Table&, Table& rights) -> AccessResult {
     SECRIGHTS row;
     row.clear();
     row.UserName = n;
@@ -253,9 +239,7 @@ AccessResult AccessEditor::clearRight(const std::string& user, const std::string
     DbResult r = rights.fetch(SECRIGHTS::UserProcKey, &row, &pos);
     if (r.status == DbStatus::NotFound)
       return {};
-    if (!r || !(r = rights.remove(pos)))
-      return fail(AccessError::Store, r.text);
-    return {};
+    return stored(r ? rights.remove(pos) : r);
   });
 }
 

@@ -2,13 +2,17 @@
 // The rights editor's logic, without windows: users, their passwords and supervisor flags, and
 // their rights to procedures. Every change is one transaction on the access tables.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ptl {
 
 class AccessControl;
+struct DbResult;
+struct SECUSERS;
 class Table;
 
 enum class AccessError {
@@ -69,6 +73,13 @@ private:
   // Runs one change on the users and rights tables in a transaction, committed only when the
   // change succeeds.
   AccessResult change(const std::function<AccessResult(Table& users, Table& rights)>& body);
+  // One change to the user `name`, whose row and its position the change is given: refused when
+  // no user has that name.
+  using UserChange =
+      std::function<AccessResult(SECUSERS& user, std::int64_t pos, Table& users, Table& rights)>;
+  AccessResult changeUser(std::string_view name, const UserChange& body);
+  // Success when the store did what was asked; otherwise its failure.
+  AccessResult stored(const DbResult& r) const;
 
   AccessControl& m_control;
   std::string m_procedure;

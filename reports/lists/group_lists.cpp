@@ -8,9 +8,6 @@
 namespace ptl::lists {
 
 using reporting::Align;
-using reporting::Band;
-using reporting::Column;
-using reporting::Report;
 
 namespace {
 

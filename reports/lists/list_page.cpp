@@ -7,9 +7,6 @@
 
 namespace ptl::lists {
 
-using reporting::Band;
-using reporting::Report;
-
 std::unique_ptr<Report> newList(const char* procedureName, const char* title, int points,
                                 bool printsWhenEmpty) {
   auto r = std::make_unique<Report>(procedureName, title);

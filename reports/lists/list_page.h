@@ -11,8 +11,12 @@
 
 namespace ptl::lists {
 
+using reporting::Band;
+using reporting::Column;
 using reporting::ColumnTable;
+using reporting::Group;
 using reporting::Mils;
+using reporting::Report;
 
 // A table of columns whose headings stand in the page header, bold or not, on as many heading
 // lines as its columns take.

@@ -7,11 +7,6 @@
 
 namespace ptl::lists {
 
-using reporting::Band;
-using reporting::Column;
-using reporting::Group;
-using reporting::Report;
-
 namespace {
 
 // These lists read their file in the order stored and print their page even with no record.
@@ -19,62 +14,59 @@ std::unique_ptr<Report> newSetupList(const char* procedureName, const char* titl
   return newList(procedureName, title, 10, true);
 }
 
+// Their records print a line each, in plain type.
+void setupColumns(Report& r, std::vector<Column> columns) {
+  columnList(r, "Page", ColumnTable(r.font.size, std::move(columns)), false, rowHeight(r));
+}
+
 } // namespace
 
 std::unique_ptr<Report> vetTreatmentsList() {
   auto r = newSetupList("PrnVetTreats", "List of Veterinary treatments");
   r->view<FLV01>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size,
-                            {{"Code", "V01:TreatmentCode", "s4", 52},
-                             {"Description", "V01:TreatDesc", "s25", after(*r, 52, "s4")},
-                             {"Cost", "V01:Cost", "N13.2B", 2500},
-                             {"Units", "V01:Units", "N8.1B", 3600},
-                             {"Unit cost", "V01:UnitCost", "N13.2B", 4300}});
-  columnList(*r, "Page", columns, false, rowHeight(*r));
+  setupColumns(*r, {{"Code", "V01:TreatmentCode", "s4", 52},
+                    {"Description", "V01:TreatDesc", "s25", after(*r, 52, "s4")},
+                    {"Cost", "V01:Cost", "N13.2B", 2500},
+                    {"Units", "V01:Units", "N8.1B", 3600},
+                    {"Unit cost", "V01:UnitCost", "N13.2B", 4300}});
   return r;
 }
 
 std::unique_ptr<Report> campsList() {
   auto r = newSetupList("PrnCamps", "List of Camps");
   r->view<FLC10>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size, {{"Code", "C10:CampCode", "s3", 52},
-                                           {"Description", "C10:CampDesc", "s25",
-                                            std::max<Mils>(740, after(*r, 52, "s3"))}});
-  columnList(*r, "Page", columns, false, rowHeight(*r));
+  setupColumns(*r,
+               {{"Code", "C10:CampCode", "s3", 52},
+                {"Description", "C10:CampDesc", "s25", std::max<Mils>(740, after(*r, 52, "s3"))}});
   return r;
 }
 
 std::unique_ptr<Report> unitsList() {
   auto r = newSetupList("PrnUnits", "List of Units");
   r->view<FLU01>(reporting::kRecordOrder);
-  const ColumnTable columns(r->font.size,
-                            {{"Code", "U01:UnitCode", "s5", 52},
-                             {"Description", "U01:Description", "s20", after(*r, 52, "s5")},
-                             {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}});
-  columnList(*r, "Page", columns, false, rowHeight(*r));
+  setupColumns(*r, {{"Code", "U01:UnitCode", "s5", 52},
+                    {"Description", "U01:Description", "s20", after(*r, 52, "s5")},
+                    {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}});
   return r;
 }
 
 std::unique_ptr<Report> interestRatesList() {
   auto r = newSetupList("PrnIntRates", "List of Interest rates");
   r->view<FLS90>(reporting::kRecordOrder).lookup<FLA10>(FLA10::AccCodeKey, {"S90:AccCode"});
-  const ColumnTable columns(r->font.size, {{"Number", "S90:RateNumber", "N4", 52},
-                                           {"Interest Rate", "S90:InterestRate", "N5.2", 600},
-                                           {"Account code", "S90:AccCode", "s4", 1700},
-                                           {"Description", "A10:Description", "s25", 2700}});
-  columnList(*r, "Page", columns, false, rowHeight(*r));
+  setupColumns(*r, {{"Number", "S90:RateNumber", "N4", 52},
+                    {"Interest Rate", "S90:InterestRate", "N5.2", 600},
+                    {"Account code", "S90:AccCode", "s4", 1700},
+                    {"Description", "A10:Description", "s25", 2700}});
   return r;
 }
 
 std::unique_ptr<Report> gradesList() {
   auto r = newSetupList("PrnGrades", "List of Grades");
   r->view<FLG01>(reporting::kRecordOrder);
-  const ColumnTable columns(
-      r->font.size,
-      {{"Code", "G01:GradeCode", "s2", 52},
-       {"Description", "G01:Description", "s25", std::max<Mils>(740, after(*r, 52, "s2"))},
-       {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}});
-  columnList(*r, "Page", columns, false, rowHeight(*r));
+  setupColumns(*r,
+               {{"Code", "G01:GradeCode", "s2", 52},
+                {"Description", "G01:Description", "s25", std::max<Mils>(740, after(*r, 52, "s2"))},
+                {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}});
   return r;
 }
 

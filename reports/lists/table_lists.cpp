@@ -8,11 +8,6 @@
 
 namespace ptl::lists {
 
-using reporting::Band;
-using reporting::Column;
-using reporting::Group;
-using reporting::Report;
-
 namespace {
 
 // Numbers that start at `x`, as wide as their picture, aligned on the point.

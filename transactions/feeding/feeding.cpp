@@ -37,19 +37,26 @@ PostingResult daysInOrder(LONG start, LONG end) {
                                 "Eind datum voor begin datum. Verander asb! ");
 }
 
+// Places `c` (in T10:AnimDateKey order) on the animal's lines at `date`: next() reads them from
+// that day on, previous() back from it. Only `fields` are read.
+void placeAtAnimalDate(Cursor& c, const std::string& code, LONG date, std::vector<int> fields) {
+  FLT10 at;
+  at.clear();
+  at.AnimalCode = code;
+  at.Date = date;
+  c.setRange(1, &at, &at);
+  c.readOnly(std::move(fields));
+  c.seek(&at);
+}
+
 // The animal's mass on `date`: the weight of its latest weighing or purchase line dated on or
 // before it, else `kept` (the mass an earlier feeding stored).
 DbResult massOnDate(Table& lines, const std::string& code, LONG date, const Number& kept,
                     Number& mass) {
   mass = kept;
-  FLT10 from;
-  from.clear();
-  from.AnimalCode = code;
-  from.Date = date;
   Cursor c(lines, FLT10::AnimDateKey);
-  c.setRange(1, &from, &from);
-  c.readOnly({FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("Weight")});
-  c.seek(&from);
+  placeAtAnimalDate(c, code, date,
+                    {FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("Weight")});
   DbResult r;
   FLT10 line;
   while (readPrevious(c, &line, r))
@@ -160,14 +167,8 @@ private:
 // kNoDate when there is none.
 DbResult campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG end,
                             LONG& change) {
-  FLT10 from;
-  from.clear();
-  from.AnimalCode = code;
-  from.Date = start;
   Cursor c(lines, FLT10::AnimDateKey);
-  c.setRange(1, &from, &from);
-  c.readOnly({FLT10::desc().fieldIndex("TrCode")});
-  c.seek(&from);
+  placeAtAnimalDate(c, code, start, {FLT10::desc().fieldIndex("TrCode")});
   change = kNoDate;
   DbResult r;
   FLT10 line;
@@ -457,6 +458,31 @@ DbResult rebuildInside(Table& animals, Table& lines) {
   return r;
 }
 
+// Kilograms for the group (a day's or the period's) rather than a percentage of each mass.
+bool feedsByMass(const FeedingInput& in) {
+  return in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
+}
+
+// Where the feed specification falls short: the specification itself when it is none of the
+// three, else its amount when that is 0 (the kilograms or the percentage); None when complete.
+FeedingField feedSpecGap(const FeedingInput& in) {
+  const bool byMass = feedsByMass(in);
+  if (!byMass && in.feedSpec != kFeedPercentMass)
+    return FeedingField::FeedSpec;
+  if (byMass && in.kgFeed.isZero())
+    return FeedingField::KgFeed;
+  if (!byMass && in.percentage.isZero())
+    return FeedingField::Percentage;
+  return FeedingField::None;
+}
+
+// Refuses without a word of its own, the focus going to `field`.
+template <class Out> Out refusedAt(Out& out, FeedingField field) {
+  out.posting = PostingResult::refusedQuietly();
+  out.field = field;
+  return out;
+}
+
 } // namespace
 
 LONG feedingDayCount(LONG startDate, LONG endDate) {
@@ -476,24 +502,14 @@ std::string feedingDescription(const Number& totalKg) {
 
 FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
   FeedingCalculation out;
-  const bool byMass = in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
-  if (!byMass && in.feedSpec != kFeedPercentMass) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::FeedSpec;
-    return out;
-  }
-  // A warning: the calculation goes on.
+  const FeedingField gap = feedSpecGap(in);
+  if (gap == FeedingField::FeedSpec)
+    return refusedAt(out, gap);
+  // A warning: the calculation goes on (and is told with a missing amount too).
   out.warning = daysInOrder(in.startDate, in.endDate).message;
-  if (byMass && in.kgFeed.isZero()) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::KgFeed;
-    return out;
-  }
-  if (!byMass && in.percentage.isZero()) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::Percentage;
-    return out;
-  }
+  if (gap != FeedingField::None)
+    return refusedAt(out, gap);
+  const bool byMass = feedsByMass(in);
 
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
@@ -564,22 +580,9 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
     out.field = FeedingField::RationCost;
     return out;
   }
-  const bool byMass = in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
-  if (in.feedSpec == kFeedSpecNone || in.feedSpec > kFeedKgForPeriod) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::FeedSpec;
-    return out;
-  }
-  if (byMass && in.kgFeed.isZero()) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::KgFeed;
-    return out;
-  }
-  if (!byMass && in.percentage.isZero()) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = FeedingField::Percentage;
-    return out;
-  }
+  if (FeedingField gap = feedSpecGap(in); gap != FeedingField::None)
+    return refusedAt(out, gap);
+  const bool byMass = feedsByMass(in);
 
   // The masses on the start date, summed over every chosen animal (also those the date check
   // skips later).

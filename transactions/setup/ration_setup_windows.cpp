@@ -185,10 +185,14 @@ private:
 
   Number maximum() const { return rationLineMaximum(m_totalPercentage, m_percentageAtOpen); }
 
+  // The feed of `code` into its buffer, which is cleared when there is none.
+  bool fetchFeed(const std::string& code) {
+    return fetchInto<FLF01>(session(), FLF01::FeedCodeKey, [&](FLF01& f) { f.FeedCode = code; });
+  }
+
   bool feedOnFile() {
     std::string code = line().FeedCode.str();
-    return !code.empty() &&
-           fetchInto<FLF01>(session(), FLF01::FeedCodeKey, [&](FLF01& f) { f.FeedCode = code; });
+    return !code.empty() && fetchFeed(code);
   }
 
   // A code that is not a feed is chosen from the feeds list; after a cancelled choice the cursor
@@ -209,13 +213,10 @@ private:
   }
 
   void priceLine() {
-    FLF01 feed{};
-    feed.clear();
     std::string code = line().FeedCode.str();
     if (!code.empty())
-      fetchInto<FLF01>(session(), FLF01::FeedCodeKey, [&](FLF01& f) { f.FeedCode = code; });
-    feed = session().buffer<FLF01>();
-    priceRationLine(line(), feed, m_compType);
+      fetchFeed(code);
+    priceRationLine(line(), session().buffer<FLF01>(), m_compType);
     showDerived();
   }
 
@@ -246,9 +247,7 @@ private:
       return Level::User;
     // The percentage's cost and amount as they stand now, then the mass and the nutrients.
     priceLine();
-    std::string feedCode = line().FeedCode.str();
-    bool hasFeed =
-        fetchInto<FLF01>(session(), FLF01::FeedCodeKey, [&](FLF01& f) { f.FeedCode = feedCode; });
+    bool hasFeed = fetchFeed(line().FeedCode.str());
     FLF01 feed = session().buffer<FLF01>();
     std::string unitCode = feed.UnitCode.str();
     bool hasUnit = hasFeed && fetchInto<FLU01>(session(), FLU01::UnitCodeKey,
@@ -508,23 +507,30 @@ private:
     showLine();
   }
 
+  // The figure `name` beside the lists.
+  void show(const std::string& name, const std::string& text) {
+    if (auto* l = findChild<QLabel*>(QString::fromStdString(name)))
+      l->setText(QString::fromStdString(text));
+  }
+
+  // The nutrient figures of a ration (`prefix` "?F02:") or a feed ("?F01:").
+  template <class R> void showNutrients(const std::string& prefix, const R& x) {
+    show(prefix + "ProteinPerc", numberText("@n6.2", x.ProteinPerc, 2));
+    show(prefix + "CalciumPerc", numberText("@n7.3", x.CalciumPerc, 3));
+    show(prefix + "PhosphatePerc", numberText("@n6.2", x.PhosphatePerc, 2));
+    show(prefix + "FibrePerc", numberText("@n6.2", x.FibrePerc, 2));
+    show(prefix + "MoisturePerc", numberText("@n6.2", x.MoisturePerc, 2));
+    show(prefix + "MegaJoules", numberText("@n10.2", x.MegaJoules, 2));
+  }
+
   void showRation() {
     const FLF02* r = currentRation();
     FLF02 blank{};
     blank.clear();
     const FLF02& x = r ? *r : blank;
-    auto put = [this](const char* name, const std::string& text) {
-      if (auto* l = findChild<QLabel*>(name))
-        l->setText(QString::fromStdString(text));
-    };
-    put("?LOC:CostPerTon", numberText("@n15.2", m_costPerTon, 2));
-    put("?F02:RationTotalAmount", numberText("@n9.4", x.RationTotalAmount, 4) + " Ton");
-    put("?F02:ProteinPerc", numberText("@n6.2", x.ProteinPerc, 2));
-    put("?F02:CalciumPerc", numberText("@n7.3", x.CalciumPerc, 3));
-    put("?F02:PhosphatePerc", numberText("@n6.2", x.PhosphatePerc, 2));
-    put("?F02:FibrePerc", numberText("@n6.2", x.FibrePerc, 2));
-    put("?F02:MoisturePerc", numberText("@n6.2", x.MoisturePerc, 2));
-    put("?F02:MegaJoules", numberText("@n10.2", x.MegaJoules, 2));
+    show("?LOC:CostPerTon", numberText("@n15.2", m_costPerTon, 2));
+    show("?F02:RationTotalAmount", numberText("@n9.4", x.RationTotalAmount, 4) + " Ton");
+    showNutrients("?F02:", x);
     m_totalPercentage->setText(QString::fromStdString(numberText("@n5.1", m_totals.percentage, 1)));
     m_totalCost->setText(QString::fromStdString(numberText("@n15.2", m_totals.cost, 2)));
   }
@@ -546,21 +552,12 @@ private:
         feed = feeds.record;
       feeds.restoreState(kept);
     }
-    auto put = [this](const char* name, const std::string& text) {
-      if (auto* label = findChild<QLabel*>(name))
-        label->setText(QString::fromStdString(text));
-    };
-    put("?F01:FeedCost", numberText("@n15.2", feed.FeedCost, 2));
-    put("?F03:FeedAmount",
-        l.FeedCode.blank() ? std::string()
-                           : numberText("@n12.4", l.FeedAmount, 4) + " x " + feed.UnitCode.str());
-    put("?F03:FeedTonAmount", numberText("@n9.4", l.FeedTonAmount, 4) + " Ton");
-    put("?F01:ProteinPerc", numberText("@n6.2", feed.ProteinPerc, 2));
-    put("?F01:CalciumPerc", numberText("@n7.3", feed.CalciumPerc, 3));
-    put("?F01:PhosphatePerc", numberText("@n6.2", feed.PhosphatePerc, 2));
-    put("?F01:FibrePerc", numberText("@n6.2", feed.FibrePerc, 2));
-    put("?F01:MoisturePerc", numberText("@n6.2", feed.MoisturePerc, 2));
-    put("?F01:MegaJoules", numberText("@n10.2", feed.MegaJoules, 2));
+    show("?F01:FeedCost", numberText("@n15.2", feed.FeedCost, 2));
+    show("?F03:FeedAmount",
+         l.FeedCode.blank() ? std::string()
+                            : numberText("@n12.4", l.FeedAmount, 4) + " x " + feed.UnitCode.str());
+    show("?F03:FeedTonAmount", numberText("@n9.4", l.FeedTonAmount, 4) + " Ton");
+    showNutrients("?F01:", feed);
   }
 
   void buildLines() {

@@ -10,6 +10,7 @@
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/update_form.h"
 #include "transactions/setup/treatment_mixes.h"
+#include "transactions/treatments/single_treatments.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -110,14 +111,7 @@ private:
   }
 
   void priceLine() {
-    auto& treatments = session().access<FLV01>();
-    FileManager::State kept = treatments.saveState();
-    treatments.record.clear();
-    treatments.record.TreatmentCode = line().TreatCode;
-    Number unitCost;
-    if (treatments.tryFetch(FLV01::TreatmentCodeKey) == Level::Benign)
-      unitCost = treatments.record.UnitCost.value();
-    treatments.restoreState(kept);
+    const Number unitCost = treatmentUnitCost(session(), line().TreatCode.clip());
     Number cost = mixLineCost(line().Quantity, unitCost, line().Cost);
     if (!line().Cost.tryAssign(cost))
       line().Cost.clear();

@@ -5,26 +5,9 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
-#include "platform/windows/column_strips.h"
 #include "platform/windows/wait_cursor.h"
 
-#include <QPushButton>
-
 namespace ptl {
-
-namespace {
-
-constexpr const char* kMarkSlot = "ScaleImport.mark";
-
-} // namespace
-
-std::string runningScaleImportMark(Session& session) {
-  return runningImportMark(session, kMarkSlot);
-}
-
-void setRunningScaleImportMark(Session& session, const std::string& mark) {
-  setRunningImportMark(session, kMarkSlot, mark);
-}
 
 ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
     : ScaleFileWindow(
@@ -33,7 +16,7 @@ ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
                         "PTL08", "ImportRuddScale"},
            .names = {"?LOOKUPFILE", "?LOC:FILENAME:PROMPT", "?LOC:WEIGHDATE:PROMPT", "?LIST",
                      "?UPDATEMASS", "?CANCEL"},
-           .markSlot = kMarkSlot,
+           .markSlot = kScaleImportMarkSlot,
            .validate = VIEWIMPORTEDMASSES,
            .read =
                [](Session& s, const std::string& name, LONG date, const FLW90& program) {
@@ -53,61 +36,34 @@ ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
 
 namespace {
 
-class ImportedMassesWindow : public BrowseWindow {
-public:
-  ImportedMassesWindow(Session& session, std::vector<ListColumn> columns,
-                       std::vector<BrowseOrder> orders, std::string mark)
-      : BrowseWindow(session,
-                     {"ViewImportedMasses", "Validate Imported Masses", "QuickWindow", "PTL08",
-                      "ViewImportedMasses"},
-                     session.access<FLW01>(), std::move(columns), std::move(orders)),
-        m_run(session, std::move(mark)) {}
-
-  void update() {
-    ScaleUpdateResult r;
-    {
-      WaitCursor wait;
-      r = m_run.update();
-    }
-    warnScaleRowsRemaining(session().userPort(), r.warning);
-    showPostingResult(session().userPort(), r.posting);
+// "&Update" of the validation browse.
+void updateImportedMasses(Session& session, const std::string& mark) {
+  ScaleUpdateResult r;
+  {
+    WaitCursor wait;
+    r = ScaleImport(session, mark).update();
   }
-
-protected:
-  bool init() override {
-    if (session().access<FLA01>().open() != Level::Benign)
-      return false;
-    m_a01Opened = true;
-    if (!BrowseWindow::init())
-      return false;
-    button(BrowseButton::Insert)->hide(); // the rows come from the scale file only
-    fitColumn(this, list(), 1, longestDate());
-    addButton("&Update", "?Update", [this] { update(); });
-    return true;
-  }
-  void kill() override {
-    BrowseWindow::kill();
-    if (m_a01Opened)
-      session().access<FLA01>().close();
-    m_a01Opened = false;
-  }
-
-private:
-  ScaleImport m_run;
-  bool m_a01Opened = false;
-};
+  warnScaleRowsRemaining(session.userPort(), r.warning);
+  showPostingResult(session.userPort(), r.posting);
+}
 
 } // namespace
 
 std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session) {
   const FileDesc& d = FLW01::desc();
-  std::vector<ListColumn> columns = {
-      {"AnimCd", "@s8", d.fieldIndex("AnimalCode"), 40, Qt::AlignLeft, {}},
-      {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
-      {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}};
-  return makeImportedRowsBrowse<ImportedMassesWindow>(
-      session, std::move(columns), FLW01::AnimCodeTrDateKey, "AnimalCode",
-      runningScaleImportMark(session), EDITIMPORTEDMASSES);
+  return makeImportedRowsBrowse(
+      session, {.identity = {"ViewImportedMasses", "Validate Imported Masses", "QuickWindow",
+                             "PTL08", "ViewImportedMasses"},
+                .columns = {{"AnimCd", "@s8", d.fieldIndex("AnimalCode"), 40, Qt::AlignLeft, {}},
+                            {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
+                            {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}},
+                .key = FLW01::AnimCodeTrDateKey,
+                .codeField = "AnimalCode",
+                .markSlot = kScaleImportMarkSlot,
+                .form = EDITIMPORTEDMASSES,
+                .update = updateImportedMasses,
+                .dateColumn = 1,
+                .hideInsert = true});
 }
 
 namespace {
@@ -168,15 +124,8 @@ void VIEWIMPORTEDMASSES(Session& session) {
 }
 
 void EDITIMPORTEDMASSES(Session& session) {
-  if (session.GLOBALREQUEST == InsertRecord) {
-    session.GLOBALREQUEST = NoRequest;
-    if (UserPort* port = session.userPort())
-      port->message("This form cannot be used to insert a record", "Invalid Request",
-                    Icon::Exclamation, ButtonOk, ButtonOk);
-    session.GLOBALRESPONSE = RequestCancelled;
-    return;
-  }
-  makeEditImportedMassForm(session)->run();
+  if (!refuseImportedRowInsert(session, session.userPort()))
+    makeEditImportedMassForm(session)->run();
 }
 
 void registerScaleImportProcedures(ProcedureRegistry& registry) {

@@ -15,9 +15,8 @@ namespace ptl {
 
 class ProcedureRegistry;
 
-// The mark of the session's running import ("" when none runs).
-std::string runningScaleImportMark(Session& session);
-void setRunningScaleImportMark(Session& session, const std::string& mark);
+// The session's slot of the mark of its running import (runningImportMark).
+inline constexpr const char* kScaleImportMarkSlot = "ScaleImport.mark";
 
 // IMPORTRUDDSCALE's window: the scale file window set up for this import, reading by the scale
 // program the caller left in the FLW90 buffer.

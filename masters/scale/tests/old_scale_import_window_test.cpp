@@ -22,7 +22,7 @@ protected:
     scaleFile(lines);
     run = std::make_unique<OldScaleImport>(session);
     EXPECT_EQ(run->importLines(kLayout, kBought + 10).rows, static_cast<int>(lines.size()));
-    setCurrentScaleImportMark(session, run->mark());
+    setRunningImportMark(session, kOldScaleImportMarkSlot, run->mark());
     auto w = makeImportedMassesWindow(session);
     openModeless(*w);
     return w;

@@ -103,7 +103,7 @@ TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
   ScaleImport run(session);
   ASSERT_EQ(run.readFile(writeFile("s.csv", "AB124,0\n"), commaSpec(0, 1, 2), kWeighed).rows, 1);
   const std::string before = booksOf("AB00124");
-  setRunningScaleImportMark(session, run.mark());
+  setRunningImportMark(session, kScaleImportMarkSlot, run.mark());
   std::vector<std::string> refusals;
   bool formShown = false;
   runModal(makeValidateMassesWindow(session), NoRequest, [&](BrowseWindow& view) {
@@ -146,7 +146,7 @@ TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
     EXPECT_EQ(view.model()->rowCount(), 0);
     view.closeWindow();
   });
-  setRunningScaleImportMark(session, "");
+  setRunningImportMark(session, kScaleImportMarkSlot, "");
   EXPECT_TRUE(formShown);
   EXPECT_EQ(refusals, (std::vector<std::string>{"Pastrel", "Pastrel", "Pastrel"}));
   EXPECT_NE(booksOf("AB00124"), before);
