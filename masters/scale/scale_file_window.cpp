@@ -6,8 +6,8 @@
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
-#include "platform/windows/wait_cursor.h"
 #include "platform/windows/file_dialog.h"
+#include "platform/windows/wait_cursor.h"
 
 #include <QEvent>
 #include <QFont>
@@ -141,7 +141,7 @@ void ScaleFileWindow::importFile() {
   if (!date)
     return;
   if (m_setup.dateRequired && *date == 0) {
-    m_weighDate->setFocus();
+    refuseDate(session(), m_weighDate, Picture::parse("@d17"));
     return;
   }
   const std::string name = m_fileName->text().toStdString();

@@ -671,6 +671,12 @@ void BrowseWindow::storeText(int column, const std::string& text) {
   m_model->rowChanged(m_editRow);
 }
 
+void BrowseWindow::tellDateWanted(int column) {
+  const ColumnEdit* e = columnEdit(column);
+  tellNotADate(session(), {}, Picture::parse(e && !e->date.empty() ? e->date : "@d17"),
+               m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+}
+
 void BrowseWindow::stayInCell() {
   if (QLineEdit* e = editor()) {
     e->setFocus(Qt::OtherFocusReason);

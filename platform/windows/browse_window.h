@@ -211,6 +211,9 @@ protected:
   void storeText(int column, const std::string& text);
   // Keeps editing in the cell the user tried to leave.
   void stayInCell();
+  // Tells the user that the date cell of `column` wants a date, naming its column and the form
+  // the cell reads.
+  void tellDateWanted(int column);
   int nextEditableColumn(int column, int step) const;
   QLineEdit* editor() const;
 

@@ -116,6 +116,14 @@ std::string notADateMessage(const std::string& typed, const Picture& picture, bo
   const std::string form = dateForm(picture, afrikaans);
   const std::string order = dateOrderWords(picture, afrikaans);
   const std::string named = field.empty() ? std::string() : field + ": ";
+  // A date left empty where one is wanted.
+  if (typed.empty()) {
+    if (afrikaans)
+      return named + (field.empty() ? "Tik" : "tik") + " die datum as " + form + ", " + order +
+             " (byvoorbeeld " + example + ").";
+    return named + (field.empty() ? "Type" : "type") + " the date as " + form + ", " + order +
+           " (for example " + example + ").";
+  }
   if (afrikaans)
     return named + "\"" + typed + "\" is nie 'n datum nie.|Tik die datum as " + form + ", " +
            order + " (byvoorbeeld " + example + ").";

@@ -25,7 +25,7 @@ std::string dateOrderWords(const Picture& picture, bool afrikaans = false);
 
 // The message for a text that is not a date of the picture, with the field's name (when given),
 // the form it reads and an example (today's date), in the language of the windows ("|" starts
-// a new line).
+// a new line). For an empty text, where a date is wanted, it asks for one in that form.
 std::string notADateMessage(const std::string& typed, const Picture& picture, bool afrikaans,
                             const std::string& field = {});
 

@@ -134,4 +134,19 @@ void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
   entry->selectAll();
 }
 
+std::string aboveZeroMessage(const std::string& name, bool afrikaans) {
+  if (name.empty())
+    return afrikaans ? "Tik 'n waarde groter as 0." : "Type a value above 0.";
+  return name + (afrikaans ? ": tik 'n waarde groter as 0." : ": type a value above 0.");
+}
+
+void refuseZero(Session& session, QLineEdit* entry, const std::string& name) {
+  const bool af = windowsInAfrikaans();
+  if (UserPort* port = session.userPort())
+    port->message(aboveZeroMessage(name.empty() ? fieldName(entry) : name, af),
+                  productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonOk, ButtonOk);
+  entry->setFocus(Qt::OtherFocusReason);
+  entry->selectAll();
+}
+
 } // namespace ptl

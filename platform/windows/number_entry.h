@@ -48,4 +48,11 @@ std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
 void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
                   const Picture& picture, const std::string& name = {});
 
+// The message for a field left at 0 where it wants an amount: "Mass: type a value above 0."
+std::string aboveZeroMessage(const std::string& name, bool afrikaans);
+
+// Tells the user that the entry wants a value above 0 (naming the field `name`, or by its prompt
+// when empty) and gives the entry the focus with its text selected.
+void refuseZero(Session& session, QLineEdit* entry, const std::string& name = {});
+
 } // namespace ptl

@@ -98,8 +98,7 @@ protected:
     if (!a)
       return;
     if (a->isZero()) {
-      m_cost->setFocus();
-      m_cost->selectAll();
+      refuseZero(session(), m_cost);
       return;
     }
     m_amount = *a;

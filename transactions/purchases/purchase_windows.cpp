@@ -9,6 +9,7 @@
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/lookup_entry.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/select_browse.h"
 #include "platform/windows/wait_cursor.h"
 #include "platform/windows/window_services.h"
@@ -122,8 +123,7 @@ void PurchaseFormBase::refuseLacking(QWidget* field, Lacks what) {
   const bool af = afrikaans();
   switch (what) {
   case Lacks::AboveZero:
-    refuseAt(field, nameOfField(field) +
-                        (af ? ": tik 'n waarde groter as 0." : ": type a value above 0."));
+    refuseAt(field, aboveZeroMessage(nameOfField(field), af));
     break;
   case Lacks::Text:
     refuseAt(field,

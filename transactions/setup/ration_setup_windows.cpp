@@ -5,6 +5,7 @@
 #include "platform/windows/list_columns.h"
 #include "platform/windows/list_follower.h"
 #include "platform/windows/list_widths.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/update_form.h"
@@ -234,8 +235,10 @@ private:
       return Level::User;
     }
     if (field == perc && m_compType != kCompByOwnAmount) {
-      if (line().FeedPerc.isZero())
+      if (line().FeedPerc.isZero()) {
+        refuseZero(session(), m_percentage);
         return Level::User;
+      }
       if (line().FeedPerc.value() > maximum()) {
         tell(session(), percentageOverMaximumText());
         return Level::User;
@@ -243,8 +246,10 @@ private:
     }
     if (field != amount)
       return Level::Benign;
-    if (m_compType == kCompByOwnAmount && line().FeedAmount.isZero())
+    if (m_compType == kCompByOwnAmount && line().FeedAmount.isZero()) {
+      refuseZero(session(), m_amount);
       return Level::User;
+    }
     // The percentage's cost and amount as they stand now, then the mass and the nutrients.
     priceLine();
     bool hasFeed = fetchFeed(line().FeedCode.str());

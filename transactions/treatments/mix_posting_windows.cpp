@@ -228,7 +228,7 @@ private:
     if (!date)
       return;
     if (*date == 0) {
-      m_date->setFocus();
+      refuseDate(session(), m_date, Picture::parse(kDatePicture));
       return;
     }
     MixPostingInput in;

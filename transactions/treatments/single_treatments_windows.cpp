@@ -76,8 +76,10 @@ protected:
   bool leavingCell(int column, Leave& how, std::string& text) override {
     if (column == LDate && how != Leave::Backward) {
       storeText(column, text);
-      if (const auto* row = static_cast<const FLT10*>(editRecord()); row && row->Date == 0)
+      if (const auto* row = static_cast<const FLT10*>(editRecord()); row && row->Date == 0) {
+        tellDateWanted(column);
         return false;
+      }
     }
     if (column == LAccCode)
       return lookUp<FLA10>(

@@ -296,7 +296,7 @@ void GroupWeighingWindow::fillList() {
   if (!takeDate())
     return;
   if (m_date == 0) {
-    m_dateEntry->setFocus();
+    refuseDate(session(), m_dateEntry, Picture::parse("@d17"));
     return;
   }
   showDate();
@@ -326,7 +326,7 @@ void GroupWeighingWindow::split() {
     any.type = FieldType::Real;
     refusal = unfitNumberMessage(text, any, Picture::parse(kMassPicture), afrikaans(), name);
   } else if (*typed == 0) {
-    refusal = name + (afrikaans() ? ": tik 'n waarde groter as 0." : ": type a value above 0.");
+    refusal = aboveZeroMessage(name, afrikaans());
   } else {
     refusal = massBelowZeroRefusal(Number::scaled(*typed, 2), name);
   }

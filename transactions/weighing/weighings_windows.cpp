@@ -374,8 +374,10 @@ protected:
     // The date may not be left empty (Esc still cancels the row).
     if (column == WDate && how != Leave::Backward) {
       storeText(column, text);
-      if (const auto* row = static_cast<const FLT10*>(editRecord()); row && row->Date == 0)
+      if (const auto* row = static_cast<const FLT10*>(editRecord()); row && row->Date == 0) {
+        tellDateWanted(column);
         return false;
+      }
     }
     return true;
   }

@@ -76,7 +76,8 @@ TEST_F(ScaleFileWindowTest, TheListShowsTheFileWhenItsImportSaysSo) {
 }
 
 // Import takes the date, reads the file, validates the rows under the import's mark (the running
-// mark is put back afterwards), removes what is left and ends; a blank date only where allowed.
+// mark is put back afterwards), removes what is left and ends; a blank date only where allowed,
+// and asked for where not.
 TEST_F(ScaleFileWindowTest, ImportReadsValidatesAndDiscardsUnderTheImportsMark) {
   const LONG weighed = dateFromYmd(2025, 3, 21);
   struct Case {
@@ -100,9 +101,16 @@ TEST_F(ScaleFileWindowTest, ImportReadsValidatesAndDiscardsUnderTheImportsMark) 
       r.name = path;
     w->findChild<QLineEdit*>("?LOC:FILENAME")->setText(QString::fromStdString(path));
     w->findChild<QLineEdit*>("?LOC:WEIGHDATE")->setText(QString::fromStdString(c.date));
+    port.shown.clear();
     w->importFile();
     EXPECT_EQ(reads, c.reads);
     const bool imported = !c.reads.empty();
+    // A date the import needs is asked for, in the form the entry reads.
+    if (!imported) {
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text.rfind("Weigh Date: type the date as DD/MM/YYYY", 0), 0u)
+          << port.shown[0].text;
+    }
     EXPECT_EQ(validatedMark, imported ? "MARK" : "");
     EXPECT_EQ(discarded, imported ? "MARK" : "");
     EXPECT_EQ(runningImportMark(session, kSlot), "EARLIER");

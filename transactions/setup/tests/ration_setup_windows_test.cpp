@@ -63,10 +63,18 @@ TEST_F(RationWindowTest, TheLineFormAddsAPricedLineAndRefusesTooMuch) {
     s.GLOBALRESPONSE = RequestCompleted;
   });
 
-  // Over the 30 % that are free: the message, and the form stays open; then 30 % is written.
+  // Nothing, or over the 30 % that are free: the message, and the form stays open; then 30 % is
+  // written.
   whenShown("RationCompForm", [this](UpdateForm& f) {
     QApplication::processEvents();
     EXPECT_EQ(f.windowTitle(), "Insert new feed");
+    typeInto(f, "?F03:FeedPerc", "0");
+    port.shown.clear();
+    f.completeForm();
+    EXPECT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown.empty() ? std::string() : port.shown[0].text,
+              "% in ration: type a value above 0.");
+    EXPECT_TRUE(f.isVisible());
     typeInto(f, "?F03:FeedPerc", "35");
     f.completeForm();
     ASSERT_FALSE(port.shown.empty());

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTableView>
 
@@ -120,6 +121,17 @@ TEST_F(MixPostingWindowsTest, InsertPostsAMixAndTheListShowsItWithTheTotal) {
     EXPECT_EQ(text(form, "?P01:DESCRIPTION"), "Intake mix");
     EXPECT_EQ(text(form, "?P01:COST"), "37.45");
     picture(form, "mix_posting_form.png");
+    // A date left empty is asked for, in the form the entry reads; nothing is posted.
+    auto* date = form.findChild<QLineEdit*>("?LOC:DATE");
+    date->clear();
+    port.shown.clear();
+    click(form, "?OK");
+    EXPECT_EQ(port.shown.size(), 1u);
+    const std::string told = port.shown.empty() ? std::string() : port.shown[0].text;
+    EXPECT_EQ(told.rfind("Date: type the date as DD/MM/YYYY, day first", 0), 0u) << told;
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.focusWidget(), date);
+    date->setText(QString::fromStdString(formatDate("@d6", march(10))));
     click(form, "?OK");
   });
   click(w, "?Insert");

@@ -52,6 +52,19 @@ TEST_F(SingleTreatmentTest, TheWindowPostsARowTypedInTheListAndKeepsTheTotals) {
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown.back().text, kNoDateAccountDosage);
   EXPECT_EQ(singles("A1").size(), 1u);
+
+  // A date left empty is asked for, naming the column and the form it reads, and the user stays
+  // in the cell.
+  port.shown.clear();
+  w.insertRecord();
+  type("", Qt::Key_Tab);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text.rfind("Date: type the date as DD/MM/YYYY", 0), 0u)
+      << port.shown[0].text;
+  EXPECT_TRUE(w.editing());
+  EXPECT_EQ(editColumn(), 0);
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_EQ(singles("A1").size(), 1u);
 }
 
 } // namespace

@@ -27,9 +27,13 @@ TEST_F(GroupWeighingTest, TheWindowFillsTheDateTakesTypedMassesAndWalksOnFinishe
   EXPECT_FALSE(select->isEnabled());
   EXPECT_FALSE(split->isEnabled());
 
-  // "Fill list" without a date does nothing.
+  // "Fill list" without a date asks for one and fills nothing.
+  port.shown.clear();
   w.fillList();
   EXPECT_FALSE(w.filled());
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text.rfind("Date: type the date as DD/MM/YYYY, day first", 0), 0u)
+      << port.shown[0].text;
   typeInto(w, "?LOC:DATE", formatDate("@d17", kWeighed));
   w.fillList();
   ASSERT_TRUE(w.filled());

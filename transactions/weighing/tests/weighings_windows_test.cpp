@@ -45,6 +45,19 @@ TEST_F(WeighingTest, TheWindowPostsEditsAndDeletesWeighingsOfTheHighlightedAnima
   EXPECT_FALSE(w.editing());
   picture(w, "animal_weighing.png");
 
+  // A date left empty is asked for, naming the column and the form it reads, and the user stays
+  // in the cell.
+  port.shown.clear();
+  w.insertRecord();
+  type("", Qt::Key_Tab);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text.rfind("Date: type the date as DD/MM/YYYY", 0), 0u)
+      << port.shown[0].text;
+  EXPECT_TRUE(w.editing());
+  EXPECT_EQ(editColumn(), 0);
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_EQ(lines("A1").size(), 1u);
+
   // Deleting the only weighing: the purchase is the last mass again.
   w.selectRow(0);
   w.deleteLine();
