@@ -215,3 +215,25 @@ TEST_F(InListEditTest, AClickInTheRowMovesTheEditAndAClickOnAnotherRowLeavesTheR
   EXPECT_EQ(storedCamps()[0], "K1=East");
   EXPECT_TRUE(port.shown.empty());
 }
+
+TEST_F(InListEditTest, AValueTheFieldRefusesIsToldOnceAndTheCellStays) {
+  auto w = openInList("FLA01", EipInsertAfter);
+  insert(*w);
+  type(*w, "F601");
+  const int mass = column(*w, "PurchaseMass");
+  while (w->inList().column() != mass) {
+    const int before = w->inList().column();
+    key(*w, Qt::Key_Tab);
+    ASSERT_NE(w->inList().column(), before);
+  }
+  // Leaving the cell by Tab, then by Return: each refusal is told once, and the edit stays there.
+  for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Return}) {
+    port.shown.clear();
+    type(*w, "1.2.3");
+    key(*w, k);
+    ASSERT_EQ(port.shown.size(), 1u) << k;
+    EXPECT_EQ(port.shown[0].caption, "Invalid Value");
+    EXPECT_TRUE(w->inList().editingNewRow());
+    EXPECT_EQ(w->inList().column(), mass);
+  }
+}
