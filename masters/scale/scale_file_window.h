@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace ptl {
 
+class UserPort;
+
 struct ScaleFileNames {
   const char* lookUp;
   const char* filePrompt;
@@ -116,5 +118,9 @@ std::unique_ptr<BrowseWindow> makeImportedRowsBrowse(Session& session,
 // The mark of the session's running import kept in `slot` ("" when none runs), and setting it.
 std::string runningImportMark(Session& session, const char* slot);
 void setRunningImportMark(Session& session, const char* slot, const std::string& mark);
+
+// Shows the warning of the rows an update left (scaleRowsRemainingText) under "Warning!" in the
+// user's language; nothing when it is empty. No port, no word.
+void warnScaleRowsRemaining(UserPort* port, const std::string& text);
 
 } // namespace ptl
