@@ -33,6 +33,14 @@ protected:
     ASSERT_NE(editor(w), nullptr);
     QTest::keyClick(editor(w), k);
   }
+  // Tabs through the row's cells to `column`.
+  static void tabTo(TableBrowseWindow& w, int column) {
+    while (w.inList().column() != column) {
+      const int before = w.inList().column();
+      key(w, Qt::Key_Tab);
+      ASSERT_NE(w.inList().column(), before);
+    }
+  }
   void insert(TableBrowseWindow& w) {
     QTest::mouseClick(w.findChild<QToolButton*>("?INSERT"), Qt::LeftButton);
   }
@@ -98,11 +106,7 @@ TEST_F(InListEditTest, ARowARuleRefusesStaysAsTypedWithTheRulesMessageUntilPutRi
   type(*w, "F600");
   // On to the camp: no camp ZZ is on file.
   const int camp = column(*w, "CampCode");
-  while (w->inList().column() != camp) {
-    const int before = w->inList().column();
-    key(*w, Qt::Key_Tab);
-    ASSERT_NE(w->inList().column(), before);
-  }
+  tabTo(*w, camp);
   type(*w, "ZZ");
   key(*w, Qt::Key_Return);
   ASSERT_EQ(port.shown.size(), 1u) << "the relation rule's message";
@@ -221,11 +225,7 @@ TEST_F(InListEditTest, AValueTheFieldRefusesIsToldOnceAndTheCellStays) {
   insert(*w);
   type(*w, "F601");
   const int mass = column(*w, "PurchaseMass");
-  while (w->inList().column() != mass) {
-    const int before = w->inList().column();
-    key(*w, Qt::Key_Tab);
-    ASSERT_NE(w->inList().column(), before);
-  }
+  tabTo(*w, mass);
   // Leaving the cell by Tab, then by Return: each refusal is told once, and the edit stays there.
   for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Return}) {
     port.shown.clear();
