@@ -18,6 +18,13 @@ Level reportToFile(FileManager& file, const PostingResult& result, int msg) {
   return file.errors().report(msg, c);
 }
 
+void showFilePosting(UserPort* port, FileManager& file, const FilePosting& result) {
+  if (result.fileMessage && !result.posting.isPosted())
+    reportToFile(file, result.posting, *result.fileMessage);
+  else
+    showPostingResult(port, result.posting);
+}
+
 PostingResult toldResult(Level level) {
   switch (level) {
   case Level::Benign:

@@ -6,6 +6,8 @@
 #include "data/posting_runner.h"
 #include "platform/framework/file_manager.h"
 
+#include <optional>
+
 namespace ptl {
 
 // Tells how a posting on `file` run by runPosting() ended: a failure through the file's error
@@ -14,6 +16,20 @@ namespace ptl {
 // name and the result's text; returns the message's level. A posted result says nothing and is
 // Benign, a stopped one Cancel.
 Level reportToFile(FileManager& file, const PostingResult& result, int msg);
+
+// How a posting on one file ended, for the window to show once it no longer holds the data set.
+struct FilePosting {
+  PostingResult posting;
+  // The message its failure is told by through the file's error handler, as reportToFile takes
+  // it; none when `posting` is shown as any posting is (its refusal's text, or nothing for one
+  // reported already on the way).
+  std::optional<int> fileMessage;
+
+  explicit operator bool() const { return posting.isPosted(); }
+};
+// Shows it: a failure that has a file message through the file's error handler (reportToFile),
+// anything else as showPostingResult shows it through `port`.
+void showFilePosting(UserPort* port, FileManager& file, const FilePosting& result);
 
 // The result of a write of the file manager's or the relation manager's that has told its own end
 // already, through the file's error handler or the user port, from the level it returned: Benign

@@ -27,14 +27,14 @@ TagToggle TagFlags::toggleFound(Level found) {
   return toggle(m_file.position());
 }
 
-PostingResult TagFlags::setAll(BYTE flag) {
+FilePosting TagFlags::setAll(BYTE flag) {
   return setEach([flag](const void*) { return std::optional<BYTE>(flag); });
 }
 
-PostingResult
+FilePosting
 TagFlags::setEach(const std::function<std::optional<BYTE>(const void* record)>& flagOf) {
   if (m_file.useFile() != Level::Benign)
-    return PostingResult::failedQuietly(); // the file manager has said why
+    return {PostingResult::failedQuietly(), std::nullopt}; // reported by the file manager
   Table& table = m_file.table();
   const FileDesc& d = table.desc();
   int msg = Msg::AbortTransaction; // until the transaction is framed
@@ -59,11 +59,8 @@ TagFlags::setEach(const std::function<std::optional<BYTE>(const void* record)>& 
         return r; // the runner rolls everything back
     return DbResult{};
   });
-  // Told here, as the file manager tells its own failures: the caller has nothing more to tell.
-  reportToFile(m_file, posted, msg);
-  PostingResult told = posted;
-  told.message.clear();
-  return told;
+  // Told as the file manager tells its own failures.
+  return {posted, msg};
 }
 
 } // namespace ptl

@@ -2,6 +2,7 @@
 // Tag flags: the byte a tag list sets in the records that a following posting or report acts on,
 // written without a window. The tick and cross that show the flags are the tag lists' own.
 
+#include "data/file_failure.h"
 #include "data/posting_runner.h"
 #include "platform/framework/file_manager.h"
 
@@ -38,12 +39,13 @@ public:
   // told already).
   TagToggle toggleFound(Level found);
   // Sets the flag of every record: all are changed or none.
-  PostingResult setAll(BYTE flag);
+  FilePosting setAll(BYTE flag);
   // Gives every record the flag `flagOf` returns for it (none: the record keeps its flag), in one
-  // posting: all are changed or, after a failure told through the file's error handler, none.
+  // posting: all are changed or, after a failure, none; the window tells a failure through the
+  // file's error handler (showFilePosting).
   // Every record is read before the first is written, so the reading never meets a record it has
   // just written, and records that could not be read tag none of them.
-  PostingResult setEach(const std::function<std::optional<BYTE>(const void* record)>& flagOf);
+  FilePosting setEach(const std::function<std::optional<BYTE>(const void* record)>& flagOf);
 
 private:
   FileManager& m_file;

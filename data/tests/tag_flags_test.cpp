@@ -1,7 +1,7 @@
+#include "data/tag_flags.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
-#include "data/tag_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST(TagFlags, TagsOneRecordOrAllOfThemInOneGo) {
   EXPECT_EQ(tags.toggle(positions[1]).flag, 0);
   EXPECT_EQ(tags.toggle(positions[1]).flag, 1);
 
-  ASSERT_TRUE(tags.setAll(1).isPosted());
+  ASSERT_TRUE(tags.setAll(1));
   auto count = [&](BYTE flag) {
     int n = 0;
     f.set();
@@ -84,11 +84,16 @@ TEST(TagFlags, TagsOneRecordOrAllOfThemInOneGo) {
   g.useFile();
   Transaction hold(g.database());
   ASSERT_TRUE(hold.began());
-  EXPECT_EQ(tags.setAll(0).outcome, PostingResult::Outcome::Failed);
+  const FilePosting removed = tags.setAll(0);
+  EXPECT_EQ(removed.posting.outcome, PostingResult::Outcome::Failed);
+  // The list shows it as the file manager tells its own failures, once.
+  port.shown.clear();
+  showFilePosting(&port, f, removed);
+  ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown.back().caption, "Transaction cancelled");
   hold.rollback();
   EXPECT_EQ(count(1), 3);
-  ASSERT_TRUE(tags.setAll(0).isPosted());
+  ASSERT_TRUE(tags.setAll(0));
   EXPECT_EQ(count(0), 3);
 }
 
@@ -104,7 +109,9 @@ TEST(TagFlags, TagAllThatCannotReadTheFileSaysSo) {
   ASSERT_TRUE(converted.upgrade());
 
   TagFlags tags(f, TTAG::desc().fieldIndex("Checked"));
-  EXPECT_EQ(tags.setAll(1).outcome, PostingResult::Outcome::Failed);
+  const FilePosting tagged = tags.setAll(1);
+  EXPECT_EQ(tagged.posting.outcome, PostingResult::Outcome::Failed);
+  showFilePosting(&port, f, tagged);
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown.back().caption, "Record Retrieval Error");
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace ptl {
@@ -95,12 +96,14 @@ OldScaleImport::ReadResult OldScaleImport::importLines(const ScaleLayout& layout
   if (text.open() != Level::Benign)
     return {PostingResult::failedQuietly()}; // told by the error handler
 
-  bool inserted = true; // false once a row could not be written (told by the file's handler)
+  // Once a row could not be written: the file's handler has told why, and the import fails
+  // quietly.
+  std::optional<PostingResult> notInserted;
   ScaleFileReading reading;
   const PostingResult read = runPosting(w01.database(), [&]() {
     text.set();
     auto next = [&](std::string& line) {
-      if (!inserted || text.next() != Level::Benign)
+      if (notInserted || text.next() != Level::Benign)
         return false;
       line = text.record.TxtLine.str();
       return true;
@@ -115,17 +118,18 @@ OldScaleImport::ReadResult OldScaleImport::importLines(const ScaleLayout& layout
       w01.record.TrDate = weighDate;
       w01.record.SoldMass = *taken.mass;
       markRow(w01.record);
-      inserted = inserted && w01.insert() == Level::Benign;
+      if (!notInserted && w01.insert() != Level::Benign)
+        notInserted = PostingResult::failedQuietly();
       return ScaleLineYield::row();
     });
     // Rolled back when a row failed: none of the file's rows stay.
-    return inserted ? DbResult::ok() : failedWrite("");
+    return notInserted ? failedWrite("") : DbResult::ok();
   });
   const std::string fileName = text.diskName();
   text.close();
   w01.forgetPosition();
   if (!read)
-    return {inserted ? read : PostingResult::failedQuietly()};
+    return {notInserted.value_or(read)};
   return {reading.result(fileName), reading.rows(), reading.warning(fileName)};
 }
 

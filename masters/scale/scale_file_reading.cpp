@@ -1,7 +1,6 @@
 #include "masters/scale/scale_file_reading.h"
 
 #include "data/posting_runner.h"
-#include "platform/framework/user_port.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -130,13 +129,6 @@ std::string scaleRowsRemainingText(const std::string& english, int massless) {
   if (massless > 0)
     text += "|" + count + " of them have no mass: a mass must be more than 0 kg.";
   return text;
-}
-
-void warnScaleRowsRemaining(UserPort* port, const std::string& text) {
-  if (!port || text.empty())
-    return;
-  port->message(text, afrikaans() ? "Waarskuwing!" : "Warning!", Icon::Exclamation, ButtonOk,
-                ButtonOk);
 }
 
 } // namespace ptl

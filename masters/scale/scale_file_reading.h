@@ -16,8 +16,6 @@
 
 namespace ptl {
 
-class UserPort;
-
 // The part of `line` from 1-based column `start`, `length` characters long; empty from column 0.
 std::string_view scaleColumns(std::string_view line, USHORT start, USHORT length);
 
@@ -89,9 +87,7 @@ private:
 // The warning after an update that left rows of an import in the work file, in the user's language
 // (Afrikaans when the language number is 2): `english` is the import's own first line. When
 // `massless` of the rows were left because their mass is not more than 0 kg, which is never
-// posted, a second line says so.
+// posted, a second line says so. The window shows it (warnScaleRowsRemaining).
 std::string scaleRowsRemainingText(const std::string& english, int massless);
-// Shows that warning under "Warning!" in the user's language; nothing when it is empty.
-void warnScaleRowsRemaining(UserPort* port, const std::string& text);
 
 } // namespace ptl

@@ -1,5 +1,6 @@
 #include "masters/scale/scale_file_window.h"
 
+#include "data/posting_runner.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/session.h"
@@ -243,6 +244,13 @@ std::string runningImportMark(Session& session, const char* slot) {
 
 void setRunningImportMark(Session& session, const char* slot, const std::string& mark) {
   session.kept(slot).assign(mark.begin(), mark.end());
+}
+
+void warnScaleRowsRemaining(UserPort* port, const std::string& text) {
+  if (!port || text.empty())
+    return;
+  port->message(text, afrikaans() ? "Waarskuwing!" : "Warning!", Icon::Exclamation, ButtonOk,
+                ButtonOk);
 }
 
 } // namespace ptl

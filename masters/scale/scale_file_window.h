@@ -130,4 +130,8 @@ bool refuseImportedRowInsert(Session& session, UserPort* port);
 std::string runningImportMark(Session& session, const char* slot);
 void setRunningImportMark(Session& session, const char* slot, const std::string& mark);
 
+// Shows the warning of the rows an update left (scaleRowsRemainingText) under "Warning!" in the
+// user's language; nothing when it is empty. No port, no word.
+void warnScaleRowsRemaining(UserPort* port, const std::string& text);
+
 } // namespace ptl

@@ -26,11 +26,11 @@ TagToggle SalesGroupTags::tagOne(LONG salesGroup) {
   return m_tags.toggleFound(found);
 }
 
-PostingResult SalesGroupTags::tagAll() {
+FilePosting SalesGroupTags::tagAll() {
   return m_tags.setAll(1);
 }
 
-PostingResult SalesGroupTags::removeAll() {
+FilePosting SalesGroupTags::removeAll() {
   return m_tags.setAll(0);
 }
 

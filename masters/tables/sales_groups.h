@@ -21,9 +21,9 @@ public:
   // having said why.
   TagToggle tagOne(LONG salesGroup);
   // Every group tagged, or untagged, in one transaction: all are changed or none (a failure is
-  // reported, and the result says so).
-  PostingResult tagAll();
-  PostingResult removeAll();
+  // in the result, for the window to show).
+  FilePosting tagAll();
+  FilePosting removeAll();
 
 private:
   FileManager& m_file;

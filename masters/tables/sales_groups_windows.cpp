@@ -43,11 +43,15 @@ void SalesGroupTagWindow::tagOne() {
 }
 
 void SalesGroupTagWindow::tagAll() {
-  tagWhole([this] { m_tags.tagAll(); });
+  tagWhole([this] {
+    showFilePosting(session().userPort(), session().access<FLS10>(), m_tags.tagAll());
+  });
 }
 
 void SalesGroupTagWindow::removeAll() {
-  tagWhole([this] { m_tags.removeAll(); });
+  tagWhole([this] {
+    showFilePosting(session().userPort(), session().access<FLS10>(), m_tags.removeAll());
+  });
 }
 
 std::unique_ptr<SalesGroupTagWindow> makeSalesGroupTagWindow(Session& session) {

@@ -16,6 +16,9 @@ struct [[nodiscard]] Attempt {
 
   static Attempt done() { return {}; }
   static Attempt failedWith(std::string why) { return {false, std::move(why)}; }
+  // A failure with nothing more to tell: a file's error handler has reported it already, or
+  // there was nothing the user asked for. Whoever shows an attempt shows only a failure's text.
+  static Attempt failedQuietly() { return {false, {}}; }
 
   explicit operator bool() const { return ok; }
   bool operator==(const Attempt&) const = default;

@@ -205,12 +205,12 @@ void ViewReader::addNodes(const ViewFile& file, int parent) {
     addNodes(*join, index);
 }
 
-bool ViewReader::open() {
+Attempt ViewReader::open() {
   for (auto& n : m_nodes) {
     n->manager = &n->file->manager(m_session);
     if (n->manager->open() != Level::Benign) {
       closeAll();
-      return false;
+      return Attempt::failedQuietly();
     }
     n->opened = true;
   }
@@ -226,7 +226,7 @@ bool ViewReader::open() {
     if (!moment->began()) {
       readFailed(*n, moment->began());
       closeAll();
-      return false;
+      return Attempt::failedQuietly();
     }
     m_moments.push_back(std::move(moment));
   }
@@ -258,7 +258,7 @@ bool ViewReader::open() {
       m_nodes[i]->cursor =
           std::make_unique<Cursor>(m_nodes[i]->manager->table(), m_nodes[i]->file->key());
   m_opened = true;
-  return true;
+  return Attempt::done();
 }
 
 std::pair<int, int> ViewReader::locate(std::string_view label) const {

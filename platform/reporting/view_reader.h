@@ -3,6 +3,7 @@
 // walked for the record above it, the filter applied, one row at a time. The records are the
 // reader's own: no window's record buffer or file position changes. Used by the runner only.
 
+#include "platform/base/attempt.h"
 #include "platform/reporting/report.h"
 
 #include <cstddef>
@@ -44,9 +45,9 @@ public:
 
   // Opens every file of the view and begins to read them at one moment: until the reader goes,
   // a posting that another program makes is either wholly in the rows or wholly out of them.
-  // False when a file could not be opened or read: its manager has reported it, and the files
-  // opened before it are closed again.
-  bool open();
+  // A file that could not be opened or read fails it quietly (its manager reports that), and the
+  // files opened before it are closed again.
+  Attempt open();
 
   enum class Step { Row, End, Failed };
   // The next row that passes the filter. Failed after a read error, which has been reported.

@@ -84,9 +84,9 @@ void ProcedureWindow::end() {
   m_session.GLOBALRESPONSE = m_response;
 }
 
-bool ProcedureWindow::openFiles(std::initializer_list<FileManager*> files) {
+Attempt ProcedureWindow::openFiles(std::initializer_list<FileManager*> files) {
   m_files.push_back(std::make_unique<OpenFiles>(files));
-  return m_files.back()->ok();
+  return m_files.back()->ok() ? Attempt::done() : Attempt::failedQuietly();
 }
 
 bool ProcedureWindow::filesOpen() const {

@@ -4,6 +4,7 @@
 // opens. Called by another window it runs modal to its caller; started from the menu it lives in
 // the main frame's workspace.
 
+#include "platform/base/attempt.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 
@@ -69,9 +70,9 @@ protected:
   virtual void kill() {}
 
   // Opens files the window reads (its look-ups, the files of its postings); they are closed when
-  // the window ends, after kill(). False when one could not be opened: its manager has said why,
-  // and init() should end the window.
-  bool openFiles(std::initializer_list<FileManager*> files);
+  // the window ends, after kill(). One that cannot be opened fails it quietly (its manager reports
+  // that), and init() should end the window.
+  Attempt openFiles(std::initializer_list<FileManager*> files);
   // Every file asked for so far is open.
   bool filesOpen() const;
   // Opens the files the window only looks codes up in, as many as can be opened: one that cannot

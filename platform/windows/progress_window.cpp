@@ -7,9 +7,8 @@
 
 namespace ptl {
 
-ProgressWindow::ProgressWindow(Session& session, WindowIdentity identity, Work work,
-                               QWidget* parent)
-    : ProcedureWindow(session, std::move(identity), parent), m_work(std::move(work)) {}
+ProgressWindow::ProgressWindow(Session& session, WindowIdentity identity, QWidget* parent)
+    : ProcedureWindow(session, std::move(identity), parent) {}
 
 bool ProgressWindow::init() {
   auto* layout = new QVBoxLayout(this);
@@ -38,10 +37,9 @@ void ProgressWindow::show(std::int64_t done, std::int64_t total) {
 
 void ProgressWindow::runPass() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool ok =
-      m_work ? m_work([this](std::int64_t done, std::int64_t total) { show(done, total); }) : true;
+  m_work([this](std::int64_t done, std::int64_t total) { show(done, total); });
   QApplication::restoreOverrideCursor();
-  finish(ok ? RequestCompleted : RequestCancelled);
+  finish(m_end() ? RequestCompleted : RequestCancelled);
 }
 
 } // namespace ptl

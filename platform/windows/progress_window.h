@@ -7,6 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 class QProgressBar;
 
@@ -19,21 +23,36 @@ public:
   // Reports how many of how many steps are done (the bar's value and upper bound); cheap enough
   // to call for every step.
   using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
-  // The pass: true when it did its work, false when it failed (it has told the user why).
-  using Work = std::function<bool(const Progress& progress)>;
 
-  ProgressWindow(Session& session, WindowIdentity identity, Work work, QWidget* parent = nullptr);
-
-  // The window's response is completed when the pass succeeded, cancelled when it failed.
+  // `work` is the pass: it tells the user nothing and returns what happened (a result that is
+  // true when the work was done). `show` tells the user of it once, when the pass is over; the
+  // window's response is then completed when the work was done, cancelled when it was not.
+  template <class Work, class Show>
+  ProgressWindow(Session& session, WindowIdentity identity, Work work, Show show,
+                 QWidget* parent = nullptr)
+      : ProgressWindow(session, std::move(identity), parent) {
+    using Result = std::invoke_result_t<Work&, const Progress&>;
+    auto result = std::make_shared<std::optional<Result>>();
+    m_work = [work = std::move(work), result](const Progress& progress) {
+      result->emplace(work(progress));
+    };
+    m_end = [show = std::move(show), result] {
+      show(**result);
+      return static_cast<bool>(**result);
+    };
+  }
 
 protected:
   bool init() override;
 
 private:
+  ProgressWindow(Session& session, WindowIdentity identity, QWidget* parent);
   void runPass();
   void show(std::int64_t done, std::int64_t total);
 
-  Work m_work;
+  std::function<void(const Progress&)> m_work;
+  // Shows what the pass returned; true when its work was done.
+  std::function<bool()> m_end;
   QProgressBar* m_bar = nullptr;
   int m_shownPercent = -1;
 };

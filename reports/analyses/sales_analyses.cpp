@@ -444,11 +444,11 @@ TagToggle PurchaseGroupMarks::toggle(ULONG purchaseGroup) {
   return m_tags.toggleFound(file.tryFetch(FLB10::PurchaseGroupKey));
 }
 
-PostingResult PurchaseGroupMarks::markAll() {
+FilePosting PurchaseGroupMarks::markAll() {
   return m_tags.setAll(1);
 }
 
-PostingResult PurchaseGroupMarks::clearAll() {
+FilePosting PurchaseGroupMarks::clearAll() {
   return m_tags.setAll(0);
 }
 

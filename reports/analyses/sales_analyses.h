@@ -104,10 +104,10 @@ public:
   // gone since the list was read is refused without a word, one that could not be read or written
   // failed (its manager has said why; the flag is left as it was).
   TagToggle toggle(ULONG purchaseGroup);
-  // Every group tagged, or untagged, in one transaction: all are changed or, after a reported
-  // failure, none.
-  PostingResult markAll();
-  PostingResult clearAll();
+  // Every group tagged, or untagged, in one transaction: all are changed or, after a failure (for
+  // the window to show), none.
+  FilePosting markAll();
+  FilePosting clearAll();
 
 private:
   Session& m_session;

@@ -62,8 +62,7 @@ MarkPurcGroupsWindow::MarkPurcGroupsWindow(Session& session)
                      .none = {"Clear All", "?CLEARALLBUTTON"},
                      .listName = "?LIST",
                      .closeName = "?OKBUTTON"};
-  setTagList(shape,
-             {[this] { selectOne(); }, [this] { selectAll(); }, [this] { clearAll(); }});
+  setTagList(shape, {[this] { selectOne(); }, [this] { selectAll(); }, [this] { clearAll(); }});
 }
 
 void MarkPurcGroupsWindow::selectOne() {
@@ -79,19 +78,23 @@ void MarkPurcGroupsWindow::selectOne() {
 
 void MarkPurcGroupsWindow::selectAll() {
   forgetRightClick();
+  FilePosting marked;
   {
     WaitCursor wait;
-    m_marks.markAll();
+    marked = m_marks.markAll();
   }
+  showFilePosting(session().userPort(), session().access<FLB10>(), marked);
   list()->setFocus();
 }
 
 void MarkPurcGroupsWindow::clearAll() {
   forgetRightClick();
+  FilePosting cleared;
   {
     WaitCursor wait;
-    m_marks.clearAll();
+    cleared = m_marks.clearAll();
   }
+  showFilePosting(session().userPort(), session().access<FLB10>(), cleared);
   list()->setFocus();
 }
 

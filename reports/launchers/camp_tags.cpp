@@ -15,11 +15,11 @@ TagToggle CampTags::tagOne(const std::string& campCode) {
   return m_tags.toggleFound(file.tryFetch(FLC10::CampCodeKey));
 }
 
-PostingResult CampTags::tagAll() {
+FilePosting CampTags::tagAll() {
   return m_tags.setAll(1);
 }
 
-PostingResult CampTags::removeAll() {
+FilePosting CampTags::removeAll() {
   return m_tags.setAll(0);
 }
 

@@ -20,10 +20,10 @@ public:
   // since the list was read is refused without a word, one that could not be read or written
   // failed (its manager has said why).
   TagToggle tagOne(const std::string& campCode);
-  // Every camp tagged, or untagged, in one transaction: all are changed or, after a reported
-  // failure, none.
-  PostingResult tagAll();
-  PostingResult removeAll();
+  // Every camp tagged, or untagged, in one transaction: all are changed or, after a failure (for
+  // the window to show), none.
+  FilePosting tagAll();
+  FilePosting removeAll();
 
 private:
   Session& m_session;

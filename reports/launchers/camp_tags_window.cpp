@@ -36,11 +36,15 @@ void CampTagWindow::tagOne() {
 }
 
 void CampTagWindow::tagAll() {
-  tagWhole([this] { m_tags.tagAll(); });
+  tagWhole([this] {
+    showFilePosting(session().userPort(), session().access<FLC10>(), m_tags.tagAll());
+  });
 }
 
 void CampTagWindow::removeAll() {
-  tagWhole([this] { m_tags.removeAll(); });
+  tagWhole([this] {
+    showFilePosting(session().userPort(), session().access<FLC10>(), m_tags.removeAll());
+  });
 }
 
 std::unique_ptr<CampTagWindow> makeSelectCampsWindow(Session& session) {

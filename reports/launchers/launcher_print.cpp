@@ -160,7 +160,7 @@ PeriodResult allDatesPeriod(Session& session, PeriodLines lines) {
   auto& file = session.access<FLT10>();
   PeriodResult result;
   if (file.useFile() != Level::Benign) {
-    result.failed = true; // its manager has said why
+    result.read = Attempt::failedQuietly();
     return result;
   }
   Table& table = file.table();
@@ -191,10 +191,8 @@ PeriodResult allDatesPeriod(Session& session, PeriodLines lines) {
                      end(FLT10::DateKey, std::nullopt, false)};
     break;
   }
-  if (!read) {
-    result.failed = true;
-    result.error = read.text;
-  }
+  if (!read)
+    result.read = Attempt::failedWith(read.text);
   return result;
 }
 
@@ -309,39 +307,30 @@ std::optional<std::string> criteriaRefusal(const LauncherChoices& c) {
   return std::nullopt;
 }
 
-std::optional<ReportArguments> preparePrint(Session& session, LauncherKind kind,
-                                            const LauncherChoices& choices) {
+PreparedPrint preparePrint(Session& session, LauncherKind kind, const LauncherChoices& choices) {
   PostingResult written;
   if (kind == LauncherKind::SelectedAnimals) {
-    if (std::optional<std::string> refusal = criteriaRefusal(choices)) {
-      tell(session, *refusal);
-      return std::nullopt;
-    }
+    if (std::optional<std::string> refusal = criteriaRefusal(choices))
+      return {std::nullopt, PostingResult::refused(*refusal)};
     written = choices.allCamps ? writeLauncherFlags(session, launcherFlags(kind, choices))
                                : tagAnimalsOfTaggedCamps(session);
   } else if (kind == LauncherKind::AnimalView) {
-    if (choices.view == LauncherChoices::View::None) {
-      tell(session, kNoRecordsToPrint, kNoRecordsToPrintAf, Icon::Information);
-      return std::nullopt;
-    }
+    if (choices.view == LauncherChoices::View::None)
+      return {std::nullopt,
+              PostingResult::posted(afrikaans() ? kNoRecordsToPrintAf : kNoRecordsToPrint)};
   } else {
     written = writeLauncherFlags(session, launcherFlags(kind, choices));
   }
-  if (!written) {
-    showPostingResult(session.userPort(), written);
-    return std::nullopt;
-  }
+  if (!written)
+    return {std::nullopt, written};
   Period period{choices.startDate, choices.endDate};
   if (std::optional<PeriodLines> lines = periodLines(kind, choices)) {
     PeriodResult found = allDatesPeriod(session, *lines);
-    if (found.failed) {
-      if (!found.error.empty())
-        showPostingResult(session.userPort(), PostingResult::failed(found.error));
-      return std::nullopt;
-    }
+    if (!found.read)
+      return {std::nullopt, PostingResult::failed(found.read.failure)};
     period = found.period;
   }
-  return reportArguments(kind, choices, period);
+  return {reportArguments(kind, choices, period), written};
 }
 
 } // namespace ptl

@@ -4,6 +4,7 @@
 // arguments each hands its report. The windows are launcher_windows.h.
 
 #include "data/posting_runner.h"
+#include "platform/base/attempt.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "reports/report_calls.h"
@@ -75,8 +76,9 @@ struct Period {
 // lines. The latest date is the greatest date, wherever its line lies in the file.
 struct PeriodResult {
   Period period;
-  bool failed = false; // the lines could not be read
-  std::string error;   // the driver's text, when the file's manager has not told it already
+  // Failed when the lines could not be read: with the driver's text, quietly when the file's
+  // manager has reported it.
+  Attempt read;
 };
 PeriodResult allDatesPeriod(Session& session, PeriodLines lines);
 
@@ -118,11 +120,16 @@ inline constexpr const char* kMostMass = "9999.99";
 // Why the criteria cannot be asked (nothing when they can).
 std::optional<std::string> criteriaRefusal(const LauncherChoices& choices);
 
+// What Print prepared: the arguments of the report to run or, without them, what the window tells
+// (showPostingResult) instead: a refusal or failure (nothing was written then; quiet when a file's
+// handler reported it), or the animal view's "No records to print" as news.
+struct PreparedPrint {
+  std::optional<ReportArguments> arguments;
+  PostingResult outcome;
+};
 // Print before the report: refuses what cannot be asked, writes the flags (or the marking from the
-// camps), works out the period and the arguments. A refusal or failure is told through the
-// session's port and gives nothing: then no report runs and nothing was written.
-std::optional<ReportArguments> preparePrint(Session& session, LauncherKind kind,
-                                            const LauncherChoices& choices);
+// camps), works out the period and the arguments. Tells nothing itself.
+PreparedPrint preparePrint(Session& session, LauncherKind kind, const LauncherChoices& choices);
 
 // The animal view's answer when no selection was made.
 inline constexpr const char* kNoRecordsToPrint = "No records to print";

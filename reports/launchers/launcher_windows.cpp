@@ -339,15 +339,16 @@ void ReportLauncherWindow::print() {
   std::optional<LauncherChoices> c = choices();
   if (!c)
     return; // an entry was refused: the user corrects it
-  std::optional<ReportArguments> args = preparePrint(session(), m_kind, *c);
-  if (!args) {
+  const PreparedPrint prepared = preparePrint(session(), m_kind, *c);
+  if (!prepared.arguments) {
+    showPostingResult(session().userPort(), prepared.outcome);
     // The animal view closes after telling that there is nothing to print; the others stay open
     // after a refusal or a failed write, and no report runs.
     if (m_kind == LauncherKind::AnimalView && c->view == LauncherChoices::View::None)
       closeWith(RequestCompleted);
     return;
   }
-  callReport(launcherSpec(m_kind).report, session(), *args, reportsErrorHandler());
+  callReport(launcherSpec(m_kind).report, session(), *prepared.arguments, reportsErrorHandler());
   closeWith(RequestCompleted);
 }
 

@@ -199,9 +199,9 @@ void InListEdit::closeCell() {
   m_busy = busy;
 }
 
-bool InListEdit::storeCell() {
+Attempt InListEdit::storeCell() {
   if (!editing() || m_column < 0)
-    return false;
+    return Attempt::failedQuietly(); // no cell to store
   std::string text;
   bool changed = false;
   if (m_editor) {
@@ -213,13 +213,14 @@ bool InListEdit::storeCell() {
     changed = text != model->index(row(), m_column).data().toString().toStdString();
   }
   if (!changed)
-    return true;
+    return Attempt::done();
   const ColumnNameQType& c = m_window.list().columns()[static_cast<std::size_t>(m_column)];
   RecordListModel* model = m_window.list().model();
   void* record = model->editableRecord(row());
-  if (storeFieldText(m_window.file().desc(), record, c.COLFIELDNO, text, m_window.browser().port(),
-                     c.FIELDPICTURE) != Level::Benign)
-    return false;
+  if (Attempt stored =
+          storeFieldText(m_window.file().desc(), record, c.COLFIELDNO, text, c.FIELDPICTURE);
+      !stored)
+    return stored;
   model->rowChanged(row());
   m_pending = false;
   if (m_editor) {
@@ -228,7 +229,7 @@ bool InListEdit::storeCell() {
     m_editor->setProperty("original", shown);
     m_editor->setText(shown);
   }
-  return true;
+  return Attempt::done();
 }
 
 void InListEdit::stayInCell() {
@@ -249,7 +250,8 @@ void InListEdit::stayInCell() {
 }
 
 bool InListEdit::moveTo(int column) {
-  if (!storeCell()) {
+  if (const Attempt stored = storeCell(); !stored) {
+    showInvalidValue(m_window.browser().port(), stored);
     stayInCell();
     return false;
   }
@@ -357,7 +359,8 @@ void InListEdit::endRow() {
 bool InListEdit::leave(int save, Then then) {
   if (!editing())
     return true;
-  if (!storeCell()) {
+  if (const Attempt stored = storeCell(); !stored) {
+    showInvalidValue(m_window.browser().port(), stored);
     stayInCell();
     return false;
   }

@@ -9,6 +9,7 @@
 // one transaction, as the record form writes them. A row a rule refuses stays in the list as it
 // was typed, with the rule's message, for the user to correct; Esc drops it.
 
+#include "platform/base/attempt.h"
 #include "platform/base/types.h"
 #include "platform/windows/cell_edit_delegate.h"
 #include "tablebrowser/settings/global_settings.h"
@@ -74,8 +75,8 @@ private:
   void startRow(int row, bool isNew);
   void openCell(int column);
   void closeCell();
-  // The cell's text into the row's field; false (the user told) when the field refuses it.
-  bool storeCell();
+  // The cell's text into the row's field; the field's refusal gives the message to show.
+  Attempt storeCell();
   void stayInCell();
   bool moveTo(int column);
   bool leave(int save, Then then);

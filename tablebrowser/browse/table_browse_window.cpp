@@ -715,9 +715,10 @@ bool TableBrowseWindow::writeCell(int row, int column, const std::string& text) 
     return false;
   const std::int64_t position = m_file.position();
   const ColumnNameQType& c = m_list->columns()[static_cast<std::size_t>(column)];
-  bool written = storeFieldText(m_file.desc(), m_file.buffer(), c.COLFIELDNO, text,
-                                m_browser.port(), c.FIELDPICTURE) == Level::Benign &&
-                 RecordWrites(m_file).change(WriteRule::Plain).isPosted();
+  const Attempt stored =
+      storeFieldText(m_file.desc(), m_file.buffer(), c.COLFIELDNO, text, c.FIELDPICTURE);
+  showInvalidValue(m_browser.port(), stored);
+  const bool written = stored && RecordWrites(m_file).change(WriteRule::Plain).isPosted();
   // Refused or written, the row shows what the file holds.
   showWritten(position);
   return written;

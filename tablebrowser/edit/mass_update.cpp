@@ -143,8 +143,8 @@ std::string MassUpdate::confirmationText(bool filtered) {
                     "records in the table ?|";
 }
 
-bool MassUpdate::start(int key, const TableFilter* filter,
-                       const std::function<bool(const void*)>& alsoPassing) {
+Attempt MassUpdate::start(int key, const TableFilter* filter,
+                          const std::function<bool(const void*)>& alsoPassing) {
   m_positions.clear();
   m_next = 0;
   m_done = 0;
@@ -165,16 +165,14 @@ bool MassUpdate::start(int key, const TableFilter* filter,
       break;
     if (!r) {
       m_failure = "The records to update could not be read: " + r.text;
-      if (m_port)
-        m_port->message(m_failure, "Mass update", Icon::Exclamation);
       m_positions.clear();
-      return false;
+      return Attempt::failedWith(m_failure);
     }
     if (alsoPassing && !alsoPassing(rec.data()))
       continue;
     m_positions.push_back(cursor.position());
   }
-  return true;
+  return Attempt::done();
 }
 
 std::string MassUpdate::keyValues() const {

@@ -15,6 +15,7 @@
 // ended.
 
 #include "data/posting_runner.h"
+#include "platform/base/attempt.h"
 #include "platform/base/types.h"
 #include "platform/framework/expression.h"
 #include "platform/records/descriptor.h"
@@ -104,10 +105,10 @@ public:
 
   // ---- "Update" ----
   // Picks the records to change in the order of `key` (-1: record order), those that pass
-  // `filter` when one is given. False when the file cannot be read (reported).
-  // `alsoPassing`, when given, is a further test of the view (a related browse's link).
-  bool start(int key, const TableFilter* filter,
-             const std::function<bool(const void*)>& alsoPassing = {});
+  // `filter` when one is given. Failed, with the text the window shows, when the file cannot be
+  // read. `alsoPassing`, when given, is a further test of the view (a related browse's link).
+  Attempt start(int key, const TableFilter* filter,
+                const std::function<bool(const void*)>& alsoPassing = {});
   enum class Step { More, Done, Failed, Stopped };
   // Writes the next batch in one transaction.
   Step runBatch();

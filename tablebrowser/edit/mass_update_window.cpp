@@ -297,8 +297,11 @@ void MassUpdateWindow::update() {
       return;
   }
   m_run->RECORDSPERUPDATE = RECORDSPERUPDATE;
-  if (!m_run->start(m_key, m_filter, m_viewTest))
+  if (const Attempt started = m_run->start(m_key, m_filter, m_viewTest); !started) {
+    if (port)
+      port->message(started.failure, "Mass update", Icon::Exclamation);
     return;
+  }
 
   QDialog progress(this);
   progress.setObjectName("P31$APPLYUPDATEWINDOW");

@@ -67,9 +67,9 @@ std::string DescribedRecord::valueText(int field, int) const {
   return fieldText(m_desc, m_buffer, field - 1);
 }
 
-Level DescribedRecord::storeText(int field, int, std::string_view text, std::string_view picture,
-                                 UserPort* port) {
-  return storeFieldText(m_desc, m_buffer, field - 1, text, port, picture);
+Attempt DescribedRecord::storeText(int field, int, std::string_view text,
+                                   std::string_view picture) {
+  return storeFieldText(m_desc, m_buffer, field - 1, text, picture);
 }
 
 std::vector<char> DescribedRecord::bytes() const {
@@ -97,25 +97,28 @@ std::optional<std::size_t> RecordEditForm::writeBack(UserPort* port) {
     // Values the form shows as the buffer holds them are left alone: only edits are stored.
     if (m_record->valueText(f.FIELDNO, f.DIMNO) == row.FIELDVALUE)
       continue;
-    if (m_record->storeText(f.FIELDNO, f.DIMNO, row.FIELDVALUE, {}, port) != Level::Benign)
+    if (const Attempt stored = m_record->storeText(f.FIELDNO, f.DIMNO, row.FIELDVALUE, {});
+        !stored) {
+      showInvalidValue(port, stored);
       return i;
+    }
   }
   return std::nullopt;
 }
 
-Level RecordEditForm::setValue(std::size_t row, std::string_view text, UserPort* port) {
+Attempt RecordEditForm::setValue(std::size_t row, std::string_view text) {
   if (row >= rows.size() || rows[row].DISABLED)
-    return Level::User;
+    return Attempt::failedQuietly();
   RecordEditRow& r = rows[row];
   if (!m_record || !m_fields) {
     r.FIELDVALUE = std::string(text);
-    return Level::Benign;
+    return Attempt::done();
   }
   const RECORDFIELDQTYPE& f = (*m_fields)[static_cast<std::size_t>(r.FIELDQNO - 1)];
-  if (Level l = m_record->storeText(f.FIELDNO, f.DIMNO, text, r.PICTURE, port); l != Level::Benign)
-    return l;
+  if (Attempt stored = m_record->storeText(f.FIELDNO, f.DIMNO, text, r.PICTURE); !stored)
+    return stored;
   r.FIELDVALUE = m_record->valueText(f.FIELDNO, f.DIMNO);
-  return Level::Benign;
+  return Attempt::done();
 }
 
 std::optional<BYTE> RecordEditForm::save(UserPort* port) {

@@ -47,10 +47,10 @@ public:
   virtual ~EditedRecord() = default;
   virtual std::vector<RecordLayoutField> layout() const = 0;
   virtual std::string valueText(int field, int element) const = 0;
-  // Stores typed text read through `picture`; refused text leaves the field as it was and is shown
-  // through `port` when one is given (Benign when stored).
-  virtual Level storeText(int field, int element, std::string_view text, std::string_view picture,
-                          UserPort* port) = 0;
+  // Stores typed text read through `picture`; refused text leaves the field as it was and gives
+  // the message the window shows (showInvalidValue).
+  virtual Attempt storeText(int field, int element, std::string_view text,
+                            std::string_view picture) = 0;
   // The buffer's bytes, to keep a copy and put it back.
   virtual std::vector<char> bytes() const = 0;
   virtual void restore(const std::vector<char>& bytes) = 0;
@@ -64,8 +64,8 @@ public:
   DescribedRecord(const FileDesc& desc, void* buffer) : m_desc(desc), m_buffer(buffer) {}
   std::vector<RecordLayoutField> layout() const override;
   std::string valueText(int field, int element) const override;
-  Level storeText(int field, int element, std::string_view text, std::string_view picture,
-                  UserPort* port) override;
+  Attempt storeText(int field, int element, std::string_view text,
+                    std::string_view picture) override;
   std::vector<char> bytes() const override;
   void restore(const std::vector<char>& bytes) override;
   bool differs(const std::vector<char>& copy) const override;
@@ -179,9 +179,9 @@ public:
   bool recordMode() const { return m_record != nullptr; }
 
   // Stores what the user typed into row `row` (read through the row's picture); the row then
-  // shows the value as stored. Refused text (not a number for a number field, say) is shown
-  // through `port` and changes nothing.
-  Level setValue(std::size_t row, std::string_view text, UserPort* port);
+  // shows the value as stored. Refused text (not a number for a number field, say) changes
+  // nothing and gives the message the window shows; a disabled row refuses without a word.
+  Attempt setValue(std::size_t row, std::string_view text);
   // Save (or OK): writes the values back and gives the result of EDIT, or nullopt when the form
   // stays open (a value refused, with its message shown).
   std::optional<BYTE> save(UserPort* port);

@@ -3,8 +3,8 @@
 #include "platform/base/picture.h"
 #include "platform/framework/services.h"
 #include "platform/windows/date_entry.h"
-#include "platform/windows/qt_user_port.h"
 #include "platform/windows/file_dialog.h"
+#include "platform/windows/qt_user_port.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -169,25 +169,27 @@ void RecordEditWindow::fillRow(int r) {
   m_list->setItem(r, 1, value);
 }
 
-bool RecordEditWindow::storeCurrent(UserPort* port) {
+Attempt RecordEditWindow::storeCurrent() {
   if (m_row < 0 || m_row >= static_cast<int>(m_form.rows.size()))
-    return true;
+    return Attempt::done();
   const RecordEditRow& row = m_form.rows[static_cast<std::size_t>(m_row)];
   const QString typed = row.ISTEXT ? m_text->toPlainText() : m_value->text();
   if (row.DISABLED || typed == m_opened)
-    return true;
-  if (m_form.setValue(static_cast<std::size_t>(m_row), typed.toStdString(), port) != Level::Benign)
-    return false;
+    return Attempt::done();
+  if (Attempt stored = m_form.setValue(static_cast<std::size_t>(m_row), typed.toStdString());
+      !stored)
+    return stored;
   m_opened = typed;
   fillRow(m_row);
-  return true;
+  return Attempt::done();
 }
 
 bool RecordEditWindow::moveTo(int row) {
   if (m_form.rows.empty())
     return true;
   row = std::clamp(row, 0, static_cast<int>(m_form.rows.size()) - 1);
-  if (row != m_row && !storeCurrent(port())) {
+  if (const Attempt stored = row != m_row ? storeCurrent() : Attempt::done(); !stored) {
+    showInvalidValue(port(), stored);
     (m_form.rows[static_cast<std::size_t>(m_row)].ISTEXT ? static_cast<QWidget*>(m_text) : m_value)
         ->setFocus();
     return false;
@@ -287,7 +289,9 @@ bool RecordEditWindow::eventFilter(QObject* watched, QEvent* event) {
   case Qt::Key_End:
     if (ctrl) {
       moveTo(last);
-    } else if (storeCurrent(port())) {
+    } else if (const Attempt stored = storeCurrent(); !stored) {
+      showInvalidValue(port(), stored);
+    } else {
       (m_ok->isVisible() ? m_ok : m_cancel)->setFocus();
     }
     return true;
@@ -318,8 +322,10 @@ void RecordEditWindow::keepPlacement() {
 }
 
 void RecordEditWindow::save() {
-  if (!storeCurrent(port()))
+  if (const Attempt stored = storeCurrent(); !stored) {
+    showInvalidValue(port(), stored);
     return;
+  }
   auto result = m_form.save(port());
   if (!result) {
     // A value that cannot be stored: back to its row.
@@ -338,7 +344,7 @@ void RecordEditWindow::save() {
 void RecordEditWindow::cancel() {
   // What was typed on the current row counts for the question, without a message of its own.
   if (!m_form.readOnly && m_row >= 0)
-    storeCurrent(nullptr);
+    (void)storeCurrent();
   if (!m_form.cancel(port()))
     return;
   m_result = kEditNothing;
@@ -354,8 +360,10 @@ void RecordEditWindow::reject() {
 }
 
 void RecordEditWindow::exportRecord() {
-  if (!m_form.readOnly && !storeCurrent(port()))
+  if (const Attempt stored = m_form.readOnly ? Attempt::done() : storeCurrent(); !stored) {
+    showInvalidValue(port(), stored);
     return;
+  }
   const std::string caption = "Save " + m_form.title;
   const std::string offered = m_form.exportFileName();
   std::string chosen;
@@ -363,7 +371,7 @@ void RecordEditWindow::exportRecord() {
     chosen = chooseExportFile(caption, offered);
   } else {
     chosen = FileDialog::saveFileName(this, qs(caption), qs(offered),
-                                         "CSV File (*.csv);;XML File (*.xml)")
+                                      "CSV File (*.csv);;XML File (*.xml)")
                  .toStdString();
   }
   if (chosen.empty())

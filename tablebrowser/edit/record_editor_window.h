@@ -58,8 +58,8 @@ protected:
 private:
   QString shownValue(const RecordEditRow& row) const;
   void fillRow(int row);
-  // Stores the editor's text into the current row; false when refused (message shown).
-  bool storeCurrent(UserPort* port);
+  // Stores the editor's text into the current row; refused, it gives the message to show.
+  Attempt storeCurrent();
   void openEditor();
   void placeEditor();
   void showStatus();

@@ -145,19 +145,21 @@ std::optional<FieldValue> fieldValueOfText(const FileDesc& desc, int field, std:
   return getField(desc, scratch.data(), field);
 }
 
-Level storeFieldText(const FileDesc& desc, void* record, int field, std::string_view text,
-                     UserPort* port, std::string_view picture) {
+Attempt storeFieldText(const FileDesc& desc, void* record, int field, std::string_view text,
+                       std::string_view picture) {
   std::string problem;
   auto value = fieldValueOfText(desc, field, text, picture, &problem);
   if (value && setField(desc, record, field, *value))
-    return Level::Benign;
+    return Attempt::done();
   if (problem.empty())
     problem = "does not fit the field";
-  if (port)
-    port->message("\"" + std::string(trimmed(text)) + "\" " + problem + " " +
-                      desc.fieldLabel(field) + ".|The field keeps its value.",
-                  "Invalid Value", Icon::Exclamation);
-  return Level::User;
+  return Attempt::failedWith("\"" + std::string(trimmed(text)) + "\" " + problem + " " +
+                             desc.fieldLabel(field) + ".|The field keeps its value.");
+}
+
+void showInvalidValue(UserPort* port, const Attempt& stored) {
+  if (port && !stored.failure.empty())
+    port->message(stored.failure, "Invalid Value", Icon::Exclamation);
 }
 
 RecordWrites::RecordWrites(FileManager& file) : m_file(file) {}

@@ -20,6 +20,7 @@
 // the relation rules answer in the error handler's levels, as the rules take them.
 
 #include "data/posting_runner.h"
+#include "platform/base/attempt.h"
 #include "platform/framework/error_handler.h"
 #include "platform/records/descriptor.h"
 
@@ -50,12 +51,14 @@ std::optional<FieldValue> fieldValueOfText(const FileDesc& desc, int field, std:
                                            std::string_view picture = {},
                                            std::string* problem = nullptr);
 
-// Stores `text` into field `field` of `record`, or refuses it with a message through `port`
-// ("Invalid Value", exclamation) and leaves the record as it was. Benign when stored, User when
-// refused. The browser's edit in place and the record editor store every typed value this way:
-// text that is not a number is never stored as 0.
-Level storeFieldText(const FileDesc& desc, void* record, int field, std::string_view text,
-                     UserPort* port, std::string_view picture = {});
+// Stores `text` into field `field` of `record`, or refuses it, leaving the record as it was, with
+// the message the window shows (showInvalidValue). The browser's edit in place and the record
+// editor store every typed value this way: text that is not a number is never stored as 0.
+Attempt storeFieldText(const FileDesc& desc, void* record, int field, std::string_view text,
+                       std::string_view picture = {});
+// Shows why a typed value was refused, under "Invalid Value" (exclamation); nothing for one
+// stored, or refused without a text. No port, no word.
+void showInvalidValue(UserPort* port, const Attempt& stored);
 
 class RecordWrites {
 public:

@@ -245,8 +245,11 @@ void QueryByExamplePanel::loadQuery() {
 
 bool QueryByExamplePanel::apply() {
   takeRows();
-  if (!m_filters.applyQuery())
+  if (const std::optional<std::string> refused = m_filters.applyQuery()) {
+    if (m_port)
+      m_port->message(*refused, "Data Filter Center", Icon::Exclamation);
     return false;
+  }
   emit applied();
   return true;
 }

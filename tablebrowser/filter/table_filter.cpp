@@ -260,27 +260,24 @@ void BrowseFilters::resetTyped() {
   clear();
 }
 
-bool BrowseFilters::applyQuery() {
+std::optional<std::string> BrowseFilters::applyQuery() {
   std::string error;
   auto text = qbeFilterText(*m_desc, m_query, &error);
   std::optional<TableFilter> filter;
   if (text && !text->empty())
     filter = TableFilter::make(*m_desc, *text, &error);
-  if (!text || (!text->empty() && !filter)) {
-    if (m_port)
-      m_port->message(error, "Data Filter Center", Icon::Exclamation);
-    return false;
-  }
+  if (!text || (!text->empty() && !filter))
+    return error;
   m_filter = std::move(filter);
   m_filterName = m_filter ? kQueryFilterName : std::string();
   ++m_resetCounter;
-  return true;
+  return std::nullopt;
 }
 
 void BrowseFilters::resetQuery() {
   m_query.rows.clear();
   m_query.name.clear();
-  applyQuery();
+  (void)applyQuery(); // an empty query has nothing to object to
 }
 
 void BrowseFilters::applyTo(Cursor& cursor) const {

@@ -73,9 +73,9 @@ public:
   // ---- query by example ----
   QbeQuery& query() { return m_query; }
   const QbeQuery& query() const { return m_query; }
-  // Sets the query's filter (named "QBEList"); false when a row is refused (told to the user,
-  // the filter in force stays).
-  bool applyQuery();
+  // Sets the query's filter (named "QBEList"). A row that cannot be taken gives the objection the
+  // window shows (under "Data Filter Center"), and the filter in force stays.
+  std::optional<std::string> applyQuery();
   // "Reset": the query emptied and applied.
   void resetQuery();
 

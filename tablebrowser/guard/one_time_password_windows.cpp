@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace ptl {
 
@@ -95,20 +97,22 @@ std::string keyFolder(const std::string& programDir) {
   return globals().read([](const Globals& g) { return g.PROGRAMDIR.str(); });
 }
 
-// Gives the lock the installation's keys when it has none yet; false (with the reason shown) when
-// they cannot be had.
-bool haveKeys(PROONETIMEPASSWORDCLASS& lock, UserPort* port, const std::string& programDir) {
+// Gives the lock the installation's keys when it has none yet; why not, for the window to show,
+// when they cannot be had.
+std::optional<std::string> giveKeys(PROONETIMEPASSWORDCLASS& lock, const std::string& programDir) {
   if (lock.hasKeys())
-    return true;
+    return std::nullopt;
   std::string problem;
   std::optional<OneTimeKeys> keys = loadOneTimeKeys(keyFolder(programDir), &problem);
-  if (!keys) {
-    if (port)
-      port->message(problem, kCaption, Icon::Exclamation);
-    return false;
-  }
+  if (!keys)
+    return problem;
   lock.setKeys(*keys);
-  return true;
+  return std::nullopt;
+}
+
+void showKeysMissing(UserPort* port, const std::string& problem) {
+  if (port)
+    port->message(problem, kCaption, Icon::Exclamation);
 }
 
 } // namespace
@@ -264,16 +268,20 @@ BYTE askOneTimePassword(PROONETIMEPASSWORDCLASS& lock, const std::string& featur
                         QWidget* parent, const std::string& programDir) {
   if (lock.grantHolds())
     return 1;
-  if (!haveKeys(lock, port, programDir))
+  if (const std::optional<std::string> missing = giveKeys(lock, programDir)) {
+    showKeysMissing(port, *missing);
     return 0;
+  }
   OneTimeAskWindow window(lock, feature, port, parent);
   return window.exec() == QDialog::Accepted ? 1 : 0;
 }
 
 void giveOneTimePassword(PROONETIMEPASSWORDCLASS& lock, UserPort* port, QWidget* parent,
                          const std::string& programDir) {
-  if (!haveKeys(lock, port, programDir))
+  if (const std::optional<std::string> missing = giveKeys(lock, programDir)) {
+    showKeysMissing(port, *missing);
     return;
+  }
   OneTimeGiveWindow window(lock, parent);
   window.exec();
 }

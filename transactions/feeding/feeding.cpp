@@ -629,7 +629,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
 
   FeedingWriter writer(session, in, out.totalMass, costPerKg, split ? &*split : nullptr);
   const PostingResult written =
-      postDocumentOverAnimals(nullptr, a01.database(), t01, writer, plans, true,
+      postDocumentOverAnimals(a01.database(), t01, writer, plans, true,
                               "A quantity of the feeding does not fit its field: ");
   if (!written) {
     out.posting = written;

@@ -28,7 +28,7 @@ bool matches(const AnimalTagChoice& choice, const FLA01& animal) {
 
 } // namespace
 
-PostingResult AnimalTags::tagBy(const AnimalTagChoice& choice) {
+FilePosting AnimalTags::tagBy(const AnimalTagChoice& choice) {
   return m_tags.setEach([&choice](const void* record) -> std::optional<BYTE> {
     const auto& animal = *static_cast<const FLA01*>(record);
     if (animal.Status != kInHerd)
@@ -37,7 +37,7 @@ PostingResult AnimalTags::tagBy(const AnimalTagChoice& choice) {
   });
 }
 
-PostingResult AnimalTags::removeAll() {
+FilePosting AnimalTags::removeAll() {
   return m_tags.setAll(0);
 }
 

@@ -4,8 +4,8 @@
 // site. The mark is A01:Checked in the animal records; nothing else is handed back, so a caller
 // relies only on the flags as the tag list leaves them. The tag list is in animal_tags_windows.h.
 
-#include "platform/framework/session.h"
 #include "data/tag_flags.h"
+#include "platform/framework/session.h"
 
 #include <string>
 
@@ -28,10 +28,11 @@ public:
 
   // Replaces the selection of the herd by the choice: every animal in the herd is tagged when it
   // matches (all of them on the AnimalCode tab) and untagged otherwise; animals out of the herd
-  // keep their flags. One transaction: all are written or, after a reported failure, none.
-  PostingResult tagBy(const AnimalTagChoice& choice);
+  // keep their flags. One transaction: all are written or, after a failure (for the window to
+  // show), none.
+  FilePosting tagBy(const AnimalTagChoice& choice);
   // Clears the flag of every animal, in the herd or not, in one transaction.
-  PostingResult removeAll();
+  FilePosting removeAll();
   // Turns over the stored flag of one animal, read afresh by its code: 1 unless it was 1, then 0.
   // The new flag goes with the result; an animal gone since the list was read is refused without
   // a word, one that could not be read or written failed (its manager has said why).

@@ -176,18 +176,22 @@ void AnimalTagWindow::tabChanged(int index) {
 
 void AnimalTagWindow::tagByTab() {
   forgetRightClick();
+  FilePosting tagged;
   {
     WaitCursor wait;
-    m_tags.tagBy(tagChoiceFromBuffers(session(), tab()));
+    tagged = m_tags.tagBy(tagChoiceFromBuffers(session(), tab()));
   }
+  showFilePosting(session().userPort(), session().access<FLA01>(), tagged);
 }
 
 void AnimalTagWindow::removeAll() {
   forgetRightClick();
+  FilePosting removed;
   {
     WaitCursor wait;
-    m_tags.removeAll();
+    removed = m_tags.removeAll();
   }
+  showFilePosting(session().userPort(), session().access<FLA01>(), removed);
 }
 
 void AnimalTagWindow::tagOne() {

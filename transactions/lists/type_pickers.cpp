@@ -14,11 +14,11 @@ TagToggle TransactionTypeTags::tagOne(BYTE trCode) {
   return m_tags.toggleFound(file.tryFetch(FLT90::TrCodeKey));
 }
 
-PostingResult TransactionTypeTags::tagAll() {
+FilePosting TransactionTypeTags::tagAll() {
   return m_tags.setAll(1);
 }
 
-PostingResult TransactionTypeTags::removeAll() {
+FilePosting TransactionTypeTags::removeAll() {
   return m_tags.setAll(0);
 }
 

@@ -3,8 +3,8 @@
 // report launchers choose the codes they show. Its tag list and the pickers of one month and of
 // one transaction type are in type_pickers_windows.h.
 
-#include "platform/framework/session.h"
 #include "data/tag_flags.h"
+#include "platform/framework/session.h"
 
 namespace ptl {
 
@@ -17,10 +17,10 @@ public:
   // The new flag goes with the result; a type not on file is refused without a word, one that
   // could not be read or written failed (its manager has said why).
   TagToggle tagOne(BYTE trCode);
-  // Every type tagged, or untagged, in one transaction: all are changed or, after a reported
-  // failure, none.
-  PostingResult tagAll();
-  PostingResult removeAll();
+  // Every type tagged, or untagged, in one transaction: all are changed or, after a failure (for
+  // the window to show), none.
+  FilePosting tagAll();
+  FilePosting removeAll();
 
 private:
   Session& m_session;

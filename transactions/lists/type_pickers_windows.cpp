@@ -54,11 +54,15 @@ void TransactionTypeTagWindow::tagOne() {
 }
 
 void TransactionTypeTagWindow::tagAll() {
-  tagWhole([this] { m_tags.tagAll(); });
+  tagWhole([this] {
+    showFilePosting(session().userPort(), session().access<FLT90>(), m_tags.tagAll());
+  });
 }
 
 void TransactionTypeTagWindow::removeAll() {
-  tagWhole([this] { m_tags.removeAll(); });
+  tagWhole([this] {
+    showFilePosting(session().userPort(), session().access<FLT90>(), m_tags.removeAll());
+  });
 }
 
 bool RowPickerWindow::init() {

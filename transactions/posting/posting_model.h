@@ -81,12 +81,12 @@ DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a,
 // Posts a document over animals through its writer, in one transaction on `db`: the writer takes
 // the document's numbers (always, or only when there is an animal to post), posts each animal's
 // plan and, when it posted any, writes the document. The number procedures leave the document
-// buffer blank, and so does the posting; a failure is shown through `port`. `progress` (when given)
-// hears after each animal how many of how many are done.
+// buffer blank, and so does the posting; its result is the caller's to show. `progress` (when
+// given) hears after each animal how many of how many are done.
 template <class Documents, class Writer, class Plan>
-PostingResult postDocumentOverAnimals(UserPort* port, Database& db, Documents& documents,
-                                      Writer& writer, const std::vector<Plan>& plans,
-                                      bool numberWithoutAnimals, const std::string& overflowText,
+PostingResult postDocumentOverAnimals(Database& db, Documents& documents, Writer& writer,
+                                      const std::vector<Plan>& plans, bool numberWithoutAnimals,
+                                      const std::string& overflowText,
                                       const std::function<void(int, int)>& progress = {}) {
   const PostingResult written = runPosting(
       db,
@@ -106,8 +106,6 @@ PostingResult postDocumentOverAnimals(UserPort* port, Database& db, Documents& d
       },
       overflowText);
   documents.record.clear();
-  if (!written)
-    showPostingResult(port, written);
   return written;
 }
 

@@ -3,6 +3,8 @@
 #include "data/check_date.h"
 #include "data/posting_runner.h"
 
+#include <optional>
+
 namespace ptl {
 
 std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
@@ -42,12 +44,13 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   if (!lineCamp)
     return result;
 
-  bool unfit = false;    // a value of the row does not fit its field
-  bool reported = false; // a file error its handler has told already
+  bool unfit = false; // a value of the row does not fit its field
+  // A file error its handler has told already: the posting fails quietly.
+  std::optional<PostingResult> reported;
   std::int64_t written = 0;
   const PostingResult posted = runPosting(a01.database(), [&]() {
     auto told = [&reported] {
-      reported = true;
+      reported = PostingResult::failedQuietly();
       return failedWrite("");
     };
     if (row.position == 0)
@@ -73,7 +76,7 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
     result.posting = PostingResult::refused(row.incomplete);
     return result;
   }
-  result.posting = reported ? PostingResult::failedQuietly() : posted;
+  result.posting = reported.value_or(posted);
   if (posted)
     result.position = written;
   return result;
@@ -84,10 +87,11 @@ PostingResult deleteAnimalLine(Session& session, std::int64_t position,
   auto& t10 = session.access<FLT10>();
   if (t10.useFile() != Level::Benign)
     return PostingResult::failedQuietly();
-  bool reported = false; // told already by the file's handler or by `refresh`
+  // Told already by the file's handler or by `refresh`: the deletion fails quietly.
+  std::optional<PostingResult> reported;
   const PostingResult deleted = runPosting(t10.database(), [&]() {
     auto told = [&reported] {
-      reported = true;
+      reported = PostingResult::failedQuietly();
       return failedWrite("");
     };
     if (t10.reget(position) != Level::Benign)
@@ -99,7 +103,7 @@ PostingResult deleteAnimalLine(Session& session, std::int64_t position,
       return told();
     return DbResult::ok();
   });
-  return reported ? PostingResult::failedQuietly() : deleted;
+  return reported.value_or(deleted);
 }
 
 } // namespace ptl

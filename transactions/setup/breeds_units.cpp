@@ -5,6 +5,8 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 
+#include <optional>
+
 namespace ptl {
 
 namespace {
@@ -28,7 +30,8 @@ DefaultUnitsResult addDefaultUnits(Session& session) {
     return {};
   UserPort* port = session.userPort();
   int added = 0;
-  bool stopped = false; // a failed add was shown and the user chose to stop
+  // Stopped by the user, once a failed add was put to them.
+  std::optional<PostingResult> stopped;
   PostingResult posted = runPosting(units.database(), [&] {
     for (const DefaultUnit& d : kDefaultUnits) {
       FLU01 u;
@@ -40,14 +43,13 @@ DefaultUnitsResult addDefaultUnits(Session& session) {
       if (r) {
         ++added;
       } else if (!port || !port->stop(r.text)) {
-        stopped = true;
+        stopped = PostingResult::stopped();
         return r; // the runner rolls every row back
       }
     }
     return DbResult{};
   });
-  if (stopped)
-    posted = PostingResult::stopped();
+  posted = stopped.value_or(posted);
   if (!posted)
     return {posted};
   units.forgetPosition();

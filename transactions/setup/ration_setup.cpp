@@ -1,7 +1,7 @@
 #include "transactions/setup/ration_setup.h"
 
-#include "masters/tables/rations.h"
 #include "data/file_failure.h"
+#include "masters/tables/rations.h"
 #include "transactions/posting/posting_model.h"
 
 namespace ptl {
@@ -161,7 +161,7 @@ RationTotalsResult storeRationTotals(Session& session, std::string_view rationCo
            r.RationTotalPercentage.tryAssign(t.percentage);
   }
   if (!fits) {
-    result.posting =
+    result.posting.posting =
         PostingResult::refused("The totals of ration " + std::string(clipped(rationCode)) +
                                " do not fit the ration record.");
     return result;
@@ -186,12 +186,15 @@ RationTotalsResult storeRationTotals(Session& session, std::string_view rationCo
   });
   if (!posted) {
     rations.record = before;
-    if (told == Level::Benign) // else the file manager has told it already
-      reportToFile(rations, posted, msg);
-    // Told through the file's error handler, as the file manager tells its own: nothing more.
-    result.posting = posted.outcome == PostingResult::Outcome::Refused
-                         ? PostingResult::refusedQuietly()
-                         : PostingResult::failedQuietly();
+    // The file manager has reported a failed update of its own; any other failure is told as it
+    // would tell it.
+    if (told == Level::Benign)
+      result.posting = {posted, msg};
+    else
+      result.posting = {posted.outcome == PostingResult::Outcome::Refused
+                            ? PostingResult::refusedQuietly()
+                            : PostingResult::failedQuietly(),
+                        std::nullopt};
   }
   return result;
 }

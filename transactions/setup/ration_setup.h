@@ -6,6 +6,7 @@
 // window and the form of a line are in ration_setup_windows.h.
 
 #include "data/dictionary.h"
+#include "data/file_failure.h"
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/session.h"
@@ -57,10 +58,10 @@ struct RationTotals {
 RationTotals sumRationLines(Session& session, std::string_view rationCode);
 
 struct RationTotalsResult {
-  // Refused when the totals do not fit the ration record (saying so, for the caller to show);
-  // Failed when the write failed, quietly: reported through the file's error handler as the file
-  // manager reports its own. Nothing was written then.
-  PostingResult posting;
+  // Refused when the totals do not fit the ration record (saying so); Failed when the write
+  // failed, told through the file's error handler as the file manager tells its own. Nothing was
+  // written then. The window shows it (showFilePosting).
+  FilePosting posting;
   Number costPerTon;             // the ration cost per ton shown beside the lists
   bool lineInsertAllowed = true; // a percentage ration at 100 % takes no more lines
 };

@@ -493,7 +493,7 @@ private:
     const FLF02* ration = currentRation();
     m_totals = sumRationLines(session(), m_code);
     RationTotalsResult stored = storeRationTotals(session(), m_code, m_totals);
-    showPostingResult(session().userPort(), stored.posting);
+    showFilePosting(session().userPort(), session().access<FLF02>(), stored.posting);
     m_costPerTon = stored.costPerTon;
     int row = currentRow();
     if (!m_code.empty() && row >= 0) {

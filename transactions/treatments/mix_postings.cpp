@@ -189,7 +189,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
 
   MixWriter writer(session, in, mix, components);
   const PostingResult written =
-      postDocumentOverAnimals(nullptr, a01.database(), t01, writer, plans, false,
+      postDocumentOverAnimals(a01.database(), t01, writer, plans, false,
                               "An amount of the treatment mix does not fit its field: ", progress);
   if (!written) {
     out.posting = written;

@@ -1,8 +1,9 @@
 #include "transactions/year_end/feed_upgrade.h"
 
 #include "data/dictionary.h"
-#include "transactions/setup/breeds_units.h"
+#include "platform/framework/open_files.h"
 #include "transactions/posting/posting_model.h"
+#include "transactions/setup/breeds_units.h"
 
 #include <utility>
 
@@ -15,30 +16,15 @@ class FeedFiles {
 public:
   explicit FeedFiles(Session& session)
       : feeds(session.access<FLF01>()), rations(session.access<FLF02>()),
-        lines(session.access<FLF03>()) {
-    for (FileManager* f : std::initializer_list<FileManager*>{&feeds, &rations, &lines}) {
-      if (f->open() != Level::Benign) {
-        m_ok = false; // the manager has said why
-        return;
-      }
-      m_opened.push_back(f);
-    }
-  }
-  ~FeedFiles() {
-    for (FileManager* f : m_opened)
-      f->close();
-  }
-  FeedFiles(const FeedFiles&) = delete;
-  FeedFiles& operator=(const FeedFiles&) = delete;
-  bool ok() const { return m_ok; }
+        lines(session.access<FLF03>()), m_open{&feeds, &rations, &lines} {}
+  bool ok() const { return m_open.ok(); }
 
   FileManagerT<FLF01>& feeds;
   FileManagerT<FLF02>& rations;
   FileManagerT<FLF03>& lines;
 
 private:
-  std::vector<FileManager*> m_opened;
-  bool m_ok = true;
+  OpenFiles m_open;
 };
 
 // Every record of a file in the order of `key`, with its position: read first, so that the

@@ -12,13 +12,14 @@ std::unique_ptr<ProcedureWindow> makeConvertFeedsWindow(Session& session) {
   // A failed upgrade leaves the window's response cancelled, so the data set is upgraded again
   // when it is next opened.
   return std::make_unique<ProgressWindow>(
-      session, id, [&session](const ProgressWindow::Progress& progress) {
+      session, id,
+      [&session](const ProgressWindow::Progress& progress) {
         const std::int64_t total = feedUpgradeRecordCount(session);
         std::int64_t done = 0;
-        const FeedUpgradeResult upgraded =
-            upgradeFeedData(session, [&] { progress(++done, total); });
-        showPostingResult(session.userPort(), upgraded.posting);
-        return upgraded.posting.isPosted();
+        return upgradeFeedData(session, [&] { progress(++done, total); }).posting;
+      },
+      [&session](const PostingResult& upgraded) {
+        showPostingResult(session.userPort(), upgraded);
       });
 }
 

@@ -13,11 +13,14 @@ void CONVERTOLD(Session& session) {
   id.caption = "Upgrading old Animals to transactions";
   id.structure = "ProgressWindow";
   id.application = "PTL08";
-  ProgressWindow window(session, id, [&session](const ProgressWindow::Progress& progress) {
-    const PostingResult converted = convertOldAnimals(session, progress);
-    showPostingResult(session.userPort(), converted);
-    return converted.isPosted();
-  });
+  ProgressWindow window(
+      session, id,
+      [&session](const ProgressWindow::Progress& progress) {
+        return convertOldAnimals(session, progress);
+      },
+      [&session](const PostingResult& converted) {
+        showPostingResult(session.userPort(), converted);
+      });
   window.run();
 }
 

@@ -202,7 +202,7 @@ protected:
       openLookUps({&codes, &missing});
       return true;
     }
-    return openFiles({&codes, &missing});
+    return static_cast<bool>(openFiles({&codes, &missing}));
   }
 
 private:

@@ -181,7 +181,7 @@ TEST_F(SalesAnalysesTest, NothingToAnalyseIsNoRecords) {
   EXPECT_EQ(run(*monthlySalesAnalysis()).outcome, Outcome::NoRecords);
   // A tagged group's animal is analysed; untagged, nothing is.
   EXPECT_EQ(run(*purchaseGroupSalesAnalysis()).outcome, Outcome::Completed);
-  ASSERT_TRUE(PurchaseGroupMarks(*session).clearAll().isPosted());
+  ASSERT_TRUE(PurchaseGroupMarks(*session).clearAll());
   EXPECT_EQ(run(*purchaseGroupSalesAnalysis()).outcome, Outcome::NoRecords);
   EXPECT_EQ(PRINTSALESANPURCGROUP(*session), 2);
 }
@@ -275,10 +275,10 @@ TEST_F(SalesAnalysesTest, TheTagListsFlagsStayAfterTheAnalysis) {
   EXPECT_EQ(markOf(4), 0);
   EXPECT_EQ(marks.toggle(99).posting.outcome, PostingResult::Outcome::Refused);
 
-  ASSERT_TRUE(marks.markAll().isPosted());
+  ASSERT_TRUE(marks.markAll());
   for (ULONG g : {1, 2, 3, 4})
     EXPECT_EQ(markOf(g), 1) << g;
-  ASSERT_TRUE(marks.clearAll().isPosted());
+  ASSERT_TRUE(marks.clearAll());
   for (ULONG g : {1, 2, 3, 4})
     EXPECT_EQ(markOf(g), 0) << g;
 
@@ -304,7 +304,9 @@ TEST_F(SalesAnalysesTest, AFailedWriteOfTheTagsIsToldAndChangesNothing) {
   ASSERT_TRUE(hold.began());
 
   const std::size_t shown = port.shown.size();
-  EXPECT_EQ(marks.markAll().outcome, PostingResult::Outcome::Failed);
+  const FilePosting marked = marks.markAll();
+  EXPECT_EQ(marked.posting.outcome, PostingResult::Outcome::Failed);
+  showFilePosting(&port, session->access<FLB10>(), marked); // as the tag list shows it
   ASSERT_GT(port.shown.size(), shown);
   EXPECT_EQ(port.shown.back().caption, "Transaction cancelled");
   const std::size_t afterAll = port.shown.size();

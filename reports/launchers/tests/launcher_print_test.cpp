@@ -26,6 +26,13 @@ protected:
     type(6, "Feeding", 0);
     type(9, "Weighing", 1);
   }
+  // Print as the window does it: the arguments prepared, or what it tells instead, shown once.
+  std::optional<ReportArguments> print(LauncherKind kind, const LauncherChoices& choices) {
+    PreparedPrint prepared = preparePrint(*session, kind, choices);
+    if (!prepared.arguments)
+      showPostingResult(session->userPort(), prepared.outcome);
+    return prepared.arguments;
+  }
   const Flags herdAnimals{{"A1", 0}, {"A2", 1}, {"A3", 0}, {"A4", 1}, {"A5", 0}};
   const Flags allInHerd{{"A1", 1}, {"A2", 1}, {"A3", 0}, {"A4", 1}, {"A5", 0}};
 };
@@ -68,7 +75,7 @@ TEST_F(LauncherPrintTest, TheAllBoxesTagEveryRecordTheyStandForAndClearNothing) 
     choices.allAnimals = choices.allTransactionTypes = choices.allCamps = choices.allSalesGroups =
         c.allTicked;
     choices.view = LauncherChoices::View::Active;
-    std::optional<ReportArguments> args = preparePrint(*session, c.kind, choices);
+    std::optional<ReportArguments> args = print(c.kind, choices);
     ASSERT_TRUE(args.has_value());
     EXPECT_EQ(animalFlags(), c.animals);
     EXPECT_EQ(campFlags(), c.camps);
@@ -140,7 +147,7 @@ TEST_F(LauncherPrintTest, AFailedFlagWriteLeavesEveryFlagAsItWasAndRunsNoReport)
     FailWrites refuse(table, {.write = Write::Update, .field = c.field, .value = c.value});
     port.shown.clear();
     LauncherChoices choices;
-    std::optional<ReportArguments> args = preparePrint(*session, c.kind, choices);
+    std::optional<ReportArguments> args = print(c.kind, choices);
     EXPECT_FALSE(args.has_value()) << "no report runs";
     EXPECT_GE(refuse.failed(), 1);
     EXPECT_EQ(animalFlags(), animals);
@@ -172,7 +179,7 @@ TEST_F(LauncherPrintTest, AllDatesTakesTheEarliestAndTheLatestDateOfTheLinesChos
                         Case{PeriodLines::OutAnimals, {day(1, 5), day(6, 1)}},
                         Case{PeriodLines::All, {day(1, 5), day(6, 1)}}}) {
     PeriodResult r = allDatesPeriod(*session, c.lines);
-    EXPECT_FALSE(r.failed);
+    EXPECT_TRUE(r.read);
     EXPECT_EQ(r.period.start, c.period.start) << int(c.lines);
     EXPECT_EQ(r.period.end, c.period.end) << int(c.lines);
   }
@@ -196,7 +203,7 @@ TEST_F(LauncherPrintTest, AllDatesTakesTheEarliestAndTheLatestDateOfTheLinesChos
     choices.allAnimals = !l.out;
     choices.outAnimals = l.out;
     choices.includeOutAnimals = l.includeOut;
-    std::optional<ReportArguments> args = preparePrint(*session, l.kind, choices);
+    std::optional<ReportArguments> args = print(l.kind, choices);
     ASSERT_TRUE(args.has_value());
     EXPECT_EQ(args->startDate, l.period.start);
     EXPECT_EQ(args->endDate, l.period.end);
@@ -206,7 +213,7 @@ TEST_F(LauncherPrintTest, AllDatesTakesTheEarliestAndTheLatestDateOfTheLinesChos
     choices.allDates = false;
     choices.startDate = day(2, 2);
     choices.endDate = day(2, 1);
-    args = preparePrint(*session, l.kind, choices);
+    args = print(l.kind, choices);
     ASSERT_TRUE(args.has_value());
     EXPECT_EQ(args->startDate, day(2, 2));
     EXPECT_EQ(args->endDate, day(2, 1));
@@ -216,7 +223,7 @@ TEST_F(LauncherPrintTest, AllDatesTakesTheEarliestAndTheLatestDateOfTheLinesChos
 TEST_F(LauncherPrintTest, AllDatesWithoutLinesGivesAnEmptyPeriod) {
   line("A3", day(4, 1), 1);
   PeriodResult r = allDatesPeriod(*session, PeriodLines::InHerd);
-  EXPECT_FALSE(r.failed);
+  EXPECT_TRUE(r.read);
   EXPECT_EQ(r.period.start, 0);
   EXPECT_EQ(r.period.end, 0);
 }
@@ -240,13 +247,13 @@ TEST_F(LauncherPrintTest, SelectedAnimalsTagTheHerdFromTheTaggedCampsInOneGo) {
   {
     FailWrites refuse(session->access<FLA01>().table(),
                       {.write = Write::Update, .field = "AnimalCode", .value = "A3"});
-    EXPECT_FALSE(preparePrint(*session, LauncherKind::SelectedAnimals, choices).has_value());
+    EXPECT_FALSE(print(LauncherKind::SelectedAnimals, choices).has_value());
     EXPECT_EQ(animalFlags(), before) << "A1 and A2, written before A3 failed, are as they were";
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].kind, "stop");
     EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
   }
-  ASSERT_TRUE(preparePrint(*session, LauncherKind::SelectedAnimals, choices).has_value());
+  ASSERT_TRUE(print(LauncherKind::SelectedAnimals, choices).has_value());
   EXPECT_EQ(animalFlags(),
             (Flags{{"A1", 1}, {"A2", 0}, {"A3", 1}, {"A4", 0}, {"A5", 0}, {"A6", 1}}));
   EXPECT_EQ(campFlags(), (Flags{{"K1", 1}, {"K2", 0}, {"K3", 5}})) << "the camps keep theirs";
@@ -261,8 +268,7 @@ TEST_F(LauncherPrintTest, SelectedAnimalsCriteriaAreOnByTheirTicks) {
   choices.leastMass = *Number::parse("9999.99");
   choices.leastGain = *Number::parse("-12.5");
   choices.female = true;
-  std::optional<ReportArguments> args =
-      preparePrint(*session, LauncherKind::SelectedAnimals, choices);
+  std::optional<ReportArguments> args = print(LauncherKind::SelectedAnimals, choices);
   ASSERT_TRUE(args.has_value());
   ASSERT_TRUE(args->highestAdg.has_value());
   EXPECT_EQ(*args->highestAdg, Number(0));
@@ -279,7 +285,7 @@ TEST_F(LauncherPrintTest, SelectedAnimalsCriteriaAreOnByTheirTicks) {
   a.record.Checked = 0;
   ASSERT_EQ(a.update(), Level::Benign);
   choices.leastMass = *Number::parse("10000");
-  EXPECT_FALSE(preparePrint(*session, LauncherKind::SelectedAnimals, choices).has_value());
+  EXPECT_FALSE(print(LauncherKind::SelectedAnimals, choices).has_value());
   EXPECT_EQ(animalFlags(), (Flags{{"A1", 0}}));
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, "The mass must lie between 0 and 9,999.99 kg.");
@@ -304,13 +310,13 @@ TEST_F(LauncherPrintTest, TheAnimalViewHandsItsChoiceAndLeavesTheWorkFileAlone) 
     choices.purchaseGroup = 12;
     choices.salesGroup = 7;
     choices.campCode = "K2";
-    std::optional<ReportArguments> args = preparePrint(*session, LauncherKind::AnimalView, choices);
+    std::optional<ReportArguments> args = print(LauncherKind::AnimalView, choices);
     ASSERT_TRUE(args.has_value());
     EXPECT_EQ(args->purchaseGroup, c.purchaseGroup);
     EXPECT_EQ(args->salesGroup, c.salesGroup);
     EXPECT_EQ(args->campCode, c.camp);
   }
-  EXPECT_FALSE(preparePrint(*session, LauncherKind::AnimalView, {}).has_value());
+  EXPECT_FALSE(print(LauncherKind::AnimalView, {}).has_value());
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, "No records to print");
   EXPECT_FALSE(port.shown[0].caption.empty()) << "a title";

@@ -33,6 +33,14 @@ protected:
     ASSERT_NE(editor(w), nullptr);
     QTest::keyClick(editor(w), k);
   }
+  // Tabs through the row's cells to `column`.
+  static void tabTo(TableBrowseWindow& w, int column) {
+    while (w.inList().column() != column) {
+      const int before = w.inList().column();
+      key(w, Qt::Key_Tab);
+      ASSERT_NE(w.inList().column(), before);
+    }
+  }
   void insert(TableBrowseWindow& w) {
     QTest::mouseClick(w.findChild<QToolButton*>("?INSERT"), Qt::LeftButton);
   }
@@ -98,11 +106,7 @@ TEST_F(InListEditTest, ARowARuleRefusesStaysAsTypedWithTheRulesMessageUntilPutRi
   type(*w, "F600");
   // On to the camp: no camp ZZ is on file.
   const int camp = column(*w, "CampCode");
-  while (w->inList().column() != camp) {
-    const int before = w->inList().column();
-    key(*w, Qt::Key_Tab);
-    ASSERT_NE(w->inList().column(), before);
-  }
+  tabTo(*w, camp);
   type(*w, "ZZ");
   key(*w, Qt::Key_Return);
   ASSERT_EQ(port.shown.size(), 1u) << "the relation rule's message";
@@ -214,4 +218,22 @@ TEST_F(InListEditTest, AClickInTheRowMovesTheEditAndAClickOnAnotherRowLeavesTheR
   EXPECT_FALSE(w->inList().editing());
   EXPECT_EQ(storedCamps()[0], "K1=East");
   EXPECT_TRUE(port.shown.empty());
+}
+
+TEST_F(InListEditTest, AValueTheFieldRefusesIsToldOnceAndTheCellStays) {
+  auto w = openInList("FLA01", EipInsertAfter);
+  insert(*w);
+  type(*w, "F601");
+  const int mass = column(*w, "PurchaseMass");
+  tabTo(*w, mass);
+  // Leaving the cell by Tab, then by Return: each refusal is told once, and the edit stays there.
+  for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Return}) {
+    port.shown.clear();
+    type(*w, "1.2.3");
+    key(*w, k);
+    ASSERT_EQ(port.shown.size(), 1u) << k;
+    EXPECT_EQ(port.shown[0].caption, "Invalid Value");
+    EXPECT_TRUE(w->inList().editingNewRow());
+    EXPECT_EQ(w->inList().column(), mass);
+  }
 }

@@ -55,9 +55,9 @@ protected:
     services.set(DefaultRecordForm{[this, &value](RecordEditForm& form) -> BYTE {
       for (std::size_t r = 0; r < form.rows.size(); ++r) {
         if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
-          form.setValue(r, "K9", &port);
+          (void)form.setValue(r, "K9");
         if (form.rows[r].FIELDNAME == "CampDesc")
-          form.setValue(r, value, &port);
+          (void)form.setValue(r, value);
       }
       edited = form.title;
       port.answerChoice(1);
@@ -378,7 +378,7 @@ TEST_F(TableBrowseWindowTest, TheListTakesTheKeyboardAndTheCountFollowsItsWrites
     forms.push_back(form.title);
     for (std::size_t r = 0; r < form.rows.size(); ++r)
       if (form.rows[r].FIELDNAME == "CampCode" && form.title == "Insert")
-        form.setValue(r, "K9", &port);
+        (void)form.setValue(r, "K9");
     port.answerChoice(1);
     return form.save(&port).value_or(0);
   }});

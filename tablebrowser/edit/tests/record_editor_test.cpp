@@ -28,10 +28,9 @@ public:
     auto it = m_values.find({field, element});
     return it == m_values.end() ? "" : it->second;
   }
-  Level storeText(int field, int element, std::string_view text, std::string_view,
-                  UserPort*) override {
+  Attempt storeText(int field, int element, std::string_view text, std::string_view) override {
     m_values[{field, element}] = std::string(text);
-    return Level::Benign;
+    return Attempt::done();
   }
   std::vector<char> bytes() const override {
     std::string all;
@@ -199,7 +198,7 @@ TEST(RecordEditor, SaveResultsFollowTheConfirmationAndCascadeSettings) {
     editor.CASCADEUPDATES = c.cascade;
     editor.RUNFORM = [&](RecordEditForm& form) -> BYTE {
       if (c.change) {
-        EXPECT_EQ(form.setValue(1, "South", &port), Level::Benign);
+        EXPECT_TRUE(form.setValue(1, "South"));
       }
       if (c.answer)
         port.answerChoice(c.answer);
@@ -233,7 +232,7 @@ TEST(RecordEditor, CancelAsksBeforeDiscardingAndRestoresTheBuffer) {
   editor.INIT(rec);
   editor.CONFIRMSAVE = 1;
   RecordEditForm form = editor.makeForm(&rec, "Camps", 0, nullptr);
-  ASSERT_EQ(form.setValue(1, "Changed", &port), Level::Benign);
+  ASSERT_TRUE(form.setValue(1, "Changed"));
   port.answerButton(ButtonNo);
   EXPECT_FALSE(form.cancel(&port)) << "No goes back to the list";
   EXPECT_EQ(port.shown.back().text, "Record changed - Discard changes");
@@ -247,7 +246,7 @@ TEST(RecordEditor, CancelAsksBeforeDiscardingAndRestoresTheBuffer) {
   EXPECT_EQ(shown.cancelText(), "Close");
   for (const auto& r : shown.rows)
     EXPECT_EQ(r.DISABLED, 1);
-  EXPECT_EQ(shown.setValue(1, "x", &port), Level::User);
+  EXPECT_EQ(shown.setValue(1, "x"), Attempt::failedQuietly());
 }
 
 TEST(RecordEditor, TextThatIsNoNumberIsRefusedAndTheFormStaysOpen) {
@@ -264,8 +263,9 @@ TEST(RecordEditor, TextThatIsNoNumberIsRefusedAndTheFormStaysOpen) {
   while (mass < form.rows.size() && form.rows[mass].FIELDNAME != "PurchaseMass")
     ++mass;
   ASSERT_LT(mass, form.rows.size());
-  EXPECT_EQ(form.setValue(mass, "12kg", &port), Level::User);
-  EXPECT_EQ(port.shown.back().caption, "Invalid Value");
+  const Attempt refused = form.setValue(mass, "12kg");
+  EXPECT_EQ(refused.failure,
+            "\"12kg\" is not a valid number A01:PurchaseMass.|The field keeps its value.");
   EXPECT_EQ(form.rows[mass].FIELDVALUE, "250.00");
   EXPECT_EQ(animal.PurchaseMass.toString(), "250.00");
 
@@ -392,7 +392,7 @@ TEST_F(RecordEditorDataTest, ChangeSavesThroughTheBrowsersWrites) {
   int answer = 1;
   editor.RUNFORM = [&](RecordEditForm& form) -> BYTE {
     if (!typed.empty())
-      form.setValue(0, typed, &port);
+      (void)form.setValue(0, typed);
     port.answerChoice(answer);
     return form.save(&port).value_or(0);
   };
@@ -453,7 +453,7 @@ TEST_F(RecordEditorDataTest, BrowseRequestsInsertAndDeleteThroughTheWrites) {
   std::size_t shownRows = 0;
   editor.RUNFORM = [&](RecordEditForm& form) -> BYTE {
     shownRows = form.rows.size();
-    form.setValue(0, "K5", &port);
+    (void)form.setValue(0, "K5");
     if (!save)
       return 0;
     port.answerChoice(1);

@@ -279,12 +279,15 @@ TEST_F(RecordWritesTest, TextThatIsNoValueOfTheFieldIsRefusedNotStoredAsZero) {
     rec.clear();
     rec.PurchaseMass = *Number::parse("250");
     port.shown.clear();
-    Level l = storeFieldText(d, &rec, c.field, c.text, &port, c.picture);
-    EXPECT_EQ(l == Level::Benign, c.stored);
+    const Attempt stored = storeFieldText(d, &rec, c.field, c.text, c.picture);
+    EXPECT_EQ(static_cast<bool>(stored), c.stored);
+    showInvalidValue(&port, stored);
     if (!c.stored) {
       ASSERT_EQ(port.shown.size(), 1u);
       EXPECT_EQ(port.shown[0].caption, "Invalid Value");
       EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    } else {
+      EXPECT_TRUE(port.shown.empty());
     }
     if (*c.expect) {
       EXPECT_EQ(fieldText(d, &rec, c.field), c.expect);
@@ -292,7 +295,7 @@ TEST_F(RecordWritesTest, TextThatIsNoValueOfTheFieldIsRefusedNotStoredAsZero) {
   }
   FLA01 rec;
   rec.clear();
-  ASSERT_EQ(storeFieldText(d, &rec, date, "01/03/2024", &port, "@d6"), Level::Benign);
+  ASSERT_TRUE(storeFieldText(d, &rec, date, "01/03/2024", "@d6"));
   EXPECT_EQ(formatDate("@d06", rec.PurchaseDate), "01/03/2024");
 }
 

@@ -209,6 +209,20 @@ TEST_F(FilterWindowsTest, ThePanelAppliesSavesAndLoadsQueries) {
   EXPECT_EQ(shown(filters), "K1 K4");
   picture(&panel, "query_by_example_panel.png");
 
+  // A row that cannot be taken is told once, and the filter in force stays.
+  auto* column = static_cast<QComboBox*>(rows->cellWidget(1, 0));
+  auto* op = static_cast<QComboBox*>(rows->cellWidget(1, 1));
+  column->setCurrentText("C10:Checked");
+  op->setCurrentText("Contains");
+  port.shown.clear();
+  click(&panel, "?BUTTONAPPLY");
+  EXPECT_EQ(applied, 1);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Data Filter Center");
+  EXPECT_EQ(shown(filters), "K1 K4");
+  column->setCurrentText("C10:CampCode");
+  op->setCurrentText("=");
+
   ModalScript script;
   script.on("?SAVEASDIALOG", [&](QWidget* w) {
     auto* ask = static_cast<QInputDialog*>(w);

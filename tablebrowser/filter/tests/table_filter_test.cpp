@@ -134,7 +134,7 @@ TEST_F(TableFilterTest, QueryRowsGiveTheirRecordsAndMatchValuesLiterally) {
   for (const auto& c : cases) {
     BrowseFilters filters(FLC10::desc(), &port, FilterMethod::QueryByExample);
     filters.query().rows = c.rows;
-    EXPECT_TRUE(filters.applyQuery()) << c.rows[0].value;
+    EXPECT_EQ(filters.applyQuery(), std::nullopt) << c.rows[0].value;
     EXPECT_EQ(filters.filterName(), "QBEList");
     EXPECT_EQ(camps(filters), c.expected) << c.rows[0].value;
   }
@@ -155,11 +155,13 @@ TEST_F(TableFilterTest, QueryRowsThatCannotBeTakenAreRefusedWhole) {
   for (const auto& rows : refused) {
     BrowseFilters filters(FLC10::desc(), &port, FilterMethod::QueryByExample);
     filters.query().rows = {{"C10:Checked", O::Equal, "1"}};
-    ASSERT_TRUE(filters.applyQuery());
+    ASSERT_EQ(filters.applyQuery(), std::nullopt);
     port.shown.clear();
     filters.query().rows = rows;
-    EXPECT_FALSE(filters.applyQuery()) << rows[0].column << " " << rows[0].value;
-    ASSERT_EQ(port.shown.size(), 1u);
+    const std::optional<std::string> refused = filters.applyQuery();
+    ASSERT_TRUE(refused.has_value()) << rows[0].column << " " << rows[0].value;
+    EXPECT_FALSE(refused->empty()) << "the window shows why";
+    EXPECT_TRUE(port.shown.empty()) << "the window tells it, once";
     EXPECT_EQ(camps(filters), "K2 X1") << "the filter in force stays";
   }
 }
@@ -170,7 +172,7 @@ TEST_F(TableFilterTest, SwitchingTheMethodClearsTheOtherFilter) {
   filters.setMethod(FilterMethod::QueryByExample);
   EXPECT_FALSE(filters.inForce());
   filters.query().rows = {{"C10:CampCode", QbeOperator::Equal, "K1"}};
-  ASSERT_TRUE(filters.applyQuery());
+  ASSERT_EQ(filters.applyQuery(), std::nullopt);
   EXPECT_EQ(camps(filters), "K1");
   filters.setMethod(FilterMethod::Typed);
   EXPECT_FALSE(filters.inForce());
@@ -188,7 +190,7 @@ TEST_F(TableFilterTest, DroppedCellsBecomeRows) {
   EXPECT_EQ(q.rows[1].value, "K2");
   BrowseFilters filters(FLC10::desc(), &port, FilterMethod::QueryByExample);
   filters.query() = q;
-  ASSERT_TRUE(filters.applyQuery());
+  ASSERT_EQ(filters.applyQuery(), std::nullopt);
   EXPECT_EQ(camps(filters), "K2");
 }
 

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -534,4 +535,40 @@ TEST_F(BrowserGuardWindows, TheOneTimeLockTakesOnlyTheReplyComputedByTheGivingWi
   });
   EXPECT_EQ(askOneTimePassword(lock, "Browse Any Table", &port, nullptr, dir.str()), 0);
   EXPECT_TRUE(preset);
+}
+
+TEST_F(BrowserGuardWindows, KeysThatCannotBeHadAreToldOnceAndOpenNoWindow) {
+  std::ofstream((std::filesystem::path(dir.str()) / kOneTimeKeyFile).string(), std::ios::binary)
+      << "too short";
+  bool opened = false;
+  auto watch = whenModal("P3$ONETIMEWINDOW", [&](QWidget* w) {
+    opened = true;
+    click(w, "?CANCELBUTTON");
+  });
+  auto watchGive = whenModal("P4$ONETIMEWINDOW", [&](QWidget* w) {
+    opened = true;
+    click(w, "?CLOSEBUTTON");
+  });
+  struct Case {
+    const char* window;
+    std::function<void(PROONETIMEPASSWORDCLASS&)> open;
+  } cases[] = {
+      {"ask",
+       [&](PROONETIMEPASSWORDCLASS& lock) {
+         EXPECT_EQ(askOneTimePassword(lock, "Browse Any Table", &port, nullptr, dir.str()), 0);
+       }},
+      {"give",
+       [&](PROONETIMEPASSWORDCLASS& lock) {
+         giveOneTimePassword(lock, &port, nullptr, dir.str());
+       }},
+  };
+  for (const Case& c : cases) {
+    PROONETIMEPASSWORDCLASS lock;
+    port.shown.clear();
+    c.open(lock);
+    ASSERT_EQ(port.shown.size(), 1u) << c.window;
+    EXPECT_EQ(port.shown[0].caption, "Onetime Password") << c.window;
+    EXPECT_NE(port.shown[0].text.find("is damaged"), std::string::npos) << port.shown[0].text;
+  }
+  EXPECT_FALSE(opened);
 }

@@ -1,9 +1,9 @@
 #include "transactions/lists/animal_tags.h"
 
 #include "platform/records/testing/fail_writes.h"
-#include "transactions/posting/tests/field_taken_away.h"
 #include "transactions/lists/tests/animal_tags_fixture.h"
 #include "transactions/posting/posting_model.h"
+#include "transactions/posting/tests/field_taken_away.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST_F(AnimalTagsTest, ABulkTagReplacesTheSelectionOfTheHerdOnly) {
   for (const Case& c : cases) {
     setFlags(kSeeded);
     AnimalTags tags(*s);
-    EXPECT_TRUE(tags.tagBy(c.choice).isPosted()) << c.name;
+    EXPECT_TRUE(tags.tagBy(c.choice)) << c.name;
     EXPECT_EQ(flags(), c.expected) << c.name;
     // What a group posting then takes: exactly the tagged animals in the herd.
     std::vector<std::string> taken;
@@ -75,7 +75,7 @@ TEST_F(AnimalTagsTest, RemoveAllClearsEveryAnimalAndTagOneTurnsOneOver) {
   EXPECT_EQ(tags.tagOne("ZZ").posting.outcome, PostingResult::Outcome::Refused);
   EXPECT_EQ(flags(), (Flags{{"A1", 0}, {"A2", 0}, {"A3", 1}, {"A4", 1}, {"O1", 1}, {"O2", 0}}));
 
-  EXPECT_TRUE(tags.removeAll().isPosted());
+  EXPECT_TRUE(tags.removeAll());
   EXPECT_EQ(flags(), (Flags{{"A1", 0}, {"A2", 0}, {"A3", 0}, {"A4", 0}, {"O1", 0}, {"O2", 0}}));
   EXPECT_TRUE(port.shown.empty());
 }
@@ -88,7 +88,9 @@ TEST_F(AnimalTagsTest, AWriteErrorLeavesEveryFlagAsItWasAndIsToldOnce) {
                           {.write = test::Write::Update, .field = "AnimalCode", .value = "A4"});
   a.close();
   AnimalTags tags(*s);
-  EXPECT_EQ(tags.tagBy({AnimalTagTab::Camp, "K2", 0}).outcome, PostingResult::Outcome::Failed);
+  const FilePosting tagged = tags.tagBy({AnimalTagTab::Camp, "K2", 0});
+  EXPECT_EQ(tagged.posting.outcome, PostingResult::Outcome::Failed);
+  showFilePosting(&port, a, tagged); // as the tag list shows it
   EXPECT_EQ(flags(), kSeeded);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);
@@ -125,13 +127,14 @@ TEST_F(AnimalTagsTest, AFailedBulkTagIsToldAsTheFileManagerTellsItsOwn) {
     } else if (std::string(c.step) == "reading") {
       unreadable.emplace(a, "Checked");
     } else {
-      refused.emplace(a.table(), test::WriteFault{.write = test::Write::Update,
-                                                  .field = "AnimalCode",
-                                                  .value = "A4"});
+      refused.emplace(
+          a.table(),
+          test::WriteFault{.write = test::Write::Update, .field = "AnimalCode", .value = "A4"});
     }
     AnimalTags tags(*s);
-    EXPECT_EQ(tags.tagBy({AnimalTagTab::Camp, "K2", 0}).outcome, PostingResult::Outcome::Failed)
-        << c.step;
+    const FilePosting tagged = tags.tagBy({AnimalTagTab::Camp, "K2", 0});
+    EXPECT_EQ(tagged.posting.outcome, PostingResult::Outcome::Failed) << c.step;
+    showFilePosting(&port, a, tagged); // as the tag list shows it
     held.reset();
     unreadable.reset();
     refused.reset();

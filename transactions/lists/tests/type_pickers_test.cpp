@@ -17,9 +17,9 @@ TEST_F(TypePickersTest, TypesAreTaggedOneAtATimeOrAllInOneGo) {
   EXPECT_EQ(tags.tagOne(6).flag, 0); // twice: as it was
   EXPECT_EQ(tags.tagOne(4).posting.outcome, PostingResult::Outcome::Refused) << "no such type";
   EXPECT_EQ(flags(), (Flags{{1, 1}, {2, 0}, {6, 0}, {9, 1}}));
-  EXPECT_TRUE(tags.tagAll().isPosted());
+  EXPECT_TRUE(tags.tagAll());
   EXPECT_EQ(flags(), (Flags{{1, 1}, {2, 1}, {6, 1}, {9, 1}}));
-  EXPECT_TRUE(tags.removeAll().isPosted());
+  EXPECT_TRUE(tags.removeAll());
   EXPECT_EQ(flags(), (Flags{{1, 0}, {2, 0}, {6, 0}, {9, 0}}));
 
   // A refused write leaves every type as it was and is told once.
@@ -29,7 +29,9 @@ TEST_F(TypePickersTest, TypesAreTaggedOneAtATimeOrAllInOneGo) {
                           {.write = test::Write::Update, .field = "TrCode", .value = "9"});
   t.close();
   port.shown.clear();
-  EXPECT_EQ(tags.tagAll().outcome, PostingResult::Outcome::Failed);
+  const FilePosting tagged = tags.tagAll();
+  EXPECT_EQ(tagged.posting.outcome, PostingResult::Outcome::Failed);
+  showFilePosting(&port, t, tagged); // as the tag list shows it
   EXPECT_EQ(flags(), (Flags{{1, 0}, {2, 0}, {6, 0}, {9, 0}}));
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos);

@@ -183,7 +183,8 @@ TEST_F(RationSetupTest, AFailedWriteLeavesTheRationAsItWas) {
     Transaction hold(held.database());
     ASSERT_TRUE(hold.began());
     RationTotalsResult r = storeRationTotals(session, "R", t);
-    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+    EXPECT_EQ(r.posting.posting.outcome, PostingResult::Outcome::Failed);
+    showFilePosting(&port, session.access<FLF02>(), r.posting);
     ASSERT_FALSE(port.shown.empty());
   }
   FLF02 stored = ration("R");
@@ -207,9 +208,10 @@ TEST_F(RationSetupTest, ARefusedWriteOfTheTotalsIsToldOnce) {
     test::FailWrites refuse(rations.table(), test::Write::Update);
     port.shown.clear();
     RationTotalsResult r = storeRationTotals(session, "R", t);
-    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
-    // Told by the file's handler: the window, showing the result, adds nothing.
-    showPostingResult(&port, r.posting);
+    EXPECT_EQ(r.posting.posting.outcome, PostingResult::Outcome::Failed);
+    // Told by the file's handler, once: by the file manager's failed update, the window adding
+    // nothing when it shows the result.
+    showFilePosting(&port, rations, r.posting);
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].caption, "Record Update Error");
     EXPECT_NE(port.shown[0].text.find("disk full"), std::string::npos) << port.shown[0].text;
@@ -227,8 +229,8 @@ TEST_F(RationSetupTest, TotalsThatDoNotFitTheRationAreRefusedSayingSo) {
   t.cost = num("1000000000000.00");
   port.shown.clear();
   RationTotalsResult r = storeRationTotals(session, "R", t);
-  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
-  EXPECT_EQ(r.posting.message, "The totals of ration R do not fit the ration record.");
+  EXPECT_EQ(r.posting.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(r.posting.posting.message, "The totals of ration R do not fit the ration record.");
   EXPECT_TRUE(port.shown.empty());
   EXPECT_TRUE(ration("R").FeedCost.isZero());
   EXPECT_TRUE(ration("R").RationTotalAmount.isZero());

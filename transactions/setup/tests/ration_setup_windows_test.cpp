@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QTableView>
 
+#include <algorithm>
+
 using namespace ptl;
 
 namespace {
@@ -320,4 +322,26 @@ TEST_F(RationWindowTest, AnAmountOfUnitsAndACostShowWhole) {
         EXPECT_TRUE(wholeIn(lines, row, column))
             << column << " " << lines->model()->index(row, column).data().toString().toStdString();
   }
+}
+
+// Totals that cannot be stored while another program holds the data set are told once, in the
+// file manager's own words, and the ration keeps what it had.
+TEST_F(RationWindowTest, TotalsThatCannotBeStoredAreToldOnce) {
+  addRation("R", kCompByPercentage);
+  addLine("R", kCompByPercentage, "A", "60.0");
+  {
+    Session other;
+    other.dataDir = session.dataDir;
+    auto& held = other.access<FLF02>();
+    ASSERT_EQ(held.useFile(), Level::Benign);
+    Transaction hold(held.database());
+    ASSERT_TRUE(hold.began());
+    port.shown.clear();
+    openRations();
+  }
+  const auto told = std::count_if(port.shown.begin(), port.shown.end(), [](const auto& m) {
+    return m.caption == "Transaction cancelled";
+  });
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(ration("R").RationTotalAmount.isZero());
 }

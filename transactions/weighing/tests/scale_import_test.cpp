@@ -1,6 +1,7 @@
 #include "transactions/weighing/scale_import.h"
 
 #include "masters/scale/scale_file_reading.h"
+#include "masters/scale/scale_file_window.h"
 #include "platform/records/testing/fail_writes.h"
 #include "platform/windows/qt_user_port.h"
 #include "transactions/weighing/tests/scale_import_fixture.h"
