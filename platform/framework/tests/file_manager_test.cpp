@@ -408,8 +408,8 @@ TEST_F(FileManagerTest, StandingChecksRunInOrderWhileTheirHandlesLast) {
 // the check went with its session, and dropping the handle then touches no other session's checks.
 TEST_F(FileManagerTest, AHandleOutlivingItsSessionDoesNothing) {
   auto window = std::make_shared<int>(0); // what a check holds on to
-  CheckHandle kept = session->relate<TACC>().addBeforeDelete(
-      [window](RelationManager&) { return Level::Benign; });
+  CheckHandle kept =
+      session->relate<TACC>().addBeforeDelete([window](RelationManager&) { return Level::Benign; });
   session.reset();
   EXPECT_EQ(window.use_count(), 1) << "the check is gone with its session";
 
