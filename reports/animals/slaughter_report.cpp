@@ -215,7 +215,7 @@ Band& gradeLine(Band& grade, Mils line, const std::shared_ptr<Figures>& f) {
       .right()
       .at(4075, 10)
       .width(1000);
-  // A number, so that a spreadsheet holds it as one; shown as before, without thousands.
+  // A number, so that a spreadsheet holds it as one; shown without thousands separators.
   grade.field([f](const Row&) { return optionalCell(f->price); }, "n-_20.2", 0, 10)
       .right()
       .at(4460, 10)
