@@ -17,7 +17,7 @@ void reportFailure(Session& session, const std::string& errorText) {
   UserPort* port = session.userPort();
   if (!port)
     return;
-  // The error text is shown cut or padded to a fixed width, as users have always seen it.
+  // The error text takes a fixed width, cut or padded, so the message keeps one length.
   std::string text = errorText.substr(0, kErrorTextWidth);
   text.resize(kErrorTextWidth, ' ');
   port->message("Transaction Error - " + text, "", Icon::None, ButtonOk, ButtonOk);

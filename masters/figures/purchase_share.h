@@ -1,7 +1,7 @@
 #pragma once
 // An animal's share of its purchase's additional costs (B10:AddCosts: transport, commission).
 //
-// The purchase posting books the share twice, as the yard's data sets have always held it: inside
+// The purchase posting books the share twice, as the stored data sets hold it: inside
 // the animal's purchase price (A01:PurchasePrice, on which interest is charged) and again in its
 // other costs (A01:AnimalOtherCosts, beside the additional debits posted since). What is stored
 // stays so. Every figure counts the share once, in the purchase, and shows as other costs only

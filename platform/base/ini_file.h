@@ -1,7 +1,7 @@
 #pragma once
-// Settings files of "[Section]" and "key=value" lines, read and written the way the workstation
-// settings have always been kept: names match without regard to case, and a write changes only the
-// line it must, leaving comments, order and unknown lines alone.
+// Settings files of "[Section]" and "key=value" lines (the workstation's settings and window
+// places): names match without regard to case, and a write changes only the line it must,
+// leaving comments, order and unknown lines alone.
 
 #include <string>
 #include <vector>

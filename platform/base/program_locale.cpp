@@ -48,11 +48,8 @@ QString programDateFormat(QLocale::FormatType type, const QLocale& locale) {
   return locale.dateFormat(type);
 }
 
-DateOrder programDateOrder(QLocale::FormatType type, const QLocale& locale) {
-  const QString format = programDateFormat(type, locale);
-  qsizetype d = -1;
-  qsizetype m = -1;
-  qsizetype y = -1;
+std::vector<DateFormatRun> dateFormatRuns(const QString& format) {
+  std::vector<DateFormatRun> runs;
   bool quoted = false;
   for (qsizetype i = 0; i < format.size();) {
     const QChar c = format[i];
@@ -60,17 +57,33 @@ DateOrder programDateOrder(QLocale::FormatType type, const QLocale& locale) {
     while (i + run < format.size() && format[i + run] == c)
       ++run;
     if (c == QLatin1Char('\'')) {
-      quoted = !quoted;
-    } else if (!quoted) {
-      // "ddd" and "dddd" are the weekday, not the day of the month.
-      if (c == QLatin1Char('d') && run <= 2 && d < 0)
-        d = i;
-      if (c == QLatin1Char('M') && m < 0)
-        m = i;
-      if (c == QLatin1Char('y') && y < 0)
-        y = i;
+      // '' is a quote itself, inside quotes or out; a single one opens or closes quoted text.
+      if (run >= 2)
+        runs.push_back({c, run / 2, i, true});
+      if (run % 2)
+        quoted = !quoted;
+    } else {
+      runs.push_back({c, run, i, quoted});
     }
     i += run;
+  }
+  return runs;
+}
+
+DateOrder programDateOrder(QLocale::FormatType type, const QLocale& locale) {
+  qsizetype d = -1;
+  qsizetype m = -1;
+  qsizetype y = -1;
+  for (const DateFormatRun& r : dateFormatRuns(programDateFormat(type, locale))) {
+    if (r.literal)
+      continue;
+    // "ddd" and "dddd" are the weekday, not the day of the month.
+    if (r.c == QLatin1Char('d') && r.count <= 2 && d < 0)
+      d = r.at;
+    if (r.c == QLatin1Char('M') && m < 0)
+      m = r.at;
+    if (r.c == QLatin1Char('y') && y < 0)
+      y = r.at;
   }
   if (d < 0 || m < 0 || y < 0)
     return DateOrder::DayMonthYear;

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ptl {
 
@@ -32,6 +33,18 @@ std::string systemLocaleName();
 // format): the locale's own, but day, month, year ("dd/MM/yyyy") for South Africa's short date,
 // where Qt's puts the year first.
 QString programDateFormat(QLocale::FormatType type, const QLocale& locale = QLocale());
+
+// One run of a Qt date format: `count` times the character `c`, from `at`. Outside quotes a run
+// of a pattern letter is a field ("dd" the day, "MMM" the month's short name, "yyyy" the year) and
+// any other run stands for itself; quoted text, and '' for a quote, is `literal`.
+struct DateFormatRun {
+  QChar c;
+  qsizetype count = 0;
+  qsizetype at = 0;
+  bool literal = false;
+};
+// A Qt date format taken apart into its runs, in order; the quotes themselves are left out.
+std::vector<DateFormatRun> dateFormatRuns(const QString& format);
 
 // The order of the day of the month, the month and the year in the locale's short or long date
 // as the program writes it (programDateFormat). A format without all three reads day first.

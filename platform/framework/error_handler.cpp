@@ -16,110 +16,90 @@ constexpr unsigned kRetryCancel = ButtonRetry | ButtonCancel;
 // forever when nobody answers; the delete confirmation defaults to Yes, as the user has just
 // asked for the delete.
 constexpr std::array kCatalogue{
-    ErrorHandler::Entry{Msg::OpenFailed, Level::Program, "File Open Error",
+    ErrorHandler::Entry{Msg::OpenFailed, "OpenFailed", Level::Program, "File Open Error",
                         "Error: (%ErrorText) attempting to open the file %File.", ButtonOk,
                         ButtonOk},
-    ErrorHandler::Entry{Msg::CreateFailed, Level::Program, "File Creation Error",
+    ErrorHandler::Entry{Msg::CreateFailed, "CreateFailed", Level::Program, "File Creation Error",
                         "Error: (%ErrorText) creating %File.", ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::DuplicateKey, Level::User, "Duplicate Key Error",
+    ErrorHandler::Entry{Msg::DuplicateKey, "DuplicateKey", Level::User, "Duplicate Key Error",
                         "Adding this record creates a duplicate entry for the key: %Message",
                         ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::AutoIncError, Level::Cancel, "Auto Increment Error",
+    ErrorHandler::Entry{Msg::AutoIncError, "AutoIncError", Level::Cancel, "Auto Increment Error",
                         "Error: (%ErrorText) attempting to number a new record for the key: "
                         "%Message.|Do you want to try again?",
                         kYesNo, ButtonNo},
-    ErrorHandler::Entry{Msg::GetFailed, Level::Program, "Record Retrieval Error",
+    ErrorHandler::Entry{Msg::GetFailed, "GetFailed", Level::Program, "Record Retrieval Error",
                         "Error: (%ErrorText) attempting to access a record from the %File file.",
                         ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::AddFailed, Level::Program, "Record Insert Error",
+    ErrorHandler::Entry{Msg::AddFailed, "AddFailed", Level::Program, "Record Insert Error",
                         "Error: (%ErrorText) attempting to add a record to the %File file.",
                         ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::PutFailed, Level::Program, "Record Update Error",
+    ErrorHandler::Entry{Msg::PutFailed, "PutFailed", Level::Program, "Record Update Error",
                         "Error: (%ErrorText) attempting to change a record in the %File file.",
                         ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::TransactionError, Level::Program, "Transaction Error",
-                        "Error: (%ErrorText) attempting to complete the transaction on %File.",
-                        ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::CloseFailed, Level::Program, "File Close Error",
+    ErrorHandler::Entry{
+        Msg::TransactionError, "TransactionError", Level::Program, "Transaction Error",
+        "Error: (%ErrorText) attempting to complete the transaction on %File.", ButtonOk, ButtonOk},
+    ErrorHandler::Entry{Msg::CloseFailed, "CloseFailed", Level::Program, "File Close Error",
                         "Error: (%ErrorText) attempting to close the file %File.", ButtonOk,
                         ButtonOk},
-    ErrorHandler::Entry{Msg::RecordChanged, Level::User, "Record Changed",
+    ErrorHandler::Entry{Msg::RecordChanged, "RecordChanged", Level::User, "Record Changed",
                         "This record was changed by another window or user since it was "
                         "read, so your changes were not saved.|The values now on file are "
                         "shown: make your changes again.",
                         ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::ConfirmDelete, Level::Benign, "Confirm Delete",
+    ErrorHandler::Entry{Msg::ConfirmDelete, "ConfirmDelete", Level::Benign, "Confirm Delete",
                         "Are you sure you want to delete the highlighted record?", kYesNo,
                         ButtonYes},
-    ErrorHandler::Entry{Msg::RecordHeld, Level::Cancel, "Record Held",
+    ErrorHandler::Entry{Msg::RecordHeld, "RecordHeld", Level::Cancel, "Record Held",
                         "This record of the %File file is in use at another station.|Do you "
                         "want to try again?",
                         kYesNo, ButtonNo},
-    ErrorHandler::Entry{Msg::FieldRequired, Level::User, "Field Required",
+    ErrorHandler::Entry{Msg::FieldRequired, "FieldRequired", Level::User, "Field Required",
                         "A value must be entered for %Field.", ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::FieldOutOfRange, Level::User, "Range Error",
+    ErrorHandler::Entry{Msg::FieldOutOfRange, "FieldOutOfRange", Level::User, "Range Error",
                         "The value of %Field must be in the range %Message.", ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::RecordNotFound, Level::User, "Record Not Found",
+    ErrorHandler::Entry{Msg::RecordNotFound, "RecordNotFound", Level::User, "Record Not Found",
                         "No record of the %File file matches the key: %Message", ButtonOk,
                         ButtonOk},
-    ErrorHandler::Entry{Msg::FieldNotInFile, Level::User, "Field contents error",
+    ErrorHandler::Entry{Msg::FieldNotInFile, "FieldNotInFile", Level::User, "Field contents error",
                         "The value of %Field must be found in the %Message file.", ButtonOk,
                         ButtonOk},
-    ErrorHandler::Entry{Msg::AbortTransaction, Level::Program, "Transaction cancelled",
-                        "Error: (%ErrorText) attempting to frame the transaction on %File.",
-                        ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::NoRecords, Level::Notify, "No Records",
+    ErrorHandler::Entry{
+        Msg::AbortTransaction, "AbortTransaction", Level::Program, "Transaction cancelled",
+        "Error: (%ErrorText) attempting to frame the transaction on %File.", ButtonOk, ButtonOk},
+    ErrorHandler::Entry{Msg::NoRecords, "NoRecords", Level::Notify, "No Records",
                         "There are no records available to process.", ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::ProcedureNotDefined, Level::Notify, "Procedure not defined",
-                        "The Procedure %Message has not been defined.", ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::RestrictDelete, Level::User, "Referential Integrity Delete Error",
+    ErrorHandler::Entry{Msg::ProcedureNotDefined, "ProcedureNotDefined", Level::Notify,
+                        "Procedure not defined", "The Procedure %Message has not been defined.",
+                        ButtonOk, ButtonOk},
+    ErrorHandler::Entry{Msg::RestrictDelete, "RestrictDelete", Level::User,
+                        "Referential Integrity Delete Error",
                         "This record is referenced from the file %File. This record cannot be "
                         "deleted while these references exist.",
                         ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::RestrictUpdate, Level::User, "Referential Integrity Update Error",
+    ErrorHandler::Entry{Msg::RestrictUpdate, "RestrictUpdate", Level::User,
+                        "Referential Integrity Update Error",
                         "This record is referenced from the file %File. Linking field(s) have "
                         "been restricted from change and have been reset to original values.",
                         ButtonOk, ButtonOk},
-    ErrorHandler::Entry{Msg::DeleteError, Level::Cancel, "Record Delete Error",
+    ErrorHandler::Entry{Msg::DeleteError, "DeleteError", Level::Cancel, "Record Delete Error",
                         "An error was experienced deleting this record. Do you want to try to "
                         "delete it again?",
                         kYesNo, ButtonNo},
-    ErrorHandler::Entry{Msg::DataSetBusy, Level::Cancel, "Data Set In Use",
+    ErrorHandler::Entry{Msg::DataSetBusy, "DataSetBusy", Level::Cancel, "Data Set In Use",
                         "The data set is in use by another window or user.|Retry when they "
                         "are done, or Cancel to give up this change.",
                         kRetryCancel, ButtonCancel},
 };
 
-// The names the catalogue's texts are translated by.
-constexpr std::pair<int, const char*> kNames[] = {
-    {Msg::OpenFailed, "OpenFailed"},
-    {Msg::CreateFailed, "CreateFailed"},
-    {Msg::DuplicateKey, "DuplicateKey"},
-    {Msg::AutoIncError, "AutoIncError"},
-    {Msg::GetFailed, "GetFailed"},
-    {Msg::AddFailed, "AddFailed"},
-    {Msg::PutFailed, "PutFailed"},
-    {Msg::TransactionError, "TransactionError"},
-    {Msg::CloseFailed, "CloseFailed"},
-    {Msg::RecordChanged, "RecordChanged"},
-    {Msg::ConfirmDelete, "ConfirmDelete"},
-    {Msg::RecordHeld, "RecordHeld"},
-    {Msg::FieldRequired, "FieldRequired"},
-    {Msg::FieldOutOfRange, "FieldOutOfRange"},
-    {Msg::RecordNotFound, "RecordNotFound"},
-    {Msg::FieldNotInFile, "FieldNotInFile"},
-    {Msg::AbortTransaction, "AbortTransaction"},
-    {Msg::NoRecords, "NoRecords"},
-    {Msg::ProcedureNotDefined, "ProcedureNotDefined"},
-    {Msg::RestrictDelete, "RestrictDelete"},
-    {Msg::RestrictUpdate, "RestrictUpdate"},
-    {Msg::DeleteError, "DeleteError"},
-    {Msg::DataSetBusy, "DataSetBusy"},
-};
-
-constexpr ErrorHandler::Entry kUnknown{
-    0,        Level::Program, "Unknown Error", "Error number %ErrorCode has no message. %Message",
-    ButtonOk, ButtonOk};
+constexpr auto kUnknown = ErrorHandler::Entry{0,
+                                              "Unknown",
+                                              Level::Program,
+                                              "Unknown Error",
+                                              "Error number %ErrorCode has no message. %Message",
+                                              ButtonOk,
+                                              ButtonOk};
 
 Icon iconFor(const ErrorHandler::Entry& e) {
   if (e.buttons & ButtonYes)
@@ -160,10 +140,7 @@ void ErrorHandler::wordEveryMessage() const {
 }
 
 std::string ErrorHandler::textName(int id) {
-  for (const auto& [number, name] : kNames)
-    if (number == id)
-      return name;
-  return "Unknown";
+  return entry(id).name;
 }
 
 std::string ErrorHandler::titleName(int id) {
@@ -226,8 +203,8 @@ ErrorHandler::Prepared ErrorHandler::prepareLocked(int id, Context context) cons
   // The unknown line names the number asked for in place of a driver code.
   if (&e == &kUnknown)
     context.errorCode = id;
-  return {e, std::move(context), std::string(procedure), m_port, m_silenced.contains(id),
-          m_translate};
+  return {e,      std::move(context),      std::string(procedure),
+          m_port, m_silenced.contains(id), m_translate};
 }
 
 MessageText ErrorHandler::wording(const Prepared& p) {

@@ -74,6 +74,7 @@ public:
   // nobody is asked (no port, or the message is silenced).
   struct Entry {
     int id;
+    const char* name; // what its text and title are translated by (textName)
     Level level;
     const char* title;
     const char* text;

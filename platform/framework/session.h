@@ -1,7 +1,8 @@
 #pragma once
-// The per-window world: what the old runtime kept per thread. A window started from the menu gets a
-// Session of its own; a procedure called directly shares its caller's. Two sessions never share a
-// record buffer, a file position or a request.
+// The per-window world: the record buffers, file managers, requests and error state one window
+// works with. A window started from the menu gets a Session of its own; a procedure called
+// directly shares its caller's. Two sessions never share a record buffer, a file position or a
+// request.
 
 #include "platform/base/folder_place.h"
 #include "platform/base/types.h"

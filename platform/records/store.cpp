@@ -32,7 +32,7 @@ std::string quoteName(const std::string& name) {
 
 namespace {
 
-// The numbers the file drivers have always given for these two, shown with their texts.
+// The error numbers shown with these two texts.
 constexpr int kFileNotFoundCode = 2;
 constexpr int kNoMoreRecordsCode = 33;
 // The number a table whose check found damage gives with its text (the file driver's own).

@@ -2,6 +2,7 @@
 
 #include "platform/base/picture.h"
 #include "platform/reporting/figures.h"
+#include "platform/reporting/placement.h"
 #include "platform/reporting/writer_support.h"
 
 #include <algorithm>
@@ -483,44 +484,22 @@ private:
 
   // Where the letters of a placed text stand, as the placer (placement.h) puts them.
   static void measure(const Item& item, const Prototype& p, Ink& ink) {
-    const std::string_view shown =
-        item.align == Align::Left
-            ? std::string_view(item.text).substr(0, item.text.find_last_not_of(' ') + 1)
-            : detail::trimmedView(item.text);
+    const std::string_view shown = detail::drawnText(item);
     const int points = item.fittedPoints > 0 ? item.fittedPoints : item.font.size;
     const bool bold = item.font.bold;
     ink.width = shown.empty() ? 0 : textAdvance(shown, points, bold);
-    const double x = item.rect.x, width = item.rect.width;
-    switch (item.align) {
-    case Align::Left:
-      // A text wider than its rectangle is cut at its edge.
-      ink.left = x;
-      ink.right = x + (width > 0 ? std::min(ink.width, width) : ink.width);
-      return;
-    case Align::Center:
-      ink.left = x + (width - ink.width) / 2;
-      ink.right = ink.left + ink.width;
-      return;
-    case Align::Right:
-      ink.right = x + width;
-      ink.left = ink.right - ink.width;
-      return;
-    case Align::Decimal:
-      break;
-    }
-    // On the point: what stands before it ends the point and the picture's places short of the
-    // right edge, and a trailing sign stands out beyond it.
-    double anchor = x + width;
-    double before = ink.width;
-    if (p.hasPicture && p.picture.kind == Picture::Kind::Number && !item.format.empty()) {
-      if (p.picture.places > 0)
-        anchor -= textAdvance(std::string_view(&p.picture.point, 1), points, bold) +
-                  p.picture.places * textAdvance("0", points, bold);
-      if (const auto point = shown.rfind(p.picture.point); point != std::string_view::npos)
-        before = textAdvance(shown.substr(0, point), points, bold);
-    }
-    ink.left = anchor - before;
-    ink.right = ink.left + ink.width;
+    const Picture* picture = p.hasPicture && !item.format.empty() ? &p.picture : nullptr;
+    ink.left = detail::alignedStart(
+        item, shown, ink.width, picture,
+        [&] {
+          return textAdvance(std::string_view(&p.picture.point, 1), points, bold) +
+                 p.picture.places * textAdvance("0", points, bold);
+        },
+        [&](std::size_t point) { return textAdvance(shown.substr(0, point), points, bold); });
+    // A text aligned left and wider than its rectangle is cut at its edge.
+    const double width = item.rect.width;
+    ink.right = ink.left +
+                (item.align == Align::Left && width > 0 ? std::min(ink.width, width) : ink.width);
   }
 
   const Report& m_report;

@@ -153,14 +153,16 @@ double TextPlacer::measure(const ReportFont& font, std::string_view text) const 
   return glyphs.empty() ? 0.0 : glyphs.back().x + font.mils(font.advanceUnits(glyphs.back().id));
 }
 
+std::string_view drawnText(const Item& item) {
+  return item.align == Align::Left
+             ? std::string_view(item.text).substr(0, item.text.find_last_not_of(' ') + 1)
+             : trimmedView(item.text);
+}
+
 std::optional<PlacedText> TextPlacer::place(const Item& item) {
   if (item.kind != Item::Kind::Text)
     return std::nullopt;
-  // Blanks that pad a text to its picture's width would shift aligned texts.
-  const std::string_view shown =
-      item.align == Align::Left
-          ? std::string_view(item.text).substr(0, item.text.find_last_not_of(' ') + 1)
-          : trimmedView(item.text);
+  const std::string_view shown = drawnText(item);
   if (shown.empty())
     return std::nullopt;
   PlacedText placed;
@@ -178,40 +180,16 @@ std::optional<PlacedText> TextPlacer::place(const Item& item) {
   else
     placed.width = f.stringAdvance(shown);
 
-  const double left = item.rect.x;
+  const Picture* picture =
+      item.align == Align::Decimal && !item.format.empty() ? &pictureOf(item.format) : nullptr;
+  placed.x = alignedStart(
+      item, shown, placed.width, picture, [&] { return pointWidth(f, *picture); },
+      [&](std::size_t point) {
+        return placed.byGlyphs && ascii(shown) ? placed.glyphs[point].x
+                                               : measure(f, shown.substr(0, point));
+      });
   const double width = item.rect.width;
-  const double right = left + width;
-  switch (item.align) {
-  case Align::Left:
-    placed.x = left;
-    break;
-  case Align::Right:
-    placed.x = right - placed.width;
-    break;
-  case Align::Center:
-    placed.x = left + (width - placed.width) / 2;
-    break;
-  case Align::Decimal: {
-    // The text's integer part (everything before its last decimal point, or the whole text when
-    // it has none) ends at the right edge less the width of the point and the picture's places,
-    // so the points of a column stand under each other whatever follows them (a trailing sign,
-    // fewer places). Without a number picture the text is right-aligned.
-    const Picture* picture = item.format.empty() ? nullptr : &pictureOf(item.format);
-    if (!picture || picture->kind != Picture::Kind::Number) {
-      placed.x = right - placed.width;
-      break;
-    }
-    double anchor = right;
-    if (picture->places > 0)
-      anchor -= pointWidth(f, *picture);
-    const std::size_t point = shown.rfind(picture->point);
-    const double before = point == std::string_view::npos ? placed.width
-                          : placed.byGlyphs && ascii(shown) ? placed.glyphs[point].x
-                                            : measure(f, shown.substr(0, point));
-    placed.x = anchor - before;
-    break;
-  }
-  }
+  const double left = item.rect.x;
   placed.baseline = item.rect.y + (fitted ? font(item.font).ascent() : f.ascent());
   // A text wider than its rectangle is cut at the rectangle's sides; a decimal column lets a
   // trailing sign stand out to the right, where its picture leaves room for it.

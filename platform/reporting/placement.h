@@ -4,6 +4,7 @@
 // is measured with its font's own advance widths, so it is as wide on the screen as on paper and
 // as in the PDF, whatever the resolution it is drawn at.
 
+#include "platform/base/picture.h"
 #include "platform/reporting/document.h"
 
 #include <QRawFont>
@@ -15,10 +16,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-namespace ptl {
-struct Picture;
-}
 
 namespace ptl::reporting::detail {
 
@@ -82,6 +79,38 @@ struct PlacedText {
   bool cut = false;        // wider than its rectangle: drawn inside clip
   double clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
 };
+
+// The part of an item's text that is drawn: without the blanks that pad it to its picture, which
+// would shift aligned texts (a text aligned left keeps those before it).
+std::string_view drawnText(const Item& item);
+
+// Where a text `width` wide starts in `item`'s rectangle, by the item's alignment. On the point:
+// the text's integer part (everything before its last decimal point, measured by
+// `before(point)`, or the whole text when it has none) ends at the right edge less the width of
+// the point and the number `picture`'s places (`pointAndPlaces()`), so the points of a column
+// stand under each other whatever follows them (a trailing sign, fewer places). Without a number
+// picture the text is right-aligned. Both measures are in the width's font and units.
+template <class PointAndPlaces, class Before>
+double alignedStart(const Item& item, std::string_view shown, double width, const Picture* picture,
+                    PointAndPlaces pointAndPlaces, Before before) {
+  const double left = item.rect.x;
+  const double right = left + item.rect.width;
+  switch (item.align) {
+  case Align::Left:
+    return left;
+  case Align::Right:
+    return right - width;
+  case Align::Center:
+    return left + (item.rect.width - width) / 2;
+  case Align::Decimal:
+    break;
+  }
+  if (!picture || picture->kind != Picture::Kind::Number)
+    return right - width;
+  const double anchor = picture->places > 0 ? right - pointAndPlaces() : right;
+  const std::size_t point = shown.rfind(picture->point);
+  return anchor - (point == std::string_view::npos ? width : before(point));
+}
 
 // Works out where texts stand; holds the fonts and pictures of a document, each made once.
 class TextPlacer {

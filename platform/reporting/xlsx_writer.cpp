@@ -93,36 +93,17 @@ std::string excelDateFormat(const QString& format) {
       out += '"' + utf8.toStdString() + '"';
     }
   };
-  bool quoted = false;
-  for (qsizetype i = 0; i < format.size();) {
-    const QChar c = format[i];
-    qsizetype run = 1;
-    while (i + run < format.size() && format[i + run] == c)
-      ++run;
-    if (c == QLatin1Char('\'')) {
-      // '' is a quote itself, inside quotes or out.
-      if (run >= 2) {
-        for (qsizetype k = 0; k < run / 2; ++k)
-          literal(c);
-        if (run % 2)
-          quoted = !quoted;
-      } else {
-        quoted = !quoted;
-      }
-    } else if (quoted) {
-      for (qsizetype k = 0; k < run; ++k)
-        literal(c);
-    } else if (c == QLatin1Char('d')) {
-      out += std::string(static_cast<std::size_t>(std::min<qsizetype>(run, 4)), 'd');
-    } else if (c == QLatin1Char('M')) {
-      out += std::string(static_cast<std::size_t>(std::min<qsizetype>(run, 4)), 'm');
-    } else if (c == QLatin1Char('y')) {
-      out += run <= 2 ? "yy" : "yyyy";
+  for (const DateFormatRun& r : dateFormatRuns(format)) {
+    if (!r.literal && r.c == QLatin1Char('d')) {
+      out += std::string(static_cast<std::size_t>(std::min<qsizetype>(r.count, 4)), 'd');
+    } else if (!r.literal && r.c == QLatin1Char('M')) {
+      out += std::string(static_cast<std::size_t>(std::min<qsizetype>(r.count, 4)), 'm');
+    } else if (!r.literal && r.c == QLatin1Char('y')) {
+      out += r.count <= 2 ? "yy" : "yyyy";
     } else {
-      for (qsizetype k = 0; k < run; ++k)
-        literal(c);
+      for (qsizetype k = 0; k < r.count; ++k)
+        literal(r.c);
     }
-    i += run;
   }
   return out;
 }

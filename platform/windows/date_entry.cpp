@@ -30,25 +30,20 @@ struct Form {
 // The short date of the locale: which part comes first, what stands between them and whether the
 // year has four digits.
 Form localeForm() {
-  const QString format = programDateFormat(QLocale::ShortFormat);
   Form f;
   qsizetype d = -1, m = -1, y = -1;
-  bool quoted = false;
-  for (qsizetype i = 0; i < format.size(); ++i) {
-    const QChar c = format[i];
-    if (c == QLatin1Char('\'')) {
-      quoted = !quoted;
+  for (const DateFormatRun& r : dateFormatRuns(programDateFormat(QLocale::ShortFormat))) {
+    if (r.literal)
       continue;
-    }
-    if (quoted)
-      continue;
-    if (c == QLatin1Char('d') && d < 0 && !(i + 2 < format.size() && format[i + 2] == c))
-      d = i;
+    const QChar c = r.c;
+    // "ddd" and "dddd" are the weekday, not the day of the month.
+    if (c == QLatin1Char('d') && d < 0 && r.count <= 2)
+      d = r.at;
     else if (c == QLatin1Char('M') && m < 0)
-      m = i;
+      m = r.at;
     else if (c == QLatin1Char('y') && y < 0) {
-      y = i;
-      f.longYear = format.mid(i, 4) == QLatin1String("yyyy");
+      y = r.at;
+      f.longYear = r.count >= 4;
     } else if (!c.isLetter() && !c.isSpace() && f.separator == '/' && c.toLatin1() != 0)
       f.separator = c.toLatin1();
   }

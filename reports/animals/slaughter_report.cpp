@@ -107,7 +107,8 @@ ColumnTable animalColumns(const std::shared_ptr<Figures>& f) {
   using reporting::Align;
   using reporting::numberColumn;
   using reporting::textColumn;
-  const Mils gradeName = std::max<Mils>(3219, lists::after(kPoints, 2990, "s2"));
+  const reporting::Column grade{"Grade", "A01:GradeCode", "s2", 2990};
+  const Mils gradeName = std::max<Mils>(3219, lists::after(kPoints, grade));
   return ColumnTable(
       kPoints,
       {reporting::Column("Animal", "A01:AnimalCode", "s8", 42).headedAt(21),
@@ -123,7 +124,7 @@ ColumnTable animalColumns(const std::shared_ptr<Figures>& f) {
            Align::Decimal),
        // A single wide letter is given its room, or it would be cut to the width of a narrow one.
        textColumn("%", 2479, 150),
-       {"Grade", "A01:GradeCode", "s2", 2990},
+       grade,
        // A long description stops where the unit price starts; it starts clear of the grade.
        {"", "G01:Description", "s25", gradeName, 4400 - gradeName},
        numberColumn("Unit price", "G01:SalesUnitPrice", "N9.2", 5018, 0, Align::Decimal)
@@ -215,7 +216,7 @@ Band& gradeLine(Band& grade, Mils line, const std::shared_ptr<Figures>& f) {
       .right()
       .at(4075, 10)
       .width(1000);
-  // A number, so that a spreadsheet holds it as one; shown as before, without thousands.
+  // A number, so that a spreadsheet holds it as one; shown without thousands separators.
   grade.field([f](const Row&) { return optionalCell(f->price); }, "n-_20.2", 0, 10)
       .right()
       .at(4460, 10)

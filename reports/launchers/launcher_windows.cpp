@@ -222,7 +222,7 @@ void ReportLauncherWindow::build() {
 }
 
 bool ReportLauncherWindow::init() {
-  // The files the launcher's flags and look-ups use, as the launcher has always opened them.
+  // The files the launcher's flags and look-ups use.
   Session& s = session();
   switch (m_kind) {
   case LauncherKind::CampTransactions:

@@ -82,9 +82,10 @@ std::unique_ptr<Report> salesGroupsList() {
   // Whole kilograms.
   columns.add(numbersFrom(columns, "Mass", "S10:SoldMass", "n8", 2625, Align::Decimal)
                   .withTotal("n8", Align::Decimal));
-  columns.add({"Account", "S10:AccCode", "s4", 3292});
+  const Column account{"Account", "S10:AccCode", "s4", 3292};
+  columns.add(account);
   // Names stop where the next column starts; the account's clear of its code.
-  const Mils accountName = std::max<Mils>(3615, after(*r, 3292, "s4", true));
+  const Mils accountName = std::max<Mils>(3615, after(*r, account, true));
   columns.add({"", "A10:Description", "s25", accountName, 4771 - accountName});
   columns.add(startingAt({"Client", "C01:Name", "s30", 4771, 6000 - 4771}));
   groupList(*r, "Page ", columns);

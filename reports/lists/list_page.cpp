@@ -19,14 +19,15 @@ Mils rowHeight(const Report& r) {
   return reporting::lineHeight(r.font.size) + 14;
 }
 
-Mils after(const Report& r, Mils x, const std::string& picture, bool bold) {
-  return after(r.font.size, x, picture, bold);
+Mils after(const Report& r, const reporting::Column& previous, bool bold) {
+  return after(r.font.size, previous, bold);
 }
 
-Mils after(int points, Mils x, const std::string& picture, bool bold) {
+Mils after(int points, const reporting::Column& previous, bool bold) {
+  const std::string& picture = previous.picture;
   const Picture p = Picture::parse(picture.empty() || picture[0] == '@' ? picture : "@" + picture);
   const Mils space = reporting::characterWidth(points) / 2;
-  return x + p.width() * reporting::letterWidth(points, bold) + space;
+  return previous.x + p.width() * reporting::letterWidth(points, bold) + space;
 }
 
 void listPage(Report& r, std::string pageLabel, std::vector<HeadedTable> tables) {

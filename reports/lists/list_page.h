@@ -33,12 +33,12 @@ std::unique_ptr<reporting::Report> newList(const char* procedureName, const char
 // The height of a printed line of the report's font, with a little air.
 Mils rowHeight(const reporting::Report& r);
 
-// Where the column after a text of `picture` ("s4") that starts at `x` may start: the text's
-// room in the widest letters of the report's font (bold when it prints bold) and a space, so a
-// code never runs into its description.
-Mils after(const reporting::Report& r, Mils x, const std::string& picture, bool bold = false);
+// Where the column after `previous`, a text column starting at its x ("s4"), may start: the
+// room of its picture in the widest letters of the report's font (bold when it prints bold) and
+// a space, so a code never runs into its description.
+Mils after(const reporting::Report& r, const reporting::Column& previous, bool bold = false);
 // The same in a font of `points`.
-Mils after(int points, Mils x, const std::string& picture, bool bold = false);
+Mils after(int points, const reporting::Column& previous, bool bold = false);
 
 // Puts the page header (with `pageLabel`, "Page" or "Page ", before the number), the headings
 // of each table, its heading lines under those of the one before (a group's headings over its

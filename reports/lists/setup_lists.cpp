@@ -24,8 +24,9 @@ void setupColumns(Report& r, std::vector<Column> columns) {
 std::unique_ptr<Report> vetTreatmentsList() {
   auto r = newSetupList("PrnVetTreats", "List of Veterinary treatments");
   r->view<FLV01>(reporting::kRecordOrder);
-  setupColumns(*r, {{"Code", "V01:TreatmentCode", "s4", 52},
-                    {"Description", "V01:TreatDesc", "s25", after(*r, 52, "s4")},
+  const Column code{"Code", "V01:TreatmentCode", "s4", 52};
+  setupColumns(*r, {code,
+                    {"Description", "V01:TreatDesc", "s25", after(*r, code)},
                     {"Cost", "V01:Cost", "N13.2B", 2500},
                     {"Units", "V01:Units", "N8.1B", 3600},
                     {"Unit cost", "V01:UnitCost", "N13.2B", 4300}});
@@ -35,17 +36,18 @@ std::unique_ptr<Report> vetTreatmentsList() {
 std::unique_ptr<Report> campsList() {
   auto r = newSetupList("PrnCamps", "List of Camps");
   r->view<FLC10>(reporting::kRecordOrder);
-  setupColumns(*r,
-               {{"Code", "C10:CampCode", "s3", 52},
-                {"Description", "C10:CampDesc", "s25", std::max<Mils>(740, after(*r, 52, "s3"))}});
+  const Column code{"Code", "C10:CampCode", "s3", 52};
+  setupColumns(
+      *r, {code, {"Description", "C10:CampDesc", "s25", std::max<Mils>(740, after(*r, code))}});
   return r;
 }
 
 std::unique_ptr<Report> unitsList() {
   auto r = newSetupList("PrnUnits", "List of Units");
   r->view<FLU01>(reporting::kRecordOrder);
-  setupColumns(*r, {{"Code", "U01:UnitCode", "s5", 52},
-                    {"Description", "U01:Description", "s20", after(*r, 52, "s5")},
+  const Column code{"Code", "U01:UnitCode", "s5", 52};
+  setupColumns(*r, {code,
+                    {"Description", "U01:Description", "s20", after(*r, code)},
                     {"Units per Ton", "U01:UnitsPerTon", "N13.4", 2500}});
   return r;
 }
@@ -63,10 +65,10 @@ std::unique_ptr<Report> interestRatesList() {
 std::unique_ptr<Report> gradesList() {
   auto r = newSetupList("PrnGrades", "List of Grades");
   r->view<FLG01>(reporting::kRecordOrder);
-  setupColumns(*r,
-               {{"Code", "G01:GradeCode", "s2", 52},
-                {"Description", "G01:Description", "s25", std::max<Mils>(740, after(*r, 52, "s2"))},
-                {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}});
+  const Column code{"Code", "G01:GradeCode", "s2", 52};
+  setupColumns(*r, {code,
+                    {"Description", "G01:Description", "s25", std::max<Mils>(740, after(*r, code))},
+                    {"Sales unit price", "G01:SalesUnitPrice", "N15.2", 2800}});
   return r;
 }
 
@@ -79,10 +81,11 @@ std::unique_ptr<Report> rationsList() {
 
   // The descriptions stand clear of the codes before them, the ration's printed bold; the feed's
   // figures move with them.
-  const Mils description = after(*r, 0, "s4", true), moved = description - 450;
+  const Column rationCode =
+      Column("Ration code & description", "F02:RationCode", "s4", 0).valueBelow(10);
+  const Mils description = after(*r, rationCode, true), moved = description - 450;
   const ColumnTable rationColumns(
-      r->font.size, {Column("Ration code & description", "F02:RationCode", "s4", 0).valueBelow(10),
-                     Column("", "F02:Description", "s25", description).valueBelow(10)});
+      r->font.size, {rationCode, Column("", "F02:Description", "s25", description).valueBelow(10)});
   // A feed's line and, under it, its analysis and cost, which the ration's totals repeat. The
   // cost's headings stand over the right of its figures.
   const Mils second = rowHeight(*r);

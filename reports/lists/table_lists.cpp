@@ -55,19 +55,22 @@ std::unique_ptr<Report> treatmentMixList() {
       .lookup<FLV01>(FLV01::TreatmentCodeKey, {"P02:TreatCode"});
 
   // Each description clear of the code before it (the mix's, printed bold, too).
-  const Mils mixDescription = std::max<Mils>(708, after(*r, 21, "s6", true));
-  const Mils accountDescription = std::max<Mils>(3573, after(*r, 3146, "s4", true));
+  const Column mixCode{"Code", "P01:ProcessCode", "s6", 21};
+  const Column account = Column("Account", "P01:AccCode", "s4", 3146).headedAt(3042);
+  const Mils mixDescription = std::max<Mils>(708, after(*r, mixCode, true));
+  const Mils accountDescription = std::max<Mils>(3573, after(*r, account, true));
   const ColumnTable mixColumns(
-      r->font.size, {{"Code", "P01:ProcessCode", "s6", 21},
+      r->font.size, {mixCode,
                      Column("Description", "P01:Description", "s25", mixDescription)
                          .headedAt(std::max<Mils>(740, mixDescription)),
-                     Column("Account", "P01:AccCode", "s4", 3146).headedAt(3042),
+                     account,
                      // Up to the area's edge, clear of the paper's margin on A4 as on Letter.
                      {"", "A10:Description", "s25", accountDescription,
                       r->page.area.width - accountDescription}});
+  const Column treatment = Column("Treatment", "P02:TreatCode", "s4", 250).headedAt(229);
   const ColumnTable lineColumns(
-      r->font.size, {Column("Treatment", "P02:TreatCode", "s4", 250).headedAt(229),
-                     {"", "V01:TreatDesc", "s25", std::max<Mils>(625, after(*r, 250, "s4"))},
+      r->font.size, {treatment,
+                     {"", "V01:TreatDesc", "s25", std::max<Mils>(625, after(*r, treatment))},
                      Column("Dosage", "P02:Quantity", "N-10.2B", 2948).headedAt(3042),
                      pointedFrom("Cost", "P02:Cost", "N-13.2B", 4760).headedAt(5073)});
   listPage(*r, "Page", {{mixColumns, true}, {lineColumns, false}});
@@ -117,9 +120,10 @@ std::unique_ptr<Report> buyersList() {
 std::unique_ptr<Report> saleSitesList() {
   auto r = newList("PrnSaleSites", "List of Sale Sites");
   r->view<FLS01>(FLS01::SaleSiteCodeKey);
+  const Column code{"Code", "S01:SaleSiteCode", "s6", 52};
   const ColumnTable columns(r->font.size,
-                            {{"Code", "S01:SaleSiteCode", "s6", 52},
-                             {"Description", "S01:Description", "s25", after(*r, 52, "s6", true)},
+                            {code,
+                             {"Description", "S01:Description", "s25", after(*r, code, true)},
                              {"Contact number", "S01:ContactNumber", "s20", 2750}});
   columnList(*r, "Page", columns, true, 180);
   return r;
@@ -147,10 +151,11 @@ std::unique_ptr<Report> feedsList() {
   r->view<FLF01>(reporting::kRecordOrder).lookup<FLU01>(FLU01::UnitCodeKey, {"F01:UnitCode"});
   // A card of two lines: the feed's analysis under its costs.
   const auto analysis = [](Column c) -> Column { return c.onHeadingLine(1).valueBelow(230); };
+  const Column code = Column("Code", "F01:FeedCode", "s4", 52).headedAt(21);
   const ColumnTable card(
       r->font.size,
-      {Column("Code", "F01:FeedCode", "s4", 52).headedAt(21),
-       {"Description", "F01:Description", "s25", after(*r, 52, "s4")},
+      {code,
+       {"Description", "F01:Description", "s25", after(*r, code)},
        Column("Unit", "F01:UnitCode", "s5", 2469).headedAt(2427),
        pointedFrom("Cost per unit", "F01:CostPerUnit", "N13.2B", 3073).headedAt(3083),
        pointedFrom("Cost per Ton", "F01:FeedCost", "n15.2b", 4760).headedAt(4771),

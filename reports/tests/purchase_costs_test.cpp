@@ -262,7 +262,7 @@ protected:
 
 } // namespace
 
-// The example: 30,000.00 and 600.00 of additional costs over 200, 250 and 300 kg by mass
+// 30,000.00 and 600.00 of additional costs over 200, 250 and 300 kg by mass
 // give prices of 8,160.00, 10,200.00 and 12,240.00, and 200.00 of the costs kept in each animal's
 // other costs as well; the figures count 160.00, 200.00 and 240.00 once, in the price.
 TEST_F(PurchaseCostsTest, TheSharesAreThoseThePriceHoldsAndAddUpToTheGroupsCosts) {

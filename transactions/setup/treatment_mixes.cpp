@@ -52,7 +52,7 @@ PostingResult storeMixCost(Session& session, std::string_view processCode, const
     return mixes.tryUpdate() == Level::Benign ? DbResult{} : failedWrite("write failed");
   });
   if (!posted) {
-    // The runtime wrote this without a word on failure; the mix keeps its cost.
+    // The buffer keeps the cost the file still holds.
     mixes.record.Cost = before;
   }
   return posted;

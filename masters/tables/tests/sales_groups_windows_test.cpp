@@ -290,7 +290,7 @@ TEST_F(SalesGroupsTest, AnEmptyFileHasNothingToTag) {
   EXPECT_EQ(resets.count(), 0) << "Tag one on an empty list does nothing";
   w.tagAll();
   test::letTimersDueWithin(20);
-  // Tag all wrote nothing, so nothing tells the list to read itself again (it used to, by hand).
+  // Tag all wrote nothing, so nothing tells the list to read itself again.
   EXPECT_EQ(resets.count(), 0) << "Tag all on an empty list changes nothing";
   EXPECT_EQ(w.model()->rowCount(), 0);
   EXPECT_TRUE(port.shown.empty());

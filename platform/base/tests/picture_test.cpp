@@ -415,7 +415,7 @@ TEST_F(PictureTest, ParsesTypedDates) {
       {"@d6", "1/2", std::nullopt},
       {"@d6", "1/2/3/4", std::nullopt},
       {"@d6", "1/1/1800", std::nullopt},
-      // A month typed as a name is read as that month (it was refused before).
+      // A month typed as a name is read as that month.
       {"@d6", "1 Feb 2024", feb1},
       {"@d6", "1/2/20245", std::nullopt},
       {"@d1", "2/1/24", feb1},

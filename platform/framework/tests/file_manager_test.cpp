@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -403,12 +404,28 @@ TEST_F(FileManagerTest, StandingChecksRunInOrderWhileTheirHandlesLast) {
   EXPECT_EQ(acc.records(), 0);
 }
 
-// A handle may outlive the manager it was added to: dropping it then does nothing.
+// A handle may outlive the manager it was added to (a window closed after its session ended):
+// the check went with its session, and dropping the handle then touches no other session's checks.
 TEST_F(FileManagerTest, AHandleOutlivingItsSessionDoesNothing) {
+  auto window = std::make_shared<int>(0); // what a check holds on to
   CheckHandle kept =
-      session->relate<TACC>().addBeforeDelete([](RelationManager&) { return Level::Benign; });
+      session->relate<TACC>().addBeforeDelete([window](RelationManager&) { return Level::Benign; });
   session.reset();
+  EXPECT_EQ(window.use_count(), 1) << "the check is gone with its session";
+
+  // The next session's own check still refuses the delete after the old handle is dropped.
+  session = newSession();
+  RelationManager& rel = storedAccountA();
+  bool asked = false;
+  CheckHandle refuse = rel.addBeforeDelete([&](RelationManager&) {
+    asked = true;
+    return Level::User;
+  });
   kept.reset();
+  EXPECT_EQ(rel.remove(false), Level::User);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(session->access<TACC>().records(), 1);
+  EXPECT_TRUE(port.shown.empty());
 }
 
 namespace fmtest {

@@ -1,6 +1,6 @@
 // The launchers as their user works them: the enable rules of their boxes, Select buttons that run
 // the tag lists and pickers by name, Cancel that writes nothing, Print that writes the flags and
-// runs the report by name with the choices, and a picture of each.
+// runs the report by name with the choices, and each window whole as it opens, with its picture.
 
 #include "reports/launchers/camp_tags_window.h"
 #include "reports/launchers/launcher_windows.h"
@@ -10,23 +10,30 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/records/testing/fail_writes.h"
 #include "platform/windows/testing/event_waits.h"
+#include "platform/windows/testing/list_columns_check.h"
 #include "platform/windows/window_registry.h"
 #include "ui/calendar_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace ptl;
 using namespace ptl::test;
@@ -85,6 +92,68 @@ protected:
     std::filesystem::create_directories(folder);
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / name).string())));
+  }
+
+  // What the user reads on a window, row by row and left to right: the texts of its prompts,
+  // boxes, groups and buttons, and each entry as its text in brackets. A text its control or the
+  // window cuts short is followed by " (cut)".
+  static std::vector<std::string> textsInReadingOrder(QWidget& w) {
+    struct Item {
+      QRect at;
+      std::string text;
+    };
+    std::vector<Item> items;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+      if (!c->isVisibleTo(&w))
+        continue;
+      QString text;
+      int needed = 0; // the width the text takes in its control
+      if (auto* label = qobject_cast<QLabel*>(c)) {
+        text = label->text();
+        needed = label->sizeHint().width();
+      } else if (auto* box = qobject_cast<QCheckBox*>(c)) {
+        text = box->text();
+        needed = box->sizeHint().width();
+      } else if (auto* button = qobject_cast<QPushButton*>(c)) {
+        // A button's own least width (style) is not the text's: measure the text and its icon.
+        text = button->text();
+        const QStyle* style = button->style();
+        needed = button->fontMetrics().horizontalAdvance(QString(text).remove('&')) +
+                 (button->icon().isNull() ? 0 : button->iconSize().width() + 4) +
+                 style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+      } else if (auto* group = qobject_cast<QGroupBox*>(c)) {
+        text = group->title();
+        needed = group->fontMetrics().horizontalAdvance(text);
+      } else if (auto* entry = qobject_cast<QLineEdit*>(c)) {
+        text = "[" + entry->text() + "]";
+      } else {
+        continue;
+      }
+      if (text.isEmpty())
+        continue; // a label with nothing chosen yet
+      const QRect at(c->mapTo(&w, QPoint(0, 0)), c->size());
+      std::string shown = text.remove('&').toStdString();
+      if (c->width() < needed || !w.rect().contains(at))
+        shown += " (cut)";
+      // A group's title is read where it stands, above what the group holds.
+      const bool group = qobject_cast<QGroupBox*>(c);
+      items.push_back({group ? QRect(at.topLeft(), QSize(at.width(), 1)) : at, shown});
+    }
+    // Row by row (controls level with each other within a few pixels), then left to right.
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.at.center().y() < b.at.center().y(); });
+    for (auto row = items.begin(); row != items.end();) {
+      auto end = std::find_if(row, items.end(), [&](const Item& i) {
+        return i.at.center().y() > row->at.center().y() + 4;
+      });
+      std::sort(row, end, [](const Item& a, const Item& b) { return a.at.x() < b.at.x(); });
+      row = end;
+    }
+    std::vector<std::string> texts;
+    for (const Item& i : items)
+      texts.push_back(i.text);
+    return texts;
   }
 
   std::unique_ptr<ReportLauncherWindow> window;
@@ -533,13 +602,46 @@ TEST_F(LauncherWindowsTest, EveryLauncherIsKnownByItsMenuName) {
   }
 }
 
-TEST_F(LauncherWindowsTest, PicturesOfTheLaunchers) {
+// Each launcher opens under its title with its boxes, fields and buttons in reading order, every
+// text whole within its control and the window, as in its picture.
+TEST_F(LauncherWindowsTest, EachLauncherOpensWithItsControlsAndTheirTextsWhole) {
+  const std::map<LauncherKind, std::vector<std::string>> shown = {
+      {LauncherKind::Adg,
+       {"All Animals", "Select animals", "Out animals", "Male", "Female", "Print", "Cancel"}},
+      {LauncherKind::WeighList,
+       {"All Animals", "Select animals", "Males", "Females", "Print", "Cancel"}},
+      {LauncherKind::AnimalCost,
+       {"All Animals", "Select animals", "Out animals", "Print", "Cancel"}},
+      {LauncherKind::DryMatterIntake,
+       {"All Animals", "Select animals", "Out animals", "All dates", "Start date :", "[]", "...",
+        "End date :", "[]", "...", "Options", "Summarise each animal", "Print with weights",
+        "Print", "Cancel"}},
+      {LauncherKind::CampTransactions,
+       {"All camps", "Select camps", "All transactions", "Select types", "All dates",
+        "Start date :", "[]", "...", "End date :", "[]", "...", "Options",
+        "Include out animals' transactions", "Print", "Cancel"}},
+      {LauncherKind::AnimalTransactions,
+       {"All Animals", "Select animals", "Out animals", "All transaction types", "Select types",
+        "All dates", "Start date :", "[]", "...", "End date :", "[]", "...", "Print", "Cancel"}},
+      {LauncherKind::Slaughter, {"All Sales groups", "Select groups", "Print", "Cancel"}},
+      {LauncherKind::SelectedAnimals,
+       {"All Camps", "Select camps", "Weight >=", "[400.00]",
+        "Days >=", "ADG <=", "W Gain >=", "Males", "Females", "Print", "Cancel"}},
+      {LauncherKind::AnimalView,
+       {"Active Animals", "Purchase Group", "Select Purchase Group", "Sales Group",
+        "Select Sales Group", "Camps", "Select Camp", "Print", "Cancel"}},
+  };
   for (const LauncherSpec& spec : launcherSpecs()) {
+    SCOPED_TRACE(spec.procedure);
     ReportLauncherWindow& w = open(spec.kind);
     if (spec.kind == LauncherKind::SelectedAnimals) {
       click("?LOC:WEIGHT");
       typeInto("?LOC:WEIGHTTOT", "400.00");
     }
+    QApplication::processEvents();
+    EXPECT_EQ(w.windowTitle().toStdString(), spec.caption);
+    EXPECT_FALSE(titleCut(&w));
+    EXPECT_EQ(textsInReadingOrder(w), shown.at(spec.kind));
     picture(w, "launcher_" + QString(spec.procedure).toLower().toStdString() + ".png");
     window.reset();
   }

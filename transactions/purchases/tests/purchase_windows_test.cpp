@@ -280,8 +280,8 @@ TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
     click(*raw, "?B10:GroupGender:Radio2");
     typeInto(*raw, "?B10:Camp", "C1");
     // The group's price and additional costs go by the masses: a form shows the animal's shares
-    // once every mass is known, blank before. (The forms used to show an even split, 4,000.00
-    // each, although 3,300.00 and 5,500.00 were posted.)
+    // once every mass is known, blank before; never an even split (4,000.00 each) when 3,300.00
+    // and 5,500.00 are posted.
     for (const char* mass : {"300", "500"})
       whenTitled(QString("Purchase form animal %1").arg(mass[0] == '3' ? 1 : 2),
                  [&, mass](UpdateForm& f) {
@@ -399,7 +399,7 @@ TEST_F(PurchaseWindowsTest, EditingPerAnimalShowsThePurchasesAdditionalCostsAlon
 
 // An edited group's forms show each animal's share of the group's price and of its additional
 // costs as they are posted, by mass: 30,000.00 and 600.00 over 200, 250 and 300 kg are stored as
-// prices of 8,160.00, 10,200.00 and 12,240.00. (They used to show an even 10,000.00 and 200.00.)
+// prices of 8,160.00, 10,200.00 and 12,240.00, not an even 10,000.00 and 200.00.
 TEST_F(PurchaseWindowsTest, EditingAGroupSplitByMassShowsEachAnimalsSharesAsPosted) {
   FLB10 g;
   g.clear();

@@ -7,7 +7,11 @@
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/weighing/scale_import.h"
+#include "transactions/weighing/scale_import_windows.h"
 #include "transactions/weighing/tests/animal_lines.h"
+
+#include <QApplication>
+#include <QPushButton>
 
 #include <fstream>
 #include <string>
@@ -105,6 +109,42 @@ protected:
     FLA01 a = animal(code);
     out += "last " + Number(a.LastMass).toString() + "@" + std::to_string(a.LastMassDate) +
            " adg " + Number(a.LastADG).toString() + " pdg " + Number(a.LastPDG).toString();
+    return out;
+  }
+  // What importing a file through the import window came to; what the window told is in `port`.
+  struct WindowImport {
+    bool validated = false;        // the validation of the rows ran
+    std::vector<std::string> rows; // the rows it was given, as workRows reads them
+    bool stayedOpen = false;       // for another file
+  };
+  // Imports the file at `path` through the import window as the user does, weighed on kWeighed,
+  // the scale program laying the file out as `spec` says.
+  WindowImport importThroughWindow(const std::string& path, const ScaleFileSpec& spec) {
+    FLW90& program = session.buffer<FLW90>();
+    program.clear();
+    program.ImportType = spec.commaSeparated ? 1 : 0;
+    program.LineStart = spec.lineStart;
+    program.IDFieldNo = spec.idField;
+    program.MassFieldNo = spec.massField;
+    program.IdStart = spec.idStart;
+    program.IDLength = spec.idLength;
+    program.MassStart = spec.massStart;
+    program.MassLength = spec.massLength;
+    WindowImport out;
+    ScaleImportWindow w(session);
+    w.chooseFile = [&](const std::string&, const std::string&) { return path; };
+    w.validate = [&](Session& s) {
+      out.validated = true;
+      out.rows = workRows(ScaleImport(s, runningScaleImportMark(s)));
+    };
+    w.open(nullptr);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::processEvents(); // the file look-up comes up by itself
+    typeInto(w, "?LOC:WEIGHDATE", formatDate("@d17", kWeighed));
+    w.findChild<QPushButton*>("?UPDATEMASS")->click();
+    out.stayedOpen = w.isVisible();
+    if (out.stayedOpen)
+      w.finish(RequestCancelled);
     return out;
   }
   std::vector<std::string> shownTexts() {

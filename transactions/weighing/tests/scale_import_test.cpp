@@ -93,16 +93,23 @@ TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
         "and no mass, ignored!|line 5: no animal code and no mass, ignored!"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     port.shown.clear();
+    const std::string path = writeFile(c.name, c.text);
     ScaleImport run(session);
-    ScaleReadResult r = run.readFile(writeFile(c.name, c.text), c.spec, kWeighed);
-    EXPECT_TRUE(r.posting.isPosted()) << c.name;
-    EXPECT_EQ(r.rows, static_cast<int>(c.rows.size())) << c.name;
-    EXPECT_EQ(workRows(run), c.rows) << c.name;
+    ScaleReadResult r = run.readFile(path, c.spec, kWeighed);
+    EXPECT_TRUE(r.posting.isPosted());
+    EXPECT_EQ(r.rows, static_cast<int>(c.rows.size()));
+    EXPECT_EQ(workRows(run), c.rows);
     EXPECT_TRUE(port.shown.empty()) << "the window tells what the file gave";
-    showPostingResult(session.userPort(), {r.warning}, r.posting);
-    EXPECT_EQ(shownTexts(), c.told) << c.name;
     EXPECT_TRUE(run.discard());
+
+    // The window tells it once and goes on to the rows' validation.
+    const WindowImport imported = importThroughWindow(path, c.spec);
+    EXPECT_EQ(shownTexts(), c.told);
+    EXPECT_TRUE(imported.validated);
+    EXPECT_EQ(imported.rows, c.rows);
+    EXPECT_FALSE(imported.stayedOpen);
   }
 }
 
@@ -117,17 +124,23 @@ TEST_F(ScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
       text += junk[random() % junk.size()];
     text += line % 7 == 0 ? "\r\n" : "\n";
   }
+  const std::string path = writeFile("garbage.bin", text);
   for (ScaleFileSpec spec : {commaSpec(0, 1, 2), fixedSpec(1, 8, 10, 5)}) {
     port.shown.clear();
     ScaleImport run(session);
-    ScaleReadResult r = run.readFile(writeFile("garbage.bin", text), spec, kWeighed);
+    ScaleReadResult r = run.readFile(path, spec, kWeighed);
     EXPECT_EQ(r.rows, 0);
     EXPECT_GT(r.skipped, 2900);
     EXPECT_EQ(run.rowCount(), 0);
     EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_TRUE(port.shown.empty());
-    showPostingResult(session.userPort(), {r.warning}, r.posting);
+
+    // The window tells it and stays for another file.
+    const WindowImport imported = importThroughWindow(path, spec);
+    EXPECT_FALSE(imported.validated);
+    EXPECT_TRUE(imported.stayedOpen);
+    EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});
     ASSERT_EQ(port.shown.size(), 1u);
     const std::string& told = port.shown[0].text;
     EXPECT_EQ(told.rfind("The scale file garbage.bin gave nothing to import.|", 0), 0u) << told;
@@ -151,7 +164,10 @@ TEST_F(ScaleImportTest, AFileThatCannotBeReadIsToldAndGivesNoRows) {
   EXPECT_EQ(r.rows, 0);
   EXPECT_EQ(run.rowCount(), 0);
   EXPECT_TRUE(port.shown.empty());
-  showPostingResult(session.userPort(), {r.warning}, r.posting);
+  const WindowImport imported =
+      importThroughWindow((dir / "missing.csv").string(), commaSpec(0, 1, 2));
+  EXPECT_FALSE(imported.validated);
+  EXPECT_TRUE(imported.stayedOpen);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_NE(port.shown[0].text.find("could not be opened"), std::string::npos);
   EXPECT_EQ(workRows(run), std::vector<std::string>{"R1=0 (other)"});

@@ -40,7 +40,9 @@ TEST_F(ScaleImportTest, TheImportWindowReadsTheFileRunsTheValidationAndLeavesNoR
       for (int r = 0; r < raw->model()->rowCount(); ++r)
         validated.push_back(raw->model()->text(r, 0));
       picture(*raw, "validate_imported_masses.png");
+      port.shown.clear();
       raw->findChild<QPushButton*>("?Update")->click();
+      EXPECT_EQ(shownTexts(), std::vector<std::string>{"The animals remaining could not be found"});
       // The list follows the posted rows once they are told.
       test::letTimersDueWithin(0);
       EXPECT_EQ(raw->model()->rowCount(), 1); // QQ00001 is not on file
