@@ -135,7 +135,7 @@ protected:
     w.chooseFile = [&](const std::string&, const std::string&) { return path; };
     w.validate = [&](Session& s) {
       out.validated = true;
-      out.rows = workRows(ScaleImport(s, runningScaleImportMark(s)));
+      out.rows = workRows(ScaleImport(s, runningImportMark(s, kScaleImportMarkSlot)));
     };
     w.open(nullptr);
     w.setAttribute(Qt::WA_DeleteOnClose, false);
