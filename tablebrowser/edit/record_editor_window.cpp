@@ -4,6 +4,7 @@
 #include "platform/framework/services.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/qt_user_port.h"
+#include "platform/windows/screen_place.h"
 #include "platform/windows/file_dialog.h"
 
 #include <QApplication>
@@ -379,6 +380,7 @@ BYTE runRecordEditWindow(RecordEditForm& form, UserPort* port, QWidget* parent) 
   } else if (form.placement.x != 0 && form.placement.width > 0 && form.placement.height > 0) {
     window.setGeometry(form.placement.x, form.placement.y, form.placement.width,
                        form.placement.height);
+    keepOnScreen(window);
   }
   window.exec();
   return window.result();
