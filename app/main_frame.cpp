@@ -167,14 +167,12 @@ bool MainFrame::open() {
   WindowPlace place;
   if (programIni.fetchWindow("Main", place) && place.width > 0 && place.height > 0) {
     // Wholly on a screen, wherever it was left (a larger screen, one since removed).
-    const QSize frame = framedSize(*this) - size();
-    const QRect kept =
-        keptInside(QRect(QPoint(place.x, place.y), QSize(place.width, place.height) + frame),
-                   freeScreenAreaFor(QRect(place.x, place.y, place.width, place.height)));
-    move(kept.topLeft());
-    resize(kept.size() - frame);
+    placeOnScreen(*this, QPoint(place.x, place.y), QSize(place.width, place.height));
     if (place.maximized)
       setWindowState(windowState() | Qt::WindowMaximized);
+  } else {
+    // No larger than a small screen.
+    keepOnScreen(*this);
   }
   auto* ctrlF8 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
   ctrlF8->setContext(Qt::ApplicationShortcut);

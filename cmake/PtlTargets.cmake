@@ -28,13 +28,14 @@ function(ptl_testing lib)
   ptl_defaults(${lib}_testing)
 endfunction()
 
-# ptl_tests(name DIR dir DEPS ... [QT]): one GoogleTest program of every .cpp in dir/tests.
-# With QT its main makes the QApplication that window tests need (offscreen by default).
+# ptl_tests(name DIR dir DEPS ... [QT] [SCREEN json]): one GoogleTest program of every .cpp in
+# dir/tests. With QT its main makes the QApplication that window tests need (offscreen by default);
+# SCREEN gives the offscreen platform the screens of a configuration file instead of its own.
 function(ptl_tests name)
   if(NOT PTL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "DIR;SCREEN" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/tests/*.cpp)
   if(NOT sources)
     return()
@@ -48,10 +49,14 @@ function(ptl_tests name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   ptl_defaults(${name})
+  set(platform offscreen)
+  if(ARG_SCREEN)
+    set(platform "offscreen:configfile=${ARG_SCREEN}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     # One variable only: the discovery passes a property's value on as a list, so a second
     # variable would be lost. Window tests find the artifacts folder through their main.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
 endfunction()
 
 # ptl_layer(LIBRARY lib [WINDOWS stem ...]): adds the sources of the current folder to a library

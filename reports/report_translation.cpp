@@ -17,6 +17,9 @@ ReportControls::ReportControls(reporting::Report& report) : m_report(report) {
   for (const auto& band : report.bands()) {
     for (std::size_t i = 0; i < band->controls().size(); ++i) {
       Control& c = band->control(i);
+      if (c.kind() == Control::Kind::Drawing && c.words())
+        for (std::size_t w = 0; w < c.words()->size(); ++w)
+          m_words.emplace_back(&c, w);
       if (c.kind() != Control::Kind::Text)
         continue;
       // The page header prints the title as a text of its own: it is the report's title, control
@@ -29,11 +32,21 @@ ReportControls::ReportControls(reporting::Report& report) : m_report(report) {
   }
 }
 
+const std::pair<const reporting::Control*, std::size_t>*
+ReportControls::wordOf(LONG control) const {
+  const auto texts = static_cast<LONG>(m_texts.size());
+  return control > texts && control <= lastControl()
+             ? &m_words[static_cast<std::size_t>(control - texts - 1)]
+             : nullptr;
+}
+
 std::string ReportControls::name(LONG control) const {
   if (control == 0)
     return m_report.procedureName();
   if (control < 1 || control > lastControl())
     return {};
+  if (const auto* word = wordOf(control))
+    return word->first->band().name() + " drawing";
   return m_texts[static_cast<std::size_t>(control - 1)]->band().name();
 }
 
@@ -48,6 +61,8 @@ std::string ReportControls::text(LONG control) const {
     return m_report.title();
   if (control < 1 || control > lastControl())
     return {};
+  if (const auto* word = wordOf(control))
+    return (*word->first->words())[word->second];
   return m_texts[static_cast<std::size_t>(control - 1)]->text();
 }
 
@@ -58,7 +73,11 @@ void ReportControls::setText(LONG control, const std::string& text) {
       c->setText(text);
     return;
   }
-  if (control >= 1 && control <= lastControl())
+  if (control < 1 || control > lastControl())
+    return;
+  if (const auto* word = wordOf(control))
+    (*word->first->words())[word->second] = text;
+  else
     m_texts[static_cast<std::size_t>(control - 1)]->setText(text);
 }
 

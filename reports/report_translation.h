@@ -8,14 +8,16 @@
 // the preview is called, and what the page header prints at the top. 1 and up are the other fixed
 // texts ("as at :", "Page", the column headings, "Totals" ...), band by band in the order the
 // bands were made (the page header, the page footer, then the others), each band's in the order
-// its texts were added. Values, totals, page numbers, lines and boxes hold no words of the design
-// and are not numbered.
+// its texts were added. After them come the words the report's drawings print (a graph's legend,
+// the names along its axis), drawing by drawing. Values, totals, page numbers, lines and boxes
+// hold no words of the design and are not numbered.
 
 #include "platform/base/types.h"
 #include "ui/translator.h"
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ptl {
@@ -35,7 +37,7 @@ public:
   explicit ReportControls(reporting::Report& report);
 
   // The number of the last text (0 when the report has none but its title).
-  LONG lastControl() const { return static_cast<LONG>(m_texts.size()); }
+  LONG lastControl() const { return static_cast<LONG>(m_texts.size() + m_words.size()); }
   // What a reader of the language file is shown for a control: the procedure's name for the
   // report, the band a text prints in ("page header", "detail", "group 0 footer") for a text.
   std::string name(LONG control) const;
@@ -52,9 +54,15 @@ public:
   void setFormat(LONG, const std::string&) override {}
 
 private:
+  // The drawing's word numbered `control`; null for a text.
+  const std::pair<const reporting::Control*, std::size_t>* wordOf(LONG control) const;
+
   reporting::Report& m_report;
   std::vector<reporting::Control*> m_titles; // the page header's texts that print the title
   std::vector<reporting::Control*> m_texts;  // 1 and up
+  // A drawing's word: its control and its place among the control's words. Numbered after the
+  // texts.
+  std::vector<std::pair<const reporting::Control*, std::size_t>> m_words;
 };
 
 // What translates a report's controls.

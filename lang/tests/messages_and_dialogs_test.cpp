@@ -14,6 +14,7 @@
 #include "reports/graphs/graph_windows.h"
 #include "reports/graphs/graph_reports.h"
 #include "reports/print_report.h"
+#include "reports/report_translation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QListView>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -287,12 +289,36 @@ TEST_F(AfrikaansProgram, TheGraphsSpeakAfrikaans) {
   }
   for (const char* procedure : {"FEEDGRAPH", "RATIONGRAPH", "ANIMWEIGHTFEEDGRAPH"})
     walk.call(procedure, NoRequest);
+  // The graph reports' graphs, as they print: the legend and the names along the axis.
+  std::map<std::string, std::vector<std::string>> printed;
+  {
+    Session session(&walk.port, &walk.services());
+    std::unique_ptr<reporting::Report> reports[] = {
+        graphs::feedGraphReport(), graphs::rationGraphReport(), graphs::weightFeedReport("A1")};
+    for (const std::unique_ptr<reporting::Report>& report : reports) {
+      translateReport(session, *report);
+      for (const auto& band : report->bands())
+        for (const reporting::Control& c : band->controls())
+          if (c.kind() == reporting::Control::Kind::Drawing)
+            for (const reporting::Item& item : c.drawing()(c.rect().width, c.rect().height))
+              if (item.kind == reporting::Item::Kind::Text)
+                printed[report->procedureName()].push_back(item.text);
+    }
+  }
   walk.finish();
   EXPECT_EQ(graphs["FeedGraph"], (std::vector<std::string>{"Voerpersentasies", "", "Prot", "Ca",
                                                             "F", "Ves", "Vog"}));
   EXPECT_EQ(graphs["RationGraph"], (std::vector<std::string>{"Rantsoenpersentasies"}));
   EXPECT_EQ(graphs["AnimWeightFeedGraph"],
             (std::vector<std::string>{"", "Massa-opnames", "Kg voer (relatief * 33.33)"}));
+  for (const char* report : {"PrintFeedGraph", "PrintRationGraph"})
+    for (const char* name : {"Prot", "Vesel", "Vog"})
+      EXPECT_THAT(printed[report], ::testing::Contains(name)) << report;
+  EXPECT_THAT(printed["PrintWeightFeed"],
+              ::testing::IsSupersetOf({"Massa-opname", "Kg voer (relatief * 33.33)"}));
+  for (const auto& [report, texts] : printed)
+    for (const char* english : {"Fibre", "Moist", "Weight recording", "Kg feed (relative * 33.33)"})
+      EXPECT_THAT(texts, ::testing::Not(::testing::Contains(english))) << report;
 }
 
 } // namespace

@@ -21,9 +21,12 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QWidget>
@@ -113,6 +116,27 @@ std::pair<std::string, std::string> loginTexts(QWidget* w) {
   return {text("?Heading"), text("?UserName:Prompt")};
 }
 
+// Where a window stands beyond the room it opens in: its frame beyond the free area of its
+// screen, and a frame in the workspace beyond the workspace. Empty where it stands wholly inside.
+std::string offScreen(const QWidget* w) {
+  auto place = [](const QRect& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " +
+           std::to_string(r.x()) + "," + std::to_string(r.y());
+  };
+  std::string found;
+  const QWidget* top = w->window();
+  if (const QScreen* screen = top->screen();
+      screen && !screen->availableGeometry().contains(top->frameGeometry()))
+    found = "stands " + place(top->frameGeometry()) + " on a screen of " +
+            place(screen->availableGeometry());
+  if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w->parentWidget());
+      sub && sub->mdiArea() && !sub->isMaximized() &&
+      !sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
+    found += (found.empty() ? "" : "; ") + std::string("stands ") + place(sub->geometry()) +
+             " in a workspace of " + place(sub->mdiArea()->viewport()->rect());
+  return found;
+}
+
 fs::path artifacts() {
   const char* out = std::getenv("PTL_ARTIFACT_DIR");
   fs::path folder = out ? fs::path(out) : fs::temp_directory_path() / "ptl-artifacts";
@@ -167,8 +191,12 @@ TEST(ShippedSources, HaveTheTransactionCodesAndAccountTypesInBothLanguages) {
 }
 
 // Every window the system translates, opened in Afrikaans with both warnings on: no "Not
-// translated", no "Not Afrikaans", no outdated or differing definition.
+// translated", no "Not Afrikaans", no outdated or differing definition; and each wholly on a
+// laptop's screen (1366 by 768, the smallest in common use), which the test programs of this
+// folder are given (lang/tests/laptop_screen.json).
 TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
+  ASSERT_EQ(QApplication::primaryScreen()->geometry(), QRect(0, 0, 1366, 768))
+      << "run with QT_QPA_PLATFORM=offscreen:configfile=lang/tests/laptop_screen.json";
   test::TempDir dir("ptl-lang-walk");
   std::set<std::string> pictured = {
       "Main",         "Accounts",       "EditAccounts",   "Feeding",         "Calendar",
@@ -183,6 +211,8 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   const std::map<std::string, std::string> afrikaans =
       afrikaansOfEnglish(readShippedSources(PTL_LANG_SOURCES));
   std::vector<std::string> english;
+  // The windows that open wholly or partly off the screen.
+  std::vector<std::string> off;
   WalkSettings settings;
   settings.programDir = dir / "prog";
   settings.language = 2;
@@ -195,6 +225,8 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
     titles[(backup ? "ptlback " : "") + what.procedure] = w->windowTitle().toStdString();
     if (what.procedure == "Login" || what.procedure == "SupervisorSetUp")
       logIn[what.procedure] = loginTexts(w);
+    if (const std::string where = offScreen(w); !where.empty())
+      off.push_back(what.application + " " + what.procedure + " " + what.structure + " " + where);
     for (const std::string& e : englishShown(w, afrikaans))
       english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + e);
     // Every list's headings and values whole, as they show over a highlighted row; the title whole.
@@ -220,6 +252,9 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   // short.
   for (const std::string& e : english)
     ADD_FAILURE() << e;
+  // Every window opens wholly on the screen, as small a screen as a laptop's.
+  for (const std::string& o : off)
+    ADD_FAILURE() << o;
 
   // The sources hold exactly the structures the windows have.
   ShippedSources sources = readShippedSources(PTL_LANG_SOURCES);

@@ -73,9 +73,10 @@ Control& Band::box(Mils x, Mils y, Mils width, Mils height) {
   return add(Control::Kind::Box, x, y).size(width, height);
 }
 
-Control& Band::drawing(Mils x, Mils y, Mils width, Mils height, Drawing draw) {
+Control& Band::drawing(Mils x, Mils y, Mils width, Mils height, Drawing draw, DrawingWords words) {
   Control& c = add(Control::Kind::Drawing, x, y).size(width, height);
   c.m_drawing = std::move(draw);
+  c.m_words = std::move(words);
   return c;
 }
 

@@ -239,6 +239,10 @@ enum class TotalKind { Sum, Count, Average };
 // A picture a report's code draws when its band prints (a graph of the record): the items to
 // print, placed from the control's top left corner, within its width and height.
 using Drawing = std::function<std::vector<Item>(Mils width, Mils height)>;
+// The words a drawing prints (a legend, the names along an axis), made in English and shared
+// between the drawing's control and its Drawing: the translator puts them in the user's language
+// with the report's other texts before it runs, and the drawing reads them as it draws.
+using DrawingWords = std::shared_ptr<std::vector<std::string>>;
 
 class Control {
 public:
@@ -348,6 +352,8 @@ public:
   Mils penWidth() const { return m_pen; }
   std::uint32_t columnKey() const { return m_column; }
   const Drawing& drawing() const { return m_drawing; }
+  // A drawing's words; null for a drawing without words and any other control.
+  const DrawingWords& words() const { return m_words; }
   const Band& band() const { return *m_band; }
 
 private:
@@ -373,6 +379,7 @@ private:
   Mils m_pen = 10;
   std::uint32_t m_column = 0;
   Drawing m_drawing;
+  DrawingWords m_words;
 };
 
 // A band: a strip of the page printed as one piece, never split across pages. A band narrower
@@ -400,8 +407,10 @@ public:
   // A rule from (x, y) to (x + width, y + height), and a box.
   Control& line(Mils x, Mils y, Mils width, Mils height = 0);
   Control& box(Mils x, Mils y, Mils width, Mils height);
-  // A picture drawn when the band prints, in the rectangle given (see Drawing).
-  Control& drawing(Mils x, Mils y, Mils width, Mils height, Drawing draw);
+  // A picture drawn when the band prints, in the rectangle given (see Drawing), with the words it
+  // prints (see DrawingWords).
+  Control& drawing(Mils x, Mils y, Mils width, Mils height, Drawing draw,
+                   DrawingWords words = nullptr);
 
   Kind kind() const { return m_kind; }
   // The band's designed height; a report's code may change it for later prints

@@ -113,7 +113,7 @@ BYTE ProcedureWindow::run() {
     // A choice stands beside its field at its normal size, even when the window was left
     // maximized in the workspace.
     setWindowState(windowState() & ~Qt::WindowMaximized);
-    placeBeside(*field);
+    placeBeside(*this, *field);
   }
   exec();
   end();
@@ -139,10 +139,8 @@ void ProcedureWindow::open(QMdiArea* workspace) {
   restorePlace();
   sub->show();
   // Wholly inside the workspace as it is now, wherever it was left or however tall it is.
-  if (QMdiArea* area = sub->mdiArea();
-      area && area->isVisible() &&
-      !(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-    sub->setGeometry(keptInside(sub->geometry(), area->viewport()->rect()));
+  if (QMdiArea* area = sub->mdiArea(); area && area->isVisible())
+    keepInWorkspace(*sub);
   // The new window is the one the user works in next: in front, with the focus.
   workspace->setActiveSubWindow(sub);
   sub->raise();
@@ -217,24 +215,24 @@ void ProcedureWindow::restorePlace() {
     m_placeFile = ini->path();
   if (!ini || !ini->fetchWindow(m_identity.procedure, place) || place.width <= 0 ||
       place.height <= 0) {
-    // The size the user gave a window is kept; only the first one follows its texts.
+    // The size the user gave a window is kept; only the first one follows its texts. A window
+    // larger than the screen (a list of many columns) opens as large as the screen, its list
+    // scrolling; in the workspace, open() keeps it inside once the frame shows.
     widenToTexts();
+    if (!qobject_cast<QMdiSubWindow*>(parentWidget()))
+      keepOnScreen(*this);
     return;
   }
   auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
   QWidget* w = sub ? static_cast<QWidget*>(sub) : this;
-  w->move(place.x, place.y);
-  w->resize(place.width, place.height);
   // A place left on a larger screen or on a screen since removed is moved (and if need be made
   // smaller) until the window stands wholly on a screen. In the workspace, open() does the same
   // once the frame shows.
-  if (!sub) {
-    const QSize framed = framedSize(*w);
-    const QSize frame = framed - w->size();
-    const QRect room = freeScreenAreaFor(QRect(w->pos(), framed), parentWidget());
-    const QRect kept = keptInside(QRect(w->pos(), framed), room);
-    w->move(kept.topLeft());
-    w->resize(kept.size() - frame);
+  if (sub) {
+    w->move(place.x, place.y);
+    w->resize(place.width, place.height);
+  } else {
+    placeOnScreen(*w, QPoint(place.x, place.y), QSize(place.width, place.height));
   }
   if (place.maximized)
     w->setWindowState(w->windowState() | Qt::WindowMaximized);
@@ -262,30 +260,6 @@ void ProcedureWindow::widenToTexts() {
     wanted = std::min(wanted, room);
   if (wanted > now.width())
     w->resize(wanted, now.height());
-}
-
-void ProcedureWindow::placeBeside(const QWidget& field) {
-  const QRect f(field.mapToGlobal(QPoint(0, 0)), field.size());
-  const QSize size = framedSize(*this);
-  constexpr int gap = 6;
-  // To the right of the field; where that leaves the screen, to its left; where neither has
-  // room, below it, or above it near the screen's foot. Always wholly on the screen the field
-  // is on.
-  QPoint at(f.right() + gap, f.top());
-  const QRect room = freeScreenAreaFor(f, &field);
-  if (room.isValid()) {
-    if (at.x() + size.width() > room.right() + 1)
-      at.setX(f.left() - gap - size.width());
-    if (at.x() < room.left()) {
-      at = QPoint(f.left(), f.bottom() + gap);
-      if (at.y() + size.height() > room.bottom() + 1 && f.top() - gap - size.height() >= room.top())
-        at.setY(f.top() - gap - size.height());
-    }
-  }
-  const QRect kept = keptInside(QRect(at, size), room);
-  move(kept.topLeft());
-  if (kept.size() != size)
-    resize(kept.size() - (size - this->size()));
 }
 
 void ProcedureWindow::storePlace() {

@@ -93,8 +93,6 @@ private:
   void restorePlace();
   // The default size, widened to the window's texts.
   void widenToTexts();
-  // Moves the window (shown by run) next to `field`, within the field's screen.
-  void placeBeside(const QWidget& field);
   void storePlace();
   void showTitle();
 

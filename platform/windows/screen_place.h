@@ -1,26 +1,56 @@
 #pragma once
 // Where a window may stand: wholly inside the room it is given (a screen's free area, the
-// workspace), wherever it was asked to stand.
+// workspace), wherever it was asked to stand. One rule for every window: the frame, the main
+// window, the procedures' windows, the pickers and the report previews.
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
+class QMdiSubWindow;
 class QScreen;
 class QWidget;
 
 namespace ptl {
 
 // `frame` moved the least it must to lie wholly inside `room`; a frame larger than the room is
-// cut to it. An invalid room leaves the frame as it is.
-QRect keptInside(const QRect& frame, const QRect& room);
+// cut to it, but never below `least` (a window's least size): what is larger still stands from the
+// room's left or top edge. An invalid room leaves the frame as it is.
+QRect keptInside(const QRect& frame, const QRect& room, const QSize& least = {});
+
+// Where a picker of `size` (its frame) stands beside the field `field` asked from: to the right of
+// the field; where that leaves the room, to its left; where neither side has room, below it, or
+// above it near the room's foot. Always kept inside `room` as keptInside keeps it.
+QRect besideField(const QRect& field, const QSize& size, const QRect& room,
+                  const QSize& least = {});
 
 // The free area (without panels and docks) of the screen that holds most of `frame`: the screen
 // under its centre, else the one of `near` (a window it belongs with), else the primary screen.
-// Null where there is no screen at all.
+// An invalid frame (a window not placed yet) takes `near`'s screen. Null where there is no screen.
 QRect freeScreenAreaFor(const QRect& frame, const QWidget* near = nullptr);
 
 // The size `window` takes on the screen once shown, with its frame: before the window system has
 // framed it, a title bar and borders are allowed for.
 QSize framedSize(const QWidget& window);
+
+// Gives the top-level `window` the place it was left at (its frame's top left corner `at`, as
+// pos() tells it; its own `size`, as size() tells it) kept wholly on the free area of the screen
+// that holds most of it (`near`: the window it opens over, its parent where not given): moved as
+// keptInside moves its frame, and made smaller where the screen is, down to its least size.
+void placeOnScreen(QWidget& window, const QPoint& at, const QSize& size,
+                   const QWidget* near = nullptr);
+
+// Keeps the top-level `window` wholly on the screen where it stands now, as placeOnScreen keeps
+// it. One not placed yet (the window system places it, within the screen, as it shows) is only
+// made no larger than the screen; a maximized one stays as it is.
+void keepOnScreen(QWidget& window, const QWidget* near = nullptr);
+
+// Places the top-level `window` (a picker) beside `field`, as besideField places it on the field's
+// screen.
+void placeBeside(QWidget& window, const QWidget& field);
+
+// Keeps a window's frame in the workspace wholly inside the workspace's visible area, as
+// keptInside keeps it; a maximized or minimized one stays as it is.
+void keepInWorkspace(QMdiSubWindow& sub);
 
 } // namespace ptl

@@ -73,7 +73,8 @@ void graphPageHeader(Report& r, Mils titleX, Mils asAtX, Mils dateX, Mils pageX)
   r.standardPageFooter();
 }
 
-// The graph of a block: the record's five percentages, drawn into the box of the band.
+// The graph of a block: the record's five percentages, drawn into the box of the band, the names
+// along its axis in the user's language.
 template <class R>
 void percentageBlock(Report& r, Band& d, const reporting::Rect& box,
                      GraphSet (*points)(const R&, GraphPlace)) {
@@ -84,9 +85,18 @@ void percentageBlock(Report& r, Band& d, const reporting::Rect& box,
     *current = run.get<R>();
     return Take::Print;
   });
-  d.drawing(box.x, box.y, box.width, box.height, [current, points](Mils w, Mils h) {
-    return drawGraph(percentageGraph(points(*current, GraphPlace::Report)), w, h);
-  });
+  auto names = std::make_shared<std::vector<std::string>>();
+  for (const GraphPoint& p : points(*current, GraphPlace::Report).points)
+    names->push_back(p.name);
+  d.drawing(
+      box.x, box.y, box.width, box.height,
+      [current, points, names](Mils w, Mils h) {
+        GraphSet set = points(*current, GraphPlace::Report);
+        for (std::size_t i = 0; i < set.points.size() && i < names->size(); ++i)
+          set.points[i].name = (*names)[i];
+        return drawGraph(percentageGraph(std::move(set)), w, h);
+      },
+      names);
 }
 
 // Where a percentage report's page header places its texts, and the fields of the code and
@@ -201,20 +211,27 @@ std::unique_ptr<Report> weightFeedReport(const std::string& animalCode) {
        reporting::numberColumn("", "T10:KgFeed", "N8.2B", kKgFeedRight, kKgFeedRight - 1229)});
   line.values(r->detail(step, 2000));
 
-  // The closing band: the graph of the animal's lines, in date order.
+  // The closing band: the graph of the animal's lines, in date order, its legend in the user's
+  // language.
+  const WeightFeedGraph english = weightFeedGraph(code, {}, GraphPlace::Report);
+  auto legend = std::make_shared<std::vector<std::string>>(
+      std::vector<std::string>{english.weight.description, english.feed.description});
   Band& closing = animal.footer(3063);
   closing.drawing(
       kWeightGraphBox.x, kWeightGraphBox.y, kWeightGraphBox.width, kWeightGraphBox.height,
-      [printed, code](Mils w, Mils h) {
+      [printed, code, legend](Mils w, Mils h) {
         std::vector<FLT10> inDateOrder = std::move(*printed);
         printed->clear();
         std::stable_sort(inDateOrder.begin(), inDateOrder.end(),
                          [](const FLT10& a, const FLT10& b) { return a.Date < b.Date; });
         const std::string animalCode =
             inDateOrder.empty() ? code : std::string(inDateOrder.front().AnimalCode.clip());
-        return drawGraph(
-            weightFeedPicture(weightFeedGraph(animalCode, inDateOrder, GraphPlace::Report)), w, h);
-      });
+        WeightFeedGraph g = weightFeedGraph(animalCode, inDateOrder, GraphPlace::Report);
+        g.weight.description = (*legend)[0];
+        g.feed.description = (*legend)[1];
+        return drawGraph(weightFeedPicture(g), w, h);
+      },
+      legend);
   return r;
 }
 

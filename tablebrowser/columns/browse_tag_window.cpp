@@ -1,5 +1,6 @@
 #include "tablebrowser/columns/browse_tag_window.h"
 
+#include "platform/windows/screen_place.h"
 #include "platform/windows/tag_list.h"
 #include "tablebrowser/columns/enter_list_window.h"
 
@@ -127,8 +128,10 @@ bool BrowseTagWindow::run(QWidget* parent, const std::string& caption, std::vect
   BrowseTagWindow w(caption, rows, showSecond, parent);
   if (parent)
     w.setFont(parent->font());
-  if (place && place->isValid())
+  if (place && place->isValid()) {
     w.setGeometry(*place);
+    keepOnScreen(w);
+  }
   bool ok = w.exec() == QDialog::Accepted;
   if (place)
     *place = w.geometry();

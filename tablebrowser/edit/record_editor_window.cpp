@@ -3,6 +3,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/services.h"
 #include "platform/windows/date_entry.h"
+#include "platform/windows/screen_place.h"
 #include "platform/windows/file_dialog.h"
 #include "platform/windows/qt_user_port.h"
 
@@ -387,6 +388,7 @@ BYTE runRecordEditWindow(RecordEditForm& form, UserPort* port, QWidget* parent) 
   } else if (form.placement.x != 0 && form.placement.width > 0 && form.placement.height > 0) {
     window.setGeometry(form.placement.x, form.placement.y, form.placement.width,
                        form.placement.height);
+    keepOnScreen(window);
   }
   window.exec();
   return window.result();

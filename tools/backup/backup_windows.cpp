@@ -5,6 +5,7 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/records/store.h"
 #include "platform/windows/qt_user_port.h"
+#include "platform/windows/screen_place.h"
 #include "ui/help_viewer_window.h"
 #include "ui/translator.h"
 #include "ui/translator_windows.h"
@@ -49,8 +50,9 @@ QString qs(const std::string& s) {
 
 void restorePlace(QWidget* w, IniManager* ini, const std::string& procedure) {
   WindowPlace place;
+  // Wholly on a screen, wherever it was left (a larger screen, one since removed).
   if (ini && ini->fetchWindow(procedure, place) && place.width > 0)
-    w->setGeometry(place.x, place.y, place.width, place.height);
+    placeOnScreen(*w, QPoint(place.x, place.y), QSize(place.width, place.height));
 }
 
 void keepPlace(QWidget* w, IniManager* ini, const std::string& procedure) {

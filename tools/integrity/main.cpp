@@ -11,6 +11,7 @@
 #include "platform/base/termination.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/dialog_translator.h"
+#include "platform/windows/screen_place.h"
 #include "platform/windows/window_services.h"
 #include "tools/integrity/checker_window.h"
 #include "tools/integrity/integrity_checker.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   ptl::IniManager ini("./PTLCONV.INI");
   ptl::WindowPlace place;
   if (ini.fetchWindow("Main", place) && place.width > 0)
-    window->setGeometry(place.x, place.y, place.width, place.height);
+    ptl::placeOnScreen(*window, QPoint(place.x, place.y), QSize(place.width, place.height));
   else
     window->resize(640, 300);
   window->show();

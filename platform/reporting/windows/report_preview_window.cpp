@@ -6,6 +6,7 @@
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_progress_window.h"
 #include "platform/windows/list_widths.h"
+#include "platform/windows/screen_place.h"
 #include "platform/windows/window_services.h"
 #include "platform/windows/file_dialog.h"
 
@@ -17,7 +18,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -365,8 +365,8 @@ void ReportPreviewWindow::restorePlace() {
         values[i] = std::stoi(v);
     }
     if (found && values[2] > 0 && values[3] > 0) {
-      move(values[0], values[1]);
-      resize(values[2], values[3]);
+      // Wholly on a screen, wherever it was left (a larger screen, one since removed).
+      placeOnScreen(*this, QPoint(values[0], values[1]), QSize(values[2], values[3]));
       if (values[4] != 0)
         setWindowState(windowState() | Qt::WindowMaximized);
       return;
@@ -374,23 +374,17 @@ void ReportPreviewWindow::restorePlace() {
   }
   // The screen the frame is on, less the window's own frame; the window stands over the frame.
   const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
-  QScreen* screen = over && over->screen() ? over->screen() : this->screen();
-  if (!screen)
+  const QRect free = freeScreenAreaFor(over ? over->frameGeometry() : QRect(), over);
+  if (!free.isValid())
     return;
-  const QRect free = screen->availableGeometry();
-  const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-  const QSize room = free.size() - QSize(8, title + 8);
+  const QSize border = framedSize(*this) - this->size();
+  const QSize room = free.size() - border;
   QSize size = defaultSize(room);
   // And wide enough for its title.
   size.setWidth(std::max(size.width(), std::min(titleRoom(this, windowTitle()), room.width())));
-  QRect place(QPoint(), size);
-  place.moveCenter(over ? over->frameGeometry().center() : free.center());
-  place.moveTop(std::max(place.top(), free.top() + title));
-  place.moveBottom(std::min(place.bottom(), free.bottom() - 4));
-  place.moveLeft(std::clamp(place.left(), free.left() + 4,
-                            std::max(free.left() + 4, free.right() - 4 - place.width())));
-  resize(place.size());
-  move(place.topLeft());
+  QRect frame(QPoint(), size + border);
+  frame.moveCenter(over ? over->frameGeometry().center() : free.center());
+  placeOnScreen(*this, frame.topLeft(), size, over);
 }
 
 void ReportPreviewWindow::storePlace() {

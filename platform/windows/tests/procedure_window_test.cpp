@@ -11,12 +11,14 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 using namespace ptl;
 
@@ -344,6 +346,60 @@ TEST_F(WorkspaceWindowTest, AWindowLeftOffTheScreenOpensWhollyOnIt) {
   ini->updateWindow("Codes", {fits.x(), fits.y(), fits.width(), fits.height()});
   QPointer<BrowseWindow> w = open();
   EXPECT_EQ(frameOf(w)->geometry(), fits);
+}
+
+// A window never placed whose list is wider than the screen (a list of many columns) opens as
+// wide as the screen, wholly on it, its list scrolling sideways; in the workspace, as wide as the
+// workspace.
+TEST_F(WorkspaceWindowTest, AWindowWiderThanTheScreenOpensAsWideAsItsRoomWithItsListScrolling) {
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  // Wider than the screen by half again, in dialog units of a quarter of an average character.
+  const int wide = 6 * screen.width() / QFontMetrics(QApplication::font()).averageCharWidth();
+  // Each its own procedure, never placed.
+  auto make = [&](Session& s, const std::string& procedure) {
+    return new BrowseWindow(s, {procedure, "Codes", "QuickWindow", "PTLTEST", procedure},
+                            s.access<PWCODE>(),
+                            {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}},
+                             {"Description", "@s20", 1, wide, Qt::AlignLeft, {}}},
+                            {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+  };
+  for (bool inWorkspace : {false, true}) {
+    SCOPED_TRACE(inWorkspace ? "in the workspace" : "on the screen");
+    Session s(&port);
+    s.dataDir = dir.str();
+    s.errors = &errors;
+    std::unique_ptr<BrowseWindow> own(inWorkspace ? nullptr : make(s, "WideOnScreen"));
+    QPointer<BrowseWindow> w = inWorkspace ? make(s, "WideInWorkspace") : own.get();
+    QRect shown, room;
+    int scrolls = 0;
+    auto look = [&] {
+      QApplication::processEvents();
+      shown = inWorkspace ? frameOf(w)->geometry() : w->frameGeometry();
+      scrolls = w->list()->horizontalScrollBar()->maximum();
+    };
+    if (inWorkspace) {
+      w->open(&workspace);
+      ASSERT_TRUE(frameOf(w));
+      look();
+      room = workspace.viewport()->rect();
+      w->closeWindow();
+      ASSERT_TRUE(gone(w));
+    } else {
+      workspace.hide();
+      QTimer::singleShot(0, [&] {
+        look();
+        w->closeWindow();
+      });
+      w->run();
+      workspace.show();
+      room = screen;
+    }
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(room.contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_GT(shown.width(), room.width() * 9 / 10) << "as wide as the room";
+    EXPECT_GT(scrolls, 0) << "the list scrolls sideways";
+  }
 }
 
 // A look-up asked for from a field opens its selection beside that field, wholly on the screen:

@@ -173,9 +173,13 @@ TEST_F(PreviewTest, OpensShowingThePageAndKeepsThePlaceTheUserGivesIt) {
     EXPECT_LE(w->width(), view->width() + 60);
     picture(w.get(), std::string("report_preview_opens_") + paper.name + ".png");
 
-    // The user's own place and size (the bar of controls is as narrow as it goes), then the
-    // window maximised.
-    const QRect mine(free.left() + 30, free.top() + 40, w->minimumSizeHint().width() + 6, 300);
+    // The user's own place and size (the bar of controls is as narrow as it goes), wholly on
+    // the screen, then the window maximised.
+    const int narrow = w->minimumSizeHint().width() + 6;
+    const int frame = w->frameGeometry().width() - w->width();
+    const QRect mine(
+        std::max(free.left(), std::min(free.left() + 30, free.right() - frame - narrow)),
+        free.top() + 40, narrow, 300);
     w->resize(mine.size());
     w->move(mine.topLeft());
     w->accept();
@@ -195,6 +199,23 @@ TEST_F(PreviewTest, OpensShowingThePageAndKeepsThePlaceTheUserGivesIt) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     EXPECT_TRUE(w->isMaximized());
     w->accept();
+
+    // A place left on a larger screen, or beyond this one, opens wholly on the screen.
+    for (const QRect& left : {QRect(free.right() + 400, free.bottom() + 300, 700, 500),
+                              QRect(-2000, -900, free.width() + 300, free.height() + 200)}) {
+      const int place[5] = {left.x(), left.y(), left.width(), left.height(), 0};
+      const char* keys[5] = {"PreviewXPos", "PreviewYPos", "PreviewWidth", "PreviewHeight",
+                             "PreviewMaximize"};
+      for (int i = 0; i < 5; ++i)
+        ini->update(doc.procedureName, keys[i], std::to_string(place[i]));
+      w = std::make_unique<ReportPreviewWindow>(session, doc, hooks);
+      w->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+      const QRect shown = w->frameGeometry();
+      EXPECT_TRUE(free.contains(shown))
+          << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+      w->accept();
+    }
   }
   // Another report's preview knows nothing of these.
   EXPECT_EQ(ini->fetch("PrnTest", "PreviewWidth"), "");

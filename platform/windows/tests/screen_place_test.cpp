@@ -1,0 +1,100 @@
+// The one rule of where a window stands: wholly inside the room it is given, wherever it was left
+// or asked to stand, and a picker beside the field that asked for it.
+#include "platform/windows/screen_place.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ptl {
+namespace {
+
+// A laptop's screen, and a second one to its right.
+const QRect kScreen(0, 0, 1366, 768);
+const QRect kSecond(1366, 0, 1920, 1080);
+
+std::string text(const QRect& r) {
+  return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " +
+         std::to_string(r.x()) + "," + std::to_string(r.y());
+}
+
+TEST(ScreenPlace, AFrameIsKeptWhollyInsideItsRoomAndCutToItDownToItsLeastSize) {
+  struct Case {
+    const char* what;
+    QRect frame;
+    QRect room;
+    QSize least;
+    QRect kept;
+  } cases[] = {
+      {"a place that fits stays", {100, 80, 400, 300}, kScreen, {}, {100, 80, 400, 300}},
+      {"left far right and down", {2000, 1200, 400, 300}, kScreen, {}, {966, 468, 400, 300}},
+      {"left of and above the screen", {-2000, -900, 400, 300}, kScreen, {}, {0, 0, 400, 300}},
+      {"half over the right edge", {1200, 40, 400, 300}, kScreen, {}, {966, 40, 400, 300}},
+      {"half over the foot", {100, 600, 400, 300}, kScreen, {}, {100, 468, 400, 300}},
+      {"larger than the screen", {-10, -10, 1800, 900}, kScreen, {}, {0, 0, 1366, 768}},
+      {"wider than the screen: from its left edge",
+       {300, 100, 1418, 364},
+       kScreen,
+       {},
+       {0, 100, 1366, 364}},
+      {"larger, its least size smaller", {0, 0, 1800, 900}, kScreen, {600, 400}, {0, 0, 1366, 768}},
+      {"larger, its least size wider still: from the left edge",
+       {200, 100, 1800, 300},
+       kScreen,
+       {1500, 200},
+       {0, 100, 1500, 300}},
+      {"a least size never makes it larger",
+       {10, 10, 300, 200},
+       kScreen,
+       {600, 400},
+       {10, 10, 300, 200}},
+      {"on a second screen", {1400, 1000, 400, 300}, kSecond, {}, {1400, 780, 400, 300}},
+      {"left on the first, kept on the second",
+       {100, 100, 400, 300},
+       kSecond,
+       {},
+       {1366, 100, 400, 300}},
+      {"no room: as it is", {-500, -500, 400, 300}, QRect(), {}, {-500, -500, 400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(text(keptInside(c.frame, c.room, c.least)), text(c.kept));
+  }
+}
+
+// A picker opens to the right of its field; where that leaves the screen, to its left; where
+// neither side has room, below it, or above it near the screen's foot; never over the field, and
+// always wholly on the screen.
+TEST(ScreenPlace, APickerStandsBesideItsFieldWhollyOnTheScreen) {
+  struct Case {
+    const char* what;
+    QRect field;
+    QSize size;
+    QRect placed;
+  } cases[] = {
+      {"a field at the left: to its right", {10, 100, 80, 24}, {300, 400}, {95, 100, 300, 400}},
+      {"a field at the right edge: to its left",
+       {1280, 100, 80, 24},
+       {300, 400},
+       {974, 100, 300, 400}},
+      {"too wide for either side: below it",
+       {640, 100, 80, 24},
+       {1000, 400},
+       {366, 129, 1000, 400}},
+      {"too wide, near the foot: above it", {640, 700, 80, 24}, {1000, 400}, {366, 294, 1000, 400}},
+      {"at the foot: raised onto the screen", {10, 740, 80, 24}, {300, 400}, {95, 368, 300, 400}},
+      {"taller than the screen: as tall as it", {10, 100, 80, 24}, {300, 1000}, {95, 0, 300, 768}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect placed = besideField(c.field, c.size, kScreen);
+    EXPECT_EQ(text(placed), text(c.placed));
+    EXPECT_TRUE(kScreen.contains(placed));
+    if (c.size.height() <= kScreen.height()) {
+      EXPECT_FALSE(placed.intersects(c.field)) << "over its field";
+    }
+  }
+}
+
+} // namespace
+} // namespace ptl
