@@ -26,6 +26,12 @@ inline std::filesystem::path artifactFolder(const std::filesystem::path& fallbac
   return folder;
 }
 
+// Keeps a picture of `w` as it stands, named `name`, in the artifacts folder (`fallback` without
+// $PTL_ARTIFACT_DIR).
+inline void keepPicture(QWidget& w, const std::filesystem::path& fallback, const std::string& name) {
+  EXPECT_TRUE(w.grab().save(QString::fromStdString((artifactFolder(fallback) / name).string())));
+}
+
 // Which documents to keep beside a picture.
 enum class Documents { None, Pdf, All };
 

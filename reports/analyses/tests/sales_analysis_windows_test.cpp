@@ -62,15 +62,10 @@ protected:
       }
     ADD_FAILURE() << "no row for group " << group;
   }
-  std::filesystem::path artifacts() {
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
+  std::filesystem::path artifacts() { return test::artifactFolder(dir / "artifacts"); }
   void picture(QWidget& w, const std::string& name) {
     QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((artifacts() / name).string())));
+    test::keepPicture(w, dir / "artifacts", name);
   }
   // Opens the preview of `report` maximised, checks its first page and keeps a picture and a PDF.
   void preview(const reporting::Report& report, const std::vector<std::string>& firstPage,
