@@ -4,9 +4,9 @@
 #include "reports/tests/preview_pictures.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
-#include "reports/lists/tests/list_fixture.h"
 #include "reports/transactions/account_detail_list.h"
 #include "reports/transactions/month_account_totals.h"
+#include "reports/transactions/tests/accounts_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,17 +19,11 @@ using namespace ptl;
 
 namespace {
 
-class AccountPreviewsTest : public test::ListTest {
+class AccountPreviewsTest : public test::AccountsTest {
 protected:
   void SetUp() override {
-    ListTest::SetUp();
-    auto& types = session->access<FLA90>();
-    for (auto [type, description] : {std::pair{1, "Income"}, std::pair{2, "Expense"}}) {
-      types.record.clear();
-      types.record.AccType = static_cast<BYTE>(type);
-      types.record.Description = description;
-      ASSERT_EQ(types.insert(), Level::Benign);
-    }
+    AccountsTest::SetUp();
+    accountTypes();
     const struct {
       const char* code;
       BYTE type;
@@ -39,11 +33,7 @@ protected:
                     {"VET", 2, "Veterinary costs"},
                     {"INT", 2, "Interest"}};
     for (const auto& a : accounts)
-      add<FLA10>([&](FLA10& r) {
-        r.AccCode = a.code;
-        r.AccType = a.type;
-        r.Description = a.description;
-      });
+      account(a.code, a.type, a.description);
     ULONG number = 0;
     for (int m = 1; m <= 4; ++m)
       for (const auto& a : accounts)
