@@ -5,10 +5,10 @@
 #include "lang/window_walk.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/base/testing/temp_dir.h"
 #include "platform/reporting/figures.h"
 #include "platform/reporting/report.h"
 #include "platform/reporting/report_model.h"
-#include "platform/base/testing/temp_dir.h"
 #include "reports/print_report.h"
 
 #include <gtest/gtest.h>
