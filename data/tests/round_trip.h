@@ -142,6 +142,30 @@ inline std::vector<std::string> componentNames(const FileDesc& d, const KeyDesc&
   return names;
 }
 
+// A field and where the packed layout puts it.
+struct OffsetCase {
+  const FileDesc& desc;
+  const char* field;
+  int offset;
+};
+
+inline void expectOffset(const OffsetCase& c) {
+  EXPECT_EQ(layoutOffset(c.desc, c.field), c.offset) << c.desc.label << ":" << c.field;
+}
+
+// A compound key and its fields in key order.
+struct ComponentsCase {
+  const FileDesc& desc;
+  const char* key;
+  std::vector<std::string> components;
+};
+
+inline void expectComponents(const ComponentsCase& c) {
+  const int k = c.desc.keyIndex(c.key);
+  ASSERT_GE(k, 0) << c.desc.label << ":" << c.key;
+  EXPECT_EQ(componentNames(c.desc, c.desc.keys[k]), c.components) << c.desc.label << ":" << c.key;
+}
+
 // A key as its file declares it: its fields in key order and its attributes.
 struct KeyCase {
   const FileDesc& file;
