@@ -10,7 +10,6 @@
 #include "app/program_services.h"
 #include "app/translator_hooks.h"
 #include "app/window_font.h"
-#include "data/library_frame.h"
 #include "data/posting_runner.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"

@@ -7,8 +7,10 @@
 
 #include "bench/band_count.h"
 #include "bench/ratio_main.h"
+#include "data/control_files.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
+#include "data/library_start_stop.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"

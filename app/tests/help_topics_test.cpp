@@ -13,7 +13,7 @@
 #include "app/translator_hooks.h"
 #include "app_test_support.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "data/testing/library_reset.h"
 #include "masters/library.h"
 #include "masters/testing/library_reset.h"

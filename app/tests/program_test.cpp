@@ -2,7 +2,7 @@
 #include "app/app_state.h"
 #include "app/program.h"
 #include "app/translator_hooks.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "data/testing/library_reset.h"
 #include "platform/access/access_control.h"
 #include "platform/base/ini_file.h"
