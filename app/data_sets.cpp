@@ -1,7 +1,7 @@
 #include "app/data_sets.h"
 
-#include "app/app_state.h"
 #include "app/program.h"
+#include "app/set_title.h"
 #include "data/data_set_folder.h"
 #include "data/data_version.h"
 #include "data/files_codes.h"

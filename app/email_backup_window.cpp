@@ -1,6 +1,6 @@
 #include "app/email_backup_window.h"
 
-#include "app/app_state.h"
+#include "app/set_title.h"
 #include "data/globals.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "app/main_frame_logic.h"
 
-#include "app/app_state.h"
 #include "app/program.h"
+#include "app/set_title.h"
 #include "app/translator_hooks.h"
 #include "data/control_files.h"
 #include "data/data_version.h"

@@ -1,9 +1,10 @@
 #include "app/program.h"
 
-#include "app/app_state.h"
 #include "app/program_services.h"
 #include "app/shipped_data.h"
+#include "app/style_kit.h"
 #include "app/translator_hooks.h"
+#include "app/window_font_settings.h"
 #include "data/globals.h"
 #include "data/language_number.h"
 #include "data/library_start_stop.h"

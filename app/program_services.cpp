@@ -45,7 +45,6 @@
 
 #include "app/access_windows.h"
 #include "app/app_entry.h"
-#include "app/app_state.h"
 #include "app/data_set_services.h"
 #include "app/data_sets_window.h"
 #include "app/email_backup_window.h"

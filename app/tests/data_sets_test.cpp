@@ -1,5 +1,5 @@
-#include "app/app_state.h"
 #include "app/data_sets.h"
+#include "app/set_title.h"
 #include "data/data_version.h"
 #include "data/dictionary.h"
 #include "data/globals.h"

@@ -1,6 +1,6 @@
-#include "app/app_state.h"
 #include "app/data_sets.h"
 #include "app/data_sets_window.h"
+#include "app/set_title.h"
 #include "app_test_support.h"
 #include "data/control_files.h"
 #include "data/dictionary.h"

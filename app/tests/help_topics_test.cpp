@@ -1,7 +1,6 @@
 // Every window and menu item of the program has a topic of its own in both help files, and the
 // help files hold the same topics, reachable from their contents.
 
-#include "app/app_state.h"
 #include "app/data_sets.h"
 #include "app/help_topics.h"
 #include "app/main_frame.h"

@@ -1,4 +1,3 @@
-#include "app/app_state.h"
 #include "app/data_sets.h"
 #include "app/data_sets_window.h"
 #include "app/main_frame.h"
@@ -6,6 +5,7 @@
 #include "app/program.h"
 #include "app/program_help.h"
 #include "app/program_services.h"
+#include "app/set_title.h"
 #include "app/translator_hooks.h"
 #include "app_test_support.h"
 #include "data/data_version.h"
