@@ -1,6 +1,6 @@
 #include "data/globals.h"
 
-#include "data/testing/library_reset.h"
+#include "data/tests/library_test.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,7 @@
 namespace ptl {
 namespace {
 
-class LogInQueueTest : public ::testing::Test {
-protected:
-  void SetUp() override { resetForTests(); }
-  void TearDown() override { resetForTests(); }
-};
+class LogInQueueTest : public LibraryTest {};
 
 TEST_F(LogInQueueTest, GetFromAnEmptyQueueKeepsTheBufferAndStillRestoresAppNum2) {
   globals().update([](Globals& g) {

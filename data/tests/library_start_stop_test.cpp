@@ -3,7 +3,7 @@
 #include "data/data_version.h"
 #include "data/globals.h"
 #include "data/library_hooks.h"
-#include "data/testing/library_reset.h"
+#include "data/tests/library_test.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
 
@@ -12,11 +12,7 @@
 namespace ptl {
 namespace {
 
-class LibraryStartStopTest : public ::testing::Test {
-protected:
-  void SetUp() override { resetForTests(); }
-  void TearDown() override { resetForTests(); }
-};
+class LibraryStartStopTest : public LibraryTest {};
 
 TEST_F(LibraryStartStopTest, LoadingMakesTheLibrarysOwnObjectsActive) {
   ASSERT_NE(activeErrorHandler(), nullptr);

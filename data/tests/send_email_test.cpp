@@ -1,7 +1,7 @@
 #include "data/send_email.h"
 
 #include "data/library_start_stop.h"
-#include "data/testing/library_reset.h"
+#include "data/tests/library_test.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
@@ -11,11 +11,7 @@
 namespace ptl {
 namespace {
 
-class SendEmailTest : public ::testing::Test {
-protected:
-  void SetUp() override { resetForTests(); }
-  void TearDown() override { resetForTests(); }
-};
+class SendEmailTest : public LibraryTest {};
 
 TEST_F(SendEmailTest, SendEmailSaysItIsNotDefinedAndCancels) {
   ScriptedUserPort port;
