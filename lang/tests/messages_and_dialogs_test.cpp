@@ -3,7 +3,7 @@
 #include "app/main_frame.h"
 #include "data/files_codes.h"
 #include "data/files_feeds_history.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "lang/window_walk.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/error_handler.h"
@@ -11,8 +11,8 @@
 #include "platform/windows/file_dialog.h"
 #include "platform/windows/window_services.h"
 #include "reports/graphs/graph_chart_window.h"
-#include "reports/graphs/graph_windows.h"
 #include "reports/graphs/graph_reports.h"
+#include "reports/graphs/graph_windows.h"
 #include "reports/print_report.h"
 #include "reports/report_translation.h"
 
