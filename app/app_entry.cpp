@@ -1,10 +1,10 @@
 #include "app/app_entry.h"
 
-#include "app/app_state.h"
 #include "app/main_frame.h"
 #include "app/menu_table.h"
 #include "app/program_services.h"
 #include "app/shipped_data.h"
+#include "app/style_kit.h"
 #include "platform/access/access_control.h"
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"

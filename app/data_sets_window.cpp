@@ -2,11 +2,12 @@
 
 #include "app/data_sets.h"
 #include "app/program.h"
+#include "data/control_files.h"
 #include "data/files_control.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "platform/base/ini_file.h"
-#include "platform/framework/user_port.h"
 #include "platform/framework/product_title.h"
+#include "platform/framework/user_port.h"
 #include "platform/records/server_store.h"
 
 #include <QApplication>

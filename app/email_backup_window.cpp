@@ -1,7 +1,7 @@
 #include "app/email_backup_window.h"
 
-#include "app/app_state.h"
-#include "data/library_frame.h"
+#include "app/set_title.h"
+#include "data/globals.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

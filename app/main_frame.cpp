@@ -2,7 +2,6 @@
 
 #include "platform/windows/window_registry.h"
 
-#include "app/app_state.h"
 #include "app/data_sets_window.h"
 #include "app/menu_table.h"
 #include "app/program.h"
@@ -10,7 +9,7 @@
 #include "app/program_services.h"
 #include "app/translator_hooks.h"
 #include "app/window_font.h"
-#include "data/library_frame.h"
+#include "app/window_font_settings.h"
 #include "data/posting_runner.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"

@@ -1,9 +1,11 @@
 #include "app/main_frame_logic.h"
 
-#include "app/app_state.h"
 #include "app/program.h"
+#include "app/set_title.h"
 #include "app/translator_hooks.h"
-#include "data/library_frame.h"
+#include "data/control_files.h"
+#include "data/data_version.h"
+#include "data/globals.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
 #include "platform/base/fixed_string.h"

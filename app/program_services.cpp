@@ -33,7 +33,7 @@
 //   ChangeNotices::program() (platform/framework): nothing to set; sessions announce, lists follow.
 //   AccessControl::instance() (platform/access): the one access component the program is given.
 //   LanguageFile::instance() (ui): the one language file behind the translator; its port is here.
-//   setPointFileManagersAt (data/library_frame.h): the program leaves it unset; only tests set it.
+//   setPointFileManagersAt (data/library_hooks.h): the program leaves it unset; only tests set it.
 //   TableExportWindow::askFileName, askFormatColumns: test seams over its dialogs; only tests set.
 //   GlobalSettingsWindow::runEipWindow(): a test seam over running its window; only tests set it.
 //   The backup program (tools/backup/main.cpp) links none of this library and sets its own two:
@@ -45,7 +45,6 @@
 
 #include "app/access_windows.h"
 #include "app/app_entry.h"
-#include "app/app_state.h"
 #include "app/data_set_services.h"
 #include "app/data_sets_window.h"
 #include "app/email_backup_window.h"
@@ -54,7 +53,9 @@
 #include "app/scale_programs_window.h"
 #include "app/translator_hooks.h"
 #include "app/window_font.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
+#include "data/library_hooks.h"
+#include "data/library_start_stop.h"
 #include "masters/library.h"
 #include "platform/access/access_control.h"
 #include "platform/framework/procedure_registry.h"

@@ -2,7 +2,8 @@
 
 #include "app/scale_programs.h"
 #include "data/files_control.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
+#include "data/library_start_stop.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
 #include "platform/windows/file_dialog.h"

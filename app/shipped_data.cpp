@@ -9,8 +9,7 @@
 #include "platform/records/store.h"
 #include "ui/control_types.h"
 #include "ui/language_install.h"
-#include "ui/pro_util.h"
-#include "data/posting_runner.h"
+#include "ui/proutil_class.h"
 
 #include <QDir>
 #include <QFile>

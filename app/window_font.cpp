@@ -1,6 +1,6 @@
 #include "app/window_font.h"
 
-#include "app/app_state.h"
+#include "app/window_font_settings.h"
 #include "platform/framework/ini_manager.h"
 
 #include <QFont>

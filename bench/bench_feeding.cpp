@@ -4,7 +4,7 @@
 #include "bench/data_set.h"
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"

@@ -1,7 +1,7 @@
 #include "data/check_date.h"
 
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "platform/base/picture.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"

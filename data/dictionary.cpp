@@ -1,6 +1,6 @@
 #include "data/dictionary.h"
 
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "data/relations.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"

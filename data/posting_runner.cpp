@@ -1,6 +1,6 @@
 #include "data/posting_runner.h"
 
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
 

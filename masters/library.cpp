@@ -1,6 +1,6 @@
 #include "masters/library.h"
 
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "masters/figures/animal_query_window.h"
 #include "masters/figures/animal_transactions_windows.h"
 #include "masters/scale/old_scale_import_window.h"

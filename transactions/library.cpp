@@ -1,6 +1,6 @@
 #include "transactions/library.h"
 
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "masters/library.h"
 #include "platform/framework/library_state.h"
 #include "platform/framework/procedure_registry.h"

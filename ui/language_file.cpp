@@ -2,7 +2,7 @@
 
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
-#include "ui/pro_util.h"
+#include "ui/proutil_class.h"
 #include "ui/queue_files.h"
 
 #include <algorithm>

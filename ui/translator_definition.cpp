@@ -1,7 +1,7 @@
 #include "ui/translator_definition.h"
 
 #include "platform/base/fixed_string.h"
-#include "ui/pro_util.h"
+#include "ui/proutil_class.h"
 
 #include <algorithm>
 #include <cstdint>

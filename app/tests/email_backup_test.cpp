@@ -1,6 +1,6 @@
 #include "app/email_backup.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"

@@ -1,7 +1,6 @@
 // Every window and menu item of the program has a topic of its own in both help files, and the
 // help files hold the same topics, reachable from their contents.
 
-#include "app/app_state.h"
 #include "app/data_sets.h"
 #include "app/help_topics.h"
 #include "app/main_frame.h"
@@ -13,7 +12,7 @@
 #include "app/translator_hooks.h"
 #include "app_test_support.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "data/testing/library_reset.h"
 #include "masters/library.h"
 #include "masters/testing/library_reset.h"

@@ -1,6 +1,6 @@
 #include "app/scale_programs.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/procedure_registry.h"

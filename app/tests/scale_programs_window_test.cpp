@@ -2,7 +2,7 @@
 #include "app/scale_programs_window.h"
 #include "app_test_support.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/procedure_registry.h"

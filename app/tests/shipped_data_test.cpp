@@ -2,7 +2,6 @@
 #include "app/shipped_data.h"
 #include "app/translator_hooks.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
 #include "data/testing/library_reset.h"
 #include "platform/access/access_control.h"
 #include "platform/base/ini_file.h"

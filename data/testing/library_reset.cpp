@@ -1,6 +1,8 @@
 #include "data/testing/library_reset.h"
 
-#include "data/library_frame.h"
+#include "data/globals.h"
+#include "data/library_hooks.h"
+#include "data/library_start_stop.h"
 #include "platform/framework/testing/library_reset.h"
 
 namespace ptl {

@@ -2,7 +2,9 @@
 // The world the data-set tests run in: the library loaded, a program directory in a temporary
 // folder, and sessions on data folders beside it that report through one scripted user.
 
-#include "data/library_frame.h"
+#include "data/control_files.h"
+#include "data/globals.h"
+#include "data/library_start_stop.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/error_handler.h"

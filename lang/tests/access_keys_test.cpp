@@ -3,7 +3,7 @@
 // in the frame's workspace shares the keyboard with the frame's menu bar, so its controls keep off
 // the letters of the menu bar's titles too.
 #include "app/main_frame.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "lang/tests/lang_test_support.h"
 #include "lang/window_walk.h"
 #include "platform/base/testing/temp_dir.h"

@@ -3,7 +3,7 @@
 #include "app/main_frame.h"
 #include "data/files_codes.h"
 #include "data/files_feeds_history.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "lang/tests/lang_test_support.h"
 #include "lang/window_walk.h"
 #include "platform/base/testing/temp_dir.h"

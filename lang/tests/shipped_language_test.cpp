@@ -2,7 +2,7 @@
 // of the system opens in Afrikaans with its texts, as a user who chose Afrikaans sees it.
 #include "app/main_frame.h"
 #include "app/shipped_data.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "lang/tests/lang_test_support.h"
 #include "lang/window_walk.h"
 #include "masters/tables/accounts_windows.h"

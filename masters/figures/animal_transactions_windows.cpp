@@ -5,7 +5,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"

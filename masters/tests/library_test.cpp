@@ -1,4 +1,4 @@
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "data/testing/library_reset.h"
 #include "masters/library.h"
 #include "masters/testing/library_reset.h"

@@ -4,7 +4,8 @@
 // user would.
 
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
+#include "data/library_start_stop.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"

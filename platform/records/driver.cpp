@@ -8,6 +8,16 @@
 
 namespace ptl::detail {
 
+std::string quoteName(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) {
+    q += c;
+    if (c == '"')
+      q += '"';
+  }
+  return q + "\"";
+}
+
 // ---- transactions ----
 
 DbResult Connection::begin() {

@@ -1,6 +1,8 @@
 #include "platform/records/server_store.h"
 
 #include "platform/base/ini_file.h"
+#include "platform/records/driver.h"
+#include "platform/records/postgres/connection.h"
 
 #include <filesystem>
 #include <system_error>
@@ -66,6 +68,72 @@ std::string describeServerStore(const ServerStore& store) {
   if (!store.service.empty())
     text += " (service " + store.service + ")";
   return text;
+}
+
+using detail::Statement;
+
+DbResult reachServerStore(const ServerStore& store) {
+  DbResult result;
+  detail::PgConnection::open(store, &result);
+  return result;
+}
+
+namespace {
+
+// The data set's own settings in its schema, one value a name.
+constexpr const char* kServerSettings = "_ptl_settings";
+constexpr const char* kVersionSetting = "Version";
+
+DbResult notOnServer(Database& db) {
+  return {DbStatus::Missing, "the data set in " + db.directory() + " is not kept on a server", 0};
+}
+
+} // namespace
+
+DbResult readServerVersion(Database& db, std::optional<std::string>& version) {
+  version.reset();
+  detail::PgConnection* c = detail::serverOf(db);
+  if (!c)
+    return notOnServer(db);
+  {
+    Statement& s = c->prepare("SELECT to_regclass(?) IS NOT NULL");
+    Statement::Scope scope(s);
+    s.bind(1, std::string(kServerSettings));
+    if (!s.step())
+      return c->lastError();
+    if (s.columnText(0) != "t")
+      return DbResult::ok();
+  }
+  Statement& s =
+      c->prepare(std::string("SELECT value FROM ") + kServerSettings + " WHERE name = ?");
+  Statement::Scope scope(s);
+  s.bind(1, std::string(kVersionSetting));
+  if (s.step())
+    version = s.columnText(0);
+  return s.ok() ? DbResult::ok() : c->lastError();
+}
+
+DbResult recordServerVersion(Database& db, const std::string& version) {
+  detail::PgConnection* c = detail::serverOf(db);
+  if (!c)
+    return notOnServer(db);
+  Transaction tx(db);
+  if (!tx.began())
+    return tx.began();
+  if (DbResult r = c->exec(std::string("CREATE TABLE IF NOT EXISTS ") + kServerSettings +
+                           "(name text COLLATE \"C\" PRIMARY KEY, value text NOT NULL)");
+      !r)
+    return r;
+  Statement& s = c->prepare(std::string("INSERT INTO ") + kServerSettings +
+                            "(name, value) VALUES(?, ?) ON CONFLICT (name) DO UPDATE SET value = "
+                            "excluded.value");
+  Statement::Scope scope(s);
+  s.bind(1, std::string(kVersionSetting));
+  s.bind(2, version);
+  c->stepWrite(s);
+  if (!s.ok())
+    return c->lastError();
+  return tx.commit();
 }
 
 } // namespace ptl

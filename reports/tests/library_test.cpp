@@ -1,6 +1,8 @@
 #include "reports/library.h"
 
-#include "data/library_frame.h"
+#include "data/globals.h"
+#include "data/library_hooks.h"
+#include "data/library_start_stop.h"
 #include "data/testing/library_reset.h"
 #include "masters/library.h"
 #include "masters/testing/library_reset.h"

@@ -1,6 +1,6 @@
 #include "tablebrowser/browse/browse_filter_tools_windows.h"
 
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/session.h"

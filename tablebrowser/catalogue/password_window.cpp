@@ -1,6 +1,6 @@
 #include "tablebrowser/catalogue/password_window.h"
 
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "platform/access/access_control.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"

@@ -1,6 +1,6 @@
 #include "tablebrowser/catalogue/table_chooser_window.h"
 
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/window_services.h"

@@ -1,6 +1,6 @@
 #include "tablebrowser/edit/mass_update.h"
 
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/framework/file_manager.h"

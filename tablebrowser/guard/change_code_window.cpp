@@ -1,6 +1,6 @@
 #include "tablebrowser/guard/change_code_window.h"
 
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "platform/access/password_hash.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/ok_cancel_row.h"

@@ -1,6 +1,6 @@
 #include "tablebrowser/guard/one_time_password_windows.h"
 
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/window_services.h"
 

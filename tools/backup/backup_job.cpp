@@ -5,7 +5,7 @@
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
 #include "platform/records/snapshot.h"
-#include "tools/backup/backup_shared.h"
+#include "tools/backup/job_helpers.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
-#include "tools/backup/backup_shared.h"
+#include "tools/backup/job_helpers.h"
 
 #include <filesystem>
 

@@ -1,8 +1,8 @@
 #pragma once
-// What the backup program's backup (backup_job.h) and restore (restore_job.h) share: where it
-// works (read from the settings files), its messages in the user's language, and how it runs the
-// outside zip programs, always through an argument vector and never a shell, so the user's paths
-// reach them verbatim.
+// The backup program's settings, for its windows and both its jobs (backup_job.h, restore_job.h):
+// where it works (read from the settings files), its messages in the user's language, and how it
+// runs the outside zip programs, always through an argument vector and never a shell, so the
+// user's paths reach them verbatim.
 
 #include "platform/base/folder_place.h"
 

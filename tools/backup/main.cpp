@@ -2,7 +2,7 @@
 // keeps three rotating backup generations of the data set and a copy on a chosen drive, and
 // restores one of them.
 
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "platform/base/program_locale.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/dialog_translator.h"

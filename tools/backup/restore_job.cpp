@@ -9,7 +9,7 @@
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
 #include "platform/records/store.h"
-#include "tools/backup/backup_shared.h"
+#include "tools/backup/job_helpers.h"
 #include "tools/integrity/store_check.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // built again is named in its report, and counts as put right).
 
 #include "data/language_number.h"
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/program_locale.h"

@@ -1,6 +1,5 @@
 #include "transactions/posting/posting_model.h"
 
-#include "data/library_frame.h"
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"

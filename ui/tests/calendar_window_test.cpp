@@ -1,6 +1,5 @@
 #include "ui/calendar_window.h"
 
-#include "data/library_frame.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/date_time.h"
 #include "platform/base/program_locale.h"

@@ -1,7 +1,7 @@
 #include "ui/tests/translator_fixture.h"
 
 #include "platform/records/store.h"
-#include "ui/pro_util.h"
+#include "ui/proutil_class.h"
 #include "ui/translator_definition.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "data/dictionary.h"
 
-#include "data/library_frame.h"
 #include "masters/figures/animal_query_window.h"
 #include "masters/figures/animal_transactions_windows.h"
 #include "masters/tables/selections_windows.h"

@@ -1,6 +1,6 @@
 #include "data/dictionary.h"
 
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "masters/figures/animal_transactions_windows.h"
 #include "masters/figures/tests/animal_transactions_fixture.h"
 #include "masters/tests/masters_test.h"

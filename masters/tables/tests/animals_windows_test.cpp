@@ -1,6 +1,5 @@
 #include "data/dictionary.h"
 
-#include "data/library_frame.h"
 #include "masters/tables/animals_windows.h"
 #include "masters/tables/tests/animals_fixture.h"
 #include "masters/tests/masters_test.h"

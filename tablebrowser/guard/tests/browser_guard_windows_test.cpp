@@ -1,5 +1,5 @@
 #include "browser_guard_support.h"
-#include "data/library_frame.h"
+#include "data/globals.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"

@@ -1,6 +1,6 @@
 #include "data/dictionary.h"
 #include "data/language_number.h"
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "platform/base/data_set_lock.h"
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"

@@ -1,7 +1,7 @@
 // The backup program itself, as the main program starts it in a data set's folder, on a display
 // of its own (Xvfb): closing its window ends it, whichever way the window goes.
 
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
 #include "platform/base/testing/temp_dir.h"

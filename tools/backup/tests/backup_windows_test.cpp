@@ -1,5 +1,5 @@
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"

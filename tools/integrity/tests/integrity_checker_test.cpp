@@ -1,6 +1,7 @@
 #include "app/data_sets.h"
+#include "data/data_version.h"
 #include "data/dictionary.h"
-#include "data/library_frame.h"
+#include "data/library_start_stop.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/error_handler.h"

@@ -1,4 +1,4 @@
-#include "tools/backup/backup_shared.h"
+#include "tools/backup/job_helpers.h"
 
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"

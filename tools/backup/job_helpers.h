@@ -1,6 +1,7 @@
 #pragma once
-// What the backup (backup_job.cpp) and the restore (restore_job.cpp) both do with files and
-// folders, and how both read their settings: for those two files only.
+// The steps the backup job (backup_job.cpp) and the restore job (restore_job.cpp) both take with
+// files and folders, and how both read their settings (the settings themselves are in
+// backup_settings.h, which reads a folder as the jobs do).
 
 #include "tools/backup/backup_settings.h"
 

@@ -1,6 +1,7 @@
-#include "app/app_state.h"
+#include "app/set_title.h"
 
 #include <mutex>
+#include <utility>
 
 namespace ptl {
 
@@ -26,16 +27,6 @@ std::string setTitle() {
 void setSetTitle(std::string title) {
   std::lock_guard lock(titleMutex());
   titleValue() = std::move(title);
-}
-
-AnyFontSettings& anyFont() {
-  static AnyFontSettings f;
-  return f;
-}
-
-StyleKit& styleKit() {
-  static StyleKit s;
-  return s;
 }
 
 } // namespace ptl

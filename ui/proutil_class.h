@@ -1,6 +1,7 @@
 #pragma once
-// CRC-32 checksums of memory, text, names and files, and small string helpers of the data library.
-// The method names are in capitals because the rest of the application refers to them that way.
+// PROUTILCLASS, the data library's utility class: CRC-32 checksums of memory, text, names and
+// files (checksums.cpp), and two small text helpers (text_helpers.cpp). The method names are in
+// capitals because the rest of the application refers to them that way.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,21 +14,6 @@
 namespace ptl {
 
 class UserPort;
-
-// One file found by a wildcard listing, shaped like the directory queue the application uses.
-struct WildFileEntry {
-  std::string NAME;
-  std::string SHORTNAME; // the first 13 characters of NAME
-  int32_t DATE = 0;      // day number: 4 + days since 1801-01-01 (local time of last change)
-  int32_t TIME = 0;      // hundredths of a second since midnight + 1
-  int64_t SIZE = 0;
-  int32_t ATTRIB = 0;
-  std::string FULLNAME; // the pattern's folder part + NAME
-};
-
-// The ordinary files matching a list of wildcard patterns, pattern by pattern, each pattern's files
-// sorted by name. Patterns are separated as CRC32WILDFILES describes.
-std::vector<WildFileEntry> listWildFiles(std::string_view patterns);
 
 class PROUTILCLASS {
 public:

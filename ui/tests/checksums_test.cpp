@@ -1,6 +1,7 @@
-#include "ui/pro_util.h"
+#include "ui/proutil_class.h"
 
 #include "platform/framework/scripted_user_port.h"
+#include "ui/wild_files.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ int32_t crcOf(const std::string& s) {
 class TempDir {
 public:
   TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "pro_util_test_XXXXXX").string();
+    std::string tmpl = (fs::temp_directory_path() / "checksums_test_XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     m_path = tmpl;
   }
@@ -127,50 +128,6 @@ TEST(ProUtilNameCrc, ReversedUpperCaseLettersInSpaceFilledBuffer) {
     letters += static_cast<char>('A' + i % 26);
   std::string expected(letters.rbegin(), letters.rbegin() + 64);
   EXPECT_EQ(PROUTILCLASS::NAMECRC(letters), crcOf(expected));
-}
-
-TEST(ProUtilFields, ExtractFieldsToQueue) {
-  struct Case {
-    const char* separator;
-    const char* text;
-    std::vector<std::string> fields;
-  };
-  const Case cases[] = {
-      {",", "a,,b,", {"a", "", "b", ""}},
-      {",", "a", {"a"}},
-      {",", "   ", {}},
-      {",", "", {}},
-      {",", ",", {"", ""}},
-      {",", "a , b   ", {"a ", " b"}},
-      {",", "a,   ", {"a", ""}},
-      {"::", "x::y::", {"x", "y", ""}},
-      {"::", "x:y", {"x:y"}},
-      {" ", "p q", {"p", "q"}},
-      {"", "whole text  ", {"whole text"}},
-      {"", "  ", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("sep='") + c.separator + "' text='" + c.text + "'");
-    std::vector<std::string> list = {"left", "over"};
-    PROUTILCLASS::EXTRACTFIELDSTOQ(c.separator, c.text, list);
-    EXPECT_EQ(list, c.fields);
-  }
-}
-
-TEST(ProUtilPath, AddSlashToPath) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
-      {"", ""},   {"   ", "   "},     {"data", "data/"},      {"data   ", "data/"},
-      {"/", "/"}, {"data/", "data/"}, {"data/  ", "data/  "}, {"/a/b", "/a/b/"},
-  };
-  for (const Case& c : cases) {
-    std::string path = c.in;
-    PROUTILCLASS::ADDSLASHTOPATH(path);
-    EXPECT_EQ(path, c.out) << "in='" << c.in << "'";
-  }
 }
 
 TEST(ProUtilFile, CrcOfFileSpanningSeveralBlocks) {

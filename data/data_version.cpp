@@ -1,0 +1,9 @@
+#include "data/data_version.h"
+
+namespace ptl {
+
+std::string FCVERSION() {
+  return "2.0c";
+}
+
+} // namespace ptl

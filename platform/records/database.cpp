@@ -1,0 +1,121 @@
+#include "platform/records/database.h"
+
+#include "platform/records/driver.h"
+#include "platform/records/postgres/connection.h"
+#include "platform/records/postgres/table_shape.h"
+#include "platform/records/server_store.h"
+#include "platform/records/sqlite/connection.h"
+
+#include <filesystem>
+#include <optional>
+
+#include <unistd.h>
+
+namespace ptl {
+
+namespace detail {
+Connection& connectionOf(Database& db) {
+  return *db.m_conn;
+}
+} // namespace detail
+
+Database::Database(std::string dir, std::unique_ptr<detail::Connection> connection)
+    : m_dir(std::move(dir)), m_conn(std::move(connection)) {}
+
+Database::~Database() = default;
+
+std::shared_ptr<Database> Database::open(const std::string& directory, DbResult* result,
+                                         const FolderProbe& probe, MissingStore missing) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(directory.empty() ? "." : directory, ec)) {
+    if (result)
+      *result = {DbStatus::Missing, "the folder " + directory + " does not exist", 0};
+    return nullptr;
+  }
+  // A data set that lives on a server says so in its folder's settings; its folder may then lie
+  // anywhere, as no store file is kept in it.
+  if (const std::optional<ServerStore> server = serverStoreOf(directory)) {
+    auto connection = detail::PgConnection::open(*server, result);
+    if (!connection)
+      return nullptr;
+    // Keys that ignore case read in their order fast only through indexes of today's folded
+    // expression: those an earlier version made are made again once. Should that fail (another
+    // program holds a table), they still give the right order, slowly, until the next open.
+    if (!detail::refoldServerIndexes(*connection))
+      connection->noteFailure(DbResult::ok());
+    return std::shared_ptr<Database>(new Database(directory, std::move(connection)));
+  }
+  const FolderPlace place = folderPlace(probe, directory);
+  if (place.network) {
+    if (result)
+      *result = {DbStatus::Error, networkFolderReason(directory, place), 0};
+    return nullptr;
+  }
+  const std::string folder = directory.empty() ? std::string(".") : directory;
+  const std::string path = folder + "/" + kStoreFileName;
+  const bool exists = ::access(path.c_str(), F_OK) == 0;
+  if (!exists && missing == MissingStore::Refuse) {
+    if (result)
+      *result = {DbStatus::Missing,
+                 "the folder " + directory + " holds no store file (" + kStoreFileName + ")", 0};
+    return nullptr;
+  }
+  detail::SqliteConnection::Opening how;
+  how.create = missing == MissingStore::Create;
+  // A store that is there but cannot be written is read; one that is not there yet is made, or
+  // its making fails with the reason of its own.
+  how.folderWritable = !place.readOnly && ::access(folder.c_str(), W_OK) == 0;
+  how.readOnly = exists && (!how.folderWritable || ::access(path.c_str(), W_OK) != 0);
+  auto connection = detail::SqliteConnection::open(path, result, how);
+  if (!connection)
+    return nullptr;
+  return std::shared_ptr<Database>(new Database(directory, std::move(connection)));
+}
+
+bool Database::readOnly() const {
+  const auto* sqlite = dynamic_cast<const detail::SqliteConnection*>(m_conn.get());
+  return sqlite && sqlite->readOnly();
+}
+
+DbResult Database::lastError() const {
+  return m_conn->lastError();
+}
+DbResult Database::begin() {
+  return m_conn->begin();
+}
+DbResult Database::commit() {
+  return m_conn->commit();
+}
+void Database::rollback() {
+  m_conn->rollback();
+}
+void setChangeListener(Database& db,
+                       std::function<void(const std::vector<RecordChange>&)> listener) {
+  detail::connectionOf(db).setChangeListener(std::move(listener));
+}
+int Database::transactionDepth() const {
+  return m_conn->depth();
+}
+std::uint64_t Database::rollbacks() const {
+  return m_conn->rollbacks();
+}
+DbResult Database::beginRead() {
+  return m_conn->beginRead();
+}
+void Database::endRead() {
+  m_conn->endRead();
+}
+bool Database::readingAtOneMoment() const {
+  return m_conn->readingAtOneMoment();
+}
+std::vector<std::string> Database::tableNames() {
+  return m_conn->tableNames();
+}
+void Database::setBusyHandler(std::function<bool()> handler) {
+  m_conn->setBusyHandler(std::move(handler));
+}
+void Database::setBusyTimeout(int milliseconds) {
+  m_conn->setBusyTimeout(milliseconds);
+}
+
+} // namespace ptl

@@ -1,0 +1,507 @@
+#include "platform/records/table.h"
+
+#include "platform/records/driver.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ptl {
+
+using detail::quoteName;
+using detail::Statement;
+
+namespace {
+
+// The error number shown with the missing-file text.
+constexpr int kFileNotFoundCode = 2;
+// The number a table whose check found damage gives with its text (the file driver's own).
+constexpr int kDamagedCode = 11;
+
+bool isText(const FieldDesc& f) {
+  return f.type == FieldType::String || f.type == FieldType::CString;
+}
+
+} // namespace
+
+Table::Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tableName)
+    : m_db(std::move(db)), m_desc(&desc), m_name(std::move(tableName)),
+      m_quoted(quoteName(m_name)) {
+  for (const auto& f : desc.fields) {
+    if (!m_columns.empty())
+      m_columns += ",";
+    m_columns += quoteName(f.name);
+  }
+  m_noCaseColumn.assign(desc.fields.size(), false);
+  for (const auto& k : desc.keys)
+    if (k.nocase)
+      for (int c : k.components)
+        m_noCaseColumn[c] = isText(desc.fields[c]);
+  m_fetch.resize(desc.keys.size());
+  for (std::size_t k = 0; k < desc.keys.size(); ++k)
+    m_fetch[k].assign(desc.keys[k].components.size(), nullptr);
+}
+
+namespace {
+
+// The statement a table uses for every record of one kind of access, prepared on first use and
+// kept: looking it up by its text would cost more than many a write. A text that fails to prepare
+// (its table is not there yet) is asked for afresh next time.
+template <class Sql> Statement& cached(detail::Connection& c, Statement*& slot, Sql sql) {
+  if (slot)
+    return *slot;
+  Statement& s = c.prepare(sql());
+  if (s.valid())
+    slot = &s;
+  return s;
+}
+
+} // namespace
+
+DbResult Table::fail(DbStatus st) const {
+  DbResult r = connection().lastError();
+  if (r.status == DbStatus::Error)
+    r.status = st;
+  else if (r.status == DbStatus::Busy)
+    r.text = detail::kInUseText;
+  return r;
+}
+
+std::optional<std::pair<std::string, int>> Table::storedLayout() {
+  Statement& s = connection().prepare("SELECT signature, version FROM _layouts WHERE name = ?");
+  Statement::Scope scope(s);
+  s.bind(1, m_name);
+  if (!s.step())
+    return std::nullopt;
+  return std::make_pair(s.columnText(0), static_cast<int>(s.columnInt(1)));
+}
+
+DbResult Table::check() {
+  if (DbResult found = connection().findTable(m_name); !found)
+    return found.status == DbStatus::Missing
+               ? DbResult{DbStatus::Missing, "file not found", kFileNotFoundCode}
+               : fail();
+  auto layout = storedLayout();
+  if (!layout || layout->first != m_desc->signature())
+    return {DbStatus::OldLayout, "the file " + m_name + " has an older record layout", 0};
+  return DbResult::ok();
+}
+
+DbResult Table::create() {
+  detail::Connection& c = connection();
+  std::string sql = "CREATE TABLE " + m_quoted + "(" + c.positionColumn();
+  for (std::size_t i = 0; i < m_desc->fields.size(); ++i) {
+    const FieldDesc& f = m_desc->fields[i];
+    sql += ", " + quoteName(f.name) + " " + c.columnType(f, m_noCaseColumn[i]);
+  }
+  sql += ")";
+  Transaction tx(*m_db);
+  if (!tx.began())
+    return tx.began();
+  // Another program may have made it since it was found missing: the store is held now, so the
+  // first one to come makes it, and the others take it as it is.
+  if (DbResult found = c.findTable(m_name); found)
+    return check();
+  if (DbResult r = c.exec(sql); !r)
+    return r;
+  for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
+    const KeyDesc& key = m_desc->keys[k];
+    std::string idx = std::string("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX " +
+                      quoteName(m_name + "__" + key.name) + " ON " + m_quoted + "(";
+    for (std::size_t n = 0; n < key.components.size(); ++n)
+      idx += (n ? "," : "") + keyExpr(static_cast<int>(k), static_cast<int>(n));
+    // Equal keys come in position order straight from an index that ends with it.
+    if (!key.unique && c.positionEndsIndexes())
+      idx += ",_pos";
+    idx += ")";
+    if (DbResult r = c.exec(idx); !r)
+      return r;
+  }
+  Statement& s = c.prepare("INSERT INTO _layouts(name, version, signature) VALUES(?, ?, ?) "
+                           "ON CONFLICT(name) DO UPDATE SET version = excluded.version, "
+                           "signature = excluded.signature");
+  Statement::Scope scope(s);
+  s.bind(1, m_name);
+  s.bind(2, std::int64_t{m_desc->layoutVersion});
+  s.bind(3, m_desc->signature());
+  s.step();
+  if (!s.ok())
+    return fail();
+  return tx.commit();
+}
+
+DbResult Table::upgrade(bool* converted) {
+  if (converted)
+    *converted = false;
+  DbResult state = check();
+  if (state || (state.status != DbStatus::OldLayout && state.status != DbStatus::Missing))
+    return state;
+  if (state.status == DbStatus::Missing)
+    return create(); // a new file, not a conversion
+  Transaction tx(*m_db);
+  if (!tx.began())
+    return tx.began();
+  // The columns the old table has, to carry over those the new layout keeps.
+  const std::vector<std::string> old = connection().columnNames(m_name);
+  std::string kept = "_pos";
+  for (const auto& f : m_desc->fields)
+    for (const auto& o : old)
+      if (compareNoCase(o, f.name) == 0) {
+        kept += "," + quoteName(f.name);
+        break;
+      }
+  std::string oldName = m_name + "__old";
+  if (DbResult r =
+          connection().exec("ALTER TABLE " + m_quoted + " RENAME TO " + quoteName(oldName));
+      !r)
+    return r;
+  // The old table's indexes go with it: the new ones take their names.
+  for (const auto& i : connection().keyIndexNames(oldName))
+    if (DbResult r = connection().exec("DROP INDEX " + quoteName(i)); !r)
+      return r;
+  if (DbResult r = create(); !r)
+    return r;
+  if (DbResult r = connection().exec("INSERT INTO " + m_quoted + "(" + kept + ") SELECT " + kept +
+                                     " FROM " + quoteName(oldName));
+      !r)
+    return r;
+  if (DbResult r = connection().positionsCopied(m_name); !r)
+    return r;
+  if (DbResult r = connection().exec("DROP TABLE " + quoteName(oldName)); !r)
+    return r;
+  DbResult r = tx.commit();
+  if (r && converted)
+    *converted = true;
+  return r;
+}
+
+std::string Table::fieldExpr(int field) const {
+  // Ordered as the column's keys order it.
+  return connection().orderExpr(quoteName(m_desc->fields[field].name), m_noCaseColumn[field],
+                                m_noCaseColumn[field]);
+}
+
+std::string Table::fieldParam(int field) const {
+  return connection().orderParam(m_noCaseColumn[field], m_noCaseColumn[field]);
+}
+
+bool Table::foldsCase(int key, int component) const {
+  const KeyDesc& k = m_desc->keys[key];
+  return k.nocase && isText(m_desc->fields[k.components[component]]);
+}
+
+std::string Table::keyExpr(int key, int component) const {
+  const int field = m_desc->keys[key].components[component];
+  return connection().orderExpr(quoteName(m_desc->fields[field].name), foldsCase(key, component),
+                                m_noCaseColumn[field]);
+}
+
+std::string Table::keyParam(int key, int component) const {
+  const int field = m_desc->keys[key].components[component];
+  return connection().orderParam(foldsCase(key, component), m_noCaseColumn[field]);
+}
+
+std::string Table::keyColumn(int key, int component) const {
+  const int field = m_desc->keys[key].components[component];
+  return connection().rowValueColumn(quoteName(m_desc->fields[field].name),
+                                     foldsCase(key, component));
+}
+
+std::string Table::fieldColumn(int field) const {
+  return connection().rowValueColumn(quoteName(m_desc->fields[field].name), m_noCaseColumn[field]);
+}
+
+void Table::bindRecord(Statement& s, const void* record, int firstParam) const {
+  for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
+    s.bindField(static_cast<int>(i) + firstParam, m_desc->fields[i], record);
+}
+
+void Table::bindKey(Statement& s, int firstParam, int key, int components,
+                    const void* record) const {
+  const KeyDesc& k = m_desc->keys[key];
+  for (int c = 0; c < components; ++c)
+    s.bindField(firstParam + c, m_desc->fields[k.components[c]], record);
+}
+
+void Table::readRow(Statement& s, void* record, int firstColumn) const {
+  s.readFields(*m_desc, nullptr, record, firstColumn);
+}
+
+void Table::readFields(Statement& s, void* record, const std::vector<int>& fields,
+                       int firstColumn) const {
+  s.readFields(*m_desc, &fields, record, firstColumn);
+}
+
+std::string Table::columnList(const std::vector<int>& fields) const {
+  std::string list;
+  for (int f : fields)
+    list += (list.empty() ? "" : ",") + quoteName(m_desc->fields[f].name);
+  return list;
+}
+
+DbResult Table::insert(const void* record, std::int64_t* position) {
+  Statement& s = cached(connection(), m_insert, [&] {
+    std::string params;
+    for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
+      params += i ? ",?" : "?";
+    return "INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES(" + params + ")" +
+           connection().insertSuffix();
+  });
+  Statement::Scope scope(s);
+  bindRecord(s, record);
+  connection().stepWrite(s);
+  if (!s.ok())
+    return fail();
+  const std::int64_t added = connection().insertedPosition(s);
+  if (position)
+    *position = added;
+  connection().noteChange({m_name, RecordChange::Kind::Added, added});
+  return DbResult::ok();
+}
+
+DbResult Table::insertEach(const std::vector<const void*>& records) {
+  detail::Connection& c = connection();
+  // Outside a transaction the records land together; inside one, a refusal takes back the records
+  // inserted before it. (A savepoint over them would cost a store file a copy of every page they
+  // touch.)
+  std::optional<Transaction> whole;
+  if (c.depth() == 0 && records.size() > 1) {
+    whole.emplace(*m_db);
+    if (!whole->began())
+      return whole->began();
+  }
+  std::vector<std::int64_t> made;
+  made.reserve(records.size());
+  for (const void* record : records) {
+    std::int64_t at = 0;
+    const DbResult r = insert(record, &at);
+    if (r) {
+      made.push_back(at);
+      continue;
+    }
+    if (!whole) {
+      for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (DbResult undone = remove(*it); !undone)
+          return undone;
+      // Neither the records taken back nor their removal is news to anyone.
+      c.forgetChanges(2 * made.size());
+    }
+    return r;
+  }
+  return whole ? whole->commit() : DbResult::ok();
+}
+
+DbResult Table::insertAll(const std::vector<const void*>& records) {
+  detail::Connection& c = connection();
+  const std::size_t most = static_cast<std::size_t>(std::max(1, c.recordsPerInsert()));
+  if (most == 1)
+    return insertEach(records);
+  // One statement lands whole or not at all by itself; several are held together.
+  std::optional<Transaction> whole;
+  if (records.size() > most) {
+    whole.emplace(*m_db);
+    if (!whole->began())
+      return whole->began();
+  }
+  const int fields = static_cast<int>(m_desc->fields.size());
+  for (std::size_t at = 0; at < records.size(); at += most) {
+    const std::size_t n = std::min(most, records.size() - at);
+    if (n == 1) {
+      if (DbResult r = insert(records[at]); !r)
+        return r;
+      continue;
+    }
+    std::string sql = "INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES";
+    for (std::size_t i = 0; i < n; ++i) {
+      sql += i ? ",(" : "(";
+      for (int f = 0; f < fields; ++f)
+        sql += f ? ",?" : "?";
+      sql += ")";
+    }
+    Statement& s = c.prepare(sql + c.insertSuffix());
+    Statement::Scope scope(s);
+    for (std::size_t i = 0; i < n; ++i)
+      bindRecord(s, records[at + i], 1 + static_cast<int>(i) * fields);
+    c.stepWrite(s);
+    if (!s.ok())
+      return fail();
+    // The statement stands on its first row: each row tells one record's position.
+    std::size_t told = 0;
+    do {
+      c.noteChange({m_name, RecordChange::Kind::Added, c.insertedPosition(s)});
+    } while (++told < n && s.step());
+  }
+  return whole ? whole->commit() : DbResult::ok();
+}
+
+DbResult Table::update(std::int64_t position, const void* record) {
+  Statement& s = cached(connection(), m_update, [&] {
+    std::string sets;
+    for (std::size_t i = 0; i < m_desc->fields.size(); ++i)
+      sets += (i ? "," : "") + quoteName(m_desc->fields[i].name) + "=?";
+    return "UPDATE " + m_quoted + " SET " + sets + " WHERE _pos=?";
+  });
+  Statement::Scope scope(s);
+  bindRecord(s, record);
+  s.bind(static_cast<int>(m_desc->fields.size()) + 1, position);
+  connection().stepWrite(s);
+  if (!s.ok())
+    return fail();
+  if (connection().changes() == 0)
+    return {DbStatus::NotFound, "the record is no longer there", 0};
+  connection().noteChange({m_name, RecordChange::Kind::Written, position});
+  return DbResult::ok();
+}
+
+DbResult Table::remove(std::int64_t position) {
+  Statement& s =
+      cached(connection(), m_remove, [&] { return "DELETE FROM " + m_quoted + " WHERE _pos=?"; });
+  Statement::Scope scope(s);
+  s.bind(1, position);
+  connection().stepWrite(s);
+  if (!s.ok())
+    return fail();
+  if (connection().changes() == 0)
+    return {DbStatus::NotFound, "the record is no longer there", 0};
+  connection().noteChange({m_name, RecordChange::Kind::Deleted, position});
+  return DbResult::ok();
+}
+
+DbResult Table::removeAll() {
+  Statement& s = connection().prepare("DELETE FROM " + m_quoted);
+  Statement::Scope scope(s);
+  connection().stepWrite(s);
+  if (!s.ok())
+    return fail();
+  connection().noteChange({m_name, RecordChange::Kind::Deleted, 0});
+  return DbResult::ok();
+}
+
+DbResult Table::read(std::int64_t position, void* record) {
+  Statement& s = cached(connection(), m_read, [&] {
+    return "SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE _pos=?";
+  });
+  Statement::Scope scope(s);
+  s.bind(1, position);
+  if (!s.step())
+    return s.ok() ? DbResult{DbStatus::NotFound, "record not found", 0} : fail();
+  readRow(s, record);
+  return DbResult::ok();
+}
+
+DbResult Table::fetchPrefix(int key, int components, const void* values, void* record,
+                            std::int64_t* position) {
+  auto sql = [&] {
+    std::string where, order;
+    for (int c = 0; c < components; ++c)
+      where += (c ? " AND " : "") + keyExpr(key, c) + "=" + keyParam(key, c);
+    const KeyDesc& k = m_desc->keys[key];
+    for (std::size_t c = 0; c < k.components.size(); ++c)
+      order += keyExpr(key, static_cast<int>(c)) + ",";
+    return "SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE " + where + " ORDER BY " +
+           order + "_pos LIMIT 1";
+  };
+  const bool keeps = components >= 1 && components <= static_cast<int>(m_fetch[key].size());
+  Statement& s =
+      keeps ? cached(connection(), m_fetch[key][components - 1], sql) : connection().prepare(sql());
+  Statement::Scope scope(s);
+  bindKey(s, 1, key, components, values);
+  if (!s.step())
+    return s.ok() ? DbResult{DbStatus::NotFound, "record not found", 0} : fail();
+  if (position)
+    *position = s.columnInt(0);
+  readRow(s, record);
+  return DbResult::ok();
+}
+
+DbResult Table::fetch(int key, void* record, std::int64_t* position) {
+  return fetchPrefix(key, static_cast<int>(m_desc->keys[key].components.size()), record, record,
+                     position);
+}
+
+int Table::duplicateKey(const void* record, std::int64_t self) {
+  std::vector<char> scratch(m_desc->recordSize);
+  for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
+    if (!m_desc->keys[k].unique)
+      continue;
+    std::int64_t pos = 0;
+    if (fetchPrefix(static_cast<int>(k), static_cast<int>(m_desc->keys[k].components.size()),
+                    record, scratch.data(), &pos) &&
+        pos != self)
+      return static_cast<int>(k);
+  }
+  return -1;
+}
+
+std::int64_t Table::count() {
+  Statement& s = connection().prepare("SELECT count(*) FROM " + m_quoted);
+  Statement::Scope scope(s);
+  return s.step() ? s.columnInt(0) : 0;
+}
+
+std::int64_t Table::countUpTo(std::int64_t limit) {
+  Statement& s =
+      connection().prepare("SELECT count(*) FROM (SELECT 1 FROM " + m_quoted + " LIMIT ?) AS t");
+  Statement::Scope scope(s);
+  s.bind(1, limit);
+  return s.step() ? s.columnInt(0) : 0;
+}
+
+std::int64_t Table::bytesUsed() {
+  if (const std::int64_t bytes = connection().bytesUsed(m_name); bytes >= 0)
+    return bytes;
+  return count() * m_desc->recordBytes();
+}
+
+std::int64_t Table::maxValue(int field) {
+  Statement& s = connection().prepare(
+      "SELECT coalesce(max(" + quoteName(m_desc->fields[field].name) + "),0) FROM " + m_quoted);
+  Statement::Scope scope(s);
+  return s.step() ? s.columnInt(0) : 0;
+}
+
+DbResult Table::rebuildKeys(const std::function<bool(const RebuildStep&)>& progress) {
+  detail::Connection& c = connection();
+  Transaction tx(*m_db);
+  if (!tx.began())
+    return tx.began();
+  RebuildStep step;
+  bool stopped = false;
+  if (progress)
+    c.setProgressHandler(10000, [&] {
+      step.starting = false;
+      stopped = !progress(step);
+      return !stopped;
+    });
+  struct NoProgress {
+    detail::Connection& c;
+    ~NoProgress() { c.setProgressHandler(0, {}); }
+  } noProgress{c};
+  auto failed = [&](DbResult r) {
+    if (stopped)
+      r = {DbStatus::Error, "stopped", detail::kStoppedCode};
+    return r;
+  };
+  for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
+    step.key = static_cast<int>(k);
+    step.keysDone = static_cast<int>(k);
+    step.starting = true;
+    if (progress && !progress(step))
+      return {DbStatus::Error, "stopped", detail::kStoppedCode};
+    // An index is rebuilt from the table's rows; a unique one refuses values that collide.
+    if (DbResult r = c.exec(c.rebuildIndexSql(quoteName(m_name + "__" + m_desc->keys[k].name)));
+        !r)
+      return failed(r);
+  }
+  step.keysDone = static_cast<int>(m_desc->keys.size());
+  std::vector<std::string> found;
+  if (DbResult r = c.checkTable(m_name, found); !r)
+    return failed(r);
+  std::string problems;
+  for (const std::string& p : found)
+    problems += (problems.empty() ? "" : "; ") + p;
+  if (!problems.empty())
+    return {DbStatus::Error, "the check of the file failed: " + problems, kDamagedCode};
+  return tx.commit();
+}
+
+} // namespace ptl

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/records/database.h"
+#include "platform/records/descriptor.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ptl {
+
+// One data file's table in a store: created from its descriptor, read and written by position
+// (the record's stable row number) and by key.
+class Table {
+public:
+  Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tableName);
+
+  const FileDesc& desc() const { return *m_desc; }
+  Database& db() const { return *m_db; }
+  const std::string& name() const { return m_name; }
+
+  // Whether the table is there, and whether its stored layout is the descriptor's.
+  DbResult check();
+  // Creates the table with its key indexes and records its layout. A table another connection
+  // made meanwhile is taken as it is (check() tells whether its layout is the descriptor's).
+  DbResult create();
+  // Brings a table stored in an older layout to the descriptor's, keeping every record: fields are
+  // matched by name, added fields get blank values, widened fields keep theirs. All or nothing: a
+  // failure (say, values that collide under a new unique key) leaves the old table as it was.
+  // A missing table is created. `converted` tells whether an old table was converted.
+  DbResult upgrade(bool* converted = nullptr);
+  // The stored layout of the table (signature, version), or nullopt when none is recorded.
+  std::optional<std::pair<std::string, int>> storedLayout();
+
+  DbResult insert(const void* record, std::int64_t* position = nullptr);
+  // Inserts the records, all or none: one refused leaves the table (and the transaction the
+  // insert was made in) as it was. Where the store gains by it, several go in one statement.
+  DbResult insertAll(const std::vector<const void*>& records);
+  DbResult update(std::int64_t position, const void* record);
+  DbResult remove(std::int64_t position);
+  DbResult read(std::int64_t position, void* record);
+  // The first record (in key order, then position) whose key values equal those in `record`.
+  DbResult fetch(int key, void* record, std::int64_t* position = nullptr);
+  // The first record of a key whose first `components` values equal those in `values`.
+  DbResult fetchPrefix(int key, int components, const void* values, void* record,
+                       std::int64_t* position = nullptr);
+  // Which unique key the record's values collide with (excluding the record at `self`), or -1.
+  int duplicateKey(const void* record, std::int64_t self = 0);
+  std::int64_t count();
+  // The number of records, counted no further than `limit`: whether a file is small, without
+  // reading a large one through.
+  std::int64_t countUpTo(std::int64_t limit);
+  // The bytes the table and its key indexes take in the store (the record count times the record
+  // length where the driver cannot tell).
+  std::int64_t bytesUsed();
+  DbResult removeAll();
+  // Highest stored value of a numeric field (0 when the file is empty).
+  std::int64_t maxValue(int field);
+
+  // Rebuilds every key of the table from its records, key by key, then checks the table and its
+  // keys, all in one write transaction: other connections go on reading the file as it was, but
+  // none can write to the store until the rebuild ends. A store that another connection holds
+  // for writing beyond the wait is refused as busy before anything starts. A rebuild that is
+  // stopped or fails (values that collide under a unique key, a failed check) changes nothing.
+  struct RebuildStep {
+    int key = 0;           // the key being rebuilt (its number in the descriptor)
+    int keysDone = 0;      // keys already rebuilt
+    bool starting = false; // the key's rebuild begins; otherwise it is under way
+  };
+  // `progress` is told as each key begins and every so often while it is rebuilt; false from it
+  // stops the rebuild (the result then says "stopped").
+  DbResult rebuildKeys(const std::function<bool(const RebuildStep&)>& progress = {});
+
+private:
+  friend class Cursor;
+  detail::Connection& connection() const { return detail::connectionOf(*m_db); }
+  std::string columnList() const { return m_columns; }
+  std::string columnList(const std::vector<int>& fields) const;
+  // A key's component as the key orders and compares it, and the parameter compared with it.
+  std::string keyExpr(int key, int component) const;
+  std::string keyParam(int key, int component) const;
+  bool foldsCase(int key, int component) const;
+  // A key's component, and a field, as a row value names it: the driver's seek on the key's
+  // index is kept only when the column is named as the index names it, the comparison's rules
+  // going on the bound values (see Connection::rowValueColumn).
+  std::string keyColumn(int key, int component) const;
+  std::string fieldColumn(int field) const;
+  // A field as its column's keys order it, and the parameter compared with it.
+  std::string fieldExpr(int field) const;
+  std::string fieldParam(int field) const;
+  void readRow(detail::Statement& s, void* record, int firstColumn = 1) const;
+  // Reads the columns of `fields` only, in that order; the record's other fields are untouched.
+  void readFields(detail::Statement& s, void* record, const std::vector<int>& fields,
+                  int firstColumn = 1) const;
+  void bindKey(detail::Statement& s, int firstParam, int key, int components,
+               const void* record) const;
+  void bindRecord(detail::Statement& s, const void* record, int firstParam = 1) const;
+  // insertAll one record at a time.
+  DbResult insertEach(const std::vector<const void*>& records);
+  DbResult fail(DbStatus st = DbStatus::Error) const;
+
+  std::shared_ptr<Database> m_db;
+  const FileDesc* m_desc;
+  std::string m_name;
+  std::string m_quoted;
+  std::string m_columns;
+  // Text columns that a case-insensitive key uses compare without regard to case by default, so
+  // that row-value seeks on their keys can use the index.
+  std::vector<bool> m_noCaseColumn;
+  // The statements of the accesses made record by record, kept by the connection; the fetches by
+  // key and number of components.
+  detail::Statement* m_insert = nullptr;
+  detail::Statement* m_update = nullptr;
+  detail::Statement* m_remove = nullptr;
+  detail::Statement* m_read = nullptr;
+  std::vector<std::vector<detail::Statement*>> m_fetch;
+};
+
+} // namespace ptl
