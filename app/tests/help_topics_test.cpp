@@ -22,6 +22,7 @@
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "platform/windows/procedure_window.h"
+#include "started_program_fixture.h"
 
 #include <QDialog>
 #include <QMdiArea>
@@ -103,23 +104,12 @@ protected:
   }
 };
 
-class HelpFilesTest : public ::testing::Test {
+class HelpFilesTest : public test::StartedProgramTest<NoPrompter> {
 protected:
+  HelpFilesTest() : StartedProgramTest("ptl-help-files") {}
+
   void SetUp() override {
-    resetForTests();
-    resetMastersLibraryForTests();
-    loadMainProgram(services);
-    translator() = Translator{};
-    fs::create_directories(prog);
-    access.setProgramDir(prog.string());
-    access.setPrompter(&prompter);
-    env.currentDir = prog.string();
-    env.programFileDir = prog.string();
-    env.computerName = "YARD-PC";
-    env.userName = "anna";
-    env.accessPath = prog.string();
-    program = std::make_unique<Program>(env, &port, access, LibraryEntries::standard(), &services);
-    program->startUp();
+    startProgram(prog);
     frame = std::make_unique<MainFrame>(*program);
     ASSERT_TRUE(frame->open());
     frame->show();
@@ -132,16 +122,6 @@ protected:
     DataSetChoice choice(dataSetServices());
     ASSERT_TRUE(choice.choose(set));
   }
-  void TearDown() override {
-    frame.reset();
-    program->shutDown();
-    program.reset();
-    access.setPrompter(nullptr);
-    translator() = Translator{};
-    resetForTests();
-    resetMastersLibraryForTests();
-  }
-
   // Every window the menu and the registered procedures open, by its procedure's anchor.
   std::map<std::string, WindowIdentity> everyWindow() {
     WindowCatcher catcher;
@@ -174,17 +154,6 @@ protected:
       catcher.seen[helpAnchor(w.procedure).toStdString()] = w;
     return catcher.seen;
   }
-
-  test::TempDir dir{"ptl-help-files"};
-  fs::path prog = dir / "prog";
-  StartEnvironment env;
-  // The test's own program services, handed to the program.
-  Services services;
-  ScriptedUserPort port;
-  AccessControl access;
-  NoPrompter prompter;
-  std::unique_ptr<Program> program;
-  std::unique_ptr<MainFrame> frame;
 };
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/window_registry.h"
 #include "reports/print_report.h"
+#include "started_program_fixture.h"
 #include "tablebrowser/guard/password_check.h"
 #include "ui/translator_windows.h"
 
@@ -76,35 +77,14 @@ public:
   void editRights(AccessEditor&) override { ++rightsEditorOpened; }
 };
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public test::StartedProgramTest<FakePrompter> {
 protected:
+  MainFrameTest() : StartedProgramTest("ptl-frame") {}
+
   void SetUp() override {
-    resetForTests();
-    resetMastersLibraryForTests();
-    loadMainProgram(services);
-    translator() = Translator{};
-    fs::create_directories(prog);
-    fs::create_directories(exe);
-    access.setProgramDir(prog.string());
-    access.setPrompter(&prompter);
     prompter.supervisor = {{"boss", "pw"}};
     prompter.login = {{"boss", "pw"}};
-    env.currentDir = prog.string();
-    env.programFileDir = exe.string();
-    env.computerName = "YARD-PC";
-    env.userName = "anna";
-    env.accessPath = prog.string();
-    program = std::make_unique<Program>(env, &port, access, LibraryEntries::standard(), &services);
-    program->startUp();
-  }
-  void TearDown() override {
-    frame.reset();
-    program->shutDown();
-    program.reset();
-    access.setPrompter(nullptr);
-    translator() = Translator{};
-    resetForTests();
-    resetMastersLibraryForTests();
+    startProgram(exe);
   }
 
   // The installation with its supervisor and a clerk whose rights the test sets.
@@ -170,17 +150,7 @@ protected:
     fs::permissions(exe / name, fs::perms::owner_all);
   }
 
-  test::TempDir dir{"ptl-frame"};
-  fs::path prog = dir / "prog"; // where the program was started: its settings files
-  fs::path exe = dir / "exe";   // the program file's folder
-  StartEnvironment env;
-  // The test's own program services, handed to the program.
-  Services services;
-  ScriptedUserPort port;
-  AccessControl access;
-  FakePrompter prompter;
-  std::unique_ptr<Program> program;
-  std::unique_ptr<MainFrame> frame;
+  fs::path exe = dir / "exe"; // the program file's folder
 };
 
 } // namespace

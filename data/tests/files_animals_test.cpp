@@ -14,11 +14,7 @@ using namespace ptl;
 // A field in the wrong place or of the wrong size shifts every later offset, which the total
 // alone does not show when two fields trade places.
 TEST(AnimalFiles, FieldsLieAtTheirLayoutOffsets) {
-  struct Case {
-    const FileDesc& desc;
-    const char* field;
-    int offset;
-  } cases[] = {
+  const test::OffsetCase cases[] = {
       {FLA01::desc(), "PurchaseDate", 19},
       {FLA01::desc(), "OutDate", 43},
       {FLA01::desc(), "Sex", 61},
@@ -33,16 +29,11 @@ TEST(AnimalFiles, FieldsLieAtTheirLayoutOffsets) {
       {FLA03::desc(), "Cost", 20},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(test::layoutOffset(c.desc, c.field), c.offset) << c.desc.label << ":" << c.field;
+    test::expectOffset(c);
 }
 
 TEST(AnimalFiles, CompoundKeysListTheirFieldsInOrder) {
-  using Names = std::vector<std::string>;
-  struct Case {
-    const FileDesc& desc;
-    const char* key;
-    Names components;
-  } cases[] = {
+  const test::ComponentsCase cases[] = {
       {FLA01::desc(), "AnimStatusKey", {"AnimalCode", "Status"}},
       {FLA01::desc(), "SaleSiteKey", {"SaleSiteCode", "AnimalCode"}},
       {FLA01::desc(), "OutCodeKey", {"OutCode", "AnimalCode"}},
@@ -53,12 +44,8 @@ TEST(AnimalFiles, CompoundKeysListTheirFieldsInOrder) {
       {FLA02::desc(), "AnimalDateKey", {"AnimalCode", "WeighDate"}},
       {FLA03::desc(), "AnimalDateKey", {"AnimalCode", "TreatmentDate"}},
   };
-  for (const auto& c : cases) {
-    int k = c.desc.keyIndex(c.key);
-    ASSERT_GE(k, 0) << c.desc.label << ":" << c.key;
-    EXPECT_EQ(test::componentNames(c.desc, c.desc.keys[k]), c.components)
-        << c.desc.label << ":" << c.key;
-  }
+  for (const auto& c : cases)
+    test::expectComponents(c);
 }
 
 TEST(AnimalFiles, OnlyTheAnimalCodeIsUniqueAndOnlyBreedAndStatusKeysAreCaseSensitive) {

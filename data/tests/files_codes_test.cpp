@@ -12,40 +12,21 @@ using namespace ptl;
 
 namespace {
 
-struct KeyCase {
-  const FileDesc& file;
-  const char* key;
-  std::vector<std::string> components;
-  bool unique;
-  bool primary;
-  bool autoInc;
-};
-
 TEST(FilesCodesTest, KeysNameTheirLabelsComponentsAndAttributes) {
-  const KeyCase cases[] = {
-      {FLA10::desc(), "AccCodeKey", {"AccCode"}, true, true, false},
-      {FLA10::desc(), "AccTypeKey", {"AccType"}, false, false, false},
-      {FLA10A::desc(), "AccCodeKey", {"AccCode"}, true, true, false},
-      {FLA90::desc(), "TypeDescKey", {"Description"}, true, false, false},
-      {FLP02::desc(), "KeyProcess", {"ProcessCode"}, false, false, false},
-      {FLP02::desc(), "KeyProcessComp", {"ProcessCode", "TreatCode"}, true, true, false},
-      {FLR01::desc(), "KeyBreedCode", {"BreedCode"}, true, true, false},
-      {FLS90::desc(), "RateNumberKey", {"RateNumber"}, true, true, true},
-      {FLS90::desc(), "PercAccUniqueKey", {"InterestRate", "AccCode"}, true, false, false},
-      {FLS90::desc(), "RateKey", {"InterestRate"}, false, false, false},
+  const test::KeyCase cases[] = {
+      {FLA10::desc(), "AccCodeKey", {"AccCode"}, true, true, true, false},
+      {FLA10::desc(), "AccTypeKey", {"AccType"}, false, true, false, false},
+      {FLA10A::desc(), "AccCodeKey", {"AccCode"}, true, true, true, false},
+      {FLA90::desc(), "TypeDescKey", {"Description"}, true, true, false, false},
+      {FLP02::desc(), "KeyProcess", {"ProcessCode"}, false, true, false, false},
+      {FLP02::desc(), "KeyProcessComp", {"ProcessCode", "TreatCode"}, true, true, true, false},
+      {FLR01::desc(), "KeyBreedCode", {"BreedCode"}, true, true, true, false},
+      {FLS90::desc(), "RateNumberKey", {"RateNumber"}, true, true, true, true},
+      {FLS90::desc(), "PercAccUniqueKey", {"InterestRate", "AccCode"}, true, true, false, false},
+      {FLS90::desc(), "RateKey", {"InterestRate"}, false, true, false, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file.label + " " + c.key);
-    int k = c.file.keyIndex(c.key);
-    ASSERT_GE(k, 0);
-    const KeyDesc& key = c.file.keys[k];
-    EXPECT_EQ(key.label, c.file.prefix + ":" + c.key);
-    EXPECT_EQ(test::componentNames(c.file, key), c.components);
-    EXPECT_EQ(key.unique, c.unique);
-    EXPECT_EQ(key.primary, c.primary);
-    EXPECT_EQ(key.autoInc, c.autoInc);
-    EXPECT_TRUE(key.nocase);
-  }
+  for (const auto& c : cases)
+    test::expectKey(c);
 }
 
 TEST(FilesCodesTest, AliasAndAccountTypesLieWhereTheirNamesSay) {

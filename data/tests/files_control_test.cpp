@@ -43,13 +43,7 @@ TEST(ControlFiles, WhereTheyLieAndHowTheyAreRead) {
 }
 
 TEST(ControlFiles, KeysHaveTheirComponentsInOrderAndTheirAttributes) {
-  struct Case {
-    const FileDesc& file;
-    const char* key;
-    std::vector<std::string> components;
-    bool unique, nocase, primary, autoInc;
-  };
-  const Case cases[] = {
+  const test::KeyCase cases[] = {
       {OVS90::desc(), "DataSetNumberKey", {"DataSetNumber"}, true, true, true, true},
       {OVS90::desc(), "SetNameKey", {"SetName"}, true, true, false, false},
       {FLW90::desc(), "ProgNumberKey", {"ProgNumber"}, true, false, true, true},
@@ -70,18 +64,8 @@ TEST(ControlFiles, KeysHaveTheirComponentsInOrderAndTheirAttributes) {
        false},
       {FLW01::desc(), "ClientsCodeKey", {"ClientsCode", "TrDate"}, false, true, false, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file.label + ":" + c.key);
-    int k = c.file.keyIndex(c.key);
-    ASSERT_GE(k, 0);
-    const KeyDesc& key = c.file.keys[k];
-    EXPECT_EQ(key.label, c.file.prefix + ":" + c.key);
-    EXPECT_EQ(test::componentNames(c.file, key), c.components);
-    EXPECT_EQ(key.unique, c.unique);
-    EXPECT_EQ(key.nocase, c.nocase);
-    EXPECT_EQ(key.primary, c.primary);
-    EXPECT_EQ(key.autoInc, c.autoInc);
-  }
+  for (const auto& c : cases)
+    test::expectKey(c);
 }
 
 TEST(ControlFiles, WidenedWorkFieldsKeepTheirLayoutBytesAndHoldLargerValues) {

@@ -13,15 +13,8 @@
 namespace ptl {
 namespace {
 
-struct KeyCase {
-  const FileDesc& file;
-  const char* key;
-  std::vector<std::string> components;
-  bool unique, nocase, primary, autoInc;
-};
-
 TEST(FeedsHistoryFiles, KeysHaveTheirComponentsInOrderAndTheirAttributes) {
-  const KeyCase cases[] = {
+  const test::KeyCase cases[] = {
       {FLF03::desc(), "RationCodeKey", {"RationCode", "FeedCode"}, true, true, false, false},
       {FLF10::desc(), "FeedingNoKey", {"FeedingNo"}, true, true, true, true},
       {FLF10::desc(), "AccCodeKey", {"AccCode", "LookUpDate"}, false, true, false, false},
@@ -52,17 +45,8 @@ TEST(FeedsHistoryFiles, KeysHaveTheirComponentsInOrderAndTheirAttributes) {
       {FLHB10::desc(), "YearEndKey", {"YearEndNumber"}, false, false, false, false},
       {FLHS10::desc(), "CLIENTSDATEKEY", {"CLIENTSCODE", "OUTDATE"}, false, true, false, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file.label + ":" + c.key);
-    int k = c.file.keyIndex(c.key);
-    ASSERT_GE(k, 0);
-    const KeyDesc& key = c.file.keys[k];
-    EXPECT_EQ(test::componentNames(c.file, key), c.components);
-    EXPECT_EQ(key.unique, c.unique);
-    EXPECT_EQ(key.nocase, c.nocase);
-    EXPECT_EQ(key.primary, c.primary);
-    EXPECT_EQ(key.autoInc, c.autoInc);
-  }
+  for (const auto& c : cases)
+    test::expectKey(c);
 }
 
 bool allCapitals(const std::string& s) {

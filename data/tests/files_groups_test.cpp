@@ -11,40 +11,29 @@ using namespace ptl;
 
 namespace {
 
-struct KeyCase {
-  const FileDesc& file;
-  const char* key;
-  std::vector<std::string> components;
-  bool unique;
-  bool primary;
-};
-
 TEST(FilesGroupsTest, KeysNameTheirLabelsComponentsAndAttributes) {
-  const KeyCase cases[] = {
-      {FLB10::desc(), "PurchaseGroupKey", {"PurchaseGroup"}, true, true},
-      {FLB10::desc(), "BuyersDateKey", {"BuyersCode", "PurchaseDate"}, false, false},
-      {FLB10::desc(), "SaleSiteDateKey", {"SaleSiteCode", "PurchaseDate"}, false, false},
-      {FLB10::desc(), "ProcessDateKey", {"ProcessCode", "PurchaseDate"}, false, false},
-      {FLB10::desc(), "AccCodeKey", {"AccCode", "PurchaseDate"}, false, false},
-      {FLB10::desc(), "CampCodeKey", {"Camp"}, false, false},
-      {FLS10::desc(), "SalesGroupKey", {"SalesGroup"}, true, true},
-      {FLS10::desc(), "ClientsDateKey", {"ClientsCode", "OutDate"}, false, false},
-      {FLS10::desc(), "OutCodeDateKey", {"OutCode", "OutDate"}, false, false},
-      {FLS10::desc(), "TranspAccCodeKey", {"TranspAccCode"}, false, false},
-      {FLS10::desc(), "OutdateKey", {"OutDate"}, false, false},
+  // No key counts the groups itself: group numbers come from the next-number rule.
+  const test::KeyCase cases[] = {
+      {FLB10::desc(), "PurchaseGroupKey", {"PurchaseGroup"}, true, true, true, false},
+      {FLB10::desc(), "BuyersDateKey", {"BuyersCode", "PurchaseDate"}, false, true, false, false},
+      {FLB10::desc(),
+       "SaleSiteDateKey",
+       {"SaleSiteCode", "PurchaseDate"},
+       false,
+       true,
+       false,
+       false},
+      {FLB10::desc(), "ProcessDateKey", {"ProcessCode", "PurchaseDate"}, false, true, false, false},
+      {FLB10::desc(), "AccCodeKey", {"AccCode", "PurchaseDate"}, false, true, false, false},
+      {FLB10::desc(), "CampCodeKey", {"Camp"}, false, true, false, false},
+      {FLS10::desc(), "SalesGroupKey", {"SalesGroup"}, true, true, true, false},
+      {FLS10::desc(), "ClientsDateKey", {"ClientsCode", "OutDate"}, false, true, false, false},
+      {FLS10::desc(), "OutCodeDateKey", {"OutCode", "OutDate"}, false, true, false, false},
+      {FLS10::desc(), "TranspAccCodeKey", {"TranspAccCode"}, false, true, false, false},
+      {FLS10::desc(), "OutdateKey", {"OutDate"}, false, true, false, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file.label + " " + c.key);
-    int k = c.file.keyIndex(c.key);
-    ASSERT_GE(k, 0);
-    const KeyDesc& key = c.file.keys[k];
-    EXPECT_EQ(key.label, c.file.prefix + ":" + c.key);
-    EXPECT_EQ(test::componentNames(c.file, key), c.components);
-    EXPECT_EQ(key.unique, c.unique);
-    EXPECT_EQ(key.primary, c.primary);
-    EXPECT_TRUE(key.nocase);
-    EXPECT_FALSE(key.autoInc) << "group numbers come from the next-number rule";
-  }
+  for (const auto& c : cases)
+    test::expectKey(c);
 }
 
 TEST(FilesGroupsTest, EveryFieldSurvivesTheStoreAndGroupNumbersAreUnique) {

@@ -16,11 +16,7 @@ using namespace ptl;
 // ---- the declarations ----
 
 TEST(TransactionFiles, FieldsLieAtTheirLayoutOffsets) {
-  struct Case {
-    const FileDesc& desc;
-    const char* field;
-    int offset;
-  } cases[] = {
+  const test::OffsetCase cases[] = {
       {FLT01::desc(), "Description", 9},    {FLT01::desc(), "NumberAnimals", 81},
       {FLT01::desc(), "KgFeed", 104},       {FLT01::desc(), "TrNumber", 121},
       {FLT01::desc(), "AnimOutCount", 126}, {FLT10::desc(), "DocumentNumber", 16},
@@ -30,16 +26,11 @@ TEST(TransactionFiles, FieldsLieAtTheirLayoutOffsets) {
       {FLH01::desc(), "ClosedOff", 12},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(test::layoutOffset(c.desc, c.field), c.offset) << c.desc.label << ":" << c.field;
+    test::expectOffset(c);
 }
 
 TEST(TransactionFiles, CompoundKeysListTheirFieldsInOrder) {
-  using Names = std::vector<std::string>;
-  struct Case {
-    const FileDesc& desc;
-    const char* key;
-    Names components;
-  } cases[] = {
+  const test::ComponentsCase cases[] = {
       {FLT01::desc(), "AccCodeDateKey", {"AccCode", "LookUpdate"}},
       {FLT01::desc(), "MonthDescKey", {"MonthDesc", "LookUpdate"}},
       {FLT01::desc(), "AnimalCodeKey", {"AnimalCode", "LookUpdate"}},
@@ -59,12 +50,8 @@ TEST(TransactionFiles, CompoundKeysListTheirFieldsInOrder) {
       {FLT10::desc(), "CampDateTrCodeAnimalKey", {"CampCode", "Date", "TrCode", "AnimalCode"}},
       {FLT02::desc(), "AnimalDateKey", {"AnimalCode", "LookUpDate"}},
   };
-  for (const auto& c : cases) {
-    int k = c.desc.keyIndex(c.key);
-    ASSERT_GE(k, 0) << c.desc.label << ":" << c.key;
-    EXPECT_EQ(test::componentNames(c.desc, c.desc.keys[k]), c.components)
-        << c.desc.label << ":" << c.key;
-  }
+  for (const auto& c : cases)
+    test::expectComponents(c);
 }
 
 TEST(TransactionFiles, LineKeysAllowDuplicatesAndThreeCompareCase) {

@@ -142,4 +142,50 @@ inline std::vector<std::string> componentNames(const FileDesc& d, const KeyDesc&
   return names;
 }
 
+// A field and where the packed layout puts it.
+struct OffsetCase {
+  const FileDesc& desc;
+  const char* field;
+  int offset;
+};
+
+inline void expectOffset(const OffsetCase& c) {
+  EXPECT_EQ(layoutOffset(c.desc, c.field), c.offset) << c.desc.label << ":" << c.field;
+}
+
+// A compound key and its fields in key order.
+struct ComponentsCase {
+  const FileDesc& desc;
+  const char* key;
+  std::vector<std::string> components;
+};
+
+inline void expectComponents(const ComponentsCase& c) {
+  const int k = c.desc.keyIndex(c.key);
+  ASSERT_GE(k, 0) << c.desc.label << ":" << c.key;
+  EXPECT_EQ(componentNames(c.desc, c.desc.keys[k]), c.components) << c.desc.label << ":" << c.key;
+}
+
+// A key as its file declares it: its fields in key order and its attributes.
+struct KeyCase {
+  const FileDesc& file;
+  const char* key;
+  std::vector<std::string> components;
+  bool unique, nocase, primary, autoInc;
+};
+
+// Checks that the file declares the key as the case says, labelled with the file's prefix.
+inline void expectKey(const KeyCase& c) {
+  SCOPED_TRACE(c.file.label + ":" + c.key);
+  const int k = c.file.keyIndex(c.key);
+  ASSERT_GE(k, 0);
+  const KeyDesc& key = c.file.keys[k];
+  EXPECT_EQ(key.label, c.file.prefix + ":" + c.key);
+  EXPECT_EQ(componentNames(c.file, key), c.components);
+  EXPECT_EQ(key.unique, c.unique);
+  EXPECT_EQ(key.nocase, c.nocase);
+  EXPECT_EQ(key.primary, c.primary);
+  EXPECT_EQ(key.autoInc, c.autoInc);
+}
+
 } // namespace ptl::test

@@ -4,6 +4,7 @@
 // the letters of the menu bar's titles too.
 #include "app/main_frame.h"
 #include "data/globals.h"
+#include "lang/tests/lang_test_support.h"
 #include "lang/window_walk.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/session.h"
@@ -35,12 +36,7 @@ namespace ptl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using test::upper;
 
 // A control's access key, and the pages of stacked widgets (tab pages) it lies on: two controls
 // on different pages of one stack never show at the same time.

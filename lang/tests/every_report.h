@@ -2,14 +2,20 @@
 // What the tests over every report share: a report laid out with each of its bands printed
 // once, every value as wide as its picture lets it be (or a big yard's figures, past their
 // pictures), and the reports the shipped language file has texts for.
+#include "lang/window_walk.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/base/testing/temp_dir.h"
 #include "platform/reporting/figures.h"
 #include "platform/reporting/report.h"
 #include "platform/reporting/report_model.h"
+#include "reports/print_report.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -161,6 +167,34 @@ inline std::set<std::string> shippedReports() {
         line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
       names.insert(line.substr(1, line.size() - tail.size() - 1));
   return names;
+}
+
+// Walks the whole program in `language` (in a fresh program folder named `dirName`) with each
+// report handed to `layOut` in place of its run, and checks that every shipped report came by.
+// Gives the names of the reports laid out.
+inline std::set<std::string> layOutEveryReport(SHORT language, const char* dirName,
+                                               const std::function<void(const Report&)>& layOut) {
+  TempDir dir(dirName);
+  WalkSettings settings;
+  settings.programDir = dir / "prog";
+  settings.language = language;
+  settings.shippedData = PTL_LANG_SOURCES;
+  WindowWalk walk(settings);
+  std::set<std::string> laidOut;
+  if (!walk.start()) {
+    ADD_FAILURE() << "the program did not start";
+    return laidOut;
+  }
+  walk.services().set(ReportFrameHooks{[&](Session&, const Report& report) {
+    laidOut.insert(report.procedureName());
+    layOut(report);
+    return kReportCancelled;
+  }});
+  walk.walkAll();
+  walk.finish();
+  for (const std::string& name : shippedReports())
+    EXPECT_TRUE(laidOut.count(name)) << name << " was not laid out";
+  return laidOut;
 }
 
 } // namespace ptl::test

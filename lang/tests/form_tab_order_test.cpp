@@ -1,5 +1,6 @@
 // Tab goes through every form as it reads, top to bottom: each window of the system that the
 // window walk opens is checked as it shows, in Afrikaans, whose texts are the longer.
+#include "lang/tests/lang_test_support.h"
 #include "lang/window_walk.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/windows/procedure_window.h"
@@ -23,13 +24,7 @@ namespace ptl {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path artifacts() {
-  const char* out = std::getenv("PTL_ARTIFACT_DIR");
-  fs::path folder = out ? fs::path(out) : fs::temp_directory_path() / "ptl-artifacts";
-  fs::create_directories(folder);
-  return folder;
-}
+using test::artifacts;
 
 // Calls `shown` with every dialog that shows.
 class ShowWatcher : public QObject {

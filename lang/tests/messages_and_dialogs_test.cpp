@@ -4,6 +4,7 @@
 #include "data/files_codes.h"
 #include "data/files_feeds_history.h"
 #include "data/globals.h"
+#include "lang/tests/lang_test_support.h"
 #include "lang/window_walk.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/error_handler.h"
@@ -43,13 +44,7 @@ namespace ptl {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path artifacts() {
-  const char* out = std::getenv("PTL_ARTIFACT_DIR");
-  fs::path folder = out ? fs::path(out) : fs::temp_directory_path() / "ptl-artifacts";
-  fs::create_directories(folder);
-  return folder;
-}
+using test::artifacts;
 
 // A program started in Afrikaans, as the walk starts it.
 class AfrikaansProgram : public ::testing::Test {

@@ -87,28 +87,14 @@ std::vector<std::string> faults(const Report& report, const Document& doc) {
 TEST(EveryReport, PrintsEachFigureWholeAndApartAtAnySizeInEitherLanguage) {
   for (const SHORT language : {SHORT(1), SHORT(2)}) {
     SCOPED_TRACE(language == 1 ? "English" : "Afrikaans");
-    test::TempDir dir("ptl-report-figures");
-    WalkSettings settings;
-    settings.programDir = dir / "prog";
-    settings.language = language;
-    settings.shippedData = PTL_LANG_SOURCES;
-    WindowWalk walk(settings);
-    ASSERT_TRUE(walk.start());
-    std::set<std::string> laidOut;
-    walk.services().set(ReportFrameHooks{[&laidOut](Session&, const Report& report) {
-      laidOut.insert(report.procedureName());
+    test::layOutEveryReport(language, "ptl-report-figures", [](const Report& report) {
       // As wide as the pictures show, and a thousand times that.
       for (const int grown : {0, 3}) {
         const Document doc = paginate(test::everyBandOnce(report, test::BigYard{grown}), kA4);
         for (const std::string& fault : faults(report, doc))
           ADD_FAILURE() << report.procedureName() << " (" << grown << " digits more): " << fault;
       }
-      return kReportCancelled;
-    }});
-    walk.walkAll();
-    walk.finish();
-    for (const std::string& name : test::shippedReports())
-      EXPECT_TRUE(laidOut.count(name)) << name << " was not laid out";
+    });
   }
 }
 

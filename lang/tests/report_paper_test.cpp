@@ -24,7 +24,6 @@ namespace {
 
 using namespace reporting;
 using test::everyBandOnce;
-using test::shippedReports;
 
 // Most printers cannot print the quarter of an inch nearest the edge of the paper.
 constexpr Mils kMargin = 250;
@@ -51,30 +50,17 @@ std::vector<std::string> outside(const Document& doc) {
 TEST(EveryReport, FitsA4AndLetterInEitherLanguage) {
   for (const SHORT language : {SHORT(1), SHORT(2)}) {
     SCOPED_TRACE(language == 1 ? "English" : "Afrikaans");
-    test::TempDir dir("ptl-report-paper");
-    WalkSettings settings;
-    settings.programDir = dir / "prog";
-    settings.language = language;
-    settings.shippedData = PTL_LANG_SOURCES;
-    WindowWalk walk(settings);
-    ASSERT_TRUE(walk.start());
     // Each report is laid out in place of its run, with its texts already in the language.
-    std::set<std::string> laidOut;
-    walk.services().set(ReportFrameHooks{[&laidOut](Session&, const Report& report) {
-      laidOut.insert(report.procedureName());
-      const ReportModel model = everyBandOnce(report);
-      for (const Paper paper : {kA4, kLetter}) {
-        const Document doc = paginate(model, paper);
-        for (const std::string& item : outside(doc))
-          ADD_FAILURE() << report.procedureName() << " on "
-                        << (paper.width == kA4.width ? "A4" : "Letter") << ", " << item;
-      }
-      return kReportCancelled;
-    }});
-    walk.walkAll();
-    walk.finish();
-    for (const std::string& name : shippedReports())
-      EXPECT_TRUE(laidOut.count(name)) << name << " was not laid out";
+    const std::set<std::string> laidOut =
+        test::layOutEveryReport(language, "ptl-report-paper", [](const Report& report) {
+          const ReportModel model = everyBandOnce(report);
+          for (const Paper paper : {kA4, kLetter}) {
+            const Document doc = paginate(model, paper);
+            for (const std::string& item : outside(doc))
+              ADD_FAILURE() << report.procedureName() << " on "
+                            << (paper.width == kA4.width ? "A4" : "Letter") << ", " << item;
+          }
+        });
     EXPECT_GE(laidOut.size(), 32u);
   }
 }

@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 #include "app/shipped_data.h"
 #include "data/globals.h"
+#include "lang/tests/lang_test_support.h"
 #include "lang/window_walk.h"
 #include "masters/tables/accounts_windows.h"
 #include "platform/base/testing/temp_dir.h"
@@ -42,12 +43,8 @@ namespace ptl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using test::artifacts;
+using test::upper;
 
 std::string id(const std::string& a, const std::string& p, const std::string& s) {
   return upper(a + " [" + p + " " + s + "]");
@@ -135,13 +132,6 @@ std::string offScreen(const QWidget* w) {
     found += (found.empty() ? "" : "; ") + std::string("stands ") + place(sub->geometry()) +
              " in a workspace of " + place(sub->mdiArea()->viewport()->rect());
   return found;
-}
-
-fs::path artifacts() {
-  const char* out = std::getenv("PTL_ARTIFACT_DIR");
-  fs::path folder = out ? fs::path(out) : fs::temp_directory_path() / "ptl-artifacts";
-  fs::create_directories(folder);
-  return folder;
 }
 
 TEST(ShippedSources, AreWholeInBothLanguages) {

@@ -4,7 +4,9 @@
 
 #include "platform/framework/session.h"
 #include "platform/reporting/document.h"
+#include "platform/reporting/progress.h"
 #include "platform/reporting/render.h"
+#include "platform/reporting/report.h"
 #include "platform/reporting/windows/report_preview_window.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ptl::test {
 
@@ -24,6 +27,13 @@ inline std::filesystem::path artifactFolder(const std::filesystem::path& fallbac
   std::filesystem::path folder = out ? std::filesystem::path(out) : fallback;
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+// Keeps a picture of `w` as it stands, named `name`, in the artifacts folder (`fallback` without
+// $PTL_ARTIFACT_DIR).
+inline void keepPicture(QWidget& w, const std::filesystem::path& fallback,
+                        const std::string& name) {
+  EXPECT_TRUE(w.grab().save(QString::fromStdString((artifactFolder(fallback) / name).string())));
 }
 
 // Which documents to keep beside a picture.
@@ -57,5 +67,45 @@ inline void keepPreview(Session& session, const reporting::Document& doc,
     EXPECT_EQ(reporting::writeDocx(doc, beside(".docx")), Attempt::done());
   }
 }
+
+// How an item's text is matched: as printed, or with the blanks around it left out.
+enum class Blanks { Kept, Trimmed };
+
+// Checks that the first page of `doc` has an item printing each of `firstPage`, then keeps its
+// preview as keepPreview does.
+inline void checkPreview(Session& session, const reporting::Document& doc,
+                         const std::vector<std::string>& firstPage, Blanks blanks,
+                         const std::filesystem::path& fallback, const std::string& pictureName,
+                         Documents documents) {
+  const auto shows = [&](const std::string& text) {
+    for (const reporting::Item& item : doc.pages.at(0).items) {
+      std::string printed = item.text;
+      if (blanks == Blanks::Trimmed) {
+        printed.erase(0, printed.find_first_not_of(' '));
+        printed.erase(printed.find_last_not_of(' ') + 1);
+      }
+      if (printed == text)
+        return true;
+    }
+    return false;
+  };
+  for (const std::string& text : firstPage)
+    EXPECT_TRUE(shows(text)) << text;
+  keepPreview(session, doc, fallback, pictureName, documents);
+}
+
+// A fixture whose tests look at reports' previews: `Base` runs the reports in its session and
+// keeps its files in `dir`.
+template <class Base, Blanks blanks, Documents documents> class PreviewTest : public Base {
+protected:
+  // Opens the preview of `report` maximised, checks what its first page says and keeps a picture.
+  void preview(const reporting::Report& report, const std::vector<std::string>& firstPage,
+               const std::string& pictureName) {
+    const auto r = this->run(report);
+    ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
+    checkPreview(*this->session, r.doc, firstPage, blanks, this->dir / "artifacts", pictureName,
+                 documents);
+  }
+};
 
 } // namespace ptl::test

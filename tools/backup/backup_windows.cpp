@@ -130,6 +130,18 @@ private:
   QPointer<QWidget> m_window;
 };
 
+// Asks for the drive or folder of the backups and shows it in `field`; a cancelled choice keeps
+// the one before.
+void pickTarget(QWidget* parent, const BackupWindowServices& services,
+                const BackupSettings& settings, std::string& target, QLineEdit* field) {
+  std::string chosen =
+      services.folder ? services.folder(parent) : chooseFolder(parent, settings.words);
+  if (chosen.empty())
+    return;
+  target = chosen;
+  field->setText(qs(target));
+}
+
 } // namespace
 
 std::string chooseFolder(QWidget* parent, const BackupWords& words) {
@@ -268,12 +280,7 @@ void MakeBackupWindow::done(int result) {
 }
 
 void MakeBackupWindow::pickDrive() {
-  std::string chosen =
-      m_services.folder ? m_services.folder(this) : chooseFolder(this, m_settings.words);
-  if (chosen.empty())
-    return;
-  m_target = chosen;
-  m_targetField->setText(qs(m_target));
+  pickTarget(this, m_services, m_settings, m_target, m_targetField);
 }
 
 void MakeBackupWindow::backup() {
@@ -383,12 +390,7 @@ void RestoreBackupWindow::rowChanged() {
 }
 
 void RestoreBackupWindow::pickDrive() {
-  std::string chosen =
-      m_services.folder ? m_services.folder(this) : chooseFolder(this, m_settings.words);
-  if (chosen.empty())
-    return;
-  m_target = chosen;
-  m_targetField->setText(qs(m_target));
+  pickTarget(this, m_services, m_settings, m_target, m_targetField);
 }
 
 void RestoreBackupWindow::restore() {

@@ -158,6 +158,28 @@ protected:
     translator.STELTAAL(language);
     translateWindow(w, "QuickWindow", "Camps", "PTL05");
   }
+  // Records the window `make` designs, checks its `controls` stored entries (the one at `at`
+  // as `english`), gives that one the text `afrikaans` and opens a fresh window in Afrikaans.
+  template <class Make>
+  auto openTranslated(Make make, const char* procedure, const char* file, std::size_t controls,
+                      std::size_t at, const ControlEntry& english, const char* afrikaans) {
+    auto design = make();
+    translator.SETTAALMODE(2);
+    translateWindow(design.get(), "QuickWindow", procedure, file);
+    ControlList stored = unpackDefinition(definition(1, 1));
+    EXPECT_EQ(stored.size(), controls);
+    if (at < stored.size()) {
+      EXPECT_EQ(stored[at], english);
+      stored[at].TEKS = afrikaans;
+    }
+    putDefinition(1, 2, packDefinition(stored));
+
+    auto w = make();
+    translator.SETTAALMODE(1);
+    translator.STELTAAL(2);
+    translateWindow(w.get(), "QuickWindow", procedure, file);
+    return w;
+  }
 };
 
 TEST_F(TranslatorWindowTest, ControlsAreNumberedInTheOrderTheyWereMade) {
@@ -246,19 +268,9 @@ TEST_F(TranslatorWindowTest, ADropListsColumnHeaderIsTranslated) {
     combo->model()->setHeaderData(0, Qt::Horizontal, QString("Which Account Type?"));
     return w;
   };
-  auto design = make();
-  translator.SETTAALMODE(2);
-  translateWindow(design.get(), "QuickWindow", "Types", "PTL05");
-  ControlList stored = unpackDefinition(definition(1, 1));
-  ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(stored[1], (ControlEntry{1, T::DropCombo, "~Which Account Type?~", "", ""}));
-  stored[1].TEKS = "~Watter rekeningtipe?~";
-  putDefinition(1, 2, packDefinition(stored));
-
-  auto w = make();
-  translator.SETTAALMODE(1);
-  translator.STELTAAL(2);
-  translateWindow(w.get(), "QuickWindow", "Types", "PTL05");
+  auto w = openTranslated(make, "Types", "PTL05", 2, 1,
+                          ControlEntry{1, T::DropCombo, "~Which Account Type?~", "", ""},
+                          "~Watter rekeningtipe?~");
   auto* combo = child<QComboBox>(w.get(), "?Type");
   EXPECT_EQ(combo->model()->headerData(0, Qt::Horizontal).toString(), "Watter rekeningtipe?");
   EXPECT_EQ(combo->currentText(), "Feed costs");
@@ -274,19 +286,9 @@ TEST_F(TranslatorWindowTest, HeadingsAWidgetDrawsItselfAreTranslatedLikeAListsHe
     new QPushButton("Close", w.get());
     return w;
   };
-  auto design = make();
-  translator.SETTAALMODE(2);
-  translateWindow(design.get(), "QuickWindow", "Feeding", "PTL08");
-  ControlList stored = unpackDefinition(definition(1, 1));
-  ASSERT_EQ(stored.size(), 3u);
-  EXPECT_EQ(stored[1], (ControlEntry{1, T::List, "~Ration~Account~", "", ""}));
-  stored[1].TEKS = "~Rantsoen~Rekening~";
-  putDefinition(1, 2, packDefinition(stored));
-
-  auto w = make();
-  translator.SETTAALMODE(1);
-  translator.STELTAAL(2);
-  translateWindow(w.get(), "QuickWindow", "Feeding", "PTL08");
+  auto w =
+      openTranslated(make, "Feeding", "PTL08", 3, 1,
+                     ControlEntry{1, T::List, "~Ration~Account~", "", ""}, "~Rantsoen~Rekening~");
   EXPECT_TRUE(port.shown.empty());
   EXPECT_EQ(child<QWidget>(w.get(), "?ColumnGroups")->property(kHeadingsProperty).toStringList(),
             (QStringList{"Rantsoen", "Rekening"}));

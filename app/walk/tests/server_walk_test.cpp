@@ -33,6 +33,7 @@
 #include "reports/library.h"
 #include "reports/print_report.h"
 #include "reports/testing/library_reset.h"
+#include "reports/testing/report_windows.h"
 #include "tools/backup/backup_windows.h"
 #include "transactions/feeding/feeding_windows.h"
 #include "transactions/library.h"
@@ -52,6 +53,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,19 +136,11 @@ protected:
     globals().update([this](Globals& g) { g.PROGRAMDIR = prog.string(); });
     SETCONTROLFILES();
     errors.setUserPort(&port);
-    ini = std::make_unique<IniManager>((prog / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-    loadMastersLibrary(services);
-    loadTransactionsLibrary(services);
-    loadReportsLibrary(services);
+    windows.emplace((prog / "PTLAPP.INI").string(), errors, services);
   }
   void TearDown() override {
     session.reset();
-    windowServices() = {};
-    resetReportsLibraryForTests();
-    resetTransactionsLibraryForTests();
-    resetMastersLibraryForTests();
+    windows.reset();
     resetForTests();
   }
 
@@ -230,9 +224,9 @@ protected:
   QtUserPort port;
   MessageBoxUser boxes;
   ErrorHandler errors;
-  std::unique_ptr<IniManager> ini;
   // The test's own program services, handed to its sessions.
   Services services;
+  std::optional<test::ReportWindows> windows;
   Session programSession{&port, &services}; // the main program's, on its program folder
   std::unique_ptr<Session> session;
 };

@@ -31,7 +31,8 @@ using namespace ptl;
 
 namespace {
 
-class SalesAnalysisWindowsTest : public test::AnalysesTest {
+class SalesAnalysisWindowsTest
+    : public test::PreviewTest<test::AnalysesTest, test::Blanks::Kept, test::Documents::All> {
 protected:
   void TearDown() override {
     AnalysesTest::TearDown();
@@ -62,28 +63,9 @@ protected:
       }
     ADD_FAILURE() << "no row for group " << group;
   }
-  std::filesystem::path artifacts() {
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
   void picture(QWidget& w, const std::string& name) {
     QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((artifacts() / name).string())));
-  }
-  // Opens the preview of `report` maximised, checks its first page and keeps a picture and a PDF.
-  void preview(const reporting::Report& report, const std::vector<std::string>& firstPage,
-               const std::string& pictureName) {
-    Run r = run(report);
-    ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
-    for (const std::string& text : firstPage) {
-      bool found = false;
-      for (const reporting::Item& item : r.doc.pages.at(0).items)
-        found = found || item.text == text;
-      EXPECT_TRUE(found) << text;
-    }
-    test::keepPreview(*session, r.doc, artifacts(), pictureName, test::Documents::All);
+    test::keepPicture(w, dir / "artifacts", name);
   }
 };
 

@@ -20,7 +20,8 @@ using namespace ptl::animals;
 
 namespace {
 
-class FigureReportPreviewsTest : public test::FigureReportTest {
+class FigureReportPreviewsTest
+    : public test::PreviewTest<test::FigureReportTest, test::Blanks::Kept, test::Documents::None> {
 protected:
   // A small herd: eight animals in the herd, tagged, with a few weighings each, and two that
   // have left it.
@@ -47,24 +48,6 @@ protected:
       for (int w = 0; w < 2 + i % 4; ++w)
         weighing(code, date(2024, 2, 1) + 30 * w, "250", "1.05", "0.95", out ? 1 : 0);
     }
-  }
-
-  // Opens the preview of `report` maximised, checks what its first page says and keeps a picture.
-  void preview(const reporting::Report& report, const std::vector<std::string>& firstPage,
-               const std::string& pictureName) {
-    Run r = run(report);
-    ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
-    for (const std::string& text : firstPage)
-      EXPECT_TRUE(onPage(r.doc, text)) << text;
-
-    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::None);
-  }
-
-  static bool onPage(const reporting::Document& doc, const std::string& text) {
-    for (const reporting::Item& item : doc.pages.at(0).items)
-      if (item.text == text)
-        return true;
-    return false;
   }
 };
 

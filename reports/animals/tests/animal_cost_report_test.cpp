@@ -8,6 +8,7 @@
 #include "platform/reporting/placement.h"
 #include "platform/reporting/render.h"
 #include "reports/animals/animal_cost_report.h"
+#include "reports/tests/program_output.h"
 
 #include <gmock/gmock.h>
 
@@ -204,13 +205,7 @@ std::vector<Drawn> drawnLine(const reporting::Page& page, const std::string& fir
   return out;
 }
 
-std::string output(const std::string& program, const std::vector<std::string>& args) {
-  RunOptions options;
-  options.captureOutput = true;
-  const ptl::RunResult result = runAndWait(program, args, options);
-  EXPECT_EQ(result.exitCode, 0) << program << ": " << result.output;
-  return result.output;
-}
+using test::output;
 
 } // namespace
 

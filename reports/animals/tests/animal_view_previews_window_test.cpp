@@ -23,7 +23,8 @@ using namespace ptl::animals;
 
 namespace {
 
-class AnimalPreviewsTest : public test::AnimalReportTest {
+class AnimalPreviewsTest : public test::PreviewTest<test::AnimalReportTest, test::Blanks::Trimmed,
+                                                    test::Documents::All> {
 protected:
   void SetUp() override {
     AnimalReportTest::SetUp();
@@ -67,24 +68,6 @@ protected:
       a.LastADG = num("1.31");
       a.SlaughterMass = num("262");
     });
-  }
-
-  // Opens the preview of `report` maximised, checks what its first page says and keeps a picture.
-  void preview(const reporting::Report& report, const std::vector<std::string>& firstPage,
-               const std::string& pictureName) {
-    Run r = run(report);
-    ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
-    for (const std::string& text : firstPage)
-      EXPECT_TRUE(onFirstPage(r.doc, text)) << text;
-
-    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::All);
-  }
-
-  static bool onFirstPage(const reporting::Document& doc, const std::string& text) {
-    for (const reporting::Item& item : doc.pages.at(0).items)
-      if (trimmed(item.text) == text)
-        return true;
-    return false;
   }
 };
 

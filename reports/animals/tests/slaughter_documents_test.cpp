@@ -5,6 +5,7 @@
 
 #include "platform/base/process.h"
 #include "platform/reporting/render.h"
+#include "reports/tests/program_output.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,9 @@ namespace fs = std::filesystem;
 
 using SlaughterDocumentsTest = test::SlaughterTest;
 
-std::string output(const std::string& program, const std::vector<std::string>& args) {
-  RunOptions options;
-  options.captureOutput = true;
-  const ptl::RunResult result = runAndWait(program, args, options);
-  EXPECT_TRUE(result.started) << program << ": " << result.error;
-  EXPECT_EQ(result.exitCode, 0) << program << ": " << result.output;
-  return result.output;
-}
+using test::output;
 
-// The texts of one printed line as pdftotext -layout gives them: in order, spaces between.
-std::regex printedLine(const std::vector<std::string>& texts) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  std::string pattern;
-  for (const std::string& t : texts)
-    pattern += (pattern.empty() ? "" : " +") + std::regex_replace(t, special, R"(\$&)");
-  return std::regex(pattern);
-}
+using test::printedLine;
 
 } // namespace
 

@@ -76,7 +76,7 @@ protected:
   std::vector<std::string> bodyOf(const Run& r) const {
     std::vector<std::string> out;
     for (const reporting::Page& page : r.doc.pages) {
-      std::map<int, std::vector<std::pair<reporting::Mils, std::string>>> byLine;
+      LineCells byLine;
       for (const reporting::Item& i : page.items) {
         if (i.kind != reporting::Item::Kind::Text || i.rect.y < report->page.area.y ||
             i.rect.y >= report->page.footer.y)
@@ -84,14 +84,7 @@ protected:
         const bool fromLeft = i.align == reporting::Align::Left;
         byLine[i.line].emplace_back(fromLeft ? i.rect.x : i.rect.x + i.rect.width, trimmed(i.text));
       }
-      for (auto& [line, cells] : byLine) {
-        std::stable_sort(cells.begin(), cells.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::string s;
-        for (std::size_t c = 0; c < cells.size(); ++c)
-          s += (c ? "|" : "") + cells[c].second;
-        out.push_back(s);
-      }
+      joinLines(byLine, out);
     }
     return out;
   }

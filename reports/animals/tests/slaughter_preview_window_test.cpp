@@ -22,17 +22,8 @@ protected:
   void preview(const std::vector<std::string>& firstPage, const std::string& pictureName) {
     Run r = runSlaughter();
     ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
-    for (const std::string& text : firstPage)
-      EXPECT_TRUE(onFirstPage(r.doc, text)) << text;
-
-    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::None);
-  }
-
-  static bool onFirstPage(const reporting::Document& doc, const std::string& text) {
-    for (const reporting::Item& item : doc.pages.at(0).items)
-      if (trimmed(item.text) == text)
-        return true;
-    return false;
+    test::checkPreview(*session, r.doc, firstPage, test::Blanks::Trimmed, dir / "artifacts",
+                       pictureName, test::Documents::None);
   }
 };
 

@@ -9,8 +9,9 @@
 #include "platform/windows/testing/event_waits.h"
 #include "platform/windows/window_services.h"
 #include "reports/camps/camp_pickers_windows.h"
-#include "reports/lists/tests/list_fixture.h"
+#include "reports/lists/tests/list_window_fixture.h"
 #include "reports/print_report.h"
+#include "reports/tests/preview_pictures.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -26,13 +27,10 @@ using namespace ptl;
 
 namespace {
 
-class CampPickersTest : public test::ListTest {
+class CampPickersTest : public test::ListWindowTest {
 protected:
   void SetUp() override {
-    ListTest::SetUp();
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
+    ListWindowTest::SetUp();
     // Reports run as the program runs them: the progress window, then the preview.
     services.set(ReportFrameHooks{[](Session& s, const reporting::Report& report) {
       return int(reporting::runReportFrame(
@@ -49,10 +47,6 @@ protected:
           }));
     }});
     seed();
-  }
-  void TearDown() override {
-    windowServices() = {};
-    ListTest::TearDown();
   }
 
   void seed() {
@@ -84,15 +78,9 @@ protected:
         });
   }
 
-  std::filesystem::path artifacts() {
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
   void picture(QWidget& w, const std::string& name) {
     QApplication::sendPostedEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((artifacts() / name).string())));
+    test::keepPicture(w, dir / "artifacts", name);
   }
 
   // A user who acts on each modal window as it comes to the front, until the call returns. Each
@@ -111,8 +99,6 @@ protected:
     }
     QTimer timer;
   };
-
-  std::unique_ptr<IniManager> ini;
 };
 
 struct Picker {

@@ -13,6 +13,7 @@
 #include "reports/graphs/tests/graph_lines_fixture.h"
 #include "reports/print_report.h"
 #include "reports/report_calls.h"
+#include "reports/tests/program_output.h"
 #include "transactions/posting/posting_model.h"
 
 #include <QToolButton>
@@ -272,14 +273,7 @@ TEST_F(GraphReportTest, TheWindowsCallTheReportsByName) {
                                "PrintWeightFeed Weight:Feed ratio report for|AB1234"));
 }
 
-std::string output(const std::string& program, const std::vector<std::string>& args) {
-  RunOptions options;
-  options.captureOutput = true;
-  const ptl::RunResult result = runAndWait(program, args, options);
-  EXPECT_TRUE(result.started) << program << ": " << result.error;
-  EXPECT_EQ(result.exitCode, 0) << program << ": " << result.output;
-  return result.output;
-}
+using test::output;
 
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;

@@ -13,8 +13,9 @@
 #include "platform/windows/testing/event_waits.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_services.h"
-#include "reports/lists/tests/list_fixture.h"
+#include "reports/lists/tests/list_window_fixture.h"
 #include "reports/report_calls.h"
+#include "reports/tests/preview_pictures.h"
 #include "transactions/posting/posting_model.h"
 
 #include <QApplication>
@@ -50,19 +51,8 @@ using namespace ptl::graphs;
 
 namespace {
 
-class GraphWindowsTest : public test::ListTest {
+class GraphWindowsTest : public test::ListWindowTest {
 protected:
-  void SetUp() override {
-    ListTest::SetUp();
-    ini = std::make_unique<IniManager>((dir / "data" / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-  }
-  void TearDown() override {
-    windowServices() = {};
-    ListTest::TearDown();
-  }
-
   void feed(const char* code, const char* description, const char* cost, const char* protein,
             const char* calcium, const char* phosphate, const char* fibre, const char* moisture) {
     add<FLF01>([&](FLF01& f) {
@@ -127,15 +117,10 @@ protected:
     line("AB12", 3, 15, kTrWeighing, "231", "0");
   }
 
-  std::filesystem::path artifacts() {
-    const char* out = std::getenv("PTL_ARTIFACT_DIR");
-    std::filesystem::path folder = out ? std::filesystem::path(out) : dir / "artifacts";
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
+  std::filesystem::path artifacts() { return test::artifactFolder(dir / "artifacts"); }
   void picture(QWidget& w, const std::string& name) {
     QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((artifacts() / name).string())));
+    test::keepPicture(w, dir / "artifacts", name);
   }
 
   std::unique_ptr<GraphWindow> open(GraphWindowKind kind) {
@@ -188,8 +173,6 @@ protected:
       out.push_back(p.y());
     return out;
   }
-
-  std::unique_ptr<IniManager> ini;
 };
 
 using Values = std::vector<double>;

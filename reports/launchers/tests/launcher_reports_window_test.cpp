@@ -14,6 +14,7 @@
 #include "reports/library.h"
 #include "reports/print_report.h"
 #include "reports/testing/library_reset.h"
+#include "reports/testing/report_windows.h"
 #include "transactions/library.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/testing/library_reset.h"
@@ -21,6 +22,8 @@
 #include <QAbstractButton>
 #include <QLocale>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace ptl;
 using namespace ptl::test;
@@ -32,19 +35,11 @@ protected:
   void SetUp() override {
     LauncherTest::SetUp();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    ini = std::make_unique<IniManager>((dir / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-    loadMastersLibrary(services);
-    loadTransactionsLibrary(services);
-    loadReportsLibrary(services);
+    windows.emplace((dir / "PTLAPP.INI").string(), errors, services);
   }
   void TearDown() override {
     window.reset();
-    windowServices() = {};
-    resetReportsLibraryForTests();
-    resetTransactionsLibraryForTests();
-    resetMastersLibraryForTests();
+    windows.reset();
     QLocale::setDefault(QLocale());
     LauncherTest::TearDown();
   }
@@ -64,7 +59,7 @@ protected:
     });
   }
 
-  std::unique_ptr<IniManager> ini;
+  std::optional<test::ReportWindows> windows;
   std::unique_ptr<ReportLauncherWindow> window;
 };
 

@@ -137,11 +137,18 @@ protected:
   // by "|". A cell that prints nothing keeps its place ("DIP||1.50").
   static std::vector<std::string> lines(const reporting::Page& page, reporting::Mils fromY = 0,
                                         reporting::Mils toY = 1 << 30) {
-    std::map<int, std::vector<std::pair<reporting::Mils, std::string>>> byLine;
+    LineCells byLine;
     for (const reporting::Item& i : page.items)
       if (i.kind == reporting::Item::Kind::Text && i.rect.y >= fromY && i.rect.y < toY)
         byLine[i.line].emplace_back(i.rect.x, trimmed(i.text));
     std::vector<std::string> out;
+    joinLines(byLine, out);
+    return out;
+  }
+  // The texts of each printed line with the place each reads from, by line.
+  using LineCells = std::map<int, std::vector<std::pair<reporting::Mils, std::string>>>;
+  // Adds each line to `out` in line order: its texts left to right by their places, joined by "|".
+  static void joinLines(LineCells& byLine, std::vector<std::string>& out) {
     for (auto& [line, cells] : byLine) {
       std::stable_sort(cells.begin(), cells.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -150,7 +157,6 @@ protected:
         s += (c ? "|" : "") + cells[c].second;
       out.push_back(s);
     }
-    return out;
   }
   // The lines printed in the report area of every page, in order.
   static std::vector<std::string> body(const reporting::Report& r, const reporting::Document& d) {

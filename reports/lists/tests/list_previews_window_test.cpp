@@ -20,26 +20,8 @@ using namespace ptl::lists;
 
 namespace {
 
-class ListPreviewsTest : public test::ListTest {
-protected:
-  // Opens the preview of `report` maximised, checks what its first page says and keeps a picture.
-  void preview(const reporting::Report& report, const std::vector<std::string>& firstPage,
-               const std::string& pictureName) {
-    Run r = run(report);
-    ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
-    for (const std::string& text : firstPage)
-      EXPECT_TRUE(onPage(r.doc, 0, text)) << text;
-
-    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::Pdf);
-  }
-
-  static bool onPage(const reporting::Document& doc, std::size_t page, const std::string& text) {
-    for (const reporting::Item& item : doc.pages.at(page).items)
-      if (item.text == text)
-        return true;
-    return false;
-  }
-};
+class ListPreviewsTest
+    : public test::PreviewTest<test::ListTest, test::Blanks::Kept, test::Documents::Pdf> {};
 
 } // namespace
 

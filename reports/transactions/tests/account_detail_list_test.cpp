@@ -1,8 +1,8 @@
 // The list of accounts with their documents: a group an account with its type, its documents in
 // date order, and sums of debit, credit and animals that start again at each account.
 
-#include "reports/lists/tests/list_fixture.h"
 #include "reports/transactions/account_detail_list.h"
+#include "reports/transactions/tests/accounts_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,37 +10,17 @@ using namespace ptl;
 
 namespace {
 
-class AccountDetailListTest : public test::ListTest {
+class AccountDetailListTest : public test::AccountsTest {
 protected:
   void SetUp() override {
-    ListTest::SetUp();
-    // The account types of the language shown.
-    auto& types = session->access<FLA90>();
-    for (auto [type, description] : {std::pair{1, "Income"}, std::pair{2, "Expense"}}) {
-      types.record.clear();
-      types.record.AccType = static_cast<BYTE>(type);
-      types.record.Description = description;
-      ASSERT_EQ(types.insert(), Level::Benign);
-    }
-  }
-  void account(const char* code, BYTE type, const char* description) {
-    add<FLA10>([&](FLA10& a) {
-      a.AccCode = code;
-      a.AccType = type;
-      a.Description = description;
-    });
+    AccountsTest::SetUp();
+    accountTypes();
   }
   void document(const char* account, int y, int m, int d, const char* description,
                 const char* debit, const char* credit, ULONG purchaseGroup, ULONG salesGroup,
                 LONG animals) {
-    char look[9];
-    std::snprintf(look, sizeof look, "%04d%02d%02d", y, m, d);
-    add<FLT01>([&](FLT01& t) {
-      t.DocumentNumber = ++m_documents;
-      t.TrDate = date(y, m, d);
-      t.LookUpdate = look;
+    AccountsTest::document(account, y, m, d, [&](FLT01& t) {
       t.Description = description;
-      t.AccCode = account;
       t.TrDebit = num(debit);
       t.TrCredit = num(credit);
       t.PurchaseGroup = purchaseGroup;
@@ -48,9 +28,6 @@ protected:
       t.NumberAnimals = animals;
     });
   }
-
-private:
-  ULONG m_documents = 0;
 };
 
 TEST_F(AccountDetailListTest, AnAccountAGroupItsDocumentsInDateOrderAndItsOwnSums) {

@@ -11,8 +11,11 @@
 #include "reports/lists/tests/list_fixture.h"
 #include "reports/print_report.h"
 #include "reports/testing/library_reset.h"
+#include "reports/testing/report_windows.h"
 #include "transactions/library.h"
 #include "transactions/testing/library_reset.h"
+
+#include <optional>
 
 using namespace ptl;
 
@@ -22,21 +25,13 @@ class AccountMenuTest : public test::ListTest {
 protected:
   void SetUp() override {
     ListTest::SetUp();
-    ini = std::make_unique<IniManager>((dir / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-    loadMastersLibrary(services);
-    loadTransactionsLibrary(services);
-    loadReportsLibrary(services);
+    windows.emplace((dir / "PTLAPP.INI").string(), errors, services);
   }
   void TearDown() override {
-    windowServices() = {};
-    resetReportsLibraryForTests();
-    resetTransactionsLibraryForTests();
-    resetMastersLibraryForTests();
+    windows.reset();
     ListTest::TearDown();
   }
-  std::unique_ptr<IniManager> ini;
+  std::optional<test::ReportWindows> windows;
 };
 
 } // namespace

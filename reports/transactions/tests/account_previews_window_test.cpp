@@ -1,12 +1,12 @@
 // The account reports as their user sees them: the preview of each, its first page showing the
 // title, the headings and the first lines. The pictures are kept for a person to look at.
 
-#include "reports/tests/preview_pictures.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
-#include "reports/lists/tests/list_fixture.h"
+#include "reports/tests/preview_pictures.h"
 #include "reports/transactions/account_detail_list.h"
 #include "reports/transactions/month_account_totals.h"
+#include "reports/transactions/tests/accounts_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,17 +19,12 @@ using namespace ptl;
 
 namespace {
 
-class AccountPreviewsTest : public test::ListTest {
+class AccountPreviewsTest
+    : public test::PreviewTest<test::AccountsTest, test::Blanks::Trimmed, test::Documents::All> {
 protected:
   void SetUp() override {
-    ListTest::SetUp();
-    auto& types = session->access<FLA90>();
-    for (auto [type, description] : {std::pair{1, "Income"}, std::pair{2, "Expense"}}) {
-      types.record.clear();
-      types.record.AccType = static_cast<BYTE>(type);
-      types.record.Description = description;
-      ASSERT_EQ(types.insert(), Level::Benign);
-    }
+    AccountsTest::SetUp();
+    accountTypes();
     const struct {
       const char* code;
       BYTE type;
@@ -39,11 +34,7 @@ protected:
                     {"VET", 2, "Veterinary costs"},
                     {"INT", 2, "Interest"}};
     for (const auto& a : accounts)
-      add<FLA10>([&](FLA10& r) {
-        r.AccCode = a.code;
-        r.AccType = a.type;
-        r.Description = a.description;
-      });
+      account(a.code, a.type, a.description);
     ULONG number = 0;
     for (int m = 1; m <= 4; ++m)
       for (const auto& a : accounts)
@@ -66,24 +57,6 @@ protected:
             t.NumberAnimals = 25;
           });
         }
-  }
-
-  // Opens the preview of `report` maximised, checks what its first page says and keeps a picture.
-  void preview(const reporting::Report& report, const std::vector<std::string>& firstPage,
-               const std::string& pictureName) {
-    Run r = run(report);
-    ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
-    for (const std::string& text : firstPage)
-      EXPECT_TRUE(onPage(r.doc, 0, text)) << text;
-
-    test::keepPreview(*session, r.doc, dir / "artifacts", pictureName, test::Documents::All);
-  }
-
-  static bool onPage(const reporting::Document& doc, std::size_t page, const std::string& text) {
-    for (const reporting::Item& item : doc.pages.at(page).items)
-      if (trimmed(item.text) == text)
-        return true;
-    return false;
   }
 };
 

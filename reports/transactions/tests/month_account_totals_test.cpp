@@ -2,9 +2,9 @@
 // code order, the month's total and the running total, sums wider than a stored amount, and the
 // shared work file left exactly as the report found it.
 
-#include "reports/lists/tests/list_fixture.h"
 #include "reports/print_report.h"
 #include "reports/transactions/month_account_totals.h"
+#include "reports/transactions/tests/accounts_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +12,14 @@ using namespace ptl;
 
 namespace {
 
-class MonthAccountTotalsTest : public test::ListTest {
+class MonthAccountTotalsTest : public test::AccountsTest {
 protected:
-  void account(const char* code, BYTE type, const char* description) {
-    add<FLA10>([&](FLA10& a) {
-      a.AccCode = code;
-      a.AccType = type;
-      a.Description = description;
-    });
-  }
   // A document of `account` in month "yyyy-mm" (day `day`), for a debit or a credit.
   void document(const char* account, int y, int m, int day, const char* debit, const char* credit) {
-    char month[8], look[9];
+    char month[8];
     std::snprintf(month, sizeof month, "%04d-%02d", y, m);
-    std::snprintf(look, sizeof look, "%04d%02d%02d", y, m, day);
-    add<FLT01>([&](FLT01& t) {
-      t.DocumentNumber = ++m_documents;
-      t.TrDate = date(y, m, day);
-      t.LookUpdate = look;
+    AccountsTest::document(account, y, m, day, [&](FLT01& t) {
       t.MonthDesc = month;
-      t.AccCode = account;
       t.TrDebit = num(debit);
       t.TrCredit = num(credit);
     });
@@ -45,9 +33,6 @@ protected:
     EXPECT_EQ(body(*r, again.doc), body(*r, result.doc));
     return body(*r, result.doc);
   }
-
-private:
-  ULONG m_documents = 0;
 };
 
 // Two documents of one account in a month make one line with credit less debit; a debit-only
