@@ -251,6 +251,24 @@ std::optional<std::string> lookup(const std::string& path, const std::string& se
   return std::string(classify(doc.lines[*line]).value);
 }
 
+// The names of the lines of `kind` among lines `from` to `end` (not included), in the order they
+// first stand, each once: names that differ only in case are one.
+std::vector<std::string> namesIn(const Document& doc, LineInfo::Kind kind, std::size_t from,
+                                 std::size_t end) {
+  std::vector<std::string> names;
+  for (auto i = from; i < end; ++i) {
+    const auto info = classify(doc.lines[i]);
+    if (info.kind != kind)
+      continue;
+    bool seen = false;
+    for (const auto& name : names)
+      seen = seen || sameName(name, info.name);
+    if (!seen)
+      names.emplace_back(info.name);
+  }
+  return names;
+}
+
 } // namespace
 
 std::string IniFile::get(const std::string& section, const std::string& key,
@@ -353,38 +371,15 @@ bool IniFile::removeSection(const std::string& section) {
 
 std::vector<std::string> IniFile::sections() const {
   const auto doc = load(m_path);
-  std::vector<std::string> names;
-  for (const auto& line : doc.lines) {
-    const auto info = classify(line);
-    if (info.kind != LineInfo::Section)
-      continue;
-    bool seen = false;
-    for (const auto& name : names)
-      seen = seen || sameName(name, info.name);
-    if (!seen)
-      names.emplace_back(info.name);
-  }
-  return names;
+  return namesIn(doc, LineInfo::Section, 0, doc.lines.size());
 }
 
 std::vector<std::string> IniFile::keys(const std::string& section) const {
   const auto doc = load(m_path);
-  std::vector<std::string> names;
   const auto header = findSection(doc, section);
   if (!header)
-    return names;
-  const auto end = sectionEnd(doc, *header);
-  for (auto i = *header + 1; i < end; ++i) {
-    const auto info = classify(doc.lines[i]);
-    if (info.kind != LineInfo::Key)
-      continue;
-    bool seen = false;
-    for (const auto& name : names)
-      seen = seen || sameName(name, info.name);
-    if (!seen)
-      names.emplace_back(info.name);
-  }
-  return names;
+    return {};
+  return namesIn(doc, LineInfo::Key, *header + 1, sectionEnd(doc, *header));
 }
 
 std::string settingsFileIn(const std::string& folder) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -67,6 +68,13 @@ Target resolve(const std::string& program, const RunOptions& options) {
   if (path.empty())
     return {{}, "program not found: " + program};
   return {path, {}};
+}
+
+// A run that never started, and why.
+RunResult notRun(std::string error) {
+  RunResult result;
+  result.error = std::move(error);
+  return result;
 }
 
 // argv for exec: the program name as given, then the arguments; the strings must outlive it.
@@ -239,20 +247,13 @@ std::string findProgram(const std::string& name, const std::string& programDir) 
 }
 
 RunResult runAndWait(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workingDir, const std::string& programDir) {
-  return runAndWait(program, args, RunOptions{workingDir, programDir, false});
-}
-
-RunResult runAndWait(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options) {
-  RunResult result;
   const auto target = resolve(program, options);
-  if (!target.error.empty()) {
-    result.error = target.error;
-    return result;
-  }
+  if (!target.error.empty())
+    return notRun(target.error);
 
   SpawnSetup setup;
+  RunResult result;
   Fd readEnd;
   Fd writeEnd;
   // The directory change happens in the child only; ours stays where it is.
@@ -295,18 +296,10 @@ RunResult runAndWait(const std::string& program, const std::vector<std::string>&
 }
 
 RunResult startDetached(const std::string& program, const std::vector<std::string>& args,
-                        const std::string& workingDir, const std::string& programDir) {
-  return startDetached(program, args, RunOptions{workingDir, programDir, false});
-}
-
-RunResult startDetached(const std::string& program, const std::vector<std::string>& args,
                         const RunOptions& options) {
-  RunResult result;
   const auto target = resolve(program, options);
-  if (!target.error.empty()) {
-    result.error = target.error;
-    return result;
-  }
+  if (!target.error.empty())
+    return notRun(target.error);
 
   // Everything the children use is prepared now: between fork and exec only async-signal-safe
   // calls are allowed.
@@ -318,6 +311,7 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
   sigset_t none;
   sigemptyset(&none);
 
+  RunResult result;
   Fd readEnd;
   Fd writeEnd;
   // The process in between tells us the program's process id through a pipe of its own.
@@ -380,6 +374,16 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
   else
     result.error = "cannot start " + target.path + ": " + errorText(failure.error);
   return result;
+}
+
+RunResult runAndWait(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workingDir, const std::string& programDir) {
+  return runAndWait(program, args, RunOptions{workingDir, programDir, false});
+}
+
+RunResult startDetached(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& workingDir, const std::string& programDir) {
+  return startDetached(program, args, RunOptions{workingDir, programDir, false});
 }
 
 int runCommand(const std::vector<std::string>& command, const std::string& workingDir) {

@@ -207,6 +207,14 @@ ErrorHandler::Prepared ErrorHandler::prepareLocked(int id, Context context) cons
           m_port, m_silenced.contains(id), m_translate};
 }
 
+ErrorHandler::Prepared ErrorHandler::prepareMessage(int id, const std::string& message) const {
+  std::lock_guard lock(m_mutex);
+  const ThreadState* state = findStateLocked();
+  Context context = state ? state->context : Context{};
+  context.message = message;
+  return prepareLocked(id, std::move(context));
+}
+
 MessageText ErrorHandler::wording(const Prepared& p) {
   auto inLanguage = [&p](const char* english, const std::string& name) {
     std::string t = p.translate ? p.translate(english, name) : std::string();
@@ -248,13 +256,7 @@ void ErrorHandler::newAction() {
 }
 
 Level ErrorHandler::throwMessage(int id, const std::string& message) {
-  std::unique_lock lock(m_mutex);
-  const ThreadState* state = findStateLocked();
-  Context context = state ? state->context : Context{};
-  context.message = message;
-  Prepared p = prepareLocked(id, std::move(context));
-  lock.unlock();
-  return show(p);
+  return show(prepareMessage(id, message));
 }
 
 Level ErrorHandler::report(int id, const Context& context) {
@@ -329,13 +331,7 @@ std::string ErrorHandler::procedureName() const {
 }
 
 MessageText ErrorHandler::message(int id, const std::string& message) const {
-  std::unique_lock lock(m_mutex);
-  const ThreadState* state = findStateLocked();
-  Context context = state ? state->context : Context{};
-  context.message = message;
-  Prepared p = prepareLocked(id, std::move(context));
-  lock.unlock();
-  return wording(p);
+  return wording(prepareMessage(id, message));
 }
 
 void ErrorHandler::silence(int id) {

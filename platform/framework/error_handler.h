@@ -189,6 +189,8 @@ private:
   ThreadState& stateLocked();
   const ThreadState* findStateLocked() const;
   Prepared prepareLocked(int id, Context context) const;
+  // The message `id` in this thread's context, `message` in it, made ready under the lock.
+  Prepared prepareMessage(int id, const std::string& message) const;
   // Whether a message of `context` is carried quietly as a server out of reach told already; notes
   // it as told otherwise.
   bool awayToldLocked(const Context& context);

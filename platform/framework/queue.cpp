@@ -1,4 +1,5 @@
 #include "platform/framework/queue.h"
+#include "platform/records/member_bytes.h"
 
 #include <algorithm>
 #include <array>
@@ -61,33 +62,6 @@ const std::array<std::uint32_t, 256>& crcTable() {
     return t;
   }();
   return table;
-}
-
-// The bytes a field's C++ member occupies (a decimal is a scaled 64-bit integer in memory).
-std::size_t storageBytes(const FieldDesc& f) {
-  switch (f.type) {
-  case FieldType::String:
-    return f.width;
-  case FieldType::CString:
-    return f.width + 1u;
-  case FieldType::Decimal:
-    return sizeof(std::int64_t);
-  case FieldType::Byte:
-    return sizeof(BYTE);
-  case FieldType::Short:
-    return sizeof(SHORT);
-  case FieldType::UShort:
-    return sizeof(USHORT);
-  case FieldType::Long:
-    return sizeof(LONG);
-  case FieldType::ULong:
-    return sizeof(ULONG);
-  case FieldType::SReal:
-    return sizeof(SREAL);
-  case FieldType::Real:
-    return sizeof(REAL);
-  }
-  return 0;
 }
 
 int compareValues(const FieldValue& a, const FieldValue& b) {
@@ -206,7 +180,7 @@ std::uint32_t QueueBase::hash() const {
   for (const Entry& e : m_entries) {
     for (const FieldDesc& f : m_desc->fields) {
       const auto* p = reinterpret_cast<const unsigned char*>(e.get()) + f.offset;
-      for (std::size_t i = 0, n = storageBytes(f); i < n; ++i)
+      for (std::size_t i = 0, n = memberBytes(f); i < n; ++i)
         crc = (crc >> 8) ^ crcTable()[(crc ^ p[i]) & 0xFFu];
     }
   }

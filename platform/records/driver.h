@@ -13,8 +13,10 @@
 #include "platform/records/store.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ptl::detail {
@@ -74,6 +76,55 @@ public:
   virtual void readFields(const FileDesc& d, const std::vector<int>* fields, void* record,
                           int firstColumn) const = 0;
 };
+
+// What the text field `f` at `at` in its record holds, without the blanks after it: a text its
+// whole width, a C string up to its NUL.
+inline std::string_view storedText(const FieldDesc& f, const char* at) {
+  return clipped(
+      std::string_view(at, f.type == FieldType::String ? f.width : strnlen(at, f.width + 1u)));
+}
+
+// Puts a column of a row in `field` of `record`, as the field keeps its value: a text cut at a whole
+// character and padded as its kind pads, a real as a float or a double, a decimal's scaled number
+// as it stands. Whole numbers go through setField, which checks them against the field's range.
+// The column is read the one way its field needs: text() (a string_view valid for the call),
+// real() or whole().
+template <class Text, class Real, class Whole>
+void putColumn(const FileDesc& d, int field, char* record, Text text, Real real, Whole whole) {
+  const FieldDesc& f = d.fields[field];
+  char* at = record + f.offset;
+  switch (f.type) {
+  case FieldType::String:
+  case FieldType::CString: {
+    const std::string_view v = text();
+    const std::size_t n = fitUtf8(v, f.width);
+    std::memcpy(at, v.data(), n);
+    if (f.type == FieldType::String)
+      std::memset(at + n, ' ', f.width - n);
+    else
+      std::memset(at + n, 0, f.width + 1u - n);
+    break;
+  }
+  case FieldType::SReal: {
+    const float v = static_cast<float>(real());
+    std::memcpy(at, &v, sizeof v);
+    break;
+  }
+  case FieldType::Real: {
+    const double v = real();
+    std::memcpy(at, &v, sizeof v);
+    break;
+  }
+  case FieldType::Decimal: {
+    const std::int64_t v = whole();
+    std::memcpy(at, &v, sizeof v);
+    break;
+  }
+  default:
+    setField(d, record, field, std::int64_t{whole()});
+    break;
+  }
+}
 
 class Connection {
 public:

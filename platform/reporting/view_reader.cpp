@@ -3,6 +3,7 @@
 #include "platform/framework/error_handler.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
+#include "platform/records/member_bytes.h"
 #include "platform/records/store.h"
 
 #include <algorithm>
@@ -18,29 +19,6 @@ bool sameNoCase(std::string_view a, std::string_view b) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-// The bytes a field takes in the C++ record.
-std::size_t fieldBytes(const FieldDesc& f) {
-  switch (f.type) {
-  case FieldType::String:
-    return f.width;
-  case FieldType::CString:
-    return f.width + 1u;
-  case FieldType::Decimal:
-  case FieldType::Real:
-    return 8;
-  case FieldType::Byte:
-    return 1;
-  case FieldType::Short:
-  case FieldType::UShort:
-    return 2;
-  case FieldType::Long:
-  case FieldType::ULong:
-  case FieldType::SReal:
-    return 4;
-  }
-  return 0;
 }
 
 // Look-ups remember what they found, so that the few codes looked up by many lines are read
@@ -299,7 +277,7 @@ bool ViewReader::fill(Node& n) {
   for (const Node::Link& l : n.links) {
     const Node& from = *m_nodes[l.node];
     const FieldDesc& f = from.desc->fields[l.field];
-    seenKey.append(from.record.data() + f.offset, fieldBytes(f));
+    seenKey.append(from.record.data() + f.offset, memberBytes(f));
   }
   // Rows in key order often look up what the row before them did: the record is still there.
   if (n.file->kind() == JoinKind::Lookup && n.lastValid && seenKey == n.lastKey) {

@@ -151,8 +151,7 @@ void PgStatement::bindField(int i, const FieldDesc& f, const void* record) {
   switch (f.type) {
   case FieldType::String:
   case FieldType::CString: {
-    std::string_view text(at, f.type == FieldType::String ? f.width : strnlen(at, f.width + 1u));
-    text = clipped(text);
+    std::string_view text = storedText(f, at);
     // The server keeps no NUL in a text: a text ends at one.
     text = text.substr(0, text.find('\0'));
     bind(i, std::string(text));
@@ -238,41 +237,14 @@ void PgStatement::readFields(const FileDesc& d, const std::vector<int>* fields, 
   for (int i = 0; i < n; ++i) {
     const int field = fields ? (*fields)[i] : i;
     const int col = firstColumn + i;
-    const FieldDesc& f = d.fields[field];
-    char* at = rec + f.offset;
     const char* text = value(col);
-    switch (f.type) {
-    case FieldType::String:
-    case FieldType::CString: {
-      std::string_view v(text, static_cast<std::size_t>(PQgetlength(m_result, m_row, col)));
-      std::size_t len = fitUtf8(v, f.width);
-      std::memcpy(at, v.data(), len);
-      if (f.type == FieldType::String)
-        std::memset(at + len, ' ', f.width - len);
-      else
-        std::memset(at + len, 0, f.width + 1u - len);
-      break;
-    }
-    case FieldType::SReal: {
-      float v = static_cast<float>(std::strtod(text, nullptr));
-      std::memcpy(at, &v, sizeof v);
-      break;
-    }
-    case FieldType::Real: {
-      double v = std::strtod(text, nullptr);
-      std::memcpy(at, &v, sizeof v);
-      break;
-    }
-    case FieldType::Decimal: {
-      std::int64_t v = wholeNumber(text);
-      std::memcpy(at, &v, sizeof v);
-      break;
-    }
-    default:
-      // Whole numbers are checked against their field's range by setField.
-      setField(d, rec, field, wholeNumber(text));
-      break;
-    }
+    putColumn(
+        d, field, rec,
+        [&] {
+          return std::string_view(text,
+                                  static_cast<std::size_t>(PQgetlength(m_result, m_row, col)));
+        },
+        [&] { return std::strtod(text, nullptr); }, [&] { return wholeNumber(text); });
   }
 }
 

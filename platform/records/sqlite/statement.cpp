@@ -67,8 +67,7 @@ void SqliteStatement::bindField(int i, const FieldDesc& f, const void* record) {
   switch (f.type) {
   case FieldType::String:
   case FieldType::CString: {
-    std::string_view text(at, f.type == FieldType::String ? f.width : strnlen(at, f.width + 1u));
-    text = clipped(text);
+    std::string_view text = storedText(f, at);
     // A blank text is an empty one, never NULL (which a view of nothing would bind).
     sqlite3_bind_text(m_stmt, i, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
                       SQLITE_STATIC);
@@ -128,41 +127,14 @@ namespace {
 // One column of a row into its field: this runs for every field of every row a list or a total
 // reads, so it goes straight into the record.
 void readColumn(sqlite3_stmt* st, int col, const FileDesc& d, int field, char* rec) {
-  const FieldDesc& f = d.fields[field];
-  char* at = rec + f.offset;
-  switch (f.type) {
-  case FieldType::String:
-  case FieldType::CString: {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-    std::string_view v(text ? text : "", text ? sqlite3_column_bytes(st, col) : 0);
-    std::size_t n = fitUtf8(v, f.width);
-    std::memcpy(at, v.data(), n);
-    if (f.type == FieldType::String)
-      std::memset(at + n, ' ', f.width - n);
-    else
-      std::memset(at + n, 0, f.width + 1u - n);
-    break;
-  }
-  case FieldType::SReal: {
-    float v = static_cast<float>(sqlite3_column_double(st, col));
-    std::memcpy(at, &v, sizeof v);
-    break;
-  }
-  case FieldType::Real: {
-    double v = sqlite3_column_double(st, col);
-    std::memcpy(at, &v, sizeof v);
-    break;
-  }
-  case FieldType::Decimal: {
-    std::int64_t v = sqlite3_column_int64(st, col);
-    std::memcpy(at, &v, sizeof v);
-    break;
-  }
-  default:
-    // Whole numbers are checked against their field's range by setField.
-    setField(d, rec, field, std::int64_t{sqlite3_column_int64(st, col)});
-    break;
-  }
+  putColumn(
+      d, field, rec,
+      [&] {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        return std::string_view(text ? text : "", text ? sqlite3_column_bytes(st, col) : 0);
+      },
+      [&] { return sqlite3_column_double(st, col); },
+      [&] { return std::int64_t{sqlite3_column_int64(st, col)}; });
 }
 
 } // namespace

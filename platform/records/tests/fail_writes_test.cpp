@@ -1,8 +1,9 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/store.h"
-#include "platform/records/testing/test_stores.h"
 #include "platform/records/testing/fail_writes.h"
 #include "platform/records/testing/store_edits.h"
+#include "platform/records/testing/test_stores.h"
+#include "platform/records/tests/stores_fixture.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,10 @@ using ptltest::TLINE;
 
 namespace {
 
-class FailWritesTest : public ::testing::TestWithParam<test::StoreKind> {
+class FailWritesTest : public test::StoresTest {
 protected:
-  void SetUp() override {
-    std::string skip;
-    server = test::makeTestDataSet(dir.str(), GetParam(), &skip);
-    if (!skip.empty())
-      GTEST_SKIP() << skip;
-    db = Database::open(dir.str());
-    ASSERT_TRUE(db);
-    table.emplace(db, TLINE::desc(), "TLINE");
-    ASSERT_TRUE(table->create());
-    seed();
-  }
-  void TearDown() override {
-    table.reset();
-    db.reset();
-  }
+  FailWritesTest() : StoresTest("ptl-failwrites", &TLINE::desc(), "TLINE") {}
+  void fill() override { seed(); }
 
   static TLINE line(const char* animal, BYTE code) {
     TLINE l;
@@ -100,10 +88,6 @@ protected:
     return out;
   }
 
-  test::TempDir dir{"ptl-failwrites"};
-  std::unique_ptr<test::ServerSchema> server;
-  std::shared_ptr<Database> db;
-  std::optional<Table> table;
   std::vector<std::int64_t> positions;
 };
 
@@ -183,6 +167,4 @@ TEST_P(FailWritesTest, StoreEditsLeaveALostFileAndANewerLayout) {
   EXPECT_EQ(table->storedLayout()->second, 9) << "the store still records the lost file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, FailWritesTest,
-                         ::testing::Values(test::StoreKind::File, test::StoreKind::Server),
-                         [](const auto& info) { return test::storeKindName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Stores, FailWritesTest, test::bothStores(), test::storeRunName);

@@ -1,6 +1,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/store.h"
 #include "platform/records/testing/test_stores.h"
+#include "platform/records/tests/stores_fixture.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -109,17 +110,10 @@ TEST_F(KeyRebuildTest, AStoreAnotherConnectionIsWritingIsRefusedAsBusy) {
 
 namespace {
 
-class KeyRebuildStoresTest : public ::testing::TestWithParam<test::StoreKind> {
+class KeyRebuildStoresTest : public test::StoresTest {
 protected:
-  void SetUp() override {
-    std::string skip;
-    server = test::makeTestDataSet(dir.str(), GetParam(), &skip);
-    if (!skip.empty())
-      GTEST_SKIP() << skip;
-    db = Database::open(dir.str());
-    ASSERT_TRUE(db);
-    table.emplace(db, TLINE::desc(), "TLINE");
-    ASSERT_TRUE(table->create());
+  KeyRebuildStoresTest() : StoresTest("ptl-rebuild-stores", &TLINE::desc(), "TLINE") {}
+  void fill() override {
     for (const char* code : {"d4", "B2", "a1", "C3"}) {
       TLINE l;
       l.clear();
@@ -127,11 +121,6 @@ protected:
       ASSERT_TRUE(table->insert(&l));
     }
   }
-
-  test::TempDir dir{"ptl-rebuild-stores"};
-  std::unique_ptr<test::ServerSchema> server;
-  std::shared_ptr<Database> db;
-  std::optional<Table> table;
 };
 
 } // namespace
@@ -167,6 +156,4 @@ TEST_P(KeyRebuildStoresTest, KeysAreRebuiltInOneTransactionOnceTheStoreIsHeld) {
   EXPECT_EQ(db->transactionDepth(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, KeyRebuildStoresTest,
-                         ::testing::Values(test::StoreKind::File, test::StoreKind::Server),
-                         [](const auto& info) { return test::storeKindName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Stores, KeyRebuildStoresTest, test::bothStores(), test::storeRunName);

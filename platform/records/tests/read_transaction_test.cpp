@@ -1,6 +1,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/store.h"
 #include "platform/records/testing/test_stores.h"
+#include "platform/records/tests/stores_fixture.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,12 @@ using ptltest::TLINE;
 
 namespace {
 
-class ReadTransactionTest : public ::testing::TestWithParam<test::StoreKind> {
+class ReadTransactionTest : public test::StoresTest {
 protected:
-  void SetUp() override {
-    std::string skip;
-    server = test::makeTestDataSet(dir.str(), GetParam(), &skip);
-    if (!skip.empty())
-      GTEST_SKIP() << skip;
-    db = Database::open(dir.str());
+  ReadTransactionTest() : StoresTest("ptl-read-moment") {}
+  void fill() override {
     other = Database::open(dir.str());
-    ASSERT_TRUE(db && other);
+    ASSERT_TRUE(other);
     ASSERT_TRUE(Table(db, TLINE::desc(), "TLINE").create());
     // The other program's writes must go through at once: a wait would mean they were blocked.
     other->setBusyTimeout(0);
@@ -58,9 +55,7 @@ protected:
     return tx.commit();
   }
 
-  test::TempDir dir{"ptl-read-moment"};
-  std::unique_ptr<test::ServerSchema> server;
-  std::shared_ptr<Database> db, other;
+  std::shared_ptr<Database> other;
 };
 
 } // namespace
@@ -148,6 +143,4 @@ TEST_P(ReadTransactionTest, ReadsNestAndJoinAWriteTransactionButNeverWrite) {
   EXPECT_EQ(otherLines().count(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, ReadTransactionTest,
-                         ::testing::Values(test::StoreKind::File, test::StoreKind::Server),
-                         [](const auto& info) { return test::storeKindName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Stores, ReadTransactionTest, test::bothStores(), test::storeRunName);

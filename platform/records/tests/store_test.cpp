@@ -3,6 +3,7 @@
 #include "platform/records/record_changes.h"
 #include "platform/records/store.h"
 #include "platform/records/testing/test_stores.h"
+#include "platform/records/tests/stores_fixture.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +34,9 @@ PTL_DEFINE_RECORD(OLDCAMP, OLDCAMP_FIELDS, OLDCAMP_KEYS, {.label = "TCAMP", .pre
 
 namespace {
 
-class StoreTest : public ::testing::TestWithParam<test::StoreKind> {
+class StoreTest : public test::StoresTest {
 protected:
-  void SetUp() override {
-    std::string skip;
-    server = test::makeTestDataSet(dir.str(), GetParam(), &skip);
-    if (!skip.empty())
-      GTEST_SKIP() << skip;
-    DbResult opened;
-    db = Database::open(dir.str(), &opened);
-    ASSERT_TRUE(db) << opened.text;
-  }
-  void TearDown() override { db.reset(); }
+  StoreTest() : StoresTest("ptl-store") {}
 
   Table lines() {
     Table t(db, TLINE::desc(), "TLINE");
@@ -72,10 +64,6 @@ protected:
       out.push_back(l.AnimalCode.str() + "/" + std::to_string(l.TrDate));
     return out;
   }
-
-  test::TempDir dir{"ptl-store"};
-  std::unique_ptr<test::ServerSchema> server;
-  std::shared_ptr<Database> db;
 };
 
 } // namespace
@@ -827,6 +815,4 @@ TEST(CompareNoCase, FoldsLettersAndIgnoresTrailingSpaces) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
-                         ::testing::Values(test::StoreKind::File, test::StoreKind::Server),
-                         [](const auto& info) { return test::storeKindName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, test::bothStores(), test::storeRunName);

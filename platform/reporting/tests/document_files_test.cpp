@@ -5,6 +5,7 @@
 
 #include "platform/base/testing/file_size_limit.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/reporting/tests/font_app_fixture.h"
 
 #include <QGuiApplication>
 
@@ -54,20 +55,8 @@ std::vector<std::string> filesIn(const fs::path& folder) {
   return names;
 }
 
-class DocumentFiles : public ::testing::Test {
+class DocumentFiles : public FontAppTest {
 protected:
-  // The PDF's fonts need a QGuiApplication; one serves every test of the program.
-  static void SetUpTestSuite() {
-    if (QCoreApplication::instance())
-      return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "document_files_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-  }
-
   test::TempDir dir{"ptl-documents"};
 };
 

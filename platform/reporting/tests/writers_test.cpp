@@ -10,6 +10,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/reporting/tests/font_app_fixture.h"
 
 #include <QColor>
 #include <QFontDatabase>
@@ -144,20 +145,8 @@ int count(const std::string& text, const std::string& part) {
   return n;
 }
 
-class WritersTest : public ::testing::Test {
+class WritersTest : public FontAppTest {
 protected:
-  // Fonts need a QGuiApplication; one serves every test of the program.
-  static void SetUpTestSuite() {
-    if (QCoreApplication::instance())
-      return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "writers_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-  }
-
   test::TempDir dir{"writers"};
 };
 

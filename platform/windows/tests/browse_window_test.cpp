@@ -3,6 +3,7 @@
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/tests/window_bench.h"
 #include "platform/windows/window_services.h"
 
 #include <gtest/gtest.h>
@@ -31,17 +32,10 @@ using bwtest::TBROWSE;
 // The totals of a list come from a walk over its whole view: a walk that cannot read the view to
 // its end says so, and tells its caller the totals are not whole.
 TEST(BrowseWindow, AWalkOverTheViewThatCannotReadItSaysSo) {
-  test::TempDir dir("ptl-browse");
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  errors.setUserPort(&port);
-  IniManager ini((dir.path() / "PTLTEST.INI").string());
-  windowServices().iniManager = [&] { return &ini; };
-  windowServices().errorHandler = [&] { return &errors; };
+  test::WindowBench bench("ptl-browse");
   {
-    Session s(&port);
-    s.dataDir = dir.str();
-    s.errors = &errors;
+    Session s(&bench.port);
+    bench.attach(s);
     auto& f = s.access<TBROWSE>();
     for (const char* code : {"A", "B"}) {
       f.record.clear();
@@ -59,12 +53,11 @@ TEST(BrowseWindow, AWalkOverTheViewThatCannotReadItSaysSo) {
     EXPECT_TRUE(w.forEachInView(add));
     EXPECT_EQ(total, 10);
 
-    auto store = Database::open(dir.str());
+    auto store = Database::open(bench.dir.str());
     Table converted(store, bwtest::TBROWSEN::desc(), "TBROWSE");
     ASSERT_TRUE(converted.upgrade());
     EXPECT_FALSE(w.forEachInView(add));
-    ASSERT_FALSE(port.shown.empty());
-    EXPECT_EQ(port.shown.back().caption, "Record Retrieval Error");
+    ASSERT_FALSE(bench.port.shown.empty());
+    EXPECT_EQ(bench.port.shown.back().caption, "Record Retrieval Error");
   }
-  windowServices() = {};
 }

@@ -11,6 +11,7 @@
 #include "platform/windows/browse_window.h"
 #include "platform/windows/list_widths.h"
 #include "platform/windows/testing/list_columns_check.h"
+#include "platform/windows/tests/window_bench.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
@@ -85,17 +86,10 @@ TEST(ListWidths, AValueIsMeasuredAtTheWidestItsPictureShows) {
 // words (a right-aligned one too: its first letters are never cut), and when the user's font is
 // larger; a column never narrows, and a date edited in the list shows the form it reads whole.
 TEST(ListWidths, AListKeepsItsColumnsWholeAsItsHeadingsAndFontChange) {
-  test::TempDir dir("ptl-list-widths");
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  errors.setUserPort(&port);
-  IniManager ini((dir.path() / "PTLTEST.INI").string());
-  windowServices().iniManager = [&] { return &ini; };
-  windowServices().errorHandler = [&] { return &errors; };
+  test::WindowBench bench("ptl-list-widths");
   {
-    Session s(&port);
-    s.dataDir = dir.str();
-    s.errors = &errors;
+    Session s(&bench.port);
+    bench.attach(s);
     auto& f = s.access<TWIDE>();
     for (const char* code : {"WE00001", "WE00002"}) {
       f.record.clear();
@@ -181,5 +175,4 @@ TEST(ListWidths, AListKeepsItsColumnsWholeAsItsHeadingsAndFontChange) {
     QTest::keyClick(editor, Qt::Key_Escape);
     w.close();
   }
-  windowServices() = {};
 }

@@ -53,8 +53,7 @@ protected:
     windowServices().iniManager = [this] { return ini.get(); };
     windowServices().errorHandler = [this] { return &errors; };
     Session s(&port);
-    s.dataDir = dir.str();
-    s.errors = &errors;
+    attach(s);
     for (const char* code : {"A", "B", "C"}) {
       auto& f = s.access<PWCODE>();
       f.record.clear();
@@ -73,11 +72,15 @@ protected:
     windowServices() = {};
   }
 
+  // Puts a session on the test's data set, telling its errors through the test's port.
+  void attach(Session& s) {
+    s.dataDir = dir.str();
+    s.errors = &errors;
+  }
   // Opens the browse "Codes" (procedure `procedure`) in the workspace.
   QPointer<BrowseWindow> open(const std::string& procedure = "Codes") {
     auto session = std::make_unique<Session>(&port);
-    session->dataDir = dir.str();
-    session->errors = &errors;
+    attach(*session);
     Session& s = *session;
     sessions.push_back(std::move(session));
     auto* w = new BrowseWindow(s, {procedure, "Codes", "QuickWindow", "PTLTEST", procedure},
@@ -95,6 +98,38 @@ protected:
   static bool gone(QPointer<BrowseWindow>& w) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }, 5000);
+  }
+  // Shows `form` as the active window in the workspace's stead.
+  void showAlone(QWidget& form) {
+    workspace.hide();
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+  // Asks for the selection of codes from `field` of `form` and tells where it opened (`shown`)
+  // and where the field stands (`f`), both on the screen; the selection must lie wholly on the
+  // screen and clear of its field.
+  void selectFrom(QWidget& form, QLineEdit* field, QRect& shown, QRect& f) {
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    QApplication::setActiveWindow(&form);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    Session s(&port);
+    attach(s);
+    BrowseWindow w(s, {"PickCode", "Codes", "QuickWindow", "PTLTEST", "PickCode"},
+                   s.access<PWCODE>(), {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
+                   {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+    QTimer::singleShot(0, [&] {
+      shown = w.frameGeometry();
+      w.closeWindow();
+    });
+    s.GLOBALREQUEST = SelectRecord;
+    w.run();
+    f = QRect(field->mapToGlobal(QPoint(0, 0)), field->size());
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y();
+    EXPECT_FALSE(shown.intersects(f)) << "the selection covers its field";
   }
 
   test::TempDir dir{"ptl-workspace"};
@@ -168,8 +203,7 @@ TEST_F(WorkspaceWindowTest, ANewWindowIsActiveEscClosesABrowseAndCtrlF4TheActive
 
 TEST_F(WorkspaceWindowTest, CtrlF4ClosesAWindowOfItsOwnAsWell) {
   Session s(&port);
-  s.dataDir = dir.str();
-  s.errors = &errors;
+  attach(s);
   BrowseWindow w(s, {"Codes", "Codes", "QuickWindow", "PTLTEST", "Codes"}, s.access<PWCODE>(),
                  {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
                  {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
@@ -217,8 +251,7 @@ private:
 // file that cannot be opened does not keep the window from starting.
 TEST_F(WorkspaceWindowTest, TheFilesAWindowOpensAreClosedWhenItEnds) {
   Session s(&port);
-  s.dataDir = dir.str();
-  s.errors = &errors;
+  attach(s);
   {
     FilesWindow w(s, false);
     s.GLOBALREQUEST = NoRequest;
@@ -324,8 +357,7 @@ TEST_F(WorkspaceWindowTest, AWindowLeftOffTheScreenOpensWhollyOnIt) {
     } else {
       workspace.hide();
       Session s(&port);
-      s.dataDir = dir.str();
-      s.errors = &errors;
+      attach(s);
       BrowseWindow w(s, {"Codes", "Codes", "QuickWindow", "PTLTEST", "Codes"}, s.access<PWCODE>(),
                      {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
                      {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
@@ -366,8 +398,7 @@ TEST_F(WorkspaceWindowTest, AWindowWiderThanTheScreenOpensAsWideAsItsRoomWithIts
   for (bool inWorkspace : {false, true}) {
     SCOPED_TRACE(inWorkspace ? "in the workspace" : "on the screen");
     Session s(&port);
-    s.dataDir = dir.str();
-    s.errors = &errors;
+    attach(s);
     std::unique_ptr<BrowseWindow> own(inWorkspace ? nullptr : make(s, "WideOnScreen"));
     QPointer<BrowseWindow> w = inWorkspace ? make(s, "WideInWorkspace") : own.get();
     QRect shown, room;
@@ -412,33 +443,11 @@ TEST_F(WorkspaceWindowTest, ASelectionOpensBesideTheFieldThatAskedForIt) {
   nearLeft->setGeometry(10, 100, 80, 24);
   auto* nearRight = new QLineEdit(&form);
   nearRight->setGeometry(form.width() - 90, 100, 80, 24);
-  workspace.hide();
-  form.show();
-  form.activateWindow();
-  QApplication::setActiveWindow(&form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_NO_FATAL_FAILURE(showAlone(form));
 
   for (QLineEdit* field : {nearLeft, nearRight}) {
-    QApplication::setActiveWindow(&form);
-    field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
-    Session s(&port);
-    s.dataDir = dir.str();
-    s.errors = &errors;
-    BrowseWindow w(s, {"PickCode", "Codes", "QuickWindow", "PTLTEST", "PickCode"},
-                   s.access<PWCODE>(), {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
-                   {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
-    QRect shown;
-    QTimer::singleShot(0, [&] {
-      shown = w.frameGeometry();
-      w.closeWindow();
-    });
-    s.GLOBALREQUEST = SelectRecord;
-    w.run();
-    const QRect f(field->mapToGlobal(QPoint(0, 0)), field->size());
-    ASSERT_TRUE(shown.isValid());
-    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y();
-    EXPECT_FALSE(shown.intersects(f)) << "the selection covers its field";
+    QRect shown, f;
+    ASSERT_NO_FATAL_FAILURE(selectFrom(form, field, shown, f));
     EXPECT_LT(std::abs(shown.top() - f.top()), f.height() + 10);
     if (field == nearLeft)
       EXPECT_GT(shown.left(), f.right());
@@ -458,34 +467,13 @@ TEST_F(WorkspaceWindowTest, AWideSelectionOpensUnderOrAboveItsField) {
   nearTop->setGeometry(form.width() / 2 - 40, 40, 80, 24);
   auto* nearFoot = new QLineEdit(&form);
   nearFoot->setGeometry(form.width() / 2 - 40, form.height() - 40, 80, 24);
-  workspace.hide();
-  form.show();
-  QApplication::setActiveWindow(&form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_NO_FATAL_FAILURE(showAlone(form));
   ini->updateWindow("PickCode",
                     {0, 0, screen.width() * 3 / 4, std::min(300, screen.height() / 3), false});
 
   for (QLineEdit* field : {nearTop, nearFoot}) {
-    QApplication::setActiveWindow(&form);
-    field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
-    Session s(&port);
-    s.dataDir = dir.str();
-    s.errors = &errors;
-    BrowseWindow w(s, {"PickCode", "Codes", "QuickWindow", "PTLTEST", "PickCode"},
-                   s.access<PWCODE>(), {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
-                   {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
-    QRect shown;
-    QTimer::singleShot(0, [&] {
-      shown = w.frameGeometry();
-      w.closeWindow();
-    });
-    s.GLOBALREQUEST = SelectRecord;
-    w.run();
-    const QRect f(field->mapToGlobal(QPoint(0, 0)), field->size());
-    ASSERT_TRUE(shown.isValid());
-    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y();
-    EXPECT_FALSE(shown.intersects(f)) << "the selection covers its field";
+    QRect shown, f;
+    ASSERT_NO_FATAL_FAILURE(selectFrom(form, field, shown, f));
     if (field == nearTop)
       EXPECT_GT(shown.top(), f.bottom());
     else
