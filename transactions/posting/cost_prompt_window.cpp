@@ -15,19 +15,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <tuple>
 
 namespace ptl {
 
 namespace {
 
 constexpr const char* kCostPicture = "@N15.2B";
-
-QPushButton* makeButton(QWidget* parent, const char* text, const char* name) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  return b;
-}
 
 class CostPromptWindow : public ProcedureWindow {
 public:
@@ -54,15 +48,17 @@ protected:
     grid->addWidget(m_cost, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* ok = makeButton(this, "OK", "?OK");
-    ok->setDefault(true); // Enter in the cost field presses OK
-    QPushButton* cancel = makeButton(this, "Cancel", "?CANCEL");
-    if (m_look == CostPromptLook::CodeLabel) {
-      ok->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-      cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    auto* ok = new QPushButton("OK", this);
+    auto* cancel = new QPushButton("Cancel", this);
+    for (auto [b, name, icon] : {std::tuple{ok, "?OK", QStyle::SP_DialogApplyButton},
+                                 std::tuple{cancel, "?CANCEL", QStyle::SP_DialogCancelButton}}) {
+      b->setObjectName(name);
+      b->setAutoDefault(false);
+      if (m_look == CostPromptLook::CodeLabel)
+        b->setIcon(style()->standardIcon(icon));
+      buttons->addWidget(b);
     }
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    ok->setDefault(true); // Enter in the cost field presses OK
     grid->addLayout(buttons, 2, 0, 1, 2);
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
