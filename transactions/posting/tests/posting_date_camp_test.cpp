@@ -134,19 +134,9 @@ protected:
 
   // The animal's lines of the posting's code from the posting date on, oldest first.
   static std::vector<FLT10> postedLines(Session& s, const char* animal, BYTE code) {
-    auto& t = s.access<FLT10>();
-    t.useFile();
-    FLT10 probe;
-    probe.clear();
-    probe.AnimalCode = animal;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &probe, &probe);
-    std::vector<FLT10> out;
-    FLT10 line;
-    while (c.next(&line))
-      if (line.TrCode == code && line.Date >= kPosted)
-        out.push_back(line);
-    return out;
+    return storedLines(s, animal, [code](const FLT10& line) {
+      return line.TrCode == code && line.Date >= kPosted;
+    });
   }
 
   static std::map<std::string, FLA01> animals(Session& s) {
