@@ -20,16 +20,11 @@ namespace {
 
 constexpr LONG kGroup = 1;
 
-class AnimalsOutTest : public test::DataFolderTest {
+// Whatever a scenario posts, the books must still agree.
+class AnimalsOutTest : public test::BooksChecked<test::DataFolderTest> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::DataFolderTest::TearDown();
-  }
-
   void SetUp() override {
-    test::DataFolderTest::SetUp();
+    test::BooksChecked<test::DataFolderTest>::SetUp();
     s = newSession();
   }
 

@@ -53,4 +53,15 @@ void expectBooksAgree(const std::string& dataDir,
 void expectBooksAgreeUnder(const std::filesystem::path& root,
                            std::source_location where = std::source_location::current());
 
+// The test fixture `Base` (a data folder or a data set) whose books must still agree when each
+// scenario ends, whatever it posted.
+template <class Base> class BooksChecked : public Base {
+protected:
+  using Base::Base;
+  void TearDown() override {
+    expectBooksAgreeUnder(this->dir.path());
+    Base::TearDown();
+  }
+};
+
 } // namespace ptl::test

@@ -112,13 +112,9 @@ const Fault kFaults[] = {
      [](Session& s) { return refuse<FLT10>(s, {.write = Write::Insert}); }},
 };
 
-class PostingDateCampTest : public DataFolderTest {
+// Whatever a scenario posts, the books must still agree.
+class PostingDateCampTest : public BooksChecked<DataFolderTest> {
 protected:
-  void TearDown() override {
-    expectBooksAgreeUnder(dir.path());
-    DataFolderTest::TearDown();
-  }
-
   // What every posting needs, and the two animals: STAYED in C3 and MOVED, moved from OLD to NEW.
   std::unique_ptr<Session> seeded(const std::string& folder) {
     auto s = newSession(folder);
