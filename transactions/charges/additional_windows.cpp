@@ -11,6 +11,7 @@
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/lists/transaction_browses_windows.h"
+#include "transactions/posting/cost_prompt_window.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar_window.h"
@@ -52,69 +53,6 @@ QPushButton* makeButton(QWidget* parent, const char* text, const char* name) {
   b->setAutoDefault(false);
   return b;
 }
-
-// ---- "Enter cost" ----
-
-class AmountDialog : public ProcedureWindow {
-public:
-  AmountDialog(Session& session, std::string animalCode, const Number& preset)
-      : ProcedureWindow(session, {"AskAmount", "Enter cost", "Window", "PTL08", "", true}),
-        m_animal(std::move(animalCode)), m_preset(preset) {}
-
-  Number amount() const { return m_amount; }
-
-protected:
-  bool init() override {
-    auto* grid = new QGridLayout(this);
-    auto* code = new QLabel(q(m_animal.substr(0, 6)), this);
-    code->setObjectName("?LOC:ANIMALCODE");
-    m_cost = new QLineEdit(this);
-    m_cost->setObjectName("?LOC:AMOUNT");
-    markNumberEntry(session(), m_cost, "@N15.2B");
-    m_cost->setText(q(numberText("@N15.2B", m_preset, 2)));
-    grid->addWidget(promptFor("Animal Code :", code), 0, 0);
-    grid->addWidget(code, 0, 1);
-    grid->addWidget(promptFor("Cost :", m_cost), 1, 0);
-    grid->addWidget(m_cost, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* ok = makeButton(this, "OK", "?OK");
-    ok->setDefault(true); // Enter in the cost field presses OK
-    QPushButton* cancel = makeButton(this, "Cancel", "?CANCEL");
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    m_cost->setFocus();
-    m_cost->selectAll();
-    return true;
-  }
-
-  void accept() override {
-    std::optional<Number> a = amountOf(session(), m_cost);
-    if (!a)
-      return;
-    if (a->isZero()) {
-      refuseZero(session(), m_cost);
-      return;
-    }
-    m_amount = *a;
-    finish(RequestCompleted);
-  }
-  void reject() override {
-    m_amount = Number();
-    finish(RequestCancelled);
-  }
-
-private:
-  std::string m_animal;
-  Number m_preset;
-  Number m_amount;
-  QLineEdit* m_cost = nullptr;
-};
 
 // ---- "Additional transactions" ----
 
@@ -471,9 +409,7 @@ void ADDITTRANS(Session& session, LONG salesGroup, LONG date, ULONG documentNumb
 }
 
 Number ASKAMOUNT(Session& session, const std::string& animalCode, const Number& preset) {
-  AmountDialog dialog(session, animalCode, preset);
-  dialog.run();
-  return dialog.amount();
+  return askCost(session, {"AskAmount", CostPromptLook::CodeLabel}, animalCode, preset);
 }
 
 void DELANIMADDITTRANS(Session& session, ULONG documentNumber) {

@@ -17,6 +17,7 @@
 #include "transactions/charges/interest_windows.h"
 #include "transactions/out/animals_out.h"
 #include "transactions/out/animals_out_list.h"
+#include "transactions/posting/cost_prompt_window.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar_window.h"
@@ -72,70 +73,6 @@ QLabel* described(QWidget* parent, const char* name) {
   l->setMinimumWidth(150);
   return l;
 }
-
-// ---- OUTPRICEFORM ----
-
-class OutPriceForm : public ProcedureWindow {
-public:
-  OutPriceForm(Session& session, std::string animalCode)
-      : ProcedureWindow(session, {"OutPriceForm", "Enter cost", "Window", "PTL08", ""}),
-        m_code(std::move(animalCode)) {}
-
-  Number amount() const { return m_amount; }
-
-protected:
-  bool init() override {
-    auto* grid = new QGridLayout(this);
-    auto* code = entry(this, "?LOC:ANIMALCODE", 90);
-    code->setReadOnly(true);
-    code->setFocusPolicy(Qt::NoFocus);
-    code->setText(q(m_code));
-    m_entry = entry(this, "?LOC:AMOUNT", 120);
-    markNumberEntry(session(), m_entry, "@N15.2B");
-    grid->addWidget(promptFor("Animal Code :", code), 0, 0);
-    grid->addWidget(code, 0, 1);
-    grid->addWidget(promptFor("Cost :", m_entry), 1, 0);
-    grid->addWidget(m_entry, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* ok = button(this, "OK", "?OK");
-    QPushButton* cancel = button(this, "Cancel", "?CANCEL");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(m_entry, &QLineEdit::returnPressed, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-      m_amount = Number(0);
-      finish(RequestCancelled);
-    });
-    m_entry->setFocus();
-    return true;
-  }
-  void reject() override {
-    m_amount = Number(0);
-    ProcedureWindow::reject();
-  }
-
-private:
-  // Closes only on an amount that is not 0.
-  void accept() {
-    std::optional<std::int64_t> v = takeNumber(session(), m_entry, "@N15.2B");
-    if (!v)
-      return;
-    if (*v == 0) {
-      m_entry->setFocus();
-      m_entry->selectAll();
-      return;
-    }
-    m_amount = Number::scaled(*v, 2);
-    finish(RequestCompleted);
-  }
-
-  std::string m_code;
-  Number m_amount;
-  QLineEdit* m_entry = nullptr;
-};
 
 // ---- EDITANIMALSOUT ----
 
@@ -578,7 +515,7 @@ private:
     if (!date)
       return;
     if (*date == 0) {
-      m_date->setFocus();
+      refuseDate(session(), m_date, Picture::parse("@d17"));
       return;
     }
     setAddOrChange(PostingMode::Add);
@@ -607,7 +544,7 @@ private:
     if (!date)
       return;
     if (*date == 0) {
-      m_date->setFocus();
+      refuseDate(session(), m_date, Picture::parse("@d17"));
       return;
     }
     if (AnimalsOutCalls calls = animalsOutCalls(session()); calls.groupWeighing)
@@ -773,9 +710,7 @@ void EDITANIMALSOUT(Session& session) {
 }
 
 Number OUTPRICEFORM(Session& session, const std::string& animalCode) {
-  OutPriceForm form(session, animalCode);
-  form.run();
-  return form.amount();
+  return askCost(session, {"OutPriceForm", CostPromptLook::CodeField}, animalCode);
 }
 
 void DELPREVTRANS(Session& session, LONG salesGroup) {

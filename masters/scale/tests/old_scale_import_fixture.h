@@ -14,17 +14,13 @@ namespace ptl::test::old_scale {
 
 inline constexpr LONG kBought = 80000;
 
-class OldScaleImportTest : public DataSetTest {
+// Whatever a scenario posts, the books must still agree.
+class OldScaleImportTest : public BooksChecked<DataSetTest> {
 protected:
-  OldScaleImportTest() : DataSetTest("old_scale_import") {}
-
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    DataSetTest::TearDown();
-  }
+  OldScaleImportTest() : BooksChecked<DataSetTest>("old_scale_import") {}
 
   void SetUp() override {
-    DataSetTest::SetUp();
+    BooksChecked<DataSetTest>::SetUp();
     addAnimal("A1", "200.00", kBought);
     addAnimal("B22", "180.40", kBought);
   }

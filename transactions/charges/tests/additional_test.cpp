@@ -17,16 +17,11 @@ using namespace ptl::test;
 
 namespace {
 
-class AdditionalTest : public DataFolderTest {
+// Whatever a scenario posts, the books must still agree.
+class AdditionalTest : public BooksChecked<DataFolderTest> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    DataFolderTest::TearDown();
-  }
-
   void SetUp() override {
-    DataFolderTest::SetUp();
+    BooksChecked<DataFolderTest>::SetUp();
     s = newSession();
     addFeedAccount(*s, "OC", "Other costs");
     for (auto [code, desc] : {std::pair{10, "Additional debit"}, {11, "Additional credit"}}) {

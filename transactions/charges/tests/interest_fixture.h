@@ -19,16 +19,10 @@ inline Number num(const char* text) {
   return *Number::parse(text);
 }
 
-class InterestTest : public test::WindowTest<InterestWindow> {
+// Whatever a scenario posts, the books must still agree.
+class InterestTest : public test::BooksChecked<test::WindowTest<InterestWindow>> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::WindowTest<InterestWindow>::TearDown();
-  }
-
-  InterestTest() : WindowTest("ptl-interest") {}
+  InterestTest() : BooksChecked("ptl-interest") {}
 
   // An animal bought on 1 January for `price`, its purchase line a debit of that price.
   void addAnimal(const char* code, const char* price, BYTE checked = 0, BYTE status = kInHerd,

@@ -5,6 +5,7 @@
 #include "platform/base/date_time.h"
 #include "platform/framework/session.h"
 #include "transactions/posting/posting_model.h"
+#include "transactions/weighing/tests/animal_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -226,19 +227,9 @@ inline FLT01 documentOf(Session& s, ULONG number) {
 
 // The feeding lines of an animal, in date order (of one document when one is named).
 inline std::vector<FLT10> feedLinesOf(Session& s, const char* code, ULONG document = 0) {
-  auto& t = s.access<FLT10>();
-  t.useFile();
-  FLT10 probe;
-  probe.clear();
-  probe.AnimalCode = code;
-  Cursor c(t.table(), FLT10::AnimDateKey);
-  c.setRange(1, &probe, &probe);
-  std::vector<FLT10> out;
-  FLT10 line;
-  while (c.next(&line))
-    if (line.TrCode == kTrFeeding && (document == 0 || line.DocumentNumber == document))
-      out.push_back(line);
-  return out;
+  return storedLines(s, code, [document](const FLT10& line) {
+    return line.TrCode == kTrFeeding && (document == 0 || line.DocumentNumber == document);
+  });
 }
 
 inline std::int64_t recordsOf(Session& s, const FileDesc& desc) {

@@ -19,16 +19,11 @@ using namespace ptl::test;
 
 namespace {
 
-class FeedingTest : public test::DataFolderTest {
+// Whatever a scenario posts, the books must still agree.
+class FeedingTest : public test::BooksChecked<test::DataFolderTest> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::DataFolderTest::TearDown();
-  }
-
   void SetUp() override {
-    test::DataFolderTest::SetUp();
+    test::BooksChecked<test::DataFolderTest>::SetUp();
     s = seeded("data");
   }
 

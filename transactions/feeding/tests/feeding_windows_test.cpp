@@ -20,19 +20,13 @@ using namespace ptl::test;
 
 namespace {
 
-class FeedingWindowsTest : public WindowTest<BrowseWindow> {
+// Whatever a scenario posts, the books must still agree.
+class FeedingWindowsTest : public BooksChecked<WindowTest<BrowseWindow>> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    WindowTest<BrowseWindow>::TearDown();
-  }
-
-  FeedingWindowsTest() : WindowTest<BrowseWindow>("ptl-feeding-windows") {}
+  FeedingWindowsTest() : BooksChecked("ptl-feeding-windows") {}
 
   void SetUp() override {
-    WindowTest<BrowseWindow>::SetUp();
+    BooksChecked::SetUp();
     addRation(session, "R1", "Finisher", "2450.00");
     addFeedAccount(session, "F1", "Feed");
     addAnimal(session, "A1", "C1", march(1), "300");

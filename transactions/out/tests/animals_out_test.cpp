@@ -20,16 +20,11 @@ namespace {
 
 constexpr LONG kGroup = 1;
 
-class AnimalsOutTest : public test::DataFolderTest {
+// Whatever a scenario posts, the books must still agree.
+class AnimalsOutTest : public test::BooksChecked<test::DataFolderTest> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::DataFolderTest::TearDown();
-  }
-
   void SetUp() override {
-    test::DataFolderTest::SetUp();
+    test::BooksChecked<test::DataFolderTest>::SetUp();
     s = newSession();
   }
 
@@ -82,19 +77,7 @@ protected:
 
   // The animal's lines of the group.
   std::vector<FLT10> outLines(const char* code) {
-    auto& t = s->access<FLT10>();
-    t.useFile();
-    FLT10 probe;
-    probe.clear();
-    probe.AnimalCode = code;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &probe, &probe);
-    std::vector<FLT10> out;
-    FLT10 line;
-    while (c.next(&line))
-      if (line.SalesGroup == kGroup)
-        out.push_back(line);
-    return out;
+    return storedLines(*s, code, [](const FLT10& line) { return line.SalesGroup == kGroup; });
   }
 
   void addDocument(ULONG number, BYTE trCode, ULONG salesGroup, const char* debit = "0",

@@ -241,8 +241,13 @@ TEST_F(AnimalsOutWindowsTest, EditShowsTheGroupsAnimalsBooksOnThemAndAsksEachPri
     EXPECT_EQ(dialog.windowTitle(), "Enter cost");
     if (code == "A1") {
       set(dialog, "?LOC:AMOUNT", "0");
+      port.shown.clear();
       click(dialog, "?OK");
       EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown.empty() ? std::string() : port.shown[0].text,
+                "Cost: type a value above 0.");
+      EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QLineEdit*>("?LOC:AMOUNT"));
       picture(dialog, "animals_out_price.png");
       typeInto(dialog, "?LOC:AMOUNT", "1000");
       QTest::keyClick(dialog.findChild<QLineEdit*>("?LOC:AMOUNT"), Qt::Key_Return);
@@ -403,6 +408,8 @@ TEST_F(AnimalsOutWindowsTest, TheFormsListFollowsWhatAnyoneWritesToTheAnimals) {
     ASSERT_EQ(a.update(), Level::Benign);
   };
   AnimalsOutCalls calls;
+  std::vector<LONG> interestBooked;
+  calls.interest = [&](Session&, LONG, LONG date) { interestBooked.push_back(date); };
   // The weighing weighs A1 and the user tags A2 meanwhile, through the form's own session.
   calls.groupWeighing = [&](Session& s, LONG) {
     write(s, "A1", [](FLA01& a) { a.LastMass = num("310.40"); });
@@ -425,6 +432,19 @@ TEST_F(AnimalsOutWindowsTest, TheFormsListFollowsWhatAnyoneWritesToTheAnimals) {
     EXPECT_EQ(text(form, "?LISTCOUNT"), "1");
     EXPECT_EQ(text(form, "?LOC:TOTALMASS"), "300");
     EXPECT_TRUE(enabled(form, "?ENTERWEIGHTS"));
+
+    // Without an out date nothing is booked nor weighed: the date is asked for.
+    for (const char* step : {"?CALCINTEREST", "?ENTERWEIGHTS"}) {
+      port.shown.clear();
+      click(form, step);
+      EXPECT_EQ(port.shown.size(), 1u) << step;
+      const std::string told = port.shown.empty() ? std::string() : port.shown[0].text;
+      EXPECT_EQ(told.rfind("Date: type the date as DD/MM/YYYY", 0), 0u) << told;
+      EXPECT_EQ(form.focusWidget(), form.findChild<QLineEdit*>("?S10:OUTDATE")) << step;
+      QCoreApplication::processEvents(); // the next click is another keystroke
+    }
+    EXPECT_TRUE(interestBooked.empty());
+    EXPECT_EQ(cell(*list, 0, 1), "300.60");
 
     list->setCurrentIndex(list->model()->index(0, 0));
     set(form, "?S10:OUTDATE", dateText(march(20)));

@@ -16,16 +16,11 @@ using namespace ptl::test::grading;
 
 namespace {
 
-class GradingTest : public test::DataFolderTest {
+// Whatever a scenario posts, the books must still agree.
+class GradingTest : public test::BooksChecked<test::DataFolderTest> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::DataFolderTest::TearDown();
-  }
-
   void SetUp() override {
-    test::DataFolderTest::SetUp();
+    test::BooksChecked<test::DataFolderTest>::SetUp();
     s = newSession("data");
     addGradeRecord(*s, "A2", "Prime", "28.50");
     addSlaughteredGroup(*s, 7, may(10), "S1", 2);

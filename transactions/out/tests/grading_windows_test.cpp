@@ -17,19 +17,13 @@ using namespace ptl::test::grading;
 
 namespace {
 
-class GradingWindowsTest : public WindowTest<BrowseWindow> {
+// Whatever a scenario posts, the books must still agree.
+class GradingWindowsTest : public BooksChecked<WindowTest<BrowseWindow>> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    WindowTest<BrowseWindow>::TearDown();
-  }
-
-  GradingWindowsTest() : WindowTest<BrowseWindow>("ptl-grading-windows") {}
+  GradingWindowsTest() : BooksChecked("ptl-grading-windows") {}
 
   void SetUp() override {
-    WindowTest<BrowseWindow>::SetUp();
+    BooksChecked::SetUp();
     addAccount("S1", "Slaughter sales");
     addGradeRecord(session, "A2", "Prime", "28.50");
     addSlaughteredGroup(session, 7, may(10), "S1", 2);

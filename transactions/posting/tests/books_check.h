@@ -53,4 +53,18 @@ void expectBooksAgree(const std::string& dataDir,
 void expectBooksAgreeUnder(const std::filesystem::path& root,
                            std::source_location where = std::source_location::current());
 
+// The test fixture `Base` (a data folder, a data set or a window test) whose books must still
+// agree when each scenario ends, whatever it posted. A window the fixture holds closes first, so
+// that whatever it still had to write is written.
+template <class Base> class BooksChecked : public Base {
+protected:
+  using Base::Base;
+  void TearDown() override {
+    if constexpr (requires(Base& b) { b.window.reset(); })
+      this->window.reset();
+    expectBooksAgreeUnder(this->dir.path());
+    Base::TearDown();
+  }
+};
+
 } // namespace ptl::test

@@ -20,13 +20,8 @@ using namespace ptl::test;
 
 namespace {
 
-class DayOfWorkTest : public DataFolderTest {
-protected:
-  void TearDown() override {
-    expectBooksAgreeUnder(dir.path());
-    DataFolderTest::TearDown();
-  }
-};
+// Whatever a scenario posts, the books must still agree.
+class DayOfWorkTest : public BooksChecked<DataFolderTest> {};
 
 } // namespace
 

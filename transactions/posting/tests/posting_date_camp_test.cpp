@@ -112,13 +112,9 @@ const Fault kFaults[] = {
      [](Session& s) { return refuse<FLT10>(s, {.write = Write::Insert}); }},
 };
 
-class PostingDateCampTest : public DataFolderTest {
+// Whatever a scenario posts, the books must still agree.
+class PostingDateCampTest : public BooksChecked<DataFolderTest> {
 protected:
-  void TearDown() override {
-    expectBooksAgreeUnder(dir.path());
-    DataFolderTest::TearDown();
-  }
-
   // What every posting needs, and the two animals: STAYED in C3 and MOVED, moved from OLD to NEW.
   std::unique_ptr<Session> seeded(const std::string& folder) {
     auto s = newSession(folder);
@@ -134,19 +130,9 @@ protected:
 
   // The animal's lines of the posting's code from the posting date on, oldest first.
   static std::vector<FLT10> postedLines(Session& s, const char* animal, BYTE code) {
-    auto& t = s.access<FLT10>();
-    t.useFile();
-    FLT10 probe;
-    probe.clear();
-    probe.AnimalCode = animal;
-    Cursor c(t.table(), FLT10::AnimDateKey);
-    c.setRange(1, &probe, &probe);
-    std::vector<FLT10> out;
-    FLT10 line;
-    while (c.next(&line))
-      if (line.TrCode == code && line.Date >= kPosted)
-        out.push_back(line);
-    return out;
+    return storedLines(s, animal, [code](const FLT10& line) {
+      return line.TrCode == code && line.Date >= kPosted;
+    });
   }
 
   static std::map<std::string, FLA01> animals(Session& s) {

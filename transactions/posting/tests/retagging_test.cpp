@@ -14,14 +14,9 @@ using namespace ptl;
 
 namespace {
 
-class RetaggingTest : public test::DataSetTest {
+// Whatever a scenario posts, the books must still agree.
+class RetaggingTest : public test::BooksChecked<test::DataSetTest> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::DataSetTest::TearDown();
-  }
-
   void SetUp() override {
     DataFolderTest::SetUp();
     s = newSession();

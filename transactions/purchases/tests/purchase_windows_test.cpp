@@ -18,19 +18,13 @@ using namespace ptl;
 
 namespace {
 
-class PurchaseWindowsTest : public test::WindowTest<PurchaseBrowse> {
+// Whatever a scenario posts, the books must still agree.
+class PurchaseWindowsTest : public test::BooksChecked<test::WindowTest<PurchaseBrowse>> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::WindowTest<PurchaseBrowse>::TearDown();
-  }
-
-  PurchaseWindowsTest() : WindowTest("ptl-purchase-windows") {}
+  PurchaseWindowsTest() : BooksChecked("ptl-purchase-windows") {}
 
   void SetUp() override {
-    WindowTest::SetUp();
+    BooksChecked::SetUp();
     addSaleSite("SITE1", "Vryburg sale");
     auto& b = session.access<FLB01>();
     b.record.clear();

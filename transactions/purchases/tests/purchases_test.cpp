@@ -31,15 +31,10 @@ std::vector<std::string> texts(const std::vector<Number>& values) {
   return out;
 }
 
-class PurchasesTest : public test::DataSetTest {
+// Whatever a scenario posts, the books must still agree.
+class PurchasesTest : public test::BooksChecked<test::DataSetTest> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::DataSetTest::TearDown();
-  }
-
-  PurchasesTest() : DataSetTest("ptl-purchases") {}
+  PurchasesTest() : test::BooksChecked<test::DataSetTest>("ptl-purchases") {}
 
   template <class R> std::vector<R> all() {
     auto& f = s->access<R>();

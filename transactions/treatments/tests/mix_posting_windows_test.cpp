@@ -21,19 +21,13 @@ using namespace ptl::test;
 
 namespace {
 
-class MixPostingWindowsTest : public WindowTest<BrowseWindow> {
+// Whatever a scenario posts, the books must still agree.
+class MixPostingWindowsTest : public BooksChecked<WindowTest<BrowseWindow>> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    WindowTest<BrowseWindow>::TearDown();
-  }
-
-  MixPostingWindowsTest() : WindowTest<BrowseWindow>("ptl-mix-windows") {}
+  MixPostingWindowsTest() : BooksChecked("ptl-mix-windows") {}
 
   void SetUp() override {
-    WindowTest<BrowseWindow>::SetUp();
+    BooksChecked::SetUp();
     addFeedAccount(session, "V1", "Veterinary");
     addTreatmentMix(session, "INTAKE", "37.45", "V1",
                     {{"DIP", "1.00", "12.30"}, {"VAC", "1.00", "25.15"}});

@@ -61,16 +61,11 @@ std::vector<FLT10> treatmentLines(Session& s) {
   return out;
 }
 
-class MixPostingTest : public test::DataFolderTest {
+// Whatever a scenario posts, the books must still agree.
+class MixPostingTest : public test::BooksChecked<test::DataFolderTest> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::DataFolderTest::TearDown();
-  }
-
   void SetUp() override {
-    test::DataFolderTest::SetUp();
+    test::BooksChecked<test::DataFolderTest>::SetUp();
     s = seeded("data");
   }
 

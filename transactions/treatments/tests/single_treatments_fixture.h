@@ -19,19 +19,13 @@ inline Number num(const char* text) {
   return *Number::parse(text);
 }
 
-class SingleTreatmentTest : public test::WindowTest<AnimalLinesBrowse> {
+// Whatever a scenario posts, the books must still agree.
+class SingleTreatmentTest : public test::BooksChecked<test::WindowTest<AnimalLinesBrowse>> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::WindowTest<AnimalLinesBrowse>::TearDown();
-  }
-
-  SingleTreatmentTest() : WindowTest("ptl-single-treat") {}
+  SingleTreatmentTest() : BooksChecked("ptl-single-treat") {}
 
   void SetUp() override {
-    WindowTest::SetUp();
+    BooksChecked::SetUp();
     addAccount("VET", "Veterinary costs");
     auto& v = session.access<FLV01>();
     v.record.clear();

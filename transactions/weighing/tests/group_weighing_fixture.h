@@ -23,16 +23,10 @@ inline Number num(const char* text) {
   return *Number::parse(text);
 }
 
-class GroupWeighingTest : public test::WindowTest<GroupWeighingWindow> {
+// Whatever a scenario posts, the books must still agree.
+class GroupWeighingTest : public test::BooksChecked<test::WindowTest<GroupWeighingWindow>> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::WindowTest<GroupWeighingWindow>::TearDown();
-  }
-
-  GroupWeighingTest() : WindowTest("ptl-groupweigh") {}
+  GroupWeighingTest() : BooksChecked("ptl-groupweigh") {}
 
   struct Animal {
     const char* code;

@@ -23,16 +23,10 @@ inline Number num(const char* text) {
   return *Number::parse(text);
 }
 
-class WeighingTest : public test::WindowTest<AnimalLinesBrowse> {
+// Whatever a scenario posts, the books must still agree.
+class WeighingTest : public test::BooksChecked<test::WindowTest<AnimalLinesBrowse>> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::WindowTest<AnimalLinesBrowse>::TearDown();
-  }
-
-  WeighingTest() : WindowTest("ptl-weigh") {}
+  WeighingTest() : BooksChecked("ptl-weigh") {}
 
   struct Line {
     BYTE code;

@@ -18,14 +18,9 @@ inline Number num(const char* text) {
   return *Number::parse(text);
 }
 
-class OldDataUpgradeTest : public test::DataSetTest {
+// Whatever a scenario posts, the books must still agree.
+class OldDataUpgradeTest : public test::BooksChecked<test::DataSetTest> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::DataSetTest::TearDown();
-  }
-
   void SetUp() override {
     DataFolderTest::SetUp();
     s = newSession();

@@ -35,14 +35,9 @@ template <class R> std::string wholeRecord(const R& r) {
   return out;
 }
 
-class YearEndTest : public test::DataSetTest {
+// Whatever a scenario posts, the books must still agree.
+class YearEndTest : public test::BooksChecked<test::DataSetTest> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    test::DataSetTest::TearDown();
-  }
-
   void SetUp() override {
     DataFolderTest::SetUp();
     s = newSession();

@@ -23,16 +23,10 @@ std::string dateText(LONG date) {
   return s.substr(s.find_first_not_of(' '));
 }
 
-class YearEndWindowsTest : public WindowTest<BrowseWindow> {
+// Whatever a scenario posts, the books must still agree.
+class YearEndWindowsTest : public BooksChecked<WindowTest<BrowseWindow>> {
 protected:
-  // Whatever a scenario posted, the books must still agree.
-  void TearDown() override {
-    window.reset();
-    ptl::test::expectBooksAgreeUnder(dir.path());
-    WindowTest<BrowseWindow>::TearDown();
-  }
-
-  YearEndWindowsTest() : WindowTest<BrowseWindow>("ptl-year-end-windows") {}
+  YearEndWindowsTest() : BooksChecked("ptl-year-end-windows") {}
 
   void period(ULONG number, LONG start, LONG end, BYTE closed = 0) {
     auto& h = session.access<FLH01>();
