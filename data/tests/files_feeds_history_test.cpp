@@ -149,6 +149,14 @@ TEST(FeedsHistoryFiles, RecordsSurviveAStoreRoundTrip) {
 
 TEST(FeedsHistoryFiles, AFeedOccursOnceInARation) {
   test::RoundTrip trip;
+  // The lines' rations are on file: where the program's relations are registered, a line needs
+  // its ration.
+  auto& rations = trip.session().access<FLF02>();
+  for (const char* code : {"R1", "R2"}) {
+    rations.record.clear();
+    rations.record.RationCode = code;
+    ASSERT_EQ(rations.tryInsert(), Level::Benign);
+  }
   auto& comp = trip.session().access<FLF03>();
   auto add = [&](const char* ration, const char* feed) {
     comp.record.clear();
