@@ -309,22 +309,12 @@ private:
       connect(e, &QLineEdit::textChanged, this, [this] { showDescriptions(); });
     }
     // The client and the account are one field each, shown on two tabs.
-    connect(m_client, &QLineEdit::textChanged, m_client2, [this](const QString& t) {
-      if (m_client2->text() != t)
-        m_client2->setText(t);
-    });
-    connect(m_client2, &QLineEdit::textChanged, m_client, [this](const QString& t) {
-      if (m_client->text() != t)
-        m_client->setText(t);
-    });
-    connect(m_account, &QLineEdit::textChanged, m_account2, [this](const QString& t) {
-      if (m_account2->text() != t)
-        m_account2->setText(t);
-    });
-    connect(m_account2, &QLineEdit::textChanged, m_account, [this](const QString& t) {
-      if (m_account->text() != t)
-        m_account->setText(t);
-    });
+    for (auto [one, other] : {std::pair{m_client, m_client2}, std::pair{m_client2, m_client},
+                              std::pair{m_account, m_account2}, std::pair{m_account2, m_account}})
+      connect(one, &QLineEdit::textChanged, other, [other = other](const QString& t) {
+        if (other->text() != t)
+          other->setText(t);
+      });
     connect(m_outTypes, &QButtonGroup::idClicked, this, [this](int id) { acceptOutType(id); });
     connect(m_splits, &QButtonGroup::idClicked, this,
             [this](int id) { m_priceSplit = static_cast<BYTE>(id); });
