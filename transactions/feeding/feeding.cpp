@@ -463,7 +463,7 @@ bool feedsByMass(const FeedingInput& in) {
   return in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
 }
 
-// Where the feed specification falls short: the specification itself when it is none of the
+// What the posting lacks of how the animals are fed: the way of feeding when it is none of the
 // three, else its amount when that is 0 (the kilograms or the percentage); None when complete.
 FeedingField feedSpecGap(const FeedingInput& in) {
   const bool byMass = feedsByMass(in);
