@@ -134,6 +134,19 @@ std::string offScreen(const QWidget* w) {
   return found;
 }
 
+// What a window cuts short: a list's heading or value, as they show over a highlighted row (a
+// column narrower than its heading or than its picture's widest value, a picture shorter than its
+// field), or its title.
+std::vector<std::string> cutShort(QWidget* w, const WalkedWindow& what) {
+  std::vector<std::string> found;
+  const std::string window = what.application + " " + what.procedure + " " + what.structure;
+  for (const std::string& c : test::narrowColumns(w))
+    found.push_back(window + ", " + c);
+  if (test::titleCut(w))
+    found.push_back(window + ", the title \"" + w->windowTitle().toStdString() + "\" is cut short");
+  return found;
+}
+
 TEST(ShippedSources, AreWholeInBothLanguages) {
   ShippedSources s = readShippedSources(PTL_LANG_SOURCES);
   for (const std::string& e : s.errors)
@@ -219,12 +232,8 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
       off.push_back(what.application + " " + what.procedure + " " + what.structure + " " + where);
     for (const std::string& e : englishShown(w, afrikaans))
       english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + e);
-    // Every list's headings and values whole, as they show over a highlighted row; the title whole.
-    for (const std::string& c : test::narrowColumns(w))
-      english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + c);
-    if (test::titleCut(w))
-      english.push_back(what.application + " " + what.procedure + " " + what.structure +
-                        ", the title \"" + w->windowTitle().toStdString() + "\" is cut short");
+    for (const std::string& c : cutShort(w, what))
+      english.push_back(c);
     if (pictured.count((backup ? "ptlback " : "") + what.procedure))
       w->grab().save(QString::fromStdString(
           (artifacts() /
@@ -293,6 +302,35 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   EXPECT_EQ(logIn["SupervisorSetUp"].first.rfind("Geen gebruikers is nog opgestel nie.\n", 0), 0u)
       << logIn["SupervisorSetUp"].first;
   EXPECT_EQ(titles["SupervisorSetUp"], "Nuwe installasie");
+}
+
+// Every window the walk opens, in English: its lists' headings and values and its title whole, as
+// the Afrikaans walk above finds them in Afrikaans, on the same laptop's screen.
+TEST(ShippedLanguage, EveryWindowShowsItsListsAndTitleWholeInEnglish) {
+  ASSERT_EQ(QApplication::primaryScreen()->geometry(), QRect(0, 0, 1366, 768))
+      << "run with QT_QPA_PLATFORM=offscreen:configfile=lang/tests/laptop_screen.json";
+  test::TempDir dir("ptl-lang-walk-en");
+  std::vector<std::string> cut;
+  std::set<std::string> walked;
+  WalkSettings settings;
+  settings.programDir = dir / "prog";
+  settings.language = 1;
+  settings.shippedData = PTL_LANG_SOURCES;
+  settings.shown = [&](QWidget* w, const WalkedWindow& what) {
+    if (what.single)
+      return;
+    walked.insert(what.procedure);
+    for (const std::string& c : cutShort(w, what))
+      cut.push_back(c);
+  };
+  WindowWalk walk(settings);
+  walk.run();
+  for (const std::string& p : walk.problems())
+    ADD_FAILURE() << p;
+  for (const std::string& c : cut)
+    ADD_FAILURE() << c;
+  EXPECT_GT(walked.size(), 60u);
+  EXPECT_TRUE(walked.count("Grading"));
 }
 
 // The lists a clerk reads most, with rows in them and the first highlighted (its headings drawn

@@ -223,7 +223,7 @@ std::unique_ptr<BrowseWindow> makeAccountTransactionsWindow(Session& session) {
       [](FLV01& v, const std::string& code) { v.TreatmentCode = code; }, Qt::AlignRight);
   std::vector<ListColumn> columns{
       {"Doc", "@n13", field("DocumentNumber"), 14, Qt::AlignRight, {}},
-      {"AnimCd", "@s10", field("AnimalCode"), 25, Qt::AlignLeft, {}},
+      {"AnimCd", "@s12", field("AnimalCode"), 25, Qt::AlignLeft, {}},
       {"Date", "@d17", field("Date"), 34, Qt::AlignRight, {}},
       {"Cd", "@n3", field("TrCode"), 12, Qt::AlignRight, {}},
       typeDesc,

@@ -66,7 +66,7 @@ std::unique_ptr<BrowseWindow> makeAnimalsWindow(Session& session) {
   const FileDesc& d = FLA01::desc();
   auto field = [&](const char* name) { return d.fieldIndex(name); };
   std::vector<ListColumn> columns{
-      {"Code", "@s6", field("AnimalCode"), 30, Qt::AlignLeft, {}},
+      {"Code", "@s8", field("AnimalCode"), 30, Qt::AlignLeft, {}},
       {"Date", "@d17", field("PurchaseDate"), 40, Qt::AlignRight, {}},
       {"Mass", "@n4", field("PurchaseMass"), 22, Qt::AlignRight, {}},
       {"Price", "@n15.2", field("PurchasePrice"), 44, Qt::AlignRight, {}},

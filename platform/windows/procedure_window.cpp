@@ -28,6 +28,8 @@ ProcedureWindow::ProcedureWindow(Session& session, WindowIdentity identity, QWid
   setWindowTitle(QString::fromStdString(m_identity.caption));
   setSizeGripEnabled(true);
   watchUserActions();
+  // A selection opens beside the field it was asked for from.
+  followFocus();
   // Ctrl+F4 closes the window that has the focus. In the workspace its frame's own Close does
   // (two keys for it would cancel each other out).
   m_closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
@@ -103,8 +105,10 @@ void ProcedureWindow::openLookUps(const std::vector<FileManager*>& files) {
 }
 
 BYTE ProcedureWindow::run() {
-  // The field the user was in when a choice was asked for: the selection opens beside it.
-  QPointer<QWidget> field = QApplication::focusWidget();
+  // The field the user was in when a choice was asked for (the part of it: a list's cell): the
+  // selection opens beside it, the first time as every time.
+  QPointer<QWidget> field = askingField();
+  const QRect part = field ? askingPart(*field) : QRect();
   if (!start())
     return m_session.GLOBALRESPONSE = RequestCancelled;
   m_shown = true;
@@ -113,7 +117,7 @@ BYTE ProcedureWindow::run() {
     // A choice stands beside its field at its normal size, even when the window was left
     // maximized in the workspace.
     setWindowState(windowState() & ~Qt::WindowMaximized);
-    placeBeside(*this, *field);
+    placeBeside(*this, *field, part);
   }
   exec();
   end();

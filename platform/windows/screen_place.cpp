@@ -1,13 +1,19 @@
 #include "platform/windows/screen_place.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 namespace ptl {
 
@@ -31,20 +37,99 @@ QRect keptInside(const QRect& frame, const QRect& room, const QSize& least) {
   return r;
 }
 
-QRect besideField(const QRect& field, const QSize& size, const QRect& room, const QSize& least) {
+namespace {
+
+// Where a picker may stand beside its field, most wanted first: to the field's right or left, its
+// top level with the field's (the field's row and the rows below it stay in view); under the
+// field; above it; to the right or left, its foot level with the field's (the rows above stay in
+// view). `down` is whether it reaches down from its top, and may be cut short at its foot.
+struct BesideTry {
+  QRect frame;
+  bool down;
+};
+
+std::vector<BesideTry> besideTries(const QRect& field, const QSize& size) {
   constexpr int gap = 6;
-  QPoint at(field.right() + gap, field.top());
-  if (room.isValid()) {
-    if (at.x() + size.width() > room.right() + 1)
-      at.setX(field.left() - gap - size.width());
-    if (at.x() < room.left()) {
-      at = QPoint(field.left(), field.bottom() + gap);
-      if (at.y() + size.height() > room.bottom() + 1 &&
-          field.top() - gap - size.height() >= room.top())
-        at.setY(field.top() - gap - size.height());
-    }
+  const int right = field.right() + gap, left = field.left() - gap - size.width();
+  const int upTo = field.bottom() + 1 - size.height();
+  return {{QRect(QPoint(right, field.top()), size), true},
+          {QRect(QPoint(left, field.top()), size), true},
+          {QRect(QPoint(field.left(), field.bottom() + gap), size), true},
+          {QRect(QPoint(field.left(), field.top() - gap - size.height()), size), false},
+          {QRect(QPoint(right, upTo), size), false},
+          {QRect(QPoint(left, upTo), size), false}};
+}
+
+bool coversAny(const QRect& frame, const std::vector<QRect>& keepClear) {
+  return std::any_of(keepClear.begin(), keepClear.end(),
+                     [&frame](const QRect& r) { return frame.intersects(r); });
+}
+
+// `frame` (already inside `room`) cut short, from its foot when it reaches down, else from its top,
+// until it covers none of `keepClear` and stays in `room`; invalid when that leaves it lower than
+// `least`.
+QRect cutClear(QRect frame, bool down, const QRect& room, const std::vector<QRect>& keepClear,
+               int least) {
+  constexpr int gap = 6;
+  for (const QRect& r : keepClear) {
+    if (!frame.intersects(r))
+      continue;
+    if (down && r.top() > frame.top())
+      frame.setBottom(r.top() - gap - 1);
+    else if (!down && r.bottom() < frame.bottom())
+      frame.setTop(r.bottom() + gap + 1);
+    else
+      return {};
   }
-  return keptInside(QRect(at, size), room, least);
+  if (room.isValid())
+    frame = frame.intersected(room);
+  if (frame.height() < std::max(least, 1) || coversAny(frame, keepClear))
+    return {};
+  return frame;
+}
+
+} // namespace
+
+QRect besideField(const QRect& field, const QSize& size, const QRect& room, const QSize& least,
+                  const std::vector<QRect>& keepClear) {
+  const std::vector<BesideTry> tries = besideTries(field, size);
+  std::vector<QRect> kept;
+  for (const BesideTry& t : tries)
+    kept.push_back(keptInside(t.frame, room, least));
+  // Whole, beside the field, clear of what must stay in sight.
+  for (const QRect& k : kept)
+    if (!k.intersects(field) && !coversAny(k, keepClear) && (!room.isValid() || room.contains(k)))
+      return k;
+  // Cut short (its list scrolls) where that keeps it clear: the tallest that is.
+  QRect best;
+  for (std::size_t i = 0; i < tries.size() && !keepClear.empty(); ++i) {
+    // From where it was wanted, not where the room's edge pushed it.
+    QRect wanted = kept[i];
+    if (tries[i].down)
+      wanted.moveTop(std::max(tries[i].frame.top(), room.isValid() ? room.top() : INT_MIN));
+    else
+      wanted.moveBottom(
+          std::min(tries[i].frame.bottom(), room.isValid() ? room.bottom() : INT_MAX));
+    if (wanted.intersects(field))
+      continue;
+    const QRect cut = cutClear(wanted, tries[i].down, room, keepClear, least.height());
+    if (cut.isValid() && !cut.intersects(field) && cut.height() > best.height())
+      best = cut;
+  }
+  if (best.isValid())
+    return best;
+  // Nowhere clear: beside the field all the same, never over it where the room allows.
+  if (room.isValid()) {
+    if (!kept[0].intersects(field) && kept[0].left() == tries[0].frame.left())
+      return kept[0];
+    if (!kept[1].intersects(field) && kept[1].left() == tries[1].frame.left())
+      return kept[1];
+    QRect below = tries[2].frame;
+    if (below.bottom() > room.bottom() && tries[3].frame.top() >= room.top())
+      below = tries[3].frame;
+    return keptInside(below, room, least);
+  }
+  return kept[0];
 }
 
 QRect freeScreenAreaFor(const QRect& frame, const QWidget* near) {
@@ -59,9 +144,17 @@ QRect freeScreenAreaFor(const QRect& frame, const QWidget* near) {
 QSize framedSize(const QWidget& window) {
   const QSize inner = window.size();
   QSize framed = window.frameGeometry().size().expandedTo(inner);
-  // Until the window system has shown (mapped) the window, its frame is not known.
+  // Until the window system has shown (mapped) the window, its frame is not known: it is framed
+  // as the windows it shows already are (none at all where it draws no frames), or, with none shown
+  // yet, with a title bar and borders.
   if (framed == inner && window.isWindow() && !window.testAttribute(Qt::WA_Mapped) &&
       !(window.windowFlags() & Qt::FramelessWindowHint)) {
+    for (const QWidget* shown : QApplication::topLevelWidgets())
+      if (shown != &window && shown->isVisible() && shown->windowHandle() &&
+          (shown->windowType() == Qt::Window || shown->windowType() == Qt::Dialog) &&
+          !(shown->windowFlags() & Qt::FramelessWindowHint) &&
+          !(shown->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return inner + (shown->frameGeometry().size() - shown->size());
     const QStyle* style = window.style();
     const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
     const int border =
@@ -99,12 +192,78 @@ void keepOnScreen(QWidget& window, const QWidget* near) {
     window.resize(kept - border);
 }
 
-void placeBeside(QWidget& window, const QWidget& field) {
-  const QRect f(field.mapToGlobal(QPoint(0, 0)), field.size());
+void placeBeside(QWidget& window, const QWidget& field, const QRect& at) {
+  const QRect part = at.isValid() ? at : field.rect();
+  const QRect f(field.mapToGlobal(part.topLeft()), part.size());
+  std::vector<QRect> buttons;
+  for (const QPushButton* b : field.window()->findChildren<QPushButton*>()) {
+    if (!b->isVisible())
+      continue;
+    const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+    // A button on the field's own row is its look-up's or calendar's, which the picker answers.
+    if (r.bottom() >= f.top() && r.top() <= f.bottom())
+      continue;
+    buttons.push_back(r);
+  }
   const QSize border = framedSize(window) - window.size();
   const QRect beside = besideField(f, window.size() + border, freeScreenAreaFor(f, &field),
-                                   leastSize(window) + border);
+                                   leastSize(window) + border, buttons);
   placeOnScreen(window, beside.topLeft(), beside.size() - border, &field);
+}
+
+namespace {
+
+// The widgets that had the focus last, the latest last: the window system gives the focus back to
+// a window some time after the window in front of it (a picker, gone since) closed.
+std::vector<QPointer<QWidget>>& lastFocus() {
+  static std::vector<QPointer<QWidget>> last;
+  return last;
+}
+
+} // namespace
+
+void followFocus() {
+  static bool following = false;
+  if (following || !qApp)
+    return;
+  following = true;
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+    if (!now)
+      return;
+    std::vector<QPointer<QWidget>>& last = lastFocus();
+    std::erase_if(last, [now](const QPointer<QWidget>& w) { return !w || w == now; });
+    constexpr std::size_t kRemembered = 8;
+    if (last.size() >= kRemembered)
+      last.erase(last.begin());
+    last.emplace_back(now);
+  });
+}
+
+QWidget* askingField() {
+  // The window in front that waits for an answer is where the user works, active or not yet.
+  QWidget* front = QApplication::activeModalWidget();
+  if (!front)
+    front = QApplication::activeWindow();
+  for (QWidget* field : {front ? front->focusWidget() : nullptr, QApplication::focusWidget()})
+    if (field && field->isVisible())
+      return field;
+  const std::vector<QPointer<QWidget>>& last = lastFocus();
+  for (auto w = last.rbegin(); w != last.rend(); ++w)
+    if (*w && (*w)->isVisible())
+      return w->data();
+  return nullptr;
+}
+
+QRect askingPart(const QWidget& field) {
+  // A cell's editor is the field itself; a list without one asks from its current cell.
+  const auto* list = qobject_cast<const QAbstractItemView*>(&field);
+  if (!list)
+    return field.rect();
+  const QRect cell = list->visualRect(list->currentIndex());
+  if (!cell.isValid() || !list->viewport()->rect().intersects(cell))
+    return field.rect();
+  return QRect(list->viewport()->mapTo(&field, cell.topLeft()), cell.size())
+      .intersected(field.rect());
 }
 
 void keepInWorkspace(QMdiSubWindow& sub) {

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <vector>
+
 class QMdiSubWindow;
 class QScreen;
 class QWidget;
@@ -18,11 +20,14 @@ namespace ptl {
 // room's left or top edge. An invalid room leaves the frame as it is.
 QRect keptInside(const QRect& frame, const QRect& room, const QSize& least = {});
 
-// Where a picker of `size` (its frame) stands beside the field `field` asked from: to the right of
-// the field; where that leaves the room, to its left; where neither side has room, below it, or
-// above it near the room's foot. Always kept inside `room` as keptInside keeps it.
-QRect besideField(const QRect& field, const QSize& size, const QRect& room,
-                  const QSize& least = {});
+// Where a picker of `size` (its frame) stands beside the field `field` asked from, never over it:
+// to the right of the field; where that leaves the room, to its left; where neither side has room,
+// below it, or above it. It covers none of `keepClear` (its form's buttons) where it can stand
+// whole elsewhere beside the field, else where it can stand there cut no lower than `least` (its
+// list scrolls); where it can do neither, it stands beside the field as if nothing were to be kept
+// clear. Always kept inside `room` as keptInside keeps it.
+QRect besideField(const QRect& field, const QSize& size, const QRect& room, const QSize& least = {},
+                  const std::vector<QRect>& keepClear = {});
 
 // The free area (without panels and docks) of the screen that holds most of `frame`: the screen
 // under its centre, else the one of `near` (a window it belongs with), else the primary screen.
@@ -46,8 +51,21 @@ void placeOnScreen(QWidget& window, const QPoint& at, const QSize& size,
 void keepOnScreen(QWidget& window, const QWidget* near = nullptr);
 
 // Places the top-level `window` (a picker) beside `field`, as besideField places it on the field's
-// screen.
-void placeBeside(QWidget& window, const QWidget& field);
+// screen, clear of the buttons of the field's window (but for those on the field's own row, its
+// look-up's or calendar's). `at`, where given, is the part of the field that asked (a list's
+// cell), in the field's own coordinates.
+void placeBeside(QWidget& window, const QWidget& field, const QRect& at = {});
+
+// The field a picker opened now was asked for from: the widget with the focus in the window the
+// user works in (the window in front that waits for an answer, else the active window), else the
+// widget that had the focus last (once followFocus() has been called), where it is shown; null
+// where there is none.
+QWidget* askingField();
+// From now on, remembers which widget had the focus last, for askingField().
+void followFocus();
+// The part of `field` that asked, in its own coordinates: the current cell of a list (one edited
+// has its editor in it), else the whole field.
+QRect askingPart(const QWidget& field);
 
 // Keeps a window's frame in the workspace wholly inside the workspace's visible area, as
 // keptInside keeps it; a maximized or minimized one stays as it is.

@@ -488,7 +488,7 @@ private:
 
   static std::vector<ListColumn> columns() {
     const FileDesc& d = FLA01::desc();
-    return {{"Animal", "@s6", d.fieldIndex("AnimalCode"), 30, Qt::AlignLeft, {}},
+    return {{"Animal", "@s8", d.fieldIndex("AnimalCode"), 30, Qt::AlignLeft, {}},
             {"Mass", "@n4", d.fieldIndex("LastMass"), 24, Qt::AlignRight, {}},
             {"Date", "@D17B", d.fieldIndex("GradeDate"), 44, Qt::AlignRight, {}},
             {"Grd", "@s2", d.fieldIndex("GradeCode"), 16, Qt::AlignLeft, {}},

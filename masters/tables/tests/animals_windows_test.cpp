@@ -35,7 +35,7 @@ TEST_F(AnimalsTest, TheListShowsEveryAnimalInCodeOrder) {
   EXPECT_EQ(window->windowTitle(), "Animals");
   ASSERT_EQ(window->model()->rowCount(), 2);
   EXPECT_EQ(window->model()->text(0, 0), "AB01");
-  EXPECT_EQ(window->model()->text(1, 0), "LONGCO") << "the list shows 6 characters of a code";
+  EXPECT_EQ(window->model()->text(1, 0), "LONGCODE") << "the list shows the whole code";
   EXPECT_EQ(window->model()->text(1, 2), "213") << "rounded to whole kilograms";
   EXPECT_EQ(window->model()->text(1, 3), "4,100.00");
   EXPECT_EQ(window->model()->text(1, 4), "12");

@@ -1,6 +1,8 @@
 #pragma once
 // For tests: the columns a list shows, set beside the columns its window is designed with.
 
+#include "platform/base/picture.h"
+#include "platform/records/descriptor.h"
 #include "platform/windows/list_widths.h"
 #include "platform/windows/record_list.h"
 
@@ -45,9 +47,27 @@ inline std::vector<std::string> shownColumns(const QTableView* view) {
   return out;
 }
 
+// Whether a list's column shows a text field through a text picture shorter than the field, which
+// cuts every longer value ("RY0000" for "RY00001"): as "shows AnimalCode (8 characters) through
+// @s6", or empty.
+inline std::string pictureCutsField(const ListColumn& column, const FileDesc& file) {
+  if (column.field < 0)
+    return {};
+  const FieldDesc& field = file.fields[static_cast<std::size_t>(column.field)];
+  if (field.type != FieldType::String && field.type != FieldType::CString)
+    return {};
+  const std::string picture = columnPicture(column, file);
+  const Picture p = Picture::parse(picture);
+  if (p.kind != Picture::Kind::Text || p.size <= 0 || p.size >= field.width)
+    return {};
+  return "shows " + field.name + " (" + std::to_string(field.width) + " characters) through " +
+         picture;
+}
+
 // The columns of a window's lists that cut what they show: narrower than their heading as the
 // header draws it over a highlighted row (bold), or, in a list of records, than the widest value
-// of the column's picture. Each as "the heading "Kode" of ?List is cut short".
+// of the column's picture; or, in a list of records, show a text field through a picture that
+// cuts it. Each as "the heading "Kode" of ?List is cut short".
 inline std::vector<std::string> narrowColumns(const QWidget* window) {
   std::vector<std::string> found;
   for (const QTableView* view : window->findChildren<QTableView*>()) {
@@ -69,6 +89,9 @@ inline std::vector<std::string> narrowColumns(const QWidget* window) {
       if (!records || i >= static_cast<int>(records->columns().size()))
         continue;
       const std::string picture = columnPicture(records->columns()[i], records->file().desc());
+      if (const std::string cut = pictureCutsField(records->columns()[i], records->file().desc());
+          !cut.empty())
+        found.push_back("the column \"" + text.toStdString() + "\" of " + list + " " + cut);
       if (width < valueRoom(view, picture))
         found.push_back("the column \"" + text.toStdString() + "\" of " + list +
                         " is narrower than its values (" + picture + ": " + std::to_string(width) +

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ptl {
 namespace {
@@ -93,6 +94,67 @@ TEST(ScreenPlace, APickerStandsBesideItsFieldWhollyOnTheScreen) {
     if (c.size.height() <= kScreen.height()) {
       EXPECT_FALSE(placed.intersects(c.field)) << "over its field";
     }
+  }
+}
+
+// A picker stands clear of its form's buttons (OK, Close) wherever it can beside its field: whole
+// where it fits, else cut short (its list scrolls) down to its least size; where neither leaves
+// the buttons clear, it stands beside the field as it would with nothing to keep clear.
+TEST(ScreenPlace, APickerKeepsItsFormsButtonsClearWhereThereIsRoom) {
+  struct Case {
+    const char* what;
+    QRect field;
+    QSize size;
+    QSize least;
+    std::vector<QRect> buttons;
+    QRect placed;
+    bool clear;
+  } cases[] = {
+      {"to the right, its foot level with the field's, above the buttons below",
+       {10, 300, 80, 24},
+       {300, 400},
+       {200, 150},
+       {{200, 500, 160, 24}},
+       {95, 0, 300, 400},
+       true},
+      {"buttons elsewhere: to the right, level with the field",
+       {10, 300, 80, 24},
+       {300, 400},
+       {200, 150},
+       {{900, 500, 160, 24}},
+       {95, 300, 300, 400},
+       true},
+      {"a form in the middle, too wide for either side: cut short above the field",
+       {539, 258, 40, 22},
+       {996, 392},
+       {400, 150},
+       {{714, 508, 80, 22}, {800, 508, 80, 22}},
+       {370, 0, 996, 252},
+       true},
+      {"the form high on the screen: cut short between the field and the buttons",
+       {539, 100, 40, 22},
+       {996, 392},
+       {400, 150},
+       {{714, 508, 80, 22}, {800, 508, 80, 22}},
+       {370, 127, 996, 375},
+       true},
+      {"no room clear of them at its least size: under the field all the same",
+       {640, 300, 80, 24},
+       {1000, 400},
+       {400, 400},
+       {{600, 600, 100, 24}},
+       {366, 329, 1000, 400},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect placed = besideField(c.field, c.size, kScreen, c.least, c.buttons);
+    EXPECT_EQ(text(placed), text(c.placed));
+    EXPECT_TRUE(kScreen.contains(placed));
+    EXPECT_FALSE(placed.intersects(c.field)) << "over its field";
+    EXPECT_GE(placed.height(), c.least.height());
+    for (const QRect& b : c.buttons)
+      EXPECT_EQ(placed.intersects(b), !c.clear) << text(b);
   }
 }
 

@@ -217,7 +217,7 @@ const std::vector<ListWindow>& listWindows() {
          {"Code", "s4"},
          {"Description", "s25"},
          {"Income", "n-15.2"}},
-        {{"Animal", "s6"},
+        {{"Animal", "s8"},
          {"Mass", "n4"},
          {"Date", "D17B"},
          {"Grd", "s2"},

@@ -137,6 +137,21 @@ TEST_F(GradingWindowsTest, GradingARowInTheListBooksItsIncomeAndTheGroupFollows)
   EXPECT_FALSE(enabled("?MOVEOUT"));
 }
 
+// Animals whose codes differ only in their last character are told apart in the list: each code
+// shows whole.
+TEST_F(GradingWindowsTest, TheListShowsEachAnimalsWholeCode) {
+  addSlaughteredGroup(session, 9, may(14), "S1", 4);
+  const std::vector<std::string> codes{"RY00001", "RY00002", "RY00003", "RY00004"};
+  for (const std::string& code : codes)
+    addSlaughtered(session, code.c_str(), 9);
+  open(makeGradingWindow(session, picker(true)));
+  ASSERT_EQ(groupColumn(0), (std::vector<std::string>{"7", "8", "9"}));
+  QTableView* list = groups();
+  list->setCurrentIndex(list->model()->index(2, 0));
+  QApplication::processEvents();
+  EXPECT_EQ(column(0), codes);
+}
+
 TEST_F(GradingWindowsTest, ARowWithoutGradeOrMassIsNotWritten) {
   open(makeGradingWindow(session, picker(false)));
   window->changeRecord();

@@ -2,11 +2,14 @@
 
 #include "platform/windows/list_follower.h"
 #include "platform/windows/testing/event_waits.h"
+#include "transactions/setup/feeds_windows.h"
 #include "transactions/setup/tests/ration_setup_fixture.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -345,3 +348,49 @@ TEST_F(RationWindowTest, TotalsThatCannotBeStoredAreToldOnce) {
   EXPECT_EQ(told, 1);
   EXPECT_TRUE(ration("R").RationTotalAmount.isZero());
 }
+
+namespace {
+
+// The feeds list, opened as a new line's form opens (the first time: no place saved for either),
+// stands beside the form's feed field and leaves the form's OK and Close in sight.
+TEST_F(RationWindowTest, TheFeedsOpenBesideTheFeedFieldClearOfTheFormsButtons) {
+  addRation("MIX", kCompByPercentage);
+  auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  QRect picker, field, screen;
+  std::vector<QRect> buttons;
+  BrowseWindow& w = openRations([&](Session& s) {
+    std::unique_ptr<BrowseWindow> feeds = makeFeedsWindow(s);
+    QTimer::singleShot(0, [&, list = feeds.get()] {
+      QApplication::processEvents();
+      picker = list->frameGeometry();
+      screen = list->screen()->availableGeometry();
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<UpdateForm*>(t);
+            form && form->objectName() == "RationCompForm" && form->isVisible()) {
+          field = global(form->findChild<QLineEdit*>("?F03:FeedCode"));
+          for (const char* name : {"?OK", "?Close"})
+            if (auto* b = form->findChild<QPushButton*>(name))
+              buttons.push_back(global(b));
+          QTimer::singleShot(0, form, [form] { form->cancelForm(); });
+        }
+      list->closeWindow();
+    });
+    feeds->run();
+  });
+  w.findChild<QPushButton*>("?Insert:2")->click();
+  test::letTimersDueWithin(0);
+
+  ASSERT_TRUE(picker.isValid()) << "the feeds did not open";
+  ASSERT_TRUE(field.isValid());
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_TRUE(screen.contains(picker));
+  EXPECT_FALSE(picker.intersects(field)) << "the feeds cover their field";
+  const int across = std::max({0, picker.left() - field.right(), field.left() - picker.right()});
+  const int down = std::max({0, picker.top() - field.bottom(), field.top() - picker.bottom()});
+  EXPECT_LE(across, 12);
+  EXPECT_LE(down, 12);
+  for (const QRect& b : buttons)
+    EXPECT_FALSE(picker.intersects(b)) << "the feeds cover the form's buttons";
+}
+
+} // namespace

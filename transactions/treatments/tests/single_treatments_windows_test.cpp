@@ -1,5 +1,6 @@
 #include "transactions/treatments/single_treatments_windows.h"
 
+#include "masters/tables/accounts_windows.h"
 #include "masters/tables/treatments_windows.h"
 #include "platform/windows/record_list.h"
 #include "transactions/treatments/tests/single_treatments_fixture.h"
@@ -71,48 +72,75 @@ TEST_F(SingleTreatmentTest, TheWindowPostsARowTypedInTheListAndKeepsTheTotals) {
 
 namespace {
 
-// Tab on a treatment code not on file opens the treatments beside the cell, wholly on the screen,
-// at its normal size: wherever and however the list was left in the workspace (a maximized
-// frame, its corner at the workspace's).
-TEST_F(SingleTreatmentTest, TheTreatmentsOpenBesideTheCellThatAskedForThem) {
+// Tab on an account or a treatment code not on file opens its list beside the cell, wholly on the
+// screen, at its normal size, and clear of the window's buttons: the first time (no place saved)
+// as well as wherever and however the list was left (a maximized frame, its corner at the
+// workspace's).
+TEST_F(SingleTreatmentTest, TheAccountsAndTreatmentsOpenBesideTheCellThatAskedForThem) {
   addAnimal("A1");
   ScopedProcedure treatments(services.procedures(), "TREATMENTS", TREATMENTS);
-  ini->updateWindow("Treatments", WindowPlace{0, 0, 400, 300, true});
+  ScopedProcedure accounts(services.procedures(), "ACCOUNTS", ACCOUNTS);
   AnimalLinesBrowse& w = open(makeAnimalTreatmentWindow(session));
-  w.insertRecord();
-  typeRow({formatDate("@d17", kBought + 3).c_str(), "vet"});
-  QLineEdit* cellEditor = editor();
-  ASSERT_TRUE(cellEditor && cellEditor->hasFocus());
-  const QRect cell(cellEditor->mapToGlobal(QPoint(0, 0)), cellEditor->size());
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
-  QRect shown;
-  bool maximized = true;
-  QTimer::singleShot(0, [&] {
-    auto* picker = qobject_cast<BrowseWindow*>(QApplication::activeModalWidget());
-    ASSERT_TRUE(picker) << "the treatments did not open";
-    shown = picker->frameGeometry();
-    maximized = picker->isMaximized();
-    // The screen as the user sees it: the list, and the treatments where they opened.
-    QPixmap seen(screen.size());
-    seen.fill(Qt::darkGray);
-    QPainter paint(&seen);
-    paint.drawPixmap(w.geometry().topLeft() - screen.topLeft(), w.grab());
-    paint.drawPixmap(picker->geometry().topLeft() - screen.topLeft(), picker->grab());
-    paint.end();
-    seen.save(QString::fromStdString((artifacts() / "treatments_beside_cell.png").string()));
-    picker->closeWindow();
-  });
-  type("", Qt::Key_Tab);
-  ASSERT_TRUE(shown.isValid());
-  EXPECT_FALSE(maximized);
-  EXPECT_TRUE(screen.contains(shown))
-      << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
-  EXPECT_FALSE(shown.intersects(cell)) << "the treatments cover their cell";
-  // Beside the cell: no more than a small gap from it, across and down.
-  const int across = std::max({0, shown.left() - cell.right(), cell.left() - shown.right()});
-  const int down = std::max({0, shown.top() - cell.bottom(), cell.top() - shown.bottom()});
-  EXPECT_LE(across, 12);
-  EXPECT_LE(down, 12);
+  std::vector<QRect> buttons;
+  for (QPushButton* b : w.findChildren<QPushButton*>())
+    if (b->isVisible())
+      buttons.push_back(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+  ASSERT_FALSE(buttons.empty());
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "left maximized" : "the first time");
+    if (saved) {
+      ini->updateWindow("Accounts", WindowPlace{0, 0, 400, 300, true});
+      ini->updateWindow("Treatments", WindowPlace{0, 0, 400, 300, true});
+    }
+    w.insertRecord();
+    typeRow({formatDate("@d17", kBought + 3).c_str()});
+    for (const char* picker : {"Accounts", "Treatments"}) {
+      SCOPED_TRACE(picker);
+      QLineEdit* cellEditor = editor();
+      ASSERT_TRUE(cellEditor && cellEditor->isVisible());
+      const QRect cell(cellEditor->mapToGlobal(QPoint(0, 0)), cellEditor->size());
+      QRect shown;
+      bool maximized = true;
+      QTimer::singleShot(0, [&] {
+        auto* list = qobject_cast<BrowseWindow*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(list) << "the list did not open";
+        EXPECT_EQ(list->objectName(), picker);
+        shown = list->frameGeometry();
+        maximized = list->isMaximized();
+        // The screen as the user sees it: the window, and the list where it opened.
+        QPixmap seen(screen.size());
+        seen.fill(Qt::darkGray);
+        QPainter paint(&seen);
+        paint.drawPixmap(w.geometry().topLeft() - screen.topLeft(), w.grab());
+        paint.drawPixmap(list->geometry().topLeft() - screen.topLeft(), list->grab());
+        paint.end();
+        seen.save(QString::fromStdString(
+            (artifacts() / ("treatments_" + std::string(picker) + "_beside_cell" +
+                            (saved ? "" : "_first") + ".png"))
+                .string()));
+        list->closeWindow();
+      });
+      // Nothing typed: the list opens, and closed without a choice leaves the user in the cell;
+      // then the code on file goes on to the next cell.
+      type("", Qt::Key_Tab);
+      ASSERT_TRUE(shown.isValid());
+      EXPECT_FALSE(maximized);
+      EXPECT_TRUE(screen.contains(shown))
+          << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+      EXPECT_FALSE(shown.intersects(cell)) << "the list covers its cell";
+      // Beside the cell: no more than a small gap from it, across and down.
+      const int across = std::max({0, shown.left() - cell.right(), cell.left() - shown.right()});
+      const int down = std::max({0, shown.top() - cell.bottom(), cell.top() - shown.bottom()});
+      EXPECT_LE(across, 12);
+      EXPECT_LE(down, 12);
+      for (const QRect& b : buttons)
+        EXPECT_FALSE(shown.intersects(b)) << "the list covers the window's buttons";
+      typeRow({std::string(picker) == "Accounts" ? "vet" : "dip"});
+    }
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QApplication::processEvents();
+  }
 }
 
 } // namespace
