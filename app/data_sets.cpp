@@ -161,7 +161,7 @@ DataSetLock& heldDataSetLock() {
 
 } // namespace
 
-const DataSetLock& openDataSetLock() {
+DataSetLock& openDataSetLock() {
   return heldDataSetLock();
 }
 
@@ -466,10 +466,11 @@ bool DataSetChoice::choose(const OVS90& set) {
   DataSetLock lock = DataSetLock::shared(folder);
   if (lock.outcome() == DataSetLock::Outcome::InUse) {
     const bool af = afrikaans();
-    tell(
-        af ? "Die rugsteunprogram herstel tans hierdie datastel.|Probeer weer wanneer dit klaar is."
-           : "The backup program is restoring this data set.|Try again when it has finished.",
-        productTitleIn(af ? 2 : 1));
+    tell(af ? "'n Ander program gebruik hierdie datastel alleen: die rugsteunprogram herstel dit, "
+              "of 'n jaareinde skuif dit.|Probeer weer wanneer dit klaar is."
+            : "Another program is using this data set alone: the backup program is restoring it, "
+              "or a year end is moving it.|Try again when it has finished.",
+         productTitleIn(af ? 2 : 1));
     return false;
   }
   // Looked at while no restore can replace it.

@@ -41,7 +41,7 @@ int compareVersions(const std::string& a, const std::string& b);
 
 // The data set the program has open: its lock, held until another set is chosen, so that no
 // restore replaces the files under the program's feet.
-const DataSetLock& openDataSetLock();
+DataSetLock& openDataSetLock();
 
 enum class VersionOutcome {
   Current,        // the set was last opened by this version

@@ -16,6 +16,9 @@
 //     AccessControl's prompter                         the log-in and rights windows
 //   connectStartedProgram / disconnectStartedProgram (Program::startUp and shutDown)
 //     BrowserAccess (in Services)                      the program's access component
+//     OpenSetLock (in Services)                        the program's lock on the set chosen
+//                                                      (app/data_sets.h), held alone by the
+//                                                      year end
 //     windowServices().iniManager, errorHandler        the program's INI manager and error handler
 //     windowServices().language                        the program's language number (globals)
 //     windowServices().applyFont                       the user's window font (app/window_font.h)
@@ -46,6 +49,7 @@
 #include "app/access_windows.h"
 #include "app/app_entry.h"
 #include "app/data_set_services.h"
+#include "app/data_sets.h"
 #include "app/data_sets_window.h"
 #include "app/email_backup_window.h"
 #include "app/program.h"
@@ -58,6 +62,7 @@
 #include "data/library_start_stop.h"
 #include "masters/library.h"
 #include "platform/access/access_control.h"
+#include "platform/framework/data_set_alone.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
 #include "platform/windows/dialog_translator.h"
@@ -170,8 +175,10 @@ AccessWindowsConnection::~AccessWindowsConnection() {
 }
 
 void connectStartedProgram(Program& program) {
-  if (Services* kept = program.services())
+  if (Services* kept = program.services()) {
     kept->set(BrowserAccess{&program.access()});
+    kept->set(OpenSetLock{[] { return &openDataSetLock(); }});
+  }
 
   // Windows of every library keep their places in our INI manager and name their procedure in
   // our error handler.
@@ -195,8 +202,10 @@ void disconnectStartedProgram(Program& program) {
   WindowServices& services = windowServices();
   services.iniManager = nullptr;
   services.errorHandler = nullptr;
-  if (Services* kept = program.services())
+  if (Services* kept = program.services()) {
     kept->set(BrowserAccess{});
+    kept->set(OpenSetLock{});
+  }
 }
 
 void connectFrame(QWidget* frame, Program& program, ProcedureRegistry& registry,

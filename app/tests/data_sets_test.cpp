@@ -410,7 +410,8 @@ TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
   EXPECT_FALSE(choice.choose(set(west.string(), "West yard")));
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text,
-            "The backup program is restoring this data set.|Try again when it has finished.");
+            "Another program is using this data set alone: the backup program is restoring it, "
+            "or a year end is moving it.|Try again when it has finished.");
   EXPECT_TRUE(chosenFolders.empty());
   EXPECT_FALSE(restorePossible(south)) << "the set open before stays open";
   restoring.release();

@@ -71,6 +71,36 @@ DataSetLock DataSetLock::take(const std::string& folder, bool alone) {
   return lock;
 }
 
+DataSetLock::Outcome DataSetLock::holdAlone() {
+  if (m_fd < 0)
+    return m_outcome;
+  int rc;
+  do
+    rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  if (rc == 0)
+    return Outcome::Held;
+  const int error = errno;
+  // A conversion refused has let go of the shared lock already: it is taken again.
+  shareAgain();
+  if (error == EWOULDBLOCK)
+    return Outcome::InUse;
+  m_error = std::string(kDataSetLockFile) + ": " + std::strerror(error);
+  return Outcome::Failed;
+}
+
+void DataSetLock::shareAgain() {
+  if (m_fd < 0)
+    return;
+  int rc;
+  do
+    rc = ::flock(m_fd, LOCK_SH | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  // Taken alone by another in the moment between: the set is no longer ours to hold.
+  if (rc != 0)
+    release();
+}
+
 void DataSetLock::release() {
   if (m_fd >= 0) {
     ::close(m_fd); // closing the only descriptor of the open file lets go of its lock

@@ -33,6 +33,13 @@ public:
   // The lock alone: refused (InUse) while any other program holds the set. Never waits.
   static DataSetLock exclusive(const std::string& folder);
 
+  // A shared lock of ours taken alone for a while (work that moves the set whole, as the year end
+  // does): Held, ours alone until shareAgain(); InUse while any other program holds the set, the
+  // lock staying shared. A lock not held gives its outcome. Never waits.
+  Outcome holdAlone();
+  // Back to the shared lock after holdAlone().
+  void shareAgain();
+
   Outcome outcome() const { return m_outcome; }
   bool held() const { return m_outcome == Outcome::Held; }
   const std::string& folder() const { return m_folder; }

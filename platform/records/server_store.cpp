@@ -90,6 +90,14 @@ DbResult notOnServer(Database& db) {
 
 } // namespace
 
+DbResult otherProgramsOnServer(Database& db, bool& others) {
+  others = false;
+  detail::PgConnection* c = detail::serverOf(db);
+  if (!c)
+    return notOnServer(db);
+  return c->othersUsing(others);
+}
+
 DbResult readServerVersion(Database& db, std::optional<std::string>& version) {
   version.reset();
   detail::PgConnection* c = detail::serverOf(db);

@@ -57,6 +57,11 @@ std::string describeServerStore(const ServerStore& store);
 // restored backup brings its own. `version` is nullopt when the schema keeps none yet (a set
 // made before the schema kept it). Missing when `db` is a store file, whose folder's settings
 // keep the version.
+// Whether another program (on this computer or another) has the data set kept on a server open,
+// through `db`'s connection; this program's own connections do not count. Missing when `db` is a
+// store file: the lock file in its folder tells (platform/base/data_set_lock.h).
+DbResult otherProgramsOnServer(Database& db, bool& others);
+
 DbResult readServerVersion(Database& db, std::optional<std::string>& version);
 DbResult recordServerVersion(Database& db, const std::string& version);
 

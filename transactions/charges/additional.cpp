@@ -292,60 +292,17 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   return out;
 }
 
-AdditionalDeleteResult deleteAdditional(Session& session, ULONG documentNumber) {
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  auto& t01 = session.access<FLT01>();
-  OpenFiles files{&a01, &t10, &t01};
-  if (!files.ok())
-    return {PostingResult::failedQuietly(), {}};
-  std::vector<std::string> missing;
-  PostingResult r = runPosting(
-      a01.database(),
-      [&]() {
-        FLT01 d;
-        d.clear();
-        d.DocumentNumber = documentNumber;
-        std::int64_t documentPosition = 0;
-        DbResult w = t01.table().fetch(FLT01::DocumentNoKey, &d, &documentPosition);
-        if (w.status == DbStatus::NotFound)
-          return failedWrite("Transaction " + std::to_string(documentNumber) + " is not on file.");
-        std::vector<std::int64_t> lines;
-        if (w)
-          w = forEachDocumentLine(t10.table(), documentNumber,
-                                  [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
-        for (std::size_t i = 0; w && i < lines.size(); ++i) {
-          FLT10 line;
-          w = t10.table().read(lines[i], &line);
-          if (!w)
-            break;
-          FLA01 a;
-          std::int64_t animalPosition = 0;
-          DbResult found = fetchAnimal(a01.table(), line.AnimalCode.str(), a, &animalPosition);
-          if (found) {
-            a.AnimalOtherCosts -= line.Debit.value();
-            a.AnimalIncome -= line.Credit.value();
-            w = a01.table().update(animalPosition, &a);
-          } else if (found.status == DbStatus::NotFound) {
-            missing.push_back(line.AnimalCode.str());
-          } else {
-            w = found;
-          }
-          if (w)
-            w = t10.table().remove(lines[i]);
-        }
-        if (w)
-          w = t01.table().remove(documentPosition);
-        return w;
-      },
-      "An animal's total does not fit its field: ");
-  t01.forgetPosition();
-  AdditionalDeleteResult out{r, {}};
-  if (r)
-    for (const std::string& code : missing)
-      out.warnings.push_back("Animal " + code + " is not on file: its line of transaction " +
-                             std::to_string(documentNumber) + " was deleted without it.");
-  return out;
+DocumentBackOut additionalBackOut() {
+  DocumentBackOut how;
+  how.line = [](FLA01& animal, const FLT10& line) {
+    animal.AnimalOtherCosts -= line.Debit.value();
+    animal.AnimalIncome -= line.Credit.value();
+  };
+  return how;
+}
+
+DocumentDeleteResult deleteAdditional(Session& session, ULONG documentNumber) {
+  return deleteDocument(session, documentNumber, additionalBackOut());
 }
 
 } // namespace ptl

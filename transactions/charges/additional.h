@@ -97,15 +97,14 @@ inline constexpr const char* kNoAdditionalPostedText =
 AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
                                 const AmountQuestion& ask);
 
-// How a delete ended, and one warning per line deleted without its animal (told first).
-struct AdditionalDeleteResult {
-  PostingResult posting;
-  std::vector<std::string> warnings;
-};
+// What an additional document backs out of its animals: each line's debit off its other costs,
+// its credit off its income.
+DocumentBackOut additionalBackOut();
 
 // Deletes the document with its lines and takes each line's debit and credit back out of its
-// animal's totals, in one transaction. A line whose animal is no longer on file is deleted, with a
-// warning. A failure changes nothing.
+// animal's totals, in one transaction (deleteDocument: an animal no longer on file is told). A
+// failure changes nothing.
+using AdditionalDeleteResult = DocumentDeleteResult;
 AdditionalDeleteResult deleteAdditional(Session& session, ULONG documentNumber);
 
 } // namespace ptl

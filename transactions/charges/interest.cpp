@@ -1,6 +1,7 @@
 #include "transactions/charges/interest.h"
 
 #include "data/numbering.h"
+#include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "transactions/posting/posting_model.h"
@@ -46,6 +47,64 @@ std::string tooLargeText(const FLA01& animal) {
          "animal!";
 }
 
+// What an animal's lines say of its interest: the sum charged and the date it was last charged
+// up to. `any` is false for an animal without lines, which is left as it is.
+struct LinesInterest {
+  bool any = false;
+  Number sum;
+  LONG date = 0;
+};
+
+DbResult interestOfLines(Table& t10, const FLA01& animal, LinesInterest& out) {
+  out = {};
+  bool anyInterest = false, opening = false;
+  Number openingDebit, otherDebits;
+  LONG lastInterest = 0, purchase = 0, openingDate = 0;
+  DbResult r = forEachLine(t10, animal.AnimalCode.view(), [&](const FLT10& l, std::int64_t) {
+    out.any = true;
+    switch (l.TrCode) {
+    case kTrInterest:
+      out.sum += l.Debit.value();
+      // Interest lines carry increasing dates; the latest holds whatever order they are read.
+      if (!anyInterest || l.Date > lastInterest)
+        lastInterest = l.Date;
+      anyInterest = true;
+      break;
+    case kTrPurchase:
+      purchase = l.Date;
+      break;
+    case kTrOpening:
+      opening = true;
+      openingDebit += l.Debit.value();
+      openingDate = std::max(openingDate, l.Date);
+      break;
+    case kTrFeeding:
+    case kTrTreatment:
+    case kTrAdditionalDebit:
+    case kTrAdditionalCredit:
+      otherDebits += l.Debit.value();
+      break;
+    default:
+      break;
+    }
+  });
+  if (!r || !out.any)
+    return r;
+  out.date = anyInterest ? lastInterest : purchase;
+  if (opening) {
+    // Brought over from an old data set: its opening line states its old interest within the
+    // sum of its old costs. Its interest is what that sum leaves besides the opening parts of
+    // its feed, other and veterinary costs (each total less its own lines), plus its interest
+    // lines; without an interest line it was last charged when the upgrade says, or, after an
+    // interest posting since wrote over that date, on the opening line's date at the latest.
+    out.sum += openingDebit + otherDebits - animal.AnimalFeedCosts.value() -
+               animal.AnimalOtherCosts.value() - animal.AnimalVetCosts.value();
+    if (!anyInterest)
+      out.date = animal.LastInterestDate <= openingDate ? animal.LastInterestDate : openingDate;
+  }
+  return r;
+}
+
 DbResult recalculate(Table& a01, Table& t10) {
   std::vector<std::pair<std::int64_t, FLA01>> animals;
   {
@@ -58,65 +117,61 @@ DbResult recalculate(Table& a01, Table& t10) {
       return r;
   }
   for (auto& [position, animal] : animals) {
-    bool any = false, anyInterest = false, opening = false;
-    Number sum, openingDebit, otherDebits;
-    LONG lastInterest = 0, purchase = 0, openingDate = 0;
-    DbResult r = forEachLine(t10, animal.AnimalCode.view(), [&](const FLT10& l, std::int64_t) {
-      any = true;
-      switch (l.TrCode) {
-      case kTrInterest:
-        sum += l.Debit.value();
-        // Interest lines carry increasing dates; the latest holds whatever order they are read.
-        if (!anyInterest || l.Date > lastInterest)
-          lastInterest = l.Date;
-        anyInterest = true;
-        break;
-      case kTrPurchase:
-        purchase = l.Date;
-        break;
-      case kTrOpening:
-        opening = true;
-        openingDebit += l.Debit.value();
-        openingDate = std::max(openingDate, l.Date);
-        break;
-      case kTrFeeding:
-      case kTrTreatment:
-      case kTrAdditionalDebit:
-      case kTrAdditionalCredit:
-        otherDebits += l.Debit.value();
-        break;
-      default:
-        break;
-      }
-    });
-    if (!r)
+    LinesInterest lines;
+    if (DbResult r = interestOfLines(t10, animal, lines); !r)
       return r;
-    if (!any)
+    if (!lines.any)
       continue; // an animal without lines is left as it is
-    LONG date = anyInterest ? lastInterest : purchase;
-    if (opening) {
-      // Brought over from an old data set: its opening line states its old interest within the
-      // sum of its old costs. Its interest is what that sum leaves besides the opening parts of
-      // its feed, other and veterinary costs (each total less its own lines), plus its interest
-      // lines; without an interest line it was last charged when the upgrade says, or, after an
-      // interest posting since wrote over that date, on the opening line's date at the latest.
-      sum += openingDebit + otherDebits - animal.AnimalFeedCosts.value() -
-             animal.AnimalOtherCosts.value() - animal.AnimalVetCosts.value();
-      if (!anyInterest)
-        date = animal.LastInterestDate <= openingDate ? animal.LastInterestDate : openingDate;
-    }
     Money total;
-    if (!total.tryAssign(sum))
+    if (!total.tryAssign(lines.sum))
       return {DbStatus::Error,
               "The interest of animal " + animal.AnimalCode.str() + " does not fit its total"};
-    if (animal.AnimalInterest.raw() == total.raw() && animal.LastInterestDate == date)
+    if (animal.AnimalInterest.raw() == total.raw() && animal.LastInterestDate == lines.date)
       continue;
     animal.AnimalInterest = total;
-    animal.LastInterestDate = date;
+    animal.LastInterestDate = lines.date;
     if (DbResult put = a01.update(position, &animal); !put)
       return put;
   }
   return {};
+}
+
+// The first interest line of another document charged on one of `lines`' animals on or after
+// that line's date, in `later` (its DocumentNumber 0 when there is none). Each interest line
+// compounds on the interest before it, so the earlier document cannot go while it stands.
+DbResult laterInterest(Table& t10, const std::vector<FLT10>& lines, FLT10& later) {
+  later.clear();
+  for (const FLT10& line : lines) {
+    FLT10 from;
+    from.clear();
+    from.AnimalCode = line.AnimalCode;
+    from.Date = line.Date;
+    Cursor c(t10, FLT10::AnimDateKey);
+    c.setRange(1, &from, &from);
+    c.readOnly({FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("DocumentNumber")});
+    c.seek(&from);
+    DbResult r;
+    FLT10 next;
+    while (readNext(c, &next, r))
+      if (next.TrCode == kTrInterest && next.DocumentNumber != line.DocumentNumber) {
+        later = next;
+        return r;
+      }
+    if (!r)
+      return r;
+  }
+  return {};
+}
+
+std::string laterInterestText(const FLT10& later, ULONG trNumber) {
+  const std::string code = later.AnimalCode.str();
+  const std::string date = formatDate("@d06", later.Date);
+  const std::string number = std::to_string(trNumber);
+  if (afrikaans())
+    return "Dier " + code + " is weer rente gehef op " + date + " (transaksie " + number +
+           ").|Skrap eers die latere een.";
+  return "Animal " + code + " was charged interest again on " + date + " (transaction " + number +
+         ").|Delete the later one first.";
 }
 
 } // namespace
@@ -249,30 +304,35 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
   return out;
 }
 
-PostingResult deleteInterestDocument(Session& session, ULONG documentNumber) {
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  auto& t01 = session.access<FLT01>();
-  const PostingResult result = postOnFiles({&a01, &t10, &t01}, [&]() {
-    FLT01 doc;
-    doc.clear();
-    doc.DocumentNumber = documentNumber;
-    std::int64_t docPosition = 0;
-    DbResult r = t01.table().fetch(FLT01::DocumentNoKey, &doc, &docPosition);
-    std::vector<std::int64_t> lines;
-    if (r)
-      r = forEachDocumentLine(t10.table(), documentNumber,
-                              [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
-    for (std::size_t i = 0; r && i < lines.size(); ++i)
-      r = t10.table().remove(lines[i]);
-    if (r)
-      r = t01.table().remove(docPosition);
-    // The lines went without touching the animals: their interest is rebuilt from what is left.
-    if (r)
-      r = recalculate(a01.table(), t10.table());
+DocumentDeleteResult deleteInterestDocument(Session& session, ULONG documentNumber) {
+  DocumentBackOut how;
+  how.refuse = [&session](Table& t10, const FLT01&, const std::vector<FLT10>& lines) {
+    FLT10 later;
+    if (DbResult r = laterInterest(t10, lines, later); !r)
+      return PostingResult::failed(r);
+    if (later.DocumentNumber == 0)
+      return PostingResult::posted();
+    FLT01 laterDoc;
+    laterDoc.clear();
+    laterDoc.DocumentNumber = later.DocumentNumber;
+    const ULONG trNumber = session.access<FLT01>().table().fetch(FLT01::DocumentNoKey, &laterDoc)
+                               ? laterDoc.TrNumber
+                               : 0;
+    return PostingResult::refused(laterInterestText(later, trNumber));
+  };
+  how.line = [](FLA01& animal, const FLT10& line) { animal.AnimalInterest -= line.Debit.value(); };
+  // With no later interest left, the animal was last charged up to its latest interest line left.
+  how.settle = [](Table& t10, FLA01& animal) {
+    LinesInterest lines;
+    DbResult r = interestOfLines(t10, animal, lines);
+    if (r && lines.any)
+      animal.LastInterestDate = lines.date;
     return r;
-  });
-  return result.withFailureText("The interest document could not be deleted");
+  };
+  how.overflowText = "The interest of an animal does not fit its total: ";
+  DocumentDeleteResult out = deleteDocument(session, documentNumber, how);
+  out.posting = out.posting.withFailureText("The interest document could not be deleted");
+  return out;
 }
 
 PostingResult recalculateInterest(Session& session) {

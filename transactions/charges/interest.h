@@ -2,9 +2,10 @@
 // Interest postings: on one date and at one yearly rate every chosen animal is charged daily
 // compounded interest on the debits booked on it up to that date, for the days since its last
 // interest date. One line (code 5) per charged animal, the interest added to the animal's total
-// and its last interest date moved on, and one interest document over them. Deleting a document
-// removes its lines and rebuilds every animal's interest total and last interest date from the
-// lines that remain.
+// and its last interest date moved on, and one interest document over them. Each posting compounds
+// on the interest before it, so a document is deleted only while no later interest document of any
+// of its animals stands: the later one goes first, and each delete leaves the animals as if the
+// document had never been posted.
 //
 // The postings are free of windows and atomic: each runs in one transaction on the data set, and a
 // failed write leaves every file as it was.
@@ -13,6 +14,7 @@
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/open_files.h"
+#include "transactions/posting/posting_model.h"
 
 #include <string>
 #include <vector>
@@ -52,9 +54,12 @@ struct InterestResult {
 
 InterestResult postInterest(Session& session, const InterestPosting& posting);
 
-// Deletes the interest document with its lines, then rebuilds the animals' interest. A failure
-// comes back Failed with its text; nothing was written.
-PostingResult deleteInterestDocument(Session& session, ULONG documentNumber);
+// Deletes the interest document with its lines: each line's interest comes off its animal, whose
+// last interest date becomes that of its latest interest line left (deleteDocument: an animal no
+// longer on file is told). Refused, saying which animal was charged again when, while a later
+// interest document of any of its animals stands. A failure comes back Failed with its text;
+// nothing was written unless it was Posted.
+DocumentDeleteResult deleteInterestDocument(Session& session, ULONG documentNumber);
 
 // Rebuilds every animal that has lines: its interest total is the sum of its interest lines, and
 // its last interest date that of its latest interest line, or its purchase date when it has none.

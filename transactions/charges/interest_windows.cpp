@@ -109,9 +109,9 @@ void InterestWindow::deleteHighlighted() {
   if (!confirm(session(), "Are you sure you want to delete the highlighted record?",
                "Confirm delete"))
     return;
-  const PostingResult deleted =
+  const DocumentDeleteResult deleted =
       whileBusy([&] { return deleteInterestDocument(session(), number); });
-  showPostingResult(session().userPort(), deleted);
+  showPostingResult(session().userPort(), deleted.warnings, deleted.posting);
   listReset();
 }
 

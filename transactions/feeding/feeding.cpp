@@ -371,6 +371,45 @@ private:
   int m_count = 0;
 };
 
+// The last feed date of an animal whose latest feeding line is dated `lastLine` (kNoDate: none),
+// brought over from an old data set with `openingKg` eaten up to `openingDate`. With no feeding
+// line left, the last feed date is the old one: kept when the upgrade brought it; after a feeding
+// since has written over it, the opening line's date, the latest the old feeding can have been.
+LONG lastFeedDate(const FLA01& a, LONG lastLine, const Number& openingKg, LONG openingDate) {
+  if (lastLine != kNoDate || openingKg.isZero())
+    return lastLine;
+  return a.LastFeedDate <= openingDate ? a.LastFeedDate : openingDate;
+}
+
+// Once a feeding document's lines are gone: the animal was last fed on the date of its latest
+// feeding line left.
+DbResult settleLastFeedDate(Table& lines, FLA01& a) {
+  FLT10 probe;
+  probe.clear();
+  probe.AnimalCode = a.AnimalCode;
+  Cursor c(lines, FLT10::AnimDateKey);
+  c.setRange(1, &probe, &probe);
+  c.readOnly({FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("KgFeed")});
+  DbResult r;
+  FLT10 line;
+  LONG last = kNoDate, openingDate = kNoDate;
+  bool opening = false;
+  Number openingKg;
+  while (readNext(c, &line, r)) {
+    if (line.TrCode == kTrFeeding) {
+      last = line.Date;
+    } else if (line.TrCode == kTrOpening) {
+      opening = true;
+      openingKg += line.KgFeed.value();
+      openingDate = std::max(openingDate, line.Date);
+    }
+  }
+  if (!r)
+    return r;
+  a.LastFeedDate = opening ? lastFeedDate(a, last, openingKg, openingDate) : last;
+  return r;
+}
+
 // Sums the feeding lines of every animal and gives each animal those totals (inside the caller's
 // transaction). Only animals whose totals change are written.
 //
@@ -441,11 +480,7 @@ DbResult rebuildInside(Table& animals, Table& lines) {
       cost += f.openingDebit + f.otherDebits - a.AnimalInterest.value() -
               a.AnimalOtherCosts.value() - a.AnimalVetCosts.value();
       kg += f.openingKg;
-      // With no feeding line left, the last feed date is the old one: kept when the upgrade
-      // brought it; after a feeding since has written over it, the opening line's date, the latest
-      // the old feeding can have been.
-      if (last == kNoDate && !f.openingKg.isZero())
-        last = a.LastFeedDate <= f.openingDate ? a.LastFeedDate : f.openingDate;
+      last = lastFeedDate(a, last, f.openingKg, f.openingDate);
     }
     if (a.AnimalFeedCosts == cost && a.KgFeedIntake == kg && a.LastFeedDate == last)
       continue;
@@ -659,37 +694,19 @@ PostingResult rebuildFeedTotals(Session& session) {
   return runPosting(a01.database(), [&]() { return rebuildInside(a01.table(), t10.table()); });
 }
 
-PostingResult deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  auto& t01 = session.access<FLT01>();
-  if (ask && t01.errors().throwMessage(Msg::ConfirmDelete) != Level::Benign) {
+DocumentDeleteResult deleteFeeding(Session& session, ULONG documentNumber, bool ask) {
+  if (ask && session.access<FLT01>().errors().throwMessage(Msg::ConfirmDelete) != Level::Benign) {
     const PostingResult rebuilt = rebuildFeedTotals(session);
-    return rebuilt.isPosted() ? PostingResult::stopped() : rebuilt;
+    return {rebuilt.isPosted() ? PostingResult::stopped() : rebuilt, {}};
   }
-  OpenFiles files{&a01, &t10, &t01};
-  if (!files.ok())
-    return PostingResult::failedQuietly();
-  PostingResult r = runPosting(a01.database(), [&]() {
-    FLT01 d;
-    d.clear();
-    d.DocumentNumber = documentNumber;
-    std::int64_t position = 0;
-    DbResult w = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
-    std::vector<std::int64_t> lines;
-    if (w)
-      w = forEachDocumentLine(t10.table(), documentNumber,
-                              [&lines](std::int64_t at, const FLT10&) { lines.push_back(at); });
-    for (std::size_t i = 0; w && i < lines.size(); ++i)
-      w = t10.table().remove(lines[i]);
-    if (w)
-      w = t01.table().remove(position);
-    if (w)
-      w = rebuildInside(a01.table(), t10.table());
-    return w;
-  });
-  t01.forgetPosition();
-  return r;
+  DocumentBackOut how;
+  how.line = [](FLA01& animal, const FLT10& line) {
+    animal.KgFeedIntake -= line.KgFeed.value();
+    animal.AnimalFeedCosts -= line.Debit.value();
+  };
+  how.settle = settleLastFeedDate;
+  how.overflowText = "The feed totals of an animal do not fit them: ";
+  return deleteDocument(session, documentNumber, how);
 }
 
 } // namespace ptl

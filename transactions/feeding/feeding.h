@@ -110,9 +110,10 @@ FeedingResult postFeeding(Session& session, const FeedingInput& input);
 // back in the result.
 PostingResult rebuildFeedTotals(Session& session);
 // Asks the framework's delete question when `ask` is set; on yes deletes the document with its
-// lines and rebuilds the feed totals in one transaction. On no the totals are rebuilt alone, as the
-// browse always does: the delete is stopped (or the rebuild failed). Nothing is shown: the caller
-// shows the result.
-PostingResult deleteFeeding(Session& session, ULONG documentNumber, bool ask = true);
+// lines in one transaction, each line's kilograms and cost taken off its animal, whose last feed
+// date becomes that of its latest feeding line left (deleteDocument: an animal no longer on file
+// is told). On no the totals are rebuilt alone, as the browse always does: the delete is stopped
+// (or the rebuild failed). Nothing is shown: the caller shows the warnings and the result.
+DocumentDeleteResult deleteFeeding(Session& session, ULONG documentNumber, bool ask = true);
 
 } // namespace ptl

@@ -621,10 +621,10 @@ void FEEDING(Session& session) {
 void FEEDTRANS(Session& session, ULONG documentNumber) {
   if (session.GLOBALREQUEST == DeleteRecord) {
     session.GLOBALREQUEST = NoRequest;
-    const PostingResult deleted =
+    const DocumentDeleteResult deleted =
         deleteFeeding(session, session.buffer<FLT01>().DocumentNumber, true);
-    showPostingResult(session.userPort(), deleted);
-    session.GLOBALRESPONSE = deleted.isPosted() ? RequestCompleted : RequestCancelled;
+    showPostingResult(session.userPort(), deleted.warnings, deleted.posting);
+    session.GLOBALRESPONSE = deleted.posting.isPosted() ? RequestCompleted : RequestCancelled;
     return;
   }
   // The mode is taken once, now: a browse elsewhere may set the flag while the form is open.

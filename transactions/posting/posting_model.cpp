@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 
 namespace ptl {
 
@@ -80,6 +81,120 @@ DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64
   a.clear();
   a.AnimalCode = code;
   return animals.fetch(FLA01::AnimalCodeKey, &a, position);
+}
+
+DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, ULONG documentNumber,
+                              const DocumentBackOut& how,
+                              std::vector<std::pair<std::string, int>>& missing,
+                              PostingResult& refusal) {
+  FLT01 document;
+  document.clear();
+  document.DocumentNumber = documentNumber;
+  std::int64_t documentPosition = 0;
+  if (DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, &documentPosition); !r) {
+    if (r.status == DbStatus::NotFound)
+      return failedWrite("Transaction " + std::to_string(documentNumber) + " is not on file.");
+    return r;
+  }
+  std::vector<std::int64_t> positions;
+  std::vector<FLT10> records;
+  if (DbResult r = forEachDocumentLine(lines, documentNumber,
+                                       [&](std::int64_t at, const FLT10& line) {
+                                         positions.push_back(at);
+                                         records.push_back(line);
+                                       });
+      !r)
+    return r;
+  if (how.refuse) {
+    refusal = how.refuse(lines, document, records);
+    if (!refusal.isPosted())
+      return failedWrite(refusal.message);
+  }
+
+  // Each animal once, in the order of its first line.
+  struct Animal {
+    std::string code;
+    FLA01 record;
+    std::int64_t position = 0;
+    bool found = false;
+    int lines = 0;
+  };
+  std::vector<Animal> touched;
+  std::map<std::string, std::size_t> index;
+  for (const FLT10& line : records) {
+    const std::string code = line.AnimalCode.str();
+    auto [it, added] = index.try_emplace(code, touched.size());
+    if (added) {
+      Animal a{code, {}, 0, false, 0};
+      DbResult found = fetchAnimal(animals, code, a.record, &a.position);
+      if (!found && found.status != DbStatus::NotFound)
+        return found;
+      a.found = static_cast<bool>(found);
+      touched.push_back(std::move(a));
+    }
+    Animal& a = touched[it->second];
+    ++a.lines;
+    if (a.found)
+      how.line(a.record, line);
+  }
+  for (std::int64_t at : positions)
+    if (DbResult r = lines.remove(at); !r)
+      return r;
+  for (Animal& a : touched) {
+    if (!a.found) {
+      missing.emplace_back(a.code, a.lines);
+      continue;
+    }
+    if (how.settle)
+      if (DbResult r = how.settle(lines, a.record); !r)
+        return r;
+    if (DbResult r = animals.update(a.position, &a.record); !r)
+      return r;
+  }
+  return documents.remove(documentPosition);
+}
+
+DocumentDeleteResult deleteDocument(Session& session, ULONG documentNumber,
+                                    const DocumentBackOut& how) {
+  auto& a01 = session.access<FLA01>();
+  auto& t10 = session.access<FLT10>();
+  auto& t01 = session.access<FLT01>();
+  OpenFiles files{&a01, &t10, &t01};
+  if (!files.ok())
+    return {PostingResult::failedQuietly(), {}};
+  std::vector<std::pair<std::string, int>> missing;
+  PostingResult refusal = PostingResult::posted();
+  const PostingResult r = runPosting(
+      a01.database(),
+      [&]() {
+        missing.clear();
+        return deleteDocumentInside(a01.table(), t10.table(), t01.table(), documentNumber, how,
+                                    missing, refusal);
+      },
+      how.overflowText);
+  // The browse's position was the document's.
+  t01.forgetPosition();
+  if (!refusal.isPosted())
+    return {refusal, {}};
+  DocumentDeleteResult out{r, {}};
+  if (r)
+    for (const auto& [code, count] : missing)
+      out.warnings.push_back(animalGoneText(code, count, documentNumber));
+  return out;
+}
+
+std::string animalGoneText(const std::string& animal, int lineCount, ULONG documentNumber) {
+  const std::string number = std::to_string(documentNumber);
+  const std::string count = std::to_string(lineCount);
+  if (afrikaans())
+    return "Dier " + animal + " is nie op lêer nie: " +
+           (lineCount == 1 ? "sy lyn van transaksie " + number + " is"
+                           : "sy " + count + " lyne van transaksie " + number + " is") +
+           " sonder dit geskrap.";
+  return "Animal " + animal + " is not on file: " +
+         (lineCount == 1 ? "its line of transaction " + number + " was"
+                         : "its " + count + " lines of transaction " + number + " were") +
+         " deleted without it.";
 }
 
 DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes) {

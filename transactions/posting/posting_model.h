@@ -109,6 +109,52 @@ PostingResult postDocumentOverAnimals(Database& db, Documents& documents, Writer
   return written;
 }
 
+// ---- deleting a document over animals ----
+
+// What one kind of document backs out of its animals when it is deleted. The rest is the same for
+// every kind (deleteDocument).
+struct DocumentBackOut {
+  // Whether the document may go, asked inside the delete's transaction with its lines as read:
+  // Posted to go on, else the result the delete ends with (nothing written). Unset: it may.
+  std::function<PostingResult(Table& lines, const FLT01& document,
+                              const std::vector<FLT10>& documentLines)>
+      refuse;
+  // Takes one line's amounts off its animal's totals.
+  std::function<void(FLA01& animal, const FLT10& line)> line;
+  // Once the document's lines are gone, what the animal's lines left say of it (its last dates).
+  // Unset: nothing more.
+  std::function<DbResult(Table& lines, FLA01& animal)> settle;
+  // Leads the failure's text when a total no longer fits its field.
+  std::string overflowText = "An animal's total does not fit its field: ";
+};
+
+// How a delete ended, and one warning per animal of the document no longer on file (its lines
+// were deleted without it), told before the result.
+struct DocumentDeleteResult {
+  PostingResult posting;
+  std::vector<std::string> warnings;
+};
+
+// Deletes the document `documentNumber` over animals in one transaction: reads it and its lines,
+// asks `how.refuse`, takes each line off its animal (how.line), removes the lines, lets each
+// animal settle on the lines left (how.settle), writes the animals and removes the document. A
+// line whose animal is not on file goes with a warning. A document not on file fails with
+// "Transaction " + number + " is not on file."; a failed write fails with the store's text
+// (quietly when the files could not be opened: their handler told why). Nothing was written
+// unless it was Posted. Nothing is shown: the caller shows the warnings and the result.
+DocumentDeleteResult deleteDocument(Session& session, ULONG documentNumber,
+                                    const DocumentBackOut& how);
+// The same inside the caller's transaction: a refusal comes back in `refusal` with a failure, so
+// that the caller rolls back; the codes of the animals not on file in `missing`, with the number
+// of their lines.
+DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, ULONG documentNumber,
+                              const DocumentBackOut& how,
+                              std::vector<std::pair<std::string, int>>& missing,
+                              PostingResult& refusal);
+// The warning for an animal not on file whose `lineCount` lines of the document went without it,
+// in the user's language.
+std::string animalGoneText(const std::string& animal, int lineCount, ULONG documentNumber);
+
 // The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
 // or only the tagged ones in the herd. A file that cannot be read gives its error and no codes.
 DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes);

@@ -368,8 +368,9 @@ private:
     // The question under the arrow; the reversal under the wait cursor.
     if (session().access<FLT01>().errors().throwMessage(Msg::ConfirmDelete) != Level::Benign)
       return;
-    showPostingResult(session().userPort(),
-                      whileBusy([&] { return deleteTreatmentMix(session(), number, false); }));
+    const DocumentDeleteResult deleted =
+        whileBusy([&] { return deleteTreatmentMix(session(), number, false); });
+    showPostingResult(session().userPort(), deleted.warnings, deleted.posting);
   }
 
   static std::vector<ListColumn> columns(Session& session) {

@@ -214,66 +214,31 @@ bool mixDocumentDeletable(const FLT01& document) {
   return document.AnimOutCount == 0 && document.TrNumber != 0;
 }
 
-PostingResult deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask) {
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  auto& t01 = session.access<FLT01>();
-  OpenFiles files{&a01, &t10, &t01};
-  if (!files.ok())
-    return PostingResult::failedQuietly();
-
+DocumentDeleteResult deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask) {
   auto deletable = [](const FLT01& d) {
     return d.TrCode == kTrTreatmentMix && mixDocumentDeletable(d);
   };
-  FLT01 d;
-  d.clear();
-  d.DocumentNumber = documentNumber;
-  if (!t01.table().fetch(FLT01::DocumentNoKey, &d) || !deletable(d))
-    return PostingResult::refusedQuietly();
-  if (ask && t01.errors().throwMessage(Msg::ConfirmDelete) != Level::Benign)
-    return PostingResult::stopped();
-
-  bool refused = false;
-  const PostingResult r = runPosting(
-      a01.database(),
-      [&]() {
-        // Read again under the lock: another user may have changed it since the question.
-        std::int64_t position = 0;
-        d.clear();
-        d.DocumentNumber = documentNumber;
-        DbResult w = t01.table().fetch(FLT01::DocumentNoKey, &d, &position);
-        refused = w && !deletable(d);
-        if (refused)
-          return failedWrite("");
-        std::vector<std::int64_t> lines;
-        std::map<std::string, Number> debits; // per animal
-        if (w)
-          w = forEachDocumentLine(t10.table(), documentNumber,
-                                  [&](std::int64_t at, const FLT10& line) {
-                                    lines.push_back(at);
-                                    debits[line.AnimalCode.str()] += line.Debit.value();
-                                  });
-        for (auto it = debits.begin(); w && it != debits.end(); ++it) {
-          FLA01 a;
-          std::int64_t at = 0;
-          // An animal no longer on file has no costs left to correct.
-          if (DbResult found = fetchAnimal(a01.table(), it->first, a, &at); !found) {
-            if (found.status != DbStatus::NotFound)
-              w = found;
-            continue;
-          }
-          a.AnimalVetCosts -= it->second;
-          w = a01.table().update(at, &a);
-        }
-        for (std::size_t i = 0; w && i < lines.size(); ++i)
-          w = t10.table().remove(lines[i]);
-        if (w)
-          w = t01.table().remove(position);
-        return w;
-      },
-      "A veterinary cost does not fit its field: ");
-  t01.forgetPosition();
-  return refused ? PostingResult::refusedQuietly() : r;
+  {
+    auto& t01 = session.access<FLT01>();
+    OpenFiles files{&t01};
+    if (!files.ok())
+      return {PostingResult::failedQuietly(), {}};
+    FLT01 d;
+    d.clear();
+    d.DocumentNumber = documentNumber;
+    if (!t01.table().fetch(FLT01::DocumentNoKey, &d) || !deletable(d))
+      return {PostingResult::refusedQuietly(), {}};
+    if (ask && t01.errors().throwMessage(Msg::ConfirmDelete) != Level::Benign)
+      return {PostingResult::stopped(), {}};
+  }
+  DocumentBackOut how;
+  // Read again under the lock: another user may have changed it since the question.
+  how.refuse = [deletable](Table&, const FLT01& d, const std::vector<FLT10>&) {
+    return deletable(d) ? PostingResult::posted() : PostingResult::refusedQuietly();
+  };
+  how.line = [](FLA01& animal, const FLT10& line) { animal.AnimalVetCosts -= line.Debit.value(); };
+  how.overflowText = "A veterinary cost does not fit its field: ";
+  return deleteDocument(session, documentNumber, how);
 }
 
 } // namespace ptl

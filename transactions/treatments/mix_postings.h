@@ -15,6 +15,7 @@
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "platform/records/store.h"
+#include "transactions/posting/posting_model.h"
 
 #include <functional>
 #include <string>
@@ -75,11 +76,11 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& input
 bool mixDocumentDeletable(const FLT01& document);
 
 // Asks the framework's delete question when `ask` is set; on yes takes each line's debit off its
-// animal's veterinary costs and deletes the lines and the document, in one transaction: Posted.
-// A document that is not deletable (or not a treatment-mix document, or not on file) is refused
-// unasked, quietly; No to the question stops it; a failed write is Failed with the store's text
-// (quietly when the files could not be opened: their handler told why). Nothing is shown: the
-// window shows the result.
-PostingResult deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask = true);
+// animal's veterinary costs and deletes the lines and the document, in one transaction: Posted
+// (deleteDocument: an animal no longer on file is told). A document that is not deletable (or not
+// a treatment-mix document, or not on file) is refused unasked, quietly; No to the question stops
+// it; a failed write is Failed with the store's text (quietly when the files could not be opened:
+// their handler told why). Nothing is shown: the window shows the warnings and the result.
+DocumentDeleteResult deleteTreatmentMix(Session& session, ULONG documentNumber, bool ask = true);
 
 } // namespace ptl

@@ -1,5 +1,7 @@
 #include "transactions/year_end/year_end.h"
 
+#include "platform/base/picture.h"
+#include "platform/framework/data_set_alone.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -253,11 +255,43 @@ DbResult closeOffChecks(Session& session, const FLH01& period,
 }
 
 // A refused close-off's result: the refusal, and after it the note that the close-off could not
-// be done, unless a backup is what it waits for.
+// be done, or, when a backup is what it waits for, that it was cancelled.
 void refuseCloseOff(YearEndResult& out, std::string refusal) {
-  if (refusal != kYearEndBackupFirst)
-    out.followUp = kYearEndCannotClose;
+  out.followUp = refusal == kYearEndBackupFirst ? yearEndCancelledText() : kYearEndCannotClose;
   out.posting = PostingResult::refused(std::move(refusal));
+}
+
+std::string periodText(const FLH01& period) {
+  auto date = [](LONG d) {
+    const std::string s = formatDate("@d06", d);
+    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+  };
+  return std::to_string(period.YearEndNumber) + " (" + date(period.StartDate) + " - " +
+         date(period.EndDate) + ")";
+}
+
+// Holds the data set alone for a move, as a restore does; false with the result set when another
+// program has it open or its server could not be asked.
+bool takenAlone(DataSetAlone& alone, YearEndResult& out) {
+  switch (alone.outcome()) {
+  case DataSetAlone::Outcome::Alone:
+    return true;
+  case DataSetAlone::Outcome::InUse:
+    out.posting = PostingResult::refused(yearEndInUseText());
+    return false;
+  case DataSetAlone::Outcome::Failed:
+    out.posting = PostingResult::failed(alone.error());
+    return false;
+  }
+  return false;
+}
+
+// Asks the user to go on with the move `question` describes (without a port it goes on).
+bool confirmed(Session& session, const std::string& question, YearEndResult& out) {
+  if (confirm(session, question, {}, ButtonYes, true))
+    return true;
+  out.posting = PostingResult::stopped();
+  return false;
 }
 
 // The files a close-off and a recall move records between - the periods, the animals, the
@@ -396,6 +430,38 @@ std::optional<std::string> yearEndDatesMessage(YearEndDates check) {
   return std::nullopt;
 }
 
+std::string yearEndInUseText() {
+  if (afrikaans())
+    return "'n Ander program het hierdie datastel oop.|Die jaareinde het dit alleen nodig: maak "
+           "dit daar toe en probeer dan weer.";
+  return "Another program has this data set open.|The year end needs it alone: close it there, "
+         "then try again.";
+}
+
+std::string yearEndCancelledText() {
+  return afrikaans() ? "Die afsluiting is gekanselleer: niks is geskuif nie."
+                     : "The close-off was cancelled: nothing has been moved.";
+}
+
+std::string closeOffQuestion(const FLH01& period) {
+  const std::string end = formatDate("@d06", period.EndDate);
+  if (afrikaans())
+    return "Sluit jaareinde " + periodText(period) + " af?|Elke aankoopgroep, verkoopgroep, " +
+           "transaksie en transaksielyn tot " + end + " skuif na die geskiedenislêers.";
+  return "Close off year-end " + periodText(period) + "?|Every purchase group, sales group, " +
+         "transaction and transaction line dated up to " + end + " moves to the history files.";
+}
+
+std::string recallQuestion(const FLH01& period) {
+  if (afrikaans())
+    return "Herroep jaareinde " + periodText(period) + "?|Sy aankoopgroepe, verkoopgroepe, " +
+           "transaksies en transaksielyne skuif uit die geskiedenislêers terug na die huidige " +
+           "lêers.";
+  return "Recall year-end " + periodText(period) + "?|Its purchase groups, sales groups, " +
+         "transactions and transaction lines move from the history files back into the current " +
+         "files.";
+}
+
 YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {
   YearEndResult out;
   // The close-off checks read the scale programs' backup count too.
@@ -405,6 +471,13 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
   std::int64_t periodAt = 0;
   if (!files.ready(number, period, periodAt))
     return out;
+  // Alone before the checks: their recount writes too.
+  DataSetAlone alone(session);
+  if (!takenAlone(alone, out)) {
+    if (out.posting.outcome == PostingResult::Outcome::Refused)
+      out.followUp = kYearEndCannotClose;
+    return out;
+  }
   // The checks before anything moves; the recount they make is kept.
   std::optional<std::string> refusal;
   const PostingResult checked =
@@ -415,6 +488,8 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
     refuseCloseOff(out, std::move(*refusal));
     return out;
   }
+  if (!confirmed(session, closeOffQuestion(period), out))
+    return out;
 
   const LONG end = period.EndDate;
   constexpr LONG kEarliest = std::numeric_limits<LONG>::min();
@@ -472,6 +547,9 @@ YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgres
   std::int64_t periodAt = 0;
   if (!files.ready(number, period, periodAt))
     return out;
+  DataSetAlone alone(session);
+  if (!takenAlone(alone, out) || !confirmed(session, recallQuestion(period), out))
+    return out;
   Steps steps(progress, hb10.table().count() + hs10.table().count() + ht01.table().count() +
                             ht10.table().count());
   AnimalStamp stamp(a01.table(), 0);
@@ -519,6 +597,9 @@ YearEndResult purgeYearEnd(Session& session, ULONG number) {
     out.posting = PostingResult::refused(kYearEndBackupFirst);
     return out;
   }
+  DataSetAlone alone(session);
+  if (!takenAlone(alone, out))
+    return out;
   // Without a port nobody can be asked: the purge goes on.
   if (!confirm(session, kYearEndPurgeQuestion, "Confirm delete", ButtonYes, true)) {
     out.posting = PostingResult::stopped();

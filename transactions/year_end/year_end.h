@@ -33,6 +33,14 @@ inline constexpr const char* kYearEndPurgeQuestion =
     "All transactions will be deleted from historic and animals in historic removed.|Are you sure "
     "you want to delete the year-end?";
 
+// The refusal of a move while another program has the data set open, in the user's language.
+std::string yearEndInUseText();
+// Told after kYearEndBackupFirst: the close-off was cancelled, in the user's language.
+std::string yearEndCancelledText();
+// The questions before a close-off and a recall, saying what moves, in the user's language.
+std::string closeOffQuestion(const FLH01& period);
+std::string recallQuestion(const FLH01& period);
+
 // What the list of periods knows after reading all of them in number order (0: none such).
 struct YearEndFacts {
   ULONG firstClosed = 0; // the oldest closed-off period
@@ -75,6 +83,10 @@ std::optional<std::string> yearEndDatesMessage(YearEndDates check);
 // Reports how many of how many records a move has done.
 using YearEndProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
+// Every move needs the data set alone, as a restore does: while another program has it open
+// (on either store) it is Refused with yearEndInUseText(), and while it runs no other program
+// opens a set kept in a file. Each asks before it moves anything, after its checks.
+//
 // Posted when the move (or purge) was written; Refused with the text of the check that refused
 // it; Stopped when the user said no; Failed with the driver's text when a write failed (everything
 // rolled back), or without one when a file could not be read (reported). Nothing was written
@@ -83,23 +95,26 @@ using YearEndProgress = std::function<void(std::int64_t done, std::int64_t total
 struct YearEndResult {
   PostingResult posting{PostingResult::Outcome::Failed, {}};
   std::int64_t moved = 0; // records moved or deleted (groups, documents and lines)
-  // Told after a refused close-off's refusal, with the Hand icon: kYearEndCannotClose, unless the
-  // refusal asked for a backup first. Empty otherwise.
+  // Told after a refused close-off's refusal, with the Hand icon: kYearEndCannotClose, or
+  // yearEndCancelledText() when the refusal asked for a backup first. Empty otherwise.
   std::string followUp;
 };
 
 // Closes the period off: the backup test, the recount of the out animals, the checks of its lines
-// and of the ungraded animals, then every purchase group, sales group, document and line dated
-// up to its end date goes to the history files with its number, each moved line's animal is
-// stamped with the number, and the period is marked closed off.
+// and of the ungraded animals, the data set alone and the user's yes (closeOffQuestion), then
+// every purchase group, sales group, document and line dated up to its end date goes to the
+// history files with its number, each moved line's animal is stamped with the number, and the
+// period is marked closed off.
 YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgress& progress = {});
 
-// Moves the period's history records back into the current files (tags cleared, the animals'
-// year-end number 0), marks it open and recounts the out animals (RESETCOUNTERS, whose failure
-// is the result's once the recall landed).
+// After the data set alone and the user's yes (recallQuestion), moves the period's history
+// records back into the current files (tags cleared, the animals' year-end number 0), marks it
+// open and recounts the out animals (RESETCOUNTERS, whose failure is the result's once the recall
+// landed).
 YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgress& progress = {});
 
-// Purges the (oldest closed-off) period: after the backup test and the user's yes, deletes its
+// Purges the (oldest closed-off) period: after the backup test, the data set alone and the user's
+// yes, deletes its
 // history records, the animals whose last close-off it was, and the period itself.
 YearEndResult purgeYearEnd(Session& session, ULONG number);
 

@@ -61,6 +61,27 @@ TEST_F(DataSetLockTest, ProgramsShareASetAndARestoreNeedsItAlone) {
   EXPECT_EQ(inAnotherProcess(false), Outcome::Held);
 }
 
+TEST_F(DataSetLockTest, AProgramHoldsItsSetAloneOnlyWhileNoOtherHasItOpen) {
+  DataSetLock mine = DataSetLock::shared(folder());
+  ASSERT_TRUE(mine.held());
+  {
+    DataSetLock clerk = DataSetLock::shared(folder());
+    EXPECT_EQ(mine.holdAlone(), Outcome::InUse);
+    // Refused, the set stays open here: shared, never ours alone and never let go.
+    EXPECT_EQ(inAnotherProcess(true), Outcome::InUse);
+    EXPECT_EQ(inAnotherProcess(false), Outcome::Held);
+  }
+  ASSERT_EQ(mine.holdAlone(), Outcome::Held);
+  EXPECT_EQ(inAnotherProcess(false), Outcome::InUse) << "nobody opens the set meanwhile";
+  mine.shareAgain();
+  EXPECT_TRUE(mine.held());
+  EXPECT_EQ(inAnotherProcess(false), Outcome::Held);
+  EXPECT_EQ(inAnotherProcess(true), Outcome::InUse);
+  // A lock not held holds nothing alone.
+  DataSetLock none;
+  EXPECT_EQ(none.holdAlone(), Outcome::None);
+}
+
 TEST_F(DataSetLockTest, MovingOrReleasingTheLockLetsGoOfTheOldSet) {
   const fs::path other = m_dir / "other";
   fs::create_directories(other);

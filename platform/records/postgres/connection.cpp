@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include <poll.h>
 
@@ -103,6 +105,31 @@ std::string firstLine(std::string text) {
 
 // Every connection of the program that reached its server (serverConnectionsMade).
 std::atomic<std::uint64_t> g_connectionsMade{0};
+
+// The server processes of this program's connections: the others that use a data set are other
+// programs' (othersUsing).
+std::mutex g_ownMutex;
+std::multiset<int> g_ownBackends;
+
+void ownBackend(PGconn* pg, bool added) {
+  // A connection lost since keeps the number its server process had.
+  if (!pg || (added && PQstatus(pg) != CONNECTION_OK))
+    return;
+  const int pid = PQbackendPID(pg);
+  std::lock_guard lock(g_ownMutex);
+  if (added)
+    g_ownBackends.insert(pid);
+  else if (auto it = g_ownBackends.find(pid); it != g_ownBackends.end())
+    g_ownBackends.erase(it);
+}
+
+std::string ownBackendsArray() {
+  std::lock_guard lock(g_ownMutex);
+  std::string out = "{";
+  for (int pid : g_ownBackends)
+    out += (out.size() > 1 ? "," : "") + std::to_string(pid);
+  return out + "}";
+}
 
 } // namespace
 
@@ -353,8 +380,10 @@ DbResult PgConnection::connect(const ServerStore& store) {
 }
 
 bool PgConnection::dial() {
-  if (m_pg)
+  if (m_pg) {
+    ownBackend(m_pg, false);
     PQfinish(m_pg);
+  }
   const std::pair<const char*, std::string> settings[] = {
       {"service", m_store.service}, {"dbname", m_store.database}, {"application_name", "pastrel"},
       {"client_encoding", "UTF8"},  {"connect_timeout", "10"},
@@ -372,6 +401,7 @@ bool PgConnection::dial() {
   if (!m_pg || PQstatus(m_pg) != CONNECTION_OK)
     return false;
   ++g_connectionsMade;
+  ownBackend(m_pg, true);
   // The server's notices ("already exists, skipping") are no news to the user.
   PQsetNoticeProcessor(
       m_pg, [](void*, const char*) {}, nullptr);
@@ -470,6 +500,23 @@ DbResult PgConnection::takeAlone() {
   return DbResult::ok();
 }
 
+DbResult PgConnection::othersUsing(bool& others) {
+  others = false;
+  std::vector<std::vector<std::string>> rows;
+  // Each program's connections use the set shared (setUpSession); the server lists who holds it.
+  if (DbResult r = execParams(
+          "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
+          "database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
+          "classid = ?::oid AND objid = ?::oid AND objsubid = 2 AND NOT (pid = ANY(?::int[]))",
+          {std::to_string(static_cast<std::uint32_t>(kUseSpace)),
+           std::to_string(static_cast<std::uint32_t>(m_lockKey)), ownBackendsArray()},
+          &rows);
+      !r)
+    return r;
+  others = !rows.empty() && !rows[0].empty() && rows[0][0] != "0";
+  return DbResult::ok();
+}
+
 void PgConnection::letGoAlone() {
   execParams("SELECT pg_advisory_unlock(?::integer, ?::integer)",
              {std::to_string(kUseSpace), std::to_string(m_lockKey)});
@@ -508,8 +555,10 @@ DbResult PgConnection::makeSchema() {
 PgConnection::~PgConnection() {
   m_statements.clear();
   m_unprepared.reset();
-  if (m_pg)
+  if (m_pg) {
+    ownBackend(m_pg, false);
     PQfinish(m_pg);
+  }
 }
 
 DbResult PgConnection::failure(const PGresult* result) {

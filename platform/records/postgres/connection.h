@@ -138,6 +138,8 @@ public:
   // alone, refused (Busy) while another connection has it open, and lets go of it again.
   DbResult takeAlone();
   void letGoAlone();
+  // Whether a connection of another program uses the data set (this program's own do not count).
+  DbResult othersUsing(bool& others);
   // The name the schema steps aside under while a restore loads its backup.
   std::string asideSchema() const;
   // Whether the server has a schema of this name.

@@ -6,6 +6,7 @@
 #include "transactions/year_end/old_data_upgrade.h"
 #include "transactions/posting/posting_model.h"
 
+#include <cstring>
 #include <filesystem>
 
 using namespace ptl;
@@ -191,7 +192,7 @@ TEST_F(InterestTest, DeletingADocumentRecalculatesEveryAnimalsInterest) {
   };
   for (const Step& s : {Step{second.documentNumber, "85.28", day(2, 1)},
                         Step{first.documentNumber, "0", day(1, 1)}}) {
-    EXPECT_TRUE(deleteInterestDocument(session, s.document).isPosted());
+    EXPECT_TRUE(deleteInterestDocument(session, s.document).posting.isPosted());
     FLA01 a1 = animal("A1");
     EXPECT_EQ(a1.AnimalInterest.value(), num(s.interest));
     EXPECT_EQ(a1.LastInterestDate, s.last);
@@ -207,7 +208,7 @@ TEST_F(InterestTest, DeletingADocumentRecalculatesEveryAnimalsInterest) {
   a.record.AnimalCode = "Z9";
   ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
   ASSERT_EQ(a.remove(), Level::Benign);
-  EXPECT_EQ(deleteInterestDocument(session, first.documentNumber).outcome,
+  EXPECT_EQ(deleteInterestDocument(session, first.documentNumber).posting.outcome,
             PostingResult::Outcome::Failed); // gone already
 
   // The stored totals can be rebuilt on their own as well.
@@ -221,6 +222,68 @@ TEST_F(InterestTest, DeletingADocumentRecalculatesEveryAnimalsInterest) {
   EXPECT_TRUE(recalculateInterest(session).isPosted());
   EXPECT_EQ(animal("A1").AnimalInterest.value(), num("85.28"));
   EXPECT_EQ(animal("A1").LastInterestDate, day(2, 1));
+}
+
+// Each interest posting compounds on the interest before it: an earlier document goes only once
+// no later one of any of its animals stands, so that every delete gives the animals back exactly.
+TEST_F(InterestTest, AnInterestDocumentIsDeletedOnlyAfterTheLaterOnesOfItsAnimals) {
+  addAnimal("A1", "10000.00", 1);
+  addAnimal("A2", "5000.00");
+  const FLA01 bought[] = {animal("A1"), animal("A2")};
+  InterestResult october = post(day(10, 31), "12.00"); // A1 and A2
+  const FLA01 afterOctober[] = {animal("A1"), animal("A2")};
+  InterestResult november = post(day(11, 30), "12.00", false); // A1, tagged
+  ASSERT_EQ(october.charged, 2);
+  ASSERT_EQ(november.charged, 1);
+  for (const char* code : {"A1", "A2"}) { // A2 alone tagged now
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.Checked = a.record.Checked == 1 ? 0 : 1;
+    ASSERT_EQ(a.update(), Level::Benign);
+  }
+  InterestResult december = post(day(12, 15), "12.00", false); // A2
+  ASSERT_EQ(december.charged, 1);
+  const FLA01 afterNovember = animal("A1");
+
+  struct Case {
+    int language;
+    const char* text;
+  };
+  for (const Case& c : {Case{1, "Animal A1 was charged interest again on 30/11/2026 (transaction "
+                                "2).|Delete the later one first."},
+                        Case{2, "Dier A1 is weer rente gehef op 30/11/2026 (transaksie 2).|Skrap "
+                                "eers die latere een."}}) {
+    setLanguage(c.language);
+    const PostingResult refused = deleteInterestDocument(session, october.documentNumber).posting;
+    EXPECT_EQ(refused.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(refused.message, c.text);
+  }
+  setLanguage(1);
+  EXPECT_EQ(documents().size(), 3u);
+  EXPECT_EQ(interestLines().size(), 4u);
+  const FLA01 refusedA1 = animal("A1");
+  EXPECT_EQ(std::memcmp(&refusedA1, &afterNovember, sizeof refusedA1), 0);
+
+  // November's document has A1 alone: December's, of A2 only, does not hold it back.
+  ASSERT_TRUE(deleteInterestDocument(session, november.documentNumber).posting.isPosted());
+  FLA01 a1 = animal("A1");
+  EXPECT_EQ(a1.AnimalInterest.value(), afterOctober[0].AnimalInterest.value());
+  EXPECT_EQ(a1.LastInterestDate, day(10, 31));
+  // October's still waits for December's on A2; then it goes, and every animal is as bought.
+  EXPECT_EQ(deleteInterestDocument(session, october.documentNumber).posting.outcome,
+            PostingResult::Outcome::Refused);
+  ASSERT_TRUE(deleteInterestDocument(session, december.documentNumber).posting.isPosted());
+  EXPECT_EQ(animal("A2").AnimalInterest.value(), afterOctober[1].AnimalInterest.value());
+  EXPECT_EQ(animal("A2").LastInterestDate, day(10, 31));
+  ASSERT_TRUE(deleteInterestDocument(session, october.documentNumber).posting.isPosted());
+  for (const FLA01& before : bought) {
+    const FLA01 now = animal(before.AnimalCode.str().c_str());
+    EXPECT_TRUE(now.AnimalInterest.isZero()) << before.AnimalCode.str();
+    EXPECT_EQ(now.LastInterestDate, before.LastInterestDate) << before.AnimalCode.str();
+  }
+  EXPECT_TRUE(interestLines().empty());
 }
 
 // An animal brought over from an old data set carries the interest charged before in its opening
@@ -261,7 +324,7 @@ TEST_F(InterestTest, DeletingAPostingKeepsTheInterestOfAnUpgradedAnimal) {
   };
   EXPECT_EQ(u1().AnimalInterest.toString(), (num("10.00") + posted.total).toString(2));
   EXPECT_EQ(u1().LastInterestDate, day(3, 1));
-  EXPECT_TRUE(deleteInterestDocument(old, posted.documentNumber).isPosted());
+  EXPECT_TRUE(deleteInterestDocument(old, posted.documentNumber).posting.isPosted());
   EXPECT_EQ(u1().AnimalInterest.toString(), "10.00");
   EXPECT_EQ(u1().LastInterestDate, day(2, 20));
   EXPECT_EQ(u1().AnimalFeedCosts.toString(), "100.00");

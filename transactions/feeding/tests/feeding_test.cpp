@@ -672,7 +672,7 @@ TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
   EXPECT_EQ(feedLinesOf(*s, "A1").at(4).KgFeed.value(), num("150.40"));
   EXPECT_EQ(animalOf(*s, "A1").KgFeedIntake.value(), num("1684.02"));
 
-  ASSERT_TRUE(deleteFeeding(*s, first.documentNumber, false));
+  ASSERT_TRUE(deleteFeeding(*s, first.documentNumber, false).posting);
   EXPECT_EQ(documentOf(*s, first.documentNumber).DocumentNumber, 0u);
   FLA01 a1 = animalOf(*s, "A1");
   EXPECT_EQ(a1.KgFeedIntake.value(), num("1504.02"));
@@ -685,10 +685,10 @@ TEST_F(FeedingTest, DeletingRebuildsEveryAnimalsFeedTotalsFromItsLines) {
 
   // Cancelling the question keeps the document, and the totals are rebuilt all the same.
   port.answerButton(ButtonNo);
-  EXPECT_EQ(deleteFeeding(*s, second.documentNumber, true).outcome,
+  EXPECT_EQ(deleteFeeding(*s, second.documentNumber, true).posting.outcome,
             PostingResult::Outcome::Stopped);
   EXPECT_EQ(documentOf(*s, second.documentNumber).DocumentNumber, second.documentNumber);
-  ASSERT_TRUE(deleteFeeding(*s, second.documentNumber, false));
+  ASSERT_TRUE(deleteFeeding(*s, second.documentNumber, false).posting);
   a1 = animalOf(*s, "A1");
   EXPECT_TRUE(a1.KgFeedIntake.isZero());
   EXPECT_TRUE(a1.AnimalFeedCosts.isZero());
@@ -726,7 +726,7 @@ TEST_F(FeedingTest, DeletingAFeedingKeepsWhatAnUpgradedAnimalAteBefore) {
   EXPECT_EQ(animalOf(*u, "U1").AnimalFeedCosts.toString(), "835.00");
   EXPECT_EQ(animalOf(*u, "U1").KgFeedIntake.toString(), "340.00");
   EXPECT_EQ(animalOf(*u, "U1").LastFeedDate, march(12));
-  ASSERT_TRUE(deleteFeeding(*u, posted.documentNumber, false));
+  ASSERT_TRUE(deleteFeeding(*u, posted.documentNumber, false).posting);
   const FLA01 after = animalOf(*u, "U1");
   EXPECT_EQ(after.AnimalFeedCosts.toString(), "100.00");
   EXPECT_EQ(after.KgFeedIntake.toString(), "40.00");
@@ -753,7 +753,7 @@ TEST_F(FeedingTest, ARunThatCannotReadItsFilesChangesNothing) {
       {"the rebuild after a delete answered no", FLT10::desc(), "KgFeed",
        [&] {
          port.answerButton(ButtonNo);
-         return deleteFeeding(*s, first.documentNumber, true);
+         return deleteFeeding(*s, first.documentNumber, true).posting;
        }},
       {"a feeding that cannot read the animals", FLA01::desc(), "Checked",
        [&] { return postFeeding(*s, input(kFeedKgPerDay, "100")).posting; }},

@@ -1,11 +1,16 @@
 // The deletes of what was posted - a weighing or treatment row, a treatment mix - that the store
 // refuses: everything stays as it was, the result is Failed, and the user hears of it exactly once
 // when the window shows the result, whether the file's handler told it on the way or the store's
-// text comes with the result.
+// text comes with the result. And the one delete of a document over animals, as each kind of
+// document goes through it.
 
 #include "data/dictionary.h"
+#include "data/globals.h"
 #include "data/tests/data_set_test.h"
 #include "platform/records/testing/fail_writes.h"
+#include "transactions/charges/additional.h"
+#include "transactions/charges/interest.h"
+#include "transactions/feeding/feeding.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 #include "transactions/treatments/mix_postings.h"
 #include "transactions/treatments/single_treatments.h"
@@ -50,7 +55,7 @@ const Delete kDeletes[] = {
            postTreatmentMix(s, {true, kPosted, "INTAKE"}).documentNumber);
      },
      [](Session& s, std::int64_t document) {
-       return deleteTreatmentMix(s, static_cast<ULONG>(document), false);
+       return deleteTreatmentMix(s, static_cast<ULONG>(document), false).posting;
      }},
 };
 
@@ -99,4 +104,133 @@ TEST_F(DeletesTest, ADeleteTheStoreRefusesIsFailedChangesNothingAndIsToldOnce) {
     EXPECT_TRUE(d.remove(*s, posted).isPosted());
     EXPECT_EQ(recordsOf(*s, FLT10::desc()), lines - 1);
   }
+}
+
+namespace {
+
+// A document of each kind over BULL and COW, and its delete.
+struct DocumentKind {
+  const char* name;
+  std::function<ULONG(Session&)> post;
+  std::function<DocumentDeleteResult(Session&, ULONG)> remove;
+  int linesOfCow;
+  int language;
+};
+
+const DocumentKind kDocumentKinds[] = {
+    {"feeding",
+     [](Session& s) {
+       FeedingInput in;
+       in.startDate = kPosted;
+       in.endDate = kPosted + 2;
+       in.rationCode = "R1";
+       in.accountCode = "F1";
+       in.feedSpec = kFeedKgPerDay;
+       in.kgFeed = num("100");
+       return postFeeding(s, in).documentNumber;
+     },
+     [](Session& s, ULONG document) { return deleteFeeding(s, document, false); }, 3, 1},
+    {"additional debit",
+     [](Session& s) {
+       AdditionalInput in;
+       in.splitOption = kSplitByNumber;
+       in.trCode = kTrAdditionalDebit;
+       in.date = kPosted;
+       in.description = "Transport";
+       in.accountCode = "F1";
+       in.debit = num("30");
+       return postAdditional(s, in, {}).documentNumber;
+     },
+     [](Session& s, ULONG document) { return deleteAdditional(s, document); }, 1, 1},
+    {"treatment mix",
+     [](Session& s) {
+       return postTreatmentMix(s, {true, kPosted, "INTAKE"}).documentNumber;
+     },
+     [](Session& s, ULONG document) { return deleteTreatmentMix(s, document, false); }, 1, 2},
+    {"interest",
+     [](Session& s) {
+       InterestPosting in;
+       in.date = kPosted;
+       in.rate = num("10.00");
+       in.account = "F1";
+       return postInterest(s, in).documentNumber;
+     },
+     [](Session& s, ULONG document) { return deleteInterestDocument(s, document); }, 1, 2},
+};
+
+// What a posting adds to an animal and its delete takes off again.
+std::vector<std::string> totalsOf(const FLA01& a) {
+  return {a.AnimalFeedCosts.value().toString(),  a.KgFeedIntake.value().toString(),
+          std::to_string(a.LastFeedDate),        a.AnimalVetCosts.value().toString(),
+          a.AnimalOtherCosts.value().toString(), a.AnimalIncome.value().toString(),
+          a.AnimalInterest.value().toString(),   std::to_string(a.LastInterestDate)};
+}
+
+} // namespace
+
+// A document deleted after one of its animals left the file: the animals still there are given
+// back their totals and dates as before the posting, the lines of the one gone go with the
+// document, and the user is told of it once, in their language, before the result.
+TEST_F(DeletesTest, EveryDocumentDeleteTellsOfAnAnimalNoLongerOnFile) {
+  int folder = 0;
+  for (const DocumentKind& k : kDocumentKinds) {
+    SCOPED_TRACE(k.name);
+    auto s = seeded("kind" + std::to_string(++folder));
+    addAnimal(*s, "COW", "C1", march(1), "200");
+    addRation(*s, "R1", "Finisher", "2450.00");
+    addFeedAccount(*s, "F1", "Feed");
+    for (const char* code : {"BULL", "COW"}) { // charged interest from its purchase, as bought
+      auto& a = s->access<FLA01>();
+      a.record.clear();
+      a.record.AnimalCode = code;
+      ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+      a.record.LastInterestDate = march(1);
+      ASSERT_EQ(a.update(), Level::Benign);
+    }
+    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(k.language); });
+    const std::vector<std::string> bull = totalsOf(animalOf(*s, "BULL"));
+    const ULONG document = k.post(*s);
+    ASSERT_NE(document, 0u);
+    ASSERT_NE(totalsOf(animalOf(*s, "BULL")), bull);
+    {
+      auto& a = s->access<FLA01>();
+      a.useFile();
+      FLA01 cow;
+      cow.clear();
+      cow.AnimalCode = "COW";
+      std::int64_t at = 0;
+      ASSERT_TRUE(a.table().fetch(FLA01::AnimalCodeKey, &cow, &at));
+      ASSERT_TRUE(a.table().remove(at));
+    }
+    port.shown.clear();
+
+    const DocumentDeleteResult r = k.remove(*s, document);
+    EXPECT_TRUE(r.posting.isPosted()) << r.posting.message;
+    const std::string number = std::to_string(document);
+    const std::string told =
+        k.language == 2
+            ? "Dier COW is nie op lêer nie: " +
+                  (k.linesOfCow == 1
+                       ? std::string("sy lyn van transaksie ")
+                       : "sy " + std::to_string(k.linesOfCow) + " lyne van transaksie ") +
+                  number + " is sonder dit geskrap."
+            : "Animal COW is not on file: " +
+                  (k.linesOfCow == 1 ? std::string("its line of transaction ") + number + " was"
+                                     : "its " + std::to_string(k.linesOfCow) +
+                                           " lines of transaction " + number + " were") +
+                  " deleted without it.";
+    EXPECT_EQ(r.warnings, std::vector<std::string>{told});
+    EXPECT_TRUE(port.shown.empty()) << "the delete tells nothing itself";
+    showPostingResult(s->userPort(), r.warnings, r.posting); // as the window does
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown[0].text, told);
+
+    EXPECT_EQ(totalsOf(animalOf(*s, "BULL")), bull);
+    EXPECT_EQ(documentOf(*s, document).DocumentNumber, 0u);
+    int left = 0;
+    ASSERT_TRUE(forEachDocumentLine(s->access<FLT10>().table(), document,
+                                    [&left](std::int64_t, const FLT10&) { ++left; }));
+    EXPECT_EQ(left, 0);
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
 }

@@ -182,12 +182,12 @@ TEST_F(MixPostingTest, AMixOfTwoToThreeAnimalsBooksEveryComponentToTheCent) {
   EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("84.90"));
 
   // Deleting the first takes it all back and leaves the second alone.
-  EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, false).outcome,
+  EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, false).posting.outcome,
             PostingResult::Outcome::Posted);
   EXPECT_EQ(documentOf(*s, r.documentNumber).DocumentNumber, 0u);
   EXPECT_EQ(treatmentLines(*s).size(), 6u);
   EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("47.45"));
-  EXPECT_EQ(deleteTreatmentMix(*s, again.documentNumber, false).outcome,
+  EXPECT_EQ(deleteTreatmentMix(*s, again.documentNumber, false).posting.outcome,
             PostingResult::Outcome::Posted);
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
   EXPECT_TRUE(treatmentLines(*s).empty());
@@ -209,7 +209,7 @@ TEST_F(MixPostingTest, TheAnimalsAndTheDocumentAreChargedWhatTheLinesCarry) {
     EXPECT_EQ(d.TrDebit.value(), num("112.35"));
     EXPECT_EQ(d.CostPerAnimal.value(), num("37.45"));
     EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("47.45"));
-    ASSERT_EQ(deleteTreatmentMix(*s, r.documentNumber, false).outcome,
+    ASSERT_EQ(deleteTreatmentMix(*s, r.documentNumber, false).posting.outcome,
               PostingResult::Outcome::Posted);
     EXPECT_EQ(animalOf(*s, "A2").AnimalVetCosts.value(), num("10.00"));
   }
@@ -386,7 +386,7 @@ TEST_F(MixPostingTest, WhatTheDeleteRefusesOrIsToldNot) {
 
   // The user says No to the question: nothing changes.
   port.answerButton(ButtonNo);
-  EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, true).outcome,
+  EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, true).posting.outcome,
             PostingResult::Outcome::Stopped);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(treatmentLines(*s).size(), 6u);
@@ -414,13 +414,13 @@ TEST_F(MixPostingTest, WhatTheDeleteRefusesOrIsToldNot) {
     d.record.TrCode = c.trCode;
     ASSERT_EQ(d.update(), Level::Benign);
     port.shown.clear();
-    EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, true).outcome,
+    EXPECT_EQ(deleteTreatmentMix(*s, r.documentNumber, true).posting.outcome,
               PostingResult::Outcome::Refused);
     EXPECT_TRUE(port.shown.empty()); // not even asked
     EXPECT_EQ(treatmentLines(*s).size(), 6u);
     EXPECT_EQ(animalOf(*s, "A1").AnimalVetCosts.value(), num("37.45"));
   }
-  EXPECT_EQ(deleteTreatmentMix(*s, 999, false).outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(deleteTreatmentMix(*s, 999, false).posting.outcome, PostingResult::Outcome::Refused);
   // The document as it was posted, so the books agree again.
   auto& d = s->access<FLT01>();
   d.record.clear();

@@ -1,8 +1,12 @@
 #include "transactions/year_end/year_end.h"
 
 #include "data/tests/data_set_test.h"
+#include "platform/base/data_set_lock.h"
 #include "platform/base/date_time.h"
+#include "platform/framework/data_set_alone.h"
+#include "platform/records/server_store.h"
 #include "platform/records/testing/fail_writes.h"
+#include "platform/records/testing/test_stores.h"
 #include "transactions/out/animals_out.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
@@ -12,12 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ptl;
 
@@ -34,6 +43,72 @@ template <class R> std::string wholeRecord(const R& r) {
     out += R::desc().fields[i].name + "=" + fieldText(R::desc(), &r, static_cast<int>(i)) + ";";
   return out;
 }
+
+// Another program with the data set open and idle: a process of its own holding what a program
+// holds - the lock in the set's folder, or, for a set on a server, a connection to it as from
+// another computer - until it is closed.
+class OtherProgram {
+public:
+  explicit OtherProgram(const std::string& folder) : m_folder(folder) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0)
+      return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      DataSetLock lock;
+      std::shared_ptr<Database> db;
+      if (test::storeKindOfRun() == test::StoreKind::Server)
+        db = Database::open(folder);
+      else
+        lock = DataSetLock::shared(folder);
+      char c = lock.held() || db ? 1 : 0;
+      if (::write(ready[1], &c, 1) == 1)
+        while (::read(go[0], &c, 1) < 0) {
+        }
+      db.reset();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    m_go = go[1];
+    char c = 0;
+    m_open = ::read(ready[0], &c, 1) == 1 && c == 1;
+    ::close(ready[0]);
+  }
+  ~OtherProgram() { close(); }
+  bool open() const { return m_open; }
+  // Closes it; a server lets go of its connection a moment later.
+  void close() {
+    if (m_go < 0)
+      return;
+    ::close(m_go);
+    m_go = -1;
+    ::waitpid(m_pid, nullptr, 0);
+    if (test::storeKindOfRun() != test::StoreKind::Server)
+      return;
+    auto db = Database::open(m_folder);
+    bool others = true;
+    for (int i = 0; db && others && i < 100; ++i) {
+      if (!otherProgramsOnServer(*db, others))
+        break;
+      if (others)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  // Whether a program that opens the set now gets in (a store file's lock tells).
+  static bool opens(const std::string& folder) {
+    OtherProgram other(folder);
+    return other.open();
+  }
+
+private:
+  std::string m_folder;
+  pid_t m_pid = -1;
+  int m_go = -1;
+  bool m_open = false;
+};
 
 // Whatever a scenario posts, the books must still agree.
 class YearEndTest : public test::BooksChecked<test::DataSetTest> {
@@ -309,7 +384,7 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWithoutMovingAnything) {
          line("A1", day(2025, 7, 1), 0, kTrWeighing);
          backup(-1);
        },
-       {kYearEndBackupFirst}},
+       {kYearEndBackupFirst, yearEndCancelledText()}},
       {"an animal in the herd with a line in the period",
        [this] {
          animal("A3", kInHerd);
@@ -368,7 +443,7 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
                        .posting.outcome,
                    PostingResult::Outcome::Posted);
        },
-       {kYearEndBackupFirst}},
+       {kYearEndBackupFirst, yearEndCancelledText()}},
       {"a graded group moved back for grading",
        [](Session& other) { ASSERT_TRUE(moveBackForGrading(other, 3).isPosted()); },
        {kYearEndNotGraded, kYearEndCannotClose}},
@@ -405,7 +480,9 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
     ASSERT_TRUE(posted);
     EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(out.posting.message, c.shown.front());
-    EXPECT_TRUE(port.shown.empty()) << "the window shows the refusal";
+    // The question before the move, the refusal found under the lock left to the window.
+    EXPECT_EQ(texts(), std::vector<std::string>{closeOffQuestion(periodOf(1))});
+    port.shown.clear();
     showYearEndResult(*s, out);
     EXPECT_EQ(texts(), c.shown);
     EXPECT_EQ(wholeRecords<FLT01>(), documents);
@@ -419,7 +496,7 @@ TEST_F(YearEndTest, AnAnimalSlaughteredOnTheEndDateDoesNotBlock) {
   animal("A3", kAwaitingGrading, day(2025, 12, 31));
   YearEndResult out = closeOffYearEnd(*s, 1);
   EXPECT_TRUE(out.posting) << out.posting.message;
-  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(texts(), std::vector<std::string>{closeOffQuestion(periodOf(1))});
 }
 
 TEST_F(YearEndTest, CloseOffMovesThePeriodAndRecallBringsItBackWhole) {
@@ -435,7 +512,12 @@ TEST_F(YearEndTest, CloseOffMovesThePeriodAndRecallBringsItBackWhole) {
     total = of;
   });
   ASSERT_TRUE(closed.posting) << closed.posting.message;
-  EXPECT_TRUE(port.shown.empty());
+  // The question says what moves; the window tells nothing more.
+  EXPECT_EQ(texts(),
+            std::vector<std::string>{"Close off year-end 1 (01/01/2025 - 31/12/2025)?|Every "
+                                     "purchase group, sales group, transaction and "
+                                     "transaction line dated up to 31/12/2025 moves to "
+                                     "the history files."});
   // Up to the end date: group 1, sale 1, documents 1 and 2, A1's three lines.
   EXPECT_EQ(closed.moved, 7);
   EXPECT_EQ(lastDone, 7);
@@ -519,6 +601,8 @@ TEST_F(YearEndTest, AWriteFailureHalfWayLeavesEveryFileAsItWas) {
     YearEndResult out = c.recall ? recallYearEnd(*s, 1) : closeOffYearEnd(*s, 1);
     EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Failed);
     EXPECT_NE(out.posting.message.find("disk full"), std::string::npos) << out.posting.message;
+    ASSERT_EQ(port.shown.size(), 1u); // the question before the move
+    port.shown.clear();
     showYearEndResult(*s, out); // as the window does
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].kind, "stop");
@@ -573,6 +657,75 @@ TEST_F(YearEndTest, APurgeRemovesThePeriodsHistoryAndItsAnimals) {
     EXPECT_EQ(periodOf(2).YearEndNumber, 2u);
     EXPECT_EQ(count<FLT10>(), 1);
   }
+}
+
+// Close-off, recall and purge move the data set whole: while another program has it open (idle)
+// each is refused, asking nothing and moving nothing; once it is closed each asks, holding the set
+// alone (no program opens a set kept in a file meanwhile), and lets go of it as it was.
+TEST_F(YearEndTest, EveryMoveNeedsTheDataSetAloneAsARestoreDoes) {
+  season();
+  // This program's own lock on the set, as the main program holds it while the set is chosen.
+  DataSetLock mine = DataSetLock::shared(s->dataDir);
+  ASSERT_TRUE(mine.held());
+  services.set(OpenSetLock{[&mine] { return &mine; }});
+  const bool file = test::storeKindOfRun() == test::StoreKind::File;
+
+  struct Move {
+    const char* name;
+    std::function<YearEndResult()> run;
+    std::string question;
+    BYTE closedAfter;
+  };
+  const FLH01 first = periodOf(1);
+  const Move moves[] = {
+      {"close-off", [this] { return closeOffYearEnd(*s, 1); }, closeOffQuestion(first), 1},
+      {"recall", [this] { return recallYearEnd(*s, 1); }, recallQuestion(first), 0},
+      {"close-off again", [this] { return closeOffYearEnd(*s, 1); }, closeOffQuestion(first), 1},
+      {"purge",
+       [this] {
+         backup();
+         return purgeYearEnd(*s, 1);
+       },
+       kYearEndPurgeQuestion, 0},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    {
+      OtherProgram other(s->dataDir);
+      ASSERT_TRUE(other.open());
+      const auto periods = wholeRecords<FLH01>();
+      const auto lines = wholeRecords<FLT10>();
+      const auto history = wholeRecords<FLHT10>();
+      port.shown.clear();
+      const YearEndResult out = m.run();
+      EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_EQ(out.posting.message, yearEndInUseText());
+      EXPECT_TRUE(port.shown.empty()) << "asked nothing: " << port.shown.front().text;
+      EXPECT_EQ(wholeRecords<FLH01>(), periods);
+      EXPECT_EQ(wholeRecords<FLT10>(), lines);
+      EXPECT_EQ(wholeRecords<FLHT10>(), history);
+      EXPECT_TRUE(mine.held()) << "the set stays open here";
+    }
+    port.shown.clear();
+    bool keptOut = false;
+    port.whileShown = [&](const ScriptedUserPort::Shown&) {
+      keptOut = !file || !OtherProgram::opens(s->dataDir);
+    };
+    const YearEndResult out = m.run();
+    port.whileShown = nullptr;
+    EXPECT_TRUE(out.posting.isPosted()) << out.posting.message;
+    EXPECT_EQ(texts(), std::vector<std::string>{m.question});
+    EXPECT_TRUE(keptOut) << "another program opened the set while it was held alone";
+    EXPECT_EQ(periodOf(1).ClosedOff, m.closedAfter);
+    // Shared again: another program opens it, a restore still cannot take it.
+    EXPECT_TRUE(mine.held());
+    EXPECT_TRUE(OtherProgram::opens(s->dataDir));
+    if (file) {
+      EXPECT_EQ(DataSetLock::exclusive(s->dataDir).outcome(), DataSetLock::Outcome::InUse);
+    }
+  }
+  EXPECT_EQ(periodOf(1).YearEndNumber, 0u) << "purged";
+  services.set(OpenSetLock{});
 }
 
 } // namespace

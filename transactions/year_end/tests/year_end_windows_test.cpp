@@ -179,13 +179,17 @@ TEST_F(YearEndWindowsTest, CloseOffAndRecallFromTheList) {
 
   // One line more than the last backup counted: refused, nothing moves.
   click(w, "?CLOSEOFF");
-  ASSERT_EQ(port.shown.size(), 1u);
+  ASSERT_EQ(port.shown.size(), 2u);
   EXPECT_EQ(port.shown[0].text, kYearEndBackupFirst);
+  EXPECT_EQ(port.shown[1].text, yearEndCancelledText()) << "told that it was cancelled";
   EXPECT_EQ(periodOf(1).ClosedOff, 0);
 
+  // Then the question that says what moves, and nothing more.
   backup();
+  port.shown.clear();
   click(w, "?CLOSEOFF");
-  EXPECT_EQ(port.shown.size(), 1u) << port.shown.back().text;
+  ASSERT_EQ(port.shown.size(), 1u) << port.shown.back().text;
+  EXPECT_EQ(port.shown[0].text, closeOffQuestion(periodOf(1)));
   EXPECT_EQ(periodOf(1).ClosedOff, 1);
   EXPECT_EQ(static_cast<const FLH01*>(w.model()->record(0))->ClosedOff, 1) << "the list shows it";
   EXPECT_EQ(w.findChild<QProgressBar*>("?PROGRESS1")->value(), 0);
@@ -195,7 +199,10 @@ TEST_F(YearEndWindowsTest, CloseOffAndRecallFromTheList) {
   w.selectRow(0);
   picture(w, "year_closing.png");
 
+  port.shown.clear();
   click(w, "?RECALL");
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, recallQuestion(periodOf(1)));
   EXPECT_EQ(periodOf(1).ClosedOff, 0);
   EXPECT_EQ(session.access<FLT10>().table().count(), 1);
   EXPECT_EQ(states(w), "--C-");

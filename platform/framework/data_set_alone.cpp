@@ -1,0 +1,72 @@
+#include "platform/framework/data_set_alone.h"
+
+#include "platform/framework/session.h"
+#include "platform/records/server_store.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace ptl {
+
+namespace {
+
+bool sameFolder(const std::string& a, const std::string& b) {
+  std::error_code ec1, ec2;
+  const auto x = std::filesystem::weakly_canonical(a.empty() ? "." : a, ec1);
+  const auto y = std::filesystem::weakly_canonical(b.empty() ? "." : b, ec2);
+  return !ec1 && !ec2 && x == y;
+}
+
+} // namespace
+
+DataSetAlone::DataSetAlone(Session& session) {
+  const OpenSetLock service = session.service<OpenSetLock>();
+  DataSetLock* program = service.lock ? service.lock() : nullptr;
+  DataSetLock::Outcome file;
+  if (program && program->held() && sameFolder(program->folder(), session.dataDir)) {
+    file = program->holdAlone();
+    if (file == DataSetLock::Outcome::Held)
+      m_program = program;
+  } else {
+    m_own = DataSetLock::exclusive(session.dataDir);
+    file = m_own.outcome();
+  }
+  if (file == DataSetLock::Outcome::InUse) {
+    m_outcome = Outcome::InUse;
+    return;
+  }
+  // Other computers use a set on a server through the server alone: it is asked as well.
+  DbResult opened;
+  std::shared_ptr<Database> db = session.database(session.dataDir, &opened);
+  if (!db) {
+    letGo();
+    m_error = opened.text;
+    return;
+  }
+  bool others = false;
+  const DbResult asked = otherProgramsOnServer(*db, others);
+  if (!asked && asked.status != DbStatus::Missing) {
+    letGo();
+    m_error = asked.text;
+    return;
+  }
+  if (others) {
+    letGo();
+    m_outcome = Outcome::InUse;
+    return;
+  }
+  m_outcome = Outcome::Alone;
+}
+
+DataSetAlone::~DataSetAlone() {
+  letGo();
+}
+
+void DataSetAlone::letGo() {
+  if (m_program)
+    m_program->shareAgain();
+  m_program = nullptr;
+  m_own.release();
+}
+
+} // namespace ptl
