@@ -1,5 +1,7 @@
 #include "platform/base/decimal.h"
 
+#include "platform/base/typed_number.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -145,6 +147,31 @@ Number Number::scaled(int128 mantissa, int places) {
   return n;
 }
 
+std::optional<std::string> wholeDigits(std::string_view whole, std::string_view marks) {
+  std::string digits;
+  char mark = '\0';
+  std::size_t group = 0; // digits since the last mark, or since the start
+  for (char c : whole) {
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      ++group;
+      continue;
+    }
+    if (marks.find(c) == std::string_view::npos || (mark != '\0' && c != mark))
+      return std::nullopt;
+    const bool first = mark == '\0';
+    if (first ? group < 1 || group > 3 || digits.front() == '0' : group != 3)
+      return std::nullopt;
+    mark = c;
+    group = 0;
+  }
+  if (mark != '\0' && group != 3)
+    return std::nullopt;
+  return digits;
+}
+
+// A ',' is a thousands mark only between groups of three digits before the point (wholeDigits):
+// "0,5" and "1,5000" are no numbers.
 std::optional<Number> Number::parse(std::string_view text) {
   auto b = text.find_first_not_of(' ');
   if (b == std::string_view::npos)
@@ -155,24 +182,29 @@ std::optional<Number> Number::parse(std::string_view text) {
     neg = text[0] == '-';
     text.remove_prefix(1);
   }
+  const std::size_t point = text.find('.');
+  const std::optional<std::string> whole = wholeDigits(text.substr(0, point), ",");
+  if (!whole)
+    return std::nullopt;
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   int128 m = 0;
   int places = 0;
-  bool point = false, digit = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-      if (m > pow10i(36))
-        return std::nullopt;
-      m = m * 10 + (c - '0');
-      if (point)
-        ++places;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if (c == ',' && !point) {
-      continue;
-    } else {
+  bool digit = false;
+  const auto take = [&](char c) {
+    digit = true;
+    if (m > pow10i(36))
+      return false;
+    m = m * 10 + (c - '0');
+    return true;
+  };
+  for (char c : *whole)
+    if (!take(c))
       return std::nullopt;
-    }
+  for (char c : fraction) {
+    if (c < '0' || c > '9' || !take(c))
+      return std::nullopt;
+    ++places;
   }
   if (!digit || places > kMaxPow)
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/program_locale.h"
+#include "platform/base/typed_number.h"
 
 #include <QDate>
 #include <QLocale>
@@ -198,7 +199,8 @@ std::optional<int32_t> toInt32(DecimalText d) {
 }
 
 // A plain number as typed: sign in front, behind or parentheses; thousands marks (the
-// picture's, or ',' for the usual point) before the point. A blank text is 0.
+// picture's, or ',' for the usual point) only between groups of three digits before the point
+// (wholeDigits). A blank text is 0.
 std::optional<DecimalText> readDecimal(std::string_view text, char point, char grouping) {
   std::string_view s = trim(text);
   while (!s.empty() && s.front() == '*')
@@ -220,19 +222,17 @@ std::optional<DecimalText> readDecimal(std::string_view text, char point, char g
     d.negative = s.back() == '-';
     s = trim(s.substr(0, s.size() - 1));
   }
-  const char usualMark = point == ',' ? '.' : ',';
-  d.digits.clear();
-  bool seenPoint = false;
-  for (char c : s) {
-    if (isDigit(c)) {
+  std::string marks(1, point == ',' ? '.' : ',');
+  if (grouping != '\0' && grouping != point) marks += grouping;
+  const size_t at = s.find(point);
+  std::optional<std::string> whole = wholeDigits(s.substr(0, at), marks);
+  if (!whole) return std::nullopt;
+  d.digits = std::move(*whole);
+  if (at != std::string_view::npos) {
+    for (char c : s.substr(at + 1)) {
+      if (!isDigit(c)) return std::nullopt;
       d.digits += c;
-      if (seenPoint) ++d.scale;
-    } else if (c == point && !seenPoint) {
-      seenPoint = true;
-    } else if (!seenPoint && (c == usualMark || (grouping != '\0' && c == grouping))) {
-      continue;
-    } else {
-      return std::nullopt;
+      ++d.scale;
     }
   }
   if (d.digits.empty()) return std::nullopt;
@@ -928,6 +928,32 @@ std::optional<int64_t> parseNumber(const Picture& picture, std::string_view text
   if (!d) return std::nullopt;
   roundTo(*d, places);
   return toInt64(*d);
+}
+
+std::string pointExample(const Picture& picture, std::string_view text) {
+  if (picture.kind != Picture::Kind::Number && picture.kind != Picture::Kind::Text) return {};
+  const std::string_view s = trim(text);
+  if (readDecimal(s, picture.point, picture.grouping)) return {};
+  const char mark = picture.point == ',' ? '.' : ',';
+  std::string swapped(s);
+  for (char& c : swapped) {
+    if (c == mark)
+      c = picture.point;
+    else if (c == picture.point)
+      c = mark;
+  }
+  if (!readDecimal(swapped, picture.point, picture.grouping)) return {};
+  const size_t at = swapped.find(picture.point);
+  if (at != std::string::npos && (at == 0 || !isDigit(swapped[at - 1]))) swapped.insert(at, "0");
+  return swapped;
+}
+
+std::string decimalPointHint(const Picture& picture, std::string_view text, bool afrikaans) {
+  const std::string example = pointExample(picture, text);
+  if (example.empty()) return {};
+  const std::string point = "\"" + std::string(1, picture.point) + "\"";
+  return afrikaans ? "Die desimale punt is " + point + ": tik " + example + "."
+                   : "The decimal point is " + point + ": type " + example + ".";
 }
 
 std::optional<int32_t> parseDate(const Picture& picture, std::string_view text) {

@@ -6,6 +6,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
+#include "platform/base/typed_number.h"
 #include "platform/framework/expression_tree.h"
 
 #include <QString>
@@ -252,22 +253,21 @@ Value formatValue(const Value& v, const std::string& picture) {
   return Value(formatNumber(pic, static_cast<std::int64_t>(scaled), places));
 }
 
-// The number a formatted text shows, read without a picture: its digits and first decimal
-// point, negative when it holds a minus sign or an opening parenthesis.
+// The number a formatted text shows, read without a picture: its digits, thousands marks and
+// decimal point, negative when it holds a minus sign or an opening parenthesis. A mark that
+// cannot be a thousands mark ("0,5") is refused with the point the program reads, never dropped.
 Number digitsOf(std::string_view s) {
   std::string digits;
-  bool point = false;
-  for (char c : s) {
-    if (expr::isDigit(c))
+  for (char c : s)
+    if (expr::isDigit(c) || c == '.' || c == ',')
       digits.push_back(c);
-    else if (c == '.' && !point) {
-      point = true;
-      digits.push_back(c);
-    }
-  }
-  auto n = Number::parse(digits);
-  if (!n)
+  if (digits.empty())
     return Number();
+  auto n = Number::parse(digits);
+  if (!n) {
+    const std::string hint = decimalPointHint(Picture(), digits, false);
+    evalFail("'" + std::string(s) + "' is not a number" + (hint.empty() ? "" : ". " + hint));
+  }
   bool negative = s.find('-') != std::string_view::npos || s.find('(') != std::string_view::npos;
   return negative ? -*n : *n;
 }

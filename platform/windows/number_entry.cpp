@@ -1,5 +1,6 @@
 #include "platform/windows/number_entry.h"
 
+#include "platform/base/typed_number.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -108,6 +109,11 @@ std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
     text += number ? "pas nie in die veld nie." : "is nie 'n getal nie.";
   else
     text += number ? "does not fit the field." : "is not a number.";
+  // A decimal point and thousands mark typed the other way round ("2,5"): the example shows the
+  // number typed with the point the field reads ("type 2.5").
+  if (const std::string hint = number ? std::string() : decimalPointHint(picture, typed, afrikaans);
+      !hint.empty())
+    return text + "|" + hint;
   if (const std::optional<Range> r = rangeOf(field)) {
     const std::string low = plainShown(r->low, r->places), high = plainShown(r->high, r->places);
     text += afrikaans ? "|Tik 'n getal van " + low + " tot " + high + "."

@@ -7,6 +7,7 @@
 #include "platform/windows/date_entry.h"
 #include "platform/windows/record_list.h"
 #include "tablebrowser/browse/table_browse_window.h"
+#include "tablebrowser/edit/record_writes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -188,9 +189,12 @@ void FindWindow::takeFind() {
       refuseDate(session(), entry, pic);
       return false;
     }
+    const std::string hint =
+        typedNumberHint(m_desc, m_settings.field, typed, m_settings.picture);
     if (UserPort* port = session().userPort())
       port->message("\"" + trimmed(typed) + "\" " + problem + " " +
-                        (f ? m_desc.fieldLabel(m_settings.field) : std::string()) + ".",
+                        (f ? m_desc.fieldLabel(m_settings.field) : std::string()) + "." +
+                        (hint.empty() ? "" : "|" + hint),
                     "Invalid Value", Icon::Exclamation);
     entry->setFocus();
     entry->selectAll();

@@ -200,9 +200,10 @@ std::optional<FieldValue> FindReplace::replacementValue(const FindSettings& sett
     value = fieldValueOfText(desc, settings.field, text, {}, &problem);
   if (value)
     return value;
+  const std::string hint = typedNumberHint(desc, settings.field, text);
   if (m_port)
-    m_port->message("\"" + text + "\" " + problem + " " + desc.fieldLabel(settings.field) +
-                        ".|Nothing was replaced.",
+    m_port->message("\"" + text + "\" " + problem + " " + desc.fieldLabel(settings.field) + "." +
+                        (hint.empty() ? "" : "|" + hint) + "|Nothing was replaced.",
                     "Invalid Value", Icon::Exclamation);
   return std::nullopt;
 }

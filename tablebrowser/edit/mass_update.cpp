@@ -104,7 +104,9 @@ std::vector<MassUpdateError> MassUpdate::setValues(std::vector<MassUpdateColumn>
       if (!isTextField(f) || clipped(c.value).size() <= f.width)
         v = fieldValueOfText(desc, c.field, c.value, f.picture, &problem);
       if (!v || !setField(desc, scratch.data(), c.field, *v)) {
-        errors.push_back({c.value, "", "'" + c.value + "' " + problem + " (" + label + ")"});
+        const std::string hint = typedNumberHint(desc, c.field, c.value, f.picture);
+        errors.push_back({c.value, "", "'" + c.value + "' " + problem + " (" + label + ")" +
+                                           (hint.empty() ? "" : ". " + hint)});
         expressions.emplace_back();
         continue;
       }

@@ -2,6 +2,7 @@
 
 #include "data/file_failure.h"
 #include "platform/base/picture.h"
+#include "platform/base/typed_number.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/relations.h"
 #include "platform/framework/session.h"
@@ -145,6 +146,15 @@ std::optional<FieldValue> fieldValueOfText(const FileDesc& desc, int field, std:
   return getField(desc, scratch.data(), field);
 }
 
+std::string typedNumberHint(const FileDesc& desc, int field, std::string_view text,
+                            std::string_view picture) {
+  if (field < 0 || field >= static_cast<int>(desc.fields.size()) ||
+      !isNumberField(desc.fields[field]))
+    return {};
+  return decimalPointHint(Picture::parse(picture.empty() ? std::string_view("@s") : picture), text,
+                          false);
+}
+
 Attempt storeFieldText(const FileDesc& desc, void* record, int field, std::string_view text,
                        std::string_view picture) {
   std::string problem;
@@ -153,8 +163,10 @@ Attempt storeFieldText(const FileDesc& desc, void* record, int field, std::strin
     return Attempt::done();
   if (problem.empty())
     problem = "does not fit the field";
+  const std::string hint = typedNumberHint(desc, field, text, picture);
   return Attempt::failedWith("\"" + std::string(trimmed(text)) + "\" " + problem + " " +
-                             desc.fieldLabel(field) + ".|The field keeps its value.");
+                             desc.fieldLabel(field) + "." + (hint.empty() ? "" : "|" + hint) +
+                             "|The field keeps its value.");
 }
 
 void showInvalidValue(UserPort* port, const Attempt& stored) {

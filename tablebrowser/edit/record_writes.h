@@ -51,6 +51,12 @@ std::optional<FieldValue> fieldValueOfText(const FileDesc& desc, int field, std:
                                            std::string_view picture = {},
                                            std::string* problem = nullptr);
 
+// For a text refused as a number of field `field` only because its decimal point and thousands
+// mark stand the other way round ("2,5"), the line that shows it typed with the point the field
+// reads: "The decimal point is \".\": type 2.5."; empty otherwise.
+std::string typedNumberHint(const FileDesc& desc, int field, std::string_view text,
+                            std::string_view picture = {});
+
 // Stores `text` into field `field` of `record`, or refuses it, leaving the record as it was, with
 // the message the window shows (showInvalidValue). The browser's edit in place and the record
 // editor store every typed value this way: text that is not a number is never stored as 0.

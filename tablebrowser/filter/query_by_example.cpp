@@ -2,6 +2,7 @@
 
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
+#include "platform/base/typed_number.h"
 #include "platform/framework/expression.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/user_port.h"
@@ -130,8 +131,9 @@ std::optional<std::string> qbeFilterText(const FileDesc& desc, const QbeQuery& q
     } else if (auto n = numberConstant(f, row.value)) {
       operand = *n;
     } else {
+      const std::string hint = decimalPointHint(Picture(), row.value, false);
       return refuse("Row " + std::to_string(i + 1) + ": '" + row.value + "' is not a value for " +
-                    label);
+                    label + (hint.empty() ? "" : ". " + hint));
     }
 
     std::string term;

@@ -112,12 +112,23 @@ CampChangeResult failedOutcome(const PostingResult& failed) {
 // Runs a camp posting's moves on the animals and their lines in one transaction: what it moved
 // and passed over, or, when a write failed, that failure alone.
 using Moves = std::function<DbResult(Table& animals, Table& lines, CampChangeResult& out)>;
-CampChangeResult postMoves(Session& session, const Moves& moves) {
+CampChangeResult postMoves(Session& session, LONG date, std::string_view camp,
+                           const Moves& moves) {
+  if (date == kNoDate || trimmed(camp).empty()) {
+    CampChangeResult out;
+    out.field = date == kNoDate ? CampChangeField::Date : CampChangeField::Camp;
+    out.posting = out.field == CampChangeField::Date ? refusedLacking("Date", "Datum", Lack::Date)
+                                                     : refusedLacking("Camp", "Kamp", Lack::Text);
+    return out;
+  }
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
-  if (!files.ok())
-    return failedOutcome(PostingResult::failed("The files could not be opened"));
+  if (!files.ok()) {
+    CampChangeResult out; // the file's error handler told why
+    out.posting = PostingResult::failedQuietly();
+    return out;
+  }
   CampChangeResult out;
   const PostingResult r =
       runPosting(a01.database(), [&] { return moves(a01.table(), t10.table(), out); });
@@ -128,7 +139,7 @@ CampChangeResult postMoves(Session& session, const Moves& moves) {
 
 CampChangeResult changeAnimalCamp(Session& session, std::string_view animalCode, LONG date,
                                   std::string_view camp) {
-  return postMoves(session, [&](Table& animals, Table& lines, CampChangeResult& out) {
+  return postMoves(session, date, camp, [&](Table& animals, Table& lines, CampChangeResult& out) {
     FLA01 animal;
     std::int64_t position = 0;
     if (DbResult got = fetchAnimal(animals, animalCode, animal, &position); !got)
@@ -138,7 +149,7 @@ CampChangeResult changeAnimalCamp(Session& session, std::string_view animalCode,
 }
 
 CampChangeResult changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp) {
-  return postMoves(session, [&](Table& animals, Table& lines, CampChangeResult& out) {
+  return postMoves(session, date, camp, [&](Table& animals, Table& lines, CampChangeResult& out) {
     // The codes first: the moves write the animals the cursor would be reading.
     std::vector<std::pair<std::int64_t, FLA01>> chosen;
     Cursor c(animals, FLA01::AnimalCodeKey);
@@ -163,7 +174,7 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
   std::string refusal;
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return PostingResult::failed("The files could not be opened");
+    return PostingResult::failedQuietly(); // the file's error handler told why
   const PostingResult r = runPosting(a01.database(), [&]() -> DbResult {
     std::vector<Line> lines;
     if (DbResult read = animalLines(t10.table(), animalCode, lines); !read)

@@ -333,6 +333,13 @@ bool CampFormBase::takeDate() {
   return true;
 }
 
+bool CampFormBase::focusLacking(const CampChangeResult& outcome) {
+  if (outcome.field == CampChangeField::None)
+    return false;
+  (outcome.field == CampChangeField::Date ? m_date : m_camp)->setFocus();
+  return true;
+}
+
 bool CampFormBase::campKnown() {
   auto& c10 = session().access<FLC10>();
   c10.record.clear();
@@ -403,6 +410,8 @@ void CampChangeForm::post() {
     return;
   CampChangeResult outcome = changeAnimalCamp(session(), m_animal, date(), camp());
   showCampOutcome(session(), outcome);
+  if (focusLacking(outcome))
+    return;
   finish(RequestCompleted);
 }
 
@@ -446,6 +455,7 @@ void GroupCampChangeForm::post() {
     QApplication::restoreOverrideCursor();
   }
   showCampOutcome(session(), outcome);
+  focusLacking(outcome);
   if (!outcome.posting)
     return;
   if (outcome.moved == 0) {

@@ -83,6 +83,8 @@ public:
                const std::string& closeText);
 
   QLineEdit* dateEntry() const { return m_date; }
+  // Puts the focus on the date or camp a posting was refused for; false when it was not.
+  bool focusLacking(const CampChangeResult& outcome);
   QLineEdit* campEntry() const { return m_camp; }
   LONG date() const { return m_dateValue; }
   std::string camp() const;

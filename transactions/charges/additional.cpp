@@ -3,6 +3,7 @@
 #include "data/check_date.h"
 #include "data/dictionary.h"
 #include "data/numbering.h"
+#include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
 #include "transactions/posting/posting_model.h"
 
@@ -181,32 +182,46 @@ private:
 
 } // namespace
 
+PostingResult additionalRefusal(AdditionalField field) {
+  switch (field) {
+  case AdditionalField::SplitOption:
+    return refusedLacking("Split between", "Verdeel tussen", Lack::Choice);
+  case AdditionalField::Date:
+    return refusedLacking("Date", "Datum", Lack::Date);
+  case AdditionalField::TransactionType:
+    return refusedLacking("Transaction type", "Transaksietipe", Lack::Choice);
+  case AdditionalField::Debit:
+    return refusedLacking("Debit Amount", "Debietbedrag", Lack::AboveZero);
+  case AdditionalField::Credit:
+    return refusedLacking("Credit Amount", "Kredietbedrag", Lack::AboveZero);
+  case AdditionalField::None:
+    break;
+  }
+  return PostingResult::posted();
+}
+
 AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
                                 const AmountQuestion& ask) {
   AdditionalResult out;
   AdditionalInput in = input;
-  if (in.splitOption != kSplitByNumber && in.splitOption != kSplitPerAnimal) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = AdditionalField::SplitOption;
+  const auto refuse = [&out](AdditionalField field) {
+    out.posting = additionalRefusal(field);
+    out.field = field;
     return out;
-  }
+  };
+  if (in.splitOption != kSplitByNumber && in.splitOption != kSplitPerAnimal)
+    return refuse(AdditionalField::SplitOption);
+  // Without it every animal would be refused in turn as bought after the day.
+  if (in.date == kNoDate)
+    return refuse(AdditionalField::Date);
   // A posting without a valid code would book lines no report knows: the type is asked for.
-  if (!isAdditional(in.trCode)) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = AdditionalField::TransactionType;
-    return out;
-  }
+  if (!isAdditional(in.trCode))
+    return refuse(AdditionalField::TransactionType);
   if (in.splitOption == kSplitByNumber) {
-    if (in.trCode == kTrAdditionalDebit && in.debit.isZero()) {
-      out.posting = PostingResult::refusedQuietly();
-      out.field = AdditionalField::Debit;
-      return out;
-    }
-    if (in.trCode == kTrAdditionalCredit && in.credit.isZero()) {
-      out.posting = PostingResult::refusedQuietly();
-      out.field = AdditionalField::Credit;
-      return out;
-    }
+    if (in.trCode == kTrAdditionalDebit && in.debit.isZero())
+      return refuse(AdditionalField::Debit);
+    if (in.trCode == kTrAdditionalCredit && in.credit.isZero())
+      return refuse(AdditionalField::Credit);
     // Only the type's own side is posted.
     (in.trCode == kTrAdditionalDebit ? in.credit : in.debit) = Number(0);
   }

@@ -52,14 +52,18 @@ struct AdditionalInput {
   Number credit; // split by number, code 11: the total to divide
 };
 
-// The input OK was refused for (no message); the form moves the focus to it.
+// The input OK was refused for; the result names it and the form moves the focus to it.
 enum class AdditionalField {
   None,
   SplitOption,     // no split chosen
+  Date,            // no date
   TransactionType, // no transaction type chosen
   Debit,           // split by number, code 10, no debit
   Credit,          // split by number, code 11, no credit
 };
+
+// The refusal for what `field` lacks, naming it in the user's language ("Date: type a date.").
+PostingResult additionalRefusal(AdditionalField field);
 
 // Refused for `field` before writing, or Failed (a read or write failed: rolled back, with its
 // text); Posted otherwise, or posted nothing (kNoAdditionalPostedText) when no line was written.

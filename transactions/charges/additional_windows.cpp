@@ -326,6 +326,7 @@ private:
   void post() {
     // The split is the first thing OK asks for, before any entry is read.
     if (m_split->checkedId() < 0) {
+      showPostingResult(session().userPort(), additionalRefusal(AdditionalField::SplitOption));
       if (QAbstractButton* b = m_split->button(kSplitByNumber))
         b->setFocus();
       return;
@@ -352,6 +353,9 @@ private:
       case AdditionalField::SplitOption:
         if (QAbstractButton* b = m_split->button(kSplitByNumber))
           b->setFocus();
+        break;
+      case AdditionalField::Date:
+        m_dateEntry->setFocus();
         break;
       case AdditionalField::TransactionType:
         m_type->setFocus();

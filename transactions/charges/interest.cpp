@@ -1,6 +1,7 @@
 #include "transactions/charges/interest.h"
 
 #include "data/numbering.h"
+#include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
@@ -191,9 +192,18 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
   InterestResult out;
+  // Without a date every animal would be passed over in turn; at 0 % the animals' interest would
+  // be taken as charged up to the day.
+  if (posting.date == kNoDate || posting.rate.isZero()) {
+    out.field = posting.date == kNoDate ? InterestField::Date : InterestField::Percentage;
+    out.posting = out.field == InterestField::Date
+                      ? refusedLacking("Date", "Datum", Lack::Date)
+                      : refusedLacking("Percentage", "Persentasie", Lack::AboveZero);
+    return out;
+  }
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok()) {
-    out.posting = PostingResult::failed("The files could not be opened");
+    out.posting = PostingResult::failedQuietly(); // the file's error handler told why
     return out;
   }
   Number total;
@@ -338,9 +348,8 @@ DocumentDeleteResult deleteInterestDocument(Session& session, ULONG documentNumb
 PostingResult recalculateInterest(Session& session) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  const PostingResult r =
-      postOnFiles({&a01, &t10}, [&]() { return recalculate(a01.table(), t10.table()); });
-  return r.withFailureText("The interest could not be recalculated");
+  return postOnFiles({&a01, &t10}, [&]() { return recalculate(a01.table(), t10.table()); },
+                     "The interest could not be recalculated");
 }
 
 } // namespace ptl

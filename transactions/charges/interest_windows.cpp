@@ -349,6 +349,10 @@ void InterestForm::post() {
     tell(session(), text);
   if (!outcome.posting) {
     showPostingResult(session().userPort(), outcome.posting);
+    if (outcome.field == InterestField::Date)
+      m_date->setFocus();
+    else if (outcome.field == InterestField::Percentage)
+      m_rate->setFocus();
     return;
   }
   if (outcome.charged < 1) {

@@ -498,6 +498,16 @@ bool feedsByMass(const FeedingInput& in) {
   return in.feedSpec == kFeedKgPerDay || in.feedSpec == kFeedKgForPeriod;
 }
 
+// The date the posting lacks, the start first; None when both are given. Without them every
+// animal would be refused one by one as bought after the day.
+FeedingField datesGap(const FeedingInput& in) {
+  if (in.startDate == kNoDate)
+    return FeedingField::StartDate;
+  if (in.endDate == kNoDate)
+    return FeedingField::NoEndDate;
+  return FeedingField::None;
+}
+
 // What the posting lacks of how the animals are fed: the way of feeding when it is none of the
 // three, else its amount when that is 0 (the kilograms or the percentage); None when complete.
 FeedingField feedSpecGap(const FeedingInput& in) {
@@ -511,9 +521,25 @@ FeedingField feedSpecGap(const FeedingInput& in) {
   return FeedingField::None;
 }
 
-// Refuses without a word of its own, the focus going to `field`.
+// Refuses for what `field` lacks, naming the field; the form puts the focus on it.
 template <class Out> Out refusedAt(Out& out, FeedingField field) {
-  out.posting = PostingResult::refusedQuietly();
+  switch (field) {
+  case FeedingField::StartDate:
+    out.posting = refusedLacking("Start date", "Begindatum", Lack::Date);
+    break;
+  case FeedingField::NoEndDate:
+    out.posting = refusedLacking("End date", "Einddatum", Lack::Date);
+    break;
+  case FeedingField::FeedSpec:
+    out.posting = refusedLacking("Feed spesification", "Voerspesifikasie", Lack::Choice);
+    break;
+  case FeedingField::KgFeed:
+    out.posting = refusedLacking("Kgs' feed", "Kg voer", Lack::AboveZero);
+    break;
+  default:
+    out.posting = refusedLacking("Percentage", "Persentasie", Lack::AboveZero);
+    break;
+  }
   out.field = field;
   return out;
 }
@@ -537,6 +563,8 @@ std::string feedingDescription(const Number& totalKg) {
 
 FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
   FeedingCalculation out;
+  if (FeedingField dates = datesGap(in); dates != FeedingField::None)
+    return refusedAt(out, dates);
   const FeedingField gap = feedSpecGap(in);
   if (gap == FeedingField::FeedSpec)
     return refusedAt(out, gap);
@@ -587,6 +615,8 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
 
 FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   FeedingResult out;
+  if (FeedingField dates = datesGap(in); dates != FeedingField::None)
+    return refusedAt(out, dates);
   if (PostingResult days = daysInOrder(in.startDate, in.endDate); !days) {
     out.posting = days;
     out.field = FeedingField::EndDate;

@@ -38,13 +38,16 @@ struct FeedingInput {
 };
 
 // The input a calculation or a posting was refused for; the form moves the focus to it.
+// Each refusal says what is wrong, naming the field.
 enum class FeedingField {
   None,
-  EndDate,    // the end date lies before the start date (the result says so)
-  RationCost, // the ration has no cost per ton (the result says so)
-  FeedSpec,   // no feed specification chosen (no message)
-  KgFeed,     // no kilograms entered (no message)
-  Percentage, // no percentage entered (no message)
+  StartDate,   // no start date
+  NoEndDate,   // no end date
+  EndDate,     // the end date lies before the start date
+  RationCost,  // the ration has no cost per ton
+  FeedSpec,    // no feed specification chosen
+  KgFeed,      // no kilograms entered
+  Percentage,  // no percentage entered
 };
 
 // The days from start to end, both counted.

@@ -395,6 +395,10 @@ private:
 
   void focusOn(FeedingField field) {
     switch (field) {
+    case FeedingField::NoEndDate:
+      m_end->setFocus();
+      break;
+    case FeedingField::StartDate:
     case FeedingField::EndDate:
       m_start->setFocus();
       break;

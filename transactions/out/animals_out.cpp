@@ -347,6 +347,35 @@ AnimalsOutField checkFields(const FLS10& g) {
   return AnimalsOutField::None;
 }
 
+// The refusal for what `field` lacks, naming it by its prompt; the form puts the focus on it.
+AnimalsOutResult refusedAt(AnimalsOutResult& out, AnimalsOutField field) {
+  switch (field) {
+  case AnimalsOutField::OutDate:
+    out.posting = refusedLacking("Date", "Datum", Lack::Date);
+    break;
+  case AnimalsOutField::OutType:
+    out.posting = refusedLacking("Out Type", "Uittipe", Lack::Choice);
+    break;
+  case AnimalsOutField::OutCode:
+    out.posting = refusedLacking("Out reason", "Rede", Lack::Text);
+    break;
+  case AnimalsOutField::Client:
+    out.posting = refusedLacking("Out client", "Kliënt", Lack::Text);
+    break;
+  case AnimalsOutField::Account:
+    out.posting = refusedLacking("Account", "Rekening", Lack::Text);
+    break;
+  case AnimalsOutField::Price:
+    out.posting = refusedLacking("Price", "Prys", Lack::AboveZero);
+    break;
+  default:
+    out.posting = refusedLacking("Split price per", "Verdeel prys volgens", Lack::Choice);
+    break;
+  }
+  out.field = field;
+  return out;
+}
+
 } // namespace
 
 BYTE outTrCode(BYTE outType) {
@@ -445,11 +474,11 @@ std::string animalsOutPostedText(const AnimalsOutResult& posted) {
 AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   AnimalsOutResult out;
   const FLS10& g = in.group;
-  if (outTrCode(g.OutType) == 0) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = AnimalsOutField::OutType;
-    return out;
-  }
+  // Without its date every animal's out line, document and month would carry none.
+  if (g.OutDate == kNoDate)
+    return refusedAt(out, AnimalsOutField::OutDate);
+  if (outTrCode(g.OutType) == 0)
+    return refusedAt(out, AnimalsOutField::OutType);
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
@@ -470,11 +499,8 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
     out.posting = PostingResult::refused("No animals selected!", "Geen diere gekies!");
     return out;
   }
-  if (AnimalsOutField field = checkFields(g); field != AnimalsOutField::None) {
-    out.posting = PostingResult::refusedQuietly();
-    out.field = field;
-    return out;
-  }
+  if (AnimalsOutField field = checkFields(g); field != AnimalsOutField::None)
+    return refusedAt(out, field);
   const bool sold = g.OutType == kOutSold;
   if (sold && g.PricePer == 1 && g.PriceSplit == 1 && listed.totalMass == 0) {
     out.posting = PostingResult::refused(
@@ -570,8 +596,8 @@ PostingResult deletePreviousTransactions(Session& session, LONG salesGroup) {
       if (const PostingResult rebuilt = recalculateInterest(session); !rebuilt)
         return failedWrite(rebuilt.message); // the runner rolls back
     return w;
-  });
-  return r.withFailureText("The previous transactions could not be deleted");
+  }, "The previous transactions could not be deleted");
+  return r;
 }
 
 PostingResult deleteSalesGroup(Session& session, LONG salesGroup) {
@@ -581,7 +607,7 @@ PostingResult deleteSalesGroup(Session& session, LONG salesGroup) {
   auto& s10 = session.access<FLS10>();
   OpenFiles files{&a01, &t10, &t01, &s10};
   if (!files.ok())
-    return PostingResult::failed("The files could not be opened");
+    return PostingResult::failedQuietly(); // the file's error handler told why
   Table& animals = a01.table();
   Table& lines = t10.table();
   Table& documents = t01.table();
@@ -676,7 +702,7 @@ PostingResult moveBackForGrading(Session& session, LONG salesGroup) {
   auto& s10 = session.access<FLS10>();
   OpenFiles files{&a01, &s10};
   if (!files.ok())
-    return PostingResult::failed("The files could not be opened");
+    return PostingResult::failedQuietly(); // the file's error handler told why
   Table& animals = a01.table();
   const PostingResult result = runPosting(a01.database(), [&]() {
     DbResult r;

@@ -70,6 +70,7 @@ struct AnimalsOutInput {
 // The input OK was refused for; the form moves the focus to it.
 enum class AnimalsOutField {
   None,
+  OutDate,    // no out date
   OutType,    // no out type chosen
   OutCode,    // left herd without a reason
   Client,     // sold or slaughtered without a client
@@ -79,8 +80,8 @@ enum class AnimalsOutField {
               // animals that weigh nothing (with the refusal's text)
 };
 
-// Refused for `field` (quietly), or with its text for no animal listed or a price split by mass
-// over animals that weigh nothing; Failed when a read or write failed (rolled back, with its
+// Refused for `field`, with a text naming it, or with its text for no animal listed or a price
+// split by mass over animals that weigh nothing; Failed when a read or write failed (rolled back, with its
 // text); Posted otherwise, with none booked out when every animal was passed over. Nothing is
 // told: the window tells the warnings, then the result.
 struct AnimalsOutResult {

@@ -581,6 +581,9 @@ private:
   void focusOn(AnimalsOutField field) {
     m_lookingUp = true; // moving the focus must not open a list
     switch (field) {
+    case AnimalsOutField::OutDate:
+      m_date->setFocus();
+      break;
     case AnimalsOutField::OutType:
       if (QAbstractButton* r = m_outTypes->button(kOutLeftHerd))
         r->setFocus();

@@ -561,7 +561,11 @@ public:
       return;
     }
     if (day == 0 || enteredCode().empty()) {
-      m_dateEntry->setFocus();
+      // Told, naming the field: the cursor moving alone says nothing.
+      showPostingResult(session().userPort(),
+                        day == 0 ? refusedLacking("Date", "Datum", Lack::Date)
+                                 : refusedLacking("Grade", "Graad", Lack::Text));
+      (day == 0 ? m_dateEntry : m_gradeEntry)->setFocus();
       return;
     }
     // The grade as the entry now names it, however it got there: its price is the one filled.

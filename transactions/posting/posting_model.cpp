@@ -50,12 +50,32 @@ DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
   return r;
 }
 
+PostingResult refusedLacking(const char* english, const char* afrikaansName, Lack what) {
+  const bool af = afrikaans();
+  std::string text = af ? afrikaansName : english;
+  switch (what) {
+  case Lack::Date:
+    text += af ? ": tik 'n datum." : ": type a date.";
+    break;
+  case Lack::AboveZero:
+    text += af ? ": tik 'n waarde groter as 0." : ": type a value above 0.";
+    break;
+  case Lack::Choice:
+    text += af ? ": kies een." : ": choose one.";
+    break;
+  case Lack::Text:
+    text += af ? ": dit mag nie leeg wees nie." : ": it cannot be blank.";
+    break;
+  }
+  return PostingResult::refused(std::move(text));
+}
+
 PostingResult postOnFiles(std::initializer_list<FileManager*> files,
-                          const std::function<DbResult()>& write) {
+                          const std::function<DbResult()>& write, const char* failureText) {
   OpenFiles opened(files);
   if (!opened.ok())
-    return PostingResult::failed("The files could not be opened");
-  return runPosting((*files.begin())->database(), write);
+    return PostingResult::failedQuietly(); // the file's error handler told why
+  return runPosting((*files.begin())->database(), write).withFailureText(failureText);
 }
 
 DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string& kind,

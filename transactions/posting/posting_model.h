@@ -48,6 +48,14 @@ enum class PostingMode : BYTE { Add = 0, Change = 1 };
 void setAddOrChange(PostingMode mode);
 PostingMode addOrChange();
 
+// What a posting form's field lacks when OK is pressed.
+enum class Lack : BYTE { Date, AboveZero, Choice, Text };
+// The refusal of a posting for a field left empty or 0, naming the field by its prompt (`english`
+// and `afrikaansName`, without the colon) in the user's language: "Kgs' feed: type a value above
+// 0.", "Start date: type a date.", "Out Type: choose one.", "Account: it cannot be blank.". The
+// form shows it and puts the focus on the field.
+PostingResult refusedLacking(const char* english, const char* afrikaansName, Lack what);
+
 // A date as eight digits, year, month and day (T01:LookUpdate); blank for no date.
 std::string lookUpdateText(LONG date);
 
@@ -58,9 +66,10 @@ forEachDocumentLine(Table& lines, ULONG documentNumber,
                     const std::function<void(std::int64_t position, const FLT10& line)>& line);
 
 // Opens `files` for a posting and runs its writes in one transaction on the data set of the first
-// (runPosting); a file that cannot be opened fails it with "The files could not be opened".
+// (runPosting); a failed write the store gave no text for fails with `failureText`. A file that
+// cannot be opened fails it quietly: its error handler told why.
 PostingResult postOnFiles(std::initializer_list<FileManager*> files,
-                          const std::function<DbResult()>& write);
+                          const std::function<DbResult()>& write, const char* failureText);
 
 // Reads the document a change posts again (`number`) into `document` and its position into
 // `position`. One no longer on file fails the posting with `kind` + " " + number + " is not on

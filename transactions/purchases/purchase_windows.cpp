@@ -606,6 +606,11 @@ bool EditPurchaseForm::eventFilter(QObject* watched, QEvent* event) {
 void EditPurchaseForm::okPressed() {
   Session& s = session();
   FLB10 g = s.buffer<FLB10>();
+  // Asked before any animal's form: the group is posted on its date.
+  if (auto refused = purchaseDateMissing(g)) {
+    refuseAt(findChild<QWidget*>("?B10:PurchaseDate"), *refused);
+    return;
+  }
   QWidget* missing = nullptr;
   Lacks lacks = Lacks::AboveZero;
   if (g.MassPer == 1 && g.GroupMass.isZero())

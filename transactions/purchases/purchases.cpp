@@ -189,6 +189,16 @@ Numbered numbered(const PurchasePosting& posting, std::size_t i) {
   return {std::string(clipped(e.prefix)), e.number};
 }
 
+} // namespace
+
+std::optional<std::string> purchaseDateMissing(const FLB10& group) {
+  if (group.PurchaseDate != kNoDate)
+    return std::nullopt;
+  return afrikaans() ? "Aankoopdatum: tik 'n datum." : "Purchase date: type a date.";
+}
+
+namespace {
+
 // Why the purchase cannot be posted as entered; nothing when it can.
 std::optional<std::string> refusalOf(const PurchasePosting& posting) {
   const std::size_t n = animalCount(posting.group);
@@ -196,6 +206,8 @@ std::optional<std::string> refusalOf(const PurchasePosting& posting) {
   if (n == 0)
     return afrikaans() ? "'n Aankoopgroep moet ten minste een dier hê"
                        : "A purchase group needs at least one animal";
+  if (auto missing = purchaseDateMissing(posting.group))
+    return missing;
   const bool whole = wholeGroupEntry(posting.group);
   if (!whole && posting.animals.size() != n)
     return "Every animal of the group must be entered";
@@ -477,8 +489,8 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
   // so that a rollback cannot take away a file their managers hold open.
   OpenFiles files{&a01, &t10, &t01, &b10, &session.access<FLHT01>(), &session.access<FLM01>()};
   if (!files.ok()) {
-    // Told by the window as its refusals are.
-    res.posting = PostingResult::refused("The files could not be opened");
+    // The file's error handler told why.
+    res.posting = PostingResult::failedQuietly();
     return res;
   }
   PurchaseWriter writer(session, posting.newGroup, plan);

@@ -71,6 +71,12 @@ std::optional<PurchaseAmountRefusal> animalAmountBelowZero(const FLB10& group, c
                                                            const Number& addCosts,
                                                            std::string_view code);
 
+// The refusal of a group without a purchase date, naming the field in the user's language
+// ("Purchase date: type a date."): its animals, lines, document and month would carry no date,
+// and interest, days in the yard and every report by period would go wrong. Nothing when the
+// group has one.
+std::optional<std::string> purchaseDateMissing(const FLB10& group);
+
 struct PurchasePosting {
   FLB10 group{};        // the group as the form holds it (B10:NumberAnimals animals)
   bool newGroup = true; // add (a new group) or change (the stored group of that number)
@@ -93,8 +99,9 @@ struct PurchaseResult {
 };
 
 // Posts a purchase in one transaction: the animals, their purchase lines, the purchase document
-// and the group record land whole or not at all. A group without animals is refused, and so is a
-// mass, price or additional costs below 0 (groupAmountBelowZero, animalAmountBelowZero). A new
+// and the group record land whole or not at all. A group without animals or without a purchase
+// date (purchaseDateMissing) is refused, and so is a mass, price or additional costs below 0
+// (groupAmountBelowZero, animalAmountBelowZero). A new
 // group takes the next document number; an existing one keeps its document and rewrites its
 // animals, lines and document with the new values. What was posted on its animals since the
 // purchase stays, as their lines stand when the posting writes (another user may have posted while

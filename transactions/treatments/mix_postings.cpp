@@ -2,6 +2,7 @@
 
 #include "data/check_date.h"
 #include "data/numbering.h"
+#include "platform/base/date_time.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
@@ -138,6 +139,11 @@ DbResult mixComponents(Session& session, std::string_view processCode,
 MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
                                   const MixProgress& progress) {
   MixPostingResult out;
+  // Without it every animal would be refused in turn as bought after the day.
+  if (in.date == kNoDate) {
+    out.posting = refusedLacking("Date", "Datum", Lack::Date);
+    return out;
+  }
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();

@@ -1,6 +1,7 @@
 #include "platform/base/picture.h"
 
 #include "platform/base/date_time.h"
+#include "platform/base/typed_number.h"
 
 #include <QLocale>
 
@@ -388,6 +389,62 @@ TEST_F(PictureTest, ParsesTypedNumbers) {
     EXPECT_EQ(parseNumber(Picture::parse(c.picture), c.text, c.places), c.expected)
         << c.picture << " '" << c.text << "'";
   }
+}
+
+// A comma typed as the decimal point ("2,5", as South Africans write it) is never read ten-fold:
+// a thousands mark is taken only between groups of three digits, and any other text is refused
+// with the example of the number typed with the point the picture reads. The plain reader
+// (Number::parse, the table browser's and the expressions') keeps the same rule.
+TEST_F(PictureTest, ReadsAThousandsMarkOnlyBetweenGroupsOfThree) {
+  struct Case {
+    const char* picture;
+    const char* text;
+    std::optional<int64_t> scaled; // at 2 places
+    const char* example;           // what the refusal tells to type
+  };
+  const Case cases[] = {
+      {"@n-10.2", "1,500", 150000, ""},
+      {"@n-10.2", "12,345.67", 1234567, ""},
+      {"@n-13.2", "1,234,567.5", 123456750, ""},
+      {"@n-10.2", "-1,500", -150000, ""},
+      {"@n-10.2", "(1,500.25)", -150025, ""},
+      {"@n-10.2", "2.5", 250, ""},
+      {"@n-10.2", "0,5", std::nullopt, "0.5"},
+      {"@n-10.2", "2,5", std::nullopt, "2.5"},
+      {"@n-10.2", "12,5", std::nullopt, "12.5"},
+      {"@n-10.2", "12,50", std::nullopt, "12.50"},
+      {"@n-10.2", ",5", std::nullopt, "0.5"},
+      {"@n-10.2", "-,5", std::nullopt, "-0.5"},
+      {"@n-10.2", "1,5000", std::nullopt, "1.5000"},
+      {"@n-10.2", "0,500", std::nullopt, "0.500"},
+      {"@n-10.2", "1,50,000", std::nullopt, ""},
+      {"@n-10.2", "1234,567", std::nullopt, "1234.567"},
+      {"@n-10.2", "1,", std::nullopt, "1."},
+      {"@n-10.2", "1.500,5", std::nullopt, "1,500.5"},
+      {"@n-10.2", "12x5", std::nullopt, ""},
+      {"@n12_.2", "1 500,000.5", std::nullopt, ""},
+      {"@n12_.2", "1 5", std::nullopt, ""},
+      {"@n12..2", "1.500", 150000, ""},
+      {"@n12..2", "2.5", std::nullopt, "2,5"},
+      {"@s20", "0,5", std::nullopt, "0.5"},
+  };
+  for (const auto& c : cases) {
+    const Picture p = Picture::parse(c.picture);
+    EXPECT_EQ(parseNumber(p, c.text, 2), c.scaled) << c.picture << " '" << c.text << "'";
+    EXPECT_EQ(pointExample(p, c.text), c.example) << c.picture << " '" << c.text << "'";
+    if (p.point == '.' && p.grouping != ' ') {
+      const std::optional<Number> plain = Number::parse(c.text);
+      EXPECT_EQ(plain.has_value(), c.scaled.has_value() && c.text[0] != '(') << c.text;
+      if (plain && c.scaled) {
+        EXPECT_EQ(plain->scaledTo(2), *c.scaled) << c.text;
+      }
+    }
+  }
+  EXPECT_EQ(decimalPointHint(Picture::parse("@n-10.2"), "2,5", false),
+            "The decimal point is \".\": type 2.5.");
+  EXPECT_EQ(decimalPointHint(Picture::parse("@n-10.2"), "2,5", true),
+            "Die desimale punt is \".\": tik 2.5.");
+  EXPECT_EQ(decimalPointHint(Picture::parse("@n-10.2"), "12x5", false), "");
 }
 
 TEST_F(PictureTest, ParsesTypedDates) {

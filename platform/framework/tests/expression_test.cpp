@@ -261,6 +261,7 @@ TEST(ExpressionTest, Functions) {
       {"FORMAT('abcdef', '@s3')", Value("abc")},
       {"DEFORMAT('1,234.50')", num("1234.5")},
       {"DEFORMAT('$ (12.50)')", num("-12.5")},
+      {"DEFORMAT('R 12,345.67')", num("12345.67")},
       {"DEFORMAT('04/03/2024', '@d6')", march4},
       {"DEFORMAT('1,234.50-', '@n-12.2')", num("-1234.5")},
       {"DEFORMAT('12-34', '@p##-##p')", Value(1234)},
@@ -350,6 +351,8 @@ TEST_F(ExpressionRecordTest, RuntimeErrorsGiveAnErrorValue) {
       {"ALL('a', 100000)", "ALL: more than 65535 characters"},
       {"CHR(-5)", "CHR: -5 is not a character code"},
       {"(-8) ^ 0.5", "A negative number has no power 0.5"},
+      // A comma that cannot be a thousands mark is not dropped: "0,5" is never 5.
+      {"DEFORMAT('0,5')", "'0,5' is not a number. The decimal point is \".\": type 0.5."},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

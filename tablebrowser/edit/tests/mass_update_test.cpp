@@ -250,6 +250,11 @@ TEST_F(MassUpdateTest, SetValuesChecksValuesAndExpressions) {
   EXPECT_EQ(basic.setValues({{field("Checked"), "abc"}}).size(), 1u);
   EXPECT_EQ(basic.setValues({{field("Checked"), "300"}}).size(), 1u) << "a BYTE holds 0..255";
   EXPECT_EQ(basic.setValues({{field("CampCode"), "ABCD"}}).size(), 1u) << "wider than the field";
+  // A comma that cannot be a thousands mark is never read as one ("2,5" is not 25).
+  const auto comma = basic.setValues({{field("Checked"), "2,5"}});
+  ASSERT_EQ(comma.size(), 1u);
+  EXPECT_NE(comma[0].message.find("The decimal point is \".\": type 2.5."), std::string::npos)
+      << comma[0].message;
   EXPECT_FALSE(basic.valuesSet());
   ASSERT_TRUE(basic.setValues({{field("Checked"), ""}, {field("CampDesc"), "O'Brien"}}).empty());
   EXPECT_EQ(basic.columns()[0].value, "0") << "an empty value writes zero";

@@ -266,6 +266,11 @@ TEST_F(RecordWritesTest, TextThatIsNoValueOfTheFieldIsRefusedNotStoredAsZero) {
       {mass, "abc", "@n10.2", false, "250.00"},
       {mass, "1.2.3", "", false, "250.00"},
       {mass, "1,234.5", "@n-10.2", true, "1234.50"},
+      // A comma that cannot be a thousands mark is never read as one.
+      {mass, "1,500", "", true, "1500.00"},
+      {mass, "2,5", "", false, "250.00"},
+      {mass, "0,5", "@n-10.2", false, "250.00"},
+      {mass, "1,5000", "@n-10.2", false, "250.00"},
       {mass, "99999999", "", false, "250.00"}, // more digits than the field keeps
       {mass, "", "", true, "0.00"},
       {status, "300", "@n3", false, "0"},
@@ -295,6 +300,9 @@ TEST_F(RecordWritesTest, TextThatIsNoValueOfTheFieldIsRefusedNotStoredAsZero) {
   }
   FLA01 rec;
   rec.clear();
+  EXPECT_EQ(storeFieldText(d, &rec, mass, "2,5", "@n-10.2").failure,
+            "\"2,5\" is not a valid number A01:PurchaseMass.|The decimal point is \".\": type "
+            "2.5.|The field keeps its value.");
   ASSERT_TRUE(storeFieldText(d, &rec, date, "01/03/2024", "@d6"));
   EXPECT_EQ(formatDate("@d06", rec.PurchaseDate), "01/03/2024");
 }

@@ -164,6 +164,13 @@ TEST_F(TableFilterTest, QueryRowsThatCannotBeTakenAreRefusedWhole) {
     EXPECT_TRUE(port.shown.empty()) << "the window tells it, once";
     EXPECT_EQ(camps(filters), "K2 X1") << "the filter in force stays";
   }
+  // A comma that cannot be a thousands mark is never read as one ("0,5" is not 5): refused, with
+  // the decimal point the filter reads.
+  BrowseFilters filters(FLC10::desc(), &port, FilterMethod::QueryByExample);
+  filters.query().rows = {{"C10:Checked", O::Equal, "0,5"}};
+  const std::optional<std::string> comma = filters.applyQuery();
+  ASSERT_TRUE(comma.has_value());
+  EXPECT_NE(comma->find("The decimal point is \".\": type 0.5."), std::string::npos) << *comma;
 }
 
 TEST_F(TableFilterTest, SwitchingTheMethodClearsTheOtherFilter) {

@@ -63,6 +63,31 @@ TEST_F(CampChangesTest, OneAnimalMovesOnlyWhenTheMoveWouldBeItsLatestLine) {
   }
 }
 
+// A move without a date or a camp is refused whole, naming the field, before any animal is read.
+TEST_F(CampChangesTest, AMoveWithoutADateOrACampIsRefusedNamingTheField) {
+  addAnimal("A1", "K1");
+  struct Case {
+    int32_t date;
+    const char* camp;
+    CampChangeField field;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "K2", CampChangeField::Date, "Date: type a date."},
+                        Case{day(2, 10), " ", CampChangeField::Camp, "Camp: it cannot be blank."}}) {
+    SCOPED_TRACE(c.text);
+    for (const CampChangeResult& out :
+         {changeAnimalCamp(session, "A1", c.date, c.camp),
+          changeTaggedAnimalsCamp(session, c.date, c.camp)}) {
+      EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_EQ(out.posting.message, c.text);
+      EXPECT_EQ(out.field, c.field);
+      EXPECT_TRUE(out.refusals.empty());
+    }
+  }
+  EXPECT_EQ(animal("A1").CampCode.str(), "K1");
+  EXPECT_TRUE(moves("A1").empty());
+}
+
 TEST_F(CampChangesTest, AGroupChangeMovesTheTaggedAnimalsInTheHerdAndTellsOfEachOneLeft) {
   addAnimal("A1", "K1", 1);
   addAnimal("A2", "K2", 1); // there already
@@ -86,10 +111,11 @@ TEST_F(CampChangesTest, AGroupChangeMovesTheTaggedAnimalsInTheHerdAndTellsOfEach
   EXPECT_EQ(animal("A4").CampCode.str(), "K1");
   EXPECT_EQ(animal("A5").CampCode.str(), "K1");
 
-  // A date of 0 is refused for every animal: each has its purchase line.
+  // A date of 0 is refused once for the posting, not once for every animal.
   CampChangeResult none = changeTaggedAnimalsCamp(session, 0, "K3");
   EXPECT_EQ(none.moved, 0);
-  EXPECT_EQ(none.refusals.size(), 4u);
+  EXPECT_EQ(none.posting.message, "Date: type a date.");
+  EXPECT_TRUE(none.refusals.empty());
 }
 
 TEST_F(CampChangesTest, AFailedWriteLeavesEveryAnimalAndLineAsBefore) {

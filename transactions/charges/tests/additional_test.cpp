@@ -142,23 +142,28 @@ TEST_F(AdditionalTest, IncompleteEntriesAreRefusedWithoutWriting) {
     const char* what;
     std::function<void(AdditionalInput&)> change;
     AdditionalField field;
+    const char* message; // names the field
   } cases[] = {
       {"no split", [](AdditionalInput& in) { in.splitOption = kSplitNone; },
-       AdditionalField::SplitOption},
-      {"no type", [](AdditionalInput& in) { in.trCode = 0; }, AdditionalField::TransactionType},
+       AdditionalField::SplitOption, "Split between: choose one."},
+      {"no date", [](AdditionalInput& in) { in.date = 0; }, AdditionalField::Date,
+       "Date: type a date."},
+      {"no type", [](AdditionalInput& in) { in.trCode = 0; }, AdditionalField::TransactionType,
+       "Transaction type: choose one."},
       {"no type, per animal",
        [](AdditionalInput& in) {
          in.trCode = 0;
          in.splitOption = kSplitPerAnimal;
        },
-       AdditionalField::TransactionType},
-      {"no debit", [](AdditionalInput& in) { in.debit = num("0"); }, AdditionalField::Debit},
+       AdditionalField::TransactionType, "Transaction type: choose one."},
+      {"no debit", [](AdditionalInput& in) { in.debit = num("0"); }, AdditionalField::Debit,
+       "Debit Amount: type a value above 0."},
       {"no credit",
        [](AdditionalInput& in) {
          in.trCode = kTrAdditionalCredit;
          in.credit = num("0");
        },
-       AdditionalField::Credit},
+       AdditionalField::Credit, "Credit Amount: type a value above 0."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,6 +172,7 @@ TEST_F(AdditionalTest, IncompleteEntriesAreRefusedWithoutWriting) {
     const AdditionalResult r = postAdditional(*s, in, answers({}));
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(r.field, c.field);
+    EXPECT_EQ(r.posting.message, c.message);
   }
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
   EXPECT_TRUE(port.shown.empty());

@@ -141,13 +141,40 @@ TEST_F(InterestTest, RefusedAnimalsAreToldInTheUsersLanguageAndNothingIsWritten)
         Case{2, "Transaksie datum voor dier A1      se laaste rente datum. |Geen transaksie vir "
                 "dier gepos!"}}) {
     setLanguage(c.language);
-    for (int32_t date : {0, day(1, 1)}) { // no date, and the last interest date itself
-      InterestResult out = post(date);
-      EXPECT_EQ(out.charged, 0);
-      EXPECT_EQ(out.refusals, std::vector<std::string>{c.text});
-    }
+    InterestResult out = post(day(1, 1)); // the last interest date itself
+    EXPECT_EQ(out.charged, 0);
+    EXPECT_EQ(out.refusals, std::vector<std::string>{c.text});
   }
   setLanguage(1);
+  EXPECT_TRUE(documents().empty());
+  EXPECT_TRUE(interestLines().empty());
+  EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));
+}
+
+// A posting without a date, or at 0 %, is refused as a whole, naming the field, before any animal
+// is looked at: not passed over animal by animal, nor charged nothing up to the day.
+TEST_F(InterestTest, NoDateOrNoRateIsRefusedNamingTheField) {
+  addAnimal("A1", "100.00");
+  struct Case {
+    int32_t date;
+    const char* rate;
+    int language;
+    InterestField field;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "10.00", 1, InterestField::Date, "Date: type a date."},
+                        Case{0, "10.00", 2, InterestField::Date, "Datum: tik 'n datum."},
+                        Case{day(2, 1), "0", 1, InterestField::Percentage,
+                             "Percentage: type a value above 0."}}) {
+    SCOPED_TRACE(c.text);
+    setLanguage(c.language);
+    InterestResult out = post(c.date, c.rate);
+    setLanguage(1);
+    EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(out.posting.message, c.text);
+    EXPECT_EQ(out.field, c.field);
+    EXPECT_TRUE(out.refusals.empty());
+  }
   EXPECT_TRUE(documents().empty());
   EXPECT_TRUE(interestLines().empty());
   EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));

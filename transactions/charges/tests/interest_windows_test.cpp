@@ -27,6 +27,38 @@ TEST_F(InterestTest, TheBrowseInsertsThroughTheFormAndDeletesADocument) {
     EXPECT_EQ(f.windowTitle(), "Transaction number : 1");
     EXPECT_TRUE(f.findChild<QCheckBox*>("?LOC:CHECK")->isChecked());
     EXPECT_FALSE(f.findChild<QPushButton*>("?BUTTON2")->isEnabled());
+    // A date or a percentage left empty or 0, or no number: told once, naming the field, which
+    // gets the focus; nothing is posted.
+    struct Case {
+      std::string date;
+      const char* rate;
+      const char* field;
+      const char* told;
+    };
+    const std::string date = formatDate("@d17", day(2, 1));
+    for (const Case& c :
+         {Case{"", "10", "?LOC:DATE", "Date: type a date."},
+          Case{date, "0", "?T01:PERCENTAGE", "Percentage: type a value above 0."},
+          Case{date, "12x5", "?T01:PERCENTAGE", "Percentage: \"12x5\" is not a number."},
+          Case{date, "2,5", "?T01:PERCENTAGE",
+               "Percentage: \"2,5\" is not a number.|The decimal point is \".\": type 2.5."}}) {
+      SCOPED_TRACE(c.told);
+      f.findChild<QLineEdit*>("?LOC:DATE")->setText(QString::fromStdString(c.date));
+      f.findChild<QLineEdit*>("?T01:PERCENTAGE")->setText(c.rate);
+      port.shown.clear();
+      f.findChild<QPushButton*>("?OK")->click();
+      EXPECT_TRUE(f.isVisible());
+      EXPECT_EQ(port.shown.size(), 1u) << "told once";
+      if (!port.shown.empty()) {
+        EXPECT_EQ(port.shown[0].text.substr(0, std::string(c.told).size()), c.told)
+            << port.shown[0].text;
+      }
+      EXPECT_EQ(f.focusWidget(), f.findChild<QWidget*>(c.field));
+      QApplication::processEvents();
+    }
+    EXPECT_TRUE(animal("A1").AnimalInterest.isZero());
+    f.findChild<QLineEdit*>("?LOC:DATE")->clear();
+    f.findChild<QLineEdit*>("?T01:PERCENTAGE")->clear();
     // No animal tagged: the form says so and stays open.
     f.findChild<QCheckBox*>("?LOC:CHECK")->setChecked(false);
     EXPECT_TRUE(f.findChild<QPushButton*>("?BUTTON2")->isEnabled());

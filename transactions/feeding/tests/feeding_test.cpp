@@ -382,18 +382,28 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
     BYTE spec;
     const char* kg;
     FeedingField field;
-    const char* message; // "" when the form only moves the focus
+    const char* message; // naming the field
+    LONG start = -1;     // -1: the input's own start date
   };
   const Case cases[] = {
+      {"no start date", march(12), "R1", kFeedKgPerDay, "100", FeedingField::StartDate,
+       "Start date: type a date.", kNoDate},
+      {"no end date", kNoDate, "R1", kFeedKgPerDay, "100", FeedingField::NoEndDate,
+       "End date: type a date."},
+      {"no dates", kNoDate, "R1", kFeedKgPerDay, "100", FeedingField::StartDate,
+       "Start date: type a date.", kNoDate},
       {"end before start", march(9), "R1", kFeedKgPerDay, "100", FeedingField::EndDate,
        "End date before start date. Please change! "},
       {"no cost per ton", march(12), "R0", kFeedKgPerDay, "100", FeedingField::RationCost,
        "No cost per ton for ration!"},
       {"no such ration", march(12), "XX", kFeedKgPerDay, "100", FeedingField::RationCost,
        "No cost per ton for ration!"},
-      {"no feed kind chosen", march(12), "R1", kFeedSpecNone, "100", FeedingField::FeedSpec, ""},
-      {"no kilograms", march(12), "R1", kFeedKgForPeriod, "0", FeedingField::KgFeed, ""},
-      {"no percentage", march(12), "R1", kFeedPercentMass, "0", FeedingField::Percentage, ""},
+      {"no feed kind chosen", march(12), "R1", kFeedSpecNone, "100", FeedingField::FeedSpec,
+       "Feed spesification: choose one."},
+      {"no kilograms", march(12), "R1", kFeedKgForPeriod, "0", FeedingField::KgFeed,
+       "Kgs' feed: type a value above 0."},
+      {"no percentage", march(12), "R1", kFeedPercentMass, "0", FeedingField::Percentage,
+       "Percentage: type a value above 0."},
   };
   addRation(*s, "R0", "Free", "0");
   for (const Case& c : cases) {
@@ -401,14 +411,15 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
     port.shown.clear();
     FeedingInput in = input(c.spec, c.kg);
     in.endDate = c.end;
+    if (c.start >= 0)
+      in.startDate = c.start;
     in.rationCode = c.ration;
     FeedingResult r = postFeeding(*s, in);
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(r.field, c.field);
-    EXPECT_TRUE(port.shown.empty()) << "the form shows the refusal";
+    EXPECT_TRUE(port.shown.empty()) << "the form shows the refusal, not the date check";
     showPostingResult(&port, r.posting);
-    EXPECT_EQ(messages(), std::string(c.message).empty() ? std::vector<std::string>{}
-                                                         : std::vector<std::string>{c.message});
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message});
     EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
     EXPECT_TRUE(feedLinesOf(*s, "A1").empty());
   }
@@ -636,6 +647,9 @@ TEST_F(FeedingTest, CalculationsOfTheForm) {
     EXPECT_EQ(k.periodKgs, num(c.periodKgs));
   }
   EXPECT_EQ(calculateFeeding(*s, input(kFeedKgPerDay, "0")).field, FeedingField::KgFeed);
+  FeedingInput undated = input(kFeedKgPerDay, "100");
+  undated.endDate = kNoDate;
+  EXPECT_EQ(calculateFeeding(*s, undated).field, FeedingField::NoEndDate);
   EXPECT_TRUE(port.shown.empty());
 
   // An end before the start is a warning: the calculation goes on with the days as they are.

@@ -122,7 +122,8 @@ TEST_F(FeedingWindowsTest, TheFormRefusesAnEndBeforeTheStartAndStaysOpen) {
 }
 
 // Every value the form refuses is told, naming its field, and the field gets the focus: a number
-// as the user leaves it with Tab and again on OK, a date and a code not on file on OK.
+// as the user leaves it with Tab and again on OK, a date and a code not on file on OK, and a field
+// left empty or 0 on OK (never the cursor moving alone, nor the date check once per animal).
 TEST_F(FeedingWindowsTest, ARefusedValueIsToldNamingItsField) {
   struct Case {
     const char* control;
@@ -136,6 +137,11 @@ TEST_F(FeedingWindowsTest, ARefusedValueIsToldNamingItsField) {
       {"?T01:TRENDDATE", "12x5", "End date: \"12x5\" is not a date.", false},
       {"?T01:RATIONCODE", "ZZ", "Ration: \"ZZ\" is not on file.", false},
       {"?T01:ACCCODE", "ZZ", "Account: \"ZZ\" is not on file.", false},
+      {"?T01:KGFEED", "2,5",
+       "Kgs' feed: \"2,5\" is not a number.|The decimal point is \".\": type 2.5.", true},
+      {"?T01:KGFEED", "0", "Kgs' feed: type a value above 0.", false},
+      {"?T01:TRDATE", "", "Start date: type a date.", false},
+      {"?T01:TRENDDATE", "", "End date: type a date.", false},
   };
   BrowseWindow& w = open(makeFeedingWindow(session));
   for (const Case& c : cases) {

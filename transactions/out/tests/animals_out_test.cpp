@@ -258,25 +258,33 @@ TEST_F(AnimalsOutTest, WhatTheFormMustCorrectIsRefusedBeforeAnythingIsWritten) {
     const char* name;
     std::function<void(FLS10&)> change;
     AnimalsOutField field;
+    const char* message; // names the field
   };
   const Case cases[] = {
-      {"no out type", [](FLS10& g) { g.OutType = 0; }, AnimalsOutField::OutType},
+      {"no out date", [](FLS10& g) { g.OutDate = 0; }, AnimalsOutField::OutDate,
+       "Date: type a date."},
+      {"no out type", [](FLS10& g) { g.OutType = 0; }, AnimalsOutField::OutType,
+       "Out Type: choose one."},
       {"left herd without a reason",
        [](FLS10& g) {
          g.OutType = kOutLeftHerd;
          g.OutCode = "";
        },
-       AnimalsOutField::OutCode},
-      {"sold without a client", [](FLS10& g) { g.ClientsCode = ""; }, AnimalsOutField::Client},
-      {"sold without an account", [](FLS10& g) { g.AccCode = ""; }, AnimalsOutField::Account},
-      {"a group price of 0", [](FLS10& g) { g.SalesIncome = Number(0); }, AnimalsOutField::Price},
-      {"no split", [](FLS10& g) { g.PriceSplit = 0; }, AnimalsOutField::PriceSplit},
+       AnimalsOutField::OutCode, "Out reason: it cannot be blank."},
+      {"sold without a client", [](FLS10& g) { g.ClientsCode = ""; }, AnimalsOutField::Client,
+       "Out client: it cannot be blank."},
+      {"sold without an account", [](FLS10& g) { g.AccCode = ""; }, AnimalsOutField::Account,
+       "Account: it cannot be blank."},
+      {"a group price of 0", [](FLS10& g) { g.SalesIncome = Number(0); }, AnimalsOutField::Price,
+       "Price: type a value above 0."},
+      {"no split", [](FLS10& g) { g.PriceSplit = 0; }, AnimalsOutField::PriceSplit,
+       "Split price per: choose one."},
       {"slaughtered without a client",
        [](FLS10& g) {
          g.OutType = kOutSlaughtered;
          g.ClientsCode = "";
        },
-       AnimalsOutField::Client},
+       AnimalsOutField::Client, "Out client: it cannot be blank."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,8 +293,14 @@ TEST_F(AnimalsOutTest, WhatTheFormMustCorrectIsRefusedBeforeAnythingIsWritten) {
     const AnimalsOutResult r = postAnimalsOut(*s, in);
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(r.field, c.field);
+    EXPECT_EQ(r.posting.message, c.message);
   }
   EXPECT_TRUE(port.shown.empty());
+  setLanguage(2);
+  AnimalsOutInput noClient = sold("100.00", 1);
+  noClient.group.ClientsCode = "";
+  EXPECT_EQ(postAnimalsOut(*s, noClient).posting.message, "Kliënt: dit mag nie leeg wees nie.");
+  setLanguage(1);
 
   // No animal listed: refused with its text, in the user's language, for the window to tell.
   ASSERT_TRUE(tagSalesGroupAnimals(*s, 0).isPosted());

@@ -226,6 +226,56 @@ TEST_F(AnimalsOutWindowsTest, InsertBooksTheTaggedAnimalsOutThroughTheForm) {
   picture(w, "animals_out_browse.png");
 }
 
+// OK with each required field of a sale left empty or 0 in turn, or a price that is no number,
+// tells exactly one message naming the field and puts the focus on it; nothing is booked out.
+TEST_F(AnimalsOutWindowsTest, EveryFieldASaleLacksIsToldNamingIt) {
+  struct Case {
+    const char* control;
+    const char* typed;
+    const char* told;
+  } cases[] = {
+      {"?S10:OUTDATE", "", "Date: type a date."},
+      {"?S10:CLIENTSCODE", "", "Out client: it cannot be blank."},
+      {"?S10:ACCCODE", "", "Account: it cannot be blank."},
+      {"?S10:SALESINCOME", "0", "Price: type a value above 0."},
+      {"?S10:SALESINCOME", "12x5", "Price: \"12x5\" is not a number."},
+      {"?S10:SALESINCOME", "2,5",
+       "Price: \"2,5\" is not a number.|The decimal point is \".\": type 2.5."},
+  };
+  BrowseWindow& w = open(makeAnimalsOutWindow(session));
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("EditAnimalsOut", [&](ProcedureWindow& form) {
+    sawForm = true;
+    for (const char* code : {"A1", "A2"})
+      setAnimal(code, [](FLA01& a) { a.Checked = 1; });
+    click(form, "?S10:OUTTYPE:Radio2");
+    click(form, "?S10:PRICESPLIT:Radio1");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.control) + " '" + c.typed + "'");
+      set(form, "?S10:OUTDATE", dateText(march(20)));
+      set(form, "?S10:CLIENTSCODE", "CL1");
+      set(form, "?S10:ACCCODE", "S1");
+      set(form, "?S10:SALESINCOME", "9000");
+      set(form, c.control, c.typed);
+      port.shown.clear();
+      click(form, "?OK");
+      EXPECT_TRUE(form.isVisible());
+      EXPECT_EQ(port.shown.size(), 1u) << "told once";
+      if (!port.shown.empty()) {
+        EXPECT_EQ(port.shown[0].text.substr(0, std::string(c.told).size()), c.told)
+            << port.shown[0].text;
+      }
+      EXPECT_EQ(form.focusWidget(), form.findChild<QWidget*>(c.control));
+      QApplication::processEvents();
+    }
+    click(form, "?CANCEL");
+  });
+  click(w, "?Insert");
+  ASSERT_TRUE(sawForm);
+  EXPECT_EQ(w.model()->rowCount(), 0);
+  EXPECT_EQ(animalOf(session, "A1").Status, kInHerd);
+}
+
 TEST_F(AnimalsOutWindowsTest, EditShowsTheGroupsAnimalsBooksOnThemAndAsksEachPrice) {
   animal("A3", "150", 0); // not of the group
   ASSERT_TRUE(postAnimalsOut(session, soldGroup(1)).anyBookedOut());

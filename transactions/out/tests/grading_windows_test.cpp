@@ -272,6 +272,21 @@ TEST_F(GradingWindowsTest, GroupGradingFillsWeighsAndUngradesTheUnweighedOnClose
   QTest::keyClick(window->findChild<QLineEdit*>("?LOC:GRADECODE"), Qt::Key_Return);
   EXPECT_EQ(messages(), (std::vector<std::string>{kFillDateBeforeOutText}));
   EXPECT_TRUE(animal(session, "B1").GradeCode.blank());
+  // A date or a grade left empty is told, naming the field, which gets the focus.
+  auto* date = window->findChild<QLineEdit*>("?LOC:GRADEDATE");
+  date->clear();
+  port.shown.clear();
+  window->findChild<QPushButton*>("?FILL")->click();
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Date: type a date."}));
+  EXPECT_EQ(window->focusWidget(), date);
+  typeInto(*window, "?LOC:GRADEDATE", dateText(may(12)));
+  window->findChild<QLineEdit*>("?LOC:GRADECODE")->clear();
+  port.shown.clear();
+  window->findChild<QPushButton*>("?FILL")->click();
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Grade: it cannot be blank."}));
+  EXPECT_EQ(window->focusWidget(), window->findChild<QLineEdit*>("?LOC:GRADECODE"));
+  EXPECT_TRUE(animal(session, "B1").GradeCode.blank());
+  typeInto(*window, "?LOC:GRADECODE", "a2");
 
   typeInto(*window, "?LOC:GRADEDATE", dateText(may(12)));
   window->findChild<QPushButton*>("?FILL")->click();

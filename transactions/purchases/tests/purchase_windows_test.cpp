@@ -602,6 +602,12 @@ TEST_F(PurchaseWindowsTest, TheGroupFormTellsEveryRefusedValueNamingItsField) {
          "Price: \"99,999,999,999,999.99\" does not fit the field.|Type a number from "
          "-99,999,999,999.99 to 99,999,999,999.99."},
         {"250", "3000", "-5", "?B10:AddCosts", "Additional costs: -5 cannot be below 0."},
+        // A decimal comma is never read ten-fold: refused with the point the field reads.
+        {"250", "2,5", "0", "?B10:PurchasePrice",
+         "Price: \"2,5\" is not a number.|The decimal point is \".\": type 2.5."},
+        {"250", "12x5", "0", "?B10:PurchasePrice",
+         "Price: \"12x5\" is not a number.|Type a number from -99,999,999,999.99 to "
+         "99,999,999,999.99."},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.message);
@@ -625,6 +631,21 @@ TEST_F(PurchaseWindowsTest, TheGroupFormTellsEveryRefusedValueNamingItsField) {
     typeInto(*raw, "?B10:GroupMass", "600");
     typeInto(*raw, "?B10:PurchasePrice", "3000");
     typeInto(*raw, "?B10:AddCosts", "0");
+    // Every figure filled and the date left empty: told, with the focus on the date.
+    port.shown.clear();
+    auto* date = raw->findChild<QLineEdit*>("?B10:PurchaseDate");
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClick(date, Qt::Key_Delete);
+    raw->okButton()->click();
+    EXPECT_TRUE(raw->isVisible());
+    EXPECT_EQ(port.shown.size(), 1u) << "told once";
+    if (!port.shown.empty()) {
+      EXPECT_EQ(port.shown[0].text, "Purchase date: type a date.");
+    }
+    EXPECT_EQ(raw->focusWidget(), raw->findChild<QWidget*>("?B10:PurchaseDate"));
+    EXPECT_EQ(count(FLA01::desc()), 0u);
+    typeInto(*raw, "?B10:PurchaseDate", formatDate("@d17", dateFromYmd(2024, 5, 17)));
     raw->okButton()->click();
   });
   ASSERT_EQ(form->run(), RequestCompleted);

@@ -613,7 +613,11 @@ TEST_F(PurchasesTest, ARefusedOrFailedPostingWritesNothing) {
   none.PurchasePrice = num("100");
   FLB10 twice = group(4, 2);
   twice.NumberPer = 0;
+  FLB10 undated = group(6, 6); // every figure filled, the date left empty
+  undated.PurchaseDate = 0;
   const Case cases[] = {
+      // Its animals, document and month would carry no date.
+      {"no purchase date", undated, {}, "Purchase date: type a date.", false},
       {"a code already on file", taken, {}, "That number already exists! AB00008", false},
       {"a value that does not fit", heavy, {}, "the value", true},
       // Its price would be booked on no animal.

@@ -338,6 +338,15 @@ TEST_F(MixPostingTest, WithoutAMixNothingIsPostedAndNothingSaid) {
   EXPECT_TRUE(port.shown.empty());
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
   EXPECT_TRUE(animalOf(*s, "A1").AnimalVetCosts.isZero());
+
+  // Without a date: refused whole, naming the field, not animal by animal by the date check.
+  MixPostingInput undated = input();
+  undated.date = 0;
+  r = postTreatmentMix(*s, undated);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(r.posting.message, "Date: type a date.");
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
 }
 
 TEST_F(MixPostingTest, AFailureRollsTheWholePostingBack) {

@@ -1,0 +1,33 @@
+#pragma once
+// How a number typed by the user is read as the user meant it, or refused with an example: a
+// thousands mark only between groups of three digits, never a digit string glued together from
+// what stood around a stray mark. Under a locale that writes a decimal comma ("2,5") the comma is
+// no thousands mark, and reading it as one would make the amount ten-fold. Every number entry
+// reads through these rules: parseNumber (a picture's entries) and Number::parse (plain text).
+
+#include "platform/base/picture.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ptl {
+
+// The digits of a typed number's whole part (`whole`: all that stands before its decimal point)
+// without its thousands marks, any one of `marks`. A mark is taken only between groups of three
+// digits after a first group of one to three that does not start with 0 ("1,500", "12,345,678"),
+// and one number uses one kind of mark. std::nullopt for anything else: another character, a mark
+// where it cannot be a thousands mark ("0,5", "12,50", ",5", "1,5000", "0,500"), two kinds.
+std::optional<std::string> wholeDigits(std::string_view whole, std::string_view marks);
+
+// `text`, refused as a number of the picture, typed again with its marks and decimal point the
+// other way round, when that reads: the example of the number written with the decimal point the
+// picture reads ("2.5" for "2,5", "0.5" for ",5", "1,500.5" for "1.500,5"). Empty when the text
+// is a number of the picture, or is none either way ("12x5").
+std::string pointExample(const Picture& picture, std::string_view text);
+
+// The line that tells how to type `text` with the picture's decimal point, in English or
+// Afrikaans: "The decimal point is \".\": type 2.5."; empty when there is no pointExample.
+std::string decimalPointHint(const Picture& picture, std::string_view text, bool afrikaans);
+
+} // namespace ptl
