@@ -87,6 +87,9 @@ public:
   Layout(const Report& report, Document& doc, Paper paper) : m_report(report), m_doc(doc) {
     m_doc.title = m_report.title();
     m_doc.procedureName = m_report.procedureName();
+    m_doc.documentName = m_report.documentName;
+    if (const std::size_t at = m_doc.documentName.find("%1"); at != std::string::npos)
+      m_doc.documentName.replace(at, 2, m_report.title());
     m_doc.offersWordAndExcel = m_report.offersWordAndExcel;
     m_doc.landscape = m_report.page.landscape;
     m_doc.pageWidth = m_doc.landscape ? paper.height : paper.width;

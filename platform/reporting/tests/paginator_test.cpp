@@ -3,6 +3,7 @@
 #include "platform/base/picture.h"
 #include "platform/reporting/figures.h"
 #include "platform/reporting/paginator.h"
+#include "platform/reporting/render.h"
 #include "platform/reporting/report_run.h"
 
 #include <gmock/gmock.h>
@@ -622,5 +623,38 @@ TEST_F(PaginatorTest, AGroupsTotalGoesToTheNextPageWithItsLastLine) {
     ASSERT_EQ(kept.pages.size(), doc.pages.size());
     for (std::size_t p = 0; p < kept.pages.size(); ++p)
       EXPECT_EQ(whole(kept.pages[p]), whole(doc.pages[p])) << "page " << p + 1;
+  }
+}
+
+// A saved document is offered under the procedure's name, or under the name its report gives,
+// the title in it as the user's language has it, made fit to name a file in the data set's
+// folder: no folder, no several names, nothing other systems keep out of a name.
+TEST_F(PaginatorTest, ADocumentIsOfferedUnderTheNameItsReportGives) {
+  const struct {
+    const char* documentName;
+    const char* title;
+    const char* offered;
+  } cases[] = {
+      {"", "Voergrafieke", "PrnDepots.pdf"},
+      {"%1", "Voergrafieke", "Voergrafieke.pdf"},
+      {"%1 AB12", "Massa:voer-verslag vir", "Massa-voer-verslag vir AB12.pdf"},
+      {"%1", "A/B \"C\" *?<>|\\", "A-B -C- ------.pdf"},
+      {"%1", "..", "PrnDepots.pdf"},
+      {"%1", "  ", "PrnDepots.pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Report r("PrnDepots", "List of Depots");
+    r.view<RDEPOT>(RDEPOT::CodeKey);
+    r.detail(300).field("RD:Code", "s3", 52);
+    r.documentName = c.documentName;
+    r.setTitle(c.title); // as the translator sets it before the run
+    r.printsWhenEmpty = true;
+    const RunResult result = runReport(r, session);
+    ASSERT_EQ(result.outcome, Outcome::Completed);
+    const Document doc = paginate(result.model);
+    const std::filesystem::path offered = defaultDocumentPath(dir.str(), doc, ".pdf");
+    EXPECT_EQ(offered.parent_path(), dir.path());
+    EXPECT_EQ(offered.filename().string(), c.offered);
   }
 }
