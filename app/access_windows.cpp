@@ -208,13 +208,31 @@ void UserDialog::accept() {
     problem = m_problems[1];
   else if (m_password->text() != m_repeat->text())
     problem = m_problems[2];
-  if (problem.isEmpty()) {
-    QDialog::accept();
+  if (!problem.isEmpty()) {
+    m_problem->setText(problem);
+    m_problem->show();
+    m_repeat->clear();
     return;
   }
-  m_problem->setText(problem);
-  m_problem->show();
-  m_repeat->clear();
+  if (m_taker) {
+    QByteArray bytes = m_password->text().toUtf8();
+    std::string password(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    bytes.fill('\0');
+    const std::string refused =
+        m_taker(m_name->text().trimmed().toStdString(), password, supervisor());
+    wipe(password);
+    if (!refused.empty()) {
+      // Nothing typed is lost: the user corrects the name, or cancels.
+      m_problem->setText(QString::fromStdString(refused));
+      m_problem->show();
+      m_name->setFocus();
+      m_name->selectAll();
+      return;
+    }
+    m_password->clear();
+    m_repeat->clear();
+  }
+  QDialog::accept();
 }
 
 std::pair<std::string, std::string> UserDialog::take() {
@@ -302,11 +320,17 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
   connect(m_supervisor, &QCheckBox::clicked, this, [this](bool on) { setSupervisor(on); });
   connect(add, &QPushButton::clicked, this, [this] {
     UserDialog d(UserDialog::Purpose::NewUser, m_afrikaans, {}, this);
-    if (d.exec() != QDialog::Accepted)
-      return;
-    auto [name, secret] = d.take();
-    addUser(name, secret, d.supervisor());
-    wipe(secret);
+    std::string added;
+    d.takeWith([this, &added](const std::string& name, const std::string& password,
+                              bool supervisor) {
+      const AccessResult r = m_editor.addUser(name, password, supervisor);
+      if (!r)
+        return r.text; // the component's words for every refusal
+      added = name;
+      return std::string();
+    });
+    if (d.exec() == QDialog::Accepted)
+      fillUsers(added);
   });
   connect(password, &QPushButton::clicked, this, [this] {
     if (currentUser().empty())

@@ -45,6 +45,13 @@ public:
              QWidget* parent = nullptr);
   std::pair<std::string, std::string> take();
   bool supervisor() const;
+  // On OK, once what was typed passes the dialog's own checks, hands the name, the password and
+  // the supervisor's mark to `taker`, which does the work. A refusal (its text, not empty) is
+  // told inside the dialog, which stays open with what was typed; the dialog closes once it is
+  // taken.
+  using Taker =
+      std::function<std::string(const std::string& name, const std::string& password, bool)>;
+  void takeWith(Taker taker) { m_taker = std::move(taker); }
   // Translates the dialog as the program translates its windows (the first supervisor's set-up
   // opens before the access component knows the user's language), its problems as texts of its
   // own. False, and nothing changed, when the program has no translator.
@@ -60,6 +67,7 @@ private:
   QLabel* m_problem;
   QString m_problems[3]; // a name, a password, the same password twice: what is missing
   bool m_afrikaans;
+  Taker m_taker;
 };
 
 // The access-rights editor over the component's tables.

@@ -4,10 +4,12 @@
 #include "platform/framework/ini_manager.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace ptl {
 
@@ -21,6 +23,21 @@ void fetchLong(IniManager& ini, const std::string& section, const char* key, LON
     value = std::atol(v.c_str());
 }
 
+// The sizes the font dialog offers, smallest and largest. A size beyond them (a settings file
+// edited by hand, or damaged) would open every window larger than any screen.
+std::pair<LONG, LONG> offeredSizes() {
+  const QList<int> sizes = QFontDatabase::standardSizes();
+  if (sizes.isEmpty())
+    return {6, 72};
+  const auto [least, most] = std::minmax_element(sizes.begin(), sizes.end());
+  return {*least, *most};
+}
+
+bool offeredSize(LONG points) {
+  const auto [least, most] = offeredSizes();
+  return points >= least && points <= most;
+}
+
 } // namespace
 
 QFont chosenFont(const QFont& own) {
@@ -28,7 +45,7 @@ QFont chosenFont(const QFont& own) {
   QFont f = own;
   if (!s.fontName.empty())
     f.setFamily(QString::fromStdString(s.fontName));
-  if (s.fontSize > 0)
+  if (offeredSize(s.fontSize))
     f.setPointSize(static_cast<int>(s.fontSize));
   if (s.fontStyle >= 0) {
     // The style keeps the weight (100..900) and the italic flag (bit 4096).
@@ -44,7 +61,7 @@ void applyAnyFont(QWidget* window) {
   if (!window || anyFont().disable)
     return;
   const AnyFontSettings& s = anyFont();
-  if (s.fontName.empty() && s.fontSize <= 0 && s.fontStyle < 0)
+  if (s.fontName.empty() && !offeredSize(s.fontSize) && s.fontStyle < 0)
     return;
   window->setFont(chosenFont(window->font()));
 }
@@ -56,7 +73,12 @@ void fetchAnyFont(IniManager& ini) {
   std::string v = ini.fetch(s.saveSection, "FontName", kMissing);
   if (v != kMissing)
     s.fontName = v;
-  fetchLong(ini, s.saveSection, "FontSize", s.fontSize);
+  // A size the font dialog does not offer is left out, as a blank or -1 is: the windows keep
+  // their own.
+  LONG size = s.fontSize;
+  fetchLong(ini, s.saveSection, "FontSize", size);
+  if (offeredSize(size))
+    s.fontSize = size;
   fetchLong(ini, s.saveSection, "FontColor", s.fontColor);
   fetchLong(ini, s.saveSection, "FontStyle", s.fontStyle);
   fetchLong(ini, s.saveSection, "FontCharset", s.fontCharset);
@@ -67,7 +89,8 @@ void fetchAnyFont(IniManager& ini) {
 void storeAnyFont(const QFont& font, IniManager& ini) {
   AnyFontSettings& s = anyFont();
   s.fontName = font.family().toStdString();
-  s.fontSize = font.pointSize();
+  const auto [least, most] = offeredSizes();
+  s.fontSize = font.pointSize() > 0 ? std::clamp<LONG>(font.pointSize(), least, most) : -1;
   s.fontStyle = static_cast<LONG>(font.weight()) + (font.italic() ? 4096 : 0);
   if (s.fontColor < 0)
     s.fontColor = 0;

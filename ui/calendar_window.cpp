@@ -1,5 +1,8 @@
 #include "ui/calendar_window.h"
 
+#include "platform/base/date_time.h"
+#include "platform/base/picture.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -427,6 +430,19 @@ bool CalendarWindow::eventFilter(QObject* watched, QEvent* event) {
 LONG CALENDAR(Session& session, LONG date, QWidget* caller) {
   CalendarWindow window(session, date, caller);
   return window.runCalendar();
+}
+
+std::optional<LONG> pickDateInto(Session& session, QLineEdit& entry, const std::string& picture,
+                                 QWidget* caller) {
+  const Picture form = Picture::parse(picture);
+  const LONG from = parseDate(form, entry.text().toStdString()).value_or(kNoDate);
+  const LONG chosen = CALENDAR(session, from, caller);
+  // The calendar gives back the date it was given only when cancelled (or when that very date
+  // was chosen again): a date it could not be given comes back as no date.
+  if (chosen == from)
+    return std::nullopt;
+  entry.setText(QString::fromStdString(trimmed(formatDate(form, chosen))));
+  return chosen;
 }
 
 } // namespace ptl

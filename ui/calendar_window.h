@@ -8,9 +8,11 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QStatusBar;
 
 namespace ptl {
@@ -64,5 +66,12 @@ private:
 // The procedure: runs the calendar modal to `caller` (the window whose button called it) in the
 // caller's session and returns the chosen date. The argument is only read.
 LONG CALENDAR(Session& session, LONG date, QWidget* caller = nullptr);
+
+// The calendar behind the "..." beside a date entry: it opens on the date the entry reads in
+// `picture` (on today when it reads none), and the date chosen replaces the entry's text in that
+// form. Cancel leaves the entry as it was, a text that is no date too, so that leaving the entry
+// still tells what is wrong with it. The date chosen, or nothing when the entry was left alone.
+std::optional<LONG> pickDateInto(Session& session, QLineEdit& entry, const std::string& picture,
+                                 QWidget* caller = nullptr);
 
 } // namespace ptl

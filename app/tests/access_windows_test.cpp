@@ -153,3 +153,33 @@ TEST_F(AccessWindowsTest, TheRightsShowEveryProcedureNameWhole) {
   ASSERT_EQ(rights->rowCount(), 1);
   EXPECT_GE(rights->columnWidth(0), rights->fontMetrics().horizontalAdvance(longest) + 4);
 }
+
+// A new user's name already taken is refused inside the dialog, which stays open with all that
+// was typed; with another name OK adds the user and closes it.
+TEST_F(AccessWindowsTest, ANewUsersNameAlreadyTakenIsToldInTheDialogThatStaysOpen) {
+  ASSERT_NE(setUpSupervisor(), 0);
+  AccessEditor editor(access, "Main");
+  RightsEditorWindow w(editor, false, {"Main", "CAMPS"});
+  w.show();
+  bool keptOpen = false;
+  QString told;
+  auto answer = whenModal("NewUser", [&](QWidget* d) {
+    typeInto(d, "?UserName", "BOSS");
+    typeInto(d, "?Password", "pw1");
+    typeInto(d, "?Repeat", "pw1");
+    click(d, "?OK");
+    auto* problem = d->findChild<QLabel*>("?Problem");
+    keptOpen = d->isVisible() && d->findChild<QLineEdit*>("?UserName")->text() == "BOSS" &&
+               d->findChild<QLineEdit*>("?Password")->text() == "pw1" &&
+               d->findChild<QLineEdit*>("?Repeat")->text() == "pw1";
+    told = problem && problem->isVisible() ? problem->text() : QString();
+    screenshot(d, "app_new_user_taken");
+    typeInto(d, "?UserName", "clerk");
+    click(d, "?OK");
+  });
+  click(&w, "?AddUser");
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(told, "There is already a user with that name.");
+  EXPECT_EQ(w.currentUser(), "clerk");
+  EXPECT_NE(access.loginWithPassword("clerk", "pw1"), 0);
+}

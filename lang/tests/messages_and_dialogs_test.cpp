@@ -11,6 +11,8 @@
 #include "platform/framework/session.h"
 #include "platform/windows/file_dialog.h"
 #include "platform/windows/window_services.h"
+#include "platform/reporting/paginator.h"
+#include "platform/reporting/render.h"
 #include "reports/graphs/graph_chart_window.h"
 #include "reports/graphs/graph_reports.h"
 #include "reports/graphs/graph_windows.h"
@@ -253,7 +255,8 @@ TEST_F(AfrikaansProgram, TheRecordLayersMessagesSpeakAfrikaans) {
   EXPECT_EQ(shown[3].first, "Fout met byvoeg van rekord");
 }
 
-// The graph windows' titles and legends, in Afrikaans.
+// The graph windows' titles and legends, in Afrikaans; the printed graphs with the same words, and
+// their documents offered under the report's Afrikaans title.
 TEST_F(AfrikaansProgram, TheGraphsSpeakAfrikaans) {
   std::map<std::string, std::vector<std::string>> graphs;
   settings.shown = [&](QWidget* w, const WalkedWindow& what) {
@@ -286,12 +289,17 @@ TEST_F(AfrikaansProgram, TheGraphsSpeakAfrikaans) {
     walk.call(procedure, NoRequest);
   // The graph reports' graphs, as they print: the legend and the names along the axis.
   std::map<std::string, std::vector<std::string>> printed;
+  std::map<std::string, std::string> offered;
   {
     Session session(&walk.port, &walk.services());
     std::unique_ptr<reporting::Report> reports[] = {
         graphs::feedGraphReport(), graphs::rationGraphReport(), graphs::weightFeedReport("A1")};
     for (const std::unique_ptr<reporting::Report>& report : reports) {
       translateReport(session, *report);
+      reporting::Document doc;
+      reporting::Paginator names(*report, doc);
+      offered[report->procedureName()] =
+          std::filesystem::path(reporting::defaultDocumentPath("", doc, ".pdf")).string();
       for (const auto& band : report->bands())
         for (const reporting::Control& c : band->controls())
           if (c.kind() == reporting::Control::Kind::Drawing)
@@ -302,18 +310,24 @@ TEST_F(AfrikaansProgram, TheGraphsSpeakAfrikaans) {
   }
   walk.finish();
   EXPECT_EQ(graphs["FeedGraph"], (std::vector<std::string>{"Voerpersentasies", "", "Prot", "Ca",
-                                                            "F", "Ves", "Vog"}));
+                                                            "F", "Vesel", "Vog"}));
   EXPECT_EQ(graphs["RationGraph"], (std::vector<std::string>{"Rantsoenpersentasies"}));
   EXPECT_EQ(graphs["AnimWeightFeedGraph"],
             (std::vector<std::string>{"", "Massa-opnames", "Kg voer (relatief * 33.33)"}));
   for (const char* report : {"PrintFeedGraph", "PrintRationGraph"})
     for (const char* name : {"Prot", "Vesel", "Vog"})
       EXPECT_THAT(printed[report], ::testing::Contains(name)) << report;
+  EXPECT_THAT(printed["PrintFeedGraph"], ::testing::Contains("Voerpersentasies"));
+  EXPECT_THAT(printed["PrintRationGraph"], ::testing::Contains("Rantsoenpersentasies"));
   EXPECT_THAT(printed["PrintWeightFeed"],
-              ::testing::IsSupersetOf({"Massa-opname", "Kg voer (relatief * 33.33)"}));
+              ::testing::IsSupersetOf({"Massa-opnames", "Kg voer (relatief * 33.33)"}));
   for (const auto& [report, texts] : printed)
-    for (const char* english : {"Fibre", "Moist", "Weight recording", "Kg feed (relative * 33.33)"})
+    for (const char* english : {"Fibre", "Moist", "Weight recordings", "Kg feed (relative * 33.33)",
+                                "Feed percentages", "Ration percentages"})
       EXPECT_THAT(texts, ::testing::Not(::testing::Contains(english))) << report;
+  EXPECT_EQ(offered["PrintFeedGraph"], "Voergrafieke.pdf");
+  EXPECT_EQ(offered["PrintRationGraph"], "Rantsoengrafieke.pdf");
+  EXPECT_EQ(offered["PrintWeightFeed"], "Massa-voer-verslag vir A1.pdf");
 }
 
 } // namespace

@@ -163,6 +163,7 @@ private:
 struct Document {
   std::string title;         // the report's title
   std::string procedureName; // "PrnAccounts": the PDF's title and the documents' default names
+  std::string documentName;  // where not empty, the documents' default name in its place
   bool offersWordAndExcel = true; // false: the preview saves the PDF only
   bool landscape = false;
   Mils pageWidth = 8500; // the paper, in mils (portrait: width < height)

@@ -74,6 +74,12 @@ struct Ink {
   bool figure = false;
 };
 
+// Bands placed last on the open page: the first of their items and where they start down it.
+struct Block {
+  std::size_t firstItem = 0;
+  Mils top = 0;
+};
+
 } // namespace
 
 class Paginator::Layout {
@@ -81,6 +87,9 @@ public:
   Layout(const Report& report, Document& doc, Paper paper) : m_report(report), m_doc(doc) {
     m_doc.title = m_report.title();
     m_doc.procedureName = m_report.procedureName();
+    m_doc.documentName = m_report.documentName;
+    if (const std::size_t at = m_doc.documentName.find("%1"); at != std::string::npos)
+      m_doc.documentName.replace(at, 2, m_report.title());
     m_doc.offersWordAndExcel = m_report.offersWordAndExcel;
     m_doc.landscape = m_report.page.landscape;
     m_doc.pageWidth = m_doc.landscape ? paper.height : paper.width;
@@ -99,16 +108,23 @@ public:
     const Mils bottom = area.y + area.height;
     if (!m_pageOpen)
       startPage();
+    bool newRow = true;
     if (band.column == 0 || !m_inRow) {
       finishRow();
       if (m_y + band.height > bottom && m_pageHasBands) {
-        // Headings left last on the page go over with their first line, where they fit with it
-        // on a page of their own.
-        if (m_headings && m_headings->top > area.y &&
-            area.y + (m_y - m_headings->top) + band.height <= bottom)
-          moveHeadingsToNextPage();
-        else
+        // Headings left last on the page go over with their first line, and a group's last line
+        // (with the headings over it, and the totals of inner groups under it) with the group's
+        // total, where they fit with it on a page of their own.
+        const bool total = isTotal(band);
+        const std::optional<Block>& keep = total ? m_tail : m_headings;
+        if (keep && keep->top > area.y && area.y + (m_y - keep->top) + band.height <= bottom) {
+          const Block moved = moveToNextPage(*keep);
+          m_tail = moved;
+          if (!total)
+            m_headings = moved;
+        } else {
           startPage();
+        }
       }
       m_rowTop = m_y;
       m_rowHeight = band.height;
@@ -121,15 +137,23 @@ public:
       m_inRow = true;
     } else {
       m_rowHeight = std::max(m_rowHeight, band.height);
+      newRow = false;
     }
     const std::size_t first = m_page.items.size();
     place(band, area.x + band.x, m_rowTop, m_rowItems);
     m_pageHasBands = true;
     m_y = m_rowTop + m_rowHeight;
-    if (band.column != 0 || !band.band || band.band->kind() != Band::Kind::GroupHeader)
-      m_headings.reset();
-    else if (!m_headings)
-      m_headings = Headings{first, m_rowTop};
+    // What goes over with the next band where that does not fit: headings wait for their line;
+    // a line, and the headings over it, for a total under it; a total for the totals under it.
+    if (newRow && band.band && band.band->kind() == Band::Kind::GroupHeader) {
+      if (!m_headings)
+        m_headings = Block{first, m_rowTop};
+      m_tail = m_headings;
+      return;
+    }
+    if (newRow && (!isTotal(band) || !m_tail))
+      m_tail = m_headings ? *m_headings : Block{first, m_rowTop};
+    m_headings.reset();
   }
 
   void end() {
@@ -142,16 +166,22 @@ public:
   std::function<void(std::size_t)> told;
 
 private:
-  // The group headers last placed, not yet followed by a line, start the next page: their items
-  // move down the page to the top of the next one's report area, and their printed lines are
-  // numbered again after the next page's header. They are the last items of the open page, so
-  // the move touches no page already handed to the document.
-  void moveHeadingsToNextPage() {
+  // A group's total, or the report's.
+  static bool isTotal(const PrintedBand& band) {
+    return band.band && (band.band->kind() == Band::Kind::GroupFooter ||
+                         band.band->kind() == Band::Kind::ReportFooter);
+  }
+
+  // The bands last placed from `block` on start the next page: their items move down the page to
+  // the top of the next one's report area, and their printed lines are numbered again after the
+  // next page's header. They are the last items of the open page, so the move touches no page
+  // already handed to the document. Returns where they stand now.
+  Block moveToNextPage(Block block) {
     auto& items = m_page.items;
-    const auto from = items.begin() + static_cast<std::ptrdiff_t>(m_headings->firstItem);
+    const auto from = items.begin() + static_cast<std::ptrdiff_t>(block.firstItem);
     std::vector<Item> moved(std::make_move_iterator(from), std::make_move_iterator(items.end()));
     items.erase(from, items.end());
-    const Mils top = m_headings->top;
+    const Mils top = block.top;
     const Mils height = m_y - top;
     int firstLine = m_line;
     for (const Item& item : moved)
@@ -159,6 +189,7 @@ private:
         firstLine = std::min(firstLine, item.line);
     m_line = firstLine;
     startPage();
+    const Block now{items.size(), m_y};
     const Mils shift = m_y - top;
     const int renumber = m_line - firstLine;
     for (Item& item : moved) {
@@ -171,11 +202,13 @@ private:
     }
     m_y += height;
     m_pageHasBands = true;
+    return now;
   }
 
   void startPage() {
     finishRow();
     m_headings.reset();
+    m_tail.reset();
     if (m_pageOpen)
       finishPage();
     m_pageOpen = true;
@@ -517,13 +550,11 @@ private:
   bool m_inRow = false;
   bool m_pageHasBands = false;
   std::vector<std::size_t> m_rowItems;
-  // Group headers placed last on the open page, waiting for the line they head: the first of
-  // their items and where they start down the page.
-  struct Headings {
-    std::size_t firstItem = 0;
-    Mils top = 0;
-  };
-  std::optional<Headings> m_headings;
+  // Group headers waiting for the line they head.
+  std::optional<Block> m_headings;
+  // The last line (a row of narrow ones), with the headings over it and the totals placed under
+  // it since, waiting for what may still total it.
+  std::optional<Block> m_tail;
   // The texts of the band being placed, each with its control's prototype, and their inks.
   std::vector<std::pair<std::size_t, const Prototype*>> m_placed;
   std::vector<Ink> m_inks;

@@ -37,8 +37,8 @@ Attempt writeXlsx(const Document& doc, const std::string& path);
 // rules across the page.
 Attempt writeDocx(const Document& doc, const std::string& path);
 
-// The default file name of a document: the procedure name and ".pdf", ".xlsx" or ".docx", in
-// `folder` (the data set's).
+// The default file name of a document: the procedure name (or the document's own name, made
+// fit for a file's name) and ".pdf", ".xlsx" or ".docx", in `folder` (the data set's).
 std::string defaultDocumentPath(const std::string& folder, const Document& doc,
                                 const std::string& extension);
 

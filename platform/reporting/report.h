@@ -558,6 +558,9 @@ public:
   // The preview offers Word and Excel documents beside the PDF; a report whose pages are mostly
   // pictures (graphs) offers the PDF only.
   bool offersWordAndExcel = true;
+  // The name a saved document is offered under, without its extension: empty is the procedure's
+  // name; "%1" in it stands for the title in the user's language ("%1 AB12").
+  std::string documentName;
 
   // ---- the view ----
   // The primary file and its order: a key of R, or kRecordOrder. Joins hang off the result.

@@ -6,6 +6,7 @@
 
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QSortFilterProxyModel>
 
@@ -57,6 +58,15 @@ std::string refusal(const QString& file) {
   return name + " belongs to a store of records that the programs keep open.|Choose another file.";
 }
 
+// The name stays in the dialog to be corrected; the message does not repeat it, as a "|" in it
+// would start a new line of the message.
+std::string quoteRefusal() {
+  if (windowsInAfrikaans())
+    return "'n Lêernaam kan nie 'n dubbele aanhalingsteken (\") bevat nie.|Tik die naam sonder "
+           "dit.";
+  return "A file name cannot hold a double quote (\").|Type the name without it.";
+}
+
 } // namespace
 
 FileDialog::FileDialog(QWidget* parent, const QString& caption, const QString& folder,
@@ -74,6 +84,15 @@ FileDialog::FileDialog(QWidget* parent, const QString& caption, const QString& f
 FileDialog::~FileDialog() = default;
 
 void FileDialog::accept() {
+  // The dialog reads a name in double quotes as one of several names: a name typed to save under
+  // would be saved under a part of it.
+  if (acceptMode() == QFileDialog::AcceptSave)
+    if (const auto* typed = findChild<QLineEdit*>("fileNameEdit");
+        typed && typed->text().contains('"')) {
+      QtUserPort(this).message(quoteRefusal(), windowMessageTitle(),
+                               Icon::Exclamation, ButtonOk, ButtonOk);
+      return;
+    }
   for (const QString& file : selectedFiles()) {
     if (fileMode() != QFileDialog::Directory && isStoreFile(file.toStdString())) {
       QtUserPort(this).message(refusal(file), windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);

@@ -14,13 +14,13 @@ namespace {
 
 // The five percentages: their names on the X axis, at 1 to 5.
 GraphSet percentages(Number protein, Number calcium, Number phosphate, Number fibre,
-                     Number moisture, GraphPlace place) {
+                     Number moisture) {
   GraphSet set;
   const std::pair<const char*, Number> points[] = {
       {"Prot", protein},
       {"Ca", calcium},
       {"F", phosphate},
-      {place == GraphPlace::Report ? "Fibre" : "Fib", fibre},
+      {"Fibre", fibre},
       {"Moist", moisture},
   };
   double x = 1;
@@ -35,24 +35,22 @@ bool sameAnimal(const FLT10& line, const std::string& code) {
 
 } // namespace
 
-GraphSet feedPercentages(const FLF01& feed, GraphPlace place) {
+GraphSet feedPercentages(const FLF01& feed) {
   return percentages(feed.ProteinPerc.value(), feed.CalciumPerc.value(),
                      feed.PhosphatePerc.value(), feed.FibrePerc.value(),
-                     feed.MoisturePerc.value(), place);
+                     feed.MoisturePerc.value());
 }
 
-GraphSet rationPercentages(const FLF02& ration, GraphPlace place) {
+GraphSet rationPercentages(const FLF02& ration) {
   return percentages(ration.ProteinPerc.value(), ration.CalciumPerc.value(),
                      ration.PhosphatePerc.value(), ration.FibrePerc.value(),
-                     ration.MoisturePerc.value(), place);
+                     ration.MoisturePerc.value());
 }
 
-WeightFeedGraph weightFeedGraph(const std::string& animalCode, const std::vector<FLT10>& lines,
-                                GraphPlace place) {
+WeightFeedGraph weightFeedGraph(const std::string& animalCode, const std::vector<FLT10>& lines) {
   WeightFeedGraph g;
-  g.weight.description = place == GraphPlace::Report ? "Weight recording" : "Weight recordings";
-  g.feed.description = place == GraphPlace::Report ? "Kg feed (relative * 33.33)"
-                                                   : "Kgs feed (relative * 33.33)";
+  g.weight.description = "Weight recordings";
+  g.feed.description = "Kg feed (relative * 33.33)";
   static const Number factor = *Number::parse(kFeedFactor);
   for (const FLT10& line : lines) {
     if (!sameAnimal(line, animalCode))
@@ -67,14 +65,14 @@ WeightFeedGraph weightFeedGraph(const std::string& animalCode, const std::vector
 }
 
 WeightFeedGraph weightFeedGraph(Session& session, const std::string& animalCode,
-                                GraphPlace place, DbResult& result) {
+                                DbResult& result) {
   result = DbResult::ok();
   std::vector<FLT10> lines;
   auto& file = session.access<FLT10>();
   if (file.useFile() != Level::Benign) {
     // The file's manager has told the user why.
     result = {DbStatus::Error, "the transaction lines could not be opened", 0};
-    return weightFeedGraph(animalCode, lines, place);
+    return weightFeedGraph(animalCode, lines);
   }
   FLT10 probe;
   probe.clear();
@@ -84,7 +82,7 @@ WeightFeedGraph weightFeedGraph(Session& session, const std::string& animalCode,
   FLT10 line;
   while (readNext(c, &line, result))
     lines.push_back(line);
-  return weightFeedGraph(animalCode, lines, place);
+  return weightFeedGraph(animalCode, lines);
 }
 
 std::vector<GraphPoint> paretoOrder(const std::vector<GraphPoint>& points) {

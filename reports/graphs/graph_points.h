@@ -31,13 +31,11 @@ struct GraphSet {
   std::vector<GraphPoint> points;
 };
 
-// Where the graph is shown: a window names the fourth percentage "Fib", a printed graph "Fibre".
-enum class GraphPlace { Window, Report };
-
-// The five percentages of a feed or a ration, at X 1 to 5: "Prot", "Ca", "F", "Fib" (printed
-// "Fibre") and "Moist". Their axis is fixed from 0 to 100, whatever the values.
-GraphSet feedPercentages(const FLF01& feed, GraphPlace place);
-GraphSet rationPercentages(const FLF02& ration, GraphPlace place);
+// The five percentages of a feed or a ration, at X 1 to 5: "Prot", "Ca", "F", "Fibre" and
+// "Moist", named alike in the window and in print. Their axis is fixed from 0 to 100, whatever
+// the values.
+GraphSet feedPercentages(const FLF01& feed);
+GraphSet rationPercentages(const FLF02& ration);
 inline constexpr double kPercentAxisMin = 0.0;
 inline constexpr double kPercentAxisMax = 100.0;
 
@@ -52,12 +50,11 @@ struct WeightFeedGraph {
 // The factor the kilograms fed are drawn with.
 inline constexpr const char* kFeedFactor = "33.33";
 // From the animal's lines in date order (other animals' lines and other transaction codes are
-// left out).
-WeightFeedGraph weightFeedGraph(const std::string& animalCode, const std::vector<FLT10>& lines,
-                                GraphPlace place);
+// left out). The sets are named alike in the window and in print.
+WeightFeedGraph weightFeedGraph(const std::string& animalCode, const std::vector<FLT10>& lines);
 // From the data set: the animal's lines in date order. A read failure is in `result`.
 WeightFeedGraph weightFeedGraph(Session& session, const std::string& animalCode,
-                                GraphPlace place, DbResult& result);
+                                DbResult& result);
 
 // A Pareto graph: the points from the largest value to the smallest (equal values keep their
 // order), and the cumulative percentage of the total after each point (100 at the last; all 0

@@ -73,11 +73,12 @@ void graphPageHeader(Report& r, Mils titleX, Mils asAtX, Mils dateX, Mils pageX)
   r.standardPageFooter();
 }
 
-// The graph of a block: the record's five percentages, drawn into the box of the band, the names
-// along its axis in the user's language.
+// The graph of a block: the record's five percentages, drawn into the box of the band under the
+// title the graph window gives them, the title and the names along its axis in the user's
+// language.
 template <class R>
-void percentageBlock(Report& r, Band& d, const reporting::Rect& box,
-                     GraphSet (*points)(const R&, GraphPlace)) {
+void percentageBlock(Report& r, Band& d, const reporting::Rect& box, const char* graphTitle,
+                     GraphSet (*points)(const R&)) {
   // The record the band prints, for its drawing: the hook runs just before the band prints.
   auto current = std::make_shared<R>();
   current->clear();
@@ -85,18 +86,19 @@ void percentageBlock(Report& r, Band& d, const reporting::Rect& box,
     *current = run.get<R>();
     return Take::Print;
   });
-  auto names = std::make_shared<std::vector<std::string>>();
-  for (const GraphPoint& p : points(*current, GraphPlace::Report).points)
-    names->push_back(p.name);
+  // The words the graph prints: its title, then the names along its axis.
+  auto words = std::make_shared<std::vector<std::string>>(1, graphTitle);
+  for (const GraphPoint& p : points(*current).points)
+    words->push_back(p.name);
   d.drawing(
       box.x, box.y, box.width, box.height,
-      [current, points, names](Mils w, Mils h) {
-        GraphSet set = points(*current, GraphPlace::Report);
-        for (std::size_t i = 0; i < set.points.size() && i < names->size(); ++i)
-          set.points[i].name = (*names)[i];
-        return drawGraph(percentageGraph(std::move(set)), w, h);
+      [current, points, words](Mils w, Mils h) {
+        GraphSet set = points(*current);
+        for (std::size_t i = 0; i < set.points.size() && i + 1 < words->size(); ++i)
+          set.points[i].name = (*words)[i + 1];
+        return drawGraph(percentageGraph(std::move(set), words->front()), w, h);
       },
-      names);
+      words);
 }
 
 // Where a percentage report's page header places its texts, and the fields of the code and
@@ -104,6 +106,7 @@ void percentageBlock(Report& r, Band& d, const reporting::Rect& box,
 struct PercentagePage {
   Mils titleX, asAtX, dateX, pageX;
   const char *code, *description;
+  const char* graphTitle; // as the graph window shows it
 };
 
 // "Feed graphs" and "Rations graph": a block a record, in the order stored: its code and
@@ -113,9 +116,11 @@ template <class R>
 std::unique_ptr<Report> percentageReport(const char* procedureName, const char* title,
                                          const PercentagePage& at, std::vector<Column> figures,
                                          const reporting::Rect& box,
-                                         GraphSet (*points)(const R&, GraphPlace)) {
+                                         GraphSet (*points)(const R&)) {
   auto r = std::make_unique<Report>(procedureName, title);
   pageLayout(*r, 510);
+  // A saved document is offered under the report's title, in the user's language.
+  r->documentName = "%1";
   r->view<R>(reporting::kRecordOrder);
   graphPageHeader(*r, at.titleX, at.asAtX, at.dateX, at.pageX);
 
@@ -126,7 +131,7 @@ std::unique_ptr<Report> percentageReport(const char* procedureName, const char* 
   const ColumnTable table(kPoints, std::move(figures));
   table.headings(d, 0, false);
   table.values(d);
-  percentageBlock<R>(*r, d, box, points);
+  percentageBlock<R>(*r, d, box, at.graphTitle, points);
   return r;
 }
 
@@ -141,7 +146,8 @@ std::string animalCodeOf(const std::string& argument) {
 
 std::unique_ptr<Report> feedGraphReport() {
   return percentageReport<FLF01>(
-      "PrintFeedGraph", "Feed graphs", {2594, 42, 698, 4885, "F01:FeedCode", "F01:Description"},
+      "PrintFeedGraph", "Feed graphs",
+      {2594, 42, 698, 4885, "F01:FeedCode", "F01:Description", "Feed percentages"},
       {blockFigure("MegaJoules :", 42, "F01:MegaJoules", "N9.2B", 365),
        Column("Unit :", "F01:UnitCode", "s5", 1219).headedAt(42).below(656),
        blockFigure("Cost per unit :", 42, "F01:CostPerUnit", "N9.2B", 948),
@@ -154,7 +160,7 @@ std::unique_ptr<Report> rationGraphReport() {
   constexpr Mils kTon = 1542;
   return percentageReport<FLF02>(
       "PrintRationGraph", "Rations graph",
-      {2542, 31, 771, 4906, "F02:RationCode", "F02:Description"},
+      {2542, 31, 771, 4906, "F02:RationCode", "F02:Description", "Ration percentages"},
       {blockFigure("MegaJoules :", 21, "F02:MegaJoules", "N9.2B", 365),
        blockFigure("Cost :", 21, "F02:FeedCost", "N9.2B", 604),
        blockFigure("Cost per ton :", 21, "F02:RationCostPerTon", "N9.2B", 854),
@@ -171,6 +177,7 @@ std::unique_ptr<Report> weightFeedReport(const std::string& animalCode) {
   auto r = std::make_unique<Report>("PrintWeightFeed", "Weight:Feed ratio report for");
   pageLayout(*r, 750);
   r->page.footer.height = 0; // no page footer
+  r->documentName = "%1 " + code;
   auto& lines = r->view<FLT10>(FLT10::AnimalTrCodeDateKey);
   lines.lookup<FLT90>(FLT90::TrCodeKey, {"T10:TrCode"});
   // The animal's own lines are all the view reads, not every line of the data set.
@@ -213,7 +220,7 @@ std::unique_ptr<Report> weightFeedReport(const std::string& animalCode) {
 
   // The closing band: the graph of the animal's lines, in date order, its legend in the user's
   // language.
-  const WeightFeedGraph english = weightFeedGraph(code, {}, GraphPlace::Report);
+  const WeightFeedGraph english = weightFeedGraph(code, {});
   auto legend = std::make_shared<std::vector<std::string>>(
       std::vector<std::string>{english.weight.description, english.feed.description});
   Band& closing = animal.footer(3063);
@@ -226,7 +233,7 @@ std::unique_ptr<Report> weightFeedReport(const std::string& animalCode) {
                          [](const FLT10& a, const FLT10& b) { return a.Date < b.Date; });
         const std::string animalCode =
             inDateOrder.empty() ? code : std::string(inDateOrder.front().AnimalCode.clip());
-        WeightFeedGraph g = weightFeedGraph(animalCode, inDateOrder, GraphPlace::Report);
+        WeightFeedGraph g = weightFeedGraph(animalCode, inDateOrder);
         g.weight.description = (*legend)[0];
         g.feed.description = (*legend)[1];
         return drawGraph(weightFeedPicture(g), w, h);

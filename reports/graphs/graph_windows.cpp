@@ -180,7 +180,7 @@ void GraphWindow::initGraph() {
   graph.INIT(0, static_cast<LONG>(GraphType::Bar), 1.0);
   ChartLook look;
   if (m_kind == GraphWindowKind::Animal) {
-    const WeightFeedGraph english = weightFeedGraph("", {}, GraphPlace::Window);
+    const WeightFeedGraph english = weightFeedGraph("", {});
     m_weightText = translatedText(english.weight.description, "WeightSet");
     m_feedText = translatedText(english.feed.description, "FeedSet");
     // Both sets on one automatic axis, its texts red, named in the legend on the right; no value
@@ -196,7 +196,7 @@ void GraphWindow::initGraph() {
     none.clear();
     const char* const names[] = {"AxisProtein", "AxisCalcium", "AxisPhosphate", "AxisFibre",
                                  "AxisMoisture"};
-    const GraphSet english = feedPercentages(none, GraphPlace::Window);
+    const GraphSet english = feedPercentages(none);
     for (std::size_t i = 0; i < english.points.size() && i < std::size(names); ++i)
       m_axisNames.push_back(translatedText(english.points[i].name, names[i]));
     look.fixedAxis = true;
@@ -218,23 +218,23 @@ void GraphWindow::resetGraph() {
   switch (m_kind) {
   case GraphWindowKind::Feed:
     if (rec)
-      sets.push_back(feedPercentages(*static_cast<const FLF01*>(rec), GraphPlace::Window));
+      sets.push_back(feedPercentages(*static_cast<const FLF01*>(rec)));
     break;
   case GraphWindowKind::Ration:
     if (rec)
-      sets.push_back(rationPercentages(*static_cast<const FLF02*>(rec), GraphPlace::Window));
+      sets.push_back(rationPercentages(*static_cast<const FLF02*>(rec)));
     break;
   case GraphWindowKind::Animal: {
     auto& lines = session().access<FLT10>();
     if (!rec || !lines.opened()) {
-      WeightFeedGraph none = weightFeedGraph("", {}, GraphPlace::Window);
+      WeightFeedGraph none = weightFeedGraph("", {});
       sets = {none.weight, none.feed};
       break;
     }
     DbResult result;
     WeightFeedGraph g =
         weightFeedGraph(session(), std::string(static_cast<const FLA01*>(rec)->AnimalCode.view()),
-                        GraphPlace::Window, result);
+                        result);
     if (!result) {
       // What was read is shown; the user is told that it is not all.
       ErrorHandler::Context context;

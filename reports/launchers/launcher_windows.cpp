@@ -297,10 +297,7 @@ void ReportLauncherWindow::callTagList(const char* procedure) {
 }
 
 void ReportLauncherWindow::pickDate(QLineEdit* entry) {
-  std::optional<int32_t> typed =
-      parseDate(Picture::parse(kDatePicture), entry->text().toStdString());
-  LONG chosen = CALENDAR(session(), typed.value_or(0), this);
-  entry->setText(QString::fromStdString(formatDate(kDatePicture, chosen)).trimmed());
+  pickDateInto(session(), *entry, kDatePicture, this);
 }
 
 bool ReportLauncherWindow::readChoices(LauncherChoices& c) {

@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace ptl {
 
 namespace {
@@ -377,8 +379,15 @@ void RecordEditWindow::exportRecord() {
   }
   if (chosen.empty())
     return;
-  if (const Attempt written = writeRecordExport(m_form.exportEntries(), chosen); !written)
+  if (const Attempt written = writeRecordExport(m_form.exportEntries(), chosen); !written) {
     port()->message(written.failure, "Export", Icon::Exclamation);
+    return;
+  }
+  // Where the file went, as the browse's export tells it.
+  std::error_code ignored;
+  const std::filesystem::path path = std::filesystem::absolute(chosen, ignored).lexically_normal();
+  port()->message("File: " + (path.empty() ? chosen : path.string()), "Export completed",
+                  Icon::Information);
 }
 
 BYTE runRecordEditWindow(RecordEditForm& form, UserPort* port, QWidget* parent) {

@@ -284,10 +284,7 @@ private:
   }
 
   void pickDate() {
-    std::optional<int32_t> date =
-        parseDate(Picture::parse("@d17"), m_dateEntry->text().toStdString());
-    LONG chosen = CALENDAR(session(), date ? *date : 0, this);
-    m_dateEntry->setText(q(trimmed(formatDate("@d17", chosen))));
+    pickDateInto(session(), *m_dateEntry, "@d17", this);
   }
 
   // What the form holds, or nothing when an entry is not a value (its field gets the focus).

@@ -320,9 +320,7 @@ void InterestForm::selectAnimals() {
 }
 
 void InterestForm::pickDate() {
-  std::optional<int32_t> typed = parseDate(Picture::parse("@d17"), m_date->text().toStdString());
-  LONG chosen = CALENDAR(session(), typed.value_or(0), this);
-  m_date->setText(QString::fromStdString(formatDate("@d17", chosen)).trimmed());
+  pickDateInto(session(), *m_date, "@d17", this);
 }
 
 void InterestForm::post() {

@@ -323,9 +323,7 @@ private:
   }
 
   void calendar(QLineEdit* field) {
-    std::optional<int32_t> date = parseDate(Picture::parse("@d17"), field->text().toStdString());
-    LONG chosen = CALENDAR(session(), date ? *date : kNoDate, this);
-    field->setText(q(trimmed(formatDate("@d17", chosen))));
+    pickDateInto(session(), *field, "@d17", this);
   }
 
   void postFeedingDaysMessage() {

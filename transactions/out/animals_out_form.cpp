@@ -329,8 +329,7 @@ private:
       applyPriceRules();
     });
     connect(m_calendar, &QPushButton::clicked, this, [this] {
-      LONG chosen = CALENDAR(session(), outDate().value_or(0), this);
-      m_date->setText(q(dateText(chosen)));
+      pickDateInto(session(), *m_date, "@d17", this);
     });
     connect(m_select, &QPushButton::clicked, this, [this] {
       callByName(session(), "SELECTANIMALS", NoRequest);

@@ -681,10 +681,7 @@ private:
   }
 
   void pickDate() {
-    std::optional<int32_t> typed =
-        parseDate(Picture::parse("@d17"), m_dateEntry->text().toStdString());
-    LONG chosen = CALENDAR(session(), typed.value_or(0), this);
-    m_dateEntry->setText(QString::fromStdString(dateText(chosen)));
+    pickDateInto(session(), *m_dateEntry, "@d17", this);
   }
 
   void buildControls() {

@@ -175,6 +175,18 @@ void PurchaseFormBase::fieldAccepted(int field) {
 
 // ---- PURCHASEFORM ----
 
+namespace {
+
+// How an animal's own mass shows: in the whole kilograms it is kept in.
+constexpr const char* kWholeKilograms = "@N7B";
+
+// Whether the animal is given a mass of its own (not a share of the group's).
+bool ownMass(const FLB10& g) {
+  return g.MassPer != 1;
+}
+
+} // namespace
+
 PurchaseAnimalForm::PurchaseAnimalForm(Session& session, int index, bool newGroup)
     : PurchaseFormBase(session,
                        {"PurchaseForm", "Purchase form animal", "Window", "PTL08", "PurchaseForm"},
@@ -194,7 +206,10 @@ PurchaseAnimalForm::PurchaseAnimalForm(Session& session, int index, bool newGrou
                                 fieldOf(FLB10::desc(), "PurchaseGroup"), "@n6"));
   addEntry("Prefix :", "?A01:NumberPrefix", fieldOf(d, "NumberPrefix"), "@s3");
   addEntry("Number :", "?A01:AnimalNumber", fieldOf(d, "AnimalNumber"), "@n_10");
-  addEntry("Mass :", "?A01:PurchaseMass", fieldOf(d, "PurchaseMass"), "@N7.2B");
+  // An animal's own mass is kept in whole kilograms, and shows so once its entry is left; a share
+  // of the group's mass is kept as split.
+  addEntry("Mass :", "?A01:PurchaseMass", fieldOf(d, "PurchaseMass"),
+           ownMass(session.buffer<FLB10>()) ? kWholeKilograms : "@N7.2B");
   // A price the group gives shows the animal's share, blank while it cannot be known yet.
   addEntry("Price :", "?A01:PurchasePrice", fieldOf(d, "PurchasePrice"),
            session.buffer<FLB10>().PricePer == 1 ? "@n15.2b" : "@n15.2");
@@ -319,7 +334,7 @@ void PurchaseAnimalForm::showGroupShares() {
   for (std::size_t i = 0; i < known.size() && i < static_cast<std::size_t>(m_shares->rowCount());
        ++i) {
     const int row = static_cast<int>(i);
-    put(row, 0, known[i] ? numberText("@N7.2B", *known[i], 2) : "");
+    put(row, 0, known[i] ? numberText(kWholeKilograms, masses[i], 2) : "");
     const GroupShare s = i < shares.size() ? shares[i] : GroupShare{};
     put(row, 1, s.price ? numberText("@n15.2", *s.price, 2) : "");
     put(row, 2, s.addCosts ? numberText("@N-15.2B", *s.addCosts, 2) : "");
@@ -328,8 +343,12 @@ void PurchaseAnimalForm::showGroupShares() {
 
 void PurchaseAnimalForm::fieldAccepted(int field) {
   PurchaseFormBase::fieldAccepted(field);
-  if (field == fieldOf(FLA01::desc(), "PurchaseMass"))
-    showGroupShares();
+  if (field != fieldOf(FLA01::desc(), "PurchaseMass"))
+    return;
+  FLA01& a = session().buffer<FLA01>();
+  if (ownMass(session().buffer<FLB10>()))
+    a.PurchaseMass = a.PurchaseMass.value().rounded(0);
+  showGroupShares();
 }
 
 void PurchaseAnimalForm::okPressed() {

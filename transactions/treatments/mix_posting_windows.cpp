@@ -177,10 +177,7 @@ private:
   }
 
   void pickDate() {
-    std::optional<int32_t> typed =
-        parseDate(Picture::parse(kDatePicture), m_date->text().toStdString());
-    LONG chosen = CALENDAR(session(), typed.value_or(0), this);
-    m_date->setText(q(trimmed(formatDate(kDatePicture, chosen))));
+    pickDateInto(session(), *m_date, kDatePicture, this);
   }
 
   // The mix named in the field, read without touching the FLP01 buffer.

@@ -32,12 +32,6 @@ namespace ptl {
 
 namespace {
 
-std::string dateText(LONG date) {
-  std::string s = formatDate("@d17", date);
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
 // ---- the period form ----
 
 class YearEndForm : public UpdateForm {
@@ -95,10 +89,10 @@ private:
     b->setAutoDefault(false);
     b->setMaximumWidth(28);
     connect(b, &QPushButton::clicked, this, [this, entry, field] {
-      std::optional<int32_t> typed = parseDate(Picture::parse("@d17"), entry->text().toStdString());
-      LONG chosen = CALENDAR(session(), typed ? *typed : kNoDate, this);
-      setField(FLH01::desc(), &session().buffer<FLH01>(), field, std::int64_t{chosen});
-      entry->setText(q(dateText(chosen)));
+      const std::optional<LONG> chosen = pickDateInto(session(), *entry, "@d17", this);
+      if (!chosen)
+        return;
+      setField(FLH01::desc(), &session().buffer<FLH01>(), field, std::int64_t{*chosen});
       entry->setModified(false);
     });
     return b;

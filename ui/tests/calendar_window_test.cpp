@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 using namespace ptl;
 
@@ -153,6 +154,63 @@ TEST_F(CalendarWindowTest, TheResultDependsOnHowTheWindowIsLeft) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(runWith(c.caller, c.act), c.expected) << c.what;
+}
+
+// The "..." beside a date entry: a date chosen replaces what the entry holds; Cancel leaves the
+// entry as it was, a text that is no date too (leaving the entry then tells what is wrong with
+// it, instead of finding it emptied).
+TEST_F(CalendarWindowTest, ADateEntrysCalendarCancelledLeavesTheEntryAsItWas) {
+  const struct {
+    const char* what;
+    const char* typed;
+    std::function<void(CalendarWindow&)> act;
+    const char* shown;
+    std::optional<LONG> chosen;
+  } cases[] = {
+      {"no such day, cancelled", "31/02/2025", [](CalendarWindow& w) { press(w, "?CANCEL"); },
+       "31/02/2025", std::nullopt},
+      {"no such day, Escape", "31/02/2025",
+       [](CalendarWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }, "31/02/2025",
+       std::nullopt},
+      {"blank, cancelled", "", [](CalendarWindow& w) { press(w, "?CANCEL"); }, "", std::nullopt},
+      {"a date, cancelled after moving", "31/01/2023",
+       [](CalendarWindow& w) {
+         press(w, "?NEXTMONTH");
+         press(w, "?CANCEL");
+       },
+       "31/01/2023", std::nullopt},
+      {"no such day, today chosen", "31/02/2025", [](CalendarWindow& w) { press(w, "?SELECT"); },
+       "08/02/2024", ymd(2024, 2, 8)},
+      {"a date, the next day chosen", "31/01/2023",
+       [](CalendarWindow& w) {
+         press(w, "?NEXTDAY");
+         press(w, "?SELECT");
+       },
+       "01/02/2023", ymd(2023, 2, 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QLineEdit entry;
+    entry.setText(c.typed);
+    bool acted = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* calendar = qobject_cast<CalendarWindow*>(w); calendar && calendar->isVisible()) {
+          look.stop();
+          acted = true;
+          c.act(*calendar);
+          if (calendar->isVisible())
+            calendar->close();
+          return;
+        }
+    });
+    look.start();
+    EXPECT_EQ(pickDateInto(session, entry, "@d17"), c.chosen);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(entry.text().toStdString(), c.shown);
+  }
 }
 
 TEST_F(CalendarWindowTest, TheApplicationClosingUnderTheCalendarReturnsTheCallersDate) {

@@ -3,6 +3,7 @@
 #include "platform/base/picture.h"
 #include "platform/reporting/figures.h"
 #include "platform/reporting/paginator.h"
+#include "platform/reporting/render.h"
 #include "platform/reporting/report_run.h"
 
 #include <gmock/gmock.h>
@@ -538,5 +539,122 @@ TEST_F(PaginatorTest, AGroupHeaderGoesToTheNextPageWithItsFirstLine) {
     ASSERT_EQ(kept.pages.size(), doc.pages.size());
     for (std::size_t p = 0; p < kept.pages.size(); ++p)
       EXPECT_EQ(whole(kept.pages[p]), whole(doc.pages[p])) << "page " << p + 1;
+  }
+}
+
+// A group's total never stands at the top of a page apart from its lines: the group's last line
+// goes over with it (with the headings over that line, and the totals of inner groups already
+// under it), where they fit together on a page; where they do not, the total goes alone, as a
+// heading stays where its line cannot go with it. Laid out as the run prints into pages kept in
+// a file, the pages are the same, and printed lines run down the document in order.
+TEST_F(PaginatorTest, AGroupsTotalGoesToTheNextPageWithItsLastLine) {
+  // K1: A1 250..400, 1.00 400..600, 2.00 ..800, A1's total 3.00 ..950; B1 ..1100, 4.00 ..1300,
+  // B1's total 4.00 ..1450, K1's total 7.00 ..1650.
+  line("K1", "A1", 1, 100);
+  line("K1", "A1", 2, 200);
+  line("K1", "B1", 3, 400);
+  using Pages = std::vector<std::vector<std::string>>;
+  const struct {
+    Mils areaHeight;
+    const char* what;
+    Pages pages;
+  } cases[] = {
+      {1400,
+       "B1's total goes with its line and the heading over it",
+       {{"K1", "A1", "1.00", "2.00", "3.00"}, {"B1", "4.00", "4.00", "7.00"}}},
+      {1500,
+       "B1's total fits; K1's goes with it and its line",
+       {{"K1", "A1", "1.00", "2.00", "3.00"}, {"B1", "4.00", "4.00", "7.00"}}},
+      {900,
+       "A1's total goes with its last line, K1's with B1's",
+       {{"K1", "A1", "1.00"}, {"2.00", "3.00"}, {"B1", "4.00", "4.00", "7.00"}}},
+      {400,
+       "where a line and its total do not fit a page together, the total goes alone",
+       {{"K1", "A1"}, {"1.00"}, {"2.00", "3.00"}, {"B1", "4.00"}, {"4.00", "7.00"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Report r("PrnCountList", "Count List");
+    r.page.area = {1000, 1302, 6000, c.areaHeight};
+    r.view<RLINE>(RLINE::DepotKey);
+    r.pageHeader().text("Lots", 0, 300);
+    r.standardPageFooter();
+    Group& depot = r.group("RL:Depot");
+    Group& lot = r.group("RL:Lot");
+    depot.header(250).field("RL:Depot", "s3", 0).bold();
+    lot.header(150).field("RL:Lot", "s8", 200);
+    r.detail(200).field("RL:Qty", "n4.2", 1000).right();
+    lot.footer(150).sum("RL:Qty", "n6.2", 1000).right();
+    depot.footer(200).sum("RL:Qty", "n6.2", 1000).right();
+
+    RunResult result = runReport(r, session);
+    ASSERT_EQ(result.outcome, Outcome::Completed);
+    const Document doc = paginate(result.model);
+    Pages pages;
+    std::vector<int> lines;
+    for (const Page& page : doc.pages) {
+      std::vector<std::string>& body = pages.emplace_back();
+      for (const Item& item : page.items)
+        if (item.kind == Item::Kind::Text && item.part == Item::Part::Body)
+          body.push_back(item.text.substr(item.text.find_first_not_of(' ')));
+      for (const Item& item : page.items)
+        if (item.kind == Item::Kind::Text)
+          lines.push_back(item.line);
+    }
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()) &&
+                std::adjacent_find(lines.begin(), lines.end()) == lines.end())
+        << ::testing::PrintToString(lines);
+    // What went over starts at the top of the page's area.
+    for (const Page& page : doc.pages) {
+      Mils top = -1;
+      for (const Item& item : page.items)
+        if (item.part == Item::Part::Body && (top < 0 || item.rect.y < top))
+          top = item.rect.y;
+      EXPECT_EQ(top, 1302);
+    }
+
+    test::TempDir folder{"ptl-pages"};
+    Document kept;
+    ASSERT_TRUE(kept.pages.spill(folder.str()));
+    Paginator paginator(r, kept);
+    NoProgress progress;
+    ASSERT_EQ(runReport(r, session, progress, paginator), Outcome::Completed);
+    ASSERT_EQ(kept.pages.size(), doc.pages.size());
+    for (std::size_t p = 0; p < kept.pages.size(); ++p)
+      EXPECT_EQ(whole(kept.pages[p]), whole(doc.pages[p])) << "page " << p + 1;
+  }
+}
+
+// A saved document is offered under the procedure's name, or under the name its report gives,
+// the title in it as the user's language has it, made fit to name a file in the data set's
+// folder: no folder, no several names, nothing other systems keep out of a name.
+TEST_F(PaginatorTest, ADocumentIsOfferedUnderTheNameItsReportGives) {
+  const struct {
+    const char* documentName;
+    const char* title;
+    const char* offered;
+  } cases[] = {
+      {"", "Voergrafieke", "PrnDepots.pdf"},
+      {"%1", "Voergrafieke", "Voergrafieke.pdf"},
+      {"%1 AB12", "Massa:voer-verslag vir", "Massa-voer-verslag vir AB12.pdf"},
+      {"%1", "A/B \"C\" *?<>|\\", "A-B -C- ------.pdf"},
+      {"%1", "..", "PrnDepots.pdf"},
+      {"%1", "  ", "PrnDepots.pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Report r("PrnDepots", "List of Depots");
+    r.view<RDEPOT>(RDEPOT::CodeKey);
+    r.detail(300).field("RD:Code", "s3", 52);
+    r.documentName = c.documentName;
+    r.setTitle(c.title); // as the translator sets it before the run
+    r.printsWhenEmpty = true;
+    const RunResult result = runReport(r, session);
+    ASSERT_EQ(result.outcome, Outcome::Completed);
+    const Document doc = paginate(result.model);
+    const std::filesystem::path offered = defaultDocumentPath(dir.str(), doc, ".pdf");
+    EXPECT_EQ(offered.parent_path(), dir.path());
+    EXPECT_EQ(offered.filename().string(), c.offered);
   }
 }

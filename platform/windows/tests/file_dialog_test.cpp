@@ -171,3 +171,52 @@ TEST_F(FileDialogTest, TheStoresFilesAreNotOfferedAndOneTypedIsRefused) {
 }
 
 } // namespace
+
+// A name typed to save under is the file's name as typed, whatever it holds; one with a double
+// quote, which the dialog would read as several names (and save under a part of it), is refused
+// in words and the dialog stays for another name.
+TEST_F(FileDialogTest, ANameTypedToSaveUnderIsTakenAsTypedOrRefusedInWords) {
+  const struct {
+    const char* typed;
+    bool taken;
+  } cases[] = {
+      {"info q [x]|=.csv", true},
+      {"a*b?.csv", true},
+      {"info \"q\" [x]|=.csv", false},
+      {"\"q.csv\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    FileDialog dialog(nullptr, "Save queue to csv file", QString::fromStdString(set.string()),
+                      "CSV (*.csv)");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("csv");
+    dialog.open();
+    // Whatever message shows is read and closed.
+    std::string told;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&told] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        told = box->text().toStdString();
+        box->accept();
+      }
+    });
+    answer.start();
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    name->setText(QString::fromUtf8(c.typed));
+    dialog.accept();
+    if (c.taken) {
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(dialog.selectedFiles().value(0).toStdString(), (set / c.typed).string());
+      EXPECT_TRUE(told.empty()) << told;
+    } else {
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+      EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for another name";
+      EXPECT_EQ(name->text().toStdString(), c.typed) << "what was typed stays";
+      EXPECT_NE(told.find("double quote"), std::string::npos) << told;
+      dialog.reject();
+    }
+  }
+}

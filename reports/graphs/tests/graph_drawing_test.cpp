@@ -53,10 +53,10 @@ Mils middleOf(const Item& text) {
   return text.rect.y + text.rect.height / 2;
 }
 
-GraphSet percentages(std::vector<double> values, GraphPlace place = GraphPlace::Report) {
+GraphSet percentages(std::vector<double> values) {
   FLF01 feed;
   feed.clear();
-  GraphSet set = feedPercentages(feed, place);
+  GraphSet set = feedPercentages(feed);
   for (std::size_t i = 0; i < values.size(); ++i)
     set.points[i].y = values[i];
   return set;
@@ -119,7 +119,7 @@ TEST(GraphDrawingTest, PercentagesOnAFixedAxisWithTheirNamesAndValues) {
 }
 
 TEST(GraphDrawingTest, ParetoOrdersTheBarsAndClimbsTo100Percent) {
-  Graph g = percentageGraph(percentages({12.5, 0.75, 0.4, 18, 60}, GraphPlace::Window));
+  Graph g = percentageGraph(percentages({12.5, 0.75, 0.4, 18, 60}));
   g.type = GraphType::Pareto;
   const std::vector<Item> items = drawGraph(g, kWidth, kHeight);
   const auto bars = barsOf(items, setColor(0));
@@ -128,13 +128,13 @@ TEST(GraphDrawingTest, ParetoOrdersTheBarsAndClimbsTo100Percent) {
     EXPECT_LE(bars[i]->rect.height, bars[i - 1]->rect.height) << i;
   // The names follow their bars: the largest, "Moist", first.
   std::vector<std::pair<Mils, std::string>> names;
-  for (const char* n : {"Prot", "Ca", "F", "Fib", "Moist"})
+  for (const char* n : {"Prot", "Ca", "F", "Fibre", "Moist"})
     if (const Item* t = textOf(items, n))
       names.emplace_back(t->rect.x, n);
   std::sort(names.begin(), names.end());
   ASSERT_EQ(names.size(), 5u);
   EXPECT_EQ(names[0].second, "Moist");
-  EXPECT_EQ(names[1].second, "Fib");
+  EXPECT_EQ(names[1].second, "Fibre");
   EXPECT_EQ(names[4].second, "F");
 
   // The cumulative line: a marker over each bar, rising, the last on the 100 % figure.

@@ -12,7 +12,7 @@ namespace {
 
 using GraphPointsTest = test::GraphLinesTest;
 
-TEST_F(GraphPointsTest, AFeedsFivePercentagesNamedAsTheWindowOrThePageNamesThem) {
+TEST_F(GraphPointsTest, AFeedsFivePercentagesNamedAlikeInTheWindowAndInPrint) {
   FLF01 feed;
   feed.clear();
   feed.ProteinPerc = num("12.50");
@@ -20,20 +20,19 @@ TEST_F(GraphPointsTest, AFeedsFivePercentagesNamedAsTheWindowOrThePageNamesThem)
   feed.PhosphatePerc = num("0.40");
   feed.FibrePerc = num("18.00");
   feed.MoisturePerc = num("110.00"); // beyond the axis: the axis stays 0 to 100
-  const GraphSet window = feedPercentages(feed, GraphPlace::Window);
+  const GraphSet window = feedPercentages(feed);
   ASSERT_EQ(window.points.size(), 5u);
-  const char* names[] = {"Prot", "Ca", "F", "Fib", "Moist"};
+  const char* names[] = {"Prot", "Ca", "F", "Fibre", "Moist"};
   const double values[] = {12.5, 0.75, 0.4, 18.0, 110.0};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(window.points[i].name, names[i]);
     EXPECT_EQ(window.points[i].x, i + 1.0);
     EXPECT_DOUBLE_EQ(window.points[i].y, values[i]);
   }
-  EXPECT_EQ(feedPercentages(feed, GraphPlace::Report).points[3].name, "Fibre");
 
   FLF02 ration;
   ration.clear();
-  const GraphSet empty = rationPercentages(ration, GraphPlace::Window);
+  const GraphSet empty = rationPercentages(ration);
   ASSERT_EQ(empty.points.size(), 5u); // five empty bars
   for (const GraphPoint& p : empty.points)
     EXPECT_EQ(p.y, 0.0);
@@ -52,10 +51,10 @@ TEST_F(GraphPointsTest, AnAnimalsMassesAndFeedEachFromTheirOwnLines) {
   line("AB12", 21, 3, "0", "0");               // a treatment: neither
   line("CD34", 5, kTrWeighing, "300.00", "0"); // another animal
   DbResult r;
-  const WeightFeedGraph g = weightFeedGraph(*session, "AB12", GraphPlace::Window, r);
+  const WeightFeedGraph g = weightFeedGraph(*session, "AB12", r);
   ASSERT_TRUE(r) << r.text;
   EXPECT_EQ(g.weight.description, "Weight recordings");
-  EXPECT_EQ(g.feed.description, "Kgs feed (relative * 33.33)");
+  EXPECT_EQ(g.feed.description, "Kg feed (relative * 33.33)");
   ASSERT_EQ(g.weight.points.size(), 3u);
   EXPECT_EQ(g.weight.points[0].x, date(2024, 3, 1));
   EXPECT_DOUBLE_EQ(g.weight.points[2].y, 275.0);
@@ -64,10 +63,7 @@ TEST_F(GraphPointsTest, AnAnimalsMassesAndFeedEachFromTheirOwnLines) {
   EXPECT_DOUBLE_EQ(g.feed.points[0].y, 249.98); // 7.50 x 33.33 = 249.975, to the cent
   EXPECT_DOUBLE_EQ(g.feed.points[2].y, 274.97); // 8.25 x 33.33 = 274.9725
 
-  const WeightFeedGraph printed = weightFeedGraph(*session, "AB12", GraphPlace::Report, r);
-  EXPECT_EQ(printed.weight.description, "Weight recording");
-  EXPECT_EQ(printed.feed.description, "Kg feed (relative * 33.33)");
-  EXPECT_TRUE(weightFeedGraph(*session, "NONE", GraphPlace::Window, r).weight.points.empty());
+  EXPECT_TRUE(weightFeedGraph(*session, "NONE", r).weight.points.empty());
 }
 
 TEST(GraphPareto, LargestFirstWithTheRunningShareOfTheTotal) {

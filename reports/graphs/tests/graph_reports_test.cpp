@@ -125,7 +125,8 @@ protected:
 };
 
 // Every feed (and every ration) prints in record order, one block each with its figures and its
-// graph: five bars, the fourth named "Fibre", the fifth "Moist", on the 0 to 100 axis.
+// graph: under the title the graph window shows, five bars, the fourth named "Fibre" (as in the
+// window), the fifth "Moist", on the 0 to 100 axis.
 TEST_F(GraphReportTest, FeedsAndRationsPrintOneBlockEachWithItsFiguresAndGraph) {
   feed("MZ01", "Maize meal", "9.50", "2.50", "12.00");
   feed("HAY1", "Lucerne hay", "18.00", "28.00", "110.00");
@@ -138,6 +139,7 @@ TEST_F(GraphReportTest, FeedsAndRationsPrintOneBlockEachWithItsFiguresAndGraph) 
     std::string title;
     std::vector<std::string> printed;
     std::vector<std::string> heading;
+    const char* graphTitle = "";
   };
   Case cases[2];
   cases[0] = {feedGraphReport(),
@@ -147,13 +149,15 @@ TEST_F(GraphReportTest, FeedsAndRationsPrintOneBlockEachWithItsFiguresAndGraph) 
                "Cost per unit :|12.50", "Cost per ton :|2,150.00", "ZZ9|Nothing much",
                "MegaJoules :|11.20", "Unit :|TON", "Cost per unit :|12.50",
                "Cost per ton :|2,150.00"},
-              {"As at :|15/07/2024|Feed graphs|Page :|1"}};
+              {"As at :|15/07/2024|Feed graphs|Page :|1"},
+              "Feed percentages"};
   cases[1] = {rationGraphReport(),
               "Rations graph",
               {"R2|Finisher", "MegaJoules :|10.80", "Cost :|1,980.00", "Cost per ton :|1,875.50",
                "Total amount :|1.500|ton", "R1|Starter", "MegaJoules :|10.80", "Cost :|1,980.00",
                "Cost per ton :|1,875.50", "Total amount :|1.500|ton"},
-              {"As at :|15/07/2024|Rations graph|Page :|1"}};
+              {"As at :|15/07/2024|Rations graph|Page :|1"},
+              "Ration percentages"};
   for (Case& c : cases) {
     SCOPED_TRACE(c.title);
     EXPECT_EQ(c.report->title(), c.title);
@@ -174,7 +178,7 @@ TEST_F(GraphReportTest, FeedsAndRationsPrintOneBlockEachWithItsFiguresAndGraph) 
       ++graphs;
       EXPECT_EQ(barsIn(drawn, setColor(0)), 5);
       const std::vector<std::string> texts = textsIn(drawn);
-      for (const char* name : {"Prot", "Ca", "F", "Fibre", "Moist", "0", "100"})
+      for (const char* name : {c.graphTitle, "Prot", "Ca", "F", "Fibre", "Moist", "0", "100"})
         EXPECT_THAT(texts, ::testing::Contains(name)) << name;
       EXPECT_THAT(texts, ::testing::Not(::testing::Contains("Fib")));
     }
@@ -219,7 +223,7 @@ TEST_F(GraphReportTest, AnAnimalsLinesThreeAcrossByTransactionCodeThenItsGraph) 
   EXPECT_EQ(barsIn(graph, setColor(0)), 3);
   EXPECT_EQ(barsIn(graph, setColor(1)), 4);
   const std::vector<std::string> texts = textsIn(graph);
-  EXPECT_THAT(texts, ::testing::Contains("Weight recording"));
+  EXPECT_THAT(texts, ::testing::Contains("Weight recordings"));
   EXPECT_THAT(texts, ::testing::Contains("Kg feed (relative * 33.33)"));
   EXPECT_THAT(texts, ::testing::Contains("01/03/2024"));
   EXPECT_THAT(texts, ::testing::Contains("20/03/2024"));
@@ -298,8 +302,9 @@ TEST_F(GraphReportTest, TheFeedReportsPdfHasABlockPerFeed) {
   ASSERT_EQ(doc.pages.size(), 2u); // three 1.854-inch blocks to the 7-inch page
 
   const fs::path out = test::artifactFolder(dir / "artifacts");
+  // Offered under the report's title.
   const fs::path pdf = reporting::defaultDocumentPath(out.string(), doc, ".pdf");
-  EXPECT_EQ(pdf.filename(), "PrintFeedGraph.pdf");
+  EXPECT_EQ(pdf.filename(), "Feed graphs.pdf");
   ASSERT_EQ(reporting::writePdf(doc, pdf.string()), Attempt::done());
   const std::string info = output("pdfinfo", {pdf.string()});
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;

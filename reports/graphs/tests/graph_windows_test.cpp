@@ -200,7 +200,7 @@ TEST_F(GraphWindowsTest, TheFeedGraphFollowsTheHighlightInTheTypeChosen) {
   EXPECT_FALSE(w->findChild<QPushButton*>("?Insert")->isVisible());
 
   EXPECT_EQ(chart(*w)->title(), "Feed percentages");
-  EXPECT_EQ(categories(*w), (QStringList{"Prot", "Ca", "F", "Fib", "Moist"}));
+  EXPECT_EQ(categories(*w), (QStringList{"Prot", "Ca", "F", "Fibre", "Moist"}));
   EXPECT_EQ(barValues(*w), (Values{12.5, 0.75, 0.4, 18, 65}));
   ASSERT_NE(valueAxis(*w), nullptr);
   EXPECT_EQ(valueAxis(*w)->min(), 0);
@@ -222,7 +222,7 @@ TEST_F(GraphWindowsTest, TheFeedGraphFollowsTheHighlightInTheTypeChosen) {
   EXPECT_EQ(barValues(*w), (Values{18, 1.2, 0.3, 28, 110}));
   EXPECT_EQ(valueAxis(*w)->max(), 100);
   EXPECT_EQ(chart(*w)->title(), "Feed percentages");
-  EXPECT_EQ(categories(*w), (QStringList{"Prot", "Ca", "F", "Fib", "Moist"}));
+  EXPECT_EQ(categories(*w), (QStringList{"Prot", "Ca", "F", "Fibre", "Moist"}));
 
   trigger(*w, "LineType");
   EXPECT_EQ(w->graphView()->graphType(), GraphType::Line);
@@ -238,7 +238,7 @@ TEST_F(GraphWindowsTest, TheFeedGraphFollowsTheHighlightInTheTypeChosen) {
 
   // Pareto: the largest first, with the running share of the total on an axis of its own.
   trigger(*w, "ParetoType");
-  EXPECT_EQ(categories(*w), (QStringList{"Moist", "Fib", "Prot", "Ca", "F"}));
+  EXPECT_EQ(categories(*w), (QStringList{"Moist", "Fibre", "Prot", "Ca", "F"}));
   EXPECT_EQ(barValues(*w), (Values{65, 18, 12.5, 0.75, 0.4}));
   auto* share = seriesOf<QLineSeries>(*w, 1);
   ASSERT_NE(share, nullptr);
@@ -300,7 +300,7 @@ TEST_F(GraphWindowsTest, TheAnimalGraphShowsTheHighlightedAnimalsMassesAndFeed) 
   const std::vector<GraphSet>& sets = w->graphView()->sets();
   ASSERT_EQ(sets.size(), 2u);
   EXPECT_EQ(sets[0].description, "Weight recordings");
-  EXPECT_EQ(sets[1].description, "Kgs feed (relative * 33.33)");
+  EXPECT_EQ(sets[1].description, "Kg feed (relative * 33.33)");
   auto xsOf = [](const GraphSet& s) {
     std::vector<double> xs;
     for (const GraphPoint& p : s.points)
@@ -326,7 +326,7 @@ TEST_F(GraphWindowsTest, TheAnimalGraphShowsTheHighlightedAnimalsMassesAndFeed) 
   for (QLegendMarker* m : chart(*w)->legend()->markers())
     if (m->isVisible())
       legend << m->label();
-  EXPECT_EQ(legend, (QStringList{"Weight recordings", "Kgs feed (relative * 33.33)"}));
+  EXPECT_EQ(legend, (QStringList{"Weight recordings", "Kg feed (relative * 33.33)"}));
   EXPECT_TRUE(chart(*w)->legend()->isVisible());
   picture(*w, "AnimWeightFeedGraph.png");
 

@@ -188,4 +188,8 @@ TEST_F(RecordEditWindowTest, ExportWritesTheRecordUnderALegalName) {
   EXPECT_EQ(offered, "Camps_K1");
   EXPECT_EQ(test::readAll(dir / "Camps_K1.csv"),
             "\"CampCode\",\"K1\"\r\n\"CampDesc\",\"Camp K1\"\r\n\"Checked\",\"0\"\r\n");
+  // The user is told where the file went.
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().caption, "Export completed");
+  EXPECT_EQ(port.shown.back().text, "File: " + (dir / "Camps_K1.csv").lexically_normal().string());
 }

@@ -275,8 +275,9 @@ TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
     typeInto(*raw, "?B10:Camp", "C1");
     // The group's price and additional costs go by the masses: a form shows the animal's shares
     // once every mass is known, blank before; never an even split (4,000.00 each) when 3,300.00
-    // and 5,500.00 are posted.
-    for (const char* mass : {"300", "500"})
+    // and 5,500.00 are posted. A mass typed with its grams shows as it is kept, in whole
+    // kilograms, as soon as its entry is left, and the shares go by those.
+    for (const char* mass : {"300.4", "499.5"})
       whenTitled(QString("Purchase form animal %1").arg(mass[0] == '3' ? 1 : 2),
                  [&, mass](UpdateForm& f) {
                    ++asked;
@@ -289,6 +290,8 @@ TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
                    typeInto(f, "?A01:PurchaseMass", mass);
                    QTest::keyClick(f.findChild<QLineEdit*>("?A01:PurchaseMass"), Qt::Key_Tab);
                    const bool last = asked == 2;
+                   EXPECT_EQ(f.findChild<QLineEdit*>("?A01:PurchaseMass")->text(),
+                             last ? "500" : "300");
                    EXPECT_EQ(price->text(), last ? "5,000.00" : "");
                    EXPECT_EQ(costs->text(), last ? "500.00" : "");
                    // The list of the group's animals: the masses as known, and every animal's
@@ -299,8 +302,8 @@ TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
                    auto cell = [shares](int r, int c) {
                      return shares->item(r, c) ? shares->item(r, c)->text() : QString();
                    };
-                   EXPECT_EQ(cell(0, 0), "300.00");
-                   EXPECT_EQ(cell(1, 0), last ? "500.00" : "");
+                   EXPECT_EQ(cell(0, 0), "300");
+                   EXPECT_EQ(cell(1, 0), last ? "500" : "");
                    EXPECT_EQ(cell(0, 1), last ? "3,000.00" : "");
                    EXPECT_EQ(cell(0, 2), last ? "300.00" : "");
                    EXPECT_EQ(cell(1, 1), last ? "5,000.00" : "");
