@@ -48,15 +48,6 @@ protected:
   }
 };
 
-std::string refusal(const QString& file) {
-  const bool afrikaans = windowsInAfrikaans();
-  const std::string name = file.toStdString();
-  if (afrikaans)
-    return name + " behoort aan 'n stoor van rekords wat die programme oop hou.|Kies 'n ander "
-                  "lêer.";
-  return name + " belongs to a store of records that the programs keep open.|Choose another file.";
-}
-
 } // namespace
 
 FileDialog::FileDialog(QWidget* parent, const QString& caption, const QString& folder,
@@ -76,7 +67,8 @@ FileDialog::~FileDialog() = default;
 void FileDialog::accept() {
   for (const QString& file : selectedFiles()) {
     if (fileMode() != QFileDialog::Directory && isStoreFile(file.toStdString())) {
-      QtUserPort(this).message(refusal(file), windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+      QtUserPort(this).message(storeFileRefusal(file.toStdString(), windowsInAfrikaans()),
+                               windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
       return;
     }
   }
