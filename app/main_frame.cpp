@@ -19,6 +19,7 @@
 #include "platform/framework/services.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/print_dialog.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/screen_place.h"
 #include "ui/translator_windows.h"
@@ -34,7 +35,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
 #include <QStatusBar>
@@ -428,7 +428,7 @@ QPrinter& MainFrame::printer() {
 }
 
 void MainFrame::printSetup() {
-  QPrintDialog dialog(&printer(), this);
+  PrintDialog dialog(&printer(), this);
   dialog.setObjectName("PrintSetup");
   dialog.exec();
 }

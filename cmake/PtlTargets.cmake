@@ -154,15 +154,16 @@ function(ptl_server_tests target)
 endfunction()
 
 # ptl_one_file_dialog(): stops the configuration when a source outside platform/windows/file_dialog
-# builds a file dialog or a file listing of its own. Qt's own open and close every file they list
-# to tell its type, which drops the process's locks on an open store; ptl::FileDialog does not.
+# builds a file dialog or a file listing of its own, or one outside platform/windows/print_dialog a
+# print dialog of its own. Qt's own open and close every file they list to tell its type, which
+# drops the process's locks on an open store; ptl::FileDialog does not.
 function(ptl_one_file_dialog)
   set(found "")
   foreach(dir platform app ui data masters transactions reports tablebrowser tools lang)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp
          ${PROJECT_SOURCE_DIR}/${dir}/*.h)
     list(FILTER sources EXCLUDE REGEX "/platform/windows/file_dialog\\.(h|cpp)$")
-    list(FILTER sources EXCLUDE REGEX "/tests/")
+    list(FILTER sources EXCLUDE REGEX "/tests/|/testing/")
     foreach(source IN LISTS sources)
       file(STRINGS ${source} uses REGEX
            "QFileDialog[ (]|QFileDialog::get|QFileSystemModel|QFileIconProvider|QMimeDatabase")
@@ -175,5 +176,24 @@ function(ptl_one_file_dialog)
   if(found)
     message(FATAL_ERROR "A file dialog or listing of its own in ${found}: use ptl::FileDialog "
                         "(platform/windows/file_dialog.h), which never opens a store's files")
+  endif()
+  # Qt's print dialog prints to a file typed or chosen in a file dialog of Qt's own.
+  set(found "")
+  foreach(dir platform app ui data masters transactions reports tablebrowser tools lang)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp
+         ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    list(FILTER sources EXCLUDE REGEX "/platform/windows/print_dialog\\.(h|cpp)$")
+    list(FILTER sources EXCLUDE REGEX "/tests/|/testing/")
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source} uses REGEX "QPrintDialog[ (]|QPageSetupDialog|QPrintPreviewDialog")
+      if(uses)
+        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+        list(APPEND found ${name})
+      endif()
+    endforeach()
+  endforeach()
+  if(found)
+    message(FATAL_ERROR "A print dialog of its own in ${found}: use ptl::PrintDialog "
+                        "(platform/windows/print_dialog.h), which never prints to a file")
   endif()
 endfunction()

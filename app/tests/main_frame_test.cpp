@@ -26,6 +26,7 @@
 #include "platform/reporting/report.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
+#include "platform/windows/testing/print_dialog_check.h"
 #include "platform/windows/window_registry.h"
 #include "reports/print_report.h"
 #include "started_program_fixture.h"
@@ -38,6 +39,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -380,6 +382,19 @@ TEST_F(MainFrameTest, EveryMenuItemOpensAWindowRunsAReportOrDoesItsCommand) {
   QSignalSpy closed(&f, &MainFrame::frameClosed);
   f.command(-16);
   EXPECT_EQ(closed.count(), 1);
+}
+
+// File > Print Setup sets up printers only: nothing in it writes or lists a file.
+TEST_F(MainFrameTest, PrintSetupOffersNoFile) {
+  MainFrame& f = openFrame();
+  std::vector<std::string> offers = {"no print dialog came"};
+  auto closer = whenModal("PrintSetup", [&offers](QWidget* w) {
+    if (auto* d = qobject_cast<QPrintDialog*>(w))
+      offers = test::fileOffersOf(*d);
+    w->close();
+  });
+  f.command(-11);
+  EXPECT_EQ(offers, std::vector<std::string>{});
 }
 
 TEST_F(MainFrameTest, EachCommandChecksTheRightToItsProcedure) {

@@ -10,6 +10,7 @@
 #include "platform/framework/error_handler.h"
 #include "platform/framework/session.h"
 #include "platform/windows/file_dialog.h"
+#include "platform/windows/print_dialog.h"
 #include "platform/windows/window_services.h"
 #include "platform/reporting/paginator.h"
 #include "platform/reporting/render.h"
@@ -170,7 +171,7 @@ TEST_F(AfrikaansProgram, QtsOwnDialogsSpeakAfrikaans) {
   }
   {
     QPrinter printer;
-    QPrintDialog print(&printer);
+    PrintDialog print(&printer);
     print.show();
     settle();
     for (const std::string& e : englishIn(&print, "the print set-up"))
@@ -203,7 +204,7 @@ TEST_F(AfrikaansProgram, QtsOwnDialogsSpeakAfrikaans) {
     settle(); // the frame runs its commands from its event loop
   }
   qApp->removeEventFilter(&watch);
-  EXPECT_EQ(opened, (std::vector<std::string>{"QPrintDialog", "QFontDialog"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"ptl::PrintDialog", "QFontDialog"}));
   walk.finish();
   for (const std::string& e : english)
     ADD_FAILURE() << e;

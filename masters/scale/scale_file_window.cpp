@@ -3,6 +3,7 @@
 #include "data/posting_runner.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
@@ -123,10 +124,23 @@ void ScaleFileWindow::lookUpFile() {
   m_lines->setFocus();
 }
 
+bool ScaleFileWindow::refusedAsStoreFile(const std::string& name, bool toldOnce) {
+  if (!isStoreFile(name)) {
+    m_refused.clear();
+    return false;
+  }
+  // The list asks again whenever it gets the focus: the same name is told once.
+  if (!toldOnce || m_refused != name)
+    tell(session(), storeFileRefusal(name, afrikaans()));
+  m_refused = name;
+  m_fileName->setFocus();
+  return true;
+}
+
 void ScaleFileWindow::showFile() {
   m_lines->clear();
   const std::string name = m_fileName->text().toStdString();
-  if (name.empty())
+  if (name.empty() || refusedAsStoreFile(name, true))
     return;
   std::ifstream in(name, std::ios::binary);
   std::string line;
@@ -150,6 +164,8 @@ void ScaleFileWindow::importFile() {
     m_fileName->setFocus();
     return;
   }
+  if (refusedAsStoreFile(name, false))
+    return;
   std::string mark;
   {
     WaitCursor wait;

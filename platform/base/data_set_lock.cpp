@@ -16,13 +16,15 @@ DataSetLock::~DataSetLock() {
 }
 
 DataSetLock::DataSetLock(DataSetLock&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_outcome(std::exchange(other.m_outcome, Outcome::None)),
+    : m_fd(std::exchange(other.m_fd, -1)), m_held(std::move(other.m_held)),
+      m_outcome(std::exchange(other.m_outcome, Outcome::None)),
       m_folder(std::move(other.m_folder)), m_error(std::move(other.m_error)) {}
 
 DataSetLock& DataSetLock::operator=(DataSetLock&& other) noexcept {
   if (this != &other) {
     release();
     m_fd = std::exchange(other.m_fd, -1);
+    m_held = std::move(other.m_held);
     m_outcome = std::exchange(other.m_outcome, Outcome::None);
     m_folder = std::move(other.m_folder);
     m_error = std::move(other.m_error);
@@ -67,6 +69,7 @@ DataSetLock DataSetLock::take(const std::string& folder, bool alone) {
     return lock;
   }
   lock.m_fd = fd;
+  lock.m_held = std::make_unique<HeldStoreFile>(file, HeldStoreFile::Kind::Lock);
   lock.m_outcome = Outcome::Held;
   return lock;
 }
@@ -105,6 +108,7 @@ void DataSetLock::release() {
   if (m_fd >= 0) {
     ::close(m_fd); // closing the only descriptor of the open file lets go of its lock
     m_fd = -1;
+    m_held.reset();
   }
   if (m_outcome == Outcome::Held)
     m_outcome = Outcome::None;

@@ -4,6 +4,9 @@
 // the set's files (a restore) needs the lock alone, and is refused while anyone else holds it.
 // The locks are the system's advisory file locks: they go with the process, also when it dies.
 
+#include "platform/base/store_files.h"
+
+#include <memory>
 #include <string>
 
 namespace ptl {
@@ -51,6 +54,8 @@ private:
   static DataSetLock take(const std::string& folder, bool alone);
 
   int m_fd = -1;
+  // The gate refuses the lock file under any name while it is held.
+  std::unique_ptr<HeldStoreFile> m_held;
   Outcome m_outcome = Outcome::None;
   std::string m_folder;
   std::string m_error;

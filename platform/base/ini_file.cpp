@@ -1,5 +1,7 @@
 #include "platform/base/ini_file.h"
 
+#include "platform/base/store_files.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -405,7 +407,8 @@ std::vector<std::string> iniFilesIn(const std::string& folder) {
     std::string ext = entry.path().extension().string();
     for (char& c : ext)
       c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (entry.is_regular_file(ec) && ext == ".ini")
+    // A link to a store's file under a settings file's name is no settings file: never copied.
+    if (entry.is_regular_file(ec) && ext == ".ini" && !isStoreFile(entry.path().string()))
       names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

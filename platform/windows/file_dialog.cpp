@@ -49,15 +49,6 @@ protected:
   }
 };
 
-std::string refusal(const QString& file) {
-  const bool afrikaans = windowsInAfrikaans();
-  const std::string name = file.toStdString();
-  if (afrikaans)
-    return name + " behoort aan 'n stoor van rekords wat die programme oop hou.|Kies 'n ander "
-                  "lêer.";
-  return name + " belongs to a store of records that the programs keep open.|Choose another file.";
-}
-
 // The name stays in the dialog to be corrected; the message does not repeat it, as a "|" in it
 // would start a new line of the message.
 std::string quoteRefusal() {
@@ -95,7 +86,8 @@ void FileDialog::accept() {
     }
   for (const QString& file : selectedFiles()) {
     if (fileMode() != QFileDialog::Directory && isStoreFile(file.toStdString())) {
-      QtUserPort(this).message(refusal(file), windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+      QtUserPort(this).message(storeFileRefusal(file.toStdString(), windowsInAfrikaans()),
+                               windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
       return;
     }
   }

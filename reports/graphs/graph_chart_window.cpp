@@ -3,6 +3,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/base/program_locale.h"
+#include "platform/windows/print_dialog.h"
 #include "ui/graph_defaults_windows.h"
 
 #include <QActionGroup>
@@ -23,7 +24,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QToolTip>
 #include <QValueAxis>
@@ -88,7 +88,7 @@ GraphChartView::GraphChartView(QWidget* parent) : QChartView(parent) {
   setRubberBand(QChartView::NoRubberBand);
   m_graph.INIT(0, static_cast<LONG>(GraphType::Bar), 1.0);
   m_choosePrinter = [this](QPrinter& printer) {
-    QPrintDialog dialog(&printer, this);
+    PrintDialog dialog(&printer, this);
     return dialog.exec() == QDialog::Accepted;
   };
 }

@@ -2,9 +2,11 @@
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/session.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/file_dialog.h"
+#include "platform/windows/window_services.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -254,6 +256,14 @@ void TableExportWindow::exportNow() {
   const std::string file = trimmed(m_fileName->text().toStdString());
   if (file.empty())
     return;
+  // A store's file is refused before anything starts: the window stays, with the name typed, for
+  // another.
+  if (isStoreFile(file)) {
+    m_port->message(storeFileRefusal(file, windowsInAfrikaans()), "Export", Icon::Exclamation);
+    m_fileName->setFocus();
+    m_fileName->selectAll();
+    return;
+  }
   ExportOptions o;
   o.fileName = file;
   o.format = currentFormat();

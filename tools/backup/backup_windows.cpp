@@ -4,6 +4,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/records/store.h"
+#include "platform/windows/print_dialog.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/screen_place.h"
 #include "ui/help_viewer_window.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
@@ -539,7 +539,7 @@ QPrinter& BackupFrame::printer() {
 }
 
 void BackupFrame::printSetup() {
-  QPrintDialog dialog(&printer(), this);
+  PrintDialog dialog(&printer(), this);
   dialog.setObjectName("PrintSetup");
   if (m_services.runDialog)
     m_services.runDialog(dialog);

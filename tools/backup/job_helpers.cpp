@@ -2,12 +2,14 @@
 
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_store.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -38,6 +40,13 @@ std::string systemWords(const fs::path& file, int error) {
 }
 
 bool copyFile(const fs::path& from, const fs::path& to, bool through, std::string& why) {
+  // A store's file, under its own name or a link's, is opened by the record layer alone.
+  for (const fs::path& file : {from, to}) {
+    if (std::optional<std::string> refused = storeFileReason(file.string())) {
+      why = file.string() + ": " + *refused;
+      return false;
+    }
+  }
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     why = systemWords(from, errno);

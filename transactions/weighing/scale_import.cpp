@@ -139,9 +139,8 @@ void ScaleImport::markRow(FLW01& row) const {
 ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSpec& spec,
                                       LONG weighDate) {
   ScaleReadResult out;
-  if (std::optional<std::string> why = storeFileReason(path)) {
-    out.posting = PostingResult::refused("The scale file " + path + " could not be opened: " +
-                                         *why + ".");
+  if (isStoreFile(path)) {
+    out.posting = PostingResult::refused(storeFileRefusal(path, afrikaans()));
     return out;
   }
   std::ifstream in(path, std::ios::binary);

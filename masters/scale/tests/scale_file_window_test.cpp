@@ -1,11 +1,15 @@
 #include "masters/scale/scale_file_window.h"
 
 #include "masters/tests/masters_test.h"
+#include "platform/base/data_set_lock.h"
 #include "platform/base/date_time.h"
+#include "platform/base/process.h"
+#include "platform/base/store_files.h"
 
 #include <QFocusEvent>
 #include <QListWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -118,6 +122,60 @@ TEST_F(ScaleFileWindowTest, ImportReadsValidatesAndDiscardsUnderTheImportsMark) 
     if (!imported)
       w->finish(RequestCancelled);
   }
+}
+
+// A scale file typed (or chosen) that is one of the data set's store files, or a link to one under
+// another name, is refused with a message and never read: the window stays with the name for
+// another, the import is never asked, and the store keeps its locks.
+TEST_F(ScaleFileWindowTest, AStoresFilesAreRefusedUnderAnyNameAndNeverRead) {
+  if (storeKindOfRun() == StoreKind::Server)
+    GTEST_SKIP() << "a data set on the server keeps no store file in its folder";
+  namespace fs = std::filesystem;
+  const fs::path data = dir / "data";
+  addAccount("K1", "Kept");
+  const DataSetLock lock = DataSetLock::shared(data.string());
+  ASSERT_TRUE(lock.held()) << lock.error();
+  const fs::path store = data / kStoreFileName;
+  fs::create_hard_link(store, dir / "weights.txt");
+  fs::create_hard_link(data / kDataSetLockFile, dir / "mass.txt");
+  fs::create_symlink(data / "pastrel.db-shm", dir / "scale-link.txt");
+  const std::vector<fs::path> refused = {store,
+                                         data / "pastrel.db-wal",
+                                         data / "pastrel.db-shm",
+                                         data / kDataSetLockFile,
+                                         dir / "weights.txt",
+                                         dir / "mass.txt",
+                                         dir / "scale-link.txt"};
+  for (bool onListFocus : {false, true}) {
+    auto w = window(false, onListFocus);
+    auto* name = w->findChild<QLineEdit*>("?LOC:FILENAME");
+    auto* lines = w->findChild<QListWidget*>("?Lines");
+    ASSERT_TRUE(name && lines);
+    for (const fs::path& file : refused) {
+      SCOPED_TRACE(file.string() + (onListFocus ? ", on the list's focus" : ""));
+      const QString typed = QString::fromStdString(file.string());
+      name->setText(typed);
+      port.shown.clear();
+      emit name->editingFinished();
+      QFocusEvent focus(QEvent::FocusIn);
+      QApplication::sendEvent(lines, &focus);
+      EXPECT_EQ(lines->count(), 0);
+      ASSERT_EQ(port.shown.size(), 1u) << "told once";
+      EXPECT_EQ(port.shown[0].text, storeFileRefusal(file.string(), false));
+      port.shown.clear();
+      w->importFile();
+      EXPECT_TRUE(reads.empty());
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text, storeFileRefusal(file.string(), false));
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_EQ(name->text(), typed);
+    }
+    w->finish(RequestCancelled);
+  }
+  // Any other program on SQLite opens and closes the store; what this one writes next reaches it.
+  ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", data.string()}), 0);
+  addAccount("K2", "Written after");
+  EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", data.string(), "FLA10"}), 2);
 }
 
 } // namespace

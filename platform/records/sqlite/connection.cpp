@@ -68,6 +68,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
                                                          const Opening& how) {
   std::unique_ptr<SqliteConnection> c(new SqliteConnection);
   c->m_readOnly = how.readOnly;
+  c->m_held = std::make_unique<HeldStoreFile>(path, HeldStoreFile::Kind::Store);
   // A connection belongs to one session, and a session to one thread at a time: SQLite's own
   // locking of each call would only slow every column read.
   int flags = SQLITE_OPEN_NOMUTEX;

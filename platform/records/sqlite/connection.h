@@ -6,6 +6,7 @@
 #error "the SQLite side of the stores is private to platform/records"
 #endif
 
+#include "platform/base/store_files.h"
 #include "platform/records/driver.h"
 #include "platform/records/sqlite/statement.h"
 
@@ -111,6 +112,8 @@ private:
   std::unique_ptr<SqliteStatement> m_unprepared;
   bool m_readOnly = false; // opened for reading only (see Opening)
   std::function<bool()> m_progress;
+  // The gate refuses the store's files under any name while it is open.
+  std::unique_ptr<HeldStoreFile> m_held;
 };
 
 // The SQLite connection behind a store; null when the store is not kept by SQLite.

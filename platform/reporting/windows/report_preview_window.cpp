@@ -1,11 +1,13 @@
 #include "platform/reporting/windows/report_preview_window.h"
 
+#include "platform/base/store_files.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_progress_window.h"
 #include "platform/windows/list_widths.h"
+#include "platform/windows/print_dialog.h"
 #include "platform/windows/screen_place.h"
 #include "platform/windows/window_services.h"
 #include "platform/windows/file_dialog.h"
@@ -15,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -505,7 +506,7 @@ void ReportPreviewWindow::print() {
   if (m_hooks.askPrinter) {
     chosen = m_hooks.askPrinter(printer);
   } else {
-    QPrintDialog dialog(&printer, this);
+    PrintDialog dialog(&printer, this);
     dialog.setMinMax(1, pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
     chosen = dialog.exec() == QDialog::Accepted;
@@ -539,6 +540,12 @@ void ReportPreviewWindow::save(Format format) {
       m_hooks.askSavePath ? m_hooks.askSavePath(request) : askSavePathInDialog(request, this);
   if (path.empty())
     return;
+  if (isStoreFile(path)) {
+    if (UserPort* port = m_session.userPort())
+      port->message(storeFileRefusal(path, windowsInAfrikaans()), windowMessageTitle(),
+                    Icon::Exclamation);
+    return;
+  }
   const auto& writer = format == Format::Pdf    ? m_hooks.outputs.writePdf
                        : format == Format::Word ? m_hooks.outputs.writeDocx
                                                 : m_hooks.outputs.writeXlsx;

@@ -11,6 +11,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/reporting/windows/report_preview_frame.h"
 #include "platform/windows/testing/event_waits.h"
+#include "platform/windows/testing/print_dialog_check.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_services.h"
 #include "reports/lists/tests/list_window_fixture.h"
@@ -33,6 +34,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
@@ -444,6 +446,22 @@ TEST_F(GraphWindowsTest, CopyAndPrintGraphTakeTheGraphAlone) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.rfind("%PDF", 0), 0u);
   EXPECT_NE(text.find("/Count 1"), std::string::npos) << "one page";
+}
+
+// Print Graph's own dialog prints to printers only: nothing in it writes or lists a file.
+TEST_F(GraphWindowsTest, PrintGraphsDialogOffersNoFile) {
+  feed("MLS", "Maize silage", "1250.5", "12.5", "0.75", "0.4", "18", "65");
+  auto w = open(GraphWindowKind::Feed);
+  std::vector<std::string> offers = {"no print dialog came"};
+  QTimer::singleShot(0, [&offers] {
+    test::waitUntil([] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); });
+    if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+      offers = test::fileOffersOf(*d);
+      d->reject();
+    }
+  });
+  trigger(*w, "Print");
+  EXPECT_EQ(offers, std::vector<std::string>{});
 }
 
 // "Print All" starts the feed or ration graph report with a session of its own, whatever feed is

@@ -3,6 +3,7 @@
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
 #include "platform/base/picture.h"
+#include "platform/base/store_files.h"
 #include "ui/tests/window_test_support.h"
 
 #include <QApplication>
@@ -169,6 +170,41 @@ TEST_F(TableExportWindowTest, AFileThatCannotBeMadeIsReportedAsAFailure) {
   EXPECT_EQ(port.shown[0].caption, "Error Creating");
   EXPECT_FALSE(fs::exists(dir / "missing"));
   EXPECT_FALSE(w.isVisible());
+}
+
+// A store's file named as the export, under its own name or a link's, is refused before anything
+// is written: the window stays with the name typed, for another, and the store is as it was.
+TEST_F(TableExportWindowTest, AStoresFileIsRefusedAndTheWindowKeepsTheName) {
+  if (storeKindOfRun() == StoreKind::Server)
+    GTEST_SKIP() << "a data set on the server keeps no store file in its folder";
+  addCamp("K1", "First");
+  auto& held = session->access<FLC10>();
+  ASSERT_EQ(held.open(), Level::Benign);
+  const fs::path store = dir / "data" / kStoreFileName;
+  fs::create_hard_link(store, dir / "camps.csv");
+  fs::create_symlink(dir / "data" / "pastrel.db-wal", dir / "camps.json");
+  TableExportWindow::askFileName = [](QWidget*, const QString&) { return QString(); };
+  TableExportWindow w(*session, FLC10::desc(), exportColumnsOf(FLC10::desc()), {}, {});
+  w.show();
+  QApplication::processEvents();
+  auto* name = child<QLineEdit>(&w, "?EXPORTFILENAME");
+  for (const fs::path& file : {store, dir / "camps.csv", dir / "camps.json"}) {
+    SCOPED_TRACE(file.string());
+    const std::uintmax_t size = fs::file_size(file);
+    port.shown.clear();
+    name->setText(QString::fromStdString(file.string()));
+    child<QPushButton>(&w, "?EXPORTNOWBUTTON")->setEnabled(true);
+    QTest::mouseClick(child<QPushButton>(&w, "?EXPORTNOWBUTTON"), Qt::LeftButton);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, storeFileRefusal(file.string(), false));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(name->text().toStdString(), file.string());
+    EXPECT_FALSE(w.ran());
+    EXPECT_EQ(fs::file_size(file), size);
+  }
+  save(&w, "table-export-store-refused.png");
+  w.close();
+  held.close();
 }
 
 } // namespace

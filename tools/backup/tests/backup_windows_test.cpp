@@ -5,6 +5,7 @@
 #include "platform/framework/scripted_user_port.h"
 #include "platform/records/store.h"
 #include "platform/windows/qt_user_port.h"
+#include "platform/windows/testing/print_dialog_check.h"
 #include "platform/windows/window_services.h"
 #include "tools/backup/backup_windows.h"
 #include "ui/control_types.h"
@@ -320,6 +321,10 @@ TEST_F(BackupWindowsTest, TheFrameSetsUpThePrinterAndOpensTheBackupProgramsHelp)
     auto* print = qobject_cast<QPrintDialog*>(&d);
     printers.push_back(print ? print->printer() : nullptr);
     d.show();
+    // Printers only: nothing in it writes or lists a file.
+    if (print) {
+      EXPECT_EQ(test::fileOffersOf(*print), std::vector<std::string>{});
+    }
     shoot(&d, "backup_print_setup.png");
     d.hide();
     return int(QDialog::Accepted);

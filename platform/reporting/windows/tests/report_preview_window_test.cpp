@@ -1,9 +1,12 @@
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
 #include "platform/reporting/windows/tests/report_window_support.h"
+#include "platform/windows/testing/event_waits.h"
+#include "platform/windows/testing/print_dialog_check.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -11,6 +14,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <fstream>
@@ -347,6 +351,25 @@ TEST_F(PreviewTest, AFailedSaveIsToldWithTheWritersMessage) {
     EXPECT_EQ(shown.icon, Icon::Exclamation);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(dataFiles(), std::vector<std::string>{"PrnTest"});
+}
+
+// Print's own dialog prints to printers only: no "Print to File (PDF)", no output file to type or
+// choose, nothing that lists a folder. Cancelled, it leaves the preview open.
+TEST_F(PreviewTest, PrintsDialogOffersNoFile) {
+  auto w = open();
+  std::vector<std::string> offers = {"no print dialog came"};
+  QTimer::singleShot(0, [&offers] {
+    ptl::test::waitUntil(
+        [] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); });
+    if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+      offers = ptl::test::fileOffersOf(*d);
+      d->reject();
+    }
+  });
+  click(*w, "?PREVIEW:PRINT");
+  EXPECT_EQ(offers, std::vector<std::string>{});
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->printed());
 }
 
 // Print: the print dialog chooses the printer and pages; the pages asked for are drawn on the
