@@ -272,9 +272,20 @@ bool BrowseWindow::forEachInView(const std::function<void(const void* record)>& 
   return false;
 }
 
+void BrowseWindow::readFromTop() {
+  if (const int sorted = m_sortColumn; sorted >= 0) {
+    // The re-sort took the range it had then as its filter: the tab's order gives the new range,
+    // and the column sorts it again.
+    setOrder(m_order);
+    sortByColumn(sorted);
+    return;
+  }
+  m_model->reload();
+  selectRow(0);
+}
+
 void BrowseWindow::refresh() {
-  int row = currentRow();
-  afterWrite(row >= 0 ? m_model->position(row) : 0);
+  ListFollower::catchUp(m_model);
 }
 
 void BrowseWindow::sortByColumn(int column) {
@@ -394,11 +405,6 @@ void BrowseWindow::locate(const std::string& text) {
   listReset();
 }
 
-void BrowseWindow::afterWrite(std::int64_t position) {
-  selectRow(m_model->reloadAround(position));
-  listReset();
-}
-
 void BrowseWindow::selectCurrent() {
   if (editing())
     return;
@@ -428,7 +434,7 @@ void BrowseWindow::insertRecord() {
   if (!m_form)
     return;
   if (runForm(InsertRecord) == RequestCompleted)
-    afterWrite(m_file.position());
+    ListFollower::catchUp(m_model, m_file.position());
 }
 
 BYTE BrowseWindow::runForm(BYTE request) {
@@ -451,7 +457,7 @@ void BrowseWindow::changeRecord() {
   if (!m_form || m_file.reget(m_model->position(row)) != Level::Benign)
     return;
   if (runForm(ChangeRecord) == RequestCompleted)
-    afterWrite(m_file.position());
+    ListFollower::catchUp(m_model, m_file.position());
 }
 
 void BrowseWindow::deleteRecord() {
@@ -466,7 +472,7 @@ void BrowseWindow::deleteRecord() {
   // The row that took its place stays highlighted: the next one, or the one before at the end.
   std::int64_t next =
       row + 1 < m_model->rowCount() ? m_model->position(row + 1) : m_model->position(row - 1);
-  afterWrite(next);
+  ListFollower::catchUp(m_model, next);
 }
 
 bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -865,7 +871,8 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
     if (session().userPort())
       session().userPort()->message(m_eip->incompleteMessage, windowMessageTitle(),
                                     Icon::Exclamation, ButtonOk, ButtonOk);
-    afterWrite(position);
+    // Nothing written: the row goes back to what was read, a new one out of the list.
+    putBackRow(isNew);
     m_list->setFocus();
     return false;
   }
@@ -876,7 +883,7 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
   Level level = m_file.takeEdits(isNew ? 0 : position, row, m_editOriginal.data());
   if (level == Level::Notify && !isNew) {
     // The record went meanwhile: the list shows it gone while the user is told.
-    afterWrite(position);
+    m_model->removeListRow(m_completedRow);
     m_list->setFocus();
     ErrorHandler::Context c;
     c.file = m_file.name();
@@ -902,9 +909,17 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
   // again (its server out of reach) and keeps its rows.
   if (level != Level::Benign && !isNew && !storedShown)
     showInRow(m_completedRow, m_editOriginal.data());
-  afterWrite(level == Level::Benign ? m_file.position() : position);
+  // The list takes in the write through its follower once the row is complete, around the record.
+  ListFollower::catchUp(m_model, level == Level::Benign ? m_file.position() : position);
   m_list->setFocus();
   return level == Level::Benign;
+}
+
+void BrowseWindow::putBackRow(bool isNew) {
+  if (isNew)
+    m_model->removeListRow(m_completedRow);
+  else
+    showInRow(m_completedRow, m_editOriginal.data());
 }
 
 void BrowseWindow::showInRow(int row, const void* record) {
