@@ -425,8 +425,8 @@ bool WindowWalk::start() {
   set.SetName = "Walk";
   set.SetDirectory = data.string();
   DataSetChoice choice(dataSetServices());
-  if (!choice.choose(set)) {
-    m_problems.push_back("the data set could not be chosen");
+  if (const SetChoice chosen = choice.choose(set); !chosen.chosen()) {
+    m_problems.push_back("the data set could not be chosen: " + chosen.message);
     return false;
   }
   m_frame->afterEvent();

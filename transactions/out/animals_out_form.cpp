@@ -558,8 +558,10 @@ private:
     const std::vector<QLineEdit*> codes = type == kOutLeftHerd ? std::vector{m_outCode}
                                           : type == kOutSold   ? std::vector{m_client, m_account}
                                                                : std::vector{m_client2, m_account2};
-    if (!codesOnFile(session(), codes, [this](QLineEdit* e) { return onFile(e); }))
+    if (QLineEdit* notOnFile = codeNotOnFile(codes, [this](QLineEdit* e) { return onFile(e); })) {
+      refuseCode(session(), notOnFile);
       return std::nullopt;
+    }
     FLS10& g = in.group;
     g = m_group;
     g.OutDate = *date;
