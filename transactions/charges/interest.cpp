@@ -13,20 +13,6 @@ namespace {
 
 using Money = PTL_DEC(7, 2);
 
-// Calls `line` for every line of the animal (T10:AnimKey: in the order they were written).
-template <class Each> DbResult forEachLine(Table& t10, std::string_view animal, Each&& line) {
-  FLT10 probe;
-  probe.clear();
-  probe.AnimalCode = animal;
-  Cursor c(t10, FLT10::AnimKey);
-  c.setRange(1, &probe, &probe);
-  DbResult r;
-  FLT10 l;
-  while (readNext(c, &l, r))
-    line(l, c.position());
-  return r;
-}
-
 std::string lastDateText(const FLA01& animal) {
   // The code keeps its full width here, trailing blanks and all.
   const std::string code(animal.AnimalCode.view());
@@ -61,34 +47,36 @@ DbResult recalculate(Table& a01, Table& t10) {
     bool any = false, anyInterest = false, opening = false;
     Number sum, openingDebit, otherDebits;
     LONG lastInterest = 0, purchase = 0, openingDate = 0;
-    DbResult r = forEachLine(t10, animal.AnimalCode.view(), [&](const FLT10& l, std::int64_t) {
-      any = true;
-      switch (l.TrCode) {
-      case kTrInterest:
-        sum += l.Debit.value();
-        // Interest lines carry increasing dates; the latest holds whatever order they are read.
-        if (!anyInterest || l.Date > lastInterest)
-          lastInterest = l.Date;
-        anyInterest = true;
-        break;
-      case kTrPurchase:
-        purchase = l.Date;
-        break;
-      case kTrOpening:
-        opening = true;
-        openingDebit += l.Debit.value();
-        openingDate = std::max(openingDate, l.Date);
-        break;
-      case kTrFeeding:
-      case kTrTreatment:
-      case kTrAdditionalDebit:
-      case kTrAdditionalCredit:
-        otherDebits += l.Debit.value();
-        break;
-      default:
-        break;
-      }
-    });
+    DbResult r = forEachAnimalLine(t10, animal.AnimalCode.view(), FLT10::AnimKey,
+                                   [&](std::int64_t, const FLT10& l) {
+                                     any = true;
+                                     switch (l.TrCode) {
+                                     case kTrInterest:
+                                       sum += l.Debit.value();
+                                       // Interest lines carry increasing dates; the latest holds
+                                       // whatever order they are read.
+                                       if (!anyInterest || l.Date > lastInterest)
+                                         lastInterest = l.Date;
+                                       anyInterest = true;
+                                       break;
+                                     case kTrPurchase:
+                                       purchase = l.Date;
+                                       break;
+                                     case kTrOpening:
+                                       opening = true;
+                                       openingDebit += l.Debit.value();
+                                       openingDate = std::max(openingDate, l.Date);
+                                       break;
+                                     case kTrFeeding:
+                                     case kTrTreatment:
+                                     case kTrAdditionalDebit:
+                                     case kTrAdditionalCredit:
+                                       otherDebits += l.Debit.value();
+                                       break;
+                                     default:
+                                       break;
+                                     }
+                                   });
     if (!r)
       return r;
     if (!any)
@@ -173,10 +161,11 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
         continue;
       }
       Number sum;
-      r = forEachLine(t10.table(), animal.AnimalCode.view(), [&](const FLT10& l, std::int64_t) {
-        if (l.Date <= posting.date)
-          sum += l.Debit.value(); // every debit counts, earlier interest included
-      });
+      r = forEachAnimalLine(
+          t10.table(), animal.AnimalCode.view(), FLT10::AnimKey, [&](std::int64_t, const FLT10& l) {
+            if (l.Date <= posting.date)
+              sum += l.Debit.value(); // every debit counts, earlier interest included
+          });
       if (!r)
         break;
       // The interest must fit the line, the animal's total and the document's total.
