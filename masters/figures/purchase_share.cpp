@@ -55,7 +55,7 @@ GroupAmountShares groupAmountShares(const FLB10& g, const std::vector<Number>& m
   GroupAmountShares out;
   if (g.PricePer == 1 && g.AddCostPer == 1) {
     // Split together, so that each animal's purchase line is its share of both to the cent too.
-    const SplitOverDays both({g.PurchasePrice.value(), g.AddCosts.value()}, weights);
+    const AmountsSplitTogether both({g.PurchasePrice.value(), g.AddCosts.value()}, weights);
     for (std::size_t i = 0; i < weights.size(); ++i) {
       out.price.push_back(both.share(0, i));
       out.addCosts.push_back(both.share(1, i));
