@@ -37,7 +37,7 @@
 #include "tools/backup/backup_windows.h"
 #include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
-#include "transactions/out/animals_out_form.h"
+#include "transactions/out/animals_out_form_window.h"
 #include "transactions/purchases/purchase_windows.h"
 #include "transactions/testing/library_reset.h"
 #include "ui/calendar_window.h"

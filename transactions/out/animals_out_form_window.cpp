@@ -1,4 +1,4 @@
-#include "transactions/out/animals_out_form.h"
+#include "transactions/out/animals_out_form_window.h"
 
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
@@ -16,7 +16,7 @@
 #include "platform/windows/wait_cursor.h"
 #include "transactions/charges/interest_windows.h"
 #include "transactions/out/animals_out.h"
-#include "transactions/out/animals_out_list.h"
+#include "transactions/out/animals_out_list_window.h"
 #include "transactions/posting/cost_prompt_window.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
