@@ -42,20 +42,14 @@ ErrorHandler* activeErrors() {
   return windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
 }
 
-// A plain note with no title and no icon, as the animal forms give it (tell() always titles its
-// message with the product's name).
-void note(Session& s, const std::string& text) {
-  if (UserPort* port = s.userPort())
-    port->message(text, "", Icon::None, ButtonOk, ButtonOk);
-}
-
-int fieldOf(const FileDesc& d, const char* name) {
-  return d.fieldIndex(name);
-}
-
 } // namespace
 
 // ---- the forms' common ground ----
+
+void PurchaseFormBase::note(Session& s, const std::string& text) {
+  if (UserPort* port = s.userPort())
+    port->message(text, "", Icon::None, ButtonOk, ButtonOk);
+}
 
 QLineEdit* PurchaseFormBase::addCode(const std::string& prompt, const std::string& control,
                                      int recordField, FileManager& file, int key, int fileField,
@@ -184,31 +178,31 @@ PurchaseAnimalForm::PurchaseAnimalForm(Session& session, int index, bool newGrou
   auto* camps = &session.access<FLC10>();
   auto* breeds = &session.access<FLR01>();
   FLA01* animal = &session.buffer<FLA01>();
-  addLookup(*camps, FLC10::CampCodeKey, fieldOf(d, "CampCode"),
+  addLookup(*camps, FLC10::CampCodeKey, d.fieldIndex("CampCode"),
             [=] { camps->record.CampCode = animal->CampCode.view(); });
-  addLookup(*breeds, FLR01::KeyBreedCode, fieldOf(d, "Breedcode"),
+  addLookup(*breeds, FLR01::KeyBreedCode, d.fieldIndex("Breedcode"),
             [=] { breeds->record.BreedCode = animal->Breedcode.view(); });
   setHistoryFields(false);
 
   addRow("Group :", bindDisplay("?B10:PurchaseGroup", session.access<FLB10>(),
-                                fieldOf(FLB10::desc(), "PurchaseGroup"), "@n6"));
-  addEntry("Prefix :", "?A01:NumberPrefix", fieldOf(d, "NumberPrefix"), "@s3");
-  addEntry("Number :", "?A01:AnimalNumber", fieldOf(d, "AnimalNumber"), "@n_10");
-  addEntry("Mass :", "?A01:PurchaseMass", fieldOf(d, "PurchaseMass"), "@N7.2B");
+                                FLB10::desc().fieldIndex("PurchaseGroup"), "@n6"));
+  addEntry("Prefix :", "?A01:NumberPrefix", d.fieldIndex("NumberPrefix"), "@s3");
+  addEntry("Number :", "?A01:AnimalNumber", d.fieldIndex("AnimalNumber"), "@n_10");
+  addEntry("Mass :", "?A01:PurchaseMass", d.fieldIndex("PurchaseMass"), "@N7.2B");
   // A price the group gives shows the animal's share, blank while it cannot be known yet.
-  addEntry("Price :", "?A01:PurchasePrice", fieldOf(d, "PurchasePrice"),
+  addEntry("Price :", "?A01:PurchasePrice", d.fieldIndex("PurchasePrice"),
            session.buffer<FLB10>().PricePer == 1 ? "@n15.2b" : "@n15.2");
-  addEntry("Additional costs :", "?A01:AnimalOtherCosts", fieldOf(d, "AnimalOtherCosts"),
+  addEntry("Additional costs :", "?A01:AnimalOtherCosts", d.fieldIndex("AnimalOtherCosts"),
            "@N-15.2B");
   QGroupBox* sex =
-      bindOptions("?A01:Sex", fieldOf(d, "Sex"), "Sex", {{"Male", "2"}, {"Female", "1"}});
+      bindOptions("?A01:Sex", d.fieldIndex("Sex"), "Sex", {{"Male", "2"}, {"Female", "1"}});
   formLayout()->addRow(sex);
-  addCode("Camp :", "?A01:CampCode", fieldOf(d, "CampCode"), *camps, FLC10::CampCodeKey,
-          fieldOf(FLC10::desc(), "CampCode"), "CAMPS", formLayout(),
-          bindDisplay("?C10:CampDesc", *camps, fieldOf(FLC10::desc(), "CampDesc"), "@s25"));
-  addCode("Breed :", "?A01:BreedCode", fieldOf(d, "Breedcode"), *breeds, FLR01::KeyBreedCode,
-          fieldOf(FLR01::desc(), "BreedCode"), "BREEDS", formLayout(),
-          bindDisplay("?R01:BreedDesc", *breeds, fieldOf(FLR01::desc(), "BreedDesc"), "@s20"));
+  addCode("Camp :", "?A01:CampCode", d.fieldIndex("CampCode"), *camps, FLC10::CampCodeKey,
+          FLC10::desc().fieldIndex("CampCode"), "CAMPS", formLayout(),
+          bindDisplay("?C10:CampDesc", *camps, FLC10::desc().fieldIndex("CampDesc"), "@s25"));
+  addCode("Breed :", "?A01:BreedCode", d.fieldIndex("Breedcode"), *breeds, FLR01::KeyBreedCode,
+          FLR01::desc().fieldIndex("BreedCode"), "BREEDS", formLayout(),
+          bindDisplay("?R01:BreedDesc", *breeds, FLR01::desc().fieldIndex("BreedDesc"), "@s20"));
 }
 
 bool PurchaseAnimalForm::init() {
@@ -328,7 +322,7 @@ void PurchaseAnimalForm::showGroupShares() {
 
 void PurchaseAnimalForm::fieldAccepted(int field) {
   PurchaseFormBase::fieldAccepted(field);
-  if (field == fieldOf(FLA01::desc(), "PurchaseMass"))
+  if (field == FLA01::desc().fieldIndex("PurchaseMass"))
     showGroupShares();
 }
 
@@ -394,7 +388,7 @@ EditPurchaseForm::EditPurchaseForm(Session& session)
                        session.access<FLB10>()),
       m_newGroup(addOrChange() == PostingMode::Add) {
   const FileDesc& d = FLB10::desc();
-  auto f = [&](const char* name) { return fieldOf(d, name); };
+  auto f = [&](const char* name) { return d.fieldIndex(name); };
   FLB10* g = &session.buffer<FLB10>();
   auto* buyers = &session.access<FLB01>();
   auto* sites = &session.access<FLS01>();
@@ -417,15 +411,15 @@ EditPurchaseForm::EditPurchaseForm(Session& session)
   addEntry("Purchase date :", "?B10:PurchaseDate", f("PurchaseDate"), "@d17");
   m_number = addEntry("Number of animals :", "?B10:NumberAnimals", f("NumberAnimals"), "@n6B");
   addCode("Buyer :", "?B10:BuyersCode", f("BuyersCode"), *buyers, FLB01::BuyersCodeKey,
-          fieldOf(FLB01::desc(), "BuyersCode"), "BUYERS", rows,
-          bindDisplay("?B01:Name", *buyers, fieldOf(FLB01::desc(), "Name"), "@s30"));
+          FLB01::desc().fieldIndex("BuyersCode"), "BUYERS", rows,
+          bindDisplay("?B01:Name", *buyers, FLB01::desc().fieldIndex("Name"), "@s30"));
   addCode("Sale site :", "?B10:SaleSiteCode", f("SaleSiteCode"), *sites, FLS01::SaleSiteCodeKey,
-          fieldOf(FLS01::desc(), "SaleSiteCode"), "SALESITES", rows,
-          bindDisplay("?S01:Description", *sites, fieldOf(FLS01::desc(), "Description"), "@s25"));
+          FLS01::desc().fieldIndex("SaleSiteCode"), "SALESITES", rows,
+          bindDisplay("?S01:Description", *sites, FLS01::desc().fieldIndex("Description"), "@s25"));
   addCode(
       "Account :", "?B10:AccCode", f("AccCode"), *accounts, FLA10::AccCodeKey,
-      fieldOf(FLA10::desc(), "AccCode"), "ACCOUNTS", rows,
-      bindDisplay("?A10:Description", *accounts, fieldOf(FLA10::desc(), "Description"), "@s25"));
+      FLA10::desc().fieldIndex("AccCode"), "ACCOUNTS", rows,
+      bindDisplay("?A10:Description", *accounts, FLA10::desc().fieldIndex("Description"), "@s25"));
 
   // The attributes: a pair of boxes (per animal, for the group) and the group's value.
   auto* grid = new QWidget(this);
@@ -471,13 +465,13 @@ EditPurchaseForm::EditPurchaseForm(Session& session)
       bindOptions("?B10:GroupGender", f("GroupGender"), "", {{"Male", "2"}, {"Female", "1"}});
   pair("Sex :", "SexPer", m_gender);
   m_camp = addCode("", "?B10:Camp", f("Camp"), *camps, FLC10::CampCodeKey,
-                   fieldOf(FLC10::desc(), "CampCode"), "CAMPS", nullptr, nullptr);
+                   FLC10::desc().fieldIndex("CampCode"), "CAMPS", nullptr, nullptr);
   pair("Camp :", "CampPer", m_camp,
-       bindDisplay("?C10:CampDesc", *camps, fieldOf(FLC10::desc(), "CampDesc"), "@s25"));
+       bindDisplay("?C10:CampDesc", *camps, FLC10::desc().fieldIndex("CampDesc"), "@s25"));
   m_breed = addCode("", "?B10:BreedCode", f("BreedCode"), *breeds, FLR01::KeyBreedCode,
-                    fieldOf(FLR01::desc(), "BreedCode"), "BREEDS", nullptr, nullptr);
+                    FLR01::desc().fieldIndex("BreedCode"), "BREEDS", nullptr, nullptr);
   pair("Breed :", "BreedPer", m_breed,
-       bindDisplay("?R01:BreedDesc", *breeds, fieldOf(FLR01::desc(), "BreedDesc"), "@s20"));
+       bindDisplay("?R01:BreedDesc", *breeds, FLR01::desc().fieldIndex("BreedDesc"), "@s20"));
   m_prefix = bindEntry("?B10:AutoPrefix", f("AutoPrefix"), "@s3");
   pair("Prefix :", "PrefixPer", m_prefix);
   m_start = bindEntry("?B10:AutoStartNumber", f("AutoStartNumber"), "@n_5");
@@ -516,8 +510,8 @@ bool EditPurchaseForm::init() {
     for (QWidget* w : std::initializer_list<QWidget*>{m_number, m_groupNo, m_prefix, m_start})
       w->setEnabled(false);
     for (const Pair& p : m_pairs)
-      if (p.field == fieldOf(FLB10::desc(), "PrefixPer") ||
-          p.field == fieldOf(FLB10::desc(), "NumberPer")) {
+      if (p.field == FLB10::desc().fieldIndex("PrefixPer") ||
+          p.field == FLB10::desc().fieldIndex("NumberPer")) {
         p.perAnimal->setEnabled(false);
         p.perGroup->setEnabled(false);
       }
@@ -580,11 +574,11 @@ void EditPurchaseForm::fieldAccepted(int field) {
   PurchaseFormBase::fieldAccepted(field);
   const FileDesc& d = FLB10::desc();
   FLB10& g = session().buffer<FLB10>();
-  if (field == fieldOf(d, "MassPer") && g.MassPer == 1)
+  if (field == d.fieldIndex("MassPer") && g.MassPer == 1)
     g.PriceSplit = "2";
-  if (field == fieldOf(d, "PricePer") && g.PricePer != 1)
+  if (field == d.fieldIndex("PricePer") && g.PricePer != 1)
     g.PriceSplit = "2";
-  if (field == fieldOf(d, "AutoStartNumber") && g.AutoStartNumber < m_lowestStart) {
+  if (field == d.fieldIndex("AutoStartNumber") && g.AutoStartNumber < m_lowestStart) {
     tell(session(), "Number is smaller than last animal number with this prefix");
     QTimer::singleShot(0, m_start, [start = m_start] { start->setFocus(); });
   }
@@ -725,24 +719,20 @@ void EDITPURCHASE(Session& session) {
 
 // ---- the browse ----
 
-namespace {
-
 std::string buyerName(Session& s, const void* rec) {
   auto& buyers = s.access<FLB01>();
   const auto* g = static_cast<const FLB10*>(rec);
   return lookedUp<FLB01>(
       buyers, FLB01::BuyersCodeKey, [g](FLB01& b) { b.BuyersCode = g->BuyersCode.view(); },
-      fieldOf(FLB01::desc(), "Name"));
+      FLB01::desc().fieldIndex("Name"));
 }
 std::string siteDescription(Session& s, const void* rec) {
   auto& sites = s.access<FLS01>();
   const auto* g = static_cast<const FLB10*>(rec);
   return lookedUp<FLS01>(
       sites, FLS01::SaleSiteCodeKey, [g](FLS01& b) { b.SaleSiteCode = g->SaleSiteCode.view(); },
-      fieldOf(FLS01::desc(), "Description"));
+      FLS01::desc().fieldIndex("Description"));
 }
-
-} // namespace
 
 PurchaseBrowse::PurchaseBrowse(Session& session, std::vector<ListColumn> columns,
                                std::vector<BrowseOrder> orders)
@@ -865,7 +855,7 @@ bool PurchaseBrowse::eventFilter(QObject* watched, QEvent* event) {
 
 std::unique_ptr<PurchaseBrowse> makePurchaseWindow(Session& session) {
   const FileDesc& d = FLB10::desc();
-  auto f = [&](const char* name) { return fieldOf(d, name); };
+  auto f = [&](const char* name) { return d.fieldIndex(name); };
   Session* s = &session;
   std::vector<ListColumn> columns{
       {"Grp", "@N6B", f("PurchaseGroup"), 28, Qt::AlignRight, {}},
@@ -943,7 +933,7 @@ protected:
 
 std::unique_ptr<BrowseWindow> makeSelectPurchGroupWindow(Session& session) {
   const FileDesc& d = FLB10::desc();
-  auto f = [&](const char* name) { return fieldOf(d, name); };
+  auto f = [&](const char* name) { return d.fieldIndex(name); };
   Session* s = &session;
   std::vector<ListColumn> columns{
       {"Group", "@n6", f("PurchaseGroup"), 28, Qt::AlignRight, {}},
