@@ -165,6 +165,11 @@ DataSetLock& openDataSetLock() {
   return heldDataSetLock();
 }
 
+void showSetChoice(UserPort* port, const SetChoice& choice) {
+  if (port && !choice.message.empty())
+    port->message(choice.message, choice.caption, Icon::Exclamation);
+}
+
 DataSetChoice::DataSetChoice(DataSetServices services) : m_services(std::move(services)) {}
 
 bool DataSetChoice::afrikaans() const {
@@ -174,6 +179,10 @@ bool DataSetChoice::afrikaans() const {
 void DataSetChoice::tell(const std::string& message, const std::string& caption) {
   if (m_services.port)
     m_services.port->message(message, caption, Icon::Exclamation);
+}
+
+SetChoice DataSetChoice::refused(std::string message) const {
+  return {SetChoice::Outcome::Refused, std::move(message), productTitleIn(afrikaans() ? 2 : 1)};
 }
 
 std::string DataSetChoice::folderOf(const OVS90& set) const {
@@ -194,69 +203,64 @@ bool DataSetChoice::openFolder(const std::string& folder) {
   return fs::is_directory(folder, ec);
 }
 
-bool DataSetChoice::refuseMissingFolder(const std::string& folder) {
-  if (openFolder(folder))
-    return false;
+std::optional<std::string> DataSetChoice::missingFolderRefusal(const std::string& folder) const {
+  std::error_code ec;
+  if (fs::is_directory(folder, ec))
+    return std::nullopt;
   // A folder on a disk that is not connected: made anew, the set would open empty.
   const bool af = afrikaans();
-  tell(af ? "Die datastel se vouer " + folder + " is nie daar nie.|" +
-                "As dit op 'n skyf is wat nie gekoppel is nie, koppel die skyf en kies die "
-                "datastel weer; herstel dit andersins van sy rugsteun (Rugsteun / Herstel).|"
-                "Niks is in sy plek gemaak nie."
-          : "The data set's folder " + folder + " is not there.|" +
-                "If it is on a disk that is not connected, connect the disk and choose the data "
-                "set again; otherwise restore it from its backups (Back Up / Restore).|"
-                "Nothing has been made in its place.",
-       productTitleIn(af ? 2 : 1));
-  return true;
+  return af ? "Die datastel se vouer " + folder + " is nie daar nie.|" +
+                  "As dit op 'n skyf is wat nie gekoppel is nie, koppel die skyf en kies die "
+                  "datastel weer; herstel dit andersins van sy rugsteun (Rugsteun / Herstel).|"
+                  "Niks is in sy plek gemaak nie."
+            : "The data set's folder " + folder + " is not there.|" +
+                  "If it is on a disk that is not connected, connect the disk and choose the data "
+                  "set again; otherwise restore it from its backups (Back Up / Restore).|"
+                  "Nothing has been made in its place.";
 }
 
-bool DataSetChoice::refuseLostStore(const std::string& folder) {
+std::optional<SetChoice> DataSetChoice::lostStore(const std::string& folder) {
   m_readOnly = false;
   // A set kept on a server keeps no store file in its folder.
   if (serverStoreOf(folder))
-    return false;
+    return std::nullopt;
   const std::string store = (fs::path(folder) / kStoreFileName).string();
   DbResult opened;
   auto db = Database::open(folder, &opened, m_services.probeFolder, MissingStore::Refuse);
   if (db) {
     m_readOnly = db->readOnly();
-    return false;
+    return std::nullopt;
   }
   const bool af = afrikaans();
-  const std::string caption = productTitleIn(af ? 2 : 1);
   if (opened.status == DbStatus::Missing) {
     // Its backups hold its data: an empty store made beside them would be posted into.
-    offerRestore(folder, lostStoreMessage(folder, af ? 2 : 1));
-    return true;
+    return offerRestore(folder, lostStoreMessage(folder, af ? 2 : 1));
   }
   if (opened.status == DbStatus::Damaged) {
-    offerRestore(folder,
-                 af ? "Die datastel se stoorlêer " + store +
-                          " is nie 'n stoor van data nie, of is beskadig.|"
-                          "Herstel die datastel van sy rugsteun (Rugsteun / Herstel). Dit word "
-                          "nie oopgemaak nie."
-                    : "The data set's store file " + store +
-                          " is not a store of data, or is damaged.|"
-                          "Restore the data set from its backups (Back Up / Restore). It is not "
-                          "opened.");
-    return true;
+    return offerRestore(
+        folder, af ? "Die datastel se stoorlêer " + store +
+                         " is nie 'n stoor van data nie, of is beskadig.|"
+                         "Herstel die datastel van sy rugsteun (Rugsteun / Herstel). Dit word "
+                         "nie oopgemaak nie."
+                   : "The data set's store file " + store +
+                         " is not a store of data, or is damaged.|"
+                         "Restore the data set from its backups (Back Up / Restore). It is not "
+                         "opened.");
   }
-  tell(af ? "Die datastel se stoorlêer " + store + " kan nie oopgemaak word nie:|" + opened.text +
-                "|Dit word nie oopgemaak nie."
-          : "The data set's store file " + store + " cannot be opened:|" + opened.text +
-                "|It is not opened.",
-       caption);
-  return true;
+  return refused(af ? "Die datastel se stoorlêer " + store + " kan nie oopgemaak word nie:|" +
+                          opened.text + "|Dit word nie oopgemaak nie."
+                    : "The data set's store file " + store + " cannot be opened:|" + opened.text +
+                          "|It is not opened.");
 }
 
-void DataSetChoice::offerRestore(const std::string& folder, const std::string& why) {
+SetChoice DataSetChoice::offerRestore(const std::string& folder, const std::string& why) {
   const bool af = afrikaans();
-  if (!m_services.port ||
-      m_services.port->message(why + (af ? "|Begin die herstel nou?" : "|Start the restore now?"),
+  if (!m_services.port)
+    return refused(why);
+  if (m_services.port->message(why + (af ? "|Begin die herstel nou?" : "|Start the restore now?"),
                                productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonYes | ButtonNo,
                                ButtonNo) != ButtonYes)
-    return;
+    return {SetChoice::Outcome::Kept, {}, {}};
   // The backup program works on the set the settings name last; this one is not opened, so it is
   // named for the restore alone. Choosing a set names it again.
   IniManager(settingsFileIn(m_services.programDir)).update("USER", "Datadrive", folder);
@@ -266,23 +270,24 @@ void DataSetChoice::offerRestore(const std::string& folder, const std::string& w
   const RunResult r = m_services.startBackup ? m_services.startBackup(program, folder)
                                              : startDetached(program, {}, folder);
   if (!r.started)
-    tell((af ? "Die rugsteunprogram kon nie begin word nie:|"
-             : "The backup program could not be started:|") +
-             r.error,
-         "Back Up / Restore");
+    return {SetChoice::Outcome::Refused,
+            (af ? "Die rugsteunprogram kon nie begin word nie:|"
+                : "The backup program could not be started:|") +
+                r.error,
+            "Back Up / Restore"};
+  return {SetChoice::Outcome::Kept, {}, {}};
 }
 
-void DataSetChoice::tellReadOnly(const std::string& folder) {
+std::string DataSetChoice::readOnlyNotice(const std::string& folder) const {
   const bool af = afrikaans();
-  tell(af ? "Die datastel in " + folder + " kan gelees, maar nie gestoor word nie: sy vouer of " +
-                "stoorlêer kan nie deur hierdie program geskryf word nie.|" +
-                "Niks wat daarin geboek of verander word, word gestoor nie. Laat toe dat daarin "
-                "geskryf word en kies dit weer om daarin te werk."
-          : "The data set in " + folder + " can be read, but not saved: its folder or store " +
-                "file cannot be written by this program.|" +
-                "Nothing posted or changed in it is saved. Allow writing there and choose it "
-                "again to work in it.",
-       productTitleIn(af ? 2 : 1));
+  return af ? "Die datastel in " + folder + " kan gelees, maar nie gestoor word nie: sy vouer of " +
+                  "stoorlêer kan nie deur hierdie program geskryf word nie.|" +
+                  "Niks wat daarin geboek of verander word, word gestoor nie. Laat toe dat daarin "
+                  "geskryf word en kies dit weer om daarin te werk."
+            : "The data set in " + folder + " can be read, but not saved: its folder or store " +
+                  "file cannot be written by this program.|" +
+                  "Nothing posted or changed in it is saved. Allow writing there and choose it "
+                  "again to work in it.";
 }
 
 void DataSetChoice::recordChoice(const OVS90& set, const std::string& folder) {
@@ -341,62 +346,55 @@ DbResult DataSetChoice::recordVersion(const std::string& folder) {
   return DbResult::ok();
 }
 
-void DataSetChoice::tellServerFailure(const DbResult& why) {
+std::string DataSetChoice::serverFailure(const DbResult& why) const {
   const bool af = afrikaans();
   if (why.status == DbStatus::Unreachable)
-    tell(af ? "Die bediener van hierdie datastel kan nie bereik word nie:|" + why.text +
-                  "|Niks in die datastel is verander nie: kies dit weer sodra die bediener "
-                  "bereik kan word."
-            : "The server of this data set cannot be reached:|" + why.text +
-                  "|Nothing in the data set has been changed: choose it again once the server "
-                  "can be reached.",
-         productTitleIn(af ? 2 : 1));
-  else
-    tell(af ? "Die datastel op die bediener kan nie oopgemaak word nie:|" + why.text +
+    return af ? "Die bediener van hierdie datastel kan nie bereik word nie:|" + why.text +
+                    "|Niks in die datastel is verander nie: kies dit weer sodra die bediener "
+                    "bereik kan word."
+              : "The server of this data set cannot be reached:|" + why.text +
+                    "|Nothing in the data set has been changed: choose it again once the server "
+                    "can be reached.";
+  return af ? "Die datastel op die bediener kan nie oopgemaak word nie:|" + why.text +
                   "|Niks in die datastel is verander nie."
             : "The data set on the server cannot be opened:|" + why.text +
-                  "|Nothing in the data set has been changed.",
-         productTitleIn(af ? 2 : 1));
+                  "|Nothing in the data set has been changed.";
 }
 
-bool DataSetChoice::refuseNewer(const std::string& stored) {
+std::optional<std::string> DataSetChoice::newerRefusal(const std::string& stored) const {
   const std::string ours = FCVERSION();
   if (compareVersions(stored, ours) <= 0)
-    return false;
+    return std::nullopt;
   // Converting its files to this version's layouts would lose what the newer version added.
   if (afrikaans())
-    tell("Hierdie datastel is laas deur weergawe " + stored + " van die program gebruik.|" +
-             "Hierdie program is weergawe " + ours + ": gebruik weergawe " + stored +
-             " of later om dit oop te maak.",
-         productTitleIn(2));
-  else
-    tell("This data set was last used by version " + stored + " of the program.|" +
-             "This program is version " + ours + ": open it with version " + stored + " or later.",
-         productTitleIn(1));
-  return true;
+    return "Hierdie datastel is laas deur weergawe " + stored + " van die program gebruik.|" +
+           "Hierdie program is weergawe " + ours + ": gebruik weergawe " + stored +
+           " of later om dit oop te maak.";
+  return "This data set was last used by version " + stored + " of the program.|" +
+         "This program is version " + ours + ": open it with version " + stored + " or later.";
 }
 
-bool DataSetChoice::refuseNetworkFolder(const std::string& folder) {
+std::optional<std::string> DataSetChoice::networkFolderRefusal(const std::string& folder) const {
   const FolderPlace place = folderPlace(m_services.probeFolder, folder);
   // A data set kept on a server keeps no store file in its folder, which may lie anywhere.
   if (!place.network || serverStoreOf(folder))
-    return false;
-  const int language = afrikaans() ? 2 : 1;
-  tell(networkFolderMessage(folder, place, language), productTitleIn(language));
-  return true;
+    return std::nullopt;
+  return networkFolderMessage(folder, place, afrikaans() ? 2 : 1);
 }
 
 VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
   std::string stored;
   if (DbResult r = storedVersion(folder, stored); !r) {
-    tellServerFailure(r);
+    tell(serverFailure(r), productTitleIn(afrikaans() ? 2 : 1));
     return VersionOutcome::Unreachable;
   }
   const std::string old = stored.substr(0, 5);
   if (upper(old) == upper(FCVERSION()))
     return VersionOutcome::Current;
-  if (refuseNewer(stored))
+  if (std::optional<std::string> newer = newerRefusal(stored)) {
+    tell(*newer, productTitleIn(afrikaans() ? 2 : 1));
     return VersionOutcome::Newer;
+  }
 
   const bool af = afrikaans();
   const std::string checker = m_services.programFileDir + "/ptlconv";
@@ -448,57 +446,56 @@ VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
     }
   }
   if (DbResult r = recordVersion(folder); !r) {
-    tellServerFailure(r);
+    tell(serverFailure(r), productTitleIn(afrikaans() ? 2 : 1));
     return VersionOutcome::Unreachable;
   }
   return VersionOutcome::Checked;
 }
 
-bool DataSetChoice::choose(const OVS90& set) {
+SetChoice DataSetChoice::choose(const OVS90& set) {
   const std::string folder = folderOf(set);
   // A folder on the network is not used at all.
-  if (refuseNetworkFolder(folder))
-    return false;
-  if (refuseMissingFolder(folder))
-    return false;
+  if (std::optional<std::string> why = networkFolderRefusal(folder))
+    return refused(std::move(*why));
+  if (std::optional<std::string> why = missingFolderRefusal(folder))
+    return refused(std::move(*why));
   // Held from here on, so that no restore starts between the check and the use. A lock file
   // that cannot be made (a read-only folder) keeps nobody out: a restore there fails anyway.
   DataSetLock lock = DataSetLock::shared(folder);
-  if (lock.outcome() == DataSetLock::Outcome::InUse) {
-    const bool af = afrikaans();
-    tell(af ? "'n Ander program gebruik hierdie datastel alleen: die rugsteunprogram herstel dit, "
-              "of 'n jaareinde skuif dit.|Probeer weer wanneer dit klaar is."
-            : "Another program is using this data set alone: the backup program is restoring it, "
-              "or a year end is moving it.|Try again when it has finished.",
-         productTitleIn(af ? 2 : 1));
-    return false;
-  }
+  if (lock.outcome() == DataSetLock::Outcome::InUse)
+    return refused(afrikaans()
+                       ? "'n Ander program gebruik hierdie datastel alleen: die rugsteunprogram "
+                         "herstel dit, of 'n jaareinde skuif dit.|Probeer weer wanneer dit klaar is."
+                       : "Another program is using this data set alone: the backup program is "
+                         "restoring it, or a year end is moving it.|Try again when it has finished.");
   // Looked at while no restore can replace it.
-  if (refuseLostStore(folder))
-    return false;
+  if (std::optional<SetChoice> lost = lostStore(folder))
+    return std::move(*lost);
   std::string stored;
   if (DbResult r = storedVersion(folder, stored); !r) {
     // A server that is away is only away: the set is opened once it is back.
-    tellServerFailure(r);
     m_outcome = VersionOutcome::Unreachable;
-    return false;
+    return refused(serverFailure(r));
   }
-  if (refuseNewer(stored)) {
+  if (std::optional<std::string> why = newerRefusal(stored)) {
     m_outcome = VersionOutcome::Newer;
-    return false;
+    return refused(std::move(*why));
   }
   // The windows open on the set chosen now go on working on its files: they close first, each as
   // if the user closed it, and one kept open keeps that set chosen. The set chosen again keeps
   // its windows, which work on the files it names.
   if (!isOpenSet(folder) && m_services.closeWindows && !m_services.closeWindows())
-    return false;
-  if (m_readOnly)
-    tellReadOnly(folder);
+    return {SetChoice::Outcome::Kept, {}, {}};
+  SetChoice chosen;
+  if (m_readOnly) {
+    chosen.message = readOnlyNotice(folder);
+    chosen.caption = productTitleIn(afrikaans() ? 2 : 1);
+  }
   recordChoice(set, folder);
   // The set chosen before is let go of only now.
   heldDataSetLock() = std::move(lock);
   m_outcome = checkVersion(folder);
-  return true;
+  return chosen;
 }
 
 int seedDefaultUnits(Session& session) {

@@ -10,12 +10,14 @@
 #include "platform/framework/error_handler.h"
 #include "platform/records/store.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace ptl {
 
 class Session;
+class UserPort;
 
 // Makes the folder with every missing parent. True when the folder exists afterwards.
 bool makeFolder(const std::string& folder);
@@ -54,19 +56,36 @@ enum class VersionOutcome {
   Unreachable,    // kept on a server that cannot be reached (or not opened there): nothing changed
 };
 
+// What choosing a data set came to, for its caller to show once (showSetChoice).
+struct SetChoice {
+  enum class Outcome {
+    Chosen,  // the set is open; a message is a notice (it can be read, not saved)
+    Refused, // not opened, and the message says why; nothing else has changed
+    Kept,    // not opened, with nothing more to tell: a window of the open set stayed open, or
+             // the user answered the offer to restore the set
+  };
+  Outcome outcome = Outcome::Chosen;
+  std::string message, caption; // "|" for a new line, as a message box takes it
+  bool chosen() const { return outcome == Outcome::Chosen; }
+};
+
+// Shows the choice's message, when it has one, through `port`.
+void showSetChoice(UserPort* port, const SetChoice& choice);
+
 class DataSetChoice {
 public:
   explicit DataSetChoice(DataSetServices services);
 
-  // Opens the set's folder, records the choice and checks the version. False when the folder
+  // Opens the set's folder, records the choice and checks the version. Refused when the folder
   // is not there, when it lies on a network file system (where its store would be damaged by
-  // two computers at once), when its store file is missing or is no store of data, when a newer
-  // version of the program wrote the set, or while the backup program restores it: then the
-  // message has been shown and nothing else has changed. Also false when a window of the open set
+  // two computers at once), when its store file is missing or is no store of data (the user is
+  // offered its restore first), when a newer version of the program wrote the set, or while the
+  // backup program restores it: nothing else has changed then. Kept when a window of the open set
   // stays open (closeWindows): the open set stays chosen. Nothing is ever made in place of a
   // missing folder or store: a new set gets both when it is added (makeNewDataSet). A set whose
-  // store cannot be written is opened, and the user is told that it can be read, not saved.
-  bool choose(const OVS90& set);
+  // store cannot be written is chosen with the notice that it can be read, not saved. The
+  // version check that follows a choice tells what it finds itself.
+  SetChoice choose(const OVS90& set);
   // The folder a set names, made absolute against the program directory.
   std::string folderOf(const OVS90& set) const;
 
@@ -87,21 +106,24 @@ private:
   DbResult recordVersion(const std::string& folder);
   // Whether `folder` is the set the program has open now.
   bool isOpenSet(const std::string& folder) const;
-  // Tells the user why a set kept on a server cannot be used now.
-  void tellServerFailure(const DbResult& why);
-  // Tells the user and answers true when the set was last opened by a newer version (`stored`).
-  bool refuseNewer(const std::string& stored);
-  // Tells the user and answers true when the folder lies on a network file system.
-  bool refuseNetworkFolder(const std::string& folder);
-  // Tells the user and answers true when the folder is not there.
-  bool refuseMissingFolder(const std::string& folder);
-  // Opens the set's store file to see that it is there and is a store: tells the user and answers
-  // true when it is not. Notes whether it can be written.
-  bool refuseLostStore(const std::string& folder);
-  // Tells the user that the set can be read, not saved.
-  void tellReadOnly(const std::string& folder);
-  // Tells why the set's store cannot be used and offers to restore it from its backups now.
-  void offerRestore(const std::string& folder, const std::string& why);
+  // Why a set kept on a server cannot be used now.
+  std::string serverFailure(const DbResult& why) const;
+  // Why the set is not opened when it was last opened by a newer version (`stored`).
+  std::optional<std::string> newerRefusal(const std::string& stored) const;
+  // Why the set is not opened when its folder lies on a network file system.
+  std::optional<std::string> networkFolderRefusal(const std::string& folder) const;
+  // Why the set is not opened when its folder is not there.
+  std::optional<std::string> missingFolderRefusal(const std::string& folder) const;
+  // Opens the set's store file to see that it is there and is a store: what came of it when it
+  // is not (the restore offered, or why it is not opened). Notes whether it can be written.
+  std::optional<SetChoice> lostStore(const std::string& folder);
+  // The notice that the set can be read, not saved.
+  std::string readOnlyNotice(const std::string& folder) const;
+  // Asks, with why the set's store cannot be used, whether to restore it from its backups now,
+  // and starts the restore when asked to.
+  SetChoice offerRestore(const std::string& folder, const std::string& why);
+  // A refusal with `message`, under the program's title.
+  SetChoice refused(std::string message) const;
   void tell(const std::string& text, const std::string& caption);
   bool afrikaans() const;
 

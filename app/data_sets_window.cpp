@@ -138,9 +138,10 @@ void DataSetsWindow::kill() {
 
 bool DataSetsWindow::chooseInBuffer() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool ok = m_choice->choose(session().buffer<OVS90>());
+  const SetChoice choice = m_choice->choose(session().buffer<OVS90>());
   QApplication::restoreOverrideCursor();
-  return ok;
+  showSetChoice(m_services.port, choice);
+  return choice.chosen();
 }
 
 bool DataSetsWindow::addFirstSet() {

@@ -21,7 +21,8 @@ class UserPort;
 inline constexpr USHORT kLastProtectedScaleProgram = 2;
 
 // Adds the two seeded specifications when the file holds no records, in one transaction. A failed
-// add shows the runtime's stop message with the driver's error text. Returns how many were added.
+// add shows the stop message (UserPort::stop) with the driver's error text. Returns how many were
+// added.
 int seedScalePrograms(Session& session);
 
 bool isProtectedScaleProgram(const FLW90& scale);

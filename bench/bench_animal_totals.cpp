@@ -77,7 +77,7 @@ void BM_TotalsPanel(benchmark::State& state) {
     c.readOnly(ptl::AnimalTotalsWalk::fieldsRead());
     FLA01 r;
     while (c.next(&r))
-      walk.add(r, shares.of(r));
+      walk.addWithShareInOtherCosts(r, shares.inOtherCostsOf(r));
     benchmark::DoNotOptimize(walk.totals());
   }
 }

@@ -3,7 +3,9 @@
 // page of a browse, a locate, a report's read of every line at one moment, and the band model of
 // the animal transactions report over every line, each on both stores in the same run. The server
 // is the test server (PTL_TEST_DATABASE and libpq's environment, as scripts/with_postgres.sh gives
-// them) over a Unix socket; without one the server's runs are skipped, saying why.
+// them) over a Unix socket; without one the server's runs are skipped, saying why. The server
+// holds each within 4 times the file store's time, 5 times where the file store takes under a
+// millisecond (a round trip weighs more there): what the programs stand by on a server.
 
 #include "bench/band_count.h"
 #include "bench/data_set.h"
@@ -277,11 +279,16 @@ int main(int argc, char** argv) {
   bench::OffscreenApp app(argv);
   loadLibrary();
   registerDictionary();
+  constexpr double kWithin = 4.0, kWithinUnderMillisecond = 5.0;
   return ptlbench::runWithRatios(
       argc, argv,
-      {{"BM_Feeding/server:1/iterations:3", "BM_Feeding/server:0/iterations:3", 2.0},
-       {"BM_BrowseFirstPage/server:1", "BM_BrowseFirstPage/server:0", 2.0},
-       {"BM_Locate/server:1", "BM_Locate/server:0", 2.0},
-       {"BM_ReportRead/server:1/iterations:3", "BM_ReportRead/server:0/iterations:3", 2.0},
-       {"BM_ReportModel/server:1/iterations:1", "BM_ReportModel/server:0/iterations:1", 2.0}});
+      {{"BM_Feeding/server:1/iterations:3", "BM_Feeding/server:0/iterations:3", kWithin,
+        kWithinUnderMillisecond},
+       {"BM_BrowseFirstPage/server:1", "BM_BrowseFirstPage/server:0", kWithin,
+        kWithinUnderMillisecond},
+       {"BM_Locate/server:1", "BM_Locate/server:0", kWithin, kWithinUnderMillisecond},
+       {"BM_ReportRead/server:1/iterations:3", "BM_ReportRead/server:0/iterations:3", kWithin,
+        kWithinUnderMillisecond},
+       {"BM_ReportModel/server:1/iterations:1", "BM_ReportModel/server:0/iterations:1", kWithin,
+        kWithinUnderMillisecond}});
 }

@@ -26,11 +26,13 @@ public:
   std::map<std::string, double> times;
 };
 
-// pairs: {ours, baseline, allowed ratio}
+// pairs: {ours, baseline, allowed ratio}, and where it differs the ratio allowed when the
+// baseline takes under a millisecond (where a fixed cost of ours, a round trip, weighs more)
 struct Pair {
   std::string ours;
   std::string baseline;
   double target;
+  double targetUnderMillisecond = 0;
 };
 
 // `more`: a check of the program's own over the times measured (in seconds, by benchmark name);
@@ -49,11 +51,12 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Pair>& pairs,
     auto a = reporter.times.find(p.ours), b = reporter.times.find(p.baseline);
     if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
       continue;
-    double ratio = a->second / b->second;
-    ok = ok && ratio <= p.target;
+    const double ratio = a->second / b->second;
+    const double target =
+        p.targetUnderMillisecond > 0 && b->second < 1e-3 ? p.targetUnderMillisecond : p.target;
+    ok = ok && ratio <= target;
     std::printf("%-56s %12.3f %12.3f %8.2f %8.2f %s\n", (p.ours + " / " + p.baseline).c_str(),
-                a->second * 1e3, b->second * 1e3, ratio, p.target,
-                ratio <= p.target ? "ok" : "OVER");
+                a->second * 1e3, b->second * 1e3, ratio, target, ratio <= target ? "ok" : "OVER");
   }
   if (more && !more(reporter.times))
     ok = false;

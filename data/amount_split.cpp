@@ -273,13 +273,13 @@ std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& 
   return shares;
 }
 
-SplitOverDays::SplitOverDays(const std::vector<Number>& amounts, const std::vector<Number>& weights,
-                             int places)
-    : m_days(amounts.size()), m_animals(weights.size()), m_places(places) {
-  if (m_days == 0 || m_animals == 0)
+AmountsSplitTogether::AmountsSplitTogether(const std::vector<Number>& amounts,
+                                           const std::vector<Number>& weights, int places)
+    : m_amounts(amounts.size()), m_animals(weights.size()), m_places(places) {
+  if (m_amounts == 0 || m_animals == 0)
     return;
   std::vector<int128> units;
-  units.reserve(m_days);
+  units.reserve(m_amounts);
   int128 largest = 0;
   bool below = false, above = false;
   for (const Number& a : amounts) {

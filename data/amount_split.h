@@ -24,31 +24,30 @@ namespace ptl {
 std::vector<Number> splitAmount(const Number& total, const std::vector<Number>& weights,
                                 int places = 2);
 
-// Shares of several amounts of one group over the same animals by the same weights (a feeding's
-// days, each with its kilograms; a purchase's price and its additional costs), at `places`
-// places. Each amount's shares add up exactly to it
-// and each share lies within a unit of its exact share, as splitAmount's do; besides, each
-// animal's shares of all the amounts together lie within a unit of its exact share of their sum,
-// which splitting each amount alone would not keep: the same animals would take the left-over
-// units every time.
-class SplitOverDays {
+// Several amounts of one group split together over the same animals by the same weights (a
+// feeding's days, each with its kilograms; a purchase's price and its additional costs), at
+// `places` places. Each amount's shares add up exactly to it and each share lies within a unit
+// of its exact share, as splitAmount's do; besides, each animal's shares of all the amounts
+// together lie within a unit of its exact share of their sum, which splitting each amount alone
+// would not keep: the same animals would take the left-over units every time.
+class AmountsSplitTogether {
 public:
-  SplitOverDays() = default;
-  SplitOverDays(const std::vector<Number>& amounts, const std::vector<Number>& weights,
-                int places = 2);
+  AmountsSplitTogether() = default;
+  AmountsSplitTogether(const std::vector<Number>& amounts, const std::vector<Number>& weights,
+                       int places = 2);
 
-  std::size_t days() const { return m_days; }
+  std::size_t amounts() const { return m_amounts; }
   std::size_t animals() const { return m_animals; }
-  // The share of animal `animal` in the amount of day `day`.
-  Number share(std::size_t day, std::size_t animal) const {
-    return Number::scaled(m_units[day * m_animals + animal], m_places);
+  // The share of animal `animal` in amount `amount` (a feeding's day, the price or the costs).
+  Number share(std::size_t amount, std::size_t animal) const {
+    return Number::scaled(m_units[amount * m_animals + animal], m_places);
   }
 
 private:
-  std::size_t m_days = 0;
+  std::size_t m_amounts = 0;
   std::size_t m_animals = 0;
   int m_places = 2;
-  std::vector<int128> m_units; // day by day, each day's animals in order
+  std::vector<int128> m_units; // amount by amount, each amount's animals in order
 };
 
 } // namespace ptl

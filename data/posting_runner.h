@@ -95,8 +95,8 @@ DbResult failedWrite(const std::string& text);
 
 // Tells the user how a posting ended: a posted message in a message box with the information
 // icon, a refusal (and a posting of nothing) with the exclamation icon, both under the product's
-// title; a failure as the runtime's stop message, a stop not at all. A result without a text (a
-// quiet one) was told already and is not told again. No port, no word.
+// title; a failure as the stop message (UserPort::stop), a stop not at all. A result without a text
+// (a quiet one) was told already and is not told again. No port, no word.
 void showPostingResult(UserPort* port, const PostingResult& result);
 // The same, after the warnings the posting gathered on its way, in their order: each told as a
 // refusal is (an empty one not at all).

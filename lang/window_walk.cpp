@@ -37,7 +37,7 @@
 #include "tools/backup/backup_windows.h"
 #include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
-#include "transactions/out/animals_out_form.h"
+#include "transactions/out/animals_out_form_window.h"
 #include "transactions/purchases/purchase_windows.h"
 #include "transactions/testing/library_reset.h"
 #include "ui/calendar_window.h"
@@ -425,8 +425,8 @@ bool WindowWalk::start() {
   set.SetName = "Walk";
   set.SetDirectory = data.string();
   DataSetChoice choice(dataSetServices());
-  if (!choice.choose(set)) {
-    m_problems.push_back("the data set could not be chosen");
+  if (const SetChoice chosen = choice.choose(set); !chosen.chosen()) {
+    m_problems.push_back("the data set could not be chosen: " + chosen.message);
     return false;
   }
   m_frame->afterEvent();

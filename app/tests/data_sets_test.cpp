@@ -86,6 +86,13 @@ protected:
     return folder.string();
   }
 
+  // Chooses the set and shows what came of it, as the data sets window does.
+  bool chosen(DataSetChoice& choice, const OVS90& set) {
+    const SetChoice c = choice.choose(set);
+    showSetChoice(&port, c);
+    return c.chosen();
+  }
+
   test::TempDir dir{"ptl-sets"};
   fs::path prog = dir / "prog"; // where the program was started: its settings files
   fs::path exe = dir / "exe";   // the program file's folder
@@ -122,7 +129,7 @@ TEST_F(DataSetsTest, ChoosingRecordsTheSetInBothSettingsFiles) {
     fs::path folder = dir / "sets" / "north";
     added(folder);
     DataSetChoice choice(services);
-    ASSERT_TRUE(choice.choose(set(folder.string() + tail)));
+    ASSERT_TRUE(chosen(choice, set(folder.string() + tail)));
     EXPECT_TRUE(fs::is_directory(folder));
 
     IniFile program = settingsOf(prog);
@@ -161,7 +168,7 @@ TEST_F(DataSetsTest, AFolderThatIsNotThereIsRefusedAndNotMade) {
       });
       port.shown.clear();
       DataSetChoice choice(services);
-      EXPECT_FALSE(choice.choose(set(folder.string())));
+      EXPECT_FALSE(chosen(choice, set(folder.string())));
       ASSERT_EQ(port.shown.size(), 1u);
       const std::string& text = port.shown[0].text;
       EXPECT_NE(text.find(folder.string()), std::string::npos) << text;
@@ -336,7 +343,7 @@ TEST_F(DataSetsTest, ASetOfANewerVersionIsNotOpened) {
   settingsOf(folder).put("SPECS", "Version", "2.5");
   globals().update([](Globals& g) { g.DATADIR = "/previous"; });
   DataSetChoice choice(services);
-  EXPECT_FALSE(choice.choose(set(folder.string())));
+  EXPECT_FALSE(chosen(choice, set(folder.string())));
   EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Newer);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_NE(port.shown[0].text.find("version 2.5 or later"), std::string::npos)
@@ -366,7 +373,7 @@ TEST_F(DataSetsTest, ASetOnANetworkDriveIsNotOpened) {
     port.shown.clear();
     DataSetChoice choice(services);
     const fs::path folder = share / "yard" / "north";
-    EXPECT_FALSE(choice.choose(set(folder.string())));
+    EXPECT_FALSE(chosen(choice, set(folder.string())));
     ASSERT_EQ(port.shown.size(), 1u);
     const std::string& text = port.shown[0].text;
     EXPECT_NE(text.find(folder.string()), std::string::npos) << text;
@@ -382,7 +389,7 @@ TEST_F(DataSetsTest, ASetOnANetworkDriveIsNotOpened) {
   }
   // A folder on this computer's own disk is opened as before, with the same probe.
   DataSetChoice choice(services);
-  EXPECT_TRUE(choice.choose(set(added(dir / "local"))));
+  EXPECT_TRUE(chosen(choice, set(added(dir / "local"))));
 }
 
 TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
@@ -394,9 +401,9 @@ TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
   added(north);
   added(south);
   DataSetChoice choice(services);
-  ASSERT_TRUE(choice.choose(set(north.string())));
+  ASSERT_TRUE(chosen(choice, set(north.string())));
   EXPECT_FALSE(restorePossible(north)) << "the open set is in use";
-  ASSERT_TRUE(choice.choose(set(south.string(), "South yard")));
+  ASSERT_TRUE(chosen(choice, set(south.string(), "South yard")));
   EXPECT_TRUE(restorePossible(north)) << "choosing another set lets go of the first";
   EXPECT_FALSE(restorePossible(south));
 
@@ -407,7 +414,7 @@ TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
   ASSERT_TRUE(restoring.held());
   port.shown.clear();
   chosenFolders.clear();
-  EXPECT_FALSE(choice.choose(set(west.string(), "West yard")));
+  EXPECT_FALSE(chosen(choice, set(west.string(), "West yard")));
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text,
             "Another program is using this data set alone: the backup program is restoring it, "
@@ -415,7 +422,36 @@ TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
   EXPECT_TRUE(chosenFolders.empty());
   EXPECT_FALSE(restorePossible(south)) << "the set open before stays open";
   restoring.release();
-  EXPECT_TRUE(choice.choose(set(west.string(), "West yard")));
+  EXPECT_TRUE(chosen(choice, set(west.string(), "West yard")));
+}
+
+// A choice says what came of it and tells nothing itself: a refusal carries its message for the
+// window to show once; a window of the open set that stays open keeps that set chosen, with
+// nothing to tell.
+TEST_F(DataSetsTest, AChoiceSaysWhatCameOfIt) {
+  writeChecker(0);
+  const fs::path open = dir / "open", other = dir / "other";
+  added(open);
+  added(other);
+  DataSetChoice choice(services);
+  ASSERT_TRUE(chosen(choice, set(open.string())));
+  port.shown.clear();
+  chosenFolders.clear();
+
+  const SetChoice missing = choice.choose(set((dir / "gone").string()));
+  EXPECT_EQ(missing.outcome, SetChoice::Outcome::Refused);
+  EXPECT_NE(missing.message.find((dir / "gone").string()), std::string::npos) << missing.message;
+  EXPECT_FALSE(missing.caption.empty());
+
+  services.closeWindows = [] { return false; };
+  DataSetChoice keeping(services);
+  const SetChoice kept = keeping.choose(set(other.string(), "Other yard"));
+  EXPECT_EQ(kept.outcome, SetChoice::Outcome::Kept);
+  EXPECT_TRUE(kept.message.empty()) << kept.message;
+
+  EXPECT_TRUE(port.shown.empty()) << port.shown[0].text;
+  EXPECT_TRUE(chosenFolders.empty());
+  EXPECT_EQ(globals().snapshot().DATADIR.str(), open.string());
 }
 
 // A set that was used and whose store file is gone (deleted, say) is not opened empty next to
@@ -458,7 +494,7 @@ TEST_F(DataSetsTest, ASetThatLostItsStoreIsRefusedOnceAndNothingIsMade) {
       });
       port.shown.clear();
       DataSetChoice choice(services);
-      EXPECT_FALSE(choice.choose(set(folder.string())));
+      EXPECT_FALSE(chosen(choice, set(folder.string())));
       ASSERT_EQ(port.shown.size(), 1u) << "told once";
       const std::string& text = port.shown[0].text;
       EXPECT_NE(text.find(language == 2 ? c.afrikaans : c.english), std::string::npos) << text;
@@ -492,7 +528,7 @@ TEST_F(DataSetsTest, ASetThatLostItsStoreIsRefusedOnceAndNothingIsMade) {
   port.shown.clear();
   port.answerButton(ButtonYes);
   DataSetChoice choice(services);
-  EXPECT_FALSE(choice.choose(set(folder.string())));
+  EXPECT_FALSE(chosen(choice, set(folder.string())));
   EXPECT_EQ(port.shown.size(), 1u);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].first, (exe / "ptlback").string());
@@ -521,7 +557,7 @@ TEST_F(DataSetsTest, ASetThatCannotBeWrittenIsToldSoWhenChosen) {
     globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
     port.shown.clear();
     DataSetChoice choice(services);
-    ASSERT_TRUE(choice.choose(set(folder.string())));
+    ASSERT_TRUE(chosen(choice, set(folder.string())));
     EXPECT_TRUE(choice.readOnly());
     ASSERT_EQ(port.shown.size(), 1u);
     const std::string& text = port.shown[0].text;
@@ -536,7 +572,7 @@ TEST_F(DataSetsTest, ASetThatCannotBeWrittenIsToldSoWhenChosen) {
   services.probeFolder = {};
   port.shown.clear();
   DataSetChoice choice(services);
-  ASSERT_TRUE(choice.choose(set(folder.string())));
+  ASSERT_TRUE(chosen(choice, set(folder.string())));
   EXPECT_FALSE(choice.readOnly());
   EXPECT_TRUE(port.shown.empty());
 }
@@ -557,7 +593,7 @@ TEST_F(DataSetsTest, ASetOnAServerIsNotTakenForOneThatLostItsStore) {
     return place;
   };
   DataSetChoice choice(services);
-  ASSERT_TRUE(choice.choose(set(folder.string())));
+  ASSERT_TRUE(chosen(choice, set(folder.string())));
   EXPECT_FALSE(choice.readOnly());
   EXPECT_TRUE(port.shown.empty()) << port.shown[0].text;
   EXPECT_FALSE(fs::exists(folder / kStoreFileName));
@@ -609,14 +645,14 @@ TEST_F(DataSetsTest, AServerSetKeepsItsVersionInItsSchemaAndIsOnlyAwayWithItsSer
   };
   const std::string first = onServer("first", "yard"), second = onServer("second", "yard");
   DataSetChoice choice(services);
-  ASSERT_TRUE(choice.choose(set(first)));
+  ASSERT_TRUE(chosen(choice, set(first)));
   EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Checked);
   EXPECT_EQ(upgrades, (std::vector<std::string>{"CONVFEEDS", "CONVERTOLD"}));
 
   upgrades.clear();
   fs::remove(dir / "checker-ran");
   for (int time = 0; time < 2; ++time) {
-    ASSERT_TRUE(choice.choose(set(second, "Second computer")));
+    ASSERT_TRUE(chosen(choice, set(second, "Second computer")));
     EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Current);
   }
   EXPECT_TRUE(upgrades.empty()) << "the shared schema is not upgraded again";
@@ -626,9 +662,9 @@ TEST_F(DataSetsTest, AServerSetKeepsItsVersionInItsSchemaAndIsOnlyAwayWithItsSer
   // A schema from before: the folder that recorded the version gives it to the schema once.
   const std::string older = onServer("older", "older"), other = onServer("other", "older");
   settingsOf(older).put("SPECS", "Version", FCVERSION());
-  ASSERT_TRUE(choice.choose(set(older)));
+  ASSERT_TRUE(chosen(choice, set(older)));
   EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Current);
-  ASSERT_TRUE(choice.choose(set(other)));
+  ASSERT_TRUE(chosen(choice, set(other)));
   EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Current);
   EXPECT_TRUE(upgrades.empty());
   EXPECT_TRUE(checkerRuns().empty());
@@ -639,7 +675,7 @@ TEST_F(DataSetsTest, AServerSetKeepsItsVersionInItsSchemaAndIsOnlyAwayWithItsSer
     globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
     port.shown.clear();
     chosenFolders.clear();
-    EXPECT_FALSE(choice.choose(set(first)));
+    EXPECT_FALSE(chosen(choice, set(first)));
     EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Unreachable);
     ASSERT_EQ(port.shown.size(), 1u);
     const std::string& text = port.shown[0].text;
@@ -655,7 +691,7 @@ TEST_F(DataSetsTest, AServerSetKeepsItsVersionInItsSchemaAndIsOnlyAwayWithItsSer
   globals().update([](Globals& g) { g.LANGUAGENO = 1; });
   ASSERT_TRUE(server->start());
   port.shown.clear();
-  EXPECT_TRUE(choice.choose(set(first)));
+  EXPECT_TRUE(chosen(choice, set(first)));
   EXPECT_EQ(choice.lastOutcome(), VersionOutcome::Current);
   EXPECT_TRUE(port.shown.empty());
 }

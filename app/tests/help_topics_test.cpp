@@ -120,7 +120,7 @@ protected:
     set.SetDirectory = (prog / "DATA001").string();
     ASSERT_TRUE(makeNewDataSet(set.SetDirectory.str()));
     DataSetChoice choice(dataSetServices());
-    ASSERT_TRUE(choice.choose(set));
+    ASSERT_TRUE(choice.choose(set).chosen());
   }
   // Every window the menu and the registered procedures open, by its procedure's anchor.
   std::map<std::string, WindowIdentity> everyWindow() {

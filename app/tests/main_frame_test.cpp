@@ -128,7 +128,7 @@ protected:
     set.SetDirectory = (prog / "DATA001").string();
     ASSERT_TRUE(makeNewDataSet(set.SetDirectory.str()));
     DataSetChoice choice(dataSetServices());
-    ASSERT_TRUE(choice.choose(set));
+    ASSERT_TRUE(choice.choose(set).chosen());
   }
   ProcedureWindow* dataSetsWindow() {
     QApplication::processEvents();

@@ -158,8 +158,8 @@ TEST(AmountSplit, OverDaysEachAnimalEndsWithinAUnitOfItsShareOfThemAll) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SplitOverDays split(c.amounts, c.weights, c.places);
-    ASSERT_EQ(split.days(), c.amounts.size());
+    const AmountsSplitTogether split(c.amounts, c.weights, c.places);
+    ASSERT_EQ(split.amounts(), c.amounts.size());
     ASSERT_EQ(split.animals(), c.weights.size());
     const std::vector<Number> weights = effective(c.weights);
     const Number weight = sumOf(weights);
@@ -187,8 +187,8 @@ TEST(AmountSplit, ACreditIsTheDebitTurnedRound) {
   const std::vector<Number> masses = nums({"300", "200", "500", "250"});
   const std::vector<Number> debit = splitAmount(num("0.07"), masses);
   const std::vector<Number> credit = splitAmount(num("-0.07"), masses);
-  const SplitOverDays debits(nums({"0.07", "0.05"}), masses);
-  const SplitOverDays credits(nums({"-0.07", "-0.05"}), masses);
+  const AmountsSplitTogether debits(nums({"0.07", "0.05"}), masses);
+  const AmountsSplitTogether credits(nums({"-0.07", "-0.05"}), masses);
   for (std::size_t i = 0; i < masses.size(); ++i) {
     EXPECT_EQ(credit[i], -debit[i]);
     for (std::size_t d = 0; d < 2; ++d)

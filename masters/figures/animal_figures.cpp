@@ -79,12 +79,12 @@ static_assert(decltype(FLA01::PurchasePrice)::kPlaces == kMoneyPlaces &&
               decltype(FLA01::AnimalVetCosts)::kPlaces == kMoneyPlaces &&
               decltype(FLA01::AnimalIncome)::kPlaces == kMoneyPlaces);
 
-void AnimalTotalsWalk::add(const FLA01& a, const PurchaseShare& share) {
+void AnimalTotalsWalk::addWithShareInOtherCosts(const FLA01& a, const Number& shareInOtherCosts) {
   m_purchases += a.PurchasePrice.raw();
   m_feed += a.AnimalFeedCosts.raw();
   m_interest += a.AnimalInterest.raw();
   // The purchase's share is in the purchase price already (animalCosts).
-  m_other += a.AnimalOtherCosts.raw() - share.inOtherCosts.scaledTo(kMoneyPlaces);
+  m_other += a.AnimalOtherCosts.raw() - shareInOtherCosts.scaledTo(kMoneyPlaces);
   m_vet += a.AnimalVetCosts.raw();
   m_income += a.AnimalIncome.raw();
   m_adg += a.LastADG.raw();

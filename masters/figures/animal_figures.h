@@ -80,7 +80,12 @@ public:
   // The fields of an animal that add() and its share look at: a scan for the totals needs to read
   // no others.
   static const std::vector<int>& fieldsRead();
-  void add(const FLA01& animal, const PurchaseShare& share);
+  void add(const FLA01& animal, const PurchaseShare& share) {
+    addWithShareInOtherCosts(animal, share.inOtherCosts);
+  }
+  // The same with only the share its purchase put in its other costs, which is all the totals
+  // take of its share (PurchaseShares::inOtherCostsOf).
+  void addWithShareInOtherCosts(const FLA01& animal, const Number& shareInOtherCosts);
   // The totals of what was added so far.
   AnimalTotals totals() const;
 

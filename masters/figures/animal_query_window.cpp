@@ -302,7 +302,7 @@ void AnimalQueryWindow::listReset() {
   const bool whole = forEachInView(
       [&](const void* r) {
         const FLA01& a = animal(r);
-        walk.add(a, m_shares->of(a));
+        walk.addWithShareInOtherCosts(a, m_shares->inOtherCostsOf(a));
       },
       fields);
   // Totals of part of the view, or of animals whose shares could not be read, would be wrong:

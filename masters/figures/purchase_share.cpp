@@ -55,7 +55,7 @@ GroupAmountShares groupAmountShares(const FLB10& g, const std::vector<Number>& m
   GroupAmountShares out;
   if (g.PricePer == 1 && g.AddCostPer == 1) {
     // Split together, so that each animal's purchase line is its share of both to the cent too.
-    const SplitOverDays both({g.PurchasePrice.value(), g.AddCosts.value()}, weights);
+    const AmountsSplitTogether both({g.PurchasePrice.value(), g.AddCosts.value()}, weights);
     for (std::size_t i = 0; i < weights.size(); ++i) {
       out.price.push_back(both.share(0, i));
       out.addCosts.push_back(both.share(1, i));
@@ -82,7 +82,7 @@ void PurchaseShares::forget() {
   m_missing = false;
 }
 
-const PurchaseShares::Group& PurchaseShares::notRead(ULONG number, Group& g) {
+PurchaseShares::Group& PurchaseShares::notRead(ULONG number, Group& g) {
   m_unread = true;
   if (auto earlier = m_earlierGroups.find(number); earlier != m_earlierGroups.end())
     g = earlier->second;
@@ -102,7 +102,7 @@ const std::vector<int>& PurchaseShares::fieldsRead() {
   return fields;
 }
 
-const PurchaseShares::Group& PurchaseShares::group(ULONG number) {
+PurchaseShares::Group& PurchaseShares::group(ULONG number) {
   if (auto it = m_groups.find(number); it != m_groups.end())
     return it->second;
   Group& g = m_groups[number];
@@ -176,12 +176,10 @@ const PurchaseShares::Group& PurchaseShares::group(ULONG number) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     g.places.emplace(lines[i].animal, i);
   if (g.stored.AddCostPer == 1) {
-    // As the posting split them: by the group's rule into the prices, by number into the other
-    // costs.
-    std::vector<Number> masses;
+    // As the posting split them: by number into the other costs, and by the group's rule into the
+    // prices once a share in a price is asked for.
     for (const PurchaseLine& l : lines)
-      masses.push_back(l.weight);
-    g.inPrice = groupAmountShares(g.stored, masses).addCosts;
+      g.masses.push_back(l.weight);
     g.inOtherCosts =
         splitAmount(g.stored.AddCosts.value(), std::vector<Number>(lines.size(), Number(1)));
   }
@@ -233,7 +231,16 @@ PurchaseShare PurchaseShares::of(const FLA01& a) {
 }
 
 std::optional<PurchaseShare> PurchaseShares::known(const FLA01& a) {
-  const Group& g = group(a.PurchaseGroup);
+  return share(a, true);
+}
+
+Number PurchaseShares::inOtherCostsOf(const FLA01& a) {
+  const std::optional<PurchaseShare> s = share(a, false);
+  return s ? s->inOtherCosts : Number();
+}
+
+std::optional<PurchaseShare> PurchaseShares::share(const FLA01& a, bool withPrice) {
+  Group& g = group(a.PurchaseGroup);
   if (!g.read) {
     m_missing = true;
     return std::nullopt;
@@ -244,8 +251,13 @@ std::optional<PurchaseShare> PurchaseShares::known(const FLA01& a) {
   auto place = g.places.find(code);
   if (place == g.places.end())
     return PurchaseShare{};
-  if (g.stored.AddCostPer == 1)
+  if (g.stored.AddCostPer == 1) {
+    if (!withPrice)
+      return PurchaseShare{Number(), g.inOtherCosts[place->second]};
+    if (g.inPrice.empty())
+      g.inPrice = groupAmountShares(g.stored, g.masses).addCosts;
     return PurchaseShare{g.inPrice[place->second], g.inOtherCosts[place->second]};
+  }
   if (auto known = m_own.find(code); known != m_own.end())
     return known->second;
   // Its own additional costs: what its other costs hold besides its additional debits.

@@ -62,6 +62,10 @@ public:
   // The share, or nothing when it can neither be read now nor was read before: a figure counted
   // without it would count the purchase's additional costs twice.
   std::optional<PurchaseShare> known(const FLA01& animal);
+  // Only the share its purchase put in its other costs, as of() gives it: what the totals of many
+  // animals need. The group's split into the prices, which takes longest, is not worked out for
+  // it.
+  Number inOtherCostsOf(const FLA01& animal);
   // Forgets what was read: what was posted since counts. What was read is kept aside for a file
   // that cannot be read afterwards (a server out of reach).
   void forget();
@@ -83,14 +87,18 @@ private:
     FLB10 stored{}; // current, or taken from its history record
     // Its animals by code (upper case): their place among the group's purchase lines.
     std::map<std::string, std::size_t> places;
-    // Additional costs given for the group: each place's share, in the price and in the other
-    // costs.
-    std::vector<Number> inPrice, inOtherCosts;
+    // The masses of its purchase lines, in their order (what the split into the prices weighs).
+    std::vector<Number> masses;
+    // Additional costs given for the group: each place's share in the other costs, and in the
+    // price (worked out when first asked for).
+    std::vector<Number> inOtherCosts, inPrice;
   };
-  const Group& group(ULONG number);
+  Group& group(ULONG number);
   // A group that could not be read: as it was read before forget(), else no share; unread()
   // says so.
-  const Group& notRead(ULONG number, Group& g);
+  Group& notRead(ULONG number, Group& g);
+  // The share of the animal; with `withPrice` false, its share in the price is left at 0.
+  std::optional<PurchaseShare> share(const FLA01& animal, bool withPrice);
   // The debits of the animal's additional transactions (the lines its other costs carry).
   bool laterDebits(const FLA01& animal, Number& debits);
 

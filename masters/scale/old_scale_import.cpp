@@ -66,7 +66,8 @@ ScaleReading readScaleLine(std::string_view line, const ScaleLayout& layout) {
   return out;
 }
 
-SREAL dailyGain(const Number& mass, LONG date, const Number& earlierMass, LONG earlierDate) {
+SREAL unroundedDailyGain(const Number& mass, LONG date, const Number& earlierMass,
+                         LONG earlierDate) {
   if (date == earlierDate)
     return 0; // no days between them: no gain to speak of, and no division by zero
   Number gain = (mass - earlierMass) / Number(static_cast<long long>(date) - earlierDate);
@@ -168,8 +169,9 @@ OldScaleImport::LastWeighing OldScaleImport::regain(const FLA01& animal) {
     if (a02.reget(at) != Level::Benign)
       continue;
     const Number mass(static_cast<long long>(a02.record.Mass));
-    a02.record.ADG = dailyGain(mass, a02.record.WeighDate, purchaseMass, animal.PurchaseDate);
-    a02.record.PDG = dailyGain(mass, a02.record.WeighDate, last.mass, last.date);
+    a02.record.ADG =
+        unroundedDailyGain(mass, a02.record.WeighDate, purchaseMass, animal.PurchaseDate);
+    a02.record.PDG = unroundedDailyGain(mass, a02.record.WeighDate, last.mass, last.date);
     last = {mass, a02.record.WeighDate};
     if (a02.update() != Level::Benign)
       last.failed = true;

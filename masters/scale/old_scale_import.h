@@ -45,9 +45,12 @@ struct ScaleReading {
 };
 ScaleReading readScaleLine(std::string_view line, const ScaleLayout& layout);
 
-// The gains of one weighing against an earlier one: (mass - earlierMass) / (date - earlierDate). A
-// weighing on the earlier one's date has no days to divide by: its gain is 0.
-SREAL dailyGain(const Number& mass, LONG date, const Number& earlierMass, LONG earlierDate);
+// The gain a day of one weighing against an earlier one, not rounded, as A02:ADG and A02:PDG hold
+// it: (mass - earlierMass) / (date - earlierDate). A weighing on the earlier one's date has no
+// days to divide by: its gain is 0. (A weighing line's gains are rounded to 2 places: dailyGain
+// in transactions/weighing/weighings.h.)
+SREAL unroundedDailyGain(const Number& mass, LONG date, const Number& earlierMass,
+                         LONG earlierDate);
 
 struct PostResult {
   // Failed when the transaction could not begin or commit, with the driver's text (none when the

@@ -28,9 +28,10 @@ OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
                  s.access<FLW02>().setDiskNameSource([name] { return name; });
                  const OldScaleImport::ReadResult read =
                      run.importLines(scaleLayoutOf(program), date);
-                 showPostingResult(oldScaleImportPort(s), {read.warning}, read.posting);
-                 return read.rows > 0 ? run.mark() : std::string();
+                 return ScaleFileTaken{
+                     read.rows > 0 ? run.mark() : std::string(), {read.warning}, read.posting};
                },
+           .port = oldScaleImportPort,
            .discard =
                [](Session& s, const std::string& mark) {
                  if (!OldScaleImport(s, mark).discard())

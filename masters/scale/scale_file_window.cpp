@@ -166,13 +166,16 @@ void ScaleFileWindow::importFile() {
   }
   if (refusedAsStoreFile(name, false))
     return;
-  std::string mark;
+  ScaleFileTaken taken;
   {
     WaitCursor wait;
-    mark = m_setup.read(session(), name, *date, m_program);
+    taken = m_setup.read(session(), name, *date, m_program);
   }
+  showPostingResult(m_setup.port ? m_setup.port(session()) : session().userPort(), taken.warnings,
+                    taken.posting);
+  const std::string mark = taken.mark;
   if (mark.empty()) {
-    // Refused (and told why): another file may be chosen.
+    // No row landed: another file may be chosen.
     m_fileName->setFocus();
     return;
   }

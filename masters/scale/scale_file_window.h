@@ -8,6 +8,7 @@
 // browse of the rows is built the same way too (makeImportedRowsBrowse).
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 
@@ -33,6 +34,13 @@ struct ScaleFileNames {
   const char* cancel;
 };
 
+// What reading a scale file into a new import's rows came to, for the window to show once.
+struct ScaleFileTaken {
+  std::string mark;                  // the import's mark; empty when no row landed
+  std::vector<std::string> warnings; // shown before the result (lines that gave no row)
+  PostingResult posting;             // refused, saying why, when no row landed
+};
+
 // What one scale import makes of the window.
 struct ScaleImportSetup {
   WindowIdentity identity;
@@ -42,9 +50,11 @@ struct ScaleImportSetup {
   // Runs the validation of the imported rows once they are in.
   std::function<void(Session&)> validate;
   // Reads the file `name` (never empty) into a new import's rows, all dated `date`, as `program`
-  // lays the file out: the import's mark, or "" when no row landed (the user has been told why).
-  std::function<std::string(Session&, const std::string& name, LONG date, const FLW90& program)>
+  // lays the file out; tells nothing itself.
+  std::function<ScaleFileTaken(Session&, const std::string& name, LONG date, const FLW90& program)>
       read;
+  // Where what the reading came to is told (the session's user port when not given).
+  std::function<UserPort*(Session&)> port = {};
   // Removes what the validation left of the import marked `mark`.
   std::function<void(Session&, const std::string& mark)> discard;
   // Import refuses a blank weigh date and puts the focus back on it; otherwise it is taken as is.

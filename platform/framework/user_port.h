@@ -35,8 +35,8 @@ public:
   virtual int choose(const std::string& text, const std::string& caption, Icon icon,
                      const std::vector<std::string>& buttons, int defaultButton = 1) = 0;
 
-  // The runtime's stop message: a fatal-looking error the user may still go on from.
-  // Returns true when the user chose to go on, false to abort the work.
+  // The stop message: a store's error in a critical box, after which the user may still go on.
+  // Returns true when the user chose to go on (Ignore), false to abort the work (Abort).
   virtual bool stop(const std::string& text) = 0;
 };
 

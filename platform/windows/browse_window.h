@@ -149,7 +149,11 @@ public:
   // handler has said why, and what `row` was given is not the whole view (store no totals then).
   bool forEachInView(const std::function<void(const void* record)>& row,
                      const std::vector<int>& fields = {});
-  // Reads the list again around the current row (after the window wrote records itself).
+  // Reads the list again from its first row, with the range its tab gives now: a list re-sorted
+  // by a column keeps that sort, over the new range (after the window's choice of range changed).
+  void readFromTop();
+  // Takes in now what was committed to the list's file (the list follows it on its own once the
+  // event loop runs): for a caller that reads the rows right after a write.
   void refresh();
 
   // Actions of the buttons and keys (public for tests and the frame's toolbar). The keys Insert,
@@ -195,9 +199,9 @@ protected:
   virtual bool cellKey(int /*column*/, QKeyEvent& /*key*/) { return false; }
   // Writes a completed row (a copy of what was typed; `position` is the stored record's, 0 for a
   // new row). By default the completion test, then an insert or a change through the relation
-  // manager, and the list read again around the row. A window whose rows are postings writes them
-  // its own way and reads its lists itself. True when the list wrote the row: Down and Up go on
-  // editing the next row.
+  // manager; the list's follower takes the write in once the row is complete, around the row. A
+  // window whose rows are postings writes them its own way; its lists follow the posting the
+  // same way. True when the list wrote the row: Down and Up go on editing the next row.
   virtual bool writeRow(const void* row, std::int64_t position, bool isNew);
   // The edit ended without writing anything (Esc).
   virtual void editCancelled() {}
@@ -211,6 +215,9 @@ protected:
   void storeText(int column, const std::string& text);
   // Keeps editing in the cell the user tried to leave.
   void stayInCell();
+  // From writeRow(): the completed row that was not written shows as it was read again, a new one
+  // leaves the list (nothing was written: nothing is read).
+  void putBackRow(bool isNew);
   // Tells the user that the date cell of `column` wants a date, naming its column and the form
   // the cell reads.
   void tellDateWanted(int column);
@@ -222,7 +229,6 @@ private:
   void setOrder(int tab);
   // Re-sorts the list by a column (clicking its header); clicking it again restores the tab's sort.
   void sortByColumn(int column);
-  void afterWrite(std::int64_t position);
   // In-place editing.
   void startEdit(int row, int column, bool isNew);
   void showEditor();

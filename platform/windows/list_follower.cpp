@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ptl {
@@ -49,23 +50,32 @@ void ListFollower::catchUp(const RecordListModel* model) {
 
 int ListFollower::catchUp(const RecordListModel* model, std::int64_t position) {
   ListFollower* follower = of(model);
-  return follower ? follower->readAgainAround(position) : -1;
+  if (!follower)
+    return -1;
+  follower->m_writtenAt = position;
+  follower->refreshIfStale();
+  return model->rowOf(position);
 }
 
-int ListFollower::readAgainAround(std::int64_t position) {
-  if (m_hold && m_hold())
-    return m_model->rowOf(position);
+void ListFollower::readAgainAround(std::int64_t position) {
   QAbstractItemView* view = m_view;
   const int column = view ? std::max(0, view->currentIndex().column()) : 0;
   emit readingAgain();
-  const int row = m_model->reloadAround(position);
-  if (view && row >= 0) {
-    const QModelIndex at = m_model->index(row, column);
-    view->setCurrentIndex(at);
-    view->scrollTo(at);
-  }
+  m_model->reloadAround(position);
+  selectShown(position, column);
   emit readAgain();
-  return row;
+}
+
+void ListFollower::selectShown(std::int64_t position, int column) {
+  QAbstractItemView* view = m_view;
+  const int row = m_model->rowOf(position);
+  if (!view || row < 0)
+    return;
+  if (column < 0)
+    column = std::max(0, view->currentIndex().column());
+  const QModelIndex at = m_model->index(row, column);
+  view->setCurrentIndex(at);
+  view->scrollTo(at);
 }
 
 void ListFollower::watchFile() {
@@ -79,8 +89,18 @@ void ListFollower::watchFile() {
 }
 
 void ListFollower::refreshIfStale() {
-  if (!stale() || (m_hold && m_hold()))
+  if (m_hold && m_hold())
     return;
+  const std::int64_t writtenAt = std::exchange(m_writtenAt, 0);
+  if (!stale()) {
+    if (writtenAt != 0)
+      selectShown(writtenAt);
+    return;
+  }
+  if (writtenAt != 0) {
+    readAgainAround(writtenAt);
+    return;
+  }
   emit readingAgain();
   readAgainKeepingSelection();
   emit readAgain();

@@ -1,8 +1,9 @@
 #pragma once
-// A list that follows what any window or posting commits to its file: after the notices of a
-// commit (all those that came meanwhile count as one) the list is read again around the record
-// its view has selected, which stays selected where it was (one the list no longer shows gives its
-// place to the next in the order); the focus stays put.
+// A list that follows what any window or posting commits to its file, its own window's writes
+// included: after the notices of a commit (all those that came meanwhile count as one) the list is
+// read again around the record its view has selected, which stays selected where it was (one the
+// list no longer shows gives its place to the next in the order), or around the record its own
+// window just wrote; the focus stays put.
 
 #include "platform/windows/record_list.h"
 
@@ -37,11 +38,13 @@ public:
   // the event loop runs: for a window whose next step reads the list's rows (or is expected to
   // show them) right after its own write. Nothing when the list follows nothing or nothing came.
   static void catchUp(const RecordListModel* model);
-  // After the window's own write: the list read again at once around the record at `position`
-  // (the record written, or the one a deleted record leaves to be highlighted), which the view
-  // selects. Read even when no notice came: a write refused because another program changed the
-  // record meanwhile leaves the row showing what the file now holds. Returns the record's row,
-  // -1 when the list does not show it (or follows nothing, or a row is being edited in it).
+  // After the list's own write, as after anyone's: the notices that came for `model`'s file are
+  // taken in now, with the record at `position` (the record written, or the one a deleted record
+  // leaves to be highlighted) as the place the list is read around and the view selects. While a
+  // row is being edited in the list the place waits for the catch-up that follows the edit. When
+  // no notice came (nothing was written) nothing is read: the view selects the record where the
+  // list shows it. Returns the record's row, -1 when the list does not show it (or follows
+  // nothing).
   static int catchUp(const RecordListModel* model, std::int64_t position);
   bool stale() const { return m_readNotice != m_notices.load(); }
 
@@ -55,7 +58,9 @@ signals:
 private:
   void watchFile();
   void readAgainKeepingSelection();
-  int readAgainAround(std::int64_t position);
+  void readAgainAround(std::int64_t position);
+  // Selects the record at `position` where the list shows it, in `column` (-1: the current one).
+  void selectShown(std::int64_t position, int column = -1);
 
   RecordListModel* m_model;
   QPointer<QAbstractItemView> m_view;
@@ -67,6 +72,8 @@ private:
   // The notices that concerned the table, and how many of them the rows read take in.
   std::atomic<std::uint64_t> m_notices{0};
   std::uint64_t m_readNotice = 0;
+  // Where the list's own last write leaves it, until the list takes in the notices (0: none).
+  std::int64_t m_writtenAt = 0;
   std::atomic<bool> m_refreshPosted{false};
 };
 

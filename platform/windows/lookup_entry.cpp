@@ -95,14 +95,12 @@ bool codeOnFile(FileManager& file, int key, const std::string& code) {
   return static_cast<bool>(file.table().fetch(key, probe.data()));
 }
 
-bool codesOnFile(Session& session, const std::vector<QLineEdit*>& entries,
-                 const std::function<bool(QLineEdit*)>& onFile) {
+QLineEdit* codeNotOnFile(const std::vector<QLineEdit*>& entries,
+                         const std::function<bool(QLineEdit*)>& onFile) {
   for (QLineEdit* entry : entries)
-    if (!entry->text().trimmed().isEmpty() && !onFile(entry)) {
-      refuseCode(session, entry);
-      return false;
-    }
-  return true;
+    if (!entry->text().trimmed().isEmpty() && !onFile(entry))
+      return entry;
+  return nullptr;
 }
 
 } // namespace ptl

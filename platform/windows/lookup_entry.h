@@ -45,9 +45,9 @@ void refuseCode(Session& session, QLineEdit* entry);
 bool codeOnFile(FileManager& file, int key, const std::string& code);
 
 // The codes of a form on OK: the first of `entries` that holds a code not on file (as `onFile`
-// says) is refused as refuseCode() does, and false comes back. A blank entry passes: it is for
-// the posting to refuse.
-bool codesOnFile(Session& session, const std::vector<QLineEdit*>& entries,
-                 const std::function<bool(QLineEdit*)>& onFile);
+// says), for the form to refuse with refuseCode(); null when every code is on file. A blank entry
+// passes: it is for the posting to refuse.
+QLineEdit* codeNotOnFile(const std::vector<QLineEdit*>& entries,
+                         const std::function<bool(QLineEdit*)>& onFile);
 
 } // namespace ptl

@@ -300,7 +300,7 @@ void ReportLauncherWindow::pickDate(QLineEdit* entry) {
   pickDateInto(session(), *entry, kDatePicture, this);
 }
 
-bool ReportLauncherWindow::readChoices(LauncherChoices& c) {
+PostingResult ReportLauncherWindow::readChoices(LauncherChoices& c) {
   c.allAnimals = tickedBox(m_allAnimals);
   c.outAnimals = tickedBox(m_out);
   c.male = tickedBox(m_male);
@@ -315,27 +315,23 @@ bool ReportLauncherWindow::readChoices(LauncherChoices& c) {
   if (m_allDates && !c.allDates) {
     std::optional<int32_t> start = takeDate(session(), m_start, kDatePicture);
     if (!start)
-      return false;
+      return PostingResult::refusedQuietly();
     std::optional<int32_t> end = takeDate(session(), m_end, kDatePicture);
     if (!end)
-      return false;
+      return PostingResult::refusedQuietly();
     c.startDate = *start;
     c.endDate = *end;
   }
-  return true;
-}
-
-std::optional<LauncherChoices> ReportLauncherWindow::choices() {
-  LauncherChoices c;
-  if (!readChoices(c))
-    return std::nullopt;
-  return c;
+  return PostingResult::posted();
 }
 
 void ReportLauncherWindow::print() {
-  std::optional<LauncherChoices> c = choices();
-  if (!c)
-    return; // an entry was refused: the user corrects it
+  std::optional<LauncherChoices> c{std::in_place};
+  if (const PostingResult read = readChoices(*c); !read) {
+    // The user corrects the choice and prints again.
+    showPostingResult(session().userPort(), read);
+    return;
+  }
   const PreparedPrint prepared = preparePrint(session(), m_kind, *c);
   if (!prepared.arguments) {
     showPostingResult(session().userPort(), prepared.outcome);
@@ -382,37 +378,39 @@ SelectedAnimalsLauncher::SelectedAnimalsLauncher(Session& session)
   m_female = addCheck("Females", "?LOC:FEMALE", false);
 }
 
-bool SelectedAnimalsLauncher::read(const Criterion& criterion, std::optional<Number>& value) {
+PostingResult SelectedAnimalsLauncher::read(const Criterion& criterion,
+                                            std::optional<Number>& value) {
   value.reset();
   if (!criterion.box->isChecked())
-    return true; // a value typed and then hidden has no effect
+    return PostingResult::posted(); // a value typed and then hidden has no effect
   const int places = Picture::parse(criterion.picture).places;
   // The entry's box names it, in the words the window shows.
   criterion.entry->setAccessibleName(criterion.box->text());
   std::optional<int64_t> scaled = takeNumber(session(), criterion.entry, criterion.picture);
   if (!scaled)
-    return false;
+    return PostingResult::refusedQuietly();
   value = Number::scaled(*scaled, places);
-  return true;
+  return PostingResult::posted();
 }
 
-bool SelectedAnimalsLauncher::readChoices(LauncherChoices& c) {
-  if (!ReportLauncherWindow::readChoices(c))
-    return false;
+PostingResult SelectedAnimalsLauncher::readChoices(LauncherChoices& c) {
+  if (PostingResult r = ReportLauncherWindow::readChoices(c); !r)
+    return r;
   std::optional<Number> days;
-  if (!read(m_weight, c.leastMass) || !read(m_days, days) || !read(m_adg, c.highestAdg) ||
-      !read(m_gain, c.leastGain))
-    return false;
+  for (auto [criterion, value] :
+       {std::pair{&m_weight, &c.leastMass}, std::pair{&m_days, &days},
+        std::pair{&m_adg, &c.highestAdg}, std::pair{&m_gain, &c.leastGain}})
+    if (PostingResult r = read(*criterion, *value); !r)
+      return r;
   if (days) {
     if (*days < Number() || *days > Number(65535)) {
-      tell(session(), "The days must lie between 0 and 65,535.",
-           "Die dae moet tussen 0 en 65 535 wees.");
       m_days.entry->setFocus();
-      return false;
+      return PostingResult::refused("The days must lie between 0 and 65,535.",
+                                    "Die dae moet tussen 0 en 65 535 wees.");
     }
     c.leastDays = static_cast<USHORT>(days->toDouble());
   }
-  return true;
+  return PostingResult::posted();
 }
 
 // ---- PRNANIMALVIEW ----
@@ -473,7 +471,7 @@ void AnimalViewLauncher::showChosen() {
   applyRules();
 }
 
-bool AnimalViewLauncher::readChoices(LauncherChoices& c) {
+PostingResult AnimalViewLauncher::readChoices(LauncherChoices& c) {
   using View = LauncherChoices::View;
   c.view = View::None;
   // A group or camp box without its choice has nothing to print.
@@ -488,7 +486,7 @@ bool AnimalViewLauncher::readChoices(LauncherChoices& c) {
   c.purchaseGroup = m_purchaseGroup;
   c.salesGroup = m_salesGroup;
   c.campCode = m_campCode;
-  return true;
+  return PostingResult::posted();
 }
 
 // ---- procedures ----

@@ -33,10 +33,8 @@ public:
   ReportLauncherWindow(Session& session, LauncherKind kind);
 
   LauncherKind kind() const { return m_kind; }
-  // The choices as the controls hold them; none after an entry was refused (the user was told).
-  std::optional<LauncherChoices> choices();
-  // Print: the flags, then the report, then the launcher closes. A refusal or a failed write
-  // keeps it open and runs no report.
+  // Print: the choices, the flags, then the report, then the launcher closes. A choice refused,
+  // a refusal or a failed write is shown once and keeps it open, and no report runs.
   void print();
   // Closes with the response "cancelled": nothing is written and no report runs.
   void cancel();
@@ -69,8 +67,9 @@ protected:
   void disableWhile(QCheckBox* box, std::vector<QWidget*> widgets, bool whileTicked = true,
                     bool hide = false);
 
-  // The launcher's own part of the choices; false after a refusal.
-  virtual bool readChoices(LauncherChoices& c);
+  // The choices as the controls hold them, or the refusal of one, for print() to show (a date or
+  // number entry refuses what it holds as it reads it: a quiet refusal then).
+  virtual PostingResult readChoices(LauncherChoices& c);
 
   QGridLayout* grid() const { return m_grid; }
 
@@ -109,7 +108,7 @@ public:
   explicit SelectedAnimalsLauncher(Session& session);
 
 protected:
-  bool readChoices(LauncherChoices& c) override;
+  PostingResult readChoices(LauncherChoices& c) override;
 
 private:
   struct Criterion {
@@ -117,8 +116,9 @@ private:
     QLineEdit* entry;
     const char* picture;
   };
-  // The value of a ticked criterion; false after a refusal.
-  bool read(const Criterion& criterion, std::optional<Number>& value);
+  // The value of a ticked criterion (nothing when it is not ticked), or the quiet refusal of an
+  // entry that refused what it holds.
+  PostingResult read(const Criterion& criterion, std::optional<Number>& value);
   Criterion m_weight{}, m_days{}, m_adg{}, m_gain{};
 };
 
@@ -137,7 +137,7 @@ public:
   void pickCamp();
 
 protected:
-  bool readChoices(LauncherChoices& c) override;
+  PostingResult readChoices(LauncherChoices& c) override;
 
 private:
   void showChosen();

@@ -292,10 +292,14 @@ void FindReplaceTool::search(bool skipFirst) {
   FindReplace find(m_window.file(), m_window.browser().port());
   const FindReplace::Result r =
       find.search([model] { return model->cursor(); }, from, skipFirst, settings,
-                  [this](std::int64_t position) { m_window.showRecord(position); });
-  if (r.position != 0)
+                  [this](std::int64_t position) { m_window.showRecord(position); },
+                  [this](std::int64_t position) { m_window.showWritten(position); });
+  // A match found goes to its record; what was replaced the list follows like any write.
+  if (r.outcome == FindReplace::Outcome::Found)
     m_window.showRecord(r.position);
-  else if (r.replaced > 0)
+  else if (r.outcome == FindReplace::Outcome::Replaced && r.position != 0)
+    m_window.showWritten(r.position);
+  else
     m_window.catchUp();
   setActive(r.active() ? m_column : -1);
 }

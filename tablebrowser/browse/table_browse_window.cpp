@@ -688,7 +688,7 @@ void TableBrowseWindow::changeRecord() {
   if (!rowIntoBuffer(currentRow()))
     return;
   const std::int64_t position = m_file.position();
-  // Saved or not, the list shows what the file holds.
+  // Saved, the list follows the write; not saved, the row still shows what it showed.
   updateThroughEditor(*m_editor, m_file, ChangeRecord);
   showWritten(position);
 }
@@ -719,7 +719,8 @@ bool TableBrowseWindow::writeCell(int row, int column, const std::string& text) 
       storeFieldText(m_file.desc(), m_file.buffer(), c.COLFIELDNO, text, c.FIELDPICTURE);
   showInvalidValue(m_browser.port(), stored);
   const bool written = stored && RecordWrites(m_file).change(WriteRule::Plain).isPosted();
-  // Refused or written, the row shows what the file holds.
+  // The text went to the file's buffer, not to the row: refused, the row shows what it showed;
+  // written, the list follows the write.
   showWritten(position);
   return written;
 }

@@ -128,11 +128,11 @@ public:
   // settings or the keys changed how the list is read or shown.
   void readAfresh();
   // The list read again around the record at `position`, which is highlighted: to go to a record
-  // found.
+  // found (never after a write: showWritten()).
   void showRecord(std::int64_t position);
-  // After this window's own write (insert, change, delete, a cell): the follower takes it in now,
-  // as it takes in what others write, and highlights the record at `position` (the one written,
-  // or the neighbour of one deleted); refused, the row shows what the file holds.
+  // After this window's own write (insert, change, delete, a cell, a replace): the follower takes
+  // it in now, as it takes in what others write, and highlights the record at `position` (the one
+  // written, or the neighbour of one deleted); nothing written, the list is not read.
   void showWritten(std::int64_t position);
   // The file position of the highlighted record, 0 when none.
   std::int64_t currentPosition() const;

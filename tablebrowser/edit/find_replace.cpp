@@ -326,7 +326,8 @@ FindReplace::Result FindReplace::replaceAll(const ViewCursor& view, std::int64_t
 
 FindReplace::Result FindReplace::search(const ViewCursor& view, std::int64_t from, bool skipFirst,
                                         const FindSettings& settings,
-                                        const std::function<void(std::int64_t)>& show) {
+                                        const std::function<void(std::int64_t)>& show,
+                                        const std::function<void(std::int64_t)>& written) {
   m_failure.clear();
   if (settings.REPLACE) {
     if (!RecordWrites(m_file).writable())
@@ -369,8 +370,8 @@ FindReplace::Result FindReplace::search(const ViewCursor& view, std::int64_t fro
       }
       ++result.replaced;
       // The list follows the record to its place in the order; the search goes on after it.
-      if (show)
-        show(found);
+      if (written)
+        written(found);
     }
     at = found;
     skip = true;

@@ -81,8 +81,8 @@ public:
 
   // The tool's search from the highlighted record at `from`. Find only: stops on the first match.
   // Replace mode: shows each match (`show`, the list moved to the record) and asks; "Yes" writes
-  // it and goes on to the next match, "No" goes on, "All" replaces this match and every later one
-  // at once, "Cancel" ends.
+  // it (`written`, the list follows the write to the record's place) and goes on to the next
+  // match, "No" goes on, "All" replaces this match and every later one at once, "Cancel" ends.
   enum class Outcome {
     Found,     // find only: `position` is the match; the find stays active
     End,       // the view ended (or `from` could not be read): the find ends
@@ -99,7 +99,8 @@ public:
   };
   Result search(const ViewCursor& view, std::int64_t from, bool skipFirst,
                 const FindSettings& settings,
-                const std::function<void(std::int64_t position)>& show = {});
+                const std::function<void(std::int64_t position)>& show = {},
+                const std::function<void(std::int64_t position)>& written = {});
 
   // "Yes": the record at `position` gets the replacement text, written in one transaction.
   // A failure is told ("Error PUT ThisView") with the reason; Benign when written.

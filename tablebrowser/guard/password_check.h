@@ -5,8 +5,8 @@
 // The access code is a setting of the installation, kept only as a salted argon2id hash in the
 // program directory's settings file (section "CheckPassword", entry "AccessCodeHash"). A new
 // installation has no code, and no code is built in: until the supervisor sets the first one
-// (setFirstCode) no typed code is right. Codes are numbers: a typed code is read the way the
-// runtime reads a text as a number, so leading blanks and zeros do not matter.
+// (setFirstCode) no typed code is right. Codes are numbers: a typed code is read as a number
+// field takes a text (leading blanks and zeros do not matter).
 //
 // Wrong codes are slowed down: after each one the next check of any window of the program waits
 // a little longer (1 s, 2 s, 4 s ... at most 30 s), and a correct code ends the wait.

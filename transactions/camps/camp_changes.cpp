@@ -27,16 +27,10 @@ struct Line {
 
 // Every line of the animal, in T10:AnimDateKey order (date, then the order they were written).
 DbResult animalLines(Table& t10, std::string_view animal, std::vector<Line>& lines) {
-  FLT10 probe;
-  probe.clear();
-  probe.AnimalCode = animal;
-  Cursor c(t10, FLT10::AnimDateKey);
-  c.setRange(1, &probe, &probe);
-  DbResult r;
-  FLT10 l;
-  while (readNext(c, &l, r))
-    lines.push_back({c.position(), l});
-  return r;
+  return forEachAnimalLine(t10, animal, FLT10::AnimDateKey,
+                           [&lines](std::int64_t at, const FLT10& l) {
+                             lines.push_back({at, l});
+                           });
 }
 
 std::string dateText(LONG date) {

@@ -306,8 +306,11 @@ private:
     }
     in.description = m_description->text().toStdString();
     // An account typed and not on file is told; a blank one is the posting's to refuse.
-    if (!codesOnFile(session(), {m_account}, [this](QLineEdit*) { return accountOnFile(); }))
+    if (QLineEdit* notOnFile =
+            codeNotOnFile({m_account}, [this](QLineEdit*) { return accountOnFile(); })) {
+      refuseCode(session(), notOnFile);
       return std::nullopt;
+    }
     in.accountCode = m_account->text().trimmed().toUpper().toStdString();
     std::optional<Number> debit = amountOf(session(), m_debit);
     if (!debit)

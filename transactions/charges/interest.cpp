@@ -15,20 +15,6 @@ namespace {
 
 using Money = PTL_DEC(7, 2);
 
-// Calls `line` for every line of the animal (T10:AnimKey: in the order they were written).
-template <class Each> DbResult forEachLine(Table& t10, std::string_view animal, Each&& line) {
-  FLT10 probe;
-  probe.clear();
-  probe.AnimalCode = animal;
-  Cursor c(t10, FLT10::AnimKey);
-  c.setRange(1, &probe, &probe);
-  DbResult r;
-  FLT10 l;
-  while (readNext(c, &l, r))
-    line(l, c.position());
-  return r;
-}
-
 std::string lastDateText(const FLA01& animal) {
   // The code keeps its full width here, trailing blanks and all.
   const std::string code(animal.AnimalCode.view());
@@ -61,7 +47,8 @@ DbResult interestOfLines(Table& t10, const FLA01& animal, LinesInterest& out) {
   bool anyInterest = false, opening = false;
   Number openingDebit, otherDebits;
   LONG lastInterest = 0, purchase = 0, openingDate = 0;
-  DbResult r = forEachLine(t10, animal.AnimalCode.view(), [&](const FLT10& l, std::int64_t) {
+  DbResult r = forEachAnimalLine(t10, animal.AnimalCode.view(), FLT10::AnimKey,
+                                 [&](std::int64_t, const FLT10& l) {
     out.any = true;
     switch (l.TrCode) {
     case kTrInterest:
@@ -238,10 +225,11 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
         continue;
       }
       Number sum;
-      r = forEachLine(t10.table(), animal.AnimalCode.view(), [&](const FLT10& l, std::int64_t) {
-        if (l.Date <= posting.date)
-          sum += l.Debit.value(); // every debit counts, earlier interest included
-      });
+      r = forEachAnimalLine(
+          t10.table(), animal.AnimalCode.view(), FLT10::AnimKey, [&](std::int64_t, const FLT10& l) {
+            if (l.Date <= posting.date)
+              sum += l.Debit.value(); // every debit counts, earlier interest included
+          });
       if (!r)
         break;
       // The interest must fit the line, the animal's total and the document's total.

@@ -333,8 +333,11 @@ void InterestForm::post() {
   if (!r)
     return;
   // An account typed and not on file is told; a blank one is the posting's to refuse.
-  if (!codesOnFile(session(), {m_account}, [this](QLineEdit*) { return accountOnFile(); }))
+  if (QLineEdit* notOnFile =
+          codeNotOnFile({m_account}, [this](QLineEdit*) { return accountOnFile(); })) {
+    refuseCode(session(), notOnFile);
     return;
+  }
   p.date = *date;
   p.rate = Number::scaled(*r, 2);
   p.allAnimals = m_all->isChecked();

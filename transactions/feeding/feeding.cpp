@@ -147,8 +147,8 @@ public:
       keptKg = kg;
       keptCost = cost;
     }
-    m_kg = SplitOverDays(dayKg, masses);
-    m_cost = SplitOverDays(dayCost, masses);
+    m_kg = AmountsSplitTogether(dayKg, masses);
+    m_cost = AmountsSplitTogether(dayCost, masses);
   }
 
   // The animal's kilograms and cost on day `day` of the period (0 the start date).
@@ -160,7 +160,7 @@ public:
   }
 
 private:
-  SplitOverDays m_kg, m_cost;
+  AmountsSplitTogether m_kg, m_cost;
 };
 
 // The last camp change of the animal dated on or after the start date and before the end date;

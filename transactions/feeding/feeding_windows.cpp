@@ -365,8 +365,11 @@ private:
     in.startDate = *start;
     in.endDate = *end;
     // A code typed and not on file is told here; a blank ration is the posting's to refuse.
-    if (!codesOnFile(session(), {m_ration, m_account}, [this](QLineEdit* e) { return onFile(e); }))
+    if (QLineEdit* notOnFile =
+            codeNotOnFile({m_ration, m_account}, [this](QLineEdit* e) { return onFile(e); })) {
+      refuseCode(session(), notOnFile);
       return std::nullopt;
+    }
     in.rationCode = m_ration->text().trimmed().toUpper().toStdString();
     in.accountCode = m_account->text().trimmed().toUpper().toStdString();
     in.feedSpec = static_cast<BYTE>(m_specs->checkedId() < 0 ? 0 : m_specs->checkedId());

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -212,23 +211,9 @@ void AnimalTagWindow::pick() {
   session().GLOBALREQUEST = SelectRecord;
   if (!callProcedure(page.picker, session(), session().errors))
     session().GLOBALREQUEST = NoRequest; // nobody took the request
-  rereadFromTop();
+  readFromTop();
   setWindowTitle(QString::fromStdString(animalTagTitle(session(), tab(), true)));
   list()->setFocus();
-}
-
-void AnimalTagWindow::rereadFromTop() {
-  QHeaderView* header = list()->horizontalHeader();
-  if (header->isSortIndicatorShown()) {
-    // A list re-sorted by a column keeps the range it had when it was sorted: a click on that
-    // column restores the tab's order with the new range, a second one sorts by it again.
-    int sorted = header->sortIndicatorSection();
-    emit header->sectionClicked(sorted);
-    emit header->sectionClicked(sorted);
-  } else {
-    model()->reload();
-  }
-  selectRow(0);
 }
 
 std::unique_ptr<AnimalTagWindow> makeSelectAnimalsWindow(Session& session) {

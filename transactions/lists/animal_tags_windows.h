@@ -38,8 +38,6 @@ protected:
 
 private:
   void tabChanged(int tab);
-  // Reads the list again from the top of the tab's order, after a pick changed its range.
-  void rereadFromTop();
 
   AnimalTags m_tags;
   QStackedWidget* m_pages = nullptr;

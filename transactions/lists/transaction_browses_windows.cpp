@@ -11,7 +11,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,20 +88,6 @@ void rename(QWidget& w, const char* from, const char* to) {
 }
 
 // Reads the list again from the top of the tab's order, after a pick changed its range.
-void rereadFromTop(BrowseWindow& w) {
-  QHeaderView* header = w.list()->horizontalHeader();
-  if (header->isSortIndicatorShown()) {
-    // A list re-sorted by a column took the range it had then: a click on that column restores
-    // the tab's order with the new range, a second one sorts by it again.
-    int sorted = header->sortIndicatorSection();
-    emit header->sectionClicked(sorted);
-    emit header->sectionClicked(sorted);
-  } else {
-    w.model()->reload();
-  }
-  w.selectRow(0);
-}
-
 template <class R>
 std::string descriptionOf(FileManagerT<R>& file, int key, const std::function<void(R&)>& fill,
                           const char* field) {
@@ -240,7 +225,7 @@ private:
 
   void pick(const char* picker) {
     callPicker(session(), picker);
-    rereadFromTop(*this);
+    readFromTop();
     listReset();
     list()->setFocus();
   }
@@ -380,7 +365,7 @@ private:
     callPicker(session(), picker);
     if (tags)
       readTaggedTypes(); // the TrType tab shows the types tagged now
-    rereadFromTop(*this);
+    readFromTop();
     listReset();
     list()->setFocus();
   }

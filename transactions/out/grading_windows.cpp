@@ -145,8 +145,8 @@ protected:
   }
 
   // Reads the animals afresh, keeping the row at `around` (the first row when 0) highlighted: for
-  // another choice of animals, or for a row that was not written, which shows as stored again.
-  // What the window writes shows through the list's follower.
+  // another choice of animals, or for a row whose edit was put back. What the window writes shows
+  // through the list's follower.
   void readAnimals(std::int64_t around) {
     int row = around ? model()->reloadAround(around) : (model()->reload(), 0);
     if (model()->rowCount() > 0)
@@ -155,7 +155,7 @@ protected:
   }
 
   // A graded row shows through the list's follower once the row is complete.
-  bool writeRow(const void* edited, std::int64_t, bool) override {
+  bool writeRow(const void* edited, std::int64_t, bool isNew) override {
     const FLA01 row = *static_cast<const FLA01*>(edited);
     bool graded = false;
     if (!rowValid(row)) {
@@ -173,7 +173,7 @@ protected:
       graded = posting.isPosted();
     }
     if (!graded)
-      showStoredRow();
+      putBackRow(isNew);
     return graded;
   }
   void editCancelled() override { showStoredRow(); }

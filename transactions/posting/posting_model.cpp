@@ -36,18 +36,40 @@ std::string lookUpdateText(LONG date) {
   return text;
 }
 
-DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
-                             const std::function<void(std::int64_t, const FLT10&)>& line) {
-  FLT10 probe;
-  probe.clear();
-  probe.DocumentNumber = documentNumber;
-  Cursor c(lines, FLT10::DocNumKey);
+namespace {
+
+// The lines whose first component of `key` is that of `probe`, in the key's order.
+DbResult forEachLineOf(Table& lines, int key, const FLT10& probe,
+                       const std::function<void(std::int64_t, const FLT10&)>& line,
+                       const std::vector<int>& fields) {
+  Cursor c(lines, key);
   c.setRange(1, &probe, &probe);
+  if (!fields.empty())
+    c.readOnly(fields);
   DbResult r;
   FLT10 l;
   while (readNext(c, &l, r))
     line(c.position(), l);
   return r;
+}
+
+} // namespace
+
+DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
+                             const std::function<void(std::int64_t, const FLT10&)>& line) {
+  FLT10 probe;
+  probe.clear();
+  probe.DocumentNumber = documentNumber;
+  return forEachLineOf(lines, FLT10::DocNumKey, probe, line, {});
+}
+
+DbResult forEachAnimalLine(Table& lines, std::string_view animal, int key,
+                           const std::function<void(std::int64_t, const FLT10&)>& line,
+                           const std::vector<int>& fields) {
+  FLT10 probe;
+  probe.clear();
+  probe.AnimalCode = animal;
+  return forEachLineOf(lines, key, probe, line, fields);
 }
 
 PostingResult refusedLacking(const char* english, const char* afrikaansName, Lack what) {

@@ -65,6 +65,15 @@ DbResult
 forEachDocumentLine(Table& lines, ULONG documentNumber,
                     const std::function<void(std::int64_t position, const FLT10& line)>& line);
 
+// Calls `line` with the position and record of every line of an animal, in the order of `key`
+// (FLT10::AnimKey: as they were written; FLT10::AnimDateKey: by date, then as written); returns
+// the error when they could not be read (an animal without lines is no error). `fields`, when
+// given, are the only fields read.
+DbResult
+forEachAnimalLine(Table& lines, std::string_view animal, int key,
+                  const std::function<void(std::int64_t position, const FLT10& line)>& line,
+                  const std::vector<int>& fields = {});
+
 // Opens `files` for a posting and runs its writes in one transaction on the data set of the first
 // (runPosting); a failed write the store gave no text for fails with `failureText`. A file that
 // cannot be opened fails it quietly: its error handler told why.

@@ -67,6 +67,10 @@ protected:
   // Tells `text` and puts the focus on the field, where the user corrects it.
   void refuseAt(QWidget* field, const std::string& text);
 
+  // A plain note with no title and no icon, as the animal forms give it (tell() always titles its
+  // message with the product's name).
+  static void note(Session& s, const std::string& text);
+
   std::vector<CodeEntry> m_codes;
 
 private:
@@ -175,6 +179,11 @@ private:
   void updateButtons();
   QPushButton *m_ownInsert = nullptr, *m_ownDelete = nullptr, *m_buyer = nullptr, *m_site = nullptr;
 };
+
+// What the purchase groups browse and its picker show beside a group's codes (`group` is an FLB10):
+// its buyer's name and its sale site's description.
+std::string buyerName(Session& s, const void* group);
+std::string siteDescription(Session& s, const void* group);
 
 std::unique_ptr<PurchaseBrowse> makePurchaseWindow(Session& session);
 std::unique_ptr<BrowseWindow> makeSelectPurchGroupWindow(Session& session);

@@ -33,22 +33,14 @@ struct LaterLines {
   LONG lastInterest = kNoDate; // interest is charged from here on
 };
 DbResult laterLines(Table& lines, const std::string& code, LaterLines& later) {
-  FLT10 probe;
-  probe.clear();
-  probe.AnimalCode = code;
-  Cursor c(lines, FLT10::AnimKey);
-  c.setRange(1, &probe, &probe);
-  DbResult r;
-  FLT10 line;
-  while (readNext(c, &line, r)) {
+  return forEachAnimalLine(lines, code, FLT10::AnimKey, [&later](std::int64_t, const FLT10& line) {
     if (line.TrCode == kTrAdditionalDebit || line.TrCode == kTrAdditionalCredit)
       later.debits += line.Debit.value();
     else if (line.TrCode == kTrWeighing && !line.Weight.isZero())
       later.weighed = true;
     else if (line.TrCode == kTrInterest && line.Date > later.lastInterest)
       later.lastInterest = line.Date;
-  }
-  return r;
+  });
 }
 
 bool isLetter(char c) {

@@ -240,9 +240,8 @@ bool GroupWeighingWindow::writeRow(const void* row, std::int64_t position, bool 
       list()->model()->headerData(kWeightColumn, Qt::Horizontal).toString().toStdString();
   if (std::optional<std::string> refusal = massBelowZeroRefusal(line->Weight, column)) {
     showPostingResult(session().userPort(), PostingResult::refused(std::move(*refusal)));
-    // The list shows the weight as it is stored.
-    const int at = model()->reloadAround(position);
-    selectRow(at < 0 ? 0 : at);
+    // Nothing written: the list shows the weight as it was read.
+    putBackRow(isNew);
     list()->setFocus();
     return false;
   }

@@ -22,8 +22,8 @@ ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
                [](Session& s, const std::string& name, LONG date, const FLW90& program) {
                  ScaleImport run(s);
                  const ScaleReadResult read = run.readFile(name, scaleFileSpecOf(program), date);
-                 showPostingResult(s.userPort(), {read.warning}, read.posting);
-                 return read.rows > 0 ? run.mark() : std::string();
+                 return ScaleFileTaken{
+                     read.rows > 0 ? run.mark() : std::string(), {read.warning}, read.posting};
                },
            .discard =
                [](Session& s, const std::string& mark) {

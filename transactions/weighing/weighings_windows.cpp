@@ -308,12 +308,13 @@ void AnimalLinesBrowse::deleteLine() {
   ListFollower::catchUp(model());
 }
 
-bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool) {
+bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool isNew) {
   RowResult r = postRow(*static_cast<const FLT10*>(edited), position);
   showPostingResult(session().userPort(), r.posting);
-  // A row not posted shows what is stored; a posted one shows once the row is complete.
+  // A row not posted shows as it was read; a posted one shows through the list's follower once
+  // the row is complete.
   if (!r.posting.isPosted())
-    readLines(position);
+    putBackRow(isNew);
   return r.posting.isPosted();
 }
 

@@ -83,8 +83,8 @@ protected:
   ColumnFields* lineTotals() const { return m_lineTotals; }
   // Calls `row` for every animal of the upper list's view (its tab's range and the herd filter).
   void forEachAnimal(const std::function<void(const FLA01&)>& row);
-  // Reads the lower list afresh around a line: another animal's lines, or a row that was not
-  // posted shown as stored again. What the window posts, both lists follow.
+  // Reads the lower list afresh around a line (another animal's lines). What the window posts,
+  // both lists follow.
   void readLines(std::int64_t around);
 
   // The completed row goes to postRow(); the lists follow what it posts.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ptl;
@@ -151,6 +152,22 @@ protected:
     }
     return out;
   }
+  // As the animal query reads them: the totals take every animal's share in its other costs
+  // first, then the rows their whole shares, from the same reading.
+  std::pair<std::vector<std::string>, std::vector<std::string>> otherCostsThenPrices() {
+    PurchaseShares shares(s());
+    std::vector<FLA01> animals;
+    auto& a = s().access<FLA01>();
+    a.set(FLA01::AnimalCodeKey);
+    while (a.tryNext() == Level::Benign)
+      animals.push_back(a.record);
+    std::pair<std::vector<std::string>, std::vector<std::string>> out;
+    for (const FLA01& animal : animals)
+      out.first.push_back(shares.inOtherCostsOf(animal).toString(2));
+    for (const FLA01& animal : animals)
+      out.second.push_back(shares.of(animal).inPrice.toString(2));
+    return out;
+  }
 
   std::unique_ptr<Session> session;
 };
@@ -216,6 +233,7 @@ TEST_F(PurchaseShareTest, SharesAsThePostingSplitTheCostsBeforeAndAfterAClosing)
       post(c.group, c.animals, moved);
       EXPECT_EQ(shares(true), c.inPrice);
       EXPECT_EQ(shares(false), c.inOtherCosts);
+      EXPECT_EQ(otherCostsThenPrices(), std::pair(c.inOtherCosts, c.inPrice));
     }
 }
 

@@ -55,9 +55,9 @@ TEST(ScaleLine, LayoutComesFromTheScaleProgram) {
 }
 
 TEST(ScaleGain, DividesByTheDaysAndGuardsASameDayWeighing) {
-  EXPECT_FLOAT_EQ(dailyGain(Number(250), 1010, *Number::parse("200.00"), 1000), 5.0f);
-  EXPECT_FLOAT_EQ(dailyGain(Number(190), 1020, Number(200), 1000), -0.5f);
-  EXPECT_FLOAT_EQ(dailyGain(Number(250), 1000, Number(200), 1000), 0.0f);
+  EXPECT_FLOAT_EQ(unroundedDailyGain(Number(250), 1010, *Number::parse("200.00"), 1000), 5.0f);
+  EXPECT_FLOAT_EQ(unroundedDailyGain(Number(190), 1020, Number(200), 1000), -0.5f);
+  EXPECT_FLOAT_EQ(unroundedDailyGain(Number(250), 1000, Number(200), 1000), 0.0f);
 }
 
 TEST_F(OldScaleImportTest, ImportAddsOneMarkedRowPerLineAndLeavesOtherRowsAlone) {

@@ -39,7 +39,7 @@ protected:
         .read =
             [this](Session&, const std::string& name, LONG date, const FLW90&) {
               reads.push_back({name, date});
-              return std::string("MARK");
+              return taken;
             },
         .discard = [this](Session&, const std::string& mark) { discarded = mark; },
         .dateRequired = dateRequired,
@@ -59,6 +59,8 @@ protected:
 
   std::vector<Read> reads;
   std::string validatedMark, discarded;
+  // What the import's reading gives.
+  ScaleFileTaken taken{"MARK", {}, PostingResult::posted()};
 };
 
 // One import shows the file as soon as its name is edited, the other when the list gets the focus.
@@ -176,6 +178,37 @@ TEST_F(ScaleFileWindowTest, AStoresFilesAreRefusedUnderAnyNameAndNeverRead) {
   ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", data.string()}), 0);
   addAccount("K2", "Written after");
   EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", data.string(), "FLA10"}), 2);
+}
+
+// What the reading came to is shown by the window, once, warnings first: a file of which no row
+// landed keeps the window open for another file; one whose rows landed goes on to the validation.
+TEST_F(ScaleFileWindowTest, TheWindowShowsWhatTheReadingCameTo) {
+  const struct Case {
+    ScaleFileTaken taken;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"", {}, PostingResult::refused("The file gave nothing to import.")},
+       {"The file gave nothing to import."}},
+      {{"MARK", {"1 line was ignored."}, PostingResult::posted()}, {"1 line was ignored."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taken.posting.message);
+    taken = c.taken;
+    validatedMark.clear();
+    auto w = window(false, false);
+    w->findChild<QLineEdit*>("?LOC:FILENAME")->setText(QString::fromStdString(scaleFile()));
+    port.shown.clear();
+    w->importFile();
+    std::vector<std::string> shown;
+    for (const auto& m : port.shown)
+      shown.push_back(m.text);
+    EXPECT_EQ(shown, c.shown);
+    const bool landed = !c.taken.mark.empty();
+    EXPECT_EQ(validatedMark, landed ? "MARK" : "");
+    EXPECT_EQ(w->isVisible(), !landed);
+    if (!landed)
+      w->finish(RequestCancelled);
+  }
 }
 
 } // namespace

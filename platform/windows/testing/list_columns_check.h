@@ -24,7 +24,7 @@ struct DesignedColumn {
   const char* picture;
 };
 
-// Pictures are compared as the runtime reads them: without "@" and whatever the letters' case.
+// Pictures are compared as Picture::parse reads them: without "@" and whatever the letters' case.
 inline std::string normalPicture(std::string picture) {
   if (!picture.empty() && picture.front() == '@')
     picture.erase(0, 1);

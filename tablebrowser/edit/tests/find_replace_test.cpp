@@ -168,9 +168,10 @@ TEST_F(FindReplaceTest, ReplaceAsksForEachMatch) {
   port.answerChoice(2); // No: K2 stays
   port.answerChoice(1); // Yes: K3
   port.answerChoice(4); // Cancel at K4
-  std::vector<std::int64_t> shown;
-  auto r = find.search(view(), positions[1], false, settings("CampDesc", 3, "Camp K?", "Done"),
-                       [&](std::int64_t p) { shown.push_back(p); });
+  std::vector<std::int64_t> shown, written;
+  auto r = find.search(
+      view(), positions[1], false, settings("CampDesc", 3, "Camp K?", "Done"),
+      [&](std::int64_t p) { shown.push_back(p); }, [&](std::int64_t p) { written.push_back(p); });
   EXPECT_EQ(r.outcome, FindReplace::Outcome::Cancelled);
   EXPECT_FALSE(r.active());
   EXPECT_EQ(r.replaced, 1);
@@ -180,9 +181,9 @@ TEST_F(FindReplaceTest, ReplaceAsksForEachMatch) {
   EXPECT_EQ(port.shown[0].text, "CampDesc||Replace: Camp K?|With:         Done");
   EXPECT_EQ(port.shown[0].caption, "Confirm");
   EXPECT_EQ(port.shown[0].buttons, (std::vector<std::string>{"Yes", "No", "All", "Cancel"}));
-  // Each match was shown before its question, the replaced one again after it.
-  EXPECT_EQ(shown,
-            (std::vector<std::int64_t>{positions[1], positions[2], positions[2], positions[3]}));
+  // Each match was shown before its question; the replaced one was followed as a write after it.
+  EXPECT_EQ(shown, (std::vector<std::int64_t>{positions[1], positions[2], positions[3]}));
+  EXPECT_EQ(written, (std::vector<std::int64_t>{positions[2]}));
 }
 
 TEST_F(FindReplaceTest, AllReplacesFromTheHighlightedMatchInOneRun) {

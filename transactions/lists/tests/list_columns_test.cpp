@@ -7,7 +7,7 @@
 #include "platform/windows/record_list.h"
 #include "platform/windows/testing/list_columns_check.h"
 #include "transactions/lists/animal_tags_windows.h"
-#include "transactions/out/animals_out_browse.h"
+#include "transactions/out/animals_out_browse_window.h"
 #include "transactions/camps/camp_changes_windows.h"
 #include "transactions/setup/breeds_units_windows.h"
 #include "transactions/feeding/feeding_windows.h"

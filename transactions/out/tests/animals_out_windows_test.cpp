@@ -1,5 +1,5 @@
-#include "transactions/out/animals_out_browse.h"
-#include "transactions/out/animals_out_form.h"
+#include "transactions/out/animals_out_browse_window.h"
+#include "transactions/out/animals_out_form_window.h"
 
 #include "transactions/out/animals_out.h"
 

@@ -164,7 +164,7 @@ TEST_F(PostingModelTest, APostingOnADataSetThatCannotBeWrittenIsRefusedSayingWhy
 }
 
 // A posting that the server's stopping cuts off is rolled back whole, and told plainly as not
-// saved, in the user's language, as a warning to be read (not the runtime's stop); the form keeps
+// saved, in the user's language, as a warning to be read (not the stop message); the form keeps
 // its input. Once the server is back the same session posts.
 TEST_F(PostingModelTest, APostingTheServerCutOffIsRolledBackAndToldAsNotSaved) {
   std::string why;

@@ -604,7 +604,7 @@ TEST_F(PurchasesTest, ARefusedOrFailedPostingWritesNothing) {
     FLB10 group;
     std::vector<PurchaseAnimalEntry> animals;
     const char* refusal; // the start of the text
-    bool failed;         // a failed write, shown as the runtime's stop; else a refusal
+    bool failed;         // a failed write, shown as the stop message; else a refusal
   };
   FLB10 taken = group(2, 3); // its second code, AB00008, is on file
   FLB10 heavy = group(3, 1);

@@ -1,4 +1,4 @@
-#include "transactions/out/animals_out_form.h"
+#include "transactions/out/animals_out_form_window.h"
 
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
@@ -16,7 +16,7 @@
 #include "platform/windows/wait_cursor.h"
 #include "transactions/charges/interest_windows.h"
 #include "transactions/out/animals_out.h"
-#include "transactions/out/animals_out_list.h"
+#include "transactions/out/animals_out_list_window.h"
 #include "transactions/posting/cost_prompt_window.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
@@ -557,8 +557,10 @@ private:
     const std::vector<QLineEdit*> codes = type == kOutLeftHerd ? std::vector{m_outCode}
                                           : type == kOutSold   ? std::vector{m_client, m_account}
                                                                : std::vector{m_client2, m_account2};
-    if (!codesOnFile(session(), codes, [this](QLineEdit* e) { return onFile(e); }))
+    if (QLineEdit* notOnFile = codeNotOnFile(codes, [this](QLineEdit* e) { return onFile(e); })) {
+      refuseCode(session(), notOnFile);
       return std::nullopt;
+    }
     FLS10& g = in.group;
     g = m_group;
     g.OutDate = *date;

@@ -1,7 +1,7 @@
 #pragma once
 // The form of one sales group that books its animals out (EDITANIMALSOUT), with the windows it
 // opens for the group, and the dialog that asks one animal's price (OUTPRICEFORM). The posting
-// itself is transactions/out/animals_out.h; the list of the groups is animals_out_browse.h.
+// itself is transactions/out/animals_out.h; the list of the groups is animals_out_browse_window.h.
 
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"

@@ -1,4 +1,4 @@
-#include "transactions/out/animals_out_browse.h"
+#include "transactions/out/animals_out_browse_window.h"
 
 #include "masters/tables/account_column_window.h"
 #include "platform/base/picture.h"
@@ -10,7 +10,7 @@
 #include "platform/windows/shown_text.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/out/animals_out.h"
-#include "transactions/out/animals_out_form.h"
+#include "transactions/out/animals_out_form_window.h"
 #include "transactions/posting/posting_model.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 // The list of sales groups (ANIMALSOUTTRANS): Insert and Edit set the add-or-change flag and run
-// the group's form (animals_out_form.h); Delete and Move back for grading act on the group.
+// the group's form (animals_out_form_window.h); Delete and Move back for grading act on the group.
 
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"

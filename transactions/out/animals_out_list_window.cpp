@@ -1,4 +1,4 @@
-#include "transactions/out/animals_out_list.h"
+#include "transactions/out/animals_out_list_window.h"
 
 #include "data/dictionary.h"
 #include "platform/windows/list_follower.h"
