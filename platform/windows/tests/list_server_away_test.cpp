@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -37,7 +38,12 @@ protected:
     if (!server)
       GTEST_SKIP() << why;
     server->start();
-    ASSERT_TRUE(recordServerStore(dir.str(), server->store("away_list")));
+    // A schema of the test's own: the server outlives the test.
+    std::string schema =
+        std::string("away_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : schema)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(recordServerStore(dir.str(), server->store(schema)));
     errors.setUserPort(&port);
     session.dataDir = dir.str();
     session.errors = &errors;
@@ -104,7 +110,7 @@ TEST_F(ListServerAwayTest, AListReadAgainWhileTheServerIsAwayKeepsItsRows) {
 // A list opened while the server is away: its file cannot be opened, which is told once, and
 // whatever still reads through the file's table (a search through the list, a count) reads
 // nothing and hears why, rather than ending the program.
-TEST_F(ListServerAwayTest, AListWhoseFileCannotBeOpenedReadsNothingAndEndsNothing) {
+TEST_F(ListServerAwayTest, AFileThatCannotBeOpenedReadsNothing) {
   ASSERT_TRUE(server->stop());
   port.shown.clear();
   Session away{&port};
