@@ -760,9 +760,10 @@ TEST_F(TableBrowseWindowTest, ATableWhoseServerIsAwayIsToldOnceAndOpensNoBrowse)
   if (!server)
     GTEST_SKIP() << why;
   server->start(); // running, whatever an earlier test left it as
-  std::filesystem::create_directories(dir / "away");
-  ASSERT_TRUE(recordServerStore((dir / "away").string(), server->store("away_browse")));
+  // The set's folder names the test's own server, which it may stop, in place of the store of
+  // the run.
   session = newSession("away");
+  ASSERT_TRUE(recordServerStore(session->dataDir, server->store("away_browse")));
   openCatalogue();
   ASSERT_TRUE(server->stop());
   for (int how = 0; how < 2; ++how) {
