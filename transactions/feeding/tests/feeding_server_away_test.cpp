@@ -149,6 +149,7 @@ TEST_F(FeedingServerAwayTest, PaintedAgainItKeepsItsDescriptionsQuietly) {
     EXPECT_EQ(described(), shown) << "painted " << time + 1 << " times";
   }
   EXPECT_TRUE(port.shown.empty()) << port.shown.front().caption << ": " << port.shown.front().text;
+  picture(*window, "feeding_list_server_away.png");
 
   // Back, the list reads what is stored again.
   ASSERT_TRUE(server->start());
