@@ -171,7 +171,7 @@ void WindowWalk::explore(QWidget* window, const WalkedWindow& what) {
     for (QWidget* t : QApplication::topLevelWidgets())
       if (t->isVisible())
         before.insert(t);
-    m_current = caller + " > " + what.procedure + " " + how;
+    step(caller + " > " + what.procedure + " " + how);
     act();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // A window that opened beside this one rather than over it is closed too.
@@ -204,8 +204,14 @@ void WindowWalk::explore(QWidget* window, const WalkedWindow& what) {
   --m_depth;
 }
 
+void WindowWalk::step(std::string what) {
+  m_current = std::move(what);
+  if (ErrorHandler* errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr)
+    errors->newAction();
+}
+
 void WindowWalk::call(const std::string& procedure, BYTE request) {
-  m_current = procedure + ", request " + std::to_string(request);
+  step(procedure + ", request " + std::to_string(request));
   Session session(&port, &m_services);
   session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
   session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
@@ -413,6 +419,13 @@ bool WindowWalk::start() {
 
   // A data set of the program's version, so no upgrade runs when it is chosen.
   const fs::path data = prog / "DATA001";
+  if (m_settings.server) {
+    fs::create_directories(data);
+    if (!recordServerStore(data.string(), *m_settings.server)) {
+      m_problems.push_back("the data set's server could not be recorded");
+      return false;
+    }
+  }
   // Made as the data sets window makes a set it adds.
   if (std::string why; !makeNewDataSet(data.string(), &why)) {
     m_problems.push_back("the data set could not be made: " + why);
@@ -447,7 +460,7 @@ void WindowWalk::walkAll() {
 
   // The reports that launchers call with their choices, called here with none.
   for (const std::string& report : reportCalls(m_services).names()) {
-    m_current = report;
+    step(report);
     Session session(&port, &m_services);
     session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
     session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;
@@ -459,7 +472,7 @@ void WindowWalk::walkAll() {
   // known by name: each is opened here as its caller opens it.
   const std::string dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
   auto inner = [&](const char* name, const std::function<void(Session&)>& open) {
-    m_current = name;
+    step(name);
     Session session(&port, &m_services);
     session.dataDir = dataDir;
     session.errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr;

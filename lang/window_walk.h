@@ -17,6 +17,7 @@
 #include "platform/base/types.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/services.h"
+#include "platform/records/server_store.h"
 #include "ui/translator_definition.h"
 
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +60,8 @@ struct WalkSettings {
   std::string shippedData;
   // Called once a window shows, before it is closed.
   std::function<void(QWidget* window, const WalkedWindow& what)> shown;
+  // The data set is kept on this server rather than in a store file in its folder.
+  std::optional<ServerStore> server;
 };
 
 class WindowWalk {
@@ -84,6 +88,10 @@ public:
   // The program services the walk hands to the program and to its sessions.
   Services& services() { return m_services; }
 
+  // What the walk does now, as the user would ("FEEDING, request 1 > Feeding ?Insert"). Each
+  // step of the walk is one action of the user's, as a key or a click would be.
+  const std::string& current() const { return m_current; }
+
   // Each structure once, in the order first opened; the frame first.
   const std::vector<WalkedWindow>& windows() const { return m_windows; }
   // What did not go as it should: a window that would not close, a structure whose controls
@@ -100,6 +108,8 @@ private:
   void explore(QWidget* window, const WalkedWindow& what);
   // The backup program's frame and the windows it opens, on the walk's data set.
   void walkBackupProgram(const std::string& dataDir);
+  // The walk takes its next step, `what`: a new action of the user's.
+  void step(std::string what);
 
   WalkSettings m_settings;
   std::unique_ptr<AccessControl> m_access;

@@ -43,9 +43,7 @@ void loadTableBrowserLibrary(ProcedureRegistry& registry, Services& services) {
   services.set(TableOpener{openTableBrowse});
   installRecordEditWindow(services);
   services.set(BrowseRunner{[](PROBROWSECLASS& browser, const BrowseArguments& arguments) {
-    TableBrowseWindow w(browser, arguments, QApplication::activeWindow());
-    browser.DEBUGOUTPUT("Browse", "Before ThisWindow.Run");
-    w.exec();
+    TableBrowseWindow::browse(browser, arguments, QApplication::activeWindow());
   }});
   registerTableBrowseTools(services);
 }

@@ -683,7 +683,10 @@ TEST_F(DataSetsTest, AServerSetKeepsItsVersionInItsSchemaAndIsOnlyAwayWithItsSer
                                       : "server of this data set cannot be reached"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("No such file or directory"), std::string::npos) << "the reason: " << text;
+    // The reason in words, not the socket libpq failed at.
+    EXPECT_NE(text.find("no server answers at its address"), std::string::npos)
+        << "the reason: " << text;
+    EXPECT_EQ(text.find("socket"), std::string::npos) << text;
     for (const char* word : {"damaged", "beskadig", "estore", "herstel"})
       EXPECT_EQ(text.find(word), std::string::npos) << word << " in " << text;
     EXPECT_TRUE(chosenFolders.empty());

@@ -9,6 +9,9 @@
 namespace ptl {
 namespace {
 
+// The innermost unasked scope of this thread (ErrorHandler::Unasked).
+thread_local ErrorHandler::Unasked* t_unasked = nullptr;
+
 constexpr unsigned kYesNo = ButtonYes | ButtonNo;
 constexpr unsigned kRetryCancel = ButtonRetry | ButtonCancel;
 
@@ -255,8 +258,27 @@ void ErrorHandler::newAction() {
   m_awayTold = false;
 }
 
+ErrorHandler::Unasked::Unasked() : m_outer(t_unasked) {
+  t_unasked = this;
+}
+
+ErrorHandler::Unasked::~Unasked() {
+  t_unasked = m_outer;
+}
+
+bool ErrorHandler::carriedUnasked() {
+  if (!t_unasked)
+    return false;
+  for (Unasked* u = t_unasked; u; u = u->m_outer)
+    u->m_carried = true;
+  return true;
+}
+
 Level ErrorHandler::throwMessage(int id, const std::string& message) {
-  return show(prepareMessage(id, message));
+  Prepared p = prepareMessage(id, message);
+  if (carriedUnasked())
+    p.quiet = true;
+  return show(p);
 }
 
 Level ErrorHandler::report(int id, const Context& context) {
@@ -268,6 +290,8 @@ Level ErrorHandler::report(int id, const Context& context) {
   state.context.message.clear();
   state.context.serverAway = false;
   Prepared p = prepareLocked(id, context);
+  if (carriedUnasked())
+    p.quiet = true;
   // Only a message the user sees counts as told; one silenced or without a port tells nothing.
   if (!p.quiet && p.port)
     p.quiet = awayToldLocked(context);

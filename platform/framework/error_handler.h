@@ -153,6 +153,25 @@ public:
   // The user acts anew (a key, a click): a server out of reach is told again at its next failure.
   void newAction();
 
+  // What the program does of itself, unasked (a list painting its cells again as a window is
+  // uncovered or the focus moves): while one lives on a thread, no message of any handler is
+  // shown on that thread, and none counts as told; each returns its level as if nobody were
+  // asked. Whoever opened it learns whether a message was carried so, and keeps what it showed.
+  class Unasked {
+  public:
+    Unasked();
+    ~Unasked();
+    Unasked(const Unasked&) = delete;
+    Unasked& operator=(const Unasked&) = delete;
+    // Whether a message was carried quietly while this one lived.
+    bool carried() const { return m_carried; }
+
+  private:
+    friend class ErrorHandler;
+    Unasked* m_outer;
+    bool m_carried = false;
+  };
+
   // The title and text message `id` would show now, without showing it.
   MessageText message(int id, const std::string& message = "") const;
 
@@ -195,6 +214,8 @@ private:
   // it as told otherwise.
   bool awayToldLocked(const Context& context);
   static MessageText wording(const Prepared& p);
+  // Whether the calling thread is in an unasked scope, noting the message carried in it.
+  static bool carriedUnasked();
   static Level show(const Prepared& p);
 
   mutable std::mutex m_mutex;

@@ -231,8 +231,10 @@ Level FileManager::openTable() {
 
   DbResult r;
   auto db = m_session.database(path.parent_path().string(), &r);
-  if (!db)
+  if (!db) {
+    m_openFailure = r;
     return report(r.status == DbStatus::Missing ? Msg::CreateFailed : Msg::OpenFailed, r);
+  }
   auto table = std::make_unique<Table>(db, *m_desc, tableName);
   // Two tries: a missing file is created, a busy store is waited for once more.
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -246,8 +248,10 @@ Level FileManager::openTable() {
     }
     if (r.status == DbStatus::Missing && CREATE) {
       DbResult c = table->create();
-      if (!c)
+      if (!c) {
+        m_openFailure = c;
         return report(Msg::CreateFailed, c);
+      }
       continue;
     }
     if (r.status == DbStatus::Busy && LOCKRECOVER > 0)
@@ -256,6 +260,7 @@ Level FileManager::openTable() {
   }
   if (r.status == DbStatus::OldLayout)
     r.text += "; the integrity checker brings it to the current layout";
+  m_openFailure = r;
   return report(Msg::OpenFailed, r);
 }
 
@@ -263,9 +268,19 @@ Table& FileManager::table() {
   if (isText())
     throw std::logic_error("the text file " + name() + " has no table");
   useFile();
-  if (!m_table)
-    throw std::logic_error("the file " + name() + " could not be opened");
-  return *m_table;
+  if (m_table)
+    return *m_table;
+  // The file could not be opened, and its handler has said why: whoever asks for its table gets
+  // one that reads and writes nothing and fails each use for the same reason, so that a failed
+  // opening never ends the program.
+  std::string tableName;
+  const std::filesystem::path path = resolvedPath(&tableName);
+  if (m_unopenedKept.empty() || m_unopenedFor.text != m_openFailure.text) {
+    m_unopenedKept.push_back(std::make_unique<Table>(
+        Database::unopened(path.parent_path().string(), m_openFailure), *m_desc, tableName));
+    m_unopenedFor = m_openFailure;
+  }
+  return *m_unopenedKept.back();
 }
 
 Database& FileManager::database() {

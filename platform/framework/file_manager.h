@@ -137,6 +137,8 @@ public:
   State saveState() const;
   void restoreState(const State& state);
 
+  // The file's table, opened as useFile() opens it. One that cannot be opened (told then) is a
+  // table that reads and writes nothing, each use failing for the reason the opening failed.
   Table& table();
   Database& database();
 
@@ -170,6 +172,11 @@ private:
   std::string m_holdName;
   bool m_exclusive = false;
   std::unique_ptr<Table> m_table;
+  // Why the file could not be opened last, and the tables handed out for such openings (kept for
+  // the manager's life: a caller may still hold one).
+  DbResult m_openFailure;
+  DbResult m_unopenedFor; // the reason the newest of them fails for
+  std::vector<std::unique_ptr<Table>> m_unopenedKept;
   std::uint64_t m_tableRollbacks = 0; // the store's rollback count when the table was last seen
   // A text file (one line a record, the record's first field) is read and appended line by line.
   std::unique_ptr<std::fstream> m_text;

@@ -5,6 +5,7 @@
 #include "platform/records/postgres/table_shape.h"
 #include "platform/records/server_store.h"
 #include "platform/records/sqlite/connection.h"
+#include "platform/records/unopened/connection.h"
 
 #include <filesystem>
 #include <optional>
@@ -70,6 +71,11 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
   if (!connection)
     return nullptr;
   return std::shared_ptr<Database>(new Database(directory, std::move(connection)));
+}
+
+std::shared_ptr<Database> Database::unopened(const std::string& directory, DbResult why) {
+  return std::shared_ptr<Database>(
+      new Database(directory, std::make_unique<detail::UnopenedConnection>(std::move(why))));
 }
 
 bool Database::readOnly() const {

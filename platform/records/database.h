@@ -57,6 +57,10 @@ public:
                                         const FolderProbe& probe = {},
                                         MissingStore missing = MissingStore::Create);
 
+  // A store of `directory` that could not be opened, for `why`: every use of it fails with that
+  // reason, and it holds no tables. What was handed it reads and writes nothing, and says why.
+  static std::shared_ptr<Database> unopened(const std::string& directory, DbResult why);
+
   const std::string& directory() const { return m_dir; }
   // Whether the store can be read but not written (see open).
   bool readOnly() const;

@@ -2,8 +2,11 @@
 
 #include "platform/base/picture.h"
 
+#include "platform/framework/error_handler.h"
+
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace ptl {
 
@@ -77,6 +80,7 @@ void RecordListModel::reload() {
   m_rows.assign(rows.begin(), rows.end());
   m_atStart = true;
   m_atEnd = atEnd;
+  forgetShownBeyondRows();
   endResetModel();
 }
 
@@ -125,6 +129,7 @@ int RecordListModel::reloadAt(const void* keyRecord) {
   int found = after.empty() ? static_cast<int>(m_rows.size()) - 1 : static_cast<int>(m_rows.size());
   for (auto& r : after)
     m_rows.push_back(std::move(r));
+  forgetShownBeyondRows();
   endResetModel();
   return m_rows.empty() ? -1 : found;
 }
@@ -230,25 +235,56 @@ std::string RecordListModel::text(int row, int column) const {
   const FileDesc& d = m_file.desc();
   Picture pic = Picture::parse(columnPicture(c, d));
   std::string out;
-  if (c.number) {
-    std::optional<Number> n = c.number(rec);
-    if (!n)
-      return {};
-    const int places = pic.kind == Picture::Kind::Number ? pic.places : 0;
-    out = formatNumber(pic, static_cast<std::int64_t>(n->scaledTo(places)), places);
-  } else if (c.compute) {
-    out = c.compute(rec);
-    if (pic.kind == Picture::Kind::Text && pic.size > 0)
-      out = formatText(pic, out);
+  if (c.number || c.compute) {
+    // Computed whenever the cell is painted, which the user does not ask for: a reading that
+    // fails meanwhile (the data set's server out of reach) tells nothing, and the cell keeps the
+    // text it showed last.
+    ErrorHandler::Unasked unasked;
+    out = computedText(c, pic, rec);
+    const std::pair<std::int64_t, int> cell{position(row), column};
+    if (unasked.carried()) {
+      auto kept = m_shown.find(cell);
+      return kept != m_shown.end() ? kept->second : out;
+    }
+    out = trimmedText(out);
+    if (cell.first != 0)
+      m_shown[cell] = out;
+    return out;
   } else if (c.field < 0) {
     return {};
   } else {
     out = fieldValueText(d, rec, c.field, pic);
   }
+  return trimmedText(out);
+}
+
+std::string RecordListModel::computedText(const ListColumn& c, const Picture& pic,
+                                          const void* rec) {
+  if (c.number) {
+    std::optional<Number> n = c.number(rec);
+    if (!n)
+      return {};
+    const int places = pic.kind == Picture::Kind::Number ? pic.places : 0;
+    return formatNumber(pic, static_cast<std::int64_t>(n->scaledTo(places)), places);
+  }
+  std::string out = c.compute(rec);
+  if (pic.kind == Picture::Kind::Text && pic.size > 0)
+    out = formatText(pic, out);
+  return out;
+}
+
+std::string RecordListModel::trimmedText(const std::string& out) {
   // Lists align their columns themselves.
   auto b = out.find_first_not_of(' ');
   auto e = out.find_last_not_of(' ');
   return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
+}
+
+void RecordListModel::forgetShownBeyondRows() {
+  std::set<std::int64_t> kept;
+  for (const Row& r : m_rows)
+    kept.insert(r.position);
+  std::erase_if(m_shown, [&](const auto& shown) { return !kept.contains(shown.first.first); });
 }
 
 std::string columnPicture(const ListColumn& column, const FileDesc& file) {

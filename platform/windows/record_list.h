@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,6 +113,10 @@ private:
   };
   static std::string fieldValueText(const FileDesc& d, const void* rec, int field,
                                     const Picture& pic);
+  static std::string computedText(const ListColumn& c, const Picture& pic, const void* rec);
+  static std::string trimmedText(const std::string& text);
+  // Forgets the computed texts of records no longer among the rows.
+  void forgetShownBeyondRows();
   Cursor makeCursor() const;
   void prepare(Cursor& c) const;
   // Reads up to `rows` rows (all when 0) into `out`; `failed` (when given) is set when the store
@@ -129,6 +134,8 @@ private:
   std::deque<Row> m_rows;
   bool m_atEnd = true;
   bool m_atStart = true;
+  // The text each computed cell showed last, by its record's position and its column.
+  mutable std::map<std::pair<std::int64_t, int>, std::string> m_shown;
 };
 
 } // namespace ptl

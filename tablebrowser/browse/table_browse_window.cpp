@@ -173,6 +173,19 @@ TableBrowseWindow::TableBrowseWindow(PROBROWSECLASS& browser, const BrowseArgume
   m_browser.DEBUGOUTPUT("Browse", "End of ThisWindow.Init");
 }
 
+void TableBrowseWindow::browse(PROBROWSECLASS& browser, const BrowseArguments& arguments,
+                               QWidget* parent) {
+  FileManager& file = *browser.FILEMANAGER;
+  if (file.open() != Level::Benign)
+    return;
+  {
+    TableBrowseWindow w(browser, arguments, parent);
+    browser.DEBUGOUTPUT("Browse", "Before ThisWindow.Run");
+    w.exec();
+  }
+  file.close();
+}
+
 TableBrowseWindow::~TableBrowseWindow() {
   m_closing = true;
   if (!m_ended)
@@ -778,8 +791,7 @@ void openTableBrowse(Session& session, const std::string& tableLabel, QWidget* p
                   ButtonOk, ButtonOk);
     return;
   }
-  TableBrowseWindow w(*browser, {}, parent);
-  w.exec();
+  TableBrowseWindow::browse(*browser, {}, parent);
   dictionary.FREEFILEDEFQ(files);
 }
 

@@ -67,6 +67,12 @@ public:
                     QWidget* parent = nullptr);
   ~TableBrowseWindow() override;
 
+  // Opens the browser's file and browses it in a window until the user closes it. A file that
+  // cannot be opened (its data set's server out of reach) opens no window: the file's handler
+  // has told why, once.
+  static void browse(PROBROWSECLASS& browser, const BrowseArguments& arguments,
+                     QWidget* parent = nullptr);
+
   PROBROWSECLASS& browser() { return m_browser; }
   TableBrowseList& list() { return *m_list; }
   QTableView* view() const { return m_view; }

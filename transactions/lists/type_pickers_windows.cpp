@@ -74,7 +74,8 @@ bool RowPickerWindow::init() {
 
 void RowPickerWindow::kill() {
   bool chosen = request() == SelectRecord && response() == RequestCompleted;
-  if (!chosen) {
+  // A list whose file could not be opened (told then) never had rows to leave behind.
+  if (!chosen && model()) {
     if (int rows = model()->rowCount(); rows > 0) {
       FileManager& file = model()->file();
       std::memcpy(file.buffer(), model()->record(rows - 1), file.desc().recordSize);

@@ -103,6 +103,44 @@ std::string firstLine(std::string text) {
   return text;
 }
 
+// Why a server cannot be reached, in words a clerk can act on, from libpq's reason (which names
+// sockets, ports and system calls). A reason not known here is libpq's own first line, without the
+// address it failed at.
+std::string reasonInWords(const std::string& libpq) {
+  std::string reason = firstLine(libpq);
+  const auto has = [&libpq](const char* part) { return libpq.find(part) != std::string::npos; };
+  if (has("No such file or directory") || has("Connection refused"))
+    return "no server answers at its address: it is stopped, or has not been started";
+  if (has("timeout expired") || has("Connection timed out"))
+    return "it did not answer in time: its computer is off, or the network to it is down";
+  if (has("could not translate host name") || has("Name or service not known"))
+    return "the name of its computer is not known on this network";
+  if (has("Network is unreachable") || has("No route to host"))
+    return "the network does not reach its computer";
+  if (has("password authentication failed"))
+    return "it refused the password this computer keeps for the user (~/.pgpass)";
+  if (has("no password supplied"))
+    return "this computer keeps no password for the user (~/.pgpass)";
+  if (has("definition of service"))
+    return "the service is not named in this computer's list of servers (~/.pg_service.conf)";
+  if (has("the database system is starting up") || has("the database system is shutting down") ||
+      has("the database system is in recovery mode"))
+    return "it is starting up or shutting down";
+  if (has("server closed the connection") || has("terminating connection") ||
+      has("Connection reset") || has("no connection to the server") || has("EOF detected") ||
+      has("could not receive data") || has("could not send data"))
+    return "the server ended the connection: it was stopped, or the network to it went down";
+  // "connection to server on socket "..." failed: why" and "... at "host" (address), port n
+  // failed: why": the address is in the settings already.
+  if (const std::size_t failed = reason.find(" failed: ");
+      reason.rfind("connection to server", 0) == 0 && failed != std::string::npos)
+    reason = reason.substr(failed + 9);
+  if (const std::size_t at = reason.find_first_not_of(' ', 6);
+      reason.rfind("FATAL:", 0) == 0 && at != std::string::npos)
+    reason = reason.substr(at);
+  return reason;
+}
+
 // Every connection of the program that reached its server (serverConnectionsMade).
 std::atomic<std::uint64_t> g_connectionsMade{0};
 
@@ -441,7 +479,7 @@ DbResult PgConnection::unreachable(const std::string& why, bool wasConnected) {
   return {DbStatus::Unreachable,
           (wasConnected ? "the connection to the server of the " + where + " was lost: "
                         : "the server of the " + where + " cannot be reached: ") +
-              firstLine(why),
+              reasonInWords(why),
           0};
 }
 

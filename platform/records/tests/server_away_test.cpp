@@ -68,7 +68,7 @@ protected:
 
 } // namespace
 
-// While the server is stopped every use says it cannot be reached, with libpq's reason, as
+// While the server is stopped every use says it cannot be reached, with the reason in words, as
 // Unreachable; once it is back the same store, its tables and their kept statements work again
 // without being opened afresh.
 TEST_F(ServerAwayTest, TheStoreConnectsAgainOnceTheServerIsBack) {
@@ -89,6 +89,13 @@ TEST_F(ServerAwayTest, TheStoreConnectsAgainOnceTheServerIsBack) {
   DbResult opened;
   EXPECT_FALSE(Database::open(dir.str(), &opened));
   EXPECT_EQ(opened.status, DbStatus::Unreachable) << opened.text;
+  // The reason in words a clerk can act on, not the socket libpq tried.
+  for (const DbResult* told : std::vector<const DbResult*>{&read, &write, &opened}) {
+    EXPECT_NE(told->text.find("no server answers at its address: it is stopped"),
+              std::string::npos)
+        << told->text;
+    EXPECT_EQ(told->text.find("socket"), std::string::npos) << told->text;
+  }
 
   ASSERT_TRUE(server->start());
   const DbResult again = camps->fetch(TCAMP::CampCodeKey, &c);

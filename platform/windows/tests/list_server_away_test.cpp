@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -37,7 +38,12 @@ protected:
     if (!server)
       GTEST_SKIP() << why;
     server->start();
-    ASSERT_TRUE(recordServerStore(dir.str(), server->store("away_list")));
+    // A schema of the test's own: the server outlives the test.
+    std::string schema =
+        std::string("away_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : schema)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(recordServerStore(dir.str(), server->store(schema)));
     errors.setUserPort(&port);
     session.dataDir = dir.str();
     session.errors = &errors;
@@ -99,4 +105,39 @@ TEST_F(ListServerAwayTest, AListReadAgainWhileTheServerIsAwayKeepsItsRows) {
   ASSERT_EQ(f.insert(), Level::Benign);
   model.reload();
   EXPECT_EQ(shown(model), (std::vector<std::string>{"K1", "K2", "K3", "K4"}));
+}
+
+// A list opened while the server is away: its file cannot be opened, which is told once, and
+// whatever still reads through the file's table (a search through the list, a count) reads
+// nothing and hears why, rather than ending the program.
+TEST_F(ListServerAwayTest, AFileThatCannotBeOpenedReadsNothing) {
+  ASSERT_TRUE(server->stop());
+  port.shown.clear();
+  Session away{&port};
+  away.dataDir = dir.str();
+  away.errors = &errors;
+  errors.newAction();
+  auto& file = away.access<TAWAY>();
+  RecordListModel model(file, {{"Code", "@s3", TAWAY::desc().fieldIndex("Code"), 20,
+                                Qt::AlignLeft, {}}});
+  SortOrder order;
+  order.key = TAWAY::CodeKey;
+  model.setOrder(order);
+  model.reload();
+  EXPECT_EQ(model.rowCount(), 0);
+  std::vector<char> rec(TAWAY::desc().recordSize);
+  Cursor search = model.cursor();
+  const DbResult read = search.next(rec.data());
+  EXPECT_EQ(read.status, DbStatus::Unreachable) << read.text;
+  EXPECT_NE(read.text.find("cannot be reached"), std::string::npos) << read.text;
+  EXPECT_EQ(file.table().count(), 0);
+  EXPECT_EQ(file.table().fetch(TAWAY::CodeKey, rec.data()).status, DbStatus::Unreachable);
+  EXPECT_EQ(model.reloadAround(1), -1);
+  ASSERT_EQ(port.shown.size(), 1u) << "told once";
+  EXPECT_NE(port.shown[0].text.find("cannot be reached"), std::string::npos) << port.shown[0].text;
+
+  // Back, the same manager opens the file and reads what is stored.
+  ASSERT_TRUE(server->start());
+  model.reload();
+  EXPECT_EQ(shown(model), (std::vector<std::string>{"K1", "K2", "K3"}));
 }

@@ -1,6 +1,8 @@
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/records/server_store.h"
+#include "platform/records/testing/own_server.h"
 #include "platform/windows/list_follower.h"
 #include "platform/windows/testing/event_waits.h"
 #include "tablebrowser/browse/browse_filter_tools_windows.h"
@@ -748,3 +750,37 @@ TEST_F(TableBrowseWindowTest, AMassUpdateChangesOnlyTheRecordsOfTheView) {
 }
 
 } // namespace
+
+// Browse Any Table with the data set's server stopped: the table cannot be opened, which is told
+// once, and no browse opens, through the chooser's opener and the browser class alike; nothing
+// ends the program. Beside a test server only.
+TEST_F(TableBrowseWindowTest, ATableWhoseServerIsAwayIsToldOnceAndOpensNoBrowse) {
+  std::string why;
+  test::OwnServer* server = test::OwnServer::shared(&why);
+  if (!server)
+    GTEST_SKIP() << why;
+  server->start(); // running, whatever an earlier test left it as
+  // The set's folder names the test's own server, which it may stop, in place of the store of
+  // the run.
+  session = newSession("away");
+  ASSERT_TRUE(recordServerStore(session->dataDir, server->store("away_browse")));
+  openCatalogue();
+  ASSERT_TRUE(server->stop());
+  for (int how = 0; how < 2; ++how) {
+    SCOPED_TRACE(how == 0 ? "the chooser's opener" : "the browser class");
+    port.shown.clear();
+    errors.newAction();
+    bool opened = false;
+    test::onModal([&](QWidget* w) { opened = qobject_cast<TableBrowseWindow*>(w) != nullptr; });
+    if (how == 0)
+      openTableBrowse(*session, "FLC10", nullptr);
+    else
+      catalogue->find("FLC10")->BROWSE();
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_NE(port.shown[0].text.find("cannot be reached"), std::string::npos)
+        << port.shown[0].text;
+  }
+  ASSERT_TRUE(server->start());
+}

@@ -799,8 +799,9 @@ TEST_F(IntegrityTest, AServerThatIsAwayIsToldAsAwayNeverAsDamage) {
         shown.find(language == 2 ? "bediener kan nie bereik word nie" : "server cannot be reached"),
         std::string::npos)
         << shown;
-    EXPECT_NE(shown.find("No such file or directory"), std::string::npos)
+    EXPECT_NE(shown.find("no server answers at its address"), std::string::npos)
         << "the reason: " << shown;
+    EXPECT_EQ(shown.find("socket"), std::string::npos) << shown;
     for (const char* word : {"damaged", "beskadig", "estore", "herstel"})
       EXPECT_EQ(shown.find(word), std::string::npos) << word << " in " << shown;
     // The main program connects again by itself once the server is back: nobody need start it

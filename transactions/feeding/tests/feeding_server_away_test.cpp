@@ -1,6 +1,7 @@
 // The feeding list on a data set whose server goes away: Insert is one action, told once, and
-// opens no form that could not be saved (nor read its starting values and number). Runs beside a
-// test server only.
+// opens no form that could not be saved (nor read its starting values and number); painting the
+// list again, as moving between windows does, tells nothing and keeps the ration's and account's
+// descriptions it showed. Runs beside a test server only.
 
 #include "transactions/feeding/feeding_windows.h"
 
@@ -9,6 +10,7 @@
 #include "platform/records/testing/own_server.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 
+#include <QApplication>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +18,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 using namespace ptl;
 using namespace ptl::test;
@@ -108,5 +111,54 @@ TEST_F(FeedingServerAwayTest, InsertIsToldOnceAndOpensNoForm) {
   openModeless(*window);
   port.shown.clear();
   EXPECT_TRUE(insertOpensTheForm());
+  EXPECT_TRUE(port.shown.empty());
+}
+
+TEST_F(FeedingServerAwayTest, PaintedAgainItKeepsItsDescriptionsQuietly) {
+  addRation(session, "R1", "Finisher", "2400.00");
+  addAccount("F1", "Feed");
+  auto& t01 = session.access<FLT01>();
+  t01.record.clear();
+  t01.record.DocumentNumber = 3;
+  t01.record.TrCode = kTrFeeding;
+  t01.record.TrNumber = 1;
+  t01.record.RationCode = "R1";
+  t01.record.AccCode = "F1";
+  ASSERT_EQ(t01.insert(), Level::Benign);
+  window = makeFeedingWindow(session);
+  openModeless(*window);
+  ASSERT_EQ(window->model()->rowCount(), 1);
+  // The code and description columns of the ration, then of the account.
+  const std::vector<std::string> shown{"R1", "Finisher", "F1", "Feed"};
+  auto described = [&] {
+    std::vector<std::string> out;
+    for (int column : {5, 6, 7, 8})
+      out.push_back(window->model()->text(0, column));
+    return out;
+  };
+  ASSERT_EQ(described(), shown);
+
+  ASSERT_TRUE(server->stop());
+  port.shown.clear();
+  // Each time the user moves to another window and back, the list is painted again.
+  for (int time = 0; time < 3; ++time) {
+    errors.newAction();
+    window->list()->viewport()->repaint();
+    (void)window->grab();
+    QApplication::processEvents();
+    EXPECT_EQ(described(), shown) << "painted " << time + 1 << " times";
+  }
+  EXPECT_TRUE(port.shown.empty()) << port.shown.front().caption << ": " << port.shown.front().text;
+  picture(*window, "feeding_list_server_away.png");
+
+  // Back, the list reads what is stored again.
+  ASSERT_TRUE(server->start());
+  auto& f02 = session.access<FLF02>();
+  f02.record.clear();
+  f02.record.RationCode = "R1";
+  ASSERT_EQ(f02.fetch(FLF02::RationCodeKey), Level::Benign);
+  f02.record.Description = "Grower";
+  ASSERT_EQ(f02.update(), Level::Benign);
+  EXPECT_EQ(window->model()->text(0, 6), "Grower");
   EXPECT_TRUE(port.shown.empty());
 }
