@@ -5,6 +5,7 @@
 // every file is named by its full path.
 
 #include "app/data_set_services.h"
+#include "data/data_version.h"
 #include "data/files_control.h"
 #include "platform/base/data_set_lock.h"
 #include "platform/framework/error_handler.h"
@@ -33,11 +34,6 @@ std::string proposeFolder(const std::string& programDir, int count,
 
 // A stored version text read as a number is 2 or less ("1", "2.0b", blank).
 bool isOldVersion(const std::string& versionText);
-
-// Orders two version texts ("2.0c", "2.5", "10.1"): their numbers part by part, then the letters
-// after the last number, without regard to case; below, equal or above zero like strcmp. A text
-// that does not start with a digit is older than any that does.
-int compareVersions(const std::string& a, const std::string& b);
 
 // The data set the program has open: its lock, held until another set is chosen, so that no
 // restore replaces the files under the program's feet.
@@ -95,6 +91,9 @@ private:
   bool refuseNetworkFolder(const std::string& folder);
   // Tells the user and answers true when the folder is not there.
   bool refuseMissingFolder(const std::string& folder);
+  // A restore of the set's files cut off half-way is undone (and the user told); true, after
+  // telling the user, when it is running now or cannot be undone.
+  bool refuseCutOffRestore(const std::string& folder);
   // Opens the set's store file to see that it is there and is a store: tells the user and answers
   // true when it is not. Notes whether it can be written.
   bool refuseLostStore(const std::string& folder);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,11 +77,22 @@ public:
   // and comes back when that fails, so a failed restore loses nothing.
   RestoreOutcome restore(const RegisterRow& row, const std::string& target);
 
+  // Called after each step of putting the new files in place, with its number: a test stops the
+  // restore there.
+  void onSwapStep(std::function<void(int step)> hook);
+
 private:
+  // With the set held alone: undoes a restore cut off earlier (telling the user), refuses a set
+  // that another program has open, and asks the user to confirm. Done when the restore goes on.
+  RestoreOutcome settleAndAsk(const std::string& archive);
   // Failed with `why` when the archive could not be read or put in place.
   RestoreOutcome unpackCheckAndSwap(const std::string& archive, std::string& why);
-  // A data set kept on a server: the dump in `files` loaded in place of its schema.
-  RestoreOutcome loadOnServer(const std::string& archive, const std::filesystem::path& files);
+  // A data set kept on a server: the dump in `files` loaded in place of its schema, then the
+  // settings put in place.
+  RestoreOutcome loadOnServer(const std::string& archive, const std::filesystem::path& files,
+                              std::string& why);
+  // Tells the user that another program has the set open.
+  RestoreOutcome inUse();
   // Tells the user why (in the user's language) the archive is refused.
   RestoreOutcome refuse(const std::string& archive, const std::string& why);
   // Refused (after telling the user) when the entries, with a margin, and `more` bytes besides
@@ -92,6 +104,7 @@ private:
   BackupSettings m_settings;
   UserPort* m_port;
   BackupRunner m_run;
+  std::function<void(int step)> m_swapStep;
 };
 
 } // namespace ptl
