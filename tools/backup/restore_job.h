@@ -68,13 +68,15 @@ public:
 
   // "Restore": refused (Refused, after telling the user) when the data folder lies on a network
   // file system. Tests the archive, refusing one that fails the test with its reason (empty, not
-  // a zip archive, cut short, or damaged); takes the data set for itself alone (refused while
-  // another program has it open) and asks the user to confirm, naming the archive and its date;
-  // unpacks a copy of it into a fresh folder, refusing an archive that holds anything a backup
-  // never writes or that needs more room than the data set's disk has free; checks the unpacked
+  // a zip archive, cut short, or damaged); takes the data set for itself alone, undoes a restore
+  // found cut off (telling the user), and refuses (InUse) while another program has the set open
+  // - by its lock file, and by the locks on its store, whatever became of the lock file - before
+  // it asks the user to confirm, naming the archive and its date; unpacks a copy of it into a
+  // fresh folder, refusing an archive that holds anything a backup never writes, that needs more
+  // room than the data set's disk has free, or that a newer program made; checks the unpacked
   // store (SQLite's integrity check and the layouts); and only then puts its store and settings
-  // files in place of the data set's. The replaced store steps aside until the new one is in place,
-  // and comes back when that fails, so a failed restore loses nothing.
+  // files in place of the data set's, as one step that a crash cannot split (replaceSetFiles).
+  // The set keeps its own server settings whatever the archive's say.
   RestoreOutcome restore(const RegisterRow& row, const std::string& target);
 
   // Called after each step of putting the new files in place, with its number: a test stops the

@@ -1723,6 +1723,14 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
     port.shown.clear();
     EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::InUse);
     EXPECT_EQ(camps(), (std::vector<std::string>{"kept", "later"}));
+    // Told before anything is asked, and told why alone.
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown.back().text.rfind("The data set is in use", 0), 0u)
+        << port.shown.back().text;
+    for (const auto& shown : port.shown) {
+      EXPECT_NE(shown.icon, Icon::Question) << "nothing is asked of a set in use";
+      EXPECT_EQ(shown.text.find("Restore was unsuccessful"), std::string::npos) << shown.text;
+    }
   }
 
   port.answer = ButtonYes;
@@ -1763,4 +1771,27 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
 
 TEST_F(ServerBackupTest, TheBackupRecordTravelsWithItsArchiveAndAFailedBackupLeavesNone) {
   checkTheBackupRecordTravelsWithItsArchive();
+}
+
+// An archive whose settings name another schema moves nothing: the set keeps its own server,
+// database and schema, and the archive's data is restored into them, as the confirmation says.
+TEST_F(ServerBackupTest, TheArchivesSettingsNeverMoveTheSetToAnotherSchema) {
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::Done);
+  const fs::path made = data() / "Ptl01.Zip";
+  std::string ini = member(made, kSettingsFile);
+  const std::string own = server->store().schema;
+  const std::size_t at = ini.find("Schema=" + own);
+  ASSERT_NE(at, std::string::npos) << ini;
+  ini.replace(at, 7 + own.size(), "Schema=victim");
+  mark("later");
+  port.answer = ButtonYes;
+  EXPECT_EQ(restoreFrom({{kServerDumpFile, member(made, kServerDumpFile)},
+                         {kSettingsFile, ini},
+                         {"PTLAPP.INI", member(made, "PTLAPP.INI")}}),
+            RestoreOutcome::Done)
+      << (port.shown.empty() ? "" : port.shown.back().text);
+  ASSERT_TRUE(serverStoreOf(data().string()));
+  EXPECT_EQ(serverStoreOf(data().string())->schema, own);
+  EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
 }
