@@ -68,8 +68,7 @@ void removeEarlierArchives(const std::string& root) {
   for (const auto& entry : fs::directory_iterator(workBase(root), ec)) {
     struct stat st {};
     if (entry.path().filename().string().rfind(kRunPrefix, 0) != 0 ||
-        ::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::geteuid())
+        ::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
       continue;
     std::error_code removed;
     fs::remove_all(entry.path(), removed);

@@ -376,8 +376,7 @@ TEST_F(DataSetsTest, ASetOnANetworkDriveIsNotOpened) {
     const std::string& text = port.shown[0].text;
     EXPECT_NE(text.find(folder.string()), std::string::npos) << text;
     EXPECT_NE(text.find("(NFS)"), std::string::npos) << text;
-    EXPECT_NE(text.find(language == 2 ? "bedienerdatastel" : "server data set"),
-              std::string::npos)
+    EXPECT_NE(text.find(language == 2 ? "bedienerdatastel" : "server data set"), std::string::npos)
         << text;
     EXPECT_FALSE(fs::exists(share)) << "no folder is made";
     EXPECT_FALSE(fs::exists(prog / "Orvan.ini"));

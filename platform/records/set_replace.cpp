@@ -174,9 +174,8 @@ DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
 
   const fs::path marker = dir / kReplaceMarker;
   if (there(marker))
-    return {DbStatus::Busy, "an earlier restore of the data set in " + dir.string() +
-                                " has not been settled",
-            0};
+    return {DbStatus::Busy,
+            "an earlier restore of the data set in " + dir.string() + " has not been settled", 0};
   std::error_code ec;
   fs::create_directory(stage / "old", ec);
   if (ec)
@@ -260,7 +259,8 @@ SettledReplace settleCutOffReplace(const std::string& folder) {
     return settled;
   }
   // Settled meanwhile by another program, or the replacement finished: the marker is gone.
-  struct stat opened {}, named {};
+  struct stat opened {
+  }, named{};
   if (::fstat(fd, &opened) != 0 || ::lstat(marker.c_str(), &named) != 0 ||
       opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
     return settled;

@@ -369,7 +369,8 @@ std::string BackupMaker::dataSetOf(const std::string& archive) const {
   bool inSection = false;
   auto trimmed = [](const std::string& t) {
     const std::size_t b = t.find_first_not_of(" \t\r");
-    return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(" \t\r") - b + 1);
+    return b == std::string::npos ? std::string()
+                                  : t.substr(b, t.find_last_not_of(" \t\r") - b + 1);
   };
   auto same = [](const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -384,7 +385,8 @@ std::string BackupMaker::dataSetOf(const std::string& archive) const {
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (inSection && equals != std::string::npos && same(trimmed(line.substr(0, equals)), kBackupSetKey))
+    if (inSection && equals != std::string::npos &&
+        same(trimmed(line.substr(0, equals)), kBackupSetKey))
       return trimmed(line.substr(equals + 1));
   }
   return {};

@@ -312,7 +312,6 @@ std::optional<std::string> unsoundStore(const StoreCheck& store, const BackupWor
   return why;
 }
 
-
 // The settings a restored set keeps of its own, whatever the archive's settings file says: the
 // server, database and schema it is kept in, and nothing of the set the archive was made of. A
 // settings file of the archive spelt otherwise than the set's own takes the set's spelling, so
@@ -606,8 +605,8 @@ RestoreOutcome BackupRestorer::settleAndAsk(const std::string& archive) {
     return inUse();
   if (settled.outcome == CutOffReplace::Failed) {
     if (m_port)
-      m_port->message(words("RestoreFailed", {"|" + words("CutOffStuck", {settled.text})}),
-                      caption, Icon::Exclamation);
+      m_port->message(words("RestoreFailed", {"|" + words("CutOffStuck", {settled.text})}), caption,
+                      Icon::Exclamation);
     return RestoreOutcome::Failed;
   }
   if (settled.outcome == CutOffReplace::Undone && m_port)
@@ -640,10 +639,10 @@ RestoreOutcome BackupRestorer::settleAndAsk(const std::string& archive) {
   const std::string replaced =
       server ? words("ReplacesSchema", {server->schema, server->database, m_settings.dataDir})
              : words("ReplacesFiles", {m_settings.dataDir});
-  if (m_port && m_port->message(words("RestoreQuestion", {archive, formatDate("@d17", date),
-                                                          formatTime("@t1", time), replaced}),
-                                caption, Icon::Question, ButtonYes | ButtonNo,
-                                ButtonNo) != ButtonYes)
+  if (m_port &&
+      m_port->message(words("RestoreQuestion",
+                            {archive, formatDate("@d17", date), formatTime("@t1", time), replaced}),
+                      caption, Icon::Question, ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
     return RestoreOutcome::Cancelled;
   return RestoreOutcome::Done;
 }

@@ -144,9 +144,8 @@ bool IntegrityChecker::run() {
   if (std::filesystem::equivalent(m_dataDir, m_programDir, ec)) {
     std::vector<StoreTable> tables = dataSetTables();
     for (const StoreTable& t : programDirTables())
-      if (std::none_of(tables.begin(), tables.end(), [&](const StoreTable& d) {
-            return compareNoCase(d.table, t.table) == 0;
-          }))
+      if (std::none_of(tables.begin(), tables.end(),
+                       [&](const StoreTable& d) { return compareNoCase(d.table, t.table) == 0; }))
         tables.push_back(t);
     return checkStoreOf(m_dataDir, tables, true);
   }

@@ -1303,8 +1303,7 @@ TEST_F(BackupJobTest, ARestoreKilledAtAnyStepLeavesTheWholeOldSetOrTheWholeNewOn
   EXPECT_EQ(port.shown[1].icon, Icon::Question);
   EXPECT_EQ(opened(), old);
   for (const auto& e : fs::directory_iterator(data()))
-    EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos)
-        << e.path();
+    EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos) << e.path();
 }
 
 // Another program that has the set open keeps a restore out, also when the set's lock file was
@@ -1321,7 +1320,8 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
     std::function<void()> toLockFile;
   };
   const Case cases[] = {
-      {"replaced by a rename", [&] {
+      {"replaced by a rename",
+       [&] {
          writeFile(dir.path() / "report.pdf", "%PDF-1.4");
          fs::rename(dir.path() / "report.pdf", lock);
        }},
@@ -1340,7 +1340,8 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
       ::close(end[1]);
       DataSetLock held = DataSetLock::shared(data().string());
       auto db = Database::open(data().string());
-      const bool open = held.held() && db && Table(db, FLW01::desc(), FLW01::desc().diskName).count() == 2;
+      const bool open =
+          held.held() && db && Table(db, FLW01::desc(), FLW01::desc().diskName).count() == 2;
       char byte = open ? '1' : '0';
       (void)!::write(ready[1], &byte, 1);
       (void)!::read(end[0], &byte, 1);
@@ -1355,7 +1356,8 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
     port.shown.clear();
     EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::InUse);
     ASSERT_FALSE(port.shown.empty());
-    EXPECT_EQ(port.shown.back().text.rfind("The data set is in use", 0), 0u) << port.shown.back().text;
+    EXPECT_EQ(port.shown.back().text.rfind("The data set is in use", 0), 0u)
+        << port.shown.back().text;
     for (const auto& shown : port.shown)
       EXPECT_NE(shown.icon, Icon::Question) << "nothing is asked of a set in use";
     EXPECT_EQ(dataSetBytes(), later);
@@ -1389,17 +1391,21 @@ TEST_F(BackupJobTest, TheArchivesSettingsNeitherComeFromANewerProgramNorMoveTheS
       {"a newer program's", "[SPECS]\nVersion=9.9z\n", RestoreOutcome::Refused,
        "The archive " + (data() / "Ptl09.Zip").string() +
            " cannot be restored: it was made by version 9.9z of the program, and this program is "
-           "version " + FCVERSION() + ": restore it with version 9.9z or later.|Nothing has been "
+           "version " +
+           FCVERSION() +
+           ": restore it with version 9.9z or later.|Nothing has been "
            "changed."},
       {"this program's, naming a schema on a server",
-       "[SPECS]\nVersion=" + FCVERSION() + "\n[SERVER]\nDatabase=pastrel\nSchema=victim\n"
-       "[BACKUP]\nDataSet=/elsewhere\n",
+       "[SPECS]\nVersion=" + FCVERSION() +
+           "\n[SERVER]\nDatabase=pastrel\nSchema=victim\n"
+           "[BACKUP]\nDataSet=/elsewhere\n",
        RestoreOutcome::Done, "Restore was successful"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string before = dataSetBytes();
-    EXPECT_EQ(restoreFrom({{kStoreFileName, store}, {"PTLAPP.INI", "[Run]\nNo=archived\n"},
+    EXPECT_EQ(restoreFrom({{kStoreFileName, store},
+                           {"PTLAPP.INI", "[Run]\nNo=archived\n"},
                            {kSettingsFile, c.settings}}),
               c.outcome);
     ASSERT_FALSE(port.shown.empty());
