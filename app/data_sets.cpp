@@ -14,6 +14,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_store.h"
+#include "platform/records/set_replace.h"
 #include "transactions/setup/breeds_units.h"
 
 #include <algorithm>
@@ -110,50 +111,6 @@ bool isOldVersion(const std::string& versionText) {
 
 namespace {
 
-// A version text as its numbers and the letters after the last one ("2.0c": 2, 0 and "C").
-struct VersionParts {
-  bool readable = false;
-  std::vector<long> numbers;
-  std::string letters;
-};
-
-VersionParts versionParts(const std::string& text) {
-  VersionParts v;
-  std::string t = upper(text);
-  std::size_t i = 0;
-  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
-    v.readable = true;
-    long n = 0;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) && n < 100000000)
-      n = n * 10 + (t[i++] - '0');
-    v.numbers.push_back(n);
-    if (i + 1 < t.size() && t[i] == '.' && std::isdigit(static_cast<unsigned char>(t[i + 1])))
-      ++i;
-    else
-      break;
-  }
-  v.letters = t.substr(i);
-  return v;
-}
-
-} // namespace
-
-int compareVersions(const std::string& a, const std::string& b) {
-  const VersionParts x = versionParts(a), y = versionParts(b);
-  if (x.readable != y.readable)
-    return x.readable ? 1 : -1;
-  for (std::size_t i = 0; i < std::max(x.numbers.size(), y.numbers.size()); ++i) {
-    const long p = i < x.numbers.size() ? x.numbers[i] : 0;
-    const long q = i < y.numbers.size() ? y.numbers[i] : 0;
-    if (p != q)
-      return p < q ? -1 : 1;
-  }
-  const int letters = x.letters.compare(y.letters);
-  return letters < 0 ? -1 : letters > 0 ? 1 : 0;
-}
-
-namespace {
-
 DataSetLock& heldDataSetLock() {
   static DataSetLock lock;
   return lock;
@@ -217,6 +174,36 @@ std::optional<std::string> DataSetChoice::missingFolderRefusal(const std::string
                   "If it is on a disk that is not connected, connect the disk and choose the data "
                   "set again; otherwise restore it from its backups (Back Up / Restore).|"
                   "Nothing has been made in its place.";
+}
+
+std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
+                                                      std::string& undone) {
+  // A restore cut off half-way is undone before anything of the set is read: the set is then as
+  // it was before that restore.
+  const SettledReplace settled = settleCutOffReplace(folder);
+  const bool af = afrikaans();
+  switch (settled.outcome) {
+  case CutOffReplace::None:
+    return std::nullopt;
+  case CutOffReplace::Undone:
+    undone = af ? "'n Herstel van hierdie datastel is afgesny voordat dit klaar was.|Die datastel "
+                  "se lêers soos hulle voor dit was, is teruggesit."
+                : "A restore of this data set was cut off before it had finished.|The data set's "
+                  "files as they were before it have been put back.";
+    return std::nullopt;
+  case CutOffReplace::Busy:
+    return refused(af ? "Die rugsteunprogram herstel tans hierdie datastel.|Probeer weer wanneer "
+                        "dit klaar is."
+                      : "The backup program is restoring this data set.|Try again when it has "
+                        "finished.");
+  default:
+    return refused(af ? "'n Herstel van hierdie datastel is afgesny voordat dit klaar was, en sy "
+                        "lêers kan nie almal teruggesit word soos hulle was nie:|" +
+                            settled.text + "|Dit word nie oopgemaak nie."
+                      : "A restore of this data set was cut off before it had finished, and its "
+                        "files cannot all be put back as they were:|" +
+                            settled.text + "|It is not opened.");
+  }
 }
 
 std::optional<SetChoice> DataSetChoice::lostStore(const std::string& folder) {
@@ -459,6 +446,19 @@ SetChoice DataSetChoice::choose(const OVS90& set) {
     return refused(std::move(*why));
   if (std::optional<std::string> why = missingFolderRefusal(folder))
     return refused(std::move(*why));
+  std::string undone;
+  if (std::optional<SetChoice> cut = cutOffRestore(folder, undone))
+    return std::move(*cut);
+  SetChoice choice = chooseSettled(set, folder);
+  // What became of the set's files comes first, whatever came of the choice.
+  if (!undone.empty()) {
+    choice.message = choice.message.empty() ? undone : undone + "||" + choice.message;
+    choice.caption = productTitleIn(afrikaans() ? 2 : 1);
+  }
+  return choice;
+}
+
+SetChoice DataSetChoice::chooseSettled(const OVS90& set, const std::string& folder) {
   // Held from here on, so that no restore starts between the check and the use. A lock file
   // that cannot be made (a read-only folder) keeps nobody out: a restore there fails anyway.
   DataSetLock lock = DataSetLock::shared(folder);

@@ -5,6 +5,7 @@
 // every file is named by its full path.
 
 #include "app/data_set_services.h"
+#include "data/data_version.h"
 #include "data/files_control.h"
 #include "platform/base/data_set_lock.h"
 #include "platform/framework/error_handler.h"
@@ -35,11 +36,6 @@ std::string proposeFolder(const std::string& programDir, int count,
 
 // A stored version text read as a number is 2 or less ("1", "2.0b", blank).
 bool isOldVersion(const std::string& versionText);
-
-// Orders two version texts ("2.0c", "2.5", "10.1"): their numbers part by part, then the letters
-// after the last number, without regard to case; below, equal or above zero like strcmp. A text
-// that does not start with a digit is older than any that does.
-int compareVersions(const std::string& a, const std::string& b);
 
 // The data set the program has open: its lock, held until another set is chosen, so that no
 // restore replaces the files under the program's feet.
@@ -114,6 +110,11 @@ private:
   std::optional<std::string> networkFolderRefusal(const std::string& folder) const;
   // Why the set is not opened when its folder is not there.
   std::optional<std::string> missingFolderRefusal(const std::string& folder) const;
+  // Undoes a restore of the set's files cut off half-way, with the notice of it in `undone`;
+  // why the set is not opened when that restore is running now or cannot be undone.
+  std::optional<SetChoice> cutOffRestore(const std::string& folder, std::string& undone);
+  // The choice of a set in `folder` once nothing of a restore is left half-way.
+  SetChoice chooseSettled(const OVS90& set, const std::string& folder);
   // Opens the set's store file to see that it is there and is a store: what came of it when it
   // is not (the restore offered, or why it is not opened). Notes whether it can be written.
   std::optional<SetChoice> lostStore(const std::string& folder);

@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <mutex>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ptl {
 
 namespace fs = std::filesystem;
@@ -24,14 +27,14 @@ namespace {
 constexpr const char* kCaption = "Orvanta";
 
 // Folders of archives a mail client was given: the client may read the attachment only when the
-// user sends, so they stay until the program ends.
+// user presses Send, which may be after this program has ended, so they stay until the next
+// e-mail backup.
 class HandedOff {
 public:
   static HandedOff& instance() {
     static HandedOff h;
     return h;
   }
-  ~HandedOff() { removeAll(); }
   void add(const fs::path& folder) {
     std::lock_guard lock(m_mutex);
     m_folders.push_back(folder);
@@ -50,11 +53,31 @@ private:
   std::vector<fs::path> m_folders;
 };
 
+constexpr const char* kRunPrefix = "ptl-email-";
+
+fs::path workBase(const std::string& root) {
+  std::error_code ec;
+  return root.empty() ? fs::temp_directory_path(ec) : fs::path(root);
+}
+
+// The folders of earlier e-mail backups, this one's or an earlier run's of the program, that this
+// user left for a mail client: the next e-mail backup takes the place of theirs.
+void removeEarlierArchives(const std::string& root) {
+  HandedOff::instance().removeAll();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(workBase(root), ec)) {
+    struct stat st {};
+    if (entry.path().filename().string().rfind(kRunPrefix, 0) != 0 ||
+        ::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    std::error_code removed;
+    fs::remove_all(entry.path(), removed);
+  }
+}
+
 // A new folder of our own for one run: nobody else's archive or half-written file is in it.
 fs::path freshFolder(const std::string& root) {
-  std::error_code ec;
-  fs::path base = root.empty() ? fs::temp_directory_path(ec) : fs::path(root);
-  std::string pattern = (base / "ptl-email-XXXXXX").string();
+  std::string pattern = (workBase(root) / (std::string(kRunPrefix) + "XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (!::mkdtemp(name.data()))
@@ -180,6 +203,7 @@ std::string EmailBackup::packAndTest(const std::string& dataDir) {
 }
 
 EmailBackupOutcome EmailBackup::send(const EmailBackupRequest& request) {
+  removeEarlierArchives(m_tools.workRoot);
   const std::string archive = packAndTest(request.dataDir);
   if (archive.empty()) {
     tell("Back-up failed please contact Orvanta", "Rugsteun foutief kontak Orvanta asb.",

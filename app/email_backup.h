@@ -65,8 +65,8 @@ public:
   // case), sorted.
   static std::vector<std::string> settingsFiles(const std::string& dataDir);
 
-  // Archives handed to a mail client stay until the client has had them: they go when the program
-  // ends, or here.
+  // Archives handed to a mail client stay until the client has had them: they go at the next
+  // e-mail backup (that of an earlier run of the program too), or here.
   static void removeHandedOffArchives();
 
 private:

@@ -11,18 +11,23 @@
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "platform/records/server_store.h"
+#include "platform/records/set_replace.h"
 #include "platform/records/store.h"
 #include "platform/records/testing/own_server.h"
 #include "platform/records/testing/test_stores.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ptl;
 namespace fs = std::filesystem;
@@ -378,8 +383,7 @@ TEST_F(DataSetsTest, ASetOnANetworkDriveIsNotOpened) {
     const std::string& text = port.shown[0].text;
     EXPECT_NE(text.find(folder.string()), std::string::npos) << text;
     EXPECT_NE(text.find("(NFS)"), std::string::npos) << text;
-    EXPECT_NE(text.find(language == 2 ? "bedienerdatastel" : "server data set"),
-              std::string::npos)
+    EXPECT_NE(text.find(language == 2 ? "bedienerdatastel" : "server data set"), std::string::npos)
         << text;
     EXPECT_FALSE(fs::exists(share)) << "no folder is made";
     EXPECT_FALSE(fs::exists(prog / "Orvan.ini"));
@@ -452,6 +456,43 @@ TEST_F(DataSetsTest, AChoiceSaysWhatCameOfIt) {
   EXPECT_TRUE(port.shown.empty()) << port.shown[0].text;
   EXPECT_TRUE(chosenFolders.empty());
   EXPECT_EQ(globals().snapshot().DATADIR.str(), open.string());
+}
+
+// A restore of the set cut off half-way, its store already stepped aside, is undone when the set
+// is chosen: the user is told, and the set opens with its own store.
+TEST_F(DataSetsTest, ARestoreCutOffHalfWayIsUndoneWhenTheSetIsChosen) {
+  writeChecker(0);
+  const fs::path east = dir / "east";
+  added(east);
+  const std::string store = (east / kStoreFileName).string();
+  const auto own = fs::file_size(store);
+  const fs::path staging = east / ".ptl-restore-test";
+  fs::create_directories(staging / "files");
+  std::ofstream(staging / "files" / kStoreFileName) << "the new store";
+  const pid_t restore = ::fork();
+  ASSERT_GE(restore, 0);
+  if (restore == 0) {
+    // Killed when the old store has stepped aside and the new one is not yet in.
+    replaceSetFiles(east.string(), staging.string(), {kStoreFileName}, [](int step) {
+      if (step == 2)
+        ::kill(::getpid(), SIGKILL);
+    });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(restore, &status, 0), restore);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_FALSE(fs::exists(store));
+
+  DataSetChoice choice(services);
+  port.shown.clear();
+  EXPECT_TRUE(chosen(choice, set(east.string())));
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "A restore of this data set was cut off before it had finished.|"
+                                "The data set's files as they were before it have been put back.");
+  EXPECT_EQ(fs::file_size(store), own);
+  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_FALSE(fs::exists(east / kReplaceMarker));
 }
 
 // A set that was used and whose store file is gone (deleted, say) is not opened empty next to

@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ptl;
 namespace fs = std::filesystem;
@@ -166,6 +170,32 @@ TEST_F(EmailBackupTest, TheMailClientGetsATestedArchiveOfTheStoreAndTheSettings)
   EXPECT_FALSE(fs::exists(args[5]));
   EXPECT_TRUE(workIsEmpty());
   EXPECT_EQ(readAll(data / "backup.zip"), "stale");
+}
+
+// The mail client may read the attachment only when the user presses Send, after the program
+// has ended: the archive stays until the next e-mail backup, which takes its place.
+TEST_F(EmailBackupTest, TheArchiveOutlivesTheProgramUntilTheNextEmailBackup) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A program of its own that hands off the archive and ends as a program ends.
+    EmailBackup backup(nullptr, tools());
+    std::exit(backup.send(request()) == EmailBackupOutcome::HandedOff ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::vector<std::string> first = lines(outbox / "args");
+  ASSERT_EQ(first.size(), 7u);
+  EXPECT_TRUE(fs::exists(first[5])) << "the mail client can still read it";
+
+  fs::remove(outbox / "args");
+  EmailBackup backup(&port, tools());
+  ASSERT_EQ(backup.send(request()), EmailBackupOutcome::HandedOff);
+  const std::vector<std::string> second = lines(outbox / "args");
+  ASSERT_EQ(second.size(), 7u);
+  EXPECT_FALSE(fs::exists(first[5])) << "the earlier archive gives way to the new one";
+  EXPECT_TRUE(fs::exists(second[5]));
 }
 
 TEST_F(EmailBackupTest, AFailedPackOrTestStopsBeforeTheHandOff) {

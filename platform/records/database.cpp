@@ -4,6 +4,7 @@
 #include "platform/records/postgres/connection.h"
 #include "platform/records/postgres/table_shape.h"
 #include "platform/records/server_store.h"
+#include "platform/records/set_replace.h"
 #include "platform/records/sqlite/connection.h"
 #include "platform/records/unopened/connection.h"
 
@@ -31,6 +32,20 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
   if (!std::filesystem::is_directory(directory.empty() ? "." : directory, ec)) {
     if (result)
       *result = {DbStatus::Missing, "the folder " + directory + " does not exist", 0};
+    return nullptr;
+  }
+  // A restore of the folder's files cut off half-way is undone before anything in it is read:
+  // its settings too may be on their way.
+  if (const SettledReplace settled = settleCutOffReplace(directory);
+      settled.outcome == CutOffReplace::Busy || settled.outcome == CutOffReplace::Failed) {
+    if (result)
+      *result = settled.outcome == CutOffReplace::Busy
+                    ? DbResult{DbStatus::Busy,
+                               "the backup program is restoring the data set in " + directory, 0}
+                    : DbResult{DbStatus::Error,
+                               "a restore of the data set in " + directory +
+                                   " was cut off and cannot be undone: " + settled.text,
+                               0};
     return nullptr;
   }
   // A data set that lives on a server says so in its folder's settings; its folder may then lie

@@ -41,6 +41,10 @@ dumpServerStore(const std::string& folder, const std::string& file, const std::s
 // when the loading fails or `accept` refuses what was loaded (its reason, nothing when it takes
 // it), so a failed restore loses nothing.
 // `accept` looks at the schema loaded through the restore's own connection.
+// Whether the data set in `folder`, kept on a server, could be restored now: Busy while another
+// program (on any computer) has it open, the server's failure when it cannot be reached.
+DbResult serverStoreFree(const std::string& folder);
+
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
                             const ProgramRunner& run,
                             const std::function<std::optional<std::string>(Database&)>& accept);

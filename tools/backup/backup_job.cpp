@@ -1,6 +1,8 @@
 #include "tools/backup/backup_job.h"
 
 #include "data/dictionary.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/process.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -11,7 +13,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string_view>
 
 #include <fcntl.h>
@@ -351,6 +355,56 @@ bool BackupMaker::moveGenerationsAlong(const std::string& fresh, std::string& wh
   return true;
 }
 
+std::string BackupMaker::dataSetOf(const std::string& archive) const {
+  // Its settings file, read out of the archive (any spelling of its name) without unpacking it.
+  std::vector<std::string> unzip = tool(m_settings.unzip);
+  RunOptions options;
+  options.captureOutput = true;
+  std::vector<std::string> args(unzip.begin() + 1, unzip.end());
+  args.insert(args.end(), {"-p", "-C", archive, kSettingsFile});
+  const RunResult r = runAndWait(unzip.front(), args, options);
+  if (!r.started || r.exitCode != 0)
+    return {};
+  std::istringstream in(r.output);
+  bool inSection = false;
+  auto trimmed = [](const std::string& t) {
+    const std::size_t b = t.find_first_not_of(" \t\r");
+    return b == std::string::npos ? std::string()
+                                  : t.substr(b, t.find_last_not_of(" \t\r") - b + 1);
+  };
+  auto same = [](const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  for (std::string line; std::getline(in, line);) {
+    line = trimmed(line);
+    if (!line.empty() && line.front() == '[' && line.back() == ']') {
+      inSection = same(trimmed(line.substr(1, line.size() - 2)), kBackupSection);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (inSection && equals != std::string::npos &&
+        same(trimmed(line.substr(0, equals)), kBackupSetKey))
+      return trimmed(line.substr(equals + 1));
+  }
+  return {};
+}
+
+bool BackupMaker::mayReplaceCopy(const std::string& target) {
+  const std::string copy = targetArchive(target);
+  if (!present(copy))
+    return true;
+  const std::string held = dataSetOf(copy);
+  const std::string ours = dataSetName(m_settings);
+  if (held.empty() || held == ours)
+    return true;
+  return m_port && m_port->message(m_settings.words("OtherSetsCopy", {copy, held, ours}),
+                                   m_settings.words(kBackupCaption), Icon::Question,
+                                   ButtonYes | ButtonNo, ButtonNo) == ButtonYes;
+}
+
 bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, std::string& why) {
   const fs::path files = fs::path(staging) / "files";
   std::error_code ec;
@@ -396,6 +450,15 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
       return false;
     members.push_back(name);
   }
+  // The archive names the data set it holds, so that no other set's backup replaces it unasked.
+  IniFile named(settingsFileIn(files.string()));
+  const bool madeNew = !present(named.path());
+  if (!named.put(kBackupSection, kBackupSetKey, dataSetName(m_settings))) {
+    why = named.path() + ": " + std::strerror(errno);
+    return false;
+  }
+  if (madeNew)
+    members.push_back(fs::path(named.path()).filename().string());
   // The members are named one by one: no shell expands a pattern, whatever the names hold.
   const fs::path archive = fs::path(staging) / "backup.zip";
   std::vector<std::string> zip = tool(m_settings.zip);
@@ -445,6 +508,8 @@ BackupOutcome BackupMaker::make(const std::string& target) {
   if (m_port)
     m_port->message(m_settings.words("InsertDiskBackup", {target}),
                     m_settings.words(kBackupCaption), Icon::Information);
+  if (!mayReplaceCopy(target))
+    return BackupOutcome::Kept;
 
   BackupOutcome outcome = BackupOutcome::Done;
   m_countBefore.reset();

@@ -12,7 +12,9 @@
 
 namespace ptl {
 
-enum class BackupOutcome { NoTarget, InUse, LocalFailed, TargetFailed, Done };
+// Kept: the copy in the chosen folder holds another data set's backup, and the user kept it;
+// nothing was made.
+enum class BackupOutcome { NoTarget, InUse, LocalFailed, TargetFailed, Kept, Done };
 
 class BackupMaker {
 public:
@@ -32,8 +34,14 @@ public:
   // the scale-program record, which the archive holds as well: written into the copy of a store
   // file, and into a server's schema just before its dump, where a failed backup puts back what
   // the record held. One backup of a data set at a time: a second one is refused while the first
-  // runs (InUse).
+  // runs (InUse). The archive names the data set it holds (in its settings file); a copy in
+  // `target` that holds another data set's is replaced only when the user says so, asked naming
+  // that set (Kept when not).
   BackupOutcome make(const std::string& target);
+
+  // The data set the archive `archive` holds, as its backup named it; empty when it names none
+  // (made by an earlier version) or cannot be read.
+  std::string dataSetOf(const std::string& archive) const;
 
   // Stores `lines` in W90:LastTransaction of FLW90's first record (the record is added when the
   // file is empty). False, after telling the user, when it cannot be written.
@@ -52,6 +60,8 @@ private:
   DbResult writeLineCount(Database& db, std::int64_t lines, std::optional<LineCountBefore>* before);
   // Puts back what the backup wrote into the live schema's record, when it did.
   void takeBackLineCount();
+  // False when the copy in `target` holds another data set's backup and the user keeps it.
+  bool mayReplaceCopy(const std::string& target);
   bool packStaging(const std::string& staging, std::int64_t& lines, std::string& why);
   bool placeAndTest(const std::string& staged, const std::string& archive, std::string& why);
   bool moveGenerationsAlong(const std::string& fresh, std::string& why);

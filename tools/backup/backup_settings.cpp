@@ -4,6 +4,7 @@
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
+#include "platform/records/set_replace.h"
 #include "tools/backup/job_helpers.h"
 
 #include <filesystem>
@@ -58,6 +59,15 @@ const std::vector<BackupText>& backupTexts() {
                              "kept in a file"},
       {"NotListed", "%1: the zip program cannot list what it holds"},
       {"NotUnpacked", "%1: the zip program could not unpack it (exit code %2)"},
+      {"NewerVersion", "it was made by version %1 of the program, and this program is version %2: "
+                       "restore it with version %1 or later"},
+      {"CutOffUndone", "A restore of this data set was cut off before it had finished.|The data "
+                       "set's files as they were before it have been put back."},
+      {"CutOffStuck", "A restore of this data set was cut off before it had finished, and its "
+                      "files cannot all be put back as they were: %1"},
+      {"SetOnServer", "the data set kept on the server in schema %1 of database %2"},
+      {"OtherSetsCopy", "The copy %1 holds the backup of another data set: %2.|Replace it with the "
+                        "backup of this data set (%3)?"},
       {"ExtDrive", "Ext drive"},
       {"FindDirectory", "Find Directory"},
       {"LookIn", "Look in:"},
@@ -98,6 +108,10 @@ int runBackupCommand(const std::vector<std::string>& command, const std::string&
 
 BackupSettings readBackupSettings(const std::string& currentDir) {
   BackupSettings s;
+  auto settle = [&](const std::string& folder) {
+    s.restoreUndone |= settleCutOffReplace(folder).outcome == CutOffReplace::Undone;
+  };
+  settle(currentDir);
   // A data set without settings names the folder "1", which holds none either: the defaults hold.
   std::string path = IniFile(settingsFileIn(currentDir)).get("Specs", "Path", "1");
   fs::path programDir = fs::path(path).is_absolute() ? fs::path(path) : fs::path(currentDir) / path;
@@ -107,6 +121,8 @@ BackupSettings readBackupSettings(const std::string& currentDir) {
   if (s.baseName.empty())
     s.baseName = "OvSys";
   s.dataDir = absoluteDir(program.get("USER", "Datadrive", currentDir));
+  if (s.dataDir != absoluteDir(currentDir))
+    settle(s.dataDir);
   s.zip = program.get("EmailBackup", "ZipProgram", s.zip);
   s.unzip = program.get("EmailBackup", "UnzipProgram", s.unzip);
   s.language = readLanguageNumber(program, perUserLanguageKey(hostName(), loginName()));

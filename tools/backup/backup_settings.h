@@ -59,6 +59,8 @@ struct BackupSettings {
   // Tells whether the data folder lies on a network file system, where no store is kept safely
   // and none is backed up or restored. Unset: the file system is asked.
   FolderProbe probeFolder;
+  // A restore of the folders read was cut off half-way, and has been undone as they were read.
+  bool restoreUndone = false;
 
   // The help file in the program folder: "Velmorn.Hlp" in Afrikaans, else "Pastrel.Hlp".
   std::string helpFile() const;

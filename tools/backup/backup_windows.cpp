@@ -3,6 +3,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/records/set_replace.h"
 #include "platform/records/store.h"
 #include "platform/windows/print_dialog.h"
 #include "platform/windows/qt_user_port.h"
@@ -306,6 +307,11 @@ RestoreBackupWindow::RestoreBackupWindow(BackupSettings settings, BackupWindowSe
   portFor(m_services, m_ownPort, this);
   m_settings.words = backupWords(m_services.translateTexts);
 
+  // A restore cut off earlier is undone before the list is made, and the user hears of it.
+  if (settleCutOffReplace(m_settings.dataDir).outcome == CutOffReplace::Undone ||
+      m_settings.restoreUndone)
+    m_services.port->message(m_settings.words("CutOffUndone"), m_settings.words("RestoreCaption"),
+                             Icon::Information);
   // The register is rebuilt from the folder at every opening: it carries no history.
   m_rows = listArchives(m_settings.dataDir);
   rebuildRegister(m_settings.dataDir, m_rows);
@@ -527,6 +533,8 @@ MakeBackupWindow* BackupFrame::openBackup() {
 
 RestoreBackupWindow* BackupFrame::openRestore() {
   auto* w = new RestoreBackupWindow(m_settings, m_services, this);
+  // Told once.
+  m_settings.restoreUndone = false;
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->show();
   return w;

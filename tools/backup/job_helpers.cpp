@@ -122,6 +122,14 @@ bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string
   return true;
 }
 
+std::string dataSetName(const BackupSettings& s) {
+  if (const std::optional<ServerStore> server = serverStoreOf(s.dataDir))
+    return s.words("SetOnServer", {server->schema, server->database});
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(s.dataDir, ec);
+  return ec ? s.dataDir : canonical.string();
+}
+
 std::vector<std::string> settingsFiles(const fs::path& dir) {
   return iniFilesIn(dir.string());
 }

@@ -42,6 +42,14 @@ std::optional<std::string> noRoomIn(const std::filesystem::path& folder, std::in
 // there, and the user is told what to do instead. True when refused.
 bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string& caption);
 
+// The section of an archive's settings file that names the data set the archive was made of
+// ("DataSet"); a restore never takes it into the set's own settings.
+inline constexpr const char* kBackupSection = "BACKUP";
+inline constexpr const char* kBackupSetKey = "DataSet";
+// How a data set is named in its backups: the schema and database it is kept in on a server,
+// else its folder.
+std::string dataSetName(const BackupSettings& s);
+
 // The settings files of a folder (".ini" in any case), sorted.
 std::vector<std::string> settingsFiles(const std::filesystem::path& dir);
 

@@ -1,13 +1,16 @@
 #include "tools/backup/restore_job.h"
 
+#include "data/data_version.h"
 #include "data/dictionary.h"
 #include "platform/base/data_set_lock.h"
 #include "platform/base/date_time.h"
+#include "platform/base/ini_file.h"
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
+#include "platform/records/set_replace.h"
 #include "platform/records/store.h"
 #include "tools/backup/job_helpers.h"
 #include "tools/integrity/store_check.h"
@@ -17,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +29,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,7 +44,6 @@ using namespace backup_shared;
 
 // The caption of the messages, by its name in backupTexts().
 constexpr const char* kRestoreCaption = "RestoreCaption";
-constexpr const char* kKeptStore = "pastrel.db.before-restore";
 // The folders a restore unpacks in, beside the store.
 constexpr const char* kUnpackPrefix = ".ptl-restore-";
 
@@ -70,6 +74,8 @@ public:
   }
   FolderGuard(const FolderGuard&) = delete;
   FolderGuard& operator=(const FolderGuard&) = delete;
+  // Left in place: it holds what a restore cut off needs to be undone.
+  void keep() { m_path.clear(); }
 
 private:
   fs::path m_path;
@@ -306,31 +312,85 @@ std::optional<std::string> unsoundStore(const StoreCheck& store, const BackupWor
   return why;
 }
 
+// The settings a restored set keeps of its own, whatever the archive's settings file says: the
+// server, database and schema it is kept in, and nothing of the set the archive was made of. A
+// settings file of the archive spelt otherwise than the set's own takes the set's spelling, so
+// that the set never holds two.
+bool adoptOwnSettings(const fs::path& files, const std::string& dataDir) {
+  const std::vector<std::string> own = settingsFiles(dataDir);
+  for (const std::string& name : settingsFiles(files))
+    for (const std::string& ours : own)
+      if (ours != name && lower(ours) == lower(name) && !present(files / ours))
+        renameQuietly(files / name, files / ours);
+  IniFile restored(settingsFileIn(files.string()));
+  if (!present(restored.path()))
+    return true;
+  if (!restored.removeSection(kServerSection) || !restored.removeSection(kBackupSection))
+    return false;
+  const IniFile live(settingsFileIn(dataDir));
+  for (const std::string& key : live.keys(kServerSection))
+    if (!restored.put(kServerSection, key, live.get(kServerSection, key)))
+      return false;
+  // Made by the backup only to name the set: a set without settings gets none.
+  if (restored.sections().empty() && !present(live.path()))
+    removeQuietly(restored.path());
+  return true;
+}
+
+// Why the archive's settings say that a newer program made it; nothing when they do not.
+std::optional<std::string> newerProgram(const std::string& version, const BackupWords& words) {
+  const std::string v = version.substr(0, version.find_last_not_of(' ') + 1);
+  if (v.empty() || compareVersions(v, FCVERSION()) <= 0)
+    return std::nullopt;
+  return words("NewerVersion", {v, FCVERSION()});
+}
+
 } // namespace
 
-RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs::path& files) {
+void BackupRestorer::onSwapStep(std::function<void(int step)> hook) {
+  m_swapStep = std::move(hook);
+}
+
+RestoreOutcome BackupRestorer::inUse() {
+  if (m_port)
+    m_port->message(m_settings.words("InUse"), m_settings.words(kRestoreCaption),
+                    Icon::Exclamation);
+  return RestoreOutcome::InUse;
+}
+
+RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs::path& files,
+                                            std::string& why) {
   const ProgramRunner run = [&](const std::vector<std::string>& command) {
     return m_run(command, files.string());
   };
-  // The loaded schema is looked at as an unpacked store file is, before the old one is dropped.
+  // The loaded schema is looked at as an unpacked store file is, before the old one is dropped:
+  // sound, and not of a newer program.
   std::optional<std::string> refused;
   const DbResult r = restoreServerStore(
       m_settings.dataDir, (files / kServerDumpFile).string(), run, [&](Database& db) {
         refused = unsoundStore(
             checkServerStore(db, dataSetTables(), std::string(kServerDumpFile) + " in the archive"),
             m_settings.words);
+        std::optional<std::string> version;
+        if (!refused && readServerVersion(db, version) && version)
+          refused = newerProgram(*version, m_settings.words);
         return refused;
       });
-  if (r.status == DbStatus::Busy) {
-    if (m_port)
-      m_port->message(m_settings.words("InUse"), m_settings.words(kRestoreCaption),
-                      Icon::Exclamation);
-    return RestoreOutcome::InUse;
+  if (r.status == DbStatus::Busy)
+    return inUse();
+  if (r.status == DbStatus::Unreachable) {
+    why = r.text;
+    return RestoreOutcome::Failed;
   }
   if (!r)
     return refuse(archive, refused.value_or(r.text));
-  for (const std::string& name : settingsFiles(files))
-    renameQuietly(files / name, fs::path(m_settings.dataDir) / name);
+  // The settings follow the schema as one step of their own.
+  if (DbResult swapped = replaceSetFiles(m_settings.dataDir, files.parent_path().string(),
+                                         settingsFiles(files), m_swapStep);
+      !swapped) {
+    why = swapped.text;
+    return RestoreOutcome::Failed;
+  }
   return RestoreOutcome::Done;
 }
 
@@ -441,8 +501,24 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
   if (onServer != (listed.count(kServerDumpFile) > 0))
     return refuse(archive,
                   m_settings.words(onServer ? "FileBackupOnServer" : "ServerBackupInFile"));
-  if (onServer)
-    return loadOnServer(archive, files);
+  // The whole archive is looked at before anything is replaced: a newer program's settings
+  // would leave a set that this program cannot open.
+  if (std::optional<std::string> newer = newerProgram(
+          IniFile(settingsFileIn(files.string())).get("SPECS", "Version", ""), m_settings.words))
+    return refuse(archive, *newer);
+  if (!adoptOwnSettings(files, m_settings.dataDir)) {
+    why = settingsFileIn(files.string()) + ": " + std::strerror(errno);
+    return RestoreOutcome::Failed;
+  }
+  // Nothing is replaced under a program that has the set open, whatever became of its lock file.
+  if (!onServer && storeOpenElsewhere(m_settings.dataDir))
+    return inUse();
+  if (onServer) {
+    const RestoreOutcome loaded = loadOnServer(archive, files, why);
+    if (present(dataDir / kReplaceMarker))
+      guard.keep();
+    return loaded;
+  }
 
   // The store is looked at before it replaces anything: sound, of this program's layouts or
   // older, and holding the data set's files.
@@ -451,30 +527,19 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
   if (std::optional<std::string> unsound = unsoundStore(store, m_settings.words))
     return refuse(archive, *unsound);
 
-  // The old store, with its write-ahead log, steps aside and comes back when the new one cannot
-  // take its place.
-  const std::vector<std::string> suffixes = {"", "-wal", "-shm"};
-  const fs::path live = dataDir / kStoreFileName;
-  const fs::path kept = dataDir / kKeptStore;
-  for (const auto& s : suffixes) {
-    removeQuietly(kept.string() + s);
-    if (present(live.string() + s) && (fs::rename(live.string() + s, kept.string() + s, ec), ec)) {
-      why = live.string() + s + ": " + ec.message();
-      return RestoreOutcome::Failed;
-    }
-  }
-  fs::rename(files / kStoreFileName, live, ec);
-  if (ec) {
-    why = live.string() + ": " + ec.message();
-    for (const auto& s : suffixes)
-      renameQuietly(kept.string() + s, live.string() + s);
+  // The store and the settings files take the place of the set's as one step: the folder holds
+  // the whole old set or the whole new one, whenever the restore is cut off.
+  std::vector<std::string> names = {kStoreFileName};
+  for (const std::string& name : settingsFiles(files))
+    names.push_back(name);
+  if (DbResult swapped = replaceSetFiles(m_settings.dataDir, fresh.string(), names, m_swapStep);
+      !swapped) {
+    why = swapped.text;
+    // What could not be put back stays for the next program that opens the set.
+    if (present(dataDir / kReplaceMarker))
+      guard.keep();
     return RestoreOutcome::Failed;
   }
-  for (const auto& s : suffixes)
-    removeQuietly(kept.string() + s);
-
-  for (const std::string& name : settingsFiles(files))
-    renameQuietly(files / name, dataDir / name);
   return RestoreOutcome::Done;
 }
 
@@ -504,31 +569,19 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   } else {
     // Held until the new files are in place: no program opens the set halfway.
     DataSetLock alone = DataSetLock::exclusive(m_settings.dataDir);
-    if (alone.outcome() == DataSetLock::Outcome::InUse) {
-      if (m_port)
-        m_port->message(m_settings.words("InUse"), m_settings.words(kRestoreCaption),
-                        Icon::Exclamation);
-      return RestoreOutcome::InUse;
-    }
+    if (alone.outcome() == DataSetLock::Outcome::InUse)
+      return inUse();
     // A lock file that cannot be made: the folder cannot take the new files either.
+    if (!alone.held())
+      why = alone.error();
     if (alone.held()) {
-      std::int32_t date = 0, time = 0;
-      fileStamp(archive, date, time);
-      // A set on a server is shared by every computer that uses it: the user is told so.
-      const std::optional<ServerStore> server = serverStoreOf(m_settings.dataDir);
-      const BackupWords& words = m_settings.words;
-      const std::string replaced =
-          server ? words("ReplacesSchema", {server->schema, server->database, m_settings.dataDir})
-                 : words("ReplacesFiles", {m_settings.dataDir});
-      if (m_port && m_port->message(words("RestoreQuestion", {archive, formatDate("@d17", date),
-                                                              formatTime("@t1", time), replaced}),
-                                    words(kRestoreCaption), Icon::Question, ButtonYes | ButtonNo,
-                                    ButtonNo) != ButtonYes)
-        return RestoreOutcome::Cancelled;
+      outcome = settleAndAsk(archive);
+      if (outcome != RestoreOutcome::Done)
+        return outcome;
       // What a restore cut off left beside the store: nobody else restores while we hold it.
       removeUnpackLeftovers(m_settings.dataDir);
       outcome = unpackCheckAndSwap(archive, why);
-      if (outcome == RestoreOutcome::Refused)
+      if (outcome == RestoreOutcome::Refused || outcome == RestoreOutcome::InUse)
         return outcome;
     }
   }
@@ -541,6 +594,57 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
                       Icon::Exclamation);
   }
   return outcome;
+}
+
+RestoreOutcome BackupRestorer::settleAndAsk(const std::string& archive) {
+  const BackupWords& words = m_settings.words;
+  const std::string caption = words(kRestoreCaption);
+  // A restore cut off earlier is undone first: its old files come back, and the user hears of it.
+  const SettledReplace settled = settleCutOffReplace(m_settings.dataDir);
+  if (settled.outcome == CutOffReplace::Busy)
+    return inUse();
+  if (settled.outcome == CutOffReplace::Failed) {
+    if (m_port)
+      m_port->message(words("RestoreFailed", {"|" + words("CutOffStuck", {settled.text})}), caption,
+                      Icon::Exclamation);
+    return RestoreOutcome::Failed;
+  }
+  if (settled.outcome == CutOffReplace::Undone && m_port)
+    m_port->message(words("CutOffUndone"), caption, Icon::Information);
+
+  // Any program that has the set open keeps it from being replaced: asked before the user is.
+  const std::optional<ServerStore> server = serverStoreOf(m_settings.dataDir);
+  if (server) {
+    // A program on another computer that has just closed the set leaves its session on the
+    // server for a moment.
+    DbResult free = serverStoreFree(m_settings.dataDir);
+    for (int tries = 1; free.status == DbStatus::Busy && tries < 6; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      free = serverStoreFree(m_settings.dataDir);
+    }
+    if (free.status == DbStatus::Busy)
+      return inUse();
+    if (!free) {
+      if (m_port)
+        m_port->message(words("RestoreFailed", {"|" + free.text}), caption, Icon::Exclamation);
+      return RestoreOutcome::Failed;
+    }
+  } else if (storeOpenElsewhere(m_settings.dataDir)) {
+    return inUse();
+  }
+
+  std::int32_t date = 0, time = 0;
+  fileStamp(archive, date, time);
+  // A set on a server is shared by every computer that uses it: the user is told so.
+  const std::string replaced =
+      server ? words("ReplacesSchema", {server->schema, server->database, m_settings.dataDir})
+             : words("ReplacesFiles", {m_settings.dataDir});
+  if (m_port &&
+      m_port->message(words("RestoreQuestion",
+                            {archive, formatDate("@d17", date), formatTime("@t1", time), replaced}),
+                      caption, Icon::Question, ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
+    return RestoreOutcome::Cancelled;
+  return RestoreOutcome::Done;
 }
 
 } // namespace ptl

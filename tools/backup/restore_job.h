@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,20 +68,33 @@ public:
 
   // "Restore": refused (Refused, after telling the user) when the data folder lies on a network
   // file system. Tests the archive, refusing one that fails the test with its reason (empty, not
-  // a zip archive, cut short, or damaged); takes the data set for itself alone (refused while
-  // another program has it open) and asks the user to confirm, naming the archive and its date;
-  // unpacks a copy of it into a fresh folder, refusing an archive that holds anything a backup
-  // never writes or that needs more room than the data set's disk has free; checks the unpacked
+  // a zip archive, cut short, or damaged); takes the data set for itself alone, undoes a restore
+  // found cut off (telling the user), and refuses (InUse) while another program has the set open
+  // - by its lock file, and by the locks on its store, whatever became of the lock file - before
+  // it asks the user to confirm, naming the archive and its date; unpacks a copy of it into a
+  // fresh folder, refusing an archive that holds anything a backup never writes, that needs more
+  // room than the data set's disk has free, or that a newer program made; checks the unpacked
   // store (SQLite's integrity check and the layouts); and only then puts its store and settings
-  // files in place of the data set's. The replaced store steps aside until the new one is in place,
-  // and comes back when that fails, so a failed restore loses nothing.
+  // files in place of the data set's, as one step that a crash cannot split (replaceSetFiles).
+  // The set keeps its own server settings whatever the archive's say.
   RestoreOutcome restore(const RegisterRow& row, const std::string& target);
 
+  // Called after each step of putting the new files in place, with its number: a test stops the
+  // restore there.
+  void onSwapStep(std::function<void(int step)> hook);
+
 private:
+  // With the set held alone: undoes a restore cut off earlier (telling the user), refuses a set
+  // that another program has open, and asks the user to confirm. Done when the restore goes on.
+  RestoreOutcome settleAndAsk(const std::string& archive);
   // Failed with `why` when the archive could not be read or put in place.
   RestoreOutcome unpackCheckAndSwap(const std::string& archive, std::string& why);
-  // A data set kept on a server: the dump in `files` loaded in place of its schema.
-  RestoreOutcome loadOnServer(const std::string& archive, const std::filesystem::path& files);
+  // A data set kept on a server: the dump in `files` loaded in place of its schema, then the
+  // settings put in place.
+  RestoreOutcome loadOnServer(const std::string& archive, const std::filesystem::path& files,
+                              std::string& why);
+  // Tells the user that another program has the set open.
+  RestoreOutcome inUse();
   // Tells the user why (in the user's language) the archive is refused.
   RestoreOutcome refuse(const std::string& archive, const std::string& why);
   // Refused (after telling the user) when the entries, with a margin, and `more` bytes besides
@@ -92,6 +106,7 @@ private:
   BackupSettings m_settings;
   UserPort* m_port;
   BackupRunner m_run;
+  std::function<void(int step)> m_swapStep;
 };
 
 } // namespace ptl

@@ -6,6 +6,7 @@
 #include "platform/records/server_store.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace ptl {
@@ -137,6 +138,17 @@ bool IntegrityChecker::run() {
   m_files.clear();
   m_problems.clear();
   m_serverAway = false;
+  std::error_code ec;
+  // A data set kept in the program's own folder shares its store: checked once, for the files of
+  // both, so that what is found is told once.
+  if (std::filesystem::equivalent(m_dataDir, m_programDir, ec)) {
+    std::vector<StoreTable> tables = dataSetTables();
+    for (const StoreTable& t : programDirTables())
+      if (std::none_of(tables.begin(), tables.end(),
+                       [&](const StoreTable& d) { return compareNoCase(d.table, t.table) == 0; }))
+        tables.push_back(t);
+    return checkStoreOf(m_dataDir, tables, true);
+  }
   const bool data = checkStoreOf(m_dataDir, dataSetTables(), true);
   const bool program = checkStoreOf(m_programDir, programDirTables(), false);
   return data && program;

@@ -10,6 +10,7 @@
 #include "platform/base/program_locale.h"
 #include "platform/base/termination.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/records/set_replace.h"
 #include "platform/windows/dialog_translator.h"
 #include "platform/windows/screen_place.h"
 #include "platform/windows/window_services.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   // Asked to end before its window is closed, it still keeps its place and gives its status.
   ptl::quitEventLoopOnTermination();
   ptl::loadLibrary();
+  // A restore of the folder cut off half-way is undone before its settings are read.
+  ptl::settleCutOffReplace(QDir::currentPath().toStdString());
   ptl::CheckerFolders folders = ptl::checkerFolders(QDir::currentPath().toStdString());
   // The language the main program speaks to this user.
   const int language =

@@ -130,6 +130,22 @@ DbResult dumpServerStore(const std::string& folder, const std::string& file,
   return DbResult::ok();
 }
 
+DbResult serverStoreFree(const std::string& folder) {
+  if (!serverStoreOf(folder))
+    return notOnServer(folder);
+  DbResult opened;
+  auto db = Database::open(folder, &opened);
+  if (!db)
+    return opened;
+  detail::PgConnection* c = detail::serverOf(*db);
+  if (!c)
+    return notOnServer(folder);
+  DbResult alone = c->takeAlone();
+  if (alone)
+    c->letGoAlone();
+  return alone;
+}
+
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
                             const ProgramRunner& run,
                             const std::function<std::optional<std::string>(Database&)>& accept) {

@@ -1,3 +1,4 @@
+#include "data/data_version.h"
 #include "data/dictionary.h"
 #include "data/language_number.h"
 #include "data/library_start_stop.h"
@@ -9,6 +10,8 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/records/server_dump.h"
+#include "platform/records/server_store.h"
+#include "platform/records/set_replace.h"
 #include "platform/records/store.h"
 #include "platform/records/testing/store_edits.h"
 #include "platform/records/testing/test_stores.h"
@@ -1220,6 +1223,240 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredAndTheUserConfirmsFirst) {
   EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=kept\n");
 }
 
+// A restore replaces the set's files as one step that a crash cannot split: killed after any of
+// its steps, the folder holds the whole old set or the whole new one once a program opens it.
+// The backup program finds a restore cut off, puts the old set back and says so.
+TEST_F(BackupJobTest, ARestoreKilledAtAnyStepLeavesTheWholeOldSetOrTheWholeNewOne) {
+  writeFile(data() / kSettingsFile, "[SPECS]\nRun=kept\n");
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+  const RegisterRow newest = listArchives(data().string()).front();
+  auto later = [&] {
+    writeFile(data() / kSettingsFile, "[SPECS]\nRun=later\n");
+    mark("later");
+  };
+  later();
+  // The set as a program that opens it finds it: the marks in its store and settings files.
+  auto opened = [&] {
+    auto db = Database::open(data().string(), nullptr, {}, MissingStore::Refuse);
+    const std::string marks =
+        db ? std::to_string(Table(db, FLW01::desc(), FLW01::desc().diskName).count()) : "none";
+    return marks + "|" + readFile(data() / "PTLAPP.INI") + "|" +
+           IniFile(settingsFileIn(data().string())).get("SPECS", "Run");
+  };
+  const std::string old = opened();
+  const std::string restored = "1|[Run]\nNo=kept\n|kept";
+  ASSERT_EQ(old, "2|[Run]\nNo=later\n|later");
+
+  // The restore in a program of its own, killed after step `stop` of putting the files in place.
+  auto restoreKilledAfter = [&](int stop) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      AnsweringPort yes;
+      BackupRestorer restorer(settings(), &yes);
+      restorer.onSwapStep([stop](int step) {
+        if (step == stop)
+          ::kill(::getpid(), SIGKILL);
+      });
+      ::_exit(restorer.restore(newest, "") == RestoreOutcome::Done ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return status;
+  };
+  int killed = 0, newSets = 0;
+  for (int stop = 1;; ++stop) {
+    SCOPED_TRACE("killed after step " + std::to_string(stop));
+    const int status = restoreKilledAfter(stop);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "not killed: the restore went through";
+      EXPECT_EQ(opened(), restored);
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ++killed;
+    const std::string now = opened();
+    EXPECT_TRUE(now == old || now == restored) << now;
+    EXPECT_FALSE(fs::exists(data() / kReplaceMarker));
+    if (now == restored) {
+      ++newSets;
+      later();
+    }
+  }
+  // The marker, the store, two settings files and the store's log and index aside, three files
+  // in, the marker gone.
+  EXPECT_GE(killed, 8);
+  EXPECT_EQ(newSets, 1) << "only a restore killed after its last step leaves the new set";
+
+  // Killed when the store had stepped aside: the folder has no store. The backup program puts it
+  // back, and says so, before it asks anything.
+  later();
+  ASSERT_EQ(opened(), old);
+  ASSERT_TRUE(WIFSIGNALED(restoreKilledAfter(2)));
+  ASSERT_FALSE(fs::exists(data() / kStoreFileName));
+  port.answer = ButtonNo;
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Cancelled);
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[0].text, "A restore of this data set was cut off before it had finished.|"
+                                "The data set's files as they were before it have been put back.");
+  EXPECT_EQ(port.shown[1].icon, Icon::Question);
+  EXPECT_EQ(opened(), old);
+  for (const auto& e : fs::directory_iterator(data()))
+    EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos) << e.path();
+}
+
+// Another program that has the set open keeps a restore out, also when the set's lock file was
+// replaced or removed under it: its store is open there.
+TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+  const RegisterRow newest = listArchives(data().string()).front();
+  mark("later");
+  const std::string later = dataSetBytes();
+  const fs::path lock = data() / kDataSetLockFile;
+  struct Case {
+    const char* what;
+    std::function<void()> toLockFile;
+  };
+  const Case cases[] = {
+      {"replaced by a rename",
+       [&] {
+         writeFile(dir.path() / "report.pdf", "%PDF-1.4");
+         fs::rename(dir.path() / "report.pdf", lock);
+       }},
+      {"removed", [&] { fs::remove(lock); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The main program: it holds the set's lock and has its store open.
+    int ready[2], end[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(end), 0);
+    const pid_t clerk = ::fork();
+    ASSERT_GE(clerk, 0);
+    if (clerk == 0) {
+      ::close(ready[0]);
+      ::close(end[1]);
+      DataSetLock held = DataSetLock::shared(data().string());
+      auto db = Database::open(data().string());
+      const bool open =
+          held.held() && db && Table(db, FLW01::desc(), FLW01::desc().diskName).count() == 2;
+      char byte = open ? '1' : '0';
+      (void)!::write(ready[1], &byte, 1);
+      (void)!::read(end[0], &byte, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(end[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, '1');
+    c.toLockFile();
+    port.shown.clear();
+    EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::InUse);
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown.back().text.rfind("The data set is in use", 0), 0u)
+        << port.shown.back().text;
+    for (const auto& shown : port.shown)
+      EXPECT_NE(shown.icon, Icon::Question) << "nothing is asked of a set in use";
+    EXPECT_EQ(dataSetBytes(), later);
+    ::close(end[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(clerk, &status, 0), clerk);
+  }
+  // Closed there: the restore goes through.
+  port.answer = ButtonYes;
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Done);
+  EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=kept\n");
+}
+
+// An archive is looked at whole before anything is replaced: one whose settings a newer program
+// wrote is refused in words, and the set keeps its own server settings whatever the archive's
+// settings say, and nothing of the set the archive names.
+TEST_F(BackupJobTest, TheArchivesSettingsNeitherComeFromANewerProgramNorMoveTheSet) {
+  mark("live");
+  const std::string store = storeMadeBy([](const auto& db) {
+    Table t(db, FLW01::desc(), FLW01::desc().diskName);
+    ASSERT_TRUE(t.create());
+  });
+  struct Case {
+    const char* what;
+    std::string settings; // the archive's Orvan.ini
+    RestoreOutcome outcome;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"a newer program's", "[SPECS]\nVersion=9.9z\n", RestoreOutcome::Refused,
+       "The archive " + (data() / "Ptl09.Zip").string() +
+           " cannot be restored: it was made by version 9.9z of the program, and this program is "
+           "version " +
+           FCVERSION() +
+           ": restore it with version 9.9z or later.|Nothing has been "
+           "changed."},
+      {"this program's, naming a schema on a server",
+       "[SPECS]\nVersion=" + FCVERSION() +
+           "\n[SERVER]\nDatabase=pastrel\nSchema=victim\n"
+           "[BACKUP]\nDataSet=/elsewhere\n",
+       RestoreOutcome::Done, "Restore was successful"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = dataSetBytes();
+    EXPECT_EQ(restoreFrom({{kStoreFileName, store},
+                           {"PTLAPP.INI", "[Run]\nNo=archived\n"},
+                           {kSettingsFile, c.settings}}),
+              c.outcome);
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown.back().text, c.told);
+    if (c.outcome != RestoreOutcome::Done) {
+      EXPECT_EQ(dataSetBytes(), before);
+      continue;
+    }
+    const IniFile settings(settingsFileIn(data().string()));
+    EXPECT_EQ(settings.get("SPECS", "Version"), FCVERSION());
+    EXPECT_TRUE(settings.keys(kServerSection).empty()) << "the set stays in its folder";
+    EXPECT_FALSE(serverStoreOf(data().string()));
+    EXPECT_TRUE(settings.keys("BACKUP").empty());
+  }
+}
+
+// Two data sets backed up to one folder: the second asks before it replaces the first's copy
+// there, naming the set it holds; its own copy it replaces without asking.
+TEST_F(BackupJobTest, AnotherSetsCopyOnTheDriveIsReplacedOnlyWhenTheUserSaysSo) {
+  ASSERT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::Done);
+  const fs::path copy = target() / "Ptl.Zip";
+  const std::string first = readFile(copy);
+  const fs::path other = dir.path() / "other set";
+  fs::create_directories(other);
+  ASSERT_TRUE(Database::open(other.string()));
+  BackupSettings elsewhere = settings();
+  elsewhere.dataDir = other.string();
+  BackupMaker second(elsewhere, &port);
+  EXPECT_EQ(second.dataSetOf(copy.string()), fs::canonical(data()).string());
+
+  port.answer = ButtonNo;
+  port.shown.clear();
+  EXPECT_EQ(second.make(target().string()), BackupOutcome::Kept);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().icon, Icon::Question);
+  EXPECT_EQ(port.shown.back().text,
+            "The copy " + copy.string() + " holds the backup of another data set: " +
+                fs::canonical(data()).string() + ".|Replace it with the backup of this data set (" +
+                fs::canonical(other).string() + ")?");
+  EXPECT_EQ(readFile(copy), first);
+  EXPECT_FALSE(fs::exists(other / "Ptl01.Zip")) << "nothing was made";
+
+  port.answer = ButtonYes;
+  EXPECT_EQ(second.make(target().string()), BackupOutcome::Done);
+  EXPECT_EQ(second.dataSetOf(copy.string()), fs::canonical(other).string());
+  port.shown.clear();
+  EXPECT_EQ(second.make(target().string()), BackupOutcome::Done);
+  for (const auto& shown : port.shown)
+    EXPECT_NE(shown.icon, Icon::Question) << shown.text;
+}
+
 TEST_F(BackupJobTest, ADiskThatFillsUpLeavesTheGenerationsAndTheDriveCopyAsTheyWere) {
   SmallDisk dataDisk(data(), "2m");
   if (!dataDisk.why().empty())
@@ -1492,6 +1729,14 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
     port.shown.clear();
     EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::InUse);
     EXPECT_EQ(camps(), (std::vector<std::string>{"kept", "later"}));
+    // Told before anything is asked, and told why alone.
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_EQ(port.shown.back().text.rfind("The data set is in use", 0), 0u)
+        << port.shown.back().text;
+    for (const auto& shown : port.shown) {
+      EXPECT_NE(shown.icon, Icon::Question) << "nothing is asked of a set in use";
+      EXPECT_EQ(shown.text.find("Restore was unsuccessful"), std::string::npos) << shown.text;
+    }
   }
 
   port.answer = ButtonYes;
@@ -1517,7 +1762,8 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
   BackupSettings elsewhere = settings();
   elsewhere.dataDir = otherFolder.string();
   ASSERT_TRUE(Database::open(otherFolder.string()));
-  ASSERT_EQ(BackupMaker(elsewhere, nullptr).make(target().string()), BackupOutcome::Done);
+  // The drive's copy of this set gives way, as the user agrees.
+  ASSERT_EQ(BackupMaker(elsewhere, &port).make(target().string()), BackupOutcome::Done);
   fs::copy_file(otherFolder / "Ptl01.Zip", data() / "Ptl07.Zip");
   RegisterRow foreign;
   foreign.name = "Ptl07.Zip";
@@ -1531,4 +1777,27 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
 
 TEST_F(ServerBackupTest, TheBackupRecordTravelsWithItsArchiveAndAFailedBackupLeavesNone) {
   checkTheBackupRecordTravelsWithItsArchive();
+}
+
+// An archive whose settings name another schema moves nothing: the set keeps its own server,
+// database and schema, and the archive's data is restored into them, as the confirmation says.
+TEST_F(ServerBackupTest, TheArchivesSettingsNeverMoveTheSetToAnotherSchema) {
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::Done);
+  const fs::path made = data() / "Ptl01.Zip";
+  std::string ini = member(made, kSettingsFile);
+  const std::string own = server->store().schema;
+  const std::size_t at = ini.find("Schema=" + own);
+  ASSERT_NE(at, std::string::npos) << ini;
+  ini.replace(at, 7 + own.size(), "Schema=victim");
+  mark("later");
+  port.answer = ButtonYes;
+  EXPECT_EQ(restoreFrom({{kServerDumpFile, member(made, kServerDumpFile)},
+                         {kSettingsFile, ini},
+                         {"PTLAPP.INI", member(made, "PTLAPP.INI")}}),
+            RestoreOutcome::Done)
+      << (port.shown.empty() ? "" : port.shown.back().text);
+  ASSERT_TRUE(serverStoreOf(data().string()));
+  EXPECT_EQ(serverStoreOf(data().string())->schema, own);
+  EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
 }

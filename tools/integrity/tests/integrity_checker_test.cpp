@@ -33,6 +33,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -335,6 +336,21 @@ TEST_F(IntegrityTest, DamageIsFoundAndNeverPassesAsCurrent) {
   IntegrityChecker again(data(), prog());
   EXPECT_TRUE(again.run());
   EXPECT_TRUE(again.report().empty());
+}
+
+// A data set kept in the program's own folder has one store for both: what is found in it is
+// told once.
+TEST_F(IntegrityTest, OneStoreForBothFoldersIsToldOnce) {
+  ASSERT_TRUE(IntegrityChecker(data(), data()).run());
+  std::filesystem::resize_file(std::filesystem::path(data()) / kStoreFileName, 0);
+  IntegrityChecker checker(data(), data());
+  EXPECT_FALSE(checker.run());
+  const std::vector<std::string> report = checker.report();
+  std::string all;
+  for (const auto& line : report)
+    all += line + "\n";
+  EXPECT_NE(all.find("is empty"), std::string::npos) << all;
+  EXPECT_EQ(std::set<std::string>(report.begin(), report.end()).size(), report.size()) << all;
 }
 
 TEST_F(IntegrityTest, FoldersComeFromTheSettingsFiles) {

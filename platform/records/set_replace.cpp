@@ -1,0 +1,324 @@
+#include "platform/records/set_replace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace ptl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One file of a replacement: whether the folder held it before (`old`) and whether the backup
+// brings one of its name (`fresh`). A store's log, index or journal that neither held nor brings
+// is named too, so that one found beside the old store when it comes back is taken away.
+struct Entry {
+  std::string name;
+  bool old = false;
+  bool fresh = false;
+};
+
+struct Plan {
+  std::string staging; // the restore's own folder, by its name in the data set's folder
+  std::vector<Entry> entries;
+};
+
+constexpr const char* kStoreSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+bool there(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+void syncFolder(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+DbResult failure(const fs::path& file, int error) {
+  return {DbStatus::Error, file.string() + ": " + std::strerror(error), 0};
+}
+
+// One line for the staging folder, then one per file: "on" held and brought, "o-" held only,
+// "-n" brought only, "--" neither, a blank and the name.
+std::string markerText(const Plan& plan) {
+  std::string text = "S " + plan.staging + "\n";
+  for (const Entry& e : plan.entries)
+    text += std::string(e.old ? "o" : "-") + (e.fresh ? "n" : "-") + " " + e.name + "\n";
+  return text;
+}
+
+bool readMarker(int fd, Plan& plan) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return false;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line.rfind("S ", 0) != 0 || line.size() < 3)
+    return false;
+  plan.staging = line.substr(2);
+  while (std::getline(in, line)) {
+    if (line.size() < 4 || line[2] != ' ')
+      return false;
+    plan.entries.push_back({line.substr(3), line[0] == 'o', line[1] == 'n'});
+  }
+  // Only plain names inside the folder: a marker is never a way to move files elsewhere.
+  auto plain = [](const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+  };
+  if (!plain(plan.staging))
+    return false;
+  for (const Entry& e : plan.entries)
+    if (!plain(e.name))
+      return false;
+  return true;
+}
+
+bool writeAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// Puts the old files back from the restore's folder and takes the new ones out of the data set's
+// folder. Each step can be taken again: an undo that is itself cut off is finished by the next.
+DbResult undo(const fs::path& folder, const Plan& plan) {
+  const fs::path staging = folder / plan.staging;
+  for (const Entry& e : plan.entries) {
+    const fs::path live = folder / e.name;
+    const fs::path aside = staging / "old" / e.name;
+    const bool asideThere = there(aside);
+    // The file under the name is the new one when the old one stepped aside, or when the folder
+    // held none of that name before.
+    if (there(live) && (asideThere || !e.old) &&
+        ::rename(live.c_str(), (staging / "files" / e.name).c_str()) != 0)
+      return failure(live, errno);
+    if (asideThere && ::rename(aside.c_str(), live.c_str()) != 0)
+      return failure(aside, errno);
+  }
+  syncFolder(folder);
+  return DbResult::ok();
+}
+
+// The store an older backup program set aside and had not yet put back or replaced when it was
+// cut off: it comes back while the folder has no store.
+SettledReplace putBackOlderKeptStore(const fs::path& folder) {
+  SettledReplace settled;
+  if (there(folder / kStoreFileName) || !there(folder / kOlderKeptStore))
+    return settled;
+  for (const char* suffix : kStoreSuffixes) {
+    const fs::path kept = folder / (std::string(kOlderKeptStore) + suffix);
+    if (there(kept) &&
+        ::rename(kept.c_str(), (folder / (std::string(kStoreFileName) + suffix)).c_str()) != 0) {
+      settled.outcome = CutOffReplace::Failed;
+      settled.text = failure(kept, errno).text;
+      return settled;
+    }
+  }
+  syncFolder(folder);
+  settled.outcome = CutOffReplace::Undone;
+  return settled;
+}
+
+} // namespace
+
+DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
+                         const std::vector<std::string>& names,
+                         const std::function<void(int step)>& afterStep) {
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  const fs::path stage(staging);
+  int step = 0;
+  auto stepDone = [&] {
+    if (afterStep)
+      afterStep(++step);
+  };
+  Plan plan;
+  plan.staging = stage.filename().string();
+  std::set<std::string> seen;
+  auto add = [&](const std::string& name, bool fresh) {
+    if (seen.insert(name).second)
+      plan.entries.push_back({name, there(dir / name), fresh});
+  };
+  for (const std::string& name : names)
+    add(name, true);
+  if (seen.count(kStoreFileName))
+    for (const char* suffix : kStoreSuffixes)
+      add(std::string(kStoreFileName) + suffix, false);
+
+  const fs::path marker = dir / kReplaceMarker;
+  if (there(marker))
+    return {DbStatus::Busy,
+            "an earlier restore of the data set in " + dir.string() + " has not been settled", 0};
+  std::error_code ec;
+  fs::create_directory(stage / "old", ec);
+  if (ec)
+    return {DbStatus::Error, (stage / "old").string() + ": " + ec.message(), 0};
+
+  // The marker is written whole under a name of its own and locked before it takes its name: a
+  // program that finds it finds it whole, and locked while this replacement runs.
+  std::string pattern = (dir / ("." + std::string(kReplaceMarker) + "-XXXXXX")).string();
+  std::vector<char> temporary(pattern.begin(), pattern.end());
+  temporary.push_back('\0');
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0)
+    return failure(dir, errno);
+  struct Held {
+    int fd;
+    ~Held() { ::close(fd); }
+  } held{fd};
+  if (::flock(fd, LOCK_EX) != 0 || !writeAll(fd, markerText(plan)) || ::fsync(fd) != 0 ||
+      ::rename(temporary.data(), marker.c_str()) != 0) {
+    const DbResult why = failure(marker, errno);
+    ::unlink(temporary.data());
+    return why;
+  }
+  syncFolder(dir);
+  stepDone();
+
+  auto putBack = [&](DbResult why) {
+    // The marker stays when the old files cannot all come back: the next program to open the set
+    // finishes putting them back.
+    if (undo(dir, plan)) {
+      ::unlink(marker.c_str());
+      syncFolder(dir);
+    }
+    return why;
+  };
+  for (const Entry& e : plan.entries) {
+    if (!e.old)
+      continue;
+    if (::rename((dir / e.name).c_str(), (stage / "old" / e.name).c_str()) != 0)
+      return putBack(failure(dir / e.name, errno));
+    stepDone();
+  }
+  for (const Entry& e : plan.entries) {
+    if (!e.fresh)
+      continue;
+    if (::rename((stage / "files" / e.name).c_str(), (dir / e.name).c_str()) != 0)
+      return putBack(failure(dir / e.name, errno));
+    stepDone();
+  }
+  syncFolder(dir);
+  // From here on the new set is the set.
+  if (::unlink(marker.c_str()) != 0)
+    return putBack(failure(marker, errno));
+  syncFolder(dir);
+  stepDone();
+  return DbResult::ok();
+}
+
+SettledReplace settleCutOffReplace(const std::string& folder) {
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  const fs::path marker = dir / kReplaceMarker;
+  SettledReplace settled;
+  const int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return putBackOlderKeptStore(dir);
+    settled.outcome = CutOffReplace::Failed;
+    settled.text = failure(marker, errno).text;
+    return settled;
+  }
+  struct Held {
+    int fd;
+    ~Held() { ::close(fd); }
+  } held{fd};
+  int rc;
+  do
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    settled.outcome = CutOffReplace::Busy;
+    return settled;
+  }
+  // Settled meanwhile by another program, or the replacement finished: the marker is gone.
+  struct stat opened {
+  }, named{};
+  if (::fstat(fd, &opened) != 0 || ::lstat(marker.c_str(), &named) != 0 ||
+      opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
+    return settled;
+  Plan plan;
+  if (!readMarker(fd, plan)) {
+    settled.outcome = CutOffReplace::Failed;
+    settled.text = marker.string() + ": it cannot be read as the record of a restore";
+    return settled;
+  }
+  if (DbResult r = undo(dir, plan); !r) {
+    settled.outcome = CutOffReplace::Failed;
+    settled.text = r.text;
+    return settled;
+  }
+  ::unlink(marker.c_str());
+  syncFolder(dir);
+  std::error_code ec;
+  fs::remove_all(dir / plan.staging, ec);
+  settled.outcome = CutOffReplace::Undone;
+  return settled;
+}
+
+bool storeOpenElsewhere(const std::string& folder) {
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  // The store and its index, by their identity: stat opens neither.
+  std::vector<std::pair<dev_t, ino_t>> files;
+  for (const char* suffix : {"", "-shm"}) {
+    struct stat st {};
+    if (::stat((dir / (std::string(kStoreFileName) + suffix)).c_str(), &st) == 0)
+      files.emplace_back(st.st_dev, st.st_ino);
+  }
+  if (files.empty())
+    return false;
+  // One line per lock: "1: POSIX  ADVISORY  READ 1234 fe:00:5678 128 128"; a lock waited for has
+  // "->" after its number.
+  std::ifstream locks("/proc/locks");
+  const long self = static_cast<long>(::getpid());
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream in(line);
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;)
+      if (field != "->")
+        fields.push_back(field);
+    if (fields.size() < 6)
+      continue;
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(fields[5].c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3)
+      continue;
+    const long pid = std::strtol(fields[4].c_str(), nullptr, 10);
+    if (pid == self)
+      continue;
+    for (const auto& [device, number] : files)
+      if (static_cast<unsigned long long>(number) == inode && ::major(device) == major &&
+          ::minor(device) == minor)
+        return true;
+  }
+  return false;
+}
+
+} // namespace ptl

@@ -1,0 +1,59 @@
+#pragma once
+// Replacing a data set's files (its store, with its log and index, and its settings files) with
+// those of a backup as one step that a crash cannot split: at any moment the folder holds either
+// the whole old set or the whole new one.
+//
+// Before the first rename a marker (kReplaceMarker) is written into the folder, naming the files
+// on their way and the folder of the restore's own they move through; it goes only after the last
+// rename. Every program that opens a data set first settles a replacement it finds marked and cut
+// off (settleCutOffReplace; Database::open does so): the old files come back and the new ones go.
+// While the replacement runs, its marker is locked: a program that finds it locked leaves the set
+// alone, as one being restored.
+//
+// And whether another program has a store open: SQLite keeps its locks on the store file and on
+// its index for as long as a connection is open, so the system's list of locks tells of every
+// program that has the store open, whatever happened to the data set's lock file.
+
+#include "platform/records/database.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+inline constexpr const char* kReplaceMarker = "pastrel.restoring";
+// The set-aside store of an older version of the backup program, cut off half-way: put back when
+// the folder has lost its store.
+inline constexpr const char* kOlderKeptStore = "pastrel.db.before-restore";
+
+// Moves the files `names` of `staging`/files into `folder` in place of the files of those names
+// (a store's log, index and journal go with it), each old file first stepping aside into
+// `staging`/old. `staging` is a folder of the caller's own inside `folder`; the caller removes it
+// afterwards. A rename that fails puts every file back as it was and tells why. `afterStep`, when
+// set, is called after each step with its number (1 the marker written, the last its removal): a
+// test stops the replacement there.
+DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
+                         const std::vector<std::string>& names,
+                         const std::function<void(int step)>& afterStep = {});
+
+enum class CutOffReplace {
+  None,   // nothing was cut off
+  Undone, // a replacement was cut off: the old files are back in place
+  Busy,   // a replacement is running now: the set is left alone
+  Failed  // one was cut off and could not be undone; see the text
+};
+struct SettledReplace {
+  CutOffReplace outcome = CutOffReplace::None;
+  std::string text; // why it failed
+};
+
+// Undoes a replacement of the files of `folder` that was cut off (killed, or the computer switched
+// off), and puts back the store an older backup program set aside before it was cut off.
+SettledReplace settleCutOffReplace(const std::string& folder);
+
+// Whether a process other than this one has the store of `folder` open (false for a folder
+// without a store file, or where the system does not tell).
+bool storeOpenElsewhere(const std::string& folder);
+
+} // namespace ptl
