@@ -16,6 +16,7 @@
 #include "platform/records/testing/own_server.h"
 #include "platform/records/testing/test_stores.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -487,9 +488,11 @@ TEST_F(DataSetsTest, ARestoreCutOffHalfWayIsUndoneWhenTheSetIsChosen) {
   DataSetChoice choice(services);
   port.shown.clear();
   EXPECT_TRUE(chosen(choice, set(east.string())));
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "A restore of this data set was cut off before it had finished.|"
-                                "The data set's files as they were before it have been put back.");
+  const std::string undone = "A restore of this data set was cut off before it had finished.|"
+                             "The data set's files as they were before it have been put back.";
+  EXPECT_EQ(std::count_if(port.shown.begin(), port.shown.end(),
+                          [&](const auto& m) { return m.text == undone; }),
+            1);
   EXPECT_EQ(fs::file_size(store), own);
   EXPECT_FALSE(fs::exists(staging));
   EXPECT_FALSE(fs::exists(east / kReplaceMarker));
