@@ -12,6 +12,7 @@
 #include "platform/framework/session.h"
 #include "platform/records/server_store.h"
 #include "platform/records/set_replace.h"
+#include "platform/records/testing/cut_off_replace.h"
 #include "platform/records/store.h"
 #include "platform/records/testing/own_server.h"
 #include "platform/records/testing/test_stores.h"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,8 +27,6 @@
 #include <memory>
 #include <optional>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace ptl;
 namespace fs = std::filesystem;
@@ -467,22 +465,9 @@ TEST_F(DataSetsTest, ARestoreCutOffHalfWayIsUndoneWhenTheSetIsChosen) {
   added(east);
   const std::string store = (east / kStoreFileName).string();
   const auto own = fs::file_size(store);
+  // Killed when the old store has stepped aside and the new one is not yet in.
+  ASSERT_TRUE(cutOffStoreReplace(east.string(), 2));
   const fs::path staging = east / ".ptl-restore-test";
-  fs::create_directories(staging / "files");
-  std::ofstream(staging / "files" / kStoreFileName) << "the new store";
-  const pid_t restore = ::fork();
-  ASSERT_GE(restore, 0);
-  if (restore == 0) {
-    // Killed when the old store has stepped aside and the new one is not yet in.
-    replaceSetFiles(east.string(), staging.string(), {kStoreFileName}, [](int step) {
-      if (step == 2)
-        ::kill(::getpid(), SIGKILL);
-    });
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(restore, &status, 0), restore);
-  ASSERT_TRUE(WIFSIGNALED(status));
   ASSERT_FALSE(fs::exists(store));
 
   DataSetChoice choice(services);

@@ -3,6 +3,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/records/set_replace.h"
+#include "platform/records/testing/cut_off_replace.h"
 #include "platform/records/store.h"
 #include "tools/backup/backup_job.h"
 #include "tools/backup/backup_windows.h"
@@ -11,12 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace ptl;
 namespace fs = std::filesystem;
@@ -40,21 +38,8 @@ TEST(RestoreWindowTest, ItUndoesARestoreCutOffAndSaysSo) {
             BackupOutcome::Done);
 
   const fs::path store = data / kStoreFileName;
-  const fs::path staging = data / ".ptl-restore-test";
-  fs::create_directories(staging / "files");
-  std::ofstream(staging / "files" / kStoreFileName) << "the new store";
-  const pid_t restore = ::fork();
-  ASSERT_GE(restore, 0);
-  if (restore == 0) {
-    replaceSetFiles(data.string(), staging.string(), {kStoreFileName}, [](int step) {
-      if (step == 2)
-        ::kill(::getpid(), SIGKILL);
-    });
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(restore, &status, 0), restore);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  // Killed when the old store has stepped aside and the new one is not yet in.
+  ASSERT_TRUE(cutOffStoreReplace(data.string(), 2));
   ASSERT_FALSE(fs::exists(store));
 
   ScriptedUserPort port;
