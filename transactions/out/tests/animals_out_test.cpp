@@ -501,7 +501,7 @@ TEST_F(AnimalsOutTest, DeletingAGroupPutsItsAnimalsBackAndRemovesItsPostingsButI
   addLine("A1", march(20), kTrInterest, 51, "7.00", "0", kGroup);
   addLine("A2", march(20), kTrWeighing, 0, "0", "0", kGroup);
 
-  ASSERT_TRUE(deleteSalesGroup(*s, kGroup).isPosted());
+  ASSERT_TRUE(deleteSalesGroup(*s, kGroup).posting.isPosted());
   for (const char* code : {"A1", "A2"}) {
     FLA01 a = animalOf(*s, code);
     EXPECT_EQ(a.Status, kInHerd) << code;
@@ -534,7 +534,7 @@ TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupS
     ASSERT_EQ(a.update(), Level::Benign);
   }
   addDocument(52, kTrAdditionalDebit, kGroup + 1); // another group's
-  ASSERT_TRUE(deletePreviousTransactions(*s, kGroup).isPosted());
+  ASSERT_TRUE(deletePreviousTransactions(*s, kGroup).posting.isPosted());
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 2);
   EXPECT_EQ(documentOf(*s, 50).DocumentNumber, 0u);
   // The credit came off the income again: 10 + 1000 + 40 - 40.
@@ -546,7 +546,7 @@ TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupS
   ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
   g.record.AnimOutCount = 1;
   ASSERT_EQ(g.update(), Level::Benign);
-  EXPECT_EQ(deleteSalesGroup(*s, kGroup).outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(deleteSalesGroup(*s, kGroup).posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(animalOf(*s, "A1").Status, kOutOfHerd);
 }
 
