@@ -596,8 +596,8 @@ DocumentDeleteResult deletePreviousTransactions(Session& session, LONG salesGrou
   const PostingResult r = postOnFiles({&a01, &t10, &t01}, [&]() {
     bool interestGone = false;
     gone.clear();
-    DbResult w = deletePreviousInside(a01.table(), t10.table(), t01.table(), salesGroup,
-                                      interestGone, gone);
+    DbResult w =
+        deletePreviousInside(a01.table(), t10.table(), t01.table(), salesGroup, interestGone, gone);
     if (w && interestGone)
       if (const PostingResult rebuilt = recalculateInterest(session); !rebuilt)
         return failedWrite(rebuilt.message); // the runner rolls back
