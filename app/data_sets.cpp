@@ -133,11 +133,6 @@ bool DataSetChoice::afrikaans() const {
   return globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
 }
 
-void DataSetChoice::tell(const std::string& message, const std::string& caption) {
-  if (m_services.port)
-    m_services.port->message(message, caption, Icon::Exclamation);
-}
-
 SetChoice DataSetChoice::refused(std::string message) const {
   return {SetChoice::Outcome::Refused, std::move(message), productTitleIn(afrikaans() ? 2 : 1)};
 }
@@ -369,43 +364,38 @@ std::optional<std::string> DataSetChoice::networkFolderRefusal(const std::string
   return networkFolderMessage(folder, place, afrikaans() ? 2 : 1);
 }
 
-VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
+VersionCheck DataSetChoice::checkVersion(const std::string& folder) {
   std::string stored;
-  if (DbResult r = storedVersion(folder, stored); !r) {
-    tell(serverFailure(r), productTitleIn(afrikaans() ? 2 : 1));
-    return VersionOutcome::Unreachable;
-  }
+  if (DbResult r = storedVersion(folder, stored); !r)
+    return {VersionOutcome::Unreachable, serverFailure(r), productTitleIn(afrikaans() ? 2 : 1)};
   const std::string old = stored.substr(0, 5);
   if (upper(old) == upper(FCVERSION()))
-    return VersionOutcome::Current;
-  if (std::optional<std::string> newer = newerRefusal(stored)) {
-    tell(*newer, productTitleIn(afrikaans() ? 2 : 1));
-    return VersionOutcome::Newer;
-  }
+    return {VersionOutcome::Current, {}, {}};
+  if (std::optional<std::string> newer = newerRefusal(stored))
+    return {VersionOutcome::Newer, std::move(*newer), productTitleIn(afrikaans() ? 2 : 1)};
 
   const bool af = afrikaans();
   const std::string checker = m_services.programFileDir + "/ptlconv";
   std::error_code ec;
   if (!fs::is_regular_file(checker, ec)) {
-    tell(af ? "Die lêer-integriteitstoetser is nie gevind nie:|" + checker +
-                  "|Die datastel se weergawe word nie aangeteken nie."
-            : "The file integrity checker was not found:|" + checker +
-                  "|The data set's version is not recorded.",
-         "Pastrel File Integrity Checker");
-    return VersionOutcome::CheckerMissing;
+    return {VersionOutcome::CheckerMissing,
+            af ? "Die lêer-integriteitstoetser is nie gevind nie:|" + checker +
+                     "|Die datastel se weergawe word nie aangeteken nie."
+               : "The file integrity checker was not found:|" + checker +
+                     "|The data set's version is not recorded.",
+            "Pastrel File Integrity Checker"};
   }
   RunResult r = m_services.runChecker ? m_services.runChecker(checker, folder)
                                       : runAndWait(checker, {}, folder);
   if (!r.started || r.exitCode != 0) {
     std::string why = r.started ? "exit code " + std::to_string(r.exitCode) : r.error;
-    tell((af ? "Die lêer-integriteitstoetser het nie geslaag nie ("
-             : "The file integrity checker "
-               "did not succeed (") +
-             why +
-             (af ? ").|Die datastel se weergawe word nie aangeteken nie."
-                 : ").|The data set's version is not recorded."),
-         "Pastrel File Integrity Checker");
-    return VersionOutcome::CheckerFailed;
+    return {VersionOutcome::CheckerFailed,
+            (af ? "Die lêer-integriteitstoetser het nie geslaag nie ("
+                : "The file integrity checker did not succeed (") +
+                why +
+                (af ? ").|Die datastel se weergawe word nie aangeteken nie."
+                    : ").|The data set's version is not recorded."),
+            "Pastrel File Integrity Checker"};
   }
 
   if (isOldVersion(old)) {
@@ -415,9 +405,10 @@ VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
     // Both or neither: a version is recorded only once the set is fully upgraded.
     for (const char* name : kUpgrades) {
       if (!registry.has(name)) {
-        if (m_services.errors)
-          m_services.errors->throwMessage(Msg::ProcedureNotDefined, name);
-        return VersionOutcome::UpgradeMissing;
+        if (!m_services.errors)
+          return {VersionOutcome::UpgradeMissing, {}, {}};
+        const MessageText missing = m_services.errors->message(Msg::ProcedureNotDefined, name);
+        return {VersionOutcome::UpgradeMissing, missing.text, missing.title};
       }
     }
     Session session(m_services.port);
@@ -429,14 +420,13 @@ VersionOutcome DataSetChoice::checkVersion(const std::string& folder) {
       // An upgrade that could not be written leaves the set as it was: the version stays, so
       // the upgrades run again when the set is next opened.
       if (session.GLOBALRESPONSE == RequestCancelled)
-        return VersionOutcome::UpgradeFailed;
+        return {VersionOutcome::UpgradeFailed, {}, {}};
     }
   }
   if (DbResult r = recordVersion(folder); !r) {
-    tell(serverFailure(r), productTitleIn(afrikaans() ? 2 : 1));
-    return VersionOutcome::Unreachable;
+    return {VersionOutcome::Unreachable, serverFailure(r), productTitleIn(afrikaans() ? 2 : 1)};
   }
-  return VersionOutcome::Checked;
+  return {VersionOutcome::Checked, {}, {}};
 }
 
 SetChoice DataSetChoice::choose(const OVS90& set) {
@@ -494,7 +484,17 @@ SetChoice DataSetChoice::chooseSettled(const OVS90& set, const std::string& fold
   recordChoice(set, folder);
   // The set chosen before is let go of only now.
   heldDataSetLock() = std::move(lock);
-  m_outcome = checkVersion(folder);
+  VersionCheck checked = checkVersion(folder);
+  m_outcome = checked.outcome;
+  // After the notice that the set cannot be saved, what the check found.
+  if (!checked.message.empty()) {
+    if (chosen.message.empty()) {
+      chosen.message = std::move(checked.message);
+      chosen.caption = std::move(checked.caption);
+    } else {
+      chosen.message += "||" + checked.message;
+    }
+  }
   return chosen;
 }
 

@@ -52,6 +52,13 @@ enum class VersionOutcome {
   Unreachable,    // kept on a server that cannot be reached (or not opened there): nothing changed
 };
 
+// What the version check found, with what it has to tell (none when nothing kept the version
+// from being recorded), for its caller to show once.
+struct VersionCheck {
+  VersionOutcome outcome = VersionOutcome::Current;
+  std::string message, caption; // "|" for a new line, as a message box takes it
+};
+
 // What choosing a data set came to, for its caller to show once (showSetChoice).
 struct SetChoice {
   enum class Outcome {
@@ -79,15 +86,19 @@ public:
   // backup program restores it: nothing else has changed then. Kept when a window of the open set
   // stays open (closeWindows): the open set stays chosen. Nothing is ever made in place of a
   // missing folder or store: a new set gets both when it is added (makeNewDataSet). A set whose
-  // store cannot be written is chosen with the notice that it can be read, not saved. The
-  // version check that follows a choice tells what it finds itself.
+  // store cannot be written is chosen with the notice that it can be read, not saved. What the
+  // version check that follows a choice finds comes in the message after that notice; the notice
+  // that a restore cut off half-way was undone comes before both.
   SetChoice choose(const OVS90& set);
   // The folder a set names, made absolute against the program directory.
   std::string folderOf(const OVS90& set) const;
 
   bool openFolder(const std::string& folder);
   void recordChoice(const OVS90& set, const std::string& folder);
-  VersionOutcome checkVersion(const std::string& folder);
+  // Runs the integrity checker and the upgrades a set not yet brought up to this version needs,
+  // and records the version once they succeeded. Tells nothing: what kept the version from being
+  // recorded comes back in the result.
+  VersionCheck checkVersion(const std::string& folder);
 
   VersionOutcome lastOutcome() const { return m_outcome; }
   // Whether the set last chosen can be read but not saved.
@@ -125,7 +136,6 @@ private:
   SetChoice offerRestore(const std::string& folder, const std::string& why);
   // A refusal with `message`, under the program's title.
   SetChoice refused(std::string message) const;
-  void tell(const std::string& text, const std::string& caption);
   bool afrikaans() const;
 
   DataSetServices m_services;

@@ -293,7 +293,9 @@ TEST_F(DataSetsTest, TheVersionIsRecordedOnlyAfterASuccessfulCheck) {
     port.shown.clear();
 
     DataSetChoice choice(services);
-    EXPECT_EQ(choice.checkVersion(folder.string()), c.outcome);
+    const VersionCheck checked = choice.checkVersion(folder.string());
+    EXPECT_EQ(checked.outcome, c.outcome);
+    EXPECT_TRUE(port.shown.empty()) << "the check tells nothing itself";
     if (c.checkerRuns)
       EXPECT_EQ(checkerRuns(), std::vector<std::string>{folder.string()});
     else
@@ -305,19 +307,20 @@ TEST_F(DataSetsTest, TheVersionIsRecordedOnlyAfterASuccessfulCheck) {
       EXPECT_TRUE(upgrades.empty());
     EXPECT_EQ(settingsOf(folder).get("SPECS", "Version", "(none)"),
               c.versionAfter.value_or("(none)"));
-    // Whatever kept the version from being recorded was told.
+    // Whatever kept the version from being recorded is in the result, to be told.
     bool told = c.outcome == VersionOutcome::CheckerMissing ||
                 c.outcome == VersionOutcome::CheckerFailed ||
                 c.outcome == VersionOutcome::UpgradeMissing || c.outcome == VersionOutcome::Newer;
-    EXPECT_EQ(port.shown.size(), told ? 1u : 0u);
-    if (c.outcome == VersionOutcome::UpgradeMissing && !port.shown.empty()) {
-      EXPECT_NE(port.shown[0].text.find("CONVFEEDS"), std::string::npos);
+    EXPECT_EQ(checked.message.empty(), !told) << checked.message;
+    EXPECT_EQ(checked.caption.empty(), !told) << checked.caption;
+    if (c.outcome == VersionOutcome::UpgradeMissing) {
+      EXPECT_NE(checked.message.find("CONVFEEDS"), std::string::npos) << checked.message;
     }
 
     // A recorded version is not checked again.
     if (c.outcome == VersionOutcome::Checked) {
       fs::remove_all(dir / "checker-ran");
-      EXPECT_EQ(choice.checkVersion(folder.string()), VersionOutcome::Current);
+      EXPECT_EQ(choice.checkVersion(folder.string()).outcome, VersionOutcome::Current);
       EXPECT_TRUE(checkerRuns().empty());
     }
   }
@@ -458,7 +461,7 @@ TEST_F(DataSetsTest, AChoiceSaysWhatCameOfIt) {
 }
 
 // A restore of the set cut off half-way, its store already stepped aside, is undone when the set
-// is chosen: the user is told, and the set opens with its own store.
+// is chosen: the user is told, first, and the set opens with its own store.
 TEST_F(DataSetsTest, ARestoreCutOffHalfWayIsUndoneWhenTheSetIsChosen) {
   writeChecker(0);
   const fs::path east = dir / "east";
@@ -475,9 +478,12 @@ TEST_F(DataSetsTest, ARestoreCutOffHalfWayIsUndoneWhenTheSetIsChosen) {
   EXPECT_TRUE(chosen(choice, set(east.string())));
   const std::string undone = "A restore of this data set was cut off before it had finished.|"
                              "The data set's files as they were before it have been put back.";
-  EXPECT_EQ(std::count_if(port.shown.begin(), port.shown.end(),
-                          [&](const auto& m) { return m.text == undone; }),
-            1);
+  // Told once, in one message with what the version check found after it (the upgrades of a set
+  // that records no version are not in this program).
+  ASSERT_EQ(port.shown.size(), 1u);
+  const std::string& text = port.shown[0].text;
+  EXPECT_EQ(text.rfind(undone + "||", 0), 0u) << text;
+  EXPECT_NE(text.find("CONVFEEDS", undone.size()), std::string::npos) << text;
   EXPECT_EQ(fs::file_size(store), own);
   EXPECT_FALSE(fs::exists(staging));
   EXPECT_FALSE(fs::exists(east / kReplaceMarker));

@@ -5,6 +5,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "transactions/charges/additional.h"
 #include "transactions/charges/interest.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
@@ -42,39 +43,38 @@ DbResult hasLineAfter(Table& lines, const std::string& code, LONG date, bool& ha
   return r;
 }
 
-// Deletes one additional document with its lines, taking each line's debit off the animal's other
-// costs and its credit off its income (inside the caller's transaction).
-DbResult deleteAdditionalDocument(Table& animals, Table& lines, Table& documents, ULONG number,
-                                  std::int64_t documentPosition) {
-  std::vector<std::pair<std::int64_t, FLT10>> found;
-  if (DbResult r = forEachDocumentLine(
-          lines, number,
-          [&found](std::int64_t at, const FLT10& line) { found.emplace_back(at, line); });
-      !r)
-    return r;
-  for (auto& [position, line] : found) {
-    FLA01 a;
-    std::int64_t at = 0;
-    if (DbResult r = fetchAnimal(animals, line.AnimalCode.view(), a, &at); !r) {
-      if (r.status != DbStatus::NotFound)
-        return r;
-    } else {
-      a.AnimalOtherCosts -= line.Debit.value();
-      a.AnimalIncome -= line.Credit.value();
-      if (DbResult w = animals.update(at, &a); !w)
-        return w;
+// An animal no longer on file whose lines went without it: its code, its lines' document and
+// how many of them.
+struct GoneAnimal {
+  std::string code;
+  ULONG document = 0;
+  int lines = 0;
+};
+
+// Notes one more line of `document` gone without its animal `code`.
+void noteGone(std::vector<GoneAnimal>& gone, const std::string& code, ULONG document, int lines) {
+  for (GoneAnimal& g : gone)
+    if (g.code == code && g.document == document) {
+      g.lines += lines;
+      return;
     }
-    if (DbResult d = lines.remove(position); !d)
-      return d;
-  }
-  return documents.remove(documentPosition);
+  gone.push_back({code, document, lines});
+}
+
+// The warnings of the animals gone, once the delete landed.
+std::vector<std::string> goneWarnings(const std::vector<GoneAnimal>& gone) {
+  std::vector<std::string> out;
+  for (const GoneAnimal& g : gone)
+    out.push_back(animalGoneText(g.code, g.lines, g.document));
+  return out;
 }
 
 // The interest and additional documents of the group with their lines (inside the caller's
-// transaction). `interestGone` tells whether an interest document went, so that the animals'
-// interest is to be rebuilt.
+// transaction); an additional document goes through the one delete of a document over animals.
+// `interestGone` tells whether an interest document went, so that the animals' interest is to be
+// rebuilt; the animals no longer on file whose lines went are noted in `gone`.
 DbResult deletePreviousInside(Table& animals, Table& lines, Table& documents, LONG salesGroup,
-                              bool& interestGone) {
+                              bool& interestGone, std::vector<GoneAnimal>& gone) {
   FLT01 probe;
   probe.clear();
   probe.SalesGroup = static_cast<ULONG>(salesGroup);
@@ -114,10 +114,14 @@ DbResult deletePreviousInside(Table& animals, Table& lines, Table& documents, LO
         return r;
       interestGone = true;
     } else if (d.TrCode == kTrAdditionalDebit || d.TrCode == kTrAdditionalCredit) {
-      if (DbResult r =
-              deleteAdditionalDocument(animals, lines, documents, d.DocumentNumber, position);
+      std::vector<std::pair<std::string, int>> missing;
+      PostingResult refusal = PostingResult::posted();
+      if (DbResult r = deleteDocumentInside(animals, lines, documents, d.DocumentNumber,
+                                            additionalBackOut(), missing, refusal);
           !r)
         return r;
+      for (const auto& [code, count] : missing)
+        noteGone(gone, code, d.DocumentNumber, count);
     }
   }
   return {};
@@ -584,30 +588,34 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   return out;
 }
 
-PostingResult deletePreviousTransactions(Session& session, LONG salesGroup) {
+DocumentDeleteResult deletePreviousTransactions(Session& session, LONG salesGroup) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
+  std::vector<GoneAnimal> gone;
   const PostingResult r = postOnFiles({&a01, &t10, &t01}, [&]() {
     bool interestGone = false;
+    gone.clear();
     DbResult w =
-        deletePreviousInside(a01.table(), t10.table(), t01.table(), salesGroup, interestGone);
+        deletePreviousInside(a01.table(), t10.table(), t01.table(), salesGroup, interestGone, gone);
     if (w && interestGone)
       if (const PostingResult rebuilt = recalculateInterest(session); !rebuilt)
         return failedWrite(rebuilt.message); // the runner rolls back
     return w;
   }, "The previous transactions could not be deleted");
-  return r;
+  if (!r)
+    return {r, {}};
+  return {r, goneWarnings(gone)};
 }
 
-PostingResult deleteSalesGroup(Session& session, LONG salesGroup) {
+DocumentDeleteResult deleteSalesGroup(Session& session, LONG salesGroup) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
   auto& s10 = session.access<FLS10>();
   OpenFiles files{&a01, &t10, &t01, &s10};
   if (!files.ok())
-    return PostingResult::failedQuietly(); // the file's error handler told why
+    return {PostingResult::failedQuietly(), {}}; // the file's error handler told why
   Table& animals = a01.table();
   Table& lines = t10.table();
   Table& documents = t01.table();
@@ -615,12 +623,15 @@ PostingResult deleteSalesGroup(Session& session, LONG salesGroup) {
     FLS10 g;
     std::int64_t at = 0;
     if (fetchGroup(s10.table(), salesGroup, g, at) && g.AnimOutCount > 0)
-      return PostingResult::failed("Sales group " + std::to_string(salesGroup) +
-                                   " is graded and cannot be deleted.");
+      return {PostingResult::failed("Sales group " + std::to_string(salesGroup) +
+                                    " is graded and cannot be deleted."),
+              {}};
   }
+  std::vector<GoneAnimal> gone;
   const PostingResult deleted = runPosting(a01.database(), [&]() {
     bool interestGone = false;
-    DbResult r = deletePreviousInside(animals, lines, documents, salesGroup, interestGone);
+    gone.clear();
+    DbResult r = deletePreviousInside(animals, lines, documents, salesGroup, interestGone, gone);
     if (r && interestGone)
       if (const PostingResult rebuilt = recalculateInterest(session); !rebuilt)
         return failedWrite(rebuilt.message);
@@ -655,6 +666,7 @@ PostingResult deleteSalesGroup(Session& session, LONG salesGroup) {
         a.SalesUnitPrice = Number(0);
         r = animals.update(at, &a);
       } else if (r.status == DbStatus::NotFound) {
+        noteGone(gone, line.AnimalCode.str(), line.DocumentNumber, 1);
         r = {};
       }
       if (r)
@@ -688,13 +700,15 @@ PostingResult deleteSalesGroup(Session& session, LONG salesGroup) {
     return r;
   });
   if (!deleted)
-    return deleted.withFailureText("The sales group could not be deleted");
+    return {deleted.withFailureText("The sales group could not be deleted"), {}};
   t01.forgetPosition();
   s10.forgetPosition();
+  // The lines went whatever the recount comes to: their warnings come first.
+  std::vector<std::string> warnings = goneWarnings(gone);
   // Recounted once the group's writes are in; its failure is the caller's to show.
   if (const PostingResult recounted = RESETCOUNTERS(session); !recounted)
-    return recounted;
-  return deleted;
+    return {recounted, std::move(warnings)};
+  return {deleted, std::move(warnings)};
 }
 
 PostingResult moveBackForGrading(Session& session, LONG salesGroup) {

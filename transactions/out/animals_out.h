@@ -126,16 +126,19 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& input);
 
 // Deletes the interest and additional documents booked on the sales group with their lines, takes
 // the additional amounts off the animals' totals and rebuilds the animals' interest. One
-// transaction. A failure comes back Failed with its text; nothing was written.
-PostingResult deletePreviousTransactions(Session& session, LONG salesGroup);
+// transaction. A failure comes back Failed with its text; nothing was written. An additional
+// document goes as every document over animals goes (deleteDocument): an animal no longer on file
+// whose lines went without it gets one warning, to be told before the result.
+DocumentDeleteResult deletePreviousTransactions(Session& session, LONG salesGroup);
 
 // The browse's Delete: the group's interest and additional documents go (as above), every other
 // line of the group but its weighings goes with its credit taken off the animal, each animal of
 // the group is put back in the herd untagged, and the sale document and the group are deleted.
 // One transaction; afterwards the out counters are recounted (a failed recount is the result). A
 // graded group (S10:AnimOutCount above 0) is refused, and comes back Failed with its text, as a
-// failure does; nothing was written then.
-PostingResult deleteSalesGroup(Session& session, LONG salesGroup);
+// failure does; nothing was written then. An animal no longer on file whose lines went without it
+// gets one warning per document, to be told before the result.
+DocumentDeleteResult deleteSalesGroup(Session& session, LONG salesGroup);
 
 // "Move back for grading": the group's animals out of the herd go back to awaiting grading and the
 // group's price-per mark (3, moved to history by grading) is cleared. One transaction. A failure

@@ -140,8 +140,9 @@ private:
                  "deleted, but not the weights.",
                  "Confirm delete"))
       return;
-    const PostingResult deleted = whileBusy([&] { return deleteSalesGroup(session(), number); });
-    showPostingResult(session().userPort(), deleted);
+    const DocumentDeleteResult deleted =
+        whileBusy([&] { return deleteSalesGroup(session(), number); });
+    showPostingResult(session().userPort(), deleted.warnings, deleted.posting);
   }
 
   void moveBack() {

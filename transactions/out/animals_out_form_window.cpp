@@ -708,9 +708,9 @@ Number OUTPRICEFORM(Session& session, const std::string& animalCode) {
 }
 
 void DELPREVTRANS(Session& session, LONG salesGroup) {
-  const PostingResult deleted =
+  const DocumentDeleteResult deleted =
       whileBusy([&] { return deletePreviousTransactions(session, salesGroup); });
-  showPostingResult(session.userPort(), deleted);
+  showPostingResult(session.userPort(), deleted.warnings, deleted.posting);
 }
 
 } // namespace ptl

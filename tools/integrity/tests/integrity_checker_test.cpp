@@ -619,11 +619,11 @@ TEST_F(IntegrityTest, TheMainProgramRecordsTheVersionAfterARunThatOnlyMended) {
     return r;
   };
   DataSetChoice choice(services);
-  EXPECT_EQ(choice.checkVersion(data()), VersionOutcome::Checked);
+  EXPECT_EQ(choice.checkVersion(data()).outcome, VersionOutcome::Checked);
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
   EXPECT_EQ(IniFile(settingsFileIn(data())).get("SPECS", "Version", ""), FCVERSION());
-  EXPECT_EQ(choice.checkVersion(data()), VersionOutcome::Current);
+  EXPECT_EQ(choice.checkVersion(data()).outcome, VersionOutcome::Current);
   EXPECT_EQ(runs, 1);
   IntegrityChecker next(data(), prog());
   EXPECT_TRUE(next.run());

@@ -501,7 +501,7 @@ TEST_F(AnimalsOutTest, DeletingAGroupPutsItsAnimalsBackAndRemovesItsPostingsButI
   addLine("A1", march(20), kTrInterest, 51, "7.00", "0", kGroup);
   addLine("A2", march(20), kTrWeighing, 0, "0", "0", kGroup);
 
-  ASSERT_TRUE(deleteSalesGroup(*s, kGroup).isPosted());
+  ASSERT_TRUE(deleteSalesGroup(*s, kGroup).posting.isPosted());
   for (const char* code : {"A1", "A2"}) {
     FLA01 a = animalOf(*s, code);
     EXPECT_EQ(a.Status, kInHerd) << code;
@@ -519,6 +519,56 @@ TEST_F(AnimalsOutTest, DeletingAGroupPutsItsAnimalsBackAndRemovesItsPostingsButI
   EXPECT_EQ(recordsOf(*s, FLS10::desc()), 0);
 }
 
+// An animal of the group no longer on file: its sale line and its line of the group's additional
+// document go without it, each told once before the result; the animal still there is put back.
+TEST_F(AnimalsOutTest, DeletingAGroupTellsOfAnAnimalNoLongerOnFile) {
+  animal("A1", "300");
+  animal("A2", "200");
+  AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
+  ASSERT_TRUE(r.anyBookedOut());
+  addDocument(50, kTrAdditionalDebit, kGroup, "25.00");
+  addLine("A2", march(20), kTrAdditionalDebit, 50, "25.00", "0", kGroup);
+  addLine("A2", march(21), kTrAdditionalDebit, 50, "25.00", "0", kGroup);
+  {
+    auto& a = s->access<FLA01>();
+    a.useFile();
+    FLA01 gone;
+    gone.clear();
+    gone.AnimalCode = "A2";
+    std::int64_t at = 0;
+    ASSERT_TRUE(a.table().fetch(FLA01::AnimalCodeKey, &gone, &at));
+    ASSERT_TRUE(a.table().remove(at));
+    // Its lines outside the group went with it (the books are checked when the test ends).
+    auto& t = s->access<FLT10>();
+    t.useFile();
+    std::vector<std::int64_t> others;
+    Cursor c(t.table(), FLT10::AnimDateKey);
+    FLT10 line;
+    DbResult read;
+    while (readNext(c, &line, read))
+      if (line.AnimalCode.str() == "A2" && line.SalesGroup != kGroup)
+        others.push_back(c.position());
+    ASSERT_TRUE(read);
+    for (std::int64_t p : others)
+      ASSERT_TRUE(t.table().remove(p));
+  }
+  port.shown.clear();
+
+  const DocumentDeleteResult deleted = deleteSalesGroup(*s, kGroup);
+  ASSERT_TRUE(deleted.posting.isPosted()) << deleted.posting.message;
+  const std::string sale = std::to_string(r.documentNumber);
+  EXPECT_EQ(deleted.warnings,
+            (std::vector<std::string>{
+                "Animal A2 is not on file: its 2 lines of transaction 50 were deleted without it.",
+                "Animal A2 is not on file: its line of transaction " + sale +
+                    " was deleted without it."}));
+  EXPECT_TRUE(port.shown.empty()) << "the delete tells nothing itself";
+  EXPECT_EQ(animalOf(*s, "A1").Status, kInHerd);
+  EXPECT_TRUE(outLines("A1").empty());
+  EXPECT_TRUE(outLines("A2").empty());
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
+}
+
 TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupStays) {
   animal("A1", "300");
   AnimalsOutResult r = postAnimalsOut(*s, sold("1000.00", 1));
@@ -534,7 +584,7 @@ TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupS
     ASSERT_EQ(a.update(), Level::Benign);
   }
   addDocument(52, kTrAdditionalDebit, kGroup + 1); // another group's
-  ASSERT_TRUE(deletePreviousTransactions(*s, kGroup).isPosted());
+  ASSERT_TRUE(deletePreviousTransactions(*s, kGroup).posting.isPosted());
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 2);
   EXPECT_EQ(documentOf(*s, 50).DocumentNumber, 0u);
   // The credit came off the income again: 10 + 1000 + 40 - 40.
@@ -546,7 +596,7 @@ TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupS
   ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
   g.record.AnimOutCount = 1;
   ASSERT_EQ(g.update(), Level::Benign);
-  EXPECT_EQ(deleteSalesGroup(*s, kGroup).outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(deleteSalesGroup(*s, kGroup).posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(animalOf(*s, "A1").Status, kOutOfHerd);
 }
 

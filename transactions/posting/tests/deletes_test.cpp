@@ -12,6 +12,7 @@
 #include "transactions/charges/interest.h"
 #include "transactions/feeding/feeding.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
+#include "transactions/out/animals_out.h"
 #include "transactions/treatments/mix_postings.h"
 #include "transactions/treatments/single_treatments.h"
 #include "transactions/weighing/weighings.h"
@@ -108,6 +109,8 @@ TEST_F(DeletesTest, ADeleteTheStoreRefusesIsFailedChangesNothingAndIsToldOnce) {
 
 namespace {
 
+const ULONG kSalesGroup = 7;
+
 // A document of each kind over BULL and COW, and its delete.
 struct DocumentKind {
   const char* name;
@@ -142,6 +145,26 @@ const DocumentKind kDocumentKinds[] = {
        return postAdditional(s, in, {}).documentNumber;
      },
      [](Session& s, ULONG document) { return deleteAdditional(s, document); }, 1, 1},
+    {"sales group's additional credit",
+     [](Session& s) {
+       AdditionalInput in;
+       in.splitOption = kSplitByNumber;
+       in.trCode = kTrAdditionalCredit;
+       in.date = kPosted;
+       in.description = "Rebate";
+       in.accountCode = "F1";
+       in.credit = num("40");
+       const ULONG document = postAdditional(s, in, {}).documentNumber;
+       // Booked on the sales group, as the animals-out form books it.
+       auto& d = s.access<FLT01>();
+       d.record.clear();
+       d.record.DocumentNumber = document;
+       if (d.fetch(FLT01::DocumentNoKey) != Level::Benign)
+         return ULONG{0};
+       d.record.SalesGroup = kSalesGroup;
+       return d.update() == Level::Benign ? document : ULONG{0};
+     },
+     [](Session& s, ULONG) { return deletePreviousTransactions(s, kSalesGroup); }, 1, 2},
     {"treatment mix",
      [](Session& s) {
        return postTreatmentMix(s, {true, kPosted, "INTAKE"}).documentNumber;
