@@ -465,7 +465,9 @@ SetChoice DataSetChoice::chooseSettled(const OVS90& set, const std::string& fold
   if (DbResult r = storedVersion(folder, stored); !r) {
     // A server that is away is only away: the set is opened once it is back.
     m_outcome = VersionOutcome::Unreachable;
-    return refused(serverFailure(r));
+    SetChoice away = refused(serverFailure(r));
+    away.serverAway = r.status == DbStatus::Unreachable;
+    return away;
   }
   if (std::optional<std::string> why = newerRefusal(stored)) {
     m_outcome = VersionOutcome::Newer;

@@ -69,6 +69,7 @@ struct SetChoice {
   };
   Outcome outcome = Outcome::Chosen;
   std::string message, caption; // "|" for a new line, as a message box takes it
+  bool serverAway = false;      // refused because the set's server cannot be reached
   bool chosen() const { return outcome == Outcome::Chosen; }
 };
 

@@ -68,6 +68,69 @@ DataSetServices busyWhileChecking(DataSetServices services, std::function<void(b
 
 } // namespace
 
+// Passes all on to the user's port. A warning held in it goes out first, before anything else is
+// told or asked, or not at all when dropped: a choice made for the user that the set's server
+// refuses tells only why.
+class HeldWarningPort : public UserPort {
+public:
+  explicit HeldWarningPort(UserPort* port) : m_port(port) {}
+
+  void hold(std::string text, std::string caption) {
+    m_text = std::move(text);
+    m_caption = std::move(caption);
+    m_holding = true;
+  }
+  void drop() { m_holding = false; }
+  void release() {
+    if (!m_holding)
+      return;
+    m_holding = false;
+    if (m_port)
+      m_port->message(m_text, m_caption, Icon::Exclamation);
+  }
+
+  Button message(const std::string& text, const std::string& caption, Icon icon, unsigned buttons,
+                 Button defaultButton) override {
+    release();
+    return m_port ? m_port->message(text, caption, icon, buttons, defaultButton) : defaultButton;
+  }
+  int choose(const std::string& text, const std::string& caption, Icon icon,
+             const std::vector<std::string>& buttons, int defaultButton) override {
+    release();
+    return m_port ? m_port->choose(text, caption, icon, buttons, defaultButton) : defaultButton;
+  }
+  bool stop(const std::string& text) override {
+    release();
+    return m_port ? m_port->stop(text) : false;
+  }
+
+private:
+  UserPort* m_port;
+  std::string m_text, m_caption;
+  bool m_holding = false;
+};
+
+namespace {
+
+// The choice's services telling through `held`: its warning goes out before the windows are
+// closed or the checker runs as well.
+DataSetServices throughHeld(DataSetServices services, HeldWarningPort& held) {
+  services.port = &held;
+  if (std::function<bool()> close = services.closeWindows)
+    services.closeWindows = [close = std::move(close), &held] {
+      held.release();
+      return close();
+    };
+  auto run = services.runChecker;
+  services.runChecker = [run, &held](const std::string& program, const std::string& folder) {
+    held.release();
+    return run ? run(program, folder) : runAndWait(program, {}, folder);
+  };
+  return services;
+}
+
+} // namespace
+
 DataSetsWindow::DataSetsWindow(Session& session, DataSetServices services, QWidget* parent)
     : BrowseWindow(
           session, {"DataSets", "Program Data Sets", "QuickWindow", "PTLAPP", "DataSets"},
@@ -90,10 +153,12 @@ DataSetsWindow::DataSetsWindow(Session& session, DataSetServices services, QWidg
             LocatorKind::Incremental}},
           parent),
       m_services(askingWithTheUsualCursor(std::move(services))),
-      m_choice(std::make_unique<DataSetChoice>(busyWhileChecking(m_services, [this](bool on) {
-        if (m_busy)
-          m_busy->setVisible(on);
-      }))) {
+      m_held(std::make_unique<HeldWarningPort>(m_services.port)),
+      m_choice(std::make_unique<DataSetChoice>(
+          busyWhileChecking(throughHeld(m_services, *m_held), [this](bool on) {
+            if (m_busy)
+              m_busy->setVisible(on);
+          }))) {
   BrowseButtons buttons;
   buttons.select = "Se&lect";
   buttons.change = "&Edit";
@@ -140,7 +205,10 @@ bool DataSetsWindow::chooseInBuffer() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const SetChoice choice = m_choice->choose(session().buffer<OVS90>());
   QApplication::restoreOverrideCursor();
-  showSetChoice(m_services.port, choice);
+  if (choice.serverAway)
+    m_held->drop();
+  showSetChoice(m_held.get(), choice);
+  m_held->release();
   return choice.chosen();
 }
 
@@ -155,9 +223,9 @@ bool DataSetsWindow::addFirstSet() {
     return false;
   // Added here: the one moment a set's store is made.
   std::string why;
-  if (!makeNewDataSet(m_services.programDir + "/DATA001", &why) && m_services.port)
-    m_services.port->message(m_services.programDir + "/DATA001|" + why, "Error Creating Directory",
-                             Icon::Exclamation);
+  if (!makeNewDataSet(m_services.programDir + "/DATA001", &why))
+    m_held->message(m_services.programDir + "/DATA001|" + why, "Error Creating Directory",
+                    Icon::Exclamation, ButtonOk, ButtonOk);
   return true;
 }
 
@@ -175,19 +243,22 @@ bool DataSetsWindow::chooseBeforeClosing() {
   }
   m_closing = true;
   const bool af = afrikaans();
-  if (UserPort* port = m_services.port)
-    port->message(af ? "U het nie 'n datastel gekies nie ...|Kies nou outomaties die verligte een"
-                     : "You did not select a Data Set ...|Now automatically selecting the "
-                       "highlighted set",
-                  af ? "Waarskuwing! Geen Datastel" : "Warning! No Data Set selected",
-                  Icon::Exclamation);
+  // Held until the choice tells or asks something: one whose set's server is away tells only
+  // that.
+  m_held->hold(af ? "U het nie 'n datastel gekies nie ...|Kies nou outomaties die verligte een"
+                  : "You did not select a Data Set ...|Now automatically selecting the "
+                    "highlighted set",
+               af ? "Waarskuwing! Geen Datastel" : "Warning! No Data Set selected");
   int row = currentRow();
   if (row < 0 && model()->rowCount() > 0)
     row = 0;
   if (row >= 0) {
-    if (session().access<OVS90>().reget(model()->position(row)) != Level::Benign)
+    if (session().access<OVS90>().reget(model()->position(row)) != Level::Benign) {
+      m_held->release();
       return true;
+    }
   } else if (!addFirstSet()) {
+    m_held->release();
     return true;
   }
   // A folder that cannot be made leaves no set chosen; the window closes all the same, so the

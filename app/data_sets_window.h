@@ -15,6 +15,7 @@ class QLabel;
 namespace ptl {
 
 class DataSetChoice;
+class HeldWarningPort;
 
 class DataSetsWindow : public BrowseWindow {
   Q_OBJECT
@@ -41,6 +42,9 @@ private:
   bool addFirstSet();
 
   DataSetServices m_services;
+  // The choice's way to the user: it holds the warning of a choice made for the user until the
+  // choice tells or asks something.
+  std::unique_ptr<HeldWarningPort> m_held;
   std::unique_ptr<DataSetChoice> m_choice;
   QLabel* m_busy = nullptr;
   bool m_chosen = false;

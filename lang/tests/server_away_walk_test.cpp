@@ -32,13 +32,10 @@ TEST(ServerAwayWalk, NoWindowOpenedWhileTheServerIsAwayEndsTheProgramOrTellsTwic
   WindowWalk walk(settings);
   // What each step told, by the step. A report runs on a thread of its own while the walk goes
   // on pressing its windows' buttons: what it tells is kept apart, as the walk cannot tell which
-  // of its steps it belongs to. The data sets window closed without a choice warns that it
-  // chooses the highlighted set, whatever the server: that warning is the window's own.
+  // of its steps it belongs to.
   std::map<std::string, std::vector<std::string>> told;
   const std::thread::id windows = std::this_thread::get_id();
   walk.port.whileShown = [&](const ScriptedUserPort::Shown& shown) {
-    if (shown.caption.rfind("Warning! No Data Set selected", 0) == 0)
-      return;
     const std::string step =
         std::this_thread::get_id() == windows ? walk.current() : "a report's run";
     told[step].push_back(shown.caption + ": " + shown.text);

@@ -3,6 +3,7 @@
 #include "platform/base/typed_number.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,12 +102,15 @@ Number::Number(double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e24)
     throw DecimalOverflow("a floating value out of range");
   // Through the shortest text that reads back as v, so 0.1 becomes exactly 0.1.
+  // Written and read back with '.' whatever the process's locale (Qt takes the user's).
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  double back = 0;
   for (int prec = 1; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*e", prec - 1, v);
-    back = std::strtod(buf, nullptr);
+    char* end = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific,
+                              prec - 1)
+                    .ptr;
+    *end = '\0';
+    double back = 0;
+    std::from_chars(buf, end, back);
     if (back == v)
       break;
   }
@@ -226,7 +230,10 @@ int128 Number::scaledTo(int places) const {
 }
 
 double Number::toDouble() const {
-  return std::strtod(toString().c_str(), nullptr);
+  const std::string text = toString();
+  double v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
 }
 
 long long Number::toInt() const {

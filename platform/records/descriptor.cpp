@@ -1,6 +1,7 @@
 #include "platform/records/descriptor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -233,9 +234,12 @@ std::string fieldText(const FileDesc& d, const void* rec, int field) {
   if (auto* s = std::get_if<std::string>(&v))
     return *s;
   if (auto* r = std::get_if<double>(&v)) {
+    // With '.' whatever the process's locale, as setFieldText reads it back.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.*g", f.type == FieldType::SReal ? 7 : 15, *r);
-    return buf;
+    char* end = std::to_chars(buf, buf + sizeof buf, *r, std::chars_format::general,
+                              f.type == FieldType::SReal ? 7 : 15)
+                    .ptr;
+    return std::string(buf, end);
   }
   return std::to_string(std::get<std::int64_t>(v));
 }
@@ -248,12 +252,30 @@ bool setFieldText(const FileDesc& d, void* rec, int field, std::string_view text
     return setField(d, rec, field, std::string(text));
   case FieldType::SReal:
   case FieldType::Real: {
-    std::string t(trim(text));
+    const std::string_view t = trim(text);
     if (t.empty())
       return setField(d, rec, field, 0.0);
-    char* end = nullptr;
-    double r = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0')
+    // Read as every typed number is (Number::parse: a ',' only between groups of three digits),
+    // whatever the process's locale; the exponent fieldText writes for a real far from 1 may
+    // follow ("1.5e-07").
+    const std::size_t e = t.find_first_of("eE");
+    const std::optional<Number> n = Number::parse(t.substr(0, e));
+    if (!n)
+      return false;
+    int exponent = 0;
+    if (e != std::string_view::npos) {
+      std::string_view power = t.substr(e + 1);
+      if (!power.empty() && power.front() == '+')
+        power.remove_prefix(1);
+      const auto [end, error] =
+          std::from_chars(power.data(), power.data() + power.size(), exponent);
+      if (power.empty() || error != std::errc() || end != power.data() + power.size())
+        return false;
+    }
+    const std::string plain = n->toString() + "e" + std::to_string(exponent);
+    double r = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), r);
+    if (error != std::errc() || end != plain.data() + plain.size())
       return false;
     return setField(d, rec, field, r);
   }

@@ -260,7 +260,10 @@ TEST_F(RecordWritesTest, TextThatIsNoValueOfTheFieldIsRefusedNotStoredAsZero) {
     const char* picture;
     bool stored;
     const char* expect; // the field's text afterwards
+    const FileDesc* table = &FLA01::desc();
   };
+  const int adg = FLA02::desc().fieldIndex("ADG");   // a single real
+  const int cost = FLA03::desc().fieldIndex("Cost"); // a double real
   const std::vector<Case> cases = {
       {mass, "12x", "", false, "250.00"},
       {mass, "abc", "@n10.2", false, "250.00"},
@@ -277,14 +280,27 @@ TEST_F(RecordWritesTest, TextThatIsNoValueOfTheFieldIsRefusedNotStoredAsZero) {
       {status, "2", "@n3", true, "2"},
       {date, "31/02/2024", "@d6", false, "0"},
       {date, "01/03/2024", "@d6", true, ""},
+      // A real reads as every typed number does, with or without a picture.
+      {adg, "1,500", "", true, "1500", &FLA02::desc()},
+      {adg, "2.5", "", true, "2.5", &FLA02::desc()},
+      {adg, "2,5", "", false, "0", &FLA02::desc()},
+      {adg, "0,5", "@n6.3", false, "0", &FLA02::desc()},
+      {adg, "1,500", "@n6.3", true, "1500", &FLA02::desc()},
+      {cost, "12,345.67", "", true, "12345.67", &FLA03::desc()},
+      {cost, "-1,234,567.5", "", true, "-1234567.5", &FLA03::desc()},
+      {cost, "1,5000", "", false, "0", &FLA03::desc()},
+      {cost, "12,50", "@N15.2B", false, "0", &FLA03::desc()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " under " + c.picture);
-    FLA01 rec;
-    rec.clear();
-    rec.PurchaseMass = *Number::parse("250");
+    const FileDesc& t = *c.table;
+    std::vector<char> rec(t.recordSize);
+    clearRecord(t, rec.data());
+    if (&t == &d) {
+      ASSERT_TRUE(setFieldText(d, rec.data(), mass, "250"));
+    }
     port.shown.clear();
-    const Attempt stored = storeFieldText(d, &rec, c.field, c.text, c.picture);
+    const Attempt stored = storeFieldText(t, rec.data(), c.field, c.text, c.picture);
     EXPECT_EQ(static_cast<bool>(stored), c.stored);
     showInvalidValue(&port, stored);
     if (!c.stored) {
@@ -295,7 +311,7 @@ TEST_F(RecordWritesTest, TextThatIsNoValueOfTheFieldIsRefusedNotStoredAsZero) {
       EXPECT_TRUE(port.shown.empty());
     }
     if (*c.expect) {
-      EXPECT_EQ(fieldText(d, &rec, c.field), c.expect);
+      EXPECT_EQ(fieldText(t, rec.data(), c.field), c.expect);
     }
   }
   FLA01 rec;
