@@ -1,5 +1,6 @@
 #include "ui/proutil_class.h"
 
+#include "data/posting_runner.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/store_files.h"
 #include "platform/framework/user_port.h"
@@ -82,10 +83,10 @@ int32_t PROUTILCLASS::CRC32FILERECORDS(const std::function<bool()>& readNext,
 void PROUTILCLASS::CALCFILECRC32(const std::string& name, uint32_t& running) {
   // Names arrive from fixed-width fields padded with spaces.
   const std::string path(clipped(name));
-  if (std::optional<std::string> why = storeFileReason(path)) {
+  if (isStoreFile(path)) {
     if (m_port)
-      m_port->message("Open " + path + "|" + *why, "CalcFileCrc32", Icon::Exclamation, ButtonOk,
-                      ButtonOk);
+      m_port->message(storeFileRefusal(path, afrikaans()), "CalcFileCrc32", Icon::Exclamation,
+                      ButtonOk, ButtonOk);
     return;
   }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,6 +1,7 @@
 #include "ui/queue_files.h"
 #include "ui/queue_files_shared.h"
 
+#include "data/posting_runner.h"
 #include "platform/base/store_files.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ using queue_files::clip;
 
 class ByteReader {
 public:
-  enum class Status { Ok, Missing, OpenFailed, ReadFailed, End };
+  enum class Status { Ok, Missing, Refused, OpenFailed, ReadFailed, End };
 
   ~ByteReader() {
     if (m_fd >= 0)
@@ -76,7 +77,7 @@ public:
 
   Status open(const std::string& path) {
     if (isStoreFile(path))
-      return Status::OpenFailed;
+      return Status::Refused;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
       return Status::Missing;
@@ -163,6 +164,9 @@ PROQCLASS::readFile(const std::string& path, const std::function<void()>& opened
     return ReadOutcome::Missing;
   case ByteReader::Status::Ok:
     break;
+  case ByteReader::Status::Refused:
+    say(storeFileRefusal(path, afrikaans()), "Error Open");
+    return ReadOutcome::Failed;
   default:
     say(path, "Error Open");
     return ReadOutcome::Failed;
@@ -189,6 +193,10 @@ PROQCLASS::readFile(const std::string& path, const std::function<void()>& opened
 BYTE PROQCLASS::writeLines(const std::vector<std::string>& lines, const std::string& path,
                            bool clipLines) {
   ByteWriter out;
+  if (isStoreFile(path)) {
+    say(storeFileRefusal(path, afrikaans()), "Error Open");
+    return 0;
+  }
   if (!out.create(path)) {
     say("Error Open", "");
     return 0;

@@ -136,6 +136,20 @@ void ErrorHandler::setTranslator(Translate translate) {
   m_translate = std::move(translate);
 }
 
+void ErrorHandler::setLanguage(std::function<int()> language) {
+  std::lock_guard lock(m_mutex);
+  m_language = std::move(language);
+}
+
+bool ErrorHandler::afrikaans() const {
+  std::function<int()> language;
+  {
+    std::lock_guard lock(m_mutex);
+    language = m_language;
+  }
+  return language && language() == 2;
+}
+
 void ErrorHandler::wordEveryMessage() const {
   message(kUnknown.id);
   for (const Entry& e : kCatalogue)

@@ -201,8 +201,9 @@ std::string FileManager::resolvedPath(std::string* tableName) const {
 Level FileManager::openText() {
   m_textPath = resolvedPath();
   // A text file named after a store's file is the store's: never opened here.
-  if (std::optional<std::string> why = storeFileReason(m_textPath))
-    return report(Msg::OpenFailed, {DbStatus::Error, *why, 0});
+  if (isStoreFile(m_textPath))
+    return report(Msg::OpenFailed,
+                  {DbStatus::Error, storeFileRefusal(m_textPath, errors().afrikaans()), 0});
   if (!std::filesystem::exists(m_textPath) && CREATE)
     std::ofstream(m_textPath, std::ios::app);
   auto f =

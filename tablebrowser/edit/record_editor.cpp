@@ -1,7 +1,9 @@
 #include "tablebrowser/edit/record_editor.h"
 
+#include "data/posting_runner.h"
 #include "platform/base/picture.h"
 #include "platform/base/replacing_file.h"
+#include "platform/base/store_files.h"
 #include "platform/base/text_escape.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
@@ -631,6 +633,8 @@ std::string recordExportXml(const std::vector<RecordEditForm::ExportEntry>& entr
 
 Attempt writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entries,
                           const std::string& fileName) {
+  if (isStoreFile(fileName))
+    return Attempt::failedWith(storeFileRefusal(fileName, afrikaans()));
   const bool csv = lowerCase(fileName).find(".csv") != std::string::npos;
   const std::string bytes = csv ? recordExportCsv(entries) : recordExportXml(entries);
   ReplacingFile file(fileName);

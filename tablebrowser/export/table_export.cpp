@@ -1,8 +1,10 @@
 #include "tablebrowser/export/table_export.h"
 
 #include "platform/base/fixed_string.h"
+#include "data/posting_runner.h"
 #include "platform/base/picture.h"
 #include "platform/base/replacing_file.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
@@ -495,6 +497,8 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
       step = 5;
   }
 
+  if (isStoreFile(options.fileName))
+    return failed(storeFileRefusal(options.fileName, afrikaans()), "Error Creating");
   ReplacingFile file(options.fileName);
   if (const Attempt created = file.create(); !created) {
     const std::string why = created.failure == kReadOnlyFileText

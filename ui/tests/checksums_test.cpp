@@ -1,5 +1,7 @@
 #include "ui/proutil_class.h"
 
+#include "data/globals.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/scripted_user_port.h"
 #include "ui/wild_files.h"
 
@@ -150,6 +152,28 @@ TEST(ProUtilFile, CrcOfFileSpanningSeveralBlocks) {
   util.CALCFILECRC32(file.string(), running);
   util.CALCFILECRC32(file.string(), running);
   EXPECT_EQ(static_cast<int32_t>(running ^ 0xFFFFFFFFu), crcOf(content + content));
+}
+
+// A store's file is never opened for its checksum: the refusal is told in the user's language and
+// the running checksum stays as it was.
+TEST(ProUtilFile, AStoresFileIsRefusedInTheUsersLanguage) {
+  TempDir dir;
+  const std::string store = (dir.path() / "pastrel.db-wal").string();
+  std::ofstream(store) << "log";
+  ScriptedUserPort port;
+  PROUTILCLASS util(&port);
+  for (SHORT language : {1, 2}) {
+    SCOPED_TRACE(language);
+    globals().update([&](Globals& g) { g.LANGUAGENO = language; });
+    port.shown.clear();
+    uint32_t running = 0x12345678u;
+    util.CALCFILECRC32(store, running);
+    EXPECT_EQ(running, 0x12345678u);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, storeFileRefusal(store, language == 2));
+    EXPECT_EQ(port.shown[0].caption, "CalcFileCrc32");
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 0; });
 }
 
 TEST(ProUtilFile, MissingFileIsReportedAndGivesZero) {

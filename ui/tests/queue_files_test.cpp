@@ -1,5 +1,7 @@
 #include "ui/queue_files.h"
 
+#include "data/globals.h"
+#include "platform/base/store_files.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/scripted_user_port.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -220,6 +223,41 @@ TEST_F(ProQueueTest, FileErrorsAreReportedWithTheirTexts) {
     EXPECT_EQ(pq.EXPORTTOXML(q, "Queue", "/dev/full"), 0);
     EXPECT_EQ(shown(), Lines{": Error WriteFile"});
   }
+}
+
+// A store's file named for a queue's file, in any folder, is refused in the user's language before
+// it is opened: nothing is read into the queue and nothing is written over the file.
+TEST_F(ProQueueTest, AStoresFileIsRefusedInTheUsersLanguage) {
+  Queue<PQCOL> q;
+  std::filesystem::create_directory(dir / "old");
+  const std::string store = file("old/pastrel.db");
+  writeAll(dir / "old" / "pastrel.db", "kept");
+  using Step = std::function<BYTE()>;
+  const std::vector<std::pair<const char*, Step>> steps = {
+      {"text export", [&] { return pq.EXPORTTOASC(q, store); }},
+      {"csv export", [&] { return pq.EXPORTTOCSV(q, "", store, 1); }},
+      {"xml export", [&] { return pq.EXPORTTOXML(q, "Queue", store); }},
+      {"text import", [&] { return pq.IMPORTFROMASC(store, q); }},
+      {"csv import", [&] { return pq.IMPORTFROMCSV(store, q); }},
+      {"xml import", [&] { return pq.IMPORTFROMXML(store, q, "Queue"); }},
+  };
+  for (SHORT language : {1, 2}) {
+    globals().update([&](Globals& g) { g.LANGUAGENO = language; });
+    for (const auto& [what, step] : steps) {
+      SCOPED_TRACE(std::string(what) + ", language " + std::to_string(language));
+      if (q.records() == 0) {
+        q.buffer().Column = "x";
+        q.add();
+      }
+      port.shown.clear();
+      EXPECT_EQ(step(), 0);
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text, storeFileRefusal(store, language == 2));
+      EXPECT_EQ(std::ranges::count(rows(q), "kept"), 0) << "nothing was read";
+      EXPECT_EQ(readAll(dir / "old" / "pastrel.db"), "kept");
+    }
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 0; });
 }
 
 // ---- comma-separated ----

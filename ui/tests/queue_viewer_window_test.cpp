@@ -1,7 +1,11 @@
 #include "ui/queue_viewer_window.h"
 
+#include "data/files_codes.h"
+#include "data/tests/data_set_test.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/base/process.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/scripted_user_port.h"
 #include "ui/tests/queue_viewer_records.h"
@@ -20,6 +24,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 using namespace ptl;
@@ -303,4 +308,68 @@ TEST_F(QueueViewerTest, PicturesOfTheViewer) {
     EXPECT_TRUE(w->grab().save(QString::fromStdString((folder / "queue-record.png").string())));
   });
   window->viewRow();
+}
+
+namespace {
+
+// The viewer beside a data set whose store this process holds open.
+class QueueViewerStoreTest : public test::DataFolderTest {
+protected:
+  QueueViewer viewer{&port};
+  std::unique_ptr<QueueViewWindow> window;
+};
+
+} // namespace
+
+// A store's file chosen for the export, under its own name or through a hard or symbolic link, is
+// refused with one message in the user's language: the viewer stays open with its entries,
+// nothing is written, and the store keeps its locks for the record layer.
+TEST_F(QueueViewerStoreTest, AStoresFileIsRefusedAsTheExport) {
+  namespace fs = std::filesystem;
+  auto s = newSession();
+  auto& camps = s->access<FLC10>();
+  camps.record.clear();
+  camps.record.CampCode = "K1";
+  ASSERT_EQ(camps.insert(), Level::Benign);
+  const fs::path data = dir / "data";
+  const fs::path store = data / kStoreFileName;
+  fs::create_hard_link(store, dir / "stock.csv");
+  fs::create_symlink(store, dir / "stock.xml");
+  const struct Case {
+    fs::path file;
+    QueueViewWindow::Format format;
+    int language;
+  } cases[] = {{store, QueueViewWindow::Format::Csv, 1},
+               {dir / "stock.csv", QueueViewWindow::Format::Csv, 1},
+               {dir / "stock.xml", QueueViewWindow::Format::Xml, 1},
+               {store, QueueViewWindow::Format::Xml, 2},
+               {dir / "stock.csv", QueueViewWindow::Format::Csv, 2},
+               {dir / "stock.xml", QueueViewWindow::Format::Xml, 2}};
+  Queue<QVMIX> q;
+  fillMix(q, 2);
+  window = viewer.makeWindow(q, "Stock");
+  ASSERT_TRUE(window);
+  window->show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string() + ", language " + std::to_string(c.language));
+    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(c.language); });
+    viewer.askSaveName = [&](const SaveFileRequest&) { return c.file.string(); };
+    const std::uintmax_t size = fs::file_size(c.file);
+    port.shown.clear();
+    window->exportQueue(c.format);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, storeFileRefusal(c.file.string(), c.language == 2));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->list()->model()->rowCount(), 2);
+    EXPECT_EQ(fs::file_size(c.file), size);
+  }
+  EXPECT_TRUE(window->grab().save(
+      QString::fromStdString((artifactDir(dir) / "queue-viewer-store-refused.png").string())));
+  window->close();
+  // Any other program on SQLite opens and closes the store; what this one writes next reaches it.
+  ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", data.string()}), 0);
+  camps.record.clear();
+  camps.record.CampCode = "K2";
+  ASSERT_EQ(camps.insert(), Level::Benign);
+  EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", data.string(), "FLC10"}), 2);
 }

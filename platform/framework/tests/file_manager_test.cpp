@@ -1,3 +1,4 @@
+#include "platform/base/store_files.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/scripted_user_port.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -459,6 +461,29 @@ TEST_F(FileManagerTest, TextFileIsReadAndWrittenLineByLine) {
   t.set();
   t.next();
   EXPECT_EQ(t.records(), 4);
+}
+
+// A text file named after a store's file is never opened: the error handler tells why in the
+// user's language, in the words every other refusal of such a file uses.
+TEST_F(FileManagerTest, ATextFileNamedAfterAStoresFileIsRefusedInTheUsersLanguage) {
+  std::filesystem::create_directories(dir / "data" / "old");
+  const std::string store = (dir / "data" / "old" / "pastrel.db").string();
+  std::ofstream(store) << "kept";
+  auto& t = session->access<fmtest::TTEXT>();
+  t.setDiskNameSource([] { return std::string("old/pastrel.db"); });
+  int language = 1;
+  errors.setLanguage([&] { return language; });
+  for (int asked : {1, 2}) {
+    SCOPED_TRACE(asked);
+    language = asked;
+    port.shown.clear();
+    EXPECT_NE(t.open(), Level::Benign);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_NE(port.shown[0].text.find(storeFileRefusal(store, asked == 2)), std::string::npos)
+        << port.shown[0].text;
+  }
+  std::ifstream in(store);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 }
 
 TEST_F(FileManagerTest, ManagersByDescriptorShareTheTypedBuffer) {

@@ -2,6 +2,9 @@
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "platform/base/process.h"
+#include "platform/base/store_files.h"
+#include "platform/windows/window_services.h"
 #include "tablebrowser/catalogue/dictionary_description.h"
 #include "tablebrowser/catalogue/pro_dictionary.h"
 #include "tablebrowser/edit/tests/edit_fixture.h"
@@ -15,6 +18,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 using namespace ptl;
 
@@ -192,4 +198,60 @@ TEST_F(RecordEditWindowTest, ExportWritesTheRecordUnderALegalName) {
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown.back().caption, "Export completed");
   EXPECT_EQ(port.shown.back().text, "File: " + (dir / "Camps_K1.csv").lexically_normal().string());
+}
+
+// A store's file chosen for the export, under its own name or through a hard or symbolic link, is
+// refused with one message in the user's language: the editor stays open with what was typed,
+// nothing is written, and the store keeps its locks for the record layer.
+TEST_F(RecordEditWindowTest, AStoresFileIsRefusedAsTheExport) {
+  if (test::storeKindOfRun() == test::StoreKind::Server)
+    GTEST_SKIP() << "a data set on the server keeps no store file in its folder";
+  namespace fs = std::filesystem;
+  const fs::path data = dir / "data";
+  const fs::path store = data / kStoreFileName;
+  fs::create_hard_link(store, dir / "camp.csv");
+  fs::create_symlink(store, dir / "camp.xml");
+  const struct Case {
+    fs::path file;
+    int language;
+  } cases[] = {{store, 1}, {dir / "camp.csv", 1}, {dir / "camp.xml", 1},
+               {store, 2}, {dir / "camp.csv", 2}, {dir / "camp.xml", 2}};
+  auto& camps = s->access<FLC10>();
+  PRORECORDEDITCLASS editor(&port);
+  setUp(editor, camps, FLC10::CampCodeKey, "Browse.Camps");
+  ASSERT_EQ(fetchCamp("K1"), Level::Benign);
+  int language = 1;
+  windowServices().language = [&] { return language; };
+  test::onModal([&](QWidget*) {
+    RecordEditWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    type(w, "CampDesc", "Typed here");
+    const int row = rowOf(w, "CampDesc");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.file.string() + ", language " + std::to_string(c.language));
+      language = c.language;
+      const std::uintmax_t size = fs::file_size(c.file);
+      w->chooseExportFile = [&](const std::string&, const std::string&) {
+        return c.file.string();
+      };
+      port.shown.clear();
+      click(w, "?EXPORTBUTTON");
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text, storeFileRefusal(c.file.string(), c.language == 2));
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_EQ(w->findChild<QTableWidget*>("?LIST")->item(row, 1)->text().trimmed(),
+                "Typed here");
+      EXPECT_EQ(fs::file_size(c.file), size);
+    }
+    screenshot(w, "record-editor-store-refused.png");
+    click(w, "?CANCELBUTTON");
+  });
+  editor.EDIT(1);
+  windowServices().language = nullptr;
+  // Any other program on SQLite opens and closes the store; what this one writes next reaches it.
+  ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", data.string()}), 0);
+  camps.record.clear();
+  camps.record.CampCode = "K3";
+  ASSERT_EQ(camps.insert(), Level::Benign);
+  EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", data.string(), "FLC10"}), 3);
 }

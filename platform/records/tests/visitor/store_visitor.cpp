@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
                : kFailed;
   if (mode == "count" && argc == 4)
     return plainVisit(store, SQLITE_OPEN_READONLY,
-                      std::string("SELECT count(*) FROM \"") + argv[3] + "\"");
+                      // Not through an index: a key's collation is the record layer's own.
+                      std::string("SELECT count(*) FROM \"") + argv[3] + "\" NOT INDEXED");
   return kFailed;
 }

@@ -1,3 +1,6 @@
+#include "platform/base/process.h"
+#include "platform/base/store_files.h"
+#include "platform/framework/file_manager.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
 #include "platform/reporting/windows/tests/report_window_support.h"
@@ -351,6 +354,66 @@ TEST_F(PreviewTest, AFailedSaveIsToldWithTheWritersMessage) {
     EXPECT_EQ(shown.icon, Icon::Exclamation);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(dataFiles(), std::vector<std::string>{"PrnTest"});
+}
+
+// A record of the data set's store, so that this process holds the store open as the programs do.
+namespace rptest {
+#define RPHELD_FIELDS(F) F(Code, ::ptl::String<6>, "@s6", "A code")
+#define RPHELD_KEYS(K) K(CodeKey, "RH:CodeKey", ::ptl::KeyPrimary, Code)
+PTL_DECLARE_RECORD(RPHELD, RPHELD_FIELDS, RPHELD_KEYS)
+PTL_DEFINE_RECORD(RPHELD, RPHELD_FIELDS, RPHELD_KEYS, {.label = "RPHELD", .prefix = "RH"})
+} // namespace rptest
+
+// A store's file chosen for Save as, under its own name or through a hard or symbolic link, is
+// refused with one message in the user's language: the preview stays on its page, no writer is
+// asked, and the store keeps its locks for the record layer.
+TEST_F(PreviewTest, AStoresFileIsRefusedAsTheSavedDocument) {
+  namespace fs = std::filesystem;
+  auto& held = session.access<rptest::RPHELD>();
+  held.record.Code = "A";
+  ASSERT_EQ(held.insert(), Level::Benign);
+  const fs::path store = dataDir() / kStoreFileName;
+  fs::create_hard_link(store, dir / "report.pdf");
+  fs::create_symlink(store, dir / "report-link.pdf");
+  const struct Case {
+    fs::path file;
+    int language;
+  } cases[] = {{store, 1}, {dir / "report.pdf", 1}, {dir / "report-link.pdf", 1},
+               {store, 2}, {dir / "report.pdf", 2}, {dir / "report-link.pdf", 2}};
+  int language = 1;
+  windowServices().language = [&] { return language; };
+  std::string chosen;
+  hooks.askSavePath = [&](const SaveDocumentRequest&) { return chosen; };
+  int written = 0;
+  hooks.outputs.writePdf = [&](const Document&, const std::string&) {
+    ++written;
+    return Attempt::done();
+  };
+  auto w = open();
+  click(*w, "?PREVIEW:NEXT");
+  const int page = drawnPage(*w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string() + ", language " + std::to_string(c.language));
+    language = c.language;
+    chosen = c.file.string();
+    const std::uintmax_t size = fs::file_size(c.file);
+    port.shown.clear();
+    click(*w, "?PREVIEW:PDF");
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, storeFileRefusal(c.file.string(), c.language == 2));
+    EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(drawnPage(*w), page);
+    EXPECT_EQ(fs::file_size(c.file), size);
+  }
+  EXPECT_EQ(written, 0);
+  windowServices().language = nullptr;
+  w->close();
+  // Any other program on SQLite opens and closes the store; what this one writes next reaches it.
+  ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", dataDir().string()}), 0);
+  held.record.Code = "B";
+  ASSERT_EQ(held.insert(), Level::Benign);
+  EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", dataDir().string(), "RPHELD"}), 2);
 }
 
 // Print's own dialog prints to printers only: no "Print to File (PDF)", no output file to type or
