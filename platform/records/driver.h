@@ -207,9 +207,13 @@ public:
   // Whether an index of a key whose values may repeat ends with the record position, so that it
   // gives equal keys in position order by itself.
   virtual bool positionEndsIndexes() const = 0;
-  // The most records one insert statement adds (Table::insertAll): several in one statement save
-  // a server their round trips; 1 where each record is inserted by itself.
-  virtual int recordsPerInsert() const = 0;
+  // The most records, of `values` values each, that one statement reads or writes together
+  // (Table::insertAll, readAll, updateAll): several in one statement save a server its round
+  // trips and the work it does for each statement; 1 where each record goes by itself.
+  virtual int recordsPerStatement(int values) const = 0;
+  // A parameter that carries a value of a field of `type` (a position as a Long) where nothing in
+  // the statement gives it a type (a list of values to join with).
+  virtual std::string typedParam(FieldType type) const = 0;
   // What ends an insert so that insertedPosition() can tell its position; after an insert of
   // several records, each row of its statement tells one.
   virtual std::string insertSuffix() const = 0;

@@ -290,21 +290,31 @@ DbResult Table::insertEach(const std::vector<const void*>& records) {
   return whole ? whole->commit() : DbResult::ok();
 }
 
+std::size_t Table::statementSize(std::size_t left, int values) const {
+  const std::size_t most =
+      static_cast<std::size_t>(std::max(1, connection().recordsPerStatement(values)));
+  if (most == 1)
+    return 0;
+  std::size_t n = 1;
+  while (n * 2 <= std::min(most, left))
+    n *= 2;
+  return n;
+}
+
 DbResult Table::insertAll(const std::vector<const void*>& records) {
   detail::Connection& c = connection();
-  const std::size_t most = static_cast<std::size_t>(std::max(1, c.recordsPerInsert()));
-  if (most == 1)
+  const int fields = static_cast<int>(m_desc->fields.size());
+  if (statementSize(records.size(), fields) == 0)
     return insertEach(records);
   // One statement lands whole or not at all by itself; several are held together.
   std::optional<Transaction> whole;
-  if (records.size() > most) {
+  if (statementSize(records.size(), fields) < records.size()) {
     whole.emplace(*m_db);
     if (!whole->began())
       return whole->began();
   }
-  const int fields = static_cast<int>(m_desc->fields.size());
-  for (std::size_t at = 0; at < records.size(); at += most) {
-    const std::size_t n = std::min(most, records.size() - at);
+  for (std::size_t at = 0, n = 0; at < records.size(); at += n) {
+    n = statementSize(records.size() - at, fields);
     if (n == 1) {
       if (DbResult r = insert(records[at]); !r)
         return r;
@@ -352,6 +362,56 @@ DbResult Table::update(std::int64_t position, const void* record) {
   return DbResult::ok();
 }
 
+DbResult Table::updateAll(const std::vector<std::pair<std::int64_t, const void*>>& records) {
+  detail::Connection& c = connection();
+  // Several records are held together: one whose position is gone undoes the others.
+  std::optional<Transaction> whole;
+  if (records.size() > 1) {
+    whole.emplace(*m_db);
+    if (!whole->began())
+      return whole->began();
+  }
+  const int values = static_cast<int>(m_desc->fields.size()) + 1;
+  if (statementSize(records.size(), values) == 0) {
+    for (const auto& [position, record] : records)
+      if (DbResult r = update(position, record); !r)
+        return r;
+    return whole ? whole->commit() : DbResult::ok();
+  }
+  for (std::size_t at = 0, n = 0; at < records.size(); at += n) {
+    n = statementSize(records.size() - at, values);
+    // Each record's values joined with the stored record at its position.
+    std::string sets, names = "_pos", rows;
+    for (std::size_t f = 0; f < m_desc->fields.size(); ++f) {
+      const std::string name = quoteName(m_desc->fields[f].name);
+      sets += (f ? "," : "") + name + "=v." + name;
+      names += "," + name;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      rows += (i ? ",(" : "(") + c.typedParam(FieldType::Long);
+      for (const FieldDesc& f : m_desc->fields)
+        rows += "," + c.typedParam(f.type);
+      rows += ")";
+    }
+    Statement& s = c.prepare("UPDATE " + m_quoted + " SET " + sets + " FROM (VALUES " + rows +
+                             ") AS v(" + names + ") WHERE " + m_quoted + "._pos=v._pos");
+    Statement::Scope scope(s);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int first = 1 + static_cast<int>(i) * values;
+      s.bind(first, records[at + i].first);
+      bindRecord(s, records[at + i].second, first + 1);
+    }
+    c.stepWrite(s);
+    if (!s.ok())
+      return fail();
+    if (c.changes() != static_cast<std::int64_t>(n))
+      return {DbStatus::NotFound, "the record is no longer there", 0};
+    for (std::size_t i = 0; i < n; ++i)
+      c.noteChange({m_name, RecordChange::Kind::Written, records[at + i].first});
+  }
+  return whole ? whole->commit() : DbResult::ok();
+}
+
 DbResult Table::remove(std::int64_t position) {
   Statement& s =
       cached(connection(), m_remove, [&] { return "DELETE FROM " + m_quoted + " WHERE _pos=?"; });
@@ -385,6 +445,39 @@ DbResult Table::read(std::int64_t position, void* record) {
   if (!s.step())
     return s.ok() ? DbResult{DbStatus::NotFound, "record not found", 0} : fail();
   readRow(s, record);
+  return DbResult::ok();
+}
+
+DbResult Table::readAll(const std::vector<std::int64_t>& positions, void* record,
+                        const std::function<void(std::int64_t position)>& take) {
+  if (statementSize(positions.size(), 1) == 0) {
+    for (std::int64_t at : positions) {
+      const DbResult r = read(at, record);
+      if (r.status == DbStatus::NotFound)
+        continue;
+      if (!r)
+        return r;
+      take(at);
+    }
+    return DbResult::ok();
+  }
+  for (std::size_t at = 0, n = 0; at < positions.size(); at += n) {
+    n = statementSize(positions.size() - at, 1);
+    std::string params;
+    for (std::size_t i = 0; i < n; ++i)
+      params += i ? ",?" : "?";
+    Statement& s = connection().prepare("SELECT _pos," + m_columns + " FROM " + m_quoted +
+                                        " WHERE _pos IN (" + params + ")");
+    Statement::Scope scope(s);
+    for (std::size_t i = 0; i < n; ++i)
+      s.bind(1 + static_cast<int>(i), positions[at + i]);
+    while (s.step()) {
+      readRow(s, record);
+      take(s.columnInt(0));
+    }
+    if (!s.ok())
+      return fail();
+  }
   return DbResult::ok();
 }
 

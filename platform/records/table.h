@@ -41,8 +41,17 @@ public:
   // insert was made in) as it was. Where the store gains by it, several go in one statement.
   DbResult insertAll(const std::vector<const void*>& records);
   DbResult update(std::int64_t position, const void* record);
+  // Writes each record over the one at its position, all or none: a position no longer on file
+  // fails with NotFound and leaves the table (and the transaction the update was made in) as it
+  // was. Where the store gains by it, several go in one statement.
+  DbResult updateAll(const std::vector<std::pair<std::int64_t, const void*>>& records);
   DbResult remove(std::int64_t position);
   DbResult read(std::int64_t position, void* record);
+  // Reads the records at `positions` into `record` one after the other, handing each with its
+  // position to `take`, in no particular order; a position no longer on file is passed over.
+  // Where the store gains by it, several are read in one statement.
+  DbResult readAll(const std::vector<std::int64_t>& positions, void* record,
+                   const std::function<void(std::int64_t position)>& take);
   // The first record (in key order, then position) whose key values equal those in `record`.
   DbResult fetch(int key, void* record, std::int64_t* position = nullptr);
   // The first record of a key whose first `components` values equal those in `values`.
@@ -101,6 +110,10 @@ private:
   void bindRecord(detail::Statement& s, const void* record, int firstParam = 1) const;
   // insertAll one record at a time.
   DbResult insertEach(const std::vector<const void*>& records);
+  // How many of `left` records, of `values` values each, the next statement of insertAll,
+  // readAll or updateAll takes: a power of two, the most that fit, so that whatever the counts a
+  // table keeps a few statements prepared. 0 where each record goes by itself.
+  std::size_t statementSize(std::size_t left, int values) const;
   DbResult fail(DbStatus st = DbStatus::Error) const;
 
   std::shared_ptr<Database> m_db;

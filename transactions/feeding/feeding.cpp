@@ -70,28 +70,26 @@ DbResult massOnDate(Table& lines, const std::string& code, LONG date, const Numb
 struct Chosen {
   std::string code;
   Number mass;
+  std::int64_t position = 0; // where the animal was read when it was chosen
+  FLA01 animal;              // as it was read then
 };
 
 // The chosen animals with their mass on the start date, and the whole-kilogram sum of the masses.
 DbResult chooseAnimals(Session& session, const FeedingInput& in, std::vector<Chosen>& chosen,
                        LONG& totalMass) {
-  auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   chosen.clear();
   Number total;
-  std::vector<std::string> codes;
-  if (DbResult r = chosenAnimals(session, in.allAnimals, codes); !r)
+  std::vector<std::pair<std::int64_t, FLA01>> animals;
+  if (DbResult r = chosenAnimals(session, in.allAnimals, animals); !r)
     return r;
-  for (const std::string& code : codes) {
-    FLA01 a;
-    a.clear();
-    a.AnimalCode = code;
-    if (DbResult r = a01.table().fetch(FLA01::AnimalCodeKey, &a); !r)
-      return r;
+  chosen.reserve(animals.size());
+  for (const auto& [position, a] : animals) {
+    const std::string code = a.AnimalCode.str();
     Number mass;
     if (DbResult r = massOnDate(t10.table(), code, in.startDate, a.DateMass.value(), mass); !r)
       return r;
-    chosen.push_back({code, mass});
+    chosen.push_back({code, mass, position, a});
     total = (total + mass).rounded(0);
   }
   totalMass = static_cast<LONG>(total.toInt());
@@ -118,6 +116,7 @@ struct Plan {
   bool earlierCamp = false; // posted to the camp it was in before its last change
   std::string lineCamp;     // the camp its lines carry
   std::size_t index = 0;    // its place among the chosen animals
+  std::int64_t position = 0; // where the animal was read when it was chosen
 };
 
 // The group's kilograms of a feeding that names them (a day's or the period's), divided over the
@@ -188,11 +187,12 @@ class FeedingWriter {
 public:
   // `split` divides the group's kilograms (specifications 1 and 3); without it each animal eats
   // its percentage of its mass.
-  FeedingWriter(Session& session, const FeedingInput& in, LONG totalMass, const Number& costPerKg,
-                const GroupSplit* split)
+  FeedingWriter(Session& session, const FeedingInput& in, const std::vector<Plan>& plans,
+                LONG totalMass, const Number& costPerKg, const GroupSplit* split)
       : m_session(session), m_in(in), m_totalMass(totalMass), m_costPerKg(costPerKg),
-        m_split(split), m_animals(session.access<FLA01>().table()),
-        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()) {}
+        m_split(split), m_animals(session.access<FLA01>().table(), plans),
+        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()),
+        m_added(m_lines) {}
 
   DbResult number() {
     if (m_in.mode == PostingMode::Add) {
@@ -211,11 +211,11 @@ public:
   DbResult postAnimal(const Plan& plan) {
     FLA01 a;
     std::int64_t position = 0;
-    if (DbResult r = fetchAnimal(m_animals, plan.code, a, &position); !r)
+    if (DbResult r = m_animals.fetch(plan.index, a, position); !r)
       return r;
     a.DateMass = plan.mass;
     if (!plan.post)
-      return m_animals.update(position, &a);
+      return m_animals.put(position, a);
 
     // Of a percentage of the mass, each day alike; the cost of the kilograms at 5 places.
     Number kgPerDay, costPerDay;
@@ -239,9 +239,6 @@ public:
     }
 
     FLT10 line;
-    // The animal's new lines go in together: on a server, in one round trip.
-    std::vector<FLT10> added;
-    added.reserve(static_cast<std::size_t>(std::max(0, last - first + 1)));
     for (LONG day = first; day <= last; ++day) {
       line.clear();
       line.AnimalCode = plan.code;
@@ -271,8 +268,10 @@ public:
       line.KgFeed = m_split ? m_split->kg(plan.index, day - m_in.startDate) : kgPerDay;
       line.Debit = m_split ? m_split->cost(plan.index, day - m_in.startDate) : costPerDay;
       line.Weight = a.DateMass;
-      if (!stored)
-        added.push_back(line);
+      if (!stored) {
+        if (DbResult r = m_added.add(line); !r)
+          return r;
+      }
       else if (DbResult r = m_lines.update(linePosition, &line); !r)
         return r;
       m_totals.kg += line.KgFeed.value();
@@ -280,21 +279,22 @@ public:
       a.KgFeedIntake += line.KgFeed.value();
       a.AnimalFeedCosts += line.Debit.value();
     }
-    std::vector<const void*> records;
-    records.reserve(added.size());
-    for (const FLT10& l : added)
-      records.push_back(&l);
-    if (DbResult r = m_lines.insertAll(records); !r)
-      return r;
     if (m_in.mode == PostingMode::Change)
       if (DbResult r = removeLinesOutside(a, plan.code, first, last); !r)
         return r;
     a.LastFeedDate = m_in.endDate;
     // The animal's camp is as stored: the date check's earlier camp went on the lines only.
-    if (DbResult r = m_animals.update(position, &a); !r)
+    if (DbResult r = m_animals.put(position, a); !r)
       return r;
     ++m_count;
     return {};
+  }
+
+  // The lines and animals still held go in.
+  DbResult finish() {
+    if (DbResult r = m_added.flush(); !r)
+      return r;
+    return m_animals.flush();
   }
 
   DbResult writeDocument() {
@@ -360,7 +360,7 @@ private:
   LONG m_totalMass;
   Number m_costPerKg;
   const GroupSplit* m_split;
-  Table& m_animals;
+  PostedAnimals m_animals;
   Table& m_lines;
   Table& m_documents;
   FLT01 m_document;
@@ -369,6 +369,7 @@ private:
   ULONG m_trNumber = 0;
   Totals m_totals;
   int m_count = 0;
+  HeldLines m_added; // new lines, of any animals
 };
 
 // The last feed date of an animal whose latest feeding line is dated `lastLine` (kNoDate: none),
@@ -666,15 +667,13 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   // The date check of each animal, asked before anything is held.
   std::vector<Plan> plans;
   for (const Chosen& c : chosen) {
-    Plan plan{c.code, c.mass, false, false, {}, plans.size()};
-    a01.record.clear();
-    a01.record.AnimalCode = c.code;
-    if (a01.tryFetch(FLA01::AnimalCodeKey) == Level::Benign) {
-      const std::string current = a01.record.CampCode.str();
-      plan.post = CHECKDATE(session, c.code, in.startDate) == 1;
-      plan.lineCamp = a01.record.CampCode.str();
-      plan.earlierCamp = plan.post && plan.lineCamp != current;
-    }
+    Plan plan{c.code, c.mass, false, false, {}, plans.size(), c.position};
+    // The date check works on the animal in the file's buffer, as it was read when chosen.
+    a01.record = c.animal;
+    const std::string current = a01.record.CampCode.str();
+    plan.post = CHECKDATE(session, c.code, in.startDate) == 1;
+    plan.lineCamp = a01.record.CampCode.str();
+    plan.earlierCamp = plan.post && plan.lineCamp != current;
     plans.push_back(std::move(plan));
   }
 
@@ -692,7 +691,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
     split.emplace(periodKg, days, costPerKg, masses);
   }
 
-  FeedingWriter writer(session, in, out.totalMass, costPerKg, split ? &*split : nullptr);
+  FeedingWriter writer(session, in, plans, out.totalMass, costPerKg, split ? &*split : nullptr);
   const PostingResult written =
       postDocumentOverAnimals(a01.database(), t01, writer, plans, true,
                               "A quantity of the feeding does not fit its field: ");

@@ -7,6 +7,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -125,6 +126,59 @@ DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64
   return animals.fetch(FLA01::AnimalCodeKey, &a, position);
 }
 
+DbResult PostedAnimals::fetch(std::size_t index, FLA01& a, std::int64_t& position) {
+  if (index < m_from || index >= m_to) {
+    m_from = index;
+    m_to = std::min(m_chosen.size(), index + kBatch);
+    std::vector<std::int64_t> positions;
+    for (std::size_t i = m_from; i < m_to; ++i)
+      positions.push_back(m_chosen[i].second);
+    m_read.clear();
+    FLA01 record;
+    if (DbResult r = m_animals.readAll(
+            positions, &record, [&](std::int64_t at) { m_read[at] = record; });
+        !r)
+      return r;
+  }
+  const auto& [code, at] = m_chosen.at(index);
+  if (auto it = m_read.find(at); it != m_read.end() && it->second.AnimalCode.str() == code) {
+    a = it->second;
+    position = at;
+    return {};
+  }
+  return fetchAnimal(m_animals, code, a, &position);
+}
+
+DbResult PostedAnimals::put(std::int64_t position, const FLA01& a) {
+  m_held.emplace_back(position, a);
+  return m_held.size() >= kBatch ? flush() : DbResult{};
+}
+
+DbResult PostedAnimals::flush() {
+  std::vector<std::pair<std::int64_t, const void*>> records;
+  records.reserve(m_held.size());
+  for (const auto& [at, a] : m_held)
+    records.emplace_back(at, &a);
+  const DbResult r = m_animals.updateAll(records);
+  m_held.clear();
+  return r;
+}
+
+DbResult HeldLines::add(const FLT10& line) {
+  m_held.push_back(line);
+  return m_held.size() >= kBatch ? flush() : DbResult{};
+}
+
+DbResult HeldLines::flush() {
+  std::vector<const void*> records;
+  records.reserve(m_held.size());
+  for (const FLT10& l : m_held)
+    records.push_back(&l);
+  const DbResult r = m_lines.insertAll(records);
+  m_held.clear();
+  return r;
+}
+
 DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, ULONG documentNumber,
                               const DocumentBackOut& how,
                               std::vector<std::pair<std::string, int>>& missing,
@@ -239,23 +293,51 @@ std::string animalGoneText(const std::string& animal, int lineCount, ULONG docum
          " deleted without it.";
 }
 
-DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes) {
-  codes.clear();
+namespace {
+
+// Reads the animals a group posting takes in animal-code order, handing each with its position
+// to `take`: only the fields `fields` (besides the code), or every field when it is empty.
+template <class Take>
+DbResult readChosenAnimals(Session& session, bool allAnimals, std::vector<int> fields, Take take) {
   FileManager& animals = session.access<FLA01>();
   bool opened = animals.opened();
   if (!opened && animals.open() != Level::Benign)
     return {DbStatus::Error, "The animals could not be opened", 0};
   Cursor c(animals.table(), FLA01::AnimalCodeKey);
-  c.readOnly({FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("Checked")});
+  if (!fields.empty())
+    c.readOnly(std::move(fields));
   DbResult r;
   FLA01 a;
   while (readNext(c, &a, r))
     if (a.Status == kInHerd && (allAnimals || a.Checked == 1))
-      codes.push_back(a.AnimalCode.str());
+      take(c.position(), a);
   if (!opened)
     animals.close();
+  return r;
+}
+
+} // namespace
+
+DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes) {
+  codes.clear();
+  const DbResult r = readChosenAnimals(
+      session, allAnimals,
+      {FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("Checked")},
+      [&codes](std::int64_t, const FLA01& a) { codes.push_back(a.AnimalCode.str()); });
   if (!r)
     codes.clear();
+  return r;
+}
+
+DbResult chosenAnimals(Session& session, bool allAnimals,
+                       std::vector<std::pair<std::int64_t, FLA01>>& animals) {
+  animals.clear();
+  const DbResult r =
+      readChosenAnimals(session, allAnimals, {}, [&animals](std::int64_t at, const FLA01& a) {
+        animals.emplace_back(at, a);
+      });
+  if (!r)
+    animals.clear();
   return r;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,9 +97,55 @@ DbResult takeDocumentNumbers(Session& session, BYTE trCode, const std::string& w
 DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a,
                      std::int64_t* position = nullptr);
 
+// The animals a posting over many writes, inside its transaction: read a batch at a time and
+// written back together, so that on a server each batch costs a round trip or two rather than
+// each animal two.
+class PostedAnimals {
+public:
+  // The posting's plans, each naming its animal by `code` and by the `position` it was read at
+  // when it was chosen.
+  template <class Plan>
+  PostedAnimals(Table& animals, const std::vector<Plan>& plans) : m_animals(animals) {
+    m_chosen.reserve(plans.size());
+    for (const Plan& p : plans)
+      m_chosen.emplace_back(p.code, p.position);
+  }
+  // The animal of plan `index` as stored now, and its position. One no longer at the position it
+  // was chosen at is looked up by its code.
+  DbResult fetch(std::size_t index, FLA01& a, std::int64_t& position);
+  // Holds the animal to be written back over the one at `position`; the held ones go a batch at
+  // a time.
+  DbResult put(std::int64_t position, const FLA01& a);
+  // Writes back the animals held.
+  DbResult flush();
+
+private:
+  static constexpr std::size_t kBatch = 512;
+  Table& m_animals;
+  std::vector<std::pair<std::string, std::int64_t>> m_chosen;
+  std::size_t m_from = 0, m_to = 0; // the chosen animals read ahead
+  std::map<std::int64_t, FLA01> m_read;           // by position
+  std::vector<std::pair<std::int64_t, FLA01>> m_held; // to be written back
+};
+
+// The new lines of a posting over many, held until a batch has come and then inserted together:
+// on a server each statement costs a round trip and the opening of every index of the lines.
+class HeldLines {
+public:
+  explicit HeldLines(Table& lines) : m_lines(lines) {}
+  DbResult add(const FLT10& line);
+  // Inserts the lines held.
+  DbResult flush();
+
+private:
+  static constexpr std::size_t kBatch = 1024;
+  Table& m_lines;
+  std::vector<FLT10> m_held;
+};
+
 // Posts a document over animals through its writer, in one transaction on `db`: the writer takes
 // the document's numbers (always, or only when there is an animal to post), posts each animal's
-// plan and, when it posted any, writes the document. The number procedures leave the document
+// plan, finishes what it holds and, when it posted any, writes the document. The number procedures leave the document
 // buffer blank, and so does the posting; its result is the caller's to show. `progress` (when
 // given) hears after each animal how many of how many are done.
 template <class Documents, class Writer, class Plan>
@@ -118,6 +165,8 @@ PostingResult postDocumentOverAnimals(Database& db, Documents& documents, Writer
           if (progress)
             progress(i + 1, total);
         }
+        if (r)
+          r = writer.finish();
         if (r && writer.count() > 0)
           r = writer.writeDocument();
         return r;
@@ -176,6 +225,10 @@ std::string animalGoneText(const std::string& animal, int lineCount, ULONG docum
 // The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
 // or only the tagged ones in the herd. A file that cannot be read gives its error and no codes.
 DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes);
+// The same animals whole with their positions, read in one pass (on a server, without a round
+// trip for each).
+DbResult chosenAnimals(Session& session, bool allAnimals,
+                       std::vector<std::pair<std::int64_t, FLA01>>& animals);
 
 // A number as messages and descriptions show it: no thousands marks, no trailing zeros.
 std::string plainNumber(const Number& value);

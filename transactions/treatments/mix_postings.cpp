@@ -23,16 +23,18 @@ namespace {
 struct Plan {
   std::string code;
   std::string lineCamp;
+  std::size_t index = 0;     // its place among the plans
+  std::int64_t position = 0; // where the animal was read when it was chosen
 };
 
 // What one posting writes, inside its transaction.
 class MixWriter {
 public:
   MixWriter(Session& session, const MixPostingInput& in, const FLP01& mix,
-            const std::vector<MixComponent>& components)
+            const std::vector<MixComponent>& components, const std::vector<Plan>& plans)
       : m_session(session), m_in(in), m_mix(mix), m_components(components),
-        m_animals(session.access<FLA01>().table()), m_lines(session.access<FLT10>().table()),
-        m_documents(session.access<FLT01>().table()) {
+        m_animals(session.access<FLA01>().table(), plans),
+        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()) {
     // What an animal is charged is what its lines carry, whatever cost the mix has stored.
     for (const MixComponent& c : m_components)
       m_perAnimal += decltype(FLT10::Debit)(c.cost).value();
@@ -46,7 +48,7 @@ public:
   DbResult postAnimal(const Plan& plan) {
     FLA01 a;
     std::int64_t position = 0;
-    if (DbResult r = fetchAnimal(m_animals, plan.code, a, &position); !r)
+    if (DbResult r = m_animals.fetch(plan.index, a, position); !r)
       return r;
     // The lines of one animal differ only in the component's fields.
     FLT10 line;
@@ -62,15 +64,22 @@ public:
       line.VetTreatCode = c.treatmentCode;
       line.Dosage = c.quantity;
       line.Debit = c.cost;
-      if (DbResult r = m_lines.insert(&line); !r)
+      if (DbResult r = m_lines.add(line); !r)
         return r;
       ++m_lineCount;
     }
     a.AnimalVetCosts += m_perAnimal;
-    if (DbResult r = m_animals.update(position, &a); !r)
+    if (DbResult r = m_animals.put(position, a); !r)
       return r;
     ++m_count;
     return {};
+  }
+
+  // The lines and animals still held go in.
+  DbResult finish() {
+    if (DbResult r = m_lines.flush(); !r)
+      return r;
+    return m_animals.flush();
   }
 
   DbResult writeDocument() {
@@ -103,8 +112,8 @@ private:
   const MixPostingInput& m_in;
   const FLP01& m_mix;
   const std::vector<MixComponent>& m_components;
-  Table& m_animals;
-  Table& m_lines;
+  PostedAnimals m_animals;
+  HeldLines m_lines;
   Table& m_documents;
   ULONG m_documentNumber = 0;
   ULONG m_trNumber = 0;
@@ -177,23 +186,21 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
 
   // The date check of each animal, asked before anything is held.
   std::vector<Plan> plans;
-  std::vector<std::string> codes;
-  if (DbResult r = chosenAnimals(session, in.allAnimals, codes); !r) {
+  std::vector<std::pair<std::int64_t, FLA01>> animals;
+  if (DbResult r = chosenAnimals(session, in.allAnimals, animals); !r) {
     out.posting = PostingResult::failed(r);
     return out;
   }
-  for (const std::string& code : codes) {
-    a01.record.clear();
-    a01.record.AnimalCode = code;
-    if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
-      continue;
+  for (const auto& [position, animal] : animals) {
+    // The date check works on the animal in the file's buffer, as it was read when chosen.
+    a01.record = animal;
+    const std::string code = animal.AnimalCode.str();
     if (CHECKDATE(session, code, in.date) != 1)
       continue;
-    Plan plan{code, a01.record.CampCode.str()};
-    plans.push_back(std::move(plan));
+    plans.push_back({code, a01.record.CampCode.str(), plans.size(), position});
   }
 
-  MixWriter writer(session, in, mix, components);
+  MixWriter writer(session, in, mix, components, plans);
   const PostingResult written =
       postDocumentOverAnimals(a01.database(), t01, writer, plans, false,
                               "An amount of the treatment mix does not fit its field: ", progress);

@@ -977,6 +977,14 @@ DbResult PgConnection::positionsCopied(const std::string& table) {
   return s.ok() ? DbResult::ok() : lastError();
 }
 
+std::string PgConnection::typedParam(FieldType type) const {
+  if (type == FieldType::String || type == FieldType::CString)
+    return "?::text";
+  if (type == FieldType::SReal || type == FieldType::Real)
+    return "?::double precision";
+  return "?::bigint";
+}
+
 std::string PgConnection::columnType(const FieldDesc& f, bool) const {
   if (f.type == FieldType::String || f.type == FieldType::CString)
     return "text COLLATE \"C\" NOT NULL DEFAULT ''";

@@ -22,6 +22,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -124,8 +125,12 @@ public:
   std::string exactText(const std::string& column) const override { return column; }
   std::string realParam() const override { return "?::double precision"; }
   bool positionEndsIndexes() const override { return true; }
-  // Each statement is a round trip to the server: a feeding's lines of one animal go in one.
-  int recordsPerInsert() const override { return 64; }
+  // Each statement is a round trip, and the server opens every index of the table for it: a
+  // feeding's lines go in by the thousand. A statement carries at most 65,535 values.
+  int recordsPerStatement(int values) const override {
+    return std::clamp(65535 / std::max(1, values), 1, 1024);
+  }
+  std::string typedParam(FieldType type) const override;
   std::string insertSuffix() const override { return " RETURNING _pos"; }
   std::string rebuildIndexSql(const std::string& index) const override {
     return "REINDEX INDEX " + index;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -40,6 +41,18 @@ DbResult notOnServer(const std::string& folder) {
 }
 
 // The schemas a dump holds, from its table of contents.
+// Opens the set's store into `db` and finds its server connection `c`; the reason where the set
+// cannot be opened, or is not kept on a server.
+DbResult openOnServer(const std::string& folder, std::shared_ptr<Database>& db,
+                      detail::PgConnection*& c) {
+  DbResult opened;
+  db = Database::open(folder, &opened);
+  if (!db)
+    return opened;
+  c = detail::serverOf(*db);
+  return c ? DbResult::ok() : notOnServer(folder);
+}
+
 std::set<std::string> schemasIn(const std::string& list) {
   std::set<std::string> schemas;
   std::ifstream in(list);
@@ -133,13 +146,10 @@ DbResult dumpServerStore(const std::string& folder, const std::string& file,
 DbResult serverStoreFree(const std::string& folder) {
   if (!serverStoreOf(folder))
     return notOnServer(folder);
-  DbResult opened;
-  auto db = Database::open(folder, &opened);
-  if (!db)
-    return opened;
-  detail::PgConnection* c = detail::serverOf(*db);
-  if (!c)
-    return notOnServer(folder);
+  std::shared_ptr<Database> db;
+  detail::PgConnection* c = nullptr;
+  if (DbResult r = openOnServer(folder, db, c); !r)
+    return r;
   DbResult alone = c->takeAlone();
   if (alone)
     c->letGoAlone();
@@ -172,13 +182,10 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
             0};
   }
 
-  DbResult opened;
-  auto db = Database::open(folder, &opened);
-  if (!db)
-    return opened;
-  detail::PgConnection* c = detail::serverOf(*db);
-  if (!c)
-    return notOnServer(folder);
+  std::shared_ptr<Database> db;
+  detail::PgConnection* c = nullptr;
+  if (DbResult r = openOnServer(folder, db, c); !r)
+    return r;
   // Alone: no other program may have the set open while its schema is replaced.
   DbResult alone = c->takeAlone();
   if (!alone)

@@ -82,7 +82,8 @@ public:
   // Every index ends with the row number already.
   bool positionEndsIndexes() const override { return false; }
   // A record inserted costs no round trip here.
-  int recordsPerInsert() const override { return 1; }
+  int recordsPerStatement(int) const override { return 1; }
+  std::string typedParam(FieldType) const override { return "?"; }
   std::string insertSuffix() const override { return ""; }
   std::string rebuildIndexSql(const std::string& index) const override {
     return "REINDEX " + index;

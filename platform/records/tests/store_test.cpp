@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -234,6 +235,92 @@ TEST_P(StoreTest, RecordsInsertedTogetherLandWholeOrNotAtAll) {
         ASSERT_TRUE(t.fetch(TCAMP::CampCodeKey, &c, &at));
         ASSERT_TRUE(t.remove(at));
       }
+  }
+}
+
+// Records read and written back by position several at a time, in batches that take one statement
+// and several: every field comes back as written, a position no longer on file is passed over by
+// the read and refuses the write, which then leaves its transaction as it was.
+TEST_P(StoreTest, RecordsReadAndWrittenTogetherByPosition) {
+  Table t = lines();
+  std::vector<RecordChange> told;
+  setChangeListener(*db, [&told](const std::vector<RecordChange>& changes) {
+    told.insert(told.end(), changes.begin(), changes.end());
+  });
+  for (int size : {1, 2, 150}) {
+    std::vector<std::int64_t> at(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
+      TLINE l = line(("Bêla" + std::to_string(i)).c_str(), 80000 + i, 6, "-12345678901.25");
+      l.Mass = 412.5f + static_cast<float>(i);
+      ASSERT_TRUE(t.insert(&l, &at[static_cast<std::size_t>(i)]));
+    }
+
+    // Read back together: each position once, with its own record.
+    std::map<std::int64_t, TLINE> read;
+    TLINE into;
+    ASSERT_TRUE(t.readAll(at, &into, [&](std::int64_t p) { read[p] = into; }));
+    ASSERT_EQ(read.size(), at.size()) << size;
+    for (int i = 0; i < size; ++i) {
+      const TLINE& l = read.at(at[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(l.AnimalCode.str(), "Bêla" + std::to_string(i));
+      EXPECT_EQ(l.TrDate, 80000 + i);
+      EXPECT_EQ(l.Debit.toString(), "-12345678901.25");
+      EXPECT_FLOAT_EQ(l.Mass, 412.5f + static_cast<float>(i));
+    }
+
+    // Written back together: every field of every record, each write told.
+    std::vector<TLINE> changed;
+    for (int i = 0; i < size; ++i) {
+      TLINE l = read.at(at[static_cast<std::size_t>(i)]);
+      l.AnimalCode = "É" + std::to_string(i);
+      l.Debit = *Number::parse("0.07");
+      l.Mass = -1.25f;
+      l.Note = "it's";
+      changed.push_back(l);
+    }
+    std::vector<std::pair<std::int64_t, const void*>> writes;
+    for (int i = 0; i < size; ++i)
+      writes.emplace_back(at[static_cast<std::size_t>(i)], &changed[static_cast<std::size_t>(i)]);
+    told.clear();
+    ASSERT_TRUE(t.updateAll(writes)) << size;
+    EXPECT_EQ(told.size(), writes.size()) << size;
+    for (int i = 0; i < size; ++i) {
+      TLINE l;
+      ASSERT_TRUE(t.read(at[static_cast<std::size_t>(i)], &l));
+      EXPECT_EQ(l.AnimalCode.str(), "É" + std::to_string(i));
+      EXPECT_EQ(l.TrDate, 80000 + i);
+      EXPECT_EQ(l.Debit.toString(), "0.07");
+      EXPECT_FLOAT_EQ(l.Mass, -1.25f);
+      EXPECT_EQ(l.Note.str(), "it's");
+    }
+
+    // One position gone: the read passes it over; the write refuses, changing none, and the
+    // transaction goes on to land what else it wrote.
+    ASSERT_TRUE(t.remove(at.back()));
+    read.clear();
+    ASSERT_TRUE(t.readAll(at, &into, [&](std::int64_t p) { read[p] = into; }));
+    EXPECT_EQ(read.size(), at.size() - 1) << size;
+    EXPECT_EQ(read.count(at.back()), 0u);
+    for (TLINE& l : changed)
+      l.TrCode = 9;
+    told.clear();
+    {
+      Transaction tx(*db);
+      ASSERT_TRUE(tx.began());
+      EXPECT_EQ(t.updateAll(writes).status, DbStatus::NotFound) << size;
+      TLINE after = line("After", 90000, 1);
+      std::int64_t afterAt = 0;
+      ASSERT_TRUE(t.insert(&after, &afterAt));
+      ASSERT_TRUE(tx.commit());
+      ASSERT_TRUE(t.remove(afterAt));
+    }
+    EXPECT_EQ(told.size(), 2u) << "only the insert and its removal are told, size " << size;
+    for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+      TLINE l;
+      ASSERT_TRUE(t.read(at[i], &l));
+      EXPECT_EQ(l.TrCode, 6) << "record " << i << " of " << size;
+      ASSERT_TRUE(t.remove(at[i]));
+    }
   }
 }
 

@@ -64,7 +64,8 @@ public:
   std::string exactText(const std::string& column) const override { return column; }
   std::string realParam() const override { return "?"; }
   bool positionEndsIndexes() const override { return false; }
-  int recordsPerInsert() const override { return 1; }
+  int recordsPerStatement(int) const override { return 1; }
+  std::string typedParam(FieldType) const override { return "?"; }
   std::string insertSuffix() const override { return {}; }
   std::string rebuildIndexSql(const std::string&) const override { return {}; }
 

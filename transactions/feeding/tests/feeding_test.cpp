@@ -606,6 +606,65 @@ TEST_F(FeedingTest, AWriteErrorRollsTheWholePostingBack) {
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 1);
 }
 
+// A herd larger than the batches the posting reads, holds and writes its animals and lines in
+// lands whole or not at all: a refusal in a later batch takes back the batches written before it.
+TEST_F(FeedingTest, AHerdLargerThanItsBatchesLandsWholeOrNotAtAll) {
+  constexpr int kHerd = 600; // 1 200 lines over two days; 602 animals with A1 and A2
+  {
+    Transaction tx(s->access<FLA01>().database());
+    for (int i = 0; i < kHerd; ++i)
+      addAnimal(*s, ("H" + std::to_string(1000 + i)).c_str(), "C1", march(1), "250");
+    ASSERT_TRUE(tx.commit());
+  }
+  FeedingInput in = input(kFeedKgPerDay, "6020.00");
+  in.allAnimals = true;
+  in.endDate = march(11);
+  auto& animals = s->access<FLA01>();
+  auto& lines = s->access<FLT10>();
+  ASSERT_EQ(animals.open(), Level::Benign);
+  ASSERT_EQ(lines.open(), Level::Benign);
+  struct Refusal {
+    Table& table;
+    test::Write write;
+    int after;
+  };
+  for (const Refusal& refused : {Refusal{animals.table(), test::Write::Update, 550},
+                                 Refusal{lines.table(), test::Write::Insert, 1100}}) {
+    const std::string what = refused.table.name();
+    test::FailWrites fail(refused.table, refused.write, refused.after);
+    const FeedingResult r = postFeeding(*s, in);
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed) << what;
+    EXPECT_GT(fail.failed(), 0) << what;
+    EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0) << what;
+    for (const char* code : {"A1", "H1000", "H1599"}) {
+      EXPECT_TRUE(feedLinesOf(*s, code).empty()) << what << " " << code;
+      EXPECT_TRUE(animalOf(*s, code).KgFeedIntake.isZero()) << what << " " << code;
+    }
+  }
+
+  const FeedingResult r = postFeeding(*s, in);
+  ASSERT_TRUE(r.anyAnimalPosted());
+  EXPECT_EQ(r.animalsPosted, kHerd + 2);
+  Number kg;
+  for (int i = 0; i < kHerd; ++i) {
+    const std::string code = "H" + std::to_string(1000 + i);
+    const std::vector<FLT10> fed = feedLinesOf(*s, code.c_str());
+    ASSERT_EQ(fed.size(), 2u) << code;
+    Number own;
+    for (const FLT10& l : fed)
+      own += l.KgFeed.value();
+    const FLA01 a = animalOf(*s, code.c_str());
+    EXPECT_EQ(a.KgFeedIntake.value(), own) << code;
+    EXPECT_EQ(a.LastFeedDate, march(11)) << code;
+    kg += own;
+  }
+  for (const char* code : {"A1", "A2"})
+    for (const FLT10& l : feedLinesOf(*s, code))
+      kg += l.KgFeed.value();
+  EXPECT_EQ(kg, num("12040.00")) << "the lines add up to the group's two days";
+  EXPECT_EQ(r.totalKg, kg);
+}
+
 TEST_F(FeedingTest, AQuantityTooLargeForItsFieldRollsBackToo) {
   // At 100.00 a kilogram, of 3 000 000 000 kg a day A1 and A2 take 600 000 000 and 400 000 000,
   // whose costs fit a line; A3's 2 000 000 000 kg cost more than a line's debit holds, and A3 is

@@ -36,9 +36,20 @@ TEST_F(PostingModelTest, AGroupPostingTakesAnimalsInTheHerdTaggedOrAll) {
     a.record.Checked = x.checked;
     ASSERT_EQ(a.insert(), Level::Benign);
   }
-  auto chosen = [&s](bool all) {
+  auto chosen = [&s, &a](bool all) {
     std::vector<std::string> codes;
     EXPECT_TRUE(chosenAnimals(*s, all, codes));
+    // Read whole, the same animals in the same order.
+    std::vector<std::pair<std::int64_t, FLA01>> whole;
+    EXPECT_TRUE(chosenAnimals(*s, all, whole));
+    std::vector<std::string> wholeCodes;
+    for (const auto& [at, w] : whole) {
+      wholeCodes.push_back(w.AnimalCode.str());
+      FLA01 there;
+      EXPECT_TRUE(a.table().read(at, &there));
+      EXPECT_EQ(there.AnimalCode.str(), w.AnimalCode.str());
+    }
+    EXPECT_EQ(wholeCodes, codes);
     return codes;
   };
   EXPECT_EQ(chosen(true), (std::vector<std::string>{"A1", "b1", "C3"}));
