@@ -446,7 +446,7 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
     members.push_back(kStoreFileName);
   }
   for (const std::string& name : settingsFiles(m_settings.dataDir)) {
-    if (!copyFile(fs::path(m_settings.dataDir) / name, files / name, false, why))
+    if (!copyFile(fs::path(m_settings.dataDir) / name, files / name, false, m_settings.words, why))
       return false;
     members.push_back(name);
   }
@@ -475,7 +475,7 @@ bool BackupMaker::placeAndTest(const std::string& staged, const std::string& arc
                                std::string& why) {
   // On the medium and tested where it lies, so a full or bad medium shows up now rather than at
   // the restore.
-  if (!copyFile(staged, archive, true, why))
+  if (!copyFile(staged, archive, true, m_settings.words, why))
     return false;
   std::vector<std::string> test = tool(m_settings.unzip);
   test.insert(test.end(), {"-tqq", archive});

@@ -42,6 +42,8 @@ const std::vector<BackupText>& backupTexts() {
       {"NoRoom", "The archive %1 cannot be restored: it needs %2 to unpack, and the disk of the "
                  "data set has %3 free.|Nothing has been changed."},
       {"ArchiveEmpty", "it is empty"},
+      {"ArchiveIsStoreFile", "it belongs to a store of records that the programs keep open"},
+      {"StoreFileCopy", "%1 belongs to a store of records that the programs keep open"},
       {"ArchiveNotZip", "it is not a zip archive"},
       {"ArchiveCutShort", "it is cut short: its end is missing"},
       {"ArchiveDamaged", "what it holds does not agree with its own sizes and checksums: it is "

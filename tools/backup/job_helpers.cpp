@@ -39,11 +39,12 @@ std::string systemWords(const fs::path& file, int error) {
   return file.string() + ": " + std::strerror(error);
 }
 
-bool copyFile(const fs::path& from, const fs::path& to, bool through, std::string& why) {
+bool copyFile(const fs::path& from, const fs::path& to, bool through, const BackupWords& words,
+              std::string& why) {
   // A store's file, under its own name or a link's, is opened by the record layer alone.
   for (const fs::path& file : {from, to}) {
-    if (std::optional<std::string> refused = storeFileReason(file.string())) {
-      why = file.string() + ": " + *refused;
+    if (isStoreFile(file.string())) {
+      why = words("StoreFileCopy", {file.string()});
       return false;
     }
   }

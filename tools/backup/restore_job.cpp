@@ -7,6 +7,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -460,7 +461,7 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
   // to the original meanwhile.
   const fs::path copy = fresh / "archive.zip";
   const fs::path files = fresh / "files";
-  if (!copyFile(archive, copy, false, why))
+  if (!copyFile(archive, copy, false, m_settings.words, why))
     return RestoreOutcome::Failed;
   if (!fs::create_directory(files, ec)) {
     why = files.string() + ": " + ec.message();
@@ -547,6 +548,10 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   const std::string archive = sourceArchive(row, target);
   if (archive.empty())
     return RestoreOutcome::NoTarget;
+  // A store's file under an archive's name (a link) is not opened, not even to be tested: only
+  // the record layer opens it.
+  if (isStoreFile(archive))
+    return refuse(archive, m_settings.words("ArchiveIsStoreFile"));
   if (refusedOnNetwork(m_settings, m_port, kRestoreCaption))
     return RestoreOutcome::Refused;
   if (row.name == kExtDriveRow && m_port)

@@ -1074,6 +1074,55 @@ TEST_F(BackupJobTest, AnArchiveHoldingWhatABackupNeverWritesIsRefusedWhole) {
 // and Afrikaans (the backup program does not know the user's language), before anything is asked
 // or changed: garbage, a backup cut off on its way, one damaged since, or one whose own checksums
 // lie about what it holds.
+// An archive that is a store's file under another name (a symbolic link, or a hard link to the
+// store this program holds open) is refused before anything opens it, in the user's language.
+TEST_F(BackupJobTest, AnArchiveThatIsAStoresFileIsRefusedUnopened) {
+  mark("live");
+  auto held = Database::open(data().string());
+  ASSERT_TRUE(held);
+  const std::string archive = (data() / "Ptl09.Zip").string();
+  BackupSettings afrikaans = settings();
+  afrikaans.language = 2;
+  afrikaans.words = shippedAfrikaans();
+  struct Case {
+    const char* what;
+    bool hard;
+    const BackupSettings* settings;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"a symbolic link", false, nullptr,
+       "The archive " + archive +
+           " cannot be restored: it belongs to a store of records that the programs keep "
+           "open.|Nothing has been changed."},
+      {"a hard link", true, nullptr, ""},
+      {"a symbolic link, in Afrikaans", false, &afrikaans,
+       "Die argief " + archive +
+           " kan nie herstel word nie: dit behoort aan 'n stoor van rekords wat die programme oop "
+           "hou.|Niks is verander nie."},
+  };
+  const BackupSettings english = settings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(archive);
+    if (c.hard)
+      fs::create_hard_link(data() / kStoreFileName, archive);
+    else
+      fs::create_symlink(data() / kStoreFileName, archive);
+    const std::string before = dataSetBytes();
+    RegisterRow row;
+    row.name = "Ptl09.Zip";
+    port.answer = ButtonYes;
+    port.shown.clear();
+    EXPECT_EQ(BackupRestorer(c.settings ? *c.settings : english, &port).restore(row, ""),
+              RestoreOutcome::Refused);
+    ASSERT_EQ(port.shown.size(), 1u) << "nothing is asked";
+    EXPECT_EQ(port.shown[0].text, c.told.empty() ? cases[0].told : c.told);
+    EXPECT_EQ(dataSetBytes(), before);
+  }
+  fs::remove(archive);
+}
+
 TEST_F(BackupJobTest, AGarbageCutOrLyingArchiveIsRefusedWithItsReason) {
   mark("kept");
   ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
