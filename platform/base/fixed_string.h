@@ -24,6 +24,15 @@ inline std::string_view clipped(std::string_view s) {
   return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
 }
 
+// The text with its ASCII letters in upper case: names and codes read without regard to case.
+inline std::string upperAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
 // How many bytes of s fit in `width` without splitting a UTF-8 character.
 inline std::size_t fitUtf8(std::string_view s, std::size_t width) {
   if (s.size() <= width)

@@ -3,6 +3,7 @@
 // few text rules both sides read names and numbers by. Only the expression's own files include
 // it; expression.h is the face everyone else uses.
 
+#include "platform/base/fixed_string.h"
 #include "platform/framework/expression.h"
 
 #include <cstdint>
@@ -73,13 +74,7 @@ enum class Fn : std::uint8_t {
 };
 
 // Names, keywords and function names are read without regard to case (ASCII letters only).
-inline std::string upperAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
+using ::ptl::upperAscii;
 
 inline bool isDigit(char c) {
   return c >= '0' && c <= '9';

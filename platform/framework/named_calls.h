@@ -2,6 +2,8 @@
 // Callables kept by name, matched without regard to case, safe to use from several threads. The
 // procedures one library offers another and the reports launchers call are both kept so.
 
+#include "platform/base/fixed_string.h"
+
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -19,17 +21,17 @@ public:
   // Adds `call` under `name`, replacing one of the same name.
   void add(const std::string& name, F call) {
     std::unique_lock lock(m_mutex);
-    m_byName[upper(name)] = std::move(call);
+    m_byName[upperAscii(name)] = std::move(call);
   }
 
   void remove(const std::string& name) {
     std::unique_lock lock(m_mutex);
-    m_byName.erase(upper(name));
+    m_byName.erase(upperAscii(name));
   }
 
   bool has(const std::string& name) const {
     std::shared_lock lock(m_mutex);
-    return m_byName.contains(upper(name));
+    return m_byName.contains(upperAscii(name));
   }
 
   // The names added, in upper case, sorted.
@@ -46,18 +48,11 @@ public:
   // the table locked, so it may add or call others.
   F find(const std::string& name) const {
     std::shared_lock lock(m_mutex);
-    auto it = m_byName.find(upper(name));
+    auto it = m_byName.find(upperAscii(name));
     return it == m_byName.end() ? F{} : it->second;
   }
 
 private:
-  static std::string upper(std::string s) {
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-    return s;
-  }
-
   mutable std::shared_mutex m_mutex;
   std::map<std::string, F> m_byName;
 };

@@ -4,6 +4,7 @@
 #include "platform/windows/shown_text.h"
 
 #include "platform/base/date_time.h"
+#include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
 #include "platform/windows/cell_edit_delegate.h"
 #include "platform/windows/date_entry.h"
@@ -22,16 +23,6 @@
 #include <cstring>
 
 namespace ptl {
-
-namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-} // namespace
 
 QLineEdit* BrowseWindow::editor() const {
   return m_delegate ? m_delegate->editor() : nullptr;
@@ -198,7 +189,7 @@ void BrowseWindow::stayInCell() {
 
 void BrowseWindow::leaveCell(const std::string& text, bool byKey) {
   const ColumnEdit* e = columnEdit(m_editColumn);
-  storeText(m_editColumn, byKey && e && e->upperCase ? upper(text) : text);
+  storeText(m_editColumn, byKey && e && e->upperCase ? upperAscii(text) : text);
 }
 
 bool BrowseWindow::editorEvent(QEvent* event) {

@@ -15,14 +15,6 @@ namespace ptl {
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
-
 std::string trimBlanks(std::string_view s) {
   auto b = s.find_first_not_of(' ');
   if (b == std::string_view::npos)

@@ -7,6 +7,7 @@
 #include "platform/base/process.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/store.h"
+#include "platform/records/tests/test_lines.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <string>
 
 using namespace ptl;
+using ptltest::addLine;
 using ptltest::TLINE;
 
 namespace {
@@ -25,17 +27,6 @@ namespace {
 // The records of TLINE in `folder`'s store as another program reads them.
 int countedElsewhere(const std::string& folder) {
   return runCommand({PTL_STORE_VISITOR, "count", folder, "TLINE"});
-}
-
-DbResult addLine(const std::shared_ptr<Database>& db, const char* animal) {
-  Table lines(db, TLINE::desc(), "TLINE");
-  if (lines.check().status == DbStatus::Missing)
-    if (DbResult made = lines.create(); !made)
-      return made;
-  TLINE line;
-  line.clear();
-  line.AnimalCode = animal;
-  return lines.insert(&line);
 }
 
 // What a file dialog did to each file it listed: opened and closed it.

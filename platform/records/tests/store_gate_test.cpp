@@ -7,6 +7,7 @@
 #include "platform/base/store_files.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/store.h"
+#include "platform/records/tests/test_lines.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +17,11 @@
 #include <string>
 
 using namespace ptl;
-using ptltest::TLINE;
+using ptltest::addLine;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-DbResult addLine(const std::shared_ptr<Database>& db, const char* animal) {
-  Table lines(db, TLINE::desc(), "TLINE");
-  if (lines.check().status == DbStatus::Missing)
-    if (DbResult made = lines.create(); !made)
-      return made;
-  TLINE line;
-  line.clear();
-  line.AnimalCode = animal;
-  return lines.insert(&line);
-}
 
 TEST(StoreGate, AnOpenStoresFilesAndLockAreRefusedUnderAnyName) {
   test::TempDir dir{"ptl-store-gate"};

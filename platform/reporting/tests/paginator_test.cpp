@@ -288,6 +288,19 @@ std::vector<std::string> whole(const Page& page) {
   return out;
 }
 
+// Laid out as the run prints, into pages kept in a file, the report has the pages of `doc`.
+void expectSamePagesKeptInAFile(Report& r, Session& session, const Document& doc) {
+  test::TempDir folder{"ptl-pages"};
+  Document kept;
+  ASSERT_TRUE(kept.pages.spill(folder.str()));
+  Paginator paginator(r, kept);
+  NoProgress progress;
+  ASSERT_EQ(runReport(r, session, progress, paginator), Outcome::Completed);
+  ASSERT_EQ(kept.pages.size(), doc.pages.size());
+  for (std::size_t p = 0; p < kept.pages.size(); ++p)
+    EXPECT_EQ(whole(kept.pages[p]), whole(doc.pages[p])) << "page " << p + 1;
+}
+
 } // namespace
 
 // Laid out as the run prints, with the pages kept in a temporary file, a report has every item of
@@ -530,15 +543,7 @@ TEST_F(PaginatorTest, AGroupHeaderGoesToTheNextPageWithItsFirstLine) {
         EXPECT_EQ(item.part, part) << "[" << item.text << "]";
       }
 
-    test::TempDir folder{"ptl-pages"};
-    Document kept;
-    ASSERT_TRUE(kept.pages.spill(folder.str()));
-    Paginator paginator(r, kept);
-    NoProgress progress;
-    ASSERT_EQ(runReport(r, session, progress, paginator), Outcome::Completed);
-    ASSERT_EQ(kept.pages.size(), doc.pages.size());
-    for (std::size_t p = 0; p < kept.pages.size(); ++p)
-      EXPECT_EQ(whole(kept.pages[p]), whole(doc.pages[p])) << "page " << p + 1;
+    expectSamePagesKeptInAFile(r, session, doc);
   }
 }
 
@@ -614,15 +619,7 @@ TEST_F(PaginatorTest, AGroupsTotalGoesToTheNextPageWithItsLastLine) {
       EXPECT_EQ(top, 1302);
     }
 
-    test::TempDir folder{"ptl-pages"};
-    Document kept;
-    ASSERT_TRUE(kept.pages.spill(folder.str()));
-    Paginator paginator(r, kept);
-    NoProgress progress;
-    ASSERT_EQ(runReport(r, session, progress, paginator), Outcome::Completed);
-    ASSERT_EQ(kept.pages.size(), doc.pages.size());
-    for (std::size_t p = 0; p < kept.pages.size(); ++p)
-      EXPECT_EQ(whole(kept.pages[p]), whole(doc.pages[p])) << "page " << p + 1;
+    expectSamePagesKeptInAFile(r, session, doc);
   }
 }
 
