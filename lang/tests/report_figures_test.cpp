@@ -1,9 +1,9 @@
 // Every report at any size a yard reaches: each report the program can print is laid out with
 // each of its bands printed once, its figures as a big yard has them - every number as wide as
 // its picture shows and wider, as sums over many more lines are, and page numbers of seven
-// digits - in either language. Each figure shows whole, never cut or hidden behind "#", and
-// stands apart from whatever else its line prints, where the preview, the printer and the PDF
-// draw it.
+// digits - in either language. Each figure and each text (a heading in the longer words of
+// Afrikaans) shows whole, never cut, a figure never hidden behind "#", and each stands apart
+// from whatever else its line prints, where the preview, the printer and the PDF draw it.
 #include "lang/tests/every_report.h"
 #include "lang/window_walk.h"
 #include "platform/base/picture.h"
@@ -36,7 +36,7 @@ struct Drawn {
   Item item;
 };
 
-// What is wrong with the figures of `doc`, one line a fault.
+// What is wrong with the figures and texts of `doc`, one line a fault.
 std::vector<std::string> faults(const Report& report, const Document& doc) {
   std::vector<std::string> out;
   reporting::detail::TextPlacer placer;
@@ -62,21 +62,17 @@ std::vector<std::string> faults(const Report& report, const Document& doc) {
             break;
           }
       lines[item.line].push_back({left, placed->x + placed->width, item});
-      if (!std::holds_alternative<Number>(item.value))
-        continue;
-      if (item.text.find('#') != std::string::npos)
-        out.push_back("\"" + item.text + "\" is hidden");
       if (placed->cut)
         out.push_back("\"" + item.text + "\" is cut");
+      if (std::holds_alternative<Number>(item.value) && item.text.find('#') != std::string::npos)
+        out.push_back("\"" + item.text + "\" is hidden");
     }
     for (auto& [line, drawn] : lines) {
       std::sort(drawn.begin(), drawn.end(),
                 [](const Drawn& a, const Drawn& b) { return a.left < b.left; });
       for (std::size_t k = 1; k < drawn.size(); ++k) {
         const Drawn &a = drawn[k - 1], &b = drawn[k];
-        if ((std::holds_alternative<Number>(a.item.value) ||
-             std::holds_alternative<Number>(b.item.value)) &&
-            a.right + kApart > b.left)
+        if (a.right + kApart > b.left)
           out.push_back("\"" + a.item.text + "\" runs into \"" + b.item.text + "\"");
       }
     }
@@ -84,7 +80,7 @@ std::vector<std::string> faults(const Report& report, const Document& doc) {
   return out;
 }
 
-TEST(EveryReport, PrintsEachFigureWholeAndApartAtAnySizeInEitherLanguage) {
+TEST(EveryReport, PrintsEachFigureAndTextWholeAndApartAtAnySizeInEitherLanguage) {
   for (const SHORT language : {SHORT(1), SHORT(2)}) {
     SCOPED_TRACE(language == 1 ? "English" : "Afrikaans");
     test::layOutEveryReport(language, "ptl-report-figures", [](const Report& report) {

@@ -153,9 +153,11 @@ void costTotals(Report& r, const CostRun& s, Mils step) {
            "Profit/(Loss)", [&s](const Row&) { return s.totals().profit; }, "N(16.2)B",
            kProfitRight, kProfitWidth)});
   const ColumnTable means(r.font.size,
+                          // Shown when 0 too: blank, its label would seem to name the
+                          // total cost beside it.
                           {numberColumn(
                                "Mass change", [&s](const Row&) { return s.massChange.value(); },
-                               "N-8.2B", kMassChangeRight, 520),
+                               "N-8.2", kMassChangeRight, 520),
                            numberColumn(
                                "Total cost", [&s](const Row&) { return s.totals().totalCost(); },
                                "N15.2B", kTotalCostRight, kMoneyWidth + 300),

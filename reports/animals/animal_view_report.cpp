@@ -215,7 +215,7 @@ reporting::ColumnTable firstLine(const std::shared_ptr<RunState>& st, Mils width
   return reporting::ColumnTable(
       kPoints,
       {left("Code", field("A01:AnimalCode"), "s8", 0, 560),
-       left("Sex", field("A01:Sex"), "s1", 600, 250),
+       left("Sex", field("A01:Sex"), "s1", 600, 420),
        number("Purchase price", field("A01:PurchasePrice"), "n-18.2", 1750),
        number("Feed cost", field("A01:AnimalFeedCosts"), "n-18.2", 2600),
        number("Vet cost", field("A01:AnimalVetCosts"), "N-13.2B", 3450),

@@ -100,7 +100,7 @@ std::unique_ptr<Report> selectedAnimalsReport(const AnimalCriteria& criteria) {
        numberFrom(
            "Gain", [printed](const reporting::Row&) { return printed->gain; }, "n-10.2b", 3750, 800,
            Align::Decimal)
-           .headedAt(4130),
+           .headedAt(3950),
        {"Notes", {}, "", 4700}});
   Band& d = lists::columnList(*r, "Page", columns, true, lists::rowHeight(*r) + 40);
   // A short ruled line to write notes on.

@@ -17,17 +17,20 @@ Column pointedFrom(std::string heading, reporting::Source value, const char* pic
 }
 
 // Buyers and clients print the same four lines; `p` is the file's prefix ("B01:").
-void addressDetail(Report& r, const std::string& p, const char* code, const char* codePicture) {
+// A code of up to six characters pushes the name (and the contact) to the right: the widest such
+// code is wider than the room a four-character code leaves.
+void addressDetail(Report& r, const std::string& p, const char* code, const char* codePicture,
+                   Mils nameX) {
   // The last column ends at the area's edge, clear of the paper's margin on A4 as on Letter.
   const Mils last = r.page.area.width - 4219;
   const ColumnTable card(
       r.font.size,
       {{"Code", p + code, codePicture, 21},
-       Column("Name", p + "Name", "s30", 406).headedAt(427),
+       Column("Name", p + "Name", "s30", nameX).headedAt(nameX + 21),
        {"Address", p + "Add1", "s20", 2396},
        Column("Telephone & Fax", p + "TelNumber", "s20", 4219, last).headedAt(4198),
-       Column("Contact name", p + "ContactName", "s20", 406)
-           .headedAt(427)
+       Column("Contact name", p + "ContactName", "s20", nameX)
+           .headedAt(nameX + 21)
            .onHeadingLine(1)
            .valueBelow(250),
        // Its heading stands over the address, the post code under the address's last line.
@@ -113,7 +116,7 @@ std::unique_ptr<Report> leftHerdList() {
 std::unique_ptr<Report> buyersList() {
   auto r = newList("PrnBuyers", "List of Buyers");
   r->view<FLB01>(FLB01::BuyersCodeKey);
-  addressDetail(*r, "B01:", "BuyersCode", "s4");
+  addressDetail(*r, "B01:", "BuyersCode", "s4", 406);
   return r;
 }
 
@@ -132,7 +135,7 @@ std::unique_ptr<Report> saleSitesList() {
 std::unique_ptr<Report> clientsList() {
   auto r = newList("PrnClients", "List of Clients");
   r->view<FLC01>(reporting::kRecordOrder);
-  addressDetail(*r, "C01:", "ClientsCode", "s6");
+  addressDetail(*r, "C01:", "ClientsCode", "s6", 540);
   return r;
 }
 

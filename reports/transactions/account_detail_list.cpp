@@ -51,17 +51,21 @@ std::unique_ptr<Report> accountDetailList() {
   // Its documents under the second row, the number columns by where they end. Zero values print
   // blank, so an account without documents shows an empty line. The account's sums may pass
   // what one document needs: two more digits.
-  constexpr Mils kDebitEnd = 3300, kCreditEnd = 4300, kCountEnd = 5950;
+  constexpr Mils kDebitEnd = 3300, kCreditEnd = 4420, kCountEnd = 5950;
   const ColumnTable documentColumns(
       kPoints,
       {{"Date", "T01:TrDate", "d17b", 52},
        // The description stops where the debits start; its heading only as wide as it is.
        Column("Description", "T01:Description", "s25", 700, startOf(kDebitEnd, "n15.2b") - 700)
            .headedAt(700),
+       // The amounts' headings are longer than their figures in Afrikaans: each takes the
+       // room between its column's end and the one before it.
        numberColumn("Debit (Expense)", "T01:TrDebit", "n15.2b", kDebitEnd, 0, Align::Decimal)
-           .withTotal("n17.2b", Align::Decimal),
+           .withTotal("n17.2b", Align::Decimal)
+           .headingAtLeast(kCreditEnd - kDebitEnd - 40),
        numberColumn("Credit (Income)", "T01:TrCredit", "n15.2b", kCreditEnd, 0, Align::Decimal)
-           .withTotal("n17.2b", Align::Decimal),
+           .withTotal("n17.2b", Align::Decimal)
+           .headingAtLeast(kCreditEnd - kDebitEnd - 40),
        numberColumn("Pur#", "T01:PurchaseGroup", "n_6b", 4800),
        numberColumn("Sal#", "T01:SalesGroup", "n_6b", 5300),
        numberColumn("Count", "T01:NumberAnimals", "n6b", kCountEnd).withTotal("n9b")});
