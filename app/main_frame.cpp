@@ -120,6 +120,26 @@ void MainFrame::Main(Program& program) {
   loop.exec();
 }
 
+
+// The first start, with no place kept: a laptop's or a small office screen is used whole, so
+// that the wider windows (the rations, the graphs) fit inside the frame; a larger screen gets
+// a frame of a large laptop's screen, centred.
+void MainFrame::openToFitTheScreen() {
+  constexpr QSize kSmallScreen(1440, 900);
+  const QRect room = freeScreenAreaFor(frameGeometry(), this);
+  if (!room.isValid()) {
+    keepOnScreen(*this);
+    return;
+  }
+  if (room.width() <= kSmallScreen.width() || room.height() <= kSmallScreen.height()) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+    return;
+  }
+  const QSize size(std::min(room.width(), kSmallScreen.width()),
+                   std::min(room.height(), kSmallScreen.height()));
+  placeOnScreen(*this, room.center() - QPoint(size.width() / 2, size.height() / 2), size);
+}
+
 bool MainFrame::open() {
   if (!m_logic.open()) {
     m_logic.close();
@@ -170,8 +190,7 @@ bool MainFrame::open() {
     if (place.maximized)
       setWindowState(windowState() | Qt::WindowMaximized);
   } else {
-    // No larger than a small screen.
-    keepOnScreen(*this);
+    openToFitTheScreen();
   }
   auto* ctrlF8 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
   ctrlF8->setContext(Qt::ApplicationShortcut);

@@ -82,6 +82,7 @@ private:
   void printSetup();
   void startProcedure(const std::string& procedure);
   void storePlace();
+  void openToFitTheScreen();
 
   Program& m_program;
   ProcedureRegistry& m_registry;

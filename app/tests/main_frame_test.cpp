@@ -596,6 +596,13 @@ TEST_F(MainFrameTest, TheFrameComesBackAsLargeAsItWasLeftAfterASetWasChosen) {
   EXPECT_EQ(again.pos(), leftAt);
 }
 
+// The first start, with no place kept, uses a small screen whole (the windows in the frame fit
+// it on a laptop's screen: the walk over every window checks that).
+TEST_F(MainFrameTest, TheFrameOpensToFitTheScreenAtTheFirstStart) {
+  ASSERT_LE(QApplication::primaryScreen()->availableGeometry().width(), 1440);
+  EXPECT_TRUE(openFrame().isMaximized());
+}
+
 // A frame left where no screen is now (a larger screen, one since removed) opens wholly on the
 // screen, as large as it was left.
 TEST_F(MainFrameTest, TheFrameLeftOffTheScreenOpensWhollyOnIt) {
