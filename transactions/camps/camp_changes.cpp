@@ -208,9 +208,8 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
 }
 
 std::string groupCampChangePostedText(int moved) {
-  const std::string n = std::to_string(moved);
-  return afrikaans() ? "Kampverandering gepos vir " + n + " diere."
-                     : "Camp change posted for " + n + " animals.";
+  const std::string n = animalsText(static_cast<std::size_t>(std::max(moved, 0)));
+  return afrikaans() ? "Kampverandering gepos vir " + n + "." : "Camp change posted for " + n + ".";
 }
 
 } // namespace ptl

@@ -467,9 +467,9 @@ std::string saleDescription(int bookedOut, LONG salesGroup) {
 std::string animalsOutPostedText(const AnimalsOutResult& posted) {
   const bool af = afrikaans();
   const std::string group = std::to_string(posted.group.SalesGroup);
-  const std::string count = std::to_string(posted.bookedOut);
-  std::string text = af ? "Uitgroep " + group + " gepos vir " + count + " diere. "
-                        : "Out group " + group + " posted for " + count + " animals. ";
+  const std::string count = animalsText(static_cast<std::size_t>(posted.bookedOut));
+  std::string text = af ? "Uitgroep " + group + " gepos vir " + count + ". "
+                        : "Out group " + group + " posted for " + count + ". ";
   if (posted.group.OutType == kOutSold)
     text += (af ? "|Inkomste : R" : "|Income : R") + moneyText(posted.income);
   return text;

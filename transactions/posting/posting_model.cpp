@@ -356,12 +356,18 @@ std::string moneyText(const Number& value) {
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
+std::string animalsText(std::size_t count) {
+  const bool one = count == 1;
+  return std::to_string(count) +
+         (afrikaans() ? (one ? " dier" : " diere") : (one ? " animal" : " animals"));
+}
+
 std::string postedForAnimalsText(int count, const Number& total, bool credit) {
-  const std::string n = std::to_string(count);
+  const std::string n = animalsText(static_cast<std::size_t>(std::max(count, 0)));
   if (afrikaans())
-    return "Transaksie gepos vir " + n + " diere. " +
+    return "Transaksie gepos vir " + n + ". " +
            (credit ? "|Totale krediet : R" : "|Totale koste : R") + moneyText(total);
-  return "Transaction posted for " + n + " animals. " +
+  return "Transaction posted for " + n + ". " +
          (credit ? "|Total credit : R" : "|Total cost : R") + moneyText(total);
 }
 

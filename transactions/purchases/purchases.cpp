@@ -647,11 +647,11 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
 
 std::string purchasePostedText(const PurchaseResult& posted) {
   const std::string group = std::to_string(posted.group.PurchaseGroup);
-  const std::string count = std::to_string(posted.animals.size());
+  const std::string count = animalsText(posted.animals.size());
   const std::string cost = moneyText(posted.debit);
-  return afrikaans() ? "Aankoopgroep " + group + " gepos vir " + count + " diere. " +
+  return afrikaans() ? "Aankoopgroep " + group + " gepos vir " + count + ". " +
                            "|Totale koste : R" + cost
-                     : "Purchase group " + group + " posted for " + count + " animals. " +
+                     : "Purchase group " + group + " posted for " + count + ". " +
                            "|Total cost : R" + cost;
 }
 

@@ -226,3 +226,22 @@ TEST_F(PostingModelTest, APostingTheServerCutOffIsRolledBackAndToldAsNotSaved) {
   EXPECT_TRUE(again.isPosted()) << again.message;
   EXPECT_EQ(a.table().count(), 1);
 }
+
+// A posting tells one animal as one, in either language.
+TEST_F(PostingModelTest, APostingOfOneAnimalSaysSoInTheSingular) {
+  struct Case {
+    SHORT language;
+    int count;
+    const char* told;
+  } cases[] = {
+      {1, 1, "Transaction posted for 1 animal. |Total cost : R12.50"},
+      {1, 2, "Transaction posted for 2 animals. |Total cost : R12.50"},
+      {2, 1, "Transaksie gepos vir 1 dier. |Totale koste : R12.50"},
+      {2, 2, "Transaksie gepos vir 2 diere. |Totale koste : R12.50"},
+  };
+  for (const Case& c : cases) {
+    setLanguage(c.language);
+    EXPECT_EQ(postedForAnimalsText(c.count, *Number::parse("12.50")), c.told);
+  }
+  setLanguage(1);
+}
