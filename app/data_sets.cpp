@@ -337,6 +337,15 @@ std::string DataSetChoice::serverFailure(const DbResult& why) const {
               : "The server of this data set cannot be reached:|" + why.text +
                     "|Nothing in the data set has been changed: choose it again once the server "
                     "can be reached.";
+  // Its schema gone (dropped, or the settings name another database): nothing is made in its
+  // place, and the user learns where the data was to be.
+  if (why.status == DbStatus::Missing)
+    return af ? "Die datastel se skema is nie meer op sy bediener nie, al is die datastel al "
+                "daarop oopgemaak.|Geen leë skema is in sy plek gemaak nie: herstel die datastel "
+                "van sy rugsteun, of kyk na sy instellings."
+              : "The data set's schema is no longer on its server, though the data set has been "
+                "opened on it before.|No empty schema has been made in its place: restore the "
+                "data set from its backup, or look at its settings.";
   return af ? "Die datastel op die bediener kan nie oopgemaak word nie:|" + why.text +
                   "|Niks in die datastel is verander nie."
             : "The data set on the server cannot be opened:|" + why.text +

@@ -36,7 +36,7 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
   }
   // A restore of the folder's files cut off half-way is undone before anything in it is read:
   // its settings too may be on their way.
-  if (const SettledReplace settled = settleCutOffReplace(directory);
+  if (const SettledReplace settled = detail::settleCutOffFileReplace(directory);
       settled.outcome == CutOffReplace::Busy || settled.outcome == CutOffReplace::Failed) {
     if (result)
       *result = settled.outcome == CutOffReplace::Busy
@@ -50,10 +50,15 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
   }
   // A data set that lives on a server says so in its folder's settings; its folder may then lie
   // anywhere, as no store file is kept in it.
+  // Its connection settles what a restore cut off left on the server.
   if (const std::optional<ServerStore> server = serverStoreOf(directory)) {
-    auto connection = detail::PgConnection::open(*server, result);
+    const bool openedBefore = serverSchemaOpenedBefore(directory, *server);
+    auto connection = detail::PgConnection::open(*server, result,
+                                                 missing == MissingStore::Create && !openedBefore);
     if (!connection)
       return nullptr;
+    if (!openedBefore)
+      recordServerSchemaOpened(directory, *server);
     // Keys that ignore case read in their order fast only through indexes of today's folded
     // expression: those an earlier version made are made again once. Should that fail (another
     // program holds a table), they still give the right order, slowly, until the next open.

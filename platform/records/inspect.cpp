@@ -81,9 +81,10 @@ StoreInspection inspectStore(const std::string& file) {
                          out.damage.push_back(finding);
                      });
   if (!r) {
-    // A store too damaged to be walked at all, or no store: either way it cannot be used.
+    // A store too damaged to be walked at all, or no store: either way it cannot be used. The
+    // check that found damage and then stopped on it has told it already.
     const int primary = r.code & 0xff;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && out.damage.empty())
       out.damage.push_back(r.text);
     out.result = r;
     return out;

@@ -35,18 +35,23 @@ dumpServerStore(const std::string& folder, const std::string& file, const std::s
                 std::int64_t& count, const ProgramRunner& run,
                 const std::function<DbResult(Database& db, std::int64_t count)>& mark = {});
 
-// Loads `file`, a dump of this data set's schema, in place of the schema. Refused, with nothing
-// changed, when the dump holds another schema, and as busy while another program has the data
-// set open. The schema steps aside under another name while the dump is loaded and comes back
-// when the loading fails or `accept` refuses what was loaded (its reason, nothing when it takes
-// it), so a failed restore loses nothing.
-// `accept` looks at the schema loaded through the restore's own connection.
 // Whether the data set in `folder`, kept on a server, could be restored now: Busy while another
 // program (on any computer) has it open, the server's failure when it cannot be reached.
 DbResult serverStoreFree(const std::string& folder);
 
+// Loads `file`, a dump of this data set's schema, in place of the schema. Refused, with nothing
+// changed, when the dump holds another schema, and as busy while another program has the data
+// set open. The old schema gives way to the loaded one in one transaction on the server, which
+// `accept` (looking at the loaded schema through the restore's own connection) ends: its reason
+// when it refuses what was loaded, nothing when it takes it. Cut off or refused anywhere, the
+// set's schema is the one before, whole; one cut off leaves a mark on it, by which the next
+// program to open the set tells that a restore was undone (settleCutOffReplace).
+// `afterStep`, when set, is called after each step with its number (1 the statements written
+// from the dump, 2 the schema marked, 3 the dump loaded, 4 committed): a test stops the restore
+// there.
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
                             const ProgramRunner& run,
-                            const std::function<std::optional<std::string>(Database&)>& accept);
+                            const std::function<std::optional<std::string>(Database&)>& accept,
+                            const std::function<void(int step)>& afterStep = {});
 
 } // namespace ptl

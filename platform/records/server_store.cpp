@@ -44,6 +44,22 @@ bool recordServerStore(const std::string& folder, const ServerStore& store) {
          ini.put(kServerSection, "Schema", store.schema);
 }
 
+namespace {
+constexpr const char* kOpenedKey = "Opened";
+} // namespace
+
+bool serverSchemaOpenedBefore(const std::string& folder, const ServerStore& store) {
+  return trimmed(IniFile(settingsFileIn(folder.empty() ? "." : folder))
+                     .get(kServerSection, kOpenedKey, "")) == store.schema;
+}
+
+void recordServerSchemaOpened(const std::string& folder, const ServerStore& store) {
+  // A folder that cannot be written keeps no record: its set is made again only when its schema
+  // is missing and it had never been opened there, as before.
+  (void)IniFile(settingsFileIn(folder.empty() ? "." : folder))
+      .put(kServerSection, kOpenedKey, store.schema);
+}
+
 std::optional<std::string> unfitSchemaName(const std::string& schema) {
   if (schema.empty())
     return "the schema has no name";

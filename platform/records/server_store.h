@@ -6,6 +6,7 @@
 //   Service=yard     a service of libpq's service file (pg_service.conf); blank: libpq's defaults
 //   Database=pastrel the database; blank: the service's (or the login name's)
 //   Schema=north     the data set's own schema, made on first use
+//   Opened=north     the schema this folder's set has been opened on: never made anew
 //
 // No password is ever kept: libpq's own password file (~/.pgpass) or the server's authentication
 // (a Unix socket's peer check, say) lets the user in. Every store opened on such a folder is the
@@ -34,6 +35,11 @@ std::optional<ServerStore> serverStoreOf(const std::string& folder);
 // Records in the settings file of `folder` that its data set lives on `store`. False when the
 // file cannot be written or the schema's name is unfit.
 bool recordServerStore(const std::string& folder, const ServerStore& store);
+
+// Whether the set in `folder` has been opened on `store`'s schema before (its settings say so):
+// then a missing schema is told, never made anew empty. And the record of that, made once.
+bool serverSchemaOpenedBefore(const std::string& folder, const ServerStore& store);
+void recordServerSchemaOpened(const std::string& folder, const ServerStore& store);
 
 // Why `schema` cannot name a data set's schema, in English; nothing when it can. A name is made of
 // lower-case letters, digits and underscores, begins with a letter and has at most 63 characters,

@@ -1,11 +1,15 @@
 #include "platform/records/set_replace.h"
 
+#include "platform/records/postgres/connection.h"
+#include "platform/records/server_store.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -147,6 +151,28 @@ SettledReplace putBackOlderKeptStore(const fs::path& folder) {
   return settled;
 }
 
+// The prefix of a marker being written, before it takes its name.
+std::string unnamedMarkerPrefix() {
+  return "." + std::string(kReplaceMarker) + "-";
+}
+
+// Removes the markers that replacements cut off before they named them: one still locked is
+// being written by a replacement running now, and stays.
+void removeUnnamedMarkers(const fs::path& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().filename().string().rfind(unnamedMarkerPrefix(), 0) != 0)
+      continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(entry.path().c_str());
+    ::close(fd);
+  }
+}
+
 } // namespace
 
 DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
@@ -183,7 +209,7 @@ DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
 
   // The marker is written whole under a name of its own and locked before it takes its name: a
   // program that finds it finds it whole, and locked while this replacement runs.
-  std::string pattern = (dir / ("." + std::string(kReplaceMarker) + "-XXXXXX")).string();
+  std::string pattern = (dir / (unnamedMarkerPrefix() + "XXXXXX")).string();
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -235,7 +261,25 @@ DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
 }
 
 SettledReplace settleCutOffReplace(const std::string& folder) {
+  SettledReplace settled = detail::settleCutOffFileReplace(folder);
+  if (settled.outcome == CutOffReplace::Busy || settled.outcome == CutOffReplace::Failed)
+    return settled;
+  const std::optional<ServerStore> server = serverStoreOf(folder.empty() ? "." : folder);
+  if (!server)
+    return settled;
+  // A server that cannot be reached, or a schema that is missing, is told when the set is opened.
+  DbResult connected;
+  const auto c = detail::PgConnection::open(*server, &connected, false);
+  if (connected.status == DbStatus::Busy)
+    settled.outcome = CutOffReplace::Busy;
+  else if (c && c->settledCutOffRestore())
+    settled.outcome = CutOffReplace::Undone;
+  return settled;
+}
+
+SettledReplace detail::settleCutOffFileReplace(const std::string& folder) {
   const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  removeUnnamedMarkers(dir);
   const fs::path marker = dir / kReplaceMarker;
   SettledReplace settled;
   const int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -49,8 +49,15 @@ struct SettledReplace {
 };
 
 // Undoes a replacement of the files of `folder` that was cut off (killed, or the computer switched
-// off), and puts back the store an older backup program set aside before it was cut off.
+// off), and puts back the store an older backup program set aside before it was cut off. A set
+// kept on a server has what a restore cut off left on the server put right too (Undone when it
+// had), and is Busy while a restore runs there.
 SettledReplace settleCutOffReplace(const std::string& folder);
+
+namespace detail {
+// The folder's files alone: a store opened on a server settles the server's side as it connects.
+SettledReplace settleCutOffFileReplace(const std::string& folder);
+} // namespace detail
 
 // Whether a process other than this one has the store of `folder` open (false for a folder
 // without a store file, or where the system does not tell).

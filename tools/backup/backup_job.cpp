@@ -355,48 +355,11 @@ bool BackupMaker::moveGenerationsAlong(const std::string& fresh, std::string& wh
   return true;
 }
 
-std::string BackupMaker::dataSetOf(const std::string& archive) const {
-  // Its settings file, read out of the archive (any spelling of its name) without unpacking it.
-  std::vector<std::string> unzip = tool(m_settings.unzip);
-  RunOptions options;
-  options.captureOutput = true;
-  std::vector<std::string> args(unzip.begin() + 1, unzip.end());
-  args.insert(args.end(), {"-p", "-C", archive, kSettingsFile});
-  const RunResult r = runAndWait(unzip.front(), args, options);
-  if (!r.started || r.exitCode != 0)
-    return {};
-  std::istringstream in(r.output);
-  bool inSection = false;
-  auto trimmed = [](const std::string& t) {
-    const std::size_t b = t.find_first_not_of(" \t\r");
-    return b == std::string::npos ? std::string()
-                                  : t.substr(b, t.find_last_not_of(" \t\r") - b + 1);
-  };
-  auto same = [](const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return std::tolower(static_cast<unsigned char>(x)) ==
-                    std::tolower(static_cast<unsigned char>(y));
-           });
-  };
-  for (std::string line; std::getline(in, line);) {
-    line = trimmed(line);
-    if (!line.empty() && line.front() == '[' && line.back() == ']') {
-      inSection = same(trimmed(line.substr(1, line.size() - 2)), kBackupSection);
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (inSection && equals != std::string::npos &&
-        same(trimmed(line.substr(0, equals)), kBackupSetKey))
-      return trimmed(line.substr(equals + 1));
-  }
-  return {};
-}
-
 bool BackupMaker::mayReplaceCopy(const std::string& target) {
   const std::string copy = targetArchive(target);
   if (!present(copy))
     return true;
-  const std::string held = dataSetOf(copy);
+  const std::string held = archivedDataSet(m_settings, copy);
   const std::string ours = dataSetName(m_settings);
   if (held.empty() || held == ours)
     return true;
@@ -486,6 +449,16 @@ bool BackupMaker::placeAndTest(const std::string& staged, const std::string& arc
   return true;
 }
 
+void settleCutOffBackup(const BackupSettings& settings) {
+  BackupMaker(settings, nullptr).settleCutOff();
+}
+
+void BackupMaker::settleCutOff() {
+  const BackupTurn turn(m_settings.dataDir);
+  if (!turn.inUse())
+    settleGenerations();
+}
+
 BackupOutcome BackupMaker::make(const std::string& target) {
   if (target.empty())
     return BackupOutcome::NoTarget;
@@ -508,8 +481,8 @@ BackupOutcome BackupMaker::make(const std::string& target) {
   if (m_port)
     m_port->message(m_settings.words("InsertDiskBackup", {target}),
                     m_settings.words(kBackupCaption), Icon::Information);
-  if (!mayReplaceCopy(target))
-    return BackupOutcome::Kept;
+  // Another set's copy the user keeps: this set's own generations are made all the same.
+  const bool keepCopy = !mayReplaceCopy(target);
 
   BackupOutcome outcome = BackupOutcome::Done;
   m_countBefore.reset();
@@ -530,9 +503,11 @@ BackupOutcome BackupMaker::make(const std::string& target) {
         !placeAndTest(staged, local.path(), why)) {
       outcome = BackupOutcome::LocalFailed;
     } else {
-      TempBeside drive(targetArchive(target));
-      if (!drive.made(why) || !placeAndTest(staged, drive.path(), why) ||
-          !drive.moveTo(targetArchive(target), why)) {
+      std::optional<TempBeside> drive;
+      if (!keepCopy)
+        drive.emplace(targetArchive(target));
+      if (drive && (!drive->made(why) || !placeAndTest(staged, drive->path(), why) ||
+                    !drive->moveTo(targetArchive(target), why))) {
         outcome = BackupOutcome::TargetFailed;
       } else if (!moveGenerationsAlong(local.path(), why)) {
         // Only the renames in the data folder can fail here, which they all but never do; the
@@ -543,8 +518,11 @@ BackupOutcome BackupMaker::make(const std::string& target) {
       }
     }
   }
+  const bool made = outcome == BackupOutcome::Done;
+  if (made && keepCopy)
+    outcome = BackupOutcome::Kept;
   // A failed backup leaves no record claiming it was made.
-  if (outcome != BackupOutcome::Done)
+  if (!made)
     takeBackLineCount();
   const std::string reason = why.empty() ? "" : "|" + why;
   if (m_port) {
@@ -554,10 +532,13 @@ BackupOutcome BackupMaker::make(const std::string& target) {
     else if (outcome == BackupOutcome::TargetFailed)
       m_port->message(m_settings.words("TargetFailed", {target, reason}), caption,
                       Icon::Exclamation);
+    else if (outcome == BackupOutcome::Kept)
+      m_port->message(m_settings.words("BackupDoneCopyKept", {targetArchive(target)}), caption,
+                      Icon::Information);
     else
       m_port->message(m_settings.words("BackupDone"), caption, Icon::Information);
   }
-  if (outcome == BackupOutcome::Done) {
+  if (made) {
     m_countBefore.reset();
     recordTransactionCount(lines);
   }

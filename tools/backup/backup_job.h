@@ -12,9 +12,13 @@
 
 namespace ptl {
 
-// Kept: the copy in the chosen folder holds another data set's backup, and the user kept it;
-// nothing was made.
+// Kept: the copy in the chosen folder holds another data set's backup, and the user kept it; the
+// set's own generations were made.
 enum class BackupOutcome { NoTarget, InUse, LocalFailed, TargetFailed, Kept, Done };
+
+// Puts right the generations of `settings`' data set that a backup cut off between its renames
+// left (as the next backup would), unless a backup runs now: the restore list then offers each.
+void settleCutOffBackup(const BackupSettings& settings);
 
 class BackupMaker {
 public:
@@ -36,16 +40,15 @@ public:
   // the record held. One backup of a data set at a time: a second one is refused while the first
   // runs (InUse). The archive names the data set it holds (in its settings file); a copy in
   // `target` that holds another data set's is replaced only when the user says so, asked naming
-  // that set (Kept when not).
+  // that set (Kept when not, with the generations made all the same).
   BackupOutcome make(const std::string& target);
-
-  // The data set the archive `archive` holds, as its backup named it; empty when it names none
-  // (made by an earlier version) or cannot be read.
-  std::string dataSetOf(const std::string& archive) const;
 
   // Stores `lines` in W90:LastTransaction of FLW90's first record (the record is added when the
   // file is empty). False, after telling the user, when it cannot be written.
   bool recordTransactionCount(std::int64_t lines);
+
+  // settleCutOffBackup.
+  void settleCutOff();
 
 private:
   // What the first scale-program record held before a backup wrote its count there.

@@ -26,6 +26,8 @@ const std::vector<BackupText>& backupTexts() {
       {"LocalFailed", "Error in ZIP file on harddisk %1"},
       {"TargetFailed", "Error with ZIP file on disk %1%2"},
       {"BackupDone", "Data backup was successful"},
+      {"BackupDoneCopyKept", "Data backup was successful.|The copy %1 holds the backup of another "
+                             "data set and has been kept: this backup was not copied there."},
       {"TemporaryFolder", "the temporary folder: %1"},
       {"StoreCopy", "%1, copied into %2: %3"},
       {"NotPacked", "%1: the zip program could not pack it (exit code %2)"},
@@ -33,6 +35,8 @@ const std::vector<BackupText>& backupTexts() {
       {"InUse", "The data set is in use: another program has it open.|Close it there, or choose "
                 "another data set there, and restore again.|Nothing has been changed."},
       {"RestoreQuestion", "Restore the backup %1 of %2 %3?|It replaces %4."},
+      {"RestoreOtherSet", "The backup %1 of %2 %3 holds another data set: %5.|Restore it all the "
+                          "same? It replaces %4 with that set's data."},
       {"ReplacesFiles", "the data set's files in %1"},
       {"ReplacesSchema", "the data set kept on the server in schema %1 of database %2, and its "
                          "settings in %3"},

@@ -5,13 +5,13 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/records/set_replace.h"
 #include "platform/records/store.h"
+#include "platform/windows/file_dialog.h"
 #include "platform/windows/print_dialog.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/screen_place.h"
 #include "ui/help_viewer_window.h"
 #include "ui/translator.h"
 #include "ui/translator_windows.h"
-#include "platform/windows/file_dialog.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QAction>
@@ -312,7 +312,9 @@ RestoreBackupWindow::RestoreBackupWindow(BackupSettings settings, BackupWindowSe
       m_settings.restoreUndone)
     m_services.port->message(m_settings.words("CutOffUndone"), m_settings.words("RestoreCaption"),
                              Icon::Information);
-  // The register is rebuilt from the folder at every opening: it carries no history.
+  // The register is rebuilt from the folder at every opening: it carries no history. A backup
+  // cut off between its renames has its generations put back under their names first.
+  settleCutOffBackup(m_settings);
   m_rows = listArchives(m_settings.dataDir);
   rebuildRegister(m_settings.dataDir, m_rows);
 

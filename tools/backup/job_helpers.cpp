@@ -7,9 +7,11 @@
 #include "platform/records/server_store.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -129,6 +131,43 @@ std::string dataSetName(const BackupSettings& s) {
   std::error_code ec;
   const fs::path canonical = fs::weakly_canonical(s.dataDir, ec);
   return ec ? s.dataDir : canonical.string();
+}
+
+std::string archivedDataSet(const BackupSettings& s, const std::string& archive) {
+  // Its settings file, read out of the archive (any spelling of its name) without unpacking it.
+  std::vector<std::string> unzip = toolCommand(s, s.unzip);
+  RunOptions options;
+  options.captureOutput = true;
+  std::vector<std::string> args(unzip.begin() + 1, unzip.end());
+  args.insert(args.end(), {"-p", "-C", archive, kSettingsFile});
+  const RunResult r = runAndWait(unzip.front(), args, options);
+  if (!r.started || r.exitCode != 0)
+    return {};
+  std::istringstream in(r.output);
+  bool inSection = false;
+  auto trimmed = [](const std::string& t) {
+    const std::size_t b = t.find_first_not_of(" \t\r");
+    return b == std::string::npos ? std::string()
+                                  : t.substr(b, t.find_last_not_of(" \t\r") - b + 1);
+  };
+  auto same = [](const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  for (std::string line; std::getline(in, line);) {
+    line = trimmed(line);
+    if (!line.empty() && line.front() == '[' && line.back() == ']') {
+      inSection = same(trimmed(line.substr(1, line.size() - 2)), kBackupSection);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (inSection && equals != std::string::npos &&
+        same(trimmed(line.substr(0, equals)), kBackupSetKey))
+      return trimmed(line.substr(equals + 1));
+  }
+  return {};
 }
 
 std::vector<std::string> settingsFiles(const fs::path& dir) {

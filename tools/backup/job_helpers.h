@@ -51,6 +51,10 @@ inline constexpr const char* kBackupSetKey = "DataSet";
 // else its folder.
 std::string dataSetName(const BackupSettings& s);
 
+// The data set an archive holds, as its settings file names it (read out of the archive with the
+// unzip program, without unpacking it); empty when it names none.
+std::string archivedDataSet(const BackupSettings& s, const std::string& archive);
+
 // The settings files of a folder (".ini" in any case), sorted.
 std::vector<std::string> settingsFiles(const std::filesystem::path& dir);
 

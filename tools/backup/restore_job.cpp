@@ -45,6 +45,12 @@ using namespace backup_shared;
 
 // The caption of the messages, by its name in backupTexts().
 constexpr const char* kRestoreCaption = "RestoreCaption";
+// The sections and keys of a settings file that name a set and its user, and its program folder.
+constexpr const char* kUserSection = "USER";
+constexpr const char* kSpecsSection = "SPECS";
+constexpr const char* kPathKey = "Path";
+// The steps of loading a server's dump (restoreServerStore): the settings' follow them.
+constexpr int kServerLoadSteps = 4;
 // The folders a restore unpacks in, beside the store.
 constexpr const char* kUnpackPrefix = ".ptl-restore-";
 
@@ -132,11 +138,7 @@ bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>&
     r = reg.create();
   if (!r)
     return false;
-  // One transaction: the list is either the old one or the new one.
-  Transaction tx(*db);
-  if (!tx.began() || !reg.removeAll())
-    return false;
-  for (const RegisterRow& row : rows) {
+  const auto record = [](const RegisterRow& row) {
     OVSY01 rec;
     rec.clear();
     rec.BACKUPNUMBER = static_cast<USHORT>(row.number);
@@ -145,6 +147,34 @@ bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>&
     rec.BACKUPTIME = row.time;
     rec.SIZE = static_cast<LONG>(row.size);
     rec.BACKUPSUCCESS = 0;
+    return rec;
+  };
+  // The listing it holds already is not written again: opening the list changes nothing then.
+  {
+    Cursor c(reg, -1);
+    c.toStart();
+    bool same = true;
+    for (const RegisterRow& row : rows) {
+      OVSY01 held;
+      const OVSY01 wanted = record(row);
+      if (!c.next(&held) || held.BACKUPNUMBER != wanted.BACKUPNUMBER ||
+          held.BACKUPNAME != wanted.BACKUPNAME || held.BACKUPDATE != wanted.BACKUPDATE ||
+          held.BACKUPTIME != wanted.BACKUPTIME || held.SIZE != wanted.SIZE ||
+          held.BACKUPSUCCESS != wanted.BACKUPSUCCESS) {
+        same = false;
+        break;
+      }
+    }
+    OVSY01 more;
+    if (same && c.next(&more).status == DbStatus::NotFound)
+      return true;
+  }
+  // One transaction: the list is either the old one or the new one.
+  Transaction tx(*db);
+  if (!tx.began() || !reg.removeAll())
+    return false;
+  for (const RegisterRow& row : rows) {
+    OVSY01 rec = record(row);
     if (!reg.insert(&rec))
       return false;
   }
@@ -314,7 +344,8 @@ std::optional<std::string> unsoundStore(const StoreCheck& store, const BackupWor
 }
 
 // The settings a restored set keeps of its own, whatever the archive's settings file says: the
-// server, database and schema it is kept in, and nothing of the set the archive was made of. A
+// server, database and schema it is kept in, its name and user, the program folder it belongs
+// to, and nothing of the set the archive was made of. A
 // settings file of the archive spelt otherwise than the set's own takes the set's spelling, so
 // that the set never holds two.
 bool adoptOwnSettings(const fs::path& files, const std::string& dataDir) {
@@ -326,12 +357,20 @@ bool adoptOwnSettings(const fs::path& files, const std::string& dataDir) {
   IniFile restored(settingsFileIn(files.string()));
   if (!present(restored.path()))
     return true;
-  if (!restored.removeSection(kServerSection) || !restored.removeSection(kBackupSection))
+  if (!restored.removeSection(kServerSection) || !restored.removeSection(kBackupSection) ||
+      !restored.removeSection(kUserSection))
     return false;
   const IniFile live(settingsFileIn(dataDir));
-  for (const std::string& key : live.keys(kServerSection))
-    if (!restored.put(kServerSection, key, live.get(kServerSection, key)))
-      return false;
+  // Where the set is kept, and its name and user: the set's own, whichever set the archive holds.
+  for (const char* section : {kServerSection, kUserSection})
+    for (const std::string& key : live.keys(section))
+      if (!restored.put(section, key, live.get(section, key)))
+        return false;
+  // The program folder the set belongs to.
+  const std::string path = live.get(kSpecsSection, kPathKey, "");
+  if (!(path.empty() ? restored.removeKey(kSpecsSection, kPathKey)
+                     : restored.put(kSpecsSection, kPathKey, path)))
+    return false;
   // Made by the backup only to name the set: a set without settings gets none.
   if (restored.sections().empty() && !present(live.path()))
     removeQuietly(restored.path());
@@ -368,7 +407,8 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
   // sound, and not of a newer program.
   std::optional<std::string> refused;
   const DbResult r = restoreServerStore(
-      m_settings.dataDir, (files / kServerDumpFile).string(), run, [&](Database& db) {
+      m_settings.dataDir, (files / kServerDumpFile).string(), run,
+      [&](Database& db) {
         refused = unsoundStore(
             checkServerStore(db, dataSetTables(), std::string(kServerDumpFile) + " in the archive"),
             m_settings.words);
@@ -376,6 +416,10 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
         if (!refused && readServerVersion(db, version) && version)
           refused = newerProgram(*version, m_settings.words);
         return refused;
+      },
+      [&](int step) {
+        if (m_swapStep)
+          m_swapStep(step);
       });
   if (r.status == DbStatus::Busy)
     return inUse();
@@ -386,8 +430,12 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
   if (!r)
     return refuse(archive, refused.value_or(r.text));
   // The settings follow the schema as one step of their own.
+  const auto settingsStep = [&](int step) {
+    if (m_swapStep)
+      m_swapStep(kServerLoadSteps + step);
+  };
   if (DbResult swapped = replaceSetFiles(m_settings.dataDir, files.parent_path().string(),
-                                         settingsFiles(files), m_swapStep);
+                                         settingsFiles(files), settingsStep);
       !swapped) {
     why = swapped.text;
     return RestoreOutcome::Failed;
@@ -644,10 +692,16 @@ RestoreOutcome BackupRestorer::settleAndAsk(const std::string& archive) {
   const std::string replaced =
       server ? words("ReplacesSchema", {server->schema, server->database, m_settings.dataDir})
              : words("ReplacesFiles", {m_settings.dataDir});
+  // The backup of another set (copied here, or on the drive) is named as such: restored, it
+  // takes the place of this set's data. A server's dump names its schema, which must be this
+  // set's own (restoreServerStore).
+  const std::string held = server ? std::string() : archivedDataSet(m_settings, archive);
+  const bool another = !held.empty() && held != dataSetName(m_settings);
+  const std::vector<std::string> values = {archive, formatDate("@d17", date),
+                                           formatTime("@t1", time), replaced, held};
   if (m_port &&
-      m_port->message(words("RestoreQuestion",
-                            {archive, formatDate("@d17", date), formatTime("@t1", time), replaced}),
-                      caption, Icon::Question, ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
+      m_port->message(words(another ? "RestoreOtherSet" : "RestoreQuestion", values), caption,
+                      Icon::Question, ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
     return RestoreOutcome::Cancelled;
   return RestoreOutcome::Done;
 }

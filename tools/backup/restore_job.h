@@ -79,8 +79,8 @@ public:
   // The set keeps its own server settings whatever the archive's say.
   RestoreOutcome restore(const RegisterRow& row, const std::string& target);
 
-  // Called after each step of putting the new files in place, with its number: a test stops the
-  // restore there.
+  // Called after each step of putting the new files in place, with its number (on a server, the
+  // steps of loading its dump come first): a test stops the restore there.
   void onSwapStep(std::function<void(int step)> hook);
 
 private:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include <poll.h>
 
@@ -21,6 +22,8 @@ constexpr std::int32_t kLockSpace = 0x50544C53; // "PTLS"
 // The first number of the lock every program holds shared while it has the data set open, and a
 // restore alone.
 constexpr std::int32_t kUseSpace = 0x50544C55; // "PTLU"
+// The comment a restore puts on the data set's schema while it loads its backup.
+constexpr const char* kRestoringMark = "pastrel: a restore is loading a backup in its place";
 
 // The server's codes (SQLSTATE) the store tells apart.
 bool isClass(const char* state, const char* cls) {
@@ -386,9 +389,10 @@ std::string PgConnection::numberParameters(const std::string& sql, int* count) {
   return out;
 }
 
-std::unique_ptr<PgConnection> PgConnection::open(const ServerStore& store, DbResult* result) {
+std::unique_ptr<PgConnection> PgConnection::open(const ServerStore& store, DbResult* result,
+                                                 bool makeMissing) {
   std::unique_ptr<PgConnection> c(new PgConnection);
-  DbResult r = c->connect(store);
+  DbResult r = c->connect(store, makeMissing);
   if (result)
     *result = r;
   if (!r)
@@ -396,7 +400,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerStore& store, DbRes
   return c;
 }
 
-DbResult PgConnection::connect(const ServerStore& store) {
+DbResult PgConnection::connect(const ServerStore& store, bool makeMissing) {
   m_store = store;
   const std::string where = describeServerStore(store);
   if (std::optional<std::string> why = unfitSchemaName(store.schema))
@@ -414,7 +418,9 @@ DbResult PgConnection::connect(const ServerStore& store) {
   m_busyTimeoutMs = kBusyTimeoutMs;
   if (DbResult r = setUpSession(); !r)
     return r;
-  return makeSchema();
+  if (DbResult r = settleCutOffRestore(m_settledRestore); !r)
+    return r;
+  return makeSchema(makeMissing);
 }
 
 bool PgConnection::dial() {
@@ -560,22 +566,161 @@ void PgConnection::letGoAlone() {
              {std::to_string(kUseSpace), std::to_string(m_lockKey)});
 }
 
+std::string restoreAsideSchema(const std::string& schema) {
+  return "ptl_aside_" + std::to_string(static_cast<std::uint32_t>(lockKeyOf(schema)));
+}
+
 std::string PgConnection::asideSchema() const {
-  return "ptl_aside_" + std::to_string(static_cast<std::uint32_t>(m_lockKey));
+  return restoreAsideSchema(m_store.schema);
 }
 
 bool PgConnection::findSchema(const std::string& name) {
   std::vector<std::vector<std::string>> rows;
-  return execParams("SELECT 1 FROM pg_namespace WHERE nspname = ?", {name}, &rows) &&
-         !rows.empty();
+  return execParams("SELECT 1 FROM pg_namespace WHERE nspname = ?", {name}, &rows) && !rows.empty();
 }
 
-DbResult PgConnection::makeSchema() {
+DbResult PgConnection::markRestoring(bool on) {
+  return exec("COMMENT ON SCHEMA " + quoteName(m_store.schema) + " IS " +
+              (on ? "'" + std::string(kRestoringMark) + "'" : std::string("NULL")));
+}
+
+DbResult PgConnection::settleCutOffRestore(bool& undone) {
+  undone = false;
+  const std::string live = m_store.schema, aside = asideSchema();
+  std::vector<std::vector<std::string>> rows;
+  if (DbResult r = execParams("SELECT nspname, coalesce(obj_description(oid, 'pg_namespace'), '') "
+                              "FROM pg_namespace WHERE nspname = ? OR nspname = ?",
+                              {live, aside}, &rows);
+      !r)
+    return r;
+  bool liveThere = false, marked = false, asideThere = false;
+  for (const auto& row : rows) {
+    if (row[0] == live) {
+      liveThere = true;
+      marked = row[1] == kRestoringMark;
+    } else {
+      asideThere = true;
+    }
+  }
+  if (!marked && !asideThere)
+    return DbResult::ok();
+  // Only with the set alone: another program working on it now finds it as it is.
+  if (!takeAlone())
+    return DbResult::ok();
+  struct LetGo {
+    PgConnection* c;
+    ~LetGo() { c->letGoAlone(); }
+  } letGo{this};
+  if (DbResult r = begin(); !r)
+    return r;
+  DbResult r = DbResult::ok();
+  // What an older restore loaded in place of the schema stepped aside was never looked at: the
+  // schema as it was before comes back.
+  if (asideThere) {
+    if (liveThere)
+      r = exec("DROP SCHEMA " + quoteName(live) + " CASCADE");
+    if (r)
+      r = exec("ALTER SCHEMA " + quoteName(aside) + " RENAME TO " + quoteName(live));
+  }
+  if (r && marked)
+    r = markRestoring(false);
+  if (!r) {
+    rollback();
+    return r;
+  }
+  if (DbResult committed = commit(); !committed)
+    return committed;
+  undone = true;
+  return DbResult::ok();
+}
+
+DbResult PgConnection::execMany(const std::string& sql) {
+  Result result(PQexec(m_pg, sql.c_str()));
+  const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+    return DbResult::ok();
+  return failure(result.get());
+}
+
+DbResult PgConnection::runScript(std::istream& in) {
+  if (!usable())
+    return m_lastError;
+  std::string statements;
+  bool copying = false;
+  auto copyFailed = [&] {
+    const DbResult why = failure(nullptr);
+    // The server's answer to the cut-off copy is read, so that the connection can go on.
+    while (PGresult* left = PQgetResult(m_pg))
+      PQclear(left);
+    return why;
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (copying) {
+      if (line == "\\.") {
+        copying = false;
+        if (PQputCopyEnd(m_pg, nullptr) != 1)
+          return copyFailed();
+        Result ended(PQgetResult(m_pg));
+        const bool copied = ended && PQresultStatus(ended.get()) == PGRES_COMMAND_OK;
+        DbResult why = copied ? DbResult::ok() : failure(ended.get());
+        while (PGresult* left = PQgetResult(m_pg))
+          PQclear(left);
+        if (!why)
+          return why;
+        continue;
+      }
+      line += '\n';
+      if (PQputCopyData(m_pg, line.data(), static_cast<int>(line.size())) != 1)
+        return copyFailed();
+      continue;
+    }
+    if (!line.empty() && line.front() == '\\')
+      continue;
+    constexpr std::string_view kCopy = "COPY ", kFromInput = " FROM stdin;";
+    if (line.rfind(kCopy, 0) == 0 && line.size() > kFromInput.size() &&
+        line.compare(line.size() - kFromInput.size(), kFromInput.size(), kFromInput) == 0) {
+      if (DbResult r = execMany(statements); !r)
+        return r;
+      statements.clear();
+      Result started(PQexec(m_pg, line.c_str()));
+      if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
+        return failure(started.get());
+      copying = true;
+      continue;
+    }
+    statements += line;
+    statements += '\n';
+  }
+  if (copying) {
+    PQputCopyEnd(m_pg, "the script ends inside the records of a table");
+    copyFailed();
+    return {DbStatus::Error, "the restore program's script ends inside the records of a table", 0};
+  }
+  if (in.bad())
+    return {DbStatus::Error, "the restore program's script cannot be read", 0};
+  if (DbResult r = execMany(statements); !r)
+    return r;
+  // The script sets the session's search path, waits and messages for itself.
+  if (DbResult r =
+          execParams("SELECT set_config('search_path', ?, false)", {quoteName(m_store.schema)});
+      !r)
+    return r;
+  setBusyTimeout(m_busyTimeoutMs);
+  return exec("SET client_min_messages = warning");
+}
+
+DbResult PgConnection::makeSchema(bool makeMissing) {
   std::vector<std::vector<std::string>> rows;
   if (DbResult r = execParams("SELECT to_regclass(?) IS NOT NULL", {"_layouts"}, &rows); !r)
     return r;
   if (!rows.empty() && rows[0][0] == "t")
     return DbResult::ok();
+  // A data set that has had its schema is never opened on a new, empty one in its place.
+  if (!makeMissing && !findSchema(m_store.schema))
+    return {DbStatus::Missing,
+            "the data set's " + describeServerStore(m_store) +
+                " is not on the server: an empty one is not made in its place",
+            0};
   // Two programs making the same new data set at once: the write lock lets one make it.
   if (DbResult r = begin(); !r)
     return r;

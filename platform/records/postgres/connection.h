@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,9 +84,11 @@ private:
 
 class PgConnection final : public Connection {
 public:
-  // Connects to the server the settings name and makes the data set's schema current (making
-  // it, with the table of layouts, when it is not there yet).
-  static std::unique_ptr<PgConnection> open(const ServerStore& store, DbResult* result);
+  // Connects to the server the settings name, settles a restore of the data set that was cut off
+  // (settleCutOffRestore), and makes the data set's schema current: made, with the table of
+  // layouts, when it is not there yet and `makeMissing`; else a missing schema fails as Missing.
+  static std::unique_ptr<PgConnection> open(const ServerStore& store, DbResult* result,
+                                            bool makeMissing = true);
   ~PgConnection() override;
 
   PgStatement& prepare(const std::string& sql) override;
@@ -149,6 +152,21 @@ public:
   std::string asideSchema() const;
   // Whether the server has a schema of this name.
   bool findSchema(const std::string& name);
+  // Marks the data set's schema as being restored (`on`), or takes the mark away, in a statement
+  // of its own: a restore cut off leaves the mark for the next program to find.
+  DbResult markRestoring(bool on);
+  // Puts right what a restore cut off left on the server, when this connection can have the set
+  // alone (else it is left for the next): the mark of a restore that loaded nothing goes, and a
+  // schema stepped aside by an older version of the backup program comes back in place of what
+  // that restore loaded. `undone` tells whether there was such a restore.
+  DbResult settleCutOffRestore(bool& undone);
+  // Whether the connection found and settled a restore cut off when it connected.
+  bool settledCutOffRestore() const { return m_settledRestore; }
+  // Runs the statements of `in`, a script of the server's restore program, inside the open
+  // transaction: each COPY's records go as its data, and the interactive client's own lines (a
+  // backslash first) are passed over. The session's own settings, which such a script changes,
+  // are made again once it has run.
+  DbResult runScript(std::istream& in);
 
   // Runs a prepared statement (for PgStatement::step); a `guarded` write inside a transaction
   // runs under a savepoint of its own.
@@ -187,7 +205,7 @@ private:
   DbResult startReading() override;
 
   PgConnection() = default;
-  DbResult connect(const ServerStore& store);
+  DbResult connect(const ServerStore& store, bool makeMissing);
   // Connects afresh to the server the store names, letting go of the connection before.
   bool dial();
   // Marks the connection lost: `why`, told as a lost connection, is kept as the last failure.
@@ -203,7 +221,9 @@ private:
   bool prepareOnServer(const std::string& name, const std::string& text, int params);
   // Why the connection cannot be used: `why`, libpq's text, told as the server's.
   DbResult unreachable(const std::string& why, bool wasConnected);
-  DbResult makeSchema();
+  DbResult makeSchema(bool makeMissing);
+  // Runs the statements of `sql` (any number) in one round trip.
+  DbResult execMany(const std::string& sql);
   // Takes the data set's write lock inside the transaction just begun.
   DbResult lockForWriting();
   // Runs `sql` with `values` bound, outside the cache of prepared statements.
@@ -221,6 +241,7 @@ private:
   std::uint64_t m_session = 0;
   bool m_settingUp = false;
   bool m_broken = false; // lost, and to be connected again
+  bool m_settledRestore = false;
   int m_busyTimeoutMs = 0;
   // The two numbers of the data set's write lock: the program's, and the schema's.
   std::int32_t m_lockSpace = 0;
@@ -232,6 +253,9 @@ private:
   std::int64_t m_changes = 0;
   std::function<bool()> m_progress;
 };
+
+// The name an older backup program stepped the schema `schema` aside under while it restored.
+std::string restoreAsideSchema(const std::string& schema);
 
 // The server connection behind a store; null when the store is a file.
 PgConnection* serverOf(Database& db);

@@ -2,6 +2,8 @@
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -158,7 +160,8 @@ DbResult serverStoreFree(const std::string& folder) {
 
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
                             const ProgramRunner& run,
-                            const std::function<std::optional<std::string>(Database&)>& accept) {
+                            const std::function<std::optional<std::string>(Database&)>& accept,
+                            const std::function<void(int step)>& afterStep) {
   const std::optional<ServerStore> store = serverStoreOf(folder);
   if (!store)
     return notOnServer(folder);
@@ -182,6 +185,22 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
             0};
   }
 
+  // The dump as the statements that make it, written beside it: nothing on the server is touched
+  // for that.
+  const std::string script = file + ".sql";
+  fs::remove(script, ec);
+  struct RemoveScript {
+    const std::string& script;
+    ~RemoveScript() {
+      std::error_code ec;
+      fs::remove(script, ec);
+    }
+  } removeScript{script};
+  if (run({"pg_restore", "--no-owner", "--no-privileges", "--file=" + script, file}) != 0)
+    return {DbStatus::Error, "the server's restore program (pg_restore) could not read it", 0};
+  if (afterStep)
+    afterStep(1);
+
   std::shared_ptr<Database> db;
   detail::PgConnection* c = nullptr;
   if (DbResult r = openOnServer(folder, db, c); !r)
@@ -194,35 +213,51 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
     detail::PgConnection* c;
     ~LetGo() { c->letGoAlone(); }
   } letGo{c};
-
-  const std::string live = detail::quoteName(store->schema);
-  const std::string asideName = c->asideSchema();
-  const std::string aside = detail::quoteName(asideName);
-  // A restore cut off halfway left the set's earlier schema aside: it is never thrown away.
-  if (c->findSchema(asideName))
-    return {DbStatus::Error,
-            "an earlier restore was cut off: the data set's schema before it is kept as " +
-                asideName + "; nothing has been changed",
-            0};
-  if (DbResult r = c->exec("ALTER SCHEMA " + live + " RENAME TO " + aside); !r)
+  // What an earlier restore cut off left, put right now that the set is ours alone.
+  bool undone = false;
+  if (DbResult r = c->settleCutOffRestore(undone); !r)
     return r;
-  auto putBack = [&] {
-    c->exec("DROP SCHEMA IF EXISTS " + live + " CASCADE");
-    c->exec("ALTER SCHEMA " + aside + " RENAME TO " + live);
-  };
-  std::vector<std::string> command = {"pg_restore", "--exit-on-error", "--single-transaction",
-                                      "--no-owner", "--no-privileges"};
-  addServer(command, *store);
-  command.push_back(file);
-  if (run(command) != 0) {
-    putBack();
-    return {DbStatus::Error, "the server's restore program (pg_restore) could not load it", 0};
+
+  std::ifstream statements(script, std::ios::binary);
+  if (!statements)
+    return {DbStatus::Error, script + ": " + std::strerror(errno), 0};
+  // Marked first, so that a program that finds the schema after this restore was cut off can
+  // tell so; the mark goes with the schema replaced, or is taken away when nothing is.
+  if (DbResult r = c->markRestoring(true); !r)
+    return r;
+  if (afterStep)
+    afterStep(2);
+  const std::string live = detail::quoteName(store->schema);
+  const std::string aside = detail::quoteName(c->asideSchema());
+  // One transaction on the server: should the restore be cut off anywhere in it, the server
+  // rolls it back and the schema stays the one before, whole.
+  DbResult r = db->begin();
+  if (r)
+    r = c->exec("ALTER SCHEMA " + live + " RENAME TO " + aside);
+  if (r)
+    r = c->runScript(statements);
+  if (r && afterStep)
+    afterStep(3);
+  std::optional<std::string> refused;
+  if (r && accept)
+    refused = accept(*db);
+  if (r && !refused)
+    r = c->markRestoring(false);
+  if (r && !refused)
+    r = c->exec("DROP SCHEMA " + aside + " CASCADE");
+  if (!r || refused) {
+    const DbResult why = refused ? DbResult{DbStatus::Error, *refused, 0}
+                                 : DbResult{r.status == DbStatus::Busy ? DbStatus::Error : r.status,
+                                            "the server could not load it: " + r.text, 0};
+    db->rollback();
+    c->markRestoring(false);
+    return why;
   }
-  if (const std::optional<std::string> why = accept ? accept(*db) : std::nullopt) {
-    putBack();
-    return {DbStatus::Error, *why, 0};
-  }
-  return c->exec("DROP SCHEMA " + aside + " CASCADE");
+  if (DbResult committed = db->commit(); !committed)
+    return committed;
+  if (afterStep)
+    afterStep(4);
+  return DbResult::ok();
 }
 
 } // namespace ptl

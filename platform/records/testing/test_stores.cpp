@@ -2,6 +2,7 @@
 
 #include "platform/base/attempt.h"
 #include "platform/records/driver.h"
+#include "platform/records/postgres/connection.h"
 
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -74,6 +75,32 @@ ServerSchema::ServerSchema(const std::string& folder) {
 
 ServerSchema::~ServerSchema() {
   (void)onTestDatabase("DROP SCHEMA IF EXISTS " + detail::quoteName(m_store.schema) + " CASCADE");
+}
+
+std::optional<std::string> ServerSchema::execute(const std::string& sql) const {
+  const Attempt done = onTestDatabase(sql);
+  return done ? std::nullopt : std::optional<std::string>(done.failure);
+}
+
+std::vector<std::string> ServerSchema::schemasNamed(const std::string& prefix) const {
+  std::vector<std::string> names;
+  const char* keys[] = {"dbname", "application_name", nullptr};
+  const char* values[] = {testDatabase(), "pastrel-tests", nullptr};
+  PGconn* c = PQconnectdbParams(keys, values, 0);
+  const char* params[] = {prefix.c_str()};
+  PGresult* r = PQexecParams(c,
+                             "SELECT nspname FROM pg_namespace WHERE starts_with(nspname, $1) "
+                             "ORDER BY nspname",
+                             1, nullptr, params, nullptr, nullptr, 0);
+  for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+    names.emplace_back(PQgetvalue(r, i, 0));
+  PQclear(r);
+  PQfinish(c);
+  return names;
+}
+
+std::string ServerSchema::asideName() const {
+  return detail::restoreAsideSchema(m_store.schema);
 }
 
 std::unique_ptr<ServerSchema> makeTestDataSet(const std::string& folder, StoreKind kind,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ptl::test {
 
@@ -37,6 +38,13 @@ public:
   ServerSchema& operator=(const ServerSchema&) = delete;
 
   const ServerStore& store() const { return m_store; }
+
+  // Runs `sql` on the test database, as an older program would: the server's reason when it fails.
+  std::optional<std::string> execute(const std::string& sql) const;
+  // The schemas of the test database whose names begin with `prefix`.
+  std::vector<std::string> schemasNamed(const std::string& prefix) const;
+  // The name an older backup program stepped the schema aside under while it restored.
+  std::string asideName() const;
 
 private:
   ServerStore m_store;

@@ -16,6 +16,7 @@
 #include "platform/records/testing/store_edits.h"
 #include "platform/records/testing/test_stores.h"
 #include "tools/backup/backup_job.h"
+#include "tools/backup/job_helpers.h"
 #include "tools/backup/restore_job.h"
 #include "ui/language_source.h"
 
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -37,9 +39,11 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -427,8 +431,29 @@ protected:
   }
   RestoreOutcome restoreFrom(const std::vector<ZipMember>& members) {
     writeZip(data() / "Ptl09.Zip", members);
+    return restoreArchive("Ptl09.Zip");
+  }
+  // The restore of `row` in a program of its own, killed after step `stop` of putting the files
+  // in place; its status as waitpid gives it.
+  int restoreInAProgramKilledAfter(const RegisterRow& row, int stop) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      AnsweringPort yes;
+      BackupRestorer restorer(settings(), &yes);
+      restorer.onSwapStep([stop](int step) {
+        if (step == stop)
+          ::kill(::getpid(), SIGKILL);
+      });
+      ::_exit(restorer.restore(row, "") == RestoreOutcome::Done ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return status;
+  }
+  // Restores the archive `name` in the data set's folder.
+  RestoreOutcome restoreArchive(const std::string& name) {
     RegisterRow row;
-    row.name = "Ptl09.Zip";
+    row.name = name;
     port.shown.clear();
     return BackupRestorer(settings(), &port).restore(row, "");
   }
@@ -638,20 +663,25 @@ TEST_F(BackupJobTest, ABackupCutOffBetweenItsRenamesIsPutRightByTheNext) {
   struct Case {
     const char* name;
     std::map<std::string, std::string> left; // file name: run of its archive
+    std::set<std::string> listed;            // the runs the restore list offers before that
     std::vector<std::string> after;          // the runs of 01 to 03 after the next backup
   };
   const Case cases[] = {
       {"after 03 stepped aside",
        {{"Ptl01.Zip", "2"}, {"Ptl02.Zip", "1"}, {"Ptl03.Old", "0"}},
+       {"0", "1", "2"},
        {"4", "2", "1"}},
       {"after 02 became 03",
        {{"Ptl01.Zip", "2"}, {"Ptl03.Zip", "1"}, {"Ptl03.Old", "0"}},
+       {"0", "1", "2"},
        {"4", "2", "1"}},
       {"after 01 became 02",
        {{"Ptl02.Zip", "2"}, {"Ptl03.Zip", "1"}, {"Ptl03.Old", "0"}},
+       {"0", "1", "2"},
        {"4", "2", "1"}},
       {"after the new archive became 01",
        {{"Ptl01.Zip", "3"}, {"Ptl02.Zip", "2"}, {"Ptl03.Zip", "1"}, {"Ptl03.Old", "0"}},
+       {"1", "2", "3"},
        {"4", "3", "2"}},
   };
   for (const Case& c : cases) {
@@ -660,6 +690,16 @@ TEST_F(BackupJobTest, ABackupCutOffBetweenItsRenamesIsPutRightByTheNext) {
       fs::remove(data() / name);
     for (const auto& [name, run] : c.left)
       writeFile(data() / name, archive.at(run));
+    // The restore list, opened before any backup, offers every generation.
+    settleCutOffBackup(settings());
+    std::set<std::string> listed;
+    for (const RegisterRow& row : listArchives(data().string()))
+      if (row.name != kExtDriveRow)
+        listed.insert(member(data() / row.name, "PTLAPP.INI"));
+    std::set<std::string> offered;
+    for (const std::string& run : c.listed)
+      offered.insert("[Run]\nNo=" + run + "\n");
+    EXPECT_EQ(listed, offered);
     mark("4");
     ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
     std::vector<std::string> runs;
@@ -903,9 +943,12 @@ TEST_F(BackupJobTest, ListingShowsEveryZipThenTheOutsideRow) {
     }
     EXPECT_EQ(names, c.rows);
 
-    // The register holds the listing of the last opening only.
+    // The register holds the listing of the last opening only, and the same listing is not
+    // written again.
     ASSERT_TRUE(rebuildRegister(data().string(), rows));
+    const std::string written = readFile(data() / kStoreFileName);
     ASSERT_TRUE(rebuildRegister(data().string(), rows));
+    EXPECT_EQ(readFile(data() / kStoreFileName), written);
     auto db = Database::open(data().string());
     Table reg(db, OVSY01::desc(), OVSY01::desc().diskName);
     Cursor cur(reg, -1);
@@ -1272,6 +1315,22 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredAndTheUserConfirmsFirst) {
   EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=kept\n");
 }
 
+// A marker that a restore killed before it named it is taken away by the next program to open
+// the set; one that a restore running now is writing stays.
+TEST_F(BackupJobTest, AMarkerARestoreNeverNamedGoesWhenTheSetIsOpened) {
+  const fs::path left = data() / ".pastrel.restoring-Left01";
+  const fs::path writing = data() / ".pastrel.restoring-Now002";
+  writeFile(left, "S .ptl-restore-aaaaaa\n");
+  writeFile(writing, "S .ptl-restore-bbbbbb\n");
+  const int held = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_TRUE(Database::open(data().string()));
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(writing));
+  ::close(held);
+}
+
 // A restore replaces the set's files as one step that a crash cannot split: killed after any of
 // its steps, the folder holds the whole old set or the whole new one once a program opens it.
 // The backup program finds a restore cut off, puts the old set back and says so.
@@ -1297,22 +1356,7 @@ TEST_F(BackupJobTest, ARestoreKilledAtAnyStepLeavesTheWholeOldSetOrTheWholeNewOn
   const std::string restored = "1|[Run]\nNo=kept\n|kept";
   ASSERT_EQ(old, "2|[Run]\nNo=later\n|later");
 
-  // The restore in a program of its own, killed after step `stop` of putting the files in place.
-  auto restoreKilledAfter = [&](int stop) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      AnsweringPort yes;
-      BackupRestorer restorer(settings(), &yes);
-      restorer.onSwapStep([stop](int step) {
-        if (step == stop)
-          ::kill(::getpid(), SIGKILL);
-      });
-      ::_exit(restorer.restore(newest, "") == RestoreOutcome::Done ? 0 : 1);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    return status;
-  };
+  auto restoreKilledAfter = [&](int stop) { return restoreInAProgramKilledAfter(newest, stop); };
   int killed = 0, newSets = 0;
   for (int stop = 1;; ++stop) {
     SCOPED_TRACE("killed after step " + std::to_string(stop));
@@ -1471,6 +1515,57 @@ TEST_F(BackupJobTest, TheArchivesSettingsNeitherComeFromANewerProgramNorMoveTheS
   }
 }
 
+// The backup of another data set, copied into this set's folder, is named as such in the
+// question - its set and its date - and restored only on a yes; the set restored keeps its own
+// name, user and program folder, and takes the other set's data and settings.
+TEST_F(BackupJobTest, AnotherSetsBackupIsRestoredOnlyOnAYesToAQuestionNamingIt) {
+  writeFile(data() / kSettingsFile, "[USER]\nName=North yard\nLastUsed=1\n[SPECS]\nPath=/prog/a\n"
+                                    "Run=north\n");
+  mark("north");
+  const fs::path other = dir.path() / "south";
+  fs::create_directories(other);
+  writeFile(other / kSettingsFile, "[USER]\nName=South yard\nLastUsed=2\n[SPECS]\nPath=/prog/b\n"
+                                   "Run=south\n");
+  writeFile(other / "PTLAPP.INI", "[Run]\nNo=south\n");
+  {
+    auto db = Database::open(other.string());
+    Table t(db, FLW01::desc(), FLW01::desc().diskName);
+    ASSERT_TRUE(t.create());
+    FLW01 r;
+    r.clear();
+    r.AnimalCode = "south";
+    ASSERT_TRUE(t.insert(&r));
+  }
+  BackupSettings south = settings();
+  south.dataDir = other.string();
+  ASSERT_EQ(BackupMaker(south, nullptr).make(target().string()), BackupOutcome::Done);
+  fs::copy_file(other / "Ptl01.Zip", data() / "Ptl05.Zip");
+  const std::string archive = (data() / "Ptl05.Zip").string();
+  const std::string before = dataSetBytes();
+
+  port.answer = ButtonNo;
+  EXPECT_EQ(restoreArchive("Ptl05.Zip"), RestoreOutcome::Cancelled);
+  ASSERT_EQ(port.shown.size(), 1u);
+  const std::string& question = port.shown[0].text;
+  EXPECT_EQ(question.rfind("The backup " + archive + " of ", 0), 0u) << question;
+  EXPECT_NE(question.find(" holds another data set: " + fs::canonical(other).string() +
+                          ".|Restore it all the same? It replaces the data set's files in " +
+                          data().string() + " with that set's data."),
+            std::string::npos)
+      << question;
+  EXPECT_EQ(dataSetBytes(), before);
+
+  port.answer = ButtonYes;
+  EXPECT_EQ(restoreArchive("Ptl05.Zip"), RestoreOutcome::Done);
+  const IniFile restored(settingsFileIn(data().string()));
+  EXPECT_EQ(restored.get("SPECS", "Run", ""), "south");
+  EXPECT_EQ(readFile(data() / "PTLAPP.INI"), "[Run]\nNo=south\n");
+  EXPECT_EQ(restored.get("USER", "Name", ""), "North yard");
+  EXPECT_EQ(restored.get("USER", "LastUsed", ""), "1");
+  EXPECT_EQ(restored.get("SPECS", "Path", ""), "/prog/a");
+  EXPECT_TRUE(restored.keys(backup_shared::kBackupSection).empty());
+}
+
 // Two data sets backed up to one folder: the second asks before it replaces the first's copy
 // there, naming the set it holds; its own copy it replaces without asking.
 TEST_F(BackupJobTest, AnotherSetsCopyOnTheDriveIsReplacedOnlyWhenTheUserSaysSo) {
@@ -1483,23 +1578,30 @@ TEST_F(BackupJobTest, AnotherSetsCopyOnTheDriveIsReplacedOnlyWhenTheUserSaysSo) 
   BackupSettings elsewhere = settings();
   elsewhere.dataDir = other.string();
   BackupMaker second(elsewhere, &port);
-  EXPECT_EQ(second.dataSetOf(copy.string()), fs::canonical(data()).string());
+  EXPECT_EQ(backup_shared::archivedDataSet(elsewhere, copy.string()),
+            fs::canonical(data()).string());
 
+  // Kept, the copy stays as it is, and the set's own generation is made all the same.
   port.answer = ButtonNo;
   port.shown.clear();
   EXPECT_EQ(second.make(target().string()), BackupOutcome::Kept);
-  ASSERT_FALSE(port.shown.empty());
-  EXPECT_EQ(port.shown.back().icon, Icon::Question);
-  EXPECT_EQ(port.shown.back().text,
+  ASSERT_EQ(port.shown.size(), 3u);
+  EXPECT_EQ(port.shown[1].icon, Icon::Question);
+  EXPECT_EQ(port.shown[1].text,
             "The copy " + copy.string() + " holds the backup of another data set: " +
                 fs::canonical(data()).string() + ".|Replace it with the backup of this data set (" +
                 fs::canonical(other).string() + ")?");
+  EXPECT_EQ(port.shown[2].text, "Data backup was successful.|The copy " + copy.string() +
+                                    " holds the backup of another data set and has been kept: "
+                                    "this backup was not copied there.");
   EXPECT_EQ(readFile(copy), first);
-  EXPECT_FALSE(fs::exists(other / "Ptl01.Zip")) << "nothing was made";
+  EXPECT_EQ(backup_shared::archivedDataSet(elsewhere, (other / "Ptl01.Zip").string()),
+            fs::canonical(other).string());
 
   port.answer = ButtonYes;
   EXPECT_EQ(second.make(target().string()), BackupOutcome::Done);
-  EXPECT_EQ(second.dataSetOf(copy.string()), fs::canonical(other).string());
+  EXPECT_EQ(backup_shared::archivedDataSet(elsewhere, copy.string()),
+            fs::canonical(other).string());
   port.shown.clear();
   EXPECT_EQ(second.make(target().string()), BackupOutcome::Done);
   for (const auto& shown : port.shown)
@@ -1822,6 +1924,56 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
   EXPECT_NE(port.shown.back().text.find("the backup of another data set"), std::string::npos)
       << port.shown.back().text;
   EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
+}
+
+// A restore of a server's set killed after any of its steps - the program, and its load with it,
+// as a power cut would - leaves the set's schema the one before or the one restored, whole, and
+// nothing else of the set on the server. The first program to open the set after a restore cut
+// off while it loaded tells that it was undone, once; the next restore goes through.
+TEST_F(ServerBackupTest, ARestoreKilledAtAnyStepLeavesTheOldSchemaOrTheNewOneAndTellsOnce) {
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::Done);
+  const RegisterRow newest = listArchives(data().string()).front();
+  mark("later");
+  const std::vector<std::string> old = {"kept", "later"}, restored = {"kept"};
+  ASSERT_EQ(camps(), old);
+
+  auto restoreKilledAfter = [&](int stop) { return restoreInAProgramKilledAfter(newest, stop); };
+  // The server ends a killed program's session a moment after it died.
+  auto settle = [&] {
+    SettledReplace settled = settleCutOffReplace(data().string());
+    for (int tries = 0; settled.outcome == CutOffReplace::Busy && tries < 100; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      settled = settleCutOffReplace(data().string());
+    }
+    return settled.outcome;
+  };
+  // The dump's statements written, the schema marked, the dump loaded, the load committed, then
+  // the settings files' steps.
+  constexpr int kLoadSteps = 4;
+  int killed = 0;
+  for (int stop = 1;; ++stop) {
+    SCOPED_TRACE("killed after step " + std::to_string(stop));
+    const int status = restoreKilledAfter(stop);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "not killed: the restore went through";
+      EXPECT_EQ(camps(), restored);
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ++killed;
+    const CutOffReplace told = settle();
+    if (stop == 2 || stop == 3) {
+      EXPECT_EQ(told, CutOffReplace::Undone);
+    }
+    EXPECT_EQ(settleCutOffReplace(data().string()).outcome, CutOffReplace::None) << "told once";
+    const std::vector<std::string> now = camps();
+    EXPECT_EQ(now, stop < kLoadSteps ? old : restored);
+    EXPECT_TRUE(server->schemasNamed(server->asideName()).empty());
+    if (now == restored)
+      mark("later");
+  }
+  EXPECT_GT(killed, kLoadSteps);
 }
 
 TEST_F(ServerBackupTest, TheBackupRecordTravelsWithItsArchiveAndAFailedBackupLeavesNone) {

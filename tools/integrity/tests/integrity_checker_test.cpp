@@ -286,7 +286,8 @@ TEST_F(IntegrityTest, DamageIsFoundAndNeverPassesAsCurrent) {
     const char* what;
     std::function<void(const std::string& dataDir)> damage;
     const char* finding;
-    bool storeKept; // the damaged store is left byte for byte
+    bool storeKept;                // the damaged store is left byte for byte
+    const char* notTold = nullptr; // what the finding tells already, not to be told again
   };
   const Case cases[] = {
       {"a dropped table",
@@ -308,6 +309,15 @@ TEST_F(IntegrityTest, DamageIsFoundAndNeverPassesAsCurrent) {
            f.put(static_cast<char>(0xA5 ^ (i * 7)));
        },
        "damaged", true},
+      {"one page overwritten",
+       [](const std::string& d) {
+         const auto store = std::filesystem::path(d) / kStoreFileName;
+         std::fstream f(store, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(40 * 4096);
+         for (int i = 0; i < 4096; ++i)
+           f.put(static_cast<char>(0x5A ^ (i * 13)));
+       },
+       "Page 41: btreeInitPage()", true, "database disk image is malformed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -323,6 +333,9 @@ TEST_F(IntegrityTest, DamageIsFoundAndNeverPassesAsCurrent) {
     for (const auto& line : checker.report())
       all += line + "\n";
     EXPECT_NE(all.find(c.finding), std::string::npos) << all;
+    if (c.notTold) {
+      EXPECT_EQ(all.find(c.notTold), std::string::npos) << all;
+    }
     if (c.storeKept) {
       EXPECT_EQ(storeBytes(), before);
     }
