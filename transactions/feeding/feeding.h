@@ -44,6 +44,8 @@ enum class FeedingField {
   StartDate,   // no start date
   NoEndDate,   // no end date
   EndDate,     // the end date lies before the start date
+  Ration,      // no ration, or one not on file
+  Account,     // no account, or one not on file
   RationCost,  // the ration has no cost per ton
   FeedSpec,    // no feed specification chosen
   KgFeed,      // no kilograms entered

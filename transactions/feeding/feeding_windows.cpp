@@ -403,6 +403,12 @@ private:
     case FeedingField::EndDate:
       m_start->setFocus();
       break;
+    case FeedingField::Account:
+      m_lookingUp = true; // the focus alone must not open the accounts list
+      m_account->setFocus();
+      m_lookingUp = false;
+      break;
+    case FeedingField::Ration:
     case FeedingField::RationCost:
       m_lookingUp = true; // the focus alone must not open the rations list
       m_ration->setFocus();
