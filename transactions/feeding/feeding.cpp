@@ -639,8 +639,8 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
     const bool ration = field == FeedingField::Ration;
     PostingResult onFile =
         ration ? refusedUnlessOnFile(f02, FLF02::RationCodeKey, *code, "Ration", "Rantsoen")
-               : refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey, *code,
-                                     "Account", "Rekening");
+               : refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey, *code, "Account",
+                                     "Rekening");
     if (!onFile) {
       out.posting = onFile;
       out.field = field;

@@ -104,8 +104,7 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
            line.Debit.tryAssign(
                treatmentDebit(row.dosage, treatmentUnitCost(session, clipped(row.treatmentCode))));
   };
-  const bool complete =
-      row.date != 0 && !row.dosage.isZero() && !clipped(row.accountCode).empty();
+  const bool complete = row.date != 0 && !row.dosage.isZero() && !clipped(row.accountCode).empty();
   // A line booked to no treatment, or to an account or a treatment no list knows, is refused
   // naming its column.
   if (complete) {

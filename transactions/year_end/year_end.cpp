@@ -423,9 +423,9 @@ PostingResult checkYearEndDates(Session& session, const FLH01& period) {
     while (readNext(c, &other, r))
       if (other.YearEndNumber != period.YearEndNumber && other.StartDate <= period.EndDate &&
           period.StartDate <= other.EndDate)
-        return PostingResult::refused(afrikaans()
-                                          ? "Die datums oorvleuel jaareinde " + periodText(other) + "."
-                                          : "The dates overlap year-end " + periodText(other) + ".");
+        return PostingResult::refused(
+            afrikaans() ? "Die datums oorvleuel jaareinde " + periodText(other) + "."
+                        : "The dates overlap year-end " + periodText(other) + ".");
   }
   if (!r)
     return PostingResult::failed(r);

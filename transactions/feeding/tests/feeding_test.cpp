@@ -382,8 +382,8 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
     BYTE spec;
     const char* kg;
     FeedingField field;
-    const char* message;          // naming the field
-    LONG start = -1;              // -1: the input's own start date
+    const char* message; // naming the field
+    LONG start = -1;     // -1: the input's own start date
     const char* account = "F1";
   };
   const Case cases[] = {
