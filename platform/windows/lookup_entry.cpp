@@ -70,13 +70,6 @@ void attachLookup(QLineEdit* entry, LookupEntry lookup) {
   entry->installEventFilter(new LookupFilter(entry, std::move(lookup)));
 }
 
-std::string notOnFileMessage(const std::string& typed, bool afrikaans, const std::string& field) {
-  const std::string named = field.empty() ? std::string() : field + ": ";
-  if (afrikaans)
-    return named + "\"" + typed + "\" is nie op lêer nie.|Kies een uit die lys.";
-  return named + "\"" + typed + "\" is not on file.|Choose one from the list.";
-}
-
 void refuseCode(Session& session, QLineEdit* entry) {
   const bool af = windowsInAfrikaans();
   if (UserPort* port = session.userPort())

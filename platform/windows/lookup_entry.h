@@ -7,6 +7,8 @@
 // entry. The focus the window gives the entry itself, or that comes back from a list or a message,
 // opens nothing; nor does a read-only or disabled entry.
 
+#include "platform/framework/not_on_file.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,11 +32,6 @@ struct LookupEntry {
 
 // Gives `entry` its list; the behaviour lives as long as the entry.
 void attachLookup(QLineEdit* entry, LookupEntry lookup);
-
-// The message for a code typed into the field named `field` (when given) that is not on file, in
-// English or Afrikaans ("|" starts a new line).
-std::string notOnFileMessage(const std::string& typed, bool afrikaans,
-                             const std::string& field = {});
 
 // Tells the user that the entry's code is not on file (through the session's user port, in the
 // windows' language, naming the field by its prompt) and gives the entry the focus with its text

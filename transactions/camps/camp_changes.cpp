@@ -124,6 +124,14 @@ CampChangeResult postMoves(Session& session, LONG date, std::string_view camp,
     return out;
   }
   CampChangeResult out;
+  // The animals would stand in a camp no list knows.
+  if (PostingResult onFile = refusedUnlessOnFile(session.access<FLC10>(), FLC10::CampCodeKey,
+                                                 trimmed(camp), "Camp", "Kamp");
+      !onFile) {
+    out.field = CampChangeField::Camp;
+    out.posting = onFile;
+    return out;
+  }
   const PostingResult r =
       runPosting(a01.database(), [&] { return moves(a01.table(), t10.table(), out); });
   return r ? out : failedOutcome(r);

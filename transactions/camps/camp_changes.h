@@ -22,7 +22,8 @@ class Session;
 
 // What a camp posting did: the animals it moved and each animal it passed over with the message
 // that says why (in order); or Failed with the driver's text, in which case nothing was written.
-// A posting refused for its date or camp left empty names the field (`field`) in its text.
+// A posting refused for its date or camp left empty, or its camp not on file, names the field
+// (`field`) in its text.
 enum class CampChangeField { None, Date, Camp };
 struct CampChangeResult {
   PostingResult posting;
@@ -32,7 +33,7 @@ struct CampChangeResult {
 };
 
 // Both postings below refuse a date or a camp left empty, naming the field in the user's language,
-// before anything is read.
+// before anything is read, and a camp not on file.
 //
 // Moves one animal to `camp` on `date` (the single-animal form's OK). Refused, with the form's
 // message (English, or Afrikaans for language 2), when the animal is in that camp already or has a

@@ -194,6 +194,7 @@ PostingResult additionalRefusal(AdditionalField field) {
     return refusedLacking("Debit Amount", "Debietbedrag", Lack::AboveZero);
   case AdditionalField::Credit:
     return refusedLacking("Credit Amount", "Kredietbedrag", Lack::AboveZero);
+  case AdditionalField::Account: // refused by the posting, which looks it up
   case AdditionalField::None:
     break;
   }
@@ -234,6 +235,13 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok()) {
     out.posting = PostingResult::failedQuietly();
+    return out;
+  }
+  if (PostingResult account = refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey,
+                                                  in.accountCode, "Account", "Rekening");
+      !account) {
+    out.posting = account;
+    out.field = AdditionalField::Account;
     return out;
   }
 

@@ -60,6 +60,7 @@ enum class AdditionalField {
   TransactionType, // no transaction type chosen
   Debit,           // split by number, code 10, no debit
   Credit,          // split by number, code 11, no credit
+  Account,         // no account, or one not on file
 };
 
 // The refusal for what `field` lacks, naming it in the user's language ("Date: type a date.").

@@ -305,7 +305,7 @@ private:
       in.date = *date;
     }
     in.description = m_description->text().toStdString();
-    // An account typed and not on file is told; a blank one is the posting's to refuse.
+    // An account typed and not on file is told at once; the posting refuses a blank one.
     if (QLineEdit* notOnFile =
             codeNotOnFile({m_account}, [this](QLineEdit*) { return accountOnFile(); })) {
       refuseCode(session(), notOnFile);
@@ -365,6 +365,9 @@ private:
         break;
       case AdditionalField::Credit:
         m_credit->setFocus();
+        break;
+      case AdditionalField::Account:
+        m_account->setFocus();
         break;
       case AdditionalField::None:
         break;

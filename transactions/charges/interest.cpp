@@ -35,7 +35,9 @@ std::string tooLargeText(const FLA01& animal) {
 }
 
 // What an animal's lines say of its interest: the sum charged and the date it was last charged
-// up to. `any` is false for an animal without lines, which is left as it is.
+// up to, which without an interest line is its purchase date (its own, so that an animal whose
+// purchase line is gone is not charged from the start of the calendar). `any` is false for an
+// animal without lines.
 struct LinesInterest {
   bool any = false;
   Number sum;
@@ -46,7 +48,7 @@ DbResult interestOfLines(Table& t10, const FLA01& animal, LinesInterest& out) {
   out = {};
   bool anyInterest = false, opening = false;
   Number openingDebit, otherDebits;
-  LONG lastInterest = 0, purchase = 0, openingDate = 0;
+  LONG lastInterest = 0, openingDate = 0;
   DbResult r = forEachAnimalLine(t10, animal.AnimalCode.view(), FLT10::AnimKey,
                                  [&](std::int64_t, const FLT10& l) {
     out.any = true;
@@ -57,9 +59,6 @@ DbResult interestOfLines(Table& t10, const FLA01& animal, LinesInterest& out) {
       if (!anyInterest || l.Date > lastInterest)
         lastInterest = l.Date;
       anyInterest = true;
-      break;
-    case kTrPurchase:
-      purchase = l.Date;
       break;
     case kTrOpening:
       opening = true;
@@ -78,7 +77,7 @@ DbResult interestOfLines(Table& t10, const FLA01& animal, LinesInterest& out) {
   });
   if (!r || !out.any)
     return r;
-  out.date = anyInterest ? lastInterest : purchase;
+  out.date = anyInterest ? lastInterest : animal.PurchaseDate;
   if (opening) {
     // Brought over from an old data set: its opening line states its old interest within the
     // sum of its old costs. Its interest is what that sum leaves besides the opening parts of
@@ -191,6 +190,14 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok()) {
     out.posting = PostingResult::failedQuietly(); // the file's error handler told why
+    return out;
+  }
+  // The lines and the document would carry no account, or one the books cannot name.
+  if (PostingResult account = refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey,
+                                                  posting.account, "Account", "Rekening");
+      !account) {
+    out.field = InterestField::Account;
+    out.posting = account;
     return out;
   }
   Number total;
@@ -319,12 +326,14 @@ DocumentDeleteResult deleteInterestDocument(Session& session, ULONG documentNumb
     return PostingResult::refused(laterInterestText(later, trNumber));
   };
   how.line = [](FLA01& animal, const FLT10& line) { animal.AnimalInterest -= line.Debit.value(); };
-  // With no later interest left, the animal was last charged up to its latest interest line left.
+  // With no later interest left, the animal was last charged up to its latest interest line left,
+  // or, with none left, from its purchase: the deleted document's date goes with it, whatever
+  // other lines the animal has or lacks.
   how.settle = [](Table& t10, FLA01& animal) {
     LinesInterest lines;
     DbResult r = interestOfLines(t10, animal, lines);
-    if (r && lines.any)
-      animal.LastInterestDate = lines.date;
+    if (r)
+      animal.LastInterestDate = lines.any ? lines.date : animal.PurchaseDate;
     return r;
   };
   how.overflowText = "The interest of an animal does not fit its total: ";

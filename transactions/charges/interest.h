@@ -42,11 +42,11 @@ struct InterestPosting {
 };
 
 // The input a posting was refused for, naming it; the form puts the focus on it.
-enum class InterestField { None, Date, Percentage };
+enum class InterestField { None, Date, Percentage, Account };
 
 // What the posting did. When `charged` is 0 nothing was written; when `posting` failed a write
-// failed, its text says why, and nothing was written; when it was refused (no date, a rate of 0)
-// its text names the field and nothing was written.
+// failed, its text says why, and nothing was written; when it was refused (no date, a rate of 0,
+// an account blank or not on file) its text names the field and nothing was written.
 struct InterestResult {
   PostingResult posting;
   InterestField field = InterestField::None;

@@ -332,7 +332,7 @@ void InterestForm::post() {
   std::optional<int64_t> r = takeNumber(session(), m_rate, "@N5.2B");
   if (!r)
     return;
-  // An account typed and not on file is told; a blank one is the posting's to refuse.
+  // An account typed and not on file is told at once; the posting refuses a blank one.
   if (QLineEdit* notOnFile =
           codeNotOnFile({m_account}, [this](QLineEdit*) { return accountOnFile(); })) {
     refuseCode(session(), notOnFile);
@@ -354,6 +354,8 @@ void InterestForm::post() {
       m_date->setFocus();
     else if (outcome.field == InterestField::Percentage)
       m_rate->setFocus();
+    else if (outcome.field == InterestField::Account)
+      m_account->setFocus();
     return;
   }
   if (outcome.charged < 1) {

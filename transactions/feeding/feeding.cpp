@@ -633,6 +633,20 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
     out.posting = PostingResult::failedQuietly();
     return out;
   }
+  // The lines and the document name their ration and account: both must be on file.
+  for (const auto& [field, code] : {std::pair{FeedingField::Ration, &in.rationCode},
+                                    std::pair{FeedingField::Account, &in.accountCode}}) {
+    const bool ration = field == FeedingField::Ration;
+    PostingResult onFile =
+        ration ? refusedUnlessOnFile(f02, FLF02::RationCodeKey, *code, "Ration", "Rantsoen")
+               : refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey, *code, "Account",
+                                     "Rekening");
+    if (!onFile) {
+      out.posting = onFile;
+      out.field = field;
+      return out;
+    }
+  }
 
   // A ration that is not on file has no cost either.
   FLF02 ration;

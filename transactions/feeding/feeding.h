@@ -41,13 +41,15 @@ struct FeedingInput {
 // Each refusal says what is wrong, naming the field.
 enum class FeedingField {
   None,
-  StartDate,   // no start date
-  NoEndDate,   // no end date
-  EndDate,     // the end date lies before the start date
-  RationCost,  // the ration has no cost per ton
-  FeedSpec,    // no feed specification chosen
-  KgFeed,      // no kilograms entered
-  Percentage,  // no percentage entered
+  StartDate,  // no start date
+  NoEndDate,  // no end date
+  EndDate,    // the end date lies before the start date
+  Ration,     // no ration, or one not on file
+  Account,    // no account, or one not on file
+  RationCost, // the ration has no cost per ton
+  FeedSpec,   // no feed specification chosen
+  KgFeed,     // no kilograms entered
+  Percentage, // no percentage entered
 };
 
 // The days from start to end, both counted.

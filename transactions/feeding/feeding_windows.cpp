@@ -395,6 +395,12 @@ private:
   }
 
   void focusOn(FeedingField field) {
+    // The focus alone must not open the code's list.
+    auto codeFocus = [this](QLineEdit* code) {
+      m_lookingUp = true;
+      code->setFocus();
+      m_lookingUp = false;
+    };
     switch (field) {
     case FeedingField::NoEndDate:
       m_end->setFocus();
@@ -403,10 +409,12 @@ private:
     case FeedingField::EndDate:
       m_start->setFocus();
       break;
+    case FeedingField::Account:
+      codeFocus(m_account);
+      break;
+    case FeedingField::Ration:
     case FeedingField::RationCost:
-      m_lookingUp = true; // the focus alone must not open the rations list
-      m_ration->setFocus();
-      m_lookingUp = false;
+      codeFocus(m_ration);
       break;
     case FeedingField::FeedSpec:
       if (QAbstractButton* r = m_specs->button(kFeedKgPerDay))

@@ -505,6 +505,15 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   }
   if (AnimalsOutField field = checkFields(g); field != AnimalsOutField::None)
     return refusedAt(out, field);
+  // The income would be booked to an account no list knows.
+  if (g.OutType != kOutLeftHerd || !blank(g.AccCode.view()))
+    if (PostingResult account = refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey,
+                                                    g.AccCode.view(), "Account", "Rekening");
+        !account) {
+      out.posting = account;
+      out.field = AnimalsOutField::Account;
+      return out;
+    }
   const bool sold = g.OutType == kOutSold;
   if (sold && g.PricePer == 1 && g.PriceSplit == 1 && listed.totalMass == 0) {
     out.posting = PostingResult::refused(

@@ -74,7 +74,7 @@ enum class AnimalsOutField {
   OutType,    // no out type chosen
   OutCode,    // left herd without a reason
   Client,     // sold or slaughtered without a client
-  Account,    // sold or slaughtered without an account
+  Account,    // sold or slaughtered without an account, or an account not on file
   Price,      // sold with a group price of 0
   PriceSplit, // sold with a group price and no split chosen, or a price split by mass over
               // animals that weigh nothing (with the refusal's text)

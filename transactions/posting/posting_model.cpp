@@ -3,6 +3,7 @@
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/not_on_file.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -91,6 +92,23 @@ PostingResult refusedLacking(const char* english, const char* afrikaansName, Lac
     break;
   }
   return PostingResult::refused(std::move(text));
+}
+
+PostingResult refusedUnlessOnFile(FileManager& file, int key, std::string_view code,
+                                  const char* english, const char* afrikaansName) {
+  const std::string typed(clipped(code));
+  if (typed.empty())
+    return refusedLacking(english, afrikaansName, Lack::Text);
+  OpenFiles opened{&file};
+  if (!opened.ok())
+    return PostingResult::failedQuietly(); // the file's error handler told why
+  bool found = false;
+  if (DbResult r = findCode(file, key, typed, found); !r)
+    return PostingResult::failed(r);
+  if (found)
+    return PostingResult::posted();
+  const bool af = afrikaans();
+  return PostingResult::refused(notOnFileMessage(typed, af, af ? afrikaansName : english));
 }
 
 PostingResult postOnFiles(std::initializer_list<FileManager*> files,

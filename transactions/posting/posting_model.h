@@ -57,6 +57,15 @@ enum class Lack : BYTE { Date, AboveZero, Choice, Text };
 // form shows it and puts the focus on the field.
 PostingResult refusedLacking(const char* english, const char* afrikaansName, Lack what);
 
+// The code a posting takes from another file (an account, a camp, a ration, a treatment), checked
+// by the posting itself whatever its form checked: blank, it is refused as refusedLacking(...,
+// Lack::Text) is; not on `file` (a record whose key `key` starts with it), it is refused naming the
+// field: "Account: "X" is not on file.|Choose one from the list.". Posted when the file holds it.
+// A file that cannot be opened fails quietly (its handler told why), one that cannot be read
+// fails with the store's text: a code that could not be looked for never passes.
+PostingResult refusedUnlessOnFile(FileManager& file, int key, std::string_view code,
+                                  const char* english, const char* afrikaansName);
+
 // A date as eight digits, year, month and day (T01:LookUpdate); blank for no date.
 std::string lookUpdateText(LONG date);
 

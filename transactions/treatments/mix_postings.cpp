@@ -164,12 +164,16 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
     return out;
   }
 
-  // Without a mix there is nothing to book: the form lets the user choose one.
+  // Without a mix there is nothing to book: the form lets the user choose one. A mix that could
+  // not be read is told as that.
   FLP01 mix;
   mix.clear();
   mix.ProcessCode = std::string(clipped(in.processCode));
-  if (mix.ProcessCode.blank() || !p01.table().fetch(FLP01::ProcessCodeKey, &mix)) {
-    out.posting = PostingResult::refusedQuietly();
+  DbResult found = mix.ProcessCode.blank() ? DbResult{DbStatus::NotFound, {}}
+                                           : p01.table().fetch(FLP01::ProcessCodeKey, &mix);
+  if (!found) {
+    out.posting = found.status == DbStatus::NotFound ? PostingResult::refusedQuietly()
+                                                     : PostingResult::failed(found);
     return out;
   }
   // Read once for the whole posting. A mix with nothing in it has nothing to book: the user

@@ -104,6 +104,21 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
            line.Debit.tryAssign(
                treatmentDebit(row.dosage, treatmentUnitCost(session, clipped(row.treatmentCode))));
   };
+  const bool complete = row.date != 0 && !row.dosage.isZero() && !clipped(row.accountCode).empty();
+  // A line booked to no treatment, or to an account or a treatment no list knows, is refused
+  // naming its column.
+  if (complete) {
+    PostingResult codes = refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey,
+                                              row.accountCode, "Account", "Rekening");
+    if (codes)
+      codes = refusedUnlessOnFile(session.access<FLV01>(), FLV01::TreatmentCodeKey,
+                                  row.treatmentCode, "Treatment", "Behandeling");
+    if (!codes) {
+      RowResult refused;
+      refused.posting = codes;
+      return refused;
+    }
+  }
   PostingResult synced; // the vet costs' sync, as it last ended
   auto refresh = [&] {
     VetCostSync sync = syncVetCosts(session, row.animalCode);
@@ -114,8 +129,7 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
                                  .position = row.position,
                                  .date = row.date,
                                  .trCode = kTrTreatment,
-                                 .complete = row.date != 0 && !row.dosage.isZero() &&
-                                             !clipped(row.accountCode).empty(),
+                                 .complete = complete,
                                  .incomplete = kNoDateAccountDosage,
                                  .refusal = {},
                                  .fill = fill,

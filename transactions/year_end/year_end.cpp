@@ -1,5 +1,6 @@
 #include "transactions/year_end/year_end.h"
 
+#include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/data_set_alone.h"
 #include "platform/framework/open_files.h"
@@ -254,10 +255,11 @@ DbResult closeOffChecks(Session& session, const FLH01& period,
   return closeOffRefusal(session, period, refusal);
 }
 
-// A refused close-off's result: the refusal, and after it the note that the close-off could not
-// be done, or, when a backup is what it waits for, that it was cancelled.
+// A refused close-off's result: the refusal, told once, and, when a backup is what it waits for,
+// the note that it was cancelled.
 void refuseCloseOff(YearEndResult& out, std::string refusal) {
-  out.followUp = refusal == kYearEndBackupFirst ? yearEndCancelledText() : kYearEndCannotClose;
+  if (refusal == kYearEndBackupFirst)
+    out.followUp = yearEndCancelledText();
   out.posting = PostingResult::refused(std::move(refusal));
 }
 
@@ -400,34 +402,43 @@ bool backupIsCurrent(Session& session) {
   return backupCurrent(w90.table(), t10.table(), current) && current;
 }
 
-YearEndDates checkYearEndDates(Session& session, LONG startDate, LONG endDate) {
-  if (startDate > endDate)
-    return YearEndDates::EndBeforeStart;
+PostingResult checkYearEndDates(Session& session, const FLH01& period) {
+  if (period.StartDate == kNoDate)
+    return refusedLacking("Start date", "Begindatum", Lack::Date);
+  if (period.EndDate == kNoDate)
+    return refusedLacking("End date", "Einddatum", Lack::Date);
+  if (period.StartDate > period.EndDate)
+    return PostingResult::refused("End date must be after start date!",
+                                  "Eind-datum moet na begin-datum wees!");
+  auto& h01 = session.access<FLH01>();
   auto& t10 = session.access<FLT10>();
-  OpenFiles files{&t10};
+  OpenFiles files{&h01, &t10};
   if (!files.ok())
-    return YearEndDates::Valid;
+    return PostingResult::failedQuietly(); // the file's error handler told why
+  DbResult r;
+  {
+    // Every other period, closed off or not: their lines are in the history files or still here.
+    Cursor c(h01.table(), FLH01::YearEndNumKey);
+    FLH01 other;
+    while (readNext(c, &other, r))
+      if (other.YearEndNumber != period.YearEndNumber && other.StartDate <= period.EndDate &&
+          period.StartDate <= other.EndDate)
+        return PostingResult::refused(
+            afrikaans() ? "Die datums oorvleuel jaareinde " + periodText(other) + "."
+                        : "The dates overlap year-end " + periodText(other) + ".");
+  }
+  if (!r)
+    return PostingResult::failed(r);
   FLT10 line;
   line.clear();
-  line.Date = startDate - 1;
+  line.Date = period.StartDate - 1;
   Cursor c(t10.table(), FLT10::DateKey);
   c.readOnly({FLT10::desc().fieldIndex("Date")});
   c.seek(&line);
-  return c.previous(&line) ? YearEndDates::LinesBeforeStart : YearEndDates::Valid;
-}
-
-std::optional<std::string> yearEndDatesMessage(YearEndDates check) {
-  switch (check) {
-  case YearEndDates::EndBeforeStart:
-    return afrikaans() ? "Eind-datum moet na begin-datum wees!"
-                       : "End date must be after start date!";
-  case YearEndDates::LinesBeforeStart:
-    return afrikaans() ? "Transaksies voor begin-datum. Ongeldige begin-datum!"
-                       : kYearEndLinesBeforeStart;
-  case YearEndDates::Valid:
-    break;
-  }
-  return std::nullopt;
+  if (readPrevious(c, &line, r))
+    return PostingResult::refused(kYearEndLinesBeforeStart,
+                                  "Transaksies voor begin-datum. Ongeldige begin-datum!");
+  return r ? PostingResult::posted() : PostingResult::failed(r);
 }
 
 std::string yearEndInUseText() {
@@ -473,11 +484,8 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
     return out;
   // Alone before the checks: their recount writes too.
   DataSetAlone alone(session);
-  if (!takenAlone(alone, out)) {
-    if (out.posting.outcome == PostingResult::Outcome::Refused)
-      out.followUp = kYearEndCannotClose;
+  if (!takenAlone(alone, out))
     return out;
-  }
   // The checks before anything moves; the recount they make is kept.
   std::optional<std::string> refusal;
   const PostingResult checked =

@@ -27,8 +27,6 @@ inline constexpr const char* kYearEndLinesBeforeStart =
 inline constexpr const char* kYearEndActiveAnimals =
     "Still active animals with transactions between dates!";
 inline constexpr const char* kYearEndNotGraded = "There are animals that are not graded yet!";
-inline constexpr const char* kYearEndCannotClose =
-    "Cannot close off, some error occured (refer to previous message)";
 inline constexpr const char* kYearEndPurgeQuestion =
     "All transactions will be deleted from historic and animals in historic removed.|Are you sure "
     "you want to delete the year-end?";
@@ -74,11 +72,13 @@ NewYearEnd nextYearEnd(Session& session);
 // LastTransaction of the first scale-program record; 0 when there is none).
 bool backupIsCurrent(Session& session);
 
-// The period form's check of its dates.
-enum class YearEndDates { Valid, EndBeforeStart, LinesBeforeStart };
-YearEndDates checkYearEndDates(Session& session, LONG startDate, LONG endDate);
-// The refusal's text in the user's language (nothing for Valid).
-std::optional<std::string> yearEndDatesMessage(YearEndDates check);
+// The period form's check of the dates of `period` (its number, start and end), in the user's
+// language: Posted when they may be saved. Refused, naming what is wrong, for a start or an end
+// date left empty, an end before the start, dates that overlap another period (open or closed
+// off: "The dates overlap year-end 1 (01/03/2024 - 28/02/2025)."), or a transaction line dated
+// before the start. Failed when the periods or the lines cannot be read (quietly when a file could
+// not be opened: its handler told why): dates that could not be checked are never valid.
+PostingResult checkYearEndDates(Session& session, const FLH01& period);
 
 // Reports how many of how many records a move has done.
 using YearEndProgress = std::function<void(std::int64_t done, std::int64_t total)>;
@@ -95,8 +95,8 @@ using YearEndProgress = std::function<void(std::int64_t done, std::int64_t total
 struct YearEndResult {
   PostingResult posting{PostingResult::Outcome::Failed, {}};
   std::int64_t moved = 0; // records moved or deleted (groups, documents and lines)
-  // Told after a refused close-off's refusal, with the Hand icon: kYearEndCannotClose, or
-  // yearEndCancelledText() when the refusal asked for a backup first. Empty otherwise.
+  // Told after a refused close-off's refusal, with the Hand icon: yearEndCancelledText() when
+  // the refusal asked for a backup first. Empty otherwise: every other refusal is told once.
   std::string followUp;
 };
 

@@ -99,12 +99,10 @@ private:
   }
 
   Level checkDates() {
-    const FLH01& p = session().buffer<FLH01>();
-    const std::optional<std::string> refusal =
-        yearEndDatesMessage(checkYearEndDates(session(), p.StartDate, p.EndDate));
-    if (!refusal)
+    const PostingResult checked = checkYearEndDates(session(), session().buffer<FLH01>());
+    if (checked)
       return Level::Benign;
-    tell(session(), *refusal);
+    showPostingResult(session().userPort(), checked);
     return Level::Notify;
   }
 

@@ -63,9 +63,10 @@ TEST_F(CampChangesTest, OneAnimalMovesOnlyWhenTheMoveWouldBeItsLatestLine) {
   }
 }
 
-// A move without a date or a camp is refused whole, naming the field, before any animal is read.
-TEST_F(CampChangesTest, AMoveWithoutADateOrACampIsRefusedNamingTheField) {
-  addAnimal("A1", "K1");
+// A move without a date or a camp, or to a camp not on file, is refused whole, naming the field,
+// before any animal is moved.
+TEST_F(CampChangesTest, AMoveWithoutADateOrACampOnFileIsRefusedNamingTheField) {
+  addAnimal("A1", "K1", 1);
   struct Case {
     int32_t date;
     const char* camp;
@@ -73,7 +74,9 @@ TEST_F(CampChangesTest, AMoveWithoutADateOrACampIsRefusedNamingTheField) {
     const char* text;
   };
   for (const Case& c : {Case{0, "K2", CampChangeField::Date, "Date: type a date."},
-                        Case{day(2, 10), " ", CampChangeField::Camp, "Camp: it cannot be blank."}}) {
+                        Case{day(2, 10), " ", CampChangeField::Camp, "Camp: it cannot be blank."},
+                        Case{day(2, 10), "K9", CampChangeField::Camp,
+                             "Camp: \"K9\" is not on file.|Choose one from the list."}}) {
     SCOPED_TRACE(c.text);
     for (const CampChangeResult& out :
          {changeAnimalCamp(session, "A1", c.date, c.camp),

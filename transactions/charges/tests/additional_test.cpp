@@ -164,6 +164,14 @@ TEST_F(AdditionalTest, IncompleteEntriesAreRefusedWithoutWriting) {
          in.credit = num("0");
        },
        AdditionalField::Credit, "Credit Amount: type a value above 0."},
+      {"no account", [](AdditionalInput& in) { in.accountCode = ""; }, AdditionalField::Account,
+       "Account: it cannot be blank."},
+      {"an account not on file, per animal",
+       [](AdditionalInput& in) {
+         in.accountCode = "XX";
+         in.splitOption = kSplitPerAnimal;
+       },
+       AdditionalField::Account, "Account: \"XX\" is not on file.|Choose one from the list."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

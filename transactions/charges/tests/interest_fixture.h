@@ -23,6 +23,10 @@ inline Number num(const char* text) {
 class InterestTest : public test::BooksChecked<test::WindowTest<InterestWindow>> {
 protected:
   InterestTest() : BooksChecked("ptl-interest") {}
+  void SetUp() override {
+    BooksChecked::SetUp();
+    addAccount("RENT", "Interest charged");
+  }
 
   // An animal bought on 1 January for `price`, its purchase line a debit of that price.
   void addAnimal(const char* code, const char* price, BYTE checked = 0, BYTE status = kInHerd,

@@ -113,6 +113,7 @@ TEST_F(InterestTest, TheAnimalsChargedFollowTheChoiceAndTheSalesGroup) {
     InterestPosting p;
     p.date = ++date; // each posting after the one before
     p.rate = num("5.00");
+    p.account = "RENT";
     p.allAnimals = c.all;
     p.forSalesGroup = c.forGroup;
     p.salesGroup = 7;
@@ -151,24 +152,38 @@ TEST_F(InterestTest, RefusedAnimalsAreToldInTheUsersLanguageAndNothingIsWritten)
   EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));
 }
 
-// A posting without a date, or at 0 %, is refused as a whole, naming the field, before any animal
-// is looked at: not passed over animal by animal, nor charged nothing up to the day.
-TEST_F(InterestTest, NoDateOrNoRateIsRefusedNamingTheField) {
+// A posting without a date, at 0 %, or without an account on file is refused as a whole, naming
+// the field, before any animal is looked at: not passed over animal by animal, nor charged nothing
+// up to the day, nor booked to no account.
+TEST_F(InterestTest, NoDateNoRateOrNoAccountIsRefusedNamingTheField) {
   addAnimal("A1", "100.00");
   struct Case {
     int32_t date;
     const char* rate;
+    const char* account;
     int language;
     InterestField field;
     const char* text;
   };
-  for (const Case& c : {Case{0, "10.00", 1, InterestField::Date, "Date: type a date."},
-                        Case{0, "10.00", 2, InterestField::Date, "Datum: tik 'n datum."},
-                        Case{day(2, 1), "0", 1, InterestField::Percentage,
-                             "Percentage: type a value above 0."}}) {
+  for (const Case& c :
+       {Case{0, "10.00", "RENT", 1, InterestField::Date, "Date: type a date."},
+        Case{0, "10.00", "RENT", 2, InterestField::Date, "Datum: tik 'n datum."},
+        Case{day(2, 1), "0", "RENT", 1, InterestField::Percentage,
+             "Percentage: type a value above 0."},
+        Case{day(2, 1), "10.00", "", 1, InterestField::Account, "Account: it cannot be blank."},
+        Case{day(2, 1), "10.00", "  ", 2, InterestField::Account,
+             "Rekening: dit mag nie leeg wees nie."},
+        Case{day(2, 1), "10.00", "NONE", 1, InterestField::Account,
+             "Account: \"NONE\" is not on file.|Choose one from the list."},
+        Case{day(2, 1), "10.00", "NONE", 2, InterestField::Account,
+             "Rekening: \"NONE\" is nie op lêer nie.|Kies een uit die lys."}}) {
     SCOPED_TRACE(c.text);
     setLanguage(c.language);
-    InterestResult out = post(c.date, c.rate);
+    InterestPosting p;
+    p.date = c.date;
+    p.rate = num(c.rate);
+    p.account = c.account;
+    InterestResult out = postInterest(session, p);
     setLanguage(1);
     EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(out.posting.message, c.text);
@@ -313,6 +328,53 @@ TEST_F(InterestTest, AnInterestDocumentIsDeletedOnlyAfterTheLaterOnesOfItsAnimal
   EXPECT_TRUE(interestLines().empty());
 }
 
+// An animal whose purchase line is gone (removed in the table browser) is charged from its own
+// purchase date: deleting its only interest posting gives that date back, whatever lines it has
+// left, so that a later posting dated before the deleted one still charges it.
+TEST_F(InterestTest, DeletingTheOnlyPostingOfAnAnimalWithoutPurchaseLineGivesBackItsPurchaseDate) {
+  struct Case {
+    const char* name;
+    bool feedingLeft;
+  };
+  for (const Case& c : {Case{"no line left", false}, Case{"a feeding line left", true}}) {
+    SCOPED_TRACE(c.name);
+    addAnimal("A1", "0.00");
+    if (c.feedingLeft)
+      addLine("A1", day(1, 5), kTrFeeding, "0.00");
+    auto& t = session.access<FLT10>();
+    t.record.clear();
+    t.record.AnimalCode = "A1";
+    ASSERT_EQ(t.fetch(FLT10::AnimKey), Level::Benign);
+    ASSERT_EQ(t.record.TrCode, kTrPurchase);
+    ASSERT_EQ(t.remove(), Level::Benign);
+
+    InterestResult first = post(day(3, 1));
+    ASSERT_EQ(first.charged, 1);
+    ASSERT_TRUE(deleteInterestDocument(session, first.documentNumber).posting.isPosted());
+    EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));
+    InterestResult earlier = post(day(2, 1));
+    EXPECT_EQ(earlier.charged, 1);
+    EXPECT_TRUE(earlier.refusals.empty());
+    EXPECT_EQ(animal("A1").LastInterestDate, day(2, 1));
+
+    // Cleared away for the next case and the books.
+    ASSERT_TRUE(deleteInterestDocument(session, earlier.documentNumber).posting.isPosted());
+    for (bool more = true; more;) {
+      t.record.clear();
+      t.record.AnimalCode = "A1";
+      more = t.tryFetch(FLT10::AnimKey) == Level::Benign;
+      if (more) {
+        ASSERT_EQ(t.remove(), Level::Benign);
+      }
+    }
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = "A1";
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    ASSERT_EQ(a.remove(), Level::Benign);
+  }
+}
+
 // An animal brought over from an old data set carries the interest charged before in its opening
 // line: deleting an interest posting made since gives it back that interest, and the date it was
 // charged up to, not the start of time.
@@ -332,6 +394,10 @@ TEST_F(InterestTest, DeletingAPostingKeepsTheInterestOfAnUpgradedAnimal) {
     a.record.AnimalInterest = num("10.00");
     a.record.AnimalVetCosts = num("2.00");
     ASSERT_EQ(a.insert(), Level::Benign);
+    auto& account = old.access<FLA10>();
+    account.record.clear();
+    account.record.AccCode = "RENT";
+    ASSERT_EQ(account.insert(), Level::Benign);
   }
   ASSERT_TRUE(convertOldAnimals(old, nullptr));
   InterestPosting p;

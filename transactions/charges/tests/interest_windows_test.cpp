@@ -13,7 +13,6 @@ using namespace ptl::test::interest;
 namespace {
 
 TEST_F(InterestTest, TheBrowseInsertsThroughTheFormAndDeletesADocument) {
-  addAccount("RENT", "Interest charged");
   addAnimal("A1", "10000.00");
   InterestWindow& w = open(std::make_unique<InterestWindow>(session));
   EXPECT_EQ(w.windowTitle(), "Interest transactions");
@@ -107,6 +106,7 @@ TEST_F(InterestTest, TheFormOpenedForASalesGroupTakesItsDateAndLocksTheHerdChoic
       EXPECT_FALSE(f.findChild<QWidget*>(control)->isEnabled()) << control;
     EXPECT_FALSE(f.findChild<QCheckBox*>("?LOC:CHECK")->isChecked());
     typeInto(f, "?T01:PERCENTAGE", "10");
+    typeInto(f, "?S90:ACCCODE", "RENT");
     picture(f, "interest_form_sales_group.png");
     f.findChild<QPushButton*>("?OK")->click();
   });

@@ -195,6 +195,7 @@ inline void addTreatmentMix(Session& s, const char* code, const char* cost, cons
 // The treatment DIP at 12.00 a unit, and the treatment mix INTAKE of 2.50 DIP, costing 12.30 and
 // booked to the account VET.
 inline void addIntakeMix(Session& s) {
+  addFeedAccount(s, "VET", "Veterinary costs");
   addTreatmentMix(s, "INTAKE", "12.30", "VET", {{"DIP", "2.50", "12.30"}});
   auto& treatment = s.access<FLV01>();
   treatment.record.clear();

@@ -384,6 +384,7 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
     FeedingField field;
     const char* message; // naming the field
     LONG start = -1;     // -1: the input's own start date
+    const char* account = "F1";
   };
   const Case cases[] = {
       {"no start date", march(12), "R1", kFeedKgPerDay, "100", FeedingField::StartDate,
@@ -396,8 +397,14 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
        "End date before start date. Please change! "},
       {"no cost per ton", march(12), "R0", kFeedKgPerDay, "100", FeedingField::RationCost,
        "No cost per ton for ration!"},
-      {"no such ration", march(12), "XX", kFeedKgPerDay, "100", FeedingField::RationCost,
-       "No cost per ton for ration!"},
+      {"no ration", march(12), " ", kFeedKgPerDay, "100", FeedingField::Ration,
+       "Ration: it cannot be blank."},
+      {"no such ration", march(12), "XX", kFeedKgPerDay, "100", FeedingField::Ration,
+       "Ration: \"XX\" is not on file.|Choose one from the list."},
+      {"no account", march(12), "R1", kFeedKgPerDay, "100", FeedingField::Account,
+       "Account: it cannot be blank.", -1, ""},
+      {"no such account", march(12), "R1", kFeedKgPerDay, "100", FeedingField::Account,
+       "Account: \"F9\" is not on file.|Choose one from the list.", -1, "F9"},
       {"no feed kind chosen", march(12), "R1", kFeedSpecNone, "100", FeedingField::FeedSpec,
        "Feed spesification: choose one."},
       {"no kilograms", march(12), "R1", kFeedKgForPeriod, "0", FeedingField::KgFeed,
@@ -414,6 +421,7 @@ TEST_F(FeedingTest, RefusalsWriteNothing) {
     if (c.start >= 0)
       in.startDate = c.start;
     in.rationCode = c.ration;
+    in.accountCode = c.account;
     FeedingResult r = postFeeding(*s, in);
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(r.field, c.field);

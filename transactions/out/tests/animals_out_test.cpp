@@ -28,8 +28,11 @@ protected:
     s = newSession();
   }
 
-  // An animal in camp C1 bought on 1 March, weighing `lastMass` now, tagged unless told.
+  // An animal in camp C1 bought on 1 March, weighing `lastMass` now, tagged unless told; the
+  // first of a data set brings the sales account.
   void animal(const char* code, const char* lastMass, BYTE checked = 1) {
+    if (recordsOf(*s, FLA10::desc()) == 0)
+      addFeedAccount(*s, "S1", "Sales");
     addAnimal(*s, code, "C1", march(1), lastMass);
     auto& a = s->access<FLA01>();
     a.record.clear();
@@ -275,6 +278,15 @@ TEST_F(AnimalsOutTest, WhatTheFormMustCorrectIsRefusedBeforeAnythingIsWritten) {
        "Out client: it cannot be blank."},
       {"sold without an account", [](FLS10& g) { g.AccCode = ""; }, AnimalsOutField::Account,
        "Account: it cannot be blank."},
+      {"sold to an account not on file", [](FLS10& g) { g.AccCode = "S9"; },
+       AnimalsOutField::Account, "Account: \"S9\" is not on file.|Choose one from the list."},
+      {"left herd to an account not on file",
+       [](FLS10& g) {
+         g.OutType = kOutLeftHerd;
+         g.OutCode = "D";
+         g.AccCode = "S9";
+       },
+       AnimalsOutField::Account, "Account: \"S9\" is not on file.|Choose one from the list."},
       {"a group price of 0", [](FLS10& g) { g.SalesIncome = Number(0); }, AnimalsOutField::Price,
        "Price: type a value above 0."},
       {"no split", [](FLS10& g) { g.PriceSplit = 0; }, AnimalsOutField::PriceSplit,

@@ -361,7 +361,9 @@ TEST_F(PurchaseWindowsTest, EditingPerAnimalShowsThePurchasesAdditionalCostsAlon
   debit.trCode = kTrAdditionalDebit;
   debit.date = dateFromYmd(2024, 6, 1);
   debit.description = "Dipping";
+  debit.accountCode = "OC";
   debit.debit = *Number::parse("40");
+  addAccount("OC", "Other costs");
   ASSERT_TRUE(postAdditional(session, debit, nullptr).posting);
 
   setAddOrChange(PostingMode::Change);
@@ -517,7 +519,9 @@ TEST_F(PurchaseWindowsTest, EditingAGroupUnchangedLeavesItAsItWas) {
   debit.trCode = kTrAdditionalDebit;
   debit.date = dateFromYmd(2024, 6, 1);
   debit.description = "Dipping";
+  debit.accountCode = "OC";
   debit.debit = *Number::parse("36.18");
+  addAccount("OC", "Other costs");
   ASSERT_TRUE(postAdditional(session, debit, nullptr).posting);
 
   for (std::size_t c = 0; c < cases.size(); ++c) {

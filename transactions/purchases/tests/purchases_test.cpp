@@ -545,6 +545,10 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
   Session other(&port);
   other.dataDir = session.dataDir;
   other.errors = &errors;
+  auto& account = other.access<FLA10>();
+  account.record.clear();
+  account.record.AccCode = "P100";
+  ASSERT_EQ(account.insert(), Level::Benign);
   auto debitBoth = [&other](const char* amount) {
     AdditionalInput in;
     in.splitOption = kSplitByNumber;

@@ -51,18 +51,25 @@ TEST_F(SingleTreatmentTest, AnIncompleteOrEarlyRowIsNotWritten) {
   struct Case {
     LONG date;
     const char* account;
+    const char* treatment;
     const char* dosage;
     const char* message;
   } cases[] = {
-      {0, "VET", "1", kNoDateAccountDosage},
-      {kBought + 1, "", "1", kNoDateAccountDosage},
-      {kBought + 1, "VET", "0", kNoDateAccountDosage},
-      {kBought - 1, "VET", "1",
+      {0, "VET", "DIP", "1", kNoDateAccountDosage},
+      {kBought + 1, "", "DIP", "1", kNoDateAccountDosage},
+      {kBought + 1, "VET", "DIP", "0", kNoDateAccountDosage},
+      {kBought + 1, "VET", "", "1", "Treatment: it cannot be blank."},
+      {kBought + 1, "VAT", "DIP", "1",
+       "Account: \"VAT\" is not on file.|Choose one from the list."},
+      {kBought + 1, "VET", "DUP", "1",
+       "Treatment: \"DUP\" is not on file.|Choose one from the list."},
+      {kBought - 1, "VET", "DIP", "1",
        "Transaction before animal purchase date!|Transaction cancelled for A1"},
   };
   for (const Case& c : cases) {
     port.shown.clear();
-    RowResult r = postTreatmentRow(session, {"A1", 0, c.date, c.account, "DIP", num(c.dosage)});
+    RowResult r =
+        postTreatmentRow(session, {"A1", 0, c.date, c.account, c.treatment, num(c.dosage)});
     EXPECT_NE(r.posting.outcome, PostingResult::Outcome::Posted) << c.message;
     // The list shows the result the posting returned; the date check told its own.
     showPostingResult(session.userPort(), r.posting);

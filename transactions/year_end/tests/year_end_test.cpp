@@ -329,36 +329,70 @@ TEST_F(YearEndTest, ANewPeriodFollowsTheLastOne) {
   EXPECT_EQ(second.startDate, day(2025, 3, 1));
 }
 
+// A period's dates are both given, in order, clear of every other period, open or closed off
+// (whose lines are in the history files), and of the lines still on file before its start.
 TEST_F(YearEndTest, ThePeriodsDatesAreChecked) {
+  period(1, day(2024, 3, 1), day(2025, 2, 28), 1);
+  period(2, day(2025, 3, 1), day(2026, 2, 28));
   animal("A1", kInHerd);
   line("A1", day(2025, 3, 1), 0, kTrWeighing);
   struct Case {
     const char* name;
+    ULONG number;
     LONG start, end;
     int language;
-    YearEndDates want;
-    std::optional<std::string> message;
+    const char* refusal; // none: valid
   };
   const Case cases[] = {
-      {"a year after the lines", day(2025, 3, 1), day(2026, 2, 28), 1, YearEndDates::Valid,
-       std::nullopt},
-      {"one day", day(2025, 3, 1), day(2025, 3, 1), 1, YearEndDates::Valid, std::nullopt},
-      {"end before start", day(2025, 3, 2), day(2025, 3, 1), 1, YearEndDates::EndBeforeStart,
+      {"a year from the first line", 2, day(2025, 3, 1), day(2026, 2, 28), 1, nullptr},
+      {"one day", 2, day(2025, 3, 1), day(2025, 3, 1), 1, nullptr},
+      {"no dates at all", 2, 0, 0, 1, "Start date: type a date."},
+      {"no start date", 2, 0, day(2026, 2, 28), 2, "Begindatum: tik 'n datum."},
+      {"no end date", 2, day(2025, 3, 1), 0, 1, "End date: type a date."},
+      {"no end date, Afrikaans", 2, day(2025, 3, 1), 0, 2, "Einddatum: tik 'n datum."},
+      {"end before start", 2, day(2025, 3, 2), day(2025, 3, 1), 1,
        "End date must be after start date!"},
-      {"end before start, Afrikaans", day(2025, 3, 2), day(2025, 3, 1), 2,
-       YearEndDates::EndBeforeStart, "Eind-datum moet na begin-datum wees!"},
-      {"a line before the start", day(2025, 3, 2), day(2026, 3, 1), 1,
-       YearEndDates::LinesBeforeStart, "Transactions before start date. Invalid start date!"},
-      {"a line before the start, Afrikaans", day(2025, 3, 2), day(2026, 3, 1), 2,
-       YearEndDates::LinesBeforeStart, "Transaksies voor begin-datum. Ongeldige begin-datum!"},
+      {"end before start, Afrikaans", 2, day(2025, 3, 2), day(2025, 3, 1), 2,
+       "Eind-datum moet na begin-datum wees!"},
+      {"over the closed-off period", 2, day(2025, 2, 1), day(2026, 1, 15), 1,
+       "The dates overlap year-end 1 (01/03/2024 - 28/02/2025)."},
+      {"over the closed-off period, Afrikaans", 2, day(2025, 2, 28), day(2026, 1, 15), 2,
+       "Die datums oorvleuel jaareinde 1 (01/03/2024 - 28/02/2025)."},
+      {"a new period over the open one", 3, day(2026, 2, 28), day(2027, 2, 28), 1,
+       "The dates overlap year-end 2 (01/03/2025 - 28/02/2026)."},
+      {"a line before the start", 2, day(2025, 3, 2), day(2026, 3, 1), 1,
+       "Transactions before start date. Invalid start date!"},
+      {"a line before the start, Afrikaans", 2, day(2025, 3, 2), day(2026, 3, 1), 2,
+       "Transaksies voor begin-datum. Ongeldige begin-datum!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setLanguage(c.language);
-    YearEndDates got = checkYearEndDates(*s, c.start, c.end);
-    EXPECT_EQ(got, c.want);
-    EXPECT_EQ(yearEndDatesMessage(got), c.message);
+    FLH01 p;
+    p.clear();
+    p.YearEndNumber = c.number;
+    p.StartDate = c.start;
+    p.EndDate = c.end;
+    const PostingResult got = checkYearEndDates(*s, p);
+    setLanguage(1);
+    EXPECT_EQ(got.outcome,
+              c.refusal ? PostingResult::Outcome::Refused : PostingResult::Outcome::Posted);
+    EXPECT_EQ(got.message, c.refusal ? c.refusal : "");
   }
+}
+
+// Dates that could not be checked are not valid: the form keeps them for the user to try again.
+TEST_F(YearEndTest, ThePeriodsDatesAreNotValidWhenTheLinesCannotBeRead) {
+  auto holder = newSession();
+  std::string why;
+  ASSERT_EQ(holder->access<FLT10>().openExclusive(&why), Level::Benign) << why;
+  auto checker = newSession();
+  FLH01 p;
+  p.clear();
+  p.YearEndNumber = 1;
+  p.StartDate = day(2025, 3, 1);
+  p.EndDate = day(2026, 2, 28);
+  EXPECT_EQ(checkYearEndDates(*checker, p).outcome, PostingResult::Outcome::Failed);
 }
 
 TEST_F(YearEndTest, TheBackupTestComparesTheLineCountWithTheLastBackup) {
@@ -377,7 +411,6 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWithoutMovingAnything) {
     std::function<void()> spoil;
     std::vector<std::string> shown;
   };
-  const std::string cannot = kYearEndCannotClose;
   const Case cases[] = {
       {"a line posted after the last backup",
        [this] {
@@ -391,16 +424,16 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWithoutMovingAnything) {
          line("A3", day(2025, 12, 1), 0, kTrWeighing);
          backup();
        },
-       {kYearEndActiveAnimals, cannot}},
+       {kYearEndActiveAnimals}},
       {"a line before the start",
        [this] {
          line("A1", day(2024, 12, 31), 0, kTrWeighing);
          backup();
        },
-       {kYearEndLinesBeforeStart, cannot}},
+       {kYearEndLinesBeforeStart}},
       {"a slaughtered animal not graded before the end",
        [this] { animal("A3", kAwaitingGrading, day(2025, 12, 30)); },
-       {kYearEndNotGraded, cannot}},
+       {kYearEndNotGraded}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -446,7 +479,7 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
        {kYearEndBackupFirst, yearEndCancelledText()}},
       {"a graded group moved back for grading",
        [](Session& other) { ASSERT_TRUE(moveBackForGrading(other, 3).isPosted()); },
-       {kYearEndNotGraded, kYearEndCannotClose}},
+       {kYearEndNotGraded}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -20,7 +20,8 @@ LONG day(int y, int m, int d) {
 
 std::string dateText(LONG date) {
   std::string s = formatDate("@d17", date);
-  return s.substr(s.find_first_not_of(' '));
+  const std::size_t at = s.find_first_not_of(' ');
+  return at == std::string::npos ? std::string() : s.substr(at); // blank for no date
 }
 
 // Whatever a scenario posts, the books must still agree.
@@ -146,6 +147,8 @@ TEST_F(YearEndWindowsTest, TheFormRefusesBadDatesAndStaysOpen) {
     std::string message;
   };
   const Case cases[] = {
+      {0, 0, "Start date: type a date."},
+      {day(2025, 6, 1), 0, "End date: type a date."},
       {day(2025, 6, 2), day(2025, 6, 1), "End date must be after start date!"},
       {day(2025, 6, 1), day(2026, 5, 31), "Transactions before start date. Invalid start date!"},
   };
@@ -154,9 +157,10 @@ TEST_F(YearEndWindowsTest, TheFormRefusesBadDatesAndStaysOpen) {
       SCOPED_TRACE(c.message);
       typeInto(f, "?H01:STARTDATE", dateText(c.start));
       typeInto(f, "?H01:ENDDATE", dateText(c.end));
+      port.shown.clear();
       f.okButton()->click();
       EXPECT_TRUE(f.isVisible());
-      ASSERT_FALSE(port.shown.empty());
+      ASSERT_EQ(port.shown.size(), 1u) << "told once";
       EXPECT_EQ(port.shown.back().text, c.message);
       EXPECT_EQ(port.shown.back().caption, "Pastrel");
       EXPECT_EQ(port.shown.back().icon, Icon::Exclamation);
