@@ -42,6 +42,15 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
         "geskryf word nie.|Niks is gestoor nie.");
   if (r.status == DbStatus::Unreachable)
     return serverAway(r);
+  if (r.status == DbStatus::NotFound)
+    // Not a failure of the store: a record the posting needs went away meanwhile (another user
+    // deleted it since it was chosen). Its text says which.
+    return PostingResult::refused(
+        (afrikaans() ? "Niks is gepos nie: 'n rekord wat dit nodig het, is nie meer op lêer nie "
+                       "('n ander gebruiker het dit dalk geskrap).|"
+                     : "Nothing was posted: a record it needs is no longer on file (another user "
+                       "may have deleted it).|") +
+        r.text);
   return r ? PostingResult::posted() : PostingResult::failed(r);
 }
 

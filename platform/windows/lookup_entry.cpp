@@ -80,20 +80,38 @@ void refuseCode(Session& session, QLineEdit* entry) {
   entry->selectAll();
 }
 
-bool codeOnFile(FileManager& file, int key, const std::string& code) {
+CodeFound findCode(FileManager& file, int key, const std::string& code) {
+  if (file.useFile() != Level::Benign)
+    return CodeFound::Unread; // its handler told why
   const FileDesc& d = file.desc();
   std::vector<char> probe(d.recordSize);
   clearRecord(d, probe.data());
   setFieldText(d, probe.data(), d.keys[static_cast<std::size_t>(key)].components.front(), code);
-  return static_cast<bool>(file.table().fetch(key, probe.data()));
+  const DbResult r = file.table().fetch(key, probe.data());
+  if (r)
+    return CodeFound::OnFile;
+  if (r.status == DbStatus::NotFound)
+    return CodeFound::NotOnFile;
+  file.errors().report(Msg::GetFailed, storeFailure(file.name(), r));
+  return CodeFound::Unread;
 }
 
-QLineEdit* codeNotOnFile(const std::vector<QLineEdit*>& entries,
-                         const std::function<bool(QLineEdit*)>& onFile) {
-  for (QLineEdit* entry : entries)
-    if (!entry->text().trimmed().isEmpty() && !onFile(entry))
-      return entry;
-  return nullptr;
+bool codesOnFile(Session& session, const std::vector<QLineEdit*>& entries,
+                 const std::function<CodeFound(QLineEdit*)>& find) {
+  for (QLineEdit* entry : entries) {
+    if (entry->text().trimmed().isEmpty())
+      continue;
+    switch (find(entry)) {
+    case CodeFound::OnFile:
+      continue;
+    case CodeFound::NotOnFile:
+      refuseCode(session, entry);
+      return false;
+    case CodeFound::Unread:
+      return false;
+    }
+  }
+  return true;
 }
 
 } // namespace ptl

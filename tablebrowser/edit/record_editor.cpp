@@ -566,10 +566,13 @@ BYTE PRORECORDEDITCLASS::EDIT(BYTE inBuffer) {
   if (result == kEditSave || result == kEditCascade) {
     RecordWrites writes(*m_file);
     const WriteRule rule = result == kEditSave ? WriteRule::Plain : WriteRule::Cascade;
-    if (!writes.change(rule)) {
-      message(result == kEditSave ? "FileManager Update|Changes to record not saved"
-                                  : "RelationManager Update|Changes to record not saved",
-              "Error proRecordEditClass");
+    if (const PostingResult saved = writes.change(rule); !saved) {
+      // A store that failed (its server out of reach) was told by the file's handler, as that and
+      // once: a second box would tell it again. A refusal is followed by what it means here.
+      if (saved.outcome != PostingResult::Outcome::Failed)
+        message(result == kEditSave ? "FileManager Update|Changes to record not saved"
+                                    : "RelationManager Update|Changes to record not saved",
+                "Error proRecordEditClass");
       return 0;
     }
   }

@@ -391,6 +391,15 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
     if (DbResult r = dumpServerStore(m_settings.dataDir, (files / kServerDumpFile).string(),
                                      FLT10::desc().diskName, lines, run, mark);
         !r) {
+      // The dump program fails alike when the server goes away as it runs: a new connection
+      // tells whether it did.
+      DbResult reached;
+      if (r.status != DbStatus::Unreachable &&
+          !Database::open(m_settings.dataDir, &reached, {}, MissingStore::Refuse) &&
+          reached.status == DbStatus::Unreachable)
+        r = reached;
+      if (r.status == DbStatus::Unreachable)
+        m_serverAway = r.text;
       why = std::string(kServerDumpFile) + ": " + r.text;
       return false;
     }
@@ -486,6 +495,7 @@ BackupOutcome BackupMaker::make(const std::string& target) {
 
   BackupOutcome outcome = BackupOutcome::Done;
   m_countBefore.reset();
+  m_serverAway.clear();
   std::int64_t lines = 0;
   std::string why;
   {
@@ -527,7 +537,9 @@ BackupOutcome BackupMaker::make(const std::string& target) {
   const std::string reason = why.empty() ? "" : "|" + why;
   if (m_port) {
     const std::string caption = m_settings.words(kBackupCaption);
-    if (outcome == BackupOutcome::LocalFailed)
+    if (outcome != BackupOutcome::Done && !m_serverAway.empty())
+      m_port->message(m_settings.words("ServerAway", {m_serverAway}), caption, Icon::Exclamation);
+    else if (outcome == BackupOutcome::LocalFailed)
       m_port->message(m_settings.words("LocalFailed", {reason}), caption, Icon::Exclamation);
     else if (outcome == BackupOutcome::TargetFailed)
       m_port->message(m_settings.words("TargetFailed", {target, reason}), caption,
@@ -609,6 +621,9 @@ void BackupMaker::takeBackLineCount() {
     if (result.status == DbStatus::NotFound)
       result = DbResult::ok();
   }
+  // A backup the server's going away stopped tells that once, with its end.
+  if (result.status == DbStatus::Unreachable && !m_serverAway.empty())
+    return;
   if (!result && m_port)
     m_port->stop("FLW90: " + result.text);
 }

@@ -76,6 +76,9 @@ private:
   UserPort* m_port;
   BackupRunner m_run;
   std::optional<LineCountBefore> m_countBefore; // set while the live record holds this backup's
+  // Why the data set's server could not be reached, when that stopped the backup: told as that
+  // alone, once, never as a fault of the disk.
+  std::string m_serverAway;
 };
 
 } // namespace ptl

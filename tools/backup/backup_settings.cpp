@@ -24,6 +24,7 @@ const std::vector<BackupText>& backupTexts() {
       {"BackupRunning", "A backup of this data set is already running.|Back up again when it has "
                         "ended."},
       {"LocalFailed", "Error in ZIP file on harddisk %1"},
+      {"ServerAway", "No backup was made: %1.|Back up again once the server can be reached."},
       {"TargetFailed", "Error with ZIP file on disk %1%2"},
       {"BackupDone", "Data backup was successful"},
       {"BackupDoneCopyKept", "Data backup was successful.|The copy %1 holds the backup of another "

@@ -209,8 +209,9 @@ private:
     connect(m_account, &QLineEdit::textChanged, this, [this] { showAccount(); });
     // An account not on file opens the accounts as the user moves into its field or leaves it
     // with Tab.
-    attachLookup(m_account, {[this] { return isVisible() && !accountOnFile(); },
-                             [this] { return lookUpAccount(); }});
+    attachLookup(m_account,
+                 {[this] { return isVisible() && accountOnFile() == CodeFound::NotOnFile; },
+                  [this] { return lookUpAccount(); }});
     connect(ok, &QPushButton::clicked, this, [this] { post(); });
     connect(cancel, &QPushButton::clicked, this, [this] { finish(RequestCancelled); });
   }
@@ -269,9 +270,9 @@ private:
                                : QString());
   }
 
-  bool accountOnFile() {
-    return codeOnFile(session().access<FLA10>(), FLA10::AccCodeKey,
-                      m_account->text().trimmed().toStdString());
+  CodeFound accountOnFile() {
+    return findCode(session().access<FLA10>(), FLA10::AccCodeKey,
+                    m_account->text().trimmed().toStdString());
   }
 
   // The accounts to choose from; true when one was chosen.
@@ -305,12 +306,9 @@ private:
       in.date = *date;
     }
     in.description = m_description->text().toStdString();
-    // An account typed and not on file is told at once; the posting refuses a blank one.
-    if (QLineEdit* notOnFile =
-            codeNotOnFile({m_account}, [this](QLineEdit*) { return accountOnFile(); })) {
-      refuseCode(session(), notOnFile);
+    // An account typed and not on file is told; a blank one is the posting's to refuse.
+    if (!codesOnFile(session(), {m_account}, [this](QLineEdit*) { return accountOnFile(); }))
       return std::nullopt;
-    }
     in.accountCode = m_account->text().trimmed().toUpper().toStdString();
     std::optional<Number> debit = amountOf(session(), m_debit);
     if (!debit)

@@ -188,7 +188,7 @@ InterestForm::InterestForm(Session& session, LONG salesGroup, LONG date)
     lookUpAccount();
   });
   // Left with Tab while not on file, the rate and the account open their lists at once.
-  attachLookup(m_account, {[this] { return !m_picking && !accountOnFile(); },
+  attachLookup(m_account, {[this] { return !m_picking && accountOnFile() == CodeFound::NotOnFile; },
                            [this] {
                              m_account->setModified(false);
                              return lookUpAccount();
@@ -251,10 +251,11 @@ bool InterestForm::rateOnFile() {
   return found;
 }
 
-bool InterestForm::accountOnFile() {
+CodeFound InterestForm::accountOnFile() {
   const QString code = m_account->text();
-  return !code.trimmed().isEmpty() &&
-         codeOnFile(session().access<FLA10>(), FLA10::AccCodeKey, code.toStdString());
+  if (code.trimmed().isEmpty())
+    return CodeFound::NotOnFile;
+  return findCode(session().access<FLA10>(), FLA10::AccCodeKey, code.toStdString());
 }
 
 bool InterestForm::lookUpRate() {
@@ -332,12 +333,9 @@ void InterestForm::post() {
   std::optional<int64_t> r = takeNumber(session(), m_rate, "@N5.2B");
   if (!r)
     return;
-  // An account typed and not on file is told at once; the posting refuses a blank one.
-  if (QLineEdit* notOnFile =
-          codeNotOnFile({m_account}, [this](QLineEdit*) { return accountOnFile(); })) {
-    refuseCode(session(), notOnFile);
+  // An account typed and not on file is told; a blank one is the posting's to refuse.
+  if (!codesOnFile(session(), {m_account}, [this](QLineEdit*) { return accountOnFile(); }))
     return;
-  }
   p.date = *date;
   p.rate = Number::scaled(*r, 2);
   p.allAnimals = m_all->isChecked();

@@ -5,6 +5,7 @@
 
 #include "platform/base/decimal.h"
 #include "platform/windows/browse_window.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/procedure_window.h"
 #include "transactions/charges/interest.h"
 
@@ -67,7 +68,7 @@ protected:
 private:
   std::optional<Number> rate();
   bool rateOnFile();
-  bool accountOnFile();
+  CodeFound accountOnFile();
   void showAccount();
 
   LONG m_salesGroup;

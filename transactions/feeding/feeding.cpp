@@ -96,6 +96,12 @@ DbResult chooseAnimals(Session& session, const FeedingInput& in, std::vector<Cho
   return {};
 }
 
+// A read ahead of the writes that failed: the server out of reach is told as such, never taken for
+// a record that is not on file.
+PostingResult failedRead(const DbResult& why) {
+  return why.status == DbStatus::Unreachable ? serverAway(why) : PostingResult::failed(why);
+}
+
 // Stores each animal's mass on the start date (inside the caller's transaction).
 DbResult storeMass(Table& animals, const std::string& code, const Number& mass) {
   FLA01 a;
@@ -652,8 +658,13 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   FLF02 ration;
   ration.clear();
   ration.RationCode = in.rationCode;
-  if (!f02.table().fetch(FLF02::RationCodeKey, &ration))
+  if (DbResult r = f02.table().fetch(FLF02::RationCodeKey, &ration); !r) {
+    if (r.status != DbStatus::NotFound) {
+      out.posting = failedRead(r); // not a ration without a cost
+      return out;
+    }
     ration.clear();
+  }
   if (ration.RationCostPerTon.value() <= Number(0)) {
     out.posting =
         PostingResult::refused("No cost per ton for ration!", "Geen koste per ton vir rantsoen!");
@@ -668,7 +679,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   // skips later).
   std::vector<Chosen> chosen;
   if (DbResult r = chooseAnimals(session, in, chosen, out.totalMass); !r) {
-    out.posting = PostingResult::failed(r);
+    out.posting = failedRead(r);
     return out;
   }
   if (byMass && !chosen.empty() && out.totalMass == 0) {

@@ -232,7 +232,9 @@ private:
     // A ration or account not on file opens its list as the user moves into its field or leaves
     // it with Tab.
     for (auto [e, procedure] : {std::pair{m_ration, "RATIONS"}, std::pair{m_account, "ACCOUNTS"}})
-      attachLookup(e, {[this, e = e] { return isVisible() && !m_lookingUp && !onFile(e); },
+      attachLookup(e, {[this, e = e] {
+                         return isVisible() && !m_lookingUp && onFile(e) == CodeFound::NotOnFile;
+                       },
                        [this, e = e, procedure = procedure] { return lookUp(e, procedure); }});
     connect(m_all, &QCheckBox::toggled, this, [this](bool all) {
       m_selectAnimals->setEnabled(!all);
@@ -303,11 +305,11 @@ private:
   }
 
   // Whether the code in the ration or account field is on file.
-  bool onFile(QLineEdit* field) {
+  CodeFound onFile(QLineEdit* field) {
     const std::string code = field->text().trimmed().toStdString();
     if (field == m_ration)
-      return codeOnFile(session().access<FLF02>(), FLF02::RationCodeKey, code);
-    return codeOnFile(session().access<FLA10>(), FLA10::AccCodeKey, code);
+      return findCode(session().access<FLF02>(), FLF02::RationCodeKey, code);
+    return findCode(session().access<FLA10>(), FLA10::AccCodeKey, code);
   }
 
   // The field's list to choose from; true when a code was chosen.
@@ -365,11 +367,8 @@ private:
     in.startDate = *start;
     in.endDate = *end;
     // A code typed and not on file is told here; a blank ration is the posting's to refuse.
-    if (QLineEdit* notOnFile =
-            codeNotOnFile({m_ration, m_account}, [this](QLineEdit* e) { return onFile(e); })) {
-      refuseCode(session(), notOnFile);
+    if (!codesOnFile(session(), {m_ration, m_account}, [this](QLineEdit* e) { return onFile(e); }))
       return std::nullopt;
-    }
     in.rationCode = m_ration->text().trimmed().toUpper().toStdString();
     in.accountCode = m_account->text().trimmed().toUpper().toStdString();
     in.feedSpec = static_cast<BYTE>(m_specs->checkedId() < 0 ? 0 : m_specs->checkedId());

@@ -304,7 +304,9 @@ private:
                                                         {m_account, "ACCOUNTS"},
                                                         {m_account2, "ACCOUNTS"}};
     for (auto [e, procedure] : lists) {
-      attachLookup(e, {[this, e = e] { return isVisible() && !m_lookingUp && !onFile(e); },
+      attachLookup(e, {[this, e = e] {
+                         return isVisible() && !m_lookingUp && onFile(e) == CodeFound::NotOnFile;
+                       },
                        [this, e = e, procedure = procedure] { return lookUp(e, procedure); }});
       connect(e, &QLineEdit::textChanged, this, [this] { showDescriptions(); });
     }
@@ -389,14 +391,14 @@ private:
   }
 
   // Whether the code in a reason, client or account field is on file.
-  bool onFile(QLineEdit* field) {
+  CodeFound onFile(QLineEdit* field) {
     const std::string code = field->text().trimmed().toUpper().toStdString();
     Session& s = session();
     if (field == m_outCode)
-      return codeOnFile(s.access<FLO01>(), FLO01::OutCodeKey, code);
+      return findCode(s.access<FLO01>(), FLO01::OutCodeKey, code);
     if (field == m_client || field == m_client2)
-      return codeOnFile(s.access<FLC01>(), FLC01::ClientsCodeKey, code);
-    return codeOnFile(s.access<FLA10>(), FLA10::AccCodeKey, code);
+      return findCode(s.access<FLC01>(), FLC01::ClientsCodeKey, code);
+    return findCode(s.access<FLA10>(), FLA10::AccCodeKey, code);
   }
 
   // The field's list to choose from; true when a code was chosen.
@@ -557,10 +559,8 @@ private:
     const std::vector<QLineEdit*> codes = type == kOutLeftHerd ? std::vector{m_outCode}
                                           : type == kOutSold   ? std::vector{m_client, m_account}
                                                                : std::vector{m_client2, m_account2};
-    if (QLineEdit* notOnFile = codeNotOnFile(codes, [this](QLineEdit* e) { return onFile(e); })) {
-      refuseCode(session(), notOnFile);
+    if (!codesOnFile(session(), codes, [this](QLineEdit* e) { return onFile(e); }))
       return std::nullopt;
-    }
     FLS10& g = in.group;
     g = m_group;
     g.OutDate = *date;

@@ -65,13 +65,10 @@ DbResult findSlaughterLine(Table& lines, const FLA01& animal, FLT10& line, std::
   return lines.fetch(FLT10::SalegrAnimTrcdKey, &line, &position);
 }
 
-// The animal at its key; one not on file fails the posting.
+// The animal at its key; one not on file refuses the posting, naming it (fetchAnimal).
 DbResult animalOnFile(Table& animals, std::string_view code, FLA01& animal,
                       std::int64_t& position) {
-  DbResult r = fetchAnimal(animals, code, animal, &position);
-  if (r.status == DbStatus::NotFound)
-    return failedWrite("Animal " + std::string(code) + " is not on file.");
-  return r;
+  return fetchAnimal(animals, code, animal, &position);
 }
 
 } // namespace

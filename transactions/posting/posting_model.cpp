@@ -138,10 +138,18 @@ DbResult takeDocumentNumbers(Session& session, BYTE trCode, const std::string& w
   return {};
 }
 
+// An animal not on file (deleted by another user since it was chosen) is NotFound with a text that
+// names it: a posting that cannot go on without it is refused with that text (runPosting).
 DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64_t* position) {
   a.clear();
   a.AnimalCode = code;
-  return animals.fetch(FLA01::AnimalCodeKey, &a, position);
+  DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, position);
+  if (r.status == DbStatus::NotFound) {
+    const std::string animal(clipped(code));
+    r.text = afrikaans() ? "Dier " + animal + " is nie meer op lêer nie."
+                         : "Animal " + animal + " is no longer on file.";
+  }
+  return r;
 }
 
 DbResult PostedAnimals::fetch(std::size_t index, FLA01& a, std::int64_t& position) {

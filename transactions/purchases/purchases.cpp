@@ -7,12 +7,14 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/compare_no_case.h"
 #include "transactions/posting/posting_model.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <set>
 
 namespace ptl {
@@ -31,16 +33,46 @@ struct LaterLines {
   Number debits;
   bool weighed = false;        // a weighing with a mass: its last mass is the weighing's
   LONG lastInterest = kNoDate; // interest is charged from here on
+  // Moved since its purchase: the camp of its latest camp change is its camp, and the camp it
+  // was bought into (its purchase line's, else the camp its first move left) stays the purchase's.
+  bool moved = false;
+  std::string campNow, boughtInto;
 };
-DbResult laterLines(Table& lines, const std::string& code, LaterLines& later) {
-  return forEachAnimalLine(lines, code, FLT10::AnimKey, [&later](std::int64_t, const FLT10& line) {
-    if (line.TrCode == kTrAdditionalDebit || line.TrCode == kTrAdditionalCredit)
-      later.debits += line.Debit.value();
-    else if (line.TrCode == kTrWeighing && !line.Weight.isZero())
-      later.weighed = true;
-    else if (line.TrCode == kTrInterest && line.Date > later.lastInterest)
-      later.lastInterest = line.Date;
-  });
+DbResult laterLines(Table& lines, const std::string& code, ULONG purchaseDocument,
+                    LaterLines& later) {
+  std::string purchaseCamp;
+  // By date, then as written: the last camp change read is the latest.
+  DbResult r =
+      forEachAnimalLine(lines, code, FLT10::AnimDateKey, [&](std::int64_t, const FLT10& line) {
+        if (line.TrCode == kTrAdditionalDebit || line.TrCode == kTrAdditionalCredit)
+          later.debits += line.Debit.value();
+        else if (line.TrCode == kTrWeighing && !line.Weight.isZero())
+          later.weighed = true;
+        else if (line.TrCode == kTrInterest && line.Date > later.lastInterest)
+          later.lastInterest = line.Date;
+        else if (line.TrCode == kTrPurchase && line.DocumentNumber == purchaseDocument)
+          purchaseCamp = line.CampCode.str();
+        else if (line.TrCode == kTrCampChange) {
+          if (!later.moved)
+            later.boughtInto = line.CampChangedFrom.str();
+          later.moved = true;
+          later.campNow = line.CampCode.str();
+        }
+      });
+  if (later.moved && !purchaseCamp.empty())
+    later.boughtInto = purchaseCamp;
+  return r;
+}
+
+// The refusal of a camp typed for an animal that has moved camp since its purchase: a purchase
+// cannot move it, only a camp change can.
+std::string movedSinceText(const std::string& code) {
+  return afrikaans() ? "Dier " + code +
+                           " het sedert sy aankoop van kamp verander: sy kamp kan nie hier "
+                           "verander nie.|Gebruik 'n kampverandering."
+                     : "Animal " + code +
+                           " has moved camp since its purchase: its camp cannot change "
+                           "here.|Use a camp change.";
 }
 
 bool isLetter(char c) {
@@ -340,6 +372,8 @@ public:
     a.AnimalCode = row.code;
     std::int64_t pos = 0;
     DbResult found = m_animals.fetch(FLA01::AnimalCodeKey, &a, &pos);
+    if (!found && found.status != DbStatus::NotFound)
+      return found; // a read that failed is no animal missing
     if (found && m_newGroup) {
       m_refusal = "That number already exists! " + row.code;
       return failedWrite(*m_refusal);
@@ -348,21 +382,25 @@ public:
       a.clear();
       a.AnimalCode = row.code;
     }
+    // An animal of an edited group keeps what was posted on it since its purchase, also by
+    // another user while the form was open: its lines are read here, inside the transaction. Its
+    // other costs lose the purchase's old share and take the new one, keeping its additional
+    // debits; a weighing's mass, the date interest was charged to and a camp change's camp stay.
+    LaterLines later;
+    if (found)
+      if (DbResult r = laterLines(m_lines, row.code, m_documentNumber, later); !r)
+        return r;
+    if (later.moved && compareNoCase(clipped(row.camp), clipped(later.boughtInto)) != 0) {
+      m_refusal = movedSinceText(row.code);
+      return failedWrite(*m_refusal);
+    }
     a.Sex = row.sex;
-    a.CampCode = row.camp;
+    a.CampCode = later.moved ? later.campNow : row.camp;
     a.Breedcode = row.breed;
     a.PurchaseDate = g.PurchaseDate;
     a.PurchaseGroup = g.PurchaseGroup;
     a.PurchaseMass = row.mass;
     a.PurchasePrice = row.price;
-    // An animal of an edited group keeps what was posted on it since its purchase, also by
-    // another user while the form was open: its lines are read here, inside the transaction. Its
-    // other costs lose the purchase's old share and take the new one, keeping its additional
-    // debits; a weighing's mass and the date interest was charged to stay.
-    LaterLines later;
-    if (found)
-      if (DbResult r = laterLines(m_lines, row.code, later); !r)
-        return r;
     a.AnimalOtherCosts = row.otherCosts + later.debits;
     if (!later.weighed) {
       a.LastMass = row.lastMass;
@@ -380,13 +418,15 @@ public:
     l.AnimalCode = row.code;
     l.DocumentNumber = m_documentNumber;
     DbResult lineFound = m_lines.fetch(FLT10::AnimDocKey, &l, &pos);
+    if (!lineFound && lineFound.status != DbStatus::NotFound)
+      return lineFound;
     if (!lineFound) {
       l.clear();
       l.AnimalCode = row.code;
       l.DocumentNumber = m_documentNumber;
     }
     l.Date = a.PurchaseDate;
-    l.CampCode = a.CampCode;
+    l.CampCode = row.camp; // the camp it was bought into, wherever it has moved since
     l.Debit = a.PurchasePrice;
     l.Weight = a.PurchaseMass;
     l.TrCode = kTrPurchase;
@@ -410,6 +450,8 @@ public:
     d.DocumentNumber = m_documentNumber;
     std::int64_t pos = 0;
     DbResult docFound = m_documents.fetch(FLT01::DocumentNoKey, &d, &pos);
+    if (!docFound && docFound.status != DbStatus::NotFound)
+      return docFound;
     if (!docFound) {
       d.clear();
       d.DocumentNumber = m_documentNumber;
@@ -541,6 +583,17 @@ DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector
   FLA01 a;
   while (readNext(c, &a, r))
     animals.push_back(a);
+  // An animal moved since shows the camp it was bought into, as its purchase line holds it: the
+  // purchase keeps that camp, and its camp now is a camp change's.
+  std::map<std::string, std::string> boughtInto;
+  if (r)
+    r = forEachDocumentLine(t10.table(), g.DocumentNumber, [&](std::int64_t, const FLT10& l) {
+      if (l.TrCode == kTrPurchase)
+        boughtInto[upperAscii(l.AnimalCode.str())] = l.CampCode.str();
+    });
+  for (FLA01& animal : animals)
+    if (auto at = boughtInto.find(upperAscii(animal.AnimalCode.str())); at != boughtInto.end())
+      animal.CampCode = at->second;
   // The form shows the animal's price as entered and its additional costs, not the debits booked
   // on it since, nor the price with the additional costs the posting added to it: posted again,
   // they would be counted twice.

@@ -106,8 +106,11 @@ struct PurchaseResult {
 // animals, lines and document with the new values. What was posted on its animals since the
 // purchase stays, as their lines stand when the posting writes (another user may have posted while
 // the form was open): the other lines are left alone, the other costs keep the additional debits,
-// an animal weighed since keeps its last mass and date, and one charged interest keeps its last
-// interest date. Afterwards the session's FLB10 buffer holds the stored group, positioned on it.
+// an animal weighed since keeps its last mass and date, one charged interest keeps its last
+// interest date, and one moved since keeps the camp of its latest camp change (its purchase line
+// keeps the camp it was bought into). A camp other than that one given for an animal moved since
+// refuses the purchase, naming the animal: only a camp change moves it. Afterwards the session's
+// FLB10 buffer holds the stored group, positioned on it.
 //
 // Money is exact to the cent: a group price and group additional costs, split by mass or by
 // number of animals, each add up to the group's amount, each animal's part within a cent of its
@@ -121,7 +124,9 @@ std::string purchasePostedText(const PurchaseResult& posted);
 // The stored animals of a group, in A01:PurchaseGroupKey order, as an edit shows them: their other
 // costs are their share of the purchase's additional costs as their price holds it, without the
 // additional debits booked on them since, and their price is the price as entered, without that
-// share (masters/figures/purchase_share.h). Posted again unchanged, they give the same prices. A
+// share (masters/figures/purchase_share.h), and their camp is the camp they were bought into, as
+// their purchase lines hold it (one moved since is in another camp now). Posted again unchanged,
+// they give the same prices and camps. A
 // file that cannot be read, or a group not on file, gives its error and no animals.
 DbResult purchaseGroupAnimals(Session& session, ULONG purchaseGroup, std::vector<FLA01>& animals);
 

@@ -8,8 +8,10 @@
 #include "platform/framework/session.h"
 #include "platform/records/server_store.h"
 #include "platform/records/testing/own_server.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/record_list.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -140,4 +142,36 @@ TEST_F(ListServerAwayTest, AFileThatCannotBeOpenedReadsNothing) {
   ASSERT_TRUE(server->start());
   model.reload();
   EXPECT_EQ(shown(model), (std::vector<std::string>{"K1", "K2", "K3"}));
+}
+
+// A code looked up while the server is away is not taken for one that is not on file: the failed
+// read is told once, as that, and a form's codes on OK stop there without telling any code as
+// missing.
+TEST_F(ListServerAwayTest, ACodeThatCannotBeReadIsNotTakenForMissing) {
+  auto& file = session.access<TAWAY>();
+  EXPECT_EQ(findCode(file, TAWAY::CodeKey, "K2"), CodeFound::OnFile);
+  EXPECT_EQ(findCode(file, TAWAY::CodeKey, "K9"), CodeFound::NotOnFile);
+  QLineEdit known, unknown;
+  known.setText("K2");
+  unknown.setText("K9");
+  auto find = [&file](QLineEdit* e) {
+    return findCode(file, TAWAY::CodeKey, e->text().toStdString());
+  };
+  port.shown.clear();
+  EXPECT_FALSE(codesOnFile(session, {&known, &unknown}, find));
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_NE(port.shown[0].text.find("\"K9\" is not on file"), std::string::npos)
+      << port.shown[0].text;
+
+  ASSERT_TRUE(server->stop());
+  errors.newAction();
+  port.shown.clear();
+  EXPECT_EQ(findCode(file, TAWAY::CodeKey, "K2"), CodeFound::Unread);
+  EXPECT_FALSE(codesOnFile(session, {&known, &unknown}, find));
+  ASSERT_EQ(port.shown.size(), 1u) << "told once";
+  EXPECT_NE(port.shown[0].text.find("cannot be reached"), std::string::npos) << port.shown[0].text;
+  EXPECT_EQ(port.shown[0].text.find("not on file"), std::string::npos) << port.shown[0].text;
+
+  ASSERT_TRUE(server->start());
+  EXPECT_EQ(findCode(file, TAWAY::CodeKey, "K2"), CodeFound::OnFile);
 }

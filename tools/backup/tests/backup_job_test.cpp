@@ -13,6 +13,7 @@
 #include "platform/records/server_store.h"
 #include "platform/records/set_replace.h"
 #include "platform/records/store.h"
+#include "platform/records/testing/own_server.h"
 #include "platform/records/testing/store_edits.h"
 #include "platform/records/testing/test_stores.h"
 #include "tools/backup/backup_job.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -2001,4 +2003,60 @@ TEST_F(ServerBackupTest, TheArchivesSettingsNeverMoveTheSetToAnotherSchema) {
   ASSERT_TRUE(serverStoreOf(data().string()));
   EXPECT_EQ(serverStoreOf(data().string())->schema, own);
   EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
+}
+
+namespace {
+
+// A data set kept on a server of the test's own, which the test stops while the backup runs.
+class ServerAwayBackupTest : public BackupJobTest {
+protected:
+  void SetUp() override {
+    loadLibrary();
+    server = test::OwnServer::shared(&why);
+    if (!server)
+      GTEST_SKIP() << why;
+    server->start();
+    fs::create_directories(data());
+    fs::create_directories(target());
+    std::string schema = std::string("backup_away_") +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : schema)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(recordServerStore(data().string(), server->store(schema)));
+    ASSERT_TRUE(Database::open(data().string()));
+  }
+  void TearDown() override {
+    if (server)
+      server->start();
+  }
+  test::OwnServer* server = nullptr;
+  std::string why;
+};
+
+} // namespace
+
+// The server stops as the backup dumps its schema: the user is told once that no backup was made
+// because the server cannot be reached, never that the zip file on the disk is at fault, and the
+// generations stay as they were.
+TEST_F(ServerAwayBackupTest, ABackupWhoseServerStopsIsToldOnceAsThat) {
+  mark("kept");
+  const auto generationsBefore = generations();
+  BackupMaker maker(settings(), &port, [&](const auto& command, const auto& cwd) {
+    if (!command.empty() && command.front() == "pg_dump") {
+      EXPECT_TRUE(server->stop());
+    }
+    return runBackupCommand(command, cwd);
+  });
+  port.shown.clear();
+  EXPECT_EQ(maker.make(target().string()), BackupOutcome::LocalFailed);
+  ASSERT_FALSE(port.shown.empty());
+  std::vector<std::string> told;
+  for (const auto& shown : port.shown)
+    if (shown.icon != Icon::Information) // the disk to insert
+      told.push_back(shown.text);
+  ASSERT_EQ(told.size(), 1u) << told.back();
+  EXPECT_EQ(told[0].rfind("No backup was made: ", 0), 0u) << told[0];
+  EXPECT_NE(told[0].find("server"), std::string::npos) << told[0];
+  EXPECT_EQ(told[0].find("harddisk"), std::string::npos) << told[0];
+  EXPECT_EQ(generations(), generationsBefore);
 }

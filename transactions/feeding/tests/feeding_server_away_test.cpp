@@ -8,9 +8,12 @@
 #include "masters/tests/masters_test.h"
 #include "platform/records/server_store.h"
 #include "platform/records/testing/own_server.h"
+#include "platform/windows/procedure_window.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -161,4 +164,48 @@ TEST_F(FeedingServerAwayTest, PaintedAgainItKeepsItsDescriptionsQuietly) {
   ASSERT_EQ(f02.update(), Level::Benign);
   EXPECT_EQ(window->model()->text(0, 6), "Grower");
   EXPECT_TRUE(port.shown.empty());
+}
+
+// OK on the form while the server is away: the codes it looks up cannot be read, which is told
+// once, as that; the ration and account are not told as not on file, and the form stays open
+// with what was typed.
+TEST_F(FeedingServerAwayTest, OkWithTheServerAwayTellsItOnceAndNoCodeAsMissing) {
+  addRation(session, "R1", "Finisher", "2400.00");
+  addFeedAccount(session, "F1", "Feed");
+  window = makeFeedingWindow(session);
+  openModeless(*window);
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+    sawForm = true;
+    auto set = [&form](const char* control, const std::string& text) {
+      auto* e = form.findChild<QLineEdit*>(control);
+      ASSERT_TRUE(e) << control;
+      e->setText(QString::fromStdString(text));
+    };
+    auto date = [](LONG d) {
+      const std::string s = formatDate("@d17", d);
+      return s.substr(s.find_first_not_of(' '));
+    };
+    set("?T01:TRDATE", date(march(10)));
+    set("?T01:TRENDDATE", date(march(12)));
+    set("?T01:RATIONCODE", "R1");
+    set("?T01:ACCCODE", "F1");
+    form.findChild<QAbstractButton*>("?T01:FEEDSPEC:Radio1")->click();
+    set("?T01:KGFEED", "100");
+
+    ASSERT_TRUE(server->stop());
+    errors.newAction();
+    port.shown.clear();
+    form.findChild<QAbstractButton*>("?OK")->click();
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(port.shown.size(), 1u) << port.shown.back().text;
+    EXPECT_NE(port.shown[0].text.find("cannot be reached"), std::string::npos)
+        << port.shown[0].text;
+    EXPECT_EQ(form.findChild<QLineEdit*>("?T01:RATIONCODE")->text(), "R1");
+    ASSERT_TRUE(server->start());
+    form.findChild<QAbstractButton*>("?CLOSE")->click();
+  });
+  QTest::keyClick(window->list(), Qt::Key_Insert);
+  EXPECT_TRUE(sawForm);
+  EXPECT_TRUE(feedLinesOf(session, "A1").empty());
 }

@@ -114,6 +114,45 @@ TEST_F(TwoProgramsTest, AFeedingAndWeighingsOfTheSameAnimalsAtOnceBothLand) {
   EXPECT_TRUE(secondPort.shown.empty()) << secondPort.shown.front().text;
 }
 
+// An animal deleted on the other computer, with its lines, while a feeding is telling of the
+// animals it chose: the feeding is refused as a warning that names the animal and says that nothing
+// was posted, and nothing of it lands.
+TEST_F(TwoProgramsTest, AFeedingWhoseAnimalWasDeletedMeanwhileIsRefusedNamingIt) {
+  addAnimal(*first, "Z1", "C1", march(20), "300"); // bought after the feeding starts: told
+  bool deleted = false;
+  port.whileShown = [&](const ScriptedUserPort::Shown&) {
+    if (deleted)
+      return;
+    deleted = true;
+    auto& lines = second->access<FLT10>();
+    ASSERT_EQ(lines.useFile(), Level::Benign);
+    std::vector<std::int64_t> at;
+    ASSERT_TRUE(forEachAnimalLine(lines.table(), "A3", FLT10::AnimKey,
+                                  [&at](std::int64_t p, const FLT10&) { at.push_back(p); }));
+    for (std::int64_t p : at)
+      ASSERT_TRUE(lines.table().remove(p));
+    auto& animals = second->access<FLA01>();
+    animals.record.clear();
+    animals.record.AnimalCode = "A3";
+    ASSERT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    ASSERT_EQ(animals.remove(), Level::Benign);
+  };
+  const FeedingResult fed = postFeeding(*first, feeding(10, 19));
+  port.whileShown = nullptr;
+  ASSERT_TRUE(deleted) << "nothing was told while the feeding chose";
+
+  EXPECT_EQ(fed.posting.outcome, PostingResult::Outcome::Refused) << fed.posting.message;
+  EXPECT_NE(fed.posting.message.find("Animal A3 "), std::string::npos) << fed.posting.message;
+  EXPECT_NE(fed.posting.message.find("Nothing was posted"), std::string::npos)
+      << fed.posting.message;
+  for (int i = 1; i <= kAnimals; ++i)
+    EXPECT_TRUE(feedLinesOf(*first, code(i).c_str()).empty()) << code(i);
+  port.shown.clear();
+  showPostingResult(&port, fed.posting); // as the window does
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].kind, "message") << "a warning, not a stop";
+}
+
 // While one program holds the data set for writing longer than the other waits, the other is told
 // the data set is in use: given up, its posting leaves nothing; tried again once the first is done,
 // it lands.

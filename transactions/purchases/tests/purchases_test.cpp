@@ -4,6 +4,7 @@
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/records/testing/fail_writes.h"
+#include "transactions/camps/camp_changes.h"
 #include "transactions/charges/additional.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
@@ -94,6 +95,20 @@ protected:
     e.sex = "1";
     e.camp = "C2";
     e.breed = "AFR";
+    return e;
+  }
+
+  // An animal as its per-animal form shows it in an edit of its group, taken back unchanged.
+  static PurchaseAnimalEntry shownEntry(const FLA01& a) {
+    PurchaseAnimalEntry e;
+    e.prefix = a.NumberPrefix.str();
+    e.number = a.AnimalNumber;
+    e.mass = a.PurchaseMass.value();
+    e.price = a.PurchasePrice.value();
+    e.addCosts = a.AnimalOtherCosts.value();
+    e.sex = a.Sex.str();
+    e.camp = a.CampCode.str();
+    e.breed = a.Breedcode.str();
     return e;
   }
 
@@ -575,18 +590,8 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
 
   PurchasePosting edit{all<FLB10>().front(), false, {}};
   edit.group.Camp = "C9";
-  for (const FLA01& a : shown) {
-    PurchaseAnimalEntry e;
-    e.prefix = a.NumberPrefix.str();
-    e.number = a.AnimalNumber;
-    e.mass = a.PurchaseMass.value();
-    e.price = a.PurchasePrice.value();
-    e.addCosts = a.AnimalOtherCosts.value();
-    e.sex = a.Sex.str();
-    e.camp = a.CampCode.str();
-    e.breed = a.Breedcode.str();
-    edit.animals.push_back(e);
-  }
+  for (const FLA01& a : shown)
+    edit.animals.push_back(shownEntry(a));
   PurchaseResult r = postPurchase(*s, edit);
   ASSERT_TRUE(r.posting) << r.posting.message;
 
@@ -599,6 +604,125 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
   EXPECT_EQ(animal("AB00008").LastMassDate, weighed);
   EXPECT_EQ(animal("AB00007").LastMass.toString(), "300.00");
   EXPECT_EQ(r.group.AddCosts.toString(), "110.00");
+  ptl::test::expectBooksAgree(session);
+}
+
+// An animal moved to another camp after its purchase stays where it was moved when its group is
+// edited: with the group's camp or the animals' own, moved before the form read the group or by
+// another user between that read and OK. Typing another camp for it is refused, naming it.
+TEST_F(PurchasesTest, EditingAGroupKeepsTheCampChangesMadeSince) {
+  for (const char* camp : {"C1", "C2", "C9"}) {
+    FLC10 c;
+    c.clear();
+    c.CampCode = camp;
+    add(c);
+  }
+  struct Case {
+    const char* name;
+    bool perAnimal;      // each animal has its own camp; else the group gives it
+    bool movedMeanwhile; // moved between the form's read and its OK; else before the read
+    int typedFor;        // the animal (0 or 1) whose camp is typed as C9, or -1 for none
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the group's camp, nothing changed", false, false, -1, false},
+      {"the group's camp, moved meanwhile", false, true, -1, false},
+      {"the group's camp typed anew", false, false, 1, true},
+      {"its own camp, nothing changed", true, false, -1, false},
+      {"its own camp, moved meanwhile", true, true, -1, false},
+      {"its own camp typed anew", true, true, 1, true},
+      {"another animal's camp typed anew", true, false, 0, false},
+  };
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  const LONG moved = dateFromYmd(2024, 6, 1);
+  ULONG number = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ++number;
+    FLB10 g = group(number, 2);
+    g.AutoPrefix = std::string(1, static_cast<char>('A' + number));
+    g.GroupMass = num("600");
+    g.PurchasePrice = num("2000");
+    std::vector<PurchaseAnimalEntry> entries;
+    if (k.perAnimal) {
+      g.CampPer = 0;
+      for (ULONG n : {7u, 8u}) {
+        PurchaseAnimalEntry e = entry(n, "300");
+        e.prefix = g.AutoPrefix.str();
+        e.camp = "C1";
+        entries.push_back(e);
+      }
+    }
+    ASSERT_TRUE(postPurchase(*s, {g, true, entries}).posting);
+    const std::string stays = purchaseAnimalCode(g.AutoPrefix.str(), 7);
+    const std::string goes = purchaseAnimalCode(g.AutoPrefix.str(), 8);
+    auto move = [&] {
+      ASSERT_TRUE(changeAnimalCamp(other, goes, moved, "C2").posting);
+      ASSERT_EQ(animal(goes).CampCode.str(), "C2");
+    };
+    if (!k.movedMeanwhile)
+      move();
+
+    // What the form reads: the group, and in per-animal entry its animals.
+    PurchasePosting edit{g, false, {}};
+    for (const FLB10& stored : all<FLB10>())
+      if (stored.PurchaseGroup == number)
+        edit.group = stored;
+    if (k.perAnimal) {
+      std::vector<FLA01> shown;
+      ASSERT_TRUE(purchaseGroupAnimals(*s, number, shown));
+      ASSERT_EQ(shown.size(), 2u);
+      for (const FLA01& a : shown) {
+        EXPECT_EQ(a.CampCode.str(), "C1") << "the camp it was bought into";
+        edit.animals.push_back(shownEntry(a));
+      }
+    }
+    if (k.movedMeanwhile)
+      move();
+    if (k.typedFor >= 0) {
+      if (k.perAnimal)
+        edit.animals[static_cast<std::size_t>(k.typedFor)].camp = "C9";
+      else
+        edit.group.Camp = "C9";
+    }
+    edit.group.PurchasePrice = num("2400");
+    const PurchaseResult r = postPurchase(*s, edit);
+
+    if (k.refused) {
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_NE(r.posting.message.find("Animal " + goes), std::string::npos) << r.posting.message;
+      EXPECT_NE(r.posting.message.find("Use a camp change"), std::string::npos)
+          << r.posting.message;
+    } else {
+      ASSERT_TRUE(r.posting) << r.posting.message;
+    }
+    const bool typedStays = k.typedFor == 0 && !k.refused;
+    EXPECT_EQ(animal(stays).CampCode.str(), typedStays ? "C9" : "C1");
+    EXPECT_EQ(animal(goes).CampCode.str(), "C2");
+    EXPECT_EQ(animal(goes).LastCampChangeDate, moved);
+    int campChanges = 0;
+    for (const FLT10& l : all<FLT10>()) {
+      if (l.AnimalCode.str() == goes && l.TrCode == kTrCampChange) {
+        ++campChanges;
+        EXPECT_EQ(l.CampCode.str(), "C2");
+        EXPECT_EQ(l.CampChangedFrom.str(), "C1");
+      }
+      if (l.TrCode == kTrPurchase && l.AnimalCode.str() == goes) {
+        EXPECT_EQ(l.CampCode.str(), "C1") << "the camp it was bought into";
+      }
+      if (l.TrCode == kTrPurchase && l.AnimalCode.str() == stays) {
+        EXPECT_EQ(l.CampCode.str(), typedStays ? "C9" : "C1");
+      }
+    }
+    EXPECT_EQ(campChanges, 1);
+    // Refused, nothing of the edit landed.
+    for (const FLB10& stored : all<FLB10>())
+      if (stored.PurchaseGroup == number) {
+        EXPECT_EQ(stored.PurchasePrice.toString(), k.refused ? "2000.00" : "2400.00");
+      }
+  }
   ptl::test::expectBooksAgree(session);
 }
 
