@@ -1,6 +1,7 @@
 #include "app/access_windows.h"
 
 #include "platform/access/password_hash.h"
+#include "platform/framework/product_title.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_services.h"
 
@@ -468,11 +469,20 @@ bool RightsEditorWindow::clearRight() {
 
 std::optional<std::pair<std::string, std::string>>
 QtAccessPrompter::askLogin(const std::string& title, int attempt) {
+  // The title is the program's name, which no language translates, and after " | " the words
+  // of the window, which are translated with it.
+  const std::string::size_type bar = title.rfind(" | ");
+  std::string name = bar == std::string::npos ? title : title.substr(0, bar);
+  // The product is known by its name in the user's language.
+  if (const std::string english = productTitleIn(1);
+      windowsInAfrikaans() && name.rfind(english, 0) == 0)
+    name = productTitleIn(2) + name.substr(english.size());
+  const std::string words = bar == std::string::npos ? std::string() : title.substr(bar + 3);
   // Built in the first language when the program translates it.
-  LoginDialog d({}, attempt, !windowServices().translate && m_control.afrikaans(), m_parent);
+  LoginDialog d(words, attempt, !windowServices().translate && m_control.afrikaans(), m_parent);
   translatedAsTheProgram(&d);
-  // The program's name, which no language translates.
-  d.setWindowTitle(QString::fromStdString(title));
+  d.setWindowTitle(QString::fromStdString(name) +
+                   (words.empty() ? QString() : " | " + d.windowTitle()));
   if (d.exec() != QDialog::Accepted)
     return std::nullopt;
   return d.take();

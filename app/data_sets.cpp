@@ -384,6 +384,8 @@ VersionCheck DataSetChoice::checkVersion(const std::string& folder) {
     return {VersionOutcome::Newer, std::move(*newer), productTitleIn(afrikaans() ? 2 : 1)};
 
   const bool af = afrikaans();
+  const std::string checkerTitle =
+      af ? "Velmoraan Lêer-integriteitstoetser" : "Pastrel File Integrity Checker";
   const std::string checker = m_services.programFileDir + "/ptlconv";
   std::error_code ec;
   if (!fs::is_regular_file(checker, ec)) {
@@ -392,7 +394,7 @@ VersionCheck DataSetChoice::checkVersion(const std::string& folder) {
                      "|Die datastel se weergawe word nie aangeteken nie."
                : "The file integrity checker was not found:|" + checker +
                      "|The data set's version is not recorded.",
-            "Pastrel File Integrity Checker"};
+            checkerTitle};
   }
   RunResult r = m_services.runChecker ? m_services.runChecker(checker, folder)
                                       : runAndWait(checker, {}, folder);
@@ -404,7 +406,7 @@ VersionCheck DataSetChoice::checkVersion(const std::string& folder) {
                 why +
                 (af ? ").|Die datastel se weergawe word nie aangeteken nie."
                     : ").|The data set's version is not recorded."),
-            "Pastrel File Integrity Checker"};
+            checkerTitle};
   }
 
   if (isOldVersion(old)) {

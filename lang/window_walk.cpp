@@ -27,6 +27,7 @@
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/window_services.h"
 #include "reports/analyses/sales_analyses.h"
+#include "reports/camps/camp_reports.h"
 #include "reports/animals/animal_view_report.h"
 #include "reports/print_report.h"
 #include "reports/report_calls.h"
@@ -35,6 +36,7 @@
 #include "tablebrowser/catalogue/table_chooser_window.h"
 #include "tablebrowser/guard/password_check.h"
 #include "tools/backup/backup_windows.h"
+#include "tools/integrity/checker_window.h"
 #include "transactions/charges/additional_windows.h"
 #include "transactions/library.h"
 #include "transactions/out/animals_out_form_window.h"
@@ -49,6 +51,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -66,6 +69,8 @@ namespace {
 constexpr const char* kUser = "walker";
 // The application name of the backup program's windows.
 constexpr const char* kBackupApplication = "PTLBACK";
+// The name the integrity checker's windows are shown under; it has no language file of its own.
+constexpr const char* kCheckerApplication = "PTLCONV";
 constexpr const char* kPassword = "walk the windows";
 // How deep the walk follows windows opened from windows.
 constexpr int kExploreDepth = 4;
@@ -488,6 +493,16 @@ void WindowWalk::walkAll() {
   });
   inner("ASKAMOUNT", [](Session& s) { ASKAMOUNT(s, "A1", Number()); });
   inner("PURCHASEFORM", [](Session& s) { PURCHASEFORM(s, 1, true); });
+  // The same form for an animal of a group of six whose price goes by the animals' masses: it
+  // lists every animal's share as well.
+  inner("PURCHASEFORM, a group of six", [](Session& s) {
+    FLB10& g = s.buffer<FLB10>();
+    g.clear();
+    g.NumberAnimals = 6;
+    g.PriceSplit = "1";
+    g.PricePer = 1;
+    PURCHASEFORM(s, 1, true);
+  });
   inner("OUTPRICEFORM", [](Session& s) { OUTPRICEFORM(s, "A1"); });
   // The table browser's windows. Its procedure, called above on a new installation, opened the
   // window that sets the first access code; with a code set it opens the password window, and a
@@ -499,12 +514,41 @@ void WindowWalk::walkAll() {
     CHECKPASSWORD(s);
   });
   inner("BrowseAnyTable", [](Session& s) { BrowseAnyTable(s, ""); });
+  // The reports the camp pickers print, of the camp chosen in them.
+  for (const auto& [name, print] : {std::pair{"PRINTCAMPWEIGHLIST", &PRINTCAMPWEIGHLIST},
+                                    std::pair{"PRINTCAMPADG", &PRINTCAMPADG},
+                                    std::pair{"PRINTCAMPLIST", &PRINTCAMPLIST}})
+    inner(name, [print = print](Session& s) {
+      s.buffer<FLC10>().CampCode = "K1";
+      print(s);
+    });
   // The busy window of a backup, with a command that ends at once (it cannot be started).
   inner("fcBackupRestore",
         [&](Session& s) { fcBackupRestore(s, {"ptl-window-walk-runs-nothing"}, dataDir); });
 
   walkLogIn();
   walkBackupProgram(dataDir);
+  walkChecker();
+}
+
+void WindowWalk::walkChecker() {
+  // As the checker shows it when all is well, and when it found something for the user to read.
+  for (const bool found : {false, true}) {
+    m_current = found ? "ptlconv, what it found" : "ptlconv, all well";
+    const std::vector<std::string> report =
+        found ? std::vector<std::string>{"FLA01"} : std::vector<std::string>{};
+    std::unique_ptr<QMainWindow> window =
+        makeCheckerWindow(report, !found, 60'000, m_settings.language);
+    // The size the checker gives it the first time.
+    window->resize(640, 300);
+    window->show();
+    QCoreApplication::processEvents();
+    if (m_settings.shown)
+      m_settings.shown(window.get(), {kCheckerApplication, "Main", found ? "Found" : "AllWell",
+                                      false, {}, {}, {}, m_current});
+    window->close();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void WindowWalk::walkLogIn() {

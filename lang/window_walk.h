@@ -8,7 +8,7 @@
 // Insert and Change open and what each of its buttons opens, and is then closed. A report is
 // captured as its texts are translated, and its preview is opened after its run, as it would be
 // over records. Then the log-in's dialogs open as the program's prompter opens them, and last the
-// backup program's windows open as the backup program opens them. A
+// backup program's windows open as the backup program opens them, and the integrity checker's. A
 // window of ours that opens without being translated is a problem.
 //
 // The capture tool writes the language file's sources from what it finds; the language test
@@ -108,6 +108,8 @@ private:
   void explore(QWidget* window, const WalkedWindow& what);
   // The backup program's frame and the windows it opens, on the walk's data set.
   void walkBackupProgram(const std::string& dataDir);
+  // The integrity checker's window, as it shows when all is well and when it found something.
+  void walkChecker();
   // The walk takes its next step, `what`: a new action of the user's.
   void step(std::string what);
 

@@ -17,8 +17,10 @@
 #include "ui/translator_windows.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -27,8 +29,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QTabBar>
 #include <QTableView>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -81,6 +85,78 @@ std::map<std::string, std::string> afrikaansOfEnglish(const ShippedSources& sour
   for (const std::string& a : afrikaans)
     out.erase(a);
   return out;
+}
+
+// The words of the shipped sources' English, of four letters or more, that their Afrikaans never
+// uses ("mass", "cancel", "complete"): a text in which one shows is English left in the Afrikaans
+// program, wherever it came from - a window the language file knows, a dialog that speaks for
+// itself, a message.
+std::set<QString> englishOnlyWords(const ShippedSources& sources) {
+  std::set<QString> english, afrikaans;
+  auto words = [](const std::string& text, std::set<QString>& into) {
+    for (const QString& w : QString::fromStdString(text).remove('&').toLower().split(
+             QRegularExpression("[^\\p{L}]+"), Qt::SkipEmptyParts))
+      into.insert(w);
+  };
+  auto add = [&](const std::optional<SourceText>& t) {
+    if (!t || t->live || t->texts.size() < 2 || t->texts[1].empty())
+      return;
+    words(t->texts[0], english);
+    words(t->texts[1], afrikaans);
+  };
+  for (const SourceStructure& s : sources.structures) {
+    if (s.single)
+      add(s.singleText);
+    for (const SourceControl& c : s.controls)
+      for (const std::optional<SourceText>& part : c.parts)
+        add(part);
+  }
+  std::set<QString> out;
+  for (const QString& w : english)
+    if (w.size() > 3 && !afrikaans.count(w))
+      out.insert(w);
+  return out;
+}
+
+// The first English-only word of `text`, empty when it has none.
+QString englishWordIn(const QString& text, const std::set<QString>& english) {
+  for (const QString& w :
+       QString(text).remove('&').toLower().split(QRegularExpression("[^\\p{L}]+"),
+                                                 Qt::SkipEmptyParts))
+    if (english.count(w))
+      return w;
+  return {};
+}
+
+// What a window shows in English as the user reads it: its title, labels, buttons, group and tab
+// titles and list headings, whether or not the language file has the window.
+std::vector<std::string> englishWordsShown(QWidget* w, const std::set<QString>& english) {
+  std::vector<QString> texts{w->windowTitle()};
+  for (QWidget* c : w->findChildren<QWidget*>()) {
+    if (!c->isVisibleTo(w))
+      continue;
+    if (auto* l = qobject_cast<QLabel*>(c))
+      texts.push_back(l->text());
+    else if (auto* b = qobject_cast<QAbstractButton*>(c))
+      texts.push_back(b->text());
+    else if (auto* g = qobject_cast<QGroupBox*>(c))
+      texts.push_back(g->title());
+    else if (auto* t = qobject_cast<QTabBar*>(c))
+      for (int i = 0; i < t->count(); ++i)
+        texts.push_back(t->tabText(i));
+    else if (auto* h = qobject_cast<QHeaderView*>(c); h && h->orientation() == Qt::Horizontal &&
+                                                     h->model())
+      for (int i = 0; i < h->count(); ++i)
+        if (!h->isSectionHidden(i))
+          texts.push_back(h->model()->headerData(i, Qt::Horizontal).toString());
+  }
+  std::vector<std::string> found;
+  for (const QString& t : texts)
+    // A folder's path is the user's, in no language.
+    if (const QString word = t.startsWith('/') ? QString() : englishWordIn(t, english);
+        !word.isEmpty())
+      found.push_back("shows \"" + t.toStdString() + "\" (\"" + word.toStdString() + "\")");
+  return found;
 }
 
 // The texts a window shows that are English where Afrikaans has its own words: its title, its
@@ -207,12 +283,14 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
       "EditPurchase", "PurchaseForm",   "RationCompForm", "YearEndForm",     "fcBackupRestore",
       "FeedTrans",    "EditAnimalsOut", "InterestForm",   "GroupCampChange", "BuyersEdit",
       "Purchase",     "BrowseAnyTable"};
-  pictured.insert({"ptlback Main", "ptlback MakeBackups", "ptlback RestoreBackups"});
+  pictured.insert({"ptlback Main", "ptlback MakeBackups", "ptlback RestoreBackups", "ptlconv Main",
+                   "PrintCampList_ProgressWindow", "Login"});
   std::map<std::string, std::string> titles;
   // The log-in's dialogs: the texts of their heading and of their name's prompt.
   std::map<std::string, std::pair<std::string, std::string>> logIn;
   const std::map<std::string, std::string> afrikaans =
       afrikaansOfEnglish(readShippedSources(PTL_LANG_SOURCES));
+  const std::set<QString> englishWords = englishOnlyWords(readShippedSources(PTL_LANG_SOURCES));
   std::vector<std::string> english;
   // The windows that open wholly or partly off the screen.
   std::vector<std::string> off;
@@ -223,22 +301,30 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   settings.shown = [&](QWidget* w, const WalkedWindow& what) {
     if (what.single)
       return;
-    // The backup program's windows apart from the main program's of the same name.
-    const bool backup = what.application == "PTLBACK";
-    titles[(backup ? "ptlback " : "") + what.procedure] = w->windowTitle().toStdString();
+    // The backup program's and the checker's windows apart from the main program's of the same
+    // name.
+    const std::string program = what.application == "PTLBACK"   ? "ptlback"
+                                : what.application == "PTLCONV" ? "ptlconv"
+                                                                : "";
+    const std::string prefix = program.empty() ? "" : program + " ";
+    titles[prefix + what.procedure] = w->windowTitle().toStdString();
     if (what.procedure == "Login" || what.procedure == "SupervisorSetUp")
       logIn[what.procedure] = loginTexts(w);
     if (const std::string where = offScreen(w); !where.empty())
       off.push_back(what.application + " " + what.procedure + " " + what.structure + " " + where);
     for (const std::string& e : englishShown(w, afrikaans))
       english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + e);
+    for (const std::string& e : englishWordsShown(w, englishWords))
+      english.push_back(what.application + " " + what.procedure + " " + what.structure + ", " + e);
     for (const std::string& c : cutShort(w, what))
       english.push_back(c);
-    if (pictured.count((backup ? "ptlback " : "") + what.procedure))
-      w->grab().save(QString::fromStdString(
-          (artifacts() /
-           ("afrikaans_" + std::string(backup ? "ptlback_" : "") + what.procedure + ".png"))
-              .string()));
+    // A report's progress window under its structure's name: the report's name is its preview's.
+    const std::string pictureName = what.structure == "ProgressWindow"
+                                        ? what.procedure + "_ProgressWindow"
+                                        : (program.empty() ? "" : program + "_") + what.procedure;
+    if (pictured.count(prefix + what.procedure) || pictured.count(pictureName))
+      w->grab().save(
+          QString::fromStdString((artifacts() / ("afrikaans_" + pictureName + ".png")).string()));
   };
   WindowWalk walk(settings);
   walk.run();
@@ -247,6 +333,13 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
     ADD_FAILURE() << p;
   for (const auto& m : walk.translatorPort.shown)
     ADD_FAILURE() << m.caption << ": " << m.text;
+  // The messages the windows showed on the way speak Afrikaans too.
+  for (const auto& m : walk.port.shown)
+    for (const std::string& t : {m.caption, m.text})
+      if (const QString word = englishWordIn(QString::fromStdString(t), englishWords);
+          !word.isEmpty())
+        english.push_back("the message \"" + m.caption + ": " + m.text + "\" (\"" +
+                          word.toStdString() + "\")");
   // Nothing is left in English that Afrikaans has words for, and no heading, value or title is cut
   // short.
   for (const std::string& e : english)
@@ -295,6 +388,9 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   // The backup program speaks the language the user chose in the main program.
   EXPECT_EQ(titles["ptlback Main"], "Orvanta Rugsteun / Herstel");
   EXPECT_EQ(titles["ptlback RestoreBackups"], "Herstel 'n rugsteun");
+  EXPECT_EQ(titles["ptlconv Main"], "Velmoraan Lêer-integriteitstoetser");
+  // The log-in's title: the program's name, then the window's words in the user's language.
+  EXPECT_EQ(titles["Login"], "Velmoraan | Hoofvenster");
   // The log-in opens before the user is known, in the language the program speaks.
   EXPECT_EQ(logIn["Login"],
             (std::pair<std::string, std::string>{"Teken asseblief aan.", "&Gebruikersnaam:"}));

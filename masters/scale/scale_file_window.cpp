@@ -250,8 +250,10 @@ bool refuseImportedRowInsert(Session& session, UserPort* port) {
     return false;
   session.GLOBALREQUEST = NoRequest;
   if (port)
-    port->message("This form cannot be used to insert a record", "Invalid Request",
-                  Icon::Exclamation, ButtonOk, ButtonOk);
+    port->message(afrikaans() ? "Hierdie vorm kan nie gebruik word om 'n rekord by te voeg nie"
+                              : "This form cannot be used to insert a record",
+                  afrikaans() ? "Ongeldige versoek" : "Invalid Request", Icon::Exclamation,
+                  ButtonOk, ButtonOk);
   session.GLOBALRESPONSE = RequestCancelled;
   return true;
 }

@@ -22,6 +22,13 @@
 
 namespace ptl {
 
+namespace {
+
+// The dialog's result while it has not ended: neither accepted nor rejected.
+constexpr int kNotEnded = -1;
+
+} // namespace
+
 ProcedureWindow::ProcedureWindow(Session& session, WindowIdentity identity, QWidget* parent)
     : QDialog(parent), m_session(session), m_identity(std::move(identity)) {
   setObjectName(QString::fromStdString(m_identity.procedure));
@@ -109,8 +116,16 @@ BYTE ProcedureWindow::run() {
   // selection opens beside it, the first time as every time.
   QPointer<QWidget> field = askingField();
   const QRect part = field ? askingPart(*field) : QRect();
+  // A result before the window shows tells that it ended while it opened.
+  setResult(kNotEnded);
   if (!start())
     return m_session.GLOBALRESPONSE = RequestCancelled;
+  // Ended while it opened (its work ended while a message showed over its opening): shown now,
+  // it would wait for an end that has come already.
+  if (result() != kNotEnded) {
+    end();
+    return m_response;
+  }
   m_shown = true;
   restorePlace();
   if (m_request == SelectRecord && field && field->isVisible() && field->window() != this) {
@@ -125,10 +140,13 @@ BYTE ProcedureWindow::run() {
 }
 
 void ProcedureWindow::open(QMdiArea* workspace) {
-  if (!start()) {
+  setResult(kNotEnded);
+  if (!start() || result() != kNotEnded) {
+    end();
     deleteLater();
     return;
   }
+  setResult(0);
   m_shown = true;
   setAttribute(Qt::WA_DeleteOnClose);
   if (!workspace) {

@@ -23,7 +23,8 @@ std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& r
                                                int closeDelay, int language, bool serverAway) {
   auto window = std::make_unique<QMainWindow>();
   window->setObjectName("Main");
-  window->setWindowTitle("Pastrel File Integrity Checker");
+  window->setWindowTitle(QString::fromStdString(
+      say(language, "Pastrel File Integrity Checker", "Velmoraan Lêer-integriteitstoetser")));
   std::string text;
   for (const auto& line : report)
     text += line + "\n";

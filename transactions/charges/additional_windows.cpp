@@ -1,6 +1,7 @@
 #include "transactions/charges/additional_windows.h"
 
 #include "data/numbering.h"
+#include "data/posting_runner.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/date_entry.h"
@@ -84,7 +85,10 @@ protected:
       d.DocumentNumber = m_documentNumber;
       if (!t01.table().fetch(FLT01::DocumentNoKey, &d)) {
         if (UserPort* port = session().userPort())
-          port->stop("Transaction " + std::to_string(m_documentNumber) + " is not on file.");
+          port->stop(afrikaans() ? "Transaksie " + std::to_string(m_documentNumber) +
+                                       " is nie op lêer nie."
+                                 : "Transaction " + std::to_string(m_documentNumber) +
+                                       " is not on file.");
         return false;
       }
       const RetagResult retagged = REMARKPREVANIMALS(session(), m_documentNumber);
@@ -230,7 +234,10 @@ private:
       int at = m_type->findData(int(d.TrCode));
       if (at < 0 && isAdditional(d.TrCode))
         if (UserPort* port = session().userPort())
-          port->stop("The transaction type " + std::to_string(d.TrCode) + " is not on file.");
+          port->stop(afrikaans() ? "Die transaksietipe " + std::to_string(d.TrCode) +
+                                       " is nie op lêer nie."
+                                 : "The transaction type " + std::to_string(d.TrCode) +
+                                       " is not on file.");
       m_type->setCurrentIndex(at);
       applyType();
     }

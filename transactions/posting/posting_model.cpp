@@ -119,13 +119,28 @@ PostingResult postOnFiles(std::initializer_list<FileManager*> files,
   return runPosting((*files.begin())->database(), write).withFailureText(failureText);
 }
 
+namespace {
+
+// A kind of document as the texts name it, in Afrikaans.
+std::string documentKindInAfrikaans(const std::string& kind) {
+  if (kind == "Feeding")
+    return "Voeding";
+  if (kind == "Transaction")
+    return "Transaksie";
+  return kind;
+}
+
+} // namespace
+
 DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string& kind,
                                FLT01& document, std::int64_t* position) {
   document.clear();
   document.DocumentNumber = number;
   DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, position);
   if (!r && r.status == DbStatus::NotFound)
-    return failedWrite(kind + " " + std::to_string(number) + " is not on file.");
+    return failedWrite(afrikaans() ? documentKindInAfrikaans(kind) + " " + std::to_string(number) +
+                                         " is nie op lêer nie."
+                                   : kind + " " + std::to_string(number) + " is not on file.");
   return r;
 }
 
@@ -215,7 +230,10 @@ DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, UL
   std::int64_t documentPosition = 0;
   if (DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, &documentPosition); !r) {
     if (r.status == DbStatus::NotFound)
-      return failedWrite("Transaction " + std::to_string(documentNumber) + " is not on file.");
+      return failedWrite(afrikaans() ? "Transaksie " + std::to_string(documentNumber) +
+                                           " is nie op lêer nie."
+                                     : "Transaction " + std::to_string(documentNumber) +
+                                           " is not on file.");
     return r;
   }
   std::vector<std::int64_t> positions;

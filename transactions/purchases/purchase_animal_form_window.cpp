@@ -8,6 +8,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/list_widths.h"
 #include "platform/windows/lookup_entry.h"
 #include "platform/windows/number_entry.h"
 #include "platform/windows/select_browse.h"
@@ -32,6 +33,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <array>
 #include <set>
 
 namespace ptl {
@@ -125,22 +127,29 @@ bool PurchaseAnimalForm::init() {
       QString::fromStdString(translatedText("Mass", "SharesMass")),
       QString::fromStdString(translatedText("Price", "SharesPrice")),
       QString::fromStdString(translatedText("Additional costs", "SharesAddCosts"))};
-  if (purchaseSplitByMass(g) && (g.PricePer == 1 || g.AddCostPer == 1) && g.NumberAnimals > 1) {
-    // Each animal's share hangs on every mass: the clerk sees them all once the last is known.
-    m_shares = new QTableWidget(static_cast<int>(g.NumberAnimals), 3, this);
-    m_shares->setObjectName("?GroupShares");
-    m_shares->setHorizontalHeaderLabels(shareHeadings);
-    m_shares->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_shares->setSelectionMode(QAbstractItemView::NoSelection);
-    m_shares->setFocusPolicy(Qt::NoFocus);
-    m_shares->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // Up to six animals in view; more scroll.
-    m_shares->setFixedHeight(m_shares->horizontalHeader()->sizeHint().height() +
-                             m_shares->verticalHeader()->defaultSectionSize() *
-                                 std::min<LONG>(g.NumberAnimals, 6) +
-                             2 * m_shares->frameWidth());
-    formLayout()->addRow(m_shares);
-  }
+  // Each animal's share hangs on every mass: the clerk sees them all once the last is known. The
+  // list is there for every group, shown only where it tells something, so that the window has
+  // the same controls for the translator whatever the group.
+  const bool sharesShown =
+      purchaseSplitByMass(g) && (g.PricePer == 1 || g.AddCostPer == 1) && g.NumberAnimals > 1;
+  m_shares = new QTableWidget(sharesShown ? static_cast<int>(g.NumberAnimals) : 0, 3, this);
+  m_shares->setObjectName("?GroupShares");
+  m_shares->setHorizontalHeaderLabels(shareHeadings);
+  m_shares->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_shares->setSelectionMode(QAbstractItemView::NoSelection);
+  m_shares->setFocusPolicy(Qt::NoFocus);
+  // Each column as wide as its heading, in the user's language, and its widest share.
+  const std::array<const char*, 3> pictures{kWholeKilograms, "@n15.2", "@N-15.2B"};
+  keepColumnsWhole(m_shares, [this, pictures](int column) {
+    return column < 3 ? valueRoom(m_shares, pictures[static_cast<std::size_t>(column)]) : 0;
+  });
+  // Up to six animals in view; more scroll.
+  m_shares->setFixedHeight(m_shares->horizontalHeader()->sizeHint().height() +
+                           m_shares->verticalHeader()->defaultSectionSize() *
+                               std::min<LONG>(std::max<LONG>(g.NumberAnimals, 1), 6) +
+                           2 * m_shares->frameWidth());
+  formLayout()->addRow(m_shares);
+  formLayout()->setRowVisible(m_shares, sharesShown);
   showGroupShares();
   if (g.SexPer == 1) {
     a.Sex = g.GroupGender;

@@ -4,14 +4,17 @@
 #include "platform/windows/window_services.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace ptl::reporting {
@@ -86,6 +89,14 @@ ReportRunThread::ReportRunThread(Session& caller, std::string procedureName, Rep
 ReportRunThread::~ReportRunThread() {
   // The run never outlives its owner; normally it has ended before.
   m_progress->cancel();
+  // A message the run shows as it stops is shown on the windows' thread, this one: it is shown
+  // while the run is waited for, or the two would wait for each other.
+  if (QCoreApplication* app = QCoreApplication::instance();
+      app && QThread::currentThread() == app->thread())
+    while (m_worker.joinable() && !m_returned.load()) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   if (m_worker.joinable())
     m_worker.join();
 }
@@ -128,6 +139,7 @@ void ReportRunThread::start() {
     QMetaObject::invokeMethod(
         m_context.get(), [this, outcome, failure] { jobEnded(outcome, failure); },
         Qt::QueuedConnection);
+    m_returned = true;
   });
 }
 
@@ -143,7 +155,10 @@ void ReportRunThread::jobEnded(Outcome outcome, const std::string& failure) {
 
 void tellRunFailed(Session& session, const std::string& failure) {
   if (UserPort* port = session.userPort())
-    port->message("The report could not be made: " + failure, windowMessageTitle(), Icon::Hand);
+    port->message((windowsInAfrikaans() ? "Die verslag kon nie gemaak word nie: "
+                                         : "The report could not be made: ") +
+                      failure,
+                  windowMessageTitle(), Icon::Hand);
 }
 
 ReportProgressWindow::ReportProgressWindow(Session& session, const std::string& procedureName,
@@ -243,10 +258,16 @@ void ReportProgressWindow::jobEnded() {
 }
 
 void ReportProgressWindow::cancel() {
+  if (m_finished) {
+    // Its run has ended or the preview has taken over: a window still showing closes.
+    if (isVisible())
+      finish(m_outcome == Outcome::Completed ? RequestCompleted : RequestCancelled);
+    return;
+  }
   m_run.cancel();
   if (m_cancel)
     m_cancel->setEnabled(false);
-  if ((m_run.started() && !m_run.ended()) || m_finished)
+  if (m_run.started() && !m_run.ended())
     return;
   // Before the run has started there is nothing to wait for.
   m_finished = true;

@@ -8,6 +8,7 @@
 #include "platform/reporting/progress.h"
 #include "platform/windows/procedure_window.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,8 @@ private:
   // the run told that was not yet heard.
   std::unique_ptr<QObject> m_context;
   std::thread m_worker;
+  // The job has returned on its thread.
+  std::atomic<bool> m_returned = false;
   Listener m_listener;
   bool m_started = false;
   bool m_ended = false;

@@ -1,8 +1,10 @@
 #include "platform/reporting/windows/report_preview_frame.h"
 #include "platform/reporting/windows/tests/report_window_support.h"
+#include "platform/windows/qt_user_port.h"
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -283,4 +285,87 @@ TEST_F(ReportWindowTest, ARunThatFailsIsToldAndCancelled) {
   EXPECT_EQ(response, RequestCancelled);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_NE(port.shown[0].text.find("the view has no key"), std::string::npos);
+}
+
+// A message box shown while a report runs - a translator's notice as the progress window opens, a
+// question the run asks in the middle, a notice after its last row - is answered, and the report
+// ends in its preview all the same; Cancel, pressed once it is answered, ends the run.
+TEST_F(ReportWindowTest, AMessageShownDuringTheRunStillEndsInThePreviewOrOnCancel) {
+  enum class When { AsTheWindowOpens, InTheMiddle, AfterTheLastRow, AsThePreviewStopsIt };
+  struct Case {
+    const char* name;
+    When when;
+    bool cancel;
+  };
+  const Case cases[] = {
+      {"a notice as the window opens", When::AsTheWindowOpens, false},
+      {"a question in the middle", When::InTheMiddle, false},
+      {"a notice after the last row", When::AfterTheLastRow, false},
+      {"a notice as the window opens, then Cancel", When::AsTheWindowOpens, true},
+      {"a question in the middle, then Cancel", When::InTheMiddle, true},
+      // The preview, opened on the first page, is closed before the run ends.
+      {"a notice as the run stops when its preview closes", When::AsThePreviewStopsIt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Real message boxes, each with an event loop of its own, as the user sees them.
+    QtUserPort boxes;
+    Session asking(&boxes);
+    asking.dataDir = dataDir().string();
+    asking.errors = &errors;
+    windowServices().translate = [&](QWidget*, const std::string& structure, const std::string&,
+                                     const std::string&) {
+      if (c.when == When::AsTheWindowOpens && structure == "ProgressWindow")
+        boxes.message("Not translated", "Error", Icon::Exclamation, ButtonOk, ButtonOk);
+    };
+    std::atomic<bool> answered = false;
+    auto job = [&](Session& s, RunProgress& progress, Document& doc) {
+      progress.percent(40);
+      if (c.when == When::AsThePreviewStopsIt) {
+        doc = Document{};
+        doc.pages.spill();
+        doc.pages.push_back(sampleDocument(1).pages[0]);
+        progress.pagesMade(1);
+        while (!progress.cancelled())
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        s.userPort()->message("Stopped", "Notice", Icon::Information, ButtonOk, ButtonOk);
+        return Outcome::Cancelled;
+      }
+      if (c.when == When::InTheMiddle)
+        s.userPort()->message("Go on?", "Question", Icon::Question, ButtonOk, ButtonOk);
+      // A run to be cancelled waits for it, once the message is answered.
+      while (c.cancel && !progress.cancelled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (progress.cancelled())
+        return Outcome::Cancelled;
+      progress.percent(100);
+      doc = sampleDocument(2);
+      if (c.when == When::AfterTheLastRow)
+        s.userPort()->message("Read to the end", "Notice", Icon::Information, ButtonOk, ButtonOk);
+      return Outcome::Completed;
+    };
+    int messages = 0;
+    bool previewed = false, cancelled = false;
+    ModalUser user([&](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        ++messages;
+        answered = true;
+        box->button(QMessageBox::Ok)->click();
+      } else if (qobject_cast<ReportPreviewWindow*>(w)) {
+        previewed = true;
+        w->close();
+      } else if (auto* progress = qobject_cast<ReportProgressWindow*>(w);
+                 progress && c.cancel && answered && !cancelled) {
+        cancelled = true;
+        QTest::mouseClick(named<QPushButton>(progress, "?PROGRESS:CANCEL"), Qt::LeftButton);
+      }
+    });
+    const BYTE response = runReportFrame(asking, "PrnTest", job);
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(response, c.cancel ? RequestCancelled : RequestCompleted);
+    EXPECT_EQ(previewed, !c.cancel);
+    EXPECT_EQ(cancelled, c.cancel);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    windowServices().translate = {};
+  }
 }

@@ -129,6 +129,9 @@ public:
       if (m_since.elapsed() > ptl::test::kPatience && w) {
         ADD_FAILURE() << "the window " << w->objectName().toStdString() << " was left open";
         w->close();
+        // One that will not close is put away, so that the call returns.
+        if (w->isVisible())
+          w->hide();
         return;
       }
       m_look(w);
