@@ -3,6 +3,7 @@
 #include "data/dictionary.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -135,13 +136,10 @@ void removeLeftovers(const fs::path& final) {
   for (const auto& entry : fs::directory_iterator(final.parent_path(), ec)) {
     if (entry.path().filename().string().rfind(prefix, 0) != 0)
       continue;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-      continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    // Through the store gate: a store's file or a pipe under such a name is left alone.
+    const GatedFile file = GatedFile::open(entry.path().string(), O_RDONLY | O_NOFOLLOW);
+    if (file.isOpen() && ::flock(file.fd(), LOCK_EX | LOCK_NB) == 0)
       removeQuietly(entry.path());
-    ::close(fd);
   }
 }
 
@@ -357,6 +355,10 @@ bool BackupMaker::moveGenerationsAlong(const std::string& fresh, std::string& wh
 
 std::string BackupMaker::dataSetOf(const std::string& archive) const {
   // Its settings file, read out of the archive (any spelling of its name) without unpacking it.
+  // Not out of what the store gate refuses: the zip program would wait on a pipe, and the copy
+  // refuses it in its turn.
+  if (gateRefusal(archive))
+    return {};
   std::vector<std::string> unzip = tool(m_settings.unzip);
   RunOptions options;
   options.captureOutput = true;
