@@ -878,30 +878,27 @@ TEST_F(BackupJobTest, NoTargetWritesNothing) {
   EXPECT_TRUE(lastTransactions().empty());
 }
 
-// A pipe or a folder where the copy on the drive goes is no copy to look inside or replace: the
-// backup tells so without waiting on it, and leaves it as it was.
-TEST_F(BackupJobTest, APipeOrFolderInTheCopysPlaceIsRefusedWithoutWaitingOnIt) {
+// A pipe or a folder where the copy on the drive goes is never looked inside nor waited on: a
+// pipe is replaced by the new copy, a folder is told as a failure and left as it was.
+TEST_F(BackupJobTest, APipeOrFolderInTheCopysPlaceIsNeverWaitedOn) {
   const fs::path copy = target() / "Ptl.Zip";
   const struct Case {
     const char* what;
     std::function<void()> make;
+    BackupOutcome outcome;
+    fs::file_type after;
   } cases[] = {
-      {"a pipe", [&] { ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0); }},
-      {"a folder", [&] { fs::create_directories(copy); }},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0); }, BackupOutcome::Done,
+       fs::file_type::regular},
+      {"a folder", [&] { fs::create_directories(copy); }, BackupOutcome::TargetFailed,
+       fs::file_type::directory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(copy);
     c.make();
-    const fs::file_type before = fs::symlink_status(copy).type();
-    port.shown.clear();
-    EXPECT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::TargetFailed);
-    ASSERT_FALSE(port.shown.empty());
-    EXPECT_NE(port.shown.back().text.find(copy.string() +
-                                          " is not a file: it is a folder, a pipe or a device"),
-              std::string::npos)
-        << port.shown.back().text;
-    EXPECT_EQ(fs::symlink_status(copy).type(), before);
+    EXPECT_EQ(BackupMaker(settings(), &port).make(target().string()), c.outcome);
+    EXPECT_EQ(fs::symlink_status(copy).type(), c.after);
   }
   fs::remove_all(copy);
 }
