@@ -8,6 +8,7 @@
 #include "platform/access/access_control.h"
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
 #include "platform/windows/qt_user_port.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QMenu>
 #include <QScreen>
 #include <QStyleFactory>
@@ -69,9 +69,9 @@ void applyStyleKit() {
   std::string sheet = styles.get(kit.style, "StyleSheet", "");
   if (sheet.empty())
     return;
-  QFile file(QString::fromStdString(kit.graphicsPath + "/" + sheet));
-  if (file.open(QIODevice::ReadOnly))
-    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+  const GatedRead read = readThroughGate(kit.graphicsPath + "/" + sheet);
+  if (read.bytes)
+    qApp->setStyleSheet(QString::fromStdString(*read.bytes));
 }
 
 std::vector<std::string> procedureNames(const ProcedureRegistry& registry) {

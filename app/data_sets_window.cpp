@@ -6,6 +6,7 @@
 #include "data/files_control.h"
 #include "data/globals.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_store.h"
@@ -26,10 +27,6 @@
 namespace ptl {
 
 namespace {
-
-bool afrikaans() {
-  return globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
-}
 
 // The program directory's data-sets file: its disk name follows the program directory.
 void nameTheRegister(const std::string& programDir) {
@@ -242,7 +239,7 @@ bool DataSetsWindow::chooseBeforeClosing() {
     return true;
   }
   m_closing = true;
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   // Held until the choice tells or asks something: one whose set's server is away tells only
   // that.
   m_held->hold(af ? "U het nie 'n datastel gekies nie ...|Kies nou outomaties die verligte een"
@@ -333,7 +330,7 @@ std::string EditDataSets::folder() const {
 }
 
 bool EditDataSets::serverTakesNewSet() {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   ServerStore store{m_service->text().trimmed().toStdString(),
                     m_database->text().trimmed().toStdString(),
                     m_schema->text().trimmed().toStdString()};
@@ -379,7 +376,7 @@ void EditDataSets::accept() {
 }
 
 void EditDataSets::okPressed() {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   const char* missing = nullptr;
   QLineEdit* entry = nullptr;
   if (m_name->text().trimmed().isEmpty()) {

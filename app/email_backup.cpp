@@ -3,6 +3,7 @@
 #include "data/files_transactions.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -177,7 +179,12 @@ std::string EmailBackup::packAndTest(const std::string& dataDir) {
   for (const std::string& name : settingsFiles(dataDir)) {
     if (!ok)
       break;
-    ok = fs::copy_file(fs::path(dataDir) / name, files / name, ec);
+    // Read through the store gate: a settings file made a link to a store's file since it was
+    // listed is not opened.
+    const GatedRead read = readThroughGate((fs::path(dataDir) / name).string());
+    std::ofstream copy(files / name, std::ios::binary | std::ios::trunc);
+    ok = read.bytes && copy.write(read.bytes->data(), std::streamsize(read.bytes->size())) &&
+         copy.flush();
     members.push_back(name);
   }
 

@@ -14,6 +14,7 @@
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
 #include "platform/base/program_locale.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
@@ -25,9 +26,9 @@
 #include "ui/translator_windows.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QFontDialog>
 #include <QKeySequence>
 #include <QLabel>
@@ -152,9 +153,11 @@ bool MainFrame::open() {
   m_workspace->setObjectName("?Workspace");
   // Closing a window brings back the one used before it.
   m_workspace->setActivationOrder(QMdiArea::ActivationHistoryOrder);
-  QString wallpaper = text(m_program.environment().currentDir + "/Pastrel.bmp");
-  if (QFile::exists(wallpaper))
-    m_workspace->setBackground(QBrush(QPixmap(wallpaper)));
+  // Read through the store gate, as every file the program opens.
+  const GatedRead wallpaper = readThroughGate(m_program.environment().currentDir + "/Pastrel.bmp");
+  QPixmap picture;
+  if (wallpaper.bytes && picture.loadFromData(QByteArray::fromStdString(*wallpaper.bytes)))
+    m_workspace->setBackground(QBrush(picture));
   else
     m_workspace->setBackground(QColor(0x5f, 0x7f, 0x6a));
   setCentralWidget(m_workspace);

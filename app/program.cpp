@@ -127,7 +127,6 @@ void Program::startUp() {
     return t;
   });
   m_errors.wordEveryMessage();
-  m_errors.setLanguage([] { return globals().read([](const Globals& g) { return g.LANGUAGENO; }); });
 
   anyFont() = AnyFontSettings{};
   StyleKit& style = styleKit();

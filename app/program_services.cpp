@@ -20,7 +20,6 @@
 //                                                      (app/data_sets.h), held alone by the
 //                                                      year end
 //     windowServices().iniManager, errorHandler        the program's INI manager and error handler
-//     windowServices().language                        the program's language number (globals)
 //     windowServices().applyFont                       the user's window font (app/window_font.h)
 //     windowServices().translate                       the program's translator
 //     the data library's translator join and end       the translator's INIT and KILL
@@ -40,9 +39,9 @@
 //   TableExportWindow::askFileName, askFormatColumns: test seams over its dialogs; only tests set.
 //   GlobalSettingsWindow::runEipWindow(): a test seam over running its window; only tests set it.
 //   The backup program (tools/backup/main.cpp) links none of this library and sets its own two:
-//   windowServices().language and the language file's halt. The integrity checker sets none.
-//   The window walk (lang/window_walk.cpp: the language tests and ptllang) connects through these
-//   functions as the program does, then lays its own capturing hooks over them, as tests do.
+//   the user's language (tellUserLanguage) and the language file's halt. The integrity checker sets
+//   none. The window walk (lang/window_walk.cpp: the language tests and ptllang) connects through
+//   these functions as the program does, then lays its own capturing hooks over them, as tests do.
 
 #include "app/program_services.h"
 
@@ -185,9 +184,6 @@ void connectStartedProgram(Program& program) {
   WindowServices& services = windowServices();
   services.iniManager = [&program] { return &program.ini(); };
   services.errorHandler = [&program] { return &program.errors(); };
-  services.language = [] {
-    return int(globals().read([](const Globals& g) { return g.LANGUAGENO; }));
-  };
   // Qt's own dialogs (file, print, font) speak that language too.
   installDialogTranslator();
   services.applyFont = [](QWidget* w) { applyAnyFont(w); };

@@ -3,6 +3,7 @@
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -39,6 +40,12 @@ std::string hex(std::int32_t crc) {
 }
 
 std::string readText(const QString& path, bool* ok) {
+  // A file on the disk through the store gate; the program's own resources are in its file.
+  if (!path.startsWith(':')) {
+    GatedRead read = readThroughGate(path.toStdString());
+    *ok = read.bytes.has_value();
+    return read.bytes ? std::move(*read.bytes) : std::string();
+  }
   QFile f(path);
   *ok = f.open(QIODevice::ReadOnly);
   return *ok ? f.readAll().toStdString() : std::string();

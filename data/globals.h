@@ -8,6 +8,7 @@
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/types.h"
+#include "platform/base/user_language.h"
 
 #include <cstddef>
 #include <mutex>
@@ -55,9 +56,18 @@ public:
     return std::forward<F>(f)(static_cast<const Globals&>(m_values));
   }
 
-  // Runs f(Globals&) under the exclusive lock; returns its result by value.
+  // Runs f(Globals&) under the exclusive lock; returns its result by value. A language number
+  // changed here is the user's language from now on (platform/base/user_language.h).
   template <class F> auto update(F&& f) {
     std::unique_lock lock(m_mutex);
+    struct Tell {
+      Globals& values;
+      SHORT before;
+      ~Tell() {
+        if (values.LANGUAGENO != before)
+          tellUserLanguage(values.LANGUAGENO);
+      }
+    } tell{m_values, m_values.LANGUAGENO};
     return std::forward<F>(f)(m_values);
   }
 

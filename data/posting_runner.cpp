@@ -1,13 +1,14 @@
 #include "data/posting_runner.h"
 
 #include "data/globals.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
 
 namespace ptl {
 
 bool afrikaans() {
-  return globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
+  return userReadsAfrikaans();
 }
 
 std::string productTitle() {

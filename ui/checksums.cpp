@@ -83,20 +83,19 @@ int32_t PROUTILCLASS::CRC32FILERECORDS(const std::function<bool()>& readNext,
 void PROUTILCLASS::CALCFILECRC32(const std::string& name, uint32_t& running) {
   // Names arrive from fixed-width fields padded with spaces.
   const std::string path(clipped(name));
-  if (isStoreFile(path)) {
+  const GatedFile file = GatedFile::open(path, O_RDONLY);
+  if (!file.refusal().empty()) {
     if (m_port)
-      m_port->message(storeFileRefusal(path, afrikaans()), "CalcFileCrc32", Icon::Exclamation,
-                      ButtonOk, ButtonOk);
+      m_port->message(file.refusal(), "CalcFileCrc32", Icon::Exclamation, ButtonOk, ButtonOk);
     return;
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
+  if (!file.isOpen()) {
     if (m_port)
-      m_port->message("Open " + path + "|" + std::strerror(err), "CalcFileCrc32", Icon::Exclamation,
-                      ButtonOk, ButtonOk);
+      m_port->message("Open " + path + "|" + std::strerror(file.error()), "CalcFileCrc32",
+                      Icon::Exclamation, ButtonOk, ButtonOk);
     return;
   }
+  const int fd = file.fd();
   std::vector<std::byte> block(kFileBlock);
   uint32_t value = running;
   for (;;) {
@@ -105,7 +104,6 @@ void PROUTILCLASS::CALCFILECRC32(const std::string& name, uint32_t& running) {
     if (got <= 0) break;
     value = feed(value, block.data(), static_cast<std::size_t>(got));
   }
-  ::close(fd);
   running = value;
 }
 

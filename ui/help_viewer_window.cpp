@@ -1,5 +1,7 @@
 #include "ui/help_viewer_window.h"
 
+#include "platform/base/store_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -32,9 +34,12 @@ QPushButton* button(const char* name, QWidget* parent) {
 QString helpFileText(const std::string& helpFile) {
   initHelpResources();
   QString path = QString::fromStdString(helpFile);
-  QFile file(path);
-  if (!file.exists())
-    file.setFileName(":/help/" + QFileInfo(path).fileName());
+  // The file on the disk through the store gate; without one, the help the program holds.
+  if (QFileInfo::exists(path)) {
+    const GatedRead read = readThroughGate(helpFile);
+    return read.bytes ? QString::fromStdString(*read.bytes) : QString();
+  }
+  QFile file(":/help/" + QFileInfo(path).fileName());
   if (!file.open(QIODevice::ReadOnly))
     return {};
   return QString::fromUtf8(file.readAll());

@@ -70,25 +70,20 @@ class ByteReader {
 public:
   enum class Status { Ok, Missing, Refused, OpenFailed, ReadFailed, End };
 
-  ~ByteReader() {
-    if (m_fd >= 0)
-      ::close(m_fd);
-  }
-
   Status open(const std::string& path) {
-    if (isStoreFile(path))
+    m_file = GatedFile::open(path, O_RDONLY);
+    if (!m_file.refusal().empty())
       return Status::Refused;
+    if (!m_file.isOpen())
+      return m_file.error() == ENOENT ? Status::Missing : Status::OpenFailed;
+    m_fd = m_file.fd();
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
-      return Status::Missing;
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
-      return errno == ENOENT ? Status::Missing : Status::OpenFailed;
     if (::fstat(m_fd, &st) == 0)
       m_size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
     return Status::Ok;
   }
   std::size_t size() const { return m_size; }
+  const std::string& refusal() const { return m_file.refusal(); }
 
   Status read(std::string& piece, std::size_t most) {
     piece.resize(most);
@@ -103,6 +98,7 @@ public:
   }
 
 private:
+  GatedFile m_file;
   int m_fd = -1;
   std::size_t m_size = 0;
 };
@@ -113,12 +109,16 @@ public:
     if (m_fd >= 0)
       ::close(m_fd);
   }
+  // False when the file cannot be made; refusal() then holds the gate's refusal, if it was that.
   bool create(const std::string& path) {
-    if (isStoreFile(path))
+    GatedFile file = GatedFile::open(path, O_WRONLY | O_CREAT | O_TRUNC);
+    m_refusal = file.refusal();
+    if (!file.isOpen())
       return false;
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return m_fd >= 0;
+    m_fd = file.release();
+    return true;
   }
+  const std::string& refusal() const { return m_refusal; }
   bool write(std::string_view data) {
     while (!data.empty()) {
       ssize_t n = ::write(m_fd, data.data(), data.size());
@@ -138,6 +138,7 @@ public:
 
 private:
   int m_fd = -1;
+  std::string m_refusal;
 };
 
 } // namespace
@@ -165,7 +166,7 @@ PROQCLASS::readFile(const std::string& path, const std::function<void()>& opened
   case ByteReader::Status::Ok:
     break;
   case ByteReader::Status::Refused:
-    say(storeFileRefusal(path, afrikaans()), "Error Open");
+    say(reader.refusal(), "Error Open");
     return ReadOutcome::Failed;
   default:
     say(path, "Error Open");
@@ -193,12 +194,11 @@ PROQCLASS::readFile(const std::string& path, const std::function<void()>& opened
 BYTE PROQCLASS::writeLines(const std::vector<std::string>& lines, const std::string& path,
                            bool clipLines) {
   ByteWriter out;
-  if (isStoreFile(path)) {
-    say(storeFileRefusal(path, afrikaans()), "Error Open");
-    return 0;
-  }
   if (!out.create(path)) {
-    say("Error Open", "");
+    if (!out.refusal().empty())
+      say(out.refusal(), "Error Open");
+    else
+      say("Error Open", "");
     return 0;
   }
   std::string block;

@@ -22,7 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <fstream>
+#include <sstream>
 
 namespace ptl {
 
@@ -124,25 +124,24 @@ void ScaleFileWindow::lookUpFile() {
   m_lines->setFocus();
 }
 
-bool ScaleFileWindow::refusedAsStoreFile(const std::string& name, bool toldOnce) {
-  if (!isStoreFile(name)) {
-    m_refused.clear();
-    return false;
-  }
-  // The list asks again whenever it gets the focus: the same name is told once.
-  if (!toldOnce || m_refused != name)
-    tell(session(), storeFileRefusal(name, afrikaans()));
-  m_refused = name;
-  m_fileName->setFocus();
-  return true;
-}
-
 void ScaleFileWindow::showFile() {
   m_lines->clear();
   const std::string name = m_fileName->text().toStdString();
-  if (name.empty() || refusedAsStoreFile(name, true))
+  if (name.empty())
     return;
-  std::ifstream in(name, std::ios::binary);
+  const GatedRead read = readThroughGate(name);
+  if (!read.refusal.empty()) {
+    // The list asks again whenever it gets the focus: the same name is told once.
+    if (m_refused != name)
+      tell(session(), read.refusal);
+    m_refused = name;
+    m_fileName->setFocus();
+    return;
+  }
+  m_refused.clear();
+  if (!read.bytes)
+    return;
+  std::istringstream in(*read.bytes);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r')
@@ -164,8 +163,6 @@ void ScaleFileWindow::importFile() {
     m_fileName->setFocus();
     return;
   }
-  if (refusedAsStoreFile(name, false))
-    return;
   ScaleFileTaken taken;
   {
     WaitCursor wait;

@@ -93,18 +93,13 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  // Whether `name` is refused as one of a store's files (platform/base/store_files.h), telling the
-  // user why and putting the focus back on the name; `toldOnce` tells a name refused just before
-  // only once.
-  bool refusedAsStoreFile(const std::string& name, bool toldOnce);
-
   ScaleImportSetup m_setup;
   FLW90 m_program;
   QLineEdit* m_fileName = nullptr;
   QLineEdit* m_weighDate = nullptr;
   QListWidget* m_lines = nullptr;
   QPushButton* m_import = nullptr;
-  std::string m_refused; // the name refused last
+  std::string m_refused; // the name the store gate refused last, told once
 };
 
 // The order of an import's validation browse: the rows marked `mark` by `key` (no row another

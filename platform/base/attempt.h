@@ -13,9 +13,13 @@ namespace ptl {
 struct [[nodiscard]] Attempt {
   bool ok = true;
   std::string failure; // why not; empty when done
+  // The failure is a refusal worded whole for the user (the store gate's, naming the file and
+  // what to do): whoever shows it shows it as it is, with nothing put around it.
+  bool refusal = false;
 
   static Attempt done() { return {}; }
   static Attempt failedWith(std::string why) { return {false, std::move(why)}; }
+  static Attempt refusedWith(std::string why) { return {false, std::move(why), true}; }
   // A failure with nothing more to tell: a file's error handler has reported it already, or
   // there was nothing the user asked for. Whoever shows an attempt shows only a failure's text.
   static Attempt failedQuietly() { return {false, {}}; }

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace ptl {
@@ -40,6 +39,36 @@ DataSetLock DataSetLock::exclusive(const std::string& folder) {
   return take(folder, true);
 }
 
+namespace {
+
+// The lock file's bytes: the set's hold, shared by every program that has the set open or taken
+// alone; and the mark of a program on its way to holding the set alone, which newcomers respect.
+// Locks of the open file description (not the process): closing another descriptor of the file
+// in this process never drops them, and one lock's change from shared to alone either happens
+// whole or leaves the shared lock as it was, with no moment between.
+constexpr off_t kHoldByte = 0;
+constexpr off_t kPendingByte = 1;
+
+// A lock of `type` (F_RDLCK, F_WRLCK, F_UNLCK) on one byte, without waiting: 0, or the error.
+int lockByte(int fd, short type, off_t byte) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  int rc;
+  do
+    rc = ::fcntl(fd, F_OFD_SETLK, &lock);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : errno;
+}
+
+bool heldByAnother(int error) {
+  return error == EAGAIN || error == EACCES;
+}
+
+} // namespace
+
 DataSetLock DataSetLock::take(const std::string& folder, bool alone) {
   DataSetLock lock;
   lock.m_folder = folder;
@@ -50,21 +79,22 @@ DataSetLock DataSetLock::take(const std::string& folder, bool alone) {
   const int flags = O_CLOEXEC | O_NOFOLLOW;
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | flags, 0666);
   if (fd < 0 && (errno == EACCES || errno == EROFS))
-    fd = ::open(file.c_str(), O_RDONLY | flags); // a lock needs no write access
+    fd = ::open(file.c_str(), O_RDONLY | flags); // a shared lock needs no write access
   if (fd < 0) {
     lock.m_outcome = Outcome::Failed;
     lock.m_error = file + ": " + std::strerror(errno);
     return lock;
   }
-  int rc;
-  do
-    rc = ::flock(fd, (alone ? LOCK_EX : LOCK_SH) | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int error = errno;
+  // A program on its way to holding the set alone keeps newcomers out while it is.
+  int error = lockByte(fd, F_RDLCK, kPendingByte);
+  if (error == 0) {
+    error = lockByte(fd, alone ? F_WRLCK : F_RDLCK, kHoldByte);
+    lockByte(fd, F_UNLCK, kPendingByte);
+  }
+  if (error != 0) {
     ::close(fd);
-    lock.m_outcome = error == EWOULDBLOCK ? Outcome::InUse : Outcome::Failed;
-    if (error != EWOULDBLOCK)
+    lock.m_outcome = heldByAnother(error) ? Outcome::InUse : Outcome::Failed;
+    if (!heldByAnother(error))
       lock.m_error = file + ": " + std::strerror(error);
     return lock;
   }
@@ -77,16 +107,16 @@ DataSetLock DataSetLock::take(const std::string& folder, bool alone) {
 DataSetLock::Outcome DataSetLock::holdAlone() {
   if (m_fd < 0)
     return m_outcome;
-  int rc;
-  do
-    rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
-  if (rc == 0)
+  // Newcomers wait outside while the set is taken alone; another on the same way goes first.
+  int error = lockByte(m_fd, F_WRLCK, kPendingByte);
+  if (error == 0) {
+    // Changed whole or not at all: refused, the shared lock stays as it was.
+    error = lockByte(m_fd, F_WRLCK, kHoldByte);
+    lockByte(m_fd, F_UNLCK, kPendingByte);
+  }
+  if (error == 0)
     return Outcome::Held;
-  const int error = errno;
-  // A conversion refused has let go of the shared lock already: it is taken again.
-  shareAgain();
-  if (error == EWOULDBLOCK)
+  if (heldByAnother(error))
     return Outcome::InUse;
   m_error = std::string(kDataSetLockFile) + ": " + std::strerror(error);
   return Outcome::Failed;
@@ -95,13 +125,8 @@ DataSetLock::Outcome DataSetLock::holdAlone() {
 void DataSetLock::shareAgain() {
   if (m_fd < 0)
     return;
-  int rc;
-  do
-    rc = ::flock(m_fd, LOCK_SH | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
-  // Taken alone by another in the moment between: the set is no longer ours to hold.
-  if (rc != 0)
-    release();
+  // Lets others in beside us again; a lock made less never waits, so the hold stays.
+  lockByte(m_fd, F_RDLCK, kHoldByte);
 }
 
 void DataSetLock::release() {

@@ -2,7 +2,9 @@
 // Marks a data set as in use. Every program that has a data set open holds a shared lock on the
 // lock file in its folder for as long as it is open (several clerks may share one set); replacing
 // the set's files (a restore) needs the lock alone, and is refused while anyone else holds it.
-// The locks are the system's advisory file locks: they go with the process, also when it dies.
+// The locks are the system's advisory locks of an open file: they go with the process, also when
+// it dies, and with nothing else: no other descriptor of the file opened and closed in the process
+// lets go of them.
 
 #include "platform/base/store_files.h"
 
@@ -38,7 +40,9 @@ public:
 
   // A shared lock of ours taken alone for a while (work that moves the set whole, as the year end
   // does): Held, ours alone until shareAgain(); InUse while any other program holds the set, the
-  // lock staying shared. A lock not held gives its outcome. Never waits.
+  // lock staying shared all along (never let go of and taken again, so no other program can take
+  // the set in between). While it is being taken alone, newcomers are refused. A lock not held
+  // gives its outcome. Never waits.
   Outcome holdAlone();
   // Back to the shared lock after holdAlone().
   void shareAgain();

@@ -80,27 +80,15 @@ struct Document {
 
 Document load(const std::string& path) {
   Document doc;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    doc.state = errno == ENOENT ? Document::Missing : Document::Unreadable;
+  // Through the gate: a settings file that is a link to a store's file, or a pipe, is unreadable,
+  // and so never written over either.
+  GatedRead read = readThroughGate(path);
+  if (!read.bytes) {
+    doc.state =
+        read.refusal.empty() && read.error == ENOENT ? Document::Missing : Document::Unreadable;
     return doc;
   }
-  std::string data;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      ::close(fd);
-      doc.state = Document::Unreadable;
-      return doc;
-    }
-    if (n == 0)
-      break;
-    data.append(buffer, std::size_t(n));
-  }
-  ::close(fd);
+  const std::string data = std::move(*read.bytes);
   doc.state = Document::Loaded;
 
   std::string_view rest = data;
@@ -408,7 +396,7 @@ std::vector<std::string> iniFilesIn(const std::string& folder) {
     for (char& c : ext)
       c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // A link to a store's file under a settings file's name is no settings file: never copied.
-    if (entry.is_regular_file(ec) && ext == ".ini" && !isStoreFile(entry.path().string()))
+    if (entry.is_regular_file(ec) && ext == ".ini" && !gateRefusal(entry.path().string()))
       names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

@@ -48,8 +48,8 @@ Attempt ReplacingFile::create() {
   const fs::path target(m_target);
   if (target.filename().empty())
     return Attempt::failedWith("the name has no file name");
-  if (std::optional<std::string> why = storeFileReason(m_target))
-    return Attempt::failedWith(std::move(*why));
+  if (std::optional<GateRefusal> why = gateRefusal(m_target))
+    return Attempt::refusedWith(std::move(why->text));
   if (std::optional<std::string> why = readOnlyReason(m_target))
     return Attempt::failedWith(std::move(*why));
   static std::atomic<unsigned> counter{0};

@@ -29,7 +29,8 @@ public:
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   const std::string& target() const { return m_target; }
-  // Refuses a read-only target, then makes the empty temporary file.
+  // Refuses what the store gate refuses (platform/base/store_files.h) and a read-only target,
+  // then makes the empty temporary file.
   Attempt create();
   // Where the bytes go, for a writer that opens the file itself.
   const std::string& temporaryPath() const { return m_temporary; }

@@ -1,12 +1,18 @@
 #include "platform/base/store_files.h"
 
 #include "platform/base/data_set_lock.h"
+#include "platform/base/user_language.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace ptl {
@@ -81,8 +87,8 @@ bool isHeld(const Identity& file) {
   return false;
 }
 
-} // namespace
-
+// Whether `path` must not be opened by anything but the record layer: a store's file or a lock
+// file by name in any folder, a symbolic link to one, or the very file of one this process holds.
 bool isStoreFile(const std::string& path) {
   namespace fs = std::filesystem;
   if (path.empty())
@@ -100,9 +106,32 @@ bool isStoreFile(const std::string& path) {
   return file && isHeld(*file);
 }
 
-std::optional<std::string> storeFileReason(const std::string& path) {
+std::string notAFileRefusal(const std::string& path, bool afrikaans) {
+  if (afrikaans)
+    return path + " is nie 'n lêer wat gelees of geskryf kan word nie: dit is 'n vouer, 'n pyp of "
+                  "'n toestel.|Kies 'n ander lêer.";
+  return path + " is not a file that can be read or written: it is a folder, a pipe or a device.|"
+                "Choose another file.";
+}
+
+// Descriptors of a store's file opened by a race between the gate and the open: closing one would
+// drop this process's locks on the store, so they stay open until the process ends.
+void keepOpen(int fd) {
+  static std::mutex mutex;
+  static std::vector<int> kept;
+  std::lock_guard lock(mutex);
+  kept.push_back(fd);
+}
+
+} // namespace
+
+std::optional<GateRefusal> gateRefusal(const std::string& path) {
+  using Kind = GateRefusal::Kind;
   if (isStoreFile(path))
-    return kStoreFileText;
+    return GateRefusal{Kind::StoreFile, storeFileRefusal(path, userReadsAfrikaans())};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return GateRefusal{Kind::NotAFile, notAFileRefusal(path, userReadsAfrikaans())};
   return std::nullopt;
 }
 
@@ -111,6 +140,116 @@ std::string storeFileRefusal(const std::string& path, bool afrikaans) {
     return path + " behoort aan 'n stoor van rekords wat die programme oop hou.|Kies 'n ander "
                   "lêer.";
   return path + " belongs to a store of records that the programs keep open.|Choose another file.";
+}
+
+GatedFile GatedFile::open(const std::string& path, int flags, mode_t mode) {
+  GatedFile file;
+  if (std::optional<GateRefusal> why = gateRefusal(path)) {
+    file.m_refusal = std::move(why->text);
+    file.m_refusedAs = why->kind;
+    return file;
+  }
+  // Without waiting on a pipe, and cutting a file back only once it is known to be one to cut.
+  const bool truncate = (flags & O_TRUNC) != 0;
+  const int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0) {
+    file.m_error = errno;
+    return file;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    file.m_error = errno;
+    ::close(fd);
+    return file;
+  }
+  if (isHeld(Identity{st.st_dev, st.st_ino})) {
+    keepOpen(fd);
+    file.m_refusal = storeFileRefusal(path, userReadsAfrikaans());
+    file.m_refusedAs = GateRefusal::Kind::StoreFile;
+    return file;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    file.m_refusal = notAFileRefusal(path, userReadsAfrikaans());
+    file.m_refusedAs = GateRefusal::Kind::NotAFile;
+    return file;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+      (truncate && ::ftruncate(fd, 0) != 0)) {
+    file.m_error = errno;
+    ::close(fd);
+    return file;
+  }
+  file.m_fd = fd;
+  return file;
+}
+
+GatedFile::~GatedFile() {
+  if (m_fd >= 0)
+    ::close(m_fd);
+}
+
+GatedFile::GatedFile(GatedFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error),
+      m_refusal(std::move(other.m_refusal)), m_refusedAs(other.m_refusedAs) {}
+
+GatedFile& GatedFile::operator=(GatedFile&& other) noexcept {
+  if (this != &other) {
+    if (m_fd >= 0)
+      ::close(m_fd);
+    m_fd = std::exchange(other.m_fd, -1);
+    m_error = other.m_error;
+    m_refusal = std::move(other.m_refusal);
+    m_refusedAs = other.m_refusedAs;
+  }
+  return *this;
+}
+
+namespace {
+
+Attempt outcomeOf(const std::string& refusal, int error) {
+  if (!refusal.empty())
+    return Attempt::refusedWith(refusal);
+  if (error != 0)
+    return Attempt::failedWith(std::generic_category().message(error));
+  return Attempt::done();
+}
+
+} // namespace
+
+Attempt GatedFile::outcome() const {
+  return outcomeOf(m_refusal, m_error);
+}
+
+Attempt GatedRead::outcome() const {
+  return outcomeOf(refusal, error);
+}
+
+GatedRead readThroughGate(const std::string& path) {
+  GatedRead read;
+  GatedFile file = GatedFile::open(path, O_RDONLY);
+  if (!file.isOpen()) {
+    read.refusal = file.refusal();
+    read.error = file.error();
+    return read;
+  }
+  std::string bytes;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(file.fd(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      read.error = errno;
+      return read;
+    }
+    if (n == 0)
+      break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  read.bytes = std::move(bytes);
+  return read;
 }
 
 HeldStoreFile::HeldStoreFile(const std::string& path, Kind kind) {

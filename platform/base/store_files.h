@@ -1,35 +1,89 @@
 #pragma once
 // The names of a folder's store of records and of the files the store keeps beside it while it is
-// open (its write-ahead log and the log's index), and the one gate every path a user names passes.
-// The record layer alone opens them: on Linux, closing any descriptor of a file drops every lock
-// this process holds on it, the store's included, and another program may then take the store's
-// log from under this one. So nothing else reads, writes, replaces or sniffs them, even when the
-// user names one, under its own name or through a link of another name.
+// open (its write-ahead log and the log's index), and the one gate every other open of a file
+// passes, whoever names the file: the user, a setting or the program itself.
+// The record layer alone opens a store's files: on Linux, closing any descriptor of a file drops
+// every lock this process holds on it, the store's included, and another program may then take
+// the store's log from under this one. So nothing else reads, writes, replaces or sniffs them,
+// under their own names or through a link of another name. Nor does anything open what is no
+// plain file: a read of a pipe waits until someone writes to it, and a device is no document.
+
+#include "platform/base/attempt.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 
 namespace ptl {
 
 inline constexpr const char* kStoreFileName = "pastrel.db";
 
-// What a refusal to read, write or replace one of them says.
-inline constexpr const char* kStoreFileText = "the file belongs to a store of records";
+// The gate. Nothing when `path` may be opened by anything but the record layer; else what the
+// user is told, in the user's language (platform/base/user_language.h; "|" starts a new line):
+// - for a store file, its `-wal`, `-shm` or `-journal`, or a data set's lock file
+//   (`pastrel.lock`), by name in any folder; a symbolic link to one; or, under any name, the very
+//   file (device and inode, taken with `stat`, which opens nothing) of a store file or lock file
+//   this process holds open, so that a hard link is refused too;
+// - for a folder, a pipe, a device or a socket there, under its own name or through a link.
+// A path with nothing there yet passes.
+struct GateRefusal {
+  enum class Kind { StoreFile, NotAFile };
+  Kind kind;
+  std::string text;
+};
+std::optional<GateRefusal> gateRefusal(const std::string& path);
 
-// True when `path` must not be opened by anything but the record layer: a store file, its
-// `-wal`, `-shm` or `-journal`, or a data set's lock file (`pastrel.lock`), by name in any folder;
-// a symbolic link to one; or, under any name, the very file (device and inode, taken with `stat`,
-// which opens nothing) of a store file or lock file this process holds open, so that a hard link
-// is refused too.
-bool isStoreFile(const std::string& path);
-
-// kStoreFileText when `path` is such a file, else nothing.
-std::optional<std::string> storeFileReason(const std::string& path);
-
-// What the user is told when `path` is refused as such a file: the file, why, and what to do, in
-// Afrikaans or English ("|" starts a new line).
+// The words of the gate's refusal of a store's file at `path`, in Afrikaans or English.
 std::string storeFileRefusal(const std::string& path, bool afrikaans);
+
+// A file opened through the gate, closed when this goes.
+class GatedFile {
+public:
+  // Opens `path` with ::open's `flags` (never handed to a program started later) once the gate
+  // lets it through. A pipe or device put in the file's place between the gate and the open is
+  // refused all the same, without waiting on it; a store's file put there is kept open rather than
+  // closed, so that its locks stay.
+  static GatedFile open(const std::string& path, int flags, mode_t mode = 0666);
+
+  GatedFile() = default;
+  ~GatedFile();
+  GatedFile(GatedFile&& other) noexcept;
+  GatedFile& operator=(GatedFile&& other) noexcept;
+  GatedFile(const GatedFile&) = delete;
+  GatedFile& operator=(const GatedFile&) = delete;
+
+  bool isOpen() const { return m_fd >= 0; }
+  int fd() const { return m_fd; }
+  // Hands the descriptor over to a caller that closes it itself (and sees what closing says).
+  int release() { return std::exchange(m_fd, -1); }
+  // The gate's refusal in words, or empty.
+  const std::string& refusal() const { return m_refusal; }
+  // What the gate refused it as, if it did.
+  std::optional<GateRefusal::Kind> refusedAs() const { return m_refusedAs; }
+  // The system's error number of an open that failed (ENOENT: nothing there), or 0.
+  int error() const { return m_error; }
+  // Why the file is not open, as the user is to read it: the refusal told whole, or the system's
+  // words for the error.
+  Attempt outcome() const;
+
+private:
+  int m_fd = -1;
+  int m_error = 0;
+  std::string m_refusal;
+  std::optional<GateRefusal::Kind> m_refusedAs;
+};
+
+// The whole of the file at `path`, read through the gate.
+struct GatedRead {
+  std::optional<std::string> bytes; // read whole, or nothing
+  std::string refusal;              // the gate's refusal, or empty
+  int error = 0;                    // the system's error number of a failed open or read, or 0
+  // Why it could not be read, as GatedFile::outcome says.
+  Attempt outcome() const;
+};
+GatedRead readThroughGate(const std::string& path);
 
 // A store file or lock file this process holds open, from the moment it is made until it is
 // destroyed: the gate refuses it (and, for a store, the log, index and journal beside it) under

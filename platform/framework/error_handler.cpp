@@ -1,5 +1,7 @@
 #include "platform/framework/error_handler.h"
 
+#include "platform/base/user_language.h"
+
 #include "platform/records/server_store.h"
 
 #include <algorithm>
@@ -136,18 +138,8 @@ void ErrorHandler::setTranslator(Translate translate) {
   m_translate = std::move(translate);
 }
 
-void ErrorHandler::setLanguage(std::function<int()> language) {
-  std::lock_guard lock(m_mutex);
-  m_language = std::move(language);
-}
-
 bool ErrorHandler::afrikaans() const {
-  std::function<int()> language;
-  {
-    std::lock_guard lock(m_mutex);
-    language = m_language;
-  }
-  return language && language() == 2;
+  return userReadsAfrikaans();
 }
 
 void ErrorHandler::wordEveryMessage() const {

@@ -107,9 +107,7 @@ public:
   using Translate = std::function<std::string(const std::string& english, const std::string& name)>;
   void setTranslator(Translate translate);
 
-  // The user's language number (2 Afrikaans), asked whenever a text of the files' own is made;
-  // English without it.
-  void setLanguage(std::function<int()> language);
+  // Whether a text of the files' own is made in Afrikaans: the user's language.
   bool afrikaans() const;
 
   // Words every message of the catalogue once, so that its translator knows them all before one
@@ -226,7 +224,6 @@ private:
   mutable std::mutex m_mutex;
   UserPort* m_port = nullptr;
   Translate m_translate;
-  std::function<int()> m_language;
   std::set<int> m_silenced;
   // Whether a server out of reach was told in this action, and how many connections to a server
   // the program had made then: one made since means the server was back meanwhile. Kept for the

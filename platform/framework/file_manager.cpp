@@ -5,11 +5,17 @@
 #include "platform/framework/relations.h"
 #include "platform/framework/session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 namespace ptl {
@@ -200,17 +206,21 @@ std::string FileManager::resolvedPath(std::string* tableName) const {
 
 Level FileManager::openText() {
   m_textPath = resolvedPath();
-  // A text file named after a store's file is the store's: never opened here.
-  if (isStoreFile(m_textPath))
-    return report(Msg::OpenFailed,
-                  {DbStatus::Error, storeFileRefusal(m_textPath, errors().afrikaans()), 0});
-  if (!std::filesystem::exists(m_textPath) && CREATE)
-    std::ofstream(m_textPath, std::ios::app);
-  auto f =
-      std::make_unique<std::fstream>(m_textPath, std::ios::in | std::ios::out | std::ios::binary);
-  if (!f->is_open())
-    return report(Msg::OpenFailed, {DbStatus::Error, std::strerror(errno), errno});
-  m_text = std::move(f);
+  // Through the store gate: a text file that is a store's file under any name, or a pipe, is
+  // refused with the gate's words.
+  GatedFile made = GatedFile::open(m_textPath, O_RDWR | (CREATE ? O_CREAT : 0));
+  if (!made.isOpen())
+    return report(Msg::OpenFailed, {DbStatus::Error, made.outcome().failure, made.error()});
+  m_text = std::make_unique<std::istringstream>();
+  return readText();
+}
+
+Level FileManager::readText() {
+  GatedRead read = readThroughGate(m_textPath);
+  if (!read.bytes)
+    return report(Msg::OpenFailed, {DbStatus::Error, read.outcome().failure, read.error});
+  m_text->clear();
+  m_text->str(std::move(*read.bytes));
   return Level::Benign;
 }
 
@@ -298,7 +308,10 @@ std::int64_t FileManager::records() {
   if (useFile() != Level::Benign)
     return 0;
   if (isText()) {
-    std::ifstream in(m_textPath, std::ios::binary);
+    const GatedRead read = readThroughGate(m_textPath);
+    if (!read.bytes)
+      return 0;
+    std::istringstream in(*read.bytes);
     std::int64_t n = 0;
     for (std::string line; std::getline(in, line);)
       ++n;
@@ -332,8 +345,8 @@ void FileManager::set(int key) {
   if (useFile() != Level::Benign)
     return;
   if (isText()) {
-    m_text->clear();
-    m_text->seekg(0);
+    // From the top as the file lies now, with what was added since it was opened.
+    readText();
     return;
   }
   if (!m_cursor || m_cursorKey != key) {
@@ -514,18 +527,29 @@ Level FileManager::doInsert(bool quiet) {
   if (Level l = useFile(); l != Level::Benign)
     return l;
   if (isText()) {
+    GatedFile out = GatedFile::open(m_textPath, O_RDWR | O_APPEND);
+    if (!out.isOpen())
+      return writeFailed({DbStatus::Error, out.outcome().failure, out.error()}, Msg::AddFailed, 0,
+                         quiet);
     // A last line without its end gets one first, so the new line stays a line of its own.
-    bool needsEnd = false;
-    if (std::ifstream in(m_textPath, std::ios::binary | std::ios::ate); in && in.tellg() > 0) {
-      in.seekg(-1, std::ios::end);
-      needsEnd = in.get() != '\n';
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(out.fd(), &st) == 0 && st.st_size > 0 &&
+        ::pread(out.fd(), &last, 1, st.st_size - 1) != 1)
+      last = '\n';
+    std::string line = last == '\n' ? std::string() : std::string("\n");
+    line += fieldText(*m_desc, m_buffer, 0) + '\n';
+    std::string_view rest = line;
+    while (!rest.empty()) {
+      const ssize_t n = ::write(out.fd(), rest.data(), rest.size());
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return writeFailed({DbStatus::Error, std::strerror(n < 0 ? errno : EIO)}, Msg::AddFailed, 0,
+                           quiet);
+      rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    std::ofstream out(m_textPath, std::ios::app | std::ios::binary);
-    if (needsEnd)
-      out << '\n';
-    out << fieldText(*m_desc, m_buffer, 0) << '\n';
-    return out ? Level::Benign
-               : writeFailed({DbStatus::Error, std::strerror(errno)}, Msg::AddFailed, 0, quiet);
+    return Level::Benign;
   }
   if (m_autoIncPosition) {
     // The record was written when it was numbered; adding it completes that row.

@@ -11,10 +11,10 @@
 #include "platform/records/store.h"
 
 #include <cstddef>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +151,7 @@ private:
   // it is looked for again, and created again when missing.
   Level recheckTable();
   Level openText();
+  Level readText();
   bool isText() const { return m_desc->driver == Driver::Text; }
   std::string resolvedPath(std::string* tableName = nullptr) const;
   Level textStep();
@@ -178,8 +179,9 @@ private:
   DbResult m_unopenedFor; // the reason the newest of them fails for
   std::vector<std::unique_ptr<Table>> m_unopenedKept;
   std::uint64_t m_tableRollbacks = 0; // the store's rollback count when the table was last seen
-  // A text file (one line a record, the record's first field) is read and appended line by line.
-  std::unique_ptr<std::fstream> m_text;
+  // A text file (one line a record, the record's first field) is read and appended line by line,
+  // through the store gate; the reader takes the file as it lies whenever it starts from the top.
+  std::unique_ptr<std::istringstream> m_text;
   std::string m_textPath;
   std::unique_ptr<Cursor> m_cursor;
   int m_cursorKey = -2;

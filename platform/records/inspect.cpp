@@ -14,13 +14,10 @@ constexpr int kInspectBusyMs = 5000;
 // Enough findings to tell the user what is wrong; SQLite stops counting there.
 constexpr int kMostFindings = 20;
 
-struct CloseDb {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
 struct Finalize {
   void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
-using DbHandle = std::unique_ptr<sqlite3, CloseDb>;
+using DbHandle = detail::HeldSqlite;
 using StmtHandle = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 DbResult failure(sqlite3* db, int rc) {
@@ -58,9 +55,9 @@ StoreInspection inspectStore(const std::string& file) {
     out.result = {DbStatus::Missing, "the store " + file + " does not exist", 0};
     return out;
   }
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-  DbHandle db(raw);
+  DbHandle db;
+  int rc = detail::openHeld(file, SQLITE_OPEN_READONLY, db);
+  sqlite3* raw = db.get();
   if (rc != SQLITE_OK) {
     out.result = failure(raw, rc);
     return out;

@@ -15,10 +15,7 @@ namespace {
 
 constexpr int kSnapshotBusyMs = 5000;
 
-struct CloseDb {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using DbHandle = std::unique_ptr<sqlite3, CloseDb>;
+using DbHandle = detail::HeldSqlite;
 
 DbResult failure(sqlite3* db, int rc) {
   return {rc == SQLITE_BUSY ? DbStatus::Busy : DbStatus::Error,
@@ -43,12 +40,10 @@ DbResult copyFailure(sqlite3* from, sqlite3* to, int rc) {
 }
 
 DbResult openHandle(const std::string& path, int flags, DbHandle& out) {
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  out.reset(raw);
+  const int rc = detail::openHeld(path, flags, out);
   if (rc != SQLITE_OK)
-    return failure(raw, rc);
-  sqlite3_busy_timeout(raw, kSnapshotBusyMs);
+    return failure(out.get(), rc);
+  sqlite3_busy_timeout(out.get(), kSnapshotBusyMs);
   return DbResult::ok();
 }
 

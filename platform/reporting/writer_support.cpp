@@ -18,7 +18,8 @@ std::string notWritten(const std::string& path, const std::string& why) {
 
 Attempt OutputFile::create() {
   const Attempt done = m_file.create();
-  return done ? done : failed(done.failure);
+  // The gate's refusal names the file and what to do already.
+  return done || done.refusal ? done : failed(done.failure);
 }
 
 Attempt OutputFile::write(std::string_view bytes) {

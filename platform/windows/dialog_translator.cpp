@@ -1,6 +1,6 @@
 #include "platform/windows/dialog_translator.h"
 
-#include "platform/windows/window_services.h"
+#include "platform/base/user_language.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -69,12 +69,7 @@ void installDialogTranslator() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || installed)
     return;
-  installed = new DialogTranslator(
-      [] {
-        const WindowServices& s = windowServices();
-        return s.language ? s.language() : 1;
-      },
-      app);
+  installed = new DialogTranslator([] { return userLanguage(); }, app);
   QCoreApplication::installTranslator(installed);
 }
 

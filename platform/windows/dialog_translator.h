@@ -33,7 +33,7 @@ private:
 };
 
 // Installs the program's one dialog translator on the application (once), speaking the windows'
-// language (windowServices().language) as it is whenever a dialog is made.
+// language (userLanguage()) as it is whenever a dialog is made.
 void installDialogTranslator();
 
 } // namespace ptl

@@ -5,6 +5,7 @@
 #include "platform/windows/window_services.h"
 
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeDatabase>
@@ -34,7 +35,8 @@ private:
   QMimeDatabase m_types;
 };
 
-// The folder's listing without the store's files.
+// The folder's listing without what the store gate refuses (a store's files, pipes, devices); its
+// folders stay, to be opened.
 class WithoutStoreFiles : public QSortFilterProxyModel {
 public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -45,7 +47,7 @@ protected:
     if (!files)
       return true;
     const QModelIndex index = files->index(row, 0, parent);
-    return files->isDir(index) || !isStoreFile(files->filePath(index).toStdString());
+    return files->isDir(index) || !gateRefusal(files->filePath(index).toStdString());
   }
 };
 
@@ -85,9 +87,12 @@ void FileDialog::accept() {
       return;
     }
   for (const QString& file : selectedFiles()) {
-    if (fileMode() != QFileDialog::Directory && isStoreFile(file.toStdString())) {
-      QtUserPort(this).message(storeFileRefusal(file.toStdString(), windowsInAfrikaans()),
-                               windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    // A folder chosen is opened by the dialog itself.
+    if (fileMode() == QFileDialog::Directory || QFileInfo(file).isDir())
+      continue;
+    if (std::optional<GateRefusal> refusal = gateRefusal(file.toStdString())) {
+      QtUserPort(this).message(refusal->text, windowMessageTitle(), Icon::Exclamation, ButtonOk,
+                               ButtonOk);
       return;
     }
   }

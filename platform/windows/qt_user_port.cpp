@@ -2,6 +2,8 @@
 
 #include "platform/windows/window_services.h"
 
+#include "platform/base/user_language.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,8 +47,7 @@ const ButtonMap kButtons[] = {
 // A standard button of a box in the windows' language.
 void addButton(QMessageBox& box, const ButtonMap& b) {
   QPushButton* made = box.addButton(b.qt);
-  const auto& language = windowServices().language;
-  if (made && language && language() == 2)
+  if (made && userReadsAfrikaans())
     made->setText(QString::fromUtf8(b.afrikaans));
 }
 

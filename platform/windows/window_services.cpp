@@ -1,5 +1,6 @@
 #include "platform/windows/window_services.h"
 
+#include "platform/base/user_language.h"
 #include "platform/framework/product_title.h"
 
 namespace ptl {
@@ -10,13 +11,11 @@ WindowServices& windowServices() {
 }
 
 bool windowsInAfrikaans() {
-  const WindowServices& s = windowServices();
-  return s.language && s.language() == 2;
+  return userReadsAfrikaans();
 }
 
 std::string windowMessageTitle() {
-  const WindowServices& s = windowServices();
-  return productTitleIn(s.language ? s.language() : 1);
+  return productTitleIn(userLanguage());
 }
 
 std::string windowText(const std::string& text, const std::string& name,

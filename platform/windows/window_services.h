@@ -1,6 +1,7 @@
 #pragma once
 // What every window asks of the program around it: the translator, the user's window font, where
-// window positions are kept and which error handler names the procedure. The program (and tests)
+// window positions are kept and which error handler names the procedure (the user's language is
+// platform/base/user_language.h). The program (and tests)
 // set these once; a window works without them.
 
 #include <functional>
@@ -28,13 +29,11 @@ struct WindowServices {
   // Where window positions are kept, and the handler whose procedure-name stack names the window.
   std::function<IniManager*()> iniManager;
   std::function<ErrorHandler*()> errorHandler;
-  // The language number of the windows' own messages (2 Afrikaans); English without it.
-  std::function<int()> language;
 };
 
 WindowServices& windowServices();
 
-// Whether the windows speak Afrikaans (language 2); English without a language service.
+// Whether the windows speak Afrikaans: the user's language (platform/base/user_language.h).
 bool windowsInAfrikaans();
 
 // The title of the windows' own message boxes: the product's name in the windows' language.

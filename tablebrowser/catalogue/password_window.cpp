@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "platform/access/access_control.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/wait_cursor.h"
@@ -34,10 +35,6 @@ AccessCodeCheck::Sleeper windowWait(QWidget* window) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     window->setEnabled(true);
   };
-}
-
-bool afrikaans() {
-  return globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
 }
 
 } // namespace
@@ -138,7 +135,7 @@ void CheckPasswordWindow::acceptEntry() {
   }
   m_closing = true;
   if (UserPort* port = session().userPort()) {
-    const bool af = afrikaans();
+    const bool af = userReadsAfrikaans();
     port->message(af ? "Die wagwoord is nie reg nie ..." : "The password is incorrect ...",
                   af ? "Waarskuwing!" : "Warning!", Icon::Information);
   }
@@ -183,7 +180,7 @@ void CheckPasswordWindow::changeCode() {
 bool CheckPasswordWindow::setFirstCode(AccessControl& access, LONG handle) {
   if (!access.isSupervisor(handle)) {
     if (UserPort* port = session().userPort()) {
-      const bool af = afrikaans();
+      const bool af = userReadsAfrikaans();
       port->message(af ? "Die toegangskode van die tabelblaaier is nog nie gestel nie.|Die "
                          "toesighouer moet dit eers stel."
                        : "The access code of the table browser has not been set yet.|The "

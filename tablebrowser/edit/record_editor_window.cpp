@@ -1,12 +1,11 @@
 #include "tablebrowser/edit/record_editor_window.h"
 
 #include "platform/base/picture.h"
-#include "platform/base/store_files.h"
 #include "platform/framework/services.h"
 #include "platform/windows/date_entry.h"
-#include "platform/windows/screen_place.h"
 #include "platform/windows/file_dialog.h"
 #include "platform/windows/qt_user_port.h"
+#include "platform/windows/screen_place.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
@@ -381,10 +380,6 @@ void RecordEditWindow::exportRecord() {
   }
   if (chosen.empty())
     return;
-  if (isStoreFile(chosen)) {
-    port()->message(storeFileRefusal(chosen, windowsInAfrikaans()), "Export", Icon::Exclamation);
-    return;
-  }
   if (const Attempt written = writeRecordExport(m_form.exportEntries(), chosen); !written) {
     port()->message(written.failure, "Export", Icon::Exclamation);
     return;

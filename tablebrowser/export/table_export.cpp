@@ -1,10 +1,9 @@
 #include "tablebrowser/export/table_export.h"
 
-#include "platform/base/fixed_string.h"
 #include "data/posting_runner.h"
+#include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
 #include "platform/base/replacing_file.h"
-#include "platform/base/store_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
@@ -497,10 +496,12 @@ ExportResult exportTable(Session& session, const FileDesc& desc, const ExportOpt
       step = 5;
   }
 
-  if (isStoreFile(options.fileName))
-    return failed(storeFileRefusal(options.fileName, afrikaans()), "Error Creating");
   ReplacingFile file(options.fileName);
-  if (const Attempt created = file.create(); !created) {
+  if (const Attempt created = file.create(); created.refusal) {
+    ExportResult refused = failed(created.failure, "Export");
+    refused.status = ExportResult::Status::Refused;
+    return refused;
+  } else if (!created) {
     const std::string why = created.failure == kReadOnlyFileText
                                 ? "The file is read-only: nothing was exported."
                                 : created.failure;
@@ -585,6 +586,7 @@ void reportExport(UserPort& port, const ExportResult& result, const std::string&
                  "Export completed", Icon::Information);
     break;
   case ExportResult::Status::Failed:
+  case ExportResult::Status::Refused:
     port.message(result.error, result.errorCaption, Icon::Exclamation);
     break;
   case ExportResult::Status::Cancelled:

@@ -64,7 +64,9 @@ struct ExportOptions {
 using ExportProgress = std::function<bool(std::int64_t written)>;
 
 struct ExportResult {
-  enum class Status { Completed, Cancelled, Failed };
+  // Refused: the file named is one no export may write (the store gate's refusal is the error);
+  // nothing was written, and another name may be given.
+  enum class Status { Completed, Cancelled, Failed, Refused };
   Status status = Status::Completed;
   std::int64_t records = 0;
   std::chrono::milliseconds elapsed{0};

@@ -2,10 +2,9 @@
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
-#include "platform/base/store_files.h"
 #include "platform/framework/session.h"
-#include "platform/windows/qt_user_port.h"
 #include "platform/windows/file_dialog.h"
+#include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
@@ -24,6 +23,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace ptl {
 
@@ -256,14 +257,6 @@ void TableExportWindow::exportNow() {
   const std::string file = trimmed(m_fileName->text().toStdString());
   if (file.empty())
     return;
-  // A store's file is refused before anything starts: the window stays, with the name typed, for
-  // another.
-  if (isStoreFile(file)) {
-    m_port->message(storeFileRefusal(file, windowsInAfrikaans()), "Export", Icon::Exclamation);
-    m_fileName->setFocus();
-    m_fileName->selectAll();
-    return;
-  }
   ExportOptions o;
   o.fileName = file;
   o.format = currentFormat();
@@ -279,11 +272,14 @@ void TableExportWindow::exportNow() {
   const QString caption = windowTitle();
   m_running = true;
   m_stop = false;
-  for (QWidget* w : std::initializer_list<QWidget*>{m_header, m_fileName, m_selectFile, m_exportNow,
-                                                    m_tagColumns})
-    w->setEnabled(false);
+  std::vector<QWidget*> controls{m_header, m_fileName, m_selectFile, m_exportNow, m_tagColumns};
   for (auto* b : m_fileFormat->buttons() + m_valueFormat->buttons())
-    b->setEnabled(false);
+    controls.push_back(b);
+  std::vector<std::pair<QWidget*, bool>> enabled;
+  for (QWidget* w : controls) {
+    enabled.emplace_back(w, w->isEnabled());
+    w->setEnabled(false);
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_result = exportTable(m_session, m_desc, o, [&](std::int64_t written) {
     setWindowTitle(q(exportCountText(written) + " .. - " + file));
@@ -296,6 +292,15 @@ void TableExportWindow::exportNow() {
   reportExport(*m_port, m_result, file);
   setWindowTitle(caption);
   m_running = false;
+  if (m_result.status == ExportResult::Status::Refused) {
+    // Nothing was written: the window stays, with the name typed, for another.
+    for (auto [w, was] : enabled)
+      w->setEnabled(was);
+    m_result = {};
+    m_fileName->setFocus();
+    m_fileName->selectAll();
+    return;
+  }
   m_ran = true;
   accept();
 }

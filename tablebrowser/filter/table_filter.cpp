@@ -1,10 +1,11 @@
 #include "tablebrowser/filter/table_filter.h"
 
+#include "platform/base/store_files.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
 #include "ui/queue_files.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -149,10 +150,17 @@ void FilterTextHistory::load() {
   if (!std::filesystem::exists(m_path, ec))
     return;
   // The import takes what it can from a damaged file; a file that is not whole is refused here.
-  QFile file(QString::fromStdString(m_path));
-  bool whole = file.open(QIODevice::ReadOnly);
+  // Read through the store gate: a link to a store's file, or a pipe, under the file's name is
+  // refused in its words, and the texts start afresh.
+  const GatedRead read = readThroughGate(m_path);
+  if (!read.refusal.empty()) {
+    if (m_port)
+      m_port->message(read.refusal, "Filter", Icon::Exclamation);
+    return;
+  }
+  bool whole = read.bytes.has_value();
   if (whole) {
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(QByteArray::fromStdString(*read.bytes));
     while (!xml.atEnd())
       xml.readNext();
     whole = !xml.hasError();

@@ -1,7 +1,7 @@
 #include "tablebrowser/guard/change_code_window.h"
 
-#include "data/globals.h"
 #include "platform/access/password_hash.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/ok_cancel_row.h"
 #include "platform/windows/wait_cursor.h"
@@ -19,10 +19,6 @@ namespace ptl {
 namespace {
 
 constexpr const char* kCaption = "Change Access Code";
-
-bool afrikaans() {
-  return globals().read([](const Globals& g) { return g.LANGUAGENO; }) == 2;
-}
 
 QLineEdit* maskedEntry(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
@@ -99,8 +95,8 @@ void ChangeCodeWindow::save() {
   wipe(repeated);
   if (!same) {
     wipe(typed);
-    say(afrikaans() ? "Die twee nuwe kodes verskil.|Tik die nuwe kode weer."
-                    : "The two new codes differ.|Type the new code again.",
+    say(userReadsAfrikaans() ? "Die twee nuwe kodes verskil.|Tik die nuwe kode weer."
+                             : "The two new codes differ.|Type the new code again.",
         true);
     m_new->clear();
     m_repeat->clear();
@@ -116,7 +112,7 @@ void ChangeCodeWindow::save() {
   }
   wipe(typed);
   if (!done) {
-    say(codeProblemText(problem, afrikaans() ? 2 : 1), true);
+    say(codeProblemText(problem, userReadsAfrikaans() ? 2 : 1), true);
     m_new->setFocus();
     m_new->selectAll();
     return;
@@ -125,9 +121,12 @@ void ChangeCodeWindow::save() {
   m_new->clear();
   m_repeat->clear();
   if (m_current)
-    say(afrikaans() ? "Die toegangskode is verander." : "The access code has been changed.", false);
+    say(userReadsAfrikaans() ? "Die toegangskode is verander."
+                             : "The access code has been changed.",
+        false);
   else
-    say(afrikaans() ? "Die toegangskode is gestel." : "The access code has been set.", false);
+    say(userReadsAfrikaans() ? "Die toegangskode is gestel." : "The access code has been set.",
+        false);
   finish(RequestCompleted);
 }
 

@@ -1,5 +1,7 @@
 #include "tablebrowser/guard/one_time_password.h"
 
+#include "platform/base/store_files.h"
+
 #include <sodium.h>
 
 #include <cerrno>
@@ -26,12 +28,17 @@ bool fail(std::string* problem, const std::string& why) {
 std::optional<OneTimeKeys> readKeyFile(const std::string& path, std::string* problem,
                                        bool* missing) {
   *missing = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    *missing = errno == ENOENT;
-    fail(problem, "The key file " + path + " cannot be read: " + std::strerror(errno));
+  const GatedFile file = GatedFile::open(path, O_RDONLY | O_NOFOLLOW);
+  if (!file.refusal().empty()) {
+    fail(problem, file.refusal());
     return std::nullopt;
   }
+  if (!file.isOpen()) {
+    *missing = file.error() == ENOENT;
+    fail(problem, "The key file " + path + " cannot be read: " + std::strerror(file.error()));
+    return std::nullopt;
+  }
+  const int fd = file.fd();
   std::array<unsigned char, kFileBytes + 1> bytes{};
   std::size_t got = 0;
   while (got < bytes.size()) {
@@ -42,7 +49,6 @@ std::optional<OneTimeKeys> readKeyFile(const std::string& path, std::string* pro
       break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   std::optional<OneTimeKeys> keys;
   if (got == kFileBytes) {
     keys.emplace();

@@ -49,6 +49,8 @@ const std::vector<BackupText>& backupTexts() {
       {"ArchiveEmpty", "it is empty"},
       {"ArchiveIsStoreFile", "it belongs to a store of records that the programs keep open"},
       {"StoreFileCopy", "%1 belongs to a store of records that the programs keep open"},
+      {"ArchiveNotAFile", "it is not a file: it is a folder, a pipe or a device"},
+      {"NotAFileCopy", "%1 is not a file: it is a folder, a pipe or a device"},
       {"ArchiveNotZip", "it is not a zip archive"},
       {"ArchiveCutShort", "it is cut short: its end is missing"},
       {"ArchiveDamaged", "what it holds does not agree with its own sizes and checksums: it is "

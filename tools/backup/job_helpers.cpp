@@ -43,26 +43,30 @@ std::string systemWords(const fs::path& file, int error) {
 
 bool copyFile(const fs::path& from, const fs::path& to, bool through, const BackupWords& words,
               std::string& why) {
-  // A store's file, under its own name or a link's, is opened by the record layer alone.
+  // A store's file, under its own name or a link's, is opened by the record layer alone; a pipe
+  // or a device is no file to copy.
   for (const fs::path& file : {from, to}) {
-    if (isStoreFile(file.string())) {
-      why = words("StoreFileCopy", {file.string()});
+    if (const std::optional<GateRefusal> refused = gateRefusal(file.string())) {
+      why = words(refused->kind == GateRefusal::Kind::StoreFile ? "StoreFileCopy" : "NotAFileCopy",
+                  {file.string()});
       return false;
     }
   }
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    why = systemWords(from, errno);
+  GatedFile source = GatedFile::open(from.string(), O_RDONLY);
+  if (!source.isOpen()) {
+    why = source.refusal().empty() ? systemWords(from, source.error()) : source.refusal();
     return false;
   }
+  const int in = source.release();
   struct stat st {};
   const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (out < 0) {
-    why = systemWords(to, errno);
+  GatedFile target = GatedFile::open(to.string(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+  if (!target.isOpen()) {
+    why = target.refusal().empty() ? systemWords(to, target.error()) : target.refusal();
     ::close(in);
     return false;
   }
+  const int out = target.release();
   auto fail = [&](const fs::path& file, int error) {
     why = systemWords(file, error);
     return false;
@@ -135,6 +139,10 @@ std::string dataSetName(const BackupSettings& s) {
 
 std::string archivedDataSet(const BackupSettings& s, const std::string& archive) {
   // Its settings file, read out of the archive (any spelling of its name) without unpacking it.
+  // Not out of what the store gate refuses: the zip program would wait on a pipe, and the copy
+  // refuses it in its turn.
+  if (gateRefusal(archive))
+    return {};
   std::vector<std::string> unzip = toolCommand(s, s.unzip);
   RunOptions options;
   options.captureOutput = true;

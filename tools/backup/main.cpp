@@ -4,9 +4,9 @@
 
 #include "data/library_start_stop.h"
 #include "platform/base/program_locale.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/dialog_translator.h"
-#include "platform/windows/window_services.h"
 #include "tools/backup/backup_windows.h"
 #include "ui/language_file.h"
 
@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
   ptl::IniManager ini("./PTLBACK.INI");
   ptl::BackupSettings settings = ptl::readBackupSettings(QDir::currentPath().toStdString());
   ptl::useProgramLocale(settings.language);
-  // The message boxes name their buttons in the user's language.
-  ptl::windowServices().language = [language = settings.language] { return language; };
+  // The message boxes name their buttons in the user's language, and the gate speaks it.
+  ptl::tellUserLanguage(settings.language);
   // And so do Qt's own dialogs (the folder dialog, the printer set-up).
   ptl::installDialogTranslator();
   // A language file that cannot be read leaves the windows as they are built, in English.

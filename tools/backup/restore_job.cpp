@@ -24,7 +24,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <set>
@@ -33,6 +32,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ptl {
@@ -286,22 +286,21 @@ namespace {
 // end record) and ends with the record of where its members lie. The name of its text in
 // backupTexts().
 const char* archiveFault(const std::string& archive) {
-  std::ifstream in(archive, std::ios::binary);
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  const GatedFile in = GatedFile::open(archive, O_RDONLY);
+  struct stat st {};
+  const off_t size = in.isOpen() && ::fstat(in.fd(), &st) == 0 ? st.st_size : 0;
   if (size <= 0)
     return "ArchiveEmpty";
-  std::string head(4, '\0');
-  in.seekg(0);
-  in.read(head.data(), 4);
-  head.resize(static_cast<std::size_t>(in.gcount()));
+  auto bytesAt = [&](off_t at, off_t count) {
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    const ssize_t got = ::pread(in.fd(), bytes.data(), bytes.size(), at);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+  };
+  const std::string head = bytesAt(0, 4);
   // The end record is the last 22 bytes, followed by a comment of at most 65,535.
-  const std::streamoff tailSize = std::min<std::streamoff>(size, 22 + 65535);
-  std::string tail(static_cast<std::size_t>(tailSize), '\0');
-  in.clear();
-  in.seekg(size - tailSize);
-  in.read(tail.data(), tailSize);
-  tail.resize(static_cast<std::size_t>(in.gcount()));
+  const off_t tailSize = std::min<off_t>(size, 22 + 65535);
+  const std::string tail = bytesAt(size - tailSize, tailSize);
   const std::string member("PK\x03\x04", 4), end("PK\x05\x06", 4);
   const bool begins = head == member || head == end;
   const std::size_t at = tail.rfind(end);
@@ -597,9 +596,11 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   if (archive.empty())
     return RestoreOutcome::NoTarget;
   // A store's file under an archive's name (a link) is not opened, not even to be tested: only
-  // the record layer opens it.
-  if (isStoreFile(archive))
-    return refuse(archive, m_settings.words("ArchiveIsStoreFile"));
+  // the record layer opens it. Nor is a pipe or device, which the test would wait on.
+  if (const std::optional<GateRefusal> refused = gateRefusal(archive))
+    return refuse(archive, m_settings.words(refused->kind == GateRefusal::Kind::StoreFile
+                                                ? "ArchiveIsStoreFile"
+                                                : "ArchiveNotAFile"));
   if (refusedOnNetwork(m_settings, m_port, kRestoreCaption))
     return RestoreOutcome::Refused;
   if (row.name == kExtDriveRow && m_port)
@@ -610,13 +611,14 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   std::string why;
   std::vector<std::string> test = tool(m_settings.unzip);
   test.insert(test.end(), {"-tqq", archive});
-  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  const int openError = errno;
-  if (fd >= 0)
-    ::close(fd);
-  if (fd < 0) {
+  const GatedFile opened = GatedFile::open(archive, O_RDONLY);
+  if (opened.refusedAs())
+    return refuse(archive, m_settings.words(opened.refusedAs() == GateRefusal::Kind::StoreFile
+                                                ? "ArchiveIsStoreFile"
+                                                : "ArchiveNotAFile"));
+  if (!opened.isOpen()) {
     // Nothing to test: the drive without the archive, say.
-    why = systemWords(archive, openError);
+    why = systemWords(archive, opened.error());
   } else if (m_run(test, m_settings.dataDir) != 0) {
     return refuse(archive, m_settings.words(archiveFault(archive)));
   } else {

@@ -9,11 +9,11 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/program_locale.h"
 #include "platform/base/termination.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/records/set_replace.h"
 #include "platform/windows/dialog_translator.h"
 #include "platform/windows/screen_place.h"
-#include "platform/windows/window_services.h"
 #include "tools/integrity/checker_window.h"
 #include "tools/integrity/integrity_checker.h"
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   // Its dates in the conventions the main program takes for this user's language.
   ptl::useProgramLocale(language);
   // Its message boxes and Qt's own dialogs in that language too.
-  ptl::windowServices().language = [language] { return language; };
+  ptl::tellUserLanguage(language);
   ptl::installDialogTranslator();
   ptl::IntegrityChecker checker(folders.dataDir, folders.programDir, language);
   bool ok = checker.run();

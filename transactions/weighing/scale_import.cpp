@@ -9,8 +9,8 @@
 #include "transactions/weighing/weighings.h"
 
 #include <cctype>
-#include <fstream>
 #include <limits>
+#include <sstream>
 
 namespace ptl {
 
@@ -139,15 +139,16 @@ void ScaleImport::markRow(FLW01& row) const {
 ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSpec& spec,
                                       LONG weighDate) {
   ScaleReadResult out;
-  if (isStoreFile(path)) {
-    out.posting = PostingResult::refused(storeFileRefusal(path, afrikaans()));
+  GatedRead read = readThroughGate(path);
+  if (!read.refusal.empty()) {
+    out.posting = PostingResult::refused(read.refusal);
     return out;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
+  if (!read.bytes) {
     out.posting = PostingResult::refused("The scale file " + path + " could not be opened.");
     return out;
   }
+  std::istringstream in(std::move(*read.bytes));
   // The rows are gathered first, so that the data set is held only while they are written.
   std::vector<FLW01> rows;
   ScaleFileReading reading;

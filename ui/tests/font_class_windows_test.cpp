@@ -1,8 +1,9 @@
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/scripted_user_port.h"
-#include "ui/attribute_store.h"
 #include "platform/windows/window_services.h"
+#include "ui/attribute_store.h"
 #include "ui/font_class_windows.h"
 
 #include <QApplication>
@@ -247,9 +248,9 @@ TEST_F(FontClassTest, SelectAsksForAFontUnlessTheWindowIsMaximized) {
   EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
 
   // In Afrikaans.
-  windowServices().language = [] { return 2; };
+  tellUserLanguage(kAfrikaans);
   f.SELECT();
-  windowServices().language = {};
+  tellUserLanguage(kEnglish);
   ASSERT_EQ(port.shown.size(), 2u);
   EXPECT_EQ(port.shown[1].text,
             "Kan nie stel terwyl die venster maksimaal is nie||Herstel die grootte en vra weer");
@@ -263,7 +264,7 @@ TEST_F(FontClassTest, TheFontDialogIsTitledInTheWindowsLanguage) {
   f.INIT(w.get(), {}, "DejaVu Sans", 9);
   for (auto [language, title] : {std::pair{1, "Select new font"},
                                  std::pair{2, "Kies 'n nuwe lettertipe"}}) {
-    windowServices().language = [language] { return language; };
+    tellUserLanguage(language);
     QString shown;
     QTimer::singleShot(0, [&shown] {
       if (QWidget* d = QApplication::activeModalWidget()) {
@@ -274,7 +275,7 @@ TEST_F(FontClassTest, TheFontDialogIsTitledInTheWindowsLanguage) {
     f.SELECT();
     EXPECT_EQ(shown.toStdString(), title);
   }
-  windowServices().language = {};
+  tellUserLanguage(kEnglish);
 }
 
 TEST_F(FontClassTest, DebuggingShowsTheMeasurementsAndTheControlList) {

@@ -9,6 +9,8 @@
 #include <QFocusEvent>
 #include <QListWidget>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -127,8 +129,9 @@ TEST_F(ScaleFileWindowTest, ImportReadsValidatesAndDiscardsUnderTheImportsMark) 
 }
 
 // A scale file typed (or chosen) that is one of the data set's store files, or a link to one under
-// another name, is refused with a message and never read: the window stays with the name for
-// another, the import is never asked, and the store keeps its locks.
+// another name, is refused with a message by the gate of the list's reading and never read: the
+// window stays with the name for another, tells the import's refusal once, and the store keeps
+// its locks.
 TEST_F(ScaleFileWindowTest, AStoresFilesAreRefusedUnderAnyNameAndNeverRead) {
   if (storeKindOfRun() == StoreKind::Server)
     GTEST_SKIP() << "a data set on the server keeps no store file in its folder";
@@ -141,13 +144,16 @@ TEST_F(ScaleFileWindowTest, AStoresFilesAreRefusedUnderAnyNameAndNeverRead) {
   fs::create_hard_link(store, dir / "weights.txt");
   fs::create_hard_link(data / kDataSetLockFile, dir / "mass.txt");
   fs::create_symlink(data / "pastrel.db-shm", dir / "scale-link.txt");
+  // A pipe, which a read would wait on until someone writes to it, is no scale file either.
+  ASSERT_EQ(::mkfifo((dir / "scale-pipe.txt").c_str(), 0600), 0);
   const std::vector<fs::path> refused = {store,
                                          data / "pastrel.db-wal",
                                          data / "pastrel.db-shm",
                                          data / kDataSetLockFile,
                                          dir / "weights.txt",
                                          dir / "mass.txt",
-                                         dir / "scale-link.txt"};
+                                         dir / "scale-link.txt",
+                                         dir / "scale-pipe.txt"};
   for (bool onListFocus : {false, true}) {
     auto w = window(false, onListFocus);
     auto* name = w->findChild<QLineEdit*>("?LOC:FILENAME");
@@ -163,12 +169,14 @@ TEST_F(ScaleFileWindowTest, AStoresFilesAreRefusedUnderAnyNameAndNeverRead) {
       QApplication::sendEvent(lines, &focus);
       EXPECT_EQ(lines->count(), 0);
       ASSERT_EQ(port.shown.size(), 1u) << "told once";
-      EXPECT_EQ(port.shown[0].text, storeFileRefusal(file.string(), false));
+      const std::string told = gateRefusal(file.string())->text;
+      EXPECT_EQ(port.shown[0].text, told);
       port.shown.clear();
+      // The import's reading goes through the same gate, and comes back refused.
+      taken = {"", {}, PostingResult::refused(told)};
       w->importFile();
-      EXPECT_TRUE(reads.empty());
       ASSERT_EQ(port.shown.size(), 1u);
-      EXPECT_EQ(port.shown[0].text, storeFileRefusal(file.string(), false));
+      EXPECT_EQ(port.shown[0].text, told);
       EXPECT_TRUE(w->isVisible());
       EXPECT_EQ(name->text(), typed);
     }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +83,40 @@ TEST_F(DataSetLockTest, AProgramHoldsItsSetAloneOnlyWhileNoOtherHasItOpen) {
   // A lock not held holds nothing alone.
   DataSetLock none;
   EXPECT_EQ(none.holdAlone(), Outcome::None);
+}
+
+// Taking the set alone while other programs come and go never lets go of it: a try refused
+// leaves the shared lock as it was, with no moment in which another program could take the set
+// alone, and a program that got it alone never finds a clerk beside it.
+TEST_F(DataSetLockTest, TakingTheSetAloneNeverLetsGoOfIt) {
+  DataSetLock mine = DataSetLock::shared(folder());
+  ASSERT_TRUE(mine.held());
+  std::atomic<bool> stop{false};
+  std::atomic<int> takenFromUs{0};
+  // A clerk who opens and closes the set over and over, and a restore that tries all the while.
+  std::thread clerk([&] {
+    while (!stop)
+      DataSetLock::shared(folder());
+  });
+  std::thread restore([&] {
+    while (!stop)
+      if (DataSetLock::exclusive(folder()).held())
+        ++takenFromUs;
+  });
+  int alone = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < until && mine.held() && takenFromUs == 0) {
+    if (mine.holdAlone() == Outcome::Held) {
+      ++alone;
+      mine.shareAgain();
+    }
+  }
+  stop = true;
+  clerk.join();
+  restore.join();
+  EXPECT_TRUE(mine.held());
+  EXPECT_EQ(takenFromUs, 0);
+  EXPECT_GT(alone, 0) << "the set was taken alone between the clerk's visits";
 }
 
 TEST_F(DataSetLockTest, MovingOrReleasingTheLockLetsGoOfTheOldSet) {

@@ -67,11 +67,11 @@ TEST_F(ReplacingFileTest, AStoresFilesAreNeverReplaced) {
        {set / kStoreFileName, set / "pastrel.db-wal", set / "pastrel.db-shm", dir / "report.pdf"}) {
     SCOPED_TRACE(chosen.string());
     ReplacingFile file(chosen.string());
-    EXPECT_EQ(file.create(), Attempt::failedWith(kStoreFileText));
+    EXPECT_EQ(file.create(), Attempt::refusedWith(storeFileRefusal(chosen.string(), false)));
     EXPECT_EQ(contents(chosen), "records");
   }
-  EXPECT_FALSE(isStoreFile((set / "pastrel.dbx").string()));
-  EXPECT_FALSE(isStoreFile((set / "old-pastrel.db").string()));
+  EXPECT_FALSE(gateRefusal((set / "pastrel.dbx").string()));
+  EXPECT_FALSE(gateRefusal((set / "old-pastrel.db").string()));
   EXPECT_EQ(filesIn(set), 4) << "no temporary file is left";
 }
 

@@ -1,5 +1,6 @@
 #include "platform/base/store_files.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
@@ -471,17 +472,16 @@ TEST_F(FileManagerTest, ATextFileNamedAfterAStoresFileIsRefusedInTheUsersLanguag
   std::ofstream(store) << "kept";
   auto& t = session->access<fmtest::TTEXT>();
   t.setDiskNameSource([] { return std::string("old/pastrel.db"); });
-  int language = 1;
-  errors.setLanguage([&] { return language; });
   for (int asked : {1, 2}) {
     SCOPED_TRACE(asked);
-    language = asked;
+    tellUserLanguage(asked);
     port.shown.clear();
     EXPECT_NE(t.open(), Level::Benign);
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_NE(port.shown[0].text.find(storeFileRefusal(store, asked == 2)), std::string::npos)
         << port.shown[0].text;
   }
+  tellUserLanguage(kEnglish);
   std::ifstream in(store);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 }

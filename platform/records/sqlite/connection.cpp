@@ -90,6 +90,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
       *result = {DbStatus::Error, c->m_db ? sqlite3_errmsg(c->m_db) : sqlite3_errstr(rc), rc};
     return nullptr;
   }
+  // Before the first statement takes a lock of SQLite's.
+  c->m_hold = StoreHold::take(path);
   sqlite3_busy_timeout(c->m_db, kBusyTimeoutMs);
   // A quoted name that is no column must be an error, not a text: a file whose table lacks a
   // field is then refused rather than read with the field's name as its value.

@@ -9,6 +9,7 @@
 #include "platform/base/store_files.h"
 #include "platform/records/driver.h"
 #include "platform/records/sqlite/statement.h"
+#include "platform/records/sqlite/store_hold.h"
 
 #include <sqlite3.h>
 
@@ -115,6 +116,8 @@ private:
   std::function<bool()> m_progress;
   // The gate refuses the store's files under any name while it is open.
   std::unique_ptr<HeldStoreFile> m_held;
+  // The process's hold on the store file, let go of after the connection has closed.
+  std::shared_ptr<StoreHold> m_hold;
 };
 
 // The SQLite connection behind a store; null when the store is not kept by SQLite.

@@ -3,7 +3,9 @@
 // are refused under any name, through a symbolic link or a hard link, found without opening
 // anything, so the gate itself never costs a store its locks.
 #include "platform/base/data_set_lock.h"
+#include "platform/base/ini_file.h"
 #include "platform/base/process.h"
+#include "platform/base/replacing_file.h"
 #include "platform/base/store_files.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/store.h"
@@ -12,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
 using namespace ptl;
@@ -23,18 +29,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(StoreGate, AnOpenStoresFilesAndLockAreRefusedUnderAnyName) {
+// A data set this program has open, as the programs hold one: its store with a line in it, and
+// the set's lock.
+class StoreGate : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(set);
+    DbResult r;
+    db = Database::open(set.string(), &r);
+    ASSERT_TRUE(db) << r.text;
+    ASSERT_TRUE(addLine(db, "A1"));
+    lock = DataSetLock::shared(set.string());
+    ASSERT_TRUE(lock.held()) << lock.error();
+  }
+
   test::TempDir dir{"ptl-store-gate"};
   const fs::path set = dir.path() / "DATA001";
+  std::shared_ptr<Database> db;
+  DataSetLock lock;
+};
+
+TEST_F(StoreGate, AnOpenStoresFilesAndLockAreRefusedUnderAnyName) {
   const fs::path elsewhere = dir.path() / "exports";
-  fs::create_directories(set);
   fs::create_directories(elsewhere);
-  DbResult r;
-  auto db = Database::open(set.string(), &r);
-  ASSERT_TRUE(db) << r.text;
-  ASSERT_TRUE(addLine(db, "A1"));
-  DataSetLock lock = DataSetLock::shared(set.string());
-  ASSERT_TRUE(lock.held()) << lock.error();
 
   int made = 0;
   for (const char* name : {"pastrel.db", "pastrel.db-wal", "pastrel.db-shm", "pastrel.lock"}) {
@@ -47,21 +64,23 @@ TEST(StoreGate, AnOpenStoresFilesAndLockAreRefusedUnderAnyName) {
     fs::create_symlink(file, soft);
     for (const fs::path& named : {file, hard, soft}) {
       SCOPED_TRACE(named.string());
-      EXPECT_TRUE(isStoreFile(named.string()));
-      EXPECT_EQ(storeFileReason(named.string()), std::optional<std::string>(kStoreFileText));
+      const std::optional<GateRefusal> refused = gateRefusal(named.string());
+      ASSERT_TRUE(refused);
+      EXPECT_EQ(refused->kind, GateRefusal::Kind::StoreFile);
+      EXPECT_EQ(refused->text, storeFileRefusal(named.string(), false));
     }
   }
   // By name in any folder, open or not.
   for (const char* name :
        {"pastrel.db", "pastrel.db-wal", "pastrel.db-shm", "pastrel.db-journal", "pastrel.lock"})
-    EXPECT_TRUE(isStoreFile((elsewhere / "old" / name).string())) << name;
+    EXPECT_TRUE(gateRefusal((elsewhere / "old" / name).string())) << name;
 
   // Any other file, and links to it, pass; so does a file not there yet.
   std::ofstream(elsewhere / "scale.txt") << "A1,450\n";
   fs::create_hard_link(elsewhere / "scale.txt", elsewhere / "scale-copy.txt");
   for (const char* name :
        {"scale.txt", "scale-copy.txt", "new.csv", "pastrel.dbx", "old-pastrel.db"})
-    EXPECT_FALSE(isStoreFile((elsewhere / name).string())) << name;
+    EXPECT_FALSE(gateRefusal((elsewhere / name).string())) << name;
 
   // Nothing was opened to tell: any other program on SQLite opens and closes the store, and what
   // this program writes next still reaches it.
@@ -72,8 +91,55 @@ TEST(StoreGate, AnOpenStoresFilesAndLockAreRefusedUnderAnyName) {
   // Once closed and let go, a hard link is a file like any other: nothing holds it open.
   db.reset();
   lock.release();
-  EXPECT_FALSE(isStoreFile((elsewhere / "weights0.txt").string()));
-  EXPECT_FALSE(isStoreFile((elsewhere / "weights3.txt").string()));
+  EXPECT_FALSE(gateRefusal((elsewhere / "weights0.txt").string()));
+  EXPECT_FALSE(gateRefusal((elsewhere / "weights3.txt").string()));
+}
+
+// The files the programs open by names of their own (a settings file, a table browser's saved
+// filters, a window's places) in the data set's folder, each replaced by a hard or symbolic link
+// to the open store's file, its log, its index or the set's lock file: every way of opening them
+// is refused by the gate, leaves the file as it is, and costs the store none of its locks. Another
+// program on SQLite then opens and closes the store, and what this program writes next still
+// reaches it.
+TEST_F(StoreGate, FilesOpenedByTheirOwnNamesNeverCostTheStoreItsLocks) {
+  const struct Opening {
+    const char* what;
+    std::function<bool(const std::string&)> refused;
+  } openings[] = {
+      {"settings read",
+       [](const std::string& p) { return IniFile(p).get("USER", "Datadrive", "none") == "none"; }},
+      {"settings written",
+       [](const std::string& p) { return !IniFile(p).put("USER", "LastUsed", "2"); }},
+      {"read whole", [](const std::string& p) { return !readThroughGate(p).refusal.empty(); }},
+      {"opened to append",
+       [](const std::string& p) {
+         return GatedFile::open(p, O_RDWR | O_APPEND).refusedAs() == GateRefusal::Kind::StoreFile;
+       }},
+      {"replaced", [](const std::string& p) { return ReplacingFile(p).create().refusal; }},
+  };
+  int lines = 1;
+  for (const char* name : {"pastrel.db", "pastrel.db-wal", "pastrel.db-shm", "pastrel.lock"}) {
+    for (bool hard : {true, false}) {
+      const fs::path own = set / (hard ? "PTLAPP.INI" : "Filter_FLC10.xml");
+      fs::remove(own);
+      if (hard)
+        fs::create_hard_link(set / name, own);
+      else
+        fs::create_symlink(set / name, own);
+      const std::uintmax_t size = fs::file_size(set / name);
+      for (const Opening& o : openings) {
+        SCOPED_TRACE(std::string(name) + (hard ? ", hard link, " : ", symbolic link, ") + o.what);
+        EXPECT_TRUE(o.refused(own.string()));
+        EXPECT_EQ(fs::file_size(set / name), size);
+      }
+      fs::remove(own);
+      ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", set.string()}), 0);
+      ASSERT_TRUE(addLine(db, ("B" + std::to_string(lines)).c_str()));
+      ++lines;
+      EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", set.string(), "TLINE"}), lines)
+          << name << (hard ? ", hard link" : ", symbolic link");
+    }
+  }
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "platform/reporting/windows/report_preview_window.h"
 
-#include "platform/base/store_files.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -540,12 +539,6 @@ void ReportPreviewWindow::save(Format format) {
       m_hooks.askSavePath ? m_hooks.askSavePath(request) : askSavePathInDialog(request, this);
   if (path.empty())
     return;
-  if (isStoreFile(path)) {
-    if (UserPort* port = m_session.userPort())
-      port->message(storeFileRefusal(path, windowsInAfrikaans()), windowMessageTitle(),
-                    Icon::Exclamation);
-    return;
-  }
   const auto& writer = format == Format::Pdf    ? m_hooks.outputs.writePdf
                        : format == Format::Word ? m_hooks.outputs.writeDocx
                                                 : m_hooks.outputs.writeXlsx;

@@ -1,3 +1,4 @@
+#include "platform/base/user_language.h"
 #include "tablebrowser/edit/record_editor_window.h"
 
 #include "data/dictionary.h"
@@ -220,8 +221,6 @@ TEST_F(RecordEditWindowTest, AStoresFileIsRefusedAsTheExport) {
   PRORECORDEDITCLASS editor(&port);
   setUp(editor, camps, FLC10::CampCodeKey, "Browse.Camps");
   ASSERT_EQ(fetchCamp("K1"), Level::Benign);
-  int language = 1;
-  windowServices().language = [&] { return language; };
   test::onModal([&](QWidget*) {
     RecordEditWindow* w = window();
     ASSERT_NE(w, nullptr);
@@ -229,7 +228,7 @@ TEST_F(RecordEditWindowTest, AStoresFileIsRefusedAsTheExport) {
     const int row = rowOf(w, "CampDesc");
     for (const Case& c : cases) {
       SCOPED_TRACE(c.file.string() + ", language " + std::to_string(c.language));
-      language = c.language;
+      tellUserLanguage(c.language);
       const std::uintmax_t size = fs::file_size(c.file);
       w->chooseExportFile = [&](const std::string&, const std::string&) {
         return c.file.string();
@@ -247,7 +246,7 @@ TEST_F(RecordEditWindowTest, AStoresFileIsRefusedAsTheExport) {
     click(w, "?CANCELBUTTON");
   });
   editor.EDIT(1);
-  windowServices().language = nullptr;
+  tellUserLanguage(kEnglish);
   // Any other program on SQLite opens and closes the store; what this one writes next reaches it.
   ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", data.string()}), 0);
   camps.record.clear();

@@ -2,11 +2,15 @@
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "platform/base/process.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/records/testing/test_stores.h"
 #include "tablebrowser/filter/query_by_example.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace ptl;
@@ -267,6 +271,48 @@ TEST_F(TableFilterTest, FilterTextsAreKeptPerEditorTitleAndADamagedFileStartsAfr
   fresh.load();
   ASSERT_EQ(fresh.entries().size(), 1u);
   EXPECT_EQ(fresh.entries()[0].name, "fresh");
+}
+
+// A saved-filters file that is a link to the data set's open store, its log or its index is
+// refused in the gate's words, never read nor written, and the store keeps its locks: another
+// program on SQLite opens and closes it, and what this program writes next still reaches it.
+TEST_F(TableFilterTest, SavedFiltersThatAreAStoresFileAreRefusedAndTheStoreKeepsItsLocks) {
+  if (test::storeKindOfRun() == test::StoreKind::Server)
+    GTEST_SKIP() << "a data set on the server keeps no store file in its folder";
+  const std::filesystem::path data = session->dataDir;
+  const std::string title = "Filter: FLC10";
+  int camps = 5;
+  for (const char* name : {"pastrel.db", "pastrel.db-wal", "pastrel.db-shm"}) {
+    for (bool hard : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (hard ? ", hard link" : ", symbolic link"));
+      FilterTextHistory history(dir.str(), title, &port);
+      std::filesystem::remove(history.path());
+      if (hard)
+        std::filesystem::create_hard_link(data / name, history.path());
+      else
+        std::filesystem::create_symlink(data / name, history.path());
+      const std::uintmax_t size = std::filesystem::file_size(data / name);
+      port.shown.clear();
+      history.load();
+      EXPECT_TRUE(history.entries().empty());
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text, storeFileRefusal(history.path(), false));
+      port.shown.clear();
+      EXPECT_FALSE(history.save("tagged", "C10:Checked = 1"));
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text, storeFileRefusal(history.path(), false));
+      EXPECT_EQ(std::filesystem::file_size(data / name), size);
+      std::filesystem::remove(history.path());
+
+      ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", data.string()}), 0);
+      auto& c10 = session->access<FLC10>();
+      c10.record.clear();
+      c10.record.CampCode = "L" + std::to_string(camps);
+      ASSERT_EQ(c10.insert(), Level::Benign);
+      ++camps;
+      EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", data.string(), "FLC10"}), camps);
+    }
+  }
 }
 
 // The comparisons the store tests itself must never let through fewer records than the

@@ -48,6 +48,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -919,6 +920,31 @@ TEST_F(BackupJobTest, NoTargetWritesNothing) {
   EXPECT_TRUE(lastTransactions().empty());
 }
 
+// A pipe or a folder where the copy on the drive goes is never looked inside nor waited on: a
+// pipe is replaced by the new copy, a folder is told as a failure and left as it was.
+TEST_F(BackupJobTest, APipeOrFolderInTheCopysPlaceIsNeverWaitedOn) {
+  const fs::path copy = target() / "Ptl.Zip";
+  const struct Case {
+    const char* what;
+    std::function<void()> make;
+    BackupOutcome outcome;
+    fs::file_type after;
+  } cases[] = {
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0); }, BackupOutcome::Done,
+       fs::file_type::regular},
+      {"a folder", [&] { fs::create_directories(copy); }, BackupOutcome::TargetFailed,
+       fs::file_type::directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(copy);
+    c.make();
+    EXPECT_EQ(BackupMaker(settings(), &port).make(target().string()), c.outcome);
+    EXPECT_EQ(fs::symlink_status(copy).type(), c.after);
+  }
+  fs::remove_all(copy);
+}
+
 TEST_F(BackupJobTest, ListingShowsEveryZipThenTheOutsideRow) {
   struct Case {
     std::vector<std::string> files;
@@ -1120,8 +1146,9 @@ TEST_F(BackupJobTest, AnArchiveHoldingWhatABackupNeverWritesIsRefusedWhole) {
 // or changed: garbage, a backup cut off on its way, one damaged since, or one whose own checksums
 // lie about what it holds.
 // An archive that is a store's file under another name (a symbolic link, or a hard link to the
-// store this program holds open) is refused before anything opens it, in the user's language.
-TEST_F(BackupJobTest, AnArchiveThatIsAStoresFileIsRefusedUnopened) {
+// store this program holds open) is refused before anything opens it, in the user's language; so
+// is a pipe or a folder of an archive's name, which the zip program would wait on or fail.
+TEST_F(BackupJobTest, AnArchiveThatIsAStoresFileOrNoFileIsRefusedUnopened) {
   mark("live");
   auto held = Database::open(data().string());
   ASSERT_TRUE(held);
@@ -1129,31 +1156,51 @@ TEST_F(BackupJobTest, AnArchiveThatIsAStoresFileIsRefusedUnopened) {
   BackupSettings afrikaans = settings();
   afrikaans.language = 2;
   afrikaans.words = shippedAfrikaans();
+  enum class Made { SymbolicLink, HardLink, Pipe, Folder };
   struct Case {
     const char* what;
-    bool hard;
+    Made made;
     const BackupSettings* settings;
     std::string told;
   };
+  const std::string noFile = "The archive " + archive +
+                             " cannot be restored: it is not a file: it is a folder, a pipe or a "
+                             "device.|Nothing has been changed.";
   const Case cases[] = {
-      {"a symbolic link", false, nullptr,
+      {"a symbolic link", Made::SymbolicLink, nullptr,
        "The archive " + archive +
            " cannot be restored: it belongs to a store of records that the programs keep "
            "open.|Nothing has been changed."},
-      {"a hard link", true, nullptr, ""},
-      {"a symbolic link, in Afrikaans", false, &afrikaans,
+      {"a hard link", Made::HardLink, nullptr, ""},
+      {"a symbolic link, in Afrikaans", Made::SymbolicLink, &afrikaans,
        "Die argief " + archive +
            " kan nie herstel word nie: dit behoort aan 'n stoor van rekords wat die programme oop "
            "hou.|Niks is verander nie."},
+      {"a pipe", Made::Pipe, nullptr, noFile},
+      {"a folder", Made::Folder, nullptr, noFile},
+      {"a pipe, in Afrikaans", Made::Pipe, &afrikaans,
+       "Die argief " + archive +
+           " kan nie herstel word nie: dit is nie 'n lêer nie: dit is 'n vouer, 'n pyp of 'n "
+           "toestel.|Niks is verander nie."},
   };
   const BackupSettings english = settings();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove(archive);
-    if (c.hard)
-      fs::create_hard_link(data() / kStoreFileName, archive);
-    else
+    fs::remove_all(archive);
+    switch (c.made) {
+    case Made::SymbolicLink:
       fs::create_symlink(data() / kStoreFileName, archive);
+      break;
+    case Made::HardLink:
+      fs::create_hard_link(data() / kStoreFileName, archive);
+      break;
+    case Made::Pipe:
+      ASSERT_EQ(::mkfifo(archive.c_str(), 0600), 0);
+      break;
+    case Made::Folder:
+      fs::create_directories(archive);
+      break;
+    }
     const std::string before = dataSetBytes();
     RegisterRow row;
     row.name = "Ptl09.Zip";
@@ -1165,7 +1212,7 @@ TEST_F(BackupJobTest, AnArchiveThatIsAStoresFileIsRefusedUnopened) {
     EXPECT_EQ(port.shown[0].text, c.told.empty() ? cases[0].told : c.told);
     EXPECT_EQ(dataSetBytes(), before);
   }
-  fs::remove(archive);
+  fs::remove_all(archive);
 }
 
 TEST_F(BackupJobTest, AGarbageCutOrLyingArchiveIsRefusedWithItsReason) {
@@ -1413,6 +1460,9 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
   struct Case {
     const char* what;
     std::function<void()> toLockFile;
+    // The main program lost the store's own locks first: a descriptor of the store and of its
+    // index opened and closed again in it drops them all.
+    bool locksDropped = false;
   };
   const Case cases[] = {
       {"replaced by a rename",
@@ -1421,6 +1471,8 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
          fs::rename(dir.path() / "report.pdf", lock);
        }},
       {"removed", [&] { fs::remove(lock); }},
+      {"renamed away, the store's own locks dropped",
+       [&] { fs::rename(lock, dir.path() / "old.lock"); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1437,6 +1489,9 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
       auto db = Database::open(data().string());
       const bool open =
           held.held() && db && Table(db, FLW01::desc(), FLW01::desc().diskName).count() == 2;
+      if (c.locksDropped)
+        for (const char* name : {kStoreFileName, "pastrel.db-shm"})
+          ::close(::open((data() / name).c_str(), O_RDONLY | O_CLOEXEC));
       char byte = open ? '1' : '0';
       (void)!::write(ready[1], &byte, 1);
       (void)!::read(end[0], &byte, 1);

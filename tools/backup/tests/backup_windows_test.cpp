@@ -1,6 +1,7 @@
 #include "data/dictionary.h"
 #include "data/library_start_stop.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/records/store.h"
@@ -491,7 +492,7 @@ TEST_F(BackupWindowsTest, TheMessagesSpeakTheUsersLanguageFromTheLanguageFileBes
   services.translate = backupTranslator(2, programFolder.string());
   services.translateTexts = backupTextTranslator(2, programFolder.string());
   settings.language = 2;
-  windowServices().language = [] { return 2; };
+  tellUserLanguage(kAfrikaans);
   {
     auto db = Database::open(data().string());
     ASSERT_TRUE(Table(db, FLW01::desc(), FLW01::desc().diskName).create());
@@ -546,7 +547,7 @@ TEST_F(BackupWindowsTest, TheMessagesSpeakTheUsersLanguageFromTheLanguageFileBes
   EXPECT_EQ(questions.shown[0].text, "Die argief " + (data() / "Ptl02.Zip").string() +
                                          " kan nie herstel word nie: dit is nie 'n zip-argief "
                                          "nie.|Niks is verander nie.");
-  windowServices().language = {};
+  tellUserLanguage(kEnglish);
   test::resetLanguageFile(LanguageFile::instance());
 }
 

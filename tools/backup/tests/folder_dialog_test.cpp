@@ -1,4 +1,5 @@
 // The backup program's folder dialog in the user's language, Qt's own words included.
+#include "platform/base/user_language.h"
 #include "platform/windows/dialog_translator.h"
 #include "platform/windows/window_services.h"
 #include "tools/backup/backup_windows.h"
@@ -20,7 +21,7 @@ namespace {
 // Its places, its list's headings and its file types, as the program shows them once it has
 // installed the dialogs' translator at its start.
 TEST(BackupFolderDialog, SpeaksTheUsersLanguageWithQtsOwnWords) {
-  windowServices().language = [] { return 2; };
+  tellUserLanguage(kAfrikaans);
   installDialogTranslator();
   QStringList shown;
   QTimer::singleShot(0, [&] {
@@ -40,7 +41,7 @@ TEST(BackupFolderDialog, SpeaksTheUsersLanguageWithQtsOwnWords) {
     d->reject();
   });
   chooseFolder(nullptr);
-  windowServices().language = {};
+  tellUserLanguage(kEnglish);
   const std::string all = shown.join(", ").toStdString();
   for (const char* english : {"Computer", "Name", "Size", "Type", "Files of type:"})
     EXPECT_FALSE(shown.contains(english)) << english << " in " << all;

@@ -1,5 +1,6 @@
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/file_manager.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/windows/report_preview_window.h"
@@ -365,8 +366,8 @@ PTL_DEFINE_RECORD(RPHELD, RPHELD_FIELDS, RPHELD_KEYS, {.label = "RPHELD", .prefi
 } // namespace rptest
 
 // A store's file chosen for Save as, under its own name or through a hard or symbolic link, is
-// refused with one message in the user's language: the preview stays on its page, no writer is
-// asked, and the store keeps its locks for the record layer.
+// refused with one message in the user's language by the writer's gate: the preview stays on its
+// page, the file is not touched, and the store keeps its locks for the record layer.
 TEST_F(PreviewTest, AStoresFileIsRefusedAsTheSavedDocument) {
   namespace fs = std::filesystem;
   auto& held = session.access<rptest::RPHELD>();
@@ -380,21 +381,14 @@ TEST_F(PreviewTest, AStoresFileIsRefusedAsTheSavedDocument) {
     int language;
   } cases[] = {{store, 1}, {dir / "report.pdf", 1}, {dir / "report-link.pdf", 1},
                {store, 2}, {dir / "report.pdf", 2}, {dir / "report-link.pdf", 2}};
-  int language = 1;
-  windowServices().language = [&] { return language; };
   std::string chosen;
   hooks.askSavePath = [&](const SaveDocumentRequest&) { return chosen; };
-  int written = 0;
-  hooks.outputs.writePdf = [&](const Document&, const std::string&) {
-    ++written;
-    return Attempt::done();
-  };
   auto w = open();
   click(*w, "?PREVIEW:NEXT");
   const int page = drawnPage(*w);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.string() + ", language " + std::to_string(c.language));
-    language = c.language;
+    tellUserLanguage(c.language);
     chosen = c.file.string();
     const std::uintmax_t size = fs::file_size(c.file);
     port.shown.clear();
@@ -406,8 +400,7 @@ TEST_F(PreviewTest, AStoresFileIsRefusedAsTheSavedDocument) {
     EXPECT_EQ(drawnPage(*w), page);
     EXPECT_EQ(fs::file_size(c.file), size);
   }
-  EXPECT_EQ(written, 0);
-  windowServices().language = nullptr;
+  tellUserLanguage(kEnglish);
   w->close();
   // Any other program on SQLite opens and closes the store; what this one writes next reaches it.
   ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", dataDir().string()}), 0);
