@@ -380,9 +380,13 @@ void GroupWeighingWindow::pickDate() {
     from = *typed;
   // Cancelled, the date stays as it was typed and nothing is filled, written or tagged: the fill
   // comes only from a date the user gave.
+  const bool typedNow = m_dateEntry->isModified();
   const std::optional<LONG> chosen = chooseDate(session(), from, this);
-  if (!chosen)
+  if (!chosen) {
+    // Nor is the entry left counting as changed, which would fill the list as it is left.
+    m_dateEntry->setModified(typedNow);
     return;
+  }
   m_date = *chosen;
   showDate();
   fillList();

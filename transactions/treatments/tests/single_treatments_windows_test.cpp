@@ -150,6 +150,7 @@ TEST_F(SingleTreatmentTest, ADosageRefusedInTheListKeepsTheRowInEditing) {
   AnimalLinesBrowse& w = open(makeAnimalTreatmentWindow(session));
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
     SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+    QApplication::processEvents(); // a keystroke of its own, as the user's next one is
     w.insertRecord();
     typeRow({formatDate("@d17", kBought + 3).c_str(), "vet", "dip"}, Qt::Key_Tab);
     const int dosage = editColumn();

@@ -190,7 +190,7 @@ TEST_F(GroupWeighingTest, TheCalendarCancelledFillsWritesAndTagsNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     GroupWeighingWindow& w = open(makeGroupWeighingWindow(session));
-    typeInto(w, "?LOC:DATE", typed);
+    w.findChild<QLineEdit*>("?LOC:DATE")->setText(QString::fromStdString(typed));
     bool calendarShown = false;
     test::onModal([&](QWidget* calendar) {
       calendarShown = calendar && calendar->findChild<QPushButton*>("?CANCEL");
@@ -219,6 +219,7 @@ TEST_F(GroupWeighingTest, AWeightRefusedInTheListKeepsTheRowInEditing) {
   ASSERT_TRUE(w.filled());
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
     SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+    QApplication::processEvents(); // a keystroke of its own, as the user's next one is
     port.shown.clear();
     w.selectRow(0);
     w.changeRecord();

@@ -117,6 +117,7 @@ TEST_F(WeighingTest, AMassRefusedInTheListKeepsTheRowInEditing) {
   AnimalLinesBrowse& w = open(makeAnimalWeighingWindow(session));
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
     SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+    QApplication::processEvents(); // a keystroke of its own, as the user's next one is
     port.shown.clear();
     w.insertRecord();
     type(QString::fromStdString(formatDate("@d17", kBought + 30)), Qt::Key_Tab);
