@@ -367,6 +367,7 @@ void CalendarWindow::clickAt(QPoint regionPoint, bool twice) {
 
 void CalendarWindow::select() {
   m_finished = true;
+  m_chosen = true;
   finish(RequestCompleted);
 }
 
@@ -382,6 +383,8 @@ void CalendarWindow::closeEvent(QCloseEvent* event) {
     m_finished = true;
     if (m_quitRequested)
       m_state->applicationClosing();
+    else
+      m_chosen = true;
   }
   ProcedureWindow::closeEvent(event);
 }
@@ -430,6 +433,14 @@ bool CalendarWindow::eventFilter(QObject* watched, QEvent* event) {
 LONG CALENDAR(Session& session, LONG date, QWidget* caller) {
   CalendarWindow window(session, date, caller);
   return window.runCalendar();
+}
+
+std::optional<LONG> chooseDate(Session& session, LONG date, QWidget* caller) {
+  CalendarWindow window(session, date, caller);
+  const LONG chosen = window.runCalendar();
+  if (!window.chosen())
+    return std::nullopt;
+  return chosen;
 }
 
 std::optional<LONG> pickDateInto(Session& session, QLineEdit& entry, const std::string& picture,

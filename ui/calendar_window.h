@@ -26,6 +26,9 @@ public:
 
   // Runs the window modal and returns the chosen date.
   LONG runCalendar();
+  // Whether the user chose the date (a day, Select, the close box) rather than cancelled the
+  // calendar (Cancel, Esc, the program closing under it).
+  bool chosen() const { return m_chosen; }
 
   // Null before the window has started.
   const CalendarState* state() const { return m_state ? &*m_state : nullptr; }
@@ -53,6 +56,7 @@ private:
   LONG m_callerDate;
   std::optional<CalendarState> m_state;
   bool m_finished = false;
+  bool m_chosen = false;
   bool m_quitRequested = false;
   QWidget* m_ring = nullptr;
   std::array<QLabel*, CalendarState::kCells> m_cells{};
@@ -66,6 +70,11 @@ private:
 // The procedure: runs the calendar modal to `caller` (the window whose button called it) in the
 // caller's session and returns the chosen date. The argument is only read.
 LONG CALENDAR(Session& session, LONG date, QWidget* caller = nullptr);
+
+// The calendar as a choice for a window that acts on the date it gets (fills a list, writes):
+// the date the user chose, or nothing when the calendar was cancelled, so that the caller changes
+// nothing.
+std::optional<LONG> chooseDate(Session& session, LONG date, QWidget* caller = nullptr);
 
 // The calendar behind the "..." beside a date entry: it opens on the date the entry reads in
 // `picture` (on today when it reads none), and the date chosen replaces the entry's text in that

@@ -313,12 +313,6 @@ void AnimalQueryWindow::listReset() {
   updateButtons();
 }
 
-void AnimalQueryWindow::resetList() {
-  model()->reload();
-  selectRow(0);
-  listReset();
-}
-
 bool AnimalQueryWindow::eventFilter(QObject* watched, QEvent* event) {
   // The list's Insert and Delete keys do nothing here.
   if (watched == list() && event->type() == QEvent::KeyPress && !editing()) {
@@ -357,7 +351,8 @@ void AnimalQueryWindow::lookup(const char* procedure) {
   s.GLOBALREQUEST = SelectRecord;
   callProcedure(procedure, s, s.errors);
   s.GLOBALREQUEST = NoRequest;
-  resetList();
+  // The look-up's choice is the tab's range now.
+  readFromTop();
 }
 
 void AnimalQueryWindow::showTransactions() {
@@ -369,7 +364,7 @@ void AnimalQueryWindow::showTransactions() {
   std::memcpy(s.access<FLA01>().buffer(), model()->record(row), FLA01::desc().recordSize);
   s.GLOBALREQUEST = NoRequest;
   callProcedure("ANIMTRANSFLT10", s, s.errors);
-  resetList();
+  readFromTop();
 }
 
 std::unique_ptr<AnimalQueryWindow> makeAnimalQueryWindow(Session& session) {

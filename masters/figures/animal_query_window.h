@@ -26,8 +26,6 @@ public:
   explicit AnimalQueryWindow(Session& session);
 
   const AnimalTotals& totals() const { return m_totals; }
-  // Reads the list and the totals again (after a look-up changed a tab's range).
-  void resetList();
 
 protected:
   bool init() override;

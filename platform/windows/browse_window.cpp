@@ -276,6 +276,7 @@ void BrowseWindow::readFromTop() {
   }
   m_model->reload();
   selectRow(0);
+  listReset();
 }
 
 void BrowseWindow::refresh() {
@@ -412,7 +413,8 @@ void BrowseWindow::selectCurrent() {
 }
 
 void BrowseWindow::closeWindow() {
-  if (editing() && !completeRow())
+  std::string typed;
+  if (editing() && !(takeTypedCell(typed) && completeRow()))
     return;
   finish(request() == SelectRecord ? RequestCancelled : RequestCompleted);
 }

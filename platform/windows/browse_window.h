@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,7 @@ public:
                      const std::vector<int>& fields = {});
   // Reads the list again from its first row, with the range its tab gives now: a list re-sorted
   // by a column keeps that sort, over the new range (after the window's choice of range changed).
+  // Then listReset().
   void readFromTop();
   // Takes in now what was committed to the list's file (the list follows it on its own once the
   // event loop runs): for a caller that reads the rows right after a write.
@@ -211,8 +213,9 @@ protected:
   // Down and Up end the editing with the row they complete, instead of going on to the next (a
   // window whose rows are postings reads its lists afresh after each).
   void setEditEndsWithRow(bool on) { m_editEndsWithRow = on; }
-  // Puts `text` into the edited row's field of `column`, as typed.
-  void storeText(int column, const std::string& text);
+  // Puts `text` into the edited row's field of `column`, as typed; a value the field cannot hold
+  // is told (once a keystroke), leaves the field as it was and gives false.
+  bool storeText(int column, const std::string& text);
   // Keeps editing in the cell the user tried to leave.
   void stayInCell();
   // From writeRow(): the completed row that was not written shows as it was read again, a new one
@@ -237,7 +240,11 @@ private:
   // the day number), what the cell shows of the row, and the field's text of what was typed.
   std::string shownText(int column, const std::string& value) const;
   std::string cellText(int column) const;
-  std::string typedValue(int column, const std::string& typed);
+  // Nothing for a date cell's text that is no date (told).
+  std::optional<std::string> typedValue(int column, const std::string& typed);
+  // Puts what the cell being edited holds into its row; a value refused is told and keeps the
+  // user in the cell with what was typed (false). `text` is the field's text of what was typed.
+  bool takeTypedCell(std::string& text);
   bool editorEvent(QEvent* event);
   bool leaveByKey(Leave asked);
   void leaveCell(const std::string& text, bool byKey);
@@ -250,6 +257,8 @@ private:
   bool resumeNewRow();
   // Puts `record` in the list's row, as the row's record shown.
   void showInRow(int row, const void* record);
+  // The list's row edited but not written goes back to what was read; a new one leaves the list.
+  void putBack(int row, bool isNew);
   void cancelEdit();
   const ColumnEdit* columnEdit(int column) const;
   // The least width of a column: as designed, and a date cell edited in the list as wide as the

@@ -132,34 +132,32 @@ std::string BrowseWindow::cellText(int column) const {
   return fieldText(m_file.desc(), row, field);
 }
 
-std::string BrowseWindow::typedValue(int column, const std::string& typed) {
+std::optional<std::string> BrowseWindow::typedValue(int column, const std::string& typed) {
   const ColumnEdit* e = columnEdit(column);
   if (!e || e->date.empty())
     return typed;
   const Picture picture = Picture::parse(e->date);
   if (std::optional<std::int32_t> day = parseDate(picture, typed))
     return std::to_string(*day);
-  // A text that is no date keeps what the row had, and the user is told.
+  // A text that is no date is told; the row keeps the day it had.
   tellNotADate(session(), trimmed(typed), picture,
                m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
-  const void* row = m_model->record(m_editRow);
-  FieldValue v = row ? getField(m_file.desc(), row, m_columns[column].field) : FieldValue{};
-  const std::int64_t* day = std::get_if<std::int64_t>(&v);
-  return std::to_string(day ? *day : 0);
+  return std::nullopt;
 }
 
-void BrowseWindow::storeText(int column, const std::string& text) {
+bool BrowseWindow::storeText(int column, const std::string& text) {
   void* row = editRecord();
   if (!row || column < 0 || column >= static_cast<int>(m_columns.size()) ||
       m_columns[column].field < 0)
-    return;
+    return true;
   // A value the field cannot hold keeps what the row had, and the user is told, as a form tells:
   // once a keystroke, which may both leave the cell and write the row.
   const int field = m_columns[column].field;
   const FieldType type = m_file.desc().fields[field].type;
   static QPointer<BrowseWindow> telling;
-  if (!setFieldText(m_file.desc(), row, field, text) && type != FieldType::String &&
-      type != FieldType::CString && telling != this) {
+  const bool stored = setFieldText(m_file.desc(), row, field, text) || type == FieldType::String ||
+                      type == FieldType::CString;
+  if (!stored && telling != this) {
     telling = this;
     const bool af = windowsInAfrikaans();
     if (UserPort* port = session().userPort())
@@ -171,13 +169,28 @@ void BrowseWindow::storeText(int column, const std::string& text) {
     // Queued once the box is gone: its own event loop would otherwise end the keystroke early.
     QTimer::singleShot(0, this, [] { telling = nullptr; });
   }
-  m_model->rowChanged(m_editRow);
+  // A refused value changed nothing: the cell keeps showing what was typed.
+  if (stored)
+    m_model->rowChanged(m_editRow);
+  return stored;
 }
 
 void BrowseWindow::tellDateWanted(int column) {
   const ColumnEdit* e = columnEdit(column);
   tellNotADate(session(), {}, Picture::parse(e && !e->date.empty() ? e->date : "@d17"),
                m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+}
+
+bool BrowseWindow::takeTypedCell(std::string& text) {
+  const std::optional<std::string> typed =
+      typedValue(m_editColumn, editor() ? editor()->text().toStdString() : std::string());
+  if (!typed || !storeText(m_editColumn, *typed)) {
+    // Told: the row stays in editing, the cell holding what was typed.
+    stayInCell();
+    return false;
+  }
+  text = *typed;
+  return true;
 }
 
 void BrowseWindow::stayInCell() {
@@ -238,8 +251,9 @@ bool BrowseWindow::editorEvent(QEvent* event) {
     // window does not.
     if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
         reason == Qt::BacktabFocusReason) {
-      std::string text = typedValue(m_editColumn, editor()->text().toStdString());
-      storeText(m_editColumn, text);
+      std::string text;
+      if (!takeTypedCell(text))
+        return false;
       finishingRow(editRecord(), false);
       leaveCell(text, false);
       completeRow();
@@ -252,7 +266,13 @@ bool BrowseWindow::editorEvent(QEvent* event) {
 bool BrowseWindow::leaveByKey(Leave asked) {
   const int column = m_editColumn;
   Leave how = asked;
-  std::string text = typedValue(column, editor()->text().toStdString());
+  const std::optional<std::string> typed = typedValue(column, editor()->text().toStdString());
+  if (!typed) {
+    // Told: the cell keeps what was typed, for the user to put right or take back with Esc.
+    stayInCell();
+    return false;
+  }
+  std::string text = *typed;
   bool go = leavingCell(column, how, text);
   if (!editing())
     return false;
@@ -263,10 +283,15 @@ bool BrowseWindow::leaveByKey(Leave asked) {
     stayInCell();
     return false;
   }
+  // A value the field cannot hold is told once and keeps the row in editing, the cell holding
+  // what was typed: neither the row nor the next cell takes the value the row had.
+  if (!storeText(column, text)) {
+    stayInCell();
+    return false;
+  }
   bool completes = how == Leave::Complete || how == Leave::Next || how == Leave::Previous ||
                    (how == Leave::Forward && nextEditableColumn(column, 1) < 0);
   if (completes) {
-    storeText(column, text);
     if (!finishingRow(editRecord(), true)) {
       stayInCell();
       return false;
@@ -313,9 +338,11 @@ void BrowseWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool BrowseWindow::leaveEditToClose() {
-  // What the cell holds counts as the row's, as a click elsewhere would take it.
-  const std::string text = typedValue(m_editColumn, editor() ? editor()->text().toStdString() : "");
-  storeText(m_editColumn, text);
+  // What the cell holds counts as the row's, as a click elsewhere would take it; a value refused
+  // keeps the window open with the row in editing.
+  std::string text;
+  if (!takeTypedCell(text))
+    return false;
   const void* row = m_model->record(m_editRow);
   if (!row || std::memcmp(row, m_editOriginal.data(), m_editOriginal.size()) == 0) {
     cancelEdit();
@@ -413,10 +440,14 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
 }
 
 void BrowseWindow::putBackRow(bool isNew) {
+  putBack(m_completedRow, isNew);
+}
+
+void BrowseWindow::putBack(int row, bool isNew) {
   if (isNew)
-    m_model->removeListRow(m_completedRow);
+    m_model->removeListRow(row);
   else
-    showInRow(m_completedRow, m_editOriginal.data());
+    showInRow(row, m_editOriginal.data());
 }
 
 void BrowseWindow::showInRow(int row, const void* record) {
@@ -442,12 +473,7 @@ void BrowseWindow::cancelEdit() {
   if (m_editRow < 0)
     return;
   closeEditor();
-  if (m_editNew) {
-    m_model->removeListRow(m_editRow);
-  } else if (void* rec = m_model->editableRecord(m_editRow)) {
-    std::memcpy(rec, m_editOriginal.data(), m_editOriginal.size());
-    m_model->rowChanged(m_editRow);
-  }
+  putBack(m_editRow, m_editNew);
   m_editRow = -1;
   m_list->setFocus();
   ListFollower::catchUp(m_model);

@@ -319,7 +319,7 @@ TEST_F(PurchaseCostsTest, TheAnimalQueryAndItsTotalsCountTheSharesOnce) {
   // A purchase group's tab: what was paid for the group and posted on it since.
   session->buffer<FLB10>().PurchaseGroup = 2;
   window->findChild<QTabBar*>("?CurrentTab")->setCurrentIndex(3);
-  window->resetList();
+  window->readFromTop();
   EXPECT_EQ(panel("LOC:TOTALCOST"), money(two.total, "N(15.2)b"));
 }
 

@@ -3,6 +3,7 @@
 #include "data/posting_runner.h"
 #include "platform/base/picture.h"
 #include "platform/base/replacing_file.h"
+#include "platform/base/store_files.h"
 #include "platform/base/text_escape.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
@@ -154,12 +155,20 @@ std::optional<BYTE> RecordEditForm::save(UserPort* port) {
       return kEditNothing;
     }
     if (cascadeUpdates == 0)
-      return kEditSave;
+      return written(kEditSave);
     if (cascadeUpdates == 1)
-      return kEditCascade;
-    return static_cast<BYTE>(n);
+      return written(kEditCascade);
+    return written(static_cast<BYTE>(n));
   }
-  return static_cast<BYTE>(cascadeUpdates + 1);
+  return written(static_cast<BYTE>(cascadeUpdates + 1));
+}
+
+std::optional<BYTE> RecordEditForm::written(BYTE result) {
+  if ((result != kEditSave && result != kEditCascade) || !write || write(result))
+    return result;
+  // Not written (a key already on file, a parent not on file, the store away): the form keeps
+  // what was typed, for the user to put right or cancel.
+  return std::nullopt;
 }
 
 bool RecordEditForm::cancel(UserPort* port) {
@@ -529,6 +538,7 @@ RecordEditForm PRORECORDEDITCLASS::makeForm(EditedRecord* record, const std::str
 BYTE PRORECORDEDITCLASS::EDIT(EditedRecord& record, const std::string& title, BYTE rebuild,
                               std::vector<EditQueueEntry>* queue, RecordEditCall call) {
   RecordEditForm form = makeForm(queue ? nullptr : &record, title, rebuild, queue, call);
+  form.write = call.write;
   RecordFormRunner run = RUNFORM;
   if (!run && m_file)
     run = m_file->session().service<DefaultRecordForm>().run;
@@ -561,21 +571,13 @@ BYTE PRORECORDEDITCLASS::EDIT(BYTE inBuffer) {
       return 0;
     }
   }
-  BYTE result = EDIT(*m_record, FILEDESCRIPTION, 0, nullptr);
-  if (result == kEditSave || result == kEditCascade) {
-    RecordWrites writes(*m_file);
-    const WriteRule rule = result == kEditSave ? WriteRule::Plain : WriteRule::Cascade;
-    if (const PostingResult saved = writes.change(rule); !saved) {
-      // A store that failed (its server out of reach) was told by the file's handler, as that and
-      // once: a second box would tell it again. A refusal is followed by what it means here.
-      if (saved.outcome != PostingResult::Outcome::Failed)
-        message(result == kEditSave ? "FileManager Update|Changes to record not saved"
-                                    : "RelationManager Update|Changes to record not saved",
-                "Error proRecordEditClass");
-      return 0;
-    }
-  }
-  return result;
+  // Saved while the form is open: a save that does not land keeps the form with what was typed.
+  RecordWrites writes(*m_file);
+  RecordEditCall call;
+  call.write = [&writes](BYTE result) {
+    return writes.change(result == kEditSave ? WriteRule::Plain : WriteRule::Cascade).isPosted();
+  };
+  return EDIT(*m_record, FILEDESCRIPTION, 0, nullptr, std::move(call));
 }
 
 Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE request) {
@@ -587,13 +589,16 @@ Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE
       return RequestCancelled;
     }
     editor.HIDEALL(0);
-    const BYTE result = editor.EDIT(record, "Insert", 0, nullptr, {.noCascade = true});
+    // Inserted while the form is open: an insert that does not land (it gives its number back
+    // itself) keeps the form with what was typed.
+    const BYTE result = editor.EDIT(
+        record, "Insert", 0, nullptr,
+        {.noCascade = true, .write = [&writes](BYTE) { return writes.insert().isPosted(); }});
     if (result == kEditNothing) {
       writes.abandonInsert();
       return RequestCancelled;
     }
-    // A failed insert gives its number back itself.
-    return writes.insert() ? RequestCompleted : RequestCancelled;
+    return RequestCompleted;
   }
   if (request == ChangeRecord)
     return editor.EDIT(1) != kEditNothing ? RequestCompleted : RequestCancelled;
@@ -635,6 +640,8 @@ std::string recordExportXml(const std::vector<RecordEditForm::ExportEntry>& entr
 
 Attempt writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entries,
                           const std::string& fileName) {
+  if (isStoreFile(fileName))
+    return Attempt::failedWith(storeFileRefusal(fileName, afrikaans()));
   const bool csv = lowerCase(fileName).find(".csv") != std::string::npos;
   const std::string bytes = csv ? recordExportCsv(entries) : recordExportXml(entries);
   ReplacingFile file(fileName);
@@ -643,7 +650,7 @@ Attempt writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entrie
     written = file.write(bytes);
   if (written)
     written = file.commit();
-  if (written || written.refusal)
+  if (written)
     return written;
   return Attempt::failedWith("Could not write " + fileName + ": " + written.failure);
 }

@@ -172,6 +172,10 @@ public:
   } placement;
   // The row the list is on (from 0); a refused save puts it on the refused row.
   std::size_t current = 0;
+  // The record's write, run by Save while the form is open, with the result Save gives
+  // (kEditSave or kEditCascade): false when the write did not land (the user has been told), and
+  // the form stays open with what was typed. Unset, the caller writes once the form has closed.
+  std::function<bool(BYTE result)> write;
 
   // The Save button's text: "&Save", or "OK" without the confirmation.
   std::string saveText() const { return confirmSave ? "&Save" : "OK"; }
@@ -182,8 +186,9 @@ public:
   // shows the value as stored. Refused text (not a number for a number field, say) changes
   // nothing and gives the message the window shows; a disabled row refuses without a word.
   Attempt setValue(std::size_t row, std::string_view text);
-  // Save (or OK): writes the values back and gives the result of EDIT, or nullopt when the form
-  // stays open (a value refused, with its message shown).
+  // Save (or OK): writes the values back, writes the record (`write`) and gives the result of
+  // EDIT, or nullopt when the form stays open (a value or the write refused, with its message
+  // shown).
   std::optional<BYTE> save(UserPort* port);
   // Cancel (or Close): true when the form closes (the buffer back as it was, result 0); false
   // when the user chose to go on editing.
@@ -201,6 +206,8 @@ private:
   friend class PRORECORDEDITCLASS;
   // Writes every row's value into its field; the first refused value ends it (its row number).
   std::optional<std::size_t> writeBack(UserPort* port);
+  // What Save decided, given to `write` when it saves.
+  std::optional<BYTE> written(BYTE result);
 
   EditedRecord* m_record = nullptr;
   std::vector<char> m_copy;
@@ -220,6 +227,8 @@ struct DefaultRecordForm {
 struct RecordEditCall {
   bool readOnly = false;  // shown read-only, whatever READONLY says
   bool noCascade = false; // no cascading save offered, whatever CASCADEUPDATES says
+  // The record's write, run by Save while the form is open (RecordEditForm::write).
+  std::function<bool(BYTE result)> write = {};
 };
 
 class PRORECORDEDITCLASS {

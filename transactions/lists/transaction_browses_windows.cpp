@@ -226,7 +226,6 @@ private:
   void pick(const char* picker) {
     callPicker(session(), picker);
     readFromTop();
-    listReset();
     list()->setFocus();
   }
 
@@ -366,7 +365,6 @@ private:
     if (tags)
       readTaggedTypes(); // the TrType tab shows the types tagged now
     readFromTop();
-    listReset();
     list()->setFocus();
   }
 

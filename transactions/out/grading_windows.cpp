@@ -144,16 +144,6 @@ protected:
     ListFollower::catchUp(model());
   }
 
-  // Reads the animals afresh, keeping the row at `around` (the first row when 0) highlighted: for
-  // another choice of animals, or for a row whose edit was put back. What the window writes shows
-  // through the list's follower.
-  void readAnimals(std::int64_t around) {
-    int row = around ? model()->reloadAround(around) : (model()->reload(), 0);
-    if (model()->rowCount() > 0)
-      selectRow(row < 0 ? 0 : row);
-    listReset();
-  }
-
   // A graded row shows through the list's follower once the row is complete.
   bool writeRow(const void* edited, std::int64_t, bool isNew) override {
     const FLA01 row = *static_cast<const FLA01*>(edited);
@@ -176,10 +166,6 @@ protected:
       putBackRow(isNew);
     return graded;
   }
-  void editCancelled() override { showStoredRow(); }
-
-  // The row edited but not written shows what is stored.
-  void showStoredRow() { readAnimals(model()->position(currentRow())); }
 
   LONG m_outDate = 0;
   std::string m_account;
@@ -342,10 +328,8 @@ private:
     m_group = g ? g->SalesGroup : 0;
     m_outDate = g ? g->OutDate : 0;
     m_account = g ? g->AccCode.str() : std::string();
-    model()->reload();
-    if (model()->rowCount() > 0)
-      selectRow(0);
-    listReset();
+    // The animals' range is the group now: a list sorted by a column sorts the new group's.
+    readFromTop();
   }
 
   // The groups' order changed (a tab, a header, the window opening): they are read from the first
@@ -577,7 +561,8 @@ public:
     setEntriesEnabled(false);
     showPostingResult(session().userPort(),
                       fillGroupGrading(session(), m_group, m_date, *grade).posting);
-    readAnimals(0);
+    // What the fill wrote shows through the list's follower.
+    ListFollower::catchUp(model());
     list()->setFocus();
   }
   void clearList() {
@@ -589,7 +574,7 @@ public:
     m_dateEntry->setText(QString::fromStdString(dateText(m_date)));
     showGrade();
     setEntriesEnabled(true);
-    readAnimals(0);
+    ListFollower::catchUp(model());
   }
   void clearRecord() { clearHighlighted(true); }
 
@@ -619,7 +604,7 @@ protected:
     fitColumn(this, list(), EDate, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { enable(); });
-    readAnimals(0);
+    enable();
     m_gradeEntry->setFocus();
     return true;
   }

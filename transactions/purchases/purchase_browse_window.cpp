@@ -131,18 +131,15 @@ void PurchaseBrowse::selectBuyer() {
   s.GLOBALREQUEST = SelectRecord;
   callProcedure("BUYERS", s, activeErrors());
   // The Buyer tab's range takes the buyer now in the buffer.
-  model()->reload();
-  selectRow(0);
-  updateButtons();
+  readFromTop();
 }
 
 void PurchaseBrowse::selectSite() {
   Session& s = session();
   s.GLOBALREQUEST = SelectRecord;
   callProcedure("SALESITES", s, activeErrors());
-  model()->reload();
-  selectRow(0);
-  updateButtons();
+  // The Sale site tab's range takes the site now in the buffer.
+  readFromTop();
 }
 
 void PurchaseBrowse::ownDelete() {

@@ -375,9 +375,19 @@ void GroupWeighingWindow::pickDate() {
   if (m_filled)
     return;
   // The calendar starts from the typed date, or from the one before when it is no date.
+  LONG from = m_date;
   if (auto typed = parseDate(Picture::parse("@d17"), m_dateEntry->text().toStdString()))
-    m_date = *typed;
-  m_date = CALENDAR(session(), m_date, this);
+    from = *typed;
+  // Cancelled, the date stays as it was typed and nothing is filled, written or tagged: the fill
+  // comes only from a date the user gave.
+  const bool typedNow = m_dateEntry->isModified();
+  const std::optional<LONG> chosen = chooseDate(session(), from, this);
+  if (!chosen) {
+    // Nor is the entry left counting as changed, which would fill the list as it is left.
+    m_dateEntry->setModified(typedNow);
+    return;
+  }
+  m_date = *chosen;
   showDate();
   fillList();
 }

@@ -153,7 +153,7 @@ TEST_F(AnimalQueryServerAwayTest, AnEditIsToldOnceAndTheListKeepsItsFigures) {
   // Back, the list and the panel read what is stored: the same.
   ASSERT_TRUE(server->start());
   port.shown.clear();
-  window->resetList();
+  window->readFromTop();
   EXPECT_TRUE(port.shown.empty());
   EXPECT_EQ(shown(), before);
   correctSex(0, "2");

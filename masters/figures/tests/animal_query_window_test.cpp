@@ -13,6 +13,7 @@
 #include "transactions/posting/tests/books_check.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -217,7 +218,7 @@ TEST_F(AnimalQueryTest, TabsChooseTheirAnimals) {
   ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
   g.record.Checked = 0;
   ASSERT_EQ(g.update(), Level::Benign);
-  window->resetList();
+  window->readFromTop();
   EXPECT_TRUE(codes().empty());
   EXPECT_EQ(panel("LOC:COUNT"), "0");
   EXPECT_EQ(panel("LOC:TOTALPURCHASES"), "");
@@ -246,6 +247,26 @@ TEST_F(AnimalQueryTest, ALookupSetsTheRangeOfItsTab) {
   EXPECT_EQ(codes(), (std::vector<std::string>{"X"}));
   EXPECT_EQ(panel("LOC:COUNT"), "1");
   screenshot("animal_query_grade.png");
+}
+
+// A look-up of another grade shows that grade's animals, in a list sorted by a column too: the sort
+// took the range of the first grade as its filter.
+TEST_F(AnimalQueryTest, AnotherLookupShowsItsAnimalsInAListSortedByAColumn) {
+  std::string grade = "A";
+  ScopedProcedure pick(services.procedures(), "SELECTFLG01", [&](Session& s) {
+    s.buffer<FLG01>().GradeCode = grade;
+    s.GLOBALRESPONSE = RequestCompleted;
+  });
+  open();
+  showTab(Grade);
+  QTest::mouseClick(button("?SelectGrade"), Qt::LeftButton);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"X"}));
+  emit window->list()->horizontalHeader()->sectionClicked(0);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"X"}));
+  grade = "B";
+  QTest::mouseClick(button("?SelectGrade"), Qt::LeftButton);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"Y"}));
+  EXPECT_EQ(panel("LOC:COUNT"), "1");
 }
 
 TEST_F(AnimalQueryTest, CodeAndSexAreCorrectedInTheList) {

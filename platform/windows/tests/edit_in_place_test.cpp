@@ -306,6 +306,69 @@ TEST_F(EditInPlaceTest, ACellThatIsNoNumberIsToldAndKeepsTheRowsNumber) {
   EXPECT_EQ(d->Amount, 4);
 }
 
+// A number the cell cannot take ("2,5": the decimal point is a point) is told once, and the row
+// stays in editing in that cell with what was typed, however the cell is left: neither the row
+// nor the next cell takes the number the row had. Put right, the row is written.
+TEST_F(EditInPlaceTest, ANumberRefusedKeepsTheRowInEditingWithWhatWasTyped) {
+  const struct {
+    const char* what;
+    bool isNew;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  } cases[] = {
+      {"new row, Enter", true, Qt::Key_Return, Qt::NoModifier},
+      {"new row, Tab", true, Qt::Key_Tab, Qt::NoModifier},
+      {"new row, Shift+Tab", true, Qt::Key_Backtab, Qt::ShiftModifier},
+      {"changed row, Enter", false, Qt::Key_Return, Qt::NoModifier},
+      {"changed row, Down", false, Qt::Key_Down, Qt::NoModifier},
+      {"changed row, Tab", false, Qt::Key_Tab, Qt::NoModifier},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    port.shown.clear();
+    open();
+    if (c.isNew) {
+      window->insertRecord();
+      type("n", Qt::Key_Tab);
+    } else {
+      window->selectRow(1);
+      window->changeRecord();
+      QTest::keyClick(editor(), Qt::Key_Tab);
+    }
+    type("Newt", Qt::Key_Tab);
+    ASSERT_EQ(editColumn(), CAmount);
+    type("2,5", c.key, c.mods);
+    ASSERT_TRUE(window->editing());
+    EXPECT_EQ(editColumn(), CAmount);
+    EXPECT_EQ(editor()->text().toStdString(), "2,5");
+    EXPECT_TRUE(editor()->hasFocus());
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text.rfind("Amount: \"2,5\"", 0), 0u) << port.shown[0].text;
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(stored("D")->Amount, 4);
+    EXPECT_EQ(stored("D")->Name.str(), "Dam");
+
+    type("25", Qt::Key_Return);
+    EXPECT_FALSE(window->editing());
+    const std::optional<TEDIT> written = stored(c.isNew ? "N" : "D");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->Name.str(), "Newt");
+    EXPECT_EQ(written->Amount, 25);
+    EXPECT_EQ(port.shown.size(), 1u);
+    window.reset();
+    auto& f = session.access<TEDIT>();
+    f.record.Code = c.isNew ? "N" : "D";
+    ASSERT_EQ(f.fetch(TEDIT::CodeKey), Level::Benign);
+    if (c.isNew) {
+      ASSERT_EQ(f.remove(), Level::Benign);
+    } else {
+      f.record.Name = "Dam";
+      f.record.Amount = 4;
+      ASSERT_EQ(f.update(), Level::Benign);
+    }
+  }
+}
+
 // A row the completion test refuses is told (caption "Pastrel") and not written; Esc puts a
 // changed row back as it was and takes a new one out of the list, without a word.
 TEST_F(EditInPlaceTest, ARefusedRowIsToldAndEscPutsEverythingBack) {
@@ -567,8 +630,9 @@ TEST_F(CellHooksTest, AFinishingHookCanKeepTheRowAndALeavingHookCanCompleteIt) {
   EXPECT_EQ(stored("H")->Born, 0);
 }
 
-// A date cell shows and takes the date itself; what is no date is told and keeps the day the row
-// had. The window may offer a default as the cell is entered.
+// A date cell shows and takes the date itself; what is no date is told and keeps the user in the
+// cell with what was typed, the row keeping the day it had. The window may offer a default as the
+// cell is entered.
 TEST_F(CellHooksTest, ADateCellIsTypedAsADateAndANonDateIsTold) {
   HookedBrowse& w = openHooked(false);
   w.insertRecord();
@@ -579,8 +643,13 @@ TEST_F(CellHooksTest, ADateCellIsTypedAsADateAndANonDateIsTold) {
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
   EXPECT_NE(port.shown[0].text.find("\"not a day\" is not a date."), std::string::npos);
+  EXPECT_EQ(w.editColumn(), 2);
+  EXPECT_EQ(editor()->text().toStdString(), "not a day");
+  EXPECT_EQ(static_cast<const TEDIT*>(w.editRecord())->Born, dateFromYmd(2024, 3, 1));
+  type(QString::fromStdString(dateText(2024, 3, 2)), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(w.editColumn(), 1);
   QTest::keyClick(editor(), Qt::Key_Tab);
-  EXPECT_EQ(editor()->text().toStdString(), dateText(2024, 3, 1));
+  EXPECT_EQ(editor()->text().toStdString(), dateText(2024, 3, 2));
   type(QString::fromStdString(dateText(2023, 7, 15)), Qt::Key_Return);
   EXPECT_FALSE(w.editing());
   ASSERT_TRUE(stored("K"));

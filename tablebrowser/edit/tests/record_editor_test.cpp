@@ -390,11 +390,13 @@ TEST_F(RecordEditorDataTest, ChangeSavesThroughTheBrowsersWrites) {
   editor.CASCADEUPDATES = 2;
   std::string typed;
   int answer = 1;
+  std::optional<BYTE> saved;
   editor.RUNFORM = [&](RecordEditForm& form) -> BYTE {
     if (!typed.empty())
       (void)form.setValue(0, typed);
     port.answerChoice(answer);
-    return form.save(&port).value_or(0);
+    saved = form.save(&port);
+    return saved.value_or(0);
   };
 
   // Fetched by the key values in the buffer.
@@ -412,7 +414,7 @@ TEST_F(RecordEditorDataTest, ChangeSavesThroughTheBrowsersWrites) {
   typed = "K9";
   port.shown.clear();
   EXPECT_EQ(editor.EDIT(0), 0);
-  EXPECT_EQ(port.shown.back().text, "FileManager Update|Changes to record not saved");
+  EXPECT_FALSE(saved) << "refused, the form stays open";
   auto& animal = s->access<FLA01>();
   ASSERT_EQ(fetchAnimal("A1"), Level::Benign);
   EXPECT_EQ(animal.record.CampCode, "K1");

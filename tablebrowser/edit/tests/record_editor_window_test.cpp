@@ -148,9 +148,13 @@ TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
     type(w, "CampCode", "K9");
     port.answerChoice(1); // a plain "Yes": the animals in K1 keep it
     click(w, "?OKBUTTON");
+    // Refused, the form stays with what was typed; Cancel then drops it.
+    EXPECT_TRUE(w->isVisible());
+    port.answerButton(ButtonYes);
+    click(w, "?CANCELBUTTON");
   });
   EXPECT_EQ(editor.EDIT(1), 0);
-  EXPECT_EQ(port.shown.back().text, "FileManager Update|Changes to record not saved");
+  EXPECT_EQ(port.shown.back().text, "Record changed - Discard changes");
 
   auto& stored = s->access<FLC10>();
   stored.record.clear();
@@ -172,6 +176,67 @@ TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
   EXPECT_EQ(editor.EDIT(1), 0);
   EXPECT_EQ(port.shown.back().text, "Record changed - Discard changes");
   EXPECT_EQ(camps.record.CampDesc, "Camp K2");
+}
+
+// A save the store refuses (a key already on file, a code not on file) keeps the form open with
+// what was typed, on the row the user was on, to be put right and saved, or cancelled.
+TEST_F(RecordEditWindowTest, ARefusedSaveKeepsTheFormWithWhatWasTyped) {
+  auto& camps = s->access<FLC10>();
+  auto& animals = s->access<FLA01>();
+  const struct {
+    const char* what;
+    FileManager& file;
+    int key;
+    BYTE request;
+    const char* field;
+    const char* refused;
+    const char* rightValue;
+  } cases[] = {
+      {"an inserted camp's code on file", camps, FLC10::CampCodeKey, InsertRecord, "CampCode", "K1",
+       "K8"},
+      {"an animal's camp not on file", animals, FLA01::AnimalCodeKey, ChangeRecord, "CampCode",
+       "ZZ", "K2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PRORECORDEDITCLASS editor(&port);
+    setUp(editor, c.file, c.key, "Records");
+    if (c.request == InsertRecord) {
+      camps.record.clear();
+    } else {
+      ASSERT_EQ(fetchAnimal("A1"), Level::Benign);
+    }
+    bool keptOpen = false;
+    std::string shownValue;
+    test::onModal([&](QWidget*) {
+      RecordEditWindow* w = window();
+      ASSERT_NE(w, nullptr);
+      type(w, c.field, c.refused);
+      const int row = rowOf(w, c.field);
+      w->moveTo(row);
+      port.shown.clear();
+      port.answerChoice(1);
+      click(w, "?OKBUTTON");
+      keptOpen = w->isVisible();
+      shownValue =
+          w->findChild<QTableWidget*>("?LIST")->item(row, 1)->text().trimmed().toStdString();
+      EXPECT_EQ(w->currentRow(), row);
+      EXPECT_EQ(port.shown.size(), 2u) << "the question, then the refusal alone";
+      type(w, c.field, c.rightValue);
+      port.answerChoice(1);
+      click(w, "?OKBUTTON");
+    });
+    if (c.request == InsertRecord) {
+      EXPECT_EQ(updateThroughEditor(editor, camps, InsertRecord), RequestCompleted);
+      EXPECT_EQ(fetchCamp(c.rightValue), Level::Benign);
+    } else {
+      EXPECT_EQ(updateThroughEditor(editor, animals, ChangeRecord), RequestCompleted);
+      ASSERT_EQ(fetchAnimal("A1"), Level::Benign);
+      EXPECT_EQ(animals.record.CampCode.str(), c.rightValue);
+    }
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(shownValue, c.refused);
+  }
 }
 
 TEST_F(RecordEditWindowTest, ExportWritesTheRecordUnderALegalName) {

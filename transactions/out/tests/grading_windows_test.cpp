@@ -8,6 +8,7 @@
 #include "transactions/out/tests/grading_fixture.h"
 #include "transactions/posting/tests/books_check.h"
 
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 
@@ -150,6 +151,18 @@ TEST_F(GradingWindowsTest, TheListShowsEachAnimalsWholeCode) {
   list->setCurrentIndex(list->model()->index(2, 0));
   QApplication::processEvents();
   EXPECT_EQ(column(0), codes);
+}
+
+// Another group chosen shows its animals, in a list sorted by a column too: the sort took the range
+// of the first group as its filter.
+TEST_F(GradingWindowsTest, AnotherGroupShowsItsAnimalsInAListSortedByAColumn) {
+  open(makeGradingWindow(session, picker(true)));
+  ASSERT_EQ(groupColumn(0), (std::vector<std::string>{"7", "8"}));
+  emit window->list()->horizontalHeader()->sectionClicked(1); // by mass
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+  groups()->setCurrentIndex(groups()->model()->index(1, 0));
+  QApplication::processEvents();
+  EXPECT_EQ(column(0), std::vector<std::string>{"C9"});
 }
 
 TEST_F(GradingWindowsTest, ARowWithoutGradeOrMassIsNotWritten) {

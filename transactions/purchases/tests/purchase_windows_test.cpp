@@ -2,6 +2,7 @@
 
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/framework/procedure_registry.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/testing/event_waits.h"
 #include "transactions/charges/additional.h"
@@ -10,7 +11,9 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -175,6 +178,58 @@ TEST_F(PurchaseWindowsTest, TheBrowseGuardsGroupsWithAnimalsOutAndDeletesWholeGr
   EXPECT_EQ(count(FLA01::desc()), 1u);
   EXPECT_EQ(count(FLT10::desc()), 1u);
   EXPECT_EQ(count(FLT01::desc()), 1u);
+}
+
+// Another buyer or sale site chosen on its tab shows that one's groups, in a list sorted by a
+// column too: the sort took the range of the first choice as its filter.
+TEST_F(PurchaseWindowsTest, AnotherBuyerOrSiteShowsItsGroupsInAListSortedByAColumn) {
+  postGroup(1, 1, "900");
+  postGroup(2, 1, "800");
+  auto& b = session.access<FLB01>();
+  b.record.clear();
+  b.record.BuyersCode = "BY2";
+  b.record.Name = "Piet Buyer";
+  ASSERT_EQ(b.insert(), Level::Benign);
+  addSaleSite("SITE2", "Kimberley sale");
+  auto& g = session.access<FLB10>();
+  g.record.PurchaseGroup = 2;
+  ASSERT_EQ(g.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+  g.record.BuyersCode = "BY2";
+  g.record.SaleSiteCode = "SITE2";
+  ASSERT_EQ(g.update(), Level::Benign);
+
+  std::string chosen;
+  ScopedProcedure buyers(services.procedures(), "BUYERS", [&](Session& s) {
+    s.buffer<FLB01>().BuyersCode = chosen;
+    s.GLOBALRESPONSE = RequestCompleted;
+  });
+  ScopedProcedure sites(services.procedures(), "SALESITES", [&](Session& s) {
+    s.buffer<FLS01>().SaleSiteCode = chosen;
+    s.GLOBALRESPONSE = RequestCompleted;
+  });
+  const struct {
+    const char* what;
+    int tab;
+    const char* button;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"buyer", 1, "?Button6", "BY1", "BY2"},
+      {"sale site", 2, "?Button7", "SITE1", "SITE2"},
+  };
+  PurchaseBrowse& w = open(makePurchaseWindow(session));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.findChild<QTabBar*>("?CurrentTab")->setCurrentIndex(c.tab);
+    chosen = c.first;
+    click(w, c.button);
+    EXPECT_EQ(column(0), std::vector<std::string>{"1"});
+    emit w.list()->horizontalHeader()->sectionClicked(4); // by purchase price
+    EXPECT_EQ(column(0), std::vector<std::string>{"1"});
+    chosen = c.second;
+    click(w, c.button);
+    EXPECT_EQ(column(0), std::vector<std::string>{"2"});
+  }
 }
 
 TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {

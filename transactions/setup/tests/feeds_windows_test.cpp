@@ -2,6 +2,12 @@
 
 #include "masters/tests/masters_test.h"
 #include "transactions/setup/breeds_units.h"
+#include "transactions/setup/breeds_units_windows.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace ptl;
 
@@ -198,4 +204,43 @@ TEST_F(FeedsTest, AFeedInARationCannotBeDeletedAndTheListServesAsAPicker) {
   EXPECT_EQ(lookUp(makeFeedsWindow(session, pickUnit()), "m", true), RequestCompleted);
   EXPECT_EQ(session.buffer<FLF01>().FeedCode.str(), "MLT");
   EXPECT_EQ(session.buffer<FLF01>().FeedCost.toString(), "1000.00");
+}
+
+// A number a cell of the units or the feeds list cannot take ("2,5": the decimal point is a
+// point) is told once, and the row stays in editing in that cell with what was typed, however the
+// cell is left: no row is written and no second message follows.
+TEST_F(FeedsTest, ANumberRefusedInTheUnitsOrFeedsListKeepsTheRowInEditing) {
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<BrowseWindow>()> make;
+    std::vector<const char*> before; // the cells typed before the number, each left by Tab
+    const FileDesc& file;
+  } lists[] = {
+      {"units", [this] { return makeUnitsWindow(session); }, {"Bag", "Bags"}, FLU01::desc()},
+      {"feeds",
+       [this] { return makeFeedsWindow(session, pickUnit()); },
+       {"mlt", "Some feed", "8", "0.5", "0.3", "12", "10", "11.5", "t"},
+       FLF01::desc()},
+  };
+  for (const auto& l : lists)
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+      SCOPED_TRACE(std::string(l.what) + (key == Qt::Key_Tab ? ", Tab" : ", Enter"));
+      open(l.make());
+      FileManager& file = session.manager(l.file);
+      const auto before = file.records();
+      window->insertRecord();
+      for (const char* cell : l.before)
+        type(cell, Qt::Key_Tab);
+      const int column = editColumn();
+      port.shown.clear();
+      type("2,5", key);
+      ASSERT_TRUE(window->editing());
+      EXPECT_EQ(editColumn(), column);
+      EXPECT_EQ(editor()->text().toStdString(), "2,5");
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_NE(port.shown[0].text.find("\"2,5\""), std::string::npos) << port.shown[0].text;
+      EXPECT_EQ(file.records(), before);
+      QTest::keyClick(editor(), Qt::Key_Escape);
+      window.reset();
+    }
 }

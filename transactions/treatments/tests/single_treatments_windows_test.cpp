@@ -143,4 +143,27 @@ TEST_F(SingleTreatmentTest, TheAccountsAndTreatmentsOpenBesideTheCellThatAskedFo
   }
 }
 
+// A dosage the cell cannot take ("2,5") is told once, and the row stays in editing in the dosage
+// with what was typed, however the cell is left: nothing is posted.
+TEST_F(SingleTreatmentTest, ADosageRefusedInTheListKeepsTheRowInEditing) {
+  addAnimal("A1", "0");
+  AnimalLinesBrowse& w = open(makeAnimalTreatmentWindow(session));
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+    SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+    QApplication::processEvents(); // a keystroke of its own, as the user's next one is
+    w.insertRecord();
+    typeRow({formatDate("@d17", kBought + 3).c_str(), "vet", "dip"}, Qt::Key_Tab);
+    const int dosage = editColumn();
+    port.shown.clear();
+    type("2,5", key);
+    ASSERT_TRUE(w.editing());
+    EXPECT_EQ(editColumn(), dosage);
+    EXPECT_EQ(editor()->text().toStdString(), "2,5");
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_NE(port.shown[0].text.find("\"2,5\""), std::string::npos) << port.shown[0].text;
+    EXPECT_TRUE(singles("A1").empty());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+  }
+}
+
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "platform/windows/record_list.h"
 #include "transactions/weighing/tests/group_weighing_fixture.h"
+#include "ui/tests/window_test_support.h"
 
 #include <QCheckBox>
 #include <QTableView>
 
+#include <functional>
 #include <map>
 
 using namespace ptl;
@@ -160,6 +162,75 @@ TEST_F(GroupWeighingTest, TheWindowTellsAWeightBelowZeroAndATotalItCannotSplit) 
     EXPECT_EQ(w.focusWidget(), w.findChild<QLineEdit*>("?LOC:SPLITTOTAL"));
     EXPECT_TRUE(w.filled());
     EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
+  }
+}
+
+// The calendar beside the date fills the list only with a date the user chose in it. Cancelled,
+// the date stays as typed, and no line is written and no animal tagged (a group camp change would
+// otherwise move the animals those tags named).
+TEST_F(GroupWeighingTest, TheCalendarCancelledFillsWritesAndTagsNothing) {
+  addAnimal({.code = "A1", .lastMass = "300"});
+  addAnimal({.code = "A2", .lastMass = "320"});
+  const std::string typed = trimmed(formatDate("@d17", kWeighed));
+  auto press = [](const char* name) {
+    return [name](QWidget* calendar) {
+      QTest::mouseClick(calendar->findChild<QPushButton*>(name), Qt::LeftButton);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void(QWidget*)> end;
+    std::map<std::string, std::string> written;
+  } cases[] = {
+      {"Cancel", press("?CANCEL"), {}},
+      {"Esc", [](QWidget* calendar) { QTest::keyClick(calendar, Qt::Key_Escape); }, {}},
+      // The date chosen, the same as typed, fills the list: last, as it tags every animal.
+      {"Select", press("?SELECT"), {{"A1", "0.00"}, {"A2", "0.00"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GroupWeighingWindow& w = open(makeGroupWeighingWindow(session));
+    w.findChild<QLineEdit*>("?LOC:DATE")->setText(QString::fromStdString(typed));
+    bool calendarShown = false;
+    test::onModal([&](QWidget* calendar) {
+      calendarShown = calendar && calendar->findChild<QPushButton*>("?CANCEL");
+      if (calendarShown)
+        c.end(calendar);
+    });
+    QTest::mouseClick(w.findChild<QPushButton*>("?BUTTON8"), Qt::LeftButton);
+    ASSERT_TRUE(calendarShown);
+    EXPECT_EQ(w.filled(), !c.written.empty());
+    EXPECT_EQ(w.findChild<QLineEdit*>("?LOC:DATE")->text().toStdString(), typed);
+    EXPECT_EQ(massesOn(kWeighed), c.written);
+    for (const char* code : {"A1", "A2"})
+      EXPECT_EQ(animal(code).Checked, c.written.empty() ? 0 : 1) << code;
+    EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+    window.reset();
+  }
+}
+
+// A weight the cell cannot take ("2,5") is told once, and the row stays in editing in the weight
+// with what was typed, however the cell is left; the line keeps its mass.
+TEST_F(GroupWeighingTest, AWeightRefusedInTheListKeepsTheRowInEditing) {
+  addAnimal({.code = "A1", .lastMass = "300"});
+  GroupWeighingWindow& w = open(makeGroupWeighingWindow(session));
+  typeInto(w, "?LOC:DATE", formatDate("@d17", kWeighed));
+  w.fillList();
+  ASSERT_TRUE(w.filled());
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+    SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+    QApplication::processEvents(); // a keystroke of its own, as the user's next one is
+    port.shown.clear();
+    w.selectRow(0);
+    w.changeRecord();
+    type("2,5", key);
+    ASSERT_TRUE(w.editing());
+    EXPECT_EQ(editColumn(), 2);
+    EXPECT_EQ(editor()->text().toStdString(), "2,5");
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_NE(port.shown[0].text.find("\"2,5\""), std::string::npos) << port.shown[0].text;
+    EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
+    QTest::keyClick(editor(), Qt::Key_Escape);
   }
 }
 

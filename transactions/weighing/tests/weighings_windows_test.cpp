@@ -109,4 +109,27 @@ TEST_F(WeighingTest, TheAnimalsFollowAnotherUsersWritesKeepingTheAnimalAndItsLin
   EXPECT_EQ(w.currentRow(), 1) << "the weighing the user is on";
 }
 
+// A mass the cell cannot take ("2,5": the decimal point is a point) is told once, and the row
+// stays in editing in the mass with what was typed, however the cell is left: nothing is posted
+// and no second message follows.
+TEST_F(WeighingTest, AMassRefusedInTheListKeepsTheRowInEditing) {
+  addAnimal("A1");
+  AnimalLinesBrowse& w = open(makeAnimalWeighingWindow(session));
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+    SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+    QApplication::processEvents(); // a keystroke of its own, as the user's next one is
+    port.shown.clear();
+    w.insertRecord();
+    type(QString::fromStdString(formatDate("@d17", kBought + 30)), Qt::Key_Tab);
+    type("2,5", key);
+    ASSERT_TRUE(w.editing());
+    EXPECT_EQ(editColumn(), 1);
+    EXPECT_EQ(editor()->text().toStdString(), "2,5");
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_NE(port.shown[0].text.find("\"2,5\""), std::string::npos) << port.shown[0].text;
+    EXPECT_TRUE(lines("A1").empty());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+  }
+}
+
 } // namespace
