@@ -11,6 +11,7 @@
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/lists/transaction_browses_windows.h"
+#include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/cost_prompt_window.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
@@ -334,6 +335,7 @@ private:
     std::optional<AdditionalInput> in = gather();
     if (!in)
       return;
+    in->askCamp = campQuestionInWindow(session());
     AdditionalResult r;
     {
       QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -347,7 +349,7 @@ private:
       QApplication::restoreOverrideCursor();
     }
     if (!r.anyLineWritten())
-      showPostingResult(session().userPort(), r.posting);
+      showPostingResult(session().userPort(), r.passedOver, r.posting);
     if (!r.posting) {
       switch (r.field) {
       case AdditionalField::SplitOption:
@@ -373,7 +375,7 @@ private:
     }
     if (r.anyLineWritten()) {
       const bool credit = r.totalDebit.isZero() && !r.totalCredit.isZero();
-      showPostingResult(session().userPort(),
+      showPostingResult(session().userPort(), r.passedOver,
                         PostingResult::posted(postedForAnimalsText(
                             r.linesWritten, credit ? r.totalCredit : r.totalDebit, credit)));
     }
